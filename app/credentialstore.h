@@ -1,0 +1,21 @@
+#pragma once
+// The platform's protected credential store (the desktop secret service on
+// Linux, the credential vault on Windows). Secrets never go to QSettings.
+
+#include <QString>
+
+namespace CredentialStore {
+
+// Service name under which the program's secrets are kept.
+QString service();
+
+// Each call waits for the store (bounded); false when the store is
+// unavailable or refused. An unavailable store is reported once in the log.
+bool write(const QString &key, const QString &secret);
+QString read(const QString &key, bool *ok = nullptr);
+bool remove(const QString &key);
+
+// Whether the last call reached a working store.
+bool available();
+
+} // namespace CredentialStore

@@ -1,0 +1,62 @@
+#include "database.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QSqlError>
+#include <QThread>
+#include <QThreadStorage>
+
+namespace {
+
+// Removes the thread's connection when the thread finishes.
+struct ThreadConnection
+{
+    QString name;
+    ~ThreadConnection()
+    {
+        if (name.isEmpty())
+            return;
+        {
+            QSqlDatabase db = QSqlDatabase::database(name, false);
+            if (db.isOpen())
+                db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+};
+
+QThreadStorage<ThreadConnection *> g_connections;
+
+} // namespace
+
+namespace Database {
+
+bool openDefault(const QString &path)
+{
+    QSqlDatabase db = QSqlDatabase::contains(QSqlDatabase::defaultConnection)
+                          ? QSqlDatabase::database(QSqlDatabase::defaultConnection, false)
+                          : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
+    db.setDatabaseName(path);
+    return db.open();
+}
+
+QSqlDatabase connection()
+{
+    if (!QCoreApplication::instance() || QThread::currentThread() == QCoreApplication::instance()->thread())
+        return QSqlDatabase::database();
+
+    if (!g_connections.hasLocalData()) {
+        const QString file = QSqlDatabase::database(QSqlDatabase::defaultConnection, false).databaseName();
+        auto *tc = new ThreadConnection;
+        tc->name = QStringLiteral("ravel-thread-%1").arg(reinterpret_cast<quintptr>(QThread::currentThread()), 0, 16);
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), tc->name);
+        db.setDatabaseName(file);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        if (!db.open())
+            qWarning() << "Database::connection: cannot open" << file << db.lastError().text();
+        g_connections.setLocalData(tc);
+    }
+    return QSqlDatabase::database(g_connections.localData()->name);
+}
+
+} // namespace Database

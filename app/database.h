@@ -1,0 +1,21 @@
+#pragma once
+// The local database. The main thread uses Qt's default connection; every
+// other thread that runs SQL gets a connection of its own to the same file,
+// closed and removed when that thread ends.
+
+#include <QSqlDatabase>
+#include <QString>
+
+namespace Database {
+
+// File name of the local database, relative to the working directory.
+inline constexpr const char *fileName = "ravel.rvd";
+
+// Adds and opens the default connection on `path`. Returns whether it opened.
+bool openDefault(const QString &path = QString::fromLatin1(fileName));
+
+// The connection for the calling thread: the default connection on the
+// main thread, else a per-thread connection to the default database's file.
+QSqlDatabase connection();
+
+} // namespace Database

@@ -1,0 +1,151 @@
+#include "qmltypes.h"
+
+#include "app/dummyobject.h"
+#include "app/sortfilterproxymodel.h"
+
+#include <QQmlEngine>
+#include <QSortFilterProxyModel>
+
+// Every model class is a QML type of "com.merovant.ravel" 1.0 under its own
+// class name, registered in this order. A line stays commented out until its
+// class exists.
+void registerQmlTypes()
+{
+    qmlRegisterType<DummyObject>("IOSCamera", 1, 0, "IOSCamera");
+    qmlRegisterType<DummyObject>("IOSGallery", 1, 0, "IOSGallery");
+    qmlRegisterType<DummyObject>("IOSVideo", 1, 0, "IOSVideo");
+}
+
+void registerReaderQmlTypes()
+{
+    // qmlRegisterType<RavelVeror>("com.merovant.ravel", 1, 0, "RavelVeror");
+}
+
+void registerModelQmlTypes()
+{
+    const char *uri = "com.merovant.ravel";
+    Q_UNUSED(uri)
+//  qmlRegisterType<GroupsModel>(uri, 1, 0, "GroupsModel");
+//  qmlRegisterType<GroupModel>(uri, 1, 0, "GroupModel");
+//  qmlRegisterType<LocationsModel>(uri, 1, 0, "LocationsModel");
+//  qmlRegisterType<LocationModel>(uri, 1, 0, "LocationModel");
+//  qmlRegisterType<ShipmentsModel>(uri, 1, 0, "ShipmentsModel");
+//  qmlRegisterType<ShipmentModel>(uri, 1, 0, "ShipmentModel");
+//  qmlRegisterType<ShipmentHistoryModel>(uri, 1, 0, "ShipmentHistoryModel");
+//  qmlRegisterType<ProductsModel>(uri, 1, 0, "ProductsModel");
+//  qmlRegisterType<ProductModel>(uri, 1, 0, "ProductModel");
+//  qmlRegisterType<ProductQuantitiesModel>(uri, 1, 0, "ProductQuantitiesModel");
+//  qmlRegisterType<AreaModel>(uri, 1, 0, "AreaModel");
+//  qmlRegisterType<AreasModel>(uri, 1, 0, "AreasModel");
+//  qmlRegisterType<TemplateModel>(uri, 1, 0, "TemplateModel");
+//  qmlRegisterType<TemplatesModel>(uri, 1, 0, "TemplatesModel");
+//  qmlRegisterType<TemplateListModel>(uri, 1, 0, "TemplateListModel");
+//  qmlRegisterType<CategoriesModel>(uri, 1, 0, "CategoriesModel");
+//  qmlRegisterType<CategoryModel>(uri, 1, 0, "CategoryModel");
+//  qmlRegisterType<BrandsModel>(uri, 1, 0, "BrandsModel");
+//  qmlRegisterType<BrandModel>(uri, 1, 0, "BrandModel");
+//  qmlRegisterType<ManufacturersModel>(uri, 1, 0, "ManufacturersModel");
+//  qmlRegisterType<ManufacturerModel>(uri, 1, 0, "ManufacturerModel");
+//  qmlRegisterType<TemplateFieldsModel>(uri, 1, 0, "TemplateFieldsModel");
+//  qmlRegisterType<StockInventoryModel>(uri, 1, 0, "StockInventoryModel");
+//  qmlRegisterType<StockInventoriesModel>(uri, 1, 0, "StockInventoriesModel");
+//  qmlRegisterType<StockInventoryDiscrepancies>(uri, 1, 0, "StockInventoryDiscrepancies");
+//  qmlRegisterType<OrderModel>(uri, 1, 0, "OrderModel");
+//  qmlRegisterType<OrdersModel>(uri, 1, 0, "OrdersModel");
+//  qmlRegisterType<CustomerModel>(uri, 1, 0, "CustomerModel");
+//  qmlRegisterType<LocationHistoryModel>(uri, 1, 0, "LocationHistoryModel");
+//  qmlRegisterType<LocationHistoryProductsModel>(uri, 1, 0, "LocationHistoryProductsModel");
+//  qmlRegisterType<ShipmentStatusesModel>(uri, 1, 0, "ShipmentStatusesModel");
+//  qmlRegisterType<AddressModel>(uri, 1, 0, "AddressModel");
+//  qmlRegisterType<ReportStockByBrand>(uri, 1, 0, "ReportStockByBrand");
+//  qmlRegisterType<ReportProductInteraction>(uri, 1, 0, "ReportProductInteraction");
+//  qmlRegisterType<ReportStockAge>(uri, 1, 0, "ReportStockAge");
+//  qmlRegisterType<ReportInteraction>(uri, 1, 0, "ReportInteraction");
+//  qmlRegisterType<ReportSales>(uri, 1, 0, "ReportSales");
+//  qmlRegisterType<ReportCategoryComparison>(uri, 1, 0, "ReportCategoryComparison");
+//  qmlRegisterType<ReportPlanogramPerformance>(uri, 1, 0, "ReportPlanogramPerformance");
+//  qmlRegisterType<ReportManufacturerComparison>(uri, 1, 0, "ReportManufacturerComparison");
+//  qmlRegisterType<ReportPointOfSale>(uri, 1, 0, "ReportPointOfSale");
+//  qmlRegisterType<ProductInstancesModel>(uri, 1, 0, "ProductInstancesModel");
+//  qmlRegisterType<CountryModel>(uri, 1, 0, "CountryModel");
+//  qmlRegisterType<CountriesModel>(uri, 1, 0, "CountriesModel");
+//  qmlRegisterType<CampaignModel>(uri, 1, 0, "CampaignModel");
+//  qmlRegisterType<CampaignsModel>(uri, 1, 0, "CampaignsModel");
+//  qmlRegisterType<ReportBrands>(uri, 1, 0, "ReportBrands");
+    qmlRegisterType<SortFilterProxyModel>(uri, 1, 0, "SortFilterProxyModel");
+//  qmlRegisterType<ProductQuantityTableModel>(uri, 1, 0, "ProductQuantityTableModel");
+    qmlRegisterType<QSortFilterProxyModel>(uri, 1, 0, "QSortFilterProxyModel");
+//  qmlRegisterType<PlanogramQuantityTableModel>(uri, 1, 0, "PlanogramQuantityTableModel");
+//  qmlRegisterType<StockInventoryTableModel>(uri, 1, 0, "StockInventoryTableModel");
+//  qmlRegisterType<ProductFilterModel>(uri, 1, 0, "ProductFilterModel");
+//  qmlRegisterType<ProductFiltersModel>(uri, 1, 0, "ProductFiltersModel");
+//  qmlRegisterType<ProductFilterPrices>(uri, 1, 0, "ProductFilterPrices");
+//  qmlRegisterType<ProductActiveFiltersModel>(uri, 1, 0, "ProductActiveFiltersModel");
+//  qmlRegisterType<AdditionalFieldsModel>(uri, 1, 0, "AdditionalFieldsModel");
+//  qmlRegisterType<AdditionalFieldValuesModel>(uri, 1, 0, "AdditionalFieldValuesModel");
+//  qmlRegisterType<CreateNewTemplateModel>(uri, 1, 0, "CreateNewTemplateModel");
+//  qmlRegisterType<TemplateBuilderModel>(uri, 1, 0, "TemplateBuilderModel");
+//  qmlRegisterType<TemplateDataModel>(uri, 1, 0, "TemplateDataModel");
+//  qmlRegisterType<ProductFieldsModel>(uri, 1, 0, "ProductFieldsModel");
+//  qmlRegisterType<ProductImageFieldsModel>(uri, 1, 0, "ProductImageFieldsModel");
+//  qmlRegisterType<ProductVideoFieldsModel>(uri, 1, 0, "ProductVideoFieldsModel");
+//  qmlRegisterType<ProductCustomFieldsModel>(uri, 1, 0, "ProductCustomFieldsModel");
+//  qmlRegisterType<ProductCustomFieldModel>(uri, 1, 0, "ProductCustomFieldModel");
+//  qmlRegisterType<ProductCustomFieldValuesModel>(uri, 1, 0, "ProductCustomFieldValuesModel");
+//  qmlRegisterType<StoreGroupsTreeModel>(uri, 1, 0, "StoreGroupsTreeModel");
+//  qmlRegisterType<StoreGroupsModel>(uri, 1, 0, "StoreGroupsModel");
+//  qmlRegisterType<StoreGroupModel>(uri, 1, 0, "StoreGroupModel");
+//  qmlRegisterType<ReportDateRange>(uri, 1, 0, "ReportDateRange");
+//  qmlRegisterType<ReportFilterModel>(uri, 1, 0, "ReportFilterModel");
+//  qmlRegisterType<ReportTableModel>(uri, 1, 0, "ReportTableModel");
+//  qmlRegisterType<ReportChartModel>(uri, 1, 0, "ReportChartModel");
+//  qmlRegisterType<ReportSummaryModel>(uri, 1, 0, "ReportSummaryModel");
+//  qmlRegisterType<OrderedProductListTableModel>(uri, 1, 0, "OrderedProductListTableModel");
+//  qmlRegisterType<LabelBuilderModel>(uri, 1, 0, "LabelBuilderModel");
+//  qmlRegisterType<LabelsModel>(uri, 1, 0, "LabelsModel");
+//  qmlRegisterType<ProductCustomFieldValueModel>(uri, 1, 0, "ProductCustomFieldValueModel");
+//  qmlRegisterType<ReportGeneratorModel>(uri, 1, 0, "ReportGeneratorModel");
+//  qmlRegisterType<FramesDataQuickSearchModel>(uri, 1, 0, "FramesDataQuickSearchModel");
+//  qmlRegisterType<FramesDataProductsModel>(uri, 1, 0, "FramesDataProductsModel");
+//  qmlRegisterType<FramesDataProductModel>(uri, 1, 0, "FramesDataProductModel");
+//  qmlRegisterType<MasterListProductsModel>(uri, 1, 0, "MasterListProductsModel");
+//  qmlRegisterType<ProductPricesModel>(uri, 1, 0, "ProductPricesModel");
+//  qmlRegisterType<ProductPriceGroupsModel>(uri, 1, 0, "ProductPriceGroupsModel");
+//  qmlRegisterType<ProductPriceGroupModel>(uri, 1, 0, "ProductPriceGroupModel");
+//  qmlRegisterType<LocationsStockModel>(uri, 1, 0, "LocationsStockModel");
+//  qmlRegisterType<ShipmentsStockModel>(uri, 1, 0, "ShipmentsStockModel");
+//  qmlRegisterType<ProductReportModel>(uri, 1, 0, "ProductReportModel");
+//  qmlRegisterType<StockDiscrepancyTableModel>(uri, 1, 0, "StockDiscrepancyTableModel");
+//  qmlRegisterType<DisplayModeSettings>(uri, 1, 0, "DisplayModeSettings");
+//  qmlRegisterType<SecurityEventModel>(uri, 1, 0, "SecurityEventModel");
+//  qmlRegisterType<SecurityEventsModel>(uri, 1, 0, "SecurityEventsModel");
+//  qmlRegisterType<SecurityPhotosModel>(uri, 1, 0, "SecurityPhotosModel");
+//  qmlRegisterType<RfidDataVisualiserModel>(uri, 1, 0, "RfidDataVisualiserModel");
+//  qmlRegisterType<LocationsQuantitiesTableModel>(uri, 1, 0, "LocationsQuantitiesTableModel");
+//  qmlRegisterType<StockBreakdownModel>(uri, 1, 0, "StockBreakdownModel");
+//  qmlRegisterType<AreasTableModel>(uri, 1, 0, "AreasTableModel");
+//  qmlRegisterType<PlanogramAlertDays>(uri, 1, 0, "PlanogramAlertDays");
+//  qmlRegisterType<PlanogramAlertPercent>(uri, 1, 0, "PlanogramAlertPercent");
+//  qmlRegisterType<StockTransfersModel>(uri, 1, 0, "StockTransfersModel");
+//  qmlRegisterType<StockTransferModel>(uri, 1, 0, "StockTransferModel");
+//  qmlRegisterType<LocationFulfilment>(uri, 1, 0, "LocationFulfilment");
+//  qmlRegisterType<StockTransferCart>(uri, 1, 0, "StockTransferCart");
+//  qmlRegisterType<WarehouseModeModel>(uri, 1, 0, "WarehouseModeModel");
+//  qmlRegisterType<StockReasonsTableModel>(uri, 1, 0, "StockReasonsTableModel");
+//  qmlRegisterType<HistoryReasonsTableModel>(uri, 1, 0, "HistoryReasonsTableModel");
+//  qmlRegisterType<StockCustomReasonModel>(uri, 1, 0, "StockCustomReasonModel");
+//  qmlRegisterType<StockCustomReasonsModel>(uri, 1, 0, "StockCustomReasonsModel");
+//  qmlRegisterType<LocationsTableModel>(uri, 1, 0, "LocationsTableModel");
+//  qmlRegisterType<StockTransferRequestsModel>(uri, 1, 0, "StockTransferRequestsModel");
+//  qmlRegisterType<StockTransferRequestModel>(uri, 1, 0, "StockTransferRequestModel");
+//  qmlRegisterType<ProductQuantityChangedFilterModel>(uri, 1, 0, "ProductQuantityChangedFilterModel");
+//  qmlRegisterType<PlanogramChangedFilterModel>(uri, 1, 0, "PlanogramChangedFilterModel");
+//  qmlRegisterType<PlanogramsMarkdownTableModel>(uri, 1, 0, "PlanogramsMarkdownTableModel");
+//  qmlRegisterType<StockProxyModel>(uri, 1, 0, "StockProxyModel");
+//  qmlRegisterType<EditableCategoriesModel>(uri, 1, 0, "EditableCategoriesModel");
+//  qmlRegisterType<QuickScanSubmitModel>(uri, 1, 0, "QuickScanSubmitModel");
+//  qmlRegisterType<QuickScansTableModel>(uri, 1, 0, "QuickScansTableModel");
+//  qmlRegisterType<QuickScanModel>(uri, 1, 0, "QuickScanModel");
+//  qmlRegisterType<ShipmentCarrierModel>(uri, 1, 0, "ShipmentCarrierModel");
+//  qmlRegisterType<CampaignSelectModel>(uri, 1, 0, "CampaignSelectModel");
+}

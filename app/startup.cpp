@@ -1,0 +1,167 @@
+#include "startup.h"
+
+#include "app/appsettings.h"
+#include "app/database.h"
+#include "app/dummyobject.h"
+#include "app/qmltypes.h"
+#include "app/sqlquerymodel.h"
+#include "app/style.h"
+#include "app/userpermissions.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDebug>
+#include <QFontDatabase>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QSharedMemory>
+#include <QSqlRecord>
+#include <QtWebEngine>
+
+namespace Startup {
+
+QString instanceKey()
+{
+    return QStringLiteral("o2o8m9f1-dq36-cz21-wl35-kl909l2w22u4");
+}
+
+void milestone(const char *text, bool timed)
+{
+    if (timed)
+        qDebug().noquote() << text << QDateTime::currentDateTime().toString(QStringLiteral("yy-MM-dd hh:mm:ss"));
+    else
+        qDebug().noquote() << text;
+}
+
+void addImportPaths(QQmlEngine *engine)
+{
+    engine->addImportPath(QStringLiteral("UI"));
+    engine->addImportPath(QStringLiteral("UI/jbQuick/Charts"));
+    engine->addImportPath(QStringLiteral("../UI/jbQuick/Charts"));
+    engine->addImportPath(QStringLiteral("../Resources/UI"));
+}
+
+int loadFonts()
+{
+    static const char *fonts[] = {
+        ":UI/fonts/fontawesome-webfont.ttf",       ":UI/fonts/LiberationSans-Bold.ttf",
+        ":UI/fonts/LiberationSans-BoldItalic.ttf", ":UI/fonts/LiberationSans-Italic.ttf",
+        ":UI/fonts/LiberationSans-Regular.ttf",
+    };
+    int added = 0;
+    for (const char *font : fonts) {
+        if (QFontDatabase::addApplicationFont(QString::fromLatin1(font)) >= 0)
+            ++added;
+    }
+    return added;
+}
+
+AppObjects createAppObjects(QQmlEngine *engine)
+{
+    AppObjects objects;
+    QQmlContext *context = engine->rootContext();
+
+    objects.appsettings = new AppSettings(nullptr);
+    milestone("AppSettings Created");
+    context->setContextProperty(QStringLiteral("appsettings"), objects.appsettings);
+    milestone("AppSettings setContextProperty");
+
+    objects.appstyle = new Style();
+    context->setContextProperty(QStringLiteral("appstyle"), objects.appstyle);
+    milestone("Style Created");
+
+    return objects;
+}
+
+void registerTypes()
+{
+    qRegisterMetaType<QSqlRecord>("QSqlRecord");
+    qRegisterMetaType<SqlQueryModel *>("SqlQueryModel");
+    qRegisterMetaType<UserPermissions *>("UserPermissions");
+}
+
+// On Linux a segment outlives a killed process; release it when no running
+// instance holds it any more.
+static void releaseStaleSegment(const QString &key)
+{
+    QSharedMemory stale(key);
+    if (stale.attach())
+        stale.detach();
+}
+
+int run(int argc, char *argv[])
+{
+    milestone("Application Start");
+
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QtWebEngine::initialize();
+
+    QApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Merovant"));
+    QCoreApplication::setApplicationName(QStringLiteral("Ravel"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(RAVEL_VERSION));
+
+    releaseStaleSegment(instanceKey());
+    QSharedMemory instance(instanceKey());
+    if (!instance.create(512, QSharedMemory::ReadWrite)) {
+        qWarning() << "Can't start more than one instance of the application.";
+        return 0;
+    }
+    qDebug() << "Application started successfully.";
+
+    QQuickStyle::setStyle(QStringLiteral(":/UI/controlstyle"));
+
+    QQmlApplicationEngine engine;
+    addImportPaths(&engine);
+    loadFonts();
+
+    Database::openDefault(QStringLiteral("ravel.rvd"));
+    qDebug() << "FONTS: " << QFontDatabase().families();
+    qDebug() << "PC Database Setup";
+    QSqlDatabase db = QSqlDatabase::database(QSqlDatabase::defaultConnection, false);
+    if (!db.isOpen())
+        qDebug() << "Unable to open Database";
+    qDebug() << "databaseName: " << db.databaseName();
+    milestone("Database Started");
+
+    AppObjects objects = createAppObjects(&engine);
+
+    registerTypes();
+    milestone("Settings Loaded");
+    milestone("Reader Loaded");
+    registerQmlTypes();
+    registerReaderQmlTypes();
+    milestone("Platform Specific Reader Loaded");
+    registerModelQmlTypes();
+    milestone("Loaded qmlRegisterTypes");
+    milestone("attempting viewer.load desktop");
+
+    if (objects.appsettings->startindisplaymode())
+        objects.appsettings->setStartedindisplaymode(true);
+
+    engine.load(QUrl(QStringLiteral("qrc:/UI/desktop/main.qml")));
+
+    milestone("starting setNetworkAccessManagerFactory");
+    milestone("completed setNetworkAccessManagerFactory");
+
+    QQuickWindow *window = engine.rootObjects().isEmpty()
+                               ? nullptr
+                               : qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
+    if (!window) {
+        qCritical() << "Startup: the main document did not produce a window";
+        return 1;
+    }
+    milestone("About to Show UI");
+    window->show();
+    milestone("Window Showing");
+
+    if (!objects.appsettings->startindisplaymode())
+        objects.appsettings->checkLatestVersion();
+
+    return app.exec();
+}
+
+} // namespace Startup

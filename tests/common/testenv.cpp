@@ -1,0 +1,97 @@
+#include "testenv.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+namespace {
+QTemporaryDir *g_root = nullptr;
+}
+
+namespace TestEnv {
+
+void isolate()
+{
+    if (g_root)
+        return;
+    g_root = new QTemporaryDir(QDir::tempPath() + QStringLiteral("/ravel-test-XXXXXX"));
+    g_root->setAutoRemove(qEnvironmentVariableIsEmpty("RAVEL_KEEP_TEST_DIRS"));
+    const QString r = g_root->path();
+    for (const char *sub : {"work", "config", "cache", "data", "runtime"})
+        QDir(r).mkpath(QString::fromLatin1(sub));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(r + "/config"));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(r + "/cache"));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(r + "/data"));
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(r + "/runtime"));
+    QDir::setCurrent(r + "/work");
+    QCoreApplication::setOrganizationName(QStringLiteral("Merovant"));
+    QCoreApplication::setApplicationName(QStringLiteral("Ravel"));
+    std::atexit([] { delete g_root; g_root = nullptr; });
+}
+
+QString root()
+{
+    return g_root ? g_root->path() : QString();
+}
+
+QByteArray schemaSql()
+{
+    QFile f(QStringLiteral(RAVEL_SCHEMA_FILE));
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return f.readAll();
+}
+
+bool execScript(const QString &connectionName, const QByteArray &sql, QString *error)
+{
+    QSqlDatabase db = connectionName.isEmpty() ? QSqlDatabase::database()
+                                               : QSqlDatabase::database(connectionName);
+    if (!db.isOpen())
+        return false;
+    auto *handle = *static_cast<sqlite3 **>(db.driver()->handle().data());
+    char *msg = nullptr;
+    const int rc = sqlite3_exec(handle, sql.constData(), nullptr, nullptr, &msg);
+    if (rc != SQLITE_OK) {
+        if (error)
+            *error = QString::fromUtf8(msg);
+        qWarning() << "execScript failed:" << msg;
+        sqlite3_free(msg);
+        return false;
+    }
+    return true;
+}
+
+bool createDatabase(const QString &connectionName)
+{
+    const QString name = connectionName.isEmpty() ? QString::fromLatin1(QSqlDatabase::defaultConnection)
+                                                  : connectionName;
+    QSqlDatabase db = QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false)
+                                                   : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    if (db.isOpen())
+        db.close();
+    QFile::remove(QStringLiteral("ravel.rvd"));
+    db.setDatabaseName(QStringLiteral("ravel.rvd"));
+    if (!db.open())
+        return false;
+    const QByteArray sql = schemaSql();
+    if (sql.isEmpty())
+        return false;
+    return execScript(name, sql);
+}
+
+void clearSettings()
+{
+    QSettings s(QStringLiteral("Merovant"), QStringLiteral("Ravel"));
+    s.clear();
+    s.sync();
+}
+
+} // namespace TestEnv
