@@ -1,0 +1,26 @@
+#pragma once
+// The local media folder and the one check that keeps paths built from
+// stored or server data ("ravel://" references, upload reply names) inside it.
+
+#include <QString>
+
+namespace MediaPath {
+
+// The cache location followed by "/web/" (ends with "/").
+QString root();
+
+// The local path of a "ravel://" reference (or of a path relative to the
+// media folder); empty when the reference is empty or would leave the folder.
+QString resolve(const QString &ref);
+
+// Whether an absolute local path lies inside the media folder.
+bool contains(const QString &localPath);
+
+// "ravel://" followed by the path below the media folder; empty when the
+// path is not inside it.
+QString toReference(const QString &localPath);
+
+// The prefix of cached media addresses.
+inline const char *scheme = "ravel://";
+
+} // namespace MediaPath

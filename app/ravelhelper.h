@@ -1,0 +1,76 @@
+#pragma once
+// RavelHelper: the program's class of static utility functions. Each group
+// of functions lives in its own source file; add new groups as a block of
+// their own at the end of the class.
+
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <QMap>
+#include <QStringList>
+
+class RavelHelper
+{
+public:
+    RavelHelper() = delete;
+
+    // ---- Product images, currency, check digits, re-finding records and
+    //      product field keys (models/products/ravelhelper_products.cpp) ----
+
+    // Stored media address -> loadable address (local copy, else server copy;
+    // catalogue images with the current catalogue token).
+    static QVariant getImage(const QVariant &image);
+    // The same for the thumbnail of an image.
+    static QVariant getImageSmall(const QVariant &image);
+    // Local copy address -> server address (for exports).
+    static QVariant getImageURL(const QVariant &image);
+    // Currency code -> locale name ("en_gb", "nl_nl" or "en_us").
+    static QVariant currencyLocale(const QVariant &currencyCode);
+    // Amount as currency text in the locale of the currency code.
+    static QVariant formatCurrency(const QVariant &amount, const QVariant &currencyCode);
+    // An amount as a number: a number unchanged, text read with a dot as
+    // decimal separator, else in the currency's own locale; 0 otherwise.
+    static double amountValue(const QVariant &amount, const QString &currencyCode = QString());
+
+    // Address as stored: a local copy or server copy of a cached file becomes
+    // "ravel://..."; a catalogue address carries the token placeholder.
+    static QString storableImage(const QString &image);
+    // The start of every catalogue image address.
+    static QString catalogueImagePrefix();
+    // Stands in a stored catalogue address in place of the token.
+    static QString catalogueTokenPlaceholder();
+    // A catalogue address with its token masked, for the debug log.
+    static QString withoutCatalogueToken(const QString &address);
+    // The local file address form of a path ("file:///..." style).
+    static QString localFileAddress(const QString &path);
+
+    // GS1 check digit appended to the data digits.
+    static QString addCheckDigit(const QString &barcode);
+    // A product row found again by its creation time (and, when given, its
+    // creator and SKU); 0 when none or ambiguous.
+    static int getNewId(const QDateTime &created);
+    static int getNewId(const QDateTime &created, int createdby, const QString &sku);
+    // The newest value of a custom field created by the current user.
+    static int getNewId(int productfield_id);
+
+    // Title of a base or picker product field key; empty for other keys.
+    static QString fieldTitle(const QString &field);
+    // One product's value of a base, column or audit key; empty text if none.
+    static QVariant getProductFieldValue(int product_id, const QByteArray &field);
+    // The product list columns ({field, title} maps).
+    static QVariantList getProductListFields(bool all);
+
+    // ---- Stock sets (models/stock/ravelhelper_stock.cpp) ----
+    // The writers read the acting user from the settings store ("user_id")
+    // and refuse to write without one; each runs on the calling thread's own
+    // database connection (Database::connection()).
+    static int createQuantity(QString owner);
+    static bool updateQuantity(int quantity_id, QMap<int, int> products, QStringList epcs);
+    static bool matchQuantity(int source, int recipient, bool savehistory);
+    static bool increaseStockByTags(int location_id, QStringList epcs);
+    static int getQuantityTotal(int quantity_id);
+    static int getTagsTotal(int quantity_id);
+    // The stock check of a location created at that time; 0 when none.
+    static int getNewId(int location_id, QDateTime created);
+};

@@ -1,0 +1,39 @@
+#include "productsql.h"
+
+#include <QDebug>
+#include <QSqlError>
+#include <QVariant>
+
+namespace ProductSql {
+
+QDateTime utcTime(const QVariant &value)
+{
+    QDateTime t = QDateTime::fromString(value.toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!t.isValid())
+        return QDateTime();
+    t.setTimeSpec(Qt::UTC);
+    return t;
+}
+
+void logSuccess(const QSqlQuery &query)
+{
+    qDebug() << "QUERY SUCCESS: " << query.lastQuery();
+}
+
+void logFailure(const QSqlQuery &query)
+{
+    qDebug() << "QUERY FAILED: " << query.lastQuery();
+    qDebug() << "FAILED ERROR: " << query.lastError().text();
+}
+
+bool exec(QSqlQuery &query)
+{
+    if (query.exec()) {
+        logSuccess(query);
+        return true;
+    }
+    logFailure(query);
+    return false;
+}
+
+} // namespace ProductSql

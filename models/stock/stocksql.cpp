@@ -1,0 +1,327 @@
+#include "stocksql.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace StockSql {
+
+namespace {
+
+const char *kProductUpsert =
+    "INSERT OR REPLACE INTO quantityproducts (quantityproduct_id, quantity_id, product_id, tagged, untagged, total, "
+    "created, createdby, modified, modifiedby) "
+    "SELECT o.quantityproduct_id, k.q, k.p, :tagged, :untagged, :total, IFNULL(o.created, :created), "
+    "IFNULL(o.createdby, :createdby), :modified, :modifiedby "
+    "FROM (SELECT :quantity_id AS q, :product_id AS p) AS k "
+    "LEFT JOIN quantityproducts AS o ON o.quantity_id=k.q AND o.product_id=k.p "
+    "ORDER BY o.quantityproduct_id LIMIT 1";
+
+const char *kTagUpsert =
+    "INSERT OR REPLACE INTO quantitytags (quantitytag_id, quantity_id, productinstance_id, status, "
+    "created, createdby, modified, modifiedby) "
+    "SELECT o.quantitytag_id, k.q, k.i, :status, IFNULL(o.created, :created), IFNULL(o.createdby, :createdby), "
+    ":modified, :modifiedby "
+    "FROM (SELECT :quantity_id AS q, :productinstance_id AS i) AS k "
+    "LEFT JOIN quantitytags AS o ON o.quantity_id=k.q AND o.productinstance_id=k.i "
+    "ORDER BY o.quantitytag_id LIMIT 1";
+
+} // namespace
+
+QString now()
+{
+    return QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+int settingsUserId()
+{
+    QSettings settings(QStringLiteral("Merovant"), QStringLiteral("Ravel"));
+    return settings.value(QStringLiteral("user_id"), 0).toInt();
+}
+
+bool isHexEpc(const QString &epc)
+{
+    if (epc.isEmpty())
+        return false;
+    for (const QChar c : epc) {
+        const ushort u = c.unicode();
+        const bool hex = (u >= '0' && u <= '9') || (u >= 'A' && u <= 'F') || (u >= 'a' && u <= 'f');
+        if (!hex)
+            return false;
+    }
+    return true;
+}
+
+QStringList hexEpcs(const QStringList &epcs, const char *caller)
+{
+    QStringList out;
+    out.reserve(epcs.size());
+    int dropped = 0;
+    for (const QString &epc : epcs) {
+        if (isHexEpc(epc))
+            out.append(epc);
+        else
+            ++dropped;
+    }
+    if (dropped > 0)
+        qWarning() << caller << "ignored EPCs that are not hexadecimal:" << dropped;
+    return out;
+}
+
+QString epcInList(const QStringList &epcs, const char *caller)
+{
+    const QStringList clean = hexEpcs(epcs, caller);
+    if (clean.isEmpty())
+        return QStringLiteral("''");
+    QString out;
+    out.reserve(clean.size() * 30);
+    for (int i = 0; i < clean.size(); ++i) {
+        if (i)
+            out += QLatin1String(", ");
+        out += QLatin1Char('\'');
+        out += QString(clean.at(i)).replace(QLatin1Char('\''), QLatin1String("''"));
+        out += QLatin1Char('\'');
+    }
+    return out;
+}
+
+SetWriter::SetWriter(QSqlDatabase db, int user_id, const QString &now)
+    : m_db(db), m_user(user_id), m_now(now)
+{
+}
+
+SetWriter::~SetWriter()
+{
+    delete m_product;
+    delete m_tag;
+}
+
+bool SetWriter::product(int quantity_id, int product_id, int tagged, int untagged, int total, QString *error)
+{
+    if (!m_product) {
+        m_product = new QSqlQuery(m_db);
+        if (!m_product->prepare(QString::fromLatin1(kProductUpsert))) {
+            if (error)
+                *error = m_product->lastError().text();
+            delete m_product;
+            m_product = nullptr;
+            return false;
+        }
+    }
+    QSqlQuery &q = *m_product;
+    q.bindValue(QStringLiteral(":tagged"), tagged);
+    q.bindValue(QStringLiteral(":untagged"), untagged);
+    q.bindValue(QStringLiteral(":total"), total);
+    q.bindValue(QStringLiteral(":created"), m_now);
+    q.bindValue(QStringLiteral(":createdby"), m_user);
+    q.bindValue(QStringLiteral(":modified"), m_now);
+    q.bindValue(QStringLiteral(":modifiedby"), m_user);
+    q.bindValue(QStringLiteral(":quantity_id"), quantity_id);
+    q.bindValue(QStringLiteral(":product_id"), product_id);
+    if (!q.exec()) {
+        if (error)
+            *error = q.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+bool SetWriter::tag(int quantity_id, int productinstance_id, int status, QString *error)
+{
+    if (!m_tag) {
+        m_tag = new QSqlQuery(m_db);
+        if (!m_tag->prepare(QString::fromLatin1(kTagUpsert))) {
+            if (error)
+                *error = m_tag->lastError().text();
+            delete m_tag;
+            m_tag = nullptr;
+            return false;
+        }
+    }
+    QSqlQuery &q = *m_tag;
+    q.bindValue(QStringLiteral(":status"), status);
+    q.bindValue(QStringLiteral(":created"), m_now);
+    q.bindValue(QStringLiteral(":createdby"), m_user);
+    q.bindValue(QStringLiteral(":modified"), m_now);
+    q.bindValue(QStringLiteral(":modifiedby"), m_user);
+    q.bindValue(QStringLiteral(":quantity_id"), quantity_id);
+    q.bindValue(QStringLiteral(":productinstance_id"), productinstance_id);
+    if (!q.exec()) {
+        if (error)
+            *error = q.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+int insertHistory(QSqlDatabase db, int location_id, int old_quantity, int new_quantity, int cause, int cause_id,
+                  int user_id, const QString &now, QString *error)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral(
+        "INSERT INTO locationhistory (location_id, old_quantity, new_quantity, variance, cause, cause_id, "
+        "created, createdby, modified, modifiedby) VALUES (:location_id, :old_quantity, :new_quantity, :variance, "
+        ":cause, :cause_id, :created, :createdby, :modified, :modifiedby)"));
+    q.bindValue(QStringLiteral(":location_id"), location_id);
+    q.bindValue(QStringLiteral(":old_quantity"), old_quantity);
+    q.bindValue(QStringLiteral(":new_quantity"), new_quantity);
+    q.bindValue(QStringLiteral(":variance"), new_quantity - old_quantity);
+    q.bindValue(QStringLiteral(":cause"), cause);
+    q.bindValue(QStringLiteral(":cause_id"), cause_id);
+    q.bindValue(QStringLiteral(":created"), now);
+    q.bindValue(QStringLiteral(":createdby"), user_id);
+    q.bindValue(QStringLiteral(":modified"), now);
+    q.bindValue(QStringLiteral(":modifiedby"), user_id);
+    if (!q.exec()) {
+        if (error)
+            *error = q.lastError().text();
+        return 0;
+    }
+    return q.lastInsertId().toInt();
+}
+
+bool insertHistoryLine(QSqlDatabase db, int locationhistory_id, int product_id, int old_quantity, int new_quantity,
+                       int user_id, const QString &now, QString *error)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral(
+        "INSERT INTO locationhistoryproducts (locationhistory_id, product_id, old_quantity, new_quantity, variance, "
+        "created, createdby, modified, modifiedby) VALUES (:locationhistory_id, :product_id, :old_quantity, "
+        ":new_quantity, :variance, :created, :createdby, :modified, :modifiedby)"));
+    q.bindValue(QStringLiteral(":locationhistory_id"), locationhistory_id);
+    q.bindValue(QStringLiteral(":product_id"), product_id);
+    q.bindValue(QStringLiteral(":old_quantity"), old_quantity);
+    q.bindValue(QStringLiteral(":new_quantity"), new_quantity);
+    q.bindValue(QStringLiteral(":variance"), new_quantity - old_quantity);
+    q.bindValue(QStringLiteral(":created"), now);
+    q.bindValue(QStringLiteral(":createdby"), user_id);
+    q.bindValue(QStringLiteral(":modified"), now);
+    q.bindValue(QStringLiteral(":modifiedby"), user_id);
+    if (!q.exec()) {
+        if (error)
+            *error = q.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+bool rewriteSet(QSqlDatabase db, int quantity_id, const QMap<int, int> &products, const QStringList &epcs,
+                int user_id, const QString &now, QString *error)
+{
+    auto fail = [&](const QSqlQuery &q, const char *message) {
+        qDebug() << message << q.lastError().text();
+        if (error)
+            *error = q.lastError().text();
+        return false;
+    };
+
+    QSqlQuery touch(db);
+    touch.prepare(QStringLiteral(
+        "UPDATE quantities SET modified=:modified, modifiedby=:modifiedby WHERE quantity_id=:quantity_id"));
+    touch.bindValue(QStringLiteral(":modified"), now);
+    touch.bindValue(QStringLiteral(":modifiedby"), user_id);
+    touch.bindValue(QStringLiteral(":quantity_id"), quantity_id);
+    if (!touch.exec())
+        return fail(touch, "ERROR: updateQuantity unable to update quantity modified: ");
+
+    QSqlQuery zero(db);
+    zero.prepare(QStringLiteral("UPDATE quantityproducts SET tagged=0, untagged=0, total=0, modified=:modified, "
+                                "modifiedby=:modifiedby WHERE quantity_id=:quantity_id"));
+    zero.bindValue(QStringLiteral(":modified"), now);
+    zero.bindValue(QStringLiteral(":modifiedby"), user_id);
+    zero.bindValue(QStringLiteral(":quantity_id"), quantity_id);
+    if (!zero.exec())
+        return fail(zero, "ERROR: updateQuantity unable to reset the quantity products table: ");
+
+    QSqlQuery retire(db);
+    retire.prepare(QStringLiteral("UPDATE quantitytags SET status=1, modified=:modified, modifiedby=:modifiedby "
+                                  "WHERE quantity_id=:quantity_id"));
+    retire.bindValue(QStringLiteral(":modified"), now);
+    retire.bindValue(QStringLiteral(":modifiedby"), user_id);
+    retire.bindValue(QStringLiteral(":quantity_id"), quantity_id);
+    if (!retire.exec())
+        return fail(retire, "ERROR: updateQuantity unable to reset the quantity tags table: ");
+
+    SetWriter writer(db, user_id, now);
+    QString err;
+    for (auto it = products.constBegin(); it != products.constEnd(); ++it) {
+        qDebug() << "SQL: " << "upsert quantityproducts quantity_id" << quantity_id << "product_id" << it.key()
+                 << "total" << it.value();
+        if (!writer.product(quantity_id, it.key(), 0, it.value(), it.value(), &err)) {
+            qDebug() << "ERROR: updateQuantity unable to INSERT OR REPLACE INTO quantityproducts: " << err;
+            if (error)
+                *error = err;
+            return false;
+        }
+    }
+
+    // The item of the first live transponder with the EPC; a live item
+    // is preferred when the transponder has several.
+    QSqlQuery find(db);
+    find.prepare(QStringLiteral(
+        "SELECT pi.productinstance_id FROM transponders AS t JOIN productinstances AS pi "
+        "ON pi.transponder_id=t.transponder_id WHERE t.epc=:epc AND t.status=0 "
+        "ORDER BY t.transponder_id, pi.status, pi.productinstance_id LIMIT 1"));
+    for (const QString &epc : epcs) {
+        find.bindValue(QStringLiteral(":epc"), epc);
+        if (!find.exec()) {
+            qDebug() << "ERROR: updateQuantity unable to find productinstance_id for '" << epc << "': "
+                     << find.lastError().text();
+            continue;
+        }
+        const int item = find.next() ? find.value(0).toInt() : 0;
+        find.finish();
+        if (item == 0)
+            continue;
+        qDebug() << "SQL: " << "upsert quantitytags quantity_id" << quantity_id << "productinstance_id" << item;
+        if (!writer.tag(quantity_id, item, 0, &err)) {
+            qDebug() << "ERROR: updateQuantity unable to INSERT OR REPLACE INTO quantitytags: " << err;
+            if (error)
+                *error = err;
+            return false;
+        }
+    }
+    return true;
+}
+
+int setTotal(QSqlDatabase db, int quantity_id, bool *ok)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT IFNULL(SUM(total),0) FROM quantityproducts WHERE quantity_id=:quantity_id"));
+    q.bindValue(QStringLiteral(":quantity_id"), quantity_id);
+    const bool good = q.exec() && q.next();
+    if (ok)
+        *ok = good;
+    return good ? q.value(0).toInt() : 0;
+}
+
+QString causeLabel(int cause)
+{
+    switch (cause) {
+    case 1: return QStringLiteral("Shipment");
+    case 2: return QStringLiteral("Stock Check");
+    case 3: return QStringLiteral("Sale");
+    case 4: return QStringLiteral("Return");
+    case 5: return QStringLiteral("Printed");
+    case 6: return QStringLiteral("Untagged");
+    case 7: return QStringLiteral("Correction");
+    case 8: return QStringLiteral("Correction (Shipment)");
+    case 9: return QStringLiteral("Correction (Sale)");
+    default: return QStringLiteral("User Adjustment");
+    }
+}
+
+QString localTimeText(const QVariant &utc)
+{
+    QDateTime dt = QDateTime::fromString(utc.toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!dt.isValid())
+        return QString();
+    dt.setTimeSpec(Qt::UTC);
+    return dt.toLocalTime().toString(Qt::TextDate);
+}
+
+} // namespace StockSql

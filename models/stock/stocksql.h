@@ -1,0 +1,75 @@
+#pragma once
+// Statements shared by the stock-set writers: time stamps, the acting user,
+// EPC IN lists, the keyed upserts of set rows and location-history rows.
+// Every function runs on the connection it is given and opens no
+// transaction of its own.
+
+#include <QMap>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+class QSqlQuery;
+
+namespace StockSql {
+
+// UTC now as "yyyy-MM-dd HH:mm:ss".
+QString now();
+
+// The user id of the settings store (key "user_id"); 0 when none.
+int settingsUserId();
+
+// True for a non-empty EPC of hexadecimal digits only.
+bool isHexEpc(const QString &epc);
+
+// The EPCs that may enter a statement; others are dropped with a warning
+// naming the caller.
+QStringList hexEpcs(const QStringList &epcs, const char *caller);
+
+// "'E1', 'E2'" for the hexadecimal EPCs of the list (quotes doubled);
+// "''" when none is left, which matches no row.
+QString epcInList(const QStringList &epcs, const char *caller);
+
+// Keyed upserts of a set's rows: the pair's existing row keeps its key,
+// created and createdby; a new pair gets a new key. Each statement is
+// prepared once per writer.
+class SetWriter
+{
+public:
+    SetWriter(QSqlDatabase db, int user_id, const QString &now);
+    ~SetWriter();
+    bool product(int quantity_id, int product_id, int tagged, int untagged, int total, QString *error);
+    bool tag(int quantity_id, int productinstance_id, int status, QString *error);
+
+private:
+    QSqlDatabase m_db;
+    int m_user;
+    QString m_now;
+    QSqlQuery *m_product = nullptr;
+    QSqlQuery *m_tag = nullptr;
+};
+
+// Inserts a history entry; its id, or 0 on failure.
+int insertHistory(QSqlDatabase db, int location_id, int old_quantity, int new_quantity, int cause, int cause_id,
+                  int user_id, const QString &now, QString *error);
+
+// Inserts one history line under an entry.
+bool insertHistoryLine(QSqlDatabase db, int locationhistory_id, int product_id, int old_quantity,
+                       int new_quantity, int user_id, const QString &now, QString *error);
+
+// Rewrites a set so that it holds exactly the given product counts and the
+// items of the EPCs whose transponder is live (the body of
+// RavelHelper::updateQuantity, inside the caller's transaction).
+bool rewriteSet(QSqlDatabase db, int quantity_id, const QMap<int, int> &products, const QStringList &epcs,
+                int user_id, const QString &now, QString *error);
+
+// Sum of the totals of a set's product rows; ok false when the read failed.
+int setTotal(QSqlDatabase db, int quantity_id, bool *ok = nullptr);
+
+// Label of a history cause code.
+QString causeLabel(int cause);
+
+// A stored UTC time as local time in Qt's text date format; empty when unreadable.
+QString localTimeText(const QVariant &utc);
+
+} // namespace StockSql

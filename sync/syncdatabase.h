@@ -1,0 +1,69 @@
+#pragma once
+// Applies the server's schema, rows and deletions to the local database on
+// the default connection. The server's statements arrive as SQL text; they
+// run under an SQLite authorizer that allows only what each kind of batch
+// needs, and a batch either applies whole or not at all.
+
+#include <QJsonArray>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <QVector>
+
+namespace SyncDatabase {
+
+// One statement with the values bound, in order, to its "?" placeholders.
+struct Statement
+{
+    QString text;
+    QVariantList values;
+};
+
+enum class Scope {
+    Data,   // INSERT/REPLACE/UPDATE/DELETE on server tables, ANALYZE
+    Schema, // as Data, plus CREATE TABLE and CREATE INDEX
+    Wipe,   // the fixed schema wipe only
+};
+
+// The 43 tables this device uploads, in list order.
+const QStringList &uploadTables();
+
+// Tables the server may write: the uploaded tables, interactionproducts and
+// the reference tables this device only reads.
+const QStringList &serverTables();
+bool isServerTable(const QString &table);
+
+// Column names of a local table in column order (PRAGMA table_info); empty
+// when the table does not exist.
+QStringList columns(const QString &table);
+// The table's key column (the first primary-key column), or "rowid".
+QString keyColumn(const QString &table);
+// True when `table` is a server table of the local database and `column` one of its columns.
+bool isServerColumn(const QString &table, const QString &column);
+
+// `name` as an SQL identifier ("name", inner quotes doubled).
+QString quoted(const QString &name);
+
+// Runs the statements on the default connection under the authorizer of
+// `scope`. Empty texts and texts holding only comments are skipped. With
+// `transaction` the batch runs in one transaction that is committed only when
+// every statement succeeded; the first failure rolls it back. Without, the
+// batch stops at the first failure. On failure returns false and, when
+// `error` is given, describes the failing statement.
+bool run(const QVector<Statement> &statements, bool transaction, Scope scope, QString *error = nullptr);
+
+// The statement runner for the server's statement lists (Data scope).
+bool multipleQueries(const QStringList &statements, bool transaction, QString *error = nullptr);
+
+// The fixed statements that remove every table, index and trigger.
+QStringList schemaWipe();
+
+// Clean copy, schema part: reopens the default connection, wipes the schema,
+// reopens again and runs the `dbschema` statements (split at ";") in one
+// transaction.
+bool copySchema(const QString &dbschema, QString *error = nullptr);
+
+// Clean copy, data part: the `dbdata` statements followed by "ANALYZE;" in one transaction.
+bool copyData(const QJsonArray &dbdata, QString *error = nullptr);
+
+} // namespace SyncDatabase

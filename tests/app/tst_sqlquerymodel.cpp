@@ -1,0 +1,199 @@
+#include "app/sortfilterproxymodel.h"
+#include "app/sqlquerymodel.h"
+#include "common/testenv.h"
+
+#include <QApplication>
+#include <QQmlEngine>
+#include <QSignalSpy>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStandardItemModel>
+
+class TestSqlQueryModel : public QObject
+{
+    Q_OBJECT
+
+private:
+    static void exec(const QString &sql)
+    {
+        QSqlQuery q;
+        QVERIFY2(q.exec(sql), qPrintable(sql));
+    }
+
+    // Lets the queued deferred query run.
+    static void turnEventLoop() { QCoreApplication::processEvents(); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(TestEnv::createDatabase());
+        exec("INSERT INTO products (product_id, title) VALUES (1, 'Carrot'), (2, 'apple'), (3, 'Banana')");
+    }
+
+    void deferredQueryRunsOnLaterTurn()
+    {
+        SqlQueryModel model;
+        model.setQuery("SELECT product_id, title FROM products ORDER BY product_id");
+        QCOMPARE(model.rowCount(), 0);
+        QVERIFY(model.roleNames().isEmpty());
+        turnEventLoop();
+        QCOMPARE(model.rowCount(), 3);
+        const auto roles = model.roleNames();
+        QCOMPARE(roles.value(257), QByteArray("product_id"));
+        QCOMPARE(roles.value(258), QByteArray("title"));
+        QCOMPARE(model.data(model.index(2, 0), 258).toString(), QString("Banana"));
+        QCOMPARE(model.data(model.index(0, 1), Qt::DisplayRole).toString(), QString("Carrot"));
+    }
+
+    void lastOfSeveralQueriesWins()
+    {
+        SqlQueryModel model;
+        model.setQuery("SELECT title FROM products WHERE product_id = 1");
+        model.setQuery("SELECT product_id FROM products");
+        turnEventLoop();
+        QCOMPARE(model.rowCount(), 3);
+        QCOMPARE(model.roleNames().value(257), QByteArray("product_id"));
+        QCOMPARE(model.lastQueryText(), QString("SELECT product_id FROM products"));
+    }
+
+    void otherDatabaseArgumentStillUsesDefault()
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other");
+        other.setDatabaseName(":memory:");
+        QVERIFY(other.open());
+        SqlQueryModel model;
+        model.setQuery("SELECT title FROM products", other);
+        turnEventLoop();
+        QCOMPARE(model.rowCount(), 3);
+    }
+
+    void failedQueryLeavesModelEmpty()
+    {
+        SqlQueryModel model;
+        model.setQuery("SELECT nope FROM nowhere");
+        turnEventLoop();
+        QCOMPARE(model.rowCount(), 0);
+        QVERIFY(model.roleNames().isEmpty());
+        QVERIFY(model.lastError().isValid());
+    }
+
+    void refreshRunsLastDeferredQueryNotSynchronousOne()
+    {
+        SqlQueryModel model;
+        model.setQuery("SELECT title FROM products WHERE product_id = 2");
+        turnEventLoop();
+        model.setQuery(QSqlQuery("SELECT product_id, title FROM products"));
+        QCOMPARE(model.rowCount(), 3);
+        QCOMPARE(model.roleNames().size(), 2);
+        model.refresh();
+        turnEventLoop();
+        QCOMPARE(model.rowCount(), 1);
+        QCOMPARE(model.data(model.index(0, 0), 257).toString(), QString("apple"));
+    }
+
+    void getReturnsRowAsText_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<bool>("empty");
+        QTest::newRow("first") << 0 << false;
+        QTest::newRow("last") << 2 << false;
+        QTest::newRow("negative") << -1 << true;
+        QTest::newRow("past end") << 3 << true;
+    }
+
+    void getReturnsRowAsText()
+    {
+        QFETCH(int, row);
+        QFETCH(bool, empty);
+        QQmlEngine engine;
+        auto *model = new SqlQueryModel;
+        QQmlEngine::setObjectOwnership(model, QQmlEngine::CppOwnership);
+        engine.newQObject(model); // ties the model to this engine
+        model->setQuery("SELECT product_id, title FROM products ORDER BY product_id");
+        turnEventLoop();
+        const QJSValue obj = model->get(row);
+        QVERIFY(obj.isObject());
+        if (empty) {
+            QVERIFY(!obj.hasProperty("product_id"));
+        } else {
+            QVERIFY(obj.property("product_id").isString());
+            QCOMPARE(obj.property("product_id").toString(), QString::number(row + 1));
+            QVERIFY(obj.property("title").isString());
+        }
+        delete model;
+    }
+
+    void getWithoutEngineIsUndefined()
+    {
+        SqlQueryModel model;
+        model.setQuery("SELECT title FROM products");
+        turnEventLoop();
+        QTest::ignoreMessage(QtWarningMsg, "get(): the model belongs to no QML engine");
+        QVERIFY(model.get(0).isUndefined());
+    }
+
+    // ---- the sort proxy ----
+
+    void proxySortsByRoleName_data()
+    {
+        QTest::addColumn<QByteArray>("role");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("title") << QByteArray("title") << QStringList{"Banana", "Carrot", "apple"};
+        QTest::newRow("unknown role keeps source order") << QByteArray("nosuch") << QStringList{"Carrot", "apple", "Banana"};
+    }
+
+    void proxySortsByRoleName()
+    {
+        QFETCH(QByteArray, role);
+        QFETCH(QStringList, expected);
+        SqlQueryModel model;
+        model.setQuery("SELECT product_id, title FROM products ORDER BY product_id");
+        turnEventLoop();
+        SortFilterProxyModel proxy;
+        proxy.setSource(&model);
+        proxy.setSortOrder(Qt::AscendingOrder);
+        proxy.setSortRole(role);
+        QStringList titles;
+        for (int r = 0; r < proxy.count(); ++r)
+            titles << proxy.data(proxy.index(r, 0), 258).toString();
+        QCOMPARE(titles, expected);
+        QCOMPARE(proxy.roleKey(role), role == "title" ? 258 : -1);
+    }
+
+    void proxyResolvesRoleSetBeforeSource()
+    {
+        QStandardItemModel source;
+        source.setItemRoleNames({{Qt::UserRole + 1, "name"}});
+        for (const char *n : {"b", "c", "a"}) {
+            auto *item = new QStandardItem;
+            item->setData(QString::fromLatin1(n), Qt::UserRole + 1);
+            source.appendRow(item);
+        }
+        SortFilterProxyModel proxy;
+        proxy.classBegin();
+        proxy.setSortRole("name"); // no source yet: role -1
+        proxy.setSource(&source);
+        proxy.componentComplete();
+        QCOMPARE(proxy.sortRole(), QByteArray("name"));
+        QCOMPARE(proxy.data(proxy.index(0, 0), Qt::UserRole + 1).toString(), QString("a"));
+
+        QSignalSpy count(&proxy, &SortFilterProxyModel::countChanged);
+        auto *item = new QStandardItem;
+        item->setData(QStringLiteral("0"), Qt::UserRole + 1);
+        source.appendRow(item);
+        QCOMPARE(count.count(), 1);
+        QCOMPARE(proxy.count(), 4);
+        QCOMPARE(proxy.data(proxy.index(0, 0), Qt::UserRole + 1).toString(), QString("0"));
+    }
+
+    void proxyWithoutSourceHasNoRoles()
+    {
+        SortFilterProxyModel proxy;
+        QVERIFY(proxy.roleNames().isEmpty());
+        proxy.setSource(new QObject(&proxy)); // not an item model
+        QVERIFY(proxy.sourceModel() == nullptr);
+    }
+};
+
+RAVEL_TEST_MAIN(TestSqlQueryModel)
+#include "tst_sqlquerymodel.moc"

@@ -1,0 +1,125 @@
+// Runs the real program: start-up order, the single instance and recovery
+// from a segment left by a killed instance.
+
+#include "common/testenv.h"
+
+#include <QApplication>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <csignal>
+
+class TestStartup : public QObject
+{
+    Q_OBJECT
+
+private:
+    QProcessEnvironment env() const
+    {
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert("QT_QPA_PLATFORM", "offscreen");
+        e.insert("QT_QUICK_BACKEND", "software");
+        e.insert("QTWEBENGINE_DISABLE_SANDBOX", "1");
+        e.insert("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+        return e;
+    }
+
+    // Starts the program and waits until its window shows.
+    bool startRavel(QProcess &p, QByteArray &log)
+    {
+        p.setProcessEnvironment(env());
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(QStringLiteral(RAVEL_BIN), QStringList());
+        if (!p.waitForStarted(10000))
+            return false;
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 60000) {
+            if (!p.waitForReadyRead(1000) && p.state() != QProcess::Running)
+                break;
+            log += p.readAll();
+            if (log.contains("Window Showing"))
+                return true;
+        }
+        log += p.readAll();
+        return false;
+    }
+
+    static void stop(QProcess &p, bool hard = false)
+    {
+        if (p.state() == QProcess::NotRunning)
+            return;
+        if (hard)
+            ::kill(pid_t(p.processId()), SIGKILL);
+        else
+            p.terminate();
+        if (!p.waitForFinished(15000)) {
+            p.kill();
+            p.waitForFinished(5000);
+        }
+    }
+
+private slots:
+    void milestonesInOrderAndSingleInstance()
+    {
+        QProcess first;
+        QByteArray log;
+        QVERIFY2(startRavel(first, log), log.constData());
+
+        const QList<QByteArray> order{"Application Start",
+                                      "Application started successfully.",
+                                      "PC Database Setup",
+                                      "Database Started",
+                                      "AppSettings Created",
+                                      "Style Created",
+                                      "Settings Loaded",
+                                      "Reader Loaded",
+                                      "Platform Specific Reader Loaded",
+                                      "Loaded qmlRegisterTypes",
+                                      "attempting viewer.load desktop",
+                                      "starting setNetworkAccessManagerFactory",
+                                      "About to Show UI",
+                                      "Window Showing"};
+        int at = -1;
+        for (const QByteArray &m : order) {
+            const int next = log.indexOf(m, at + 1);
+            QVERIFY2(next > at, m.constData());
+            at = next;
+        }
+        QVERIFY(log.contains("databaseName:  \"ravel.rvd\""));
+        QVERIFY(!log.contains("QQmlApplicationEngine failed"));
+        QVERIFY(QFile::exists("ravel.rvd"));
+
+        QProcess second;
+        second.setProcessEnvironment(env());
+        second.setProcessChannelMode(QProcess::MergedChannels);
+        second.start(QStringLiteral(RAVEL_BIN), QStringList());
+        QVERIFY(second.waitForFinished(60000));
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 0);
+        const QByteArray out = second.readAll();
+        QVERIFY2(out.contains("Can't start more than one instance of the application."), out.constData());
+        QVERIFY(!out.contains("Window Showing"));
+
+        // the first instance is undisturbed
+        QCOMPARE(first.state(), QProcess::Running);
+        stop(first);
+    }
+
+    void startsAfterKilledInstance()
+    {
+        QProcess first;
+        QByteArray log;
+        QVERIFY2(startRavel(first, log), log.constData());
+        stop(first, true);
+
+        QProcess again;
+        QByteArray log2;
+        QVERIFY2(startRavel(again, log2), log2.constData());
+        QVERIFY(!log2.contains("Can't start more than one instance"));
+        stop(again);
+    }
+};
+
+RAVEL_TEST_MAIN(TestStartup)
+#include "tst_startup.moc"

@@ -1,0 +1,100 @@
+// Every QML document compiled into the program loads and instantiates
+// without a warning against the real application-wide context objects.
+
+#include "app/qmltypes.h"
+#include "app/startup.h"
+#include "common/testenv.h"
+
+#include <QApplication>
+#include <QDirIterator>
+#include <QQmlApplicationEngine>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QtWebEngine>
+
+namespace {
+QStringList g_warnings;
+QtMessageHandler g_previous = nullptr;
+
+void collect(QtMsgType type, const QMessageLogContext &ctx, const QString &msg)
+{
+    if (type != QtDebugMsg && type != QtInfoMsg)
+        g_warnings << msg;
+    if (g_previous && type != QtDebugMsg)
+        g_previous(type, ctx, msg);
+}
+} // namespace
+
+class TestQmlLoad : public QObject
+{
+    Q_OBJECT
+
+    QQmlApplicationEngine *m_engine = nullptr;
+
+private slots:
+    void initTestCase()
+    {
+        QQuickStyle::setStyle(QStringLiteral(":/UI/controlstyle"));
+        m_engine = new QQmlApplicationEngine(this);
+        Startup::addImportPaths(m_engine);
+        Startup::loadFonts();
+        QVERIFY(TestEnv::createDatabase());
+        Startup::createAppObjects(m_engine);
+        Startup::registerTypes();
+        registerQmlTypes();
+        registerReaderQmlTypes();
+        registerModelQmlTypes();
+        g_previous = qInstallMessageHandler(collect);
+    }
+
+    void cleanupTestCase() { qInstallMessageHandler(g_previous); }
+
+    void loads_data()
+    {
+        QTest::addColumn<QString>("url");
+        QDirIterator it(QStringLiteral(":/UI"), {QStringLiteral("*.qml")}, QDir::Files, QDirIterator::Subdirectories);
+        QStringList files;
+        while (it.hasNext())
+            files << it.next();
+        files.sort();
+        QVERIFY(files.contains(QStringLiteral(":/UI/desktop/main.qml")));
+        for (const QString &f : qAsConst(files))
+            QTest::newRow(qPrintable(f.mid(2))) << QStringLiteral("qrc") + f;
+    }
+
+    void loads()
+    {
+        QFETCH(QString, url);
+        g_warnings.clear();
+        QQmlComponent component(m_engine, QUrl(url));
+        if (component.isLoading())
+            QTRY_VERIFY(!component.isLoading());
+        QVERIFY2(component.isReady(), qPrintable(component.errorString()));
+        QObject *object = component.create();
+        QVERIFY2(object, qPrintable(component.errorString()));
+        QCoreApplication::processEvents();
+        delete object;
+        QCoreApplication::processEvents();
+        QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join('\n')));
+    }
+
+    void mainDocumentIsAWindow()
+    {
+        QQmlComponent component(m_engine, QUrl(QStringLiteral("qrc:/UI/desktop/main.qml")));
+        QScopedPointer<QObject> object(component.create());
+        QVERIFY(qobject_cast<QQuickWindow *>(object.data()));
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    TestEnv::isolate();
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QtWebEngine::initialize();
+    QApplication app(argc, argv);
+    TestQmlLoad tc;
+    return QTest::qExec(&tc, argc, argv);
+}
+#include "tst_qmlload.moc"

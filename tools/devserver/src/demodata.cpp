@@ -1,0 +1,228 @@
+#include "demodata.h"
+
+#include "password.h"
+#include "store.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStringList>
+
+namespace devserver {
+
+namespace {
+
+const char *const kStamp = "2025-01-06 09:00:00";
+const char *const kSections[] = {"locations", "products", "tags", "goodsin", "goodsout", "planograms",
+                                 "stockchecks", "reports", "templates", "campaigns", "displaymode"};
+
+// Small deterministic generator so every new store holds the same data.
+class Lcg
+{
+public:
+    explicit Lcg(quint32 seed) : m_state(seed) {}
+    quint32 next()
+    {
+        m_state = m_state * 1664525u + 1013904223u;
+        return m_state >> 8;
+    }
+    int range(int low, int high) { return low + static_cast<int>(next() % static_cast<quint32>(high - low + 1)); }
+
+private:
+    quint32 m_state;
+};
+
+class Writer
+{
+public:
+    Writer(Store &store, QString *error) : m_store(store), m_error(error) {}
+
+    // Inserts a row with the audit columns filled; returns the new id (0 on failure).
+    qint64 insert(const QString &table, QVariantMap values)
+    {
+        if (m_failed)
+            return 0;
+        if (m_store.column(table, "created")) {
+            values.insert("created", kStamp);
+            values.insert("createdby", 1);
+            values.insert("modified", kStamp);
+            values.insert("modifiedby", 1);
+        }
+        QStringList names;
+        QStringList marks;
+        for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
+            names << Store::quoteIdentifier(it.key());
+            marks << "?";
+        }
+        Statement insert(m_store.db(), QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                           .arg(Store::quoteIdentifier(table), names.join(", "), marks.join(", ")));
+        int index = 1;
+        for (auto it = values.constBegin(); it != values.constEnd(); ++it)
+            insert.bind(index++, it.value());
+        if (!insert.exec()) {
+            m_failed = true;
+            *m_error = QStringLiteral("demo data (%1): %2").arg(table, insert.error());
+            return 0;
+        }
+        return m_store.lastInsertId();
+    }
+
+    bool failed() const { return m_failed; }
+
+private:
+    Store &m_store;
+    QString *m_error;
+    bool m_failed = false;
+};
+
+QString permissionsText(const QJsonObject &object)
+{
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+} // namespace
+
+bool createDemoData(Store &store, QString *error)
+{
+    Writer w(store, error);
+    Lcg rng(20211206);
+
+    w.insert("client", {{"title", "Merovant Demo Optics"}, {"recurringcurrency", "GBP"}});
+
+    const QList<QPair<QString, QString>> countries = {
+        {"GB", "United Kingdom"}, {"IE", "Ireland"}, {"NL", "Netherlands"}, {"BE", "Belgium"},
+        {"FR", "France"},         {"DE", "Germany"}, {"ES", "Spain"},       {"IT", "Italy"},
+        {"US", "United States"}};
+    for (const auto &c : countries)
+        w.insert("countries", {{"country_code", c.first}, {"country", c.second}});
+
+    const QStringList statuses = {"Packing", "Packed", "Shipped", "Delivered", "Checked In",
+                                  "Cancelled", "Missing", "Returned", "Partial Check In"};
+    for (int i = 0; i < statuses.size(); ++i)
+        w.insert("shipmentstatuses", {{"shipmentstatus_id", i + 1}, {"title", statuses[i]}, {"ordering", i + 1}});
+
+    // Users and groups. The administrator's group grants everything; the
+    // clerk's group is restricted and the clerk's own filters name the shops.
+    QJsonObject adminGroup;
+    for (const char *section : kSections)
+        adminGroup.insert(section, "write");
+    QJsonObject staffGroup{{"locations", "restrictedread"}, {"products", "read"},   {"tags", "read"},
+                           {"goodsin", "read"},             {"goodsout", "read"},   {"planograms", "read"},
+                           {"stockchecks", "read"},         {"reports", "read"},    {"templates", "read"},
+                           {"campaigns", "read"},           {"displaymode", "read"}};
+    w.insert("usergroups", {{"title", "Administrators"}, {"permissions", permissionsText(adminGroup)}});
+    w.insert("usergroups", {{"title", "Shop staff"}, {"permissions", permissionsText(staffGroup)}});
+
+    QJsonObject adminUser = adminGroup;
+    adminUser.insert("usergroup_id", 1);
+    adminUser.insert("location_filters", QJsonArray());
+    QJsonObject clerkUser{{"usergroup_id", 2},
+                          {"location_filters", QJsonArray{QJsonObject{{"location_id", 1}},
+                                                          QJsonObject{{"storegroup_id", 1}}}}};
+    const qint64 admin = w.insert("users", {{"name", "Demo Administrator"}, {"permissions", permissionsText(adminUser)}});
+    const qint64 clerk = w.insert("users", {{"name", "Shop Clerk"}, {"permissions", permissionsText(clerkUser)}});
+    if (w.failed())
+        return false;
+    if (!store.setPassword(admin, kDemoAdminUser, kDemoAdminPassword)
+        || !store.setPassword(clerk, kDemoClerkUser, kDemoClerkPassword)) {
+        *error = QStringLiteral("demo credentials: %1").arg(store.lastError());
+        return false;
+    }
+    {
+        const PasswordHash secret = hashPassword(kDemoOAuthClientSecret, store.passwordIterations());
+        Statement client(store.db(), "INSERT INTO srv_oauthclients (client_id, salt, hash, iterations) VALUES (?, ?, ?, ?)");
+        client.bind(1, QString(kDemoOAuthClientId))
+            .bind(2, QByteArray::fromStdString(secret.salt))
+            .bind(3, QByteArray::fromStdString(secret.hash))
+            .bind(4, secret.iterations);
+        if (!client.exec()) {
+            *error = client.error();
+            return false;
+        }
+    }
+
+    // Estate: two shops and a warehouse, each with its stock set.
+    struct Site { const char *title; const char *type; const char *address1; const char *city; const char *county; const char *postcode; };
+    const Site sites[] = {
+        {"Kensington Shop", "STORE", "12 High Street", "London", "Greater London", "W8 5SA"},
+        {"Manchester Shop", "STORE", "48 Market Street", "Manchester", "Greater Manchester", "M1 1PW"},
+        {"Central Warehouse", "OTHER", "Unit 5, Trafford Park", "Manchester", "Greater Manchester", "M17 1AB"}};
+    QList<qint64> locations;
+    QList<qint64> locationSets;
+    for (const Site &s : sites) {
+        const qint64 address = w.insert("addresses", {{"address1", s.address1}, {"address2", ""}, {"city", s.city},
+                                                      {"county", s.county}, {"postcode", s.postcode},
+                                                      {"country_code", "GB"}});
+        const qint64 set = w.insert("quantities", {{"owner", "location"}});
+        locations << w.insert("locations", {{"title", s.title}, {"type", s.type}, {"address_id", address},
+                                            {"quantity_id", set}, {"contactname", "Store Manager"},
+                                            {"contactemail", "manager@example.com"}, {"contactphone", "0161 000 0000"}});
+        locationSets << set;
+    }
+    const qint64 group = w.insert("storegroups", {{"title", "London Shops"}});
+    w.insert("storegrouplocations", {{"storegroup_id", group}, {"location_id", locations.value(0)}});
+    w.insert("devices", {{"title", "Demo Counter PC"}, {"location_id", locations.value(0)}, {"version_app", 1331},
+                         {"version_schema", 1}});
+
+    // Catalogue.
+    const QStringList brands = {"Aurelia", "Brightline", "Cobalt & Co", "Dunmore", "Elstree", "Fairview", "Granton", "Hollis"};
+    const QStringList categories = {"Optical Frames", "Sunglasses", "Sports Eyewear", "Reading Glasses", "Accessories", "Contact Lens Care"};
+    const QStringList manufacturers = {"Northlight Optics", "Meridian Eyewear", "Solent Frames", "Vantage Vision", "Orchard Labs"};
+    const QStringList colours = {"Black", "Tortoise", "Gold", "Silver", "Navy", "Crystal", "Red", "Green"};
+    QList<qint64> brandIds, categoryIds, manufacturerIds;
+    for (const QString &t : brands)
+        brandIds << w.insert("brands", {{"title", t}, {"description", t + " eyewear"}});
+    for (const QString &t : categories)
+        categoryIds << w.insert("categories", {{"title", t}});
+    for (const QString &t : manufacturers)
+        manufacturerIds << w.insert("manufacturers", {{"title", t}});
+    w.insert("templates", {{"title", "Standard Product"}, {"defaulttemplate", 1}});
+    const qint64 retail = w.insert("productpricegroups", {{"title", "Retail"}, {"currency_code", "GBP"}, {"tax_rate", 20.0}});
+    w.insert("stockcustomreasons", {{"title", "Damaged in store"}, {"type", "MARKDOWN"}});
+    w.insert("stockcustomreasons", {{"title", "Price match"}, {"type", "MARKDOWN"}});
+    w.insert("stockcustomreasons", {{"title", "Premium finish"}, {"type", "MARKUP"}});
+
+    constexpr int kProducts = 300;
+    int tagSerial = 0;
+    for (int p = 1; p <= kProducts && !w.failed(); ++p) {
+        const int b = rng.range(0, brandIds.size() - 1);
+        const QString colour = colours[rng.range(0, colours.size() - 1)];
+        const double price = rng.range(1500, 19999) / 100.0;
+        const qint64 product = w.insert(
+            "products", {{"title", QStringLiteral("%1 Model %2 %3").arg(brands[b]).arg(100 + p).arg(colour)},
+                         {"description", QStringLiteral("%1 frame in %2").arg(categories[p % categories.size()], colour.toLower())},
+                         {"sku", QStringLiteral("SKU-%1").arg(p, 5, 10, QChar('0'))},
+                         {"gtin", Q_INT64_C(5060000000000) + p},
+                         {"manufacturer_partno", QStringLiteral("MP-%1").arg(p * 7, 6, 10, QChar('0'))},
+                         {"brand_id", brandIds[b]},
+                         {"category_id", categoryIds[p % categoryIds.size()]},
+                         {"manufacturer_id", manufacturerIds[p % manufacturerIds.size()]},
+                         {"colour1", colour},
+                         {"colour2", ""},
+                         {"price", price}});
+        w.insert("productprices", {{"product_id", product}, {"productpricegroup_id", retail},
+                                   {"amount", qRound(price * 250.0) / 100.0}});
+
+        // Stock per location: some tagged items and some untagged units.
+        for (int l = 0; l < locations.size(); ++l) {
+            const int tagged = rng.range(0, l == 2 ? 4 : 2);
+            const int untagged = rng.range(0, 2);
+            if (tagged + untagged == 0)
+                continue;
+            for (int t = 0; t < tagged; ++t) {
+                ++tagSerial;
+                const QString epc = QStringLiteral("E28011700000%1").arg(tagSerial, 12, 16, QChar('0')).toUpper();
+                const qint64 transponder = w.insert("transponders", {{"epc", epc}});
+                const qint64 instance = w.insert("productinstances", {{"product_id", product},
+                                                                      {"transponder_id", transponder},
+                                                                      {"location_id", locations[l]}});
+                w.insert("quantitytags", {{"quantity_id", locationSets[l]}, {"productinstance_id", instance}});
+            }
+            w.insert("quantityproducts", {{"quantity_id", locationSets[l]}, {"product_id", product},
+                                          {"total", tagged + untagged}, {"tagged", tagged}, {"untagged", untagged}});
+        }
+    }
+    return !w.failed();
+}
+
+} // namespace devserver

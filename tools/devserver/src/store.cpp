@@ -1,0 +1,439 @@
+#include "store.h"
+
+#include "demodata.h"
+#include "password.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+#include <cmath>
+
+namespace devserver {
+
+namespace {
+
+const char *const kServerTables = R"SQL(
+CREATE TABLE srv_credentials (
+  user_id INTEGER PRIMARY KEY,
+  username TEXT NOT NULL UNIQUE COLLATE NOCASE,
+  salt BLOB NOT NULL,
+  hash BLOB NOT NULL,
+  iterations INTEGER NOT NULL
+);
+CREATE TABLE srv_changes (
+  tbl TEXT NOT NULL,
+  id INTEGER NOT NULL,
+  changed TEXT NOT NULL,
+  PRIMARY KEY (tbl, id)
+);
+CREATE INDEX srv_changes_time ON srv_changes (changed);
+CREATE TABLE srv_devicesync (
+  device_id INTEGER PRIMARY KEY,
+  lastsync TEXT NOT NULL
+);
+CREATE TABLE srv_uploads (
+  sync_id INTEGER PRIMARY KEY AUTOINCREMENT,
+  device_id INTEGER NOT NULL DEFAULT 0,
+  user_id INTEGER NOT NULL DEFAULT 0,
+  started TEXT NOT NULL,
+  completed TEXT,
+  pages INTEGER NOT NULL DEFAULT 0
+);
+CREATE TABLE srv_uploadtables (
+  sync_id INTEGER NOT NULL,
+  tbl TEXT NOT NULL,
+  total INTEGER NOT NULL DEFAULT 0,
+  processed INTEGER NOT NULL DEFAULT 0,
+  PRIMARY KEY (sync_id, tbl)
+);
+CREATE TABLE srv_idmap (
+  sync_id INTEGER NOT NULL,
+  tbl TEXT NOT NULL,
+  localid INTEGER NOT NULL,
+  serverid INTEGER NOT NULL,
+  PRIMARY KEY (sync_id, tbl, localid)
+);
+CREATE TABLE srv_outbox (
+  mail_id INTEGER PRIMARY KEY AUTOINCREMENT,
+  recipient TEXT NOT NULL,
+  subject TEXT NOT NULL,
+  body TEXT NOT NULL,
+  created TEXT NOT NULL
+);
+CREATE TABLE srv_oauthclients (
+  client_id TEXT PRIMARY KEY,
+  salt BLOB NOT NULL,
+  hash BLOB NOT NULL,
+  iterations INTEGER NOT NULL
+);
+CREATE TABLE srv_tokens (
+  token_hash TEXT PRIMARY KEY,
+  kind TEXT NOT NULL,
+  user_id INTEGER NOT NULL,
+  client_id TEXT NOT NULL,
+  expires TEXT NOT NULL
+);
+)SQL";
+
+QString stripComments(const QByteArray &text)
+{
+    QStringList kept;
+    for (const QString &line : QString::fromUtf8(text).split('\n')) {
+        const QString trimmed = line.trimmed();
+        if (trimmed.isEmpty() || trimmed.startsWith("--"))
+            continue;
+        kept << line;
+    }
+    return kept.join('\n') + '\n';
+}
+
+} // namespace
+
+// ---- Statement ----
+
+Statement::Statement(sqlite3 *db, const QString &sql) : m_db(db)
+{
+    const QByteArray utf8 = sql.toUtf8();
+    if (sqlite3_prepare_v2(db, utf8.constData(), utf8.size(), &m_stmt, nullptr) != SQLITE_OK) {
+        m_error = QString::fromUtf8(sqlite3_errmsg(db));
+        m_stmt = nullptr;
+    }
+}
+
+Statement::~Statement()
+{
+    if (m_stmt)
+        sqlite3_finalize(m_stmt);
+}
+
+Statement &Statement::bind(int index, const QVariant &value)
+{
+    if (!m_stmt)
+        return *this;
+    int rc = SQLITE_OK;
+    switch (value.userType()) {
+    case QMetaType::UnknownType:
+    case QMetaType::Nullptr:
+        rc = sqlite3_bind_null(m_stmt, index);
+        break;
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        rc = sqlite3_bind_int64(m_stmt, index, value.toLongLong());
+        break;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        rc = sqlite3_bind_double(m_stmt, index, value.toDouble());
+        break;
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = value.toByteArray();
+        rc = sqlite3_bind_blob(m_stmt, index, bytes.constData(), bytes.size(), SQLITE_TRANSIENT);
+        break;
+    }
+    default:
+        if (value.isNull()) {
+            rc = sqlite3_bind_null(m_stmt, index);
+        } else {
+            const QByteArray text = value.toString().toUtf8();
+            rc = sqlite3_bind_text(m_stmt, index, text.constData(), text.size(), SQLITE_TRANSIENT);
+        }
+    }
+    if (rc != SQLITE_OK)
+        m_error = QString::fromUtf8(sqlite3_errmsg(m_db));
+    return *this;
+}
+
+Statement &Statement::bind(const char *name, const QVariant &value)
+{
+    if (!m_stmt)
+        return *this;
+    const int index = sqlite3_bind_parameter_index(m_stmt, name);
+    if (index > 0)
+        bind(index, value);
+    return *this;
+}
+
+bool Statement::next()
+{
+    if (!m_stmt)
+        return false;
+    const int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc != SQLITE_DONE)
+        m_error = QString::fromUtf8(sqlite3_errmsg(m_db));
+    return false;
+}
+
+bool Statement::exec()
+{
+    if (!m_stmt)
+        return false;
+    int rc;
+    while ((rc = sqlite3_step(m_stmt)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE) {
+        m_error = QString::fromUtf8(sqlite3_errmsg(m_db));
+        return false;
+    }
+    return true;
+}
+
+void Statement::reset()
+{
+    if (m_stmt) {
+        sqlite3_reset(m_stmt);
+        sqlite3_clear_bindings(m_stmt);
+    }
+}
+
+int Statement::columnCount() const
+{
+    return m_stmt ? sqlite3_column_count(m_stmt) : 0;
+}
+
+QString Statement::columnName(int i) const
+{
+    return QString::fromUtf8(sqlite3_column_name(m_stmt, i));
+}
+
+QVariant Statement::value(int i) const
+{
+    switch (sqlite3_column_type(m_stmt, i)) {
+    case SQLITE_INTEGER:
+        return QVariant(static_cast<qint64>(sqlite3_column_int64(m_stmt, i)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(m_stmt, i));
+    case SQLITE_TEXT:
+        return QVariant(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, i)),
+                                          sqlite3_column_bytes(m_stmt, i)));
+    case SQLITE_BLOB:
+        return QVariant(QByteArray(static_cast<const char *>(sqlite3_column_blob(m_stmt, i)),
+                                   sqlite3_column_bytes(m_stmt, i)));
+    default:
+        return QVariant();
+    }
+}
+
+qint64 Statement::toInt(int i) const
+{
+    return sqlite3_column_int64(m_stmt, i);
+}
+
+QString Statement::toText(int i) const
+{
+    const unsigned char *text = sqlite3_column_text(m_stmt, i);
+    return text ? QString::fromUtf8(reinterpret_cast<const char *>(text), sqlite3_column_bytes(m_stmt, i))
+                : QString();
+}
+
+// ---- Store ----
+
+Store::~Store()
+{
+    if (m_db)
+        sqlite3_close(m_db);
+}
+
+bool Store::open(const QString &dir, const QString &schemaFile, int passwordIterations, QString *error)
+{
+    m_iterations = passwordIterations;
+    QFile schema(schemaFile);
+    if (!schema.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("cannot read schema file %1").arg(schemaFile);
+        return false;
+    }
+    m_schemaFile = schema.readAll();
+    m_schemaText = stripComments(m_schemaFile);
+
+    if (!QDir().mkpath(dir)) {
+        *error = QStringLiteral("cannot create store folder %1").arg(dir);
+        return false;
+    }
+    const QString path = QDir(dir).filePath("devserver.db");
+    const bool fresh = !QFileInfo::exists(path);
+    if (sqlite3_open(path.toUtf8().constData(), &m_db) != SQLITE_OK) {
+        *error = QStringLiteral("cannot open store %1").arg(path);
+        return false;
+    }
+    sqlite3_busy_timeout(m_db, 5000);
+    exec("PRAGMA journal_mode=WAL");
+    if (fresh && !createStore(error)) {
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        QFile::remove(path);
+        return false;
+    }
+    loadCatalogue();
+    return true;
+}
+
+bool Store::createStore(QString *error)
+{
+    char *message = nullptr;
+    if (sqlite3_exec(m_db, m_schemaFile.constData(), nullptr, nullptr, &message) != SQLITE_OK
+        || sqlite3_exec(m_db, kServerTables, nullptr, nullptr, &message) != SQLITE_OK) {
+        *error = QStringLiteral("schema failed: %1").arg(QString::fromUtf8(message));
+        sqlite3_free(message);
+        return false;
+    }
+    loadCatalogue();
+    if (!begin()) {
+        *error = lastError();
+        return false;
+    }
+    if (!createDemoData(*this, error)) {
+        rollback();
+        return false;
+    }
+    return commit();
+}
+
+void Store::loadCatalogue()
+{
+    m_tables.clear();
+    m_columns.clear();
+    Statement list(m_db, "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' "
+                         "AND name NOT LIKE 'srv_%' ORDER BY rowid");
+    while (list.next())
+        m_tables << list.toText(0);
+    for (const QString &table : qAsConst(m_tables)) {
+        Statement info(m_db, QStringLiteral("PRAGMA table_info(%1)").arg(quoteIdentifier(table)));
+        QVector<Column> columns;
+        while (info.next()) {
+            Column c;
+            c.name = info.toText(1);
+            c.type = info.toText(2).toUpper();
+            c.notNull = info.toInt(3) != 0;
+            c.hasDefault = !info.value(4).isNull();
+            c.primaryKey = info.toInt(5) != 0;
+            columns << c;
+        }
+        m_columns.insert(table, columns);
+    }
+}
+
+bool Store::exec(const QString &sql, QString *error)
+{
+    char *message = nullptr;
+    if (sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK) {
+        if (error)
+            *error = QString::fromUtf8(message);
+        sqlite3_free(message);
+        return false;
+    }
+    return true;
+}
+
+qint64 Store::lastInsertId() const
+{
+    return sqlite3_last_insert_rowid(m_db);
+}
+
+QString Store::lastError() const
+{
+    return QString::fromUtf8(sqlite3_errmsg(m_db));
+}
+
+const QVector<Column> &Store::columns(const QString &table) const
+{
+    static const QVector<Column> none;
+    auto it = m_columns.constFind(table);
+    return it == m_columns.constEnd() ? none : it.value();
+}
+
+const Column *Store::column(const QString &table, const QString &name) const
+{
+    auto it = m_columns.constFind(table);
+    if (it == m_columns.constEnd())
+        return nullptr;
+    for (const Column &c : it.value()) {
+        if (c.name == name)
+            return &c;
+    }
+    return nullptr;
+}
+
+QString Store::primaryKey(const QString &table) const
+{
+    for (const Column &c : columns(table)) {
+        if (c.primaryKey)
+            return c.name;
+    }
+    return QString();
+}
+
+int Store::rowCount(const QString &table)
+{
+    Statement count(m_db, QStringLiteral("SELECT COUNT(*) FROM %1").arg(quoteIdentifier(table)));
+    return count.next() ? static_cast<int>(count.toInt(0)) : 0;
+}
+
+void Store::markChanged(const QString &table, qint64 id)
+{
+    Statement mark(m_db, "INSERT OR REPLACE INTO srv_changes (tbl, id, changed) VALUES (?, ?, ?)");
+    mark.bind(1, table).bind(2, id).bind(3, now()).exec();
+}
+
+bool Store::setPassword(qint64 user_id, const QString &username, const std::string &password)
+{
+    const PasswordHash hash = hashPassword(password, m_iterations);
+    Statement save(m_db, "INSERT OR REPLACE INTO srv_credentials (user_id, username, salt, hash, iterations) "
+                         "VALUES (?, ?, ?, ?, ?)");
+    save.bind(1, user_id)
+        .bind(2, username)
+        .bind(3, QByteArray::fromStdString(hash.salt))
+        .bind(4, QByteArray::fromStdString(hash.hash))
+        .bind(5, hash.iterations);
+    return save.exec();
+}
+
+QString Store::now()
+{
+    return QDateTime::currentDateTimeUtc().toString("yyyy-MM-dd HH:mm:ss");
+}
+
+QString Store::sqlLiteral(const QVariant &value)
+{
+    switch (value.userType()) {
+    case QMetaType::UnknownType:
+    case QMetaType::Nullptr:
+        return QStringLiteral("NULL");
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return QString::number(value.toLongLong());
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double d = value.toDouble();
+        if (!std::isfinite(d))
+            return QStringLiteral("NULL");
+        return QString::number(d, 'g', 17);
+    }
+    case QMetaType::QByteArray:
+        return QStringLiteral("X'%1'").arg(QString::fromLatin1(value.toByteArray().toHex()));
+    default:
+        if (value.isNull())
+            return QStringLiteral("NULL");
+        QString text = value.toString();
+        text.replace('\'', QLatin1String("''"));
+        return '\'' + text + '\'';
+    }
+}
+
+QString Store::quoteIdentifier(const QString &name)
+{
+    QString quoted = name;
+    quoted.replace('"', QLatin1String("\"\""));
+    return '"' + quoted + '"';
+}
+
+} // namespace devserver

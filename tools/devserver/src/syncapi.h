@@ -1,0 +1,72 @@
+#pragma once
+// The synchronisation interface under "syncapi/": login, clean copy, paged
+// upload with server-assigned ids, incremental download, stock-count steps
+// and e-mail requests. Every request carries the user's name and password,
+// which are checked each time.
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+
+namespace devserver {
+
+class Store;
+
+class SyncApi
+{
+public:
+    explicit SyncApi(Store &store);
+
+    // path: relative to the server root, e.g. "syncapi/login".
+    // Returns the reply object; false in *handled when the path is unknown.
+    QJsonObject handle(const QString &path, const QJsonObject &message, bool *handled);
+
+    // Rows per download page.
+    static constexpr int kPageSize = 500;
+
+    // Shared with the single-message path.
+    bool authenticate(const QJsonObject &message, qint64 *user_id);
+    qint64 knownDevice(qint64 device_id);
+    qint64 registerDevice(qint64 user_id, qint64 location_id, const QString &title);
+    static QJsonObject success(const QString &task, qint64 user_id, qint64 device_id);
+    static QJsonObject error(const QString &text);
+    QStringList downloadTables() const;
+    QStringList uploadOrder() const;
+    // Applies uploaded rows of one table; returns the number of rows taken.
+    int applyRows(qint64 sync_id, const QString &table, const QJsonArray &rows, qint64 user_id);
+    QJsonObject deletionList(qint64 sync_id);
+    qint64 openUpload(qint64 user_id, qint64 device_id);
+    QStringList dataStatements(const QString &table, const QString &since, int offset, int limit);
+    int changedCount(const QString &table, const QString &since);
+    QString schemaMismatch(const QJsonObject &deviceSchema) const;
+
+private:
+    QJsonObject login(const QJsonObject &message, qint64 user_id);
+    QJsonObject getSchema(qint64 user_id, qint64 device_id);
+    QJsonObject getData(const QStringList &parts, qint64 user_id, qint64 device_id);
+    QJsonObject syncStart(const QJsonObject &message, qint64 user_id, qint64 device_id, const QString &task);
+    QJsonObject syncData(const QStringList &parts, qint64 user_id, qint64 device_id);
+    QJsonObject uploadStart(const QJsonObject &message, qint64 user_id, qint64 device_id);
+    QJsonObject uploadPage(qint64 sync_id, const QJsonObject &message, qint64 user_id, qint64 device_id);
+    QJsonObject uploadComplete(qint64 sync_id, qint64 user_id, qint64 device_id);
+    QJsonObject stockCount(const QStringList &parts, const QJsonObject &message, qint64 user_id, qint64 device_id);
+    QJsonObject updateDiscrepancies(qint64 stockinventory_id, const QJsonObject &message, qint64 user_id, qint64 device_id);
+    QJsonObject updateLocation(qint64 stockinventory_id, qint64 user_id, qint64 device_id);
+    QJsonObject email(const QString &subject, const QJsonObject &message, qint64 user_id, qint64 device_id);
+    bool uploadBelongs(qint64 sync_id, qint64 user_id, bool *completed);
+    QString sinceFor(const QJsonObject &message, qint64 device_id);
+    void recordDownload(qint64 device_id);
+    QString referencedTable(const QString &table, const QString &column, const QJsonObject &row) const;
+    qint64 mappedId(qint64 sync_id, const QString &table, qint64 localId);
+
+    Store &m_store;
+    QHash<QString, QString> m_keyOwners; // key column name -> table
+};
+
+// Text helpers shared by the handlers.
+qint64 jsonInt(const QJsonValue &value);
+QString sinceToPath(const QString &since);
+QString sinceFromPath(const QString &digits);
+
+} // namespace devserver
