@@ -1,9 +1,12 @@
 #include "appsettings.h"
 
 #include "app/credentialstore.h"
+#include "app/tableexport.h"
+#include "app/updater.h"
 #include "app/userpermissions.h"
 #include "framesdata/framesdatasettings.h"
 #include "models/products/productlistsettings.h"
+#include "sync/downloadmanager.h"
 #include "sync/ravelsynccontroller.h"
 
 #include <QCryptographicHash>
@@ -62,6 +65,7 @@ AppSettings::AppSettings(QQuickItem *parent)
     connect(m_synccontroller, SIGNAL(databaseDownloadComplete()), this, SLOT(loginAndRedirect()));
     connect(m_synccontroller, SIGNAL(processingmessageChanged(QString)), this, SLOT(setProcessingmessage(QString)));
     connect(m_synccontroller, SIGNAL(processingChanged(bool)), this, SLOT(setIsSyncing(bool)));
+    connect(m_synccontroller, &RavelSyncController::processingChanged, this, &AppSettings::onControllerProcessing);
 
     loadSettings();
 
@@ -345,67 +349,34 @@ void AppSettings::saveDeviceSettings()
 }
 
 // ---- features that arrive with their own work ----
+// The session (login, logout, device check) lives in app/session.cpp, the
+// single-message path (postMessage, replyReceived, processSync) in
+// app/messagepath.cpp, the REST token in app/apitoken.cpp. A successful
+// update-check reply reaches applyUpdateCheckReply() below.
 
-bool AppSettings::saveSettings()
+void AppSettings::applyUpdateCheckReply(const QJsonObject &reply)
 {
-    notAvailable("AppSettings::saveSettings");
-    return false;
+    Updater::of(this)->applyVersionReply(reply);
 }
 
-bool AppSettings::validateDevice()
+
+
+
+void AppSettings::clearCache()
 {
-    notAvailable("AppSettings::validateDevice");
-    return false;
+    DownloadManager::clearLocalCopies();
+    emit cacheCleared();
 }
-
-void AppSettings::updateApiToken() { notAvailable("AppSettings::updateApiToken"); }
-
-bool AppSettings::secureAccess(const QString &section, const QString &level, int location_id)
-{
-    Q_UNUSED(section)
-    Q_UNUSED(level)
-    Q_UNUSED(location_id)
-    notAvailable("AppSettings::secureAccess");
-    return false;
-}
-
-bool AppSettings::secureAccess(const QString &section, const QString &level)
-{
-    return secureAccess(section, level, 0);
-}
-
-void AppSettings::clearCache() { notAvailable("AppSettings::clearCache"); }
-QJsonObject AppSettings::getSchema() { notAvailable("AppSettings::getSchema"); return QJsonObject(); }
-bool AppSettings::unsyncedData() { notAvailable("AppSettings::unsyncedData"); return false; }
 int AppSettings::stockAtLocation() { notAvailable("AppSettings::stockAtLocation"); return 0; }
-void AppSettings::postMessage(const QString &message) { Q_UNUSED(message) notAvailable("AppSettings::postMessage"); }
 
-void AppSettings::replyReceived(QNetworkReply *reply)
-{
-    if (reply)
-        reply->deleteLater();
-}
 
-void AppSettings::logout() { notAvailable("AppSettings::logout"); }
-void AppSettings::analyseDb() { notAvailable("AppSettings::analyseDb"); }
-void AppSettings::saveAsCSV(QAbstractItemModel *, const QString &) { notAvailable("AppSettings::saveAsCSV"); }
-void AppSettings::saveAsPDF(QAbstractItemModel *, const QString &) { notAvailable("AppSettings::saveAsPDF"); }
-void AppSettings::checkLatestVersion() { notAvailable("AppSettings::checkLatestVersion"); }
-void AppSettings::downloadUpdate() { notAvailable("AppSettings::downloadUpdate"); }
-void AppSettings::runUpdate() { notAvailable("AppSettings::runUpdate"); }
-void AppSettings::loginAndRedirect() { notAvailable("AppSettings::loginAndRedirect"); }
-void AppSettings::uploadProgress(qlonglong bytesSent, qlonglong bytesSentTotal)
-{
-    setBytesSent(bytesSent);
-    setBytesSentTotal(bytesSentTotal);
-}
-void AppSettings::downloadProgress(qlonglong bytesReceived, qlonglong bytesReceivedTotal)
-{
-    setBytesReceived(bytesReceived);
-    setBytesReceivedTotal(bytesReceivedTotal);
-}
-void AppSettings::downloadFinished() { notAvailable("AppSettings::downloadFinished"); }
-void AppSettings::downloadReadyRead() { notAvailable("AppSettings::downloadReadyRead"); }
+void AppSettings::saveAsCSV(QAbstractItemModel *model, const QString &name) { TableExport::saveAsCSV(model, name); }
+void AppSettings::saveAsPDF(QAbstractItemModel *model, const QString &name) { TableExport::saveAsPDF(model, name); }
+void AppSettings::checkLatestVersion() { Updater::of(this)->checkLatestVersion(m_network); }
+void AppSettings::downloadUpdate() { Updater::of(this)->downloadUpdate(); }
+void AppSettings::runUpdate() { Updater::of(this)->runUpdate(); }
+void AppSettings::downloadFinished() { Updater::of(this)->downloadFinished(); }
+void AppSettings::downloadReadyRead() { Updater::of(this)->downloadReadyRead(); }
 
 // ---- plain properties ----
 

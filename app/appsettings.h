@@ -2,6 +2,7 @@
 // The one settings and session object, published to QML as `appsettings`.
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QJsonObject>
 #include <QPointer>
 #include <QQuickItem>
@@ -159,7 +160,19 @@ public:
     void loadSettings();
     bool saveSettings();
     bool validateDevice();
-    void updateApiToken();
+    bool updateApiToken();
+
+    // Replies of the single-message path.
+    bool processSync(const QJsonObject &reply);
+    bool processCleanCopy(const QJsonObject &reply);
+    // The success reply of the update check.
+    void applyUpdateCheckReply(const QJsonObject &reply);
+
+    // Text of a transfer speed ("12.5 kB/s").
+    static QString speedText(qint64 bytes, qint64 elapsedMs);
+    // The REST client credentials (settings with built-in defaults).
+    static QString apiClientId();
+    static QString apiClientSecret();
 
     // Forms this user's media folder address on the server.
     static QString formCacheUrl(const QString &ravelurl, const QString &username);
@@ -329,6 +342,15 @@ signals:
 
 private:
     void setLastSyncedValue(const QString &value);
+    void replyFailed(const QString &text, bool networkError);
+    void onControllerProcessing(bool processing);
+    bool sessionCurrent(quint64 epoch) const { return epoch == m_sessionEpoch; }
+
+    // A logout ends the session: work started before it must not reopen it.
+    quint64 m_sessionEpoch = 0;
+    quint64 m_operationEpoch = 0;
+    bool m_loginPending = false;
+    QElapsedTimer m_transferClock;
 
     QString m_username{};
     QString m_password{};

@@ -8,52 +8,52 @@
 
 CREATE TABLE client (
   client_id INTEGER PRIMARY KEY AUTOINCREMENT,
-  title TEXT NOT NULL DEFAULT '',
-  recurringcurrency TEXT NOT NULL DEFAULT 'GBP',
-  status INTEGER NOT NULL DEFAULT 0,
-  created TEXT NOT NULL DEFAULT '0000-00-00 00:00:00',
-  createdby INTEGER NOT NULL DEFAULT 0,
-  modified TEXT NOT NULL DEFAULT '0000-00-00 00:00:00',
-  modifiedby INTEGER NOT NULL DEFAULT 0
+  title TEXT DEFAULT '',
+  recurringcurrency TEXT DEFAULT 'GBP',
+  status INTEGER DEFAULT 0,
+  created TEXT DEFAULT '0000-00-00 00:00:00',
+  createdby INTEGER DEFAULT 0,
+  modified TEXT DEFAULT '0000-00-00 00:00:00',
+  modifiedby INTEGER DEFAULT 0
 );
 
 CREATE TABLE countries (
   country_code TEXT PRIMARY KEY NOT NULL,
-  country TEXT NOT NULL DEFAULT ''
+  country TEXT DEFAULT ''
 );
 
 CREATE TABLE users (
   user_id INTEGER PRIMARY KEY AUTOINCREMENT,
-  name TEXT NOT NULL DEFAULT '',
-  permissions TEXT NOT NULL DEFAULT '{}',
-  status INTEGER NOT NULL DEFAULT 0,
-  created TEXT NOT NULL DEFAULT '0000-00-00 00:00:00',
-  createdby INTEGER NOT NULL DEFAULT 0,
-  modified TEXT NOT NULL DEFAULT '0000-00-00 00:00:00',
-  modifiedby INTEGER NOT NULL DEFAULT 0
+  name TEXT DEFAULT '',
+  permissions TEXT DEFAULT '{}',
+  status INTEGER DEFAULT 0,
+  created TEXT DEFAULT '0000-00-00 00:00:00',
+  createdby INTEGER DEFAULT 0,
+  modified TEXT DEFAULT '0000-00-00 00:00:00',
+  modifiedby INTEGER DEFAULT 0
 );
 
 CREATE TABLE usergroups (
   usergroup_id INTEGER PRIMARY KEY AUTOINCREMENT,
-  title TEXT NOT NULL DEFAULT '',
-  permissions TEXT NOT NULL DEFAULT '{}',
-  status INTEGER NOT NULL DEFAULT 0,
-  created TEXT NOT NULL DEFAULT '0000-00-00 00:00:00',
-  createdby INTEGER NOT NULL DEFAULT 0,
-  modified TEXT NOT NULL DEFAULT '0000-00-00 00:00:00',
-  modifiedby INTEGER NOT NULL DEFAULT 0
+  title TEXT DEFAULT '',
+  permissions TEXT DEFAULT '{}',
+  status INTEGER DEFAULT 0,
+  created TEXT DEFAULT '0000-00-00 00:00:00',
+  createdby INTEGER DEFAULT 0,
+  modified TEXT DEFAULT '0000-00-00 00:00:00',
+  modifiedby INTEGER DEFAULT 0
 );
 
 CREATE TABLE shipmentstatuses (
   shipmentstatus_id INTEGER PRIMARY KEY AUTOINCREMENT,
-  title TEXT NOT NULL DEFAULT '',
-  ordering INTEGER NOT NULL DEFAULT 0
+  title TEXT DEFAULT '',
+  ordering INTEGER DEFAULT 0
 );
 
 -- One row per day, dw 1 = Monday .. 7 = Sunday
 CREATE TABLE calendar_table (
   dt TEXT PRIMARY KEY NOT NULL,
-  dw INTEGER NOT NULL DEFAULT 0
+  dw INTEGER DEFAULT 0
 );
 
 INSERT INTO calendar_table (dt, dw)
@@ -68,325 +68,325 @@ SELECT d, ((CAST(strftime('%w', d) AS INTEGER) + 6) % 7) + 1 FROM days;
 
 CREATE TABLE addresses (
   address_id INTEGER PRIMARY KEY AUTOINCREMENT,
-  address1 TEXT NOT NULL DEFAULT '',
-  address2 TEXT NOT NULL DEFAULT '',
-  city TEXT NOT NULL DEFAULT '',
-  county TEXT NOT NULL DEFAULT '',
-  postcode TEXT NOT NULL DEFAULT '',
-  country_code TEXT NOT NULL DEFAULT '',
-  status INTEGER NOT NULL DEFAULT 0,
-  created TEXT NOT NULL DEFAULT '0000-00-00 00:00:00',
-  createdby INTEGER NOT NULL DEFAULT 0,
-  modified TEXT NOT NULL DEFAULT '0000-00-00 00:00:00',
-  modifiedby INTEGER NOT NULL DEFAULT 0
+  address1 TEXT DEFAULT '',
+  address2 TEXT DEFAULT '',
+  city TEXT DEFAULT '',
+  county TEXT DEFAULT '',
+  postcode TEXT DEFAULT '',
+  country_code TEXT DEFAULT '',
+  status INTEGER DEFAULT 0,
+  created TEXT DEFAULT '0000-00-00 00:00:00',
+  createdby INTEGER DEFAULT 0,
+  modified TEXT DEFAULT '0000-00-00 00:00:00',
+  modifiedby INTEGER DEFAULT 0
 );
 
 -- type: 'STORE', 'SUPPLIER' or 'OTHER'
 CREATE TABLE locations (
   location_id INTEGER PRIMARY KEY AUTOINCREMENT,
-  title TEXT NOT NULL DEFAULT '',
-  type TEXT NOT NULL DEFAULT 'STORE',
-  address_id INTEGER NOT NULL DEFAULT 0,
-  quantity_id INTEGER NOT NULL DEFAULT 0,
-  contactname TEXT NOT NULL DEFAULT '',
-  contactemail TEXT NOT NULL DEFAULT '',
-  contactphone TEXT NOT NULL DEFAULT '',
-  status INTEGER NOT NULL DEFAULT 0,
-  created TEXT NOT NULL DEFAULT '0000-00-00 00:00:00',
-  createdby INTEGER NOT NULL DEFAULT 0,
-  modified TEXT NOT NULL DEFAULT '0000-00-00 00:00:00',
-  modifiedby INTEGER NOT NULL DEFAULT 0
+  title TEXT DEFAULT '',
+  type TEXT DEFAULT 'STORE',
+  address_id INTEGER DEFAULT 0,
+  quantity_id INTEGER DEFAULT 0,
+  contactname TEXT DEFAULT '',
+  contactemail TEXT DEFAULT '',
+  contactphone TEXT DEFAULT '',
+  status INTEGER DEFAULT 0,
+  created TEXT DEFAULT '0000-00-00 00:00:00',
+  createdby INTEGER DEFAULT 0,
+  modified TEXT DEFAULT '0000-00-00 00:00:00',
+  modifiedby INTEGER DEFAULT 0
 );
 
 CREATE TABLE areas (
   area_id INTEGER PRIMARY KEY AUTOINCREMENT,
-  location_id INTEGER NOT NULL DEFAULT 0,
-  title TEXT NOT NULL DEFAULT '',
-  description TEXT NOT NULL DEFAULT '',
-  sublocation INTEGER NOT NULL DEFAULT 0,
-  same INTEGER NOT NULL DEFAULT 1,
-  actualquantity_id INTEGER NOT NULL DEFAULT 0,
-  expectedquantity_id INTEGER NOT NULL DEFAULT 0,
-  alertdays INTEGER NOT NULL DEFAULT 0,
-  alertpercent INTEGER NOT NULL DEFAULT 0,
-  status INTEGER NOT NULL DEFAULT 0,
-  created TEXT NOT NULL DEFAULT '0000-00-00 00:00:00',
-  createdby INTEGER NOT NULL DEFAULT 0,
-  modified TEXT NOT NULL DEFAULT '0000-00-00 00:00:00',
-  modifiedby INTEGER NOT NULL DEFAULT 0
+  location_id INTEGER DEFAULT 0,
+  title TEXT DEFAULT '',
+  description TEXT DEFAULT '',
+  sublocation INTEGER DEFAULT 0,
+  same INTEGER DEFAULT 1,
+  actualquantity_id INTEGER DEFAULT 0,
+  expectedquantity_id INTEGER DEFAULT 0,
+  alertdays INTEGER DEFAULT 0,
+  alertpercent INTEGER DEFAULT 0,
+  status INTEGER DEFAULT 0,
+  created TEXT DEFAULT '0000-00-00 00:00:00',
+  createdby INTEGER DEFAULT 0,
+  modified TEXT DEFAULT '0000-00-00 00:00:00',
+  modifiedby INTEGER DEFAULT 0
 );
 
 CREATE TABLE storegroups (
   storegroup_id INTEGER PRIMARY KEY AUTOINCREMENT,
-  title TEXT NOT NULL DEFAULT '',
-  status INTEGER NOT NULL DEFAULT 0,
-  created TEXT NOT NULL DEFAULT '0000-00-00 00:00:00',
-  createdby INTEGER NOT NULL DEFAULT 0,
-  modified TEXT NOT NULL DEFAULT '0000-00-00 00:00:00',
-  modifiedby INTEGER NOT NULL DEFAULT 0
+  title TEXT DEFAULT '',
+  status INTEGER DEFAULT 0,
+  created TEXT DEFAULT '0000-00-00 00:00:00',
+  createdby INTEGER DEFAULT 0,
+  modified TEXT DEFAULT '0000-00-00 00:00:00',
+  modifiedby INTEGER DEFAULT 0
 );
 
 -- status 0 member, 1 removed
 CREATE TABLE storegrouplocations (
   storegrouplocation_id INTEGER PRIMARY KEY AUTOINCREMENT,
-  storegroup_id INTEGER NOT NULL DEFAULT 0,
-  location_id INTEGER NOT NULL DEFAULT 0,
-  status INTEGER NOT NULL DEFAULT 0,
-  created TEXT NOT NULL DEFAULT '0000-00-00 00:00:00',
-  createdby INTEGER NOT NULL DEFAULT 0,
-  modified TEXT NOT NULL DEFAULT '0000-00-00 00:00:00',
-  modifiedby INTEGER NOT NULL DEFAULT 0
+  storegroup_id INTEGER DEFAULT 0,
+  location_id INTEGER DEFAULT 0,
+  status INTEGER DEFAULT 0,
+  created TEXT DEFAULT '0000-00-00 00:00:00',
+  createdby INTEGER DEFAULT 0,
+  modified TEXT DEFAULT '0000-00-00 00:00:00',
+  modifiedby INTEGER DEFAULT 0
 );
 
 CREATE TABLE devices (
   device_id INTEGER PRIMARY KEY AUTOINCREMENT,
-  location_id INTEGER NOT NULL DEFAULT 0,
-  title TEXT NOT NULL DEFAULT '',
-  version_app INTEGER NOT NULL DEFAULT 0,
-  version_schema INTEGER NOT NULL DEFAULT 0,
-  syncs INTEGER NOT NULL DEFAULT 0,
-  lastsync TEXT NOT NULL DEFAULT '0000-00-00 00:00:00',
-  status INTEGER NOT NULL DEFAULT 0,
-  created TEXT NOT NULL DEFAULT '0000-00-00 00:00:00',
-  createdby INTEGER NOT NULL DEFAULT 0,
-  modified TEXT NOT NULL DEFAULT '0000-00-00 00:00:00',
-  modifiedby INTEGER NOT NULL DEFAULT 0
+  location_id INTEGER DEFAULT 0,
+  title TEXT DEFAULT '',
+  version_app INTEGER DEFAULT 0,
+  version_schema INTEGER DEFAULT 0,
+  syncs INTEGER DEFAULT 0,
+  lastsync TEXT DEFAULT '0000-00-00 00:00:00',
+  status INTEGER DEFAULT 0,
+  created TEXT DEFAULT '0000-00-00 00:00:00',
+  createdby INTEGER DEFAULT 0,
+  modified TEXT DEFAULT '0000-00-00 00:00:00',
+  modifiedby INTEGER DEFAULT 0
 );
 
 -- Products and their attributes
 
 CREATE TABLE brands (
   brand_id INTEGER PRIMARY KEY AUTOINCREMENT,
-  title TEXT NOT NULL DEFAULT '',
-  description TEXT NOT NULL DEFAULT '',
-  bgimage TEXT NOT NULL DEFAULT '',
-  status INTEGER NOT NULL DEFAULT 0,
-  created TEXT NOT NULL DEFAULT '0000-00-00 00:00:00',
-  createdby INTEGER NOT NULL DEFAULT 0,
-  modified TEXT NOT NULL DEFAULT '0000-00-00 00:00:00',
-  modifiedby INTEGER NOT NULL DEFAULT 0
+  title TEXT DEFAULT '',
+  description TEXT DEFAULT '',
+  bgimage TEXT DEFAULT '',
+  status INTEGER DEFAULT 0,
+  created TEXT DEFAULT '0000-00-00 00:00:00',
+  createdby INTEGER DEFAULT 0,
+  modified TEXT DEFAULT '0000-00-00 00:00:00',
+  modifiedby INTEGER DEFAULT 0
 );
 
 CREATE TABLE categories (
   category_id INTEGER PRIMARY KEY AUTOINCREMENT,
-  title TEXT NOT NULL DEFAULT '',
-  status INTEGER NOT NULL DEFAULT 0,
-  created TEXT NOT NULL DEFAULT '0000-00-00 00:00:00',
-  createdby INTEGER NOT NULL DEFAULT 0,
-  modified TEXT NOT NULL DEFAULT '0000-00-00 00:00:00',
-  modifiedby INTEGER NOT NULL DEFAULT 0
+  title TEXT DEFAULT '',
+  status INTEGER DEFAULT 0,
+  created TEXT DEFAULT '0000-00-00 00:00:00',
+  createdby INTEGER DEFAULT 0,
+  modified TEXT DEFAULT '0000-00-00 00:00:00',
+  modifiedby INTEGER DEFAULT 0
 );
 
 CREATE TABLE manufacturers (
   manufacturer_id INTEGER PRIMARY KEY AUTOINCREMENT,
-  title TEXT NOT NULL DEFAULT '',
-  status INTEGER NOT NULL DEFAULT 0,
-  created TEXT NOT NULL DEFAULT '0000-00-00 00:00:00',
-  createdby INTEGER NOT NULL DEFAULT 0,
-  modified TEXT NOT NULL DEFAULT '0000-00-00 00:00:00',
-  modifiedby INTEGER NOT NULL DEFAULT 0
+  title TEXT DEFAULT '',
+  status INTEGER DEFAULT 0,
+  created TEXT DEFAULT '0000-00-00 00:00:00',
+  createdby INTEGER DEFAULT 0,
+  modified TEXT DEFAULT '0000-00-00 00:00:00',
+  modifiedby INTEGER DEFAULT 0
 );
 
 -- gtin: 64-bit barcode number, 0 = none. price: cost price in the client currency.
 -- template_id 0 = default template. json: the product's own display template.
 CREATE TABLE products (
   product_id INTEGER PRIMARY KEY AUTOINCREMENT,
-  title TEXT NOT NULL DEFAULT '',
-  description TEXT NOT NULL DEFAULT '',
-  sku TEXT NOT NULL DEFAULT '',
-  gtin INTEGER NOT NULL DEFAULT 0,
-  manufacturer_partno TEXT NOT NULL DEFAULT '',
-  brand_id INTEGER NOT NULL DEFAULT 0,
-  category_id INTEGER NOT NULL DEFAULT 0,
-  manufacturer_id INTEGER NOT NULL DEFAULT 0,
-  colour1 TEXT NOT NULL DEFAULT '',
-  colour2 TEXT NOT NULL DEFAULT '',
-  price REAL NOT NULL DEFAULT 0,
-  image TEXT NOT NULL DEFAULT '',
-  json TEXT NOT NULL DEFAULT '',
-  template_id INTEGER NOT NULL DEFAULT 0,
-  status INTEGER NOT NULL DEFAULT 0,
-  created TEXT NOT NULL DEFAULT '0000-00-00 00:00:00',
-  createdby INTEGER NOT NULL DEFAULT 0,
-  modified TEXT NOT NULL DEFAULT '0000-00-00 00:00:00',
-  modifiedby INTEGER NOT NULL DEFAULT 0
+  title TEXT DEFAULT '',
+  description TEXT DEFAULT '',
+  sku TEXT DEFAULT '',
+  gtin INTEGER DEFAULT 0,
+  manufacturer_partno TEXT DEFAULT '',
+  brand_id INTEGER DEFAULT 0,
+  category_id INTEGER DEFAULT 0,
+  manufacturer_id INTEGER DEFAULT 0,
+  colour1 TEXT DEFAULT '',
+  colour2 TEXT DEFAULT '',
+  price REAL DEFAULT 0,
+  image TEXT DEFAULT '',
+  json TEXT DEFAULT '',
+  template_id INTEGER DEFAULT 0,
+  status INTEGER DEFAULT 0,
+  created TEXT DEFAULT '0000-00-00 00:00:00',
+  createdby INTEGER DEFAULT 0,
+  modified TEXT DEFAULT '0000-00-00 00:00:00',
+  modifiedby INTEGER DEFAULT 0
 );
 
 -- type: 'text', 'image' or 'video'
 CREATE TABLE productfields (
   productfield_id INTEGER PRIMARY KEY AUTOINCREMENT,
-  title TEXT NOT NULL DEFAULT '',
-  type TEXT NOT NULL DEFAULT 'text',
-  editable INTEGER NOT NULL DEFAULT 1,
-  status INTEGER NOT NULL DEFAULT 0,
-  created TEXT NOT NULL DEFAULT '0000-00-00 00:00:00',
-  createdby INTEGER NOT NULL DEFAULT 0,
-  modified TEXT NOT NULL DEFAULT '0000-00-00 00:00:00',
-  modifiedby INTEGER NOT NULL DEFAULT 0
+  title TEXT DEFAULT '',
+  type TEXT DEFAULT 'text',
+  editable INTEGER DEFAULT 1,
+  status INTEGER DEFAULT 0,
+  created TEXT DEFAULT '0000-00-00 00:00:00',
+  createdby INTEGER DEFAULT 0,
+  modified TEXT DEFAULT '0000-00-00 00:00:00',
+  modifiedby INTEGER DEFAULT 0
 );
 
 CREATE TABLE productfieldvalues (
   productfieldvalue_id INTEGER PRIMARY KEY AUTOINCREMENT,
-  productfield_id INTEGER NOT NULL DEFAULT 0,
-  value TEXT NOT NULL DEFAULT '',
-  icon TEXT NOT NULL DEFAULT '',
-  status INTEGER NOT NULL DEFAULT 0,
-  created TEXT NOT NULL DEFAULT '0000-00-00 00:00:00',
-  createdby INTEGER NOT NULL DEFAULT 0,
-  modified TEXT NOT NULL DEFAULT '0000-00-00 00:00:00',
-  modifiedby INTEGER NOT NULL DEFAULT 0
+  productfield_id INTEGER DEFAULT 0,
+  value TEXT DEFAULT '',
+  icon TEXT DEFAULT '',
+  status INTEGER DEFAULT 0,
+  created TEXT DEFAULT '0000-00-00 00:00:00',
+  createdby INTEGER DEFAULT 0,
+  modified TEXT DEFAULT '0000-00-00 00:00:00',
+  modifiedby INTEGER DEFAULT 0
 );
 
 CREATE TABLE productfieldproducts (
   productfieldproduct_id INTEGER PRIMARY KEY AUTOINCREMENT,
-  product_id INTEGER NOT NULL DEFAULT 0,
-  productfieldvalue_id INTEGER NOT NULL DEFAULT 0,
-  status INTEGER NOT NULL DEFAULT 0,
-  created TEXT NOT NULL DEFAULT '0000-00-00 00:00:00',
-  createdby INTEGER NOT NULL DEFAULT 0,
-  modified TEXT NOT NULL DEFAULT '0000-00-00 00:00:00',
-  modifiedby INTEGER NOT NULL DEFAULT 0
+  product_id INTEGER DEFAULT 0,
+  productfieldvalue_id INTEGER DEFAULT 0,
+  status INTEGER DEFAULT 0,
+  created TEXT DEFAULT '0000-00-00 00:00:00',
+  createdby INTEGER DEFAULT 0,
+  modified TEXT DEFAULT '0000-00-00 00:00:00',
+  modifiedby INTEGER DEFAULT 0
 );
 
 CREATE TABLE productpricegroups (
   productpricegroup_id INTEGER PRIMARY KEY AUTOINCREMENT,
-  title TEXT NOT NULL DEFAULT '',
-  currency_code TEXT NOT NULL DEFAULT 'GBP',
-  tax_rate REAL NOT NULL DEFAULT 0,
-  status INTEGER NOT NULL DEFAULT 0,
-  created TEXT NOT NULL DEFAULT '0000-00-00 00:00:00',
-  createdby INTEGER NOT NULL DEFAULT 0,
-  modified TEXT NOT NULL DEFAULT '0000-00-00 00:00:00',
-  modifiedby INTEGER NOT NULL DEFAULT 0
+  title TEXT DEFAULT '',
+  currency_code TEXT DEFAULT 'GBP',
+  tax_rate REAL DEFAULT 0,
+  status INTEGER DEFAULT 0,
+  created TEXT DEFAULT '0000-00-00 00:00:00',
+  createdby INTEGER DEFAULT 0,
+  modified TEXT DEFAULT '0000-00-00 00:00:00',
+  modifiedby INTEGER DEFAULT 0
 );
 
 CREATE TABLE productprices (
   productprice_id INTEGER PRIMARY KEY AUTOINCREMENT,
-  product_id INTEGER NOT NULL DEFAULT 0,
-  productpricegroup_id INTEGER NOT NULL DEFAULT 0,
-  amount REAL NOT NULL DEFAULT 0,
-  status INTEGER NOT NULL DEFAULT 0,
-  created TEXT NOT NULL DEFAULT '0000-00-00 00:00:00',
-  createdby INTEGER NOT NULL DEFAULT 0,
-  modified TEXT NOT NULL DEFAULT '0000-00-00 00:00:00',
-  modifiedby INTEGER NOT NULL DEFAULT 0
+  product_id INTEGER DEFAULT 0,
+  productpricegroup_id INTEGER DEFAULT 0,
+  amount REAL DEFAULT 0,
+  status INTEGER DEFAULT 0,
+  created TEXT DEFAULT '0000-00-00 00:00:00',
+  createdby INTEGER DEFAULT 0,
+  modified TEXT DEFAULT '0000-00-00 00:00:00',
+  modifiedby INTEGER DEFAULT 0
 );
 
 -- json: the filter criteria document
 CREATE TABLE products_filters (
   filter_id INTEGER PRIMARY KEY AUTOINCREMENT,
-  title TEXT NOT NULL DEFAULT '',
-  json TEXT NOT NULL DEFAULT '',
-  filterstring TEXT NOT NULL DEFAULT '',
-  status INTEGER NOT NULL DEFAULT 0,
-  created TEXT NOT NULL DEFAULT '0000-00-00 00:00:00',
-  createdby INTEGER NOT NULL DEFAULT 0,
-  modified TEXT NOT NULL DEFAULT '0000-00-00 00:00:00',
-  modifiedby INTEGER NOT NULL DEFAULT 0
+  title TEXT DEFAULT '',
+  json TEXT DEFAULT '',
+  filterstring TEXT DEFAULT '',
+  status INTEGER DEFAULT 0,
+  created TEXT DEFAULT '0000-00-00 00:00:00',
+  createdby INTEGER DEFAULT 0,
+  modified TEXT DEFAULT '0000-00-00 00:00:00',
+  modifiedby INTEGER DEFAULT 0
 );
 
 -- Tagged items: a transponder (the EPC, upper-case hex) linked to a product
 
 CREATE TABLE transponders (
   transponder_id INTEGER PRIMARY KEY AUTOINCREMENT,
-  epc TEXT NOT NULL DEFAULT '',
-  status INTEGER NOT NULL DEFAULT 0,
-  created TEXT NOT NULL DEFAULT '0000-00-00 00:00:00',
-  createdby INTEGER NOT NULL DEFAULT 0,
-  modified TEXT NOT NULL DEFAULT '0000-00-00 00:00:00',
-  modifiedby INTEGER NOT NULL DEFAULT 0
+  epc TEXT DEFAULT '',
+  status INTEGER DEFAULT 0,
+  created TEXT DEFAULT '0000-00-00 00:00:00',
+  createdby INTEGER DEFAULT 0,
+  modified TEXT DEFAULT '0000-00-00 00:00:00',
+  modifiedby INTEGER DEFAULT 0
 );
 
 CREATE TABLE productinstances (
   productinstance_id INTEGER PRIMARY KEY AUTOINCREMENT,
-  product_id INTEGER NOT NULL DEFAULT 0,
-  transponder_id INTEGER NOT NULL DEFAULT 0,
-  location_id INTEGER NOT NULL DEFAULT 0,
-  status INTEGER NOT NULL DEFAULT 0,
-  created TEXT NOT NULL DEFAULT '0000-00-00 00:00:00',
-  createdby INTEGER NOT NULL DEFAULT 0,
-  modified TEXT NOT NULL DEFAULT '0000-00-00 00:00:00',
-  modifiedby INTEGER NOT NULL DEFAULT 0
+  product_id INTEGER DEFAULT 0,
+  transponder_id INTEGER DEFAULT 0,
+  location_id INTEGER DEFAULT 0,
+  status INTEGER DEFAULT 0,
+  created TEXT DEFAULT '0000-00-00 00:00:00',
+  createdby INTEGER DEFAULT 0,
+  modified TEXT DEFAULT '0000-00-00 00:00:00',
+  modifiedby INTEGER DEFAULT 0
 );
 
 -- Stock sets: a quantities row holds product totals and tagged items
 
 CREATE TABLE quantities (
   quantity_id INTEGER PRIMARY KEY AUTOINCREMENT,
-  owner TEXT NOT NULL DEFAULT '',
-  status INTEGER NOT NULL DEFAULT 0,
-  created TEXT NOT NULL DEFAULT '0000-00-00 00:00:00',
-  createdby INTEGER NOT NULL DEFAULT 0,
-  modified TEXT NOT NULL DEFAULT '0000-00-00 00:00:00',
-  modifiedby INTEGER NOT NULL DEFAULT 0
+  owner TEXT DEFAULT '',
+  status INTEGER DEFAULT 0,
+  created TEXT DEFAULT '0000-00-00 00:00:00',
+  createdby INTEGER DEFAULT 0,
+  modified TEXT DEFAULT '0000-00-00 00:00:00',
+  modifiedby INTEGER DEFAULT 0
 );
 
 CREATE TABLE quantityproducts (
   quantityproduct_id INTEGER PRIMARY KEY AUTOINCREMENT,
-  quantity_id INTEGER NOT NULL DEFAULT 0,
-  product_id INTEGER NOT NULL DEFAULT 0,
-  total INTEGER NOT NULL DEFAULT 0,
-  tagged INTEGER NOT NULL DEFAULT 0,
-  untagged INTEGER NOT NULL DEFAULT 0,
-  status INTEGER NOT NULL DEFAULT 0,
-  created TEXT NOT NULL DEFAULT '0000-00-00 00:00:00',
-  createdby INTEGER NOT NULL DEFAULT 0,
-  modified TEXT NOT NULL DEFAULT '0000-00-00 00:00:00',
-  modifiedby INTEGER NOT NULL DEFAULT 0
+  quantity_id INTEGER DEFAULT 0,
+  product_id INTEGER DEFAULT 0,
+  total INTEGER DEFAULT 0,
+  tagged INTEGER DEFAULT 0,
+  untagged INTEGER DEFAULT 0,
+  status INTEGER DEFAULT 0,
+  created TEXT DEFAULT '0000-00-00 00:00:00',
+  createdby INTEGER DEFAULT 0,
+  modified TEXT DEFAULT '0000-00-00 00:00:00',
+  modifiedby INTEGER DEFAULT 0
 );
 
 -- status 0 in the set, 1 retired
 CREATE TABLE quantitytags (
   quantitytag_id INTEGER PRIMARY KEY AUTOINCREMENT,
-  quantity_id INTEGER NOT NULL DEFAULT 0,
-  productinstance_id INTEGER NOT NULL DEFAULT 0,
-  status INTEGER NOT NULL DEFAULT 0,
-  created TEXT NOT NULL DEFAULT '0000-00-00 00:00:00',
-  createdby INTEGER NOT NULL DEFAULT 0,
-  modified TEXT NOT NULL DEFAULT '0000-00-00 00:00:00',
-  modifiedby INTEGER NOT NULL DEFAULT 0
+  quantity_id INTEGER DEFAULT 0,
+  productinstance_id INTEGER DEFAULT 0,
+  status INTEGER DEFAULT 0,
+  created TEXT DEFAULT '0000-00-00 00:00:00',
+  createdby INTEGER DEFAULT 0,
+  modified TEXT DEFAULT '0000-00-00 00:00:00',
+  modifiedby INTEGER DEFAULT 0
 );
 
 -- Location history: cause 1 Shipment, 2 Stock Check, 3 Sale, 4 Return, ...
 
 CREATE TABLE locationhistory (
   locationhistory_id INTEGER PRIMARY KEY AUTOINCREMENT,
-  location_id INTEGER NOT NULL DEFAULT 0,
-  cause INTEGER NOT NULL DEFAULT 0,
-  cause_id INTEGER NOT NULL DEFAULT 0,
-  old_quantity INTEGER NOT NULL DEFAULT 0,
-  new_quantity INTEGER NOT NULL DEFAULT 0,
-  variance INTEGER NOT NULL DEFAULT 0,
-  status INTEGER NOT NULL DEFAULT 0,
-  created TEXT NOT NULL DEFAULT '0000-00-00 00:00:00',
-  createdby INTEGER NOT NULL DEFAULT 0,
-  modified TEXT NOT NULL DEFAULT '0000-00-00 00:00:00',
-  modifiedby INTEGER NOT NULL DEFAULT 0
+  location_id INTEGER DEFAULT 0,
+  cause INTEGER DEFAULT 0,
+  cause_id INTEGER DEFAULT 0,
+  old_quantity INTEGER DEFAULT 0,
+  new_quantity INTEGER DEFAULT 0,
+  variance INTEGER DEFAULT 0,
+  status INTEGER DEFAULT 0,
+  created TEXT DEFAULT '0000-00-00 00:00:00',
+  createdby INTEGER DEFAULT 0,
+  modified TEXT DEFAULT '0000-00-00 00:00:00',
+  modifiedby INTEGER DEFAULT 0
 );
 
 CREATE TABLE locationhistoryproducts (
   locationhistoryproduct_id INTEGER PRIMARY KEY AUTOINCREMENT,
-  locationhistory_id INTEGER NOT NULL DEFAULT 0,
-  product_id INTEGER NOT NULL DEFAULT 0,
-  old_quantity INTEGER NOT NULL DEFAULT 0,
-  new_quantity INTEGER NOT NULL DEFAULT 0,
-  variance INTEGER NOT NULL DEFAULT 0,
-  status INTEGER NOT NULL DEFAULT 0,
-  created TEXT NOT NULL DEFAULT '0000-00-00 00:00:00',
-  createdby INTEGER NOT NULL DEFAULT 0,
-  modified TEXT NOT NULL DEFAULT '0000-00-00 00:00:00',
-  modifiedby INTEGER NOT NULL DEFAULT 0
+  locationhistory_id INTEGER DEFAULT 0,
+  product_id INTEGER DEFAULT 0,
+  old_quantity INTEGER DEFAULT 0,
+  new_quantity INTEGER DEFAULT 0,
+  variance INTEGER DEFAULT 0,
+  status INTEGER DEFAULT 0,
+  created TEXT DEFAULT '0000-00-00 00:00:00',
+  createdby INTEGER DEFAULT 0,
+  modified TEXT DEFAULT '0000-00-00 00:00:00',
+  modifiedby INTEGER DEFAULT 0
 );
 
 CREATE TABLE stockcustomreasons (
   stockcustomreason_id INTEGER PRIMARY KEY AUTOINCREMENT,
-  title TEXT NOT NULL DEFAULT '',
-  type TEXT NOT NULL DEFAULT 'MARKDOWN',
-  status INTEGER NOT NULL DEFAULT 0,
-  created TEXT NOT NULL DEFAULT '0000-00-00 00:00:00',
-  createdby INTEGER NOT NULL DEFAULT 0,
-  modified TEXT NOT NULL DEFAULT '0000-00-00 00:00:00',
-  modifiedby INTEGER NOT NULL DEFAULT 0
+  title TEXT DEFAULT '',
+  type TEXT DEFAULT 'MARKDOWN',
+  status INTEGER DEFAULT 0,
+  created TEXT DEFAULT '0000-00-00 00:00:00',
+  createdby INTEGER DEFAULT 0,
+  modified TEXT DEFAULT '0000-00-00 00:00:00',
+  modifiedby INTEGER DEFAULT 0
 );
 
 -- Stock checks. stockinventory.status is the stage: 0 deleted, 1 not started,
@@ -395,306 +395,306 @@ CREATE TABLE stockcustomreasons (
 
 CREATE TABLE stockinventory (
   stockinventory_id INTEGER PRIMARY KEY AUTOINCREMENT,
-  location_id INTEGER NOT NULL DEFAULT 0,
-  area_id INTEGER NOT NULL DEFAULT 0,
-  expectedquantity_id INTEGER NOT NULL DEFAULT 0,
-  scan1quantity_id INTEGER NOT NULL DEFAULT 0,
-  scan2quantity_id INTEGER NOT NULL DEFAULT 0,
-  confirmedquantity_id INTEGER NOT NULL DEFAULT 0,
-  status INTEGER NOT NULL DEFAULT 1,
-  created TEXT NOT NULL DEFAULT '0000-00-00 00:00:00',
-  createdby INTEGER NOT NULL DEFAULT 0,
-  modified TEXT NOT NULL DEFAULT '0000-00-00 00:00:00',
-  modifiedby INTEGER NOT NULL DEFAULT 0
+  location_id INTEGER DEFAULT 0,
+  area_id INTEGER DEFAULT 0,
+  expectedquantity_id INTEGER DEFAULT 0,
+  scan1quantity_id INTEGER DEFAULT 0,
+  scan2quantity_id INTEGER DEFAULT 0,
+  confirmedquantity_id INTEGER DEFAULT 0,
+  status INTEGER DEFAULT 1,
+  created TEXT DEFAULT '0000-00-00 00:00:00',
+  createdby INTEGER DEFAULT 0,
+  modified TEXT DEFAULT '0000-00-00 00:00:00',
+  modifiedby INTEGER DEFAULT 0
 );
 
 -- reason: 0 unknown, negative fixed reasons, positive custom reason ids
 CREATE TABLE stockinventorydiscrepancies (
   stockinventorydiscrepancy_id INTEGER PRIMARY KEY AUTOINCREMENT,
-  stockinventory_id INTEGER NOT NULL DEFAULT 0,
-  product_id INTEGER NOT NULL DEFAULT 0,
-  quantity INTEGER NOT NULL DEFAULT 0,
-  reason INTEGER NOT NULL DEFAULT 0,
-  status INTEGER NOT NULL DEFAULT 0,
-  created TEXT NOT NULL DEFAULT '0000-00-00 00:00:00',
-  createdby INTEGER NOT NULL DEFAULT 0,
-  modified TEXT NOT NULL DEFAULT '0000-00-00 00:00:00',
-  modifiedby INTEGER NOT NULL DEFAULT 0
+  stockinventory_id INTEGER DEFAULT 0,
+  product_id INTEGER DEFAULT 0,
+  quantity INTEGER DEFAULT 0,
+  reason INTEGER DEFAULT 0,
+  status INTEGER DEFAULT 0,
+  created TEXT DEFAULT '0000-00-00 00:00:00',
+  createdby INTEGER DEFAULT 0,
+  modified TEXT DEFAULT '0000-00-00 00:00:00',
+  modifiedby INTEGER DEFAULT 0
 );
 
 CREATE TABLE stockchecks (
   stockcheck_id INTEGER PRIMARY KEY AUTOINCREMENT,
-  location_id INTEGER NOT NULL DEFAULT 0,
-  title TEXT NOT NULL DEFAULT '',
-  quantity_id INTEGER NOT NULL DEFAULT 0,
-  status INTEGER NOT NULL DEFAULT 0,
-  created TEXT NOT NULL DEFAULT '0000-00-00 00:00:00',
-  createdby INTEGER NOT NULL DEFAULT 0,
-  modified TEXT NOT NULL DEFAULT '0000-00-00 00:00:00',
-  modifiedby INTEGER NOT NULL DEFAULT 0
+  location_id INTEGER DEFAULT 0,
+  title TEXT DEFAULT '',
+  quantity_id INTEGER DEFAULT 0,
+  status INTEGER DEFAULT 0,
+  created TEXT DEFAULT '0000-00-00 00:00:00',
+  createdby INTEGER DEFAULT 0,
+  modified TEXT DEFAULT '0000-00-00 00:00:00',
+  modifiedby INTEGER DEFAULT 0
 );
 
 CREATE TABLE stockcheckareas (
   stockcheckarea_id INTEGER PRIMARY KEY AUTOINCREMENT,
-  stockcheck_id INTEGER NOT NULL DEFAULT 0,
-  area_id INTEGER NOT NULL DEFAULT 0,
-  quantity_id INTEGER NOT NULL DEFAULT 0,
-  status INTEGER NOT NULL DEFAULT 0,
-  created TEXT NOT NULL DEFAULT '0000-00-00 00:00:00',
-  createdby INTEGER NOT NULL DEFAULT 0,
-  modified TEXT NOT NULL DEFAULT '0000-00-00 00:00:00',
-  modifiedby INTEGER NOT NULL DEFAULT 0
+  stockcheck_id INTEGER DEFAULT 0,
+  area_id INTEGER DEFAULT 0,
+  quantity_id INTEGER DEFAULT 0,
+  status INTEGER DEFAULT 0,
+  created TEXT DEFAULT '0000-00-00 00:00:00',
+  createdby INTEGER DEFAULT 0,
+  modified TEXT DEFAULT '0000-00-00 00:00:00',
+  modifiedby INTEGER DEFAULT 0
 );
 
 -- Stock movements: shipments, transfers, sales
 
 CREATE TABLE shipments (
   shipment_id INTEGER PRIMARY KEY AUTOINCREMENT,
-  title TEXT NOT NULL DEFAULT '',
-  carrier TEXT NOT NULL DEFAULT '',
-  notes TEXT NOT NULL DEFAULT '',
-  sender INTEGER NOT NULL DEFAULT 0,
-  recipient INTEGER NOT NULL DEFAULT 0,
-  quantity_id INTEGER NOT NULL DEFAULT 0,
-  date_sent TEXT NOT NULL DEFAULT '0000-00-00 00:00:00',
-  date_received TEXT NOT NULL DEFAULT '0000-00-00 00:00:00',
-  status INTEGER NOT NULL DEFAULT 0,
-  created TEXT NOT NULL DEFAULT '0000-00-00 00:00:00',
-  createdby INTEGER NOT NULL DEFAULT 0,
-  modified TEXT NOT NULL DEFAULT '0000-00-00 00:00:00',
-  modifiedby INTEGER NOT NULL DEFAULT 0
+  title TEXT DEFAULT '',
+  carrier TEXT DEFAULT '',
+  notes TEXT DEFAULT '',
+  sender INTEGER DEFAULT 0,
+  recipient INTEGER DEFAULT 0,
+  quantity_id INTEGER DEFAULT 0,
+  date_sent TEXT DEFAULT '0000-00-00 00:00:00',
+  date_received TEXT DEFAULT '0000-00-00 00:00:00',
+  status INTEGER DEFAULT 0,
+  created TEXT DEFAULT '0000-00-00 00:00:00',
+  createdby INTEGER DEFAULT 0,
+  modified TEXT DEFAULT '0000-00-00 00:00:00',
+  modifiedby INTEGER DEFAULT 0
 );
 
 CREATE TABLE shipmenthistory (
   shipmenthistory_id INTEGER PRIMARY KEY AUTOINCREMENT,
-  shipment_id INTEGER NOT NULL DEFAULT 0,
-  shipmentstatus_id INTEGER NOT NULL DEFAULT 0,
-  notes TEXT NOT NULL DEFAULT '',
-  status INTEGER NOT NULL DEFAULT 0,
-  created TEXT NOT NULL DEFAULT '0000-00-00 00:00:00',
-  createdby INTEGER NOT NULL DEFAULT 0,
-  modified TEXT NOT NULL DEFAULT '0000-00-00 00:00:00',
-  modifiedby INTEGER NOT NULL DEFAULT 0
+  shipment_id INTEGER DEFAULT 0,
+  shipmentstatus_id INTEGER DEFAULT 0,
+  notes TEXT DEFAULT '',
+  status INTEGER DEFAULT 0,
+  created TEXT DEFAULT '0000-00-00 00:00:00',
+  createdby INTEGER DEFAULT 0,
+  modified TEXT DEFAULT '0000-00-00 00:00:00',
+  modifiedby INTEGER DEFAULT 0
 );
 
 -- state: 'PENDING' or 'COMPLETE'
 CREATE TABLE stocktransfers (
   stocktransfer_id INTEGER PRIMARY KEY AUTOINCREMENT,
-  sender INTEGER NOT NULL DEFAULT 0,
-  state TEXT NOT NULL DEFAULT 'PENDING',
-  status INTEGER NOT NULL DEFAULT 0,
-  created TEXT NOT NULL DEFAULT '0000-00-00 00:00:00',
-  createdby INTEGER NOT NULL DEFAULT 0,
-  modified TEXT NOT NULL DEFAULT '0000-00-00 00:00:00',
-  modifiedby INTEGER NOT NULL DEFAULT 0
+  sender INTEGER DEFAULT 0,
+  state TEXT DEFAULT 'PENDING',
+  status INTEGER DEFAULT 0,
+  created TEXT DEFAULT '0000-00-00 00:00:00',
+  createdby INTEGER DEFAULT 0,
+  modified TEXT DEFAULT '0000-00-00 00:00:00',
+  modifiedby INTEGER DEFAULT 0
 );
 
 -- response: UNSENT, AWAITING RESPONSE, ACCEPTED, PARTIALLY ACCEPTED, DECLINED
 CREATE TABLE stocktransferrequests (
   stocktransferrequest_id INTEGER PRIMARY KEY AUTOINCREMENT,
-  stocktransfer_id INTEGER NOT NULL DEFAULT 0,
-  sender INTEGER NOT NULL DEFAULT 0,
-  recipient INTEGER NOT NULL DEFAULT 0,
-  requestedquantity_id INTEGER NOT NULL DEFAULT 0,
-  acceptedquantity_id INTEGER NOT NULL DEFAULT 0,
-  response TEXT NOT NULL DEFAULT 'UNSENT',
-  responded TEXT NOT NULL DEFAULT '0000-00-00 00:00:00',
-  status INTEGER NOT NULL DEFAULT 0,
-  created TEXT NOT NULL DEFAULT '0000-00-00 00:00:00',
-  createdby INTEGER NOT NULL DEFAULT 0,
-  modified TEXT NOT NULL DEFAULT '0000-00-00 00:00:00',
-  modifiedby INTEGER NOT NULL DEFAULT 0
+  stocktransfer_id INTEGER DEFAULT 0,
+  sender INTEGER DEFAULT 0,
+  recipient INTEGER DEFAULT 0,
+  requestedquantity_id INTEGER DEFAULT 0,
+  acceptedquantity_id INTEGER DEFAULT 0,
+  response TEXT DEFAULT 'UNSENT',
+  responded TEXT DEFAULT '0000-00-00 00:00:00',
+  status INTEGER DEFAULT 0,
+  created TEXT DEFAULT '0000-00-00 00:00:00',
+  createdby INTEGER DEFAULT 0,
+  modified TEXT DEFAULT '0000-00-00 00:00:00',
+  modifiedby INTEGER DEFAULT 0
 );
 
 CREATE TABLE customers (
   customer_id INTEGER PRIMARY KEY AUTOINCREMENT,
-  honorific TEXT NOT NULL DEFAULT '',
-  firstname TEXT NOT NULL DEFAULT '',
-  lastname TEXT NOT NULL DEFAULT '',
-  email TEXT NOT NULL DEFAULT '',
-  phone TEXT NOT NULL DEFAULT '',
-  mobile TEXT NOT NULL DEFAULT '',
-  fax TEXT NOT NULL DEFAULT '',
-  status INTEGER NOT NULL DEFAULT 0,
-  created TEXT NOT NULL DEFAULT '0000-00-00 00:00:00',
-  createdby INTEGER NOT NULL DEFAULT 0,
-  modified TEXT NOT NULL DEFAULT '0000-00-00 00:00:00',
-  modifiedby INTEGER NOT NULL DEFAULT 0
+  honorific TEXT DEFAULT '',
+  firstname TEXT DEFAULT '',
+  lastname TEXT DEFAULT '',
+  email TEXT DEFAULT '',
+  phone TEXT DEFAULT '',
+  mobile TEXT DEFAULT '',
+  fax TEXT DEFAULT '',
+  status INTEGER DEFAULT 0,
+  created TEXT DEFAULT '0000-00-00 00:00:00',
+  createdby INTEGER DEFAULT 0,
+  modified TEXT DEFAULT '0000-00-00 00:00:00',
+  modifiedby INTEGER DEFAULT 0
 );
 
 CREATE TABLE customeraddresses (
   customeraddress_id INTEGER PRIMARY KEY AUTOINCREMENT,
-  customer_id INTEGER NOT NULL DEFAULT 0,
-  address_id INTEGER NOT NULL DEFAULT 0,
-  status INTEGER NOT NULL DEFAULT 0,
-  created TEXT NOT NULL DEFAULT '0000-00-00 00:00:00',
-  createdby INTEGER NOT NULL DEFAULT 0,
-  modified TEXT NOT NULL DEFAULT '0000-00-00 00:00:00',
-  modifiedby INTEGER NOT NULL DEFAULT 0
+  customer_id INTEGER DEFAULT 0,
+  address_id INTEGER DEFAULT 0,
+  status INTEGER DEFAULT 0,
+  created TEXT DEFAULT '0000-00-00 00:00:00',
+  createdby INTEGER DEFAULT 0,
+  modified TEXT DEFAULT '0000-00-00 00:00:00',
+  modifiedby INTEGER DEFAULT 0
 );
 
 -- status 0 regular sale, 1 cancelled. customer_id 0 = no customer.
 CREATE TABLE orders (
   order_id INTEGER PRIMARY KEY AUTOINCREMENT,
-  customer_id INTEGER NOT NULL DEFAULT 0,
-  location_id INTEGER NOT NULL DEFAULT 0,
-  quantity_id INTEGER NOT NULL DEFAULT 0,
-  billingaddress_id INTEGER NOT NULL DEFAULT 0,
-  shippingaddress_id INTEGER NOT NULL DEFAULT 0,
-  saledate TEXT NOT NULL DEFAULT '0000-00-00 00:00:00',
-  returned INTEGER NOT NULL DEFAULT 0,
+  customer_id INTEGER DEFAULT 0,
+  location_id INTEGER DEFAULT 0,
+  quantity_id INTEGER DEFAULT 0,
+  billingaddress_id INTEGER DEFAULT 0,
+  shippingaddress_id INTEGER DEFAULT 0,
+  saledate TEXT DEFAULT '0000-00-00 00:00:00',
+  returned INTEGER DEFAULT 0,
   returndate TEXT,
-  returnstockoncancel INTEGER NOT NULL DEFAULT 0,
-  status INTEGER NOT NULL DEFAULT 0,
-  created TEXT NOT NULL DEFAULT '0000-00-00 00:00:00',
-  createdby INTEGER NOT NULL DEFAULT 0,
-  modified TEXT NOT NULL DEFAULT '0000-00-00 00:00:00',
-  modifiedby INTEGER NOT NULL DEFAULT 0
+  returnstockoncancel INTEGER DEFAULT 0,
+  status INTEGER DEFAULT 0,
+  created TEXT DEFAULT '0000-00-00 00:00:00',
+  createdby INTEGER DEFAULT 0,
+  modified TEXT DEFAULT '0000-00-00 00:00:00',
+  modifiedby INTEGER DEFAULT 0
 );
 
 -- Display templates, campaigns, labels
 
 CREATE TABLE templates (
   template_id INTEGER PRIMARY KEY AUTOINCREMENT,
-  title TEXT NOT NULL DEFAULT '',
-  qml TEXT NOT NULL DEFAULT '',
-  json TEXT NOT NULL DEFAULT '',
-  defaulttemplate INTEGER NOT NULL DEFAULT 0,
-  campaigntemplate INTEGER NOT NULL DEFAULT 0,
-  status INTEGER NOT NULL DEFAULT 0,
-  created TEXT NOT NULL DEFAULT '0000-00-00 00:00:00',
-  createdby INTEGER NOT NULL DEFAULT 0,
-  modified TEXT NOT NULL DEFAULT '0000-00-00 00:00:00',
-  modifiedby INTEGER NOT NULL DEFAULT 0
+  title TEXT DEFAULT '',
+  qml TEXT DEFAULT '',
+  json TEXT DEFAULT '',
+  defaulttemplate INTEGER DEFAULT 0,
+  campaigntemplate INTEGER DEFAULT 0,
+  status INTEGER DEFAULT 0,
+  created TEXT DEFAULT '0000-00-00 00:00:00',
+  createdby INTEGER DEFAULT 0,
+  modified TEXT DEFAULT '0000-00-00 00:00:00',
+  modifiedby INTEGER DEFAULT 0
 );
 
 CREATE TABLE templatefields (
   templatefield_id INTEGER PRIMARY KEY AUTOINCREMENT,
-  template_id INTEGER NOT NULL DEFAULT 0,
-  title TEXT NOT NULL DEFAULT '',
-  fieldname TEXT NOT NULL DEFAULT '',
-  type TEXT NOT NULL DEFAULT 'text',
-  value TEXT NOT NULL DEFAULT '',
-  status INTEGER NOT NULL DEFAULT 0,
-  created TEXT NOT NULL DEFAULT '0000-00-00 00:00:00',
-  createdby INTEGER NOT NULL DEFAULT 0,
-  modified TEXT NOT NULL DEFAULT '0000-00-00 00:00:00',
-  modifiedby INTEGER NOT NULL DEFAULT 0
+  template_id INTEGER DEFAULT 0,
+  title TEXT DEFAULT '',
+  fieldname TEXT DEFAULT '',
+  type TEXT DEFAULT 'text',
+  value TEXT DEFAULT '',
+  status INTEGER DEFAULT 0,
+  created TEXT DEFAULT '0000-00-00 00:00:00',
+  createdby INTEGER DEFAULT 0,
+  modified TEXT DEFAULT '0000-00-00 00:00:00',
+  modifiedby INTEGER DEFAULT 0
 );
 
 CREATE TABLE templateproductfields (
   templateproductfield_id INTEGER PRIMARY KEY AUTOINCREMENT,
-  templatefield_id INTEGER NOT NULL DEFAULT 0,
-  product_id INTEGER NOT NULL DEFAULT 0,
-  value TEXT NOT NULL DEFAULT '',
-  status INTEGER NOT NULL DEFAULT 0,
-  created TEXT NOT NULL DEFAULT '0000-00-00 00:00:00',
-  createdby INTEGER NOT NULL DEFAULT 0,
-  modified TEXT NOT NULL DEFAULT '0000-00-00 00:00:00',
-  modifiedby INTEGER NOT NULL DEFAULT 0
+  templatefield_id INTEGER DEFAULT 0,
+  product_id INTEGER DEFAULT 0,
+  value TEXT DEFAULT '',
+  status INTEGER DEFAULT 0,
+  created TEXT DEFAULT '0000-00-00 00:00:00',
+  createdby INTEGER DEFAULT 0,
+  modified TEXT DEFAULT '0000-00-00 00:00:00',
+  modifiedby INTEGER DEFAULT 0
 );
 
 -- status 0 live, 1 cancelled, 2 removed. Open start or end: '0000-00-00 00:00:00'.
 CREATE TABLE campaigns (
   campaign_id INTEGER PRIMARY KEY AUTOINCREMENT,
-  title TEXT NOT NULL DEFAULT '',
-  filter TEXT NOT NULL DEFAULT '',
-  json TEXT NOT NULL DEFAULT '',
-  template_id INTEGER NOT NULL DEFAULT 0,
-  product_override INTEGER NOT NULL DEFAULT 0,
-  all_locations INTEGER NOT NULL DEFAULT 0,
+  title TEXT DEFAULT '',
+  filter TEXT DEFAULT '',
+  json TEXT DEFAULT '',
+  template_id INTEGER DEFAULT 0,
+  product_override INTEGER DEFAULT 0,
+  all_locations INTEGER DEFAULT 0,
   campaign_start TEXT DEFAULT '0000-00-00 00:00:00',
   campaign_end TEXT DEFAULT '0000-00-00 00:00:00',
-  status INTEGER NOT NULL DEFAULT 0,
-  created TEXT NOT NULL DEFAULT '0000-00-00 00:00:00',
-  createdby INTEGER NOT NULL DEFAULT 0,
-  modified TEXT NOT NULL DEFAULT '0000-00-00 00:00:00',
-  modifiedby INTEGER NOT NULL DEFAULT 0
+  status INTEGER DEFAULT 0,
+  created TEXT DEFAULT '0000-00-00 00:00:00',
+  createdby INTEGER DEFAULT 0,
+  modified TEXT DEFAULT '0000-00-00 00:00:00',
+  modifiedby INTEGER DEFAULT 0
 );
 
 CREATE TABLE campaignlocations (
   campaignlocation_id INTEGER PRIMARY KEY AUTOINCREMENT,
-  campaign_id INTEGER NOT NULL DEFAULT 0,
-  location_id INTEGER NOT NULL DEFAULT 0,
-  status INTEGER NOT NULL DEFAULT 0,
-  created TEXT NOT NULL DEFAULT '0000-00-00 00:00:00',
-  createdby INTEGER NOT NULL DEFAULT 0,
-  modified TEXT NOT NULL DEFAULT '0000-00-00 00:00:00',
-  modifiedby INTEGER NOT NULL DEFAULT 0
+  campaign_id INTEGER DEFAULT 0,
+  location_id INTEGER DEFAULT 0,
+  status INTEGER DEFAULT 0,
+  created TEXT DEFAULT '0000-00-00 00:00:00',
+  createdby INTEGER DEFAULT 0,
+  modified TEXT DEFAULT '0000-00-00 00:00:00',
+  modifiedby INTEGER DEFAULT 0
 );
 
 CREATE TABLE templatecampaignfields (
   templatecampaignfield_id INTEGER PRIMARY KEY AUTOINCREMENT,
-  campaign_id INTEGER NOT NULL DEFAULT 0,
-  templatefield_id INTEGER NOT NULL DEFAULT 0,
-  value TEXT NOT NULL DEFAULT '',
-  status INTEGER NOT NULL DEFAULT 0,
-  created TEXT NOT NULL DEFAULT '0000-00-00 00:00:00',
-  createdby INTEGER NOT NULL DEFAULT 0,
-  modified TEXT NOT NULL DEFAULT '0000-00-00 00:00:00',
-  modifiedby INTEGER NOT NULL DEFAULT 0
+  campaign_id INTEGER DEFAULT 0,
+  templatefield_id INTEGER DEFAULT 0,
+  value TEXT DEFAULT '',
+  status INTEGER DEFAULT 0,
+  created TEXT DEFAULT '0000-00-00 00:00:00',
+  createdby INTEGER DEFAULT 0,
+  modified TEXT DEFAULT '0000-00-00 00:00:00',
+  modifiedby INTEGER DEFAULT 0
 );
 
 -- json: the label document. defaultlabel 1 = the default label.
 CREATE TABLE labels (
   label_id INTEGER PRIMARY KEY AUTOINCREMENT,
-  title TEXT NOT NULL DEFAULT '',
-  json TEXT NOT NULL DEFAULT '',
-  defaultlabel INTEGER NOT NULL DEFAULT 0,
-  status INTEGER NOT NULL DEFAULT 0,
-  created TEXT NOT NULL DEFAULT '0000-00-00 00:00:00',
-  createdby INTEGER NOT NULL DEFAULT 0,
-  modified TEXT NOT NULL DEFAULT '0000-00-00 00:00:00',
-  modifiedby INTEGER NOT NULL DEFAULT 0
+  title TEXT DEFAULT '',
+  json TEXT DEFAULT '',
+  defaultlabel INTEGER DEFAULT 0,
+  status INTEGER DEFAULT 0,
+  created TEXT DEFAULT '0000-00-00 00:00:00',
+  createdby INTEGER DEFAULT 0,
+  modified TEXT DEFAULT '0000-00-00 00:00:00',
+  modifiedby INTEGER DEFAULT 0
 );
 
 -- Display-mode interaction log (no audit columns)
 
 CREATE TABLE interactions (
   interaction_id INTEGER PRIMARY KEY AUTOINCREMENT,
-  device_id INTEGER NOT NULL DEFAULT 0,
+  device_id INTEGER DEFAULT 0,
   start TEXT,
   end TEXT,
-  duration INTEGER NOT NULL DEFAULT 0
+  duration INTEGER DEFAULT 0
 );
 
 CREATE TABLE interactionproducts (
   interactionproduct_id INTEGER PRIMARY KEY AUTOINCREMENT,
-  interaction_id INTEGER NOT NULL DEFAULT 0,
-  productinstance_id INTEGER NOT NULL DEFAULT 0,
+  interaction_id INTEGER DEFAULT 0,
+  productinstance_id INTEGER DEFAULT 0,
   start TEXT,
   end TEXT,
-  duration INTEGER NOT NULL DEFAULT 0
+  duration INTEGER DEFAULT 0
 );
 
 -- Security events, kept on the device that records them
 
 CREATE TABLE securityevents (
   securityevent_id INTEGER PRIMARY KEY AUTOINCREMENT,
-  quantity_id INTEGER NOT NULL DEFAULT 0,
-  firstseen TEXT NOT NULL DEFAULT '0000-00-00 00:00:00',
-  lastseen TEXT NOT NULL DEFAULT '0000-00-00 00:00:00',
-  resolved INTEGER NOT NULL DEFAULT 0,
+  quantity_id INTEGER DEFAULT 0,
+  firstseen TEXT DEFAULT '0000-00-00 00:00:00',
+  lastseen TEXT DEFAULT '0000-00-00 00:00:00',
+  resolved INTEGER DEFAULT 0,
   resolvedtime TEXT,
-  status INTEGER NOT NULL DEFAULT 0,
-  created TEXT NOT NULL DEFAULT '0000-00-00 00:00:00',
-  createdby INTEGER NOT NULL DEFAULT 0,
-  modified TEXT NOT NULL DEFAULT '0000-00-00 00:00:00',
-  modifiedby INTEGER NOT NULL DEFAULT 0
+  status INTEGER DEFAULT 0,
+  created TEXT DEFAULT '0000-00-00 00:00:00',
+  createdby INTEGER DEFAULT 0,
+  modified TEXT DEFAULT '0000-00-00 00:00:00',
+  modifiedby INTEGER DEFAULT 0
 );
 
 CREATE TABLE securityphotos (
   securityphoto_id INTEGER PRIMARY KEY AUTOINCREMENT,
-  securityevent_id INTEGER NOT NULL DEFAULT 0,
-  device_id INTEGER NOT NULL DEFAULT 0,
-  camera_id TEXT NOT NULL DEFAULT '',
-  image TEXT NOT NULL DEFAULT '',
-  taken TEXT NOT NULL DEFAULT '0000-00-00 00:00:00',
-  status INTEGER NOT NULL DEFAULT 0,
-  created TEXT NOT NULL DEFAULT '0000-00-00 00:00:00',
-  createdby INTEGER NOT NULL DEFAULT 0,
-  modified TEXT NOT NULL DEFAULT '0000-00-00 00:00:00',
-  modifiedby INTEGER NOT NULL DEFAULT 0
+  securityevent_id INTEGER DEFAULT 0,
+  device_id INTEGER DEFAULT 0,
+  camera_id TEXT DEFAULT '',
+  image TEXT DEFAULT '',
+  taken TEXT DEFAULT '0000-00-00 00:00:00',
+  status INTEGER DEFAULT 0,
+  created TEXT DEFAULT '0000-00-00 00:00:00',
+  createdby INTEGER DEFAULT 0,
+  modified TEXT DEFAULT '0000-00-00 00:00:00',
+  modifiedby INTEGER DEFAULT 0
 );
 
 -- Lookup indexes

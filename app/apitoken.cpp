@@ -1,0 +1,83 @@
+// The REST interface's access token (OAuth 2.0 password grant).
+
+#include "app/appsettings.h"
+
+#include "app/credentialstore.h"
+#include "app/logsafe.h"
+
+#include <QDebug>
+#include <QEventLoop>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSettings>
+
+namespace {
+constexpr int kTokenTimeoutMs = 30000;
+}
+
+QString AppSettings::apiClientId()
+{
+    QSettings s(QStringLiteral("Merovant"), QStringLiteral("Ravel"));
+    return s.value(QStringLiteral("ravelapi/client_id"), QStringLiteral("7b1e03f5a92c48d06e3f1a8b5c09d274")).toString();
+}
+
+QString AppSettings::apiClientSecret()
+{
+    QSettings s(QStringLiteral("Merovant"), QStringLiteral("Ravel"));
+    return s.value(QStringLiteral("ravelapi/client_secret"), QStringLiteral("3fa81c07d6e2b5940c7e19a2f6d38b05")).toString();
+}
+
+bool AppSettings::updateApiToken()
+{
+    qDebug() << "AppSettings::updateApiToken() called";
+    QSettings settings(QStringLiteral("Merovant"), QStringLiteral("Ravel"));
+    const QString base = settings.value(QStringLiteral("ravelurl")).toString();
+    const QString user = settings.value(QStringLiteral("username")).toString();
+    const QString password = CredentialStore::read(QStringLiteral("password"));
+    const QString clientId = apiClientId();
+    const QString clientSecret = apiClientSecret();
+
+    QUrl url(base + QStringLiteral("api/oauth/token"));
+    url.setUserName(clientId);
+    url.setPassword(clientSecret);
+
+    auto field = [](const char *name, const QString &value) {
+        return QByteArray(name) + '=' + QUrl::toPercentEncoding(value);
+    };
+    const QByteArray body = field("grant_type", QStringLiteral("password")) + '&' + field("username", user) + '&'
+                            + field("password", password) + '&' + QByteArray("scope=readonly%20write") + '&'
+                            + field("client_id", clientId) + '&' + field("client_secret", clientSecret);
+
+    qDebug() << "Ravel API, attempting auth token aquisition => " << LogSafe::redacted(url);
+
+    QNetworkAccessManager network;
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
+    request.setTransferTimeout(kTokenTimeoutMs);
+    QNetworkReply *reply = network.post(request, body);
+    QEventLoop loop;
+    connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    if (!reply->isFinished())
+        loop.exec();
+    const QByteArray answer = reply->readAll();
+    reply->deleteLater();
+
+    const QJsonObject object = QJsonDocument::fromJson(answer).object();
+    qDebug() << "RAVEL API jsonObject: " << LogSafe::redacted(object);
+    if (!object.contains(QStringLiteral("access_token"))) {
+        qDebug() << "Ravel API Error: " << LogSafe::redacted(answer);
+        return false;
+    }
+
+    // The two tokens are credentials: they live in the credential store.
+    CredentialStore::write(QStringLiteral("ravelapi/access_token"), object.value(QStringLiteral("access_token")).toString());
+    CredentialStore::write(QStringLiteral("ravelapi/refresh_token"), object.value(QStringLiteral("refresh_token")).toString());
+    const QJsonValue expires = object.value(QStringLiteral("expires_in"));
+    settings.setValue(QStringLiteral("ravelapi/expires_in"), expires.isDouble() ? expires.toInt() : 0);
+    settings.setValue(QStringLiteral("ravelapi/scope"), object.value(QStringLiteral("scope")).toString());
+    settings.setValue(QStringLiteral("ravelapi/token_type"), object.value(QStringLiteral("token_type")).toString());
+    return true;
+}

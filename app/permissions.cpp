@@ -1,0 +1,120 @@
+#include "app/ravelhelper.h"
+
+#include <QDebug>
+#include <QSettings>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+
+QSettings store()
+{
+    return QSettings(QStringLiteral("Merovant"), QStringLiteral("Ravel"));
+}
+
+// Runs a bound query; true when it returns a row. A failure counts as no row.
+bool anyRow(const QString &sql, const QVariantMap &values)
+{
+    QSqlQuery q;
+    q.prepare(sql);
+    for (auto it = values.constBegin(); it != values.constEnd(); ++it)
+        q.bindValue(QLatin1Char(':') + it.key(), it.value());
+    if (!q.exec()) {
+        qDebug() << "ERROR: locationWithinFilter: " << q.lastError().text();
+        return false;
+    }
+    return q.next();
+}
+
+// Absent keys compare as null and never match.
+QVariant entryValue(const QVariantMap &entry, const char *key)
+{
+    const QVariant v = entry.value(QString::fromLatin1(key));
+    return v.isValid() ? v : QVariant(QVariant::String);
+}
+
+const char *kAddressMatch =
+    "SELECT l.location_id FROM locations l JOIN addresses a ON a.address_id = l.address_id "
+    "WHERE l.location_id = :location_id AND l.status = 0 ";
+
+} // namespace
+
+bool RavelHelper::locationWithinFilter(const QVariantList &location_filters, int location_id)
+{
+    for (const QVariant &item : location_filters) {
+        const QVariantMap entry = item.toMap();
+        bool match = false;
+        if (entry.contains(QStringLiteral("location_id"))) {
+            bool ok = false;
+            const int id = entry.value(QStringLiteral("location_id")).toInt(&ok);
+            match = ok && id == location_id;
+        } else if (entry.contains(QStringLiteral("city"))) {
+            match = anyRow(QString::fromLatin1(kAddressMatch)
+                               + "AND a.city = :city AND a.county = :county AND a.country_code = :country_code",
+                           {{"location_id", location_id},
+                            {"city", entryValue(entry, "city")},
+                            {"county", entryValue(entry, "county")},
+                            {"country_code", entryValue(entry, "country_code")}});
+        } else if (entry.contains(QStringLiteral("county"))) {
+            match = anyRow(QString::fromLatin1(kAddressMatch) + "AND a.county = :county AND a.country_code = :country_code",
+                           {{"location_id", location_id},
+                            {"county", entryValue(entry, "county")},
+                            {"country_code", entryValue(entry, "country_code")}});
+        } else if (entry.contains(QStringLiteral("country_code"))) {
+            match = anyRow(QString::fromLatin1(kAddressMatch) + "AND a.country_code = :country_code",
+                           {{"location_id", location_id}, {"country_code", entryValue(entry, "country_code")}});
+        } else if (entry.contains(QStringLiteral("storegroup_id"))) {
+            match = anyRow(QStringLiteral("SELECT storegrouplocation_id FROM storegrouplocations "
+                                          "WHERE storegroup_id = :storegroup_id AND location_id = :location_id "
+                                          "AND status = 0"),
+                           {{"storegroup_id", entryValue(entry, "storegroup_id")}, {"location_id", location_id}});
+        }
+        if (match)
+            return true;
+    }
+    return false;
+}
+
+bool RavelHelper::productCheckCreator(int product_id)
+{
+    const int user = store().value(QStringLiteral("user_id"), 0).toInt();
+    QSqlQuery q;
+    q.prepare(QStringLiteral("SELECT product_id FROM products WHERE product_id = :product_id "
+                             "AND createdby = :createdby AND status = 0"));
+    q.bindValue(QStringLiteral(":product_id"), product_id);
+    q.bindValue(QStringLiteral(":createdby"), user);
+    if (!q.exec()) {
+        qDebug() << "ERROR: productCheckCreator: " << q.lastError().text();
+        return false;
+    }
+    return q.next();
+}
+
+bool RavelHelper::secureAccess(const QString &section, const QString &level, int id)
+{
+    QSettings settings = store();
+    const QString stored = settings.value(section).toString();
+    if (stored.isEmpty())
+        return false;
+    if (stored == level || (level == QLatin1String("read") && stored == QLatin1String("write")))
+        return true;
+
+    const bool read = level == QLatin1String("read");
+    const bool write = level == QLatin1String("write");
+    auto filters = [&] { return settings.value(QStringLiteral("permissions/location_filters")).toList(); };
+
+    if (section == QLatin1String("permissions/locations")) {
+        if (read && stored == QLatin1String("read+restrictedwrite"))
+            return true;
+        if (read && (stored == QLatin1String("restrictedwrite") || stored == QLatin1String("restrictedread")))
+            return locationWithinFilter(filters(), id);
+        if (write && stored == QLatin1String("restrictedwrite"))
+            return locationWithinFilter(filters(), id);
+    } else if (section == QLatin1String("permissions/products")) {
+        if (read && stored == QLatin1String("restrictedwrite"))
+            return true;
+        if (write && stored == QLatin1String("restrictedwrite"))
+            return productCheckCreator(id);
+    }
+    return false;
+}

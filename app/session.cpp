@@ -1,0 +1,267 @@
+// The user's session: login steps, session save, device check, logout.
+
+#include "app/appsettings.h"
+
+#include "app/credentialstore.h"
+#include "app/ravelhelper.h"
+#include "framesdata/framesdatasettings.h"
+#include "sync/ravelsynccontroller.h"
+
+#include <QDebug>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSettings>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+
+const char *kTimeFormat = "yyyy-MM-dd HH:mm:ss";
+
+const QStringList &sections()
+{
+    static const QStringList list{"locations", "products", "tags", "goodsin", "goodsout", "planograms",
+                                  "stockchecks", "reports", "templates", "campaigns", "displaymode"};
+    return list;
+}
+
+QJsonObject parsePermissions(const QString &text)
+{
+    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
+    return doc.isObject() ? doc.object() : QJsonObject();
+}
+
+} // namespace
+
+void AppSettings::onControllerProcessing(bool processing)
+{
+    if (processing)
+        m_operationEpoch = m_sessionEpoch;
+}
+
+void AppSettings::loginAndRedirect()
+{
+    qDebug() << "loginAndRedirect called";
+
+    // An operation that began before a logout must not reopen the session,
+    // and only a login opens one.
+    if (m_operationEpoch != m_sessionEpoch || (!m_loggedIn && !m_loginPending)) {
+        qDebug() << "loginAndRedirect: no session to continue, ignored";
+        setIsWaiting(false);
+        setIsSyncing(false);
+        return;
+    }
+    const bool succeeded = m_synccontroller->property("lastOperationSucceeded").isValid()
+                               ? m_synccontroller->property("lastOperationSucceeded").toBool()
+                               : true;
+    if (!m_loggedIn && !succeeded) {
+        // The login chain failed: its error is already shown.
+        m_loginPending = false;
+        setIsWaiting(false);
+        setIsSyncing(false);
+        return;
+    }
+    m_loginPending = false;
+
+    setUser_id(m_synccontroller->user_id());
+    setDevice_id(m_synccontroller->device_id());
+    // Only a chain that finished cleanly moves the synchronisation time on,
+    // so rows changed before a failed upload are sent next time.
+    if (succeeded && m_synccontroller->operationStarted().isValid()) {
+        s_lastSynced = m_synccontroller->operationStarted().toUTC().toString(QString::fromLatin1(kTimeFormat));
+        emit lastSyncedChanged();
+    }
+    m_loggedIn = true;
+    emit loggedInChanged();
+    if (succeeded)
+        setErrormsg(QString());
+    saveSettings();
+    setIsWaiting(false);
+    setIsSyncing(false);
+    qDebug() << "saveSettings complete";
+
+    if (!validateDevice()) {
+        qDebug() << "ShowDeviceSetup";
+        emit showDeviceSetup();
+        return;
+    }
+    if (m_framesdata)
+        m_framesdata->updateToken();
+    updateApiToken();
+    qDebug() << "showhome";
+    emit showHome();
+}
+
+bool AppSettings::saveSettings()
+{
+    QSettings settings(QStringLiteral("Merovant"), QStringLiteral("Ravel"));
+    if (settings.value(QStringLiteral("username")).toString() != m_username)
+        m_template_product_id = 0;
+
+    settings.setValue(QStringLiteral("username"), m_username);
+    CredentialStore::write(QStringLiteral("password"), m_password);
+    settings.setValue(QStringLiteral("user_id"), s_user_id.load());
+    settings.setValue(QStringLiteral("device_id"), s_device_id.load());
+    settings.setValue(QStringLiteral("location_id"), s_location_id.load());
+    settings.setValue(QStringLiteral("device_schema"), m_device_schema);
+    settings.setValue(QStringLiteral("lastSynced"), s_lastSynced);
+    settings.setValue(QStringLiteral("rememberme"), m_rememberme);
+    settings.setValue(QStringLiteral("startindisplaymode"), m_startindisplaymode);
+    settings.setValue(QStringLiteral("ravelurl"), m_ravelurl);
+
+    const QString cacheurl = formCacheUrl(m_ravelurl, m_username);
+    settings.setValue(QStringLiteral("cacheurl"), cacheurl);
+    qDebug() << "cacheurl: " << cacheurl;
+
+    settings.setValue(QStringLiteral("readertype"), m_readertype);
+    settings.setValue(QStringLiteral("template_product_id"), m_template_product_id);
+    settings.setValue(QStringLiteral("salesmode"), m_salesmode);
+    settings.setValue(QStringLiteral("masterproducts/show"), m_showmasterproducts);
+    settings.setValue(QStringLiteral("warehousemode"), m_warehousemode);
+    settings.setValue(QStringLiteral("multipartsync"), m_multipartsync);
+    settings.setValue(QStringLiteral("planogramwarehousemode"), m_planogramwarehousemode);
+    settings.setValue(QStringLiteral("debugmode"), m_debugmode);
+    settings.setValue(QStringLiteral("planogramfromsales"), m_planogramfromsales);
+    settings.setValue(QStringLiteral("planogramfromshipments"), m_planogramfromshipments);
+    settings.setValue(QStringLiteral("autoSyncOnHome"), m_autoSyncOnHome);
+    settings.setValue(QStringLiteral("autoSyncTimer"), m_autoSyncTimer);
+    settings.setValue(QStringLiteral("autoSyncOnDisplay"), m_autoSyncOnDisplay);
+    settings.setValue(QStringLiteral("autoSyncOnDisplayTimer"), m_autoSyncOnDisplayTimer);
+    settings.setValue(QStringLiteral("displayunit"), m_displayunit);
+
+    QSqlQuery client;
+    if (client.exec(QStringLiteral("SELECT title FROM client LIMIT 1"))) {
+        if (client.next())
+            setClient(client.value(0).toString());
+    } else {
+        qDebug() << "Permission Query Failed: " << client.lastError().text();
+    }
+
+    // Without the user's own row no level is known: store none, so every
+    // access test refuses, rather than granting "write" everywhere.
+    QSqlQuery user;
+    user.prepare(QStringLiteral("SELECT permissions, name FROM users WHERE user_id=:user_id"));
+    user.bindValue(QStringLiteral(":user_id"), s_user_id.load());
+    bool found = false;
+    QString text;
+    if (!user.exec()) {
+        qDebug() << "Permission Query Failed: " << user.lastError().text();
+    } else if (user.next()) {
+        found = true;
+        text = user.value(0).toString();
+        setFullname(user.value(1).toString());
+    }
+    qDebug() << "Permissions JSON Currently: " << text;
+
+    if (!found) {
+        for (const QString &section : sections())
+            settings.remove(QStringLiteral("permissions/") + section);
+        settings.remove(QStringLiteral("permissions/location_filters"));
+        return false;
+    }
+
+    QJsonObject permissions = parsePermissions(text);
+    const QJsonValue ownFilters = permissions.value(QStringLiteral("location_filters"));
+    const QJsonValue group = permissions.value(QStringLiteral("usergroup_id"));
+    if (group.isDouble() && group.toDouble() > 0) {
+        QSqlQuery g;
+        g.prepare(QStringLiteral("SELECT permissions FROM usergroups WHERE usergroup_id=:usergroup_id"));
+        g.bindValue(QStringLiteral(":usergroup_id"), group.toInt());
+        if (!g.exec()) {
+            qDebug() << "Permission Query Failed: " << g.lastError().text();
+        } else if (g.next()) {
+            permissions = parsePermissions(g.value(0).toString());
+            permissions.insert(QStringLiteral("location_filters"), ownFilters);
+        }
+    }
+
+    settings.setValue(QStringLiteral("permissions/location_filters"), ownFilters.toArray().toVariantList());
+    for (const QString &section : sections()) {
+        const QString key = QStringLiteral("permissions/") + section;
+        if (permissions.contains(section)) {
+            const QString level = permissions.value(section).toString();
+            settings.setValue(key, level);
+            qDebug() << "Permissions '" << section << "': " << level;
+        } else {
+            qDebug() << "Permissions couldn't find '" << section << "'";
+            settings.setValue(key, QStringLiteral("write"));
+        }
+    }
+    return true;
+}
+
+bool AppSettings::validateDevice()
+{
+    QSqlQuery q;
+    if (!q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name='devices';")) || !q.next()) {
+        qDebug() << "Validate Stage 1 FAILED (sqlite_master): " << q.lastError().text();
+        return false;
+    }
+    qDebug() << "Validate Stage 1 Sucess (sqlite_master): " << q.value(0).toString();
+
+    const int location = s_location_id.load();
+    const int device = s_device_id.load();
+    q.prepare(QStringLiteral("SELECT location_id FROM locations WHERE location_id=:location_id;"));
+    q.bindValue(QStringLiteral(":location_id"), location);
+    if (!q.exec() || !q.next()) {
+        qDebug() << "Validate Stage 2 FAILED (locations): " << q.lastError().text() << " m_location_id: " << location;
+        return false;
+    }
+    qDebug() << "Validate Stage 2 Sucess (locations): " << q.value(0).toInt() << " SHOULD EQUAL: " << location;
+
+    q.prepare(QStringLiteral("SELECT device_id, location_id FROM devices WHERE device_id=:device_id;"));
+    q.bindValue(QStringLiteral(":device_id"), device);
+    if (!q.exec() || !q.next()) {
+        qDebug() << "Validate Stage 3 FAILED (devices): " << q.lastError().text() << " m_device_id: " << device;
+        return false;
+    }
+    if (q.value(1).toInt() != location) {
+        QSqlQuery move;
+        move.prepare(QStringLiteral("UPDATE devices SET location_id=:location_id, modified=:modified, "
+                                    "modifiedby=:modifiedby WHERE device_id=:device_id;"));
+        move.bindValue(QStringLiteral(":location_id"), location);
+        move.bindValue(QStringLiteral(":modified"),
+                       QDateTime::currentDateTimeUtc().toString(QString::fromLatin1(kTimeFormat)));
+        move.bindValue(QStringLiteral(":modifiedby"), s_user_id.load());
+        move.bindValue(QStringLiteral(":device_id"), device);
+        move.exec();
+    }
+    qDebug() << "Validate Stage 3 Sucess (devices): " << q.value(0).toInt() << " SHOULD EQUAL: " << device;
+    return true;
+}
+
+void AppSettings::logout()
+{
+    // First: replies handled while the session is saved belong to no session.
+    ++m_sessionEpoch;
+    m_loginPending = false;
+    if (!m_rememberme) {
+        setUsername(QString());
+        setPassword(QString());
+    }
+    saveSettings();
+    setUser_id(0);
+    setSuccessmsg(QStringLiteral("Logged out successfully"));
+    m_loggedIn = false;
+    emit loggedInChanged();
+    emit showLogin();
+}
+
+void AppSettings::analyseDb()
+{
+    QSqlQuery q;
+    q.exec(QStringLiteral("CREATE INDEX IDX_Products_Status ON products (status ASC, product_id ASC);"));
+    q.exec(QStringLiteral("ANALYZE;"));
+    emit saveSuccessful();
+}
+
+bool AppSettings::secureAccess(const QString &section, const QString &level, int location_id)
+{
+    return RavelHelper::secureAccess(section, level, location_id);
+}
+
+bool AppSettings::secureAccess(const QString &section, const QString &level)
+{
+    return RavelHelper::secureAccess(section, level, 0);
+}

@@ -1,0 +1,475 @@
+// The single-message path against a scripted server on loopback.
+
+#include "app/appsettings.h"
+#include "app/credentialstore.h"
+#include "common/scriptedserver.h"
+#include "common/testenv.h"
+
+#include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QSqlQuery>
+
+namespace {
+
+struct Exchange
+{
+    std::mutex mutex;
+    QList<QJsonObject> received;
+    // task -> body to answer with ("" = echo a success for that task)
+    QMap<QString, QByteArray> answers;
+    QByteArray tokenAnswer = R"({"access_token":"tok-1","expires_in":3600,"refresh_token":"ref-1","scope":"readonly write","token_type":"Bearer"})";
+    QByteArray lastTokenBody;
+    QByteArray lastTokenAuth;
+    int tokenRequests = 0;
+};
+
+void exec(const QString &sql)
+{
+    QSqlQuery q;
+    if (!q.exec(sql))
+        qFatal("fixture statement failed: %s", qPrintable(sql));
+}
+
+QStringList g_log;
+void captureLog(QtMsgType, const QMessageLogContext &, const QString &msg)
+{
+    g_log << msg;
+}
+
+} // namespace
+
+class TestMessagePath : public QObject
+{
+    Q_OBJECT
+
+    ScriptedServer m_server;
+    Exchange m_ex;
+
+    QJsonObject receivedTask(const QString &task)
+    {
+        std::lock_guard<std::mutex> lock(m_ex.mutex);
+        for (const QJsonObject &o : qAsConst(m_ex.received))
+            if (o.value("task").toString() == task)
+                return o;
+        return QJsonObject();
+    }
+    QJsonObject lastReceived()
+    {
+        std::lock_guard<std::mutex> lock(m_ex.mutex);
+        return m_ex.received.isEmpty() ? QJsonObject() : m_ex.received.last();
+    }
+    int receivedCount()
+    {
+        std::lock_guard<std::mutex> lock(m_ex.mutex);
+        return m_ex.received.size();
+    }
+    void answer(const QString &task, const QByteArray &body)
+    {
+        std::lock_guard<std::mutex> lock(m_ex.mutex);
+        m_ex.answers[task] = body;
+    }
+
+    // Waits until the settings object has handled the reply of its message.
+    static bool settle(AppSettings &s)
+    {
+        return QTest::qWaitFor([&] { return !s.isWaiting(); }, 10000);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_server.on("/", [this](const httplib::Request &req, httplib::Response &res) {
+            std::lock_guard<std::mutex> lock(m_ex.mutex);
+            const QJsonObject msg = QJsonDocument::fromJson(QByteArray::fromStdString(req.body)).object();
+            m_ex.received << msg;
+            const QString task = msg.value("task").toString();
+            QByteArray body = m_ex.answers.value(task);
+            if (body.isEmpty())
+                body = QJsonDocument(QJsonObject{{"result", "success"}, {"task", task}, {"user_id", 1}, {"device_id", 20}})
+                           .toJson();
+            res.set_content(body.toStdString(), "application/json");
+        });
+        m_server.on("/api/oauth/token", [this](const httplib::Request &req, httplib::Response &res) {
+            std::lock_guard<std::mutex> lock(m_ex.mutex);
+            ++m_ex.tokenRequests;
+            m_ex.lastTokenBody = QByteArray::fromStdString(req.body);
+            if (!req.has_header("Authorization")) {
+                res.status = 401;
+                res.set_header("WWW-Authenticate", "Basic realm=\"api\"");
+                return;
+            }
+            m_ex.lastTokenAuth = QByteArray::fromStdString(req.get_header_value("Authorization"));
+            res.set_content(m_ex.tokenAnswer.toStdString(), "application/json");
+        });
+        QVERIFY(m_server.start() > 0);
+    }
+
+    void init()
+    {
+        TestEnv::clearSettings();
+        QVERIFY(TestEnv::createDatabase());
+        exec("INSERT INTO users (user_id, name, permissions) VALUES (1, 'Anna', '{\"products\":\"read\",\"reports\":\"read\"}')");
+        exec("INSERT INTO locations (location_id) VALUES (4)");
+        exec("INSERT INTO devices (device_id, location_id) VALUES (20, 4)");
+        QSettings st("Merovant", "Ravel");
+        st.setValue("ravelurl", m_server.baseUrl());
+        st.setValue("multipartsync", false);
+        st.setValue("location_id", 4);
+        st.sync();
+        std::lock_guard<std::mutex> lock(m_ex.mutex);
+        m_ex.received.clear();
+        m_ex.answers.clear();
+        m_ex.tokenRequests = 0;
+    }
+
+    void commonKeysAndTasks_data()
+    {
+        QTest::addColumn<QString>("task");
+        QTest::addColumn<QStringList>("extraKeys");
+        QTest::newRow("unknown") << "hello" << QStringList();
+        QTest::newRow("clean copy") << "clean_copy" << QStringList{"location_id", "device_title"};
+        QTest::newRow("login") << "login" << QStringList{"schema"};
+        QTest::newRow("sync") << "sync" << QStringList{"lastsyncdate", "thissyncdate", "syncdata"};
+        QTest::newRow("permission") << "permissionoverride" << QStringList{"pouser", "popass", "posection", "polevel"};
+    }
+
+    void commonKeysAndTasks()
+    {
+        QFETCH(QString, task);
+        QFETCH(QStringList, extraKeys);
+        AppSettings s;
+        s.setUsername("anna");
+        s.setPassword("pw-secret");
+        s.setPosection("permissions/products");
+        s.setPopass("po-secret");
+        g_log.clear();
+        auto prev = qInstallMessageHandler(captureLog);
+        s.postMessage(task);
+        QVERIFY(settle(s));
+        qInstallMessageHandler(prev);
+        const QJsonObject msg = receivedTask(task);
+        QStringList keys{"username", "password", "device_id", "app_version", "app_build", "app_platform", "task"};
+        keys << extraKeys;
+        keys.sort();
+        QStringList got = msg.keys();
+        got.sort();
+        QCOMPARE(got, keys);
+        QCOMPARE(msg.value("app_version").toString(), QString("1.3.31"));
+        QCOMPARE(msg.value("app_platform").toString(), QString("windows"));
+        if (task == "permissionoverride")
+            QCOMPARE(msg.value("posection").toString(), QString("products"));
+        if (task == "sync") {
+            const QJsonObject data = msg.value("syncdata").toObject();
+            QCOMPARE(data.size(), 44);
+            QVERIFY(data.contains("interactions"));
+            QCOMPARE(data.value("devices").toArray().size(), 1); // modified >= never
+        }
+        for (const QString &line : qAsConst(g_log)) {
+            QVERIFY2(!line.contains("pw-secret") && !line.contains("po-secret"), qPrintable(line));
+        }
+        QFile dump("syncdump.txt");
+        QVERIFY(dump.open(QIODevice::ReadOnly));
+        QCOMPARE(dump.permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), QFileDevice::Permissions());
+    }
+
+    void secondPostIsDropped()
+    {
+        AppSettings s;
+        s.postMessage("hello");
+        s.postMessage("hello");
+        QVERIFY(settle(s));
+        QCOMPARE(receivedCount(), 1);
+    }
+
+    void errorReplies_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("loggedIn");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<bool>("showLogin");
+        QTest::newRow("blank") << QByteArray("{}") << false << "Server returned blank response" << true;
+        QTest::newRow("no result") << QByteArray(R"({"task":"x"})") << false << "Server returned response without result" << true;
+        QTest::newRow("odd result") << QByteArray(R"({"result":"maybe"})") << false << "Server returned unexpected result" << true;
+        QTest::newRow("error reply") << QByteArray(R"({"result":"error","errormsg":"Wrong password"})") << false << "Wrong password" << true;
+        QTest::newRow("error logged in") << QByteArray(R"({"result":"error","errormsg":"Nope"})") << true << "Nope" << true;
+        QTest::newRow("no user") << QByteArray(R"({"result":"success","task":"hello","device_id":20})") << true
+                                 << "The server's answer named no user." << true;
+    }
+
+    void errorReplies()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(bool, loggedIn);
+        QFETCH(QString, error);
+        QFETCH(bool, showLogin);
+        answer("hello", body);
+        AppSettings s;
+        s.setLoggedIn(loggedIn);
+        QSignalSpy login(&s, &AppSettings::showLogin);
+        s.postMessage("hello");
+        QVERIFY(settle(s));
+        QCOMPARE(s.errormsg(), error);
+        QVERIFY(!s.isSyncing());
+        QCOMPARE(login.count() > 0, showLogin);
+    }
+
+    void sameErrorTwiceReachesPage()
+    {
+        answer("hello", R"({"result":"error","errormsg":"Wrong password"})");
+        AppSettings s;
+        QSignalSpy changed(&s, &AppSettings::errormsgChanged);
+        s.postMessage("hello");
+        QVERIFY(settle(s));
+        s.postMessage("hello");
+        QVERIFY(settle(s));
+        QCOMPARE(s.errormsg(), QString("Wrong password"));
+        QCOMPARE(changed.count(), 3); // set, cleared, set again
+    }
+
+    void networkErrorWhileLoggedIn()
+    {
+        AppSettings s;
+        s.setRavelurl("http://127.0.0.1:1/");
+        s.setLoggedIn(true);
+        QSignalSpy loading(&s, &AppSettings::showLoading);
+        QSignalSpy login(&s, &AppSettings::showLogin);
+        s.postMessage("hello");
+        QVERIFY(settle(s));
+        QVERIFY(!s.errormsg().isEmpty());
+        QCOMPARE(login.count(), 0);
+        QCOMPARE(loading.last().first().toString(), QString());
+    }
+
+    void loginChainsSyncAndToken()
+    {
+        CredentialStore::write("password", "pw");
+        AppSettings s;
+        s.setUsername("anna");
+        s.setPassword("pw");
+        s.setDevice_id(20);
+        s.postMessage("login");
+        QVERIFY(QTest::qWaitFor([&] { return receivedCount() >= 2 && !s.isWaiting(); }, 10000));
+        QCOMPARE(lastReceived().value("task").toString(), QString("sync"));
+        QVERIFY(s.loggedIn());
+        QCOMPARE(s.user_id(), 1);
+        std::lock_guard<std::mutex> lock(m_ex.mutex);
+        QCOMPARE(m_ex.tokenRequests >= 1, true);
+    }
+
+    void loginWithUnknownDeviceAsksForCleanCopy()
+    {
+        answer("login", R"({"result":"success","task":"login","user_id":1,"device_id":77})");
+        answer("clean_copy", R"({"result":"success","task":"clean_copy","user_id":1,"device_id":77})");
+        AppSettings s;
+        s.postMessage("login");
+        QVERIFY(QTest::qWaitFor([&] { return receivedCount() >= 2; }, 10000));
+        QCOMPARE(lastReceived().value("task").toString(), QString("clean_copy"));
+    }
+
+    void replyAfterLogoutIsIgnored()
+    {
+        AppSettings s;
+        s.setLoggedIn(true);
+        QSignalSpy home(&s, &AppSettings::showHome);
+        s.postMessage("hello");
+        s.logout();
+        QVERIFY(settle(s));
+        QTest::qWait(50);
+        QCOMPARE(home.count(), 0);
+        QVERIFY(!s.loggedIn());
+    }
+
+    void permissionOverride_data()
+    {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("level");
+        QTest::addColumn<bool>("granted");
+        QTest::newRow("asked section") << "products" << "write" << true;
+        QTest::newRow("other section") << "reports" << "write" << false;
+        QTest::newRow("unknown level") << "products" << "superuser" << false;
+    }
+
+    void permissionOverride()
+    {
+        QFETCH(QString, section);
+        QFETCH(QString, level);
+        QFETCH(bool, granted);
+        answer("permissionoverride", QJsonDocument(QJsonObject{{"result", "success"}, {"task", "permissionoverride"},
+                                                               {"user_id", 1}, {"device_id", 20},
+                                                               {"section", section}, {"newlevel", level}})
+                                         .toJson());
+        AppSettings s;
+        s.setLoggedIn(true);
+        s.setPosection("permissions/products");
+        s.setPolevel("write");
+        QSignalSpy upgraded(&s, &AppSettings::permissionUpgraded);
+        s.postMessage("permissionoverride");
+        QVERIFY(settle(s));
+        QCOMPARE(upgraded.count(), granted ? 1 : 0);
+        QSettings st("Merovant", "Ravel");
+        QCOMPARE(st.value("permissions/" + section).toString(), granted ? level : QString("read"));
+    }
+
+    void syncReplyApplies()
+    {
+        exec("INSERT INTO brands (brand_id, title) VALUES (1, 'Old'), (2, 'Keep')");
+        answer("sync", R"({"result":"success","task":"sync","user_id":1,"device_id":20,
+            "todelete":{"brands":[{"brand_id":1}]},
+            "toinsert":{"brands":[{"brand_id":1,"title":"New","nosuchcolumn":5},{"brand_id":3,"title":"Third"}]},
+            "thissyncdate":"2026-12-01 10:00:00"})");
+        AppSettings s;
+        s.setLoggedIn(true);
+        s.postMessage("sync");
+        QVERIFY(settle(s));
+        QCOMPARE(s.lastSynced(), QString("2026-12-01 10:00:00"));
+        QSqlQuery q("SELECT brand_id, title FROM brands ORDER BY brand_id");
+        QStringList rows;
+        while (q.next())
+            rows << q.value(0).toString() + ":" + q.value(1).toString();
+        QCOMPARE(rows, (QStringList{"1:New", "2:Keep", "3:Third"}));
+    }
+
+    void refusedSyncRowRollsBack_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::newRow("duplicate key") << QByteArray(R"({"result":"success","task":"sync","user_id":1,"device_id":20,
+            "todelete":{"brands":[{"brand_id":2}]},
+            "toinsert":{"brands":[{"brand_id":5,"title":"A"},{"brand_id":1,"title":"dup"}]},
+            "thissyncdate":"2026-12-01 10:00:00"})");
+        QTest::newRow("unknown table") << QByteArray(R"({"result":"success","task":"sync","user_id":1,"device_id":20,
+            "todelete":{"sqlite_master":[{"name":1}]},"thissyncdate":"2026-12-01 10:00:00"})");
+        QTest::newRow("unknown column") << QByteArray(R"({"result":"success","task":"sync","user_id":1,"device_id":20,
+            "todelete":{"brands":[{"title = title OR 1":1}]},"thissyncdate":"2026-12-01 10:00:00"})");
+    }
+
+    void refusedSyncRowRollsBack()
+    {
+        QFETCH(QByteArray, reply);
+        exec("INSERT INTO brands (brand_id, title) VALUES (1, 'One'), (2, 'Two')");
+        answer("sync", reply);
+        AppSettings s;
+        s.setLoggedIn(true);
+        const QString before = s.lastSynced();
+        s.postMessage("sync");
+        QVERIFY(settle(s));
+        QCOMPARE(s.lastSynced(), before);
+        QVERIFY(!s.errormsg().isEmpty());
+        QSqlQuery q("SELECT group_concat(brand_id) FROM (SELECT brand_id FROM brands ORDER BY brand_id)");
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QString("1,2"));
+    }
+
+    // ---- REST token ----
+
+    void tokenStored()
+    {
+        CredentialStore::write("password", "p&w d");
+        QSettings st("Merovant", "Ravel");
+        st.setValue("username", "anna");
+        st.sync();
+        AppSettings s;
+        QVERIFY(s.updateApiToken());
+        QCOMPARE(st.value("ravelapi/expires_in").toInt(), 3600);
+        QCOMPARE(st.value("ravelapi/token_type").toString(), QString("Bearer"));
+        QVERIFY(!st.contains("ravelapi/access_token"));
+        if (CredentialStore::available())
+            QCOMPARE(CredentialStore::read("ravelapi/access_token"), QString("tok-1"));
+        std::lock_guard<std::mutex> lock(m_ex.mutex);
+        QVERIFY(m_ex.lastTokenBody.startsWith("grant_type=password&username=anna&password="));
+        QVERIFY(m_ex.lastTokenBody.contains("&scope=readonly%20write&client_id=7b1e03f5a92c48d06e3f1a8b5c09d274"));
+        QVERIFY(m_ex.lastTokenAuth.startsWith("Basic "));
+    }
+
+    void tokenRefusedKeepsOld_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::newRow("oauth error") << QByteArray(R"({"error":"invalid_grant"})");
+        QTest::newRow("not json") << QByteArray("<html>");
+        QTest::newRow("empty") << QByteArray();
+    }
+
+    void tokenRefusedKeepsOld()
+    {
+        QFETCH(QByteArray, answer);
+        QSettings st("Merovant", "Ravel");
+        st.setValue("ravelapi/token_type", "Old");
+        st.sync();
+        {
+            std::lock_guard<std::mutex> lock(m_ex.mutex);
+            m_ex.tokenAnswer = answer;
+        }
+        AppSettings s;
+        QVERIFY(!s.updateApiToken());
+        QCOMPARE(st.value("ravelapi/token_type").toString(), QString("Old"));
+        std::lock_guard<std::mutex> lock(m_ex.mutex);
+        m_ex.tokenAnswer = R"({"access_token":"tok-1","expires_in":3600,"refresh_token":"ref-1","scope":"readonly write","token_type":"Bearer"})";
+    }
+
+    void tokenOnlyAccess()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_ex.mutex);
+            m_ex.tokenAnswer = R"({"access_token":"only","expires_in":"soon"})";
+        }
+        AppSettings s;
+        QVERIFY(s.updateApiToken());
+        QSettings st("Merovant", "Ravel");
+        QCOMPARE(st.value("ravelapi/expires_in").toInt(), 0);
+        QCOMPARE(st.value("ravelapi/scope").toString(), QString());
+        std::lock_guard<std::mutex> lock(m_ex.mutex);
+        m_ex.tokenAnswer = R"({"access_token":"tok-1","expires_in":3600,"refresh_token":"ref-1","scope":"readonly write","token_type":"Bearer"})";
+    }
+
+    // ---- schema, unsent changes, speed ----
+
+    void schemaDescription()
+    {
+        AppSettings s;
+        const QJsonObject schema = s.getSchema();
+        QVERIFY(schema.contains("products"));
+        QVERIFY(schema.contains("sqlite_sequence"));
+        const QJsonArray cols = schema.value("devices").toArray();
+        QCOMPARE(cols.first().toObject().value("name").toString(), QString("device_id"));
+        QCOMPARE(cols.first().toObject().value("type").toString(), QString("INTEGER"));
+    }
+
+    void unsyncedData()
+    {
+        QSettings st("Merovant", "Ravel");
+        st.setValue("lastSynced", "2030-01-01 00:00:00");
+        st.sync();
+        AppSettings s;
+        QVERIFY(!s.unsyncedData());
+        QCOMPARE(s.tabletotals().size(), 42);
+        QCOMPARE(s.tabletotals().at(3), QString("devices: 1"));
+        exec("UPDATE devices SET modified = '2030-02-01 00:00:00'");
+        QVERIFY(s.unsyncedData());
+    }
+
+    void speedText_data()
+    {
+        QTest::addColumn<qint64>("bytes");
+        QTest::addColumn<qint64>("ms");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("bytes") << qint64(500) << qint64(1000) << "500.0 bytes/sec";
+        QTest::newRow("padded") << qint64(5) << qint64(1000) << "5.0 bytes/sec";
+        QTest::newRow("kB") << qint64(12800) << qint64(1000) << "12.5 kB/s";
+        QTest::newRow("MB") << qint64(3145728) << qint64(1000) << "3.0 MB/s";
+        QTest::newRow("no time yet") << qint64(10) << qint64(0) << "9.8 kB/s";
+    }
+
+    void speedText()
+    {
+        QFETCH(qint64, bytes);
+        QFETCH(qint64, ms);
+        QFETCH(QString, text);
+        QCOMPARE(AppSettings::speedText(bytes, ms), text);
+    }
+};
+
+RAVEL_TEST_MAIN(TestMessagePath)
+#include "tst_messagepath.moc"
