@@ -403,7 +403,11 @@ void AppSettings::replyReceived(QNetworkReply *reply)
     setIsSyncing(false);
     qDebug() << "saveSettings complete";
     if (!applied) {
-        emit showLoading(QString());
+        // The local database is not usable as it is: back to the login page,
+        // which shows the error and lets the person try again.
+        m_loggedIn = false;
+        emit loggedInChanged();
+        emit showLogin();
         return;
     }
 

@@ -2,6 +2,7 @@
 
 #include "app/appsettings.h"
 #include "app/database.h"
+#include "app/devicemodel.h"
 #include "app/dummyobject.h"
 #include "app/qmltypes.h"
 #include "app/sqlquerymodel.h"
@@ -79,6 +80,7 @@ void registerTypes()
 {
     qRegisterMetaType<QSqlRecord>("QSqlRecord");
     qRegisterMetaType<SqlQueryModel *>("SqlQueryModel");
+    qRegisterMetaType<DeviceModel *>("DeviceModel");
     qRegisterMetaType<UserPermissions *>("UserPermissions");
 }
 

@@ -1,0 +1,138 @@
+// Login, device set-up and permissions against the local Ravel server.
+
+#include "app/appsettings.h"
+#include "app/database.h"
+#include "common/devserverprocess.h"
+#include "common/testenv.h"
+
+#include <QApplication>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+class TestLoginServer : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    DevServerProcess m_server;
+
+    // Logs in on the chosen path and waits for the interface's next stop.
+    static QString loginAndWait(AppSettings &s, const QString &user, const QString &password)
+    {
+        QSignalSpy home(&s, &AppSettings::showHome);
+        QSignalSpy setup(&s, &AppSettings::showDeviceSetup);
+        QSignalSpy login(&s, &AppSettings::showLogin);
+        s.setUsername(user);
+        s.setPassword(password);
+        s.postMessage("login");
+        const bool done = QTest::qWaitFor([&] {
+            return (home.count() || setup.count() || login.count()) && !s.isWaiting() && !s.isSyncing();
+        }, 60000);
+        if (!done)
+            return "timeout";
+        return home.count() ? "home" : setup.count() ? "setup" : "login";
+    }
+
+    static int firstShop()
+    {
+        QSqlQuery q("SELECT location_id FROM locations WHERE status = 0 ORDER BY location_id LIMIT 1");
+        return q.next() ? q.value(0).toInt() : 0;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (!DevServerProcess::available())
+            QSKIP("the local Ravel server is not built");
+        QVERIFY2(m_server.start(m_dir.path()), qPrintable(m_server.errorString()));
+    }
+
+    void init()
+    {
+        TestEnv::clearSettings();
+        QSqlDatabase::database(QSqlDatabase::defaultConnection, false).close();
+        QFile::remove("ravel.rvd");
+        QVERIFY(Database::openDefault("ravel.rvd"));
+        QSettings st("Merovant", "Ravel");
+        st.setValue("ravelurl", m_server.baseUrl());
+        st.setValue("multipartsync", false);
+        st.sync();
+    }
+
+    void wrongPassword()
+    {
+        AppSettings s;
+        QCOMPARE(loginAndWait(s, DevServerProcess::AdminUser, "wrong"), QString("login"));
+        QVERIFY(!s.loggedIn());
+        QVERIFY(!s.errormsg().isEmpty());
+        QCOMPARE(s.user_id(), 0);
+    }
+
+    void freshDeviceIsSetUpThenGoesHome()
+    {
+        AppSettings s;
+        QCOMPARE(loginAndWait(s, DevServerProcess::AdminUser, DevServerProcess::AdminPassword), QString("setup"));
+        QVERIFY(s.loggedIn());
+        QVERIFY(s.user_id() > 0);
+        QVERIFY(s.device_id() > 0);
+        QVERIFY(s.lastSynced() != "0000-00-00 00:00:00");
+        QSqlQuery products("SELECT COUNT(*) FROM products");
+        QVERIFY(products.next());
+        QVERIFY(products.value(0).toInt() > 100);
+        QVERIFY(s.secureAccess("permissions/products", "write"));
+
+        // the person picks a shop in first-time setup
+        QSignalSpy home(&s, &AppSettings::showHome);
+        s.setLocation_id(firstShop());
+        s.setDevice_title("Till 1");
+        s.saveDeviceSettings();
+        QVERIFY(QTest::qWaitFor([&] { return home.count() > 0 && !s.isWaiting(); }, 60000));
+        QSqlQuery dev;
+        dev.prepare("SELECT location_id FROM devices WHERE device_id = ?");
+        dev.addBindValue(s.device_id());
+        QVERIFY(dev.exec() && dev.next());
+        QCOMPARE(dev.value(0).toInt(), s.location_id());
+
+        // a later login goes straight home
+        AppSettings again;
+        QCOMPARE(loginAndWait(again, DevServerProcess::AdminUser, DevServerProcess::AdminPassword), QString("home"));
+    }
+
+    void restrictedUserGetsItsLevels()
+    {
+        AppSettings s;
+        const QString where = loginAndWait(s, DevServerProcess::ClerkUser, DevServerProcess::ClerkPassword);
+        QVERIFY(where == "setup" || where == "home");
+        QVERIFY(s.loggedIn());
+        QSettings st("Merovant", "Ravel");
+        QStringList levels;
+        for (const char *section : {"locations", "products", "tags", "goodsin", "goodsout", "planograms",
+                                    "stockchecks", "reports", "templates", "campaigns", "displaymode"})
+            levels << st.value(QString("permissions/") + section).toString();
+        QVERIFY2(levels.contains("write") == false || levels.toSet().size() > 1, qPrintable(levels.join(',')));
+    }
+
+    void tokenAfterLogin()
+    {
+        AppSettings s;
+        loginAndWait(s, DevServerProcess::AdminUser, DevServerProcess::AdminPassword);
+        QTRY_VERIFY_WITH_TIMEOUT(QSettings("Merovant", "Ravel").contains("ravelapi/token_type"), 20000);
+        QVERIFY(s.updateApiToken());
+    }
+
+    void tokenRefusedForWrongPassword()
+    {
+        AppSettings s;
+        QSettings st("Merovant", "Ravel");
+        st.setValue("username", DevServerProcess::AdminUser);
+        st.sync();
+        s.setPassword("wrong");
+        s.saveSettings();
+        QVERIFY(!s.updateApiToken());
+    }
+};
+
+RAVEL_TEST_MAIN(TestLoginServer)
+#include "tst_loginserver.moc"
