@@ -373,7 +373,11 @@ int AppSettings::stockAtLocation() { notAvailable("AppSettings::stockAtLocation"
 void AppSettings::saveAsCSV(QAbstractItemModel *model, const QString &name) { TableExport::saveAsCSV(model, name); }
 void AppSettings::saveAsPDF(QAbstractItemModel *model, const QString &name) { TableExport::saveAsPDF(model, name); }
 void AppSettings::checkLatestVersion() { Updater::of(this)->checkLatestVersion(m_network); }
-void AppSettings::downloadUpdate() { Updater::of(this)->downloadUpdate(); }
+void AppSettings::downloadUpdate()
+{
+    if (Updater::of(this)->downloadUpdate())
+        m_transferClock.restart();
+}
 void AppSettings::runUpdate() { Updater::of(this)->runUpdate(); }
 void AppSettings::downloadFinished() { Updater::of(this)->downloadFinished(); }
 void AppSettings::downloadReadyRead() { Updater::of(this)->downloadReadyRead(); }

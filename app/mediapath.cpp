@@ -56,4 +56,25 @@ QString toReference(const QString &localPath)
     return QLatin1String(scheme) + full.mid(base.size() + 1);
 }
 
+QString resolveIn(const QString &base, const QString &rel)
+{
+    QString r = rel;
+    if (r.startsWith(QLatin1String(scheme)))
+        r = r.mid(int(qstrlen(scheme)));
+    r.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (base.isEmpty() || r.isEmpty() || r.startsWith(QLatin1Char('/')) || r.contains(QLatin1Char(':'))
+        || r.contains(QChar(0)))
+        return QString();
+    const QStringList parts = r.split(QLatin1Char('/'));
+    for (const QString &p : parts) {
+        if (p == QLatin1String(".."))
+            return QString();
+    }
+    const QString cleanBase = QDir::cleanPath(QDir::fromNativeSeparators(base));
+    const QString full = QDir::cleanPath(cleanBase + QLatin1Char('/') + r);
+    if (!full.startsWith(cleanBase + QLatin1Char('/')))
+        return QString();
+    return full;
+}
+
 } // namespace MediaPath

@@ -20,6 +20,11 @@ bool contains(const QString &localPath);
 // path is not inside it.
 QString toReference(const QString &localPath);
 
+// The same check below another folder (an absolute path, such as the media
+// folder beside a disk cache): the cleaned path of `rel` inside `base`, empty
+// when `rel` is empty or would leave it.
+QString resolveIn(const QString &base, const QString &rel);
+
 // The prefix of cached media addresses.
 inline const char *scheme = "ravel://";
 

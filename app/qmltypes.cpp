@@ -2,6 +2,17 @@
 
 #include "app/dummyobject.h"
 #include "app/sortfilterproxymodel.h"
+#include "models/products/classificationmodels.h"
+#include "models/products/productcustomfields.h"
+#include "models/products/productmodel.h"
+#include "models/products/productprices.h"
+#include "display/displaymodesettings.h"
+#include "readers/ravelveror.h"
+#include "models/stock/locationhistorymodel.h"
+#include "models/stock/locationsquantitiestablemodel.h"
+#include "models/stock/locationsstockmodel.h"
+#include "models/stock/productquantitiesmodel.h"
+#include "models/stock/stockreasons.h"
 
 #include <QQmlEngine>
 #include <QSortFilterProxyModel>
@@ -18,7 +29,7 @@ void registerQmlTypes()
 
 void registerReaderQmlTypes()
 {
-    // qmlRegisterType<RavelVeror>("com.merovant.ravel", 1, 0, "RavelVeror");
+    qmlRegisterType<RavelVeror>("com.merovant.ravel", 1, 0, "RavelVeror");
 }
 
 void registerModelQmlTypes()
@@ -33,19 +44,20 @@ void registerModelQmlTypes()
 //  qmlRegisterType<ShipmentModel>(uri, 1, 0, "ShipmentModel");
 //  qmlRegisterType<ShipmentHistoryModel>(uri, 1, 0, "ShipmentHistoryModel");
 //  qmlRegisterType<ProductsModel>(uri, 1, 0, "ProductsModel");
-//  qmlRegisterType<ProductModel>(uri, 1, 0, "ProductModel");
-//  qmlRegisterType<ProductQuantitiesModel>(uri, 1, 0, "ProductQuantitiesModel");
+    qmlRegisterType<ProductModel>(uri, 1, 0, "ProductModel");
+    qmlRegisterType<ProductQuantitiesModel>(uri, 1, 0, "ProductQuantitiesModel");
 //  qmlRegisterType<AreaModel>(uri, 1, 0, "AreaModel");
 //  qmlRegisterType<AreasModel>(uri, 1, 0, "AreasModel");
 //  qmlRegisterType<TemplateModel>(uri, 1, 0, "TemplateModel");
 //  qmlRegisterType<TemplatesModel>(uri, 1, 0, "TemplatesModel");
 //  qmlRegisterType<TemplateListModel>(uri, 1, 0, "TemplateListModel");
-//  qmlRegisterType<CategoriesModel>(uri, 1, 0, "CategoriesModel");
-//  qmlRegisterType<CategoryModel>(uri, 1, 0, "CategoryModel");
-//  qmlRegisterType<BrandsModel>(uri, 1, 0, "BrandsModel");
-//  qmlRegisterType<BrandModel>(uri, 1, 0, "BrandModel");
-//  qmlRegisterType<ManufacturersModel>(uri, 1, 0, "ManufacturersModel");
-//  qmlRegisterType<ManufacturerModel>(uri, 1, 0, "ManufacturerModel");
+    qmlRegisterType<CategoriesModel>(uri, 1, 0, "CategoriesModel");
+    qmlRegisterType<CategoryModel>(uri, 1, 0, "CategoryModel");
+    qmlRegisterType<BrandsModel>(uri, 1, 0, "BrandsModel");
+    qmlRegisterType<BrandModel>(uri, 1, 0, "BrandModel");
+    qRegisterMetaType<BrandModel *>("BrandModel");
+    qmlRegisterType<ManufacturersModel>(uri, 1, 0, "ManufacturersModel");
+    qmlRegisterType<ManufacturerModel>(uri, 1, 0, "ManufacturerModel");
 //  qmlRegisterType<TemplateFieldsModel>(uri, 1, 0, "TemplateFieldsModel");
 //  qmlRegisterType<StockInventoryModel>(uri, 1, 0, "StockInventoryModel");
 //  qmlRegisterType<StockInventoriesModel>(uri, 1, 0, "StockInventoriesModel");
@@ -53,8 +65,8 @@ void registerModelQmlTypes()
 //  qmlRegisterType<OrderModel>(uri, 1, 0, "OrderModel");
 //  qmlRegisterType<OrdersModel>(uri, 1, 0, "OrdersModel");
 //  qmlRegisterType<CustomerModel>(uri, 1, 0, "CustomerModel");
-//  qmlRegisterType<LocationHistoryModel>(uri, 1, 0, "LocationHistoryModel");
-//  qmlRegisterType<LocationHistoryProductsModel>(uri, 1, 0, "LocationHistoryProductsModel");
+    qmlRegisterType<LocationHistoryModel>(uri, 1, 0, "LocationHistoryModel");
+    qmlRegisterType<LocationHistoryProductsModel>(uri, 1, 0, "LocationHistoryProductsModel");
 //  qmlRegisterType<ShipmentStatusesModel>(uri, 1, 0, "ShipmentStatusesModel");
 //  qmlRegisterType<AddressModel>(uri, 1, 0, "AddressModel");
 //  qmlRegisterType<ReportStockByBrand>(uri, 1, 0, "ReportStockByBrand");
@@ -89,9 +101,9 @@ void registerModelQmlTypes()
 //  qmlRegisterType<ProductFieldsModel>(uri, 1, 0, "ProductFieldsModel");
 //  qmlRegisterType<ProductImageFieldsModel>(uri, 1, 0, "ProductImageFieldsModel");
 //  qmlRegisterType<ProductVideoFieldsModel>(uri, 1, 0, "ProductVideoFieldsModel");
-//  qmlRegisterType<ProductCustomFieldsModel>(uri, 1, 0, "ProductCustomFieldsModel");
-//  qmlRegisterType<ProductCustomFieldModel>(uri, 1, 0, "ProductCustomFieldModel");
-//  qmlRegisterType<ProductCustomFieldValuesModel>(uri, 1, 0, "ProductCustomFieldValuesModel");
+    qmlRegisterType<ProductCustomFieldsModel>(uri, 1, 0, "ProductCustomFieldsModel");
+    qmlRegisterType<ProductCustomFieldModel>(uri, 1, 0, "ProductCustomFieldModel");
+    qmlRegisterType<ProductCustomFieldValuesModel>(uri, 1, 0, "ProductCustomFieldValuesModel");
 //  qmlRegisterType<StoreGroupsTreeModel>(uri, 1, 0, "StoreGroupsTreeModel");
 //  qmlRegisterType<StoreGroupsModel>(uri, 1, 0, "StoreGroupsModel");
 //  qmlRegisterType<StoreGroupModel>(uri, 1, 0, "StoreGroupModel");
@@ -103,25 +115,25 @@ void registerModelQmlTypes()
 //  qmlRegisterType<OrderedProductListTableModel>(uri, 1, 0, "OrderedProductListTableModel");
 //  qmlRegisterType<LabelBuilderModel>(uri, 1, 0, "LabelBuilderModel");
 //  qmlRegisterType<LabelsModel>(uri, 1, 0, "LabelsModel");
-//  qmlRegisterType<ProductCustomFieldValueModel>(uri, 1, 0, "ProductCustomFieldValueModel");
+    qmlRegisterType<ProductCustomFieldValueModel>(uri, 1, 0, "ProductCustomFieldValueModel");
 //  qmlRegisterType<ReportGeneratorModel>(uri, 1, 0, "ReportGeneratorModel");
 //  qmlRegisterType<FramesDataQuickSearchModel>(uri, 1, 0, "FramesDataQuickSearchModel");
 //  qmlRegisterType<FramesDataProductsModel>(uri, 1, 0, "FramesDataProductsModel");
 //  qmlRegisterType<FramesDataProductModel>(uri, 1, 0, "FramesDataProductModel");
 //  qmlRegisterType<MasterListProductsModel>(uri, 1, 0, "MasterListProductsModel");
-//  qmlRegisterType<ProductPricesModel>(uri, 1, 0, "ProductPricesModel");
-//  qmlRegisterType<ProductPriceGroupsModel>(uri, 1, 0, "ProductPriceGroupsModel");
-//  qmlRegisterType<ProductPriceGroupModel>(uri, 1, 0, "ProductPriceGroupModel");
-//  qmlRegisterType<LocationsStockModel>(uri, 1, 0, "LocationsStockModel");
+    qmlRegisterType<ProductPricesModel>(uri, 1, 0, "ProductPricesModel");
+    qmlRegisterType<ProductPriceGroupsModel>(uri, 1, 0, "ProductPriceGroupsModel");
+    qmlRegisterType<ProductPriceGroupModel>(uri, 1, 0, "ProductPriceGroupModel");
+    qmlRegisterType<LocationsStockModel>(uri, 1, 0, "LocationsStockModel");
 //  qmlRegisterType<ShipmentsStockModel>(uri, 1, 0, "ShipmentsStockModel");
 //  qmlRegisterType<ProductReportModel>(uri, 1, 0, "ProductReportModel");
 //  qmlRegisterType<StockDiscrepancyTableModel>(uri, 1, 0, "StockDiscrepancyTableModel");
-//  qmlRegisterType<DisplayModeSettings>(uri, 1, 0, "DisplayModeSettings");
+    qmlRegisterType<DisplayModeSettings>(uri, 1, 0, "DisplayModeSettings");
 //  qmlRegisterType<SecurityEventModel>(uri, 1, 0, "SecurityEventModel");
 //  qmlRegisterType<SecurityEventsModel>(uri, 1, 0, "SecurityEventsModel");
 //  qmlRegisterType<SecurityPhotosModel>(uri, 1, 0, "SecurityPhotosModel");
 //  qmlRegisterType<RfidDataVisualiserModel>(uri, 1, 0, "RfidDataVisualiserModel");
-//  qmlRegisterType<LocationsQuantitiesTableModel>(uri, 1, 0, "LocationsQuantitiesTableModel");
+    qmlRegisterType<LocationsQuantitiesTableModel>(uri, 1, 0, "LocationsQuantitiesTableModel");
 //  qmlRegisterType<StockBreakdownModel>(uri, 1, 0, "StockBreakdownModel");
 //  qmlRegisterType<AreasTableModel>(uri, 1, 0, "AreasTableModel");
 //  qmlRegisterType<PlanogramAlertDays>(uri, 1, 0, "PlanogramAlertDays");
@@ -131,10 +143,10 @@ void registerModelQmlTypes()
 //  qmlRegisterType<LocationFulfilment>(uri, 1, 0, "LocationFulfilment");
 //  qmlRegisterType<StockTransferCart>(uri, 1, 0, "StockTransferCart");
 //  qmlRegisterType<WarehouseModeModel>(uri, 1, 0, "WarehouseModeModel");
-//  qmlRegisterType<StockReasonsTableModel>(uri, 1, 0, "StockReasonsTableModel");
-//  qmlRegisterType<HistoryReasonsTableModel>(uri, 1, 0, "HistoryReasonsTableModel");
-//  qmlRegisterType<StockCustomReasonModel>(uri, 1, 0, "StockCustomReasonModel");
-//  qmlRegisterType<StockCustomReasonsModel>(uri, 1, 0, "StockCustomReasonsModel");
+    qmlRegisterType<StockReasonsTableModel>(uri, 1, 0, "StockReasonsTableModel");
+    qmlRegisterType<HistoryReasonsTableModel>(uri, 1, 0, "HistoryReasonsTableModel");
+    qmlRegisterType<StockCustomReasonModel>(uri, 1, 0, "StockCustomReasonModel");
+    qmlRegisterType<StockCustomReasonsModel>(uri, 1, 0, "StockCustomReasonsModel");
 //  qmlRegisterType<LocationsTableModel>(uri, 1, 0, "LocationsTableModel");
 //  qmlRegisterType<StockTransferRequestsModel>(uri, 1, 0, "StockTransferRequestsModel");
 //  qmlRegisterType<StockTransferRequestModel>(uri, 1, 0, "StockTransferRequestModel");
@@ -142,7 +154,7 @@ void registerModelQmlTypes()
 //  qmlRegisterType<PlanogramChangedFilterModel>(uri, 1, 0, "PlanogramChangedFilterModel");
 //  qmlRegisterType<PlanogramsMarkdownTableModel>(uri, 1, 0, "PlanogramsMarkdownTableModel");
 //  qmlRegisterType<StockProxyModel>(uri, 1, 0, "StockProxyModel");
-//  qmlRegisterType<EditableCategoriesModel>(uri, 1, 0, "EditableCategoriesModel");
+    qmlRegisterType<EditableCategoriesModel>(uri, 1, 0, "EditableCategoriesModel");
 //  qmlRegisterType<QuickScanSubmitModel>(uri, 1, 0, "QuickScanSubmitModel");
 //  qmlRegisterType<QuickScansTableModel>(uri, 1, 0, "QuickScansTableModel");
 //  qmlRegisterType<QuickScanModel>(uri, 1, 0, "QuickScanModel");

@@ -73,4 +73,12 @@ public:
     static int getTagsTotal(int quantity_id);
     // The stock check of a location created at that time; 0 when none.
     static int getNewId(int location_id, QDateTime created);
+
+    // ---- Permission tests (app/permissions.cpp) ----
+    // `section` is the settings key ("permissions/" + section name), `level`
+    // "read" or "write"; `id` is the location or product a restricted level
+    // is tested against.
+    static bool secureAccess(const QString &section, const QString &level, int id);
+    static bool locationWithinFilter(const QVariantList &location_filters, int location_id);
+    static bool productCheckCreator(int product_id);
 };

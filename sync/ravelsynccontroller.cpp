@@ -1,11 +1,123 @@
 #include "ravelsynccontroller.h"
 
+#include "app/appsettings.h"
+#include "app/logsafe.h"
+#include "sync/gzipframing.h"
+#include "sync/replydump.h"
+#include "sync/syncdatabase.h"
+
 #include <QDebug>
+#include <QFile>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const char *kTimeFormat = "yyyy-MM-dd HH:mm:ss";
+
+// Upload order: level 1 first, each level in its order.
+const QStringList &uploadLevels()
+{
+    static const QStringList levels{
+        // level 1
+        "brands", "categories", "manufacturers", "quantities", "templates", "transponders", "customers",
+        "addresses", "productfields", "products_filters", "storegroups", "labels", "productpricegroups",
+        "stockcustomreasons",
+        // level 2
+        "products", "locations", "shipments", "stockchecks", "templatefields", "customeraddresses", "orders",
+        "productfieldvalues", "campaigns",
+        // level 3
+        "areas", "devices", "quantityproducts", "productinstances", "stockcheckareas", "templateproductfields",
+        "shipmenthistory", "locationhistory", "locationhistoryproducts", "stockinventory",
+        "stockinventorydiscrepancies", "productfieldproducts", "campaignlocations", "templatecampaignfields",
+        "products_filters", "storegrouplocations", "productprices", "stocktransfers",
+        // level 4
+        "stocktransferrequests", "quantitytags", "interactions"};
+    return levels;
+}
+
+const QStringList &uploadOperations()
+{
+    static const QStringList names{"syncupload", "createstockcount", "updatescan1", "updatescan2"};
+    return names;
+}
+
+bool isUploadPathOperation(const QString &op)
+{
+    static const QStringList names{"syncupload", "createstockcount", "updatescan1", "updatescan2",
+                                   "finishscan1", "finishscan2", "updatelocation", "deletescan"};
+    return names.contains(op);
+}
+
+bool isDiscrepancyOperation(const QString &op)
+{
+    return op == QLatin1String("updatediscrepancies") || op == QLatin1String("finishdiscrepancies");
+}
+
+bool isEmailOperation(const QString &op)
+{
+    return op == QLatin1String("emaillocation") || op == QLatin1String("emailstockcount");
+}
+
+int ceilDiv(int count, int size)
+{
+    return size > 0 ? (count + size - 1) / size : count;
+}
+
+QJsonValue jsonValue(const QVariant &v)
+{
+    if (v.isNull() || !v.isValid())
+        return QString();
+    switch (v.userType()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return QJsonValue(v.toLongLong());
+    case QMetaType::Double:
+        return v.toDouble();
+    default:
+        return v.toString();
+    }
+}
+
+// serverlastsync as "yyyy-MM-dd HH:mm:ss", or empty when unreadable.
+QString normalisedTime(const QString &text)
+{
+    static const QRegularExpression re(QStringLiteral("^(\\d{4}-\\d{2}-\\d{2})[ T](\\d{2}:\\d{2}:\\d{2})"));
+    const auto m = re.match(text.trimmed());
+    if (!m.hasMatch())
+        return QString();
+    return m.captured(1) + QLatin1Char(' ') + m.captured(2);
+}
+
+} // namespace
 
 RavelSyncController::RavelSyncController(QObject *parent)
     : QObject(parent)
+    , m_network(new QNetworkAccessManager(this))
+    , m_timeout(new QTimer(this))
+    , m_synctables(SyncDatabase::uploadTables())
 {
+    m_timeout->setSingleShot(true);
+    connect(m_timeout, &QTimer::timeout, this, &RavelSyncController::requestTimedOut);
 }
+
+RavelSyncController::~RavelSyncController() = default;
+
+// ---- setters ----
 
 #define RAVEL_PLAIN_SETTER(Name, member, Type)         \
     void RavelSyncController::set##Name(Type value)     \
@@ -18,11 +130,25 @@ RavelSyncController::RavelSyncController(QObject *parent)
 
 RAVEL_PLAIN_SETTER(OperationStarted, operationStarted, const QDateTime &)
 RAVEL_PLAIN_SETTER(Processing, processing, bool)
+RAVEL_PLAIN_SETTER(DownloadMessageCurrent, downloadMessageCurrent, int)
+RAVEL_PLAIN_SETTER(DownloadMessageTotal, downloadMessageTotal, int)
+RAVEL_PLAIN_SETTER(UploadMessageCurrent, uploadMessageCurrent, int)
+RAVEL_PLAIN_SETTER(UploadMessageTotal, uploadMessageTotal, int)
+RAVEL_PLAIN_SETTER(RowsPerMessageLimit, rowsPerMessageLimit, int)
+RAVEL_PLAIN_SETTER(BytesReceived, bytesReceived, qlonglong)
+RAVEL_PLAIN_SETTER(BytesReceivedTotal, bytesReceivedTotal, qlonglong)
+RAVEL_PLAIN_SETTER(DownloadSpeed, downloadSpeed, const QString &)
+RAVEL_PLAIN_SETTER(BytesSent, bytesSent, qlonglong)
+RAVEL_PLAIN_SETTER(BytesSentTotal, bytesSentTotal, qlonglong)
+RAVEL_PLAIN_SETTER(UploadSpeed, uploadSpeed, const QString &)
 RAVEL_PLAIN_SETTER(Username, username, const QString &)
 RAVEL_PLAIN_SETTER(Password, password, const QString &)
 RAVEL_PLAIN_SETTER(User_id, user_id, int)
 RAVEL_PLAIN_SETTER(Location_id, location_id, int)
 RAVEL_PLAIN_SETTER(Displayunit, displayunit, bool)
+RAVEL_PLAIN_SETTER(OperationStage, operationStage, const QString &)
+RAVEL_PLAIN_SETTER(Primaryid, primaryid, int)
+RAVEL_PLAIN_SETTER(Exportemail, exportemail, const QString &)
 #undef RAVEL_PLAIN_SETTER
 
 void RavelSyncController::setOperation(const QString &value)
@@ -61,4 +187,1089 @@ void RavelSyncController::setProcessingmessage(const QString &value)
         return;
     m_processingmessage = value;
     emit processingmessageChanged(value);
+}
+
+void RavelSyncController::setExportfilter(const QString &value)
+{
+    qDebug() << "setExportfilter(" << value << ")";
+    if (m_exportfilter == value)
+        return;
+    m_exportfilter = value;
+    emit exportfilterChanged(value);
+    qDebug() << "m_exportfilter => " << m_exportfilter;
+}
+
+// ---- operations ----
+
+void RavelSyncController::performOperation(const QString &operation)
+{
+    performOperation(operation, 0);
+}
+
+void RavelSyncController::performOperation(const QString &operation, int primaryid)
+{
+    qDebug() << "RavelSyncController::performOperation: " << operation << "primaryid: " << primaryid;
+    if (m_processing) {
+        qDebug() << "already performing sync, don't start again";
+        return;
+    }
+
+    // A new operation starts with a clean slate: nothing inherited from an
+    // upload that ended early.
+    m_failed = false;
+    m_rowsCounted = false;
+    m_uploadComplete = false;
+    m_lastRequestWasPage = false;
+    m_unconfirmedPages = 0;
+    m_pendingdata.clear();
+    m_sync_id = 0;
+
+    setProcessing(true);
+    setProcessingmessage(QStringLiteral("Establishing Connection With Server"));
+    setOperation(operation);
+    setOperationStarted(QDateTime::currentDateTimeUtc());
+    setPrimaryid(primaryid);
+
+    const QString id = QString::number(primaryid);
+    QString path;
+    if (operation == QLatin1String("newcopy"))
+        path = QStringLiteral("syncapi/getschema");
+    else if (operation == QLatin1String("sync"))
+        path = QStringLiteral("syncapi/sync/start");
+    else if (operation == QLatin1String("mergescans"))
+        path = QStringLiteral("syncapi/stockcount/%1/mergescans").arg(id);
+    else if (isDiscrepancyOperation(operation))
+        path = QStringLiteral("syncapi/stockcount/%1/updatediscrepancies").arg(id);
+    else if (isUploadPathOperation(operation))
+        path = QStringLiteral("syncapi/syncupload");
+    else if (operation == QLatin1String("login"))
+        path = QStringLiteral("syncapi/login");
+    else if (operation == QLatin1String("emaillocation"))
+        path = QStringLiteral("syncapi/location/%1/email").arg(id);
+    else if (operation == QLatin1String("emailstockcount"))
+        path = QStringLiteral("syncapi/stockcount/%1/email").arg(id);
+
+    if (isUploadPathOperation(operation) || isDiscrepancyOperation(operation)) {
+        setOperationStage(QStringLiteral("upload"));
+        setProcessingmessage(QStringLiteral("Uploading Data To Server"));
+    }
+
+    if (isDiscrepancyOperation(operation)) {
+        qDebug() << "primaryid: " << primaryid;
+        const int pageSize = discrepancyPageSize();
+        QSqlQuery q(QSqlDatabase::database());
+        q.prepare(QStringLiteral("SELECT COUNT(DISTINCT product_id) FROM stockinventorydiscrepancies "
+                                 "WHERE stockinventory_id=:stockinventory_id"));
+        q.bindValue(QStringLiteral(":stockinventory_id"), primaryid);
+        if (!q.exec() || !q.next()) {
+            qDebug() << "updatediscrepancies ERROR (no quantityproducts rowcount)" << q.lastError().text();
+        } else {
+            const int count = q.value(0).toInt();
+            if (count > 0) {
+                m_pendingdata.insert(QStringLiteral("stockinventorydiscrepancies"), Pending{0, count});
+                setUploadMessageTotal(m_uploadMessageTotal + ceilDiv(count, pageSize));
+            }
+        }
+        qDebug() << "m_pendingdata: " << m_pendingdata.keys();
+    }
+
+    append(serverUrl(path));
+}
+
+QUrl RavelSyncController::serverUrl(const QString &path) const
+{
+    const QSettings settings(QStringLiteral("Merovant"), QStringLiteral("Ravel"));
+    const QString base = settings.value(QStringLiteral("ravelurl"), AppSettings::defaultRavelUrl()).toString();
+    return QUrl(base + path, QUrl::TolerantMode);
+}
+
+void RavelSyncController::append(const QUrl &url)
+{
+    qDebug() << "RavelSyncController::append QUrl" << LogSafe::redacted(url);
+    if (m_downloadQueue.isEmpty() && !m_singleShotPending) {
+        m_singleShotPending = true;
+        QTimer::singleShot(0, this, &RavelSyncController::singleshotNextDownload);
+    }
+    m_downloadQueue.append(url);
+    setDownloadMessageTotal(m_downloadMessageTotal + 1);
+}
+
+void RavelSyncController::fail(const QString &message)
+{
+    m_failed = true;
+    // A page waiting for the e-mail's outcome hears of every failure.
+    if (isEmailOperation(m_operation))
+        emit emailFailed();
+    // The rest of a chain builds on the step that failed: the operation ends.
+    if (!m_downloadQueue.isEmpty()) {
+        qDebug() << "RavelSyncController: dropping" << m_downloadQueue.size() << "queued requests after an error";
+        m_downloadQueue.clear();
+    }
+    setErrormsg(message);
+}
+
+void RavelSyncController::singleshotNextDownload()
+{
+    qDebug() << "RavelSyncController::singleshotNextDownload called";
+    m_singleShotPending = false;
+    startNextDownload();
+}
+
+void RavelSyncController::downloadfinishedNextDownload()
+{
+    qDebug() << "RavelSyncController::downloadfinishedNextDownload called";
+    startNextDownload();
+}
+
+void RavelSyncController::endOperation()
+{
+    qDebug("%d/%d files downloaded successfully", m_downloadMessageCurrent, m_downloadMessageTotal);
+    qDebug() << "operation complete: " << m_operation;
+
+    const bool succeeded = !m_failed;
+    if (m_lastOperationSucceeded != succeeded) {
+        m_lastOperationSucceeded = succeeded;
+        emit lastOperationSucceededChanged(succeeded);
+    }
+
+    static const QStringList others{"createstock", "updatescan1", "updatescan2", "updatediscrepancies",
+                                    "finishscan1", "finishscan2", "finishdiscrepancies", "syncupload",
+                                    "createstockcount", "updatelocation", "deletescan"};
+    if (m_operation == QLatin1String("newcopy") && m_downloadMessageTotal > 1) {
+        qDebug() << "calling databaseDownloadComplete (newcopy)";
+        emit databaseDownloadComplete();
+    } else if (others.contains(m_operation)) {
+        qDebug() << "calling databaseDownloadComplete (other)";
+        emit databaseDownloadComplete();
+    }
+
+    setBytesReceived(0);
+    setBytesReceivedTotal(0);
+    setBytesSent(0);
+    setBytesSentTotal(0);
+    setDownloadMessageCurrent(0);
+    setDownloadMessageTotal(0);
+    setUploadMessageCurrent(0);
+    setUploadMessageTotal(0);
+    setProcessing(false);
+    setProcessingmessage(QString());
+    setOperation(QString());
+    setOperationStage(QString());
+}
+
+// ---- requests ----
+
+int RavelSyncController::uploadPageSize() const
+{
+    return qBound(100, m_rowsPerMessageLimit, 1000);
+}
+
+int RavelSyncController::discrepancyPageSize() const
+{
+    return int(std::ceil(0.2 * uploadPageSize()));
+}
+
+QJsonObject RavelSyncController::commonKeys() const
+{
+    QJsonObject o;
+    o.insert(QStringLiteral("username"), m_username);
+    o.insert(QStringLiteral("password"), m_password);
+    o.insert(QStringLiteral("device_id"), m_device_id);
+    o.insert(QStringLiteral("app_version"), QStringLiteral(RAVEL_VERSION));
+    o.insert(QStringLiteral("app_build"), QStringLiteral(RAVEL_BUILD_NUMBER));
+    o.insert(QStringLiteral("app_platform"), QStringLiteral("windows"));
+    o.insert(QStringLiteral("displayunit"), m_displayunit);
+    return o;
+}
+
+void RavelSyncController::startNextDownload()
+{
+    qDebug() << "RavelSyncController::startNextDownload called";
+    QStringList queued;
+    for (const QUrl &u : qAsConst(m_downloadQueue))
+        queued << LogSafe::redacted(u);
+    qDebug() << "RavelSyncController::startNextDownload m_downloadQueue: " << queued;
+
+    if (m_reply) // one request in flight at a time
+        return;
+    if (m_downloadQueue.isEmpty()) {
+        endOperation();
+        return;
+    }
+
+    const QUrl url = m_downloadQueue.takeFirst();
+    const QString text = url.toString();
+    QJsonObject message = commonKeys();
+    qDebug() << "jsonmessage: " << LogSafe::redacted(message);
+    message.insert(QStringLiteral("lastsyncdate"), AppSettings::currentLastSynced());
+    message.insert(QStringLiteral("thissyncdate"), m_operationStarted.toUTC().toString(QLatin1String(kTimeFormat)));
+
+    m_lastRequestWasPage = false;
+    if (m_operation == QLatin1String("sync")) {
+        message.insert(QStringLiteral("syncdata"), changedRows());
+    } else if (isDiscrepancyOperation(m_operation)) {
+        if (text.contains(QLatin1String("syncapi/stockcount")))
+            addDiscrepancyPage(message, url);
+    } else if (uploadOperations().contains(m_operation)) {
+        qDebug() << "RavelSyncController::startNextDownload operation: syncupload";
+        if (text.endsWith(QLatin1String("syncapi/syncupload")))
+            addRowCount(message);
+        else if (text.contains(QLatin1String("syncapi/syncupload/")))
+            addUploadPage(message, url);
+    } else if (m_operation == QLatin1String("login")) {
+        qDebug() << "RavelSyncController::startNextDownload operation: login";
+        if (text.endsWith(QLatin1String("syncapi/login")))
+            message.insert(QStringLiteral("schema"), getSchema());
+    } else if (isEmailOperation(m_operation)) {
+        qDebug() << "RavelSyncController::startNextDownload operation: email: " << m_exportemail
+                 << " filter: " << m_exportfilter;
+        message.insert(QStringLiteral("email"), m_exportemail);
+        message.insert(QStringLiteral("filter"), m_exportfilter);
+    }
+
+    const QByteArray json = QJsonDocument(message).toJson(QJsonDocument::Indented);
+    qDebug().noquote() << "OUTGOING MESSAGE: "
+                       << QString::fromUtf8(QJsonDocument(LogSafe::redacted(message)).toJson(QJsonDocument::Indented));
+
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    request.setRawHeader("Content-Encoding", "gzip");
+    m_timedOut = false;
+    m_replyUrl = url;
+    m_reply = m_network->post(request, GzipFraming::gzipCompress(json));
+    connect(m_reply, &QNetworkReply::uploadProgress, this, &RavelSyncController::uploadProgress);
+    connect(m_reply, &QNetworkReply::downloadProgress, this, &RavelSyncController::downloadProgress);
+    connect(m_reply, &QNetworkReply::finished, this, &RavelSyncController::downloadFinished);
+    setDownloadMessageCurrent(m_downloadMessageCurrent + 1);
+    qDebug("Downloading %s...\n", qPrintable(LogSafe::redacted(url)));
+    m_requestClock.start();
+    m_timeout->start(m_requestTimeout);
+}
+
+void RavelSyncController::requestTimedOut()
+{
+    if (!m_reply)
+        return;
+    qDebug() << "RavelSyncController: no answer within" << m_requestTimeout << "ms, aborting"
+             << LogSafe::redacted(m_replyUrl);
+    m_timedOut = true;
+    m_reply->abort();
+}
+
+QJsonArray RavelSyncController::selectRows(const QString &sql, const QVariantList &values, bool *ok)
+{
+    QJsonArray rows;
+    QSqlQuery q(QSqlDatabase::database());
+    q.setForwardOnly(true);
+    bool good = q.prepare(sql);
+    if (good) {
+        for (const QVariant &v : values)
+            q.addBindValue(v);
+        good = q.exec();
+    }
+    if (!good) {
+        qDebug() << "RavelSyncController: query failed" << sql << q.lastError().text();
+        if (ok)
+            *ok = false;
+        return rows;
+    }
+    const QSqlRecord record = q.record();
+    const int n = record.count();
+    QStringList names;
+    for (int i = 0; i < n; ++i)
+        names << record.fieldName(i);
+    while (q.next()) {
+        QJsonObject row;
+        for (int i = 0; i < n; ++i)
+            row.insert(names.at(i), jsonValue(q.value(i)));
+        rows.append(row);
+    }
+    return rows;
+}
+
+namespace {
+QString interactionsWhere()
+{
+    return QStringLiteral("(\"start\">=? OR \"end\">=?) AND device_id=?");
+}
+} // namespace
+
+QJsonObject RavelSyncController::changedRows()
+{
+    const QString since = AppSettings::currentLastSynced();
+    QJsonObject syncdata;
+    bool ok = true;
+    for (const QString &table : qAsConst(m_synctables)) {
+        if (SyncDatabase::columns(table).isEmpty()) {
+            syncdata.insert(table, QJsonArray());
+            continue;
+        }
+        QJsonArray rows;
+        if (table == QLatin1String("interactions")) {
+            rows = selectRows(QStringLiteral("SELECT * FROM interactions WHERE %1 ORDER BY interaction_id")
+                                  .arg(interactionsWhere()),
+                              {since, since, AppSettings::currentDeviceId()}, &ok);
+            for (int i = 0; i < rows.size(); ++i) {
+                QJsonObject row = rows.at(i).toObject();
+                row.insert(QStringLiteral("interactionproducts"),
+                           selectRows(QStringLiteral("SELECT * FROM interactionproducts WHERE interaction_id=? "
+                                                     "ORDER BY interactionproduct_id"),
+                                      {row.value(QStringLiteral("interaction_id")).toVariant()}, &ok));
+                rows[i] = row;
+            }
+        } else {
+            rows = selectRows(QStringLiteral("SELECT * FROM %1 WHERE modified>=? ORDER BY %2")
+                                  .arg(SyncDatabase::quoted(table), SyncDatabase::quoted(SyncDatabase::keyColumn(table))),
+                              {since}, &ok);
+        }
+        syncdata.insert(table, rows);
+    }
+    // Every changed row is in this message.
+    m_rowsCounted = ok;
+    if (!ok)
+        fail(QStringLiteral("Database Error: the local changes could not be read"));
+    return syncdata;
+}
+
+void RavelSyncController::addRowCount(QJsonObject &message)
+{
+    setProcessingmessage(QStringLiteral("Uploading Data To Server"));
+    qDebug() << "url.toString().endsWith(syncapi/syncupload)";
+    m_pendingdata.clear();
+
+    const QString since = AppSettings::currentLastSynced();
+    const int estimateSize = m_rowsPerMessageLimit >= 1 ? m_rowsPerMessageLimit : uploadPageSize();
+    QJsonObject dbtotals;
+    bool ok = true;
+    QSqlDatabase db = QSqlDatabase::database();
+    for (const QString &table : qAsConst(m_synctables)) {
+        qDebug() << "foreach (const QString &tablename, m_synctables): " << table;
+        if (SyncDatabase::columns(table).isEmpty())
+            continue; // no such table here: nothing to send
+        QSqlQuery q(db);
+        bool good;
+        if (table == QLatin1String("interactions")) {
+            good = q.prepare(QStringLiteral("SELECT COUNT(*) FROM interactions WHERE %1").arg(interactionsWhere()));
+            q.addBindValue(since);
+            q.addBindValue(since);
+            q.addBindValue(AppSettings::currentDeviceId());
+        } else {
+            good = q.prepare(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE (created>=? OR modified>=?)")
+                                 .arg(SyncDatabase::quoted(table)));
+            q.addBindValue(since);
+            q.addBindValue(since);
+        }
+        if (!good || !q.exec() || !q.next()) {
+            qDebug() << "row count failed" << table << q.lastError().text();
+            ok = false;
+            continue;
+        }
+        const int count = q.value(0).toInt();
+        if (count <= 0)
+            continue;
+        dbtotals.insert(table, count);
+        const int pages = table == QLatin1String("interactions") ? ceilDiv(count, 10) : ceilDiv(count, estimateSize);
+        qDebug() << "pages " << table << ": " << pages;
+        m_pendingdata.insert(table, Pending{0, count});
+        setUploadMessageTotal(m_uploadMessageTotal + pages);
+    }
+    m_rowsCounted = ok;
+    if (!ok)
+        fail(QStringLiteral("Database Error: the local changes could not be counted"));
+    qDebug() << "uploadMessageTotal: " << m_uploadMessageTotal;
+    qDebug() << "dbtotals: " << dbtotals;
+    message.insert(QStringLiteral("dbtotals"), dbtotals);
+}
+
+void RavelSyncController::addUploadPage(QJsonObject &message, const QUrl &url)
+{
+    setProcessingmessage(QStringLiteral("Uploading Data To Server"));
+    const QString text = url.toString();
+    const QString tempurl = text.mid(text.indexOf(QLatin1String("syncapi/syncupload/")) + 19);
+    qDebug() << "tempurl now: " << tempurl;
+    qDebug() << "sync_id now: " << tempurl.toInt();
+    qDebug() << "syncuploaddata Sending message";
+
+    if (!m_pendingdata.isEmpty()) {
+        QString table;
+        for (const QString &name : uploadLevels()) {
+            if (m_pendingdata.contains(name)) {
+                table = name;
+                break;
+            }
+        }
+        if (!table.isEmpty()) {
+            const Pending p = m_pendingdata.value(table);
+            qDebug() << "tablename: " << table;
+            qDebug() << "temp: " << p.sent << p.total;
+            const QString since = AppSettings::currentLastSynced();
+            const bool interactions = table == QLatin1String("interactions");
+            const int limit = interactions ? 100 : uploadPageSize();
+            const int offset = p.sent;
+            qDebug() << "limit: " << limit;
+            qDebug() << "offset: " << offset;
+            bool ok = true;
+            QJsonArray rows;
+            if (interactions) {
+                rows = selectRows(QStringLiteral("SELECT * FROM interactions WHERE %1 ORDER BY interaction_id "
+                                                 "LIMIT ? OFFSET ?")
+                                      .arg(interactionsWhere()),
+                                  {since, since, AppSettings::currentDeviceId(), limit, offset}, &ok);
+                for (int i = 0; i < rows.size(); ++i) {
+                    QJsonObject row = rows.at(i).toObject();
+                    row.insert(QStringLiteral("interactionproducts"),
+                               selectRows(QStringLiteral("SELECT * FROM interactionproducts WHERE interaction_id=? "
+                                                         "ORDER BY interactionproduct_id"),
+                                          {row.value(QStringLiteral("interaction_id")).toVariant()}, &ok));
+                    rows[i] = row;
+                }
+            } else {
+                // Ordered by key so that paging by the confirmed count misses no row.
+                rows = selectRows(QStringLiteral("SELECT * FROM %1 WHERE (created>=? OR modified>=?) ORDER BY %2 "
+                                                 "LIMIT ? OFFSET ?")
+                                      .arg(SyncDatabase::quoted(table),
+                                           SyncDatabase::quoted(SyncDatabase::keyColumn(table))),
+                                  {since, since, limit, offset}, &ok);
+            }
+            if (!ok)
+                fail(QStringLiteral("Database Error: the rows of %1 could not be read").arg(table));
+            QJsonObject syncdata;
+            syncdata.insert(table, rows);
+            message.insert(QStringLiteral("syncdata"), syncdata);
+            m_lastRequestWasPage = true;
+        }
+    }
+    setUploadMessageCurrent(m_uploadMessageCurrent + 1);
+}
+
+void RavelSyncController::addDiscrepancyPage(QJsonObject &message, const QUrl &url)
+{
+    setProcessingmessage(QStringLiteral("Uploading Data To Server"));
+    const QString text = url.toString();
+    QString tempurl = text.mid(text.indexOf(QLatin1String("syncapi/stockcount/")) + 19);
+    tempurl.remove(QStringLiteral("/updatediscrepancies"));
+    bool isNumber = false;
+    int stockinventory_id = tempurl.toInt(&isNumber);
+    if (!isNumber)
+        stockinventory_id = 0;
+    qDebug() << "tempurl now: " << tempurl;
+    qDebug() << "stockinventory_id now: " << stockinventory_id;
+    qDebug() << "updatediscrepancies Sending message";
+
+    if (!m_pendingdata.isEmpty()) {
+        const int pageSize = discrepancyPageSize();
+        bool ok = true;
+        QJsonArray discrepancies;
+        QSqlQuery q(QSqlDatabase::database());
+        q.setForwardOnly(true);
+        q.prepare(QStringLiteral("SELECT product_id FROM stockinventorydiscrepancies WHERE stockinventory_id=? "
+                                 "GROUP BY product_id ORDER BY MIN(stockinventorydiscrepancy_id) LIMIT ?"));
+        q.addBindValue(stockinventory_id);
+        q.addBindValue(pageSize);
+        if (!q.exec()) {
+            ok = false;
+        } else {
+            while (q.next()) {
+                const qlonglong product = q.value(0).toLongLong();
+                QJsonObject entry;
+                entry.insert(QStringLiteral("product_id"), product);
+                entry.insert(QStringLiteral("reasons"),
+                             selectRows(QStringLiteral("SELECT reason, quantity, stockinventorydiscrepancy_id "
+                                                       "FROM stockinventorydiscrepancies WHERE stockinventory_id=? "
+                                                       "AND product_id=? ORDER BY stockinventorydiscrepancy_id"),
+                                        {stockinventory_id, product}, &ok));
+                discrepancies.append(entry);
+            }
+        }
+        if (!ok)
+            fail(QStringLiteral("Database Error: the discrepancies could not be read"));
+        message.insert(QStringLiteral("discrepancies"), discrepancies);
+        m_lastRequestWasPage = true;
+    }
+    setUploadMessageCurrent(m_uploadMessageCurrent + 1);
+}
+
+QJsonObject RavelSyncController::getSchema()
+{
+    qDebug() << "getSchema test start";
+    QJsonObject schema;
+    QSqlDatabase db = QSqlDatabase::database();
+    QStringList tables;
+    QSqlQuery q(db);
+    if (q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'"))) {
+        while (q.next()) {
+            tables << q.value(0).toString();
+            qDebug() << "tablename:" << tables.last();
+        }
+    }
+    for (const QString &table : qAsConst(tables)) {
+        qDebug() << "tablename:" << table;
+        QJsonArray columns;
+        QSqlQuery info(db);
+        if (info.exec(QStringLiteral("PRAGMA table_info(%1)").arg(SyncDatabase::quoted(table)))) {
+            while (info.next()) {
+                QJsonObject column;
+                column.insert(QStringLiteral("name"), info.value(1).toString());
+                column.insert(QStringLiteral("type"), info.value(2).toString());
+                columns.append(column);
+            }
+        }
+        schema.insert(table, columns);
+    }
+    qDebug().noquote() << "json: " << QString::fromUtf8(QJsonDocument(schema).toJson(QJsonDocument::Indented));
+    qDebug() << "getSchema test end";
+    return schema;
+}
+
+bool RavelSyncController::validateDevice()
+{
+    QSqlDatabase db = QSqlDatabase::database();
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name='devices'")) || !q.next())
+        return false;
+    qDebug() << "Validate Stage 1 Sucess (sqlite_master): " << q.value(0).toString();
+
+    QSqlQuery location(db);
+    location.prepare(QStringLiteral("SELECT location_id FROM locations WHERE location_id=:location_id"));
+    location.bindValue(QStringLiteral(":location_id"), m_location_id);
+    if (!location.exec() || !location.next())
+        return false;
+    qDebug() << "Validate Stage 2 Sucess (locations): " << location.value(0).toInt() << " SHOULD EQUAL: "
+             << m_location_id;
+
+    QSqlQuery device(db);
+    device.prepare(QStringLiteral("SELECT device_id, location_id FROM devices WHERE device_id=:device_id"));
+    device.bindValue(QStringLiteral(":device_id"), m_device_id);
+    if (!device.exec() || !device.next())
+        return false;
+    const int found = device.value(0).toInt();
+    if (device.value(1).toInt() != m_location_id) {
+        QSqlQuery move(db);
+        move.prepare(QStringLiteral("UPDATE devices SET location_id=:location_id, modified=:modified, "
+                                    "modifiedby=:modifiedby WHERE device_id=:device_id"));
+        move.bindValue(QStringLiteral(":location_id"), m_location_id);
+        move.bindValue(QStringLiteral(":modified"), QDateTime::currentDateTimeUtc().toString(QLatin1String(kTimeFormat)));
+        move.bindValue(QStringLiteral(":modifiedby"), m_user_id);
+        move.bindValue(QStringLiteral(":device_id"), m_device_id);
+        move.exec();
+    }
+    qDebug() << "Validate Stage 3 Sucess (devices): " << found << " SHOULD EQUAL: " << m_device_id;
+    return true;
+}
+
+// ---- progress ----
+
+QString RavelSyncController::speedText(qlonglong bytes, qint64 msecs)
+{
+    double speed = double(bytes) * 1000.0 / double(qMax<qint64>(1, msecs));
+    QString unit;
+    if (speed < 1024) {
+        unit = QStringLiteral("bytes/sec");
+    } else if (speed < 1024 * 1024) {
+        speed /= 1024;
+        unit = QStringLiteral("kB/s");
+    } else {
+        speed /= 1024 * 1024;
+        unit = QStringLiteral("MB/s");
+    }
+    return QStringLiteral("%1 %2").arg(speed, 3, 'f', 1).arg(unit);
+}
+
+void RavelSyncController::uploadProgress(qlonglong bytesSent, qlonglong bytesSentTotal)
+{
+    qDebug() << "uploadProgress:" << bytesSent;
+    processProgress(bytesSent, bytesSentTotal, true);
+}
+
+void RavelSyncController::downloadProgress(qlonglong bytesReceived, qlonglong bytesReceivedTotal)
+{
+    qDebug() << "downloadProgress:" << bytesReceived;
+    processProgress(bytesReceived, bytesReceivedTotal, false);
+}
+
+void RavelSyncController::processProgress(qlonglong bytes, qlonglong bytesTotal, bool upload)
+{
+    qDebug() << "processProgress:" << bytes;
+    // Any sign of life restarts the time-out.
+    if (m_timeout->isActive())
+        m_timeout->start(m_requestTimeout);
+    const QString text = speedText(bytes, m_requestClock.isValid() ? m_requestClock.elapsed() : 0);
+    if (upload) {
+        setBytesSent(bytes);
+        setBytesSentTotal(bytesTotal);
+        setUploadSpeed(text);
+    } else {
+        setBytesReceived(bytes);
+        setBytesReceivedTotal(bytesTotal);
+        setDownloadSpeed(text);
+    }
+    qDebug() << "processProgress done";
+}
+
+// ---- replies ----
+
+void RavelSyncController::downloadFinished()
+{
+    auto *reply = qobject_cast<QNetworkReply *>(sender());
+    if (!reply)
+        reply = m_reply;
+    if (!reply || reply != m_reply) {
+        if (reply)
+            reply->deleteLater();
+        return;
+    }
+    m_timeout->stop();
+    qDebug() << "RavelSyncController::downloadFinished called";
+    replyReceived(reply);
+    m_reply = nullptr;
+    reply->deleteLater();
+    // A handler that queued onto an empty queue has scheduled the next start
+    // already; otherwise it starts here. Either way exactly one next request.
+    if (!m_singleShotPending)
+        downloadfinishedNextDownload();
+}
+
+void RavelSyncController::replyReceived(QNetworkReply *reply)
+{
+    qDebug() << "Received Reply: " << QDateTime::currentDateTime().toString(QStringLiteral("yy-MM-dd hh:mm:ss"));
+    setProcessingmessage(QStringLiteral("Processing Server Reply"));
+    if (!reply)
+        return;
+
+    if (reply->error() != QNetworkReply::NoError) {
+        const QByteArray body = reply->readAll();
+        qDebug() << "Error occured (Network): Code " << reply->errorString();
+        qDebug() << "Reply: " << LogSafe::redacted(body);
+        if (m_timedOut)
+            fail(QStringLiteral("Network Error: the server did not answer within %1 seconds")
+                     .arg(m_requestTimeout / 1000.0, 0, 'g', 3));
+        else
+            fail(QStringLiteral("Network Error: ") + reply->errorString());
+        return;
+    }
+
+    const QByteArray body = reply->readAll();
+    qDebug() << "Reply Size: " << QString::fromUtf8(body).size();
+    const QString where = LogSafe::redacted(m_replyUrl);
+
+    QJsonParseError parseError;
+    const QJsonDocument doc = QJsonDocument::fromJson(body, &parseError);
+    if (parseError.error == QJsonParseError::NoError)
+        ReplyDump::write(QStringLiteral("newsyncdump.txt"), body, &doc);
+    else
+        ReplyDump::write(QStringLiteral("newsyncdump.txt"), body);
+
+    if (parseError.error != QJsonParseError::NoError) {
+        qDebug() << "Error occured (JSON): Code " << parseError.errorString() << " => " << where;
+        fail(QStringLiteral("Message Error: ") + parseError.errorString());
+        return;
+    }
+    if (doc.isEmpty() || doc.isNull()) {
+        qDebug() << "Error occured: Server returned blank response" << " => " << where;
+        fail(QStringLiteral("Message Error: Server returned blank response"));
+        return;
+    }
+    const QJsonObject object = doc.object();
+    if (!object.contains(QLatin1String("result"))) {
+        qDebug() << "Error occured: Server returned response without result" << " => " << where;
+        fail(QStringLiteral("Message Error: Server returned response without result"));
+        return;
+    }
+    const QString result = object.value(QLatin1String("result")).toString();
+    if (result != QLatin1String("success") && result != QLatin1String("error")) {
+        qDebug() << "Error occured: Server returned unexpected result" << " => " << where;
+        fail(QStringLiteral("Message Error: Server returned unexpected result"));
+        return;
+    }
+    if (result == QLatin1String("error")) {
+        qDebug() << "Error occured: Server returned error";
+        QString text = object.value(QLatin1String("errormsg")).toString();
+        if (text.isEmpty())
+            text = QStringLiteral("Server Error: the server refused the request");
+        fail(text);
+        return;
+    }
+
+    qDebug() << "Returned message task successful";
+    if (isEmailOperation(m_operation))
+        emit emailSent();
+    setUser_id(object.value(QLatin1String("user_id")).toInt(0));
+    setDevice_id(object.value(QLatin1String("device_id")).toInt(0));
+    qDebug() << "just before task check";
+
+    const QString task = object.value(QLatin1String("task")).toString();
+    if (task == QLatin1String("clean_copy") || task == QLatin1String("sync")) {
+        // answers of the single-message path
+    } else if (task == QLatin1String("getschema")) {
+        setOperationStage(QStringLiteral("download"));
+        processSchema(object);
+    } else if (task == QLatin1String("getdata")) {
+        processData(object);
+    } else if (task == QLatin1String("syncStart")) {
+        processSyncStart(object);
+    } else if (task == QLatin1String("getsync")) {
+        setOperationStage(QStringLiteral("download"));
+        setDownloadMessageCurrent(0);
+        setDownloadMessageTotal(0);
+        setUploadMessageCurrent(0);
+        setUploadMessageTotal(0);
+        processSyncStart(object);
+    } else if (task == QLatin1String("stockupdate") || task == QLatin1String("updatescan1")
+               || task == QLatin1String("updatescan2") || task == QLatin1String("updatediscrepancies")) {
+        processStockUpdate(object);
+    } else if (task == QLatin1String("syncdata")) {
+        processSyncData(object);
+    } else if (task == QLatin1String("syncupload") || task == QLatin1String("syncuploaddata")) {
+        processSyncUpload(object);
+    } else if (task == QLatin1String("syncuploadcomplete")) {
+        processSyncComplete(object);
+    } else if (task == QLatin1String("login")) {
+        processLogin(object);
+    } else {
+        qDebug() << "task not clean copy or sync: " << task;
+    }
+}
+
+QList<RavelSyncController::DeleteEntry> RavelSyncController::deletionList(const QJsonObject &reply,
+                                                                           const char *prefix) const
+{
+    QList<DeleteEntry> entries;
+    const QJsonObject todelete = reply.value(QLatin1String("todelete")).toObject();
+    QStringList tables = todelete.keys();
+    std::sort(tables.begin(), tables.end());
+    for (const QString &table : qAsConst(tables)) {
+        const QStringList known = SyncDatabase::isServerTable(table) ? SyncDatabase::columns(table) : QStringList();
+        for (const QJsonValue &v : todelete.value(table).toArray()) {
+            const QJsonObject row = v.toObject();
+            QStringList keys = row.keys();
+            if (keys.isEmpty())
+                continue;
+            std::sort(keys.begin(), keys.end());
+            const QString column = keys.first();
+            const QJsonValue idValue = row.value(column);
+            const qint64 id = idValue.isDouble() ? qint64(idValue.toDouble())
+                                                 : (idValue.isString() ? idValue.toString().toLongLong() : 0);
+            if (!known.contains(column, Qt::CaseInsensitive)) {
+                qDebug() << prefix << "ignored: no synchronised table" << table << "with column" << column;
+                continue;
+            }
+            qDebug() << prefix << QStringLiteral("DELETE FROM %1 WHERE %2=%3;").arg(table, column).arg(id);
+            entries.append(DeleteEntry{table, column, id});
+        }
+    }
+    return entries;
+}
+
+bool RavelSyncController::processSchema(const QJsonObject &reply)
+{
+    qDebug() << "process schema start";
+    if (reply.contains(QLatin1String("dbschema"))) {
+        const QString schema = reply.value(QLatin1String("dbschema")).toString();
+        QString error;
+        if (!SyncDatabase::copySchema(schema, &error)) {
+            // No data pages for a schema that did not apply.
+            fail(QStringLiteral("Database Error: ") + error);
+            return false;
+        }
+        qDebug() << "multipleQueries: " << schema.split(QLatin1Char(';')).size() << "schema statements";
+    }
+    if (reply.contains(QLatin1String("dbtotals"))) {
+        const QJsonObject totals = reply.value(QLatin1String("dbtotals")).toObject();
+        for (auto it = totals.begin(); it != totals.end(); ++it)
+            qDebug() << "dbtotals: " << it.key() << ": " << it.value().toVariant().toLongLong();
+    }
+    if (reply.contains(QLatin1String("dbrequests")))
+        queuePages(reply.value(QLatin1String("dbrequests")).toArray());
+    return true;
+}
+
+void RavelSyncController::queuePages(const QJsonArray &dbrequests)
+{
+    const QUrl base = serverUrl(QString());
+    for (const QJsonValue &v : dbrequests) {
+        const QString entry = v.toString();
+        qDebug() << "dbrequests: " << entry;
+        const QUrl url = serverUrl(entry);
+        // The credentials go with every request: only to our own server.
+        if (url.scheme() != base.scheme() || url.host() != base.host() || url.port() != base.port()
+            || url.userInfo() != base.userInfo()) {
+            fail(QStringLiteral("Message Error: Server asked for a page elsewhere"));
+            continue;
+        }
+        append(url);
+    }
+    setProcessingmessage(QStringLiteral("Downloading Database"));
+}
+
+bool RavelSyncController::processData(const QJsonObject &reply)
+{
+    qDebug() << "process data start";
+    if (!reply.contains(QLatin1String("dbdata")))
+        return true;
+    QString error;
+    if (!SyncDatabase::copyData(reply.value(QLatin1String("dbdata")).toArray(), &error)) {
+        fail(QStringLiteral("Database Error: ") + error);
+        return false;
+    }
+    return true;
+}
+
+bool RavelSyncController::processSyncStart(const QJsonObject &reply)
+{
+    qDebug() << "RavelSyncController::processSyncStart";
+    if (reply.contains(QLatin1String("dbtotals"))) {
+        const QJsonObject totals = reply.value(QLatin1String("dbtotals")).toObject();
+        QStringList tables = totals.keys();
+        std::sort(tables.begin(), tables.end());
+        const QString since = normalisedTime(reply.value(QLatin1String("serverlastsync")).toString());
+        // The server's copies replace the local rows changed since its last
+        // sync with this device; only safe once all of them reached it.
+        const bool uploaded = m_operation == QLatin1String("sync") ? (m_rowsCounted && !m_failed) : m_uploadComplete;
+        QVector<SyncDatabase::Statement> deletions;
+        for (const QString &table : qAsConst(tables)) {
+            qDebug() << "dbtotals: " << table << ": " << totals.value(table).toVariant().toLongLong();
+            if (!uploaded) {
+                qDebug() << "local changes not all uploaded, nothing deleted from" << table;
+                continue;
+            }
+            if (since.isEmpty()) {
+                qDebug() << "serverlastsync unreadable, nothing deleted from" << table;
+                continue;
+            }
+            if (!SyncDatabase::isServerColumn(table, QStringLiteral("created"))
+                || !SyncDatabase::isServerColumn(table, QStringLiteral("modified"))) {
+                qDebug() << "ignored: no synchronised table" << table;
+                continue;
+            }
+            deletions.append(SyncDatabase::Statement{
+                QStringLiteral("DELETE FROM %1 WHERE (created>=? OR modified>=?)").arg(SyncDatabase::quoted(table)),
+                {since, since}});
+            qDebug() << "DELETED ALL FROM: " << table << " since: " << since;
+        }
+        if (!deletions.isEmpty()) {
+            QString error;
+            if (!SyncDatabase::run(deletions, true, SyncDatabase::Scope::Data, &error)) {
+                fail(QStringLiteral("Database Error: ") + error);
+                return false;
+            }
+        }
+    }
+    if (reply.contains(QLatin1String("dbrequests")))
+        queuePages(reply.value(QLatin1String("dbrequests")).toArray());
+    return true;
+}
+
+bool RavelSyncController::processSyncData(const QJsonObject &reply)
+{
+    qDebug() << "process data start";
+    // Deletions and rows of one page apply together or not at all.
+    QVector<SyncDatabase::Statement> batch;
+    if (reply.contains(QLatin1String("todelete"))) {
+        for (const DeleteEntry &e : deletionList(reply, "processSyncData: "))
+            batch.append(SyncDatabase::Statement{QStringLiteral("DELETE FROM %1 WHERE %2=?")
+                                                     .arg(SyncDatabase::quoted(e.table), SyncDatabase::quoted(e.column)),
+                                                 {e.id}});
+        batch.append(SyncDatabase::Statement{QStringLiteral("ANALYZE;"), {}});
+    }
+    if (reply.contains(QLatin1String("dbdata"))) {
+        for (const QJsonValue &v : reply.value(QLatin1String("dbdata")).toArray())
+            batch.append(SyncDatabase::Statement{v.toString(), {}});
+        batch.append(SyncDatabase::Statement{QStringLiteral("ANALYZE;"), {}});
+    }
+    if (batch.isEmpty())
+        return true;
+    QString error;
+    if (!SyncDatabase::run(batch, true, SyncDatabase::Scope::Data, &error)) {
+        fail(QStringLiteral("Database Error: ") + error);
+        return false;
+    }
+    return true;
+}
+
+bool RavelSyncController::processLogin(const QJsonObject &reply)
+{
+    QString nextstep;
+    if (!reply.contains(QLatin1String("nextstep"))) {
+        qDebug() << "nextstep UNDEFINED";
+        nextstep = QStringLiteral("newcopy");
+    } else {
+        nextstep = reply.value(QLatin1String("nextstep")).toString();
+    }
+    setProcessing(false);
+    performOperation(nextstep == QLatin1String("sync") ? QStringLiteral("syncupload") : QStringLiteral("newcopy"), 0);
+    return true;
+}
+
+bool RavelSyncController::uploadAccounting(const QJsonObject &reply)
+{
+    bool progressed = false;
+    if (!reply.contains(QLatin1String("rowsprocessed"))) {
+        qDebug() << "rowsprocessed UNDEFINED";
+        return false;
+    }
+    const QJsonObject processed = reply.value(QLatin1String("rowsprocessed")).toObject();
+    QStringList tables = processed.keys();
+    std::sort(tables.begin(), tables.end());
+    qDebug() << "rowsprocessed defined";
+    qDebug() << "dbtotalsObject keys:" << tables;
+    for (const QString &table : qAsConst(tables)) {
+        const QJsonValue v = processed.value(table);
+        const int count = v.isDouble() ? v.toInt() : 0;
+        qDebug() << "dbtotals: " << table << ": " << count;
+        if (!m_pendingdata.contains(table)) {
+            qDebug() << "m_pendingdata " << table << " not pending, ignored";
+            continue;
+        }
+        Pending &p = m_pendingdata[table];
+        qDebug() << "m_pendingdata " << table << " WAS: " << p.sent;
+        if (count > 0) {
+            p.sent += count;
+            progressed = true;
+        }
+        qDebug() << "m_pendingdata " << table << " NOW: " << p.sent << " TOTAL: " << p.total;
+        if (p.sent >= p.total) {
+            qDebug() << "m_pendingdata sent matches total, remove from pending";
+            m_pendingdata.remove(table);
+        } else {
+            qDebug() << "m_pendingdata sent doesn't match total, work remains";
+        }
+    }
+    return progressed;
+}
+
+bool RavelSyncController::allowAnotherPage(const QString &what)
+{
+    if (++m_unconfirmedPages <= maxUnconfirmedPages)
+        return true;
+    fail(QStringLiteral("Upload Error: the server did not confirm the %1").arg(what));
+    return false;
+}
+
+bool RavelSyncController::processSyncUpload(const QJsonObject &reply)
+{
+    qDebug() << "processSyncUpload";
+    qDebug() << "m_pendingdata: " << m_pendingdata.keys();
+    const bool progressed = uploadAccounting(reply);
+    if (progressed)
+        m_unconfirmedPages = 0;
+
+    m_sync_id = 0;
+    if (!reply.contains(QLatin1String("sync_id"))) {
+        qDebug() << "sync_id UNDEFINED";
+    } else {
+        m_sync_id = reply.value(QLatin1String("sync_id")).toInt();
+        qDebug() << "sync_id: " << m_sync_id << "m_sync_id: " << m_sync_id;
+    }
+
+    if (!m_pendingdata.isEmpty()) {
+        qDebug() << "m_pendingdata remaining";
+        if (m_lastRequestWasPage && !progressed
+            && !allowAnotherPage(QStringLiteral("rows of %1").arg(m_pendingdata.keys().join(QLatin1String(", ")))))
+            return false;
+        const QString path = QStringLiteral("syncapi/syncupload/%1").arg(m_sync_id);
+        qDebug() << "appended requesturl: " << path;
+        append(serverUrl(path));
+        return true;
+    }
+
+    qDebug() << "m_pendingdata isEmpty";
+    const QString id = QString::number(m_primaryid);
+    append(serverUrl(QStringLiteral("syncapi/synccomplete/%1").arg(m_sync_id)));
+    if (m_operation == QLatin1String("createstockcount"))
+        append(serverUrl(QStringLiteral("syncapi/stockcount")));
+    if (m_operation == QLatin1String("updatescan1") || m_operation == QLatin1String("updatescan2")) {
+        append(serverUrl(QStringLiteral("syncapi/stockcount/%1/mergescans").arg(id)));
+        append(serverUrl(QStringLiteral("syncapi/stockcount/%1/generatediscrepancies").arg(id)));
+    }
+    if (m_operation == QLatin1String("finishscan1"))
+        append(serverUrl(QStringLiteral("syncapi/stockcount/%1/finishscan1").arg(id)));
+    if (m_operation == QLatin1String("finishscan2"))
+        append(serverUrl(QStringLiteral("syncapi/stockcount/%1/finishscan2").arg(id)));
+    if (m_operation == QLatin1String("updatelocation"))
+        append(serverUrl(QStringLiteral("syncapi/stockcount/%1/updatelocation").arg(id)));
+    if (m_operation == QLatin1String("deletescan"))
+        append(serverUrl(QStringLiteral("syncapi/stockcount/%1/delete").arg(id)));
+    append(serverUrl(QStringLiteral("syncapi/getsync")));
+    return true;
+}
+
+bool RavelSyncController::processStockUpdate(const QJsonObject &reply)
+{
+    qDebug() << "process Stock Update";
+    if (reply.contains(QLatin1String("todelete"))) {
+        QVector<SyncDatabase::Statement> batch;
+        for (const DeleteEntry &e : deletionList(reply, "processStockUpdate: "))
+            batch.append(SyncDatabase::Statement{QStringLiteral("DELETE FROM %1 WHERE %2=?")
+                                                     .arg(SyncDatabase::quoted(e.table), SyncDatabase::quoted(e.column)),
+                                                 {e.id}});
+        batch.append(SyncDatabase::Statement{QStringLiteral("ANALYZE;"), {}});
+        QString error;
+        if (!SyncDatabase::run(batch, true, SyncDatabase::Scope::Data, &error)) {
+            fail(QStringLiteral("Database Error: ") + error);
+            return false;
+        }
+    }
+
+    const bool progressed = uploadAccounting(reply);
+    if (progressed)
+        m_unconfirmedPages = 0;
+    qDebug() << "m_pendingdata: " << m_pendingdata.keys();
+    qDebug() << "m_pendingdata remaining";
+
+    const QString id = QString::number(m_primaryid);
+    if (!m_pendingdata.isEmpty()) {
+        qDebug() << "m_pendingdata remaining";
+        if (m_lastRequestWasPage && !progressed && !allowAnotherPage(QStringLiteral("discrepancies")))
+            return false;
+        QString path;
+        if (m_operation == QLatin1String("updatescan1") || m_operation == QLatin1String("finishscan1"))
+            path = QStringLiteral("syncapi/stockcount/%1/updatescan1").arg(id);
+        else if (m_operation == QLatin1String("updatescan2") || m_operation == QLatin1String("finishscan2"))
+            path = QStringLiteral("syncapi/stockcount/%1/updatescan2").arg(id);
+        else if (isDiscrepancyOperation(m_operation))
+            path = QStringLiteral("syncapi/stockcount/%1/updatediscrepancies").arg(id);
+        else
+            path = QStringLiteral("syncapi/stockcount/%1").arg(id);
+        append(serverUrl(path));
+        return true;
+    }
+
+    qDebug() << "m_pendingdata isEmpty";
+    if (m_operation == QLatin1String("updatescan1") || m_operation == QLatin1String("finishscan1")
+        || m_operation == QLatin1String("updatescan2") || m_operation == QLatin1String("finishscan2")) {
+        append(serverUrl(QStringLiteral("syncapi/stockcount/%1/mergescans").arg(id)));
+        append(serverUrl(QStringLiteral("syncapi/stockcount/%1/generatediscrepancies").arg(id)));
+    } else if (m_operation == QLatin1String("finishdiscrepancies")) {
+        append(serverUrl(QStringLiteral("syncapi/stockcount/%1/updatelocation").arg(id)));
+    }
+    append(serverUrl(QStringLiteral("syncapi/getsync")));
+    return true;
+}
+
+bool RavelSyncController::processSyncComplete(const QJsonObject &reply)
+{
+    qDebug() << "processSyncComplete";
+    if (reply.contains(QLatin1String("todelete"))) {
+        QVector<SyncDatabase::Statement> batch;
+        for (const DeleteEntry &e : deletionList(reply, "processSyncComplete: ")) {
+            batch.append(SyncDatabase::Statement{QStringLiteral("DELETE FROM %1 WHERE %2=?")
+                                                     .arg(SyncDatabase::quoted(e.table), SyncDatabase::quoted(e.column)),
+                                                 {e.id}});
+            if (e.table == QLatin1String("interactions")) {
+                qDebug() << "processSyncComplete: "
+                         << QStringLiteral("DELETE FROM interactionproducts WHERE interaction_id=%1;").arg(e.id);
+                batch.append(SyncDatabase::Statement{
+                    QStringLiteral("DELETE FROM interactionproducts WHERE interaction_id=?"), {e.id}});
+            }
+        }
+        batch.append(SyncDatabase::Statement{QStringLiteral("ANALYZE;"), {}});
+        QString error;
+        if (!SyncDatabase::run(batch, true, SyncDatabase::Scope::Data, &error)) {
+            fail(QStringLiteral("Database Error: ") + error);
+            return false;
+        }
+    }
+    // Every counted row has been confirmed and the server closed the upload.
+    m_uploadComplete = m_rowsCounted && m_pendingdata.isEmpty() && !m_failed;
+    return true;
 }

@@ -1,9 +1,25 @@
 #pragma once
-// Carries out one synchronisation operation at a time against the server.
+// Carries out one synchronisation operation at a time against the server's
+// "syncapi/" interface: a chain of gzip-compressed JSON posts taken one by
+// one from a queue, each reply applied to the local database and free to
+// queue follow-up requests.
 
 #include <QDateTime>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
+#include <QStringList>
+#include <QUrl>
+
+class QJsonDocument;
+class QNetworkAccessManager;
+class QNetworkReply;
+class QTimer;
 
 class RavelSyncController : public QObject
 {
@@ -11,6 +27,17 @@ class RavelSyncController : public QObject
     Q_PROPERTY(QString operation READ operation WRITE setOperation NOTIFY operationChanged)
     Q_PROPERTY(QDateTime operationStarted READ operationStarted WRITE setOperationStarted NOTIFY operationStartedChanged)
     Q_PROPERTY(bool processing READ processing WRITE setProcessing NOTIFY processingChanged)
+    Q_PROPERTY(int downloadMessageCurrent READ downloadMessageCurrent WRITE setDownloadMessageCurrent NOTIFY downloadMessageCurrentChanged)
+    Q_PROPERTY(int downloadMessageTotal READ downloadMessageTotal WRITE setDownloadMessageTotal NOTIFY downloadMessageTotalChanged)
+    Q_PROPERTY(int uploadMessageCurrent READ uploadMessageCurrent WRITE setUploadMessageCurrent NOTIFY uploadMessageCurrentChanged)
+    Q_PROPERTY(int uploadMessageTotal READ uploadMessageTotal WRITE setUploadMessageTotal NOTIFY uploadMessageTotalChanged)
+    Q_PROPERTY(int rowsPerMessageLimit READ rowsPerMessageLimit WRITE setRowsPerMessageLimit NOTIFY rowsPerMessageLimitChanged)
+    Q_PROPERTY(qlonglong bytesReceived READ bytesReceived WRITE setBytesReceived NOTIFY bytesReceivedChanged)
+    Q_PROPERTY(qlonglong bytesReceivedTotal READ bytesReceivedTotal WRITE setBytesReceivedTotal NOTIFY bytesReceivedTotalChanged)
+    Q_PROPERTY(QString downloadSpeed READ downloadSpeed WRITE setDownloadSpeed NOTIFY downloadSpeedChanged)
+    Q_PROPERTY(qlonglong bytesSent READ bytesSent WRITE setBytesSent NOTIFY bytesSentChanged)
+    Q_PROPERTY(qlonglong bytesSentTotal READ bytesSentTotal WRITE setBytesSentTotal NOTIFY bytesSentTotalChanged)
+    Q_PROPERTY(QString uploadSpeed READ uploadSpeed WRITE setUploadSpeed NOTIFY uploadSpeedChanged)
     Q_PROPERTY(QString username READ username WRITE setUsername NOTIFY usernameChanged)
     Q_PROPERTY(QString password READ password WRITE setPassword NOTIFY passwordChanged)
     Q_PROPERTY(QString errormsg READ errormsg WRITE setErrormsg NOTIFY errormsgChanged)
@@ -19,13 +46,32 @@ class RavelSyncController : public QObject
     Q_PROPERTY(int location_id READ location_id WRITE setLocation_id NOTIFY location_idChanged)
     Q_PROPERTY(bool displayunit READ displayunit WRITE setDisplayunit NOTIFY displayunitChanged)
     Q_PROPERTY(QString processingmessage READ processingmessage WRITE setProcessingmessage NOTIFY processingmessageChanged)
+    Q_PROPERTY(QString operationStage READ operationStage WRITE setOperationStage NOTIFY operationStageChanged)
+    Q_PROPERTY(int primaryid READ primaryid WRITE setPrimaryid NOTIFY primaryidChanged)
+    Q_PROPERTY(QString exportemail READ exportemail WRITE setExportemail NOTIFY exportemailChanged)
+    Q_PROPERTY(QString exportfilter READ exportfilter WRITE setExportfilter NOTIFY exportfilterChanged)
+    // Whether the last operation that ended met no error reply, network
+    // error, time-out or refused statement. Set before databaseDownloadComplete.
+    Q_PROPERTY(bool lastOperationSucceeded READ lastOperationSucceeded NOTIFY lastOperationSucceededChanged)
 
 public:
     explicit RavelSyncController(QObject *parent = nullptr);
+    ~RavelSyncController() override;
 
     QString operation() const { return m_operation; }
     QDateTime operationStarted() const { return m_operationStarted; }
     bool processing() const { return m_processing; }
+    int downloadMessageCurrent() const { return m_downloadMessageCurrent; }
+    int downloadMessageTotal() const { return m_downloadMessageTotal; }
+    int uploadMessageCurrent() const { return m_uploadMessageCurrent; }
+    int uploadMessageTotal() const { return m_uploadMessageTotal; }
+    int rowsPerMessageLimit() const { return m_rowsPerMessageLimit; }
+    qlonglong bytesReceived() const { return m_bytesReceived; }
+    qlonglong bytesReceivedTotal() const { return m_bytesReceivedTotal; }
+    QString downloadSpeed() const { return m_downloadSpeed; }
+    qlonglong bytesSent() const { return m_bytesSent; }
+    qlonglong bytesSentTotal() const { return m_bytesSentTotal; }
+    QString uploadSpeed() const { return m_uploadSpeed; }
     QString username() const { return m_username; }
     QString password() const { return m_password; }
     QString errormsg() const { return m_errormsg; }
@@ -34,11 +80,88 @@ public:
     int location_id() const { return m_location_id; }
     bool displayunit() const { return m_displayunit; }
     QString processingmessage() const { return m_processingmessage; }
+    QString operationStage() const { return m_operationStage; }
+    int primaryid() const { return m_primaryid; }
+    QString exportemail() const { return m_exportemail; }
+    QString exportfilter() const { return m_exportfilter; }
+    bool lastOperationSucceeded() const { return m_lastOperationSucceeded; }
+
+    Q_INVOKABLE QJsonObject getSchema();
+
+    // Longest wait for any sign of life from the server on one request
+    // before it counts as a network error (milliseconds).
+    int requestTimeout() const { return m_requestTimeout; }
+    void setRequestTimeout(int msecs) { m_requestTimeout = qMax(1, msecs); }
+
+    // Upload pages the server may leave unconfirmed in a row before the
+    // upload gives up with an error.
+    static constexpr int maxUnconfirmedPages = 3;
+
+    // Speed text "%1 %2" of `bytes` moved in `msecs`.
+    static QString speedText(qlonglong bytes, qint64 msecs);
+
+signals:
+    void databaseDownloadComplete();
+    void syncDownloadComplete();
+    void emailSent();
+    void emailFailed();
+    void operationComplete(QString operation);
+    void operationChanged(QString operation);
+    void processingChanged(bool processing);
+
+    void bytesReceivedChanged(qlonglong bytesReceived);
+    void bytesReceivedTotalChanged(qlonglong bytesReceivedTotal);
+    void downloadSpeedChanged(QString downloadSpeed);
+    void bytesSentChanged(qlonglong bytesSent);
+    void bytesSentTotalChanged(qlonglong bytesSentTotal);
+    void uploadSpeedChanged(QString uploadSpeed);
+    void downloadMessageCurrentChanged(int downloadMessageCurrent);
+    void downloadMessageTotalChanged(int downloadMessageTotal);
+    void uploadMessageCurrentChanged(int uploadMessageCurrent);
+    void uploadMessageTotalChanged(int uploadMessageTotal);
+    void usernameChanged(QString username);
+    void passwordChanged(QString password);
+    void errormsgChanged(QString errormsg);
+    void user_idChanged(int user_id);
+    void device_idChanged(int device_id);
+    void location_idChanged(int location_id);
+    void processingmessageChanged(QString processingmessage);
+    void operationStartedChanged(QDateTime operationStarted);
+    void rowsPerMessageLimitChanged(int rowsPerMessageLimit);
+    void operationStageChanged(QString operationStage);
+    void primaryidChanged(int primaryid);
+    void exportemailChanged(QString exportemail);
+    void exportfilterChanged(QString exportfilter);
+    void displayunitChanged(bool displayunit);
+    void lastOperationSucceededChanged(bool lastOperationSucceeded);
 
 public slots:
+    void performOperation(const QString &operation, int primaryid);
+    void performOperation(const QString &operation);
+    void downloadFinished();
+    void replyReceived(QNetworkReply *reply);
+    void uploadProgress(qlonglong bytesSent, qlonglong bytesSentTotal);
+    void downloadProgress(qlonglong bytesReceived, qlonglong bytesReceivedTotal);
+    void processProgress(qlonglong bytes, qlonglong bytesTotal, bool upload);
+    void startNextDownload();
+    void singleshotNextDownload();
+    void downloadfinishedNextDownload();
+    bool validateDevice();
+
     void setOperation(const QString &value);
     void setOperationStarted(const QDateTime &value);
     void setProcessing(bool value);
+    void setDownloadMessageCurrent(int value);
+    void setDownloadMessageTotal(int value);
+    void setUploadMessageCurrent(int value);
+    void setUploadMessageTotal(int value);
+    void setRowsPerMessageLimit(int value);
+    void setBytesReceived(qlonglong value);
+    void setBytesReceivedTotal(qlonglong value);
+    void setDownloadSpeed(const QString &value);
+    void setBytesSent(qlonglong value);
+    void setBytesSentTotal(qlonglong value);
+    void setUploadSpeed(const QString &value);
     void setUsername(const QString &value);
     void setPassword(const QString &value);
     void setErrormsg(const QString &value);
@@ -47,26 +170,68 @@ public slots:
     void setLocation_id(int value);
     void setDisplayunit(bool value);
     void setProcessingmessage(const QString &value);
-
-signals:
-    void operationChanged(QString operation);
-    void operationStartedChanged(QDateTime operationStarted);
-    void processingChanged(bool processing);
-    void usernameChanged(QString username);
-    void passwordChanged(QString password);
-    void errormsgChanged(QString errormsg);
-    void user_idChanged(int user_id);
-    void device_idChanged(int device_id);
-    void location_idChanged(int location_id);
-    void displayunitChanged(bool displayunit);
-    void processingmessageChanged(QString processingmessage);
-    void operationComplete(QString operation);
-    void databaseDownloadComplete();
+    void setOperationStage(const QString &value);
+    void setPrimaryid(int value);
+    void setExportemail(const QString &value);
+    void setExportfilter(const QString &value);
 
 private:
+    struct Pending
+    {
+        int sent = 0;
+        int total = 0;
+    };
+
+    void append(const QUrl &url);
+    QUrl serverUrl(const QString &path) const;
+    void endOperation();
+    void fail(const QString &message);
+    void requestTimedOut();
+
+    // Request building.
+    QJsonObject commonKeys() const;
+    void addRowCount(QJsonObject &message);
+    void addUploadPage(QJsonObject &message, const QUrl &url);
+    void addDiscrepancyPage(QJsonObject &message, const QUrl &url);
+    QJsonObject changedRows();
+    QJsonArray selectRows(const QString &sql, const QVariantList &values, bool *ok);
+    int discrepancyPageSize() const;
+    int uploadPageSize() const;
+
+    // Reply handling.
+    void queuePages(const QJsonArray &dbrequests);
+    bool processSchema(const QJsonObject &reply);
+    bool processData(const QJsonObject &reply);
+    bool processSyncStart(const QJsonObject &reply);
+    bool processSyncData(const QJsonObject &reply);
+    bool processLogin(const QJsonObject &reply);
+    bool processSyncUpload(const QJsonObject &reply);
+    bool processStockUpdate(const QJsonObject &reply);
+    bool processSyncComplete(const QJsonObject &reply);
+    bool uploadAccounting(const QJsonObject &reply);
+    bool allowAnotherPage(const QString &what);
+    struct DeleteEntry
+    {
+        QString table;
+        QString column;
+        qint64 id;
+    };
+    QList<DeleteEntry> deletionList(const QJsonObject &reply, const char *prefix) const;
+
     QString m_operation;
     QDateTime m_operationStarted;
     bool m_processing = false;
+    int m_downloadMessageCurrent = 0;
+    int m_downloadMessageTotal = 0;
+    int m_uploadMessageCurrent = 0;
+    int m_uploadMessageTotal = 0;
+    int m_rowsPerMessageLimit = 500;
+    qlonglong m_bytesReceived = 0;
+    qlonglong m_bytesReceivedTotal = 0;
+    QString m_downloadSpeed;
+    qlonglong m_bytesSent = 0;
+    qlonglong m_bytesSentTotal = 0;
+    QString m_uploadSpeed;
     QString m_username;
     QString m_password;
     QString m_errormsg;
@@ -75,4 +240,29 @@ private:
     int m_location_id = 0;
     bool m_displayunit = false;
     QString m_processingmessage;
+    QString m_operationStage;
+    int m_primaryid = 0;
+    QString m_exportemail;
+    QString m_exportfilter;
+    bool m_lastOperationSucceeded = false;
+
+    QList<QUrl> m_downloadQueue;
+    QNetworkAccessManager *m_network = nullptr;
+    QPointer<QNetworkReply> m_reply;
+    QUrl m_replyUrl;
+    QElapsedTimer m_requestClock;
+    QTimer *m_timeout = nullptr;
+    int m_requestTimeout = 120000;
+    bool m_timedOut = false;
+    bool m_singleShotPending = false;
+    QHash<QString, Pending> m_pendingdata;
+    QStringList m_synctables;
+    int m_sync_id = 0;
+
+    // State of the running operation.
+    bool m_failed = false;          // an error reply, network error or refused statement
+    bool m_rowsCounted = false;     // the upload counted every changed row
+    bool m_uploadComplete = false;  // ... and the server confirmed all of them
+    bool m_lastRequestWasPage = false;
+    int m_unconfirmedPages = 0;
 };

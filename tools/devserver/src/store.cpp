@@ -17,25 +17,25 @@ namespace devserver {
 namespace {
 
 const char *const kServerTables = R"SQL(
-CREATE TABLE srv_credentials (
+CREATE TABLE IF NOT EXISTS srv_credentials (
   user_id INTEGER PRIMARY KEY,
   username TEXT NOT NULL UNIQUE COLLATE NOCASE,
   salt BLOB NOT NULL,
   hash BLOB NOT NULL,
   iterations INTEGER NOT NULL
 );
-CREATE TABLE srv_changes (
+CREATE TABLE IF NOT EXISTS srv_changes (
   tbl TEXT NOT NULL,
   id INTEGER NOT NULL,
   changed TEXT NOT NULL,
   PRIMARY KEY (tbl, id)
 );
-CREATE INDEX srv_changes_time ON srv_changes (changed);
-CREATE TABLE srv_devicesync (
+CREATE INDEX IF NOT EXISTS srv_changes_time ON srv_changes (changed);
+CREATE TABLE IF NOT EXISTS srv_devicesync (
   device_id INTEGER PRIMARY KEY,
   lastsync TEXT NOT NULL
 );
-CREATE TABLE srv_uploads (
+CREATE TABLE IF NOT EXISTS srv_uploads (
   sync_id INTEGER PRIMARY KEY AUTOINCREMENT,
   device_id INTEGER NOT NULL DEFAULT 0,
   user_id INTEGER NOT NULL DEFAULT 0,
@@ -43,39 +43,52 @@ CREATE TABLE srv_uploads (
   completed TEXT,
   pages INTEGER NOT NULL DEFAULT 0
 );
-CREATE TABLE srv_uploadtables (
+CREATE TABLE IF NOT EXISTS srv_uploadtables (
   sync_id INTEGER NOT NULL,
   tbl TEXT NOT NULL,
   total INTEGER NOT NULL DEFAULT 0,
   processed INTEGER NOT NULL DEFAULT 0,
   PRIMARY KEY (sync_id, tbl)
 );
-CREATE TABLE srv_idmap (
+CREATE TABLE IF NOT EXISTS srv_idmap (
   sync_id INTEGER NOT NULL,
   tbl TEXT NOT NULL,
   localid INTEGER NOT NULL,
   serverid INTEGER NOT NULL,
   PRIMARY KEY (sync_id, tbl, localid)
 );
-CREATE TABLE srv_outbox (
+CREATE TABLE IF NOT EXISTS srv_outbox (
   mail_id INTEGER PRIMARY KEY AUTOINCREMENT,
   recipient TEXT NOT NULL,
   subject TEXT NOT NULL,
   body TEXT NOT NULL,
   created TEXT NOT NULL
 );
-CREATE TABLE srv_oauthclients (
+CREATE TABLE IF NOT EXISTS srv_oauthclients (
   client_id TEXT PRIMARY KEY,
   salt BLOB NOT NULL,
   hash BLOB NOT NULL,
   iterations INTEGER NOT NULL
 );
-CREATE TABLE srv_tokens (
+CREATE TABLE IF NOT EXISTS srv_tokens (
   token_hash TEXT PRIMARY KEY,
   kind TEXT NOT NULL,
   user_id INTEGER NOT NULL,
   client_id TEXT NOT NULL,
   expires TEXT NOT NULL
+);
+CREATE TABLE IF NOT EXISTS srv_quickscans (
+  quickscan_id INTEGER PRIMARY KEY AUTOINCREMENT,
+  location_id INTEGER NOT NULL DEFAULT 0,
+  note TEXT NOT NULL DEFAULT '',
+  data TEXT NOT NULL DEFAULT '{}',
+  tags INTEGER NOT NULL DEFAULT 0,
+  products INTEGER NOT NULL DEFAULT 0,
+  status INTEGER NOT NULL DEFAULT 0,
+  created TEXT NOT NULL,
+  createdby INTEGER NOT NULL DEFAULT 0,
+  modified TEXT NOT NULL,
+  modifiedby INTEGER NOT NULL DEFAULT 0
 );
 )SQL";
 
@@ -134,6 +147,12 @@ Statement &Statement::bind(int index, const QVariant &value)
     case QMetaType::QByteArray: {
         const QByteArray bytes = value.toByteArray();
         rc = sqlite3_bind_blob(m_stmt, index, bytes.constData(), bytes.size(), SQLITE_TRANSIENT);
+        break;
+    }
+    case QMetaType::QString: {
+        // A null QString is still text: the empty string, never SQL NULL.
+        const QByteArray text = value.toString().toUtf8();
+        rc = sqlite3_bind_text(m_stmt, index, text.constData(), text.size(), SQLITE_TRANSIENT);
         break;
     }
     default:
@@ -264,6 +283,14 @@ bool Store::open(const QString &dir, const QString &schemaFile, int passwordIter
     }
     sqlite3_busy_timeout(m_db, 5000);
     exec("PRAGMA journal_mode=WAL");
+    // The server's own tables are created when missing (stores made by an
+    // older build gain the new ones).
+    char *message = nullptr;
+    if (!fresh && sqlite3_exec(m_db, kServerTables, nullptr, nullptr, &message) != SQLITE_OK) {
+        *error = QStringLiteral("store tables: %1").arg(QString::fromUtf8(message));
+        sqlite3_free(message);
+        return false;
+    }
     if (fresh && !createStore(error)) {
         sqlite3_close(m_db);
         m_db = nullptr;
@@ -334,6 +361,11 @@ bool Store::exec(const QString &sql, QString *error)
 qint64 Store::lastInsertId() const
 {
     return sqlite3_last_insert_rowid(m_db);
+}
+
+int Store::changes() const
+{
+    return sqlite3_changes(m_db);
 }
 
 QString Store::lastError() const
@@ -420,9 +452,13 @@ QString Store::sqlLiteral(const QVariant &value)
     }
     case QMetaType::QByteArray:
         return QStringLiteral("X'%1'").arg(QString::fromLatin1(value.toByteArray().toHex()));
+    case QMetaType::QString:
+        break;
     default:
         if (value.isNull())
             return QStringLiteral("NULL");
+    }
+    {
         QString text = value.toString();
         text.replace('\'', QLatin1String("''"));
         return '\'' + text + '\'';

@@ -72,6 +72,7 @@ public:
     bool commit() { return exec("COMMIT"); }
     void rollback() { exec("ROLLBACK"); }
     qint64 lastInsertId() const;
+    int changes() const;
     QString lastError() const;
 
     // Tables of the shared schema, in creation order (no sqlite_ or srv_ tables).

@@ -39,7 +39,11 @@ public:
     qint64 openUpload(qint64 user_id, qint64 device_id);
     QStringList dataStatements(const QString &table, const QString &since, int offset, int limit);
     int changedCount(const QString &table, const QString &since);
+    QJsonArray changedRows(const QString &table, const QString &since);
     QString schemaMismatch(const QJsonObject &deviceSchema) const;
+    // Start of the rows a device needs: its last synchronisation as the
+    // server and the device know it, whichever is earlier.
+    QString sinceFor(const QJsonObject &message, qint64 device_id);
 
 private:
     QJsonObject login(const QJsonObject &message, qint64 user_id);
@@ -55,10 +59,10 @@ private:
     QJsonObject updateLocation(qint64 stockinventory_id, qint64 user_id, qint64 device_id);
     QJsonObject email(const QString &subject, const QJsonObject &message, qint64 user_id, qint64 device_id);
     bool uploadBelongs(qint64 sync_id, qint64 user_id, bool *completed);
-    QString sinceFor(const QJsonObject &message, qint64 device_id);
     void recordDownload(qint64 device_id);
     QString referencedTable(const QString &table, const QString &column, const QJsonObject &row) const;
     qint64 mappedId(qint64 sync_id, const QString &table, qint64 localId);
+    QString changedSelect(const QString &table, const QString &columns, const QString &since) const;
 
     Store &m_store;
     QHash<QString, QString> m_keyOwners; // key column name -> table

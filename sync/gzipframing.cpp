@@ -1,4 +1,4 @@
-#include "ravelhelper.h"
+#include "gzipframing.h"
 
 #include <array>
 
@@ -26,7 +26,9 @@ void appendLittleEndian(QByteArray &out, quint32 value)
 
 } // namespace
 
-quint32 RavelHelper::crc32(const QByteArray &data)
+namespace GzipFraming {
+
+quint32 crc32(const QByteArray &data)
 {
     static const std::array<quint32, 256> table = makeCrcTable();
     quint32 crc = 0xFFFFFFFFu;
@@ -36,7 +38,7 @@ quint32 RavelHelper::crc32(const QByteArray &data)
     return crc ^ 0xFFFFFFFFu;
 }
 
-QByteArray RavelHelper::gzipCompress(const QByteArray &data)
+QByteArray gzipCompress(const QByteArray &data)
 {
     // The raw deflate stream at zlib's default level: the same bytes qCompress()
     // puts between its zlib header and Adler-32 trailer, and valid for empty input.
@@ -64,3 +66,5 @@ QByteArray RavelHelper::gzipCompress(const QByteArray &data)
     appendLittleEndian(out, quint32(data.size()));
     return out;
 }
+
+} // namespace GzipFraming

@@ -1,0 +1,185 @@
+#include "tableexport.h"
+
+#include "app/ravelhelper.h"
+
+#include <QAbstractItemModel>
+#include <QCoreApplication>
+#include <QDebug>
+#include <QFile>
+#include <QFileDialog>
+#include <QHash>
+#include <QPrinter>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTextDocument>
+#include <QTextStream>
+
+namespace TableExport {
+
+namespace {
+const int kFirstRole = 257;
+
+SaveDialog &dialogHook()
+{
+    static SaveDialog hook;
+    return hook;
+}
+
+QString askFileName(const char *caption, const QString &name, const char *filter)
+{
+    const QString translatedCaption = QCoreApplication::translate("AppSettings", caption);
+    const QString translatedFilter = QCoreApplication::translate("AppSettings", filter);
+    if (dialogHook())
+        return dialogHook()(translatedCaption, name, translatedFilter);
+    return QFileDialog::getSaveFileName(nullptr, translatedCaption, name, translatedFilter);
+}
+
+QString roleName(QAbstractItemModel *model, int column)
+{
+    return QString::fromUtf8(model->roleNames().value(kFirstRole + column));
+}
+
+bool leftOutOfCsv(const QString &name)
+{
+    return name == QLatin1String("Chart Color") || name == QLatin1String("imagesmall")
+           || name == QLatin1String("origquantity");
+}
+
+// Headings for price-group and custom-field columns, from the live rows.
+QHash<QString, QString> columnTitles()
+{
+    QHash<QString, QString> titles;
+    QSqlDatabase db = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
+    if (!db.isOpen())
+        return titles;
+    QSqlQuery query(db);
+    if (query.exec(QStringLiteral("SELECT productpricegroup_id, title FROM productpricegroups WHERE status = 0"))) {
+        while (query.next())
+            titles.insert(QStringLiteral("pricegroup") + query.value(0).toString(), query.value(1).toString());
+    }
+    if (query.exec(QStringLiteral("SELECT productfield_id, title FROM productfields WHERE status = 0"))) {
+        while (query.next())
+            titles.insert(QStringLiteral("productfield") + query.value(0).toString(), query.value(1).toString());
+    }
+    return titles;
+}
+
+QString cellText(QAbstractItemModel *model, int row, int column)
+{
+    return model->data(model->index(row, column), kFirstRole + column).toString();
+}
+} // namespace
+
+void setSaveDialog(SaveDialog dialog) { dialogHook() = std::move(dialog); }
+
+QString csvField(const QString &text)
+{
+    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
+        return text;
+    QString quoted = text;
+    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+bool writeCsv(QAbstractItemModel *model, const QString &fileName)
+{
+    if (!model)
+        return false;
+    while (model->canFetchMore(QModelIndex()))
+        model->fetchMore(QModelIndex());
+    const QHash<QString, QString> titles = columnTitles();
+
+    if (fileName.isEmpty())
+        return false;
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        qDebug() << "saveAsCSV: cannot write " << fileName << file.errorString();
+        return false;
+    }
+    QTextStream out(&file);
+
+    const int columns = model->columnCount();
+    QStringList header;
+    for (int c = 0; c < columns; ++c) {
+        const QString name = roleName(model, c);
+        if (leftOutOfCsv(name))
+            continue;
+        header << csvField(titles.value(name, name));
+    }
+    out << header.join(QLatin1Char(',')) << "\r\n";
+
+    const int rows = model->rowCount();
+    for (int r = 0; r < rows; ++r) {
+        QStringList fields;
+        for (int c = 0; c < columns; ++c) {
+            const QString name = roleName(model, c);
+            if (name == QLatin1String("image")) {
+                const QVariant value = model->data(model->index(r, c), kFirstRole + c);
+                fields << csvField(RavelHelper::getImageURL(value).toString());
+            } else if (!leftOutOfCsv(name)) {
+                fields << csvField(cellText(model, r, c));
+            }
+        }
+        out << fields.join(QLatin1Char(',')) << "\r\n";
+    }
+    out.flush();
+    file.close();
+    return file.error() == QFile::NoError;
+}
+
+QString buildHtml(QAbstractItemModel *model)
+{
+    QString html = QStringLiteral("<table border=\"1\" style=\"width:100%\"><tr>");
+    if (!model)
+        return html + QStringLiteral("</tr></table>");
+    const int columns = model->columnCount();
+    int chartColumn = -1;
+    for (int c = 0; c < columns; ++c) {
+        const QString name = roleName(model, c);
+        if (name == QLatin1String("Chart Color")) {
+            chartColumn = c;
+            continue;
+        }
+        html += QStringLiteral("<td>") + name.toHtmlEscaped() + QStringLiteral("</td>");
+    }
+    html += QStringLiteral("</tr>");
+    const int rows = model->rowCount();
+    for (int r = 0; r < rows; ++r) {
+        html += QStringLiteral("<tr>");
+        for (int c = 0; c < columns; ++c) {
+            if (c == chartColumn)
+                continue;
+            html += QStringLiteral("<td>") + cellText(model, r, c).toHtmlEscaped() + QStringLiteral("</td>");
+        }
+        html += QStringLiteral("</tr>");
+    }
+    html += QStringLiteral("</table>");
+    return html;
+}
+
+bool writePdf(QAbstractItemModel *model, const QString &fileName)
+{
+    if (!model || fileName.isEmpty())
+        return false;
+    QTextDocument document;
+    document.setHtml(buildHtml(model));
+    QPrinter printer(QPrinter::ScreenResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(fileName);
+    document.print(&printer);
+    return QFile::exists(fileName);
+}
+
+void saveAsCSV(QAbstractItemModel *model, const QString &name)
+{
+    const QString fileName = askFileName("Save File", name, "Comma Seperated Value Files (*.csv)");
+    writeCsv(model, fileName);
+}
+
+void saveAsPDF(QAbstractItemModel *model, const QString &name)
+{
+    const QString fileName = askFileName("Save File", name, "Text Files (*.pdf)");
+    writePdf(model, fileName);
+}
+
+} // namespace TableExport

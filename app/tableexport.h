@@ -1,0 +1,36 @@
+#pragma once
+// CSV and PDF exports of any table or list model, read through its role
+// names (column c is role 257 + c).
+
+#include <QString>
+#include <functional>
+
+class QAbstractItemModel;
+
+namespace TableExport {
+
+// Asks for the file to save to; returns the empty text when cancelled.
+using SaveDialog = std::function<QString(const QString &caption, const QString &name, const QString &filter)>;
+
+// Replaces the save dialog (tests); an empty function restores the standard one.
+void setSaveDialog(SaveDialog dialog);
+
+// One CSV field: quoted, with its quotes doubled, when it holds a comma or
+// a line break; else as it is.
+QString csvField(const QString &text);
+
+// Writes the whole model (every row fetched) as CSV. False when the file
+// cannot be written.
+bool writeCsv(QAbstractItemModel *model, const QString &fileName);
+
+// The HTML table of the rows the model holds, values escaped.
+QString buildHtml(QAbstractItemModel *model);
+
+// Prints the HTML table to a PDF file. False for an empty name.
+bool writePdf(QAbstractItemModel *model, const QString &fileName);
+
+// The two slots of the settings object: dialog, then file.
+void saveAsCSV(QAbstractItemModel *model, const QString &name);
+void saveAsPDF(QAbstractItemModel *model, const QString &name);
+
+} // namespace TableExport

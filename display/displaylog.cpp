@@ -1,0 +1,3 @@
+#include "display/displaylog.h"
+
+Q_LOGGING_CATEGORY(lcDisplayTags, "ravel.display.tags", QtInfoMsg)

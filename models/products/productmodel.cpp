@@ -1,0 +1,730 @@
+#include "productmodel.h"
+
+#include "app/appsettings.h"
+#include "app/ravelhelper.h"
+#include "models/products/classificationmodels.h"
+#include "models/products/mediaupload.h"
+#include "models/products/productcustomfields.h"
+#include "models/products/productprices.h"
+#include "models/products/productsql.h"
+
+#include <QDebug>
+#include <QNetworkAccessManager>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+
+ProductModel::TemplateQmlBuilder &templateBuilder()
+{
+    static ProductModel::TemplateQmlBuilder builder;
+    return builder;
+}
+
+QVariant buildTemplateQml(const QVariant &json, int product_id)
+{
+    if (!templateBuilder()) {
+        qWarning() << "ProductModel::getTemplate: no template builder registered";
+        return QString();
+    }
+    return templateBuilder()(json, product_id, false, true, 1);
+}
+
+} // namespace
+
+ProductModel::ProductModel(QQuickItem *parent)
+    : QQuickItem(parent)
+{
+    m_customfields = new ProductCustomFieldsModel();
+    m_prices = new ProductPricesModel();
+    m_uploader = ProductImageUploader::create(this);
+    m_uploader->setSection(QStringLiteral("products"));
+    connect(m_uploader, &ProductImageUploader::uploadProgress, this,
+            [this](qint64 sent, qint64 total) { getUploadProgress(sent, total); });
+
+    QSqlQuery query;
+    QString localeName;
+    if (query.exec(QStringLiteral("SELECT recurringcurrency FROM client LIMIT 1")) && query.next())
+        localeName = RavelHelper::currencyLocale(query.value(0)).toString();
+    m_locale = localeName.isEmpty() ? QLocale::c() : QLocale(localeName);
+}
+
+ProductModel::~ProductModel()
+{
+    delete m_customfields;
+    delete m_prices;
+}
+
+void ProductModel::setTemplateQmlBuilder(const TemplateQmlBuilder &builder)
+{
+    templateBuilder() = builder;
+}
+
+void ProductModel::markUnsaved()
+{
+    if (!m_unsavedchanges) {
+        m_unsavedchanges = true;
+        emit unsavedchangesChanged(true);
+    }
+}
+
+// ---- loading ----
+
+void ProductModel::load(int product_id)
+{
+    qDebug() << "ProductModel::load start: " << product_id;
+    m_loading = true;
+    QSqlQuery query;
+    query.prepare(QStringLiteral(
+        "SELECT p.product_id, p.gtin, p.sku, p.title, p.description, p.category_id, c.title AS category, p.brand_id, b.title AS brand, p.manufacturer_id, m.title AS manufacturer, p.manufacturer_partno, p.colour1, p.colour2, p.price, p.image, p.template_id, p.json, p.created, uc.name AS createdby, p.modified, um.name AS modifiedby, p.status "
+        "FROM products AS p LEFT JOIN categories AS c ON p.category_id = c.category_id LEFT JOIN brands AS b ON p.brand_id = b.brand_id LEFT JOIN manufacturers AS m ON p.manufacturer_id = m.manufacturer_id LEFT JOIN users AS uc ON p.createdby = uc.user_id LEFT JOIN users AS um ON p.modifiedby = um.user_id "
+        "WHERE p.product_id = :product_id LIMIT 1"));
+    query.bindValue(QStringLiteral(":product_id"), product_id);
+    const bool found = query.exec() && query.next();
+    if (!found && !query.isActive())
+        ProductSql::logFailure(query);
+    if (found) {
+        setProduct_id(query.value(0).toInt());
+        setGtin(query.value(1).toLongLong());
+        setSku(query.value(2).toString());
+        setTitle(query.value(3).toString());
+        setDescription(query.value(4).toString());
+        setCategory_id(query.value(5).toInt());
+        setCategory(query.value(6).toString());
+        setBrand_id(query.value(7).toInt());
+        setBrand(query.value(8).toString());
+        setManufacturer_id(query.value(9).toInt());
+        setManufacturer(query.value(10).toString());
+        setManufacturer_partno(query.value(11).toString());
+        setColour1(query.value(12).toString());
+        setColour2(query.value(13).toString());
+        setPrice(query.value(14).toDouble());
+        setImage(RavelHelper::getImage(query.value(15).toString()).toString());
+        setTemplate_id(query.value(16).toInt());
+        setJson(query.value(17).toString());
+        setCreated(ProductSql::utcTime(query.value(18)));
+        setCreatedby(query.value(19).toString());
+        setModified(ProductSql::utcTime(query.value(20)));
+        setModifiedby(query.value(21).toString());
+        setStatus(query.value(22).toInt());
+    } else {
+        setProduct_id(0);
+        setGtin(0);
+        setSku(QString());
+        setTitle(QString());
+        setDescription(QString());
+        setCategory_id(0);
+        setCategory(QString());
+        setBrand_id(0);
+        setBrand(QString());
+        setManufacturer_id(0);
+        setManufacturer(QString());
+        setManufacturer_partno(QString());
+        setColour1(QString());
+        setColour2(QString());
+        setPrice(0);
+        setImage(QString());
+        setTemplate_id(0);
+        setJson(QString());
+        setCreated(QDateTime());
+        setCreatedby(QString());
+        setModified(QDateTime());
+        setModifiedby(QString());
+        setStatus(-1);
+    }
+    m_loading = false;
+    m_customfields->load(m_product_id);
+    m_prices->load(m_product_id);
+    qDebug() << "Product Loaded";
+    setUnsavedchanges(false);
+}
+
+int ProductModel::barcode(const QString &code)
+{
+    struct Lookup { const char *sql; const char *param; const char *message; };
+    static const Lookup lookups[] = {
+        {"SELECT product_id FROM products WHERE status=0 AND gtin=:gtin LIMIT 1", ":gtin", "ProductModel::barcode matched on gtin"},
+        {"SELECT product_id FROM products WHERE status=0 AND sku=:sku LIMIT 1", ":sku", "ProductModel::barcode matched on sku"},
+        {"SELECT product_id FROM products WHERE status=0 AND title=:title LIMIT 1", ":title", "ProductModel::barcode matched on title"},
+    };
+    for (const Lookup &l : lookups) {
+        QSqlQuery query;
+        query.prepare(QString::fromLatin1(l.sql));
+        query.bindValue(QString::fromLatin1(l.param), ProductSql::text(code));
+        if (query.exec() && query.next()) {
+            qDebug() << l.message;
+            const int id = query.value(0).toInt();
+            if (id != 0)
+                return id;
+        }
+    }
+    return 0;
+}
+
+void ProductModel::loadFromBarcode(const QString &code)
+{
+    qDebug() << "ProductModel::loadFromBarcode: " << code;
+    if (code.isEmpty()) {
+        load(0);
+        return;
+    }
+    int id = barcode(code);
+    const int length = code.size();
+    if (id == 0 && length == 13)
+        id = barcode(code.left(12));
+    if (id == 0 && length == 12)
+        id = barcode(QStringLiteral("0") + code);
+    if (id == 0 && length == 12)
+        id = barcode(RavelHelper::addCheckDigit(code));
+    if (id == 0 && length == 12)
+        id = barcode(code.left(11));
+    if (id == 0 && length == 11)
+        id = barcode(RavelHelper::addCheckDigit(code));
+    if (id == 0 && length == 11)
+        id = barcode(QStringLiteral("0") + RavelHelper::addCheckDigit(code));
+    load(id);
+}
+
+void ProductModel::loadFromEpc(const QString &epc)
+{
+    qDebug() << "ProductModel::loadFromEpc(): " << epc;
+    QSqlQuery query;
+    query.prepare(QStringLiteral("SELECT pi.product_id FROM productinstances AS pi LEFT JOIN transponders AS t ON pi.transponder_id=t.transponder_id WHERE t.epc=:epc AND t.status=0 LIMIT 1"));
+    query.bindValue(QStringLiteral(":epc"), ProductSql::text(epc.toUpper()));
+    int id = 0;
+    if (query.exec() && query.next())
+        id = query.value(0).toInt();
+    qDebug() << "ProductModel::loadFromEpc loading product_id: " << id;
+    load(id);
+}
+
+// ---- saving ----
+
+QString ProductModel::storedImageOfRow() const
+{
+    if (m_product_id == 0)
+        return QString();
+    QSqlQuery query;
+    query.prepare(QStringLiteral("SELECT image FROM products WHERE product_id=:product_id"));
+    query.bindValue(QStringLiteral(":product_id"), m_product_id);
+    if (query.exec() && query.next())
+        return query.value(0).toString();
+    return QString();
+}
+
+void ProductModel::save()
+{
+    const QString now = ProductSql::now();
+    const int user = AppSettings::currentUserId();
+
+    qDebug() << "Checking SKU";
+    QVariantMap errors;
+    auto clash = [this](const char *sql, const char *param, const QVariant &value, const QString &key,
+                        const char *dbError, const char *unknown, const char *taken, QVariantMap &map) {
+        QSqlQuery query;
+        query.prepare(QString::fromLatin1(sql));
+        query.bindValue(QString::fromLatin1(param), value);
+        query.bindValue(QStringLiteral(":product_id"), m_product_id);
+        if (!query.exec()) {
+            ProductSql::logFailure(query);
+            map.insert(key, QString::fromLatin1(dbError));
+        } else if (!query.next()) {
+            map.insert(key, QString::fromLatin1(unknown));
+        } else if (query.value(0).toInt() > 0) {
+            map.insert(key, QString::fromLatin1(taken));
+        }
+    };
+    if (m_sku.isEmpty()) {
+        errors.insert(QStringLiteral("sku"), QStringLiteral("Please specify a SKU value"));
+    } else {
+        qDebug() << "SKU has content check for clashes";
+        clash("SELECT COUNT(*) AS countval FROM products WHERE sku=:sku AND product_id!=:product_id AND status=0", ":sku", m_sku,
+              QStringLiteral("sku"), "A database error occured while checking SKU value for clashes",
+              "An unknown error occured while checking SKU value for clashes", "A product with this SKU value already exists", errors);
+    }
+    if (m_gtin != 0) {
+        clash("SELECT COUNT(*) AS countval FROM products WHERE gtin=:gtin AND product_id!=:product_id AND status=0", ":gtin", m_gtin,
+              QStringLiteral("gtin"), "A database error occured while checking GTIN value for clashes",
+              "An unknown error occured while checking GTIN value for clashes",
+              "A product with this GTIN value already exists, it must be either unique or blank", errors);
+    }
+    if (m_category_id == 0 && m_category.isEmpty())
+        errors.insert(QStringLiteral("category"), QStringLiteral("The category field must not be empty"));
+    if (m_brand_id == 0 && m_brand.isEmpty())
+        errors.insert(QStringLiteral("brand"), QStringLiteral("The brand field must not be empty"));
+    if (m_manufacturer_id == 0 && m_manufacturer.isEmpty())
+        errors.insert(QStringLiteral("manufacturer"), QStringLiteral("The manufacturer field must not be empty"));
+    setValidationerrors(errors);
+    if (!errors.isEmpty()) {
+        QString message = QStringLiteral("The following errors need to be fixed before saving: <br />");
+        for (auto it = errors.begin(); it != errors.end(); ++it)
+            message += it.value().toString() + QStringLiteral("<br />");
+        emit saveFailed(message);
+        return;
+    }
+
+    // The image as it is to be stored. The upload waits for the server in a
+    // local event loop, so it runs before any write.
+    const QString remembered = m_image;
+    qDebug() << "m_image was: " << RavelHelper::withoutCatalogueToken(remembered);
+    QString image = m_image;
+    if (image.startsWith(QLatin1String("file:/"))) {
+        qDebug() << "local image found: " << image;
+        image = m_uploader->uploadFile(image);
+        qDebug() << "wants to change m_image to: " << image;
+        if (image.isEmpty()) {
+            // The chosen file is gone: keep what the row holds.
+            qWarning() << "ProductModel::save: chosen image not found, keeping the stored image";
+            image = storedImageOfRow();
+        }
+    }
+    image = RavelHelper::storableImage(image);
+
+    QSqlDatabase db = QSqlDatabase::database();
+    const bool inTransaction = db.transaction();
+    if (!inTransaction)
+        qWarning() << "ProductModel::save: no transaction:" << db.lastError().text();
+    auto fail = [&](const QString &message) {
+        if (inTransaction)
+            db.rollback();
+        qWarning() << "ProductModel::save:" << message;
+        emit saveFailed(message);
+    };
+
+    const int categoryId = m_category_id != 0 ? m_category_id : CategoryModel::getOrCreateId(m_category);
+    const int brandId = m_brand_id != 0 ? m_brand_id : BrandModel::getOrCreateId(m_brand);
+    const int manufacturerId = m_manufacturer_id != 0 ? m_manufacturer_id : ManufacturerModel::getOrCreateId(m_manufacturer);
+    if (categoryId == 0 || brandId == 0 || manufacturerId == 0) {
+        fail(QStringLiteral("The category, brand or manufacturer could not be saved"));
+        return;
+    }
+
+    QSqlQuery query;
+    const bool isNew = m_product_id == 0;
+    if (!isNew) {
+        query.prepare(QStringLiteral("UPDATE products SET gtin=:gtin, sku=:sku, title=:title, description=:description, category_id=:category_id, brand_id=:brand_id, manufacturer_id=:manufacturer_id, manufacturer_partno=:manufacturer_partno, colour1=:colour1, colour2=:colour2, price=:price, image=:image, template_id=:template_id, json=:json, modified=:modified, modifiedby=:modifiedby WHERE product_id=:product_id"));
+        query.bindValue(QStringLiteral(":product_id"), m_product_id);
+    } else {
+        query.prepare(QStringLiteral("INSERT INTO products (gtin, sku, title, description, category_id, brand_id, manufacturer_id, manufacturer_partno, colour1, colour2, price, image, template_id, json, created, createdby, modified, modifiedby, status) VALUES (:gtin, :sku, :title, :description, :category_id, :brand_id, :manufacturer_id, :manufacturer_partno, :colour1, :colour2, :price, :image, :template_id, :json, :created, :createdby, :modified, :modifiedby,0)"));
+        query.bindValue(QStringLiteral(":created"), now);
+        query.bindValue(QStringLiteral(":createdby"), user);
+    }
+    query.bindValue(QStringLiteral(":gtin"), m_gtin);
+    query.bindValue(QStringLiteral(":sku"), ProductSql::text(m_sku));
+    query.bindValue(QStringLiteral(":title"), ProductSql::text(m_title));
+    query.bindValue(QStringLiteral(":description"), ProductSql::text(m_description));
+    query.bindValue(QStringLiteral(":category_id"), categoryId);
+    query.bindValue(QStringLiteral(":brand_id"), brandId);
+    query.bindValue(QStringLiteral(":manufacturer_id"), manufacturerId);
+    query.bindValue(QStringLiteral(":manufacturer_partno"), ProductSql::text(m_manufacturer_partno));
+    query.bindValue(QStringLiteral(":colour1"), ProductSql::text(m_colour1));
+    query.bindValue(QStringLiteral(":colour2"), ProductSql::text(m_colour2));
+    query.bindValue(QStringLiteral(":price"), m_price);
+    query.bindValue(QStringLiteral(":image"), ProductSql::text(image));
+    query.bindValue(QStringLiteral(":template_id"), m_template_id);
+    query.bindValue(QStringLiteral(":json"), ProductSql::text(m_json));
+    query.bindValue(QStringLiteral(":modified"), now);
+    query.bindValue(QStringLiteral(":modifiedby"), user);
+    if (!ProductSql::exec(query)) {
+        fail(QStringLiteral("The product could not be saved: ") + query.lastError().text());
+        return;
+    }
+    const int productId = isNew ? query.lastInsertId().toInt() : m_product_id;
+    if (productId == 0) {
+        fail(QStringLiteral("The product could not be saved: no id was given to the new row"));
+        return;
+    }
+    qDebug() << "m_image now: " << RavelHelper::withoutCatalogueToken(image) << " (restoring to "
+             << RavelHelper::withoutCatalogueToken(remembered) << ")";
+    qDebug() << "Save Product Attempted";
+
+    const int previousChildId = m_customfields->product_id();
+    m_customfields->setProduct_id(productId);
+    const bool fieldsSaved = m_customfields->save();
+    m_prices->setProduct_id(productId);
+    const bool pricesSaved = m_prices->save();
+    if (!fieldsSaved || !pricesSaved) {
+        if (inTransaction && isNew) {
+            m_customfields->setProduct_id(previousChildId);
+            m_prices->setProduct_id(0);
+        }
+        fail(!fieldsSaved ? QStringLiteral("The product's custom field values could not be saved")
+                          : QStringLiteral("The product's prices could not be saved"));
+        return;
+    }
+    if (inTransaction && !db.commit()) {
+        fail(QStringLiteral("The product could not be saved: ") + db.lastError().text());
+        return;
+    }
+
+    m_category_id = categoryId;
+    m_brand_id = brandId;
+    m_manufacturer_id = manufacturerId;
+    m_modified = ProductSql::utcTime(now);
+    if (isNew) {
+        m_created = m_modified;
+        m_product_id = productId;
+        emit product_idChanged(productId);
+    }
+    m_image = remembered;
+    setUnsavedchanges(false);
+    emit saveSuccessful();
+}
+
+void ProductModel::trash()
+{
+    setUnsavedchanges(false);
+    if (m_product_id != 0) {
+        QSqlQuery query;
+        query.prepare(QStringLiteral("UPDATE products SET status=1, modified=:modified, modifiedby=:modifiedby WHERE product_id=:product_id"));
+        query.bindValue(QStringLiteral(":modified"), ProductSql::now());
+        query.bindValue(QStringLiteral(":modifiedby"), AppSettings::currentUserId());
+        query.bindValue(QStringLiteral(":product_id"), m_product_id);
+        const bool ok = ProductSql::exec(query);
+        qDebug() << "Delete Product Attempted";
+        if (!ok) {
+            emit saveFailed(QStringLiteral("The product could not be deleted: ") + query.lastError().text());
+            return;
+        }
+    }
+    emit saveSuccessful();
+}
+
+bool ProductModel::skuAvailable()
+{
+    QSqlQuery query;
+    query.prepare(QStringLiteral("SELECT COUNT(product_id) AS counter FROM products WHERE product_id!=:product_id AND sku=:sku AND status=0 LIMIT 1"));
+    query.bindValue(QStringLiteral(":product_id"), m_product_id);
+    query.bindValue(QStringLiteral(":sku"), ProductSql::text(m_sku));
+    int count = 0;
+    if (query.exec() && query.next())
+        count = query.value(0).toInt();
+    return count == 0;
+}
+
+void ProductModel::setDuplicateproduct(int id)
+{
+    if (m_duplicateproduct == id)
+        return;
+    m_duplicateproduct = id;
+    emit duplicateproductChanged(id);
+    load(id);
+    m_product_id = 0;
+    if (m_gtin != 0) {
+        m_gtin = 0;
+        emit gtinChanged(0);
+        markUnsaved();
+    }
+    static const QRegularExpression pattern(QStringLiteral("[(](\\d+)[)]$"));
+    const QRegularExpressionMatch match = pattern.match(m_sku);
+    QString base = m_sku;
+    qlonglong next = 2;
+    if (match.hasMatch()) {
+        qDebug() << "Regex matches: " << match.capturedTexts();
+        base = m_sku.left(match.capturedStart(0)).trimmed();
+        next = match.captured(1).toLongLong() + 1;
+    } else {
+        qDebug() << "Regex matches: " << QStringList();
+    }
+    do {
+        m_sku = base + QStringLiteral(" (%1)").arg(next++);
+    } while (!skuAvailable());
+    emit skuChanged(m_sku);
+}
+
+QString ProductModel::getTemplate()
+{
+    if (m_template_id != 0) {
+        m_activetemplate_id = m_template_id;
+    } else {
+        QSqlQuery query;
+        if (query.exec(QStringLiteral("SELECT template_id FROM templates ORDER BY defaulttemplate DESC LIMIT 1")) && query.next())
+            m_activetemplate_id = query.value(0).toInt();
+    }
+    qDebug() << "ProductModel::getTemplate called m_activetemplate_id: " << m_activetemplate_id << " AND json: " << m_json
+             << " AND m_product_id: " << m_product_id;
+    if (!m_json.isEmpty())
+        return buildTemplateQml(m_json, m_product_id).toString();
+    QSqlQuery query;
+    query.prepare(QStringLiteral("SELECT qml, json FROM templates WHERE template_id=:template_id LIMIT 1"));
+    query.bindValue(QStringLiteral(":template_id"), m_activetemplate_id);
+    if (!query.exec() || !query.next())
+        return QString();
+    const QString json = query.value(1).toString();
+    if (json.isEmpty())
+        return query.value(0).toString();
+    return buildTemplateQml(json, m_product_id).toString();
+}
+
+// ---- GTINs, EPCs and re-finding after synchronisation ----
+
+void ProductModel::generateGtin()
+{
+    if (m_gtin != 0)
+        return;
+    bool ok = false;
+    qlonglong gtin = m_title.toLongLong(&ok);
+    if (!ok || gtin == 0)
+        gtin = QStringLiteral("9%1").arg(m_product_id, 11, 10, QLatin1Char('0')).toLongLong();
+    QSqlQuery query;
+    query.prepare(QStringLiteral("UPDATE products SET gtin=:gtin, modified=:modified, modifiedby=:modifiedby WHERE product_id=:product_id"));
+    query.bindValue(QStringLiteral(":gtin"), gtin);
+    query.bindValue(QStringLiteral(":modified"), ProductSql::now());
+    query.bindValue(QStringLiteral(":modifiedby"), AppSettings::currentUserId());
+    query.bindValue(QStringLiteral(":product_id"), m_product_id);
+    if (!ProductSql::exec(query)) {
+        emit saveFailed(QStringLiteral("The GTIN could not be saved: ") + query.lastError().text());
+        return;
+    }
+    if (query.numRowsAffected() < 1) {
+        emit saveFailed(QStringLiteral("The GTIN could not be saved: the product is not stored"));
+        return;
+    }
+    m_gtin = gtin;
+    emit gtinChanged(gtin);
+}
+
+QString ProductModel::epcFor(quint32 seconds) const
+{
+    const auto hex = [](quint64 value, int width) {
+        return QStringLiteral("%1").arg(value, width, 16, QLatin1Char('0')).toUpper();
+    };
+    return QStringLiteral("3E70A4B2") + hex(quint32(AppSettings::currentUserId()), 4)
+        + hex(quint32(AppSettings::currentDeviceId()), 4) + hex(seconds, 8);
+}
+
+QString ProductModel::generateNewEpc()
+{
+    const quint32 now = quint32(QDateTime::currentSecsSinceEpoch());
+    quint32 seconds = now;
+    // Seconds up to the last EPC this record stored are known to be taken
+    // (label runs store each EPC before asking for the next).
+    if (m_epcHintPrefix == epcFor(0).chopped(8) && m_epcHint >= now && m_epcHint < 0xFFFFFFFFu)
+        seconds = m_epcHint + 1;
+    const QString candidate = epcFor(seconds);
+    // The EPCs of this user and device differ only in their fixed-width time
+    // field, so in text order they follow the seconds: one range read finds
+    // the first second from now that no transponder (of any status) carries.
+    QSqlQuery query;
+    query.prepare(QStringLiteral("SELECT epc FROM transponders WHERE epc>=:first AND epc<=:last AND length(epc)=:length ORDER BY epc"));
+    query.bindValue(QStringLiteral(":first"), candidate);
+    query.bindValue(QStringLiteral(":last"), epcFor(0xFFFFFFFFu));
+    query.bindValue(QStringLiteral(":length"), candidate.size());
+    if (!query.exec()) {
+        ProductSql::logFailure(query);
+        return candidate;
+    }
+    qDebug() << query.lastQuery();
+    QString expected = candidate;
+    while (query.next()) {
+        const QString used = query.value(0).toString();
+        if (used == expected) {
+            if (seconds == 0xFFFFFFFFu)
+                break;
+            expected = epcFor(++seconds);
+        } else if (used > expected) {
+            break;
+        }
+    }
+    return expected;
+}
+
+bool ProductModel::saveNewEpc(const QString &epc)
+{
+    const QString now = ProductSql::now();
+    const int user = AppSettings::currentUserId();
+    QSqlDatabase db = QSqlDatabase::database();
+    const bool inTransaction = db.transaction();
+    QSqlQuery tag;
+    tag.prepare(QStringLiteral("INSERT INTO transponders (epc, created, createdby, modified, modifiedby, status) VALUES (:epc, :created, :createdby, :modified, :modifiedby, 0)"));
+    tag.bindValue(QStringLiteral(":epc"), ProductSql::text(epc));
+    tag.bindValue(QStringLiteral(":created"), now);
+    tag.bindValue(QStringLiteral(":createdby"), user);
+    tag.bindValue(QStringLiteral(":modified"), now);
+    tag.bindValue(QStringLiteral(":modifiedby"), user);
+    if (!tag.exec()) {
+        qDebug() << tag.lastQuery() << tag.lastError().text();
+        if (inTransaction)
+            db.rollback();
+        return false;
+    }
+    qDebug() << tag.lastQuery();
+    QSqlQuery item;
+    item.prepare(QStringLiteral("INSERT INTO productinstances (transponder_id, location_id, product_id, created, createdby, modified, modifiedby, status) VALUES (:transponder_id, :location_id, :product_id, :created, :createdby, :modified, :modifiedby, 0)"));
+    item.bindValue(QStringLiteral(":transponder_id"), tag.lastInsertId().toInt());
+    item.bindValue(QStringLiteral(":location_id"), AppSettings::currentLocationId());
+    item.bindValue(QStringLiteral(":product_id"), m_product_id);
+    item.bindValue(QStringLiteral(":created"), now);
+    item.bindValue(QStringLiteral(":createdby"), user);
+    item.bindValue(QStringLiteral(":modified"), now);
+    item.bindValue(QStringLiteral(":modifiedby"), user);
+    const bool ok = item.exec();
+    if (!ok)
+        qDebug() << item.lastError().text();
+    qDebug() << item.lastQuery();
+    if (inTransaction) {
+        // No tag without its item: the EPC stays free for the next try.
+        if (!ok || !db.commit()) {
+            db.rollback();
+            return false;
+        }
+    }
+    if (ok) {
+        const QString prefix = epcFor(0).chopped(8);
+        bool isHex = false;
+        const quint32 seconds = epc.mid(prefix.size()).toUInt(&isHex, 16);
+        if (epc.size() == prefix.size() + 8 && epc.startsWith(prefix) && isHex
+            && (m_epcHintPrefix != prefix || seconds > m_epcHint)) {
+            m_epcHintPrefix = prefix;
+            m_epcHint = seconds;
+        }
+    }
+    return ok;
+}
+
+int ProductModel::getNewId()
+{
+    qDebug() << "getNewId old: " << m_product_id;
+    int id = 0;
+    if (m_created.isValid())
+        id = RavelHelper::getNewId(m_created, AppSettings::currentUserId(), m_sku);
+    const int result = id != 0 ? id : m_product_id;
+    qDebug() << "getNewId new_id: " << id;
+    qDebug() << "getNewId new: " << result;
+    return result;
+}
+
+// ---- image uploads ----
+
+void ProductModel::getUploadProgress(qlonglong bytesSent, qlonglong bytesTotal)
+{
+    emit uploadProgress(bytesSent, bytesTotal);
+}
+
+QString ProductModel::uploadImage(const QString &imagepath, const QString &folder)
+{
+    if (!m_manager)
+        m_manager = new QNetworkAccessManager(this);
+    return ProductMedia::upload(m_manager, imagepath, folder, false,
+                                [this](qint64 sent, qint64 total) { getUploadProgress(sent, total); });
+}
+
+QString ProductModel::uploadImage(const QString &imagepath)
+{
+    return uploadImage(imagepath, QStringLiteral("products/"));
+}
+
+void ProductModel::tryUpload(const QString &filename)
+{
+    const QString result = m_uploader->uploadFile(filename);
+    qDebug() << "tryUpload: " << filename << " => " << result;
+    emit saveSuccessful();
+}
+
+// ---- setters ----
+
+#define STORE_AND_NOTIFY(member, value, signal) \
+    if (member == value)                        \
+        return;                                 \
+    member = value;                             \
+    emit signal(member)
+
+void ProductModel::setProduct_id(int product_id)
+{
+    STORE_AND_NOTIFY(m_product_id, product_id, product_idChanged);
+    if (m_loading)
+        return;
+    if (m_autoload)
+        load(product_id);
+    else
+        markUnsaved();
+}
+
+void ProductModel::setGtin(qlonglong gtin) { STORE_AND_NOTIFY(m_gtin, gtin, gtinChanged); markUnsaved(); }
+void ProductModel::setSku(const QString &sku) { STORE_AND_NOTIFY(m_sku, sku, skuChanged); markUnsaved(); }
+void ProductModel::setTitle(const QString &title) { STORE_AND_NOTIFY(m_title, title, titleChanged); markUnsaved(); }
+void ProductModel::setDescription(const QString &description) { STORE_AND_NOTIFY(m_description, description, descriptionChanged); markUnsaved(); }
+void ProductModel::setCategory_id(int category_id) { STORE_AND_NOTIFY(m_category_id, category_id, category_idChanged); markUnsaved(); }
+void ProductModel::setBrand_id(int brand_id) { STORE_AND_NOTIFY(m_brand_id, brand_id, brand_idChanged); markUnsaved(); }
+void ProductModel::setManufacturer_id(int manufacturer_id) { STORE_AND_NOTIFY(m_manufacturer_id, manufacturer_id, manufacturer_idChanged); markUnsaved(); }
+
+void ProductModel::setCategory(const QString &category)
+{
+    STORE_AND_NOTIFY(m_category, category, categoryChanged);
+    if (!m_loading && m_category_id != 0) {
+        m_category_id = 0;
+        emit category_idChanged(0);
+    }
+    markUnsaved();
+}
+
+void ProductModel::setBrand(const QString &brand)
+{
+    STORE_AND_NOTIFY(m_brand, brand, brandChanged);
+    if (!m_loading && m_brand_id != 0) {
+        m_brand_id = 0;
+        emit brand_idChanged(0);
+    }
+    markUnsaved();
+}
+
+void ProductModel::setManufacturer(const QString &manufacturer)
+{
+    STORE_AND_NOTIFY(m_manufacturer, manufacturer, manufacturerChanged);
+    if (!m_loading && m_manufacturer_id != 0) {
+        m_manufacturer_id = 0;
+        emit manufacturer_idChanged(0);
+    }
+    markUnsaved();
+}
+
+void ProductModel::setManufacturer_partno(const QString &v) { STORE_AND_NOTIFY(m_manufacturer_partno, v, manufacturer_partnoChanged); markUnsaved(); }
+void ProductModel::setColour1(const QString &v) { STORE_AND_NOTIFY(m_colour1, v, colour1Changed); markUnsaved(); }
+void ProductModel::setColour2(const QString &v) { STORE_AND_NOTIFY(m_colour2, v, colour2Changed); markUnsaved(); }
+
+void ProductModel::setPrice(double price)
+{
+    qDebug() << "Setting formatted price from: " << price;
+    setFormattedprice(m_locale.toCurrencyString(price));
+    qDebug() << "Setting formatted price to: " << m_formattedprice;
+    STORE_AND_NOTIFY(m_price, price, priceChanged);
+}
+
+void ProductModel::setFormattedprice(const QString &v) { STORE_AND_NOTIFY(m_formattedprice, v, formattedpriceChanged); }
+void ProductModel::setImage(const QString &v) { STORE_AND_NOTIFY(m_image, v, imageChanged); markUnsaved(); }
+void ProductModel::setTemplate_id(int v) { STORE_AND_NOTIFY(m_template_id, v, template_idChanged); markUnsaved(); }
+void ProductModel::setActivetemplate_id(int v) { STORE_AND_NOTIFY(m_activetemplate_id, v, activetemplate_idChanged); }
+void ProductModel::setJson(const QString &v) { STORE_AND_NOTIFY(m_json, v, jsonChanged); markUnsaved(); }
+
+void ProductModel::setAutoload(bool autoload)
+{
+    STORE_AND_NOTIFY(m_autoload, autoload, autoloadChanged);
+    if (autoload)
+        load(m_product_id);
+}
+
+void ProductModel::setCreated(const QDateTime &created)
+{
+    QDateTime utc = created;
+    if (utc.isValid())
+        utc.setTimeSpec(Qt::UTC);
+    STORE_AND_NOTIFY(m_created, utc, createdChanged);
+}
+
+void ProductModel::setModified(const QDateTime &modified)
+{
+    QDateTime utc = modified;
+    if (utc.isValid())
+        utc.setTimeSpec(Qt::UTC);
+    STORE_AND_NOTIFY(m_modified, utc, modifiedChanged);
+}
+
+void ProductModel::setCreatedby(const QString &v) { STORE_AND_NOTIFY(m_createdby, v, createdbyChanged); }
+void ProductModel::setModifiedby(const QString &v) { STORE_AND_NOTIFY(m_modifiedby, v, modifiedbyChanged); }
+void ProductModel::setStatus(int v) { STORE_AND_NOTIFY(m_status, v, statusChanged); }
+void ProductModel::setValidationerrors(const QVariantMap &v) { STORE_AND_NOTIFY(m_validationerrors, v, validationerrorsChanged); }
+void ProductModel::setUnsavedchanges(bool v) { STORE_AND_NOTIFY(m_unsavedchanges, v, unsavedchangesChanged); }
+
+#undef STORE_AND_NOTIFY

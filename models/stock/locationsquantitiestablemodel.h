@@ -1,0 +1,133 @@
+#pragma once
+// Products with quantities, one row per product, with the title of the
+// location whose stock a row belongs to. The pages use it to show which
+// locations' stock holds given tags (setRemovestockvalues).
+
+#include <QAbstractTableModel>
+#include <QHash>
+#include <QLocale>
+#include <QMap>
+#include <QStringList>
+#include <QVariantList>
+#include <QVariantMap>
+
+class QSqlQuery;
+
+class LocationsQuantitiesTableModel : public QAbstractTableModel
+{
+    Q_OBJECT
+    Q_PROPERTY(int products READ products WRITE setProducts NOTIFY productsChanged)
+    Q_PROPERTY(int totalquantity READ totalquantity WRITE setTotalquantity NOTIFY totalquantityChanged)
+    Q_PROPERTY(int quantity_id READ quantity_id WRITE setQuantity_id NOTIFY quantity_idChanged)
+    Q_PROPERTY(QString search READ search WRITE setSearch NOTIFY searchChanged)
+    Q_PROPERTY(bool autoload READ autoload WRITE setAutoload NOTIFY autoloadChanged)
+    Q_PROPERTY(QByteArray sortRole READ sortRole WRITE setSortRole NOTIFY sortRoleChanged)
+    Q_PROPERTY(Qt::SortOrder sortOrder READ sortOrder WRITE setSortOrder NOTIFY sortOrderChanged)
+    Q_PROPERTY(QVariantMap filtermap READ filtermap WRITE setFiltermap NOTIFY filtermapChanged)
+    Q_PROPERTY(QVariantList roleList READ roleList CONSTANT)
+    Q_PROPERTY(int location_id READ location_id WRITE setLocation_id NOTIFY location_idChanged)
+    Q_PROPERTY(bool removestockconfirm READ removestockconfirm WRITE setRemovestockconfirm NOTIFY removestockconfirmChanged)
+    Q_PROPERTY(QStringList removestockvalues READ removestockvalues WRITE setRemovestockvalues NOTIFY removestockvaluesChanged)
+
+public:
+    explicit LocationsQuantitiesTableModel(QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    bool insertRows(int row, int count, const QModelIndex &parent = QModelIndex()) override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    int products() const { return m_products; }
+    int totalquantity() const { return m_totalquantity; }
+    int quantity_id() const { return m_quantity_id; }
+    QString search() const { return m_search; }
+    bool autoload() const { return m_autoload; }
+    QByteArray sortRole() const { return m_sortRole; }
+    Qt::SortOrder sortOrder() const { return m_sortOrder; }
+    QVariantMap filtermap() const { return m_filtermap; }
+    QVariantList roleList() const { return m_roleList; }
+    int location_id() const { return m_location_id; }
+    bool removestockconfirm() const { return m_removestockconfirm; }
+    QStringList removestockvalues() const { return m_removestockvalues; }
+
+    Q_INVOKABLE int getProduct_id(int index);
+
+signals:
+    void saveSuccessful();
+    void saveFailed(QString message);
+    void productsChanged(int products);
+    void totalquantityChanged(int totalquantity);
+    void quantity_idChanged(int quantity_id);
+    void searchChanged(QString search);
+    void autoloadChanged(bool autoload);
+    void sortRoleChanged(QByteArray sortRole);
+    void sortOrderChanged(Qt::SortOrder sortOrder);
+    void filtermapChanged(QVariantMap filtermap);
+    void location_idChanged(int location_id);
+    void removestockconfirmChanged(bool removestockconfirm);
+    void removestockvaluesChanged(QStringList removestockvalues);
+
+public slots:
+    void addTags(QStringList epcs);
+    void removeTags(QStringList epcs);
+    void increaseQuantity(int product_id);
+    void decreaseQuantity(int product_id);
+    void setQuantity(int product_id, int quantity);
+    void clearQuantities();
+    void refresh();
+    void loadFromEpc(QString epc);
+    void appendToLocationStock(int location_id);
+    void setProducts(int products);
+    void setTotalquantity(int totalquantity);
+    void setQuantity_id(int quantity_id);
+    void load(int quantity_id);
+    void save();
+    void setSearch(QString search);
+    void setAutoload(bool autoload);
+    void setSortRole(QByteArray sortRole);
+    void setSortOrder(Qt::SortOrder sortOrder);
+    void setFiltermap(QVariantMap filtermap);
+    void setLocation_id(int location_id);
+    void setRemovestockconfirm(bool removestockconfirm);
+    void setRemovestockvalues(QStringList removestockvalues);
+
+private:
+    using Record = QHash<QString, QVariant>;
+
+    // Runs the product-filter statement built from filtermap; never a
+    // statement from outside.
+    void changeFilter(const QString &filter);
+    static QString productFilterStatement(const QVariantMap &filtermap);
+
+    Record fillRecord(const QSqlQuery &q) const;
+    void addRowsFrom(QSqlQuery &q);
+    void announceRowChanged(int product_id);
+    void recount();
+    QString selectList() const;
+    QString joinList() const;
+
+    QHash<int, QByteArray> m_roles;
+    QMap<int, Record> m_data;
+    QList<int> m_indexlist;
+    QList<int> m_filterlist;
+    QList<int> m_searchlist;
+    QStringList m_addedepcs;
+    int m_products = 0;
+    int m_totalquantity = 0;
+    int m_quantity_id = 0;
+    QString m_search;
+    bool m_autoload = false;
+    QByteArray m_sortRole = QByteArrayLiteral("quantity");
+    Qt::SortOrder m_sortOrder = Qt::DescendingOrder;
+    QString m_currencycode;
+    QLocale m_currencylocale;
+    QVariantMap m_filtermap;
+    QVariantList m_roleList;
+    QStringList m_selectfields;
+    QStringList m_joins;
+    QHash<int, QVariant> m_pricegroupcurrencies;
+    int m_location_id = 0;
+    bool m_removestockconfirm = false;
+    QStringList m_removestockvalues;
+};

@@ -1,0 +1,489 @@
+// Stock-set operations of RavelHelper: create, rewrite, copy, add printed
+// tags, totals and finding a stock check again.
+
+#include "app/ravelhelper.h"
+
+#include "app/database.h"
+#include "models/stock/stocksql.h"
+
+#include <QDebug>
+#include <QRegularExpression>
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+
+// Ends an operation's transaction: commit when everything succeeded, else
+// roll back. Returns whether the commit went through.
+bool finish(QSqlDatabase &db, bool ok, const char *name)
+{
+    if (ok && db.commit()) {
+        qDebug() << "SUCCESS:" << name << "commited";
+        return true;
+    }
+    const QString error = db.lastError().text();
+    db.rollback();
+    qDebug() << "ERROR:" << name << "failed at some point so it rolled back: " << error;
+    return false;
+}
+
+bool execOrLog(QSqlQuery &q, const char *message)
+{
+    if (q.exec())
+        return true;
+    qDebug() << message << q.lastError().text();
+    return false;
+}
+
+} // namespace
+
+int RavelHelper::createQuantity(QString owner)
+{
+    const int user = StockSql::settingsUserId();
+    if (user == 0) {
+        qDebug() << "ERROR: createQuantity unable to find user_id";
+        return 0;
+    }
+    const QString now = StockSql::now();
+    QSqlQuery q(Database::connection());
+    q.prepare(QStringLiteral("INSERT INTO quantities (owner, created, createdby, modified, modifiedby) "
+                             "VALUES (:owner, :created, :createdby, :modified, :modifiedby)"));
+    q.bindValue(QStringLiteral(":owner"), owner);
+    q.bindValue(QStringLiteral(":created"), now);
+    q.bindValue(QStringLiteral(":createdby"), user);
+    q.bindValue(QStringLiteral(":modified"), now);
+    q.bindValue(QStringLiteral(":modifiedby"), user);
+    if (!q.exec()) {
+        qDebug() << "ERROR: createQuantity unable to insert record: " << q.lastError().text();
+        return 0;
+    }
+    return q.lastInsertId().toInt();
+}
+
+bool RavelHelper::updateQuantity(int quantity_id, QMap<int, int> products, QStringList epcs)
+{
+    qDebug() << "RavelHelper::updateQuantity quantity_id: " << quantity_id;
+    if (quantity_id == 0)
+        return false;
+    const int user = StockSql::settingsUserId();
+    if (user == 0) {
+        qDebug() << "ERROR: updateQuantity unable to find user_id";
+        return false;
+    }
+    const QString now = StockSql::now();
+    QSqlDatabase db = Database::connection();
+    if (!db.transaction()) {
+        qDebug() << "ERROR: updateQuantity unable to begin a transaction: " << db.lastError().text();
+        return false;
+    }
+    const bool ok = StockSql::rewriteSet(db, quantity_id, products, epcs, user, now, nullptr);
+    return finish(db, ok, "updateQuantity");
+}
+
+bool RavelHelper::matchQuantity(int source, int recipient, bool savehistory)
+{
+    qDebug().nospace() << "RavelHelper::matchQuantity(" << source << ", " << recipient << ", "
+                       << (savehistory ? 1 : 0) << ")";
+    if (source == 0 || recipient == 0)
+        return false;
+    const int user = StockSql::settingsUserId();
+    if (user == 0) {
+        qDebug() << "ERROR: matchQuantity unable to find user_id";
+        return false;
+    }
+    const QString now = StockSql::now();
+    QSqlDatabase db = Database::connection();
+    if (!db.transaction()) {
+        qDebug() << "ERROR: matchQuantity unable to begin a transaction: " << db.lastError().text();
+        return false;
+    }
+
+    // Binds the common values whose placeholders the statement has.
+    auto bindCommon = [&](QSqlQuery &q) {
+        const QString sql = q.lastQuery();
+        const QList<QPair<QString, QVariant>> values = {
+            {QStringLiteral(":source"), source},         {QStringLiteral(":recipient"), recipient},
+            {QStringLiteral(":modified"), now},          {QStringLiteral(":modifiedby"), user},
+            {QStringLiteral(":created"), now},           {QStringLiteral(":createdby"), user},
+            {QStringLiteral(":source2"), source},        {QStringLiteral(":recipient2"), recipient}};
+        for (const auto &v : values) {
+            const QRegularExpression re(QRegularExpression::escape(v.first) + QStringLiteral("(?![A-Za-z0-9_])"));
+            if (sql.contains(re))
+                q.bindValue(v.first, v.second);
+        }
+    };
+
+    bool ok = true;
+    if (savehistory) {
+        const char *searchLocations = "ERROR: matchQuantity unable to search the quantity locations table: ";
+        int location_id = 0;
+        int stockinventory_id = 0;
+        QSqlQuery loc(db);
+        loc.prepare(QStringLiteral("SELECT location_id FROM locations WHERE quantity_id=:recipient LIMIT 1"));
+        loc.bindValue(QStringLiteral(":recipient"), recipient);
+        if (!loc.exec() || !loc.next()) {
+            qDebug() << searchLocations << loc.lastError().text();
+            ok = false;
+        } else {
+            location_id = loc.value(0).toInt();
+        }
+        if (ok) {
+            QSqlQuery check(db);
+            check.prepare(QStringLiteral(
+                "SELECT stockinventory_id FROM stockinventory WHERE confirmedquantity_id=:source LIMIT 1"));
+            check.bindValue(QStringLiteral(":source"), source);
+            if (!check.exec() || !check.next()) {
+                qDebug() << searchLocations << check.lastError().text();
+                ok = false;
+            } else {
+                stockinventory_id = check.value(0).toInt();
+            }
+        }
+        int oldTotal = 0;
+        int newTotal = 0;
+        if (ok) {
+            bool a = false, b = false;
+            oldTotal = StockSql::setTotal(db, recipient, &a);
+            newTotal = StockSql::setTotal(db, source, &b);
+            if (!a || !b) {
+                qDebug() << "ERROR: matchQuantity unable to search the quantity products table: "
+                         << db.lastError().text();
+                ok = false;
+            }
+        }
+        int entry = 0;
+        if (ok) {
+            QString err;
+            entry = StockSql::insertHistory(db, location_id, oldTotal, newTotal, 2, stockinventory_id, user, now,
+                                            &err);
+            if (entry == 0) {
+                qDebug() << "ERROR: matchQuantity unable to INSERT INTO locationhistory: " << err;
+                ok = false;
+            }
+        }
+        if (ok) {
+            QSqlQuery lines(db);
+            lines.prepare(QStringLiteral(
+                "INSERT INTO locationhistoryproducts (locationhistory_id, product_id, old_quantity, new_quantity, "
+                "variance, created, createdby, modified, modifiedby) "
+                "SELECT :entry, p.product_id, IFNULL(r.total,0), IFNULL(s.total,0), IFNULL(s.total,0)-IFNULL(r.total,0), "
+                ":created, :createdby, :modified, :modifiedby "
+                "FROM (SELECT DISTINCT product_id FROM quantityproducts WHERE quantity_id IN (:source, :recipient)) AS p "
+                "LEFT JOIN (SELECT product_id, SUM(total) AS total FROM quantityproducts WHERE quantity_id=:recipient2 "
+                "GROUP BY product_id) AS r ON r.product_id=p.product_id "
+                "LEFT JOIN (SELECT product_id, SUM(total) AS total FROM quantityproducts WHERE quantity_id=:source2 "
+                "GROUP BY product_id) AS s ON s.product_id=p.product_id "
+                "WHERE IFNULL(r.total,0) != IFNULL(s.total,0) ORDER BY p.product_id"));
+            bindCommon(lines);
+            lines.bindValue(QStringLiteral(":entry"), entry);
+            ok = execOrLog(lines, "ERROR: matchQuantity unable to INSERT INTO locationhistoryproducts: ");
+        }
+    }
+
+    if (ok) {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral(
+            "UPDATE quantities SET modified=:modified, modifiedby=:modifiedby WHERE quantity_id=:recipient"));
+        bindCommon(q);
+        ok = execOrLog(q, "ERROR: updateQuantity unable to update quantity modified: ");
+    }
+    if (ok) {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("UPDATE quantityproducts SET tagged=0, untagged=0, total=0, modified=:modified, "
+                                 "modifiedby=:modifiedby WHERE quantity_id=:recipient"));
+        bindCommon(q);
+        ok = execOrLog(q, "ERROR: updateQuantity unable to reset the quantity products table: ");
+    }
+    if (ok) {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("UPDATE quantitytags SET status=1, modified=:modified, modifiedby=:modifiedby "
+                                 "WHERE quantity_id=:recipient"));
+        bindCommon(q);
+        ok = execOrLog(q, "ERROR: updateQuantity unable to reset the quantity tags table: ");
+    }
+    if (ok) {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral(
+            "INSERT INTO quantityproducts (quantity_id, product_id, tagged, untagged, total, created, createdby, "
+            "modified, modifiedby) "
+            "SELECT :recipient, s.product_id, s.tagged, s.untagged, s.total, :created, :createdby, :modified, "
+            ":modifiedby FROM quantityproducts AS s WHERE s.quantity_id=:source AND s.total>0 "
+            "AND NOT EXISTS (SELECT 1 FROM quantityproducts AS r WHERE r.quantity_id=:recipient2 "
+            "AND r.product_id=s.product_id) GROUP BY s.product_id"));
+        bindCommon(q);
+        ok = execOrLog(q, "ERROR: matchQuantity unable to INSERT INTO quantityproducts: ");
+    }
+    if (ok) {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral(
+            "UPDATE quantityproducts SET "
+            "tagged=IFNULL((SELECT s.tagged FROM quantityproducts AS s WHERE s.quantity_id=:source1 "
+            "AND s.product_id=quantityproducts.product_id ORDER BY s.quantityproduct_id LIMIT 1),0), "
+            "untagged=IFNULL((SELECT s.untagged FROM quantityproducts AS s WHERE s.quantity_id=:source2 "
+            "AND s.product_id=quantityproducts.product_id ORDER BY s.quantityproduct_id LIMIT 1),0), "
+            "total=IFNULL((SELECT s.total FROM quantityproducts AS s WHERE s.quantity_id=:source3 "
+            "AND s.product_id=quantityproducts.product_id ORDER BY s.quantityproduct_id LIMIT 1),0), "
+            "modified=:modified, modifiedby=:modifiedby WHERE quantity_id=:recipient"));
+        q.bindValue(QStringLiteral(":source1"), source);
+        q.bindValue(QStringLiteral(":source2"), source);
+        q.bindValue(QStringLiteral(":source3"), source);
+        q.bindValue(QStringLiteral(":modified"), now);
+        q.bindValue(QStringLiteral(":modifiedby"), user);
+        q.bindValue(QStringLiteral(":recipient"), recipient);
+        ok = execOrLog(q, "ERROR: matchQuantity unable to UPDATE quantityproducts: ");
+    }
+    if (ok) {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral(
+            "INSERT INTO quantitytags (quantity_id, productinstance_id, status, created, createdby, modified, "
+            "modifiedby) "
+            "SELECT :recipient, s.productinstance_id, s.status, :created, :createdby, :modified, :modifiedby "
+            "FROM quantitytags AS s WHERE s.quantity_id=:source AND NOT EXISTS (SELECT 1 FROM quantitytags AS r "
+            "WHERE r.quantity_id=:recipient2 AND r.productinstance_id=s.productinstance_id) "
+            "GROUP BY s.productinstance_id"));
+        bindCommon(q);
+        ok = execOrLog(q, "ERROR: matchQuantity unable to INSERT INTO quantitytags: ");
+    }
+    if (ok) {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral(
+            "UPDATE quantitytags SET status=(SELECT s.status FROM quantitytags AS s WHERE s.quantity_id=:source1 "
+            "AND s.productinstance_id=quantitytags.productinstance_id ORDER BY s.quantitytag_id LIMIT 1), "
+            "modified=:modified, modifiedby=:modifiedby WHERE quantity_id=:recipient AND productinstance_id IN "
+            "(SELECT productinstance_id FROM quantitytags WHERE quantity_id=:source2)"));
+        q.bindValue(QStringLiteral(":source1"), source);
+        q.bindValue(QStringLiteral(":source2"), source);
+        q.bindValue(QStringLiteral(":modified"), now);
+        q.bindValue(QStringLiteral(":modifiedby"), user);
+        q.bindValue(QStringLiteral(":recipient"), recipient);
+        ok = execOrLog(q, "ERROR: matchQuantity unable to UPDATE quantitytags: ");
+    }
+    return finish(db, ok, "matchQuantity");
+}
+
+bool RavelHelper::increaseStockByTags(int location_id, QStringList epcs)
+{
+    qDebug() << "increaseStockByTags: location_id: " << location_id << " => epcs: " << epcs;
+    if (location_id == 0 || epcs.isEmpty())
+        return false;
+    const int user = StockSql::settingsUserId();
+    if (user == 0) {
+        qDebug() << "ERROR: increaseStockByTags unable to find user_id";
+        return false;
+    }
+    const QString now = StockSql::now();
+    QSqlDatabase db = Database::connection();
+    if (!db.transaction()) {
+        qDebug() << "ERROR: increaseStockByTags unable to begin a transaction: " << db.lastError().text();
+        return false;
+    }
+
+    // Only hexadecimal EPCs can be tags; the rest match nothing.
+    QStringList remaining = StockSql::hexEpcs(epcs, "increaseStockByTags");
+
+    int quantity_id = 0;
+    {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("SELECT quantity_id FROM locations WHERE location_id=:location_id LIMIT 1"));
+        q.bindValue(QStringLiteral(":location_id"), location_id);
+        if (!q.exec() || !q.next()) {
+            qDebug() << "ERROR: increaseStockByTags unable to search the quantity locations table: "
+                     << q.lastError().text();
+            return finish(db, false, "increaseStockByTags");
+        }
+        quantity_id = q.value(0).toInt();
+    }
+    if (quantity_id == 0) {
+        qDebug() << "ERROR: increaseStockByTags quantity_id invalid: " << 0;
+        return finish(db, false, "increaseStockByTags");
+    }
+    qDebug() << "increaseStockByTags: quantity_id: " << quantity_id;
+
+    // EPCs whose items the set already holds.
+    {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral(
+                      "SELECT DISTINCT t.epc FROM quantitytags AS qt "
+                      "JOIN productinstances AS pi ON qt.productinstance_id=pi.productinstance_id "
+                      "JOIN transponders AS t ON pi.transponder_id=t.transponder_id "
+                      "WHERE qt.quantity_id=:quantity_id AND qt.status=0 AND t.epc IN (%1)")
+                      .arg(StockSql::epcInList(remaining, "increaseStockByTags")));
+        q.bindValue(QStringLiteral(":quantity_id"), quantity_id);
+        if (q.exec()) {
+            QSet<QString> held;
+            while (q.next())
+                held.insert(q.value(0).toString());
+            if (!held.isEmpty()) {
+                QStringList kept;
+                kept.reserve(remaining.size());
+                for (const QString &epc : qAsConst(remaining))
+                    if (!held.contains(epc))
+                        kept.append(epc);
+                remaining = kept;
+            }
+        }
+    }
+    const QString inList = StockSql::epcInList(remaining, "increaseStockByTags");
+    qDebug() << "increaseStockByTags: remaining epcs sql: " << remaining.size();
+
+    int oldTotal = 0;
+    {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral(
+            "SELECT IFNULL(SUM(total),0) FROM quantityproducts WHERE quantity_id=:quantity_id AND total!=0"));
+        q.bindValue(QStringLiteral(":quantity_id"), quantity_id);
+        if (q.exec() && q.next())
+            oldTotal = q.value(0).toInt();
+        else
+            qDebug() << "ERROR: increaseStockByTags unable to get the old total for the location: "
+                     << q.lastError().text();
+    }
+    qDebug() << "increaseStockByTags: oldglobaltotal: " << oldTotal;
+
+    const QString liveItems = QStringLiteral(
+                                  "FROM transponders AS t JOIN productinstances AS pi ON pi.transponder_id=t.transponder_id "
+                                  "WHERE t.epc IN (%1) AND t.status=0 AND pi.status=0")
+                                  .arg(inList);
+    int added = 0;
+    {
+        QSqlQuery q(db);
+        if (q.exec(QStringLiteral("SELECT COUNT(DISTINCT pi.productinstance_id) ") + liveItems) && q.next())
+            added = q.value(0).toInt();
+        else
+            qDebug() << "ERROR: increaseStockByTags unable to look at what the remaining epcs: "
+                     << q.lastError().text();
+    }
+    qDebug() << "increaseStockByTags: totalvariance: " << added;
+
+    QString err;
+    const int entry = StockSql::insertHistory(db, location_id, oldTotal, oldTotal + added, 5, 0, user, now, &err);
+    bool ok = entry != 0;
+    if (!ok)
+        qDebug() << "ERROR: increaseStockByTags unable to INSERT INTO locationhistory: " << err;
+
+    if (ok) {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral(
+                      "SELECT pi.product_id, COUNT(DISTINCT pi.productinstance_id) AS variance, "
+                      "IFNULL((SELECT qp.total FROM quantityproducts AS qp WHERE qp.quantity_id=:quantity_id "
+                      "AND qp.product_id=pi.product_id ORDER BY qp.quantityproduct_id LIMIT 1),0) AS old ")
+                  + liveItems + QStringLiteral(" GROUP BY pi.product_id ORDER BY CAST(pi.product_id AS TEXT)"));
+        q.bindValue(QStringLiteral(":quantity_id"), quantity_id);
+        qDebug() << "increaseStockByTags: get the products old and new sql: " << remaining.size() << "epcs";
+        if (q.exec()) {
+            StockSql::SetWriter writer(db, user, now);
+            while (ok && q.next()) {
+                const int product_id = q.value(0).toInt();
+                const int variance = q.value(1).toInt();
+                const int old = q.value(2).toInt();
+                const int neu = old + variance;
+                qDebug() << "increaseStockByTags: update product_id: " << product_id << " FROM: " << old
+                         << " TO: " << neu;
+                if (!writer.product(quantity_id, product_id, 0, neu, neu, &err)) {
+                    qDebug() << "ERROR: increaseStockByTags unable to INSERT OR REPLACE INTO quantityproducts: "
+                             << err;
+                    ok = false;
+                } else if (!StockSql::insertHistoryLine(db, entry, product_id, old, neu, user, now, &err)) {
+                    qDebug() << "ERROR: increaseStockByTags unable to INSERT INTO locationhistoryproducts: " << err;
+                    ok = false;
+                }
+            }
+        } else {
+            qDebug() << "increaseStockByTags: data: " << q.lastError().text();
+        }
+    }
+
+    if (ok) {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral(
+                      "INSERT OR REPLACE INTO quantitytags (quantitytag_id, quantity_id, productinstance_id, status, "
+                      "created, createdby, modified, modifiedby) "
+                      "SELECT (SELECT o.quantitytag_id FROM quantitytags AS o WHERE o.quantity_id=:q1 "
+                      "AND o.productinstance_id=pi.productinstance_id ORDER BY o.quantitytag_id LIMIT 1), "
+                      ":q2, pi.productinstance_id, 0, "
+                      "IFNULL((SELECT o.created FROM quantitytags AS o WHERE o.quantity_id=:q3 "
+                      "AND o.productinstance_id=pi.productinstance_id ORDER BY o.quantitytag_id LIMIT 1), :created), "
+                      "IFNULL((SELECT o.createdby FROM quantitytags AS o WHERE o.quantity_id=:q4 "
+                      "AND o.productinstance_id=pi.productinstance_id ORDER BY o.quantitytag_id LIMIT 1), :createdby), "
+                      ":modified, :modifiedby ")
+                  + liveItems + QStringLiteral(" GROUP BY pi.productinstance_id"));
+        q.bindValue(QStringLiteral(":q1"), quantity_id);
+        q.bindValue(QStringLiteral(":q2"), quantity_id);
+        q.bindValue(QStringLiteral(":q3"), quantity_id);
+        q.bindValue(QStringLiteral(":q4"), quantity_id);
+        q.bindValue(QStringLiteral(":created"), now);
+        q.bindValue(QStringLiteral(":createdby"), user);
+        q.bindValue(QStringLiteral(":modified"), now);
+        q.bindValue(QStringLiteral(":modifiedby"), user);
+        qDebug() << "increaseStockByTags: update quantitytags sql: " << remaining.size() << "epcs";
+        qDebug() << "increaseStockByTags: update quantitytags now: " << now;
+        qDebug() << "increaseStockByTags: update quantitytags user_id: " << user;
+        ok = execOrLog(q, "ERROR: increaseStockByTags unable to INSERT OR REPLACE INTO quantitytags: ");
+    }
+    return finish(db, ok, "increaseStockByTags");
+}
+
+namespace {
+
+int scalar(const char *name, const QString &sql, int quantity_id)
+{
+    qDebug() << name << "quantity_id: " << quantity_id;
+    QSqlQuery q(Database::connection());
+    q.prepare(sql);
+    q.bindValue(QStringLiteral(":quantity_id"), quantity_id);
+    int value = 0;
+    if (q.exec() && q.next()) {
+        qDebug() << name << "QUERY SUCCESS: " << sql;
+        value = q.value(0).toInt();
+    } else {
+        qDebug() << name << "QUERY FAILED: " << sql;
+        qDebug() << name << "FAILED ERROR: " << q.lastError().text();
+    }
+    qDebug() << name << "total: " << value;
+    return value;
+}
+
+} // namespace
+
+int RavelHelper::getQuantityTotal(int quantity_id)
+{
+    return scalar("getQuantityTotal",
+                  QStringLiteral("SELECT IFNULL(SUM(total),0) FROM quantityproducts WHERE quantity_id=:quantity_id"),
+                  quantity_id);
+}
+
+int RavelHelper::getTagsTotal(int quantity_id)
+{
+    return scalar("getTagsTotal",
+                  QStringLiteral("SELECT COUNT(*) FROM quantitytags WHERE quantity_id=:quantity_id AND status=0"),
+                  quantity_id);
+}
+
+int RavelHelper::getNewId(int location_id, QDateTime created)
+{
+    qDebug() << "getNewId old: " << 0;
+    const QString when = created.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QString sql = QStringLiteral(
+        "SELECT stockinventory_id FROM stockinventory WHERE location_id=:location_id AND created=:created "
+        "ORDER BY modified DESC LIMIT 1");
+    QSqlQuery q(Database::connection());
+    q.prepare(sql);
+    q.bindValue(QStringLiteral(":location_id"), location_id);
+    q.bindValue(QStringLiteral(":created"), when);
+    int id = 0;
+    if (q.exec()) {
+        qDebug() << "getNewId QUERY SUCCESS: " << sql;
+        if (q.next())
+            id = q.value(0).toInt();
+    } else {
+        qDebug() << "getNewId QUERY FAILED: " << sql;
+        qDebug() << "getNewId FAILED ERROR: " << q.lastError().text();
+    }
+    qDebug() << "getNewId location_id: " << location_id;
+    qDebug() << "getNewId created: " << when;
+    // No match leaves the caller with its own id: another location's stock
+    // check is never an answer.
+    qDebug() << "getNewId new: " << id;
+    return id;
+}

@@ -1,0 +1,785 @@
+#include "readers/ravelcontroller.h"
+
+#include "app/database.h"
+#include "readers/ravelclock.h"
+#include "readers/ravelveror.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QSerialPortInfo>
+#include <QSettings>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <cmath>
+#include <cstring>
+#include <mutex>
+
+namespace {
+
+// Discovery handle -> controller, for the discovery notification function.
+struct DiscoveryMap {
+    std::mutex mutex;
+    QMap<NUR_HANDLE, RavelController *> controllers;
+};
+
+DiscoveryMap &discoveryMap()
+{
+    static DiscoveryMap *map = new DiscoveryMap; // the library's thread may outlive static destruction
+    return *map;
+}
+
+RavelController::SerialPortLister &portLister()
+{
+    static RavelController::SerialPortLister lister;
+    return lister;
+}
+
+QList<RavelController::SerialPort> systemPorts()
+{
+    QList<RavelController::SerialPort> ports;
+    const auto infos = QSerialPortInfo::availablePorts();
+    for (const QSerialPortInfo &info : infos)
+        ports.append({info.portName(), info.description(), info.manufacturer()});
+    return ports;
+}
+
+QString localNow()
+{
+    return QDateTime::currentDateTime().toString(QStringLiteral("yy-MM-dd HH:mm:ss"));
+}
+
+constexpr double twoPi = 6.283185307179586;
+
+} // namespace
+
+void RavelController::setSerialPortLister(SerialPortLister lister)
+{
+    portLister() = std::move(lister);
+}
+
+RavelController::RavelController(QObject *parent)
+    : QObject(parent)
+{
+    qDebug() << "RavelController created";
+    // The interaction log and the display-mode settings are created here,
+    // before the readers, once display mode provides them.
+    m_readertable = new RfidDevicesTableModel(this);
+
+    connectToReaders();
+    loadSettings();
+
+    m_timedtimer = new QTimer(this);
+    connect(m_timedtimer, &QTimer::timeout, this, &RavelController::timedUpdate);
+
+    connect(this, &RavelController::foundReader, this, &RavelController::addReader);
+    discoverReaders();
+    // The tag-processing worker joins here on a thread of its own, reached
+    // through operate() and workerProductMap() and answering through
+    // emitLoadProduct, emitRemoveProduct, setCurrentproducts and handleResults.
+}
+
+RavelController::~RavelController()
+{
+    releaseDiscoveryHandle();
+    for (RavelReader *r : qAsConst(m_readerMap))
+        disconnect(r, nullptr, this, nullptr);
+    m_readerMap.clear();
+}
+
+// ---- discovery and registration ----
+
+void RavelController::connectToReaders()
+{
+    qDebug() << "RavelController::connectToReaders() called";
+    const QList<SerialPort> ports = portLister() ? portLister()() : systemPorts();
+    for (const SerialPort &port : ports) {
+        qDebug() << "description(): " << port.description;
+        qDebug() << "manufacturer(): " << port.manufacturer;
+        qDebug() << "portName(): " << port.portName;
+        if (port.manufacturer != QLatin1String("NUR Module"))
+            continue;
+        auto *r = new RavelVeror(this);
+        r->readerconnect(port.portName);
+        if (r->connected()) {
+            registerReader(port.portName, r);
+            if (!m_primary)
+                m_primary = r;
+        } else {
+            delete r;
+        }
+    }
+    checkConnected();
+}
+
+void RavelController::releaseDiscoveryHandle()
+{
+    if (m_discoveryHandle == NUR_INVALID_HANDLE)
+        return;
+    {
+        DiscoveryMap &map = discoveryMap();
+        std::lock_guard<std::mutex> lock(map.mutex);
+        map.controllers.remove(m_discoveryHandle);
+    }
+    NurApiFree(m_discoveryHandle);
+    m_discoveryHandle = NUR_INVALID_HANDLE;
+}
+
+void RavelController::discoverReaders()
+{
+    appendLog(QStringLiteral("%1: Looking for readers").arg(localNow()));
+    releaseDiscoveryHandle();
+    appendLog(QStringLiteral("%1: Create new NurApi object...").arg(localNow()));
+    const NUR_HANDLE h = NurApiCreate();
+    if (h == NUR_INVALID_HANDLE) {
+        appendLog(QStringLiteral("%1: Cound not create NurApi object.").arg(localNow()));
+        return;
+    }
+    m_discoveryHandle = h;
+    {
+        DiscoveryMap &map = discoveryMap();
+        std::lock_guard<std::mutex> lock(map.mutex);
+        map.controllers.insert(h, this);
+    }
+    appendLog(QStringLiteral("%1: Set notification callback...").arg(localNow()));
+    logNurError(NurApiSetNotificationCallback(h, &RavelController::discoveryNotification));
+    appendLog(QStringLiteral("%1: Network device discovery command issued...").arg(localNow()));
+    logNurError(NurApiDiscoverDevices(h, 3000));
+}
+
+void RavelController::discoveryNotification(NUR_HANDLE hApi, uint32_t timestamp, int type, const void *data,
+                                            int dataLen)
+{
+    Q_UNUSED(timestamp)
+    qDebug() << "NURAPICALLBACK Triggered";
+    DiscoveryMap &map = discoveryMap();
+    // Held while posting: the controller leaves the map under this lock
+    // before it goes, and its queued calls go with it.
+    std::lock_guard<std::mutex> lock(map.mutex);
+    RavelController *controller = map.controllers.value(hApi, nullptr);
+    if (!controller)
+        return;
+
+    switch (type) {
+    case NUR_NOTIFICATION_DEVSEARCH: {
+        if (!data || dataLen < int(sizeof(NUR_NETDEV_INFO))) {
+            qDebug() << "NURAPICALLBACK: short device record, length: " << dataLen;
+            return;
+        }
+        NUR_NETDEV_INFO info;
+        std::memcpy(&info, data, sizeof info);
+        const QString address = QStringLiteral("%1.%2.%3.%4").arg(info.ip[0]).arg(info.ip[1]).arg(info.ip[2]).arg(info.ip[3]);
+        const QString host = QStringLiteral("%1.%2.%3.%4")
+                                 .arg(info.hostIp[0]).arg(info.hostIp[1]).arg(info.hostIp[2]).arg(info.hostIp[3]);
+        qDebug() << "hostMode: " << info.hostMode << " hostAddress: " << host << " hostPort: " << info.hostPort
+                 << " address: " << address << " serverPort: " << info.serverPort;
+        if (info.serverPort != 4333)
+            return;
+        const QString line = QStringLiteral("%1: Ethernet device info found on network (%2)").arg(localNow(), address);
+        QMetaObject::invokeMethod(
+            controller,
+            [controller, line, address] {
+                controller->appendLog(line);
+                emit controller->foundReader(address);
+            },
+            Qt::QueuedConnection);
+        break;
+    }
+    case NUR_NOTIFICATION_LOG: {
+        const int units = data && dataLen > 0 ? dataLen / 2 : 0;
+        const QString text = QString::fromUtf16(static_cast<const char16_t *>(data), units).remove(QChar(0)).trimmed();
+        qDebug() << "CONTROLLER => NURAPICALLBACK: LOG: " << text << " length: " << dataLen;
+        break;
+    }
+    case NUR_NOTIFICATION_TRDISCONNECTED:
+        qDebug() << "NURAPICALLBACK: Transport disconnected";
+        break;
+    case NUR_NOTIFICATION_MODULEBOOT:
+        qDebug() << "NURAPICALLBACK: Module booted";
+        break;
+    case NUR_NOTIFICATION_TRCONNECTED:
+        qDebug() << "NURAPICALLBACK: Transport connected";
+        break;
+    case NUR_NOTIFICATION_INVENTORYSTREAM: {
+        int count = 0;
+        if (NurApiGetTagCount(hApi, &count) == NUR_NO_ERROR) {
+            for (int i = 0; i < count; ++i) {
+                NUR_TAG_DATA tag;
+                std::memset(&tag, 0, sizeof tag);
+                if (NurApiGetTagData(hApi, i, &tag) == NUR_NO_ERROR)
+                    qDebug() << "Tag Found: "
+                             << QByteArray(reinterpret_cast<const char *>(tag.epc), qMin<int>(tag.epcLen, NUR_MAX_EPC_LENGTH)).toHex().toUpper();
+            }
+        }
+        NurApiClearTags(hApi);
+        break;
+    }
+    default:
+        qDebug() << "NURAPICALLBACK: Unhandled notification: " << type;
+        break;
+    }
+}
+
+void RavelController::emitReader(QString ip)
+{
+    emit foundReader(ip);
+}
+
+void RavelController::addReader(QString ip)
+{
+    if (ip.isEmpty()) {
+        // An empty address would mean the USB auto-connection, which a
+        // network reader is never registered under.
+        checkConnected();
+        return;
+    }
+    RavelReader *existing = m_readerMap.value(ip, nullptr);
+    if (existing && existing->connected()) {
+        // The same device answered discovery again; it is ours already.
+        qDebug() << "RavelController::addReader already connected: " << ip;
+        checkConnected();
+        return;
+    }
+    auto *r = new RavelVeror(this);
+    r->readerconnect(ip);
+    if (r->connected() && !r->serialnumber().isEmpty())
+        registerReader(ip, r);
+    else
+        delete r;
+    checkConnected();
+}
+
+void RavelController::registerReader(const QString &key, RavelReader *r)
+{
+    if (RavelReader *earlier = m_readerMap.value(key, nullptr); earlier && earlier != r)
+        releaseReader(earlier);
+    m_readerMap.insert(key, r);
+
+    connect(r, &RavelReader::connectedChanged, this, &RavelController::checkConnected);
+    connect(r, &RavelReader::epcsChanged, this, &RavelController::setEpcs);
+    connect(r, &RavelReader::tagdataChanged, this, &RavelController::setTagdata);
+    connect(r, &RavelReader::writingFailed, this, &RavelController::emitWritingFailed);
+    connect(r, &RavelReader::writingComplete, this, &RavelController::emitWritingComplete);
+    connect(r, &RavelReader::stateChanged, this, &RavelController::updatePolling);
+    connect(this, &RavelController::powerpercentChanged, r, &RavelReader::setPowerpercent);
+
+    m_readertable->addDevice(r->connectiontype(), r->connectionaddress(), r->devicename(), r->devicemanufacturer(),
+                             r->devicetype(), r->serialnumber(), QStringLiteral("Connected"), r->settingspage());
+    for (int n = 1; n <= r->antennas(); ++n)
+        m_antennalist.append(QStringLiteral("%1:%2").arg(r->connectionaddress()).arg(n));
+}
+
+// A reader replaced under its key: cut it off so it neither streams into the
+// controller nor reconnects on power changes, and drop its rows.
+void RavelController::releaseReader(RavelReader *r)
+{
+    disconnect(r, nullptr, this, nullptr);
+    disconnect(this, nullptr, r, nullptr);
+    const QString prefix = r->connectionaddress() + QLatin1Char(':');
+    for (int i = m_antennalist.size() - 1; i >= 0; --i)
+        if (m_antennalist.at(i).toString().startsWith(prefix))
+            m_antennalist.removeAt(i);
+    m_readertable->removeDevice(r->connectionaddress());
+    if (m_primary == r)
+        m_primary = nullptr;
+    r->readerdisconnect();
+    r->deleteLater();
+}
+
+void RavelController::checkConnected()
+{
+    int result = 0;
+    const auto readers = m_readerMap;
+    for (auto it = readers.constBegin(); it != readers.constEnd(); ++it) {
+        qDebug() << "RavelController::checkConnected reader: " << it.key();
+        if (it.value()->connected())
+            result = 1;
+        else
+            m_readertable->removeDevice(it.key());
+    }
+    setConnected(result);
+}
+
+RavelReader *RavelController::reader(QString port)
+{
+    return m_readerMap.value(port, nullptr);
+}
+
+void RavelController::refresh()
+{
+    qDebug() << "RavelController::refresh() called";
+    const auto readers = m_readerMap;
+    for (auto it = readers.constBegin(); it != readers.constEnd(); ++it) {
+        qDebug() << "Disconnecting from reader: " << it.key();
+        RavelReader *r = it.value();
+        r->disconnect();
+        disconnect(this, nullptr, r, nullptr);
+        // Let go of the port now: the discovery below connects to it again.
+        r->readerdisconnect();
+        r->deleteLater();
+    }
+    m_readerMap.clear();
+    m_primary = nullptr;
+    m_readertable->clear();
+    m_antennalist.clear();
+    connectToReaders();
+    discoverReaders();
+}
+
+void RavelController::openAppStore()
+{
+}
+
+void RavelController::reset()
+{
+    const auto readers = m_readerMap;
+    for (auto it = readers.constBegin(); it != readers.constEnd(); ++it) {
+        qDebug() << "RavelController::reset reader: " << it.key();
+        it.value()->setEpcs(QStringList());
+    }
+}
+
+void RavelController::emitWritingFailed()
+{
+    emit writingFailed();
+}
+
+void RavelController::emitWritingComplete()
+{
+    emit writingComplete();
+}
+
+void RavelController::appendLog(const QString &text)
+{
+    qDebug() << "LOGGER: " << text;
+    m_log.append(text);
+    emit logChanged(m_log);
+}
+
+void RavelController::logNurError(int code)
+{
+    if (code == NUR_NO_ERROR)
+        return;
+    char16_t buffer[128] = {};
+    NurApiGetErrorMessage(code, buffer, 128);
+    const QString message = QString::fromUtf16(buffer, 128).remove(QChar(0)).trimmed();
+    appendLog(QStringLiteral("%1: NurApi error %2: [%3]").arg(localNow()).arg(code).arg(message));
+}
+
+// ---- polling, scanning and tag batches ----
+
+void RavelController::setEpcs(QStringList epcs)
+{
+    if (!epcs.isEmpty() && epcs.first().size() < 24) {
+        bool ok = false;
+        qint64 t = epcs.takeFirst().toLongLong(&ok);
+        if (!ok)
+            t = 0;
+        const qint64 age = RavelClock::nowMs() - t;
+        if (age > 100) {
+            qDebug() << "RavelController::setEpcs Getting Old: " << age << " SKIPPING";
+            return;
+        }
+        qDebug() << "RavelController::setEpcs Still New: " << age << " PROCESSING";
+    }
+    m_epcs = epcs;
+    emit epcsChanged(m_epcs);
+    emit operate(m_epcs);
+}
+
+void RavelController::setTagdata(QVariantList tagdata)
+{
+    qDebug() << "RavelController passes tagdata up chain";
+    m_tagdata = tagdata;
+    emit tagdataChanged(m_tagdata);
+}
+
+void RavelController::pollStart()
+{
+    qDebug() << "RavelController::pollStart";
+    qDebug() << "resetting polling stuff";
+    m_epcs.clear();
+    setCurrentproducts(0);
+    if (m_timedpolling) {
+        setTimedremaining(m_timedminutes * 60);
+        if (m_timedtimer)
+            m_timedtimer->start(1000);
+    }
+    updateProductMap();
+    const auto readers = m_readerMap;
+    for (auto it = readers.constBegin(); it != readers.constEnd(); ++it) {
+        qDebug() << "RavelController::pollStart reader: " << it.key();
+        if (it.value()->displaymodeactive())
+            it.value()->pollStart();
+    }
+}
+
+void RavelController::pollEnd()
+{
+    qDebug() << "RavelController::pollEnd";
+    const auto readers = m_readerMap;
+    for (auto it = readers.constBegin(); it != readers.constEnd(); ++it) {
+        qDebug() << "RavelController::pollEnd reader: " << it.key();
+        it.value()->pollEnd();
+    }
+    // The interaction log ends its active interactions here once it exists.
+    if (m_timedtimer && m_timedtimer->isActive())
+        m_timedtimer->stop();
+}
+
+void RavelController::scan()
+{
+    if (!m_primary)
+        return;
+    const auto readers = m_readerMap;
+    for (auto it = readers.constBegin(); it != readers.constEnd(); ++it) {
+        if (!it.value()->connected())
+            continue;
+        qDebug() << "RavelController::scan reader: " << it.key();
+        it.value()->scan();
+    }
+}
+
+void RavelController::updatePolling(RavelReader::State readerstate)
+{
+    qDebug() << "RavelController::updatePolling: " << int(readerstate);
+    if (readerstate == RavelReader::Polling) {
+        qDebug() << "setPolling(true)";
+        setPolling(true);
+    } else {
+        qDebug() << "setPolling(false)";
+        setPolling(false);
+    }
+}
+
+void RavelController::setLogging(bool logging)
+{
+    // Display-mode readers feed the interaction log from here once it exists.
+    if (m_logging == logging)
+        return;
+    m_logging = logging;
+    emit loggingChanged(logging);
+}
+
+void RavelController::timedStart()
+{
+    qDebug() << "RavelController::timedStart called";
+    setTimedremaining(m_timedminutes * 60);
+    if (m_timedtimer)
+        m_timedtimer->start(1000);
+}
+
+void RavelController::timedUpdate()
+{
+    const int total = m_timedminutes * 60;
+    const int elapsed = total - m_timedremaining;
+    const double fraction = total != 0 ? double(elapsed) / double(total) : 0.0;
+    const double angle = fraction * twoPi;
+    qDebug() << "RavelController::timedUpdate() called";
+    qDebug() << "RavelController::timedUpdate() currenttime:" << elapsed;
+    qDebug() << "RavelController::timedUpdate() timefraction:" << fraction;
+    qDebug() << "RavelController::timedUpdate() sin(currenttime) :" << std::sin(m_timedcycles * angle);
+
+    if (elapsed < total) {
+        setTimedcycles(qBound(1, m_timedcycles, 100));
+        setTimedminpower(qBound(1, m_timedminpower, 100));
+        setTimedmaxpower(qBound(1, m_timedmaxpower, 100));
+        if (m_timedminpower > m_timedmaxpower) {
+            const int low = m_timedmaxpower;
+            const int high = m_timedminpower;
+            setTimedminpower(low);
+            setTimedmaxpower(high);
+        }
+        const int half = (m_timedmaxpower - m_timedminpower) / 2;
+        const double value = std::sin(m_timedcycles * angle) * half + (m_timedminpower + half);
+        const int power = static_cast<int>(std::trunc(value));
+        setTimedcurrentpower(power);
+        if (elapsed % 5 == 0) {
+            qDebug() << "RavelController::timedUpdate() m_timedcurrentpower:" << power;
+            setPowerpercent(power);
+        }
+    } else {
+        pollEnd();
+        if (m_timedtimer)
+            m_timedtimer->stop();
+    }
+    setTimedremaining(m_timedremaining - 1);
+}
+
+void RavelController::setTimedremaining(int timedremaining)
+{
+    if (m_timedremaining == timedremaining)
+        return;
+    m_timedremaining = timedremaining;
+    emit timedremainingChanged(timedremaining);
+
+    const int hours = timedremaining / 3600;
+    const int minutes = (timedremaining / 60) % 60;
+    const int secs = timedremaining % 60;
+    QString text;
+    if (hours > 0)
+        text += QStringLiteral("%1h").arg(hours);
+    if (minutes > 0)
+        text += QStringLiteral("%1m").arg(minutes);
+    if (secs > 0)
+        text += QStringLiteral("%1s").arg(secs);
+    if (m_timedremaining < 1)
+        text = QStringLiteral("Done");
+    setTimedremainformatted(text);
+    qDebug() << "setTimedremainformatted: " << text;
+}
+
+void RavelController::loadSettings()
+{
+    QSettings settings(QStringLiteral("Merovant"), QStringLiteral("Ravel"));
+    // The display-mode settings load first here once display mode provides them.
+    qDebug() << "Loading Settings From: " << settings.fileName();
+    setTimedpolling(false);
+    setTimedminutes(settings.value(QStringLiteral("timedscan/minutes"), 1).toInt());
+    setTimedcycles(settings.value(QStringLiteral("timedscan/cycles"), 2).toInt());
+    setTimedminpower(settings.value(QStringLiteral("timedscan/minpower"), 50).toInt());
+    setTimedmaxpower(settings.value(QStringLiteral("timedscan/maxpower"), 100).toInt());
+    setTimedremaining(0);
+    setTimedcurrentpower(100);
+}
+
+void RavelController::saveSettings()
+{
+    qDebug() << "RavelController::saveSettings start";
+    // The display-mode settings save here once display mode provides them.
+    qDebug() << "RavelController::saveSettings individual readers";
+    const auto readers = m_readerMap;
+    for (auto it = readers.constBegin(); it != readers.constEnd(); ++it) {
+        qDebug() << "RavelController::saveSettings reader: " << it.key();
+        it.value()->saveSettings();
+    }
+    QSettings settings(QStringLiteral("Merovant"), QStringLiteral("Ravel"));
+    settings.setValue(QStringLiteral("timedscan/polling"), m_timedpolling);
+    settings.setValue(QStringLiteral("timedscan/minutes"), m_timedminutes);
+    settings.setValue(QStringLiteral("timedscan/cycles"), m_timedcycles);
+    settings.setValue(QStringLiteral("timedscan/minpower"), m_timedminpower);
+    settings.setValue(QStringLiteral("timedscan/maxpower"), m_timedmaxpower);
+}
+
+void RavelController::updateProductMap()
+{
+    qDebug() << "RavelController::updateProductMap called";
+    emit workerProductMap();
+}
+
+void RavelController::handleResults(QString result)
+{
+    qDebug() << "RavelController::handleResults: " << result;
+}
+
+void RavelController::emitLoadProduct(int product_id)
+{
+    qDebug() << "RavelController::emitLoadProduct: " << product_id;
+    emit loadProduct(product_id);
+}
+
+void RavelController::emitRemoveProduct(int product_id)
+{
+    qDebug() << "RavelController::emitRemoveProduct: " << product_id;
+    emit removeProduct(product_id);
+}
+
+QStringList RavelController::getAllValidTags()
+{
+    QStringList tags;
+    QSqlQuery query(Database::connection());
+    const QString sql = QStringLiteral("SELECT epc FROM transponders");
+    if (!query.exec(sql)) {
+        qDebug() << sql << query.lastError().text();
+        return tags;
+    }
+    while (query.next())
+        tags.append(query.value(0).toString());
+    return tags;
+}
+
+void RavelController::setReadPower(int power)
+{
+    Q_UNUSED(power)
+}
+
+void RavelController::debugAddTags(int limit)
+{
+    QStringList tags;
+    QSqlQuery query(Database::connection());
+    const QString sql = QStringLiteral("SELECT epc FROM transponders WHERE status=0 ORDER BY RANDOM() LIMIT :limit");
+    query.prepare(sql);
+    query.bindValue(QStringLiteral(":limit"), limit);
+    if (query.exec()) {
+        qDebug() << "test tags found";
+        while (query.next()) {
+            tags.append(query.value(0).toString());
+            qDebug() << "test tag:" << tags.last();
+        }
+    } else {
+        qDebug() << sql << query.lastError().text();
+    }
+    setEpcs(tags);
+}
+
+// ---- plain setters ----
+
+void RavelController::setReadermodel(QString readermodel)
+{
+    if (m_readermodel == readermodel)
+        return;
+    m_readermodel = readermodel;
+    emit readermodelChanged(readermodel);
+}
+
+void RavelController::setConnected(int connected)
+{
+    if (m_connected == connected)
+        return;
+    m_connected = connected;
+    emit connectedChanged(connected);
+}
+
+void RavelController::setActive(bool active)
+{
+    if (m_active == active)
+        return;
+    m_active = active;
+    emit activeChanged(active);
+}
+
+void RavelController::setPowerpercent(int powerpercent)
+{
+    if (m_powerpercent == powerpercent)
+        return;
+    m_powerpercent = powerpercent;
+    emit powerpercentChanged(powerpercent);
+}
+
+void RavelController::setPolling(bool polling)
+{
+    if (m_polling == polling)
+        return;
+    m_polling = polling;
+    emit pollingChanged(polling);
+}
+
+void RavelController::setReaders(QVariantMap readers)
+{
+    if (m_readersProperty == readers)
+        return;
+    m_readersProperty = readers;
+    emit readersChanged(readers);
+}
+
+void RavelController::setCurrentproducts(int currentproducts)
+{
+    if (m_currentproducts == currentproducts)
+        return;
+    m_currentproducts = currentproducts;
+    emit currentproductsChanged(currentproducts);
+}
+
+void RavelController::setAntennalist(QVariantList antennalist)
+{
+    if (m_antennalist == antennalist)
+        return;
+    m_antennalist = antennalist;
+    emit antennalistChanged(antennalist);
+}
+
+void RavelController::setIsProcessing(bool isProcessing)
+{
+    if (m_isProcessing == isProcessing)
+        return;
+    m_isProcessing = isProcessing;
+    emit isProcessingChanged(isProcessing);
+}
+
+void RavelController::setTimedpolling(bool timedpolling)
+{
+    if (m_timedpolling == timedpolling)
+        return;
+    m_timedpolling = timedpolling;
+    emit timedpollingChanged(timedpolling);
+}
+
+void RavelController::setTimedminutes(int timedminutes)
+{
+    if (m_timedminutes == timedminutes)
+        return;
+    m_timedminutes = timedminutes;
+    emit timedminutesChanged(timedminutes);
+}
+
+void RavelController::setTimedcycles(int timedcycles)
+{
+    if (m_timedcycles == timedcycles)
+        return;
+    m_timedcycles = timedcycles;
+    emit timedcyclesChanged(timedcycles);
+}
+
+void RavelController::setTimedminpower(int timedminpower)
+{
+    if (m_timedminpower == timedminpower)
+        return;
+    m_timedminpower = timedminpower;
+    emit timedminpowerChanged(timedminpower);
+}
+
+void RavelController::setTimedmaxpower(int timedmaxpower)
+{
+    if (m_timedmaxpower == timedmaxpower)
+        return;
+    m_timedmaxpower = timedmaxpower;
+    emit timedmaxpowerChanged(timedmaxpower);
+}
+
+void RavelController::setTimedcurrentpower(int timedcurrentpower)
+{
+    if (m_timedcurrentpower == timedcurrentpower)
+        return;
+    m_timedcurrentpower = timedcurrentpower;
+    emit timedcurrentpowerChanged(timedcurrentpower);
+}
+
+void RavelController::setTimedtimer(QTimer *timedtimer)
+{
+    if (m_timedtimer == timedtimer)
+        return;
+    m_timedtimer = timedtimer;
+    emit timedtimerChanged(timedtimer);
+}
+
+void RavelController::setTimedremainformatted(QString timedremainformatted)
+{
+    if (m_timedremainformatted == timedremainformatted)
+        return;
+    m_timedremainformatted = timedremainformatted;
+    emit timedremainformattedChanged(timedremainformatted);
+}
+
+void RavelController::setLog(QStringList log)
+{
+    if (m_log == log)
+        return;
+    m_log = log;
+    emit logChanged(log);
+}
+
+void RavelController::setIncreasestockonwrite(bool increasestockonwrite)
+{
+    if (m_increasestockonwrite == increasestockonwrite)
+        return;
+    m_increasestockonwrite = increasestockonwrite;
+    emit increasestockonwriteChanged(increasestockonwrite);
+}
+
+void RavelController::setDecreasestockonwrite(bool decreasestockonwrite)
+{
+    if (m_decreasestockonwrite == decreasestockonwrite)
+        return;
+    m_decreasestockonwrite = decreasestockonwrite;
+    emit decreasestockonwriteChanged(decreasestockonwrite);
+}

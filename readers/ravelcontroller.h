@@ -1,0 +1,231 @@
+#pragma once
+// The one reader controller, published to the interface as `reader`: finds
+// Nordic ID readers on serial ports and the network, keeps the connected
+// ones, polls and scans them, sweeps their power over time and republishes
+// fresh tag batches and tag records.
+
+#include "platform/nurapi/nurapi.h"
+#include "readers/ravelreader.h"
+#include "readers/rfiddevicestablemodel.h"
+
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QTimer>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <functional>
+
+
+
+class RavelController : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QVariantMap readers READ readers WRITE setReaders NOTIFY readersChanged)
+    Q_PROPERTY(QString readermodel READ readermodel WRITE setReadermodel NOTIFY readermodelChanged)
+    Q_PROPERTY(int connected READ connected NOTIFY connectedChanged)
+    Q_PROPERTY(bool active READ active WRITE setActive NOTIFY activeChanged)
+    Q_PROPERTY(int powerpercent READ powerpercent WRITE setPowerpercent NOTIFY powerpercentChanged)
+    Q_PROPERTY(QStringList epcs READ epcs WRITE setEpcs NOTIFY epcsChanged)
+    Q_PROPERTY(RfidDevicesTableModel *readertable READ readertable CONSTANT)
+    Q_PROPERTY(bool polling READ polling WRITE setPolling NOTIFY pollingChanged)
+    Q_PROPERTY(bool logging READ logging WRITE setLogging NOTIFY loggingChanged)
+    Q_PROPERTY(int currentproducts READ currentproducts WRITE setCurrentproducts NOTIFY currentproductsChanged)
+    Q_PROPERTY(QVariantList tagdata READ tagdata WRITE setTagdata NOTIFY tagdataChanged)
+    Q_PROPERTY(QVariantList antennalist READ antennalist WRITE setAntennalist NOTIFY antennalistChanged)
+    Q_PROPERTY(bool increasestockonwrite READ increasestockonwrite WRITE setIncreasestockonwrite NOTIFY increasestockonwriteChanged)
+    Q_PROPERTY(bool decreasestockonwrite READ decreasestockonwrite WRITE setDecreasestockonwrite NOTIFY decreasestockonwriteChanged)
+    Q_PROPERTY(bool isProcessing READ isProcessing WRITE setIsProcessing NOTIFY isProcessingChanged)
+    Q_PROPERTY(bool timedpolling READ timedpolling WRITE setTimedpolling NOTIFY timedpollingChanged)
+    Q_PROPERTY(int timedminutes READ timedminutes WRITE setTimedminutes NOTIFY timedminutesChanged)
+    Q_PROPERTY(int timedcycles READ timedcycles WRITE setTimedcycles NOTIFY timedcyclesChanged)
+    Q_PROPERTY(int timedminpower READ timedminpower WRITE setTimedminpower NOTIFY timedminpowerChanged)
+    Q_PROPERTY(int timedmaxpower READ timedmaxpower WRITE setTimedmaxpower NOTIFY timedmaxpowerChanged)
+    Q_PROPERTY(int timedremaining READ timedremaining WRITE setTimedremaining NOTIFY timedremainingChanged)
+    Q_PROPERTY(QString timedremainformatted READ timedremainformatted WRITE setTimedremainformatted NOTIFY timedremainformattedChanged)
+    Q_PROPERTY(int timedcurrentpower READ timedcurrentpower WRITE setTimedcurrentpower NOTIFY timedcurrentpowerChanged)
+    Q_PROPERTY(QTimer *timedtimer READ timedtimer WRITE setTimedtimer NOTIFY timedtimerChanged)
+    Q_PROPERTY(QStringList log READ log WRITE setLog NOTIFY logChanged)
+
+public:
+    // A serial port as the system lists it.
+    struct SerialPort {
+        QString portName;
+        QString description;
+        QString manufacturer;
+    };
+    using SerialPortLister = std::function<QList<SerialPort>()>;
+
+    // Replaces the system's serial port list (tests); an empty function
+    // goes back to QSerialPortInfo.
+    static void setSerialPortLister(SerialPortLister lister);
+
+    explicit RavelController(QObject *parent = nullptr);
+    ~RavelController() override;
+
+    QVariantMap readers() const { return m_readersProperty; }
+    QString readermodel() const { return m_readermodel; }
+    int connected() const { return m_connected; }
+    bool active() const { return m_active; }
+    int powerpercent() const { return m_powerpercent; }
+    QStringList epcs() const { return m_epcs; }
+    RfidDevicesTableModel *readertable() const { return m_readertable; }
+    bool polling() const { return m_polling; }
+    bool logging() const { return m_logging; }
+    int currentproducts() const { return m_currentproducts; }
+    QVariantList tagdata() const { return m_tagdata; }
+    QVariantList antennalist() const { return m_antennalist; }
+    bool increasestockonwrite() const { return m_increasestockonwrite; }
+    bool decreasestockonwrite() const { return m_decreasestockonwrite; }
+    bool isProcessing() const { return m_isProcessing; }
+    bool timedpolling() const { return m_timedpolling; }
+    int timedminutes() const { return m_timedminutes; }
+    int timedcycles() const { return m_timedcycles; }
+    int timedminpower() const { return m_timedminpower; }
+    int timedmaxpower() const { return m_timedmaxpower; }
+    int timedremaining() const { return m_timedremaining; }
+    QString timedremainformatted() const { return m_timedremainformatted; }
+    int timedcurrentpower() const { return m_timedcurrentpower; }
+    QTimer *timedtimer() const { return m_timedtimer; }
+    QStringList log() const { return m_log; }
+
+    Q_INVOKABLE QStringList getAllValidTags();
+    Q_INVOKABLE RavelReader *reader(QString port);
+    Q_INVOKABLE void setReadPower(int power);
+    Q_INVOKABLE void debugAddTags(int limit);
+    Q_INVOKABLE void debugAddTags() { debugAddTags(1); }
+
+    // The first serial reader registered; scans and tag writing need it.
+    RavelReader *primaryReader() const { return m_primary; }
+    // Registered readers in key order.
+    QMap<QString, RavelReader *> registeredReaders() const { return m_readerMap; }
+
+    void connectToReaders();
+    void discoverReaders();
+    void appendLog(const QString &text);
+    void logNurError(int code);
+
+signals:
+    void loadProduct(int productid);
+    void removeProduct(int productid);
+    void findingTag();
+    void noTagsFound();
+    void rewriteConfirmation(QString currentepc, int product_id);
+    void writingTag();
+    void writingFailed();
+    void writingComplete();
+    void stockUpdated();
+    void workerProductMap();
+    void operate(QStringList epcs);
+    void readermodelChanged(QString readermodel);
+    void connectedChanged(int connected);
+    void activeChanged(bool active);
+    void powerpercentChanged(int powerpercent);
+    void epcsChanged(QStringList epcs);
+    void pollingChanged(bool polling);
+    void loggingChanged(bool logging);
+    void readersChanged(QVariantMap readers);
+    void currentproductsChanged(int currentproducts);
+    void tagdataChanged(QVariantList tagdata);
+    void antennalistChanged(QVariantList antennalist);
+    void isProcessingChanged(bool isProcessing);
+    void timedpollingChanged(bool timedpolling);
+    void timedminutesChanged(int timedminutes);
+    void timedcyclesChanged(int timedcycles);
+    void timedminpowerChanged(int timedminpower);
+    void timedmaxpowerChanged(int timedmaxpower);
+    void timedremainingChanged(int timedremaining);
+    void timedcurrentpowerChanged(int timedcurrentpower);
+    void timedtimerChanged(QTimer *timedtimer);
+    void timedremainformattedChanged(QString timedremainformatted);
+    void foundReader(QString ip);
+    void logChanged(QStringList log);
+    void increasestockonwriteChanged(bool increasestockonwrite);
+    void decreasestockonwriteChanged(bool decreasestockonwrite);
+
+public slots:
+    void emitReader(QString ip);
+    void addReader(QString ip);
+    void refresh();
+    void openAppStore();
+    void scan();
+    void pollStart();
+    void pollEnd();
+    void timedStart();
+    void timedUpdate();
+    void reset();
+    void emitWritingFailed();
+    void emitWritingComplete();
+    void loadSettings();
+    void saveSettings();
+    void updatePolling(RavelReader::State readerstate);
+    void updateProductMap();
+    void checkConnected();
+    void handleResults(QString result);
+    void emitLoadProduct(int product_id);
+    void emitRemoveProduct(int product_id);
+
+    void setReadermodel(QString readermodel);
+    void setConnected(int connected);
+    void setActive(bool active);
+    void setPowerpercent(int powerpercent);
+    void setEpcs(QStringList epcs);
+    void setPolling(bool polling);
+    void setLogging(bool logging);
+    void setReaders(QVariantMap readers);
+    void setCurrentproducts(int currentproducts);
+    void setTagdata(QVariantList tagdata);
+    void setAntennalist(QVariantList antennalist);
+    void setIsProcessing(bool isProcessing);
+    void setTimedpolling(bool timedpolling);
+    void setTimedminutes(int timedminutes);
+    void setTimedcycles(int timedcycles);
+    void setTimedminpower(int timedminpower);
+    void setTimedmaxpower(int timedmaxpower);
+    void setTimedremaining(int timedremaining);
+    void setTimedcurrentpower(int timedcurrentpower);
+    void setTimedtimer(QTimer *timedtimer);
+    void setTimedremainformatted(QString timedremainformatted);
+    void setLog(QStringList log);
+    void setIncreasestockonwrite(bool increasestockonwrite);
+    void setDecreasestockonwrite(bool decreasestockonwrite);
+
+private:
+    static void discoveryNotification(NUR_HANDLE hApi, uint32_t timestamp, int type, const void *data, int dataLen);
+    void registerReader(const QString &key, RavelReader *reader);
+    void releaseReader(RavelReader *reader);
+    void releaseDiscoveryHandle();
+
+    QVariantMap m_readersProperty;
+    QString m_readermodel = QStringLiteral("veror");
+    int m_connected = 0;
+    bool m_active = false;
+    int m_powerpercent = 100;
+    QStringList m_epcs;
+    RfidDevicesTableModel *m_readertable = nullptr;
+    bool m_polling = false;
+    bool m_logging = false;
+    int m_currentproducts = 0;
+    QVariantList m_tagdata;
+    QVariantList m_antennalist;
+    bool m_increasestockonwrite = false;
+    bool m_decreasestockonwrite = false;
+    bool m_isProcessing = false;
+    bool m_timedpolling = false;
+    int m_timedminutes = 1;
+    int m_timedcycles = 2;
+    int m_timedminpower = 50;
+    int m_timedmaxpower = 100;
+    int m_timedremaining = 0;
+    QString m_timedremainformatted;
+    int m_timedcurrentpower = 75;
+    QTimer *m_timedtimer = nullptr;
+    QStringList m_log;
+
+    QMap<QString, RavelReader *> m_readerMap;
+    QPointer<RavelReader> m_primary;
+    NUR_HANDLE m_discoveryHandle = NUR_INVALID_HANDLE;
+};

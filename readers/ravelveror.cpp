@@ -1,0 +1,749 @@
+#include "readers/ravelveror.h"
+
+#include "readers/ravelclock.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QMap>
+#include <QSettings>
+
+#include <cstring>
+#include <mutex>
+
+namespace {
+
+// Library handle -> reader, shared by all readers and the notification
+// function. Every access holds the lock; lookups never add entries.
+struct HandleMap {
+    std::mutex mutex;
+    QMap<NUR_HANDLE, RavelVeror *> readers;
+};
+
+HandleMap &handleMap()
+{
+    static HandleMap *map = new HandleMap; // the library's thread may outlive static destruction
+    return *map;
+}
+
+const QString connectionLostText = QStringLiteral("<E>COM_ReadDataFunction() error 22");
+
+QString utf16Text(const char16_t *units, int count)
+{
+    return QString::fromUtf16(units, count).remove(QChar(0)).trimmed();
+}
+
+QString hexUpper(const uint8_t *bytes, int count)
+{
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(bytes), count).toHex()).toUpper();
+}
+
+QString nurErrorMessage(int code)
+{
+    char16_t buffer[128] = {};
+    NurApiGetErrorMessage(code, buffer, 128);
+    return utf16Text(buffer, 128);
+}
+
+// Runs a library call only while the reader holds a handle; without one the
+// call's failure path is taken.
+template<typename F>
+int nurCall(NUR_HANDLE handle, F call)
+{
+    return handle == NUR_INVALID_HANDLE ? int(NUR_ERROR_INVALID_HANDLE) : call(handle);
+}
+
+} // namespace
+
+RavelVeror::RavelVeror(QObject *parent)
+    : RavelReader(parent)
+{
+    qDebug() << "RavelVeror created";
+    connect(this, &RavelReader::powerpercentChanged, this, &RavelVeror::adjustPower);
+}
+
+RavelVeror::~RavelVeror()
+{
+    readerdisconnect();
+}
+
+RavelVeror *RavelVeror::readerForHandle(NUR_HANDLE handle)
+{
+    HandleMap &map = handleMap();
+    std::lock_guard<std::mutex> lock(map.mutex);
+    return map.readers.value(handle, nullptr);
+}
+
+QString RavelVeror::nurErrorName(int code)
+{
+    static const QMap<int, const char *> names = {
+        {1, "NUR_ERROR_INVALID_COMMAND"}, {2, "NUR_ERROR_INVALID_LENGTH"},
+        {3, "NUR_ERROR_PARAMETER_OUT_OF_RANGE"}, {4, "NUR_ERROR_RECEIVE_TIMEOUT"},
+        {5, "NUR_ERROR_INVALID_PARAMETER"}, {6, "NUR_ERROR_PROGRAM_FAILED"},
+        {7, "NUR_ERROR_PARAMETER_MISMATCH"}, {8, "NUR_ERROR_HW_MISMATCH"},
+        {10, "NUR_ERROR_PAGE_PROGRAM"}, {11, "NUR_ERROR_CRC_CHECK"}, {12, "NUR_ERROR_CRC_MISMATCH"},
+        {13, "NUR_ERROR_NOT_READY"}, {14, "NUR_ERROR_APP_NOT_PRESENT"}, {16, "NUR_ERROR_GENERAL"},
+        {32, "NUR_ERROR_NO_TAG"}, {33, "NUR_ERROR_RESP_AIR"}, {34, "NUR_ERROR_G2_SELECT"},
+        {35, "NUR_ERROR_MISSING_SELDATA"}, {36, "NUR_ERROR_G2_ACCESS"}, {48, "NUR_ERROR_G2_READ"},
+        {49, "NUR_ERROR_G2_RD_PART"}, {64, "NUR_ERROR_G2_WRITE"}, {65, "NUR_ERROR_G2_WR_PART"},
+        {66, "NUR_ERROR_G2_TAG_RESP"}, {80, "NUR_ERROR_G2_SPECIAL"}, {96, "NUR_ERROR_READER_HW"},
+        {4096, "NUR_ERROR_INVALID_HANDLE"}, {4097, "NUR_ERROR_TRANSPORT"},
+        {4098, "NUR_ERROR_TR_NOT_CONNECTED"}, {4099, "NUR_ERROR_TR_TIMEOUT"},
+        {4100, "NUR_ERROR_BUFFER_TOO_SMALL"}, {4101, "NUR_ERROR_NOT_SUPPORTED"},
+        {4102, "NUR_ERROR_NO_PAYLOAD"}, {4103, "NUR_ERROR_INVALID_PACKET"},
+        {4104, "NUR_ERROR_PACKET_TOO_LONG"}, {4105, "NUR_ERROR_PACKET_CS_ERROR"},
+        {4106, "NUR_ERROR_NOT_WORD_BOUNDARY"}, {4107, "NUR_ERROR_FILE_NOT_FOUND"},
+        {4108, "NUR_ERROR_FILE_INVALID"}, {4109, "NUR_ERROR_MCU_ARCH"},
+        {4110, "NUR_ERROR_G2_TAG_MEM_OVERRUN"}, {4111, "NUR_ERROR_G2_TAG_MEM_LOCKED"},
+        {4112, "NUR_ERROR_G2_TAG_INSUF_POWER"}, {4113, "NUR_ERROR_G2_TAG_NON_SPECIFIC"},
+        {4114, "NUR_ERROR_TR_SUSPENDED"}, {4115, "NUR_ERROR_SERVER"},
+    };
+    const char *name = names.value(code, nullptr);
+    return name ? QString::fromLatin1(name) + QLatin1Char(' ') : QString();
+}
+
+void RavelVeror::logNurErrorName(int code)
+{
+    const QString name = nurErrorName(code);
+    if (!name.isEmpty())
+        qDebug().noquote() << name;
+}
+
+int RavelVeror::globalPowerLevel(int powerpercent)
+{
+    const int p = qBound(0, powerpercent, 100);
+    return qMin(19, (100 - p) / 5);
+}
+
+int RavelVeror::antennaPowerLevel(int powerpercent)
+{
+    int q = powerpercent / 5;
+    if (q == 0)
+        q = 1;
+    return qBound(0, 20 - q, 19);
+}
+
+// ---- connection ----
+
+void RavelVeror::readerconnect(QString port)
+{
+    qDebug() << "RavelVeror::readerconnect";
+    if (m_handle != NUR_INVALID_HANDLE)
+        releaseHandle();
+
+    auto fail = [this](const QString &message) {
+        setErrormsg(message);
+        readerdisconnect();
+    };
+
+    const NUR_HANDLE h = NurApiCreate();
+    if (h == NUR_INVALID_HANDLE) {
+        fail(QStringLiteral("Veror: INVALID_HANDLE_VALUE"));
+        return;
+    }
+    m_handle = h;
+    {
+        HandleMap &map = handleMap();
+        std::lock_guard<std::mutex> lock(map.mutex);
+        map.readers.insert(h, this);
+    }
+    if (NurApiSetNotificationCallback(h, &RavelVeror::notificationFunction) != NUR_NO_ERROR) {
+        fail(QStringLiteral("Veror: NurApiSetNotificationCallback Failed"));
+        return;
+    }
+
+    if (port.isEmpty()) {
+        if (NurApiSetUsbAutoConnect(h, 1) != NUR_NO_ERROR) {
+            fail(QStringLiteral("Veror: NurApiSetUsbAutoConnect Failed"));
+            return;
+        }
+    } else {
+        setConnectionaddress(port);
+        if (NurApiSetUsbAutoConnect(h, 0) != NUR_NO_ERROR) {
+            fail(QStringLiteral("Veror: NurApiSetUsbAutoConnect Failed"));
+            return;
+        }
+        if (port.left(3) == QLatin1String("COM")) {
+            bool ok = false;
+            int number = port.mid(3).toInt(&ok);
+            if (!ok)
+                number = 0;
+            const int rc = NurApiConnectSerialPort(h, number, 115200);
+            if (rc != NUR_NO_ERROR) {
+                logNurErrorName(rc);
+                fail(QStringLiteral("Veror: NurApiConnectSerialPort Failed"));
+                return;
+            }
+        } else {
+            setConnectiontype(QStringLiteral("Ethernet"));
+            qDebug() << "tchest: " << port;
+            const int rc = NurApiConnectSocket(h, port.toUtf8().constData(), 4333);
+            if (rc != NUR_NO_ERROR) {
+                qDebug().noquote() << QStringLiteral("%1: NurApi error %2: [%3]")
+                                          .arg(QDateTime::currentDateTime().toString(QStringLiteral("yy-MM-dd HH:mm:ss")))
+                                          .arg(rc)
+                                          .arg(nurErrorMessage(rc));
+                fail(QStringLiteral("Veror: NurApiConnectSocket Failed"));
+                return;
+            }
+        }
+    }
+
+    if (NurApiIsConnected(h) != NUR_NO_ERROR) {
+        fail(QStringLiteral("Veror: NurApiIsConnected Failed"));
+        return;
+    }
+
+    NUR_MODULESETUP setup;
+    std::memset(&setup, 0, sizeof setup);
+    setup.opFlags = NUR_OPFLAGS_INVSTREAM_ZEROS;
+    if (NurApiSetModuleSetup(h, NUR_SETUP_OPFLAGS, &setup, sizeof setup) != NUR_NO_ERROR) {
+        fail(QStringLiteral("Unable to set NUR_OPFLAGS_INVSTREAM_ZEROS"));
+        return;
+    }
+
+    setConnected(true);
+    if (getInfo().isEmpty())
+        return; // disconnected by getInfo
+    loadSettings();
+}
+
+void RavelVeror::releaseHandle()
+{
+    if (m_handle == NUR_INVALID_HANDLE)
+        return;
+    const NUR_HANDLE h = m_handle;
+    if (NurApiIsConnected(h) == NUR_NO_ERROR)
+        NurApiDisconnect(h);
+    {
+        HandleMap &map = handleMap();
+        std::lock_guard<std::mutex> lock(map.mutex);
+        map.readers.remove(h);
+    }
+    NurApiFree(h);
+    m_handle = NUR_INVALID_HANDLE;
+}
+
+void RavelVeror::readerdisconnect()
+{
+    qDebug() << "RavelVeror::readerdisconnect";
+    releaseHandle();
+    setConnected(false);
+    setState(Idle);
+}
+
+QVariantMap RavelVeror::getInfo()
+{
+    qDebug() << "RavelVeror::getInfo() called";
+    if (!m_connected)
+        readerconnect(QString());
+
+    NUR_READERINFO ri;
+    std::memset(&ri, 0, sizeof ri);
+    if (nurCall(m_handle, [&](NUR_HANDLE h) { return NurApiGetReaderInfo(h, &ri, sizeof ri); }) != NUR_NO_ERROR) {
+        setErrormsg(QStringLiteral("NurApiGetReaderInfo failed"));
+        readerdisconnect();
+        return QVariantMap();
+    }
+
+    const QString serial = utf16Text(ri.serial, 32);
+    const QString name = utf16Text(ri.name, 32);
+    qDebug() << "RavelVeror::getInfo()";
+    qDebug() << "Module serial number: " << serial;
+    qDebug() << "Alternative manufacturer serial number: " << utf16Text(ri.altSerial, 32);
+    qDebug() << "Module name: " << name;
+    qDebug() << "FCC ID: " << utf16Text(ri.fccId, 48);
+    qDebug() << "Hardware version identifier: " << utf16Text(ri.hwVersion, 16);
+    qDebug() << "Software major version number: " << ri.swVerMajor;
+    qDebug() << "Software minor version number: " << ri.swVerMinor;
+    qDebug() << "Software development build identifier: " << QChar::fromLatin1(ri.devBuild);
+    qDebug() << "Number of GPIOs on module: " << ri.numGpio;
+    qDebug() << "Number of sensors on module: " << ri.numSensors;
+    qDebug() << "Number of regions on module: " << ri.numRegions;
+    qDebug() << "Number of enabled antennas on module: " << ri.numAntennas;
+
+    QVariantMap info;
+    info.insert(QStringLiteral("devicename"), name);
+    info.insert(QStringLiteral("serialnumber"), serial);
+
+    char16_t fw[96];
+    std::memset(fw, 0, sizeof fw);
+    QString fwText;
+    if (nurCall(m_handle, [&](NUR_HANDLE h) { return NurApiGetFWINFO(h, fw, 96); }) == NUR_NO_ERROR)
+        fwText = utf16Text(fw, 96);
+    qDebug() << "NurApiGetFWINFO: " << fwText;
+    const int end = fwText.indexOf(QLatin1String("</FWINFO>"));
+    if (end >= 0)
+        fwText = fwText.left(end);
+    fwText.remove(QStringLiteral("<FWINFO>"));
+    const QStringList parts = fwText.split(QLatin1Char(';'));
+    for (const QString &part : parts) {
+        const int eq = part.indexOf(QLatin1Char('='));
+        if (eq < 0)
+            info.insert(part, part);
+        else
+            info.insert(part.left(eq), part.mid(eq + 1));
+    }
+    qDebug() << "Veror Info: " << info;
+
+    QString deviceName = info.value(QStringLiteral("devicename")).toString();
+    QString manufacturer = QStringLiteral("Nordic ID");
+    if (deviceName == QLatin1String("NUR-05WL2")) {
+        deviceName = QStringLiteral("Ravel Reader");
+        manufacturer = QStringLiteral("Merovant Ltd.");
+    }
+    setDevicename(deviceName);
+    setDevicemanufacturer(manufacturer);
+    setDevicetype(QStringLiteral("Fixed"));
+    const QString serialNumber = info.value(QStringLiteral("serialnumber")).toString();
+    setSerialnumber(serialNumber);
+    if (!serialNumber.isEmpty())
+        setSettingspage(QStringLiteral("PageRfidSettingsNordic.qml"));
+    return info;
+}
+
+// ---- settings ----
+
+void RavelVeror::loadSettings()
+{
+    QSettings settings(QStringLiteral("Merovant"), QStringLiteral("Ravel"));
+    qDebug() << "RavelVeror::loadSettings called";
+    qDebug() << "Loading Settings From: " << settings.fileName();
+
+    m_displaymodeactive = settings.value(settingsKey(QStringLiteral("displaymodeactive")), true).toBool();
+    m_globalpower = settings.value(settingsKey(QStringLiteral("globalpower")), true).toBool();
+    m_powerpercent = settings.value(settingsKey(QStringLiteral("powerpercent")), 100).toInt();
+    qDebug() << "m_sensitivity was:" << m_sensitivity;
+    m_sensitivity = settings.value(settingsKey(QStringLiteral("sensitivity")), 50).toInt();
+    qDebug() << "m_sensitivity now:" << m_sensitivity;
+    m_rounds = settings.value(settingsKey(QStringLiteral("rounds")), 5).toInt();
+
+    auto antenna = [&](int n) {
+        return settings.value(settingsKey(QStringLiteral("antenna%1").arg(n)), n == 1).toBool();
+    };
+    auto antennaPower = [&](int n) {
+        return settings.value(settingsKey(QStringLiteral("antennapower%1").arg(n)), 100).toInt();
+    };
+
+    setAntenna(1, antenna(1));
+    setAntPower(1, antennaPower(1));
+    if (m_devicename != QLatin1String("STIX")) {
+        for (int n = 2; n <= 4; ++n)
+            setAntenna(n, antenna(n));
+        for (int n = 2; n <= 4; ++n)
+            setAntPower(n, antennaPower(n));
+    }
+    if (m_devicename == QLatin1String("AR52")) {
+        for (int n = 5; n <= 16; ++n)
+            setAntenna(n, antenna(n));
+        for (int n = 5; n <= 16; ++n)
+            setAntPower(n, antennaPower(n));
+    }
+    configureReader();
+}
+
+void RavelVeror::saveSettings()
+{
+    qDebug() << "RavelVeror::saveSettings";
+    {
+        QSettings settings(QStringLiteral("Merovant"), QStringLiteral("Ravel"));
+        settings.setValue(settingsKey(QStringLiteral("displaymodeactive")), m_displaymodeactive);
+        settings.setValue(settingsKey(QStringLiteral("globalpower")), m_globalpower);
+        settings.setValue(settingsKey(QStringLiteral("powerpercent")), m_powerpercent);
+        for (int n = 1; n <= 16; ++n)
+            settings.setValue(settingsKey(QStringLiteral("antenna%1").arg(n)), getAntenna(n));
+        for (int n = 1; n <= 16; ++n)
+            settings.setValue(settingsKey(QStringLiteral("antennapower%1").arg(n)), getAntPower(n));
+        settings.setValue(settingsKey(QStringLiteral("sensitivity")), m_sensitivity);
+        settings.setValue(settingsKey(QStringLiteral("rounds")), m_rounds);
+    }
+    configureReader();
+}
+
+void RavelVeror::configureReader()
+{
+    qDebug() << "RavelVeror::configureReader()";
+    const QString who = m_connectionaddress;
+    const auto get = [this](uint32_t flags, NUR_MODULESETUP *s) {
+        return nurCall(m_handle, [&](NUR_HANDLE h) { return NurApiGetModuleSetup(h, flags, s, sizeof *s); });
+    };
+    const auto set = [this](uint32_t flags, NUR_MODULESETUP *s) {
+        return nurCall(m_handle, [&](NUR_HANDLE h) { return NurApiSetModuleSetup(h, flags, s, sizeof *s); });
+    };
+    NUR_MODULESETUP setup;
+    std::memset(&setup, 0, sizeof setup);
+
+    // Antenna mask.
+    if (get(NUR_SETUP_ANTMASKEX, &setup) == NUR_NO_ERROR)
+        qDebug().noquote() << who << "Mask was: " << setup.antennaMaskEx;
+    int mask = 0;
+    for (int n = 1; n <= 16; ++n)
+        if (m_antennas.value(n, false))
+            mask |= 1 << (n - 1);
+    qDebug().noquote() << who << "Trying to make mask: " << mask;
+    setup.antennaMaskEx = mask;
+    if (set(NUR_SETUP_ANTMASKEX, &setup) == NUR_NO_ERROR)
+        qDebug().noquote() << who << " Updated Antenna Settings";
+    else
+        qDebug().noquote() << who << " Unable to update Antenna Settings";
+    if (get(NUR_SETUP_ANTMASKEX, &setup) == NUR_NO_ERROR) {
+        qDebug().noquote() << who << " Checking Setup...";
+        qDebug().noquote() << who << " setup.antennaMaskEx: " << setup.antennaMaskEx;
+    } else {
+        qDebug().noquote() << who << " Unable to NurApiGetModuleSetup NUR_SETUP_ANTMASKEX";
+    }
+
+    // Per-antenna power; with one global power the module's entries stay.
+    if (!m_globalpower) {
+        if (get(NUR_SETUP_PERANTPOWER_EX, &setup) == NUR_NO_ERROR) {
+            for (int i = 0; i < NUR_MAX_ANTENNAS_EX; ++i)
+                qDebug().noquote() << who << " orig setup.antPowerEx(" << i << ") " << setup.antPowerEx[i];
+        } else {
+            qDebug().noquote() << who << " Unable to NurApiGetModuleSetup NUR_SETUP_PERANTPOWER_EX";
+        }
+        for (int n = 1; n <= NUR_MAX_ANTENNAS_EX; ++n) {
+            const int level = m_antennas.value(n, false) ? antennaPowerLevel(getAntPower(n)) : -1;
+            setup.antPowerEx[n - 1] = level;
+            qDebug().noquote() << who << " trying to setup.antPowerEx(" << n - 1 << ") " << level;
+        }
+        if (set(NUR_SETUP_PERANTPOWER_EX, &setup) == NUR_NO_ERROR)
+            qDebug().noquote() << who << " Updated NUR_SETUP_PERANTPOWER_EX Settings";
+        else
+            qDebug().noquote() << who << " Unable to update NUR_SETUP_PERANTPOWER_EX Settings";
+        if (get(NUR_SETUP_PERANTPOWER_EX, &setup) == NUR_NO_ERROR) {
+            for (int i = 0; i < NUR_MAX_ANTENNAS_EX; ++i)
+                qDebug().noquote() << who << " check again setup.antPowerEx(" << i << ") " << setup.antPowerEx[i];
+        } else {
+            qDebug().noquote() << who << " Unable to NurApiGetModuleSetup NUR_SETUP_PERANTPOWER_EX";
+        }
+    }
+
+    // Receiver sensitivity.
+    setup.rxSensitivity = m_sensitivity == 0 ? NUR_RXSENS_LOW : (m_sensitivity == 100 ? NUR_RXSENS_HIGH : NUR_RXSENS_NOMINAL);
+    if (set(NUR_SETUP_RXSENS, &setup) == NUR_NO_ERROR)
+        qDebug().noquote() << who << " Updated NUR_SETUP_RXSENS Settings";
+    else
+        qDebug().noquote() << who << " Unable to update NUR_SETUP_RXSENS Settings";
+    if (get(NUR_SETUP_RXSENS, &setup) == NUR_NO_ERROR)
+        qDebug().noquote() << who << " setup.rxSensitivity: " << setup.rxSensitivity;
+    else
+        qDebug().noquote() << who << " Unable to NurApiGetModuleSetup NUR_SETUP_RXSENS";
+}
+
+void RavelVeror::adjustPower(int powerpercent)
+{
+    if (!m_connected) {
+        readerconnect(QString());
+        if (!m_connected) {
+            setErrormsg(QStringLiteral("Unable to change reader power setting (no reader)"));
+            return;
+        }
+    }
+    const int level = globalPowerLevel(powerpercent);
+    qDebug() << "New Power Level: " << level;
+    NUR_MODULESETUP setup;
+    std::memset(&setup, 0, sizeof setup);
+    setup.txLevel = level;
+    if (nurCall(m_handle, [&](NUR_HANDLE h) { return NurApiSetModuleSetup(h, NUR_SETUP_TXLEVEL, &setup, sizeof setup); })
+        == NUR_NO_ERROR)
+        qDebug() << "Power setting updated!";
+    else
+        setErrormsg(QStringLiteral("Unable to change reader power setting"));
+}
+
+// ---- notifications ----
+
+void RavelVeror::notificationFunction(NUR_HANDLE hApi, uint32_t timestamp, int type, const void *data, int dataLen)
+{
+    Q_UNUSED(timestamp)
+    qDebug() << "NURAPICALLBACK Triggered";
+    HandleMap &map = handleMap();
+    // The lock is held while the work is posted: a reader leaves the map
+    // under the same lock before it is destroyed, and its destruction drops
+    // the calls still queued for it.
+    std::lock_guard<std::mutex> lock(map.mutex);
+    RavelVeror *reader = map.readers.value(hApi, nullptr);
+    if (!reader)
+        return;
+
+    switch (type) {
+    case NUR_NOTIFICATION_LOG: {
+        const int units = data && dataLen > 0 ? dataLen / 2 : 0;
+        const QString text = utf16Text(static_cast<const char16_t *>(data), units);
+        qDebug() << "VEROR => NURAPICALLBACK: LOG: " << data << " length: " << dataLen << " message: " << text;
+        QMetaObject::invokeMethod(reader, [reader, hApi, text] { reader->handleLog(hApi, text); }, Qt::QueuedConnection);
+        break;
+    }
+    case NUR_NOTIFICATION_TRDISCONNECTED:
+        QMetaObject::invokeMethod(reader, [reader, hApi] { reader->handleTransportDisconnected(hApi); },
+                                  Qt::QueuedConnection);
+        break;
+    case NUR_NOTIFICATION_MODULEBOOT:
+        qDebug() << "NURAPICALLBACK: Module booted";
+        break;
+    case NUR_NOTIFICATION_TRCONNECTED:
+        qDebug() << "NURAPICALLBACK: Transport connected";
+        break;
+    case NUR_NOTIFICATION_INVENTORYSTREAM: {
+        qint32 words[2] = {0, 0};
+        if (data && dataLen >= int(sizeof words))
+            std::memcpy(words, data, sizeof words);
+        const bool stopped = words[1] != 0;
+        QMetaObject::invokeMethod(reader, [reader, hApi, stopped] { reader->handleInventoryStream(hApi, stopped); },
+                                  Qt::QueuedConnection);
+        break;
+    }
+    default:
+        qDebug() << "NURAPICALLBACK: Unhandled notification: " << type;
+        break;
+    }
+}
+
+void RavelVeror::handleLog(NUR_HANDLE handle, const QString &text)
+{
+    if (handle != m_handle || text != connectionLostText)
+        return;
+    qDebug() << "CONNECTION LOST: DISCONNECTING";
+    setConnected(false);
+    setState(Idle);
+    readerdisconnect();
+}
+
+void RavelVeror::handleTransportDisconnected(NUR_HANDLE handle)
+{
+    if (handle != m_handle)
+        return; // a handle this reader has already let go
+    qDebug() << "NURAPICALLBACK: Transport disconnected";
+    setConnected(false);
+    setState(Idle);
+    readerconnect(QString());
+}
+
+// ---- inventory ----
+
+void RavelVeror::handleInventoryStream(NUR_HANDLE handle, bool stopped)
+{
+    if (handle != m_handle)
+        return;
+    qDebug() << "NURAPICALLBACK: INVENTORYSTREAM_DATA available";
+
+    int count = 0;
+    int rc = NurApiGetTagCount(handle, &count);
+    if (rc != NUR_NO_ERROR) {
+        qDebug() << "NurApiGetTagCount failed" << rc;
+        return;
+    }
+
+    QStringList batch;
+    QVariantList records;
+    for (int idx = 0; idx < count; ++idx) {
+        NUR_TAG_DATA tag;
+        std::memset(&tag, 0, sizeof tag);
+        if (NurApiGetTagData(handle, idx, &tag) != NUR_NO_ERROR) {
+            qDebug() << "NurApiGetTagData failed idx:" << idx;
+            continue;
+        }
+        const int len = qMin<int>(tag.epcLen, NUR_MAX_EPC_LENGTH);
+        const QString epc = hexUpper(tag.epc, len);
+        batch.append(epc);
+        qDebug() << "Tag Found: " << epc;
+        QVariantMap record;
+        record.insert(QStringLiteral("epc"), epc);
+        record.insert(QStringLiteral("timestamp"), int(tag.timestamp));
+        record.insert(QStringLiteral("rssi"), int(tag.rssi));
+        record.insert(QStringLiteral("scaledRssi"), int(tag.scaledRssi));
+        record.insert(QStringLiteral("freq"), uint(tag.freq));
+        record.insert(QStringLiteral("pc"), int(tag.pc));
+        record.insert(QStringLiteral("channel"), int(tag.channel));
+        record.insert(QStringLiteral("antennaId"), int(tag.antennaId) + 1);
+        record.insert(QStringLiteral("epcLen"), int(tag.epcLen));
+        record.insert(QStringLiteral("readeraddress"), m_connectionaddress);
+        records.append(record);
+        qDebug() << "transponder:" << record;
+    }
+
+    batch.prepend(QString::number(RavelClock::nowMs()));
+    setEpcs(batch);
+    qDebug() << "RavelReader passes tagdata up chain";
+    setTagdata(records);
+
+    rc = NurApiClearTags(handle);
+    if (rc != NUR_NO_ERROR) {
+        qDebug() << "NurApiClearTags failed" << rc;
+        return;
+    }
+    if (stopped)
+        pollStart();
+}
+
+void RavelVeror::pollStart()
+{
+    qDebug() << "RavelVeror::pollStart";
+    if (!m_connected)
+        readerconnect(QString());
+    const int rounds = qBound(0, m_rounds, 10);
+    if (nurCall(m_handle, [&](NUR_HANDLE h) { return NurApiStartInventoryStream(h, rounds, 0, 0); }) == NUR_NO_ERROR) {
+        qDebug() << "Veror: NurApiStartInventoryStream Didn't die";
+        qDebug() << "Veror: NurApiStartInventoryStream Ended";
+        setState(Polling);
+    } else {
+        qDebug() << "Veror: NurApiStartInventoryStream DIED";
+        setErrormsg(QStringLiteral("Veror: NurApiStartInventoryStream Failed"));
+        readerdisconnect();
+    }
+}
+
+void RavelVeror::pollEnd()
+{
+    qDebug() << "RavelVeror::pollEnd";
+    if (!m_connected) {
+        setErrormsg(QStringLiteral("Veror: pollEnd Failed, Reader already disconnected"));
+        readerdisconnect();
+        return;
+    }
+    if (nurCall(m_handle, [](NUR_HANDLE h) { return NurApiStopInventoryStream(h); }) == NUR_NO_ERROR) {
+        setState(Idle);
+    } else {
+        qDebug() << "Veror: NurApiStopInventoryStream DIED";
+        setErrormsg(QStringLiteral("Veror: NurApiStopInventoryStream Failed"));
+        readerdisconnect();
+    }
+}
+
+void RavelVeror::scan()
+{
+    qDebug() << "RavelVeror::scan";
+    if (!m_connected)
+        readerconnect(QString());
+    m_epcs.clear();
+
+    auto fail = [this](const QString &message) {
+        setErrormsg(message);
+        readerdisconnect();
+    };
+    if (nurCall(m_handle, [](NUR_HANDLE h) { return NurApiClearTags(h); }) != NUR_NO_ERROR) {
+        fail(QStringLiteral("Unable to NurApiClearTags"));
+        return;
+    }
+    NUR_INVENTORY_RESPONSE response;
+    std::memset(&response, 0, sizeof response);
+    for (int i = 0; i < 3; ++i) {
+        if (nurCall(m_handle, [&](NUR_HANDLE h) { return NurApiSimpleInventory(h, &response); }) != NUR_NO_ERROR) {
+            fail(QStringLiteral("Unable to NurApiSimpleInventory"));
+            return;
+        }
+    }
+    if (response.numTagsMem > 0) {
+        if (nurCall(m_handle, [](NUR_HANDLE h) { return NurApiFetchTags(h, 1, nullptr); }) != NUR_NO_ERROR) {
+            fail(QStringLiteral("Unable to NurApiFetchTags"));
+            return;
+        }
+        int count = 0;
+        if (nurCall(m_handle, [&](NUR_HANDLE h) { return NurApiGetTagCount(h, &count); }) != NUR_NO_ERROR) {
+            fail(QStringLiteral("Unable to NurApiGetTagCount"));
+            return;
+        }
+        for (int idx = 0; idx < count; ++idx) {
+            NUR_TAG_DATA tag;
+            std::memset(&tag, 0, sizeof tag);
+            if (NurApiGetTagData(m_handle, idx, &tag) != NUR_NO_ERROR)
+                continue;
+            m_epcs.append(hexUpper(tag.epc, qMin<int>(tag.epcLen, NUR_MAX_EPC_LENGTH)));
+        }
+    }
+    emit epcsChanged(m_epcs);
+}
+
+QString RavelVeror::findNearestEpc()
+{
+    qDebug() << "RavelVeror::findNearestEpc";
+    if (!m_connected)
+        readerconnect(QString());
+    QString result;
+    int best = 0;
+
+    auto fail = [this](const QString &message, bool disconnect) {
+        setErrormsg(message);
+        if (disconnect)
+            readerdisconnect();
+        emit writingFailed();
+    };
+
+    if (nurCall(m_handle, [](NUR_HANDLE h) { return NurApiClearTags(h); }) != NUR_NO_ERROR) {
+        fail(QStringLiteral("Unable to NurApiClearTags"), true);
+        return QString();
+    }
+
+    const int remembered = m_powerpercent;
+    adjustPower(100);
+    NUR_INVENTORY_RESPONSE response;
+    std::memset(&response, 0, sizeof response);
+    if (nurCall(m_handle, [&](NUR_HANDLE h) { return NurApiSimpleInventory(h, &response); }) != NUR_NO_ERROR) {
+        fail(QStringLiteral("NurApiSimpleInventory failed"), true);
+        adjustPower(remembered);
+        return QString();
+    }
+    if (response.numTagsMem == 0) {
+        fail(QStringLiteral("invResp.numTagsMem found no tags"), false);
+        adjustPower(remembered);
+        return QString();
+    }
+    adjustPower(remembered);
+
+    if (nurCall(m_handle, [](NUR_HANDLE h) { return NurApiFetchTags(h, 1, nullptr); }) != NUR_NO_ERROR) {
+        fail(QStringLiteral("NurApiFetchTags failed"), true);
+        return QString();
+    }
+    int count = 0;
+    if (nurCall(m_handle, [&](NUR_HANDLE h) { return NurApiGetTagCount(h, &count); }) != NUR_NO_ERROR) {
+        fail(QStringLiteral("NurApiGetTagCount failed"), true);
+        return QString();
+    }
+    for (int idx = 0; idx < count; ++idx) {
+        NUR_TAG_DATA tag;
+        std::memset(&tag, 0, sizeof tag);
+        if (nurCall(m_handle, [&](NUR_HANDLE h) { return NurApiGetTagData(h, idx, &tag); }) != NUR_NO_ERROR) {
+            fail(QStringLiteral("NurApiGetTagData failed"), true);
+            return result;
+        }
+        const QString epc = hexUpper(tag.epc, qMin<int>(tag.epcLen, NUR_MAX_EPC_LENGTH));
+        qDebug() << "Tag: " << epc.toLower() << " scaledRssi: " << tag.scaledRssi;
+        if (tag.scaledRssi > best) {
+            result = epc;
+            best = tag.scaledRssi;
+        }
+    }
+    return result;
+}
+
+bool RavelVeror::writeTag(QByteArray oldepc, QByteArray newepc)
+{
+    qDebug() << "RavelVeror::writeTag: " << oldepc.toHex() << " => " << newepc.toHex();
+    if (!m_connected)
+        readerconnect(QString());
+
+    // The EPC buffers hold 96 bits; anything longer is refused, not cut.
+    if (oldepc.size() > int(sizeof m_oldEpc) || newepc.size() > int(sizeof m_newEpc)) {
+        setErrormsg(QStringLiteral("Veror: EPC longer than 96 bits"));
+        emit writingFailed();
+        return false;
+    }
+    std::memset(m_oldEpc, 0, sizeof m_oldEpc);
+    std::memset(m_newEpc, 0, sizeof m_newEpc);
+    std::memcpy(m_oldEpc, oldepc.constData(), oldepc.size());
+    std::memcpy(m_newEpc, newepc.constData(), newepc.size());
+
+    const int remembered = m_powerpercent;
+    adjustPower(100);
+    const int rc = nurCall(m_handle, [&](NUR_HANDLE h) {
+        return NurApiWriteTagByEPC(h, 0, 0, m_oldEpc, uint32_t(oldepc.size()), 1, 2, newepc.size(), m_newEpc);
+    });
+    bool ok = true;
+    if (rc != NUR_NO_ERROR) {
+        logNurErrorName(rc);
+        setErrormsg(QStringLiteral("NurApiWriteTagByEPC failed"));
+        emit writingFailed();
+        ok = false;
+    }
+    adjustPower(remembered);
+    return ok;
+}

@@ -1,0 +1,67 @@
+#pragma once
+// The Nordic ID reader driver over the NUR API library.
+//
+// Library notifications carry only the handle; a process-wide map, guarded
+// by one lock, leads from it to the reader. The notification function never
+// touches a reader: it hands the work to the reader's thread as a queued
+// call, in notification order.
+
+#include "platform/nurapi/nurapi.h"
+#include "readers/ravelreader.h"
+
+#include <QVariantMap>
+
+class RavelVeror : public RavelReader
+{
+    Q_OBJECT
+
+public:
+    explicit RavelVeror(QObject *parent = nullptr);
+    ~RavelVeror() override;
+
+    using RavelReader::readerconnect;
+
+    QString findNearestEpc() override;
+    bool writeTag(QByteArray oldepc, QByteArray newepc) override;
+
+    // Applies antenna mask, per-antenna power and receiver sensitivity.
+    void configureReader();
+    // Reads the device information and sets the device properties from it.
+    QVariantMap getInfo();
+
+    NUR_HANDLE handle() const { return m_handle; }
+
+    // The NUR error name followed by a space; empty for unknown codes.
+    static QString nurErrorName(int code);
+    static void logNurErrorName(int code);
+
+    // The transmit level for a global power in percent (0 full .. 19 lowest)
+    // and for a per-antenna power.
+    static int globalPowerLevel(int powerpercent);
+    static int antennaPowerLevel(int powerpercent);
+
+    // The reader registered for a library handle (null when none).
+    static RavelVeror *readerForHandle(NUR_HANDLE handle);
+
+public slots:
+    void readerconnect(QString port) override;
+    void readerdisconnect() override;
+    void scan() override;
+    void pollStart() override;
+    void pollEnd() override;
+    void loadSettings() override;
+    void saveSettings() override;
+    void adjustPower(int powerpercent);
+
+private:
+    static void notificationFunction(NUR_HANDLE hApi, uint32_t timestamp, int type,
+                                     const void *data, int dataLen);
+    void releaseHandle();
+    void handleLog(NUR_HANDLE handle, const QString &text);
+    void handleTransportDisconnected(NUR_HANDLE handle);
+    void handleInventoryStream(NUR_HANDLE handle, bool stopped);
+
+    NUR_HANDLE m_handle = NUR_INVALID_HANDLE;
+    uint8_t m_oldEpc[12] = {};
+    uint8_t m_newEpc[12] = {};
+};

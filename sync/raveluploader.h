@@ -1,0 +1,49 @@
+#pragma once
+// Puts one local file into a section folder of the user's media folder on
+// the server (unless the server already holds the same content) and
+// returns the "ravel://" reference to store in the record.
+
+#include <QObject>
+#include <QString>
+
+class QNetworkAccessManager;
+
+class RavelUploader : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString section READ section WRITE setSection NOTIFY sectionChanged)
+    Q_PROPERTY(QString filepath READ filepath WRITE setFilepath NOTIFY filepathChanged)
+
+public:
+    explicit RavelUploader(QObject *parent = nullptr);
+
+    QString section() const { return m_section; }
+    QString filepath() const { return m_filepath; }
+
+    // A "file:" address is uploaded and its reference returned; any other
+    // address comes back unchanged; a missing file gives the empty text.
+    Q_INVOKABLE QString uploadFile(QString address);
+
+    // The name a local file is uploaded under.
+    static QString uploadName(const QString &fileName);
+    // A value for a quoted parameter of Content-Disposition.
+    static QByteArray quotedParameter(const QString &value);
+
+    // Time limit for each of the two requests.
+    static void setTimeoutMs(int ms);
+
+public slots:
+    void setSection(QString section);
+    void setFilepath(QString filepath);
+    void getUploadProgress(qlonglong bytesSent, qlonglong bytesTotal);
+
+signals:
+    void sectionChanged(QString section);
+    void filepathChanged(QString filepath);
+    void uploadProgress(qlonglong bytesSent, qlonglong bytesTotal);
+
+private:
+    QString m_section = QStringLiteral("templates");
+    QString m_filepath;
+    QNetworkAccessManager *m_manager = nullptr;
+};

@@ -1,0 +1,322 @@
+// Clean copy of a large catalogue from the local server, beside a plain
+// prepared-statement bulk insert of the same rows in one transaction; and
+// the building and compressing of an upload of 50,000 changed rows.
+// Run by hand: bench_cleancopy [products] [items] [changed]
+
+#include "app/appsettings.h"
+#include "app/database.h"
+#include "sync/ravelsynccontroller.h"
+#include "sync/syncdatabase.h"
+#include "common/devserverprocess.h"
+#include "common/scriptedserver.h"
+#include "common/testenv.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QJsonDocument>
+#include <QSettings>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include <atomic>
+#include <cstdio>
+
+namespace {
+
+void dropDebug(QtMsgType type, const QMessageLogContext &, const QString &msg)
+{
+    if (type != QtDebugMsg && type != QtInfoMsg)
+        std::fprintf(stderr, "%s\n", qPrintable(msg));
+}
+
+bool execRaw(sqlite3 *db, const char *sql)
+{
+    char *err = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+        std::fprintf(stderr, "SQL failed: %s\n", err);
+        sqlite3_free(err);
+        return false;
+    }
+    return true;
+}
+
+// Adds products and tagged items (a transponder and its product instance
+// each) to the server's store.
+bool fillStore(const QString &file, int products, int items)
+{
+    sqlite3 *db = nullptr;
+    if (sqlite3_open(QFile::encodeName(file).constData(), &db) != SQLITE_OK)
+        return false;
+    execRaw(db, "BEGIN");
+    sqlite3_stmt *p = nullptr, *t = nullptr, *i = nullptr;
+    sqlite3_prepare_v2(db,
+                       "INSERT INTO products (product_id, title, description, sku, gtin, brand_id, category_id, "
+                       "manufacturer_id, price, created, modified) VALUES (?, ?, ?, ?, ?, 1, 1, 1, ?, "
+                       "'2024-01-01 00:00:00', '2024-01-01 00:00:00')",
+                       -1, &p, nullptr);
+    sqlite3_prepare_v2(db,
+                       "INSERT INTO transponders (transponder_id, epc, created, modified) VALUES (?, ?, "
+                       "'2024-01-01 00:00:00', '2024-01-01 00:00:00')",
+                       -1, &t, nullptr);
+    sqlite3_prepare_v2(db,
+                       "INSERT INTO productinstances (productinstance_id, product_id, transponder_id, location_id, "
+                       "created, modified) VALUES (?, ?, ?, 1, '2024-01-01 00:00:00', '2024-01-01 00:00:00')",
+                       -1, &i, nullptr);
+    const int firstProduct = 100000, firstItem = 1000000;
+    for (int n = 0; n < products; ++n) {
+        const QByteArray title = QStringLiteral("Bench frame %1").arg(n).toUtf8();
+        const QByteArray sku = QStringLiteral("BF-%1").arg(n, 6, 10, QLatin1Char('0')).toUtf8();
+        sqlite3_bind_int64(p, 1, firstProduct + n);
+        sqlite3_bind_text(p, 2, title.constData(), title.size(), SQLITE_TRANSIENT);
+        sqlite3_bind_text(p, 3, "Acetate frame, full rim", -1, SQLITE_STATIC);
+        sqlite3_bind_text(p, 4, sku.constData(), sku.size(), SQLITE_TRANSIENT);
+        sqlite3_bind_int64(p, 5, 5061000000000LL + n);
+        sqlite3_bind_double(p, 6, 49.0 + n % 200);
+        sqlite3_step(p);
+        sqlite3_reset(p);
+    }
+    for (int n = 0; n < items; ++n) {
+        const QByteArray epc = QStringLiteral("E2801170000%1").arg(n, 13, 16, QLatin1Char('0')).toUpper().toUtf8();
+        sqlite3_bind_int64(t, 1, firstItem + n);
+        sqlite3_bind_text(t, 2, epc.constData(), epc.size(), SQLITE_TRANSIENT);
+        sqlite3_step(t);
+        sqlite3_reset(t);
+        sqlite3_bind_int64(i, 1, firstItem + n);
+        sqlite3_bind_int64(i, 2, firstProduct + n % qMax(1, products));
+        sqlite3_bind_int64(i, 3, firstItem + n);
+        sqlite3_step(i);
+        sqlite3_reset(i);
+    }
+    sqlite3_finalize(p);
+    sqlite3_finalize(t);
+    sqlite3_finalize(i);
+    const bool ok = execRaw(db, "COMMIT");
+    sqlite3_close(db);
+    return ok;
+}
+
+bool waitFor(RavelSyncController &c)
+{
+    QEventLoop loop;
+    QObject::connect(&c, &RavelSyncController::operationComplete, &loop, &QEventLoop::quit);
+    loop.exec();
+    return c.lastOperationSucceeded();
+}
+
+qint64 localRows()
+{
+    qint64 total = 0;
+    for (const QString &table : SyncDatabase::serverTables()) {
+        QSqlQuery q;
+        if (q.exec(QStringLiteral("SELECT COUNT(*) FROM %1").arg(SyncDatabase::quoted(table))) && q.next())
+            total += q.value(0).toLongLong();
+    }
+    return total;
+}
+
+// The server's rows of every table it sends, inserted with one prepared
+// statement per table into a fresh database in one transaction.
+double plainInsert(const QString &storeFile, const QString &target, qint64 *rows)
+{
+    sqlite3 *src = nullptr, *dst = nullptr;
+    sqlite3_open(QFile::encodeName(storeFile).constData(), &src);
+    QFile::remove(target);
+    sqlite3_open(QFile::encodeName(target).constData(), &dst);
+    execRaw(dst, TestEnv::schemaSql().constData());
+
+    // Read everything first: the timing covers the inserts only.
+    struct Table
+    {
+        QByteArray insert;
+        int columns = 0;
+        QVector<QVector<QVariant>> rows;
+    };
+    QVector<Table> tables;
+    for (const QString &name : SyncDatabase::serverTables()) {
+        if (name == QLatin1String("calendar_table"))
+            continue;
+        sqlite3_stmt *s = nullptr;
+        if (sqlite3_prepare_v2(src, QStringLiteral("SELECT * FROM \"%1\"").arg(name).toUtf8().constData(), -1, &s,
+                               nullptr)
+            != SQLITE_OK)
+            continue;
+        Table t;
+        t.columns = sqlite3_column_count(s);
+        QStringList marks;
+        for (int c = 0; c < t.columns; ++c)
+            marks << QStringLiteral("?");
+        t.insert = QStringLiteral("INSERT INTO \"%1\" VALUES (%2)").arg(name, marks.join(", ")).toUtf8();
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            QVector<QVariant> row(t.columns);
+            for (int c = 0; c < t.columns; ++c) {
+                switch (sqlite3_column_type(s, c)) {
+                case SQLITE_INTEGER: row[c] = qlonglong(sqlite3_column_int64(s, c)); break;
+                case SQLITE_FLOAT: row[c] = sqlite3_column_double(s, c); break;
+                case SQLITE_NULL: break;
+                default:
+                    row[c] = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, c)));
+                }
+            }
+            t.rows.append(row);
+        }
+        sqlite3_finalize(s);
+        tables.append(t);
+    }
+    sqlite3_close(src);
+
+    QElapsedTimer clock;
+    clock.start();
+    *rows = 0;
+    execRaw(dst, "BEGIN");
+    for (const Table &t : qAsConst(tables)) {
+        sqlite3_stmt *ins = nullptr;
+        sqlite3_prepare_v2(dst, t.insert.constData(), -1, &ins, nullptr);
+        for (const QVector<QVariant> &row : t.rows) {
+            for (int c = 0; c < t.columns; ++c) {
+                const QVariant &v = row.at(c);
+                if (!v.isValid())
+                    sqlite3_bind_null(ins, c + 1);
+                else if (v.userType() == QMetaType::LongLong)
+                    sqlite3_bind_int64(ins, c + 1, v.toLongLong());
+                else if (v.userType() == QMetaType::Double)
+                    sqlite3_bind_double(ins, c + 1, v.toDouble());
+                else {
+                    const QByteArray text = v.toString().toUtf8();
+                    sqlite3_bind_text(ins, c + 1, text.constData(), text.size(), SQLITE_TRANSIENT);
+                }
+            }
+            sqlite3_step(ins);
+            sqlite3_reset(ins);
+            ++*rows;
+        }
+        sqlite3_finalize(ins);
+    }
+    execRaw(dst, "COMMIT");
+    const double secs = clock.nsecsElapsed() / 1e9;
+    sqlite3_close(dst);
+    return secs;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    TestEnv::isolate();
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("BENCH_DEBUG"))
+        qInstallMessageHandler(dropDebug);
+    const QStringList args = app.arguments();
+    const int products = args.size() > 1 ? args.at(1).toInt() : 100000;
+    const int items = args.size() > 2 ? args.at(2).toInt() : 200000;
+    const int changed = args.size() > 3 ? args.at(3).toInt() : 50000;
+
+    if (!DevServerProcess::available()) {
+        std::fprintf(stderr, "ravel-devserver is not built\n");
+        return 1;
+    }
+    QTemporaryDir dir;
+    DevServerProcess server;
+    if (!server.start(dir.path())) {
+        std::fprintf(stderr, "server: %s\n", qPrintable(server.errorString()));
+        return 1;
+    }
+    server.stop();
+    const QString storeFile = QDir(dir.path()).filePath("devserver-store/devserver.db");
+    if (!fillStore(storeFile, products, items)) {
+        std::fprintf(stderr, "cannot fill %s\n", qPrintable(storeFile));
+        return 1;
+    }
+    if (!server.start(dir.path())) {
+        std::fprintf(stderr, "server: %s\n", qPrintable(server.errorString()));
+        return 1;
+    }
+    QSettings(QStringLiteral("Merovant"), QStringLiteral("Ravel")).setValue("ravelurl", server.baseUrl());
+    AppSettings settings;
+    Database::openDefault();
+
+    // ---- clean copy ----
+    RavelSyncController c;
+    c.setUsername(DevServerProcess::AdminUser);
+    c.setPassword(DevServerProcess::AdminPassword);
+    QElapsedTimer clock;
+    clock.start();
+    c.performOperation("newcopy");
+    if (!waitFor(c)) {
+        std::fprintf(stderr, "clean copy failed: %s\n", qPrintable(c.errormsg()));
+        return 1;
+    }
+    const double copySecs = clock.nsecsElapsed() / 1e9;
+    const qint64 copied = localRows();
+    server.stop();
+
+    qint64 plainRows = 0;
+    const double plainSecs = plainInsert(storeFile, QDir(dir.path()).filePath("plain.db"), &plainRows);
+
+    std::printf("clean copy from the local server: %lld rows (%d products, %d tagged items + demo data) in %.2f s = %.0f rows/s\n",
+                copied, products, items, copySecs, copied / copySecs);
+    std::printf("plain prepared-statement insert, one transaction: %lld rows in %.2f s = %.0f rows/s\n", plainRows,
+                plainSecs, plainRows / plainSecs);
+    std::printf("ratio clean copy / plain insert: %.3f\n", (copied / copySecs) / (plainRows / plainSecs));
+
+    // ---- upload of changed rows ----
+    const QString since = QDateTime::currentDateTimeUtc().addSecs(1).toString("yyyy-MM-dd HH:mm:ss");
+    QSettings(QStringLiteral("Merovant"), QStringLiteral("Ravel")).setValue("lastSynced", since);
+    settings.loadSettings();
+    {
+        QSqlQuery q;
+        q.exec(QStringLiteral("UPDATE products SET modified='2099-01-01 00:00:00' WHERE product_id IN "
+                              "(SELECT product_id FROM products ORDER BY product_id DESC LIMIT %1)")
+                   .arg(changed));
+    }
+    // A peer that confirms every page without storing it: the figure is the
+    // device's work (select, JSON, gzip, post).
+    ScriptedServer peer;
+    std::atomic<qint64> compressed{0}, plain{0};
+    std::atomic<int> pages{0};
+    peer.on("/syncapi/syncupload", [](const httplib::Request &, httplib::Response &res) {
+        res.set_content(R"({"result":"success","task":"syncupload","sync_id":1,"rowsprocessed":{}})", "application/json");
+    });
+    peer.on("/syncapi/syncupload/1", [&](const httplib::Request &req, httplib::Response &res) {
+        compressed += QByteArray::fromStdString(req.get_header_value("Content-Length")).toLongLong();
+        plain += qint64(req.body.size());
+        ++pages;
+        const QJsonObject data = QJsonDocument::fromJson(QByteArray::fromStdString(req.body)).object()
+                                     .value("syncdata").toObject();
+        QJsonObject processed;
+        for (auto it = data.begin(); it != data.end(); ++it)
+            processed.insert(it.key(), it.value().toArray().size());
+        res.set_content(QJsonDocument(QJsonObject{{"result", "success"}, {"task", "syncuploaddata"}, {"sync_id", 1},
+                                                  {"rowsprocessed", processed}})
+                            .toJson(QJsonDocument::Compact)
+                            .toStdString(),
+                        "application/json");
+    });
+    peer.on("/syncapi/synccomplete/1", [](const httplib::Request &, httplib::Response &res) {
+        res.set_content(R"({"result":"success","task":"syncuploadcomplete"})", "application/json");
+    });
+    peer.on("/syncapi/getsync", [](const httplib::Request &, httplib::Response &res) {
+        res.set_content(R"({"result":"success","task":"getsync","dbrequests":[]})", "application/json");
+    });
+    if (peer.start() <= 0)
+        return 1;
+    QSettings(QStringLiteral("Merovant"), QStringLiteral("Ravel")).setValue("ravelurl", peer.baseUrl());
+    clock.restart();
+    c.performOperation("syncupload");
+    if (!waitFor(c)) {
+        std::fprintf(stderr, "upload failed: %s\n", qPrintable(c.errormsg()));
+        return 1;
+    }
+    const double uploadSecs = clock.nsecsElapsed() / 1e9;
+    peer.stop();
+    std::printf("upload of %d changed rows: %d pages, %.2f s = %.0f rows/s; JSON %.1f MB gzipped to %.1f MB (%.1f%%)\n",
+                changed, int(pages), uploadSecs, changed / uploadSecs, plain / 1048576.0, compressed / 1048576.0,
+                plain ? 100.0 * compressed / plain : 0.0);
+    return 0;
+}

@@ -1,0 +1,87 @@
+#pragma once
+// Runs the local Ravel server (ravel-devserver) as a child process for a
+// test: a free loopback port, a fresh store in a folder of the test's
+// choosing, failure injection and a clean stop.
+//
+//   DevServerProcess srv;
+//   QVERIFY2(srv.start(tempDir.path()), qPrintable(srv.errorString()));
+//   appsettings.setRavelurl(srv.baseUrl());            // "http://127.0.0.1:<port>/"
+//   srv.fail(DevServerProcess::ErrorReply, "syncapi/getsync");
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+class DevServerProcess
+{
+public:
+    // Log-ins of the demo data.
+    static constexpr const char *AdminUser = "demo";
+    static constexpr const char *AdminPassword = "demo";
+    static constexpr const char *ClerkUser = "clerk";
+    static constexpr const char *ClerkPassword = "clerk";
+    // OAuth client registered in the demo data (the program's defaults).
+    static constexpr const char *OAuthClientId = "7b1e03f5a92c48d06e3f1a8b5c09d274";
+    static constexpr const char *OAuthClientSecret = "3fa81c07d6e2b5940c7e19a2f6d38b05";
+
+    enum Failure {
+        RefuseLogin,     // login refused as with a wrong password
+        ErrorReply,      // {"result":"error","errormsg":"Injected failure"}
+        MalformedJson,   // body that is not JSON
+        TruncatedGzip,   // gzip-encoded body cut in half
+        DropConnection,  // connection closed mid-body
+        Slow,            // real answer after delayMs
+        Blank            // empty body
+    };
+
+    DevServerProcess() = default;
+    ~DevServerProcess();
+    DevServerProcess(const DevServerProcess &) = delete;
+    DevServerProcess &operator=(const DevServerProcess &) = delete;
+
+    // True when the server binary was built (RAVEL_DEVSERVER_BIN).
+    static bool available();
+    static QString binary();
+
+    // Starts the server with its store in <folder>/devserver-store (created
+    // with the demo data when absent; reused when present). Waits until it
+    // listens. extraArgs go to the command line as they are.
+    bool start(const QString &folder, const QStringList &extraArgs = {});
+    // Asks the server to shut down and waits; kills it if it does not go.
+    void stop();
+    bool isRunning() const;
+
+    int port() const { return m_port; }
+    QString baseUrl() const;   // "http://127.0.0.1:<port>/"
+    QString errorString() const { return m_error; }
+    QString output() const { return m_output; }
+
+    // Failure injection: applies to the next `count` requests whose path
+    // contains `path` (empty: every request); count -1 = until reset.
+    bool fail(Failure failure, const QString &path = QString(), int count = 1, int delayMs = 0);
+    bool resetFailures();   // also clears the request log
+
+    // What the server received, oldest first: {"path", "message", "outcome"}
+    // (passwords masked).
+    QJsonArray requests();
+    QStringList requestPaths();
+    // E-mails the server accepted: {"email", "subject", "filter", "created"}.
+    QJsonArray outbox();
+    // Rows of one schema table in the server's store (-1 on failure).
+    int rowCount(const QString &table);
+
+    // Plain HTTP to the server without the program's classes. `body` is sent
+    // as it is; returns the HTTP status (0 on connection failure).
+    int request(const QByteArray &method, const QString &path, const QByteArray &body,
+                QByteArray *replyBody = nullptr, const QList<QPair<QByteArray, QByteArray>> &headers = {});
+
+private:
+    QJsonObject controlJson(const QByteArray &method, const QString &path, const QByteArray &body = QByteArray());
+
+    QProcess *m_process = nullptr;
+    int m_port = 0;
+    QString m_error;
+    QString m_output;
+};

@@ -1,0 +1,446 @@
+// The local Ravel server's single-message path (one JSON object posted to
+// the base address) and its REST side (OAuth password grant, bearer tokens).
+
+#include "common/devserverprocess.h"
+#include "common/testenv.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QJsonDocument>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QUrlQuery>
+#include <QtTest/QtTest>
+
+namespace {
+
+QString nowText(int offsetSeconds = 0)
+{
+    return QDateTime::currentDateTimeUtc().addSecs(offsetSeconds).toString("yyyy-MM-dd HH:mm:ss");
+}
+
+qint64 asInt(const QJsonValue &value)
+{
+    return static_cast<qint64>(value.toDouble());
+}
+
+} // namespace
+
+class TestDevServerMessages : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void login_data();
+    void login();
+    void cleanCopyRegistersTheDevice();
+    void syncUploadsAndSendsServerCopies();
+    void permissionOverride_data();
+    void permissionOverride();
+    void unknownTaskIsAnError();
+    void tokenGrant_data();
+    void tokenGrant();
+    void refreshTokenIsUsedOnce();
+    void tokenEndpointFailures();
+    void restNeedsALiveToken_data();
+    void restNeedsALiveToken();
+    void quickScansRoundTrip();
+
+private:
+    QJsonObject send(const QJsonObject &message, int *status = nullptr);
+    QJsonObject base(const QString &task, const QString &user = "demo", const QString &password = "demo") const;
+    int tokenRequest(const QList<QPair<QString, QString>> &fields, QJsonObject *reply,
+                     const QByteArray &basic = QByteArray(), QByteArray *headers = nullptr);
+    QString accessToken(QString *refresh = nullptr);
+    int rest(const QByteArray &method, const QString &path, const QString &token, const QJsonObject &body,
+             QJsonObject *reply);
+
+    QTemporaryDir m_dir;
+    DevServerProcess m_srv;
+};
+
+void TestDevServerMessages::initTestCase()
+{
+    if (!DevServerProcess::available())
+        QSKIP("ravel-devserver is not built");
+    QVERIFY2(m_srv.start(m_dir.path()), qPrintable(m_srv.errorString()));
+}
+
+void TestDevServerMessages::init()
+{
+    QVERIFY(m_srv.resetFailures());
+}
+
+QJsonObject TestDevServerMessages::base(const QString &task, const QString &user, const QString &password) const
+{
+    return QJsonObject{{"username", user}, {"password", password}, {"device_id", 0}, {"app_version", "1.3.31"},
+                       {"app_build", "2112061759"}, {"app_platform", "windows"}, {"task", task}};
+}
+
+QJsonObject TestDevServerMessages::send(const QJsonObject &message, int *status)
+{
+    QByteArray body;
+    const int code = m_srv.request("POST", QString(), QJsonDocument(message).toJson(), &body);
+    if (status)
+        *status = code;
+    return QJsonDocument::fromJson(body).object();
+}
+
+void TestDevServerMessages::login_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("accepted");
+
+    QTest::newRow("administrator") << "demo" << "demo" << true;
+    QTest::newRow("clerk") << "clerk" << "clerk" << true;
+    QTest::newRow("wrong password") << "clerk" << "demo" << false;
+}
+
+void TestDevServerMessages::login()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    QFETCH(bool, accepted);
+
+    QJsonObject m = base("login", user, password);
+    m.insert("schema", QJsonObject());
+    const QJsonObject reply = send(m);
+    QCOMPARE(reply.value("result").toString(), QString(accepted ? "success" : "error"));
+    if (accepted) {
+        QCOMPARE(reply.value("task").toString(), QString("login"));
+        QVERIFY(asInt(reply.value("user_id")) > 0);
+        QCOMPARE(asInt(reply.value("device_id")), qint64(0)); // a clean copy registers the device
+    } else {
+        QCOMPARE(reply.value("errormsg").toString(), QString("Incorrect username or password"));
+    }
+}
+
+void TestDevServerMessages::cleanCopyRegistersTheDevice()
+{
+    QJsonObject m = base("clean_copy");
+    m.insert("location_id", 2);
+    m.insert("device_title", "Till 2");
+    const QJsonObject reply = send(m);
+    QCOMPARE(reply.value("task").toString(), QString("clean_copy"));
+    const qint64 device = asInt(reply.value("device_id"));
+    QVERIFY(device > 0);
+
+    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "cleancopy");
+    db.setDatabaseName(":memory:");
+    QVERIFY(db.open());
+    QSqlQuery q(db);
+    for (const QString &s : reply.value("dbschema").toString().split(';')) {
+        if (!s.trimmed().isEmpty())
+            QVERIFY2(q.exec(s.trimmed()), qPrintable(q.lastError().text()));
+    }
+    for (const QJsonValue &s : reply.value("dbdata").toArray())
+        QVERIFY2(q.exec(s.toString()), qPrintable(q.lastError().text()));
+    QVERIFY(q.exec(QStringLiteral("SELECT title, location_id FROM devices WHERE device_id=%1").arg(device)));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString(), QString("Till 2"));
+    QCOMPARE(q.value(1).toInt(), 2);
+    QVERIFY(q.exec("SELECT COUNT(*) FROM products"));
+    QVERIFY(q.next());
+    QVERIFY(q.value(0).toInt() >= 300);
+
+    // The same device asking again keeps its id and may move.
+    m.insert("device_id", device);
+    m.insert("location_id", 3);
+    const QJsonObject again = send(m);
+    QCOMPARE(asInt(again.value("device_id")), device);
+}
+
+void TestDevServerMessages::syncUploadsAndSendsServerCopies()
+{
+    QJsonObject copy = base("clean_copy");
+    copy.insert("location_id", 1);
+    copy.insert("device_title", "Sync Test");
+    const qint64 device = asInt(send(copy).value("device_id"));
+
+    const QString t = nowText();
+    QJsonObject m = base("sync");
+    m.insert("device_id", device);
+    m.insert("lastsyncdate", nowText(-2));
+    m.insert("thissyncdate", t);
+    QJsonObject data;
+    data.insert("brands", QJsonArray{QJsonObject{{"brand_id", 9500}, {"title", "Single Path Brand"},
+                                                 {"created", t}, {"modified", t}, {"status", 0}}});
+    data.insert("products", QJsonArray{QJsonObject{{"product_id", 9501}, {"title", "Single Path Product"},
+                                                   {"brand_id", 9500}, {"created", t}, {"modified", t}}});
+    data.insert("interactions", QJsonArray{QJsonObject{{"interaction_id", 60}, {"device_id", device},
+                                                       {"start", t}, {"end", t}, {"duration", 4}}});
+    data.insert("interactionproducts", QJsonArray{
+        QJsonObject{{"interactionproduct_id", 61}, {"interaction_id", 60}, {"productinstance_id", 2},
+                    {"start", t}, {"end", t}, {"duration", 4}},
+        QJsonObject{{"interactionproduct_id", 62}, {"interaction_id", 999}, {"productinstance_id", 2},
+                    {"start", t}, {"end", t}, {"duration", 4}}});
+    m.insert("syncdata", data);
+    const int interactionProducts = m_srv.rowCount("interactionproducts");
+
+    const QJsonObject reply = send(m);
+    QCOMPARE(reply.value("task").toString(), QString("sync"));
+    QCOMPARE(reply.value("thissyncdate").toString(), t);
+    QCOMPARE(asInt(reply.value("device_id")), device);
+    // Only the product of an interaction in the message is taken.
+    QCOMPARE(m_srv.rowCount("interactionproducts"), interactionProducts + 1);
+
+    const QJsonObject todelete = reply.value("todelete").toObject();
+    const QJsonObject toinsert = reply.value("toinsert").toObject();
+    QVERIFY(todelete.value("brands").toArray().contains(QJsonObject{{"brand_id", 9500}}));
+    QVERIFY(todelete.value("interactionproducts").toArray().contains(QJsonObject{{"interactionproduct_id", 61}}));
+    qint64 brand = 0;
+    for (const QJsonValue &row : toinsert.value("brands").toArray()) {
+        if (row.toObject().value("title").toString() == "Single Path Brand")
+            brand = asInt(row.toObject().value("brand_id"));
+    }
+    QVERIFY(brand > 0 && brand != 9500);
+    bool productFound = false;
+    for (const QJsonValue &row : toinsert.value("products").toArray()) {
+        if (row.toObject().value("title").toString() == "Single Path Product") {
+            productFound = true;
+            QCOMPARE(asInt(row.toObject().value("brand_id")), brand);
+        }
+    }
+    QVERIFY(productFound);
+    // Every inserted row is deleted first, so a device's insert cannot clash.
+    for (auto it = toinsert.begin(); it != toinsert.end(); ++it)
+        QVERIFY(todelete.value(it.key()).toArray().size() >= it.value().toArray().size());
+}
+
+void TestDevServerMessages::permissionOverride_data()
+{
+    QTest::addColumn<QString>("pouser");
+    QTest::addColumn<QString>("popass");
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("level");
+    QTest::addColumn<bool>("granted");
+
+    QTest::newRow("administrator grants write") << "demo" << "demo" << "permissions/products" << "write" << true;
+    QTest::newRow("administrator grants read") << "demo" << "demo" << "reports" << "read" << true;
+    QTest::newRow("clerk cannot grant write") << "clerk" << "clerk" << "products" << "write" << false;
+    QTest::newRow("clerk grants read") << "clerk" << "clerk" << "products" << "read" << true;
+    QTest::newRow("wrong password") << "demo" << "clerk" << "products" << "write" << false;
+    QTest::newRow("unknown section") << "demo" << "demo" << "kitchen" << "write" << false;
+    QTest::newRow("unknown level") << "demo" << "demo" << "products" << "admin" << false;
+}
+
+void TestDevServerMessages::permissionOverride()
+{
+    QFETCH(QString, pouser);
+    QFETCH(QString, popass);
+    QFETCH(QString, section);
+    QFETCH(QString, level);
+    QFETCH(bool, granted);
+
+    // The device strips "permissions/"; a bare section is taken as it is.
+    const QString bare = section.startsWith("permissions/") ? section.mid(12) : section;
+    QJsonObject m = base("permissionoverride", "clerk", "clerk");
+    m.insert("pouser", pouser);
+    m.insert("popass", popass);
+    m.insert("posection", bare);
+    m.insert("polevel", level);
+    const QJsonObject reply = send(m);
+    QCOMPARE(reply.value("result").toString(), QString(granted ? "success" : "error"));
+    if (granted) {
+        QCOMPARE(reply.value("task").toString(), QString("permissionoverride"));
+        QCOMPARE(reply.value("section").toString(), bare);
+        QCOMPARE(reply.value("newlevel").toString(), level);
+        QCOMPARE(asInt(reply.value("user_id")), qint64(2)); // still the clerk's session
+    }
+}
+
+void TestDevServerMessages::unknownTaskIsAnError()
+{
+    const QJsonObject reply = send(base("dance"));
+    QCOMPARE(reply.value("result").toString(), QString("error"));
+    QVERIFY(reply.value("errormsg").toString().contains("dance"));
+}
+
+int TestDevServerMessages::tokenRequest(const QList<QPair<QString, QString>> &fields, QJsonObject *reply,
+                                        const QByteArray &basic, QByteArray *headers)
+{
+    QUrlQuery form;
+    for (const auto &f : fields)
+        form.addQueryItem(f.first, QString::fromLatin1(QUrl::toPercentEncoding(f.first == "scope" ? f.second : f.second)));
+    QList<QPair<QByteArray, QByteArray>> h{{"Content-Type", "application/x-www-form-urlencoded"}};
+    if (!basic.isEmpty())
+        h << qMakePair(QByteArray("Authorization"), "Basic " + basic.toBase64());
+    QByteArray body;
+    const int status = m_srv.request("POST", "api/oauth/token", form.query(QUrl::FullyEncoded).toUtf8(), &body, h);
+    if (headers)
+        *headers = body;
+    *reply = QJsonDocument::fromJson(body).object();
+    return status;
+}
+
+void TestDevServerMessages::tokenGrant_data()
+{
+    QTest::addColumn<QString>("grant");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("secret");
+    QTest::addColumn<bool>("basicOnly");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("error");
+
+    const QString secret = DevServerProcess::OAuthClientSecret;
+    QTest::newRow("password grant") << "password" << "demo" << secret << false << 200 << QString();
+    QTest::newRow("client in basic header") << "password" << "demo" << secret << true << 200 << QString();
+    QTest::newRow("wrong user password") << "password" << "nope" << secret << false << 400 << "invalid_grant";
+    QTest::newRow("wrong client secret") << "password" << "demo" << "00000000000000000000000000000000" << false << 401
+                                         << "invalid_client";
+    QTest::newRow("no client") << "password" << "demo" << QString() << false << 401 << "invalid_client";
+    QTest::newRow("other grant") << "client_credentials" << "demo" << secret << false << 400 << "unsupported_grant_type";
+}
+
+void TestDevServerMessages::tokenGrant()
+{
+    QFETCH(QString, grant);
+    QFETCH(QString, password);
+    QFETCH(QString, secret);
+    QFETCH(bool, basicOnly);
+    QFETCH(int, status);
+    QFETCH(QString, error);
+
+    QList<QPair<QString, QString>> fields{{"grant_type", grant}, {"username", "demo"}, {"password", password},
+                                          {"scope", "readonly write"}};
+    QByteArray basic;
+    if (basicOnly)
+        basic = QByteArray(DevServerProcess::OAuthClientId) + ":" + secret.toUtf8();
+    else if (!secret.isEmpty())
+        fields << qMakePair(QString("client_id"), QString(DevServerProcess::OAuthClientId))
+               << qMakePair(QString("client_secret"), secret);
+    QJsonObject reply;
+    QCOMPARE(tokenRequest(fields, &reply, basic), status);
+    if (status == 200) {
+        QCOMPARE(reply.value("access_token").toString().size(), 64);
+        QCOMPARE(reply.value("refresh_token").toString().size(), 64);
+        QCOMPARE(reply.value("token_type").toString(), QString("Bearer"));
+        QCOMPARE(reply.value("expires_in").toInt(), 3600);
+        QCOMPARE(reply.value("scope").toString(), QString("readonly write"));
+    } else {
+        QCOMPARE(reply.value("error").toString(), error);
+        QVERIFY(!reply.contains("access_token"));
+    }
+}
+
+QString TestDevServerMessages::accessToken(QString *refresh)
+{
+    QJsonObject reply;
+    tokenRequest({{"grant_type", "password"}, {"username", "demo"}, {"password", "demo"}, {"scope", "readonly write"},
+                  {"client_id", DevServerProcess::OAuthClientId}, {"client_secret", DevServerProcess::OAuthClientSecret}},
+                 &reply);
+    if (refresh)
+        *refresh = reply.value("refresh_token").toString();
+    return reply.value("access_token").toString();
+}
+
+void TestDevServerMessages::refreshTokenIsUsedOnce()
+{
+    QString refresh;
+    QVERIFY(!accessToken(&refresh).isEmpty());
+    const QList<QPair<QString, QString>> fields{{"grant_type", "refresh_token"}, {"refresh_token", refresh},
+                                                {"client_id", DevServerProcess::OAuthClientId},
+                                                {"client_secret", DevServerProcess::OAuthClientSecret}};
+    QJsonObject reply;
+    QCOMPARE(tokenRequest(fields, &reply), 200);
+    const QString renewed = reply.value("access_token").toString();
+    QVERIFY(!renewed.isEmpty());
+    QJsonObject list;
+    QCOMPARE(rest("GET", "api/quickscans?location_id=0", renewed, QJsonObject(), &list), 200);
+    QCOMPARE(tokenRequest(fields, &reply), 400);
+}
+
+void TestDevServerMessages::tokenEndpointFailures()
+{
+    const QList<QPair<QString, QString>> fields{{"grant_type", "password"}, {"username", "demo"}, {"password", "demo"},
+                                                {"client_id", DevServerProcess::OAuthClientId},
+                                                {"client_secret", DevServerProcess::OAuthClientSecret}};
+    QJsonObject reply;
+    QVERIFY(m_srv.fail(DevServerProcess::RefuseLogin, "api/oauth/token"));
+    QCOMPARE(tokenRequest(fields, &reply), 400);
+    QCOMPARE(reply.value("error").toString(), QString("invalid_grant"));
+    QVERIFY(m_srv.fail(DevServerProcess::MalformedJson, "api/oauth/token"));
+    QCOMPARE(tokenRequest(fields, &reply), 200);
+    QVERIFY(reply.isEmpty());
+    QCOMPARE(tokenRequest(fields, &reply), 200);
+    QVERIFY(reply.contains("access_token"));
+}
+
+int TestDevServerMessages::rest(const QByteArray &method, const QString &path, const QString &token,
+                                const QJsonObject &body, QJsonObject *reply)
+{
+    QByteArray answer;
+    const int status = m_srv.request(method, path, body.isEmpty() ? QByteArray() : QJsonDocument(body).toJson(),
+                                     &answer, {{"Authorization", "Bearer " + token.toUtf8()}});
+    *reply = QJsonDocument::fromJson(answer).object();
+    return status;
+}
+
+void TestDevServerMessages::restNeedsALiveToken_data()
+{
+    QTest::addColumn<QString>("token");
+    QTest::newRow("empty token") << QString();
+    QTest::newRow("made-up token") << QString(64, QChar('a'));
+}
+
+void TestDevServerMessages::restNeedsALiveToken()
+{
+    QFETCH(QString, token);
+    QJsonObject reply;
+    QCOMPARE(rest("GET", "api/quickscans?location_id=1", token, QJsonObject(), &reply), 403);
+    QCOMPARE(reply.value("result").toString(), QString("error"));
+    QCOMPARE(rest("POST", "api/quickscan", token, QJsonObject{{"data", QJsonObject()}}, &reply), 403);
+}
+
+void TestDevServerMessages::quickScansRoundTrip()
+{
+    const QString token = accessToken();
+    QVERIFY(!token.isEmpty());
+    const QJsonObject data{{"products", QJsonArray{QJsonObject{{"product_id", 3}, {"quantity", 2}}}},
+                           {"epcs", QJsonArray{"E28011700000000000000001"}},
+                           {"note", "Front window"},
+                           {"location_id", 1}};
+    QJsonObject reply;
+    QCOMPARE(rest("POST", "api/quickscan", token, QJsonObject{{"data", data}}, &reply), 200);
+    QCOMPARE(reply.value("result").toString(), QString("success"));
+    const qint64 id = asInt(reply.value("quickscan_id"));
+    QVERIFY(id > 0);
+
+    QCOMPARE(rest("GET", "api/quickscans?location_id=1&search=window", token, QJsonObject(), &reply), 200);
+    QCOMPARE(reply.value("recordsTotal").toInt(), 1);
+    const QJsonObject row = reply.value("data").toArray().first().toObject();
+    QCOMPARE(row.value("note").toString(), QString("Front window"));
+    QCOMPARE(row.value("tags").toInt(), 1);
+    QCOMPARE(row.value("products").toInt(), 1);
+    QCOMPARE(rest("GET", "api/quickscans?location_id=2", token, QJsonObject(), &reply), 200);
+    QCOMPARE(reply.value("recordsTotal").toInt(), 0);
+
+    QCOMPARE(rest("GET", QStringLiteral("api/quickscan/%1").arg(id), token, QJsonObject(), &reply), 200);
+    const QJsonObject scan = reply.value("data").toObject();
+    QCOMPARE(scan.value("quickscan_id").toString(), QString::number(id));
+    QCOMPARE(scan.value("location_id").toString(), QString("1"));
+    const QJsonObject product = scan.value("products").toArray().first().toObject();
+    QCOMPARE(product.value("product_id").toString(), QString("3"));
+    QCOMPARE(product.value("quantity").toInt(), 2);
+    QVERIFY(!product.value("title").toString().isEmpty());
+
+    const int mails = m_srv.outbox().size();
+    QCOMPARE(rest("POST", QStringLiteral("api/quickscan/%1/email").arg(id), token,
+                  QJsonObject{{"exportemail", "boss@example.com"}, {"exportfilter", ""}}, &reply), 200);
+    QCOMPARE(reply.value("result").toString(), QString("success"));
+    QCOMPARE(rest("POST", QStringLiteral("api/quickscan/%1/email").arg(id), token,
+                  QJsonObject{{"exportemail", "not-an-address"}, {"exportfilter", ""}}, &reply), 200);
+    QCOMPARE(reply.value("result").toString(), QString("error"));
+    QCOMPARE(m_srv.outbox().size(), mails + 1);
+    QCOMPARE(rest("GET", "api/quickscan/999999", token, QJsonObject(), &reply), 404);
+}
+
+RAVEL_TEST_MAIN(TestDevServerMessages)
+#include "tst_messages.moc"

@@ -1,0 +1,1010 @@
+// The local Ravel server, spoken to over plain HTTP: schema, log-in, clean
+// copy paging, uploads with server ids, incremental download, stock-count
+// steps, e-mail and the injected failures.
+
+#include "common/devserverprocess.h"
+#include "common/testenv.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest/QtTest>
+
+#include <zlib.h>
+
+namespace {
+
+QByteArray gzip(const QByteArray &data)
+{
+    z_stream zs{};
+    deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+    QByteArray out(static_cast<int>(deflateBound(&zs, static_cast<uLong>(data.size()))) + 32, '\0');
+    zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
+    zs.avail_in = static_cast<uInt>(data.size());
+    zs.next_out = reinterpret_cast<Bytef *>(out.data());
+    zs.avail_out = static_cast<uInt>(out.size());
+    deflate(&zs, Z_FINISH);
+    out.resize(static_cast<int>(zs.total_out));
+    deflateEnd(&zs);
+    return out;
+}
+
+bool gunzip(const QByteArray &data, QByteArray *out)
+{
+    z_stream zs{};
+    inflateInit2(&zs, 15 + 32);
+    zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
+    zs.avail_in = static_cast<uInt>(data.size());
+    char buffer[8192];
+    int rc = Z_OK;
+    out->clear();
+    while (rc == Z_OK) {
+        zs.next_out = reinterpret_cast<Bytef *>(buffer);
+        zs.avail_out = sizeof(buffer);
+        rc = inflate(&zs, Z_NO_FLUSH);
+        out->append(buffer, static_cast<int>(sizeof(buffer) - zs.avail_out));
+        if (rc == Z_OK && zs.avail_in == 0 && zs.avail_out != 0)
+            break;
+    }
+    inflateEnd(&zs);
+    return rc == Z_STREAM_END;
+}
+
+bool validTimeText(const QString &text)
+{
+    return QRegularExpression("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}$").match(text).hasMatch();
+}
+
+QString nowText(int offsetSeconds = 0)
+{
+    return QDateTime::currentDateTimeUtc().addSecs(offsetSeconds).toString("yyyy-MM-dd HH:mm:ss");
+}
+
+// A device's local database, filled the way a device fills it: schema text
+// split at ";" and data statements one by one.
+class LocalDb
+{
+public:
+    explicit LocalDb(const QString &name) : m_name(name)
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name);
+        db.setDatabaseName(":memory:");
+        db.open();
+    }
+    ~LocalDb() { QSqlDatabase::removeDatabase(m_name); }
+
+    QSqlDatabase db() const { return QSqlDatabase::database(m_name); }
+
+    QStringList run(const QStringList &statements)
+    {
+        QStringList failures;
+        QSqlQuery q(db());
+        for (const QString &s : statements) {
+            if (s.trimmed().isEmpty())
+                continue;
+            if (!q.exec(s.trimmed()))
+                failures << q.lastError().text() + " IN " + s.left(120);
+        }
+        return failures;
+    }
+
+    QStringList runArray(const QJsonArray &array)
+    {
+        QStringList statements;
+        for (const QJsonValue &v : array)
+            statements << v.toString();
+        return run(statements);
+    }
+
+    QVariant scalar(const QString &sql)
+    {
+        QSqlQuery q(db());
+        if (!q.exec(sql) || !q.next())
+            return QVariant();
+        return q.value(0);
+    }
+
+    // The schema description a device sends with its login.
+    QJsonObject schemaDescription()
+    {
+        QJsonObject schema;
+        QSqlQuery tables(db());
+        tables.exec("SELECT name FROM sqlite_master WHERE type='table'");
+        while (tables.next()) {
+            const QString name = tables.value(0).toString();
+            QJsonArray columns;
+            QSqlQuery info(db());
+            info.exec(QStringLiteral("PRAGMA table_info(\"%1\")").arg(name));
+            while (info.next())
+                columns.append(QJsonObject{{"name", info.value(1).toString()}, {"type", info.value(2).toString()}});
+            schema.insert(name, columns);
+        }
+        return schema;
+    }
+
+private:
+    QString m_name;
+};
+
+} // namespace
+
+class TestDevServer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+
+    void healthAndSchemaServed();
+    void login_data();
+    void login();
+    void everyRequestChecksThePassword_data();
+    void everyRequestChecksThePassword();
+    void loginNextStep_data();
+    void loginNextStep();
+    void plainBodyAccepted();
+    void badRequestBodies_data();
+    void badRequestBodies();
+    void unknownPathIsNotFound();
+    void cleanCopyRebuildsTheDatabase();
+    void uploadAssignsIdsAndRemapsReferences();
+    void uploadOfAServerRowKeepsItsId();
+    void uploadedValueForms();
+    void emptyPageConfirmsTheRemainder();
+    void uploadPagesAreBounded();
+    void unknownUploadIsRefused();
+    void interactionsCarryTheirProducts();
+    void incrementalDownloadSendsOnlyChanges();
+    void syncStartAppliesAndAnswers();
+    void stockCountSteps_data();
+    void stockCountSteps();
+    void discrepancyPagesAreConfirmedAndDeleted();
+    void updateLocationAppliesConfirmedStock();
+    void email_data();
+    void email();
+    void failureModes_data();
+    void failureModes();
+    void failureCountAndPathAreHonoured();
+    void storeSurvivesRestart();
+    void stopsOnTerminate();
+
+private:
+    QJsonObject message(const QString &user = "demo", const QString &password = "demo", qint64 device_id = 0,
+                        const QString &lastsync = "0000-00-00 00:00:00") const;
+    QJsonObject post(const QString &path, const QJsonObject &message, int *status = nullptr);
+    QJsonObject loggedInMessage(LocalDb *device = nullptr);
+    void cleanCopy(LocalDb &device, const QJsonObject &message);
+    void download(LocalDb &device, const QJsonObject &reply, const QJsonObject &message);
+
+    QTemporaryDir m_dir;
+    DevServerProcess m_srv;
+    qint64 m_device = 0;
+};
+
+void TestDevServer::initTestCase()
+{
+    if (!DevServerProcess::available())
+        QSKIP("ravel-devserver is not built");
+    QVERIFY(m_dir.isValid());
+    QVERIFY2(m_srv.start(m_dir.path()), qPrintable(m_srv.errorString()));
+    const QJsonObject login = post("syncapi/login", message());
+    m_device = login.value("device_id").toVariant().toLongLong();
+    QVERIFY(m_device > 0);
+}
+
+void TestDevServer::cleanupTestCase()
+{
+    m_srv.stop();
+}
+
+void TestDevServer::init()
+{
+    QVERIFY(m_srv.resetFailures());
+}
+
+QJsonObject TestDevServer::message(const QString &user, const QString &password, qint64 device_id,
+                                   const QString &lastsync) const
+{
+    return QJsonObject{{"username", user},         {"password", password},       {"device_id", device_id},
+                       {"app_version", "1.3.31"},  {"app_build", "2112061759"}, {"app_platform", "windows"},
+                       {"displayunit", false},     {"lastsyncdate", lastsync},  {"thissyncdate", nowText()}};
+}
+
+QJsonObject TestDevServer::post(const QString &path, const QJsonObject &message, int *status)
+{
+    QByteArray body;
+    const int code = m_srv.request("POST", path, gzip(QJsonDocument(message).toJson()), &body,
+                                   {{"Content-Encoding", "gzip"}});
+    if (status)
+        *status = code;
+    return QJsonDocument::fromJson(body).object();
+}
+
+QJsonObject TestDevServer::loggedInMessage(LocalDb *device)
+{
+    QJsonObject m = message("demo", "demo", m_device, nowText(-3600));
+    if (device)
+        cleanCopy(*device, m);
+    return m;
+}
+
+void TestDevServer::cleanCopy(LocalDb &device, const QJsonObject &message)
+{
+    const QJsonObject schema = post("syncapi/getschema", message);
+    QCOMPARE(schema.value("task").toString(), QString("getschema"));
+    QCOMPARE(device.run(schema.value("dbschema").toString().split(';')), QStringList());
+    for (const QJsonValue &page : schema.value("dbrequests").toArray()) {
+        const QJsonObject data = post(page.toString(), message);
+        QCOMPARE(data.value("task").toString(), QString("getdata"));
+        QCOMPARE(device.runArray(data.value("dbdata").toArray()), QStringList());
+    }
+}
+
+void TestDevServer::download(LocalDb &device, const QJsonObject &reply, const QJsonObject &message)
+{
+    const QString since = reply.value("serverlastsync").toString();
+    const QJsonObject totals = reply.value("dbtotals").toObject();
+    for (auto it = totals.begin(); it != totals.end(); ++it) {
+        QSqlQuery q(device.db());
+        q.prepare(QStringLiteral("DELETE FROM %1 WHERE (created>=:created OR modified>=:modified)").arg(it.key()));
+        q.bindValue(":created", since);
+        q.bindValue(":modified", since);
+        q.exec(); // tables without these columns keep their rows, as on a device
+    }
+    for (const QJsonValue &page : reply.value("dbrequests").toArray()) {
+        const QJsonObject data = post(page.toString(), message);
+        QCOMPARE(data.value("task").toString(), QString("syncdata"));
+        QCOMPARE(device.runArray(data.value("dbdata").toArray()), QStringList());
+    }
+}
+
+void TestDevServer::healthAndSchemaServed()
+{
+    QByteArray body;
+    QCOMPARE(m_srv.request("GET", "health", QByteArray(), &body), 200);
+    QCOMPARE(QJsonDocument::fromJson(body).object().value("status").toString(), QString("ok"));
+
+    QCOMPARE(m_srv.request("GET", "schema", QByteArray(), &body), 200);
+    QFile schema(QStringLiteral(RAVEL_SCHEMA_FILE));
+    QVERIFY(schema.open(QIODevice::ReadOnly));
+    QCOMPARE(body, schema.readAll());
+}
+
+void TestDevServer::login_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<int>("userId");
+
+    QTest::newRow("administrator") << "demo" << "demo" << true << 1;
+    QTest::newRow("restricted clerk") << "clerk" << "clerk" << true << 2;
+    QTest::newRow("wrong password") << "demo" << "clerk" << false << 0;
+    QTest::newRow("password case matters") << "demo" << "DEMO" << false << 0;
+    QTest::newRow("unknown user") << "nobody" << "demo" << false << 0;
+    QTest::newRow("empty user") << "" << "" << false << 0;
+}
+
+void TestDevServer::login()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    QFETCH(bool, accepted);
+    QFETCH(int, userId);
+
+    const QJsonObject reply = post("syncapi/login", message(user, password, m_device));
+    if (accepted) {
+        QCOMPARE(reply.value("result").toString(), QString("success"));
+        QCOMPARE(reply.value("task").toString(), QString("login"));
+        QCOMPARE(reply.value("user_id").toInt(), userId);
+        QCOMPARE(reply.value("device_id").toVariant().toLongLong(), m_device);
+    } else {
+        QCOMPARE(reply.value("result").toString(), QString("error"));
+        QCOMPARE(reply.value("errormsg").toString(), QString("Incorrect username or password"));
+        QVERIFY(!reply.contains("user_id"));
+    }
+}
+
+void TestDevServer::everyRequestChecksThePassword_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::newRow("schema") << "syncapi/getschema";
+    QTest::newRow("data page") << "syncapi/getdata/products/0";
+    QTest::newRow("upload") << "syncapi/syncupload";
+    QTest::newRow("upload page") << "syncapi/syncupload/1";
+    QTest::newRow("complete") << "syncapi/synccomplete/1";
+    QTest::newRow("getsync") << "syncapi/getsync";
+    QTest::newRow("sync start") << "syncapi/sync/start";
+    QTest::newRow("stock count") << "syncapi/stockcount/1/mergescans";
+    QTest::newRow("email") << "syncapi/location/1/email";
+}
+
+void TestDevServer::everyRequestChecksThePassword()
+{
+    QFETCH(QString, path);
+    const QJsonObject reply = post(path, message("demo", "wrong", m_device));
+    QCOMPARE(reply.value("result").toString(), QString("error"));
+    QCOMPARE(reply.value("errormsg").toString(), QString("Incorrect username or password"));
+}
+
+void TestDevServer::loginNextStep_data()
+{
+    QTest::addColumn<bool>("knownDevice");
+    QTest::addColumn<QString>("lastsync");
+    QTest::addColumn<QString>("dropTable");
+    QTest::addColumn<QString>("nextstep");
+
+    QTest::newRow("synced device with full schema") << true << nowText(-60) << QString() << "sync";
+    QTest::newRow("never synchronised") << true << "0000-00-00 00:00:00" << QString() << "newcopy";
+    QTest::newRow("schema lacks a table") << true << nowText(-60) << "labels" << "newcopy";
+    QTest::newRow("unknown device") << false << nowText(-60) << QString() << "newcopy";
+}
+
+void TestDevServer::loginNextStep()
+{
+    QFETCH(bool, knownDevice);
+    QFETCH(QString, lastsync);
+    QFETCH(QString, dropTable);
+    QFETCH(QString, nextstep);
+
+    QFile file(QStringLiteral(RAVEL_SCHEMA_FILE));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    LocalDb device("nextstep");
+    QCOMPARE(device.run(QString::fromUtf8(file.readAll()).split(';')), QStringList());
+    if (!dropTable.isEmpty())
+        device.run({"DROP TABLE " + dropTable});
+
+    const qint64 device_id = knownDevice ? m_device : 0;
+    QJsonObject m = message("demo", "demo", device_id, lastsync);
+    m.insert("schema", device.schemaDescription());
+    const QJsonObject reply = post("syncapi/login", m);
+    QCOMPARE(reply.value("nextstep").toString(), nextstep);
+    if (knownDevice) {
+        QCOMPARE(reply.value("device_id").toVariant().toLongLong(), m_device);
+    } else {
+        // An unknown device is registered and gets its id.
+        QVERIFY(reply.value("device_id").toVariant().toLongLong() > m_device);
+    }
+}
+
+void TestDevServer::plainBodyAccepted()
+{
+    QByteArray body;
+    QCOMPARE(m_srv.request("POST", "syncapi/login", QJsonDocument(message("demo", "demo", m_device)).toJson(), &body),
+             200);
+    QCOMPARE(QJsonDocument::fromJson(body).object().value("task").toString(), QString("login"));
+}
+
+void TestDevServer::badRequestBodies_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("errormsg");
+    QByteArray packed = gzip("{\"username\":\"demo\",\"password\":\"demo\"}");
+    packed.chop(packed.size() / 2);
+    QTest::newRow("not json") << QByteArray("username=demo") << "Request is not a JSON object";
+    QTest::newRow("json array") << QByteArray("[1,2]") << "Request is not a JSON object";
+    QTest::newRow("cut gzip") << packed << "Request body is not valid gzip";
+}
+
+void TestDevServer::badRequestBodies()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QString, errormsg);
+    QByteArray reply;
+    QCOMPARE(m_srv.request("POST", "syncapi/login", body, &reply), 400);
+    QCOMPARE(QJsonDocument::fromJson(reply).object().value("errormsg").toString(), errormsg);
+}
+
+void TestDevServer::unknownPathIsNotFound()
+{
+    int status = 0;
+    const QJsonObject reply = post("syncapi/nosuchthing", message(), &status);
+    QCOMPARE(status, 404);
+    QCOMPARE(reply.value("result").toString(), QString("error"));
+}
+
+void TestDevServer::cleanCopyRebuildsTheDatabase()
+{
+    const QJsonObject m = message("demo", "demo", m_device);
+    const QJsonObject schema = post("syncapi/getschema", m);
+    QCOMPARE(schema.value("result").toString(), QString("success"));
+    QCOMPARE(schema.value("user_id").toInt(), 1);
+    QCOMPARE(schema.value("device_id").toVariant().toLongLong(), m_device);
+    QVERIFY(!schema.value("dbschema").toString().contains("--"));
+
+    LocalDb device("cleancopy");
+    QCOMPARE(device.run(schema.value("dbschema").toString().split(';')), QStringList());
+    QCOMPARE(device.scalar("SELECT COUNT(*) FROM calendar_table").toInt(), 7670);
+    QCOMPARE(device.scalar("SELECT dw FROM calendar_table WHERE dt='2026-12-14'").toInt(), 1); // a Monday
+
+    const QJsonArray pages = schema.value("dbrequests").toArray();
+    QVERIFY(!pages.isEmpty());
+    for (const QJsonValue &page : pages) {
+        QVERIFY(page.toString().startsWith("syncapi/getdata/"));
+        const QJsonObject data = post(page.toString(), m);
+        QCOMPARE(data.value("task").toString(), QString("getdata"));
+        const QJsonArray statements = data.value("dbdata").toArray();
+        QVERIFY(statements.size() <= 500);
+        QCOMPARE(device.runArray(statements), QStringList());
+    }
+    const QJsonObject totals = schema.value("dbtotals").toObject();
+    for (auto it = totals.begin(); it != totals.end(); ++it)
+        QCOMPARE(device.scalar("SELECT COUNT(*) FROM " + it.key()).toInt(), it.value().toInt());
+    QVERIFY(totals.value("products").toInt() >= 300);
+    QCOMPARE(totals.value("locations").toInt(), 3);
+    QVERIFY(!totals.contains("calendar_table"));
+
+    // The demo estate as the Parts expect it.
+    QCOMPARE(device.scalar("SELECT COUNT(*) FROM locations WHERE type='STORE'").toInt(), 2);
+    QCOMPARE(device.scalar("SELECT COUNT(*) FROM transponders WHERE length(epc)<>24 OR epc<>upper(epc)").toInt(), 0);
+    QCOMPARE(device.scalar("SELECT title FROM client LIMIT 1").toString(), QString("Merovant Demo Optics"));
+    const QJsonObject admin = QJsonDocument::fromJson(
+        device.scalar("SELECT permissions FROM users WHERE user_id=1").toString().toUtf8()).object();
+    QCOMPARE(admin.value("products").toString(), QString("write"));
+    const QJsonObject clerk = QJsonDocument::fromJson(
+        device.scalar("SELECT permissions FROM users WHERE user_id=2").toString().toUtf8()).object();
+    QCOMPARE(clerk.value("usergroup_id").toInt(), 2);
+    QVERIFY(!clerk.value("location_filters").toArray().isEmpty());
+    // Nothing of the server's own bookkeeping, and no password material.
+    QCOMPARE(device.scalar("SELECT COUNT(*) FROM sqlite_master WHERE name LIKE 'srv_%'").toInt(), 0);
+    QSqlQuery columns(device.db());
+    QVERIFY(columns.exec("PRAGMA table_info(users)"));
+    while (columns.next())
+        QVERIFY(!columns.value(1).toString().contains("pass") && !columns.value(1).toString().contains("hash"));
+    // Location stock adds up.
+    QCOMPARE(device.scalar("SELECT COUNT(*) FROM quantityproducts WHERE total<>tagged+untagged").toInt(), 0);
+    QCOMPARE(device.scalar("SELECT COUNT(*) FROM quantitytags").toInt(),
+             device.scalar("SELECT SUM(tagged) FROM quantityproducts").toInt());
+}
+
+void TestDevServer::uploadAssignsIdsAndRemapsReferences()
+{
+    LocalDb device("upload");
+    QJsonObject m = loggedInMessage(&device);
+    const int brandsBefore = m_srv.rowCount("brands");
+    const QString created = nowText();
+
+    QJsonObject first = m;
+    first.insert("dbtotals", QJsonObject{{"brands", 1}, {"products", 1}});
+    const QJsonObject start = post("syncapi/syncupload", first);
+    QCOMPARE(start.value("task").toString(), QString("syncupload"));
+    const qint64 sync_id = start.value("sync_id").toVariant().toLongLong();
+    QVERIFY(sync_id > 0);
+
+    QJsonObject brandPage = m;
+    brandPage.insert("syncdata", QJsonObject{{"brands", QJsonArray{QJsonObject{
+        {"brand_id", 9001}, {"title", "Local Brand"}, {"description", ""}, {"bgimage", ""}, {"status", 0},
+        {"created", created}, {"createdby", 1}, {"modified", created}, {"modifiedby", 1}}}}});
+    const QJsonObject brandReply = post(QStringLiteral("syncapi/syncupload/%1").arg(sync_id), brandPage);
+    QCOMPARE(brandReply.value("task").toString(), QString("syncuploaddata"));
+    QCOMPARE(brandReply.value("sync_id").toVariant().toLongLong(), sync_id);
+    QCOMPARE(brandReply.value("rowsprocessed").toObject(), (QJsonObject{{"brands", 1}}));
+
+    QJsonObject productPage = m;
+    productPage.insert("syncdata", QJsonObject{{"products", QJsonArray{QJsonObject{
+        {"product_id", 9002}, {"title", "Local Product"}, {"brand_id", 9001}, {"category_id", 1},
+        {"gtin", ""}, {"price", 12.5}, {"status", 0}, {"created", created}, {"createdby", 1},
+        {"modified", created}, {"modifiedby", 1}}}}});
+    const QJsonObject productReply = post(QStringLiteral("syncapi/syncupload/%1").arg(sync_id), productPage);
+    QCOMPARE(productReply.value("rowsprocessed").toObject(), (QJsonObject{{"products", 1}}));
+
+    const QJsonObject complete = post(QStringLiteral("syncapi/synccomplete/%1").arg(sync_id), m);
+    QCOMPARE(complete.value("task").toString(), QString("syncuploadcomplete"));
+    const QJsonObject todelete = complete.value("todelete").toObject();
+    QCOMPARE(todelete.value("brands").toArray(), (QJsonArray{QJsonObject{{"brand_id", 9001}}}));
+    QCOMPARE(todelete.value("products").toArray(), (QJsonArray{QJsonObject{{"product_id", 9002}}}));
+    QCOMPARE(m_srv.rowCount("brands"), brandsBefore + 1);
+
+    // The device deletes its copies and downloads the server's.
+    device.run({"DELETE FROM brands WHERE brand_id=9001", "DELETE FROM products WHERE product_id=9002"});
+    const QJsonObject getsync = post("syncapi/getsync", m);
+    QCOMPARE(getsync.value("task").toString(), QString("getsync"));
+    QVERIFY(getsync.value("dbtotals").toObject().contains("brands"));
+    download(device, getsync, m);
+    const qint64 brand = device.scalar("SELECT brand_id FROM brands WHERE title='Local Brand'").toLongLong();
+    QVERIFY(brand > 0 && brand != 9001);
+    QCOMPARE(device.scalar("SELECT brand_id FROM products WHERE title='Local Product'").toLongLong(), brand);
+    QCOMPARE(device.scalar("SELECT gtin FROM products WHERE title='Local Product'").toInt(), 0); // "" is NULL
+    QCOMPARE(device.scalar("SELECT COUNT(*) FROM brands WHERE brand_id=9001").toInt(), 0);
+}
+
+void TestDevServer::uploadOfAServerRowKeepsItsId()
+{
+    LocalDb device("update");
+    QJsonObject m = loggedInMessage(&device);
+    const int before = m_srv.rowCount("products");
+    const QString created = device.scalar("SELECT created FROM products WHERE product_id=5").toString();
+
+    QJsonObject first = m;
+    first.insert("dbtotals", QJsonObject{{"products", 1}});
+    const qint64 sync_id = post("syncapi/syncupload", first).value("sync_id").toVariant().toLongLong();
+    QJsonObject page = m;
+    page.insert("syncdata", QJsonObject{{"products", QJsonArray{QJsonObject{
+        {"product_id", 5}, {"title", "Renamed Product"}, {"created", created}, {"modified", nowText()}}}}});
+    post(QStringLiteral("syncapi/syncupload/%1").arg(sync_id), page);
+    post(QStringLiteral("syncapi/synccomplete/%1").arg(sync_id), m);
+    QCOMPARE(m_srv.rowCount("products"), before);
+
+    const QJsonObject getsync = post("syncapi/getsync", m);
+    download(device, getsync, m);
+    QCOMPARE(device.scalar("SELECT title FROM products WHERE product_id=5").toString(), QString("Renamed Product"));
+    QCOMPARE(device.scalar("SELECT COUNT(*) FROM products").toInt(), before);
+}
+
+void TestDevServer::uploadedValueForms()
+{
+    LocalDb device("forms");
+    QJsonObject m = loggedInMessage(&device);
+    const int before = m_srv.rowCount("brands");
+    QJsonObject first = m;
+    first.insert("dbtotals", QJsonObject{{"brands", 2}});
+    const qint64 sync_id = post("syncapi/syncupload", first).value("sync_id").toVariant().toLongLong();
+    QJsonObject page = m;
+    page.insert("syncdata", QJsonObject{{"brands", QJsonArray{
+        QJsonValue("not a row"),
+        QJsonObject{{"brand_id", 9100}, {"title", "Value Forms"}, {"description", QJsonValue::Null},
+                    {"status", true}, {"bgimage", QJsonObject{{"a", 1}}}, {"createdby", "7"},
+                    {"created", nowText()}, {"unknowncolumn", "ignored"}}}}});
+    // Both entries are confirmed, so the device moves on; only the row is stored.
+    QCOMPARE(post(QStringLiteral("syncapi/syncupload/%1").arg(sync_id), page).value("rowsprocessed").toObject(),
+             (QJsonObject{{"brands", 2}}));
+    QCOMPARE(m_srv.rowCount("brands"), before + 1);
+    post(QStringLiteral("syncapi/synccomplete/%1").arg(sync_id), m);
+    download(device, post("syncapi/getsync", m), m);
+    QSqlQuery q(device.db());
+    QVERIFY(q.exec("SELECT description, status, bgimage, createdby FROM brands WHERE title='Value Forms'"));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString(), QString("")); // NOT NULL text: null becomes ''
+    QCOMPARE(q.value(1).toInt(), 1);
+    QCOMPARE(q.value(2).toString(), QString("{\"a\":1}"));
+    QCOMPARE(q.value(3).toInt(), 7);
+}
+
+void TestDevServer::emptyPageConfirmsTheRemainder()
+{
+    QJsonObject m = loggedInMessage();
+    QJsonObject first = m;
+    first.insert("dbtotals", QJsonObject{{"brands", 3}});
+    const qint64 sync_id = post("syncapi/syncupload", first).value("sync_id").toVariant().toLongLong();
+    QJsonObject page = m;
+    page.insert("syncdata", QJsonObject{{"brands", QJsonArray()}});
+    const QJsonObject reply = post(QStringLiteral("syncapi/syncupload/%1").arg(sync_id), page);
+    QCOMPARE(reply.value("rowsprocessed").toObject(), (QJsonObject{{"brands", 3}}));
+}
+
+void TestDevServer::uploadPagesAreBounded()
+{
+    // A device that never confirms anything would ask for pages forever.
+    QJsonObject m = loggedInMessage();
+    QJsonObject first = m;
+    first.insert("dbtotals", QJsonObject{{"brands", 1}});
+    const qint64 sync_id = post("syncapi/syncupload", first).value("sync_id").toVariant().toLongLong();
+    QJsonObject reply;
+    int pages = 0;
+    for (; pages < 100; ++pages) {
+        reply = post(QStringLiteral("syncapi/syncupload/%1").arg(sync_id), m);
+        if (reply.value("result").toString() == "error")
+            break;
+        QCOMPARE(reply.value("rowsprocessed").toObject(), QJsonObject());
+    }
+    QVERIFY(pages < 100);
+    QVERIFY(reply.value("errormsg").toString().contains("more pages"));
+}
+
+void TestDevServer::unknownUploadIsRefused()
+{
+    QJsonObject m = loggedInMessage();
+    QCOMPARE(post("syncapi/syncupload/999999", m).value("result").toString(), QString("error"));
+    QCOMPARE(post("syncapi/synccomplete/999999", m).value("result").toString(), QString("error"));
+    // Another user's upload is not this user's to complete.
+    const qint64 sync_id = post("syncapi/syncupload", message("clerk", "clerk", m_device)).value("sync_id").toVariant().toLongLong();
+    QCOMPARE(post(QStringLiteral("syncapi/synccomplete/%1").arg(sync_id), m).value("result").toString(),
+             QString("error"));
+}
+
+void TestDevServer::interactionsCarryTheirProducts()
+{
+    QJsonObject m = loggedInMessage();
+    const int interactions = m_srv.rowCount("interactions");
+    const int products = m_srv.rowCount("interactionproducts");
+    QJsonObject first = m;
+    first.insert("dbtotals", QJsonObject{{"interactions", 1}});
+    const qint64 sync_id = post("syncapi/syncupload", first).value("sync_id").toVariant().toLongLong();
+    QJsonObject page = m;
+    const QString t = nowText();
+    page.insert("syncdata", QJsonObject{{"interactions", QJsonArray{QJsonObject{
+        {"interaction_id", 41}, {"device_id", m_device}, {"start", t}, {"end", t}, {"duration", 12},
+        {"interactionproducts", QJsonArray{
+            QJsonObject{{"interactionproduct_id", 1}, {"interaction_id", 41}, {"productinstance_id", 3},
+                        {"start", t}, {"end", t}, {"duration", 5}},
+            QJsonObject{{"interactionproduct_id", 2}, {"interaction_id", 41}, {"productinstance_id", 0},
+                        {"start", t}, {"end", t}, {"duration", 7}}}}}}}});
+    QCOMPARE(post(QStringLiteral("syncapi/syncupload/%1").arg(sync_id), page).value("rowsprocessed").toObject(),
+             (QJsonObject{{"interactions", 1}}));
+    const QJsonObject complete = post(QStringLiteral("syncapi/synccomplete/%1").arg(sync_id), m);
+    QCOMPARE(complete.value("todelete").toObject().value("interactions").toArray(),
+             (QJsonArray{QJsonObject{{"interaction_id", 41}}}));
+    QCOMPARE(m_srv.rowCount("interactions"), interactions + 1);
+    QCOMPARE(m_srv.rowCount("interactionproducts"), products + 2);
+}
+
+void TestDevServer::incrementalDownloadSendsOnlyChanges()
+{
+    LocalDb device("incremental");
+    const QJsonObject m = message("demo", "demo", m_device, nowText());
+    cleanCopy(device, m);
+    // Right after the copy only rows changed in this very second may come again.
+    const QJsonObject quiet = post("syncapi/getsync", m).value("dbtotals").toObject();
+    QVERIFY(!quiet.contains("transponders"));
+    QVERIFY(!quiet.contains("countries"));
+    QVERIFY(!quiet.contains("calendar_table"));
+
+    // Another device adds a brand; this device's next getsync brings it.
+    QJsonObject other = message("clerk", "clerk", m_device, nowText(-10));
+    other.insert("dbtotals", QJsonObject{{"brands", 1}});
+    const qint64 sync_id = post("syncapi/syncupload", other).value("sync_id").toVariant().toLongLong();
+    QJsonObject page = other;
+    page.insert("syncdata", QJsonObject{{"brands", QJsonArray{QJsonObject{
+        {"brand_id", 77}, {"title", "From Elsewhere"}, {"created", nowText()}, {"modified", nowText()}}}}});
+    post(QStringLiteral("syncapi/syncupload/%1").arg(sync_id), page);
+    post(QStringLiteral("syncapi/synccomplete/%1").arg(sync_id), other);
+
+    const QJsonObject reply = post("syncapi/getsync", m);
+    QVERIFY(validTimeText(reply.value("serverlastsync").toString()));
+    QVERIFY(reply.value("dbtotals").toObject().value("brands").toInt() >= 1);
+    const int productsBefore = device.scalar("SELECT COUNT(*) FROM products").toInt();
+    download(device, reply, m);
+    QCOMPARE(device.scalar("SELECT COUNT(*) FROM brands WHERE title='From Elsewhere'").toInt(), 1);
+    QCOMPARE(device.scalar("SELECT COUNT(*) FROM products").toInt(), productsBefore);
+    for (const QJsonValue &page : reply.value("dbrequests").toArray())
+        QVERIFY(page.toString().startsWith("syncapi/syncdata/"));
+}
+
+void TestDevServer::syncStartAppliesAndAnswers()
+{
+    QJsonObject m = message("demo", "demo", m_device, nowText(-5));
+    const int before = m_srv.rowCount("categories");
+    QJsonObject data;
+    data.insert("categories", QJsonArray{QJsonObject{{"category_id", 500}, {"title", "Whole Message"},
+                                                     {"created", nowText()}, {"modified", nowText()}}});
+    data.insert("brands", QJsonArray());
+    m.insert("syncdata", data);
+    const QJsonObject reply = post("syncapi/sync/start", m);
+    QCOMPARE(reply.value("task").toString(), QString("syncStart"));
+    QVERIFY(reply.contains("serverlastsync"));
+    QCOMPARE(reply.value("dbtotals").toObject().value("categories").toInt(), 1);
+    QCOMPARE(m_srv.rowCount("categories"), before + 1);
+    // The data pages of a "sync" carry the whole change set again: not applied twice.
+    for (const QJsonValue &page : reply.value("dbrequests").toArray())
+        QCOMPARE(post(page.toString(), m).value("task").toString(), QString("syncdata"));
+    QCOMPARE(m_srv.rowCount("categories"), before + 1);
+}
+
+void TestDevServer::stockCountSteps_data()
+{
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<QString>("task");
+    QTest::addColumn<int>("stageBefore");
+    QTest::addColumn<int>("stageAfter");
+
+    QTest::newRow("create") << QString() << "createstockcount" << 1 << 1;
+    QTest::newRow("merge") << "mergescans" << "mergescans" << 2 << 2;
+    QTest::newRow("generate") << "generatediscrepancies" << "generatediscrepancies" << 4 << 4;
+    QTest::newRow("finish first scan") << "finishscan1" << "finishscan1" << 2 << 3;
+    QTest::newRow("finish first scan twice") << "finishscan1" << "finishscan1" << 5 << 5;
+    QTest::newRow("finish verification") << "finishscan2" << "finishscan2" << 4 << 5;
+    QTest::newRow("delete") << "delete" << "deletestockcount" << 4 << 0;
+    QTest::newRow("update location") << "updatelocation" << "updatelocation" << 7 << 8;
+}
+
+void TestDevServer::stockCountSteps()
+{
+    QFETCH(QString, step);
+    QFETCH(QString, task);
+    QFETCH(int, stageBefore);
+    QFETCH(int, stageAfter);
+
+    LocalDb device("stockcount");
+    QJsonObject m = loggedInMessage(&device);
+    // The stock check reaches the server by upload, as a device sends it.
+    QJsonObject first = m;
+    first.insert("dbtotals", QJsonObject{{"stockinventory", 1}});
+    const qint64 sync_id = post("syncapi/syncupload", first).value("sync_id").toVariant().toLongLong();
+    QJsonObject page = m;
+    const QString created = nowText();
+    page.insert("syncdata", QJsonObject{{"stockinventory", QJsonArray{QJsonObject{
+        {"stockinventory_id", 3}, {"location_id", 1}, {"area_id", 0}, {"status", stageBefore},
+        {"created", created}, {"modified", created}}}}});
+    post(QStringLiteral("syncapi/syncupload/%1").arg(sync_id), page);
+    post(QStringLiteral("syncapi/synccomplete/%1").arg(sync_id), m);
+    device.run({"DELETE FROM stockinventory"});
+    download(device, post("syncapi/getsync", m), m);
+    const qint64 id = device.scalar("SELECT MAX(stockinventory_id) FROM stockinventory").toLongLong();
+    QVERIFY(id > 0);
+
+    const QString path = step.isEmpty() ? QStringLiteral("syncapi/stockcount")
+                                        : QStringLiteral("syncapi/stockcount/%1/%2").arg(id).arg(step);
+    const QJsonObject reply = post(path, m);
+    QCOMPARE(reply.value("result").toString(), QString("success"));
+    QCOMPARE(reply.value("task").toString(), task);
+    // None of these answers asks the device for more pages.
+    QVERIFY(!reply.contains("dbrequests"));
+    QVERIFY(!reply.contains("rowsprocessed"));
+    download(device, post("syncapi/getsync", m), m);
+    QCOMPARE(device.scalar(QStringLiteral("SELECT status FROM stockinventory WHERE stockinventory_id=%1").arg(id)).toInt(),
+             stageAfter);
+
+    if (!step.isEmpty()) {
+        const QJsonObject unknown = post(QStringLiteral("syncapi/stockcount/999999/%1").arg(step), m);
+        QCOMPARE(unknown.value("result").toString(), QString("error"));
+    }
+}
+
+void TestDevServer::discrepancyPagesAreConfirmedAndDeleted()
+{
+    LocalDb device("discrepancies");
+    QJsonObject m = loggedInMessage(&device);
+    QJsonObject first = m;
+    first.insert("dbtotals", QJsonObject{{"stockinventory", 1}});
+    const qint64 sync_id = post("syncapi/syncupload", first).value("sync_id").toVariant().toLongLong();
+    QJsonObject page = m;
+    page.insert("syncdata", QJsonObject{{"stockinventory", QJsonArray{QJsonObject{
+        {"stockinventory_id", 8}, {"location_id", 1}, {"status", 6}, {"created", nowText()}}}}});
+    post(QStringLiteral("syncapi/syncupload/%1").arg(sync_id), page);
+    post(QStringLiteral("syncapi/synccomplete/%1").arg(sync_id), m);
+    device.run({"DELETE FROM stockinventory"});
+    download(device, post("syncapi/getsync", m), m);
+    const qint64 id = device.scalar("SELECT MAX(stockinventory_id) FROM stockinventory").toLongLong();
+
+    QJsonObject discrepancies = m;
+    discrepancies.insert("discrepancies", QJsonArray{
+        QJsonObject{{"product_id", 1}, {"reasons", QJsonArray{
+            QJsonObject{{"reason", 0}, {"quantity", -2}, {"stockinventorydiscrepancy_id", 71}},
+            QJsonObject{{"reason", -1}, {"quantity", -1}, {"stockinventorydiscrepancy_id", 72}}}}},
+        QJsonObject{{"product_id", 2}, {"reasons", QJsonArray{
+            QJsonObject{{"reason", 0}, {"quantity", 3}, {"stockinventorydiscrepancy_id", 73}}}}}});
+    const QJsonObject reply = post(QStringLiteral("syncapi/stockcount/%1/updatediscrepancies").arg(id), discrepancies);
+    QCOMPARE(reply.value("task").toString(), QString("updatediscrepancies"));
+    QCOMPARE(reply.value("rowsprocessed").toObject(), (QJsonObject{{"stockinventorydiscrepancies", 2}}));
+    QCOMPARE(reply.value("todelete").toObject().value("stockinventorydiscrepancies").toArray().size(), 3);
+
+    download(device, post("syncapi/getsync", m), m);
+    QCOMPARE(device.scalar(QStringLiteral("SELECT SUM(quantity) FROM stockinventorydiscrepancies WHERE "
+                                          "stockinventory_id=%1").arg(id)).toInt(), 0);
+    QCOMPARE(device.scalar(QStringLiteral("SELECT COUNT(*) FROM stockinventorydiscrepancies WHERE "
+                                          "stockinventory_id=%1").arg(id)).toInt(), 3);
+
+    // Sending a product again replaces its rows; an empty page confirms nothing.
+    QJsonObject again = m;
+    again.insert("discrepancies", QJsonArray{QJsonObject{{"product_id", 2}, {"reasons", QJsonArray{
+        QJsonObject{{"reason", 0}, {"quantity", 1}, {"stockinventorydiscrepancy_id", 90}}}}}});
+    post(QStringLiteral("syncapi/stockcount/%1/updatediscrepancies").arg(id), again);
+    QJsonObject empty = m;
+    empty.insert("discrepancies", QJsonArray());
+    const QJsonObject none = post(QStringLiteral("syncapi/stockcount/%1/updatediscrepancies").arg(id), empty);
+    QCOMPARE(none.value("rowsprocessed").toObject(), QJsonObject());
+    QVERIFY(!none.contains("todelete"));
+    download(device, post("syncapi/getsync", m), m);
+    QCOMPARE(device.scalar(QStringLiteral("SELECT COUNT(*) FROM stockinventorydiscrepancies WHERE "
+                                          "stockinventory_id=%1 AND product_id=2").arg(id)).toInt(), 1);
+}
+
+void TestDevServer::updateLocationAppliesConfirmedStock()
+{
+    LocalDb device("updatelocation");
+    QJsonObject m = loggedInMessage(&device);
+    const qint64 locationSet = device.scalar("SELECT quantity_id FROM locations WHERE location_id=2").toLongLong();
+    const QString created = nowText();
+
+    // Upload a confirmed set holding 4 of product 10 and a stock check that owns it.
+    QJsonObject first = m;
+    first.insert("dbtotals", QJsonObject{{"quantities", 1}, {"quantityproducts", 1}, {"stockinventory", 1}});
+    const qint64 sync_id = post("syncapi/syncupload", first).value("sync_id").toVariant().toLongLong();
+    const QString base = QStringLiteral("syncapi/syncupload/%1").arg(sync_id);
+    QJsonObject page = m;
+    page.insert("syncdata", QJsonObject{{"quantities", QJsonArray{QJsonObject{
+        {"quantity_id", 9100}, {"owner", "scconfirmed"}, {"created", created}}}}});
+    post(base, page);
+    page.insert("syncdata", QJsonObject{{"quantityproducts", QJsonArray{QJsonObject{
+        {"quantityproduct_id", 9101}, {"quantity_id", 9100}, {"product_id", 10}, {"total", 4}, {"tagged", 0},
+        {"untagged", 4}, {"created", created}}}}});
+    post(base, page);
+    page.insert("syncdata", QJsonObject{{"stockinventory", QJsonArray{QJsonObject{
+        {"stockinventory_id", 9102}, {"location_id", 2}, {"area_id", 0}, {"confirmedquantity_id", 9100},
+        {"status", 7}, {"created", created}}}}});
+    post(base, page);
+    post(QStringLiteral("syncapi/synccomplete/%1").arg(sync_id), m);
+    device.run({"DELETE FROM stockinventory", "DELETE FROM quantities WHERE quantity_id=9100",
+                "DELETE FROM quantityproducts WHERE quantityproduct_id=9101"});
+    download(device, post("syncapi/getsync", m), m);
+    const qint64 check = device.scalar("SELECT stockinventory_id FROM stockinventory WHERE location_id=2").toLongLong();
+
+    QCOMPARE(post(QStringLiteral("syncapi/stockcount/%1/updatelocation").arg(check), m).value("task").toString(),
+             QString("updatelocation"));
+    download(device, post("syncapi/getsync", m), m);
+    QCOMPARE(device.scalar(QStringLiteral("SELECT total FROM quantityproducts WHERE quantity_id=%1 AND product_id=10")
+                               .arg(locationSet)).toInt(), 4);
+    QCOMPARE(device.scalar(QStringLiteral("SELECT SUM(total) FROM quantityproducts WHERE quantity_id=%1")
+                               .arg(locationSet)).toInt(), 4);
+    QCOMPARE(device.scalar(QStringLiteral("SELECT COUNT(*) FROM quantitytags WHERE quantity_id=%1 AND status=0")
+                               .arg(locationSet)).toInt(), 0);
+}
+
+void TestDevServer::email_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("accepted");
+
+    QTest::newRow("location") << "syncapi/location/1/email" << "manager@example.com" << true;
+    QTest::newRow("empty address") << "syncapi/location/1/email" << "" << false;
+    QTest::newRow("not an address") << "syncapi/location/1/email" << "manager" << false;
+    QTest::newRow("two addresses") << "syncapi/location/1/email" << "a@example.com\nb@example.com" << false;
+    QTest::newRow("unknown location") << "syncapi/location/999/email" << "manager@example.com" << false;
+}
+
+void TestDevServer::email()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, address);
+    QFETCH(bool, accepted);
+
+    const int before = m_srv.outbox().size();
+    QJsonObject m = message("demo", "demo", m_device);
+    m.insert("email", address);
+    m.insert("filter", "brand:Aurelia");
+    const QJsonObject reply = post(path, m);
+    QCOMPARE(reply.value("result").toString(), QString(accepted ? "success" : "error"));
+    const QJsonArray outbox = m_srv.outbox();
+    QCOMPARE(outbox.size(), before + (accepted ? 1 : 0));
+    if (accepted) {
+        QCOMPARE(reply.value("task").toString(), QString("email"));
+        QCOMPARE(outbox.last().toObject().value("email").toString(), address);
+        QCOMPARE(outbox.last().toObject().value("filter").toString(), QString("brand:Aurelia"));
+    }
+}
+
+void TestDevServer::failureModes_data()
+{
+    QTest::addColumn<int>("failure");
+    QTest::addColumn<QString>("path");
+
+    QTest::newRow("refuse login") << int(DevServerProcess::RefuseLogin) << "syncapi/login";
+    QTest::newRow("error reply") << int(DevServerProcess::ErrorReply) << "syncapi/getschema";
+    QTest::newRow("malformed json") << int(DevServerProcess::MalformedJson) << "syncapi/getschema";
+    QTest::newRow("truncated gzip") << int(DevServerProcess::TruncatedGzip) << "syncapi/getschema";
+    QTest::newRow("dropped connection") << int(DevServerProcess::DropConnection) << "syncapi/getschema";
+    QTest::newRow("slow") << int(DevServerProcess::Slow) << "syncapi/getschema";
+    QTest::newRow("blank") << int(DevServerProcess::Blank) << "syncapi/getschema";
+}
+
+void TestDevServer::failureModes()
+{
+    QFETCH(int, failure);
+    QFETCH(QString, path);
+
+    QVERIFY(m_srv.fail(DevServerProcess::Failure(failure), path, 1, 300));
+    const QByteArray body = gzip(QJsonDocument(message("demo", "demo", m_device)).toJson());
+    QByteArray reply;
+    QElapsedTimer clock;
+    clock.start();
+    const int status = m_srv.request("POST", path, body, &reply, {{"Content-Encoding", "gzip"}});
+    const QJsonObject object = QJsonDocument::fromJson(reply).object();
+
+    switch (DevServerProcess::Failure(failure)) {
+    case DevServerProcess::RefuseLogin:
+        QCOMPARE(object.value("errormsg").toString(), QString("Incorrect username or password"));
+        break;
+    case DevServerProcess::ErrorReply:
+        QCOMPARE(object.value("result").toString(), QString("error"));
+        QCOMPARE(object.value("errormsg").toString(), QString("Injected failure"));
+        break;
+    case DevServerProcess::MalformedJson: {
+        QCOMPARE(status, 200);
+        QJsonParseError error;
+        QJsonDocument::fromJson(reply, &error);
+        QVERIFY(error.error != QJsonParseError::NoError);
+        break;
+    }
+    case DevServerProcess::TruncatedGzip: {
+        QCOMPARE(status, 200);
+        QVERIFY(reply.startsWith("\x1f\x8b"));
+        QByteArray plain;
+        QVERIFY(!gunzip(reply, &plain));
+        break;
+    }
+    case DevServerProcess::DropConnection:
+        // Fewer bytes than announced, and not a whole JSON document.
+        QVERIFY(QJsonDocument::fromJson(reply).isNull());
+        break;
+    case DevServerProcess::Slow:
+        QVERIFY(clock.elapsed() >= 300);
+        QCOMPARE(object.value("task").toString(), QString("getschema"));
+        break;
+    case DevServerProcess::Blank:
+        QCOMPARE(status, 200);
+        QVERIFY(reply.isEmpty());
+        break;
+    }
+
+    // One request only: the next one is answered normally.
+    QByteArray next;
+    QCOMPARE(m_srv.request("POST", path, body, &next, {{"Content-Encoding", "gzip"}}), 200);
+    QCOMPARE(QJsonDocument::fromJson(next).object().value("result").toString(), QString("success"));
+}
+
+void TestDevServer::failureCountAndPathAreHonoured()
+{
+    const QJsonObject m = message("demo", "demo", m_device);
+    QVERIFY(m_srv.fail(DevServerProcess::ErrorReply, "syncapi/getsync", 2));
+    QCOMPARE(post("syncapi/getschema", m).value("result").toString(), QString("success"));
+    QCOMPARE(post("syncapi/getsync", m).value("result").toString(), QString("error"));
+    QCOMPARE(post("syncapi/getsync", m).value("result").toString(), QString("error"));
+    QCOMPARE(post("syncapi/getsync", m).value("result").toString(), QString("success"));
+
+    // A login refusal never hits other requests; -1 lasts until reset.
+    QVERIFY(m_srv.fail(DevServerProcess::RefuseLogin, QString(), -1));
+    QCOMPARE(post("syncapi/getschema", m).value("result").toString(), QString("success"));
+    QCOMPARE(post("syncapi/login", m).value("result").toString(), QString("error"));
+    QCOMPARE(post("syncapi/login", m).value("result").toString(), QString("error"));
+    QVERIFY(m_srv.resetFailures());
+    QCOMPARE(post("syncapi/login", m).value("result").toString(), QString("success"));
+
+    // The request log masks passwords.
+    const QJsonArray log = m_srv.requests();
+    QCOMPARE(log.size(), 1);
+    QCOMPARE(log[0].toObject().value("path").toString(), QString("syncapi/login"));
+    QCOMPARE(log[0].toObject().value("message").toObject().value("password").toString(), QString("***"));
+
+    // Unknown modes are refused.
+    QByteArray reply;
+    QCOMPARE(m_srv.request("POST", "__control/fail", "{\"mode\":\"explode\"}", &reply), 400);
+}
+
+void TestDevServer::storeSurvivesRestart()
+{
+    QTemporaryDir dir;
+    DevServerProcess srv;
+    QVERIFY2(srv.start(dir.path()), qPrintable(srv.errorString()));
+    const int brands = srv.rowCount("brands");
+    QJsonObject m = message();
+    m.insert("dbtotals", QJsonObject{{"brands", 1}});
+    QByteArray body;
+    srv.request("POST", "syncapi/syncupload", QJsonDocument(m).toJson(), &body);
+    const qint64 sync_id = QJsonDocument::fromJson(body).object().value("sync_id").toVariant().toLongLong();
+    m.insert("syncdata", QJsonObject{{"brands", QJsonArray{QJsonObject{{"brand_id", 1}, {"title", "Kept"},
+                                                                       {"created", nowText()}}}}});
+    srv.request("POST", QStringLiteral("syncapi/syncupload/%1").arg(sync_id), QJsonDocument(m).toJson(), &body);
+    QCOMPARE(srv.rowCount("brands"), brands + 1);
+    srv.stop();
+    QVERIFY(!srv.isRunning());
+
+    QVERIFY2(srv.start(dir.path()), qPrintable(srv.errorString()));
+    QCOMPARE(srv.rowCount("brands"), brands + 1);
+}
+
+void TestDevServer::stopsOnTerminate()
+{
+    QTemporaryDir dir;
+    QProcess process;
+    process.start(DevServerProcess::binary(), {"--port", "0", "--store", dir.path() + "/store", "--quiet"});
+    QVERIFY(process.waitForStarted());
+    QVERIFY(process.waitForReadyRead(60000));
+    QVERIFY(process.readAll().startsWith("listening on "));
+    process.terminate();
+    QVERIFY(process.waitForFinished(10000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 0);
+}
+
+RAVEL_TEST_MAIN(TestDevServer)
+#include "tst_server.moc"

@@ -1,0 +1,347 @@
+// Media cache downloads: the server's list mirrored into the local media
+// folder with digest checks, damaged and path-escaping entries refused, the
+// one-at-a-time queue, and single files fetched on demand.
+
+#include "localserver.h"
+#include "common/testenv.h"
+
+#include "app/mediapath.h"
+#include "sync/cachefile.h"
+#include "sync/downloadmanager.h"
+#include "tools/devserver/src/media_routes.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QtTest/QtTest>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+const char *kFolder = "u1f00d";
+
+QSettings store() { return QSettings(QStringLiteral("Merovant"), QStringLiteral("Ravel")); }
+
+void writeFile(const QString &path, const QByteArray &content)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(content);
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString md5(const QByteArray &data)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Md5).toHex());
+}
+
+// Waits for the end of a download run (real network I/O on loopback).
+bool waitFinished(QSignalSpy &spy, int count = 1)
+{
+    while (spy.count() < count) {
+        if (!spy.wait(15000))
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+class TestDownloadManager : public QObject
+{
+    Q_OBJECT
+
+private:
+    QString m_storeDir;
+    QString m_serverMedia;
+    LocalServer *m_server = nullptr;
+
+    QString cacheUrl() const { return m_server->base() + QStringLiteral("imagecache/") + kFolder + QLatin1Char('/'); }
+
+private slots:
+    void initTestCase()
+    {
+        m_storeDir = TestEnv::root() + QStringLiteral("/store");
+        m_serverMedia = m_storeDir + QStringLiteral("/media/") + kFolder;
+        m_server = new LocalServer;
+        devserver::registerMediaRoutes(m_server->http, m_storeDir);
+        // A file whose answer is slow, to hold a download open.
+        m_server->http.Get("/slow/a.txt", [](const httplib::Request &, httplib::Response &res) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            res.set_content("slow body", "text/plain");
+        });
+        QVERIFY(m_server->start());
+    }
+
+    void cleanupTestCase() { delete m_server; }
+
+    void init()
+    {
+        QDir(m_storeDir).removeRecursively();
+        QDir(MediaPath::root()).removeRecursively();
+        QDir(TestEnv::root() + QStringLiteral("/cache")).removeRecursively();
+        QSettings s = store();
+        s.setValue(QStringLiteral("cacheurl"), cacheUrl());
+        s.sync();
+    }
+
+    void shortName_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("source folder") << "/c/web/products/source/a.jpg" << "products/a.jpg";
+        QTest::newRow("no source folder") << "/c/web/a.jpg" << "a.jpg";
+        QTest::newRow("nested section") << "/c/web/templates/x/source/b.png" << "x/b.png";
+    }
+
+    void shortName()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, expected);
+        QCOMPARE(DownloadManager::shortName(path), expected);
+    }
+
+    void speedText_data()
+    {
+        QTest::addColumn<qint64>("bytes");
+        QTest::addColumn<qint64>("ms");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("bytes") << qint64(500) << qint64(1000) << "500.0 bytes/sec";
+        QTest::newRow("kilobytes") << qint64(12800) << qint64(1000) << "12.5 kB/s";
+        QTest::newRow("megabytes") << qint64(3 * 1048576) << qint64(1000) << "3.0 MB/s";
+        QTest::newRow("under a millisecond") << qint64(10) << qint64(0) << "9.8 kB/s";
+    }
+
+    void speedText()
+    {
+        QFETCH(qint64, bytes);
+        QFETCH(qint64, ms);
+        QFETCH(QString, expected);
+        QCOMPARE(DownloadManager::speedText(bytes, ms), expected);
+    }
+
+    // The list is mirrored: missing and damaged local copies are fetched,
+    // good ones are kept without a download.
+    void mirrorsTheList()
+    {
+        const QByteArray a = "first image bytes";
+        const QByteArray b = QByteArray(70000, 'b');
+        const QByteArray c = "kept as it is";
+        writeFile(m_serverMedia + "/products/source/a.jpg", a);
+        writeFile(m_serverMedia + "/templates/source/b.mp4", b);
+        writeFile(m_serverMedia + "/c.txt", c);
+        // A local copy of the right size but another content, and a good one.
+        writeFile(MediaPath::root() + "templates/source/b.mp4", QByteArray(70000, 'x'));
+        writeFile(MediaPath::root() + "c.txt", c);
+
+        DownloadManager manager;
+        QSignalSpy finished(&manager, &DownloadManager::finished);
+        QSignalSpy filesReceived(&manager, &DownloadManager::filesReceivedChanged);
+        const int getsBefore = m_server->hitsStartingWith("GET /imagecache/");
+        manager.getAll();
+        QCOMPARE(manager.filesTotal(), 2);
+        QCOMPARE(manager.queueTotal(), qlonglong(a.size() + b.size()));
+        QVERIFY(waitFinished(finished));
+
+        QCOMPARE(readFile(MediaPath::root() + "products/source/a.jpg"), a);
+        QCOMPARE(readFile(MediaPath::root() + "templates/source/b.mp4"), b);
+        QCOMPARE(readFile(MediaPath::root() + "c.txt"), c);
+        // The list and two files; the good copy was not fetched.
+        QCOMPARE(m_server->hitsStartingWith("GET /imagecache/") - getsBefore, 3);
+        QCOMPARE(m_server->hits(QStringLiteral("GET /imagecache/%1/c.txt").arg(kFolder)), 0);
+        QVERIFY(filesReceived.count() >= 1);
+        QCOMPARE(filesReceived.first().first().toInt(), 1);
+        // The run ends with its counters cleared.
+        QCOMPARE(manager.filesTotal(), 0);
+        QCOMPARE(manager.filesReceived(), 0);
+        QCOMPARE(manager.queueTotal(), qlonglong(0));
+        QCOMPARE(manager.currentFile(), QString());
+
+        // Everything is in place now: nothing to fetch, finished at once.
+        finished.clear();
+        manager.getAll();
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(manager.filesTotal(), 0);
+    }
+
+    void emptyListFinishesAtOnce()
+    {
+        DownloadManager manager;
+        QSignalSpy finished(&manager, &DownloadManager::finished);
+        manager.getAll();
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(manager.filesTotal(), 0);
+        QCOMPARE(manager.queueTotal(), qlonglong(0));
+    }
+
+    void unreachableListFinishesAtOnce()
+    {
+        QSettings s = store();
+        s.setValue(QStringLiteral("cacheurl"), QStringLiteral("http://127.0.0.1:1/imagecache/x/"));
+        s.sync();
+        DownloadManager manager;
+        QSignalSpy finished(&manager, &DownloadManager::finished);
+        manager.getAll();
+        QCOMPARE(finished.count(), 1);
+    }
+
+    // Hand-made lists: damaged content, escaping names and addresses, a
+    // zero size and an upper-case digest.
+    void refusesDamagedAndEscapingEntries()
+    {
+        LocalServer fake;
+        QVERIFY(fake.bind());
+        const QString folder = fake.base() + QStringLiteral("imagecache/f/");
+        const QByteArray good = "good content";
+        const QByteArray upper = "upper-case digest";
+        QJsonObject list;
+        auto entry = [&](const QString &path, const QByteArray &content, const QString &hash) {
+            return QJsonObject{{"url", folder + path}, {"filesize", double(content.size())}, {"filehash", hash}};
+        };
+        list.insert("ravel://products/source/good.jpg", entry("products/source/good.jpg", good, md5(good)));
+        list.insert("ravel://products/source/damaged.jpg",
+                    entry("products/source/damaged.jpg", good, md5("what the list promised")));
+        list.insert("ravel://products/source/zero.txt",
+                    QJsonObject{{"url", folder + "products/source/zero.txt"}, {"filesize", 0}, {"filehash", md5("")}});
+        list.insert("ravel://products/source/upper.jpg", entry("products/source/upper.jpg", upper, md5(upper).toUpper()));
+        list.insert("ravel://../escape1.txt", entry("escape1.txt", good, md5(good)));
+        list.insert("ravel://products/../../escape2.txt", entry("escape2.txt", good, md5(good)));
+        list.insert("notravel/escape3.txt", entry("escape3.txt", good, md5(good)));
+        list.insert("ravel://products/source/escape4.txt", entry("../../escape4.txt", good, md5(good)));
+        list.insert("ravel://products/source/escape5.txt",
+                    QJsonObject{{"url", "http://127.0.0.1:1/elsewhere/escape5.txt"}, {"filesize", 1}, {"filehash", "x"}});
+        const std::string listBody = QJsonDocument(list).toJson().toStdString();
+        fake.http.Get("/imagecache/f/", [listBody](const httplib::Request &, httplib::Response &res) {
+            res.set_content(listBody, "application/json");
+        });
+        fake.http.Get(R"(/imagecache/f/(.*))", [good, upper](const httplib::Request &req, httplib::Response &res) {
+            const std::string name = req.matches[1];
+            if (name.find("zero") != std::string::npos)
+                res.set_content("", "text/plain");
+            else if (name.find("upper") != std::string::npos)
+                res.set_content(upper.toStdString(), "image/jpeg");
+            else
+                res.set_content(good.toStdString(), "image/jpeg");
+        });
+        QVERIFY(fake.run());
+        QSettings s = store();
+        s.setValue(QStringLiteral("cacheurl"), folder);
+        s.sync();
+
+        DownloadManager manager;
+        QSignalSpy finished(&manager, &DownloadManager::finished);
+        manager.getAll();
+        QCOMPARE(manager.filesTotal(), 4); // good, damaged, zero, upper
+        QCOMPARE(manager.queueTotal(), qlonglong(2 * good.size() + upper.size()));
+        QVERIFY(waitFinished(finished));
+
+        const QString root = MediaPath::root();
+        QCOMPARE(readFile(root + "products/source/good.jpg"), good);
+        QVERIFY(!QFile::exists(root + "products/source/damaged.jpg"));
+        QVERIFY(QFile::exists(root + "products/source/zero.txt"));
+        QCOMPARE(readFile(root + "products/source/upper.jpg"), upper);
+        QVERIFY(!QFile::exists(root + "products/source/escape4.txt"));
+        QVERIFY(!QFile::exists(root + "products/source/escape5.txt"));
+        const QDir cacheLocation(QFileInfo(root).dir());
+        for (const QString &dir : {root, cacheLocation.absolutePath() + "/web", cacheLocation.absolutePath(),
+                                   TestEnv::root(), TestEnv::root() + "/cache"}) {
+            for (const char *name : {"escape1.txt", "escape2.txt", "escape3.txt", "escape4.txt"})
+                QVERIFY2(!QFile::exists(dir + "/" + name), qPrintable(dir + "/" + name));
+        }
+        QCOMPARE(fake.hits("GET /escape4.txt") + fake.hits("GET /imagecache/escape4.txt"), 0);
+    }
+
+    // A failed download leaves no partial file, and the run goes on.
+    void failedDownloadLeavesNoFile()
+    {
+        writeFile(m_serverMedia + "/products/source/ok.jpg", "ok");
+        DownloadManager manager;
+        QSignalSpy finished(&manager, &DownloadManager::finished);
+        manager.getUrl(QUrl(cacheUrl() + "products/source/missing.jpg"));
+        manager.getUrl(QUrl(cacheUrl() + "products/source/ok.jpg"));
+        QVERIFY(waitFinished(finished));
+        QVERIFY(!QFile::exists(MediaPath::root() + "products/source/missing.jpg"));
+        QCOMPARE(readFile(MediaPath::root() + "products/source/ok.jpg"), QByteArray("ok"));
+    }
+
+    // An address queued while the last queued file is still downloading
+    // waits for it: one transfer at a time, one end of the run.
+    void queuesWhileDownloading()
+    {
+        writeFile(m_serverMedia + "/b.txt", "second");
+        QSettings s = store();
+        s.setValue(QStringLiteral("cacheurl"), m_server->base());
+        s.sync();
+        DownloadManager manager;
+        QSignalSpy finished(&manager, &DownloadManager::finished);
+        QSignalSpy started(&manager, &DownloadManager::filesReceivedChanged);
+        manager.getUrl(QUrl(m_server->base() + "slow/a.txt"));
+        QVERIFY(started.wait(15000));
+        manager.getUrl(QUrl(m_server->base() + QStringLiteral("imagecache/%1/b.txt").arg(kFolder)));
+        QVERIFY(waitFinished(finished));
+        QTest::qWait(50); // let any stray second start show itself
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(readFile(MediaPath::root() + "slow/a.txt"), QByteArray("slow body"));
+        QCOMPARE(readFile(MediaPath::root() + QStringLiteral("imagecache/%1/b.txt").arg(kFolder)), QByteArray("second"));
+    }
+
+    void cacheFileFetchesAReference()
+    {
+        writeFile(m_serverMedia + "/labels/source/logo.png", "logo");
+        CacheFile file(QStringLiteral("ravel://labels/source/logo.png"));
+        QSignalSpy end(&file, &CacheFile::downloadEnd);
+        QVERIFY(end.wait(15000));
+        QCOMPARE(readFile(MediaPath::root() + "labels/source/logo.png"), QByteArray("logo"));
+    }
+
+    void cacheFileFetchesNothing_data()
+    {
+        QTest::addColumn<QString>("reference");
+        QTest::newRow("web address") << "https://example.com/a.png";
+        QTest::newRow("parent folder") << "ravel://../outside.png";
+        QTest::newRow("deeper parent") << "ravel://labels/../../outside.png";
+        QTest::newRow("absolute") << "ravel:///etc/outside.png";
+    }
+
+    void cacheFileFetchesNothing()
+    {
+        QFETCH(QString, reference);
+        const int before = m_server->hitsStartingWith("GET ");
+        CacheFile file(reference);
+        QSignalSpy end(&file, &CacheFile::downloadEnd); // connected after construction
+        QVERIFY(end.wait(5000));
+        QCOMPARE(end.count(), 1);
+        QCOMPARE(m_server->hitsStartingWith("GET "), before);
+        QVERIFY(!QFile::exists(QFileInfo(MediaPath::root()).dir().absolutePath() + "/outside.png"));
+    }
+
+    void cacheFileFailureWritesNothing()
+    {
+        CacheFile file(QStringLiteral("ravel://labels/source/none.png"));
+        QSignalSpy end(&file, &CacheFile::downloadEnd);
+        QVERIFY(end.wait(15000));
+        QVERIFY(!QFile::exists(MediaPath::root() + "labels/source/none.png"));
+    }
+
+    void clearLocalCopies()
+    {
+        writeFile(MediaPath::root() + "products/source/a.jpg", "a");
+        DownloadManager::clearLocalCopies();
+        QVERIFY(!QDir(MediaPath::root()).exists());
+        DownloadManager::clearLocalCopies(); // a missing folder is fine
+    }
+};
+
+RAVEL_TEST_MAIN(TestDownloadManager)
+#include "tst_downloadmanager.moc"

@@ -1,0 +1,220 @@
+// CSV and PDF exports of a table model read through its role names: the
+// quoting rule, the column titles from the database, the columns left out,
+// every row fetched for CSV, and PDF cells printed as written.
+
+#include "common/testenv.h"
+
+#include "app/appsettings.h"
+#include "app/mediapath.h"
+#include "app/tableexport.h"
+
+#include <QAbstractTableModel>
+#include <QFile>
+#include <QProcess>
+#include <QSettings>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QtTest/QtTest>
+
+namespace {
+// A table whose rows arrive in batches, like a query model's.
+class LazyTable : public QAbstractTableModel
+{
+public:
+    LazyTable(QStringList roles, QVector<QStringList> rows, int batch)
+        : m_roles(std::move(roles)), m_rows(std::move(rows)), m_batch(batch), m_loaded(qMin(batch, m_rows.size()))
+    {
+    }
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override { return parent.isValid() ? 0 : m_loaded; }
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : m_roles.size();
+    }
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        const int column = role - 257;
+        if (!index.isValid() || index.row() >= m_loaded || column < 0 || column >= m_roles.size())
+            return QVariant();
+        return m_rows.at(index.row()).value(column);
+    }
+
+    QHash<int, QByteArray> roleNames() const override
+    {
+        QHash<int, QByteArray> names;
+        for (int c = 0; c < m_roles.size(); ++c)
+            names.insert(257 + c, m_roles.at(c).toUtf8());
+        return names;
+    }
+
+    bool canFetchMore(const QModelIndex &parent) const override { return !parent.isValid() && m_loaded < m_rows.size(); }
+
+    void fetchMore(const QModelIndex &parent) override
+    {
+        if (parent.isValid())
+            return;
+        const int more = qMin(m_batch, m_rows.size() - m_loaded);
+        beginInsertRows(QModelIndex(), m_loaded, m_loaded + more - 1);
+        m_loaded += more;
+        endInsertRows();
+    }
+
+private:
+    QStringList m_roles;
+    QVector<QStringList> m_rows;
+    int m_batch;
+    int m_loaded;
+};
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString outPath(const char *name) { return TestEnv::root() + QStringLiteral("/") + QLatin1String(name); }
+} // namespace
+
+class TestTableExport : public QObject
+{
+    Q_OBJECT
+
+private:
+    QString m_caption, m_name, m_filter;
+    QString m_answer;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(TestEnv::createDatabase());
+        QSqlQuery q;
+        QVERIFY(q.exec("INSERT INTO productpricegroups (productpricegroup_id, title, status) VALUES (1, 'Retail', 0)"));
+        QVERIFY(q.exec("INSERT INTO productpricegroups (productpricegroup_id, title, status) VALUES (2, 'Old', 1)"));
+        QVERIFY(q.exec("INSERT INTO productfields (productfield_id, title, status) VALUES (7, 'Colour, shade', 0)"));
+        TableExport::setSaveDialog([this](const QString &caption, const QString &name, const QString &filter) {
+            m_caption = caption;
+            m_name = name;
+            m_filter = filter;
+            return m_answer;
+        });
+    }
+
+    void cleanupTestCase() { TableExport::setSaveDialog({}); }
+
+    void csvField_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("plain") << "Oak frame" << "Oak frame";
+        QTest::newRow("comma") << "Oak, large" << "\"Oak, large\"";
+        QTest::newRow("quote without comma") << "12\" frame" << "12\" frame";
+        QTest::newRow("quote and comma") << "12\" frame, oak" << "\"12\"\" frame, oak\"";
+        QTest::newRow("line break") << "first\nsecond" << "\"first\nsecond\"";
+        QTest::newRow("carriage return") << "first\r\nsecond \"x\"" << "\"first\r\nsecond \"\"x\"\"\"";
+        QTest::newRow("empty") << "" << "";
+    }
+
+    void csvField()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, expected);
+        QCOMPARE(TableExport::csvField(value), expected);
+    }
+
+    void csvExport()
+    {
+        QSettings settings(QStringLiteral("Merovant"), QStringLiteral("Ravel"));
+        settings.setValue(QStringLiteral("cacheurl"), QStringLiteral("http://srv/imagecache/u/"));
+        settings.sync();
+        const QString localImage = QUrl::fromLocalFile(MediaPath::root() + "products/source/a.jpg").toString();
+        LazyTable model({"title", "pricegroup1", "pricegroup2", "productfield7", "imagesmall", "origquantity",
+                         "Chart Color", "image", "qty"},
+                        {{"Oak, large", "9.99", "8.00", "red", "s.jpg", "3", "#ff0000", localImage, "4"},
+                         {"Pine", "5", "4", "blue", "t.jpg", "1", "#00ff00", "https://cdn.example/p.jpg", "2"}},
+                        10);
+        m_answer = outPath("products.csv");
+        TableExport::saveAsCSV(&model, QStringLiteral("Products.csv"));
+        QCOMPARE(m_caption, QStringLiteral("Save File"));
+        QCOMPARE(m_name, QStringLiteral("Products.csv"));
+        QCOMPARE(m_filter, QStringLiteral("Comma Seperated Value Files (*.csv)"));
+        QCOMPARE(QString::fromUtf8(readFile(m_answer)),
+                 QStringLiteral("title,Retail,pricegroup2,\"Colour, shade\",image,qty\r\n"
+                                "\"Oak, large\",9.99,8.00,red,http://srv/imagecache/u/products/source/a.jpg,4\r\n"
+                                "Pine,5,4,blue,https://cdn.example/p.jpg,2\r\n"));
+    }
+
+    // Every row is fetched for the CSV; the PDF holds the rows loaded so far.
+    void csvFetchesAllRowsPdfDoesNot()
+    {
+        QVector<QStringList> rows;
+        for (int i = 0; i < 1000; ++i)
+            rows << QStringList{QString::number(i)};
+        LazyTable csvModel({"n"}, rows, 256);
+        QVERIFY(TableExport::writeCsv(&csvModel, outPath("many.csv")));
+        const QByteArray csv = readFile(outPath("many.csv"));
+        QCOMPARE(csv.count("\r\n"), 1001);
+        QVERIFY(csv.endsWith("999\r\n"));
+
+        LazyTable pdfModel({"n"}, rows, 256);
+        QCOMPARE(TableExport::buildHtml(&pdfModel).count(QStringLiteral("<tr>")), 1 + 256);
+    }
+
+    void cancelledDialogWritesNothing()
+    {
+        LazyTable model({"n"}, {{"1"}}, 10);
+        m_answer.clear();
+        TableExport::saveAsCSV(&model, outPath("cancelled.csv"));
+        TableExport::saveAsPDF(&model, outPath("cancelled.pdf"));
+        QVERIFY(!QFile::exists(outPath("cancelled.csv")));
+        QVERIFY(!QFile::exists(outPath("cancelled.pdf")));
+        QVERIFY(!TableExport::writeCsv(&model, outPath("no/such/folder.csv")));
+    }
+
+    void pdfHtmlIsEscaped()
+    {
+        LazyTable model({"title", "Chart Color", "imagesmall"}, {{"<b>A & B</b>", "#fff", "s.jpg"}}, 10);
+        const QString html = TableExport::buildHtml(&model);
+        QVERIFY(html.startsWith(QStringLiteral("<table border=\"1\" style=\"width:100%\"><tr>")));
+        QCOMPARE(html, QStringLiteral("<table border=\"1\" style=\"width:100%\"><tr><td>title</td><td>imagesmall</td></tr>"
+                                      "<tr><td>&lt;b&gt;A &amp; B&lt;/b&gt;</td><td>s.jpg</td></tr></table>"));
+    }
+
+    // The PDF prints a title holding markup characters as written.
+    void pdfPrintsValuesAsWritten()
+    {
+        LazyTable model({"title", "Chart Color"}, {{"Frames <Oak> & Pine", "#fff"}, {"Plain", "#000"}}, 10);
+        m_answer = outPath("table.pdf");
+        TableExport::saveAsPDF(&model, QStringLiteral("Table.pdf"));
+        QCOMPARE(m_filter, QStringLiteral("Text Files (*.pdf)"));
+        QVERIFY(readFile(m_answer).startsWith("%PDF"));
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            QSKIP("pdftotext (poppler-utils) is not installed");
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {m_answer, QStringLiteral("-")});
+        QVERIFY(p.waitForFinished(30000));
+        const QString text = QString::fromUtf8(p.readAllStandardOutput());
+        QVERIFY2(text.contains(QStringLiteral("Frames <Oak> & Pine")), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("Plain")));
+        QVERIFY(!text.contains(QStringLiteral("#fff")));
+    }
+
+    void pdfWithoutNameWritesNothing()
+    {
+        LazyTable model({"n"}, {{"1"}}, 10);
+        QVERIFY(!TableExport::writePdf(&model, QString()));
+    }
+
+    // The settings object's slots reach the exports.
+    void settingsSlots()
+    {
+        AppSettings settings;
+        LazyTable model({"n"}, {{"1"}}, 10);
+        m_answer = outPath("via-settings.csv");
+        settings.saveAsCSV(&model, QStringLiteral("x.csv"));
+        QCOMPARE(readFile(m_answer), QByteArray("n\r\n1\r\n"));
+    }
+};
+
+RAVEL_TEST_MAIN(TestTableExport)
+#include "tst_tableexport.moc"

@@ -1,0 +1,246 @@
+// Media uploads against the local server's media routes: the existence
+// check, the multipart upload, the local copy, names that need encoding or
+// escaping, refused uploads and replies that would lead outside the folder.
+
+#include "localserver.h"
+#include "common/testenv.h"
+
+#include "app/mediapath.h"
+#include "sync/raveluploader.h"
+#include "tools/devserver/src/media_routes.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QtTest/QtTest>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+const char *kFolder = "a0b1c2";
+
+QSettings store() { return QSettings(QStringLiteral("Merovant"), QStringLiteral("Ravel")); }
+
+QString writeLocal(const QString &name, const QByteArray &content)
+{
+    const QString path = TestEnv::root() + QStringLiteral("/pictures/") + name;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return QString();
+    f.write(content);
+    return path;
+}
+
+QString fileAddress(const QString &path) { return QUrl::fromLocalFile(path).toString(); }
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+} // namespace
+
+class TestUploader : public QObject
+{
+    Q_OBJECT
+
+private:
+    QString m_storeDir;
+    LocalServer *m_server = nullptr;
+
+    QString serverFile(const QString &reference) const
+    {
+        return m_storeDir + QStringLiteral("/media/") + kFolder + QLatin1Char('/')
+               + reference.mid(int(qstrlen(MediaPath::scheme)));
+    }
+
+    void setCacheUrl(const QString &url)
+    {
+        QSettings s = store();
+        s.setValue(QStringLiteral("cacheurl"), url);
+        s.sync();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_storeDir = TestEnv::root() + QStringLiteral("/store");
+        m_server = new LocalServer;
+        devserver::registerMediaRoutes(m_server->http, m_storeDir);
+        QVERIFY(m_server->start());
+    }
+
+    void cleanupTestCase() { delete m_server; }
+
+    void init()
+    {
+        QDir(m_storeDir).removeRecursively();
+        QDir(MediaPath::root()).removeRecursively();
+        setCacheUrl(m_server->base() + QStringLiteral("imagecache/") + kFolder + QLatin1Char('/'));
+        RavelUploader::setTimeoutMs(15000);
+    }
+
+    void otherAddressesComeBackUnchanged_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::newRow("reference") << "ravel://products/source/a.jpg";
+        QTest::newRow("web address") << "https://example.com/a.jpg";
+        QTest::newRow("empty") << "";
+    }
+
+    void otherAddressesComeBackUnchanged()
+    {
+        QFETCH(QString, address);
+        const int before = m_server->hitsStartingWith("");
+        RavelUploader uploader;
+        QCOMPARE(uploader.uploadFile(address), address);
+        QCOMPARE(m_server->hitsStartingWith(""), before);
+    }
+
+    // A new file is uploaded and copied into the local media folder; the
+    // same content a second time is found by the existence check alone.
+    void uploadsThenFindsTheSameContent_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("contentType");
+        QTest::newRow("jpg") << "shelf.jpg" << "image/jpeg";
+        QTest::newRow("png") << "logo.png" << "image/png";
+        QTest::newRow("upper-case JPG") << "CAMERA.JPG" << "";
+        QTest::newRow("space and hash") << "front view #2.jpg" << "image/jpeg";
+        QTest::newRow("percent and query") << "50% off?.png" << "image/png";
+        QTest::newRow("non-ASCII") << "café.jpg" << "image/jpeg";
+    }
+
+    void uploadsThenFindsTheSameContent()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, contentType);
+        const QByteArray content = "picture of " + name.toUtf8();
+        const QString local = writeLocal(name, content);
+        QVERIFY(!local.isEmpty());
+
+        RavelUploader uploader;
+        uploader.setSection(QStringLiteral("products"));
+        const int postsBefore = m_server->hitsStartingWith("POST ");
+        const QString reference = uploader.uploadFile(fileAddress(local));
+        QCOMPARE(reference, QStringLiteral("ravel://products/source/") + name);
+        QCOMPARE(m_server->hitsStartingWith("POST ") - postsBefore, 1);
+        const httplib::Request upload = m_server->lastRequest();
+        QCOMPARE(int(upload.files.size()), 1);
+        QCOMPARE(QString::fromStdString(upload.files.begin()->second.content_type), contentType);
+        QCOMPARE(readFile(serverFile(reference)), content);
+        QCOMPARE(readFile(MediaPath::root() + QStringLiteral("products/source/") + name), content);
+
+        // Same content again: known already, nothing posted.
+        const QString again = uploader.uploadFile(fileAddress(local));
+        QCOMPARE(again, reference);
+        QCOMPARE(m_server->hitsStartingWith("POST ") - postsBefore, 1);
+    }
+
+    // A double quote in the name cannot end the quoted parameter early.
+    void quoteInNameIsEscaped()
+    {
+        const QString local = writeLocal(QStringLiteral("say \"cheese\".png"), "quoted");
+        RavelUploader uploader;
+        uploader.setSection(QStringLiteral("products"));
+        const QString reference = uploader.uploadFile(fileAddress(local));
+        QVERIFY2(reference.startsWith("ravel://products/source/"), qPrintable(reference));
+        const httplib::Request upload = m_server->lastRequest();
+        QCOMPARE(int(upload.files.size()), 1);
+        QCOMPARE(QString::fromStdString(upload.files.begin()->second.filename),
+                 QStringLiteral("say %22cheese%22.png"));
+        QCOMPARE(readFile(serverFile(reference)), QByteArray("quoted"));
+        QCOMPARE(RavelUploader::quotedParameter(QStringLiteral("a\"b\r\nc")), QByteArray("a%22b%0D%0Ac"));
+    }
+
+    void captureIsRenamed()
+    {
+        const QString local = writeLocal(QStringLiteral("capture.png"), "camera frame");
+        RavelUploader uploader;
+        uploader.setSection(QStringLiteral("security"));
+        const QString reference = uploader.uploadFile(fileAddress(local));
+        QVERIFY2(QRegularExpression(QStringLiteral("^ravel://security/source/[0-9a-f]{32}\\.png$")).match(reference).hasMatch(),
+                 qPrintable(reference));
+        QCOMPARE(RavelUploader::uploadName(QStringLiteral("other.png")), QStringLiteral("other.png"));
+    }
+
+    void missingFileGivesEmptyText()
+    {
+        RavelUploader uploader;
+        const int postsBefore = m_server->hitsStartingWith("POST ");
+        QCOMPARE(uploader.uploadFile(fileAddress(TestEnv::root() + "/pictures/none.jpg")), QString());
+        QCOMPARE(m_server->hitsStartingWith("POST "), postsBefore);
+    }
+
+    void existingLocalCopyIsKept()
+    {
+        const QString local = writeLocal(QStringLiteral("kept.jpg"), "new bytes");
+        const QString copy = MediaPath::root() + QStringLiteral("products/source/kept.jpg");
+        QDir().mkpath(QFileInfo(copy).absolutePath());
+        {
+            QFile f(copy);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("earlier copy");
+        }
+        RavelUploader uploader;
+        uploader.setSection(QStringLiteral("products"));
+        QCOMPARE(uploader.uploadFile(fileAddress(local)), QStringLiteral("ravel://products/source/kept.jpg"));
+        QCOMPARE(readFile(copy), QByteArray("earlier copy"));
+    }
+
+    // Refused uploads leave the caller with its local address.
+    void refusedUploadReturnsTheAddress()
+    {
+        const QString local = writeLocal(QStringLiteral("refused.jpg"), "refused");
+        RavelUploader uploader;
+        uploader.setSection(QStringLiteral("no such/section"));
+        QCOMPARE(uploader.uploadFile(fileAddress(local)), fileAddress(local));
+        QVERIFY(!QFile::exists(MediaPath::root() + QStringLiteral("products/source/refused.jpg")));
+    }
+
+    // Hand-made server answers: a reference that leads outside the media
+    // folder gets no local copy, and an answer that never comes times out.
+    void unsafeReplyAndTimeOut()
+    {
+        LocalServer fake;
+        fake.http.Get(R"(/fileexists/.*)", [](const httplib::Request &, httplib::Response &res) {
+            res.set_content("{\"result\":\"error\",\"errormsg\":\"File not found\"}", "application/json");
+        });
+        fake.http.Post("/imagecache/f/escape/", [](const httplib::Request &, httplib::Response &res) {
+            res.set_content("{\"result\":\"success\",\"success\":{\"filename\":\"ravel://../../escaped.jpg\"}}",
+                            "application/json");
+        });
+        fake.http.Post("/imagecache/f/slow/", [](const httplib::Request &, httplib::Response &res) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            res.set_content("{\"result\":\"success\",\"success\":{\"filename\":\"ravel://slow/source/x.jpg\"}}",
+                            "application/json");
+        });
+        QVERIFY(fake.start());
+        setCacheUrl(fake.base() + QStringLiteral("imagecache/f/"));
+
+        const QString local = writeLocal(QStringLiteral("escaped.jpg"), "x");
+        RavelUploader uploader;
+        uploader.setSection(QStringLiteral("escape"));
+        QCOMPARE(uploader.uploadFile(fileAddress(local)), QStringLiteral("ravel://../../escaped.jpg"));
+        QVERIFY(!QFile::exists(TestEnv::root() + "/cache/escaped.jpg"));
+        QVERIFY(!QFile::exists(TestEnv::root() + "/escaped.jpg"));
+        QVERIFY(!QFile::exists(QFileInfo(MediaPath::root()).dir().absolutePath() + "/../escaped.jpg"));
+
+        RavelUploader::setTimeoutMs(300);
+        uploader.setSection(QStringLiteral("slow"));
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(uploader.uploadFile(fileAddress(local)), fileAddress(local));
+        QVERIFY(clock.elapsed() < 1400);
+    }
+};
+
+RAVEL_TEST_MAIN(TestUploader)
+#include "tst_uploader.moc"

@@ -1,0 +1,163 @@
+// The reader interface: initial values, setters and the settings they write.
+
+#include "common/testenv.h"
+#include "readers/ravelreader.h"
+
+#include <QApplication>
+#include <QSettings>
+#include <QSignalSpy>
+
+namespace {
+
+// The smallest driver: records what the interface calls.
+class StubReader : public RavelReader
+{
+    Q_OBJECT
+public:
+    using RavelReader::RavelReader;
+    QStringList connectedPorts;
+
+    QString findNearestEpc() override { return QString(); }
+    bool writeTag(QByteArray, QByteArray) override { return false; }
+
+public slots:
+    void readerconnect(QString port) override { connectedPorts.append(port); }
+    void readerdisconnect() override {}
+    void scan() override {}
+    void pollStart() override {}
+    void pollEnd() override {}
+    void loadSettings() override {}
+    void saveSettings() override {}
+};
+
+QVariant stored(const QString &key)
+{
+    return QSettings(QStringLiteral("Merovant"), QStringLiteral("Ravel")).value(key);
+}
+
+} // namespace
+
+class TestRavelReader : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { TestEnv::clearSettings(); }
+
+    void initialValues()
+    {
+        StubReader r;
+        QCOMPARE(r.state(), RavelReader::Idle);
+        QCOMPARE(r.connectiontype(), QStringLiteral("USB"));
+        QCOMPARE(r.connectionaddress(), QStringLiteral("-"));
+        QCOMPARE(r.serialnumber(), QStringLiteral("-"));
+        QCOMPARE(r.settingspage(), QStringLiteral("PageRfidSettingsNone.qml"));
+        QVERIFY(r.displaymodeactive());
+        QVERIFY(r.globalpower());
+        QCOMPARE(r.sensitivity(), 50);
+        QCOMPARE(r.rounds(), 5);
+        QCOMPARE(r.antennas(), 0);
+        QVERIFY(r.connected());
+        QCOMPARE(r.powerpercent(), 100);
+        QVERIFY(r.epcs().isEmpty());
+        QVERIFY(r.tagdata().isEmpty());
+        QCOMPARE(int(RavelReader::Polling), 2);
+        QCOMPARE(int(RavelReader::Writing), 3);
+    }
+
+    void storedSetters_data()
+    {
+        QTest::addColumn<QString>("property");
+        QTest::addColumn<QVariant>("current");
+        QTest::addColumn<QVariant>("changed");
+        QTest::newRow("displaymodeactive") << "displaymodeactive" << QVariant(true) << QVariant(false);
+        QTest::newRow("globalpower") << "globalpower" << QVariant(true) << QVariant(false);
+        QTest::newRow("powerpercent") << "powerpercent" << QVariant(100) << QVariant(40);
+        QTest::newRow("sensitivity") << "sensitivity" << QVariant(50) << QVariant(100);
+        QTest::newRow("rounds") << "rounds" << QVariant(5) << QVariant(8);
+    }
+
+    // A change is signalled once and written under the reader's serial
+    // number; setting the current value does neither.
+    void storedSetters()
+    {
+        QFETCH(QString, property);
+        QFETCH(QVariant, current);
+        QFETCH(QVariant, changed);
+        StubReader r;
+        r.setSerialnumber(QStringLiteral("1234"));
+        const QMetaProperty prop = r.metaObject()->property(r.metaObject()->indexOfProperty(property.toLatin1()));
+        QSignalSpy spy(&r, prop.notifySignal());
+        const QString key = QStringLiteral("displaymode/readers/1234/") + property;
+
+        QVERIFY(prop.write(&r, current));
+        QCOMPARE(spy.count(), 0);
+        QVERIFY(!stored(key).isValid());
+
+        QVERIFY(prop.write(&r, changed));
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(spy.first().first(), changed);
+        QCOMPARE(stored(key).toString(), changed.toString());
+    }
+
+    void keysBeforeTheSerialIsKnown()
+    {
+        StubReader r;
+        r.setRounds(2);
+        QCOMPARE(stored(QStringLiteral("displaymode/readers/-/rounds")).toInt(), 2);
+    }
+
+    void antennas()
+    {
+        StubReader r;
+        r.setSerialnumber(QStringLiteral("1234"));
+        QCOMPARE(r.getAntenna(7), false);
+        QCOMPARE(r.getAntPower(7), 100);
+
+        r.setAntenna(2, false);
+        QCOMPARE(r.antennas(), 1); // a disabled antenna still counts
+        QCOMPARE(stored(QStringLiteral("displaymode/readers/1234/antenna2")).toBool(), false);
+        QVERIFY(stored(QStringLiteral("displaymode/readers/1234/antenna2")).isValid());
+        r.setAntenna(2, true);
+        QCOMPARE(r.antennas(), 1);
+        QCOMPARE(r.getAntenna(2), true);
+
+        r.setAntPower(3, 55);
+        QCOMPARE(r.getAntPower(3), 55);
+        QCOMPARE(r.antennas(), 1); // powers are a map of their own
+        QCOMPARE(stored(QStringLiteral("displaymode/readers/1234/antennapower3")).toInt(), 55);
+    }
+
+    void listsAreSignalledEveryTime()
+    {
+        StubReader r;
+        QSignalSpy epcs(&r, &RavelReader::epcsChanged);
+        QSignalSpy tagdata(&r, &RavelReader::tagdataChanged);
+        r.setEpcs({QStringLiteral("A")});
+        r.setEpcs({QStringLiteral("A")});
+        r.setTagdata({});
+        r.setTagdata({});
+        QCOMPARE(epcs.count(), 2);
+        QCOMPARE(tagdata.count(), 2);
+    }
+
+    void sameFailureSignalledOnce()
+    {
+        StubReader r;
+        QSignalSpy spy(&r, &RavelReader::errormsgChanged);
+        r.setErrormsg(QStringLiteral("broken"));
+        r.setErrormsg(QStringLiteral("broken"));
+        r.setErrormsg(QStringLiteral("other"));
+        QCOMPARE(spy.count(), 2);
+    }
+
+    void connectWithoutPortMeansAutomatic()
+    {
+        StubReader r;
+        QVERIFY(QMetaObject::invokeMethod(&r, "readerconnect"));
+        QCOMPARE(r.connectedPorts, QStringList{QString()});
+    }
+};
+
+RAVEL_TEST_MAIN(TestRavelReader)
+#include "tst_ravelreader.moc"

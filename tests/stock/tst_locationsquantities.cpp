@@ -1,0 +1,408 @@
+// The location quantities table: columns, loading (one row per product),
+// sorting, search, edits, tags, stock held elsewhere, saving with history
+// and appending to a location's stock.
+
+#include "app/appsettings.h"
+#include "common/testenv.h"
+#include "models/stock/locationsquantitiestablemodel.h"
+
+#include <QSettings>
+#include <QSignalSpy>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+
+// Product 1 has two price rows in group 5 and two values of field 3, so the
+// product joins return it four times.
+const char *kFixture = R"SQL(
+INSERT INTO client (client_id, recurringcurrency) VALUES (1, 'GBP');
+INSERT INTO productpricegroups (productpricegroup_id, title, currency_code, status) VALUES (5, 'Retail', 'EUR', 0), (6, 'Old', 'GBP', 1);
+INSERT INTO productfields (productfield_id, title, status) VALUES (3, 'Shape', 0);
+INSERT INTO productfieldvalues (productfieldvalue_id, productfield_id, value) VALUES (31, 3, 'Round'), (32, 3, 'Oval');
+INSERT INTO products (product_id, title, sku, colour1, price, status) VALUES
+  (1, 'Red frame', 'A-1', 'red', 1.5, 0), (2, 'Blue frame', 'B-42', 'blue', 2, 0), (3, 'Green frame', 'C-3', 'green', 3, 0), (4, 'Gone', 'D', '', 0, 1);
+INSERT INTO productprices (product_id, productpricegroup_id, amount) VALUES (1, 5, 10), (1, 5, 11), (2, 5, 20);
+INSERT INTO productfieldproducts (product_id, productfieldvalue_id, status) VALUES (1, 31, 0), (1, 32, 0);
+INSERT INTO transponders (transponder_id, epc, status) VALUES (1, 'E1', 0), (2, 'E2', 0), (3, 'E3', 0), (4, 'E4', 0), (5, 'E5', 0), (6, 'E6', 1);
+INSERT INTO productinstances (productinstance_id, product_id, transponder_id, status) VALUES
+  (11, 1, 1, 0), (12, 1, 2, 0), (13, 2, 3, 0), (14, 2, 4, 0), (15, 3, 5, 1), (16, 3, 6, 0);
+INSERT INTO quantities (quantity_id) VALUES (10), (20), (30);
+INSERT INTO locations (location_id, title, quantity_id, status) VALUES (1, 'Shop', 10, 0), (2, 'Store', 20, 0), (3, 'Closed', 30, 1), (4, 'Bare', 0, 0);
+INSERT INTO quantityproducts (quantityproduct_id, quantity_id, product_id, untagged, total, created) VALUES
+  (100, 10, 1, 3, 3, '2020-01-01 00:00:00'), (101, 10, 2, 5, 5, '2020-01-01 00:00:00'), (102, 10, 3, 0, 0, '2020-01-01 00:00:00');
+INSERT INTO quantitytags (quantitytag_id, quantity_id, productinstance_id, status, created) VALUES
+  (200, 10, 11, 0, '2020-01-01 00:00:00'), (201, 20, 12, 1, '2020-01-01 00:00:00'), (202, 20, 13, 0, '2020-01-01 00:00:00'),
+  (203, 30, 14, 0, '2020-01-01 00:00:00');
+)SQL";
+
+QList<QVariantList> rows(const QString &sql)
+{
+    QList<QVariantList> out;
+    QSqlQuery q;
+    if (!q.exec(sql))
+        return out;
+    while (q.next()) {
+        QVariantList r;
+        for (int i = 0; i < q.record().count(); ++i)
+            r << q.value(i);
+        out << r;
+    }
+    return out;
+}
+
+QVariant cell(const LocationsQuantitiesTableModel &m, int row, const QByteArray &name)
+{
+    return m.data(m.index(row, 0), m.roleNames().key(name, -1));
+}
+
+// Visible rows as "product_id:quantity".
+QStringList shown(const LocationsQuantitiesTableModel &m)
+{
+    QStringList out;
+    for (int r = 0; r < m.rowCount(); ++r)
+        out << QStringLiteral("%1:%2").arg(cell(m, r, "product_id").toInt()).arg(cell(m, r, "quantity").toInt());
+    return out;
+}
+
+} // namespace
+
+class TestLocationsQuantities : public QObject
+{
+    Q_OBJECT
+
+    AppSettings *m_app = nullptr;
+
+    void setUsers(int session, int store)
+    {
+        QSettings(QStringLiteral("Merovant"), QStringLiteral("Ravel")).setValue(QStringLiteral("user_id"), store);
+        m_app->setUser_id(session);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_app = new AppSettings;
+    }
+    void cleanupTestCase()
+    {
+        delete m_app;
+    }
+    void init()
+    {
+        QVERIFY(TestEnv::createDatabase());
+        QVERIFY(TestEnv::execScript(QString(), kFixture));
+        setUsers(7, 7);
+    }
+
+    void columns()
+    {
+        LocationsQuantitiesTableModel m;
+        QCOMPARE(m.roleNames().size(), 26);
+        QCOMPARE(m.roleNames().value(278), QByteArray("pricegroup5"));
+        QCOMPARE(m.roleNames().value(279), QByteArray("productfield3"));
+        QCOMPARE(m.roleNames().value(280), QByteArray("imagesmall"));
+        QCOMPARE(m.roleNames().value(281), QByteArray("quantity"));
+        QCOMPARE(m.roleNames().value(282), QByteArray("location"));
+        QCOMPARE(m.roleList().size(), 20);
+        QCOMPARE(m.roleList().first().toMap().value("field").toString(), QString("location"));
+        QCOMPARE(m.roleList().at(14).toMap().value("title").toString(), QString("Retail"));
+    }
+
+    void loadOneRowPerProduct()
+    {
+        LocationsQuantitiesTableModel m;
+        QSignalSpy idChanged(&m, &LocationsQuantitiesTableModel::quantity_idChanged);
+        m.load(10);
+        QCOMPARE(idChanged.count(), 0);
+        QCOMPARE(m.quantity_id(), 10);
+        // Product 1 once with 3 however many price rows and field values it has.
+        QCOMPARE(m.products(), 2);
+        QCOMPARE(m.totalquantity(), 8);
+        QStringList got = shown(m);
+        got.sort();
+        QCOMPARE(got, (QStringList{"1:3", "2:5"}));
+        // The set's tag counts as held: scanning it again adds nothing.
+        m.addTags({"E1"});
+        QCOMPARE(m.totalquantity(), 8);
+        m.addTags({"E2"});
+        QCOMPARE(m.totalquantity(), 9);
+    }
+
+    void roles()
+    {
+        LocationsQuantitiesTableModel m;
+        m.load(10);
+        m.refresh();
+        QCOMPARE(cell(m, 1, "product_id").toInt(), 1);
+        QCOMPARE(cell(m, 1, "price"), QVariant(QLocale("en_gb").toCurrencyString(1.5)));
+        QCOMPARE(cell(m, 1, "formattedprice"), cell(m, 1, "price"));
+        QCOMPARE(cell(m, 0, "pricegroup5"), QVariant(QLocale("nl_nl").toCurrencyString(20.0)));
+        QVERIFY(!cell(m, 1, "category_id").isValid());
+        QVERIFY(!cell(m, 1, "location").isValid());
+        QCOMPARE(m.getProduct_id(0), 2);
+    }
+
+    void sorting_data()
+    {
+        QTest::addColumn<QByteArray>("role");
+        QTest::addColumn<int>("order");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("quantity descending, ties by ascending id") << QByteArray("quantity") << 1 << QStringList{"2:5", "1:4", "3:4"};
+        QTest::newRow("quantity ascending, ties by descending id") << QByteArray("quantity") << 0 << QStringList{"3:4", "1:4", "2:5"};
+        QTest::newRow("title ascending") << QByteArray("title") << 0 << QStringList{"2:5", "3:4", "1:4"};
+        QTest::newRow("no such field, descending") << QByteArray("imagesmall") << 1 << QStringList{"1:4", "2:5", "3:4"};
+        QTest::newRow("no such field, ascending") << QByteArray("formattedprice") << 0 << QStringList{"3:4", "2:5", "1:4"};
+    }
+    void sorting()
+    {
+        QFETCH(QByteArray, role);
+        QFETCH(int, order);
+        QFETCH(QStringList, expected);
+        LocationsQuantitiesTableModel m;
+        m.load(10);
+        m.setQuantity(1, 4);
+        m.setQuantity(3, 4);
+        m.setSortRole(role);
+        m.setSortOrder(Qt::SortOrder(order));
+        m.refresh();
+        QCOMPARE(shown(m), expected);
+    }
+
+    void searchAndFilter_data()
+    {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QVariantMap>("filter");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("two words, any case, any fields") << "RED a-1" << QVariantMap() << QStringList{"1:3"};
+        QTest::newRow("number inside text") << "42 BLUE" << QVariantMap() << QStringList{"2:5"};
+        QTest::newRow("nothing matches") << "purple" << QVariantMap() << QStringList{};
+        QTest::newRow("criteria filter shows nothing yet") << "" << QVariantMap{{"brand", 1}} << QStringList{};
+    }
+    void searchAndFilter()
+    {
+        QFETCH(QString, search);
+        QFETCH(QVariantMap, filter);
+        QFETCH(QStringList, expected);
+        LocationsQuantitiesTableModel m;
+        m.load(10);
+        m.setSearch(search);
+        m.setFiltermap(filter);
+        QCOMPARE(shown(m), expected);
+        QCOMPARE(m.totalquantity(), 8);
+    }
+
+    void edits()
+    {
+        LocationsQuantitiesTableModel m;
+        m.load(10);
+        m.increaseQuantity(0);
+        m.increaseQuantity(4); // deleted product
+        QCOMPARE(m.totalquantity(), 8);
+        m.increaseQuantity(3);
+        QCOMPARE(m.rowCount(), 3);
+        QCOMPARE(cell(m, 2, "product_id").toInt(), 3);
+        m.setQuantity(1, 0);
+        QCOMPARE(m.rowCount(), 3);
+        m.decreaseQuantity(3);
+        QCOMPARE(m.rowCount(), 2);
+        QCOMPARE(m.totalquantity(), 5);
+        m.increaseQuantity(3); // stays hidden until refresh
+        QCOMPARE(m.rowCount(), 2);
+        m.refresh();
+        QCOMPARE(shown(m), (QStringList{"2:5", "3:1"}));
+        m.setQuantity(2, -2);
+        QCOMPARE(m.totalquantity(), -1);
+    }
+
+    void tags()
+    {
+        LocationsQuantitiesTableModel m;
+        // E1 twice counts once; product 1 is counted per tag, not per join row;
+        // E5's item is sold, E6's tag retired, the last one is no EPC.
+        m.addTags({"E1", "E1", "E2", "E3", "E5", "E6", "X') OR 1=1 --"});
+        m.refresh();
+        QCOMPARE(shown(m), (QStringList{"1:2", "2:1"}));
+        QCOMPARE(m.totalquantity(), 3);
+        m.removeTags({"E2", "E9"});
+        QCOMPARE(m.totalquantity(), 2);
+        m.addTags({"E2"});
+        QCOMPARE(m.totalquantity(), 3);
+    }
+
+    void stockHeldElsewhere_data()
+    {
+        QTest::addColumn<QStringList>("epcs");
+        QTest::addColumn<QStringList>("expected"); // product:quantity:location
+        QTest::newRow("empty list") << QStringList{} << QStringList{};
+        QTest::newRow("one location") << QStringList{"E1"} << QStringList{"1:1:Shop"};
+        // Product 1 is held in Shop (E1) and, retired, in Store (E2): the
+        // higher location wins, with its own count.
+        QTest::newRow("two locations") << QStringList{"E1", "E2", "E3"} << QStringList{"1:1:Store", "2:1:Store"};
+        QTest::newRow("closed location ignored") << QStringList{"E4"} << QStringList{};
+        QTest::newRow("no location") << QStringList{"E5", "E6"} << QStringList{};
+    }
+    void stockHeldElsewhere()
+    {
+        QFETCH(QStringList, epcs);
+        QFETCH(QStringList, expected);
+        LocationsQuantitiesTableModel m;
+        m.setRemovestockvalues({"E3"});
+        QSignalSpy changed(&m, &LocationsQuantitiesTableModel::removestockvaluesChanged);
+        QSignalSpy resets(&m, &QAbstractItemModel::modelReset);
+        m.setRemovestockvalues(epcs);
+        QCOMPARE(changed.count(), 1);
+        QStringList got;
+        for (int r = 0; r < m.rowCount(); ++r)
+            got << QStringLiteral("%1:%2:%3").arg(cell(m, r, "product_id").toInt()).arg(cell(m, r, "quantity").toInt())
+                       .arg(cell(m, r, "location").toString());
+        got.sort();
+        QCOMPARE(got, expected);
+        const int resetCount = resets.count();
+        m.setRemovestockvalues(epcs);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(resets.count(), resetCount);
+    }
+
+    void saveNewSet()
+    {
+        LocationsQuantitiesTableModel m;
+        m.setQuantity(1, 2);
+        m.setQuantity(2, 0);
+        m.setQuantity(3, 4);
+        m.addTags({"E1", "E3"});
+        QSignalSpy ok(&m, &LocationsQuantitiesTableModel::saveSuccessful);
+        QSignalSpy failed(&m, &LocationsQuantitiesTableModel::saveFailed);
+        QSignalSpy idChanged(&m, &LocationsQuantitiesTableModel::quantity_idChanged);
+        m.save();
+        QCOMPARE(ok.count(), 1);
+        QCOMPARE(failed.count(), 0);
+        QCOMPARE(idChanged.count(), 1);
+        const int id = m.quantity_id();
+        QVERIFY(id > 30);
+        QCOMPARE(rows(QStringLiteral("SELECT product_id, tagged, untagged, total FROM quantityproducts WHERE quantity_id=%1 ORDER BY product_id").arg(id)),
+                 (QList<QVariantList>{{1, 0, 3, 3}, {2, 0, 1, 1}, {3, 0, 4, 4}}));
+        QCOMPARE(rows(QStringLiteral("SELECT productinstance_id, status FROM quantitytags WHERE quantity_id=%1 ORDER BY 1").arg(id)),
+                 (QList<QVariantList>{{11, 0}, {13, 0}}));
+        QCOMPARE(rows("SELECT COUNT(*) FROM locationhistory"), (QList<QVariantList>{{0}}));
+    }
+
+    void saveWithHistory()
+    {
+        LocationsQuantitiesTableModel m;
+        m.setLocation_id(1);
+        m.load(10);
+        m.setQuantity(1, 6);  // 3 -> 6
+        m.setQuantity(2, 1);
+        m.addTags({"E3"});    // 5 -> 2
+        QSignalSpy ok(&m, &LocationsQuantitiesTableModel::saveSuccessful);
+        m.save();
+        QCOMPARE(ok.count(), 1);
+        QCOMPARE(rows("SELECT location_id, old_quantity, new_quantity, variance, cause, cause_id, createdby FROM locationhistory"),
+                 (QList<QVariantList>{{1, 8, 8, 0, 0, 1, 7}}));
+        QCOMPARE(rows("SELECT product_id, old_quantity, new_quantity, variance FROM locationhistoryproducts ORDER BY product_id"),
+                 (QList<QVariantList>{{1, 3, 6, 3}, {2, 5, 2, -3}}));
+        // Keys and created values stay; the product the table lacks is zeroed.
+        QCOMPARE(rows("SELECT quantityproduct_id, product_id, total, created FROM quantityproducts WHERE quantity_id=10 ORDER BY 1"),
+                 (QList<QVariantList>{{100, 1, 6, "2020-01-01 00:00:00"}, {101, 2, 2, "2020-01-01 00:00:00"}, {102, 3, 0, "2020-01-01 00:00:00"}}));
+        QCOMPARE(rows("SELECT quantitytag_id, productinstance_id, status FROM quantitytags WHERE quantity_id=10 ORDER BY 1"),
+                 (QList<QVariantList>{{200, 11, 0}, {204, 13, 0}}));
+    }
+
+    void saveTagOfSoldItem()
+    {
+        // E5's transponder is live but its item was sold: this table still
+        // writes the tag.
+        LocationsQuantitiesTableModel m;
+        m.load(10);
+        m.addTags({"E5"});
+        m.save();
+        QCOMPARE(rows("SELECT status FROM quantitytags WHERE quantity_id=10 AND productinstance_id=15"), (QList<QVariantList>{{0}}));
+    }
+
+    void saveFailures_data()
+    {
+        QTest::addColumn<int>("sessionUser");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("write fails") << 7 << "LocationsQuantitiesTableModel: Failed so rolling back";
+        QTest::newRow("nobody logged in") << 0 << "No user is logged in";
+    }
+    void saveFailures()
+    {
+        QFETCH(int, sessionUser);
+        QFETCH(QString, message);
+        setUsers(sessionUser, 7);
+        QVERIFY(TestEnv::execScript(QString(), "CREATE TRIGGER boom BEFORE INSERT ON quantityproducts BEGIN SELECT RAISE(ABORT, 'boom'); END;"));
+        LocationsQuantitiesTableModel m;
+        m.setQuantity(1, 2);
+        QSignalSpy ok(&m, &LocationsQuantitiesTableModel::saveSuccessful);
+        QSignalSpy failed(&m, &LocationsQuantitiesTableModel::saveFailed);
+        QSignalSpy idChanged(&m, &LocationsQuantitiesTableModel::quantity_idChanged);
+        m.save();
+        QCOMPARE(ok.count(), 0);
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(failed.first().first().toString(), message);
+        // The rolled-back set's id is not kept, and nothing stays written.
+        QCOMPARE(m.quantity_id(), 0);
+        QCOMPARE(idChanged.count(), 0);
+        QCOMPARE(rows("SELECT COUNT(*) FROM quantities"), (QList<QVariantList>{{3}}));
+        QCOMPARE(m.totalquantity(), 2);
+    }
+
+    void appendToLocationStock()
+    {
+        LocationsQuantitiesTableModel m;
+        m.setQuantity(1, 2);
+        m.setQuantity(3, 0);
+        m.addTags({"E3"}); // product 2 x1
+        m.appendToLocationStock(1);
+        // Shop held 1:3, 2:5 (8); the table adds 3.
+        QCOMPARE(rows("SELECT old_quantity, new_quantity, variance, cause, cause_id FROM locationhistory"),
+                 (QList<QVariantList>{{8, 11, 3, 5, 0}}));
+        QCOMPARE(rows("SELECT product_id, old_quantity, new_quantity, variance FROM locationhistoryproducts ORDER BY product_id"),
+                 (QList<QVariantList>{{1, 3, 5, 2}, {2, 5, 6, 1}, {3, 0, 0, 0}}));
+        QCOMPARE(rows("SELECT product_id, total FROM quantityproducts WHERE quantity_id=10 ORDER BY product_id"),
+                 (QList<QVariantList>{{1, 5}, {2, 6}, {3, 0}}));
+        QCOMPARE(rows("SELECT productinstance_id, status FROM quantitytags WHERE quantity_id=10 ORDER BY 1"),
+                 (QList<QVariantList>{{11, 0}, {13, 0}}));
+    }
+
+    // History and stock change are written together or not at all.
+    void appendToLocationStockRefused_data()
+    {
+        QTest::addColumn<int>("location");
+        QTest::addColumn<int>("sessionUser");
+        QTest::addColumn<int>("storeUser");
+        QTest::addColumn<QString>("trigger");
+        QTest::newRow("location without a set") << 4 << 7 << 7 << "";
+        QTest::newRow("nobody logged in") << 1 << 0 << 7 << "";
+        QTest::newRow("no user for the stock set") << 1 << 7 << 0 << "";
+        QTest::newRow("stock change fails") << 1 << 7 << 7
+            << "CREATE TRIGGER boom BEFORE INSERT ON quantitytags BEGIN SELECT RAISE(ABORT, 'boom'); END;";
+        QTest::newRow("history line fails") << 1 << 7 << 7
+            << "CREATE TRIGGER boom BEFORE INSERT ON locationhistoryproducts BEGIN SELECT RAISE(ABORT, 'boom'); END;";
+    }
+    void appendToLocationStockRefused()
+    {
+        QFETCH(int, location);
+        QFETCH(int, sessionUser);
+        QFETCH(int, storeUser);
+        QFETCH(QString, trigger);
+        LocationsQuantitiesTableModel m;
+        m.setQuantity(1, 2);
+        m.addTags({"E3"});
+        setUsers(sessionUser, storeUser);
+        if (!trigger.isEmpty())
+            QVERIFY(TestEnv::execScript(QString(), trigger.toUtf8()));
+        const auto before = rows("SELECT * FROM quantityproducts") + rows("SELECT * FROM quantitytags")
+                            + rows("SELECT * FROM locationhistory") + rows("SELECT * FROM quantities");
+        m.appendToLocationStock(location);
+        QCOMPARE(rows("SELECT * FROM quantityproducts") + rows("SELECT * FROM quantitytags")
+                     + rows("SELECT * FROM locationhistory") + rows("SELECT * FROM quantities"),
+                 before);
+        QCOMPARE(rows("SELECT COUNT(*) FROM locationhistoryproducts"), (QList<QVariantList>{{0}}));
+    }
+};
+
+RAVEL_TEST_MAIN(TestLocationsQuantities)
+#include "tst_locationsquantities.moc"

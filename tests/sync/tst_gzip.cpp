@@ -1,0 +1,116 @@
+#include "sync/gzipframing.h"
+#include "common/testenv.h"
+
+#include <QRandomGenerator>
+
+#include <zlib.h>
+
+namespace {
+
+// zlib's own gunzip (inflate with gzip wrapper); false when the member is
+// not a valid gzip member or its CRC-32 or length is wrong.
+bool gunzip(const QByteArray &member, QByteArray *out)
+{
+    z_stream zs{};
+    if (inflateInit2(&zs, 16 + MAX_WBITS) != Z_OK)
+        return false;
+    zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(member.constData()));
+    zs.avail_in = uInt(member.size());
+    QByteArray result;
+    char buffer[16384];
+    int rc = Z_OK;
+    while (rc == Z_OK) {
+        zs.next_out = reinterpret_cast<Bytef *>(buffer);
+        zs.avail_out = sizeof buffer;
+        rc = inflate(&zs, Z_NO_FLUSH);
+        result.append(buffer, int(sizeof buffer - zs.avail_out));
+    }
+    const bool ok = rc == Z_STREAM_END && zs.avail_in == 0;
+    inflateEnd(&zs);
+    *out = result;
+    return ok;
+}
+
+QByteArray randomBytes(int size)
+{
+    QByteArray b(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i)
+        b[i] = char(QRandomGenerator::global()->bounded(256));
+    return b;
+}
+
+} // namespace
+
+class TestGzip : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void roundTripsThroughZlib_data()
+    {
+        QTest::addColumn<QByteArray>("input");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("one byte") << QByteArray("x");
+        QTest::newRow("json message") << QByteArray("{\n    \"username\": \"anna\",\n    \"device_id\": 3\n}\n");
+        QTest::newRow("repetitive 1 MB") << QByteArray(1 << 20, 'a');
+        QTest::newRow("random 100 kB") << randomBytes(100000);
+        QTest::newRow("utf-8") << QStringLiteral("Größe ÅØ 日本").toUtf8();
+    }
+
+    void roundTripsThroughZlib()
+    {
+        QFETCH(QByteArray, input);
+        const QByteArray member = GzipFraming::gzipCompress(input);
+        QByteArray back;
+        QVERIFY2(gunzip(member, &back), "zlib rejected the member");
+        QCOMPARE(back, input);
+
+        // Fixed header, then CRC-32 and length little-endian at the end.
+        QCOMPARE(member.left(10).toHex(), QByteArray("1f8b080000000000000b"));
+        const auto *tail = reinterpret_cast<const uchar *>(member.constData() + member.size() - 8);
+        const quint32 crc = tail[0] | (tail[1] << 8) | (tail[2] << 16) | (quint32(tail[3]) << 24);
+        const quint32 size = tail[4] | (tail[5] << 8) | (tail[6] << 16) | (quint32(tail[7]) << 24);
+        QCOMPARE(crc, quint32(::crc32(0L, reinterpret_cast<const Bytef *>(input.constData()), uInt(input.size()))));
+        QCOMPARE(size, quint32(input.size()));
+    }
+
+    void lengthTrailerOf300Bytes()
+    {
+        const QByteArray member = GzipFraming::gzipCompress(QByteArray(300, 'q'));
+        QCOMPARE(member.right(4).toHex(), QByteArray("2c010000"));
+    }
+
+    void deflateStreamMatchesQCompress()
+    {
+        const QByteArray input = QByteArray("synchronisation message ").repeated(200);
+        const QByteArray zlib = qCompress(input, -1);
+        const QByteArray member = GzipFraming::gzipCompress(input);
+        QCOMPARE(member.mid(10, member.size() - 18), zlib.mid(6, zlib.size() - 10));
+    }
+
+    void crc32_data()
+    {
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<quint32>("expected");
+        QTest::newRow("empty") << QByteArray() << quint32(0);
+        QTest::newRow("check value") << QByteArray("123456789") << quint32(0xCBF43926u);
+        QTest::newRow("quick fox") << QByteArray("The quick brown fox jumps over the lazy dog") << quint32(0x414FA339u);
+    }
+
+    void crc32()
+    {
+        QFETCH(QByteArray, input);
+        QFETCH(quint32, expected);
+        QCOMPARE(GzipFraming::crc32(input), expected);
+    }
+
+    void crc32AgreesWithZlib()
+    {
+        const QByteArray data = randomBytes(65537);
+        QCOMPARE(GzipFraming::crc32(data),
+                 quint32(::crc32(0L, reinterpret_cast<const Bytef *>(data.constData()), uInt(data.size()))));
+    }
+};
+
+RAVEL_TEST_MAIN(TestGzip)
+#include "tst_gzip.moc"

@@ -1,0 +1,683 @@
+// The synchronisation controller against a scripted peer: what it sends, how
+// it applies replies, and how it ends an operation after each kind of failure.
+#include "sync/ravelsynccontroller.h"
+#include "common/scriptedserver.h"
+#include "common/testenv.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+#include <zlib.h>
+
+#include <atomic>
+#include <map>
+#include <mutex>
+
+namespace {
+
+QStringList g_log;
+std::mutex g_logMutex;
+QtMessageHandler g_previous = nullptr;
+void captureLog(QtMsgType type, const QMessageLogContext &context, const QString &msg)
+{
+    {
+        std::lock_guard<std::mutex> lock(g_logMutex);
+        g_log << msg;
+    }
+    if (type != QtDebugMsg && g_previous)
+        g_previous(type, context, msg);
+}
+
+QByteArray gunzipIfNeeded(const std::string &body)
+{
+    QByteArray in = QByteArray::fromStdString(body);
+    if (in.size() < 2 || uchar(in[0]) != 0x1f || uchar(in[1]) != 0x8b)
+        return in;
+    z_stream zs{};
+    inflateInit2(&zs, 16 + MAX_WBITS);
+    zs.next_in = reinterpret_cast<Bytef *>(in.data());
+    zs.avail_in = uInt(in.size());
+    QByteArray out;
+    char buf[16384];
+    int rc = Z_OK;
+    while (rc == Z_OK) {
+        zs.next_out = reinterpret_cast<Bytef *>(buf);
+        zs.avail_out = sizeof buf;
+        rc = inflate(&zs, Z_NO_FLUSH);
+        out.append(buf, int(sizeof buf - zs.avail_out));
+    }
+    inflateEnd(&zs);
+    return out;
+}
+
+struct Received
+{
+    QString path;
+    QJsonObject message;
+    QString encoding;
+};
+
+int count(const QString &sql)
+{
+    QSqlQuery q(QSqlDatabase::database());
+    if (!q.exec(sql) || !q.next())
+        return -1;
+    return q.value(0).toInt();
+}
+
+void exec(const QString &sql)
+{
+    QSqlQuery q(QSqlDatabase::database());
+    QVERIFY2(q.exec(sql), qPrintable(sql));
+}
+
+QJsonObject success(const QString &task, const QJsonObject &more = {})
+{
+    QJsonObject o = more;
+    o.insert("result", "success");
+    o.insert("task", task);
+    o.insert("user_id", 4);
+    o.insert("device_id", 2);
+    return o;
+}
+
+} // namespace
+
+class TestSyncController : public QObject
+{
+    Q_OBJECT
+
+    ScriptedServer m_server;
+    std::mutex m_mutex;
+    QList<Received> m_received;
+    // path -> reply body; a path not here gets a 404.
+    std::map<std::string, std::function<std::string(const QJsonObject &)>> m_script;
+    std::atomic<int> m_delayMs{0};
+
+    void script(const QString &path, std::function<QJsonObject(const QJsonObject &)> reply)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_script["/" + path.toStdString()] = [reply](const QJsonObject &m) {
+            return QJsonDocument(reply(m)).toJson(QJsonDocument::Compact).toStdString();
+        };
+    }
+    void scriptRaw(const QString &path, const QByteArray &body)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const std::string text = body.toStdString();
+        m_script["/" + path.toStdString()] = [text](const QJsonObject &) { return text; };
+    }
+    QList<Received> received()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_received;
+    }
+    QStringList paths()
+    {
+        QStringList p;
+        for (const Received &r : received())
+            p << r.path;
+        return p;
+    }
+
+    // Runs an operation to its end.
+    bool run(RavelSyncController &c, const QString &operation, int primaryid = 0)
+    {
+        QSignalSpy done(&c, &RavelSyncController::operationComplete);
+        c.performOperation(operation, primaryid);
+        return done.wait(20000);
+    }
+
+    // Brands with created/modified at or after the never-synced mark.
+    void addBrands(int n, int firstId = 1)
+    {
+        QSqlDatabase::database().transaction();
+        QSqlQuery q(QSqlDatabase::database());
+        q.prepare("INSERT INTO brands (brand_id, title, created, modified) VALUES (?, ?, '2025-01-01 10:00:00', "
+                  "'2025-01-01 10:00:00')");
+        for (int i = 0; i < n; ++i) {
+            q.addBindValue(firstId + i);
+            q.addBindValue(QStringLiteral("brand %1").arg(firstId + i));
+            q.exec();
+        }
+        QSqlDatabase::database().commit();
+    }
+
+    // A server that takes every upload page and confirms it.
+    void scriptConfirmingUpload(int sync_id = 9)
+    {
+        script("syncapi/syncupload", [sync_id](const QJsonObject &) {
+            return success("syncupload", {{"sync_id", sync_id}});
+        });
+        script(QStringLiteral("syncapi/syncupload/%1").arg(sync_id), [sync_id](const QJsonObject &m) {
+            QJsonObject processed;
+            const QJsonObject data = m.value("syncdata").toObject();
+            for (auto it = data.begin(); it != data.end(); ++it)
+                processed.insert(it.key(), it.value().toArray().size());
+            return success("syncuploaddata", {{"sync_id", sync_id}, {"rowsprocessed", processed}});
+        });
+        script(QStringLiteral("syncapi/synccomplete/%1").arg(sync_id),
+               [](const QJsonObject &) { return success("syncuploadcomplete"); });
+        script("syncapi/getsync", [](const QJsonObject &) {
+            return success("getsync", {{"dbtotals", QJsonObject{{"brands", 0}}},
+                                       {"serverlastsync", "2025-01-01 00:00:00"},
+                                       {"dbrequests", QJsonArray()}});
+        });
+    }
+
+private slots:
+    void initTestCase()
+    {
+        g_previous = qInstallMessageHandler(captureLog);
+        m_server.on(".*", [this](const httplib::Request &req, httplib::Response &res) {
+            const int delay = m_delayMs;
+            Received r;
+            r.path = QString::fromStdString(req.path).mid(1);
+            r.message = QJsonDocument::fromJson(gunzipIfNeeded(req.body)).object();
+            r.encoding = QString::fromStdString(req.get_header_value("Content-Encoding"));
+            std::function<std::string(const QJsonObject &)> reply;
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_received << r;
+                auto it = m_script.find(req.path);
+                if (it != m_script.end())
+                    reply = it->second;
+            }
+            if (delay > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+            if (!reply) {
+                res.status = 404;
+                return;
+            }
+            res.set_content(reply(r.message), "application/json");
+        });
+        QVERIFY(m_server.start() > 0);
+    }
+
+    void cleanupTestCase()
+    {
+        m_server.stop();
+        qInstallMessageHandler(g_previous);
+    }
+
+    void init()
+    {
+        TestEnv::clearSettings();
+        QSettings(QStringLiteral("Merovant"), QStringLiteral("Ravel")).setValue("ravelurl", m_server.baseUrl());
+        QVERIFY(TestEnv::createDatabase());
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_received.clear();
+        m_script.clear();
+        m_delayMs = 0;
+        std::lock_guard<std::mutex> logLock(g_logMutex);
+        g_log.clear();
+    }
+
+    void emailRequest()
+    {
+        script("syncapi/stockcount/12/email", [](const QJsonObject &) { return success("email"); });
+        RavelSyncController c;
+        c.setUsername("anna");
+        c.setPassword("s3cret-Pa55");
+        c.setDevice_id(3);
+        c.setExportemail("shop@example.com");
+        QSignalSpy sent(&c, &RavelSyncController::emailSent);
+        QSignalSpy done(&c, &RavelSyncController::operationComplete);
+        c.performOperation("emailstockcount", 12);
+        QCOMPARE(c.primaryid(), 12);
+        QCOMPARE(c.downloadMessageTotal(), 1);
+        QVERIFY(c.processing());
+        QVERIFY(received().isEmpty()); // starts on the next turn of the event loop
+
+        // Refused while running: nothing changes.
+        c.performOperation("mergescans", 99);
+        QCOMPARE(c.primaryid(), 12);
+        QCOMPARE(c.operation(), QString("emailstockcount"));
+
+        QVERIFY(done.wait(20000));
+        QCOMPARE(done.first().first().toString(), QString("emailstockcount"));
+        QCOMPARE(sent.count(), 1);
+        QVERIFY(c.lastOperationSucceeded());
+        QCOMPARE(paths(), QStringList{"syncapi/stockcount/12/email"});
+        const Received r = received().first();
+        QCOMPARE(r.encoding, QString("gzip"));
+        QCOMPARE(r.message.value("username").toString(), QString("anna"));
+        QCOMPARE(r.message.value("password").toString(), QString("s3cret-Pa55"));
+        QCOMPARE(r.message.value("device_id").toInt(), 3);
+        QCOMPARE(r.message.value("app_platform").toString(), QString("windows"));
+        QCOMPARE(r.message.value("email").toString(), QString("shop@example.com"));
+        QCOMPARE(r.message.value("filter").toString(), QString(""));
+        QCOMPARE(r.message.value("lastsyncdate").toString(), QString("0000-00-00 00:00:00"));
+        QCOMPARE(r.message.value("thissyncdate").toString().size(), 19);
+        QVERIFY(!c.processing());
+        QCOMPARE(c.downloadMessageTotal(), 0);
+
+        std::lock_guard<std::mutex> lock(g_logMutex);
+        QVERIFY(!g_log.isEmpty());
+        for (const QString &line : qAsConst(g_log))
+            QVERIFY2(!line.contains("s3cret-Pa55"), qPrintable(line));
+    }
+
+    void operationCompleteBeforeOperationChanged()
+    {
+        RavelSyncController c;
+        QStringList order;
+        connect(&c, &RavelSyncController::operationComplete, [&](QString op) { order << "complete:" + op; });
+        connect(&c, &RavelSyncController::operationChanged, [&](QString op) { order << "changed:" + op; });
+        c.setOperation("login");
+        c.setOperation("syncupload");
+        c.setOperation("");
+        QCOMPARE(order, (QStringList{"changed:login", "changed:syncupload", "complete:syncupload", "changed:"}));
+    }
+
+    void speedText_data()
+    {
+        QTest::addColumn<qlonglong>("bytes");
+        QTest::addColumn<qint64>("msecs");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("kB") << qlonglong(512000) << qint64(1000) << QString("500.0 kB/s");
+        QTest::newRow("bytes") << qlonglong(100) << qint64(1000) << QString("100.0 bytes/sec");
+        QTest::newRow("padded") << qlonglong(5) << qint64(1000) << QString("5.0 bytes/sec");
+        QTest::newRow("MB") << qlonglong(3 * 1048576) << qint64(1000) << QString("3.0 MB/s");
+        QTest::newRow("no time yet") << qlonglong(10) << qint64(0) << QString("9.8 kB/s");
+    }
+
+    void speedText()
+    {
+        QFETCH(qlonglong, bytes);
+        QFETCH(qint64, msecs);
+        QFETCH(QString, text);
+        QCOMPARE(RavelSyncController::speedText(bytes, msecs), text);
+    }
+
+    // Pages carry one table, in key order, sized by the clamped limit; the
+    // offsets follow the confirmations.
+    void uploadPages_data()
+    {
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QList<int>>("pages");
+        QTest::newRow("default") << 500 << 1234 << QList<int>{500, 500, 234};
+        QTest::newRow("below 1") << 0 << 250 << QList<int>{100, 100, 50};
+        QTest::newRow("negative") << -5 << 100 << QList<int>{100};
+        QTest::newRow("above 1000") << 5000 << 1500 << QList<int>{1000, 500};
+    }
+
+    void uploadPages()
+    {
+        QFETCH(int, limit);
+        QFETCH(int, rows);
+        QFETCH(QList<int>, pages);
+        // Keys inserted out of order: paging must still follow the key.
+        addBrands(rows - rows / 2, rows / 2 + 1);
+        addBrands(rows / 2, 1);
+        QCOMPARE(count("SELECT COUNT(*) FROM brands"), rows);
+        scriptConfirmingUpload();
+
+        RavelSyncController c;
+        c.setRowsPerMessageLimit(limit);
+        QVERIFY(run(c, "syncupload"));
+        QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
+
+        QList<int> sizes;
+        QList<qlonglong> seen;
+        for (const Received &r : received()) {
+            if (r.path == "syncapi/syncupload")
+                QCOMPARE(r.message.value("dbtotals").toObject().value("brands").toInt(), rows);
+            if (!r.path.startsWith("syncapi/syncupload/"))
+                continue;
+            const QJsonArray page = r.message.value("syncdata").toObject().value("brands").toArray();
+            sizes << page.size();
+            for (const QJsonValue &row : page)
+                seen << row.toObject().value("brand_id").toVariant().toLongLong();
+        }
+        QCOMPARE(sizes, pages);
+        QCOMPARE(seen.size(), rows);
+        for (int i = 0; i < seen.size(); ++i)
+            QCOMPARE(seen.at(i), qlonglong(i + 1));
+        QCOMPARE(paths().mid(paths().size() - 2), (QStringList{"syncapi/synccomplete/9", "syncapi/getsync"}));
+    }
+
+    void rowValuesAsJson()
+    {
+        exec("INSERT INTO interactions (interaction_id, device_id, start, end, duration) "
+             "VALUES (5, 0, '2025-01-01 10:00:00', NULL, 12)");
+        exec("INSERT INTO interactionproducts (interactionproduct_id, interaction_id, productinstance_id) "
+             "VALUES (2, 5, 30), (1, 5, 31)");
+        exec("INSERT INTO products (product_id, title, price, created, modified) "
+             "VALUES (5, 'Frame', 12.5, '2025-01-01 10:00:00', '2025-01-01 10:00:00')");
+        scriptConfirmingUpload();
+        RavelSyncController c;
+        QVERIFY(run(c, "syncupload"));
+        QJsonObject product;
+        QJsonObject interaction;
+        for (const Received &r : received()) {
+            const QJsonObject data = r.message.value("syncdata").toObject();
+            if (data.contains("products"))
+                product = data.value("products").toArray().first().toObject();
+            if (data.contains("interactions"))
+                interaction = data.value("interactions").toArray().first().toObject();
+        }
+        QVERIFY(product.value("product_id").isDouble());
+        QCOMPARE(product.value("product_id").toInt(), 5);
+        QCOMPARE(product.value("price").toDouble(), 12.5);
+        QCOMPARE(product.value("title").toString(), QString("Frame"));
+        QVERIFY(interaction.value("end").isString());
+        QCOMPARE(interaction.value("end").toString(), QString(""));
+        QCOMPARE(interaction.value("duration").toInt(), 12);
+        const QJsonArray items = interaction.value("interactionproducts").toArray();
+        QCOMPARE(items.size(), 2);
+        QCOMPARE(items.at(0).toObject().value("interactionproduct_id").toInt(), 1);
+        QCOMPARE(items.at(1).toObject().value("productinstance_id").toInt(), 30);
+    }
+
+    // A server that never confirms a page: the upload gives up.
+    void unconfirmedPagesEndTheUpload()
+    {
+        addBrands(3);
+        script("syncapi/syncupload", [](const QJsonObject &) { return success("syncupload", {{"sync_id", 9}}); });
+        script("syncapi/syncupload/9", [](const QJsonObject &) { return success("syncuploaddata", {{"sync_id", 9}}); });
+        RavelSyncController c;
+        QSignalSpy complete(&c, &RavelSyncController::databaseDownloadComplete);
+        QVERIFY(run(c, "syncupload"));
+        QCOMPARE(paths().count("syncapi/syncupload/9"), RavelSyncController::maxUnconfirmedPages + 1);
+        QVERIFY(!paths().contains("syncapi/getsync"));
+        QVERIFY(!c.lastOperationSucceeded());
+        QVERIFY2(c.errormsg().startsWith("Upload Error:"), qPrintable(c.errormsg()));
+        QCOMPARE(complete.count(), 1);
+        QVERIFY(!c.processing());
+    }
+
+    void replyFailures_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("errormsg");
+        QTest::newRow("error reply") << QByteArray(R"({"result":"error","errormsg":"Invalid login"})")
+                                     << QString("Invalid login");
+        QTest::newRow("malformed") << QByteArray("{\"result\": ") << QString("Message Error: ");
+        QTest::newRow("array") << QByteArray("[1,2]") << QString("Message Error: Server returned response without result");
+        QTest::newRow("no result") << QByteArray(R"({"task":"getdata"})")
+                                   << QString("Message Error: Server returned response without result");
+        QTest::newRow("unexpected result") << QByteArray(R"({"result":"maybe"})")
+                                           << QString("Message Error: Server returned unexpected result");
+        QTest::newRow("blank") << QByteArray("") << QString("Message Error: ");
+    }
+
+    // Each failure leaves the database as it was and the operation failed.
+    void replyFailures()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, errormsg);
+        addBrands(2);
+        scriptConfirmingUpload();
+        scriptRaw("syncapi/syncupload/9", body);
+        RavelSyncController c;
+        QVERIFY(run(c, "syncupload"));
+        QVERIFY(!c.lastOperationSucceeded());
+        QVERIFY2(c.errormsg().startsWith(errormsg), qPrintable(c.errormsg()));
+        QCOMPARE(count("SELECT COUNT(*) FROM brands"), 2);
+        QVERIFY(!paths().contains("syncapi/getsync"));
+    }
+
+    void timeOut()
+    {
+        script("syncapi/login", [](const QJsonObject &) { return success("login", {{"nextstep", "sync"}}); });
+        m_delayMs = 3000;
+        RavelSyncController c;
+        c.setRequestTimeout(300);
+        QVERIFY(run(c, "login"));
+        QVERIFY(!c.lastOperationSucceeded());
+        QVERIFY2(c.errormsg().startsWith("Network Error: the server did not answer within"), qPrintable(c.errormsg()));
+        m_delayMs = 0;
+    }
+
+    // Names from todelete are used only when they name a synchronised table
+    // and column; the ids are bound.
+    void deletionsOnlyOnKnownColumns()
+    {
+        exec("INSERT INTO products (product_id, title) VALUES (7, 'seven'), (8, 'eight')");
+        exec("INSERT INTO users (user_id, name) VALUES (1, 'u')");
+        exec("INSERT INTO securityevents (securityevent_id) VALUES (3)");
+        script("", [](const QJsonObject &) {
+            QJsonObject todelete{{"products", QJsonArray{QJsonObject{{"product_id", 7}}}},
+                                 {"products; DROP TABLE users", QJsonArray{QJsonObject{{"product_id", 8}}}},
+                                 {"securityevents", QJsonArray{QJsonObject{{"securityevent_id", 3}}}},
+                                 {"users", QJsonArray{QJsonObject{{"user_id=user_id OR 1", 1}}}}};
+            return success("syncdata", {{"todelete", todelete}});
+        });
+        RavelSyncController c;
+        QVERIFY(run(c, "page"));
+        QCOMPARE(count("SELECT COUNT(*) FROM products"), 1);
+        QCOMPARE(count("SELECT product_id FROM products"), 8);
+        QCOMPARE(count("SELECT COUNT(*) FROM users"), 1);
+        QCOMPARE(count("SELECT COUNT(*) FROM securityevents"), 1);
+    }
+
+    // A data page that the database refuses applies nothing, not even its deletions.
+    void refusedPageRollsBack()
+    {
+        exec("INSERT INTO products (product_id, title) VALUES (7, 'seven')");
+        script("", [](const QJsonObject &) {
+            return success("syncdata",
+                           {{"todelete", QJsonObject{{"products", QJsonArray{QJsonObject{{"product_id", 7}}}}}},
+                            {"dbdata", QJsonArray{"INSERT INTO brands (brand_id, title) VALUES (1, 'b')",
+                                                  "INSERT INTO brands (nonexistent) VALUES (1)"}}});
+        });
+        RavelSyncController c;
+        QVERIFY(run(c, "page"));
+        QVERIFY(!c.lastOperationSucceeded());
+        QVERIFY2(c.errormsg().startsWith("Database Error:"), qPrintable(c.errormsg()));
+        QCOMPARE(count("SELECT COUNT(*) FROM products WHERE product_id=7"), 1);
+        QCOMPARE(count("SELECT COUNT(*) FROM brands"), 0);
+    }
+
+    // The getsync deletion runs only after an upload the server confirmed.
+    void getsyncDeletesOnlyAfterCompletedUpload_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<bool>("confirmUpload");
+        QTest::addColumn<int>("brandsLeft");
+        QTest::newRow("completed upload") << "syncupload" << true << 0;
+        QTest::newRow("discrepancies, nothing uploaded") << "updatediscrepancies" << true << 2;
+        QTest::newRow("synccomplete refused") << "syncupload" << false << 2;
+    }
+
+    void getsyncDeletesOnlyAfterCompletedUpload()
+    {
+        QFETCH(QString, operation);
+        QFETCH(bool, confirmUpload);
+        QFETCH(int, brandsLeft);
+        addBrands(2);
+        scriptConfirmingUpload();
+        if (!confirmUpload)
+            scriptRaw("syncapi/synccomplete/9", R"({"result":"error","errormsg":"Upload incomplete"})");
+        script("syncapi/stockcount/4/updatediscrepancies", [](const QJsonObject &) {
+            return success("updatediscrepancies");
+        });
+        RavelSyncController c;
+        QVERIFY(run(c, operation, 4));
+        // After a refused completion the chain ends: no download over rows the server never closed.
+        QCOMPARE(paths().contains("syncapi/getsync"), confirmUpload);
+        QCOMPARE(count("SELECT COUNT(*) FROM brands"), brandsLeft);
+    }
+
+    void stockCountChains_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QStringList>("tail");
+        QTest::newRow("updatescan2") << "updatescan2"
+                                     << QStringList{"syncapi/synccomplete/9", "syncapi/stockcount/42/mergescans",
+                                                    "syncapi/stockcount/42/generatediscrepancies", "syncapi/getsync"};
+        QTest::newRow("createstockcount") << "createstockcount"
+                                          << QStringList{"syncapi/synccomplete/9", "syncapi/stockcount", "syncapi/getsync"};
+        QTest::newRow("finishscan1") << "finishscan1"
+                                     << QStringList{"syncapi/synccomplete/9", "syncapi/stockcount/42/finishscan1",
+                                                    "syncapi/getsync"};
+        QTest::newRow("deletescan") << "deletescan"
+                                    << QStringList{"syncapi/synccomplete/9", "syncapi/stockcount/42/delete",
+                                                   "syncapi/getsync"};
+        QTest::newRow("syncupload") << "syncupload" << QStringList{"syncapi/synccomplete/9", "syncapi/getsync"};
+    }
+
+    void stockCountChains()
+    {
+        QFETCH(QString, operation);
+        QFETCH(QStringList, tail);
+        addBrands(3);
+        scriptConfirmingUpload();
+        for (const QString &p : {"syncapi/stockcount", "syncapi/stockcount/42/mergescans",
+                                 "syncapi/stockcount/42/generatediscrepancies", "syncapi/stockcount/42/finishscan1",
+                                 "syncapi/stockcount/42/delete"})
+            script(p, [](const QJsonObject &) { return success("stockcount"); });
+        RavelSyncController c;
+        QSignalSpy complete(&c, &RavelSyncController::databaseDownloadComplete);
+        QVERIFY(run(c, operation, 42));
+        QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
+        QCOMPARE(paths().mid(paths().size() - tail.size()), tail);
+        const bool sendsRows = operation != "finishscan1" && operation != "deletescan";
+        QCOMPARE(paths().contains("syncapi/syncupload/9"), sendsRows);
+        QCOMPARE(complete.count(), 1);
+    }
+
+    void discrepancyPages()
+    {
+        exec("INSERT INTO stockinventory (stockinventory_id) VALUES (7)");
+        QSqlDatabase::database().transaction();
+        for (int p = 1; p <= 250; ++p)
+            exec(QStringLiteral("INSERT INTO stockinventorydiscrepancies (stockinventory_id, product_id, quantity, "
+                                "reason) VALUES (7, %1, %2, 1)")
+                     .arg(p)
+                     .arg(p % 3));
+        QSqlDatabase::database().commit();
+        // The server takes each page and deletes what it took.
+        script("syncapi/stockcount/7/updatediscrepancies", [](const QJsonObject &m) {
+            QJsonArray gone;
+            const QJsonArray d = m.value("discrepancies").toArray();
+            for (const QJsonValue &e : d)
+                for (const QJsonValue &r : e.toObject().value("reasons").toArray())
+                    gone.append(QJsonObject{{"stockinventorydiscrepancy_id",
+                                             r.toObject().value("stockinventorydiscrepancy_id")}});
+            return success("updatediscrepancies",
+                           {{"todelete", QJsonObject{{"stockinventorydiscrepancies", gone}}},
+                            {"rowsprocessed", QJsonObject{{"stockinventorydiscrepancies", d.size()}}}});
+        });
+        script("syncapi/stockcount/7/updatelocation", [](const QJsonObject &) { return success("stockcount"); });
+        scriptConfirmingUpload();
+        RavelSyncController c;
+        QSignalSpy total(&c, &RavelSyncController::uploadMessageTotalChanged);
+        c.performOperation("finishdiscrepancies", 7);
+        QCOMPARE(c.uploadMessageTotal(), 3);
+        QSignalSpy done(&c, &RavelSyncController::operationComplete);
+        QVERIFY(done.wait(20000));
+        QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
+        QList<int> sizes;
+        for (const Received &r : received())
+            if (r.path.endsWith("updatediscrepancies"))
+                sizes << r.message.value("discrepancies").toArray().size();
+        QCOMPARE(sizes, (QList<int>{100, 100, 50}));
+        QCOMPARE(paths().mid(3), (QStringList{"syncapi/stockcount/7/updatelocation", "syncapi/getsync"}));
+        QCOMPARE(count("SELECT COUNT(*) FROM stockinventorydiscrepancies"), 0);
+    }
+
+    // The dump holds the reply, owner-only, without secrets.
+    void replyDump()
+    {
+        script("", [](const QJsonObject &) {
+            return success("other", {{"password", "leaked-secret"}, {"note", "kept"}});
+        });
+        RavelSyncController c;
+        QVERIFY(run(c, "page"));
+        QFile dump("newsyncdump.txt");
+        QVERIFY(dump.open(QIODevice::ReadOnly));
+        const QByteArray text = dump.readAll();
+        QVERIFY(text.contains("kept"));
+        QVERIFY(!text.contains("leaked-secret"));
+        QCOMPARE(dump.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup
+                                       | QFileDevice::WriteOther),
+                 QFileDevice::Permissions());
+    }
+
+    void validateDevice_data()
+    {
+        QTest::addColumn<bool>("devicesTable");
+        QTest::addColumn<int>("deviceLocation");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("moves to the current location") << true << 3 << true;
+        QTest::newRow("already there") << true << 5 << true;
+        QTest::newRow("unknown device") << true << -1 << false;
+        QTest::newRow("no devices table") << false << 3 << false;
+    }
+
+    void validateDevice()
+    {
+        QFETCH(bool, devicesTable);
+        QFETCH(int, deviceLocation);
+        QFETCH(bool, valid);
+        exec("INSERT INTO locations (location_id, title) VALUES (5, 'Shop')");
+        if (deviceLocation > 0)
+            exec(QStringLiteral("INSERT INTO devices (device_id, location_id, modified, modifiedby) "
+                                "VALUES (9, %1, '2020-01-01 00:00:00', 0)").arg(deviceLocation));
+        if (!devicesTable)
+            exec("DROP TABLE devices");
+        RavelSyncController c;
+        c.setLocation_id(5);
+        c.setDevice_id(9);
+        c.setUser_id(4);
+        QCOMPARE(c.validateDevice(), valid);
+        if (valid) {
+            QCOMPARE(count("SELECT location_id FROM devices WHERE device_id=9"), 5);
+            QCOMPARE(count("SELECT modifiedby FROM devices WHERE device_id=9"), deviceLocation == 5 ? 0 : 4);
+        }
+    }
+
+    // The e-mail page hears of a failure of any kind.
+    void emailFailures_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("error reply") << QByteArray(R"({"result":"error","errormsg":"Bad address"})");
+        QTest::newRow("not found") << QByteArray();
+    }
+
+    void emailFailures()
+    {
+        QFETCH(QByteArray, body);
+        if (!body.isEmpty())
+            scriptRaw("syncapi/location/3/email", body);
+        RavelSyncController c;
+        QSignalSpy failed(&c, &RavelSyncController::emailFailed);
+        QSignalSpy sent(&c, &RavelSyncController::emailSent);
+        QVERIFY(run(c, "emaillocation", 3));
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(sent.count(), 0);
+        QVERIFY(!c.lastOperationSucceeded());
+    }
+
+    void loginRequestCarriesSchema()
+    {
+        script("syncapi/login", [](const QJsonObject &) { return success("login", {{"nextstep", "Sync"}}); });
+        script("syncapi/getschema", [](const QJsonObject &) {
+            return success("getschema", {{"dbrequests", QJsonArray()}});
+        });
+        RavelSyncController c;
+        QSignalSpy complete(&c, &RavelSyncController::databaseDownloadComplete);
+        QSignalSpy done(&c, &RavelSyncController::operationComplete);
+        c.performOperation("login");
+        QVERIFY(done.wait(20000));
+        // "Sync" is not "sync": a clean copy follows.
+        QCOMPARE(paths(), (QStringList{"syncapi/login", "syncapi/getschema"}));
+        const QJsonObject schema = received().first().message.value("schema").toObject();
+        QVERIFY(schema.contains("products"));
+        QCOMPARE(schema.value("products").toArray().first().toObject().value("name").toString(), QString("product_id"));
+        QCOMPARE(done.first().first().toString(), QString("newcopy"));
+        QCOMPARE(complete.count(), 1); // login counts as a message
+        QCOMPARE(c.user_id(), 4);
+        QCOMPARE(c.device_id(), 2);
+    }
+};
+
+RAVEL_TEST_MAIN(TestSyncController)
+#include "tst_synccontroller.moc"

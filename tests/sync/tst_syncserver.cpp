@@ -1,0 +1,403 @@
+// The synchronisation controller against the local Ravel server: login and
+// clean copy, an upload that comes back with the server's ids, the
+// stock-count chains, and failures that must leave the local database as it
+// was before the failed step.
+#include "app/appsettings.h"
+#include "app/database.h"
+#include "sync/ravelsynccontroller.h"
+#include "sync/syncdatabase.h"
+#include "common/devserverprocess.h"
+#include "common/testenv.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+
+namespace {
+
+QSettings store()
+{
+    return QSettings(QStringLiteral("Merovant"), QStringLiteral("Ravel"));
+}
+
+int count(const QString &sql)
+{
+    QSqlQuery q(QSqlDatabase::database());
+    if (!q.exec(sql) || !q.next())
+        return -1;
+    return q.value(0).toInt();
+}
+
+QVariant value(const QString &sql)
+{
+    QSqlQuery q(QSqlDatabase::database());
+    if (!q.exec(sql) || !q.next())
+        return QVariant();
+    return q.value(0);
+}
+
+bool exec(const QString &sql)
+{
+    QSqlQuery q(QSqlDatabase::database());
+    return q.exec(sql);
+}
+
+// A digest of every row of every server table.
+QByteArray snapshot()
+{
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    for (const QString &table : SyncDatabase::serverTables()) {
+        QSqlQuery q(QSqlDatabase::database());
+        if (!q.exec(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(SyncDatabase::quoted(table))))
+            continue;
+        hash.addData(table.toUtf8());
+        while (q.next()) {
+            for (int i = 0; i < q.record().count(); ++i)
+                hash.addData(q.value(i).toString().toUtf8() + '|');
+            hash.addData("\n");
+        }
+    }
+    return hash.result().toHex();
+}
+
+QString now()
+{
+    return QDateTime::currentDateTimeUtc().toString("yyyy-MM-dd HH:mm:ss");
+}
+
+} // namespace
+
+class TestSyncServer : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    DevServerProcess m_server;
+    AppSettings *m_app = nullptr;
+
+    // What the login steps do with the outcome: lastSynced moves only after
+    // an operation that succeeded.
+    void followLastSynced(RavelSyncController &c)
+    {
+        connect(&c, &RavelSyncController::databaseDownloadComplete, this, [this, &c] {
+            if (c.lastOperationSucceeded())
+                setLastSynced(c.operationStarted().toUTC().toString("yyyy-MM-dd HH:mm:ss"));
+        });
+    }
+
+    void setLastSynced(const QString &time)
+    {
+        store().setValue("lastSynced", time);
+        m_app->loadSettings();
+    }
+
+    void login(RavelSyncController &c)
+    {
+        c.setUsername(DevServerProcess::AdminUser);
+        c.setPassword(DevServerProcess::AdminPassword);
+    }
+
+    bool run(RavelSyncController &c, const QString &operation, int primaryid = 0)
+    {
+        QSignalSpy done(&c, &RavelSyncController::operationComplete);
+        c.performOperation(operation, primaryid);
+        // A login hands over to a second operation.
+        if (!done.wait(60000))
+            return false;
+        if (operation == "login" && c.processing())
+            return done.wait(60000);
+        return true;
+    }
+
+    // A fresh device: empty database, never synchronised, then a login and
+    // its clean copy.
+    void freshCopy(RavelSyncController &c)
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::database();
+            db.close();
+            QFile::remove("ravel.rvd");
+            QVERIFY(db.open());
+        }
+        setLastSynced("0000-00-00 00:00:00");
+        login(c);
+        followLastSynced(c);
+        QVERIFY(run(c, "login"));
+        QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
+        QVERIFY(AppSettings::currentLastSynced() != "0000-00-00 00:00:00");
+    }
+
+    int serverStockCount(RavelSyncController &c)
+    {
+        // A stock check created here and uploaded: its server id.
+        const QString t = now();
+        if (!exec(QStringLiteral("INSERT INTO stockinventory (location_id, status, created, modified) "
+                                 "VALUES (1, 1, '%1', '%1')")
+                      .arg(t)))
+            return 0;
+        if (!run(c, "createstockcount") || !c.lastOperationSucceeded())
+            return 0;
+        return value(QStringLiteral("SELECT stockinventory_id FROM stockinventory WHERE created='%1'").arg(t)).toInt();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (!DevServerProcess::available())
+            QSKIP("the local server is not built");
+        QVERIFY(m_dir.isValid());
+        QVERIFY2(m_server.start(m_dir.path()), qPrintable(m_server.errorString() + m_server.output()));
+        TestEnv::clearSettings();
+        store().setValue("ravelurl", m_server.baseUrl());
+        m_app = new AppSettings;
+        QVERIFY(Database::openDefault() || QSqlDatabase::database().isOpen());
+    }
+
+    void cleanupTestCase()
+    {
+        delete m_app;
+        m_server.stop();
+    }
+
+    void init()
+    {
+        m_server.resetFailures();
+    }
+
+    void loginThenCleanCopy()
+    {
+        RavelSyncController c;
+        QSignalSpy complete(&c, &RavelSyncController::databaseDownloadComplete);
+        freshCopy(c);
+        QCOMPARE(complete.count(), 1);
+        QVERIFY(c.device_id() > 0);
+        QVERIFY(c.user_id() > 0);
+        const QStringList paths = m_server.requestPaths();
+        QVERIFY(paths.contains("syncapi/login"));
+        QVERIFY(paths.contains("syncapi/getschema"));
+        for (const QString &table : {"users", "products", "locations", "brands", "transponders", "productinstances"}) {
+            const int remote = m_server.rowCount(table);
+            QVERIFY2(remote > 0, qPrintable(table));
+            QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)), remote);
+        }
+        QVERIFY(count("SELECT COUNT(*) FROM calendar_table") > 0);
+    }
+
+    // Local rows go up, the server's copies with the server's ids come back,
+    // and references follow the new ids.
+    void uploadRoundTrip()
+    {
+        RavelSyncController c;
+        freshCopy(c);
+        const int brandsBefore = m_server.rowCount("brands");
+        const QString t = now();
+        QVERIFY(exec(QStringLiteral("INSERT INTO brands (brand_id, title, created, modified) "
+                                    "VALUES (900001, 'Round Trip Brand', '%1', '%1')").arg(t)));
+        QVERIFY(exec(QStringLiteral("INSERT INTO products (product_id, title, brand_id, created, modified) "
+                                    "VALUES (900002, 'Round Trip Product', 900001, '%1', '%1')").arg(t)));
+        m_server.resetFailures();
+        QVERIFY(run(c, "syncupload"));
+        QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
+
+        QCOMPARE(m_server.rowCount("brands"), brandsBefore + 1);
+        QCOMPARE(count("SELECT COUNT(*) FROM brands WHERE title='Round Trip Brand'"), 1);
+        QCOMPARE(count("SELECT COUNT(*) FROM brands WHERE brand_id=900001"), 0);
+        QCOMPARE(count("SELECT COUNT(*) FROM products WHERE product_id=900002"), 0);
+        const int brand = value("SELECT brand_id FROM brands WHERE title='Round Trip Brand'").toInt();
+        QCOMPARE(value("SELECT brand_id FROM products WHERE title='Round Trip Product'").toInt(), brand);
+        const QStringList paths = m_server.requestPaths();
+        QCOMPARE(paths.first(), QString("syncapi/syncupload"));
+        QVERIFY(paths.contains("syncapi/getsync"));
+        // Both local totals match the server's.
+        QCOMPARE(count("SELECT COUNT(*) FROM brands"), m_server.rowCount("brands"));
+        QCOMPARE(count("SELECT COUNT(*) FROM products"), m_server.rowCount("products"));
+
+        // Rows stamped in the second the upload started go up again (times
+        // compare by the second); the server takes them as updates.
+        m_server.resetFailures();
+        QVERIFY(run(c, "syncupload"));
+        QVERIFY(c.lastOperationSucceeded());
+        QCOMPARE(m_server.rowCount("brands"), brandsBefore + 1);
+        QCOMPARE(count("SELECT COUNT(*) FROM brands"), m_server.rowCount("brands"));
+        QCOMPARE(count("SELECT COUNT(*) FROM products"), m_server.rowCount("products"));
+    }
+
+    // The unpaged "sync": every changed row in the message, the server's copies back.
+    void syncOperation()
+    {
+        RavelSyncController c;
+        freshCopy(c);
+        const int brandsBefore = m_server.rowCount("brands");
+        const QString t = now();
+        QVERIFY(exec(QStringLiteral("INSERT INTO brands (brand_id, title, created, modified) "
+                                    "VALUES (900021, 'Sync Brand', '%1', '%1')").arg(t)));
+        m_server.resetFailures();
+        QVERIFY(run(c, "sync"));
+        QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
+        QCOMPARE(m_server.requestPaths().first(), QString("syncapi/sync/start"));
+        QCOMPARE(m_server.rowCount("brands"), brandsBefore + 1);
+        QCOMPARE(count("SELECT COUNT(*) FROM brands WHERE title='Sync Brand'"), 1);
+        QCOMPARE(count("SELECT COUNT(*) FROM brands WHERE brand_id=900021"), 0);
+    }
+
+    void stockCountChains_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<int>("status");
+        QTest::newRow("updatescan1") << "updatescan1"
+                                     << QStringList{"syncapi/stockcount/%1/mergescans",
+                                                    "syncapi/stockcount/%1/generatediscrepancies", "syncapi/getsync"}
+                                     << 1;
+        QTest::newRow("finishscan1") << "finishscan1"
+                                     << QStringList{"syncapi/stockcount/%1/finishscan1", "syncapi/getsync"} << 3;
+        QTest::newRow("finishscan2") << "finishscan2"
+                                     << QStringList{"syncapi/stockcount/%1/finishscan2", "syncapi/getsync"} << 5;
+        QTest::newRow("updatelocation") << "updatelocation"
+                                        << QStringList{"syncapi/stockcount/%1/updatelocation", "syncapi/getsync"} << -1;
+        QTest::newRow("deletescan") << "deletescan" << QStringList{"syncapi/stockcount/%1/delete", "syncapi/getsync"}
+                                    << 0;
+        QTest::newRow("mergescans") << "mergescans" << QStringList{"syncapi/stockcount/%1/mergescans"} << 1;
+    }
+
+    void stockCountChains()
+    {
+        QFETCH(QString, operation);
+        QFETCH(QStringList, steps);
+        QFETCH(int, status);
+        RavelSyncController c;
+        freshCopy(c);
+        const int id = serverStockCount(c);
+        QVERIFY(id > 0);
+        m_server.resetFailures();
+        QVERIFY(run(c, operation, id));
+        QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
+        QStringList expected;
+        for (const QString &s : steps)
+            expected << s.arg(id);
+        QStringList paths = m_server.requestPaths();
+        paths.erase(std::remove_if(paths.begin(), paths.end(),
+                                   [](const QString &p) { return p.startsWith("syncapi/syncdata/"); }),
+                    paths.end());
+        QCOMPARE(paths.mid(paths.size() - expected.size()), expected);
+        if (status >= 0)
+            QCOMPARE(value(QStringLiteral("SELECT status FROM stockinventory WHERE stockinventory_id=%1").arg(id)).toInt(),
+                     status);
+    }
+
+    // Discrepancies go up in pages; the server's rows replace the local ones.
+    void discrepancies()
+    {
+        RavelSyncController c;
+        freshCopy(c);
+        const int id = serverStockCount(c);
+        QVERIFY(id > 0);
+        const QString t = now();
+        QSqlDatabase::database().transaction();
+        for (int p = 1; p <= 130; ++p)
+            exec(QStringLiteral("INSERT INTO stockinventorydiscrepancies (stockinventory_id, product_id, quantity, "
+                                "reason, created, modified) VALUES (%1, %2, 1, -1, '%3', '%3')")
+                     .arg(id)
+                     .arg(p)
+                     .arg(t));
+        QSqlDatabase::database().commit();
+        m_server.resetFailures();
+        QVERIFY(run(c, "finishdiscrepancies", id));
+        QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
+        QCOMPARE(m_server.requestPaths().count(QStringLiteral("syncapi/stockcount/%1/updatediscrepancies").arg(id)), 2);
+        QVERIFY(m_server.requestPaths().contains(QStringLiteral("syncapi/stockcount/%1/updatelocation").arg(id)));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM stockinventorydiscrepancies WHERE stockinventory_id=%1").arg(id)),
+                 130);
+        QCOMPARE(m_server.rowCount("stockinventorydiscrepancies"),
+                 count("SELECT COUNT(*) FROM stockinventorydiscrepancies"));
+    }
+
+    void failures_data()
+    {
+        QTest::addColumn<int>("failure");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("errormsg");
+        QTest::newRow("error reply, upload page") << int(DevServerProcess::ErrorReply) << "syncapi/syncupload/"
+                                                  << "Injected failure";
+        QTest::newRow("malformed, upload page") << int(DevServerProcess::MalformedJson) << "syncapi/syncupload/"
+                                                << "Message Error: ";
+        QTest::newRow("truncated gzip, upload page") << int(DevServerProcess::TruncatedGzip) << "syncapi/syncupload/"
+                                                     << "";
+        QTest::newRow("dropped, upload page") << int(DevServerProcess::DropConnection) << "syncapi/syncupload/"
+                                              << "Network Error: ";
+        QTest::newRow("blank, upload page") << int(DevServerProcess::Blank) << "syncapi/syncupload/"
+                                            << "Message Error: ";
+        QTest::newRow("time-out, upload page") << int(DevServerProcess::Slow) << "syncapi/syncupload/"
+                                               << "Network Error: the server did not answer";
+        QTest::newRow("error reply, count") << int(DevServerProcess::ErrorReply) << "syncapi/syncupload"
+                                            << "Injected failure";
+        QTest::newRow("dropped, completion") << int(DevServerProcess::DropConnection) << "syncapi/synccomplete"
+                                             << "Network Error: ";
+    }
+
+    // A failed step changes nothing locally, lastSynced stays and the error is told.
+    void failures()
+    {
+        QFETCH(int, failure);
+        QFETCH(QString, path);
+        QFETCH(QString, errormsg);
+        RavelSyncController c;
+        freshCopy(c);
+        const QString t = now();
+        QVERIFY(exec(QStringLiteral("INSERT INTO brands (brand_id, title, created, modified) "
+                                    "VALUES (900011, 'Unsent Brand', '%1', '%1')").arg(t)));
+        const QString synced = AppSettings::currentLastSynced();
+        const QByteArray before = snapshot();
+        c.setRequestTimeout(1000);
+        QVERIFY(m_server.fail(DevServerProcess::Failure(failure), path, 1, 5000));
+        QSignalSpy complete(&c, &RavelSyncController::databaseDownloadComplete);
+        QVERIFY(run(c, "syncupload"));
+        QCOMPARE(complete.count(), 1);
+        QVERIFY(!c.lastOperationSucceeded());
+        QVERIFY2(!c.errormsg().isEmpty() && c.errormsg().startsWith(errormsg), qPrintable(c.errormsg()));
+        QCOMPARE(AppSettings::currentLastSynced(), synced);
+        QCOMPARE(snapshot(), before);
+        QCOMPARE(count("SELECT COUNT(*) FROM brands WHERE brand_id=900011"), 1);
+
+        // The next upload, without the failure, sends the row.
+        m_server.resetFailures();
+        c.setRequestTimeout(60000);
+        QVERIFY(run(c, "syncupload"));
+        QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
+        QVERIFY(count("SELECT COUNT(*) FROM brands WHERE title='Unsent Brand'") >= 1);
+        QCOMPARE(count("SELECT COUNT(*) FROM brands WHERE brand_id=900011"), 0);
+    }
+
+    // A failed page of a clean copy leaves the pages before it and reports the error.
+    void failedCleanCopyPage()
+    {
+        RavelSyncController c;
+        freshCopy(c);
+        QVERIFY(m_server.fail(DevServerProcess::MalformedJson, "syncapi/getdata/products", 1));
+        const QString synced = AppSettings::currentLastSynced();
+        QVERIFY(run(c, "newcopy"));
+        QVERIFY(!c.lastOperationSucceeded());
+        QVERIFY(c.errormsg().startsWith("Message Error: "));
+        QCOMPARE(AppSettings::currentLastSynced(), synced);
+        QVERIFY(count("SELECT COUNT(*) FROM products") < m_server.rowCount("products"));
+    }
+
+    void refusedLogin()
+    {
+        RavelSyncController c;
+        c.setUsername(DevServerProcess::AdminUser);
+        c.setPassword("wrong password");
+        QVERIFY(run(c, "login"));
+        QVERIFY(!c.lastOperationSucceeded());
+        QVERIFY(!c.errormsg().isEmpty());
+        QCOMPARE(m_server.requestPaths(), QStringList{"syncapi/login"});
+    }
+};
+
+RAVEL_TEST_MAIN(TestSyncServer)
+#include "tst_syncserver.moc"

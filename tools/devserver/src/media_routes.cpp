@@ -1,0 +1,255 @@
+#include "media_routes.h"
+
+#include <httplib.h>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUrl>
+
+#include <mutex>
+
+namespace devserver {
+
+namespace {
+
+std::mutex g_uploadMutex;
+
+void replyJson(httplib::Response &res, const QJsonObject &object, int status = 200)
+{
+    res.status = status;
+    res.set_content(QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString(), "application/json");
+}
+
+QJsonObject errorReply(const QString &text)
+{
+    return QJsonObject{{"result", "error"}, {"errormsg", text}};
+}
+
+QString baseUrl(const httplib::Request &req)
+{
+    std::string host = req.get_header_value("Host");
+    if (host.empty())
+        host = "127.0.0.1";
+    return QStringLiteral("http://") + QString::fromStdString(host) + QLatin1Char('/');
+}
+
+QString md5Of(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    QCryptographicHash hash(QCryptographicHash::Md5);
+    if (!hash.addData(&file))
+        return QString();
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+QString md5Of(const std::string &data)
+{
+    return QString::fromLatin1(
+        QCryptographicHash::hash(QByteArray::fromStdString(data), QCryptographicHash::Md5).toHex());
+}
+
+// A relative path that stays inside its folder: no empty, "." or ".."
+// segments, no absolute or drive paths.
+bool safeRelative(const QString &rel)
+{
+    if (rel.isEmpty() || rel.startsWith(QLatin1Char('/')) || rel.contains(QLatin1Char('\\'))
+        || rel.contains(QLatin1Char(':')) || rel.contains(QChar(0)))
+        return false;
+    const QStringList parts = rel.split(QLatin1Char('/'));
+    for (const QString &p : parts) {
+        if (p.isEmpty() || p == QLatin1String(".") || p == QLatin1String(".."))
+            return false;
+    }
+    return true;
+}
+
+// The last component of an uploaded file name, made safe to store.
+QString safeFileName(const std::string &raw)
+{
+    QString name = QString::fromStdString(raw);
+    name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    name = name.mid(name.lastIndexOf(QLatin1Char('/')) + 1);
+    QString out;
+    for (const QChar c : name) {
+        if (c.unicode() < 0x20 || c == QLatin1Char(':'))
+            continue;
+        out += c;
+    }
+    if (out.isEmpty() || out == QLatin1String(".") || out == QLatin1String(".."))
+        return QString();
+    return out;
+}
+
+QString encodedPath(const QString &rel)
+{
+    QStringList parts = rel.split(QLatin1Char('/'));
+    for (QString &p : parts)
+        p = QString::fromLatin1(QUrl::toPercentEncoding(p));
+    return parts.join(QLatin1Char('/'));
+}
+
+std::string contentTypeOf(const QString &name)
+{
+    const QString suffix = QFileInfo(name).suffix().toLower();
+    if (suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg"))
+        return "image/jpeg";
+    if (suffix == QLatin1String("png"))
+        return "image/png";
+    if (suffix == QLatin1String("gif"))
+        return "image/gif";
+    if (suffix == QLatin1String("mp4"))
+        return "video/mp4";
+    if (suffix == QLatin1String("txt"))
+        return "text/plain";
+    if (suffix == QLatin1String("json"))
+        return "application/json";
+    return "application/octet-stream";
+}
+
+bool sendFile(httplib::Response &res, const QString &path)
+{
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray data = file.readAll();
+    res.set_content(data.constData(), size_t(data.size()), contentTypeOf(path).c_str());
+    return true;
+}
+
+QJsonObject readRelease(const QString &updatesDir)
+{
+    QFile file(updatesDir + QStringLiteral("/version.json"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QJsonObject();
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+} // namespace
+
+void registerMediaRoutes(httplib::Server &server, const QString &storeDir)
+{
+    const QString mediaDir = QDir(storeDir).absoluteFilePath(QStringLiteral("media"));
+    const QString updatesDir = QDir(storeDir).absoluteFilePath(QStringLiteral("updates"));
+    QDir().mkpath(mediaDir);
+
+    // The list of a user's media files.
+    server.Get(R"(/imagecache/([0-9A-Za-z]+)/)", [mediaDir](const httplib::Request &req, httplib::Response &res) {
+        const QString folder = QString::fromStdString(req.matches[1]);
+        const QString root = mediaDir + QLatin1Char('/') + folder;
+        const QString prefix = baseUrl(req) + QStringLiteral("imagecache/") + folder + QLatin1Char('/');
+        QJsonObject list;
+        QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            const QString rel = QDir(root).relativeFilePath(path);
+            if (!safeRelative(rel))
+                continue;
+            list.insert(QStringLiteral("ravel://") + rel,
+                        QJsonObject{{"url", prefix + encodedPath(rel)},
+                                    {"filesize", double(QFileInfo(path).size())},
+                                    {"filehash", md5Of(path)}});
+        }
+        replyJson(res, list);
+    });
+
+    // One media file.
+    server.Get(R"(/imagecache/([0-9A-Za-z]+)/(.+))", [mediaDir](const httplib::Request &req, httplib::Response &res) {
+        const QString folder = QString::fromStdString(req.matches[1]);
+        const QString rel = QString::fromStdString(req.matches[2]);
+        if (!safeRelative(rel) || !sendFile(res, mediaDir + QLatin1Char('/') + folder + QLatin1Char('/') + rel))
+            replyJson(res, errorReply(QStringLiteral("File not found")), 404);
+    });
+
+    // Upload into a section: the first file part is stored under its name.
+    server.Post(R"(/imagecache/([0-9A-Za-z]+)/([0-9A-Za-z_-]+)/)",
+                [mediaDir](const httplib::Request &req, httplib::Response &res) {
+        const QString folder = QString::fromStdString(req.matches[1]);
+        const QString section = QString::fromStdString(req.matches[2]);
+        const httplib::MultipartFormData *part = nullptr;
+        for (const auto &entry : req.files) {
+            if (!entry.second.filename.empty()) {
+                part = &entry.second;
+                break;
+            }
+        }
+        if (!part) {
+            replyJson(res, errorReply(QStringLiteral("No file in the upload")));
+            return;
+        }
+        const QString name = safeFileName(part->filename);
+        if (name.isEmpty()) {
+            replyJson(res, errorReply(QStringLiteral("Invalid file name")));
+            return;
+        }
+        const QString dir = mediaDir + QLatin1Char('/') + folder + QLatin1Char('/') + section + QStringLiteral("/source");
+        std::lock_guard<std::mutex> lock(g_uploadMutex);
+        QDir().mkpath(dir);
+        // Never replace another file of the same name.
+        const QFileInfo info(name);
+        QString stored = name;
+        for (int n = 1; QFile::exists(dir + QLatin1Char('/') + stored); ++n) {
+            if (md5Of(dir + QLatin1Char('/') + stored) == md5Of(part->content))
+                break;
+            stored = info.completeBaseName() + QLatin1Char('-') + QString::number(n)
+                     + (info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix());
+        }
+        QFile file(dir + QLatin1Char('/') + stored);
+        if (!file.open(QIODevice::WriteOnly)
+            || file.write(part->content.data(), qint64(part->content.size())) != qint64(part->content.size())) {
+            replyJson(res, errorReply(QStringLiteral("Could not store the file")));
+            return;
+        }
+        replyJson(res, QJsonObject{{"result", "success"},
+                                   {"success", QJsonObject{{"filename", QStringLiteral("ravel://") + section
+                                                                            + QStringLiteral("/source/") + stored}}}});
+    });
+
+    // Whether a section already holds a file with this content.
+    server.Get(R"(/fileexists/([0-9A-Za-z]+)/([^/]+)/([0-9a-fA-F]{32})/([0-9]+)/([^/]+))",
+               [mediaDir](const httplib::Request &req, httplib::Response &res) {
+        const QString folder = QString::fromStdString(req.matches[1]);
+        const QString section = QString::fromStdString(req.matches[2]);
+        const QString digest = QString::fromStdString(req.matches[3]).toLower();
+        const qint64 size = QString::fromStdString(req.matches[4]).toLongLong();
+        const QString root = mediaDir + QLatin1Char('/') + folder;
+        if (safeRelative(section)) {
+            QDirIterator it(root + QLatin1Char('/') + section, QDir::Files, QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QString path = it.next();
+                if (QFileInfo(path).size() == size && md5Of(path) == digest) {
+                    replyJson(res, QJsonObject{{"result", "success"},
+                                               {"success", QJsonObject{{"filename", QStringLiteral("ravel://")
+                                                                                        + QDir(root).relativeFilePath(path)}}}});
+                    return;
+                }
+            }
+        }
+        replyJson(res, errorReply(QStringLiteral("File not found")));
+    });
+
+    // The newest release for the desktop program.
+    server.Get("/version/windows", [updatesDir](const httplib::Request &req, httplib::Response &res) {
+        const QJsonObject release = readRelease(updatesDir);
+        replyJson(res, QJsonObject{{"result", "success"},
+                                   {"latestversion", release.value("latestversion").toString(QStringLiteral("0.0.0"))},
+                                   {"updateurl", baseUrl(req) + QStringLiteral("download/windows/latest")},
+                                   {"changelog", release.value("changelog").toString()}});
+    });
+
+    server.Get(R"(/download/windows/latest(\.sig)?)", [updatesDir](const httplib::Request &req, httplib::Response &res) {
+        const QString file = readRelease(updatesDir).value("file").toString();
+        const bool signature = req.matches[1].length() > 0;
+        if (file.isEmpty() || !safeRelative(file)
+            || !sendFile(res, updatesDir + QLatin1Char('/') + file + (signature ? QStringLiteral(".sig") : QString())))
+            replyJson(res, errorReply(QStringLiteral("No installer available")), 404);
+    });
+}
+
+} // namespace devserver

@@ -1,0 +1,22 @@
+#pragma once
+// The media cache and update routes of the local Ravel server:
+//   GET  imagecache/<folder>/                 the folder's files with size and MD5
+//   GET  imagecache/<folder>/<path>           one file
+//   POST imagecache/<folder>/<section>/       multipart upload into <section>/source/
+//   GET  fileexists/<folder>/<section>/<md5>/<size>/<name>
+//   GET  version/windows                      the newest release (updates/version.json)
+//   GET  download/windows/latest[.sig]        its installer and detached signature
+// Files live below <storeDir>/media/<folder>/ and <storeDir>/updates/.
+
+#include <QString>
+
+namespace httplib {
+class Server;
+}
+
+namespace devserver {
+
+// Registers the routes; call before any catch-all route.
+void registerMediaRoutes(httplib::Server &server, const QString &storeDir);
+
+} // namespace devserver

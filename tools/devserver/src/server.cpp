@@ -1,0 +1,300 @@
+#include "server.h"
+
+#include "gzip.h"
+#include "messageapi.h"
+#include "oauthapi.h"
+
+#include <httplib.h>
+
+#include <QJsonDocument>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+namespace devserver {
+
+namespace {
+
+constexpr size_t kLogLimit = 500;
+
+std::string toJson(const QJsonObject &object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString();
+}
+
+std::string toJson(const QJsonArray &array)
+{
+    return QJsonDocument(array).toJson(QJsonDocument::Compact).toStdString();
+}
+
+void replyJson(httplib::Response &res, const QJsonObject &object, int status = 200)
+{
+    res.status = status;
+    res.set_content(toJson(object), "application/json");
+}
+
+QJsonObject withoutSecrets(QJsonObject message)
+{
+    for (const char *key : {"password", "popass", "client_secret"}) {
+        if (message.contains(key))
+            message.insert(key, "***");
+    }
+    return message;
+}
+
+} // namespace
+
+DevServer::DevServer() : m_http(std::make_unique<httplib::Server>()) {}
+
+DevServer::~DevServer() = default;
+
+bool DevServer::open(const ServerOptions &options, QString *error)
+{
+    m_options = options;
+    if (!m_store.open(options.storeDir, options.schemaFile, options.passwordIterations, error))
+        return false;
+    m_sync = std::make_unique<SyncApi>(m_store);
+    m_messages = std::make_unique<MessageApi>(m_store, *m_sync);
+    m_oauth = std::make_unique<OAuthApi>(m_store, *m_sync);
+    for (const FailureRule &rule : options.failures)
+        m_failures.add(rule);
+    routes();
+    return true;
+}
+
+int DevServer::bind()
+{
+    if (m_options.port > 0)
+        return m_http->bind_to_port("127.0.0.1", m_options.port) ? m_options.port : -1;
+    return m_http->bind_to_any_port("127.0.0.1");
+}
+
+void DevServer::run()
+{
+    m_http->listen_after_bind();
+}
+
+void DevServer::stop()
+{
+    m_http->stop();
+}
+
+bool DevServer::fromLoopback(const httplib::Request &req)
+{
+    return req.remote_addr == "127.0.0.1" || req.remote_addr == "::1" || req.remote_addr == "::ffff:127.0.0.1";
+}
+
+void DevServer::logRequest(const QString &path, const QJsonObject &message, const QString &outcome)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_logMutex);
+        m_log.push_back(QJsonObject{{"path", path}, {"message", withoutSecrets(message)}, {"outcome", outcome}});
+        while (m_log.size() > kLogLimit)
+            m_log.pop_front();
+    }
+    if (!m_options.quiet) {
+        std::printf("POST /%s -> %s\n", qPrintable(path), qPrintable(outcome));
+        std::fflush(stdout);
+    }
+}
+
+void DevServer::routes()
+{
+    auto control = [this](const httplib::Request &req, httplib::Response &res) { handleControl(req, res); };
+    m_http->Get("/health", [](const httplib::Request &, httplib::Response &res) {
+        replyJson(res, QJsonObject{{"status", "ok"}});
+    });
+    m_http->Get("/schema", [this](const httplib::Request &, httplib::Response &res) {
+        res.set_content(m_store.schemaFileText().toStdString(), "application/sql");
+    });
+    m_http->Get(R"(/__control/.*)", control);
+    m_http->Post(R"(/__control/.*)", control);
+    m_http->Get(R"(/api/.*)", [this](const httplib::Request &req, httplib::Response &res) { handleProtocol(req, res); });
+    m_http->Post(R"(/.*)", [this](const httplib::Request &req, httplib::Response &res) { handleProtocol(req, res); });
+    m_http->set_payload_max_length(256u * 1024u * 1024u);
+}
+
+void DevServer::handleProtocol(const httplib::Request &req, httplib::Response &res)
+{
+    const QString path = QString::fromStdString(req.path).mid(1); // without the leading "/"
+    const bool rest = path.startsWith("api/");
+
+    QJsonObject message;
+    if (!rest) {
+        std::string body = req.body;
+        if (looksGzipped(body)) {
+            std::string plain;
+            if (!gzipDecompress(body, plain)) {
+                replyJson(res, SyncApi::error("Request body is not valid gzip"), 400);
+                logRequest(path, {}, "bad gzip");
+                return;
+            }
+            body.swap(plain);
+        }
+        QJsonParseError parseError;
+        const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(body), &parseError);
+        if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
+            replyJson(res, SyncApi::error("Request is not a JSON object"), 400);
+            logRequest(path, {}, "bad json");
+            return;
+        }
+        message = document.object();
+    } else {
+        message.insert("method", QString::fromStdString(req.method));
+    }
+    const bool isLogin = path == "syncapi/login" || path == "api/oauth/token"
+                         || (path.isEmpty() && message.value("task").toString() == "login");
+
+    const FailureRule failure = m_failures.take(path, isLogin);
+    if (failure.mode == FailureMode::Slow)
+        std::this_thread::sleep_for(std::chrono::milliseconds(failure.delayMs));
+    if (failure.mode == FailureMode::RefuseLogin) {
+        if (rest)
+            replyJson(res, QJsonObject{{"error", "invalid_grant"}, {"error_description", "Incorrect username or password"}}, 400);
+        else
+            replyJson(res, SyncApi::error("Incorrect username or password"));
+        logRequest(path, message, "refused (injected)");
+        return;
+    }
+    if (failure.mode == FailureMode::ErrorReply) {
+        replyJson(res, SyncApi::error(failure.message), rest ? 500 : 200);
+        logRequest(path, message, "error (injected)");
+        return;
+    }
+
+    std::string text;
+    QString outcome;
+    if (rest) {
+        std::lock_guard<std::mutex> lock(m_storeMutex);
+        m_oauth->handle(req, res);
+        text = res.body;
+        outcome = QString::number(res.status);
+    } else {
+        QJsonObject reply;
+        bool handled = false;
+        {
+            std::lock_guard<std::mutex> lock(m_storeMutex);
+            if (!m_store.begin()) {
+                replyJson(res, SyncApi::error("Server store is busy"), 503);
+                return;
+            }
+            if (path.isEmpty())
+                reply = m_messages->handle(message, &handled);
+            else
+                reply = m_sync->handle(path, message, &handled);
+            if (!m_store.commit())
+                m_store.rollback();
+        }
+        if (!handled) {
+            replyJson(res, SyncApi::error(QStringLiteral("Unknown address /%1").arg(path)), 404);
+            logRequest(path, message, "not found");
+            return;
+        }
+        outcome = reply.value("result").toString() == "success" ? reply.value("task").toString()
+                                                                : "error: " + reply.value("errormsg").toString();
+        text = toJson(reply);
+        res.status = 200;
+    }
+
+    switch (failure.mode) {
+    case FailureMode::MalformedJson:
+        res.set_content(text.substr(0, text.size() / 2) + "<<not json", "application/json");
+        logRequest(path, message, outcome + " (sent malformed)");
+        return;
+    case FailureMode::Blank:
+        res.set_content("", "application/json");
+        logRequest(path, message, outcome + " (sent blank)");
+        return;
+    case FailureMode::TruncatedGzip: {
+        const std::string packed = gzipCompress(text);
+        // Not a compressible type, so the HTTP layer sends the bytes as they are.
+        res.set_header("Content-Encoding", "gzip");
+        res.set_content(packed.substr(0, packed.size() / 2), "application/octet-stream");
+        logRequest(path, message, outcome + " (sent truncated gzip)");
+        return;
+    }
+    case FailureMode::DropConnection: {
+        auto shared = std::make_shared<std::string>(text);
+        res.body.clear();
+        res.set_content_provider(shared->size(), "application/json",
+                                 [shared](size_t offset, size_t, httplib::DataSink &sink) {
+                                     const size_t half = shared->size() / 2;
+                                     if (offset >= half)
+                                         return false; // closes the connection mid-body
+                                     sink.write(shared->data() + offset, half - offset);
+                                     return true;
+                                 });
+        logRequest(path, message, outcome + " (connection dropped)");
+        return;
+    }
+    default:
+        if (!rest)
+            res.set_content(text, "application/json");
+        logRequest(path, message, outcome);
+    }
+}
+
+void DevServer::handleControl(const httplib::Request &req, httplib::Response &res)
+{
+    if (!fromLoopback(req)) {
+        replyJson(res, SyncApi::error("Control is loopback only"), 403);
+        return;
+    }
+    const std::string &path = req.path;
+    const QJsonObject body = QJsonDocument::fromJson(QByteArray::fromStdString(req.body)).object();
+
+    if (path == "/__control/fail" && req.method == "POST") {
+        FailureRule rule;
+        QString error;
+        if (!FailureRules::parse(body, &rule, &error)) {
+            replyJson(res, SyncApi::error(error), 400);
+            return;
+        }
+        m_failures.add(rule);
+        replyJson(res, QJsonObject{{"result", "success"}, {"failures", m_failures.list()}});
+    } else if (path == "/__control/fail" && req.method == "GET") {
+        replyJson(res, QJsonObject{{"result", "success"}, {"failures", m_failures.list()}});
+    } else if (path == "/__control/reset" && req.method == "POST") {
+        m_failures.clear();
+        std::lock_guard<std::mutex> lock(m_logMutex);
+        m_log.clear();
+        replyJson(res, QJsonObject{{"result", "success"}});
+    } else if (path == "/__control/requests" && req.method == "GET") {
+        QJsonArray array;
+        {
+            std::lock_guard<std::mutex> lock(m_logMutex);
+            for (const QJsonObject &entry : m_log)
+                array.append(entry);
+        }
+        res.set_content(toJson(array), "application/json");
+    } else if (path == "/__control/outbox" && req.method == "GET") {
+        QJsonArray array;
+        std::lock_guard<std::mutex> lock(m_storeMutex);
+        Statement list(m_store.db(), "SELECT recipient, subject, body, created FROM srv_outbox ORDER BY mail_id");
+        while (list.next()) {
+            array.append(QJsonObject{{"email", list.toText(0)}, {"subject", list.toText(1)},
+                                     {"filter", list.toText(2)}, {"created", list.toText(3)}});
+        }
+        res.set_content(toJson(array), "application/json");
+    } else if (path == "/__control/count" && req.method == "GET") {
+        // Row count of one schema table (tests check what an upload stored).
+        const QString table = QString::fromStdString(req.get_param_value("table"));
+        std::lock_guard<std::mutex> lock(m_storeMutex);
+        if (!m_store.hasTable(table)) {
+            replyJson(res, SyncApi::error("Unknown table"), 404);
+            return;
+        }
+        replyJson(res, QJsonObject{{"result", "success"}, {"table", table}, {"count", m_store.rowCount(table)}});
+    } else if (path == "/__control/shutdown" && req.method == "POST") {
+        replyJson(res, QJsonObject{{"result", "success"}});
+        std::thread([this] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            stop();
+        }).detach();
+    } else {
+        replyJson(res, SyncApi::error("Unknown control request"), 404);
+    }
+}
+
+} // namespace devserver

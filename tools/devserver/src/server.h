@@ -1,0 +1,71 @@
+#pragma once
+// HTTP front of the local Ravel server: decodes request bodies, routes them
+// to the protocol handlers, applies injected failures and offers the
+// loopback-only control endpoints.
+
+#include "failures.h"
+#include "store.h"
+#include "syncapi.h"
+
+#include <QJsonArray>
+#include <QString>
+
+#include <atomic>
+#include <deque>
+#include <memory>
+#include <mutex>
+
+namespace httplib {
+class Server;
+struct Request;
+struct Response;
+} // namespace httplib
+
+namespace devserver {
+
+class MessageApi;
+class OAuthApi;
+
+struct ServerOptions
+{
+    int port = 0;
+    QString storeDir;
+    QString schemaFile;
+    bool quiet = false;
+    int passwordIterations = 10000;
+    std::vector<FailureRule> failures;
+};
+
+class DevServer
+{
+public:
+    DevServer();
+    ~DevServer();
+
+    bool open(const ServerOptions &options, QString *error);
+    // Binds 127.0.0.1; returns the port, or -1.
+    int bind();
+    // Serves until stop(); blocks.
+    void run();
+    void stop();
+
+private:
+    void routes();
+    void handleProtocol(const httplib::Request &req, httplib::Response &res);
+    void handleControl(const httplib::Request &req, httplib::Response &res);
+    void logRequest(const QString &path, const QJsonObject &message, const QString &outcome);
+    static bool fromLoopback(const httplib::Request &req);
+
+    ServerOptions m_options;
+    std::unique_ptr<httplib::Server> m_http;
+    Store m_store;
+    std::unique_ptr<SyncApi> m_sync;
+    std::unique_ptr<MessageApi> m_messages;
+    std::unique_ptr<OAuthApi> m_oauth;
+    FailureRules m_failures;
+    std::mutex m_storeMutex;   // one request at a time touches the store
+    std::mutex m_logMutex;
+    std::deque<QJsonObject> m_log;
+};
+
+} // namespace devserver

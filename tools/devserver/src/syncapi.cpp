@@ -1,0 +1,867 @@
+#include "syncapi.h"
+
+#include "password.h"
+#include "store.h"
+
+#include <QJsonDocument>
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace devserver {
+
+namespace {
+
+const QString kNever = QStringLiteral("0000-00-00 00:00:00");
+
+// Upload levels as the device sends them; a table's rows may refer to the
+// rows of the tables before it, whose new ids are known by then.
+const char *const kUploadLevels[] = {
+    "brands", "categories", "manufacturers", "quantities", "templates", "transponders", "customers",
+    "addresses", "productfields", "products_filters", "storegroups", "labels", "productpricegroups",
+    "stockcustomreasons",
+    "products", "locations", "shipments", "stockchecks", "templatefields", "customeraddresses", "orders",
+    "productfieldvalues", "campaigns",
+    "areas", "devices", "quantityproducts", "productinstances", "stockcheckareas", "templateproductfields",
+    "shipmenthistory", "locationhistory", "locationhistoryproducts", "stockinventory",
+    "stockinventorydiscrepancies", "productfieldproducts", "campaignlocations", "templatecampaignfields",
+    "storegrouplocations", "productprices", "stocktransfers",
+    "stocktransferrequests", "quantitytags", "interactions"};
+
+bool validTime(const QString &text)
+{
+    static const QRegularExpression pattern("^\\d{4}-\\d{2}-\\d{2}[ T]\\d{2}:\\d{2}:\\d{2}$");
+    return pattern.match(text).hasMatch();
+}
+
+QString normaliseTime(QString text)
+{
+    text.replace('T', ' ');
+    return text;
+}
+
+// A JSON value from a device as a value for a column. The device sends SQL
+// NULL as the empty string.
+QVariant columnValue(const QJsonValue &value, const Column &column)
+{
+    switch (value.type()) {
+    case QJsonValue::Null:
+    case QJsonValue::Undefined:
+        if (column.notNull)
+            return column.isNumeric() ? QVariant(qint64(0)) : QVariant(QString());
+        return QVariant();
+    case QJsonValue::Bool:
+        return QVariant(qint64(value.toBool() ? 1 : 0));
+    case QJsonValue::Double: {
+        const double d = value.toDouble();
+        if (std::floor(d) == d && std::fabs(d) < 9.0e15)
+            return QVariant(static_cast<qint64>(d));
+        return QVariant(d);
+    }
+    case QJsonValue::String: {
+        const QString text = value.toString();
+        if (text.isEmpty()) {
+            if (!column.notNull)
+                return QVariant();
+            return column.isNumeric() ? QVariant(qint64(0)) : QVariant(QString());
+        }
+        return QVariant(text);
+    }
+    case QJsonValue::Array:
+        return QVariant(QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact)));
+    case QJsonValue::Object:
+        return QVariant(QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact)));
+    }
+    return QVariant();
+}
+
+QJsonArray toArray(const QStringList &list)
+{
+    QJsonArray array;
+    for (const QString &s : list)
+        array.append(s);
+    return array;
+}
+
+} // namespace
+
+qint64 jsonInt(const QJsonValue &value)
+{
+    if (value.isDouble())
+        return static_cast<qint64>(value.toDouble());
+    if (value.isString())
+        return value.toString().trimmed().toLongLong();
+    if (value.isBool())
+        return value.toBool() ? 1 : 0;
+    return 0;
+}
+
+QString sinceToPath(const QString &since)
+{
+    QString digits = since;
+    digits.remove(QRegularExpression("[^0-9]"));
+    return digits;
+}
+
+QString sinceFromPath(const QString &digits)
+{
+    static const QRegularExpression pattern("^\\d{14}$");
+    if (!pattern.match(digits).hasMatch())
+        return QString();
+    return QStringLiteral("%1-%2-%3 %4:%5:%6")
+        .arg(digits.mid(0, 4), digits.mid(4, 2), digits.mid(6, 2), digits.mid(8, 2), digits.mid(10, 2),
+             digits.mid(12, 2));
+}
+
+SyncApi::SyncApi(Store &store) : m_store(store)
+{
+    for (const QString &table : store.tables()) {
+        const QString key = store.primaryKey(table);
+        if (key.endsWith("_id"))
+            m_keyOwners.insert(key, table);
+    }
+}
+
+QJsonObject SyncApi::success(const QString &task, qint64 user_id, qint64 device_id)
+{
+    return QJsonObject{{"result", "success"}, {"task", task}, {"user_id", user_id}, {"device_id", device_id}};
+}
+
+QJsonObject SyncApi::error(const QString &text)
+{
+    return QJsonObject{{"result", "error"}, {"errormsg", text}};
+}
+
+QStringList SyncApi::downloadTables() const
+{
+    QStringList tables = m_store.tables();
+    tables.removeAll("calendar_table"); // filled by the schema itself
+    return tables;
+}
+
+QStringList SyncApi::uploadOrder() const
+{
+    QStringList order;
+    for (const char *name : kUploadLevels)
+        order << QString::fromLatin1(name);
+    return order;
+}
+
+bool SyncApi::authenticate(const QJsonObject &message, qint64 *user_id)
+{
+    const QString username = message.value("username").toString();
+    const QString password = message.value("password").toString();
+    if (username.isEmpty())
+        return false;
+    Statement find(m_store.db(), "SELECT c.user_id, c.salt, c.hash, c.iterations FROM srv_credentials c "
+                                 "JOIN users u ON u.user_id=c.user_id WHERE c.username=? AND u.status=0");
+    find.bind(1, username);
+    if (!find.next())
+        return false;
+    PasswordHash stored;
+    stored.salt = find.value(1).toByteArray().toStdString();
+    stored.hash = find.value(2).toByteArray().toStdString();
+    stored.iterations = static_cast<int>(find.toInt(3));
+    if (!verifyPassword(password.toStdString(), stored))
+        return false;
+    *user_id = find.toInt(0);
+    return true;
+}
+
+qint64 SyncApi::knownDevice(qint64 device_id)
+{
+    if (device_id <= 0)
+        return 0;
+    Statement find(m_store.db(), "SELECT device_id FROM devices WHERE device_id=?");
+    find.bind(1, device_id);
+    return find.next() ? device_id : 0;
+}
+
+qint64 SyncApi::registerDevice(qint64 user_id, qint64 location_id, const QString &title)
+{
+    const QString now = Store::now();
+    Statement insert(m_store.db(), "INSERT INTO devices (location_id, title, created, createdby, modified, modifiedby) "
+                                   "VALUES (?, ?, ?, ?, ?, ?)");
+    insert.bind(1, location_id).bind(2, title).bind(3, now).bind(4, user_id).bind(5, now).bind(6, user_id);
+    if (!insert.exec())
+        return 0;
+    const qint64 id = m_store.lastInsertId();
+    if (title.isEmpty()) {
+        Statement name(m_store.db(), "UPDATE devices SET title=? WHERE device_id=?");
+        name.bind(1, QStringLiteral("Device %1").arg(id)).bind(2, id).exec();
+    }
+    m_store.markChanged("devices", id);
+    return id;
+}
+
+QJsonObject SyncApi::handle(const QString &path, const QJsonObject &message, bool *handled)
+{
+    *handled = true;
+    const QStringList parts = path.split('/', Qt::SkipEmptyParts);
+    if (parts.size() < 2 || parts[0] != "syncapi") {
+        *handled = false;
+        return {};
+    }
+    const QString op = parts[1];
+    static const QStringList known = {"login", "getschema", "getdata", "sync", "getsync", "syncdata",
+                                      "syncupload", "synccomplete", "stockcount", "location"};
+    if (!known.contains(op)) {
+        *handled = false;
+        return {};
+    }
+
+    qint64 user_id = 0;
+    if (!authenticate(message, &user_id))
+        return error("Incorrect username or password");
+    if (op == "login")
+        return login(message, user_id);
+
+    const qint64 device_id = knownDevice(jsonInt(message.value("device_id")));
+    if (op == "getschema" && parts.size() == 2)
+        return getSchema(user_id, device_id);
+    if (op == "getdata" && parts.size() == 4)
+        return getData(parts, user_id, device_id);
+    if (op == "sync" && parts.size() == 3 && parts[2] == "start")
+        return syncStart(message, user_id, device_id, "syncStart");
+    if (op == "getsync" && parts.size() == 2)
+        return syncStart(message, user_id, device_id, "getsync");
+    if (op == "syncdata" && parts.size() == 5)
+        return syncData(parts, user_id, device_id);
+    if (op == "syncupload" && parts.size() == 2)
+        return uploadStart(message, user_id, device_id);
+    if (op == "syncupload" && parts.size() == 3)
+        return uploadPage(parts[2].toLongLong(), message, user_id, device_id);
+    if (op == "synccomplete" && parts.size() == 3)
+        return uploadComplete(parts[2].toLongLong(), user_id, device_id);
+    if (op == "stockcount" && parts.size() <= 4)
+        return stockCount(parts, message, user_id, device_id);
+    if (op == "location" && parts.size() == 4 && parts[3] == "email") {
+        const qint64 location_id = parts[2].toLongLong();
+        Statement find(m_store.db(), "SELECT title FROM locations WHERE location_id=?");
+        find.bind(1, location_id);
+        if (!find.next())
+            return error(QStringLiteral("Unknown location %1").arg(location_id));
+        return email(QStringLiteral("Stock at %1").arg(find.toText(0)), message, user_id, device_id);
+    }
+    *handled = false;
+    return {};
+}
+
+QString SyncApi::schemaMismatch(const QJsonObject &deviceSchema) const
+{
+    for (const QString &table : m_store.tables()) {
+        if (!deviceSchema.contains(table))
+            return QStringLiteral("table %1 missing").arg(table);
+        QSet<QString> names;
+        for (const QJsonValue &column : deviceSchema.value(table).toArray())
+            names.insert(column.toObject().value("name").toString());
+        for (const Column &column : m_store.columns(table)) {
+            if (!names.contains(column.name))
+                return QStringLiteral("column %1.%2 missing").arg(table, column.name);
+        }
+    }
+    return QString();
+}
+
+QJsonObject SyncApi::login(const QJsonObject &message, qint64 user_id)
+{
+    qint64 device_id = knownDevice(jsonInt(message.value("device_id")));
+    const bool known = device_id > 0;
+    if (!known)
+        device_id = registerDevice(user_id, 0, message.value("device_title").toString());
+
+    const QString lastsync = message.value("lastsyncdate").toString();
+    const bool synced = validTime(lastsync) && lastsync != kNever;
+    const bool schemaOk = schemaMismatch(message.value("schema").toObject()).isEmpty();
+    QJsonObject reply = success("login", user_id, device_id);
+    reply.insert("nextstep", known && synced && schemaOk ? "sync" : "newcopy");
+    return reply;
+}
+
+void SyncApi::recordDownload(qint64 device_id)
+{
+    if (device_id <= 0)
+        return;
+    Statement save(m_store.db(), "INSERT OR REPLACE INTO srv_devicesync (device_id, lastsync) VALUES (?, ?)");
+    save.bind(1, device_id).bind(2, Store::now()).exec();
+}
+
+QJsonObject SyncApi::getSchema(qint64 user_id, qint64 device_id)
+{
+    QJsonObject totals;
+    QStringList requests;
+    for (const QString &table : downloadTables()) {
+        const int count = m_store.rowCount(table);
+        if (count <= 0)
+            continue;
+        totals.insert(table, count);
+        for (int page = 0; page * kPageSize < count; ++page)
+            requests << QStringLiteral("syncapi/getdata/%1/%2").arg(table).arg(page);
+    }
+    recordDownload(device_id);
+    QJsonObject reply = success("getschema", user_id, device_id);
+    reply.insert("dbschema", m_store.schemaText());
+    reply.insert("dbtotals", totals);
+    reply.insert("dbrequests", toArray(requests));
+    return reply;
+}
+
+QString SyncApi::changedSelect(const QString &table, const QString &columns, const QString &since) const
+{
+    QString sql = QStringLiteral("SELECT %1 FROM %2").arg(columns, Store::quoteIdentifier(table));
+    if (!since.isEmpty() && since > kNever) {
+        sql += " WHERE rowid IN (SELECT id FROM srv_changes WHERE tbl=:tbl AND changed>=:since)";
+        if (m_store.column(table, "modified"))
+            sql += " OR modified>=:since";
+    }
+    return sql;
+}
+
+QStringList SyncApi::dataStatements(const QString &table, const QString &since, int offset, int limit)
+{
+    Statement select(m_store.db(), changedSelect(table, "*", since) + " ORDER BY rowid LIMIT :limit OFFSET :offset");
+    select.bind(":tbl", table).bind(":since", since).bind(":limit", limit).bind(":offset", offset);
+    QStringList statements;
+    QStringList names;
+    for (int i = 0; i < select.columnCount(); ++i)
+        names << Store::quoteIdentifier(select.columnName(i));
+    const QString head = QStringLiteral("INSERT OR REPLACE INTO %1 (%2) VALUES (")
+                             .arg(Store::quoteIdentifier(table), names.join(", "));
+    while (select.next()) {
+        QStringList values;
+        for (int i = 0; i < select.columnCount(); ++i)
+            values << Store::sqlLiteral(select.value(i));
+        statements << head + values.join(", ") + ");";
+    }
+    return statements;
+}
+
+QJsonArray SyncApi::changedRows(const QString &table, const QString &since)
+{
+    Statement select(m_store.db(), changedSelect(table, "*", since) + " ORDER BY rowid");
+    select.bind(":tbl", table).bind(":since", since);
+    QJsonArray rows;
+    while (select.next()) {
+        QJsonObject row;
+        for (int i = 0; i < select.columnCount(); ++i) {
+            const QVariant v = select.value(i);
+            QJsonValue cell(QJsonValue::Null);
+            if (v.userType() == QMetaType::LongLong)
+                cell = static_cast<double>(v.toLongLong());
+            else if (v.userType() == QMetaType::Double)
+                cell = v.toDouble();
+            else if (v.userType() == QMetaType::QString)
+                cell = v.toString();
+            else if (v.userType() == QMetaType::QByteArray)
+                cell = QString::fromUtf8(v.toByteArray());
+            row.insert(select.columnName(i), cell);
+        }
+        rows.append(row);
+    }
+    return rows;
+}
+
+int SyncApi::changedCount(const QString &table, const QString &since)
+{
+    Statement count(m_store.db(), changedSelect(table, "COUNT(*)", since));
+    count.bind(":tbl", table).bind(":since", since);
+    return count.next() ? static_cast<int>(count.toInt(0)) : 0;
+}
+
+QJsonObject SyncApi::getData(const QStringList &parts, qint64 user_id, qint64 device_id)
+{
+    const QString table = parts[2];
+    if (!downloadTables().contains(table))
+        return error(QStringLiteral("Unknown table %1").arg(table));
+    const int page = qMax(0, parts[3].toInt());
+    QJsonObject reply = success("getdata", user_id, device_id);
+    reply.insert("dbdata", toArray(dataStatements(table, QString(), page * kPageSize, kPageSize)));
+    return reply;
+}
+
+QString SyncApi::sinceFor(const QJsonObject &message, qint64 device_id)
+{
+    const QString client = normaliseTime(message.value("lastsyncdate").toString());
+    if (!validTime(client) || client <= kNever)
+        return kNever;
+    QString since = client;
+    if (device_id > 0) {
+        Statement find(m_store.db(), "SELECT lastsync FROM srv_devicesync WHERE device_id=?");
+        find.bind(1, device_id);
+        if (find.next() && find.toText(0) < since)
+            since = find.toText(0);
+    }
+    return since;
+}
+
+QJsonObject SyncApi::syncStart(const QJsonObject &message, qint64 user_id, qint64 device_id, const QString &task)
+{
+    if (task == "syncStart" && message.value("syncdata").isObject()) {
+        // The whole change set in one message: applied as a one-page upload.
+        const QJsonObject data = message.value("syncdata").toObject();
+        const qint64 sync_id = openUpload(user_id, device_id);
+        for (const QString &table : uploadOrder()) {
+            const QJsonArray rows = data.value(table).toArray();
+            if (!rows.isEmpty())
+                applyRows(sync_id, table, rows, user_id);
+        }
+        Statement done(m_store.db(), "UPDATE srv_uploads SET completed=? WHERE sync_id=?");
+        done.bind(1, Store::now()).bind(2, sync_id).exec();
+    }
+
+    const QString since = sinceFor(message, device_id);
+    QJsonObject totals;
+    QStringList requests;
+    for (const QString &table : downloadTables()) {
+        const int count = changedCount(table, since);
+        if (count <= 0)
+            continue;
+        totals.insert(table, count);
+        for (int page = 0; page * kPageSize < count; ++page)
+            requests << QStringLiteral("syncapi/syncdata/%1/%2/%3").arg(sinceToPath(since), table).arg(page);
+    }
+    recordDownload(device_id);
+    QJsonObject reply = success(task, user_id, device_id);
+    reply.insert("serverlastsync", since);
+    reply.insert("dbtotals", totals);
+    reply.insert("dbrequests", toArray(requests));
+    return reply;
+}
+
+QJsonObject SyncApi::syncData(const QStringList &parts, qint64 user_id, qint64 device_id)
+{
+    const QString since = sinceFromPath(parts[2]);
+    const QString table = parts[3];
+    if (since.isEmpty())
+        return error(QStringLiteral("Bad page address"));
+    if (!downloadTables().contains(table))
+        return error(QStringLiteral("Unknown table %1").arg(table));
+    const int page = qMax(0, parts[4].toInt());
+    QJsonObject reply = success("syncdata", user_id, device_id);
+    reply.insert("dbdata", toArray(dataStatements(table, since, page * kPageSize, kPageSize)));
+    return reply;
+}
+
+qint64 SyncApi::openUpload(qint64 user_id, qint64 device_id)
+{
+    Statement open(m_store.db(), "INSERT INTO srv_uploads (device_id, user_id, started) VALUES (?, ?, ?)");
+    open.bind(1, device_id).bind(2, user_id).bind(3, Store::now()).exec();
+    return m_store.lastInsertId();
+}
+
+QJsonObject SyncApi::uploadStart(const QJsonObject &message, qint64 user_id, qint64 device_id)
+{
+    const qint64 sync_id = openUpload(user_id, device_id);
+    const QJsonObject totals = message.value("dbtotals").toObject();
+    const QStringList uploadable = uploadOrder();
+    for (auto it = totals.constBegin(); it != totals.constEnd(); ++it) {
+        const qint64 total = jsonInt(it.value());
+        if (!uploadable.contains(it.key()) || total <= 0)
+            continue;
+        Statement add(m_store.db(), "INSERT INTO srv_uploadtables (sync_id, tbl, total) VALUES (?, ?, ?)");
+        add.bind(1, sync_id).bind(2, it.key()).bind(3, total).exec();
+    }
+    QJsonObject reply = success("syncupload", user_id, device_id);
+    reply.insert("sync_id", sync_id);
+    reply.insert("rowsprocessed", QJsonObject());
+    return reply;
+}
+
+bool SyncApi::uploadBelongs(qint64 sync_id, qint64 user_id, bool *completed)
+{
+    Statement find(m_store.db(), "SELECT completed FROM srv_uploads WHERE sync_id=? AND user_id=?");
+    find.bind(1, sync_id).bind(2, user_id);
+    if (!find.next())
+        return false;
+    *completed = !find.value(0).isNull();
+    return true;
+}
+
+QJsonObject SyncApi::uploadPage(qint64 sync_id, const QJsonObject &message, qint64 user_id, qint64 device_id)
+{
+    bool completed = false;
+    if (!uploadBelongs(sync_id, user_id, &completed) || completed)
+        return error(QStringLiteral("Unknown upload %1").arg(sync_id));
+
+    // A page that confirms nothing makes the device ask again; a bound on the
+    // pages of one upload ends such a loop with an error reply.
+    Statement limit(m_store.db(), "SELECT u.pages, IFNULL((SELECT SUM((t.total + 99) / 100) FROM srv_uploadtables t "
+                                  "WHERE t.sync_id=u.sync_id), 0) FROM srv_uploads u WHERE u.sync_id=?");
+    limit.bind(1, sync_id);
+    if (limit.next() && limit.toInt(0) >= limit.toInt(1) + 20)
+        return error(QStringLiteral("Upload %1 sent more pages than its totals call for").arg(sync_id));
+    Statement count(m_store.db(), "UPDATE srv_uploads SET pages=pages+1 WHERE sync_id=?");
+    count.bind(1, sync_id).exec();
+
+    const QJsonObject data = message.value("syncdata").toObject();
+    const QStringList uploadable = uploadOrder();
+    QStringList tables;
+    for (const QString &table : uploadable) {
+        if (data.contains(table))
+            tables << table;
+    }
+    QJsonObject processed;
+    for (auto it = data.constBegin(); it != data.constEnd(); ++it) {
+        if (!uploadable.contains(it.key()))
+            processed.insert(it.key(), it.value().toArray().size()); // not taken, but confirmed so the device moves on
+    }
+    for (const QString &table : qAsConst(tables)) {
+        const QJsonArray rows = data.value(table).toArray();
+        int taken = applyRows(sync_id, table, rows, user_id);
+        if (rows.isEmpty()) {
+            // The device found no more rows: confirm what is left of its total.
+            Statement left(m_store.db(), "SELECT total - processed FROM srv_uploadtables WHERE sync_id=? AND tbl=?");
+            left.bind(1, sync_id).bind(2, table);
+            taken = left.next() ? static_cast<int>(qMax<qint64>(0, left.toInt(0))) : 0;
+        }
+        Statement add(m_store.db(), "UPDATE srv_uploadtables SET processed=processed+? WHERE sync_id=? AND tbl=?");
+        add.bind(1, taken).bind(2, sync_id).bind(3, table).exec();
+        processed.insert(table, taken);
+    }
+    QJsonObject reply = success("syncuploaddata", user_id, device_id);
+    reply.insert("sync_id", sync_id);
+    reply.insert("rowsprocessed", processed);
+    return reply;
+}
+
+QJsonObject SyncApi::deletionList(qint64 sync_id)
+{
+    QJsonObject todelete;
+    Statement list(m_store.db(), "SELECT tbl, localid FROM srv_idmap WHERE sync_id=? ORDER BY tbl, localid");
+    list.bind(1, sync_id);
+    while (list.next()) {
+        const QString table = list.toText(0);
+        QJsonArray rows = todelete.value(table).toArray();
+        rows.append(QJsonObject{{m_store.primaryKey(table), list.toInt(1)}});
+        todelete.insert(table, rows);
+    }
+    return todelete;
+}
+
+QJsonObject SyncApi::uploadComplete(qint64 sync_id, qint64 user_id, qint64 device_id)
+{
+    bool completed = false;
+    if (!uploadBelongs(sync_id, user_id, &completed))
+        return error(QStringLiteral("Unknown upload %1").arg(sync_id));
+    if (!completed) {
+        Statement done(m_store.db(), "UPDATE srv_uploads SET completed=? WHERE sync_id=?");
+        done.bind(1, Store::now()).bind(2, sync_id).exec();
+    }
+    QJsonObject reply = success("syncuploadcomplete", user_id, device_id);
+    const QJsonObject todelete = deletionList(sync_id);
+    if (!todelete.isEmpty())
+        reply.insert("todelete", todelete);
+    return reply;
+}
+
+QString SyncApi::referencedTable(const QString &table, const QString &column, const QJsonObject &row) const
+{
+    if (column == m_store.primaryKey(table) || column == "createdby" || column == "modifiedby")
+        return QString();
+    if (column.endsWith("quantity_id"))
+        return "quantities";
+    if (column == "sender" || column == "recipient")
+        return "locations";
+    if (column == "billingaddress_id" || column == "shippingaddress_id")
+        return "addresses";
+    if (table == "locationhistory" && column == "cause_id") {
+        switch (jsonInt(row.value("cause"))) {
+        case 1: return "shipments";
+        case 2: return "stockinventory";
+        case 3:
+        case 4: return "orders";
+        default: return QString();
+        }
+    }
+    if (table == "stockinventorydiscrepancies" && column == "reason")
+        return "stockcustomreasons"; // positive reasons are custom reason ids
+    return m_keyOwners.value(column);
+}
+
+qint64 SyncApi::mappedId(qint64 sync_id, const QString &table, qint64 localId)
+{
+    Statement find(m_store.db(), "SELECT serverid FROM srv_idmap WHERE sync_id=? AND tbl=? AND localid=?");
+    find.bind(1, sync_id).bind(2, table).bind(3, localId);
+    return find.next() ? find.toInt(0) : localId;
+}
+
+int SyncApi::applyRows(qint64 sync_id, const QString &table, const QJsonArray &rows, qint64 user_id)
+{
+    Q_UNUSED(user_id)
+    const QString key = m_store.primaryKey(table);
+    const QString quoted = Store::quoteIdentifier(table);
+    const bool hasCreated = m_store.column(table, "created") != nullptr;
+
+    for (const QJsonValue &entry : rows) {
+        if (!entry.isObject())
+            continue; // counted, never stored as an empty row
+        const QJsonObject row = entry.toObject();
+        const qint64 localId = jsonInt(row.value(key));
+
+        QStringList names;
+        QVariantList values;
+        for (const Column &column : m_store.columns(table)) {
+            if (column.primaryKey || !row.contains(column.name))
+                continue;
+            QVariant value = columnValue(row.value(column.name), column);
+            const QString target = referencedTable(table, column.name, row);
+            if (!target.isEmpty() && value.userType() == QMetaType::LongLong && value.toLongLong() > 0)
+                value = mappedId(sync_id, target, value.toLongLong());
+            names << column.name;
+            values << value;
+        }
+
+        // Same id and same creation stamp: the device changed a row it had
+        // from the server. Otherwise the row is new and gets an id here.
+        bool update = false;
+        if (localId > 0 && (hasCreated || table == "interactions")) {
+            Statement existing(m_store.db(),
+                               QStringLiteral("SELECT %1 FROM %2 WHERE %3=?")
+                                   .arg(hasCreated ? "created, 0" : "start, device_id", quoted,
+                                        Store::quoteIdentifier(key)));
+            existing.bind(1, localId);
+            if (existing.next()) {
+                if (hasCreated)
+                    update = existing.toText(0) == row.value("created").toString();
+                else if (table == "interactions")
+                    update = existing.toText(0) == row.value("start").toString()
+                             && existing.toInt(1) == jsonInt(row.value("device_id"));
+            }
+        }
+
+        qint64 serverId = 0;
+        if (update) {
+            QStringList sets;
+            for (const QString &name : qAsConst(names))
+                sets << Store::quoteIdentifier(name) + "=?";
+            if (!sets.isEmpty()) {
+                Statement write(m_store.db(), QStringLiteral("UPDATE %1 SET %2 WHERE %3=?")
+                                                  .arg(quoted, sets.join(", "), Store::quoteIdentifier(key)));
+                int i = 1;
+                for (const QVariant &v : qAsConst(values))
+                    write.bind(i++, v);
+                write.bind(i, localId);
+                if (!write.exec()) {
+                    fprintf(stderr, "upload %s row %lld refused: %s\n", qPrintable(table), localId,
+                            qPrintable(write.error()));
+                    continue;
+                }
+            }
+            serverId = localId;
+        } else {
+            QStringList marks;
+            QStringList quotedNames;
+            for (const QString &name : qAsConst(names)) {
+                quotedNames << Store::quoteIdentifier(name);
+                marks << "?";
+            }
+            const QString sql = names.isEmpty()
+                                    ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted)
+                                    : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                          .arg(quoted, quotedNames.join(", "), marks.join(", "));
+            Statement write(m_store.db(), sql);
+            int i = 1;
+            for (const QVariant &v : qAsConst(values))
+                write.bind(i++, v);
+            if (!write.exec()) {
+                fprintf(stderr, "upload %s row %lld refused: %s\n", qPrintable(table), localId,
+                        qPrintable(write.error()));
+                continue;
+            }
+            serverId = m_store.lastInsertId();
+        }
+
+        if (localId > 0) {
+            Statement map(m_store.db(), "INSERT OR REPLACE INTO srv_idmap (sync_id, tbl, localid, serverid) VALUES (?, ?, ?, ?)");
+            map.bind(1, sync_id).bind(2, table).bind(3, localId).bind(4, serverId).exec();
+        }
+        m_store.markChanged(table, serverId);
+
+        if (table == "interactions" && row.value("interactionproducts").isArray()) {
+            if (update) {
+                Statement clear(m_store.db(), "DELETE FROM interactionproducts WHERE interaction_id=?");
+                clear.bind(1, serverId).exec();
+            }
+            for (const QJsonValue &item : row.value("interactionproducts").toArray()) {
+                const QJsonObject product = item.toObject();
+                QStringList cols{"interaction_id"};
+                QVariantList vals{serverId};
+                for (const Column &column : m_store.columns("interactionproducts")) {
+                    if (column.primaryKey || column.name == "interaction_id" || !product.contains(column.name))
+                        continue;
+                    QVariant value = columnValue(product.value(column.name), column);
+                    if (column.name == "productinstance_id" && value.toLongLong() > 0)
+                        value = mappedId(sync_id, "productinstances", value.toLongLong());
+                    cols << Store::quoteIdentifier(column.name);
+                    vals << value;
+                }
+                QStringList marks;
+                for (int k = 0; k < cols.size(); ++k)
+                    marks << "?";
+                Statement write(m_store.db(), QStringLiteral("INSERT INTO interactionproducts (%1) VALUES (%2)")
+                                                  .arg(cols.join(", "), marks.join(", ")));
+                int i = 1;
+                for (const QVariant &v : qAsConst(vals))
+                    write.bind(i++, v);
+                if (write.exec())
+                    m_store.markChanged("interactionproducts", m_store.lastInsertId());
+            }
+        }
+    }
+    return rows.size();
+}
+
+QJsonObject SyncApi::stockCount(const QStringList &parts, const QJsonObject &message, qint64 user_id, qint64 device_id)
+{
+    if (parts.size() == 2)
+        return success("createstockcount", user_id, device_id);
+
+    const qint64 id = parts[2].toLongLong();
+    const QString step = parts.value(3);
+    static const QStringList steps = {"",           "mergescans",   "generatediscrepancies", "finishscan1",
+                                      "finishscan2", "delete",      "updatelocation",        "updatediscrepancies",
+                                      "updatescan1", "updatescan2", "email"};
+    if (!steps.contains(step))
+        return error(QStringLiteral("Unknown stock count step %1").arg(step));
+
+    Statement find(m_store.db(), "SELECT status FROM stockinventory WHERE stockinventory_id=?");
+    find.bind(1, id);
+    if (!find.next())
+        return error(QStringLiteral("Unknown stock count %1").arg(id));
+
+    const QString now = Store::now();
+    auto setStage = [&](int stage, const QString &condition) {
+        Statement update(m_store.db(), QStringLiteral("UPDATE stockinventory SET status=?, modified=?, modifiedby=? "
+                                                      "WHERE stockinventory_id=? AND %1")
+                                           .arg(condition));
+        update.bind(1, stage).bind(2, now).bind(3, user_id).bind(4, id).exec();
+        if (m_store.changes() > 0)
+            m_store.markChanged("stockinventory", id);
+    };
+
+    if (step == "finishscan1") {
+        setStage(3, "status BETWEEN 1 AND 2");
+        return success("finishscan1", user_id, device_id);
+    }
+    if (step == "finishscan2") {
+        setStage(5, "status BETWEEN 1 AND 4");
+        return success("finishscan2", user_id, device_id);
+    }
+    if (step == "delete") {
+        setStage(0, "status<>0");
+        return success("deletestockcount", user_id, device_id);
+    }
+    if (step == "updatelocation")
+        return updateLocation(id, user_id, device_id);
+    if (step == "updatediscrepancies")
+        return updateDiscrepancies(id, message, user_id, device_id);
+    if (step == "email")
+        return email(QStringLiteral("Stock count %1").arg(id), message, user_id, device_id);
+    // Steps whose work the device does itself: acknowledged only.
+    return success(step.isEmpty() ? QStringLiteral("stockcount") : step, user_id, device_id);
+}
+
+QJsonObject SyncApi::updateDiscrepancies(qint64 stockinventory_id, const QJsonObject &message, qint64 user_id,
+                                         qint64 device_id)
+{
+    const QString now = Store::now();
+    const QJsonArray entries = message.value("discrepancies").toArray();
+    QJsonArray deleted;
+    for (const QJsonValue &entry : entries) {
+        const QJsonObject product = entry.toObject();
+        const qint64 product_id = jsonInt(product.value("product_id"));
+        // The device sends every reason row of the product: they replace the server's.
+        Statement clear(m_store.db(), "DELETE FROM stockinventorydiscrepancies WHERE stockinventory_id=? AND product_id=?");
+        clear.bind(1, stockinventory_id).bind(2, product_id).exec();
+        for (const QJsonValue &r : product.value("reasons").toArray()) {
+            const QJsonObject reason = r.toObject();
+            Statement insert(m_store.db(),
+                             "INSERT INTO stockinventorydiscrepancies (stockinventory_id, product_id, quantity, reason, "
+                             "created, createdby, modified, modifiedby) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+            insert.bind(1, stockinventory_id)
+                .bind(2, product_id)
+                .bind(3, jsonInt(reason.value("quantity")))
+                .bind(4, jsonInt(reason.value("reason")))
+                .bind(5, now)
+                .bind(6, user_id)
+                .bind(7, now)
+                .bind(8, user_id);
+            if (insert.exec())
+                m_store.markChanged("stockinventorydiscrepancies", m_store.lastInsertId());
+            const qint64 localId = jsonInt(reason.value("stockinventorydiscrepancy_id"));
+            if (localId > 0)
+                deleted.append(QJsonObject{{"stockinventorydiscrepancy_id", localId}});
+        }
+    }
+    QJsonObject reply = success("updatediscrepancies", user_id, device_id);
+    QJsonObject processed;
+    if (!entries.isEmpty())
+        processed.insert("stockinventorydiscrepancies", entries.size());
+    reply.insert("rowsprocessed", processed);
+    if (!deleted.isEmpty())
+        reply.insert("todelete", QJsonObject{{"stockinventorydiscrepancies", deleted}});
+    return reply;
+}
+
+QJsonObject SyncApi::updateLocation(qint64 stockinventory_id, qint64 user_id, qint64 device_id)
+{
+    const QString now = Store::now();
+    Statement check(m_store.db(), "SELECT s.location_id, s.area_id, s.confirmedquantity_id, l.quantity_id, "
+                                  "IFNULL(a.actualquantity_id, 0) FROM stockinventory s "
+                                  "LEFT JOIN locations l ON l.location_id=s.location_id "
+                                  "LEFT JOIN areas a ON a.area_id=s.area_id WHERE s.stockinventory_id=?");
+    check.bind(1, stockinventory_id);
+    if (!check.next())
+        return error(QStringLiteral("Unknown stock count %1").arg(stockinventory_id));
+    const qint64 area_id = check.toInt(1);
+    const qint64 confirmed = check.toInt(2);
+    const qint64 target = area_id > 0 ? check.toInt(4) : check.toInt(3);
+
+    if (confirmed > 0 && target > 0) {
+        // The confirmed count becomes the location's (or the area's) stock.
+        Statement zero(m_store.db(), "UPDATE quantityproducts SET total=0, tagged=0, untagged=0, modified=?, modifiedby=? "
+                                     "WHERE quantity_id=? AND total<>0 AND product_id NOT IN "
+                                     "(SELECT product_id FROM quantityproducts WHERE quantity_id=?)");
+        zero.bind(1, now).bind(2, user_id).bind(3, target).bind(4, confirmed).exec();
+        Statement update(m_store.db(),
+                         "UPDATE quantityproducts SET (total, tagged, untagged) = (SELECT c.total, c.tagged, c.untagged "
+                         "FROM quantityproducts c WHERE c.quantity_id=:confirmed AND c.product_id=quantityproducts.product_id "
+                         "LIMIT 1), modified=:now, modifiedby=:user WHERE quantity_id=:target AND product_id IN "
+                         "(SELECT product_id FROM quantityproducts WHERE quantity_id=:confirmed)");
+        update.bind(":confirmed", confirmed).bind(":now", now).bind(":user", user_id).bind(":target", target).exec();
+        Statement add(m_store.db(),
+                      "INSERT INTO quantityproducts (quantity_id, product_id, total, tagged, untagged, created, createdby, "
+                      "modified, modifiedby) SELECT :target, c.product_id, c.total, c.tagged, c.untagged, :now, :user, "
+                      ":now, :user FROM quantityproducts c WHERE c.quantity_id=:confirmed AND c.product_id NOT IN "
+                      "(SELECT product_id FROM quantityproducts WHERE quantity_id=:target)");
+        add.bind(":target", target).bind(":now", now).bind(":user", user_id).bind(":confirmed", confirmed).exec();
+        Statement retire(m_store.db(), "UPDATE quantitytags SET status=1, modified=?, modifiedby=? WHERE quantity_id=? "
+                                       "AND status=0 AND productinstance_id NOT IN (SELECT productinstance_id FROM "
+                                       "quantitytags WHERE quantity_id=? AND status=0)");
+        retire.bind(1, now).bind(2, user_id).bind(3, target).bind(4, confirmed).exec();
+        Statement tags(m_store.db(),
+                       "INSERT INTO quantitytags (quantity_id, productinstance_id, created, createdby, modified, modifiedby) "
+                       "SELECT :target, c.productinstance_id, :now, :user, :now, :user FROM quantitytags c WHERE "
+                       "c.quantity_id=:confirmed AND c.status=0 AND c.productinstance_id NOT IN (SELECT "
+                       "productinstance_id FROM quantitytags WHERE quantity_id=:target AND status=0)");
+        tags.bind(":target", target).bind(":now", now).bind(":user", user_id).bind(":confirmed", confirmed).exec();
+        // Everything touched carries modified=now and goes out with the next download.
+    }
+    Statement stage(m_store.db(), "UPDATE stockinventory SET status=8, modified=?, modifiedby=? WHERE stockinventory_id=?");
+    stage.bind(1, now).bind(2, user_id).bind(3, stockinventory_id).exec();
+    m_store.markChanged("stockinventory", stockinventory_id);
+    return success("updatelocation", user_id, device_id);
+}
+
+QJsonObject SyncApi::email(const QString &subject, const QJsonObject &message, qint64 user_id, qint64 device_id)
+{
+    static const QRegularExpression address("^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$");
+    const QString recipient = message.value("email").toString().trimmed();
+    if (!address.match(recipient).hasMatch())
+        return error("Please enter a valid e-mail address");
+    Statement queue(m_store.db(), "INSERT INTO srv_outbox (recipient, subject, body, created) VALUES (?, ?, ?, ?)");
+    queue.bind(1, recipient).bind(2, subject).bind(3, message.value("filter").toString()).bind(4, Store::now()).exec();
+    return success("email", user_id, device_id);
+}
+
+} // namespace devserver
