@@ -19,23 +19,7 @@ QString root()
 
 QString resolve(const QString &ref)
 {
-    QString rel = ref;
-    if (rel.startsWith(QLatin1String(scheme)))
-        rel = rel.mid(int(qstrlen(scheme)));
-    rel.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (rel.isEmpty() || rel.startsWith(QLatin1Char('/')) || rel.contains(QLatin1Char(':'))
-        || rel.contains(QChar(0)))
-        return QString();
-    const QStringList parts = rel.split(QLatin1Char('/'));
-    for (const QString &p : parts) {
-        if (p == QLatin1String(".."))
-            return QString();
-    }
-    const QString base = cleanRoot();
-    const QString full = QDir::cleanPath(base + QLatin1Char('/') + rel);
-    if (!full.startsWith(base + QLatin1Char('/')))
-        return QString();
-    return full;
+    return resolveIn(cleanRoot(), ref);
 }
 
 bool contains(const QString &localPath)

@@ -1,13 +1,19 @@
 #include "startup.h"
 
+#include "app/alertmanager.h"
 #include "app/appsettings.h"
 #include "app/database.h"
 #include "app/devicemodel.h"
+#include "display/livestats.h"
 #include "app/dummyobject.h"
 #include "app/qmltypes.h"
 #include "app/sqlquerymodel.h"
 #include "app/style.h"
 #include "app/userpermissions.h"
+#include "platform/nurapi/nursim.h"
+#include "readers/ravelcontroller.h"
+#include "sync/downloadmanager.h"
+#include "sync/networkaccess.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -73,6 +79,29 @@ AppObjects createAppObjects(QQmlEngine *engine)
     context->setContextProperty(QStringLiteral("appstyle"), objects.appstyle);
     milestone("Style Created");
 
+    objects.downloader = new DownloadManager();
+    context->setContextProperty(QStringLiteral("downloader"), objects.downloader);
+    milestone("DownloadManager Created");
+
+    objects.alertmanager = new AlertManager();
+    milestone("AlertManager Created");
+    context->setContextProperty(QStringLiteral("alertmanager"), objects.alertmanager);
+
+    registerTypes();
+    milestone("Settings Loaded");
+    milestone("Reader Loaded");
+
+    registerQmlTypes();
+
+    // A simulated reader for demonstrations and development machines.
+    if (qEnvironmentVariableIntValue("RAVEL_SIMULATED_READER"))
+        NurSim::installDemo();
+    objects.reader = new RavelController();
+    context->setContextProperty(QStringLiteral("reader"), objects.reader);
+    qRegisterMetaType<RavelReader *>("RavelReader");
+    qRegisterMetaType<RavelReader::State>("RavelReader::State");
+    registerReaderQmlTypes();
+    milestone("Platform Specific Reader Loaded");
     return objects;
 }
 
@@ -81,6 +110,7 @@ void registerTypes()
     qRegisterMetaType<QSqlRecord>("QSqlRecord");
     qRegisterMetaType<SqlQueryModel *>("SqlQueryModel");
     qRegisterMetaType<DeviceModel *>("DeviceModel");
+    qRegisterMetaType<LiveStats *>("LiveStats");
     qRegisterMetaType<UserPermissions *>("UserPermissions");
 }
 
@@ -131,12 +161,6 @@ int run(int argc, char *argv[])
 
     AppObjects objects = createAppObjects(&engine);
 
-    registerTypes();
-    milestone("Settings Loaded");
-    milestone("Reader Loaded");
-    registerQmlTypes();
-    registerReaderQmlTypes();
-    milestone("Platform Specific Reader Loaded");
     registerModelQmlTypes();
     milestone("Loaded qmlRegisterTypes");
     milestone("attempting viewer.load desktop");
@@ -147,6 +171,7 @@ int run(int argc, char *argv[])
     engine.load(QUrl(QStringLiteral("qrc:/UI/desktop/main.qml")));
 
     milestone("starting setNetworkAccessManagerFactory");
+    engine.setNetworkAccessManagerFactory(new RavelNetworkAccessManagerFactory());
     milestone("completed setNetworkAccessManagerFactory");
 
     QQuickWindow *window = engine.rootObjects().isEmpty()

@@ -6,7 +6,10 @@
 
 class QQmlApplicationEngine;
 class QQmlEngine;
+class AlertManager;
 class AppSettings;
+class DownloadManager;
+class RavelController;
 class Style;
 
 namespace Startup {
@@ -22,13 +25,17 @@ struct AppObjects
 {
     AppSettings *appsettings = nullptr;
     Style *appstyle = nullptr;
+    DownloadManager *downloader = nullptr;
+    AlertManager *alertmanager = nullptr;
+    RavelController *reader = nullptr;
 };
 
-// Creates the application-wide objects (each logs its milestone) and
-// publishes them on the engine's root context.
+// Creates the application-wide objects in start-up order (each logs its
+// milestone), registers the meta-types, the placeholder types and the reader
+// driver type, and publishes the objects on the engine's root context.
 AppObjects createAppObjects(QQmlEngine *engine);
 
-// Registers the meta-types and every QML type of "com.merovant.ravel" 1.0.
+// Registers the meta-types that pass through properties and queued signals.
 void registerTypes();
 
 // Adds the embedded fonts; returns how many were added.

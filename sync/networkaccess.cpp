@@ -41,7 +41,7 @@ bool NetworkWait::waitForReply(QNetworkReply *reply, int timeoutMs)
     });
     timer.start(timeoutMs);
     QPointer<QNetworkReply> guard(reply);
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    loop.exec();
     if (timedOut && guard && !guard->isFinished()) {
         qWarning() << "Request timed out after" << timeoutMs << "ms:" << guard->url().toDisplayString(QUrl::RemoveUserInfo);
         guard->abort();

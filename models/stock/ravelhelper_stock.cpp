@@ -384,7 +384,7 @@ bool RavelHelper::increaseStockByTags(int location_id, QStringList epcs)
                     qDebug() << "ERROR: increaseStockByTags unable to INSERT OR REPLACE INTO quantityproducts: "
                              << err;
                     ok = false;
-                } else if (!StockSql::insertHistoryLine(db, entry, product_id, old, neu, user, now, &err)) {
+                } else if (!writer.historyLine(entry, product_id, old, neu, &err)) {
                     qDebug() << "ERROR: increaseStockByTags unable to INSERT INTO locationhistoryproducts: " << err;
                     ok = false;
                 }
@@ -399,19 +399,15 @@ bool RavelHelper::increaseStockByTags(int location_id, QStringList epcs)
         q.prepare(QStringLiteral(
                       "INSERT OR REPLACE INTO quantitytags (quantitytag_id, quantity_id, productinstance_id, status, "
                       "created, createdby, modified, modifiedby) "
-                      "SELECT (SELECT o.quantitytag_id FROM quantitytags AS o WHERE o.quantity_id=:q1 "
-                      "AND o.productinstance_id=pi.productinstance_id ORDER BY o.quantitytag_id LIMIT 1), "
-                      ":q2, pi.productinstance_id, 0, "
-                      "IFNULL((SELECT o.created FROM quantitytags AS o WHERE o.quantity_id=:q3 "
-                      "AND o.productinstance_id=pi.productinstance_id ORDER BY o.quantitytag_id LIMIT 1), :created), "
-                      "IFNULL((SELECT o.createdby FROM quantitytags AS o WHERE o.quantity_id=:q4 "
-                      "AND o.productinstance_id=pi.productinstance_id ORDER BY o.quantitytag_id LIMIT 1), :createdby), "
-                      ":modified, :modifiedby ")
-                  + liveItems + QStringLiteral(" GROUP BY pi.productinstance_id"));
-        q.bindValue(QStringLiteral(":q1"), quantity_id);
-        q.bindValue(QStringLiteral(":q2"), quantity_id);
-        q.bindValue(QStringLiteral(":q3"), quantity_id);
-        q.bindValue(QStringLiteral(":q4"), quantity_id);
+                      "SELECT o.quantitytag_id, :quantity_id, pi.productinstance_id, 0, IFNULL(o.created, :created), "
+                      "IFNULL(o.createdby, :createdby), :modified, :modifiedby "
+                      "FROM transponders AS t JOIN productinstances AS pi ON pi.transponder_id=t.transponder_id "
+                      "LEFT JOIN quantitytags AS o ON o.quantity_id=:quantity_id2 "
+                      "AND o.productinstance_id=pi.productinstance_id "
+                      "WHERE t.epc IN (%1) AND t.status=0 AND pi.status=0 GROUP BY pi.productinstance_id")
+                      .arg(inList));
+        q.bindValue(QStringLiteral(":quantity_id"), quantity_id);
+        q.bindValue(QStringLiteral(":quantity_id2"), quantity_id);
         q.bindValue(QStringLiteral(":created"), now);
         q.bindValue(QStringLiteral(":createdby"), user);
         q.bindValue(QStringLiteral(":modified"), now);

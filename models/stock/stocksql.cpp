@@ -98,6 +98,7 @@ SetWriter::~SetWriter()
 {
     delete m_product;
     delete m_tag;
+    delete m_line;
 }
 
 bool SetWriter::product(int quantity_id, int product_id, int tagged, int untagged, int total, QString *error)
@@ -150,6 +151,39 @@ bool SetWriter::tag(int quantity_id, int productinstance_id, int status, QString
     q.bindValue(QStringLiteral(":modifiedby"), m_user);
     q.bindValue(QStringLiteral(":quantity_id"), quantity_id);
     q.bindValue(QStringLiteral(":productinstance_id"), productinstance_id);
+    if (!q.exec()) {
+        if (error)
+            *error = q.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+bool SetWriter::historyLine(int locationhistory_id, int product_id, int old_quantity, int new_quantity, QString *error)
+{
+    if (!m_line) {
+        m_line = new QSqlQuery(m_db);
+        if (!m_line->prepare(QStringLiteral(
+                "INSERT INTO locationhistoryproducts (locationhistory_id, product_id, old_quantity, new_quantity, "
+                "variance, created, createdby, modified, modifiedby) VALUES (:locationhistory_id, :product_id, "
+                ":old_quantity, :new_quantity, :variance, :created, :createdby, :modified, :modifiedby)"))) {
+            if (error)
+                *error = m_line->lastError().text();
+            delete m_line;
+            m_line = nullptr;
+            return false;
+        }
+    }
+    QSqlQuery &q = *m_line;
+    q.bindValue(QStringLiteral(":locationhistory_id"), locationhistory_id);
+    q.bindValue(QStringLiteral(":product_id"), product_id);
+    q.bindValue(QStringLiteral(":old_quantity"), old_quantity);
+    q.bindValue(QStringLiteral(":new_quantity"), new_quantity);
+    q.bindValue(QStringLiteral(":variance"), new_quantity - old_quantity);
+    q.bindValue(QStringLiteral(":created"), m_now);
+    q.bindValue(QStringLiteral(":createdby"), m_user);
+    q.bindValue(QStringLiteral(":modified"), m_now);
+    q.bindValue(QStringLiteral(":modifiedby"), m_user);
     if (!q.exec()) {
         if (error)
             *error = q.lastError().text();

@@ -41,6 +41,8 @@ public:
     ~SetWriter();
     bool product(int quantity_id, int product_id, int tagged, int untagged, int total, QString *error);
     bool tag(int quantity_id, int productinstance_id, int status, QString *error);
+    // A history line under an entry.
+    bool historyLine(int locationhistory_id, int product_id, int old_quantity, int new_quantity, QString *error);
 
 private:
     QSqlDatabase m_db;
@@ -48,6 +50,7 @@ private:
     QString m_now;
     QSqlQuery *m_product = nullptr;
     QSqlQuery *m_tag = nullptr;
+    QSqlQuery *m_line = nullptr;
 };
 
 // Inserts a history entry; its id, or 0 on failure.

@@ -1,6 +1,7 @@
 // Login, device set-up and permissions against the local Ravel server.
 
 #include "app/appsettings.h"
+#include "app/credentialstore.h"
 #include "app/database.h"
 #include "common/devserverprocess.h"
 #include "common/testenv.h"
@@ -116,6 +117,10 @@ private slots:
 
     void tokenAfterLogin()
     {
+        // The token request reads the password from the credential store.
+        CredentialStore::write("probe", "x");
+        if (!CredentialStore::available())
+            QSKIP("no secret service on this session");
         AppSettings s;
         loginAndWait(s, DevServerProcess::AdminUser, DevServerProcess::AdminPassword);
         QTRY_VERIFY_WITH_TIMEOUT(QSettings("Merovant", "Ravel").contains("ravelapi/token_type"), 20000);

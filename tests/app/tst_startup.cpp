@@ -72,6 +72,8 @@ private slots:
                                       "Database Started",
                                       "AppSettings Created",
                                       "Style Created",
+                                      "DownloadManager Created",
+                                      "AlertManager Created",
                                       "Settings Loaded",
                                       "Reader Loaded",
                                       "Platform Specific Reader Loaded",

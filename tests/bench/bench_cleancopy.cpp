@@ -113,6 +113,8 @@ qint64 localRows()
 {
     qint64 total = 0;
     for (const QString &table : SyncDatabase::serverTables()) {
+        if (table == QLatin1String("calendar_table")) // made by the schema, not sent as rows
+            continue;
         QSqlQuery q;
         if (q.exec(QStringLiteral("SELECT COUNT(*) FROM %1").arg(SyncDatabase::quoted(table))) && q.next())
             total += q.value(0).toLongLong();
@@ -120,41 +122,35 @@ qint64 localRows()
     return total;
 }
 
-// The server's rows of every table it sends, inserted with one prepared
-// statement per table into a fresh database in one transaction.
-double plainInsert(const QString &storeFile, const QString &target, qint64 *rows)
+struct Table
 {
-    sqlite3 *src = nullptr, *dst = nullptr;
-    sqlite3_open(QFile::encodeName(storeFile).constData(), &src);
-    QFile::remove(target);
-    sqlite3_open(QFile::encodeName(target).constData(), &dst);
-    execRaw(dst, TestEnv::schemaSql().constData());
+    QString name;
+    QStringList columns;
+    QVector<QVector<QVariant>> rows;
+};
 
-    // Read everything first: the timing covers the inserts only.
-    struct Table
-    {
-        QByteArray insert;
-        int columns = 0;
-        QVector<QVector<QVariant>> rows;
-    };
+// Every table the server sends, as the server's store holds it.
+QVector<Table> readStore(const QString &storeFile)
+{
     QVector<Table> tables;
+    sqlite3 *src = nullptr;
+    sqlite3_open(QFile::encodeName(storeFile).constData(), &src);
     for (const QString &name : SyncDatabase::serverTables()) {
         if (name == QLatin1String("calendar_table"))
             continue;
         sqlite3_stmt *s = nullptr;
-        if (sqlite3_prepare_v2(src, QStringLiteral("SELECT * FROM \"%1\"").arg(name).toUtf8().constData(), -1, &s,
-                               nullptr)
+        if (sqlite3_prepare_v2(src, QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(name).toUtf8().constData(),
+                               -1, &s, nullptr)
             != SQLITE_OK)
             continue;
         Table t;
-        t.columns = sqlite3_column_count(s);
-        QStringList marks;
-        for (int c = 0; c < t.columns; ++c)
-            marks << QStringLiteral("?");
-        t.insert = QStringLiteral("INSERT INTO \"%1\" VALUES (%2)").arg(name, marks.join(", ")).toUtf8();
+        t.name = name;
+        const int n = sqlite3_column_count(s);
+        for (int c = 0; c < n; ++c)
+            t.columns << QString::fromUtf8(sqlite3_column_name(s, c));
         while (sqlite3_step(s) == SQLITE_ROW) {
-            QVector<QVariant> row(t.columns);
-            for (int c = 0; c < t.columns; ++c) {
+            QVector<QVariant> row(n);
+            for (int c = 0; c < n; ++c) {
                 switch (sqlite3_column_type(s, c)) {
                 case SQLITE_INTEGER: row[c] = qlonglong(sqlite3_column_int64(s, c)); break;
                 case SQLITE_FLOAT: row[c] = sqlite3_column_double(s, c); break;
@@ -166,19 +162,35 @@ double plainInsert(const QString &storeFile, const QString &target, qint64 *rows
             t.rows.append(row);
         }
         sqlite3_finalize(s);
-        tables.append(t);
+        if (!t.rows.isEmpty())
+            tables.append(t);
     }
     sqlite3_close(src);
+    return tables;
+}
+
+// The rows inserted with one prepared statement per table into a fresh
+// database with the schema, in one transaction.
+double plainInsert(const QVector<Table> &tables, const QString &target, qint64 *rows)
+{
+    sqlite3 *dst = nullptr;
+    QFile::remove(target);
+    sqlite3_open(QFile::encodeName(target).constData(), &dst);
+    execRaw(dst, TestEnv::schemaSql().constData());
 
     QElapsedTimer clock;
     clock.start();
     *rows = 0;
     execRaw(dst, "BEGIN");
-    for (const Table &t : qAsConst(tables)) {
+    for (const Table &t : tables) {
+        QStringList marks;
+        for (int c = 0; c < t.columns.size(); ++c)
+            marks << QStringLiteral("?");
+        const QByteArray insert = QStringLiteral("INSERT INTO \"%1\" VALUES (%2)").arg(t.name, marks.join(", ")).toUtf8();
         sqlite3_stmt *ins = nullptr;
-        sqlite3_prepare_v2(dst, t.insert.constData(), -1, &ins, nullptr);
+        sqlite3_prepare_v2(dst, insert.constData(), -1, &ins, nullptr);
         for (const QVector<QVariant> &row : t.rows) {
-            for (int c = 0; c < t.columns; ++c) {
+            for (int c = 0; c < row.size(); ++c) {
                 const QVariant &v = row.at(c);
                 if (!v.isValid())
                     sqlite3_bind_null(ins, c + 1);
@@ -201,6 +213,46 @@ double plainInsert(const QString &storeFile, const QString &target, qint64 *rows
     const double secs = clock.nsecsElapsed() / 1e9;
     sqlite3_close(dst);
     return secs;
+}
+
+QString literal(const QVariant &v)
+{
+    if (!v.isValid())
+        return QStringLiteral("NULL");
+    if (v.userType() == QMetaType::LongLong)
+        return QString::number(v.toLongLong());
+    if (v.userType() == QMetaType::Double)
+        return QString::number(v.toDouble(), 'g', 17);
+    QString text = v.toString();
+    text.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + text + QLatin1Char('\'');
+}
+
+// The same rows as the server's data pages (500 statements each), ready to send.
+std::vector<std::string> dataPages(const QVector<Table> &tables)
+{
+    std::vector<std::string> pages;
+    for (const Table &t : tables) {
+        QStringList quotedColumns;
+        for (const QString &c : t.columns)
+            quotedColumns << SyncDatabase::quoted(c);
+        const QString head = QStringLiteral("INSERT OR REPLACE INTO %1 (%2) VALUES (")
+                                 .arg(SyncDatabase::quoted(t.name), quotedColumns.join(", "));
+        for (int start = 0; start < t.rows.size(); start += 500) {
+            QJsonArray statements;
+            for (int r = start; r < qMin(start + 500, t.rows.size()); ++r) {
+                QStringList values;
+                for (const QVariant &v : t.rows.at(r))
+                    values << literal(v);
+                statements.append(head + values.join(", ") + QStringLiteral(");"));
+            }
+            pages.push_back(QJsonDocument(QJsonObject{{"result", "success"}, {"task", "getdata"},
+                                                      {"dbdata", statements}})
+                                .toJson(QJsonDocument::Compact)
+                                .toStdString());
+        }
+    }
+    return pages;
 }
 
 } // namespace
@@ -256,14 +308,52 @@ int main(int argc, char *argv[])
     const qint64 copied = localRows();
     server.stop();
 
+    const QVector<Table> tables = readStore(storeFile);
     qint64 plainRows = 0;
-    const double plainSecs = plainInsert(storeFile, QDir(dir.path()).filePath("plain.db"), &plainRows);
+    const double plainSecs = plainInsert(tables, QDir(dir.path()).filePath("plain.db"), &plainRows);
+
+    // The same pages from a peer that only replays them: the device's share.
+    const std::vector<std::string> dataReplies = dataPages(tables);
+    double replaySecs = 0;
+    qint64 replayed = 0;
+    {
+        ScriptedServer replay;
+        QJsonArray requests;
+        for (size_t i = 0; i < dataReplies.size(); ++i)
+            requests.append(QStringLiteral("bench/page/%1").arg(i));
+        const std::string schemaReply =
+            QJsonDocument(QJsonObject{{"result", "success"}, {"task", "getschema"},
+                                      {"dbschema", QString::fromUtf8(TestEnv::schemaSql())}, {"dbrequests", requests}})
+                .toJson(QJsonDocument::Compact)
+                .toStdString();
+        replay.on("/syncapi/getschema", [&](const httplib::Request &, httplib::Response &res) {
+            res.set_content(schemaReply, "application/json");
+        });
+        replay.on(R"(/bench/page/(\d+))", [&](const httplib::Request &req, httplib::Response &res) {
+            res.set_content(dataReplies.at(std::stoul(req.matches[1].str())), "application/json");
+        });
+        if (replay.start() <= 0)
+            return 1;
+        QSettings(QStringLiteral("Merovant"), QStringLiteral("Ravel")).setValue("ravelurl", replay.baseUrl());
+        clock.restart();
+        c.performOperation("newcopy");
+        if (!waitFor(c)) {
+            std::fprintf(stderr, "replayed clean copy failed: %s\n", qPrintable(c.errormsg()));
+            return 1;
+        }
+        replaySecs = clock.nsecsElapsed() / 1e9;
+        replayed = localRows();
+        replay.stop();
+    }
 
     std::printf("clean copy from the local server: %lld rows (%d products, %d tagged items + demo data) in %.2f s = %.0f rows/s\n",
                 copied, products, items, copySecs, copied / copySecs);
     std::printf("plain prepared-statement insert, one transaction: %lld rows in %.2f s = %.0f rows/s\n", plainRows,
                 plainSecs, plainRows / plainSecs);
     std::printf("ratio clean copy / plain insert: %.3f\n", (copied / copySecs) / (plainRows / plainSecs));
+    std::printf("clean copy of the same pages from a replaying peer (device side only): %lld rows in %.2f s = %.0f rows/s, "
+                "ratio %.3f\n",
+                replayed, replaySecs, replayed / replaySecs, (replayed / replaySecs) / (plainRows / plainSecs));
 
     // ---- upload of changed rows ----
     const QString since = QDateTime::currentDateTimeUtc().addSecs(1).toString("yyyy-MM-dd HH:mm:ss");

@@ -155,10 +155,12 @@ private slots:
     void badRequestBodies_data();
     void badRequestBodies();
     void unknownPathIsNotFound();
+    void mediaRoutesAreServed();
     void cleanCopyRebuildsTheDatabase();
     void uploadAssignsIdsAndRemapsReferences();
     void uploadOfAServerRowKeepsItsId();
     void uploadedValueForms();
+    void repeatedUploadAfterLostCompletion();
     void emptyPageConfirmsTheRemainder();
     void uploadPagesAreBounded();
     void unknownUploadIsRefused();
@@ -412,6 +414,23 @@ void TestDevServer::unknownPathIsNotFound()
     QCOMPARE(reply.value("result").toString(), QString("error"));
 }
 
+void TestDevServer::mediaRoutesAreServed()
+{
+    // The media routes answer before the protocol's catch-all.
+    QByteArray body;
+    QCOMPARE(m_srv.request("GET", "imagecache/abc123/", QByteArray(), &body), 200);
+    QVERIFY(QJsonDocument::fromJson(body).isObject());
+    QCOMPARE(m_srv.request("GET", "version/windows", QByteArray(), &body), 200);
+    QCOMPARE(QJsonDocument::fromJson(body).object().value("result").toString(), QString("success"));
+    const QByteArray multipart = "--XyZ\r\nContent-Disposition: form-data; name=\"file\"; filename=\"a.txt\"\r\n"
+                                 "Content-Type: text/plain\r\n\r\nhello\r\n--XyZ--\r\n";
+    QCOMPARE(m_srv.request("POST", "imagecache/abc123/products/", multipart, &body,
+                           {{"Content-Type", "multipart/form-data; boundary=XyZ"}}), 200);
+    QCOMPARE(QJsonDocument::fromJson(body).object().value("result").toString(), QString("success"));
+    QCOMPARE(m_srv.request("GET", "imagecache/abc123/products/source/a.txt", QByteArray(), &body), 200);
+    QCOMPARE(body, QByteArray("hello"));
+}
+
 void TestDevServer::cleanCopyRebuildsTheDatabase()
 {
     const QJsonObject m = message("demo", "demo", m_device);
@@ -567,6 +586,39 @@ void TestDevServer::uploadedValueForms()
     QCOMPARE(q.value(1).toInt(), 1);
     QCOMPARE(q.value(2).toString(), QString("{\"a\":1}"));
     QCOMPARE(q.value(3).toInt(), 7);
+}
+
+void TestDevServer::repeatedUploadAfterLostCompletion()
+{
+    // The completion reply of the first upload never reached the device, so
+    // it still holds its row under its own id and sends it again.
+    QJsonObject m = loggedInMessage();
+    const int before = m_srv.rowCount("brands");
+    const QString created = nowText();
+    for (const QString &title : {QString("Sent Twice"), QString("Sent Twice, Edited")}) {
+        QJsonObject first = m;
+        first.insert("dbtotals", QJsonObject{{"brands", 1}});
+        const qint64 sync_id = post("syncapi/syncupload", first).value("sync_id").toVariant().toLongLong();
+        QJsonObject page = m;
+        page.insert("syncdata", QJsonObject{{"brands", QJsonArray{QJsonObject{
+            {"brand_id", 9400}, {"title", title}, {"created", created}, {"modified", nowText()}}}}});
+        post(QStringLiteral("syncapi/syncupload/%1").arg(sync_id), page);
+        if (title.endsWith("Edited")) {
+            const QJsonObject complete = post(QStringLiteral("syncapi/synccomplete/%1").arg(sync_id), m);
+            QCOMPARE(complete.value("todelete").toObject().value("brands").toArray(),
+                     (QJsonArray{QJsonObject{{"brand_id", 9400}}}));
+        }
+    }
+    QCOMPARE(m_srv.rowCount("brands"), before + 1);
+
+    // Another device with the same local id and stamp is a different row.
+    QJsonObject other = message("demo", "demo", 0, nowText(-3600));
+    other.insert("dbtotals", QJsonObject{{"brands", 1}});
+    const qint64 sync_id = post("syncapi/syncupload", other).value("sync_id").toVariant().toLongLong();
+    other.insert("syncdata", QJsonObject{{"brands", QJsonArray{QJsonObject{
+        {"brand_id", 9400}, {"title", "Other Device"}, {"created", created}}}}});
+    post(QStringLiteral("syncapi/syncupload/%1").arg(sync_id), other);
+    QCOMPARE(m_srv.rowCount("brands"), before + 2);
 }
 
 void TestDevServer::emptyPageConfirmsTheRemainder()

@@ -12,6 +12,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -80,6 +81,13 @@ private slots:
         m_server->http.Get("/slow/a.txt", [](const httplib::Request &, httplib::Response &res) {
             std::this_thread::sleep_for(std::chrono::milliseconds(400));
             res.set_content("slow body", "text/plain");
+        });
+        m_server->http.Get("/slowlist/", [](const httplib::Request &, httplib::Response &res) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            res.set_content("{}", "application/json");
+        });
+        m_server->http.Post("/content.php", [](const httplib::Request &, httplib::Response &res) {
+            res.set_content("received", "text/plain");
         });
         QVERIFY(m_server->start());
     }
@@ -332,6 +340,45 @@ private slots:
         QSignalSpy end(&file, &CacheFile::downloadEnd);
         QVERIFY(end.wait(15000));
         QVERIFY(!QFile::exists(MediaPath::root() + "labels/source/none.png"));
+    }
+
+    // The list request has a time limit: a server that never answers ends
+    // the run instead of holding it.
+    void listRequestTimesOut()
+    {
+        QSettings s = store();
+        s.setValue(QStringLiteral("cacheurl"), m_server->base() + "slowlist/");
+        s.sync();
+        DownloadManager::setTimeoutMs(300);
+        DownloadManager manager;
+        QSignalSpy finished(&manager, &DownloadManager::finished);
+        QElapsedTimer clock;
+        clock.start();
+        manager.getAll();
+        const qint64 elapsed = clock.elapsed();
+        DownloadManager::setTimeoutMs(60000);
+        QCOMPARE(finished.count(), 1);
+        QVERIFY2(elapsed < 1400, qPrintable(QString::number(elapsed)));
+    }
+
+    // The test upload goes to the configured server, reporting progress.
+    void testUploadGoesToTheServer()
+    {
+        const QString picture = TestEnv::root() + "/pictures/test.jpg";
+        writeFile(picture, "jpeg");
+        QSettings s = store();
+        s.setValue(QStringLiteral("ravelurl"), m_server->base());
+        s.sync();
+        DownloadManager manager;
+        QSignalSpy sent(&manager, &DownloadManager::bytesReceivedChanged);
+        const int before = m_server->hits("POST /content.php");
+        manager.uploadFile(QUrl::fromLocalFile(picture).toString());
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->hits("POST /content.php") - before, 1, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(sent.count() > 0, 15000);
+        const httplib::Request upload = m_server->lastRequest();
+        QVERIFY(upload.has_file("image"));
+        QCOMPARE(QString::fromStdString(upload.get_file_value("image").content), QStringLiteral("jpeg"));
+        QCOMPARE(QString::fromStdString(upload.get_file_value("text").content), QStringLiteral("my text"));
     }
 
     void clearLocalCopies()

@@ -419,6 +419,32 @@ private slots:
         QCOMPARE(p.image(), shown);
     }
 
+    void catalogueTokenNeverLogged()
+    {
+        static QStringList lines;
+        lines.clear();
+        const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &msg) {
+            lines << msg;
+        });
+        const QString token = "33333333-3333-3333-3333-333333333333";
+        QSettings().setValue("framesdata/authtoken", token);
+        exec(QString("UPDATE products SET image='%1' WHERE product_id=2")
+                 .arg(RavelHelper::catalogueImagePrefix() + "?auth=" + RavelHelper::catalogueTokenPlaceholder() + "&size=XL&fpc=1"));
+        {
+            ProductModel p;
+            p.setProduct_id(2);
+            RavelHelper::getImageSmall(p.image());
+            p.setTitle("Logged");
+            p.save();
+            p.setImage(RavelHelper::catalogueImagePrefix() + "?auth=" + token + "&size=XL&fpc=2");
+            p.save();
+        }
+        qInstallMessageHandler(previous);
+        QVERIFY(!lines.isEmpty());
+        for (const QString &line : qAsConst(lines))
+            QVERIFY2(!line.contains(token), qPrintable(line));
+    }
+
     void priceFormatting_data()
     {
         QTest::addColumn<QString>("currency");

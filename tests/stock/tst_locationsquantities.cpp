@@ -129,6 +129,21 @@ private slots:
         QCOMPARE(m.totalquantity(), 9);
     }
 
+    void autoload()
+    {
+        LocationsQuantitiesTableModel m;
+        QSignalSpy idChanged(&m, &LocationsQuantitiesTableModel::quantity_idChanged);
+        m.setQuantity_id(10);
+        QCOMPARE(m.rowCount(), 0); // not loaded without autoload
+        m.setAutoload(true);
+        QCOMPARE(m.totalquantity(), 8);
+        m.setQuantity_id(20);
+        QCOMPARE(idChanged.count(), 2);
+        QCOMPARE(m.totalquantity(), 0);
+        m.loadFromEpc("E1");
+        QCOMPARE(m.totalquantity(), 0);
+    }
+
     void roles()
     {
         LocationsQuantitiesTableModel m;

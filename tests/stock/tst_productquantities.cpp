@@ -144,6 +144,19 @@ private slots:
         QCOMPARE(rows("SELECT product_id, old_quantity, new_quantity, variance FROM locationhistoryproducts ORDER BY product_id"), lines);
     }
 
+    void historyRefusedWithoutUser()
+    {
+        m_app->setUser_id(0);
+        ProductQuantitiesModel m;
+        m.load(10);
+        m.appendContentsSaveHistory(20, 1, "order", 3);
+        m.diffContentsSaveHistory(20, 1, "order", 3);
+        QCOMPARE(rows("SELECT COUNT(*) FROM locationhistory"), (QList<QVariantList>{{0}}));
+        m.setTagepcs({"E1"});
+        m.markTagsSold();
+        QCOMPARE(rows("SELECT COUNT(*) FROM transponders WHERE status=1"), (QList<QVariantList>{{1}}));
+    }
+
     void isSame_data()
     {
         QTest::addColumn<int>("own");

@@ -42,9 +42,6 @@ private slots:
         Startup::loadFonts();
         QVERIFY(TestEnv::createDatabase());
         Startup::createAppObjects(m_engine);
-        Startup::registerTypes();
-        registerQmlTypes();
-        registerReaderQmlTypes();
         registerModelQmlTypes();
         g_previous = qInstallMessageHandler(collect);
     }

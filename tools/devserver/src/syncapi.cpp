@@ -578,6 +578,21 @@ QString SyncApi::referencedTable(const QString &table, const QString &column, co
     return m_keyOwners.value(column);
 }
 
+bool SyncApi::sameRow(const QString &table, qint64 id, const QJsonObject &row)
+{
+    const bool hasCreated = m_store.column(table, "created") != nullptr;
+    Statement existing(m_store.db(), QStringLiteral("SELECT %1 FROM %2 WHERE %3=?")
+                                         .arg(hasCreated ? "created, 0" : "start, device_id",
+                                              Store::quoteIdentifier(table),
+                                              Store::quoteIdentifier(m_store.primaryKey(table))));
+    existing.bind(1, id);
+    if (!existing.next())
+        return false;
+    if (hasCreated)
+        return existing.toText(0) == row.value("created").toString();
+    return existing.toText(0) == row.value("start").toString() && existing.toInt(1) == jsonInt(row.value("device_id"));
+}
+
 qint64 SyncApi::mappedId(qint64 sync_id, const QString &table, qint64 localId)
 {
     Statement find(m_store.db(), "SELECT serverid FROM srv_idmap WHERE sync_id=? AND tbl=? AND localid=?");
@@ -612,22 +627,25 @@ int SyncApi::applyRows(qint64 sync_id, const QString &table, const QJsonArray &r
         }
 
         // Same id and same creation stamp: the device changed a row it had
-        // from the server. Otherwise the row is new and gets an id here.
-        bool update = false;
+        // from the server. The same device sending again a row that an
+        // earlier upload already stored (its completion reply was lost):
+        // that stored row. Otherwise the row is new and gets an id here.
+        qint64 target = 0;
         if (localId > 0 && (hasCreated || table == "interactions")) {
-            Statement existing(m_store.db(),
-                               QStringLiteral("SELECT %1 FROM %2 WHERE %3=?")
-                                   .arg(hasCreated ? "created, 0" : "start, device_id", quoted,
-                                        Store::quoteIdentifier(key)));
-            existing.bind(1, localId);
-            if (existing.next()) {
-                if (hasCreated)
-                    update = existing.toText(0) == row.value("created").toString();
-                else if (table == "interactions")
-                    update = existing.toText(0) == row.value("start").toString()
-                             && existing.toInt(1) == jsonInt(row.value("device_id"));
+            if (sameRow(table, localId, row))
+                target = localId;
+            if (target == 0 && hasCreated) {
+                Statement earlier(m_store.db(),
+                                  "SELECT m.serverid FROM srv_idmap m JOIN srv_uploads u ON u.sync_id=m.sync_id "
+                                  "WHERE m.tbl=:tbl AND m.localid=:local AND m.sync_id<>:sync AND u.device_id>0 "
+                                  "AND u.device_id=(SELECT device_id FROM srv_uploads WHERE sync_id=:sync) "
+                                  "ORDER BY m.sync_id DESC LIMIT 1");
+                earlier.bind(":tbl", table).bind(":local", localId).bind(":sync", sync_id);
+                if (earlier.next() && sameRow(table, earlier.toInt(0), row))
+                    target = earlier.toInt(0);
             }
         }
+        const bool update = target > 0;
 
         qint64 serverId = 0;
         if (update) {
@@ -640,14 +658,14 @@ int SyncApi::applyRows(qint64 sync_id, const QString &table, const QJsonArray &r
                 int i = 1;
                 for (const QVariant &v : qAsConst(values))
                     write.bind(i++, v);
-                write.bind(i, localId);
+                write.bind(i, target);
                 if (!write.exec()) {
                     fprintf(stderr, "upload %s row %lld refused: %s\n", qPrintable(table), localId,
                             qPrintable(write.error()));
                     continue;
                 }
             }
-            serverId = localId;
+            serverId = target;
         } else {
             QStringList marks;
             QStringList quotedNames;

@@ -62,6 +62,7 @@ private:
     void recordDownload(qint64 device_id);
     QString referencedTable(const QString &table, const QString &column, const QJsonObject &row) const;
     qint64 mappedId(qint64 sync_id, const QString &table, qint64 localId);
+    bool sameRow(const QString &table, qint64 id, const QJsonObject &row);
     QString changedSelect(const QString &table, const QString &columns, const QString &since) const;
 
     Store &m_store;

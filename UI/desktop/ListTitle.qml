@@ -1,0 +1,24 @@
+import QtQuick 2.0
+import "."
+
+Item {
+    property alias text: textfield.text
+
+    width: parent ? parent.width : 0
+    height: textfield.font.pixelSize + textunderline.height + 20
+
+    Text {
+        id: textfield
+        anchors.fill: parent
+        verticalAlignment: Text.AlignVCenter
+        font.pixelSize: appstyle.fontpixelsize * 0.6
+        font.capitalization: Font.AllUppercase
+    }
+    Rectangle {
+        id: textunderline
+        height: 2
+        width: parent.width
+        color: Style.primaryColor
+        anchors.bottom: parent.bottom
+    }
+}

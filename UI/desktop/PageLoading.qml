@@ -1,0 +1,161 @@
+import QtQuick 2.2
+import QtQuick.Controls 1.2
+import "."
+
+Rectangle {
+    id: root
+
+    property alias message: messagetext.text
+    property int filesreceived: 0
+    property int filestotal: 0
+    property string currentfile: ""
+    property alias queuereceived: queueprogressbar.value
+    property alias queuetotal: queueprogressbar.maximumValue
+    property alias downloadprogress: downloadprogressbar.value
+    property alias downloadtotal: downloadprogressbar.maximumValue
+    property alias uploadprogress: uploadprogressbar.value
+    property alias uploadtotal: uploadprogressbar.maximumValue
+    property alias uploadfile: filenametext.text
+
+    readonly property var sync: appsettings.synccontroller
+
+    anchors.fill: parent
+    visible: messagetext.text !== ""
+    gradient: Gradient {
+        GradientStop { position: 0.0; color: Style.gradientStartColor }
+        GradientStop { position: 1.0; color: Style.gradientEndColor }
+    }
+
+    Component.onCompleted: console.log("Completed Running!", Qt.formatDateTime(new Date(), "yyMMdd hhmmss"))
+
+    MouseArea {
+        anchors.fill: parent
+        onClicked: {}
+    }
+
+    Column {
+        spacing: 20
+        anchors.centerIn: parent
+        width: root.width
+        Image {
+            id: waitimage
+            source: "qrc:/images/WaitNotew.png"
+            anchors.horizontalCenter: parent.horizontalCenter
+            RotationAnimation on rotation {
+                from: 0
+                to: 360
+                duration: 1500
+                loops: Animation.Infinite
+                running: root.visible
+            }
+        }
+        Text {
+            id: messagetext
+            width: root.width
+            color: "white"
+            font.bold: true
+            font.pixelSize: appstyle.fontpixelsize
+            wrapMode: Text.WordWrap
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+        }
+    }
+
+    // upload of a page's file
+    Column {
+        spacing: 20
+        visible: root.uploadtotal !== 0
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: appstyle.padl
+        Text {
+            id: filenametext
+            width: root.width
+            color: "white"
+            font.bold: true
+            horizontalAlignment: Text.AlignHCenter
+            text: Number(root.uploadprogress) + "MB / " + Number(root.uploadtotal) + "MB"
+        }
+        ProgressBar {
+            id: uploadprogressbar
+            anchors.horizontalCenter: parent.horizontalCenter
+            minimumValue: 0
+            maximumValue: 0
+            value: 0
+        }
+    }
+
+    // the download queue
+    Column {
+        spacing: 20
+        visible: root.filestotal !== 0
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: appstyle.padl
+        Text {
+            width: root.width
+            color: "white"
+            font.bold: true
+            horizontalAlignment: Text.AlignHCenter
+            textFormat: Text.RichText
+            text: "File " + root.filesreceived + " of " + root.filestotal + " (" + Number(root.queuereceived)
+                  + "MB / " + Number(root.queuetotal) + "MB)<br />" + root.currentfile
+        }
+        ProgressBar {
+            id: downloadprogressbar
+            anchors.horizontalCenter: parent.horizontalCenter
+            minimumValue: 0
+            maximumValue: 0
+            value: 0
+        }
+        ProgressBar {
+            id: queueprogressbar
+            anchors.horizontalCenter: parent.horizontalCenter
+            minimumValue: 0
+            maximumValue: 0
+            value: 0
+        }
+    }
+
+    // paged synchronisation
+    Column {
+        spacing: 20
+        visible: !!root.sync && root.sync.processing
+                 && (root.sync.downloadMessageTotal > 1 || root.sync.uploadMessageTotal > 1)
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: appstyle.padl
+        Text {
+            visible: !!root.sync && root.sync.operationStage === "upload"
+            width: root.width
+            color: "white"
+            font.bold: true
+            horizontalAlignment: Text.AlignHCenter
+            text: root.sync ? root.sync.uploadMessageCurrent + " of " + root.sync.uploadMessageTotal
+                              + " (" + root.sync.uploadSpeed + ")" : ""
+        }
+        ProgressBar {
+            visible: !!root.sync && root.sync.operationStage === "upload"
+            anchors.horizontalCenter: parent.horizontalCenter
+            minimumValue: 0
+            maximumValue: root.sync ? Math.max(root.sync.uploadMessageTotal, root.sync.uploadMessageCurrent) : 0
+            value: root.sync ? Math.min(root.sync.uploadMessageTotal, root.sync.uploadMessageCurrent) : 0
+        }
+        Text {
+            visible: !!root.sync && root.sync.operationStage === "download"
+            width: root.width
+            color: "white"
+            font.bold: true
+            horizontalAlignment: Text.AlignHCenter
+            text: root.sync ? root.sync.downloadMessageCurrent + " of " + root.sync.downloadMessageTotal
+                              + " (" + root.sync.downloadSpeed + ")" : ""
+        }
+        ProgressBar {
+            visible: !!root.sync && root.sync.operationStage === "download"
+            anchors.horizontalCenter: parent.horizontalCenter
+            minimumValue: 0
+            maximumValue: root.sync ? Math.max(root.sync.downloadMessageTotal, root.sync.downloadMessageCurrent) : 0
+            value: root.sync ? root.sync.downloadMessageCurrent : 0
+        }
+    }
+}
