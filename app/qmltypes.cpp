@@ -13,6 +13,11 @@
 #include "models/stock/locationsstockmodel.h"
 #include "models/stock/productquantitiesmodel.h"
 #include "models/stock/stockreasons.h"
+#include "models/locations/locationmodel.h"
+#include "models/locations/locationsmodel.h"
+#include "framesdata/framesdatasettings.h"
+#include "models/products/productlistsettings.h"
+#include "sync/ravelsynccontroller.h"
 
 #include <QQmlEngine>
 #include <QSortFilterProxyModel>
@@ -36,10 +41,14 @@ void registerModelQmlTypes()
 {
     const char *uri = "com.merovant.ravel";
     Q_UNUSED(uri)
+    // objects that appsettings hands to the desktop pages
+    qRegisterMetaType<FramesDataSettings *>("FramesDataSettings*");
+    qRegisterMetaType<ProductListSettings *>("ProductListSettings*");
+    qRegisterMetaType<RavelSyncController *>("RavelSyncController*");
 //  qmlRegisterType<GroupsModel>(uri, 1, 0, "GroupsModel");
 //  qmlRegisterType<GroupModel>(uri, 1, 0, "GroupModel");
-//  qmlRegisterType<LocationsModel>(uri, 1, 0, "LocationsModel");
-//  qmlRegisterType<LocationModel>(uri, 1, 0, "LocationModel");
+    qmlRegisterType<LocationsModel>(uri, 1, 0, "LocationsModel");
+    qmlRegisterType<LocationModel>(uri, 1, 0, "LocationModel");
 //  qmlRegisterType<ShipmentsModel>(uri, 1, 0, "ShipmentsModel");
 //  qmlRegisterType<ShipmentModel>(uri, 1, 0, "ShipmentModel");
 //  qmlRegisterType<ShipmentHistoryModel>(uri, 1, 0, "ShipmentHistoryModel");

@@ -18,13 +18,11 @@
 #include <QStandardPaths>
 #include <QVersionNumber>
 
-#ifdef RAVEL_HAVE_OPENSSL
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
 #include <memory>
-#endif
 
 namespace {
 std::function<void()> &quitHandler()
@@ -285,7 +283,6 @@ bool Updater::verifySignature(const QString &filePath, const QString &signatureF
             *error = text;
         return false;
     };
-#ifdef RAVEL_HAVE_OPENSSL
     QFile keyFile(publisherKeyPath);
     if (!keyFile.open(QIODevice::ReadOnly))
         return fail(QStringLiteral("the publisher key cannot be read"));
@@ -338,10 +335,4 @@ bool Updater::verifySignature(const QString &filePath, const QString &signatureF
     if (error)
         error->clear();
     return true;
-#else
-    Q_UNUSED(filePath)
-    Q_UNUSED(signatureFilePath)
-    Q_UNUSED(publisherKeyPath)
-    return fail(QStringLiteral("signature verification is not available in this build"));
-#endif
 }

@@ -359,6 +359,10 @@ void ProductModel::save()
         return;
     }
 
+    // The rows now name the links and values just written, so a second save
+    // updates them instead of adding links again.
+    m_customfields->load(productId);
+
     m_category_id = categoryId;
     m_brand_id = brandId;
     m_manufacturer_id = manufacturerId;

@@ -159,7 +159,7 @@ void LocationsQuantitiesTableModel::save()
                 const int orig = it.value().value(QStringLiteral("origquantity")).toInt();
                 if (quantity == orig)
                     continue;
-                if (!StockSql::insertHistoryLine(db, entry, it.key(), orig, quantity, user, now, &err)) {
+                if (!writer.historyLine(entry, it.key(), orig, quantity, &err)) {
                     qDebug() << "LocationsQuantitiesTableModel: Query failed" << "INSERT INTO locationhistoryproducts" << err;
                     ok = false;
                 }
@@ -242,13 +242,14 @@ void LocationsQuantitiesTableModel::appendToLocationStock(int location_id)
     QString err;
     const int entry = StockSql::insertHistory(db, location_id, oldTotal, oldTotal + m_totalquantity, 5, 0, user, now, &err);
     bool ok = entry != 0;
+    StockSql::SetWriter lines(db, user, now);
     if (ok) {
         logEntry(location_id, oldTotal, oldTotal + m_totalquantity, 5, 0, now, user, entry);
         for (auto it = m_data.constBegin(); it != m_data.constEnd() && ok; ++it) {
             const int q = it.value().value(QStringLiteral("quantity")).toInt();
             const int old = counts.value(it.key(), 0);
             counts[it.key()] = old + q;
-            ok = StockSql::insertHistoryLine(db, entry, it.key(), old, old + q, user, now, &err);
+            ok = lines.historyLine(entry, it.key(), old, old + q, &err);
         }
     }
     epcs.append(m_addedepcs);

@@ -254,10 +254,11 @@ bool ProductQuantitiesModel::writeHistory(int location_id, int oldTotal, int new
         qDebug() << "modifiedby: " << user;
         qDebug() << "locationhistory_id: " << entry;
     }
+    StockSql::SetWriter writer(db, user, now);
     for (const Line &line : lines) {
         if (!ok)
             break;
-        ok = StockSql::insertHistoryLine(db, entry, line.product_id, line.old_quantity, line.new_quantity, user, now, &err);
+        ok = writer.historyLine(entry, line.product_id, line.old_quantity, line.new_quantity, &err);
     }
     if (ok && db.commit())
         return true;

@@ -218,31 +218,6 @@ int insertHistory(QSqlDatabase db, int location_id, int old_quantity, int new_qu
     return q.lastInsertId().toInt();
 }
 
-bool insertHistoryLine(QSqlDatabase db, int locationhistory_id, int product_id, int old_quantity, int new_quantity,
-                       int user_id, const QString &now, QString *error)
-{
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral(
-        "INSERT INTO locationhistoryproducts (locationhistory_id, product_id, old_quantity, new_quantity, variance, "
-        "created, createdby, modified, modifiedby) VALUES (:locationhistory_id, :product_id, :old_quantity, "
-        ":new_quantity, :variance, :created, :createdby, :modified, :modifiedby)"));
-    q.bindValue(QStringLiteral(":locationhistory_id"), locationhistory_id);
-    q.bindValue(QStringLiteral(":product_id"), product_id);
-    q.bindValue(QStringLiteral(":old_quantity"), old_quantity);
-    q.bindValue(QStringLiteral(":new_quantity"), new_quantity);
-    q.bindValue(QStringLiteral(":variance"), new_quantity - old_quantity);
-    q.bindValue(QStringLiteral(":created"), now);
-    q.bindValue(QStringLiteral(":createdby"), user_id);
-    q.bindValue(QStringLiteral(":modified"), now);
-    q.bindValue(QStringLiteral(":modifiedby"), user_id);
-    if (!q.exec()) {
-        if (error)
-            *error = q.lastError().text();
-        return false;
-    }
-    return true;
-}
-
 bool rewriteSet(QSqlDatabase db, int quantity_id, const QMap<int, int> &products, const QStringList &epcs,
                 int user_id, const QString &now, QString *error)
 {
@@ -351,11 +326,15 @@ QString causeLabel(int cause)
 
 QString localTimeText(const QVariant &utc)
 {
-    QDateTime dt = QDateTime::fromString(utc.toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    if (!dt.isValid())
+    // Read as UTC directly, so a time in a local clock change still reads.
+    const QString text = utc.toString();
+    if (text.size() != 19 || text.at(10) != QLatin1Char(' '))
         return QString();
-    dt.setTimeSpec(Qt::UTC);
-    return dt.toLocalTime().toString(Qt::TextDate);
+    const QDate date = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
+    const QTime time = QTime::fromString(text.mid(11), QStringLiteral("HH:mm:ss"));
+    if (!date.isValid() || !time.isValid())
+        return QString();
+    return QDateTime(date, time, Qt::UTC).toLocalTime().toString(Qt::TextDate);
 }
 
 } // namespace StockSql

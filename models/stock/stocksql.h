@@ -57,10 +57,6 @@ private:
 int insertHistory(QSqlDatabase db, int location_id, int old_quantity, int new_quantity, int cause, int cause_id,
                   int user_id, const QString &now, QString *error);
 
-// Inserts one history line under an entry.
-bool insertHistoryLine(QSqlDatabase db, int locationhistory_id, int product_id, int old_quantity,
-                       int new_quantity, int user_id, const QString &now, QString *error);
-
 // Rewrites a set so that it holds exactly the given product counts and the
 // items of the EPCs whose transponder is live (the body of
 // RavelHelper::updateQuantity, inside the caller's transaction).

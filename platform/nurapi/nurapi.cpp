@@ -6,8 +6,15 @@
 #include "platform/nurapi/nurapi.h"
 #include "platform/nurapi/nursim.h"
 
+#include <QDebug>
+#include <QFile>
 #include <QHash>
 #include <QHostAddress>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QSet>
 #include <QVector>
 
 #include <algorithm>
@@ -25,6 +32,7 @@ enum class Kind { Usb, Serial, Network };
 struct Device {
     Kind kind = Kind::Usb;
     int port = 0;
+    QString portName;           // serial: "COM3" or a device path
     QString address;
     int serverPort = 4333;
     NurSim::DeviceInfo info;
@@ -32,7 +40,28 @@ struct Device {
     QHash<QString, int> failures;
     NurSim::ModuleState module;
     QList<NurSim::WriteRecord> writes;
+    bool fromFile = false;      // loaded from the field file; streams by itself
 };
+
+// The readers a field file describes.
+struct Field {
+    int interval = 250;
+    QList<Device> devices;
+    QList<NurSim::NetDevice> discoverable;
+};
+
+// The identity that carries a device over a reload of the field file.
+QString identity(const Device &d)
+{
+    switch (d.kind) {
+    case Kind::Usb: return QStringLiteral("usb:") + d.info.serial;
+    case Kind::Serial: return QStringLiteral("serial:") + d.portName;
+    case Kind::Network: return QStringLiteral("network:") + d.address;
+    }
+    return QString();
+}
+
+bool parseField(const QByteArray &content, Field *field, QString *error);
 
 struct Handle {
     NotificationCallback callback = nullptr;
@@ -73,8 +102,19 @@ struct Library {
     QStringList calls;
     uint16_t tagClock = 0;
     uint32_t notifyClock = 0;
-    int demoDevice = 0;
-    int demoInterval = 0;
+    bool sharedUsb = false;
+
+    // Devices marked fromFile get a stream cycle every streamInterval ms.
+    int streamInterval = 0;
+    std::chrono::steady_clock::time_point nextStream;
+
+    // The field file, looked at every fieldPollMs on the library's thread.
+    QString fieldPath;
+    QByteArray fieldContent;
+    bool fieldLoaded = false;
+    int fieldPollMs = 500;
+    std::chrono::steady_clock::time_point nextPoll;
+    quint64 fieldGeneration = 0; // bumped whenever the file or the devices are replaced
 
     // Caller holds m.
     void log(const QString &line)
@@ -105,18 +145,34 @@ struct Library {
 
     void run()
     {
+        using Clock = std::chrono::steady_clock;
         std::unique_lock<std::mutex> lock(m);
         for (;;) {
             if (queue.empty()) {
                 delivering = false;
                 idle.notify_all();
-                if (demoInterval > 0) {
-                    if (wake.wait_for(lock, std::chrono::milliseconds(demoInterval)) == std::cv_status::timeout
-                        && queue.empty() && demoDevice && devices.contains(demoDevice))
-                        streamCycleLocked(demoDevice, false);
-                } else {
-                    wake.wait(lock);
+                const Clock::time_point now = Clock::now();
+                if (streamInterval > 0 && now >= nextStream) {
+                    nextStream = now + std::chrono::milliseconds(streamInterval);
+                    const QList<int> ids = devices.keys();
+                    for (int id : ids)
+                        if (devices.value(id).fromFile)
+                            streamCycleLocked(id, false);
+                    continue;
                 }
+                if (!fieldPath.isEmpty() && now >= nextPoll) {
+                    nextPoll = now + std::chrono::milliseconds(fieldPollMs);
+                    pollField(lock);
+                    continue;
+                }
+                if (streamInterval > 0 && !fieldPath.isEmpty())
+                    wake.wait_until(lock, std::min(nextStream, nextPoll));
+                else if (streamInterval > 0)
+                    wake.wait_until(lock, nextStream);
+                else if (!fieldPath.isEmpty())
+                    wake.wait_until(lock, nextPoll);
+                else
+                    wake.wait(lock);
                 continue;
             }
             Pending p = std::move(queue.front());
@@ -172,7 +228,7 @@ struct Library {
         if (!hd->usbAuto || hd->device)
             return;
         for (auto it = devices.begin(); it != devices.end(); ++it) {
-            if (it->kind == Kind::Usb && !inUse(it.key())) {
+            if (it->kind == Kind::Usb && (sharedUsb || !inUse(it.key()))) {
                 connectTo(h, hd, it.key());
                 return;
             }
@@ -250,6 +306,107 @@ struct Library {
     {
         idle.wait(lock, [this] { return queue.empty() && !delivering; });
     }
+
+    // Drops the transport of every handle on the device.
+    void dropLocked(int device)
+    {
+        for (auto it = handles.begin(); it != handles.end(); ++it) {
+            if (it->device != device)
+                continue;
+            it->device = 0;
+            it->streaming = false;
+            post(it.key(), NUR_NOTIFICATION_TRDISCONNECTED, QByteArray());
+        }
+    }
+
+    // Reads the field file without the lock (a caller's library calls must
+    // not wait for the disk) and applies it when its content changed.
+    // False with the reason when the file cannot be read or parsed; the
+    // readers stay as they were (a file being saved may be half written).
+    bool pollField(std::unique_lock<std::mutex> &lock, QString *error = nullptr)
+    {
+        const QString path = fieldPath;
+        const quint64 generation = fieldGeneration;
+        const QByteArray previous = fieldLoaded ? fieldContent : QByteArray();
+        const bool seen = fieldLoaded;
+        lock.unlock();
+        QFile file(path);
+        const bool readable = file.open(QIODevice::ReadOnly);
+        const QByteArray content = readable ? file.readAll() : QByteArray();
+        if (readable && seen && content == previous) {
+            lock.lock();
+            return true; // unchanged
+        }
+        Field field;
+        QString why = readable ? QString() : QStringLiteral("cannot be read (%1)").arg(file.errorString());
+        const bool parsed = readable && parseField(content, &field, &why);
+        lock.lock();
+        if (error)
+            *error = why;
+        if (generation != fieldGeneration || path != fieldPath)
+            return parsed; // reset or another file meanwhile
+        if (!readable)
+            return false;
+        if (fieldLoaded && content == fieldContent)
+            return parsed;
+        fieldContent = content;
+        fieldLoaded = true;
+        if (!parsed) {
+            qWarning().noquote() << QStringLiteral("Simulated reader file %1: %2").arg(path, why);
+            return false;
+        }
+        applyField(field);
+        return true;
+    }
+
+    // Replaces the readers of the previous field file with those of `field`;
+    // a reader with the same identity keeps its connections and module state.
+    void applyField(const Field &field)
+    {
+        QHash<QString, int> existing;
+        for (auto it = devices.constBegin(); it != devices.constEnd(); ++it)
+            if (it->fromFile)
+                existing.insert(identity(*it), it.key());
+        QSet<int> kept;
+        QList<int> added;
+        for (const Device &d : field.devices) {
+            const int id = existing.value(identity(d), 0);
+            if (id) {
+                Device &old = devices[id];
+                old.info = d.info;
+                old.tags = d.tags;
+                old.serverPort = d.serverPort;
+                kept.insert(id);
+            } else {
+                const int fresh = nextDevice++;
+                devices.insert(fresh, d);
+                kept.insert(fresh);
+                added.append(fresh);
+            }
+        }
+        for (auto it = existing.constBegin(); it != existing.constEnd(); ++it) {
+            if (kept.contains(it.value()))
+                continue;
+            dropLocked(it.value());
+            devices.remove(it.value());
+        }
+        for (int id : added)
+            if (devices.value(id).kind == Kind::Usb)
+                for (auto h = handles.begin(); h != handles.end(); ++h)
+                    tryUsbAutoConnect(h.key(), &h.value());
+        discoverable = field.discoverable;
+        if (streamInterval != field.interval) {
+            streamInterval = field.interval;
+            nextStream = std::chrono::steady_clock::now() + std::chrono::milliseconds(streamInterval);
+        }
+        int tagCount = 0;
+        for (const Device &d : field.devices)
+            tagCount += d.tags.size();
+        qDebug().noquote() << QStringLiteral("Simulated reader file %1: %2 readers, %3 tags")
+                                  .arg(fieldPath).arg(field.devices.size()).arg(tagCount);
+        startThread();
+        wake.notify_all();
+    }
 };
 
 Library &lib()
@@ -259,6 +416,185 @@ Library &lib()
 }
 
 QString handleText(NUR_HANDLE h) { return QString::number(static_cast<qlonglong>(h)); }
+
+// ---- the field file ----
+
+bool readInt(const QJsonObject &o, const char *key, int low, int high, int fallback, int *out, QString *error,
+             const QString &where)
+{
+    const QJsonValue v = o.value(QLatin1String(key));
+    if (v.isUndefined()) {
+        *out = fallback;
+        return true;
+    }
+    const double d = v.toDouble(-1e300);
+    if (!v.isDouble() || d != double(qint64(d)) || d < low || d > high) {
+        *error = QStringLiteral("%1: \"%2\" must be a whole number from %3 to %4").arg(where, QLatin1String(key)).arg(low).arg(high);
+        return false;
+    }
+    *out = int(d);
+    return true;
+}
+
+bool readText(const QJsonObject &o, const char *key, const QString &fallback, QString *out, QString *error,
+              const QString &where)
+{
+    const QJsonValue v = o.value(QLatin1String(key));
+    if (v.isUndefined()) {
+        *out = fallback;
+        return true;
+    }
+    if (!v.isString()) {
+        *error = QStringLiteral("%1: \"%2\" must be text").arg(where, QLatin1String(key));
+        return false;
+    }
+    *out = v.toString().trimmed();
+    return true;
+}
+
+bool parseTag(const QJsonValue &value, NurSim::Tag *tag, QString *error, const QString &where)
+{
+    if (!value.isObject()) {
+        *error = where + QStringLiteral(": a tag must be an object");
+        return false;
+    }
+    const QJsonObject o = value.toObject();
+    QString hex;
+    if (!readText(o, "epc", QString(), &hex, error, where))
+        return false;
+    static const QRegularExpression hexDigits(QStringLiteral("^[0-9A-Fa-f]+$"));
+    if (hex.isEmpty() || hex.size() % 2 || hex.size() > 2 * NUR_MAX_EPC_LENGTH || !hexDigits.match(hex).hasMatch()) {
+        *error = QStringLiteral("%1: \"epc\" must be 2 to %2 hexadecimal digits, an even number").arg(where).arg(2 * NUR_MAX_EPC_LENGTH);
+        return false;
+    }
+    int antenna = 1;
+    int rssi = -50;
+    if (!readInt(o, "antenna", 1, NUR_MAX_ANTENNAS_EX, 1, &antenna, error, where)
+        || !readInt(o, "rssi", -128, 127, -50, &rssi, error, where))
+        return false;
+    tag->epc = QByteArray::fromHex(hex.toLatin1());
+    tag->rssi = {{antenna - 1, rssi}};
+    tag->pc = static_cast<quint16>(((tag->epc.size() + 1) / 2) << 11);
+    return true;
+}
+
+bool parseDevice(const QJsonValue &value, int index, Device *d, bool *discoverable, QString *error)
+{
+    const QString where = QStringLiteral("reader %1").arg(index + 1);
+    if (!value.isObject()) {
+        *error = where + QStringLiteral(": must be an object");
+        return false;
+    }
+    const QJsonObject o = value.toObject();
+    QString connection;
+    if (!readText(o, "connection", QString(), &connection, error, where))
+        return false;
+    *discoverable = false;
+    if (connection == QLatin1String("serial")) {
+        d->kind = Kind::Serial;
+        if (!readText(o, "port", QString(), &d->portName, error, where))
+            return false;
+        d->port = -1;
+        if (d->portName.startsWith(QLatin1String("COM"))) {
+            bool ok = false;
+            d->port = d->portName.mid(3).toInt(&ok);
+            if (!ok || d->port <= 0) {
+                *error = where + QStringLiteral(": \"port\" COM must be followed by a port number");
+                return false;
+            }
+        } else if (!d->portName.startsWith(QLatin1String("/dev/")) || d->portName.size() <= 5) {
+            *error = where + QStringLiteral(": \"port\" must be a COM port (COM3) or a device path (/dev/ttyUSB0)");
+            return false;
+        }
+    } else if (connection == QLatin1String("usb")) {
+        d->kind = Kind::Usb;
+    } else if (connection == QLatin1String("network")) {
+        d->kind = Kind::Network;
+        if (!readText(o, "address", QString(), &d->address, error, where))
+            return false;
+        QHostAddress address;
+        if (!address.setAddress(d->address) || address.protocol() != QAbstractSocket::IPv4Protocol) {
+            *error = where + QStringLiteral(": \"address\" must be an IPv4 address");
+            return false;
+        }
+        d->address = address.toString();
+        if (!readInt(o, "serverPort", 1, 65535, 4333, &d->serverPort, error, where))
+            return false;
+        const QJsonValue found = o.value(QLatin1String("discoverable"));
+        if (!found.isUndefined() && !found.isBool()) {
+            *error = where + QStringLiteral(": \"discoverable\" must be true or false");
+            return false;
+        }
+        *discoverable = found.toBool(true);
+    } else {
+        *error = where + QStringLiteral(": \"connection\" must be \"serial\", \"usb\" or \"network\"");
+        return false;
+    }
+    if (!readText(o, "serial", QStringLiteral("SIM%1").arg(index + 1, 4, 10, QLatin1Char('0')), &d->info.serial, error, where)
+        || !readText(o, "name", d->info.name, &d->info.name, error, where)
+        || !readInt(o, "antennas", 1, NUR_MAX_ANTENNAS_EX, 4, &d->info.numAntennas, error, where))
+        return false;
+    const QJsonValue tags = o.value(QLatin1String("tags"));
+    if (!tags.isUndefined() && !tags.isArray()) {
+        *error = where + QStringLiteral(": \"tags\" must be a list");
+        return false;
+    }
+    const QJsonArray list = tags.toArray();
+    QSet<QByteArray> seen;
+    for (int i = 0; i < list.size(); ++i) {
+        NurSim::Tag tag;
+        if (!parseTag(list.at(i), &tag, error, QStringLiteral("%1, tag %2").arg(where).arg(i + 1)))
+            return false;
+        if (seen.contains(tag.epc)) {
+            *error = QStringLiteral("%1, tag %2: EPC %3 is listed twice").arg(where).arg(i + 1)
+                         .arg(QString::fromLatin1(tag.epc.toHex().toUpper()));
+            return false;
+        }
+        seen.insert(tag.epc);
+        d->tags.append(tag);
+    }
+    d->fromFile = true;
+    return true;
+}
+
+bool parseField(const QByteArray &content, Field *field, QString *error)
+{
+    QJsonParseError parseError;
+    const QJsonDocument doc = QJsonDocument::fromJson(content, &parseError);
+    if (parseError.error != QJsonParseError::NoError) {
+        *error = QStringLiteral("not valid JSON at offset %1: %2").arg(parseError.offset).arg(parseError.errorString());
+        return false;
+    }
+    if (!doc.isObject()) {
+        *error = QStringLiteral("must hold one JSON object");
+        return false;
+    }
+    const QJsonObject o = doc.object();
+    if (!readInt(o, "interval", 10, 60000, 250, &field->interval, error, QStringLiteral("field")))
+        return false;
+    const QJsonValue devices = o.value(QLatin1String("readers"));
+    if (!devices.isArray()) {
+        *error = QStringLiteral("\"readers\" must be a list");
+        return false;
+    }
+    const QJsonArray list = devices.toArray();
+    QSet<QString> identities;
+    for (int i = 0; i < list.size(); ++i) {
+        Device d;
+        bool discoverable = false;
+        if (!parseDevice(list.at(i), i, &d, &discoverable, error))
+            return false;
+        if (identities.contains(identity(d))) {
+            *error = QStringLiteral("reader %1: another reader has the same port, address or (USB) serial").arg(i + 1);
+            return false;
+        }
+        identities.insert(identity(d));
+        if (discoverable)
+            field->discoverable.append(NurSim::NetDevice{d.address, d.serverPort});
+        field->devices.append(d);
+    }
+    return true;
+}
 
 void copyText(char16_t *dest, int units, const QString &text)
 {
@@ -365,6 +701,30 @@ int NurApiConnectSerialPort(NUR_HANDLE hApi, int portNumber, int baudRate)
         return NUR_ERROR_INVALID_HANDLE;
     for (auto it = l.devices.begin(); it != l.devices.end(); ++it) {
         if (it->kind != Kind::Serial || it->port != portNumber)
+            continue;
+        if (int e = l.failure(&it.value(), "NurApiConnectSerialPort"))
+            return e;
+        if (baudRate != 115200)
+            return NUR_ERROR_TR_TIMEOUT;
+        if (l.inUse(it.key()) && hd->device != it.key())
+            return NUR_ERROR_TRANSPORT;
+        l.connectTo(hApi, hd, it.key());
+        return NUR_NO_ERROR;
+    }
+    return NUR_ERROR_TRANSPORT;
+}
+
+int NurApiConnectSerialDevice(NUR_HANDLE hApi, const char *portName, int baudRate)
+{
+    Library &l = lib();
+    std::lock_guard<std::mutex> g(l.m);
+    const QString name = QString::fromUtf8(portName ? portName : "");
+    l.log(QStringLiteral("NurApiConnectSerialDevice %1 %2 %3").arg(handleText(hApi), name).arg(baudRate));
+    Handle *hd = l.handle(hApi);
+    if (!hd)
+        return NUR_ERROR_INVALID_HANDLE;
+    for (auto it = l.devices.begin(); it != l.devices.end(); ++it) {
+        if (it->kind != Kind::Serial || it->portName != name)
             continue;
         if (int e = l.failure(&it.value(), "NurApiConnectSerialPort"))
             return e;
@@ -806,8 +1166,12 @@ void reset()
 {
     Library &l = lib();
     std::unique_lock<std::mutex> lock(l.m);
-    l.demoInterval = 0;
-    l.demoDevice = 0;
+    l.streamInterval = 0;
+    l.fieldPath.clear();
+    l.fieldContent.clear();
+    l.fieldLoaded = false;
+    ++l.fieldGeneration;
+    l.sharedUsb = false;
     l.waitIdle(lock);
     l.devices.clear();
     l.handles.clear();
@@ -843,6 +1207,23 @@ int addSerialReader(int portNumber, const DeviceInfo &info)
     Device d;
     d.kind = Kind::Serial;
     d.port = portNumber;
+    d.portName = QStringLiteral("COM%1").arg(portNumber);
+    d.info = info;
+    return addDevice(d);
+}
+
+int addSerialReader(const QString &port, const DeviceInfo &info)
+{
+    Device d;
+    d.kind = Kind::Serial;
+    d.port = -1;
+    if (port.startsWith(QLatin1String("COM"))) {
+        bool ok = false;
+        const int number = port.mid(3).toInt(&ok);
+        if (ok)
+            d.port = number;
+    }
+    d.portName = port;
     d.info = info;
     return addDevice(d);
 }
@@ -877,6 +1258,25 @@ void setCreateFails(bool fails)
     Library &l = lib();
     std::lock_guard<std::mutex> g(l.m);
     l.createFails = fails;
+}
+
+void setSharedUsb(bool shared)
+{
+    Library &l = lib();
+    std::lock_guard<std::mutex> g(l.m);
+    l.sharedUsb = shared;
+}
+
+QList<SerialPort> serialPorts()
+{
+    Library &l = lib();
+    std::lock_guard<std::mutex> g(l.m);
+    QMap<QString, SerialPort> ports; // in name order, as a system lists them
+    for (const Device &d : qAsConst(l.devices))
+        if (d.kind == Kind::Serial && !d.portName.isEmpty())
+            ports.insert(d.portName, SerialPort{d.portName, QStringLiteral("NUR Module (simulated)"),
+                                                QStringLiteral("NUR Module")});
+    return ports.values();
 }
 
 void setTags(int device, const QList<Tag> &tags)
@@ -919,13 +1319,7 @@ void dropConnection(int device)
 {
     Library &l = lib();
     std::lock_guard<std::mutex> g(l.m);
-    for (auto it = l.handles.begin(); it != l.handles.end(); ++it) {
-        if (it->device != device)
-            continue;
-        it->device = 0;
-        it->streaming = false;
-        l.post(it.key(), NUR_NOTIFICATION_TRDISCONNECTED, QByteArray());
-    }
+    l.dropLocked(device);
 }
 
 void notify(NUR_HANDLE handle, int type, const QByteArray &data)
@@ -1015,28 +1409,63 @@ void waitForNotifications()
     l.waitIdle(lock);
 }
 
+bool loadFieldFile(const QString &path, QString *error, int pollMs)
+{
+    Library &l = lib();
+    std::unique_lock<std::mutex> lock(l.m);
+    l.fieldPath = path;
+    l.fieldContent.clear();
+    l.fieldLoaded = false;
+    ++l.fieldGeneration;
+    l.fieldPollMs = pollMs > 0 ? pollMs : 500;
+    const bool ok = l.pollField(lock, error);
+    l.nextPoll = std::chrono::steady_clock::now() + std::chrono::milliseconds(l.fieldPollMs);
+    l.startThread();
+    l.wake.notify_all();
+    return ok;
+}
+
+void checkFieldFile()
+{
+    Library &l = lib();
+    std::unique_lock<std::mutex> lock(l.m);
+    if (!l.fieldPath.isEmpty())
+        l.pollField(lock);
+}
+
 void installDemo(int intervalMs)
 {
+    const QString path = qEnvironmentVariable("RAVEL_SIMULATED_READER_FILE");
+    if (!path.isEmpty()) {
+        QString error;
+        if (!loadFieldFile(path, &error))
+            qWarning().noquote() << QStringLiteral("Simulated reader file %1: %2; watching it for changes").arg(path, error);
+        return;
+    }
     DeviceInfo info;
     info.serial = QStringLiteral("DEMO0001");
     info.name = QStringLiteral("NUR-05WL2");
-    const int id = addNetworkReader(QStringLiteral("127.0.0.1"), info);
-    setDiscoverable({NetDevice{QStringLiteral("127.0.0.1")}});
-    QList<Tag> field;
-    const char *epcs[] = {"3E70A4B2000A01025FEE6600", "3E70A4B2000A01025FEE6601", "3E70A4B2000A01025FEE6602"};
+    Device d;
+    d.kind = Kind::Network;
+    d.address = QStringLiteral("127.0.0.1");
+    d.info = info;
+    d.fromFile = true; // streams by itself
+    // Three tagged items of the local server's demo data.
+    const char *epcs[] = {"E28011700000000000000001", "E28011700000000000000002", "E28011700000000000000003"};
     int rssi = -40;
     for (const char *e : epcs) {
         Tag t;
         t.epc = QByteArray::fromHex(e);
         t.rssi.insert(0, rssi);
         rssi -= 8;
-        field.append(t);
+        d.tags.append(t);
     }
-    setTags(id, field);
+    addDevice(d);
+    setDiscoverable({NetDevice{QStringLiteral("127.0.0.1")}});
     Library &l = lib();
     std::lock_guard<std::mutex> g(l.m);
-    l.demoDevice = id;
-    l.demoInterval = intervalMs > 0 ? intervalMs : 250;
+    l.streamInterval = intervalMs > 0 ? intervalMs : 250;
+    l.nextStream = std::chrono::steady_clock::now() + std::chrono::milliseconds(l.streamInterval);
     l.startThread();
     l.wake.notify_all();
 }

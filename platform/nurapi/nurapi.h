@@ -191,6 +191,9 @@ int NurApiFree(NUR_HANDLE hApi);
 int NurApiSetNotificationCallback(NUR_HANDLE hApi, NotificationCallback callback);
 int NurApiSetUsbAutoConnect(NUR_HANDLE hApi, int enable);
 int NurApiConnectSerialPort(NUR_HANDLE hApi, int portNumber, int baudRate);
+// Connects over a serial port given by name: a device path such as
+// "/dev/ttyUSB0" where ports are not numbered.
+int NurApiConnectSerialDevice(NUR_HANDLE hApi, const char *portName, int baudRate);
 int NurApiConnectSocket(NUR_HANDLE hApi, const char *address, int port);
 int NurApiIsConnected(NUR_HANDLE hApi);
 int NurApiDisconnect(NUR_HANDLE hApi);

@@ -4,6 +4,7 @@
 // in their field, script failures and drive the inventory stream, network
 // discovery and connection loss. Notifications go out on the library's own
 // notification thread; waitForNotifications() blocks until it is idle.
+// A person drives it from a JSON field file instead (README.md).
 
 #include "platform/nurapi/nurapi.h"
 
@@ -75,6 +76,9 @@ void reset();
 // Readers. Each returns a device id.
 int addUsbReader(const DeviceInfo &info = DeviceInfo());
 int addSerialReader(int portNumber, const DeviceInfo &info = DeviceInfo());
+// A serial reader on a named port: "COM3", or a device path such as
+// "/dev/ttyUSB0".
+int addSerialReader(const QString &port, const DeviceInfo &info = DeviceInfo());
 int addNetworkReader(const QString &address, const DeviceInfo &info = DeviceInfo(), int serverPort = 4333);
 void removeDevice(int device);
 
@@ -84,6 +88,19 @@ void setDiscoverable(const QList<NetDevice> &devices);
 
 // NurApiCreate returns NUR_INVALID_HANDLE while set.
 void setCreateFails(bool fails);
+
+// While set, USB auto-connection attaches a handle to the first USB reader
+// even when another handle already holds it, as a real library may.
+void setSharedUsb(bool shared);
+
+// The ports of the simulated serial readers, as the system would list them
+// (manufacturer "NUR Module").
+struct SerialPort {
+    QString portName;
+    QString description;
+    QString manufacturer;
+};
+QList<SerialPort> serialPorts();
 
 void setTags(int device, const QList<Tag> &tags);
 QList<Tag> tags(int device);
@@ -122,8 +139,19 @@ void clearCalls();
 // Blocks until every notification sent so far has been delivered.
 void waitForNotifications();
 
-// For the demo: a network reader at 127.0.0.1 that discovery finds, with a
-// few tags, whose stream produces a cycle every `intervalMs` by itself.
+// Loads the readers and their tags from a JSON field file (format in
+// README.md) and reloads it whenever its content changes, looked at every
+// `pollMs` on the library's thread. The readers of the file stream by
+// themselves at the file's interval. A file that cannot be read or parsed
+// leaves the readers as they were (false, with the reason in `error`); it
+// is still watched.
+bool loadFieldFile(const QString &path, QString *error = nullptr, int pollMs = 500);
+// Looks at the field file now instead of at the next poll.
+void checkFieldFile();
+
+// For the demo: with RAVEL_SIMULATED_READER_FILE set, the field file it
+// names; otherwise a network reader at 127.0.0.1 that discovery finds, with
+// a few tags, whose stream produces a cycle every `intervalMs` by itself.
 void installDemo(int intervalMs = 250);
 
 } // namespace NurSim

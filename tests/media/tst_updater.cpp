@@ -21,12 +21,10 @@
 
 #include <memory>
 
-#ifdef RAVEL_HAVE_OPENSSL
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/rsa.h>
 #include <openssl/x509.h>
-#endif
 
 namespace {
 QSettings store() { return QSettings(QStringLiteral("Merovant"), QStringLiteral("Ravel")); }
@@ -43,15 +41,12 @@ void writeFile(const QString &path, const QByteArray &content)
 // self-signed certificate.
 struct TestKey
 {
-#ifdef RAVEL_HAVE_OPENSSL
     EVP_PKEY *key = nullptr;
-#endif
     QByteArray publicPem;
     QByteArray certificatePem;
 
     bool make()
     {
-#ifdef RAVEL_HAVE_OPENSSL
         EVP_PKEY_CTX *ctx = EVP_PKEY_CTX_new_id(EVP_PKEY_RSA, nullptr);
         const bool ok = ctx && EVP_PKEY_keygen_init(ctx) == 1 && EVP_PKEY_CTX_set_rsa_keygen_bits(ctx, 2048) == 1
                         && EVP_PKEY_keygen(ctx, &key) == 1;
@@ -78,14 +73,10 @@ struct TestKey
         certificatePem = drain(bio);
         X509_free(cert);
         return !publicPem.isEmpty() && !certificatePem.isEmpty();
-#else
-        return false;
-#endif
     }
 
     QByteArray sign(const QByteArray &data) const
     {
-#ifdef RAVEL_HAVE_OPENSSL
         EVP_MD_CTX *ctx = EVP_MD_CTX_new();
         size_t length = 0;
         QByteArray signature;
@@ -100,20 +91,13 @@ struct TestKey
         }
         EVP_MD_CTX_free(ctx);
         return signature;
-#else
-        Q_UNUSED(data)
-        return QByteArray();
-#endif
     }
 
     ~TestKey()
     {
-#ifdef RAVEL_HAVE_OPENSSL
         EVP_PKEY_free(key);
-#endif
     }
 
-#ifdef RAVEL_HAVE_OPENSSL
     static QByteArray drain(BIO *bio)
     {
         char *data = nullptr;
@@ -122,7 +106,6 @@ struct TestKey
         BIO_free(bio);
         return out;
     }
-#endif
 };
 } // namespace
 

@@ -226,6 +226,18 @@ private slots:
         QCOMPARE(scalar(QString("SELECT typeof(amount) FROM productprices WHERE product_id=%1 AND productpricegroup_id=1").arg(id)).toString(), QStringLiteral("real"));
     }
 
+    void secondSaveAddsNoLinks()
+    {
+        ProductModel p;
+        fillNew(p, "N-2");
+        p.customfields()->updateValue(rowOfField(p.customfields(), 1), "Teal");
+        p.save();
+        p.setTitle("Again");
+        p.save();
+        QCOMPARE(scalar(QString("SELECT COUNT(*) FROM productfieldproducts WHERE product_id=%1").arg(p.product_id())).toInt(), 1);
+        QCOMPARE(scalar("SELECT COUNT(*) FROM productfieldvalues WHERE value='Teal'").toInt(), 1);
+    }
+
     void saveLoadedCreatesNothing()
     {
         ProductModel p;

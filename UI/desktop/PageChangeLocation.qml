@@ -1,0 +1,18 @@
+import QtQuick 2.2
+import "."
+
+ElementDeviceForm {
+    id: root
+    pagetitle: "Change Location Settings"
+    showBack: true
+    width: 1280
+    height: 720
+
+    function refresh() {}
+
+    onSave: {
+        appsettings.saveDeviceSettings()
+        stackView.pop()
+    }
+    onBack: stackView.cleanPop()
+}

@@ -1,0 +1,61 @@
+#pragma once
+// The list of locations with their address and country, for pickers and
+// lists: narrowed by search words, excluded ids and location type, ordered
+// by type and then title.
+
+#include <QHash>
+#include <QSqlQueryModel>
+#include <QStringList>
+
+class LocationsModel : public QSqlQueryModel
+{
+    Q_OBJECT
+    Q_PROPERTY(QStringList excluded READ excluded WRITE setExcluded NOTIFY excludedChanged)
+    Q_PROPERTY(QString searchstring READ searchstring WRITE setSearchstring NOTIFY searchstringChanged)
+    Q_PROPERTY(bool showStores READ showStores WRITE setShowStores NOTIFY showStoresChanged)
+    Q_PROPERTY(bool showSuppliers READ showSuppliers WRITE setShowSuppliers NOTIFY showSuppliersChanged)
+
+public:
+    explicit LocationsModel(QObject *parent = nullptr);
+
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    QStringList excluded() const { return m_excluded; }
+    QString searchstring() const { return m_searchstring; }
+    bool showStores() const { return m_showStores; }
+    bool showSuppliers() const { return m_showSuppliers; }
+    void setExcluded(const QStringList &excluded);
+
+    Q_INVOKABLE int count() const;
+    Q_INVOKABLE int location_id(int index) const;
+    Q_INVOKABLE int getLocationID(int row) const { return location_id(row); }
+    Q_INVOKABLE QString title(int index) const;
+    Q_INVOKABLE int indexOf(int location_id) const;
+
+signals:
+    void excludedChanged();
+    void showStoresChanged(bool showStores);
+    void showSuppliersChanged(bool showSuppliers);
+    void searchstringChanged(QString searchstring);
+
+public slots:
+    void reset();
+    void refresh();
+    void search(const QString &searchstring);
+    void setShowStores(bool showStores);
+    void setShowSuppliers(bool showSuppliers);
+    void setSearchstring(const QString &searchstring);
+
+private:
+    void run();
+    int columnOf(const char *name) const;
+
+    QStringList m_excluded;
+    QString m_searchstring;
+    bool m_showStores = true;
+    bool m_showSuppliers = true;
+    QString m_statement;
+    QStringList m_words;
+    QHash<int, QByteArray> m_roles;
+};
