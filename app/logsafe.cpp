@@ -12,6 +12,7 @@ bool isSecretKey(const QString &key)
     return k == QLatin1String("password") || k == QLatin1String("popass") || k == QLatin1String("pass")
         || k == QLatin1String("client_secret") || k == QLatin1String("access_token")
         || k == QLatin1String("refresh_token") || k == QLatin1String("token") || k == QLatin1String("secret")
+        || k == QLatin1String("auth")
         || k.endsWith(QLatin1String("password"));
 }
 

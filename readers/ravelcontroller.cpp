@@ -1,6 +1,7 @@
 #include "readers/ravelcontroller.h"
 
 #include "app/database.h"
+#include "platform/nurapi/nursim.h"
 #include "readers/ravelclock.h"
 #include "readers/ravelveror.h"
 
@@ -35,13 +36,40 @@ RavelController::SerialPortLister &portLister()
     return lister;
 }
 
+// The system's serial ports by the name a reader connects with: COM3 on
+// Windows, the device path (/dev/ttyUSB0) elsewhere. The simulated readers'
+// ports follow, when the simulation has any.
 QList<RavelController::SerialPort> systemPorts()
 {
     QList<RavelController::SerialPort> ports;
     const auto infos = QSerialPortInfo::availablePorts();
-    for (const QSerialPortInfo &info : infos)
-        ports.append({info.portName(), info.description(), info.manufacturer()});
+    for (const QSerialPortInfo &info : infos) {
+#ifdef Q_OS_WIN
+        const QString name = info.portName();
+#else
+        const QString name = info.systemLocation();
+#endif
+        ports.append({name, info.description(), info.manufacturer()});
+    }
+    const auto simulated = NurSim::serialPorts();
+    for (const NurSim::SerialPort &port : simulated)
+        ports.append({port.portName, port.description, port.manufacturer});
     return ports;
+}
+
+// A batch's time element: milliseconds since the epoch in decimal. An EPC's
+// text has two digits per byte, so an odd number of decimal digits (13 for
+// present dates) cannot be one; anything else is taken as an EPC.
+bool readTimeElement(const QString &text, qint64 *ms)
+{
+    if (text.isEmpty() || text.size() > 19 || text.size() % 2 == 0)
+        return false;
+    for (const QChar c : text)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    bool ok = false;
+    *ms = text.toLongLong(&ok);
+    return ok;
 }
 
 QString localNow()
@@ -261,7 +289,13 @@ void RavelController::registerReader(const QString &key, RavelReader *r)
     connect(r, &RavelReader::writingFailed, this, &RavelController::emitWritingFailed);
     connect(r, &RavelReader::writingComplete, this, &RavelController::emitWritingComplete);
     connect(r, &RavelReader::stateChanged, this, &RavelController::updatePolling);
-    connect(this, &RavelController::powerpercentChanged, r, &RavelReader::setPowerpercent);
+    // The sweep's powers are held by the reader, not stored as its setting.
+    connect(this, &RavelController::powerpercentChanged, r, [this, r](int power) {
+        if (m_sweeping)
+            r->holdPower(power);
+        else
+            r->setPowerpercent(power);
+    });
 
     m_readertable->addDevice(r->connectiontype(), r->connectionaddress(), r->devicename(), r->devicemanufacturer(),
                              r->devicetype(), r->serialnumber(), QStringLiteral("Connected"), r->settingspage());
@@ -370,11 +404,9 @@ void RavelController::logNurError(int code)
 
 void RavelController::setEpcs(QStringList epcs)
 {
-    if (!epcs.isEmpty() && epcs.first().size() < 24) {
-        bool ok = false;
-        qint64 t = epcs.takeFirst().toLongLong(&ok);
-        if (!ok)
-            t = 0;
+    qint64 t = 0;
+    if (!epcs.isEmpty() && readTimeElement(epcs.first(), &t)) {
+        epcs.removeFirst();
         const qint64 age = RavelClock::nowMs() - t;
         if (age > 100) {
             qDebug() << "RavelController::setEpcs Getting Old: " << age << " SKIPPING";
@@ -404,6 +436,7 @@ void RavelController::pollStart()
         setTimedremaining(m_timedminutes * 60);
         if (m_timedtimer)
             m_timedtimer->start(1000);
+        m_sweeping = true;
     }
     updateProductMap();
     const auto readers = m_readerMap;
@@ -425,6 +458,17 @@ void RavelController::pollEnd()
     // The interaction log ends its active interactions here once it exists.
     if (m_timedtimer && m_timedtimer->isActive())
         m_timedtimer->stop();
+    endSweep();
+}
+
+void RavelController::endSweep()
+{
+    if (!m_sweeping)
+        return;
+    m_sweeping = false;
+    const auto readers = m_readerMap;
+    for (RavelReader *r : readers)
+        r->releasePower();
 }
 
 void RavelController::scan()
@@ -467,6 +511,7 @@ void RavelController::timedStart()
     setTimedremaining(m_timedminutes * 60);
     if (m_timedtimer)
         m_timedtimer->start(1000);
+    m_sweeping = true;
 }
 
 void RavelController::timedUpdate()
@@ -496,12 +541,19 @@ void RavelController::timedUpdate()
         setTimedcurrentpower(power);
         if (elapsed % 5 == 0) {
             qDebug() << "RavelController::timedUpdate() m_timedcurrentpower:" << power;
+            m_sweeping = true;
             setPowerpercent(power);
+            // Also when the power did not change: a reader may have been
+            // released or registered since.
+            const auto readers = m_readerMap;
+            for (RavelReader *r : readers)
+                r->holdPower(power);
         }
     } else {
         pollEnd();
         if (m_timedtimer)
             m_timedtimer->stop();
+        endSweep();
     }
     setTimedremaining(m_timedremaining - 1);
 }

@@ -198,6 +198,8 @@ private:
     void registerReader(const QString &key, RavelReader *reader);
     void releaseReader(RavelReader *reader);
     void releaseDiscoveryHandle();
+    // Gives every reader its own power back after a timed sweep.
+    void endSweep();
 
     QVariantMap m_readersProperty;
     QString m_readermodel = QStringLiteral("veror");
@@ -228,4 +230,5 @@ private:
     QMap<QString, RavelReader *> m_readerMap;
     QPointer<RavelReader> m_primary;
     NUR_HANDLE m_discoveryHandle = NUR_INVALID_HANDLE;
+    bool m_sweeping = false; // the readers hold the sweep's power
 };

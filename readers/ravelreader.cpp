@@ -51,8 +51,42 @@ void RavelReader::setConnected(bool connected)
     emit connectedChanged(connected);
 }
 
+void RavelReader::holdPower(int powerpercent)
+{
+    if (!m_powerHeld) {
+        m_powerHeld = true;
+        m_savedPowerpercent = m_powerpercent;
+    }
+    if (m_powerpercent == powerpercent)
+        return;
+    m_powerpercent = powerpercent;
+    emit powerpercentChanged(powerpercent);
+}
+
+void RavelReader::releasePower()
+{
+    if (!m_powerHeld)
+        return;
+    m_powerHeld = false;
+    if (m_powerpercent == m_savedPowerpercent)
+        return;
+    m_powerpercent = m_savedPowerpercent;
+    emit powerpercentChanged(m_powerpercent);
+}
+
 void RavelReader::setPowerpercent(int powerpercent)
 {
+    if (m_powerHeld) {
+        if (m_savedPowerpercent != powerpercent) {
+            m_savedPowerpercent = powerpercent;
+            writeSetting(QStringLiteral("powerpercent"), powerpercent);
+        }
+        if (m_powerpercent != powerpercent) {
+            m_powerpercent = powerpercent;
+            emit powerpercentChanged(powerpercent);
+        }
+        return;
+    }
     if (m_powerpercent == powerpercent)
         return;
     m_powerpercent = powerpercent;

@@ -4,7 +4,7 @@
 //
 // Tag batch (epcs): EPCs as upper-case hex in delivery order. A batch from
 // continuous reading starts with the time it was assembled (ms since the
-// epoch, decimal, shorter than 24 characters); a scan batch has none.
+// epoch in decimal, 13 digits for present dates); a scan batch has none.
 // Tag record (tagdata): one map per tag read with the keys epc, timestamp,
 // rssi, scaledRssi, freq, pc, channel, antennaId (from 1), epcLen and
 // readeraddress.
@@ -69,6 +69,17 @@ public:
     Q_INVOKABLE int getAntPower(int antenna);
     Q_INVOKABLE virtual QString findNearestEpc() = 0;
     Q_INVOKABLE virtual bool writeTag(QByteArray oldepc, QByteArray newepc) = 0;
+
+    // A power the reader uses for a while (the controller's timed sweep)
+    // without it becoming the reader's stored setting: `powerpercent` and the
+    // module follow it, the settings key keeps the saved power, and
+    // releasePower() goes back to that. setPowerpercent while held changes
+    // the saved power too.
+    void holdPower(int powerpercent);
+    void releasePower();
+    bool powerHeld() const { return m_powerHeld; }
+    // The power as stored in the settings: the held-over one while held.
+    int savedPowerpercent() const { return m_powerHeld ? m_savedPowerpercent : m_powerpercent; }
 
 signals:
     void noTagsFound();
@@ -144,4 +155,6 @@ protected:
     int m_powerpercent = 100;
     QString m_errormsg;
     QStringList m_epcs;
+    bool m_powerHeld = false;
+    int m_savedPowerpercent = 100;
 };

@@ -162,7 +162,15 @@ void RavelVeror::readerconnect(QString port)
             fail(QStringLiteral("Veror: NurApiSetUsbAutoConnect Failed"));
             return;
         }
-        if (port.left(3) == QLatin1String("COM")) {
+        if (port.startsWith(QLatin1String("/dev/"))) {
+            // A serial port where ports are device paths rather than numbers.
+            const int rc = NurApiConnectSerialDevice(h, port.toUtf8().constData(), 115200);
+            if (rc != NUR_NO_ERROR) {
+                logNurErrorName(rc);
+                fail(QStringLiteral("Veror: NurApiConnectSerialPort Failed"));
+                return;
+            }
+        } else if (port.left(3) == QLatin1String("COM")) {
             bool ok = false;
             int number = port.mid(3).toInt(&ok);
             if (!ok)
@@ -204,7 +212,25 @@ void RavelVeror::readerconnect(QString port)
     setConnected(true);
     if (getInfo().isEmpty())
         return; // disconnected by getInfo
+    // Two readers that lost their transports at once both try the automatic
+    // USB connection; only one of them may hold the module.
+    if (const RavelVeror *other = attachedElsewhere(m_serialnumber)) {
+        fail(QStringLiteral("Veror: reader %1 is already connected at %2").arg(m_serialnumber, other->connectionaddress()));
+        return;
+    }
     loadSettings();
+}
+
+RavelVeror *RavelVeror::attachedElsewhere(const QString &serial) const
+{
+    if (serial.isEmpty())
+        return nullptr;
+    HandleMap &map = handleMap();
+    std::lock_guard<std::mutex> lock(map.mutex);
+    for (RavelVeror *r : qAsConst(map.readers))
+        if (r != this && r->m_connected && r->m_handle != NUR_INVALID_HANDLE && r->m_serialnumber == serial)
+            return r;
+    return nullptr;
 }
 
 void RavelVeror::releaseHandle()
@@ -311,7 +337,11 @@ void RavelVeror::loadSettings()
 
     m_displaymodeactive = settings.value(settingsKey(QStringLiteral("displaymodeactive")), true).toBool();
     m_globalpower = settings.value(settingsKey(QStringLiteral("globalpower")), true).toBool();
-    m_powerpercent = settings.value(settingsKey(QStringLiteral("powerpercent")), 100).toInt();
+    const int power = settings.value(settingsKey(QStringLiteral("powerpercent")), 100).toInt();
+    if (m_powerHeld)
+        m_savedPowerpercent = power; // in use again when the sweep lets go
+    else
+        m_powerpercent = power;
     qDebug() << "m_sensitivity was:" << m_sensitivity;
     m_sensitivity = settings.value(settingsKey(QStringLiteral("sensitivity")), 50).toInt();
     qDebug() << "m_sensitivity now:" << m_sensitivity;
@@ -348,7 +378,7 @@ void RavelVeror::saveSettings()
         QSettings settings(QStringLiteral("Merovant"), QStringLiteral("Ravel"));
         settings.setValue(settingsKey(QStringLiteral("displaymodeactive")), m_displaymodeactive);
         settings.setValue(settingsKey(QStringLiteral("globalpower")), m_globalpower);
-        settings.setValue(settingsKey(QStringLiteral("powerpercent")), m_powerpercent);
+        settings.setValue(settingsKey(QStringLiteral("powerpercent")), savedPowerpercent());
         for (int n = 1; n <= 16; ++n)
             settings.setValue(settingsKey(QStringLiteral("antenna%1").arg(n)), getAntenna(n));
         for (int n = 1; n <= 16; ++n)
@@ -721,21 +751,23 @@ bool RavelVeror::writeTag(QByteArray oldepc, QByteArray newepc)
     if (!m_connected)
         readerconnect(QString());
 
-    // The EPC buffers hold 96 bits; anything longer is refused, not cut.
-    if (oldepc.size() > int(sizeof m_oldEpc) || newepc.size() > int(sizeof m_newEpc)) {
-        setErrormsg(QStringLiteral("Veror: EPC longer than 96 bits"));
+    // The buffers take each EPC whole, up to the longest EPC a tag holds;
+    // nothing is cut or padded.
+    if (oldepc.isEmpty() || newepc.isEmpty() || oldepc.size() > NUR_MAX_EPC_LENGTH
+        || newepc.size() > NUR_MAX_EPC_LENGTH) {
+        setErrormsg(QStringLiteral("Veror: an EPC must be 1 to %1 bytes").arg(NUR_MAX_EPC_LENGTH));
         emit writingFailed();
         return false;
     }
-    std::memset(m_oldEpc, 0, sizeof m_oldEpc);
-    std::memset(m_newEpc, 0, sizeof m_newEpc);
-    std::memcpy(m_oldEpc, oldepc.constData(), oldepc.size());
-    std::memcpy(m_newEpc, newepc.constData(), newepc.size());
+    m_oldEpc = oldepc;
+    m_newEpc = newepc;
 
     const int remembered = m_powerpercent;
     adjustPower(100);
     const int rc = nurCall(m_handle, [&](NUR_HANDLE h) {
-        return NurApiWriteTagByEPC(h, 0, 0, m_oldEpc, uint32_t(oldepc.size()), 1, 2, newepc.size(), m_newEpc);
+        return NurApiWriteTagByEPC(h, 0, 0, reinterpret_cast<const uint8_t *>(m_oldEpc.constData()),
+                                   uint32_t(m_oldEpc.size()), 1, 2, m_newEpc.size(),
+                                   reinterpret_cast<const uint8_t *>(m_newEpc.constData()));
     });
     bool ok = true;
     if (rc != NUR_NO_ERROR) {

@@ -61,7 +61,12 @@ private:
     void handleTransportDisconnected(NUR_HANDLE handle);
     void handleInventoryStream(NUR_HANDLE handle, bool stopped);
 
+    // Another connected reader of this process attached to the module with
+    // this serial number (null when none).
+    RavelVeror *attachedElsewhere(const QString &serial) const;
+
     NUR_HANDLE m_handle = NUR_INVALID_HANDLE;
-    uint8_t m_oldEpc[12] = {};
-    uint8_t m_newEpc[12] = {};
+    // The EPCs of the write in progress, each as long as its EPC.
+    QByteArray m_oldEpc;
+    QByteArray m_newEpc;
 };

@@ -994,7 +994,7 @@ void RavelSyncController::queuePages(const QJsonArray &dbrequests)
         if (url.scheme() != base.scheme() || url.host() != base.host() || url.port() != base.port()
             || url.userInfo() != base.userInfo()) {
             fail(QStringLiteral("Message Error: Server asked for a page elsewhere"));
-            continue;
+            return;
         }
         append(url);
     }

@@ -26,7 +26,8 @@ StatusBar {
     }
 
     Item {
-        anchors.fill: parent
+        width: status.width - 16
+        implicitWidth: 200
         implicitHeight: 22
 
         Row {

@@ -25,6 +25,22 @@ Item {
         return locationsmodel.location_id(row) === location_id ? row : -1
     }
 
+    // The combo box picks its first row by itself whenever its model is
+    // set; it always goes back to the device's own location (or none).
+    function showLocation() {
+        var wanted = indexFor(appsettings.location_id)
+        console.log("DBG showLocation", wanted, locationcombo.currentIndex, locationsmodel.count())
+        if (locationcombo.currentIndex !== wanted)
+            locationcombo.currentIndex = wanted
+    }
+
+    Component.onCompleted: Qt.callLater(showLocation)
+
+    Connections {
+        target: appsettings
+        function onLocation_idChanged() { root.showLocation() }
+    }
+
     LocationsModel {
         id: locationsmodel
     }
@@ -95,8 +111,11 @@ Item {
                         model: locationsmodel
                         textRole: "title"
                         enabled: root.mayWrite
-                        currentIndex: root.indexFor(appsettings.location_id)
                         onActivated: appsettings.location_id = locationsmodel.location_id(index)
+                        onCurrentIndexChanged: {
+                            if (currentIndex !== root.indexFor(appsettings.location_id))
+                                Qt.callLater(root.showLocation)
+                        }
                     }
                     Text { text: "Device Name:" }
                     TextField {

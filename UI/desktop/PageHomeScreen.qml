@@ -2,7 +2,7 @@ import QtQuick 2.2
 import com.merovant.ravel 1.0
 import "."
 
-Image {
+Item {
     id: root
 
     // the pages' size; the stack sizes the page to its own area
@@ -71,9 +71,13 @@ Image {
 
     width: 1280
     height: 720
-    source: "qrc:/images/background.jpg"
-    fillMode: Image.PreserveAspectCrop
-    smooth: true
+
+    Image {
+        anchors.fill: parent
+        source: "qrc:/images/background.jpg"
+        fillMode: Image.PreserveAspectCrop
+        smooth: true
+    }
 
     Text {
         anchors.left: parent.left

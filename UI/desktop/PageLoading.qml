@@ -9,12 +9,13 @@ Rectangle {
     property int filesreceived: 0
     property int filestotal: 0
     property string currentfile: ""
-    property alias queuereceived: queueprogressbar.value
-    property alias queuetotal: queueprogressbar.maximumValue
-    property alias downloadprogress: downloadprogressbar.value
-    property alias downloadtotal: downloadprogressbar.maximumValue
-    property alias uploadprogress: uploadprogressbar.value
-    property alias uploadtotal: uploadprogressbar.maximumValue
+    // MiB; the bars show them against their totals
+    property real queuereceived: 0
+    property real queuetotal: 0
+    property real downloadprogress: 0
+    property real downloadtotal: 0
+    property real uploadprogress: 0
+    property real uploadtotal: 0
     property alias uploadfile: filenametext.text
 
     readonly property var sync: appsettings.synccontroller
@@ -80,8 +81,8 @@ Rectangle {
             id: uploadprogressbar
             anchors.horizontalCenter: parent.horizontalCenter
             minimumValue: 0
-            maximumValue: 0
-            value: 0
+            maximumValue: root.uploadtotal
+            value: root.uploadprogress
         }
     }
 
@@ -105,15 +106,15 @@ Rectangle {
             id: downloadprogressbar
             anchors.horizontalCenter: parent.horizontalCenter
             minimumValue: 0
-            maximumValue: 0
-            value: 0
+            maximumValue: root.downloadtotal
+            value: root.downloadprogress
         }
         ProgressBar {
             id: queueprogressbar
             anchors.horizontalCenter: parent.horizontalCenter
             minimumValue: 0
-            maximumValue: 0
-            value: 0
+            maximumValue: root.queuetotal
+            value: root.queuereceived
         }
     }
 

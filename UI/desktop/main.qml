@@ -58,16 +58,20 @@ ApplicationWindow {
         console.log("Readers Saved")
         var dm = reader.displaymode
         var stats = reader.livestats
-        stats.onpickup = dm.trigger !== "In Range"
-        stats.reset()
+        if (stats && dm) {
+            stats.onpickup = dm.trigger !== "In Range"
+            stats.reset()
+        }
         console.log("livestats reset")
         reader.logging = true
         console.log("logging=true")
-        stats.minmissing = dm.delaypickup
+        if (stats && dm)
+            stats.minmissing = dm.delaypickup
         console.log("livestats minmissing")
-        stats.maxmissing = dm.pickuplost * 1000
+        if (stats && dm)
+            stats.maxmissing = dm.pickuplost * 1000
         console.log("about to show")
-        if (dm.window === "Fullscreen")
+        if (dm && dm.window === "Fullscreen")
             displaymode.showFullScreen()
         else
             displaymode.show()
@@ -144,428 +148,436 @@ ApplicationWindow {
         id: status
     }
 
-    // 1: the update dialog
-    Dialog {
-        id: updatedialog
-        title: "Ravel Updates"
-        contentItem: ScrollView {
-            implicitWidth: 600
-            implicitHeight: 400
-            width: 600
-            height: 400
-            Rectangle {
+    // One item holds the window's content, so that the window's size does
+    // not depend on the pages it shows.
+    Item {
+        id: content
+        anchors.fill: parent
+        implicitWidth: 1280
+        implicitHeight: 720
+
+        // 1: the update dialog
+        Dialog {
+            id: updatedialog
+            title: "Ravel Updates"
+            contentItem: ScrollView {
+                implicitWidth: 600
+                implicitHeight: 400
                 width: 600
-                implicitHeight: updatecol.height + 20
-                Column {
-                    id: updatecol
-                    spacing: 5
-                    anchors.centerIn: parent
-                    width: 560
-                    Text {
-                        anchors.horizontalCenter: parent.horizontalCenter
-                        text: "Status: " + appsettings.updatestatus
-                    }
-                    Text {
-                        anchors.horizontalCenter: parent.horizontalCenter
-                        visible: appsettings.updateurl !== ""
-                        text: "URL: " + appsettings.updateurl
-                    }
-                    Rectangle {
-                        anchors.horizontalCenter: parent.horizontalCenter
-                        width: 150
-                        height: 10
-                        color: "lightgrey"
-                        visible: appsettings.bytesReceivedTotal != 0
+                height: 400
+                Rectangle {
+                    width: 600
+                    implicitHeight: updatecol.height + 20
+                    Column {
+                        id: updatecol
+                        spacing: 5
+                        anchors.centerIn: parent
+                        width: 560
+                        Text {
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            text: "Status: " + appsettings.updatestatus
+                        }
+                        Text {
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            visible: appsettings.updateurl !== ""
+                            text: "URL: " + appsettings.updateurl
+                        }
                         Rectangle {
-                            color: "green"
-                            anchors.top: parent.top
-                            anchors.left: parent.left
-                            anchors.bottom: parent.bottom
-                            width: appsettings.bytesReceivedTotal != 0
-                                   ? parent.width * appsettings.bytesReceived / appsettings.bytesReceivedTotal : 0
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            width: 150
+                            height: 10
+                            color: "lightgrey"
+                            visible: appsettings.bytesReceivedTotal != 0
+                            Rectangle {
+                                color: "green"
+                                anchors.top: parent.top
+                                anchors.left: parent.left
+                                anchors.bottom: parent.bottom
+                                width: appsettings.bytesReceivedTotal != 0
+                                       ? parent.width * appsettings.bytesReceived / appsettings.bytesReceivedTotal : 0
+                            }
+                        }
+                        Text {
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            visible: appsettings.bytesReceivedTotal != 0
+                            text: "Speed: " + appsettings.downloadSpeed
+                        }
+                        Button {
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            visible: appsettings.updateurl !== ""
+                            text: qsTr("Download")
+                            onClicked: appsettings.downloadUpdate()
+                        }
+                        Button {
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            visible: appsettings.updateReady
+                            text: qsTr("Close Ravel && Install Update")
+                            onClicked: appsettings.runUpdate()
+                        }
+                        Button {
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            visible: appsettings.updatestatus === "Current version up to date"
+                            text: qsTr("Close")
+                            onClicked: updatedialog.close()
+                        }
+                        Item {
+                            width: 10
+                            height: 20
+                        }
+                        Text {
+                            width: updatecol.width
+                            visible: appsettings.updatechangelog !== ""
+                            font.bold: true
+                            wrapMode: Text.WordWrap
+                            text: "Changelog:"
+                        }
+                        Text {
+                            width: updatecol.width
+                            visible: appsettings.updatechangelog !== ""
+                            wrapMode: Text.WordWrap
+                            text: appsettings.updatechangelog
                         }
                     }
-                    Text {
-                        anchors.horizontalCenter: parent.horizontalCenter
-                        visible: appsettings.bytesReceivedTotal != 0
-                        text: "Speed: " + appsettings.downloadSpeed
-                    }
-                    Button {
-                        anchors.horizontalCenter: parent.horizontalCenter
-                        visible: appsettings.updateurl !== ""
-                        text: qsTr("Download")
-                        onClicked: appsettings.downloadUpdate()
-                    }
-                    Button {
-                        anchors.horizontalCenter: parent.horizontalCenter
-                        visible: appsettings.updateReady
-                        text: qsTr("Close Ravel && Install Update")
-                        onClicked: appsettings.runUpdate()
-                    }
-                    Button {
-                        anchors.horizontalCenter: parent.horizontalCenter
-                        visible: appsettings.updatestatus === "Current version up to date"
-                        text: qsTr("Close")
-                        onClicked: updatedialog.close()
-                    }
-                    Item {
-                        width: 10
-                        height: 20
-                    }
-                    Text {
-                        width: updatecol.width
-                        visible: appsettings.updatechangelog !== ""
-                        font.bold: true
-                        wrapMode: Text.WordWrap
-                        text: "Changelog:"
-                    }
-                    Text {
-                        width: updatecol.width
-                        visible: appsettings.updatechangelog !== ""
-                        wrapMode: Text.WordWrap
-                        text: appsettings.updatechangelog
-                    }
                 }
             }
         }
-    }
 
-    // 2: the page stack
-    StackView {
-        id: stackView
-        objectName: "stackView"
-        anchors.fill: parent
-        focus: true
-        initialItem: { "item": Qt.resolvedUrl("PageLoginScreen.qml"), "properties": { "objectName": "PageLoginScreen" } }
+        // 2: the page stack
+        StackView {
+            id: stackView
+            objectName: "stackView"
+            anchors.fill: parent
+            focus: true
+            initialItem: { "item": Qt.resolvedUrl("PageLoginScreen.qml"), "properties": { "objectName": "PageLoginScreen" } }
 
-        function cleanPush(item) {
-            Qt.inputMethod.hide()
-            return push(item)
-        }
+            function cleanPush(item) {
+                Qt.inputMethod.hide()
+                return push(item)
+            }
 
-        function cleanPop(item) {
-            Qt.inputMethod.hide()
-            var popped = pop(item)
-            if (currentItem && typeof currentItem.refresh === "function")
-                currentItem.refresh()
-            return popped
-        }
+            function cleanPop(item) {
+                Qt.inputMethod.hide()
+                var popped = pop(item)
+                if (currentItem && typeof currentItem.refresh === "function")
+                    currentItem.refresh()
+                return popped
+            }
 
-        Keys.onReleased: {
-            if (event.key === Qt.Key_Back && stackView.depth > 1) {
-                stackView.pop()
-                event.accepted = true
+            Keys.onReleased: {
+                if (event.key === Qt.Key_Back && stackView.depth > 1) {
+                    stackView.pop()
+                    event.accepted = true
+                }
             }
         }
-    }
 
-    // 3: the FramesData notice
-    Rectangle {
-        id: framesdataissue
-        anchors.fill: parent
-        color: Qt.rgba(0, 0, 0, 0.3)
-        visible: !!appsettings.framesdata && appsettings.framesdata.framesdataerror !== ""
-        MouseArea {
-            anchors.fill: parent
-        }
+        // 3: the FramesData notice
         Rectangle {
+            id: framesdataissue
             anchors.fill: parent
-            anchors.margins: Math.min(approot.width, approot.height) * 0.05
-            color: "white"
-            ColumnLayout {
+            color: Qt.rgba(0, 0, 0, 0.3)
+            visible: !!appsettings.framesdata && appsettings.framesdata.framesdataerror !== ""
+            MouseArea {
                 anchors.fill: parent
-                anchors.margins: 20
-                Image {
-                    source: "qrc:/images/framesdatalogo.png"
-                }
-                Text {
-                    Layout.fillWidth: true
-                    Layout.fillHeight: true
-                    wrapMode: Text.WordWrap
-                    text: appsettings.framesdata ? appsettings.framesdata.framesdataerror : ""
-                }
-                RowLayout {
-                    Layout.alignment: Qt.AlignRight
-                    Button {
-                        text: qsTr("Close Popup")
-                        onClicked: appsettings.framesdata.framesdataerror = ""
-                    }
-                }
             }
-        }
-    }
-
-    // 4: the permission prompt
-    ElementPermissionUpgrade {
-        id: nopermissionmsg
-        objectName: "nopermissionmsg"
-    }
-
-    // 5: the loading overlay
-    PageLoading {
-        id: loading
-        objectName: "loading"
-        uploadtotal: 0
-        uploadprogress: 0
-    }
-
-    // 6
-    Connections {
-        target: typeof downloader !== "undefined" ? downloader : null
-        ignoreUnknownSignals: true
-        onFinished: loading.message = ""
-        onDownloadQueueChanged: loading.message = "Downloading Files"
-        onBytesReceivedChanged: loading.downloadprogress = approot.mebibytes(downloader.bytesReceived)
-        onBytesTotalChanged: loading.downloadtotal = approot.mebibytes(downloader.bytesTotal)
-        onQueueReceivedChanged: loading.queuereceived = approot.mebibytes(downloader.queueReceived)
-        onQueueTotalChanged: loading.queuetotal = approot.mebibytes(downloader.queueTotal)
-        onFilesReceivedChanged: loading.filesreceived = downloader.filesReceived
-        onFilesTotalChanged: loading.filestotal = downloader.filesTotal
-        onCurrentFileChanged: loading.currentfile = downloader.currentFile
-    }
-
-    // 7
-    Connections {
-        target: appsettings
-        onShowLogin: {
-            loading.message = ""
-            if (nopermissionmsg.awaitingReply) {
-                // a refused override: the user stays logged in where they were
-                nopermissionmsg.answered()
-                if (appsettings.loggedIn)
-                    return
-            }
-            approot.loadSection("PageLoginScreen.qml")
-        }
-        onShowDeviceSetup: {
-            loading.message = ""
-            autologin.succeeded()
-            if (nopermissionmsg.awaitingReply)
-                nopermissionmsg.answered()
-            approot.loadSection("FirstTimeSetup.qml")
-        }
-        onShowHome: {
-            loading.message = ""
-            autologin.succeeded()
-            if (nopermissionmsg.awaitingReply)
-                nopermissionmsg.answered()
-            if (approot.hasReader())
-                reader.updateProductMap()
-            if (appsettings.startindisplaymode && appsettings.startedindisplaymode)
-                approot.startDisplayMode()
-            else
-                approot.loadSection("PageHomeScreen.qml")
-        }
-        onShowLoading: {
-            loading.message = newMessage
-            if (newMessage === "" && nopermissionmsg.awaitingReply)
-                nopermissionmsg.answered()
-        }
-        onProcessingmessageChanged: loading.message = appsettings.processingmessage
-        onBytesSentChanged: loading.uploadprogress = approot.mebibytes(bytesSent)
-        onBytesSentTotalChanged: loading.uploadtotal = approot.mebibytes(bytesSentTotal)
-        onBytesReceivedChanged: loading.downloadprogress = approot.mebibytes(appsettings.bytesReceived)
-        onBytesReceivedTotalChanged: loading.downloadtotal = approot.mebibytes(appsettings.bytesReceivedTotal)
-        onPermissionUpgraded: {
-            loading.message = ""
-            appsettings.posection = ""
-            nopermissionmsg.answered()
-            nopermissionmsg.visible = false
-        }
-        onLatestversionChanged: {
-            if (appsettings.latestversion !== appsettings.currentversion)
-                updatedialog.open()
-        }
-    }
-
-    // 8: the home sync timer
-    Timer {
-        interval: appsettings.autoSyncTimer
-        repeat: true
-        running: true
-        onTriggered: {
-            if (appsettings.isSyncing)
-                return
-            if (appsettings.autoSyncOnHome && stackView.currentItem
-                    && stackView.currentItem.objectName === "PageHomeScreen") {
-                console.log("Syncing with server")
-                appsettings.postMessage("sync")
-            }
-        }
-    }
-
-    // Automatic log-in of a start in display mode: the first attempt at
-    // once, a failed one again after a growing pause (15 s up to 5 min).
-    Timer {
-        id: autologin
-        property int failures: 0
-        property bool pending: false
-        repeat: false
-
-        function request() {
-            if (pending) {
-                pending = false
-                failures += 1
-            }
-            if (failures === 0) {
-                attempt()
-            } else {
-                interval = Math.min(15000 * Math.pow(2, failures - 1), 300000)
-                console.log("LoginScreen autologin failed, retrying in " + interval / 1000 + " s")
-                restart()
-            }
-        }
-        function attempt() {
-            pending = true
-            loading.message = "Attempting Login & Update"
-            appsettings.postMessage("login")
-        }
-        function succeeded() {
-            stop()
-            failures = 0
-            pending = false
-        }
-        onTriggered: {
-            if (stackView.currentItem && stackView.currentItem.objectName === "PageLoginScreen")
-                attempt()
-        }
-    }
-
-    // 9: the terms page
-    Rectangle {
-        id: termspage
-        visible: false
-        anchors.fill: parent
-        color: Qt.rgba(0, 0, 0, 0.3)
-        MouseArea {
-            anchors.fill: parent
-        }
-        Rectangle {
-            anchors.fill: parent
-            anchors.margins: 20
-            color: "white"
-            Item {
+            Rectangle {
                 anchors.fill: parent
-                anchors.margins: 20
-                ScrollView {
+                anchors.margins: Math.min(approot.width, approot.height) * 0.05
+                color: "white"
+                ColumnLayout {
                     anchors.fill: parent
-                    ColumnLayout {
-                        width: approot.width - 80
+                    anchors.margins: 20
+                    Image {
+                        source: "qrc:/images/framesdatalogo.png"
+                    }
+                    Text {
+                        Layout.fillWidth: true
+                        Layout.fillHeight: true
+                        wrapMode: Text.WordWrap
+                        text: appsettings.framesdata ? appsettings.framesdata.framesdataerror : ""
+                    }
+                    RowLayout {
+                        Layout.alignment: Qt.AlignRight
                         Button {
-                            Layout.alignment: Qt.AlignRight
-                            text: qsTr("Close")
-                            onClicked: termspage.visible = false
-                        }
-                        ElementEndUserLicence {}
-                        Button {
-                            Layout.alignment: Qt.AlignRight
-                            text: qsTr("Close")
-                            onClicked: termspage.visible = false
+                            text: qsTr("Close Popup")
+                            onClicked: appsettings.framesdata.framesdataerror = ""
                         }
                     }
                 }
             }
         }
-    }
 
-    // 10
-    Connections {
-        target: approot.hasReader() ? reader : null
-        ignoreUnknownSignals: true
-        onEpcsChanged: pollfade.restart()
-    }
+        // 4: the permission prompt
+        ElementPermissionUpgrade {
+            id: nopermissionmsg
+            objectName: "nopermissionmsg"
+        }
 
-    // 11
-    NumberAnimation {
-        id: pollfade
-        target: pollingprocess
-        property: "opacity"
-        from: 1
-        to: 0
-        duration: 200
-    }
+        // 5: the loading overlay
+        PageLoading {
+            id: loading
+            objectName: "loading"
+            uploadtotal: 0
+            uploadprogress: 0
+        }
 
-    // 12: the polling panel
-    Rectangle {
-        id: pollingpanel
-        readonly property bool timed: approot.hasReader() && reader.timedpolling
-        anchors.right: parent.right
-        anchors.bottom: parent.bottom
-        color: "white"
-        height: 34
-        width: timed ? 350 : 130
-        border.width: 1
-        border.color: "grey"
-        visible: approot.hasReader() && reader.polling
+        // 6
+        Connections {
+            target: typeof downloader !== "undefined" ? downloader : null
+            function onFinished() { loading.message = "" }
+            function onDownloadQueueChanged() { loading.message = "Downloading Files" }
+            function onBytesReceivedChanged() { loading.downloadprogress = approot.mebibytes(downloader.bytesReceived) }
+            function onBytesTotalChanged() { loading.downloadtotal = approot.mebibytes(downloader.bytesTotal) }
+            function onQueueReceivedChanged() { loading.queuereceived = approot.mebibytes(downloader.queueReceived) }
+            function onQueueTotalChanged() { loading.queuetotal = approot.mebibytes(downloader.queueTotal) }
+            function onFilesReceivedChanged() { loading.filesreceived = downloader.filesReceived }
+            function onFilesTotalChanged() { loading.filestotal = downloader.filesTotal }
+            function onCurrentFileChanged() { loading.currentfile = downloader.currentFile }
+        }
 
-        RowLayout {
-            anchors.centerIn: parent
-            Item {
-                Layout.preferredWidth: 120
-                Layout.preferredHeight: 30
-                visible: pollingpanel.timed
-                RowLayout {
-                    anchors.centerIn: parent
-                    Item {
-                        Layout.preferredWidth: 20
-                        Layout.preferredHeight: 20
-                        ElementProgressCircle {
-                            anchors.centerIn: parent
-                            size: 20
-                            lineWidth: 5
-                            colorCircle: "blue"
-                            colorBackground: "#E6E6E6"
-                            showBackground: true
-                            arcBegin: 0
-                            arcEnd: pollingpanel.timed && reader.timedminutes > 0
-                                    ? Math.min(360, reader.timedremaining / (reader.timedminutes * 60) * 360) : 0
+        // 7
+        Connections {
+            target: appsettings
+            function onShowLogin() {
+                loading.message = ""
+                if (nopermissionmsg.awaitingReply) {
+                    // a refused override: the user stays logged in where they were
+                    nopermissionmsg.answered()
+                    if (appsettings.loggedIn)
+                        return
+                }
+                approot.loadSection("PageLoginScreen.qml")
+            }
+            function onShowDeviceSetup() {
+                loading.message = ""
+                autologin.succeeded()
+                if (nopermissionmsg.awaitingReply)
+                    nopermissionmsg.answered()
+                approot.loadSection("FirstTimeSetup.qml")
+            }
+            function onShowHome() {
+                loading.message = ""
+                autologin.succeeded()
+                if (nopermissionmsg.awaitingReply)
+                    nopermissionmsg.answered()
+                if (approot.hasReader())
+                    reader.updateProductMap()
+                if (appsettings.startindisplaymode && appsettings.startedindisplaymode)
+                    approot.startDisplayMode()
+                else
+                    approot.loadSection("PageHomeScreen.qml")
+            }
+            function onShowLoading(newMessage) {
+                loading.message = newMessage
+                if (newMessage === "" && nopermissionmsg.awaitingReply)
+                    nopermissionmsg.answered()
+            }
+            function onProcessingmessageChanged() { loading.message = appsettings.processingmessage }
+            function onBytesSentChanged(bytesSent) { loading.uploadprogress = approot.mebibytes(bytesSent) }
+            function onBytesSentTotalChanged(bytesSentTotal) { loading.uploadtotal = approot.mebibytes(bytesSentTotal) }
+            function onBytesReceivedChanged() { loading.downloadprogress = approot.mebibytes(appsettings.bytesReceived) }
+            function onBytesReceivedTotalChanged() { loading.downloadtotal = approot.mebibytes(appsettings.bytesReceivedTotal) }
+            function onPermissionUpgraded() {
+                loading.message = ""
+                appsettings.posection = ""
+                nopermissionmsg.answered()
+                nopermissionmsg.visible = false
+            }
+            function onLatestversionChanged() {
+                if (appsettings.latestversion !== appsettings.currentversion)
+                    updatedialog.open()
+            }
+        }
+
+        // 8: the home sync timer
+        Timer {
+            interval: appsettings.autoSyncTimer
+            repeat: true
+            running: true
+            onTriggered: {
+                if (appsettings.isSyncing)
+                    return
+                if (appsettings.autoSyncOnHome && stackView.currentItem
+                        && stackView.currentItem.objectName === "PageHomeScreen") {
+                    console.log("Syncing with server")
+                    appsettings.postMessage("sync")
+                }
+            }
+        }
+
+        // Automatic log-in of a start in display mode: the first attempt at
+        // once, a failed one again after a growing pause (15 s up to 5 min).
+        Timer {
+            id: autologin
+            objectName: "autologin"
+            property int failures: 0
+            property bool pending: false
+            repeat: false
+
+            function request() {
+                if (pending) {
+                    pending = false
+                    failures += 1
+                }
+                if (failures === 0) {
+                    attempt()
+                } else {
+                    interval = Math.min(15000 * Math.pow(2, failures - 1), 300000)
+                    console.log("LoginScreen autologin failed, retrying in " + interval / 1000 + " s")
+                    restart()
+                }
+            }
+            function attempt() {
+                pending = true
+                loading.message = "Attempting Login & Update"
+                appsettings.postMessage("login")
+            }
+            function succeeded() {
+                stop()
+                failures = 0
+                pending = false
+            }
+            onTriggered: {
+                if (stackView.currentItem && stackView.currentItem.objectName === "PageLoginScreen")
+                    attempt()
+            }
+        }
+
+        // 9: the terms page
+        Rectangle {
+            id: termspage
+            visible: false
+            anchors.fill: parent
+            color: Qt.rgba(0, 0, 0, 0.3)
+            MouseArea {
+                anchors.fill: parent
+            }
+            Rectangle {
+                anchors.fill: parent
+                anchors.margins: 20
+                color: "white"
+                Item {
+                    anchors.fill: parent
+                    anchors.margins: 20
+                    ScrollView {
+                        anchors.fill: parent
+                        ColumnLayout {
+                            width: approot.width - 80
+                            Button {
+                                Layout.alignment: Qt.AlignRight
+                                text: qsTr("Close")
+                                onClicked: termspage.visible = false
+                            }
+                            ElementEndUserLicence {}
+                            Button {
+                                Layout.alignment: Qt.AlignRight
+                                text: qsTr("Close")
+                                onClicked: termspage.visible = false
+                            }
                         }
-                    }
-                    Text {
-                        text: "Remaining: " + (pollingpanel.timed ? reader.timedremainformatted : "")
                     }
                 }
             }
-            Item {
-                Layout.preferredWidth: 110
-                Layout.preferredHeight: 30
-                visible: pollingpanel.timed
-                RowLayout {
-                    anchors.centerIn: parent
-                    Item {
-                        Layout.preferredWidth: 20
-                        Layout.preferredHeight: 20
-                        ElementProgressCircle {
-                            anchors.centerIn: parent
-                            size: 20
-                            lineWidth: 5
-                            colorCircle: "green"
-                            colorBackground: "#E6E6E6"
-                            showBackground: true
-                            arcBegin: 0
-                            arcEnd: pollingpanel.timed ? Math.min(360, reader.timedcurrentpower / 100 * 360) : 0
+        }
+
+        // 10
+        Connections {
+            target: approot.hasReader() ? reader : null
+            function onEpcsChanged() { pollfade.restart() }
+        }
+
+        // 11
+        NumberAnimation {
+            id: pollfade
+            target: pollingprocess
+            property: "opacity"
+            from: 1
+            to: 0
+            duration: 200
+        }
+
+        // 12: the polling panel
+        Rectangle {
+            id: pollingpanel
+            readonly property bool timed: approot.hasReader() && reader.timedpolling
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            color: "white"
+            height: 34
+            width: timed ? 350 : 130
+            border.width: 1
+            border.color: "grey"
+            visible: approot.hasReader() && reader.polling
+
+            RowLayout {
+                anchors.centerIn: parent
+                Item {
+                    Layout.preferredWidth: 120
+                    Layout.preferredHeight: 30
+                    visible: pollingpanel.timed
+                    RowLayout {
+                        anchors.centerIn: parent
+                        Item {
+                            Layout.preferredWidth: 20
+                            Layout.preferredHeight: 20
+                            ElementProgressCircle {
+                                anchors.centerIn: parent
+                                size: 20
+                                lineWidth: 5
+                                colorCircle: "blue"
+                                colorBackground: "#E6E6E6"
+                                showBackground: true
+                                arcBegin: 0
+                                arcEnd: pollingpanel.timed && reader.timedminutes > 0
+                                        ? Math.min(360, reader.timedremaining / (reader.timedminutes * 60) * 360) : 0
+                            }
+                        }
+                        Text {
+                            text: "Remaining: " + (pollingpanel.timed ? reader.timedremainformatted : "")
                         }
                     }
-                    Text {
-                        text: "Power: " + (pollingpanel.timed ? reader.timedcurrentpower : 0) + "%"
+                }
+                Item {
+                    Layout.preferredWidth: 110
+                    Layout.preferredHeight: 30
+                    visible: pollingpanel.timed
+                    RowLayout {
+                        anchors.centerIn: parent
+                        Item {
+                            Layout.preferredWidth: 20
+                            Layout.preferredHeight: 20
+                            ElementProgressCircle {
+                                anchors.centerIn: parent
+                                size: 20
+                                lineWidth: 5
+                                colorCircle: "green"
+                                colorBackground: "#E6E6E6"
+                                showBackground: true
+                                arcBegin: 0
+                                arcEnd: pollingpanel.timed ? Math.min(360, reader.timedcurrentpower / 100 * 360) : 0
+                            }
+                        }
+                        Text {
+                            text: "Power: " + (pollingpanel.timed ? reader.timedcurrentpower : 0) + "%"
+                        }
                     }
                 }
-            }
-            Item {
-                Layout.preferredWidth: 110
-                Layout.preferredHeight: 30
-                RowLayout {
-                    anchors.centerIn: parent
-                    Rectangle {
-                        id: pollingprocess
-                        Layout.preferredWidth: 20
-                        Layout.preferredHeight: 20
-                        radius: 10
-                        color: "green"
-                        opacity: 0
-                    }
-                    Text {
-                        text: "Scanning: " + (approot.hasReader() && reader.epcs ? reader.epcs.length : 0)
+                Item {
+                    Layout.preferredWidth: 110
+                    Layout.preferredHeight: 30
+                    RowLayout {
+                        anchors.centerIn: parent
+                        Rectangle {
+                            id: pollingprocess
+                            Layout.preferredWidth: 20
+                            Layout.preferredHeight: 20
+                            radius: 10
+                            color: "green"
+                            opacity: 0
+                        }
+                        Text {
+                            text: "Scanning: " + (approot.hasReader() && reader.epcs ? reader.epcs.length : 0)
+                        }
                     }
                 }
             }

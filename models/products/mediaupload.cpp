@@ -130,7 +130,10 @@ QString upload(QNetworkAccessManager *manager, const QString &address, const QSt
         delete file;
     }
 
-    QNetworkReply *reply = manager->post(QNetworkRequest(QUrl(target)), multipart);
+    QNetworkRequest request((QUrl(target)));
+    // A server that stops answering ends the wait as a failed upload.
+    request.setTransferTimeout(120000);
+    QNetworkReply *reply = manager->post(request, multipart);
     multipart->setParent(reply);
     if (progress)
         QObject::connect(reply, &QNetworkReply::uploadProgress, reply, [progress](qint64 sent, qint64 total) { progress(sent, total); });

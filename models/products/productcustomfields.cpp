@@ -24,8 +24,11 @@ void ProductCustomFieldModel::load(int productfield_id)
     query.prepare(QStringLiteral("SELECT * FROM productfields WHERE productfield_id=:productfield_id LIMIT 1"));
     query.bindValue(QStringLiteral(":productfield_id"), productfield_id);
     if (query.exec() && query.next()) {
-        m_productfield_id = query.value(QStringLiteral("productfield_id")).toInt();
-        emit productfield_idChanged(m_productfield_id);
+        const int id = query.value(QStringLiteral("productfield_id")).toInt();
+        if (m_productfield_id != id) {
+            m_productfield_id = id;
+            emit productfield_idChanged(id);
+        }
         setTitle(query.value(QStringLiteral("title")).toString());
         setType(query.value(QStringLiteral("type")).toString());
         return;

@@ -10,6 +10,7 @@
 
 #include <QDebug>
 #include <QNetworkAccessManager>
+#include <QQmlEngine>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -39,6 +40,8 @@ ProductModel::ProductModel(QQuickItem *parent)
 {
     m_customfields = new ProductCustomFieldsModel();
     m_prices = new ProductPricesModel();
+    QQmlEngine::setObjectOwnership(m_customfields, QQmlEngine::CppOwnership);
+    QQmlEngine::setObjectOwnership(m_prices, QQmlEngine::CppOwnership);
     m_uploader = ProductImageUploader::create(this);
     m_uploader->setSection(QStringLiteral("products"));
     connect(m_uploader, &ProductImageUploader::uploadProgress, this,

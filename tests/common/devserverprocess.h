@@ -47,7 +47,8 @@ public:
 
     // Starts the server with its store in <folder>/devserver-store (created
     // with the demo data when absent; reused when present). Waits until it
-    // listens. extraArgs go to the command line as they are.
+    // listens. extraArgs go to the command line as they are, e.g.
+    // {"--demo-products", "30"} for a quicker clean copy.
     bool start(const QString &folder, const QStringList &extraArgs = {});
     // Asks the server to shut down and waits; kills it if it does not go.
     void stop();

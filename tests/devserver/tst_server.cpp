@@ -177,6 +177,7 @@ private slots:
     void failureModes();
     void failureCountAndPathAreHonoured();
     void storeSurvivesRestart();
+    void demoProductsOption();
     void stopsOnTerminate();
 
 private:
@@ -631,6 +632,20 @@ void TestDevServer::emptyPageConfirmsTheRemainder()
     page.insert("syncdata", QJsonObject{{"brands", QJsonArray()}});
     const QJsonObject reply = post(QStringLiteral("syncapi/syncupload/%1").arg(sync_id), page);
     QCOMPARE(reply.value("rowsprocessed").toObject(), (QJsonObject{{"brands", 3}}));
+
+    // More rows than announced (rows changed during the upload): stored, but
+    // confirmed only up to the total so that the device's count ends there.
+    QJsonObject second = m;
+    second.insert("dbtotals", QJsonObject{{"brands", 1}});
+    const qint64 next = post("syncapi/syncupload", second).value("sync_id").toVariant().toLongLong();
+    const int before = m_srv.rowCount("brands");
+    QJsonObject crowded = m;
+    crowded.insert("syncdata", QJsonObject{{"brands", QJsonArray{
+        QJsonObject{{"brand_id", 9601}, {"title", "Shift A"}, {"created", nowText()}},
+        QJsonObject{{"brand_id", 9602}, {"title", "Shift B"}, {"created", nowText()}}}}});
+    QCOMPARE(post(QStringLiteral("syncapi/syncupload/%1").arg(next), crowded).value("rowsprocessed").toObject(),
+             (QJsonObject{{"brands", 1}}));
+    QCOMPARE(m_srv.rowCount("brands"), before + 2);
 }
 
 void TestDevServer::uploadPagesAreBounded()
@@ -756,6 +771,8 @@ void TestDevServer::stockCountSteps_data()
     QTest::newRow("finish verification") << "finishscan2" << "finishscan2" << 4 << 5;
     QTest::newRow("delete") << "delete" << "deletestockcount" << 4 << 0;
     QTest::newRow("update location") << "updatelocation" << "updatelocation" << 7 << 8;
+    QTest::newRow("first scan page") << "updatescan1" << "stockcount" << 2 << 2;
+    QTest::newRow("verification page") << "updatescan2" << "stockcount" << 4 << 4;
 }
 
 void TestDevServer::stockCountSteps()
@@ -845,9 +862,17 @@ void TestDevServer::discrepancyPagesAreConfirmedAndDeleted()
     const QJsonObject none = post(QStringLiteral("syncapi/stockcount/%1/updatediscrepancies").arg(id), empty);
     QCOMPARE(none.value("rowsprocessed").toObject(), QJsonObject());
     QVERIFY(!none.contains("todelete"));
+    // Asked again at once, empty: the device waits for products it has not
+    // got. The error ends its chain instead of a loop.
+    const QJsonObject loop = post(QStringLiteral("syncapi/stockcount/%1/updatediscrepancies").arg(id), empty);
+    QCOMPARE(loop.value("result").toString(), QString("error"));
     download(device, post("syncapi/getsync", m), m);
     QCOMPARE(device.scalar(QStringLiteral("SELECT COUNT(*) FROM stockinventorydiscrepancies WHERE "
                                           "stockinventory_id=%1 AND product_id=2").arg(id)).toInt(), 1);
+    // A later operation with nothing to send is answered normally.
+    QCOMPARE(post(QStringLiteral("syncapi/stockcount/%1/updatediscrepancies").arg(id), empty)
+                 .value("task").toString(),
+             QString("updatediscrepancies"));
 }
 
 void TestDevServer::updateLocationAppliesConfirmedStock()
@@ -1042,6 +1067,16 @@ void TestDevServer::storeSurvivesRestart()
 
     QVERIFY2(srv.start(dir.path()), qPrintable(srv.errorString()));
     QCOMPARE(srv.rowCount("brands"), brands + 1);
+}
+
+void TestDevServer::demoProductsOption()
+{
+    QTemporaryDir dir;
+    DevServerProcess srv;
+    QVERIFY2(srv.start(dir.path(), {"--demo-products", "20"}), qPrintable(srv.errorString()));
+    QCOMPARE(srv.rowCount("products"), 20);
+    QCOMPARE(srv.rowCount("productprices"), 20);
+    QCOMPARE(srv.rowCount("locations"), 3);
 }
 
 void TestDevServer::stopsOnTerminate()

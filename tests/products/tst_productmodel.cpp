@@ -9,6 +9,10 @@
 #include "models/products/productmodel.h"
 #include "models/products/productprices.h"
 
+#include "app/qmltypes.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QSignalSpy>
 #include <QSettings>
 
@@ -643,6 +647,25 @@ private slots:
         QCOMPARE(p.getTemplate(), QStringLiteral("built:{\"zones\":[]}:0:1:1"));
         QCOMPARE(calledWith, 1);
         ProductModel::setTemplateQmlBuilder({});
+    }
+
+    void usableFromQml()
+    {
+        registerModelQmlTypes();
+        QQmlEngine engine;
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick 2.0\nimport com.merovant.ravel 1.0\n"
+                          "ProductModel { product_id: 1\n"
+                          "  property string red: customfields.getField(1).value\n"
+                          "  property string retail: prices.getPricegroup(1).formattedamount\n"
+                          "  property int fields: customfields.count }",
+                          QUrl());
+        QScopedPointer<QObject> object(component.create());
+        QVERIFY2(object, qPrintable(component.errorString()));
+        QCOMPARE(object->property("sku").toString(), QStringLiteral("AB-1"));
+        QCOMPARE(object->property("red").toString(), QStringLiteral("Red"));
+        QCOMPARE(object->property("retail").toString(), RavelHelper::formatCurrency(19.99, "EUR").toString());
+        QCOMPARE(object->property("fields").toInt(), 3);
     }
 
     void skuAvailable()

@@ -3,6 +3,7 @@
 
 #include "app/ravelhelper.h"
 #include "common/testenv.h"
+#include "stock/stockfixture.h"
 #include "models/stock/locationhistorymodel.h"
 #include "models/stock/locationsstockmodel.h"
 
@@ -48,8 +49,7 @@ class TestLocationHistory : public QObject
 private slots:
     void init()
     {
-        QVERIFY(TestEnv::createDatabase());
-        QVERIFY(TestEnv::execScript(QString(), kFixture));
+        QVERIFY(StockFixture::fresh(kFixture));
     }
 
     void historyRows()

@@ -4,6 +4,7 @@
 
 #include "app/appsettings.h"
 #include "common/testenv.h"
+#include "stock/stockfixture.h"
 #include "models/stock/locationsquantitiestablemodel.h"
 
 #include <QSettings>
@@ -90,8 +91,7 @@ private slots:
     }
     void init()
     {
-        QVERIFY(TestEnv::createDatabase());
-        QVERIFY(TestEnv::execScript(QString(), kFixture));
+        QVERIFY(StockFixture::fresh(kFixture));
         setUsers(7, 7);
     }
 

@@ -2,6 +2,7 @@
 
 #include "app/appsettings.h"
 #include "common/testenv.h"
+#include "stock/stockfixture.h"
 #include "models/stock/manualproducts.h"
 #include "models/stock/productquantitiesmodel.h"
 
@@ -51,8 +52,7 @@ private slots:
     void cleanupTestCase() { delete m_app; }
     void init()
     {
-        QVERIFY(TestEnv::createDatabase());
-        QVERIFY(TestEnv::execScript(QString(), kFixture));
+        QVERIFY(StockFixture::fresh(kFixture));
         m_app->setUser_id(7);
     }
 

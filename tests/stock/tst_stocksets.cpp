@@ -3,6 +3,7 @@
 
 #include "app/ravelhelper.h"
 #include "common/testenv.h"
+#include "stock/stockfixture.h"
 
 #include <QSettings>
 #include <QSqlError>
@@ -82,8 +83,7 @@ class TestStockSets : public QObject
 private slots:
     void init()
     {
-        QVERIFY(TestEnv::createDatabase());
-        QVERIFY(TestEnv::execScript(QString(), kFixture));
+        QVERIFY(StockFixture::fresh(kFixture));
         setUser(7);
     }
 

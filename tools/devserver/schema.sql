@@ -699,6 +699,9 @@ CREATE TABLE securityphotos (
 
 -- Lookup indexes
 
+CREATE INDEX idx_products_gtin ON products (gtin);
+CREATE INDEX idx_products_sku ON products (sku);
+CREATE INDEX idx_products_title ON products (title);
 CREATE INDEX idx_transponders_epc ON transponders (epc);
 CREATE INDEX idx_productinstances_transponder ON productinstances (transponder_id);
 CREATE INDEX idx_productinstances_product ON productinstances (product_id);

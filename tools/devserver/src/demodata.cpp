@@ -82,7 +82,7 @@ QString permissionsText(const QJsonObject &object)
 
 } // namespace
 
-bool createDemoData(Store &store, QString *error)
+bool createDemoData(Store &store, int products, QString *error)
 {
     Writer w(store, error);
     Lcg rng(20211206);
@@ -182,9 +182,8 @@ bool createDemoData(Store &store, QString *error)
     w.insert("stockcustomreasons", {{"title", "Price match"}, {"type", "MARKDOWN"}});
     w.insert("stockcustomreasons", {{"title", "Premium finish"}, {"type", "MARKUP"}});
 
-    constexpr int kProducts = 300;
     int tagSerial = 0;
-    for (int p = 1; p <= kProducts && !w.failed(); ++p) {
+    for (int p = 1; p <= products && !w.failed(); ++p) {
         const int b = rng.range(0, brandIds.size() - 1);
         const QString colour = colours[rng.range(0, colours.size() - 1)];
         const double price = rng.range(1500, 19999) / 100.0;

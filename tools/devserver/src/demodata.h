@@ -16,6 +16,6 @@ constexpr const char *kDemoOAuthClientId = "7b1e03f5a92c48d06e3f1a8b5c09d274";
 constexpr const char *kDemoOAuthClientSecret = "3fa81c07d6e2b5940c7e19a2f6d38b05";
 
 // Runs inside the caller's transaction.
-bool createDemoData(Store &store, QString *error);
+bool createDemoData(Store &store, int products, QString *error);
 
 } // namespace devserver

@@ -1,7 +1,8 @@
 // ravel-devserver: a local stand-in for the Ravel server.
 //
 //   ravel-devserver [--port N] [--store DIR] [--schema FILE] [--quiet]
-//                   [--iterations N] [--fail mode[:path[:count[:delay_ms]]]]...
+//                   [--iterations N] [--demo-products N]
+//                   [--fail mode[:path[:count[:delay_ms]]]]...
 //
 // Binds 127.0.0.1 only. Prints "listening on <port>" when ready.
 
@@ -33,7 +34,8 @@ void usage()
 {
     std::fprintf(stderr,
                  "usage: ravel-devserver [--port N] [--store DIR] [--schema FILE] [--quiet]\n"
-                 "                       [--iterations N] [--fail mode[:path[:count[:delay_ms]]]]...\n"
+                 "                       [--iterations N] [--demo-products N]\n"
+                 "                       [--fail mode[:path[:count[:delay_ms]]]]...\n"
                  "modes: refuse_login error malformed_json truncated_gzip drop_connection slow blank\n");
 }
 
@@ -64,6 +66,8 @@ int main(int argc, char *argv[])
             options.quiet = true;
         } else if (!std::strcmp(arg, "--iterations")) {
             options.passwordIterations = std::max(1, std::atoi(value()));
+        } else if (!std::strcmp(arg, "--demo-products")) {
+            options.demoProducts = std::max(0, std::atoi(value()));
         } else if (!std::strcmp(arg, "--fail")) {
             devserver::FailureRule rule;
             QString error;

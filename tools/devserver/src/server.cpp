@@ -53,7 +53,7 @@ DevServer::~DevServer() = default;
 bool DevServer::open(const ServerOptions &options, QString *error)
 {
     m_options = options;
-    if (!m_store.open(options.storeDir, options.schemaFile, options.passwordIterations, error))
+    if (!m_store.open(options.storeDir, options.schemaFile, options.passwordIterations, options.demoProducts, error))
         return false;
     m_sync = std::make_unique<SyncApi>(m_store);
     m_messages = std::make_unique<MessageApi>(m_store, *m_sync);

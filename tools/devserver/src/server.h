@@ -33,6 +33,7 @@ struct ServerOptions
     QString schemaFile;
     bool quiet = false;
     int passwordIterations = 10000;
+    int demoProducts = 300;
     std::vector<FailureRule> failures;
 };
 

@@ -260,9 +260,11 @@ Store::~Store()
         sqlite3_close(m_db);
 }
 
-bool Store::open(const QString &dir, const QString &schemaFile, int passwordIterations, QString *error)
+bool Store::open(const QString &dir, const QString &schemaFile, int passwordIterations, int demoProducts,
+                 QString *error)
 {
     m_iterations = passwordIterations;
+    m_demoProducts = demoProducts;
     QFile schema(schemaFile);
     if (!schema.open(QIODevice::ReadOnly)) {
         *error = QStringLiteral("cannot read schema file %1").arg(schemaFile);
@@ -315,7 +317,7 @@ bool Store::createStore(QString *error)
         *error = lastError();
         return false;
     }
-    if (!createDemoData(*this, error)) {
+    if (!createDemoData(*this, m_demoProducts, error)) {
         rollback();
         return false;
     }

@@ -64,7 +64,8 @@ public:
 
     // Opens <dir>/devserver.db; creates it from the schema and the demo data
     // when it does not exist yet.
-    bool open(const QString &dir, const QString &schemaFile, int passwordIterations, QString *error);
+    bool open(const QString &dir, const QString &schemaFile, int passwordIterations, int demoProducts,
+              QString *error);
 
     sqlite3 *db() const { return m_db; }
     bool exec(const QString &sql, QString *error = nullptr);
@@ -107,6 +108,7 @@ private:
     QString m_schemaText;
     QByteArray m_schemaFile;
     int m_iterations = 10000;
+    int m_demoProducts = 300;
 };
 
 } // namespace devserver

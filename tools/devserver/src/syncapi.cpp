@@ -213,6 +213,8 @@ QJsonObject SyncApi::handle(const QString &path, const QJsonObject &message, boo
     qint64 user_id = 0;
     if (!authenticate(message, &user_id))
         return error("Incorrect username or password");
+    // Only the request right after an empty discrepancy page sees it.
+    m_previousEmptyPage = m_lastEmptyPage.take(user_id);
     if (op == "login")
         return login(message, user_id);
 
@@ -508,11 +510,14 @@ QJsonObject SyncApi::uploadPage(qint64 sync_id, const QJsonObject &message, qint
     for (const QString &table : qAsConst(tables)) {
         const QJsonArray rows = data.value(table).toArray();
         int taken = applyRows(sync_id, table, rows, user_id);
-        if (rows.isEmpty()) {
-            // The device found no more rows: confirm what is left of its total.
-            Statement left(m_store.db(), "SELECT total - processed FROM srv_uploadtables WHERE sync_id=? AND tbl=?");
-            left.bind(1, sync_id).bind(2, table);
-            taken = left.next() ? static_cast<int>(qMax<qint64>(0, left.toInt(0))) : 0;
+        // Confirmations never pass the total the device announced, so its
+        // count ends exactly there even when rows shifted during the upload;
+        // an empty page means it found no more: what is left is confirmed.
+        Statement left(m_store.db(), "SELECT total - processed FROM srv_uploadtables WHERE sync_id=? AND tbl=?");
+        left.bind(1, sync_id).bind(2, table);
+        if (left.next()) {
+            const int remaining = static_cast<int>(qMax<qint64>(0, left.toInt(0)));
+            taken = rows.isEmpty() ? remaining : qMin(taken, remaining);
         }
         Statement add(m_store.db(), "UPDATE srv_uploadtables SET processed=processed+? WHERE sync_id=? AND tbl=?");
         add.bind(1, taken).bind(2, sync_id).bind(3, table).exec();
@@ -775,8 +780,12 @@ QJsonObject SyncApi::stockCount(const QStringList &parts, const QJsonObject &mes
         return updateDiscrepancies(id, message, user_id, device_id);
     if (step == "email")
         return email(QStringLiteral("Stock count %1").arg(id), message, user_id, device_id);
-    // Steps whose work the device does itself: acknowledged only.
-    return success(step.isEmpty() ? QStringLiteral("stockcount") : step, user_id, device_id);
+    // Steps whose work the device does itself: acknowledged only. The scan
+    // pages get a task that asks for nothing more: answering them with their
+    // own name would make a device with pending rows ask again forever.
+    if (step == "mergescans" || step == "generatediscrepancies")
+        return success(step, user_id, device_id);
+    return success(QStringLiteral("stockcount"), user_id, device_id);
 }
 
 QJsonObject SyncApi::updateDiscrepancies(qint64 stockinventory_id, const QJsonObject &message, qint64 user_id,
@@ -784,6 +793,14 @@ QJsonObject SyncApi::updateDiscrepancies(qint64 stockinventory_id, const QJsonOb
 {
     const QString now = Store::now();
     const QJsonArray entries = message.value("discrepancies").toArray();
+    // A device always sends its first products; an empty page straight after
+    // an empty page of the same check means it waits for products it does
+    // not have and would ask forever: end its chain.
+    if (entries.isEmpty()) {
+        if (m_previousEmptyPage == stockinventory_id)
+            return error(QStringLiteral("No discrepancies left to send for stock count %1").arg(stockinventory_id));
+        m_lastEmptyPage.insert(user_id, stockinventory_id);
+    }
     QJsonArray deleted;
     for (const QJsonValue &entry : entries) {
         const QJsonObject product = entry.toObject();

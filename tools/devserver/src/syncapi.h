@@ -67,6 +67,8 @@ private:
 
     Store &m_store;
     QHash<QString, QString> m_keyOwners; // key column name -> table
+    QHash<qint64, qint64> m_lastEmptyPage; // user -> stock count of an empty discrepancy page just answered
+    qint64 m_previousEmptyPage = 0;
 };
 
 // Text helpers shared by the handlers.

@@ -1,0 +1,146 @@
+#pragma once
+// The desktop main window loaded as start-up loads it, against the real
+// application-wide objects, with helpers to reach its pages.
+
+#include "app/appsettings.h"
+#include "app/qmltypes.h"
+#include "app/startup.h"
+
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQmlProperty>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QtTest/QtTest>
+
+class ShellFixture
+{
+public:
+    // Creates the engine and the application-wide objects once.
+    void setUp()
+    {
+        if (m_engine)
+            return;
+        QQuickStyle::setStyle(QStringLiteral(":/UI/controlstyle"));
+        m_engine = new QQmlApplicationEngine;
+        Startup::addImportPaths(m_engine);
+        Startup::loadFonts();
+        m_objects = Startup::createAppObjects(m_engine);
+        Startup::registerTypes();
+        registerQmlTypes();
+        registerReaderQmlTypes();
+        registerModelQmlTypes();
+    }
+
+    AppSettings *settings() const { return m_objects.appsettings; }
+    QQmlApplicationEngine *engine() const { return m_engine; }
+
+    // Loads a fresh main window; the previous one is destroyed.
+    QQuickWindow *loadMain()
+    {
+        closeMain();
+        QQmlComponent component(m_engine, QUrl(QStringLiteral("qrc:/UI/desktop/main.qml")));
+        QObject *object = component.create();
+        if (!object) {
+            qWarning() << component.errorString();
+            return nullptr;
+        }
+        m_window = qobject_cast<QQuickWindow *>(object);
+        QCoreApplication::processEvents();
+        return m_window;
+    }
+
+    void closeMain()
+    {
+        delete m_window;
+        m_window = nullptr;
+        QCoreApplication::processEvents();
+    }
+
+    QQuickWindow *window() const { return m_window; }
+
+    QObject *named(const QString &objectName) const
+    {
+        return m_window ? m_window->findChild<QObject *>(objectName) : nullptr;
+    }
+
+    QQuickItem *stack() const { return qobject_cast<QQuickItem *>(named(QStringLiteral("stackView"))); }
+    int depth() const { return QQmlProperty::read(stack(), QStringLiteral("depth")).toInt(); }
+    QQuickItem *current() const
+    {
+        return qvariant_cast<QQuickItem *>(QQmlProperty::read(stack(), QStringLiteral("currentItem")));
+    }
+    QString currentName() const { return current() ? current()->objectName() : QString(); }
+
+    // The page at a depth of the stack (0 the first).
+    QString nameAt(int index) const
+    {
+        QVariant item;
+        QMetaObject::invokeMethod(stack(), "get", Q_RETURN_ARG(QVariant, item), Q_ARG(QVariant, index),
+                                  Q_ARG(QVariant, true));
+        QObject *o = qvariant_cast<QObject *>(item);
+        return o ? o->objectName() : QString();
+    }
+
+    void push(const QUrl &url, const QString &objectName)
+    {
+        QVariant result;
+        const QVariantMap description{{"item", url}, {"properties", QVariantMap{{"objectName", objectName}}},
+                                      {"immediate", true}};
+        QMetaObject::invokeMethod(stack(), "push", Q_RETURN_ARG(QVariant, result),
+                                  Q_ARG(QVariant, QVariant(description)));
+        QCoreApplication::processEvents();
+    }
+
+    QVariant call(QObject *target, const char *function, const QVariant &arg = QVariant())
+    {
+        // an invalid argument arrives as undefined
+        QVariant result;
+        if (!QMetaObject::invokeMethod(target, function, Q_RETURN_ARG(QVariant, result), Q_ARG(QVariant, arg)))
+            QMetaObject::invokeMethod(target, function, Q_RETURN_ARG(QVariant, result));
+        QCoreApplication::processEvents();
+        return result;
+    }
+
+    // Finds an object by name inside the current page (also the items
+    // that repeaters and loaders made).
+    QObject *inPage(const QString &objectName) const
+    {
+        return find(current(), objectName);
+    }
+
+    static QObject *find(QQuickItem *root, const QString &objectName)
+    {
+        if (!root)
+            return nullptr;
+        if (QObject *o = root->findChild<QObject *>(objectName))
+            return o;
+        const auto children = root->childItems();
+        for (QQuickItem *child : children) {
+            if (child->objectName() == objectName)
+                return child;
+            if (QObject *o = find(child, objectName))
+                return o;
+        }
+        return nullptr;
+    }
+
+    QString loadingMessage() const
+    {
+        return QQmlProperty::read(named(QStringLiteral("loading")), QStringLiteral("message")).toString();
+    }
+
+    // Clicks a Controls 1 button or emits a tile's tap.
+    static void click(QObject *button, const char *signal = "clicked")
+    {
+        QVERIFY2(button, "no such control");
+        QMetaObject::invokeMethod(button, signal);
+        QCoreApplication::processEvents();
+    }
+
+private:
+    QQmlApplicationEngine *m_engine = nullptr;
+    Startup::AppObjects m_objects;
+    QQuickWindow *m_window = nullptr;
+};

@@ -1,0 +1,212 @@
+// The home screen's tiles for a user with every right and for a
+// restricted one (rights in the settings store), and what a tap does.
+
+#include "common/testenv.h"
+#include "shellfixture.h"
+
+#include <QApplication>
+#include <QSettings>
+
+class QQuickMouseEvent;
+
+namespace {
+const char *const kSections[] = {"products", "goodsin", "goodsout", "tags", "locations", "planograms",
+                                 "stockchecks", "reports", "templates", "campaigns", "displaymode"};
+}
+
+class TestHomeScreen : public QObject
+{
+    Q_OBJECT
+
+    ShellFixture f;
+
+    static void setRights(const QString &all, const QMap<QString, QString> &except = {})
+    {
+        QSettings settings("Merovant", "Ravel");
+        for (const char *section : kSections) {
+            const QString name = QString::fromLatin1(section);
+            settings.setValue("permissions/" + name, except.value(name, all));
+        }
+        settings.sync();
+    }
+
+    QObject *tile(int number) { return f.inPage(QString("tile%1").arg(number)); }
+    bool grey(int number) { return tile(number)->property("disabled").toBool(); }
+
+    void openHome()
+    {
+        QVERIFY(f.loadMain());
+        emit f.settings()->showHome();
+        QCOMPARE(f.currentName(), QString("PageHomeScreen"));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(TestEnv::createDatabase());
+        f.setUp();
+    }
+
+    void init()
+    {
+        f.settings()->setPosection(QString());
+        f.settings()->setSalesmode("Detagging");
+    }
+
+    void cleanup() { f.closeMain(); }
+
+    void tileColours_data()
+    {
+        QTest::addColumn<QString>("all");
+        QTest::addColumn<QVariantMap>("except");
+        QTest::addColumn<QList<int>>("greyTiles");
+        QTest::newRow("every right") << "write" << QVariantMap() << QList<int>{};
+        QTest::newRow("no right") << "" << QVariantMap() << QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+        // read everywhere: the two tiles that need "write" for their colour are grey
+        QTest::newRow("read only") << "read" << QVariantMap() << QList<int>{4, 8};
+        QTest::newRow("restricted") << "read"
+                                    << QVariantMap{{"locations", "restrictedread"}, {"displaymode", ""}}
+                                    << QList<int>{4, 5, 8, 11};
+    }
+
+    void tileColours()
+    {
+        QFETCH(QString, all);
+        QFETCH(QVariantMap, except);
+        QFETCH(QList<int>, greyTiles);
+        QMap<QString, QString> map;
+        for (auto it = except.cbegin(); it != except.cend(); ++it)
+            map.insert(it.key(), it.value().toString());
+        setRights(all, map);
+        openHome();
+        for (int n = 1; n <= 12; ++n)
+            QVERIFY2(grey(n) == greyTiles.contains(n), qPrintable(QString("tile %1").arg(n)));
+        QVERIFY(!grey(12));
+
+        // a pending request greys every feature tile
+        f.settings()->setPosection("permissions/reports");
+        for (int n = 1; n <= 11; ++n)
+            QVERIFY(grey(n));
+        QVERIFY(!grey(12));
+    }
+
+    void tapOpensOrAsks_data()
+    {
+        QTest::addColumn<QString>("right");
+        QTest::addColumn<int>("tileNumber");
+        QTest::addColumn<QString>("opened");
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("level");
+        QTest::newRow("products, read") << "read" << 1 << "PageTaggingHome" << "" << "";
+        QTest::newRow("reports, read opens") << "read" << 8 << "PageReportLoader" << "" << "";
+        QTest::newRow("reports, none asks write") << "" << 8 << "" << "permissions/reports" << "write";
+        QTest::newRow("display mode, read asks write") << "read" << 11 << "" << "permissions/displaymode" << "write";
+        QTest::newRow("display mode, write") << "write" << 11 << "PageDisplayModeSettings" << "" << "";
+        QTest::newRow("detagging, write") << "write" << 4 << "FormOrder" << "" << "";
+        QTest::newRow("detagging, read asks") << "read" << 4 << "" << "permissions/tags" << "write";
+        QTest::newRow("stock check, none") << "" << 7 << "" << "permissions/stockchecks" << "read";
+    }
+
+    void tapOpensOrAsks()
+    {
+        QFETCH(QString, right);
+        QFETCH(int, tileNumber);
+        QFETCH(QString, opened);
+        QFETCH(QString, section);
+        QFETCH(QString, level);
+        setRights(right);
+        openHome();
+        f.click(tile(tileNumber), "tap");
+        QObject *prompt = f.named("nopermissionmsg");
+        if (opened.isEmpty()) {
+            QCOMPARE(f.depth(), 1);
+            QVERIFY(prompt->property("visible").toBool());
+            QCOMPARE(f.settings()->posection(), section);
+            QCOMPARE(f.settings()->polevel(), level);
+        } else {
+            QCOMPARE(f.depth(), 2);
+            QCOMPARE(f.currentName(), opened);
+            QVERIFY(!prompt->property("visible").toBool());
+            QCOMPARE(f.settings()->posection(), QString());
+        }
+        prompt->setProperty("visible", false);
+    }
+
+    void salesModeChoosesTheFourthTile()
+    {
+        setRights("write");
+        f.settings()->setSalesmode("Sales");
+        openHome();
+        QCOMPARE(tile(4)->property("title").toString(), QString("Sales & Returns"));
+        f.click(tile(4), "tap");
+        QCOMPARE(f.currentName(), QString("PageOrdersHome"));
+        f.settings()->setSalesmode("Detagging");
+        f.call(f.stack(), "cleanPop");
+        QCOMPARE(tile(4)->property("title").toString(), QString("Detagging"));
+    }
+
+    void pendingRequestRetargetsThePrompt()
+    {
+        setRights("write");
+        openHome();
+        f.settings()->setPosection("permissions/reports");
+        f.settings()->setPolevel("write");
+        f.click(tile(1), "tap");
+        QCOMPARE(f.depth(), 1);
+        QCOMPARE(f.settings()->posection(), QString("permissions/products"));
+        QCOMPARE(f.settings()->polevel(), QString("read"));
+    }
+
+    void syncTileShowsTheOverlay()
+    {
+        setRights("");
+        f.settings()->setRavelurl("http://127.0.0.1:1/");
+        f.settings()->setMultipartsync(false);
+        openHome();
+        f.click(tile(12), "tap");
+        QVERIFY(!f.loadingMessage().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!f.settings()->isWaiting() && !f.settings()->isSyncing(), 30000);
+    }
+
+    void tileIgnoresASecondTapWithinASecond()
+    {
+        setRights("write");
+        openHome();
+        QObject *area = nullptr;
+        for (QObject *child : tile(1)->children())
+            if (QString(child->metaObject()->className()).contains("MouseArea"))
+                area = child;
+        QVERIFY(area);
+        QMetaObject::invokeMethod(area, "clicked", Q_ARG(QQuickMouseEvent *, nullptr));
+        QCoreApplication::processEvents();
+        QCOMPARE(f.depth(), 2);
+        QVERIFY(!area->property("enabled").toBool());
+        f.call(f.stack(), "cleanPop");
+        QMetaObject::invokeMethod(area, "clicked", Q_ARG(QQuickMouseEvent *, nullptr));
+        QCoreApplication::processEvents();
+        QCOMPARE(f.depth(), 1);
+    }
+
+    void layoutAt1280x720()
+    {
+        setRights("write");
+        openHome();
+        QQuickItem *page = f.current();
+        QCOMPARE(page->width(), f.stack()->width());
+        QQuickItem *grid = page->findChild<QQuickItem *>("menugrid");
+        QVERIFY(grid);
+        const qreal w = page->width();
+        const qreal m = qMin(w / 1280 * 20, 20.0);
+        const qreal column = w > page->height() ? 0.33 * w : w;
+        const qreal tileWidth = (column - (m * 3 + 2 * m)) / 3;
+        QCOMPARE(qobject_cast<QQuickItem *>(tile(1))->width(), tileWidth);
+        QCOMPARE(qobject_cast<QQuickItem *>(tile(1))->height(), tileWidth);
+        // the whole grid and the location box stay inside the page
+        const QRectF g = grid->mapRectToItem(page, QRectF(0, 0, grid->width(), grid->height()));
+        QVERIFY(g.left() >= 0 && g.right() <= page->width());
+        QVERIFY(g.bottom() + 20 + 50 <= page->height());
+    }
+};
+
+RAVEL_TEST_MAIN(TestHomeScreen)
+#include "tst_homescreen.moc"

@@ -1,0 +1,192 @@
+// The log-in page, first-time setup and home screen against the local
+// Ravel server, driven through the pages' own fields and buttons; saves
+// screenshots of the pages under the test's temporary folder.
+
+#include "common/devserverprocess.h"
+#include "common/testenv.h"
+#include "shellfixture.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QSettings>
+#include <QSqlDatabase>
+#include <QTemporaryDir>
+
+class TestLoginPage : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    DevServerProcess m_server;
+    ShellFixture f;
+    QString m_shots;
+
+    void shoot(QQuickWindow *window, const QString &name)
+    {
+        QVERIFY(window);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        const QImage image = window->grabWindow();
+        QVERIFY(!image.isNull());
+        const QString path = m_shots + "/" + name + ".png";
+        QVERIFY(image.save(path));
+        qInfo().noquote() << "screenshot" << path;
+    }
+
+    // Types into the page's fields and presses "Log In"; waits for the
+    // page that the exchange ends on.
+    QString logIn(const QString &user, const QString &password)
+    {
+        f.inPage("username")->setProperty("text", user);
+        f.inPage("password")->setProperty("text", password);
+        f.click(f.inPage("loginbutton"));
+        if (f.loadingMessage().isEmpty())
+            return "no overlay";
+        if (!QTest::qWaitFor([&] { return f.loadingMessage().isEmpty() && !f.settings()->isWaiting()
+                                          && !f.settings()->isSyncing(); }, 90000))
+            return "timeout";
+        return f.currentName();
+    }
+
+    void freshDevice(bool multipart)
+    {
+        QSqlDatabase::database(QSqlDatabase::defaultConnection, false).close();
+        QVERIFY(TestEnv::createDatabase());
+        QSettings st("Merovant", "Ravel");
+        st.remove("permissions");
+        st.remove("location_id");
+        st.setValue("device_id", 0);
+        st.sync();
+        f.settings()->setDevice_id(0);
+        f.settings()->setLocation_id(0);
+        f.settings()->setRavelurl(m_server.baseUrl());
+        f.settings()->setMultipartsync(multipart);
+        f.settings()->setErrormsg(QString());
+        QVERIFY(f.loadMain());
+        QCOMPARE(f.currentName(), QString("PageLoginScreen"));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (!DevServerProcess::available())
+            QSKIP("the local Ravel server is not built");
+        QVERIFY2(m_server.start(m_dir.path()), qPrintable(m_server.errorString()));
+        m_shots = TestEnv::root() + "/screenshots";
+        QDir().mkpath(m_shots);
+        QVERIFY(TestEnv::createDatabase());
+        f.setUp();
+    }
+
+    void cleanup()
+    {
+        if (f.settings()->loggedIn())
+            f.settings()->logout();
+        f.closeMain();
+    }
+
+    void wrongPasswordShowsTheError()
+    {
+        freshDevice(false);
+        QCOMPARE(logIn("demo", "wrong"), QString("PageLoginScreen"));
+        QVERIFY(!f.settings()->loggedIn());
+        QObject *error = f.inPage("error");
+        QVERIFY(error);
+        QVERIFY(!error->property("text").toString().isEmpty());
+        // what was typed is still there on the new page
+        QCOMPARE(f.inPage("username")->property("text").toString(), QString("demo"));
+        shoot(f.window(), "login-error");
+    }
+
+    void demoSetsUpTheDeviceAndGoesHome_data()
+    {
+        QTest::addColumn<bool>("multipart");
+        QTest::newRow("single messages") << false;
+        QTest::newRow("sync controller") << true;
+    }
+
+    void demoSetsUpTheDeviceAndGoesHome()
+    {
+        QFETCH(bool, multipart);
+        freshDevice(multipart);
+        if (!multipart)
+            shoot(f.window(), "login");
+        QCOMPARE(logIn("demo", "demo"), QString("FirstTimeSetup"));
+        QVERIFY(f.settings()->loggedIn());
+
+        // the location list comes from the new local database; nothing is chosen yet
+        QObject *combo = f.inPage("locationcombo");
+        QVERIFY(combo);
+        qInfo() << "location after login" << f.settings()->location_id();
+        QCOMPARE(f.settings()->location_id(), 0);
+        QCOMPARE(combo->property("currentIndex").toInt(), -1);
+        QVERIFY(combo->property("count").toInt() >= 3);
+        if (!multipart)
+            shoot(f.window(), "firsttimesetup");
+        QMetaObject::invokeMethod(combo, "activated", Q_ARG(int, 0));
+        QVERIFY(f.settings()->location_id() > 0);
+        f.inPage("devicename")->setProperty("text", "Till 1");
+        QCOMPARE(f.settings()->device_title(), QString("Till 1"));
+
+        f.click(f.inPage("savebutton"));
+        QVERIFY(QTest::qWaitFor([&] { return f.currentName() == "PageHomeScreen" && f.loadingMessage().isEmpty()
+                                             && !f.settings()->isWaiting() && !f.settings()->isSyncing(); },
+                                90000));
+        QCOMPARE(f.depth(), 1);
+        for (int n = 1; n <= 12; ++n)
+            QVERIFY(!f.inPage(QString("tile%1").arg(n))->property("disabled").toBool());
+        QVERIFY(f.inPage("currentlocation")->property("text").toString().contains("<b>"));
+        QVERIFY(!f.inPage("currentlocation")->property("text").toString().contains("<b></b>"));
+        if (!multipart) {
+            shoot(f.window(), "home");
+            QQuickWindow *settings = qobject_cast<QQuickWindow *>(f.named("settingswindow"));
+            QVERIFY(settings);
+            settings->show();
+            shoot(settings, "settings");
+            QObject *tabs = settings->findChild<QObject *>("settingstabs");
+            QVERIFY(tabs);
+            tabs->setProperty("currentIndex", 2);
+            shoot(settings, "settings-3rdparty");
+            tabs->setProperty("currentIndex", 1);
+            shoot(settings, "settings-readers");
+            settings->close();
+
+            f.settings()->setPosection("permissions/reports");
+            f.named("nopermissionmsg")->setProperty("visible", true);
+            shoot(f.window(), "permission");
+            f.click(f.named("closepopup"));
+        }
+    }
+
+    // The device's own location is missing from the list: opening "Change
+    // Location" must not move it anywhere.
+    void changeLocationDoesNotMoveByItself()
+    {
+        freshDevice(false);
+        QCOMPARE(logIn("demo", "demo"), QString("FirstTimeSetup"));
+        f.settings()->setLocation_id(987654);
+        f.push(QUrl("qrc:/UI/desktop/PageChangeLocation.qml"), "PageChangeLocation");
+        QObject *combo = f.inPage("locationcombo");
+        QVERIFY(combo);
+        QCOMPARE(combo->property("currentIndex").toInt(), -1);
+        QCOMPARE(f.settings()->location_id(), 987654);
+        f.click(f.inPage("backbutton"));
+        QCOMPARE(f.settings()->location_id(), 987654);
+    }
+
+    void restrictedClerkCannotMoveTheDevice()
+    {
+        freshDevice(false);
+        const QString page = logIn("clerk", "clerk");
+        QCOMPARE(page, QString("FirstTimeSetup"));
+        QVERIFY(f.inPage("norights")->property("visible").toBool());
+        QVERIFY(!f.inPage("savebutton")->property("enabled").toBool());
+        QVERIFY(!f.inPage("locationcombo")->property("enabled").toBool());
+        shoot(f.window(), "firsttimesetup-clerk");
+    }
+};
+
+RAVEL_TEST_MAIN(TestLoginPage)
+#include "tst_loginpage.moc"

@@ -1,0 +1,253 @@
+// The main window's page stack and its log-in navigation, driven through
+// the signals of the real settings object.
+
+#include "common/testenv.h"
+#include "shellfixture.h"
+
+#include <QApplication>
+#include <QSignalSpy>
+
+class TestNavigation : public QObject
+{
+    Q_OBJECT
+
+    ShellFixture f;
+
+    QUrl counting() const { return QUrl::fromLocalFile(QFINDTESTDATA("data/CountingPage.qml")); }
+    int refreshes(QObject *page) const { return QQmlProperty::read(page, "refreshes").toInt(); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(TestEnv::createDatabase());
+        f.setUp();
+    }
+
+    void init()
+    {
+        f.settings()->setLoggedIn(false);
+        f.settings()->setPosection(QString());
+        f.settings()->setStartindisplaymode(false);
+        f.settings()->setStartedindisplaymode(false);
+        QVERIFY(f.loadMain());
+    }
+
+    void cleanup() { f.closeMain(); }
+
+    void startsOnTheLoginPage()
+    {
+        QCOMPARE(f.depth(), 1);
+        QCOMPARE(f.currentName(), QString("PageLoginScreen"));
+        QCOMPARE(f.loadingMessage(), QString());
+    }
+
+    void showHomeReplacesLoginAndSetup_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::newRow("login") << "login";
+        QTest::newRow("setup") << "setup";
+    }
+
+    void showHomeReplacesLoginAndSetup()
+    {
+        QFETCH(QString, before);
+        if (before == "setup") {
+            emit f.settings()->showDeviceSetup();
+            QCOMPARE(f.currentName(), QString("FirstTimeSetup"));
+        }
+        f.named("loading")->setProperty("message", "Attempting Login & Update");
+        emit f.settings()->showHome();
+        QCOMPARE(f.depth(), 1);
+        QCOMPARE(f.currentName(), QString("PageHomeScreen"));
+        QCOMPARE(f.loadingMessage(), QString());
+    }
+
+    void showHomeOnAFeaturePageOnlyRefreshesIt()
+    {
+        emit f.settings()->showHome();
+        f.push(counting(), "Feature");
+        QCOMPARE(f.depth(), 2);
+        QObject *page = f.current();
+        emit f.settings()->showHome();
+        QCOMPARE(f.depth(), 2);
+        QCOMPARE(f.current(), page);
+        QCOMPARE(refreshes(page), 1);
+    }
+
+    void cleanPopRefreshesThePageBelow()
+    {
+        emit f.settings()->showHome();
+        f.push(counting(), "Below");
+        QObject *below = f.current();
+        f.push(counting(), "Top");
+        QCOMPARE(f.depth(), 3);
+        f.call(f.stack(), "cleanPop");
+        QCOMPARE(f.depth(), 2);
+        QCOMPARE(f.current(), below);
+        QCOMPARE(refreshes(below), 1);
+
+        // the first page is never popped
+        f.call(f.stack(), "cleanPop");
+        f.call(f.stack(), "cleanPop");
+        QCOMPARE(f.depth(), 1);
+        QCOMPARE(f.currentName(), QString("PageHomeScreen"));
+    }
+
+    void showDeviceSetupReplacesTheTopPage()
+    {
+        emit f.settings()->showHome();
+        f.push(counting(), "Feature");
+        emit f.settings()->showDeviceSetup();
+        QCOMPARE(f.depth(), 2);
+        QCOMPARE(f.currentName(), QString("FirstTimeSetup"));
+        QCOMPARE(f.nameAt(0), QString("PageHomeScreen"));
+        emit f.settings()->showHome();
+        QCOMPARE(f.depth(), 2);
+        QCOMPARE(f.currentName(), QString("PageHomeScreen"));
+    }
+
+    void showLoginClearsTheStack()
+    {
+        emit f.settings()->showHome();
+        for (int i = 0; i < 4; ++i)
+            f.push(counting(), QString("Page%1").arg(i));
+        QCOMPARE(f.depth(), 5);
+        f.named("loading")->setProperty("message", "Performing Sync");
+        emit f.settings()->showLogin();
+        QCOMPARE(f.depth(), 1);
+        QCOMPARE(f.currentName(), QString("PageLoginScreen"));
+        QCOMPARE(f.loadingMessage(), QString());
+    }
+
+    void loadingFollowsTheSettingsObject()
+    {
+        emit f.settings()->showLoading("Processing Server Response");
+        QCOMPARE(f.loadingMessage(), QString("Processing Server Response"));
+        emit f.settings()->bytesSentChanged(5242880);
+        emit f.settings()->bytesSentTotalChanged(1500000);
+        QObject *loading = f.named("loading");
+        QCOMPARE(loading->property("uploadprogress").toDouble(), 5.0);
+        QCOMPARE(loading->property("uploadtotal").toDouble(), 1.43);
+        emit f.settings()->showLoading(QString());
+        QCOMPARE(f.loadingMessage(), QString());
+    }
+
+    void sectionNotInThisBuildSaysSo()
+    {
+        emit f.settings()->showHome();
+        f.push(QUrl("qrc:/UI/desktop/PageLabelsHome.qml"), "PageLabelsHome");
+        QCOMPARE(f.depth(), 2);
+        QObject *notice = f.inPage("notice");
+        QVERIFY(notice);
+        QVERIFY(notice->property("text").toString().contains("not part of this build"));
+        f.click(f.inPage("backbutton"));
+        QCOMPARE(f.depth(), 1);
+    }
+
+    // A refused permission override answers with showLogin: a logged-in
+    // user stays where they were and the supervisor's log-in is forgotten.
+    void refusedOverrideKeepsTheUserLoggedIn_data()
+    {
+        QTest::addColumn<bool>("loggedIn");
+        QTest::addColumn<QString>("page");
+        QTest::newRow("logged in") << true << "PageHomeScreen";
+        QTest::newRow("logged out") << false << "PageLoginScreen";
+    }
+
+    void refusedOverrideKeepsTheUserLoggedIn()
+    {
+        QFETCH(bool, loggedIn);
+        QFETCH(QString, page);
+        emit f.settings()->showHome();
+        f.settings()->setLoggedIn(loggedIn);
+        QObject *prompt = f.named("nopermissionmsg");
+        f.settings()->setPosection("permissions/reports");
+        f.settings()->setPolevel("write");
+        prompt->setProperty("visible", true);
+        f.named("pousername")->setProperty("text", "manager");
+        f.named("popassword")->setProperty("text", "secret");
+        QCOMPARE(f.settings()->pouser(), QString("manager"));
+        QCOMPARE(f.settings()->popass(), QString("secret"));
+        prompt->setProperty("awaitingReply", true);
+        f.settings()->setErrormsg("Incorrect username or password");
+        emit f.settings()->showLogin();
+        QCOMPARE(f.currentName(), page);
+        QCOMPARE(f.settings()->pouser(), QString());
+        QCOMPARE(f.settings()->popass(), QString());
+        QCOMPARE(f.named("popassword")->property("text").toString(), QString());
+        QVERIFY(prompt->property("visible").toBool());
+        QCOMPARE(f.settings()->posection(), QString("permissions/reports"));
+        f.settings()->setErrormsg(QString());
+    }
+
+    void grantedOverrideClosesThePrompt()
+    {
+        emit f.settings()->showHome();
+        QObject *prompt = f.named("nopermissionmsg");
+        f.settings()->setPosection("permissions/reports");
+        prompt->setProperty("visible", true);
+        f.named("popassword")->setProperty("text", "secret");
+        f.named("loading")->setProperty("message", "Confirming with server");
+        emit f.settings()->permissionUpgraded();
+        QVERIFY(!prompt->property("visible").toBool());
+        QCOMPARE(f.settings()->posection(), QString());
+        QCOMPARE(f.settings()->popass(), QString());
+        QCOMPARE(f.loadingMessage(), QString());
+    }
+
+    void closingThePromptForgetsTheRequest()
+    {
+        QObject *prompt = f.named("nopermissionmsg");
+        f.settings()->setPosection("permissions/campaigns");
+        prompt->setProperty("visible", true);
+        f.named("pousername")->setProperty("text", "manager");
+        f.named("popassword")->setProperty("text", "secret");
+        f.click(f.named("closepopup"));
+        QVERIFY(!prompt->property("visible").toBool());
+        QCOMPARE(f.settings()->posection(), QString());
+        QCOMPARE(f.settings()->pouser(), QString());
+        QCOMPARE(f.settings()->popass(), QString());
+    }
+
+    // In display mode a failed automatic log-in waits before the next try,
+    // longer each time, instead of retrying at once.
+    void failedAutologinBacksOff()
+    {
+        f.closeMain();
+        f.settings()->setRavelurl("http://127.0.0.1:1/");
+        f.settings()->setMultipartsync(false);
+        f.settings()->setStartindisplaymode(true);
+        f.settings()->setStartedindisplaymode(true);
+        QSignalSpy login(f.settings(), &AppSettings::showLogin);
+        QVERIFY(f.loadMain());
+        QObject *autologin = f.named("autologin");
+        QVERIFY(autologin);
+        QVERIFY(login.wait(30000));
+        QCoreApplication::processEvents();
+        QCOMPARE(f.currentName(), QString("PageLoginScreen"));
+        QVERIFY(autologin->property("running").toBool());
+        QCOMPARE(autologin->property("interval").toInt(), 15000);
+        QCOMPARE(autologin->property("failures").toInt(), 1);
+
+        QList<int> intervals;
+        for (int attempt = 0; attempt < 6; ++attempt) {
+            QTRY_VERIFY(!f.settings()->isWaiting() && !f.settings()->isSyncing());
+            const int before = login.count();
+            QMetaObject::invokeMethod(autologin, "triggered");
+            QVERIFY(login.count() > before || login.wait(30000));
+            QCoreApplication::processEvents();
+            intervals << autologin->property("interval").toInt();
+        }
+        QCOMPARE(intervals, (QList<int>{30000, 60000, 120000, 240000, 300000, 300000}));
+
+        // a log-in that succeeds starts the count again
+        emit f.settings()->showHome();
+        QVERIFY(!autologin->property("running").toBool());
+        QCOMPARE(autologin->property("failures").toInt(), 0);
+        f.settings()->setStartindisplaymode(false);
+        f.settings()->setStartedindisplaymode(false);
+    }
+};
+
+RAVEL_TEST_MAIN(TestNavigation)
+#include "tst_navigation.moc"
