@@ -290,23 +290,16 @@ void AppSettings::loadSettings()
     qDebug() << "AppSettings::loadSettings done";
 }
 
-void AppSettings::save()
+void AppSettings::storeCacheUrl(QSettings &settings) const
 {
-    QSettings settings = store();
-    const QString previous = settings.value(QStringLiteral("ravelurl"), QString()).toString();
-    settings.setValue(QStringLiteral("ravelurl"), m_ravelurl);
-
     const QString cacheurl = formCacheUrl(m_ravelurl, m_username);
     settings.setValue(QStringLiteral("cacheurl"), cacheurl);
     qDebug() << "cacheurl: " << cacheurl;
+}
 
-    settings.setValue(QStringLiteral("readertype"), m_readertype);
-    settings.setValue(QStringLiteral("salesmode"), m_salesmode);
-    settings.setValue(QStringLiteral("startindisplaymode"), m_startindisplaymode);
-
-    if (m_framesdata)
-        m_framesdata->save();
-
+// The feature flags and synchronisation options, written by both saves.
+void AppSettings::writeFeatureSettings(QSettings &settings) const
+{
     settings.setValue(QStringLiteral("masterproducts/show"), m_showmasterproducts);
     settings.setValue(QStringLiteral("warehousemode"), m_warehousemode);
     settings.setValue(QStringLiteral("multipartsync"), m_multipartsync);
@@ -319,6 +312,24 @@ void AppSettings::save()
     settings.setValue(QStringLiteral("autoSyncOnDisplay"), m_autoSyncOnDisplay);
     settings.setValue(QStringLiteral("autoSyncOnDisplayTimer"), m_autoSyncOnDisplayTimer);
     settings.setValue(QStringLiteral("displayunit"), m_displayunit);
+}
+
+void AppSettings::save()
+{
+    QSettings settings = store();
+    const QString previous = settings.value(QStringLiteral("ravelurl"), QString()).toString();
+    settings.setValue(QStringLiteral("ravelurl"), m_ravelurl);
+
+    storeCacheUrl(settings);
+
+    settings.setValue(QStringLiteral("readertype"), m_readertype);
+    settings.setValue(QStringLiteral("salesmode"), m_salesmode);
+    settings.setValue(QStringLiteral("startindisplaymode"), m_startindisplaymode);
+
+    if (m_framesdata)
+        m_framesdata->save();
+
+    writeFeatureSettings(settings);
     settings.sync();
 
     if (m_ravelurl == previous) {

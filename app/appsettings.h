@@ -14,6 +14,7 @@ class QFile;
 class QNetworkAccessManager;
 class QNetworkConfigurationManager;
 class QNetworkReply;
+class QSettings;
 class FramesDataSettings;
 class ProductListSettings;
 class RavelSyncController;
@@ -343,6 +344,8 @@ signals:
 private:
     void setLastSyncedValue(const QString &value);
     void replyFailed(const QString &text, bool networkError);
+    void storeCacheUrl(QSettings &settings) const;
+    void writeFeatureSettings(QSettings &settings) const;
     void onControllerProcessing(bool processing);
     bool sessionCurrent(quint64 epoch) const { return epoch == m_sessionEpoch; }
 

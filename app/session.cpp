@@ -110,25 +110,12 @@ bool AppSettings::saveSettings()
     settings.setValue(QStringLiteral("startindisplaymode"), m_startindisplaymode);
     settings.setValue(QStringLiteral("ravelurl"), m_ravelurl);
 
-    const QString cacheurl = formCacheUrl(m_ravelurl, m_username);
-    settings.setValue(QStringLiteral("cacheurl"), cacheurl);
-    qDebug() << "cacheurl: " << cacheurl;
+    storeCacheUrl(settings);
 
     settings.setValue(QStringLiteral("readertype"), m_readertype);
     settings.setValue(QStringLiteral("template_product_id"), m_template_product_id);
     settings.setValue(QStringLiteral("salesmode"), m_salesmode);
-    settings.setValue(QStringLiteral("masterproducts/show"), m_showmasterproducts);
-    settings.setValue(QStringLiteral("warehousemode"), m_warehousemode);
-    settings.setValue(QStringLiteral("multipartsync"), m_multipartsync);
-    settings.setValue(QStringLiteral("planogramwarehousemode"), m_planogramwarehousemode);
-    settings.setValue(QStringLiteral("debugmode"), m_debugmode);
-    settings.setValue(QStringLiteral("planogramfromsales"), m_planogramfromsales);
-    settings.setValue(QStringLiteral("planogramfromshipments"), m_planogramfromshipments);
-    settings.setValue(QStringLiteral("autoSyncOnHome"), m_autoSyncOnHome);
-    settings.setValue(QStringLiteral("autoSyncTimer"), m_autoSyncTimer);
-    settings.setValue(QStringLiteral("autoSyncOnDisplay"), m_autoSyncOnDisplay);
-    settings.setValue(QStringLiteral("autoSyncOnDisplayTimer"), m_autoSyncOnDisplayTimer);
-    settings.setValue(QStringLiteral("displayunit"), m_displayunit);
+    writeFeatureSettings(settings);
 
     QSqlQuery client;
     if (client.exec(QStringLiteral("SELECT title FROM client LIMIT 1"))) {
