@@ -169,8 +169,6 @@ public:
     // The success reply of the update check.
     void applyUpdateCheckReply(const QJsonObject &reply);
 
-    // Text of a transfer speed ("12.5 kB/s").
-    static QString speedText(qint64 bytes, qint64 elapsedMs);
     // The REST client credentials (settings with built-in defaults).
     static QString apiClientId();
     static QString apiClientSecret();

@@ -4,8 +4,10 @@
 #include "app/appsettings.h"
 
 #include "app/logsafe.h"
+#include "app/transferspeed.h"
 #include "framesdata/framesdatasettings.h"
 #include "sync/ravelsynccontroller.h"
+#include "sync/replydump.h"
 #include "sync/syncdatabase.h"
 
 #include <QDebug>
@@ -56,31 +58,7 @@ QJsonArray rowsOf(QSqlQuery &q)
     return rows;
 }
 
-// Owner-only diagnostic dump of a reply, secrets left out.
-void writeDump(const QString &fileName, const QByteArray &body)
-{
-    QFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
-        return;
-    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    f.write(LogSafe::redacted(body));
-}
-
 } // namespace
-
-QString AppSettings::speedText(qint64 bytes, qint64 elapsedMs)
-{
-    double speed = double(bytes) * 1000.0 / double(qMax<qint64>(elapsedMs, 1));
-    QString unit = QStringLiteral("bytes/sec");
-    if (speed >= 1048576) {
-        speed /= 1048576;
-        unit = QStringLiteral("MB/s");
-    } else if (speed >= 1024) {
-        speed /= 1024;
-        unit = QStringLiteral("kB/s");
-    }
-    return QStringLiteral("%1 %2").arg(speed, 3, 'f', 1).arg(unit);
-}
 
 void AppSettings::postMessage(const QString &message)
 {
@@ -268,7 +246,7 @@ void AppSettings::uploadProgress(qlonglong bytesSent, qlonglong bytesSentTotal)
     qDebug() << "bytesSent:" << bytesSent;
     setBytesSent(bytesSent);
     setBytesSentTotal(bytesSentTotal);
-    setUploadSpeed(speedText(bytesSent, m_transferClock.isValid() ? m_transferClock.elapsed() : 0));
+    setUploadSpeed(transferSpeedText(bytesSent, m_transferClock.isValid() ? m_transferClock.elapsed() : 0));
     if (bytesSent > 0 && bytesSent == bytesSentTotal)
         setProcessingmessage(QStringLiteral("Server Is Processing Response"));
 }
@@ -278,7 +256,7 @@ void AppSettings::downloadProgress(qlonglong bytesReceived, qlonglong bytesRecei
     qDebug() << "bytesReceived:" << bytesReceived;
     setBytesReceived(bytesReceived);
     setBytesReceivedTotal(bytesReceivedTotal);
-    setDownloadSpeed(speedText(bytesReceived, m_transferClock.isValid() ? m_transferClock.elapsed() : 0));
+    setDownloadSpeed(transferSpeedText(bytesReceived, m_transferClock.isValid() ? m_transferClock.elapsed() : 0));
     if (bytesReceived > 0 && bytesReceivedTotal > 0) {
         float percent = float(qCeil(double(bytesReceived) / double(bytesReceivedTotal) * 10000.0)) / 100.0f;
         percent = qBound(0.0f, percent, 100.0f);
@@ -323,7 +301,7 @@ void AppSettings::replyReceived(QNetworkReply *reply)
 
     const QByteArray body = reply->readAll();
     qDebug() << "Reply Size: " << QString::fromUtf8(body).size();
-    writeDump(QStringLiteral("syncdump.txt"), body);
+    ReplyDump::write(QStringLiteral("syncdump.txt"), body);
 
     QJsonParseError parseError;
     const QJsonDocument doc = QJsonDocument::fromJson(body, &parseError);

@@ -5,9 +5,16 @@
 #include "models/products/classificationmodels.h"
 #include "models/products/productcustomfields.h"
 #include "models/products/productmodel.h"
+#include "models/products/additionalfields.h"
+#include "models/products/fieldpickers.h"
+#include "models/products/masterlistproductsmodel.h"
+#include "models/products/productfiltermodel.h"
+#include "models/products/productinstancesmodel.h"
+#include "models/products/productsmodel.h"
 #include "models/products/productprices.h"
 #include "display/displaymodesettings.h"
 #include "readers/ravelveror.h"
+#include "readers/rfiddatavisualisermodel.h"
 #include "models/stock/locationhistorymodel.h"
 #include "models/stock/locationsquantitiestablemodel.h"
 #include "models/stock/locationsstockmodel.h"
@@ -52,7 +59,7 @@ void registerModelQmlTypes()
 //  qmlRegisterType<ShipmentsModel>(uri, 1, 0, "ShipmentsModel");
 //  qmlRegisterType<ShipmentModel>(uri, 1, 0, "ShipmentModel");
 //  qmlRegisterType<ShipmentHistoryModel>(uri, 1, 0, "ShipmentHistoryModel");
-//  qmlRegisterType<ProductsModel>(uri, 1, 0, "ProductsModel");
+    qmlRegisterType<ProductsModel>(uri, 1, 0, "ProductsModel");
     qmlRegisterType<ProductModel>(uri, 1, 0, "ProductModel");
     qmlRegisterType<ProductQuantitiesModel>(uri, 1, 0, "ProductQuantitiesModel");
 //  qmlRegisterType<AreaModel>(uri, 1, 0, "AreaModel");
@@ -87,7 +94,7 @@ void registerModelQmlTypes()
 //  qmlRegisterType<ReportPlanogramPerformance>(uri, 1, 0, "ReportPlanogramPerformance");
 //  qmlRegisterType<ReportManufacturerComparison>(uri, 1, 0, "ReportManufacturerComparison");
 //  qmlRegisterType<ReportPointOfSale>(uri, 1, 0, "ReportPointOfSale");
-//  qmlRegisterType<ProductInstancesModel>(uri, 1, 0, "ProductInstancesModel");
+    qmlRegisterType<ProductInstancesModel>(uri, 1, 0, "ProductInstancesModel");
 //  qmlRegisterType<CountryModel>(uri, 1, 0, "CountryModel");
 //  qmlRegisterType<CountriesModel>(uri, 1, 0, "CountriesModel");
 //  qmlRegisterType<CampaignModel>(uri, 1, 0, "CampaignModel");
@@ -98,18 +105,18 @@ void registerModelQmlTypes()
     qmlRegisterType<QSortFilterProxyModel>(uri, 1, 0, "QSortFilterProxyModel");
 //  qmlRegisterType<PlanogramQuantityTableModel>(uri, 1, 0, "PlanogramQuantityTableModel");
 //  qmlRegisterType<StockInventoryTableModel>(uri, 1, 0, "StockInventoryTableModel");
-//  qmlRegisterType<ProductFilterModel>(uri, 1, 0, "ProductFilterModel");
-//  qmlRegisterType<ProductFiltersModel>(uri, 1, 0, "ProductFiltersModel");
-//  qmlRegisterType<ProductFilterPrices>(uri, 1, 0, "ProductFilterPrices");
-//  qmlRegisterType<ProductActiveFiltersModel>(uri, 1, 0, "ProductActiveFiltersModel");
-//  qmlRegisterType<AdditionalFieldsModel>(uri, 1, 0, "AdditionalFieldsModel");
-//  qmlRegisterType<AdditionalFieldValuesModel>(uri, 1, 0, "AdditionalFieldValuesModel");
+    qmlRegisterType<ProductFilterModel>(uri, 1, 0, "ProductFilterModel");
+    qmlRegisterType<ProductFiltersModel>(uri, 1, 0, "ProductFiltersModel");
+    qmlRegisterType<ProductFilterPrices>(uri, 1, 0, "ProductFilterPrices");
+    qmlRegisterType<ProductActiveFiltersModel>(uri, 1, 0, "ProductActiveFiltersModel");
+    qmlRegisterType<AdditionalFieldsModel>(uri, 1, 0, "AdditionalFieldsModel");
+    qmlRegisterType<AdditionalFieldValuesModel>(uri, 1, 0, "AdditionalFieldValuesModel");
 //  qmlRegisterType<CreateNewTemplateModel>(uri, 1, 0, "CreateNewTemplateModel");
 //  qmlRegisterType<TemplateBuilderModel>(uri, 1, 0, "TemplateBuilderModel");
 //  qmlRegisterType<TemplateDataModel>(uri, 1, 0, "TemplateDataModel");
-//  qmlRegisterType<ProductFieldsModel>(uri, 1, 0, "ProductFieldsModel");
-//  qmlRegisterType<ProductImageFieldsModel>(uri, 1, 0, "ProductImageFieldsModel");
-//  qmlRegisterType<ProductVideoFieldsModel>(uri, 1, 0, "ProductVideoFieldsModel");
+    qmlRegisterType<ProductFieldsModel>(uri, 1, 0, "ProductFieldsModel");
+    qmlRegisterType<ProductImageFieldsModel>(uri, 1, 0, "ProductImageFieldsModel");
+    qmlRegisterType<ProductVideoFieldsModel>(uri, 1, 0, "ProductVideoFieldsModel");
     qmlRegisterType<ProductCustomFieldsModel>(uri, 1, 0, "ProductCustomFieldsModel");
     qmlRegisterType<ProductCustomFieldModel>(uri, 1, 0, "ProductCustomFieldModel");
     qmlRegisterType<ProductCustomFieldValuesModel>(uri, 1, 0, "ProductCustomFieldValuesModel");
@@ -117,7 +124,7 @@ void registerModelQmlTypes()
 //  qmlRegisterType<StoreGroupsModel>(uri, 1, 0, "StoreGroupsModel");
 //  qmlRegisterType<StoreGroupModel>(uri, 1, 0, "StoreGroupModel");
 //  qmlRegisterType<ReportDateRange>(uri, 1, 0, "ReportDateRange");
-//  qmlRegisterType<ReportFilterModel>(uri, 1, 0, "ReportFilterModel");
+    qmlRegisterType<ReportFilterModel>(uri, 1, 0, "ReportFilterModel");
 //  qmlRegisterType<ReportTableModel>(uri, 1, 0, "ReportTableModel");
 //  qmlRegisterType<ReportChartModel>(uri, 1, 0, "ReportChartModel");
 //  qmlRegisterType<ReportSummaryModel>(uri, 1, 0, "ReportSummaryModel");
@@ -129,7 +136,7 @@ void registerModelQmlTypes()
 //  qmlRegisterType<FramesDataQuickSearchModel>(uri, 1, 0, "FramesDataQuickSearchModel");
 //  qmlRegisterType<FramesDataProductsModel>(uri, 1, 0, "FramesDataProductsModel");
 //  qmlRegisterType<FramesDataProductModel>(uri, 1, 0, "FramesDataProductModel");
-//  qmlRegisterType<MasterListProductsModel>(uri, 1, 0, "MasterListProductsModel");
+    qmlRegisterType<MasterListProductsModel>(uri, 1, 0, "MasterListProductsModel");
     qmlRegisterType<ProductPricesModel>(uri, 1, 0, "ProductPricesModel");
     qmlRegisterType<ProductPriceGroupsModel>(uri, 1, 0, "ProductPriceGroupsModel");
     qmlRegisterType<ProductPriceGroupModel>(uri, 1, 0, "ProductPriceGroupModel");
@@ -141,7 +148,7 @@ void registerModelQmlTypes()
 //  qmlRegisterType<SecurityEventModel>(uri, 1, 0, "SecurityEventModel");
 //  qmlRegisterType<SecurityEventsModel>(uri, 1, 0, "SecurityEventsModel");
 //  qmlRegisterType<SecurityPhotosModel>(uri, 1, 0, "SecurityPhotosModel");
-//  qmlRegisterType<RfidDataVisualiserModel>(uri, 1, 0, "RfidDataVisualiserModel");
+    qmlRegisterType<RfidDataVisualiserModel>(uri, 1, 0, "RfidDataVisualiserModel");
     qmlRegisterType<LocationsQuantitiesTableModel>(uri, 1, 0, "LocationsQuantitiesTableModel");
 //  qmlRegisterType<StockBreakdownModel>(uri, 1, 0, "StockBreakdownModel");
 //  qmlRegisterType<AreasTableModel>(uri, 1, 0, "AreasTableModel");

@@ -3,6 +3,8 @@
 // of functions lives in its own source file; add new groups as a block of
 // their own at the end of the class.
 
+#include "sync/gzipframing.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
@@ -81,4 +83,19 @@ public:
     static bool secureAccess(const QString &section, const QString &level, int id);
     static bool locationWithinFilter(const QVariantList &location_filters, int location_id);
     static bool productCheckCreator(int product_id);
+
+    // ---- Product-filter statement (models/products/ravelhelper_filters.cpp) ----
+    // Criteria map -> "SELECT product_id FROM products[ WHERE ...][ LIMIT n]";
+    // the bare text means that no criterion applies.
+    static QString productFilterQuery(const QVariantMap &filter, int limit);
+    // The free-text condition of the product-filter statement.
+    static QString freeTextCondition(const QString &searchstring);
+    // "4, x,9" -> "4,9": the whole numbers of a comma-separated id list.
+    static QString filterIdList(const QString &ids);
+    // A value as a plain number for a statement (0 when it is not one).
+    static QString filterNumber(const QVariant &value);
+
+    // ---- Gzip framing of request bodies (sync/gzipframing.cpp) ----
+    static QByteArray gzipCompress(const QByteArray &data) { return GzipFraming::gzipCompress(data); }
+    static quint32 crc32(const QByteArray &data) { return GzipFraming::crc32(data); }
 };

@@ -57,20 +57,6 @@ QList<RavelController::SerialPort> systemPorts()
     return ports;
 }
 
-// A batch's time element: milliseconds since the epoch in decimal. An EPC's
-// text has two digits per byte, so an odd number of decimal digits (13 for
-// present dates) cannot be one; anything else is taken as an EPC.
-bool readTimeElement(const QString &text, qint64 *ms)
-{
-    if (text.isEmpty() || text.size() > 19 || text.size() % 2 == 0)
-        return false;
-    for (const QChar c : text)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return false;
-    bool ok = false;
-    *ms = text.toLongLong(&ok);
-    return ok;
-}
 
 QString localNow()
 {
@@ -405,7 +391,7 @@ void RavelController::logNurError(int code)
 void RavelController::setEpcs(QStringList epcs)
 {
     qint64 t = 0;
-    if (!epcs.isEmpty() && readTimeElement(epcs.first(), &t)) {
+    if (!epcs.isEmpty() && RavelReader::batchTime(epcs.first(), &t)) {
         epcs.removeFirst();
         const qint64 age = RavelClock::nowMs() - t;
         if (age > 100) {

@@ -10,6 +10,20 @@ RavelReader::RavelReader(QObject *parent)
 
 RavelReader::~RavelReader() = default;
 
+bool RavelReader::batchTime(const QString &first, qint64 *ms)
+{
+    if (first.isEmpty() || first.size() > 19 || first.size() % 2 == 0)
+        return false;
+    for (const QChar c : first)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    bool ok = false;
+    const qint64 value = first.toLongLong(&ok);
+    if (ok && ms)
+        *ms = value;
+    return ok;
+}
+
 QString RavelReader::settingsKey(const QString &name) const
 {
     return QStringLiteral("displaymode/readers/%1/%2").arg(m_serialnumber, name);

@@ -70,6 +70,12 @@ public:
     Q_INVOKABLE virtual QString findNearestEpc() = 0;
     Q_INVOKABLE virtual bool writeTag(QByteArray oldepc, QByteArray newepc) = 0;
 
+    // Whether the first element of a batch is its time element, and the
+    // time: milliseconds since the epoch in decimal. An EPC's text has two
+    // digits per byte, so an odd number of decimal digits (13 for present
+    // dates) cannot be one; anything else is an EPC, however short.
+    static bool batchTime(const QString &first, qint64 *ms);
+
     // A power the reader uses for a while (the controller's timed sweep)
     // without it becoming the reader's stored setting: `powerpercent` and the
     // module follow it, the settings key keeps the saved power, and

@@ -1,5 +1,7 @@
 #include "downloadmanager.h"
 
+#include "app/transferspeed.h"
+
 #include "app/appsettings.h"
 #include "app/mediapath.h"
 #include "sync/networkaccess.h"
@@ -65,22 +67,6 @@ DownloadManager::~DownloadManager()
 }
 
 void DownloadManager::setTimeoutMs(int ms) { s_timeoutMs = ms; }
-
-QString DownloadManager::speedText(qint64 bytes, qint64 elapsedMs)
-{
-    double speed = double(bytes) * 1000.0 / double(qMax<qint64>(1, elapsedMs));
-    QString unit;
-    if (speed < 1024) {
-        unit = QStringLiteral("bytes/sec");
-    } else if (speed < 1024 * 1024) {
-        speed /= 1024;
-        unit = QStringLiteral("kB/s");
-    } else {
-        speed /= 1024 * 1024;
-        unit = QStringLiteral("MB/s");
-    }
-    return QStringLiteral("%1 %2").arg(speed, 3, 'f', 1).arg(unit);
-}
 
 QString DownloadManager::shortName(const QString &localPath)
 {
@@ -270,7 +256,7 @@ void DownloadManager::downloadProgress(qlonglong bytesReceived, qlonglong bytesT
     setBytesReceived(bytesReceived);
     setBytesTotal(bytesTotal);
     setQueueReceived(m_finishedBytes + bytesReceived);
-    setDownloadSpeed(speedText(bytesReceived, m_clock.isValid() ? m_clock.elapsed() : 0));
+    setDownloadSpeed(transferSpeedText(bytesReceived, m_clock.isValid() ? m_clock.elapsed() : 0));
 }
 
 void DownloadManager::downloadFinished()
@@ -354,7 +340,7 @@ void DownloadManager::uploadProgress(qlonglong bytesSent, qlonglong bytesTotal)
 {
     setBytesReceived(bytesSent);
     setBytesTotal(bytesTotal);
-    setDownloadSpeed(speedText(bytesSent, m_clock.isValid() ? m_clock.elapsed() : 0));
+    setDownloadSpeed(transferSpeedText(bytesSent, m_clock.isValid() ? m_clock.elapsed() : 0));
 }
 
 void DownloadManager::uploadFinished()

@@ -41,8 +41,6 @@ public:
     // Synchronises the local copies with the server's list of the user's files.
     Q_INVOKABLE void getAll();
 
-    // The transfer speed text: bytes per second from bytes and elapsed ms.
-    static QString speedText(qint64 bytes, qint64 elapsedMs);
     // The short name shown for a local media path (products/a.jpg for
     // .../products/source/a.jpg).
     static QString shortName(const QString &localPath);

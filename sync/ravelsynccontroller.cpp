@@ -1,5 +1,7 @@
 #include "ravelsynccontroller.h"
 
+#include "app/transferspeed.h"
+
 #include "app/appsettings.h"
 #include "app/logsafe.h"
 #include "sync/gzipframing.h"
@@ -759,22 +761,6 @@ bool RavelSyncController::validateDevice()
 
 // ---- progress ----
 
-QString RavelSyncController::speedText(qlonglong bytes, qint64 msecs)
-{
-    double speed = double(bytes) * 1000.0 / double(qMax<qint64>(1, msecs));
-    QString unit;
-    if (speed < 1024) {
-        unit = QStringLiteral("bytes/sec");
-    } else if (speed < 1024 * 1024) {
-        speed /= 1024;
-        unit = QStringLiteral("kB/s");
-    } else {
-        speed /= 1024 * 1024;
-        unit = QStringLiteral("MB/s");
-    }
-    return QStringLiteral("%1 %2").arg(speed, 3, 'f', 1).arg(unit);
-}
-
 void RavelSyncController::uploadProgress(qlonglong bytesSent, qlonglong bytesSentTotal)
 {
     qDebug() << "uploadProgress:" << bytesSent;
@@ -793,7 +779,7 @@ void RavelSyncController::processProgress(qlonglong bytes, qlonglong bytesTotal,
     // Any sign of life restarts the time-out.
     if (m_timeout->isActive())
         m_timeout->start(m_requestTimeout);
-    const QString text = speedText(bytes, m_requestClock.isValid() ? m_requestClock.elapsed() : 0);
+    const QString text = transferSpeedText(bytes, m_requestClock.isValid() ? m_requestClock.elapsed() : 0);
     if (upload) {
         setBytesSent(bytes);
         setBytesSentTotal(bytesTotal);

@@ -97,8 +97,6 @@ public:
     // upload gives up with an error.
     static constexpr int maxUnconfirmedPages = 3;
 
-    // Speed text "%1 %2" of `bytes` moved in `msecs`.
-    static QString speedText(qlonglong bytes, qint64 msecs);
 
 signals:
     void databaseDownloadComplete();

@@ -29,7 +29,6 @@ Item {
     // set; it always goes back to the device's own location (or none).
     function showLocation() {
         var wanted = indexFor(appsettings.location_id)
-        console.log("DBG showLocation", wanted, locationcombo.currentIndex, locationsmodel.count())
         if (locationcombo.currentIndex !== wanted)
             locationcombo.currentIndex = wanted
     }

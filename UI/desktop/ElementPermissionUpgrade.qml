@@ -104,6 +104,7 @@ Rectangle {
                             color: "red"
                             wrapMode: Text.WordWrap
                             text: appsettings.errormsg
+                            visible: text !== ""
                         }
                         Text {
                             id: success
@@ -111,6 +112,7 @@ Rectangle {
                             color: "green"
                             wrapMode: Text.WordWrap
                             text: appsettings.successmsg
+                            visible: text !== ""
                         }
                         BottomMenuButton {
                             objectName: "increaseaccess"

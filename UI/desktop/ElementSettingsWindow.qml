@@ -65,14 +65,16 @@ Window {
                     anchors.fill: parent
                     anchors.margins: 10
 
-                    Item {
+                    // scrolls when the options are taller than the window
+                    ScrollView {
                         id: lefthalf
                         width: parent.width / 2
                         height: parent.height
                         anchors.left: parent.left
+                        horizontalScrollBarPolicy: Qt.ScrollBarAlwaysOff
 
                         ColumnLayout {
-                            width: parent.width
+                            width: lefthalf.viewport.width - 4
 
                             GroupBox {
                                 title: "Server Syncronisation"

@@ -113,6 +113,10 @@ Rectangle {
                     onCheckedChanged: appsettings.rememberme = checked
                     style: CheckBoxStyle {
                         spacing: 20
+                        label: Text {
+                            text: control.text
+                            verticalAlignment: Text.AlignVCenter
+                        }
                         indicator: Rectangle {
                             implicitWidth: 30
                             implicitHeight: 30

@@ -587,6 +587,7 @@ ApplicationWindow {
     // 13: the settings window
     ElementSettingsWindow {
         id: settingswindow
+        objectName: "settingswindow"
     }
 
     // 14: the display-mode window

@@ -306,16 +306,10 @@ void LocationsQuantitiesTableModel::changeFilter(const QString &filter)
     refresh();
 }
 
-// The product-filter statement of a filter map. Until the product-filter
-// SQL of the product fields exists, only the empty map (every product) is
-// built; any criterion yields no statement, so the filter shows nothing
-// rather than everything.
+// The product-filter statement of a filter map, without a row limit.
 QString LocationsQuantitiesTableModel::productFilterStatement(const QVariantMap &filtermap)
 {
-    if (filtermap.isEmpty())
-        return QStringLiteral("SELECT product_id FROM products");
-    qWarning() << "LocationsQuantitiesTableModel: product filter criteria are not available";
-    return QString();
+    return RavelHelper::productFilterQuery(filtermap, 0);
 }
 
 void LocationsQuantitiesTableModel::setSearch(QString search)

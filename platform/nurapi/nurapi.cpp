@@ -352,7 +352,8 @@ struct Library {
         fieldContent = content;
         fieldLoaded = true;
         if (!parsed) {
-            qWarning().noquote() << QStringLiteral("Simulated reader file %1: %2").arg(path, why);
+            if (!error) // a caller that asks for the reason reports it
+                qWarning().noquote() << QStringLiteral("Simulated reader file %1: %2").arg(path, why);
             return false;
         }
         applyField(field);

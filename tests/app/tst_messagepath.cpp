@@ -2,6 +2,7 @@
 
 #include "app/appsettings.h"
 #include "app/credentialstore.h"
+#include "app/transferspeed.h"
 #include "common/scriptedserver.h"
 #include "common/testenv.h"
 
@@ -459,6 +460,8 @@ private slots:
         QTest::newRow("padded") << qint64(5) << qint64(1000) << "5.0 bytes/sec";
         QTest::newRow("kB") << qint64(12800) << qint64(1000) << "12.5 kB/s";
         QTest::newRow("MB") << qint64(3145728) << qint64(1000) << "3.0 MB/s";
+        QTest::newRow("just under kB") << qint64(1023) << qint64(1000) << "1023.0 bytes/sec";
+        QTest::newRow("500 kB") << qint64(512000) << qint64(1000) << "500.0 kB/s";
         QTest::newRow("no time yet") << qint64(10) << qint64(0) << "9.8 kB/s";
     }
 
@@ -467,7 +470,7 @@ private slots:
         QFETCH(qint64, bytes);
         QFETCH(qint64, ms);
         QFETCH(QString, text);
-        QCOMPARE(AppSettings::speedText(bytes, ms), text);
+        QCOMPARE(transferSpeedText(bytes, ms), text);
     }
 };
 

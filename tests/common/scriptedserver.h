@@ -27,6 +27,7 @@ public:
     // Starts listening on a free loopback port; returns the port (0 on failure).
     int start()
     {
+        m_server.set_tcp_nodelay(true);
         m_port = m_server.bind_to_any_port("127.0.0.1");
         if (m_port <= 0)
             return 0;

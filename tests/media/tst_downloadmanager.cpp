@@ -120,25 +120,6 @@ private slots:
         QCOMPARE(DownloadManager::shortName(path), expected);
     }
 
-    void speedText_data()
-    {
-        QTest::addColumn<qint64>("bytes");
-        QTest::addColumn<qint64>("ms");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("bytes") << qint64(500) << qint64(1000) << "500.0 bytes/sec";
-        QTest::newRow("kilobytes") << qint64(12800) << qint64(1000) << "12.5 kB/s";
-        QTest::newRow("megabytes") << qint64(3 * 1048576) << qint64(1000) << "3.0 MB/s";
-        QTest::newRow("under a millisecond") << qint64(10) << qint64(0) << "9.8 kB/s";
-    }
-
-    void speedText()
-    {
-        QFETCH(qint64, bytes);
-        QFETCH(qint64, ms);
-        QFETCH(QString, expected);
-        QCOMPARE(DownloadManager::speedText(bytes, ms), expected);
-    }
-
     // The list is mirrored: missing and damaged local copies are fetched,
     // good ones are kept without a download.
     void mirrorsTheList()

@@ -116,6 +116,34 @@ private slots:
         QCOMPARE(c->reader(QStringLiteral("COM4"))->parent(), c.get());
     }
 
+    // Where serial ports are device paths, the reader is found, connected
+    // and registered under its path.
+    void serialDevicePath()
+    {
+        NurSim::addSerialReader(QStringLiteral("/dev/ttyUSB0"), ReaderSim::device(QStringLiteral("L0")));
+        g_ports = {nurPort(QStringLiteral("/dev/ttyS0"), QStringLiteral("")), nurPort(QStringLiteral("/dev/ttyUSB0"))};
+        auto c = makeController();
+        RavelReader *r = c->reader(QStringLiteral("/dev/ttyUSB0"));
+        QVERIFY(r);
+        QVERIFY(r->connected());
+        QCOMPARE(r->connectiontype(), QStringLiteral("USB"));
+        QCOMPARE(r->connectionaddress(), QStringLiteral("/dev/ttyUSB0"));
+        QCOMPARE(c->primaryReader(), r);
+        QCOMPARE(c->antennalist().first().toString(), QStringLiteral("/dev/ttyUSB0:1"));
+    }
+
+    // Without a replaced port list the system's ports are used, followed by
+    // those of the simulated serial readers.
+    void simulatedPortsAreListed()
+    {
+        RavelController::setSerialPortLister({});
+        NurSim::addSerialReader(QStringLiteral("/dev/ttyRAVELSIM7"), ReaderSim::device(QStringLiteral("L7")));
+        auto c = makeController();
+        RavelController::setSerialPortLister([] { return g_ports; });
+        QVERIFY(c->reader(QStringLiteral("/dev/ttyRAVELSIM7")));
+        QCOMPARE(c->primaryReader(), c->reader(QStringLiteral("/dev/ttyRAVELSIM7")));
+    }
+
     // What the pages reach through `reader`.
     void seenFromQml()
     {
@@ -241,6 +269,40 @@ private slots:
         QCOMPARE(c->readertable()->rowCount(), 0);
     }
 
+    // Two readers lose their transports at once and both try the automatic
+    // USB connection of a library that would attach both to one USB reader:
+    // one gets it, the other stays disconnected and says why.
+    void twoReadersDropAtOnce()
+    {
+        NurSim::setSharedUsb(true);
+        const int dev3 = NurSim::addSerialReader(3, ReaderSim::device(QStringLiteral("S3")));
+        const int dev4 = NurSim::addSerialReader(4, ReaderSim::device(QStringLiteral("S4")));
+        g_ports = {nurPort(QStringLiteral("COM3")), nurPort(QStringLiteral("COM4"))};
+        auto c = makeController();
+        const int usb = NurSim::addUsbReader(ReaderSim::device(QStringLiteral("U1")));
+        NurSim::dropConnection(dev3);
+        NurSim::dropConnection(dev4);
+        deliver();
+
+        RavelReader *r3 = c->reader(QStringLiteral("COM3"));
+        RavelReader *r4 = c->reader(QStringLiteral("COM4"));
+        QVERIFY(r3->connected() != r4->connected());
+        RavelReader *winner = r3->connected() ? r3 : r4;
+        RavelReader *loser = r3->connected() ? r4 : r3;
+        QCOMPARE(winner->serialnumber(), QStringLiteral("U1"));
+        QCOMPARE(loser->errormsg(),
+                 QStringLiteral("Veror: reader U1 is already connected at %1").arg(winner->connectionaddress()));
+        QCOMPARE(NurSim::handlesOf(usb).size(), 1);
+        QCOMPARE(c->connected(), 1);
+
+        // The loser's next use meets the same answer; the winner streams.
+        loser->pollStart();
+        QVERIFY(!loser->connected());
+        QCOMPARE(NurSim::handlesOf(usb).size(), 1);
+        winner->pollStart();
+        QVERIFY(NurSim::isStreaming(usb));
+    }
+
     void refreshFindsTheReadersAgain()
     {
         const int dev = NurSim::addSerialReader(3, ReaderSim::device(QStringLiteral("S3")));
@@ -333,6 +395,60 @@ private slots:
         QCOMPARE(c->tagdata().first().toMap().value(QStringLiteral("readeraddress")).toString(), QStringLiteral("COM3"));
     }
 
+    // Batch after batch while the field changes; a batch handled too late
+    // changes nothing, and nothing arrives after pollEnd.
+    void streamOfBatches()
+    {
+        const int dev = NurSim::addSerialReader(3, ReaderSim::device(QStringLiteral("S3")));
+        g_ports = {nurPort(QStringLiteral("COM3"))};
+        auto c = makeController();
+        RavelReader *r = c->reader(QStringLiteral("COM3"));
+        QSignalSpy epcs(c.get(), &RavelController::epcsChanged);
+        c->pollStart();
+        const QString a = QString::fromLatin1(epcA);
+        const QString b = QString::fromLatin1(epcB);
+
+        const QList<QList<NurSim::Tag>> fields{{tag(epcA), tag(epcB)}, {tag(epcB)}, {}, {tag(epcA)}};
+        const QList<QStringList> expected{{a, b}, {b}, {}, {a}};
+        for (int i = 0; i < fields.size(); ++i) {
+            NurSim::setTags(dev, fields.at(i));
+            NurSim::streamCycle(dev, i == 1); // the library ends the stream once; the reader restarts it
+            deliver();
+            QCOMPARE(epcs.count(), i + 1);
+            QCOMPARE(c->epcs(), expected.at(i));
+            QCOMPARE(r->epcs().size(), expected.at(i).size() + 1); // the reader's own batch has the time
+            RavelClock::advance(1000);
+        }
+        QVERIFY(NurSim::isStreaming(dev));
+
+        // The reader's last batch delivered again 100 and 101 ms after its time.
+        const QStringList last = r->epcs();
+        RavelClock::setNowMs(last.first().toLongLong() + 101);
+        r->setEpcs(last);
+        QCOMPARE(epcs.count(), fields.size());
+        RavelClock::setNowMs(last.first().toLongLong() + 100);
+        r->setEpcs(last);
+        QCOMPARE(epcs.count(), fields.size() + 1);
+
+        c->pollEnd();
+        QVERIFY(!NurSim::isStreaming(dev));
+        NurSim::streamCycle(dev);
+        deliver();
+        QCOMPARE(epcs.count(), fields.size() + 1);
+        QVERIFY(!c->polling());
+    }
+
+    // A scan batch whose first EPC is short is published whole.
+    void scanWithShortEpc()
+    {
+        const int dev = NurSim::addSerialReader(3, ReaderSim::device(QStringLiteral("S3")));
+        NurSim::setTags(dev, {tag("3000"), tag("E2001234"), tag(epcA)});
+        g_ports = {nurPort(QStringLiteral("COM3"))};
+        auto c = makeController();
+        c->scan();
+        QCOMPARE(c->epcs(), (QStringList{QStringLiteral("3000"), QStringLiteral("E2001234"), QString::fromLatin1(epcA)}));
+    }
+
     void scanUsesConnectedReaders()
     {
         const int dev3 = NurSim::addSerialReader(3, ReaderSim::device(QStringLiteral("S3")));
@@ -397,13 +513,21 @@ private slots:
         QTest::newRow("150 ms") << QStringList{at(now - 150), epc} << false << QStringList();
         QTest::newRow("future") << QStringList{at(now + 500), epc} << true << QStringList{epc};
         QTest::newRow("time alone") << QStringList{at(now)} << true << QStringList();
-        QTest::newRow("not a number") << QStringList{QStringLiteral("soon"), epc} << false << QStringList();
-        QTest::newRow("23 characters is a time") << QStringList{QString(23, QLatin1Char('1')), epc} << false
-                                                 << QStringList();
         QTest::newRow("24 characters is an EPC") << QStringList{QString::fromLatin1(epcB), epc} << true
                                                  << QStringList{QString::fromLatin1(epcB), epc};
         QTest::newRow("scan batch") << QStringList{epc} << true << QStringList{epc};
         QTest::newRow("empty") << QStringList() << true << QStringList();
+        // Only a decimal time is a time element; a short first EPC of a scan
+        // batch is an EPC like the others.
+        QTest::newRow("short EPC first") << QStringList{QStringLiteral("E2001234"), epc} << true
+                                         << QStringList{QStringLiteral("E2001234"), epc};
+        QTest::newRow("short EPC of digits only") << QStringList{QStringLiteral("30001234"), epc} << true
+                                                  << QStringList{QStringLiteral("30001234"), epc};
+        QTest::newRow("not a number") << QStringList{QStringLiteral("soon"), epc} << true
+                                      << QStringList{QStringLiteral("soon"), epc};
+        QTest::newRow("23 digits") << QStringList{QString(23, QLatin1Char('1')), epc} << true
+                                   << QStringList{QString(23, QLatin1Char('1')), epc};
+        QTest::newRow("stale time of 13 digits") << QStringList{at(1600000000000), epc} << false << QStringList();
     }
 
     void batchAgeing()
@@ -508,7 +632,83 @@ private slots:
         QVERIFY(!c->timedtimer()->isActive());
         QCOMPARE(c->timedremaining(), -1);
         QCOMPARE(c->timedremainformatted(), QStringLiteral("Done"));
-        QCOMPARE(NurSim::module(dev).txLevel, RavelVeror::globalPowerLevel(53));
+        // The reader is back at its own power, which the sweep never stored.
+        QCOMPARE(c->reader(QStringLiteral("COM3"))->powerpercent(), 100);
+        QCOMPARE(NurSim::module(dev).txLevel, 0);
+        QVERIFY(!QSettings(QStringLiteral("Merovant"), QStringLiteral("Ravel"))
+                     .contains(QStringLiteral("displaymode/readers/S3/powerpercent")));
+    }
+
+    // The sweep changes the power the readers use, not their saved power
+    // setting, however it ends; a saved setting changed during the sweep
+    // is the one the reader returns to.
+    void sweepKeepsSavedPower_data()
+    {
+        QTest::addColumn<QString>("ending");
+        QTest::newRow("runs out") << "runs out";
+        QTest::newRow("pollEnd") << "pollEnd";
+        QTest::newRow("loadSettings") << "loadSettings";
+    }
+
+    void sweepKeepsSavedPower()
+    {
+        QFETCH(QString, ending);
+        store(QStringLiteral("displaymode/readers/S3/powerpercent"), 80);
+        store(QStringLiteral("displaymode/readers/S4/powerpercent"), 40);
+        const int dev3 = NurSim::addSerialReader(3, ReaderSim::device(QStringLiteral("S3")));
+        const int dev4 = NurSim::addSerialReader(4, ReaderSim::device(QStringLiteral("S4")));
+        g_ports = {nurPort(QStringLiteral("COM3")), nurPort(QStringLiteral("COM4"))};
+        auto c = makeController();
+        RavelReader *r3 = c->reader(QStringLiteral("COM3"));
+        RavelReader *r4 = c->reader(QStringLiteral("COM4"));
+        QSettings s(QStringLiteral("Merovant"), QStringLiteral("Ravel"));
+        const QString key3 = QStringLiteral("displaymode/readers/S3/powerpercent");
+        const QString key4 = QStringLiteral("displaymode/readers/S4/powerpercent");
+
+        c->setTimedpolling(true);
+        c->pollStart();
+        c->timedUpdate(); // elapsed 0: 75
+        QCOMPARE(r3->powerpercent(), 75);
+        QCOMPARE(r4->powerpercent(), 75);
+        QCOMPARE(NurSim::module(dev3).txLevel, RavelVeror::globalPowerLevel(75));
+        s.sync();
+        QCOMPARE(s.value(key3).toInt(), 80);
+        QCOMPARE(s.value(key4).toInt(), 40);
+
+        // Saving during the sweep stores the saved power, not the sweep's.
+        c->saveSettings();
+        s.sync();
+        QCOMPARE(s.value(key3).toInt(), 80);
+        // A page changes one reader's setting meanwhile.
+        r4->setPowerpercent(30);
+        s.sync();
+        QCOMPARE(s.value(key4).toInt(), 30);
+        for (int tick = 1; tick <= 5; ++tick)
+            c->timedUpdate(); // elapsed 5: 96 for both
+        QCOMPARE(r4->powerpercent(), 96);
+
+        if (ending == QLatin1String("runs out")) {
+            for (int tick = 6; tick <= 60; ++tick)
+                c->timedUpdate();
+        } else if (ending == QLatin1String("pollEnd")) {
+            c->pollEnd();
+        } else {
+            c->loadSettings();
+            c->timedUpdate();
+        }
+        QVERIFY(!c->timedtimer()->isActive());
+        QCOMPARE(r3->powerpercent(), 80);
+        QCOMPARE(r4->powerpercent(), 30);
+        QCOMPARE(NurSim::module(dev3).txLevel, RavelVeror::globalPowerLevel(80));
+        QCOMPARE(NurSim::module(dev4).txLevel, RavelVeror::globalPowerLevel(30));
+        s.sync();
+        QCOMPARE(s.value(key3).toInt(), 80);
+        QCOMPARE(s.value(key4).toInt(), 30);
+
+        // Outside a sweep the controller's power is a setting again.
+        c->setPowerpercent(55);
+        s.sync();
+        QCOMPARE(s.value(key3).toInt(), 55);
     }
 
     void sweepSwapsPowers()

@@ -151,6 +151,36 @@ private slots:
         QCOMPARE(spy.count(), 2);
     }
 
+    // Only a decimal time is a batch's time element; EPC texts, however
+    // short, are not.
+    void batchTime_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<bool>("isTime");
+        QTest::addColumn<qint64>("ms");
+        QTest::newRow("present date") << "1700000000000" << true << qint64(1700000000000);
+        QTest::newRow("one digit") << "7" << true << qint64(7);
+        QTest::newRow("largest") << "9223372036854775807" << true << qint64(9223372036854775807);
+        QTest::newRow("beyond 64 bits") << "9999999999999999999" << false << qint64(0);
+        QTest::newRow("96-bit EPC") << "E2000000000000000000AAAA" << false << qint64(0);
+        QTest::newRow("short EPC") << "E200" << false << qint64(0);
+        QTest::newRow("EPC of digits") << "30001234" << false << qint64(0);
+        QTest::newRow("23 digits") << QString(23, QLatin1Char('1')) << false << qint64(0);
+        QTest::newRow("negative") << "-170000000000" << false << qint64(0);
+        QTest::newRow("spaced") << " 170000000000" << false << qint64(0);
+        QTest::newRow("empty") << "" << false << qint64(0);
+    }
+
+    void batchTime()
+    {
+        QFETCH(QString, first);
+        QFETCH(bool, isTime);
+        QFETCH(qint64, ms);
+        qint64 got = 0;
+        QCOMPARE(RavelReader::batchTime(first, &got), isTime);
+        QCOMPARE(got, ms);
+    }
+
     void connectWithoutPortMeansAutomatic()
     {
         StubReader r;

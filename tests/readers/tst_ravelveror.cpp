@@ -104,6 +104,44 @@ private slots:
         QVERIFY(NurSim::calls().contains(QStringLiteral("NurApiConnectSocket 127.0.0.5 4333")));
     }
 
+    // Where serial ports are device paths: a serial connection all the same.
+    void serialDevicePath()
+    {
+        NurSim::addSerialReader(QStringLiteral("/dev/ttyUSB0"), ReaderSim::device(QStringLiteral("TTY0")));
+        RavelVeror r;
+        r.readerconnect(QStringLiteral("/dev/ttyUSB0"));
+        QVERIFY(r.connected());
+        QCOMPARE(r.connectiontype(), QStringLiteral("USB"));
+        QCOMPARE(r.connectionaddress(), QStringLiteral("/dev/ttyUSB0"));
+        QCOMPARE(r.serialnumber(), QStringLiteral("TTY0"));
+        QVERIFY(NurSim::calls().filter(QStringLiteral("NurApiConnectSocket")).isEmpty());
+
+        RavelVeror missing;
+        missing.readerconnect(QStringLiteral("/dev/ttyUSB9"));
+        QVERIFY(!missing.connected());
+        QCOMPARE(missing.errormsg(), QStringLiteral("Veror: NurApiConnectSerialPort Failed"));
+        QCOMPARE(missing.connectiontype(), QStringLiteral("USB"));
+    }
+
+    // A second reader of this process that reaches a module another one
+    // holds lets it go.
+    void oneReaderPerModule()
+    {
+        NurSim::setSharedUsb(true);
+        NurSim::addUsbReader(ReaderSim::device(QStringLiteral("USB1")));
+        RavelVeror first;
+        first.readerconnect();
+        RavelVeror second;
+        second.readerconnect();
+        QVERIFY(first.connected());
+        QVERIFY(!second.connected());
+        QCOMPARE(second.errormsg(), QStringLiteral("Veror: reader USB1 is already connected at -"));
+        QCOMPARE(NurSim::liveHandles(), 1);
+        first.readerdisconnect();
+        second.readerconnect();
+        QVERIFY(second.connected());
+    }
+
     void usbAutomatic()
     {
         NurSim::addUsbReader(ReaderSim::device(QStringLiteral("USB1")));
@@ -331,6 +369,9 @@ private slots:
         QTest::newRow("-20") << -20 << 19 << 19;
     }
 
+    // The levels, and the records the module receives for them: the
+    // transmit level from `powerpercent`, the entry of an enabled antenna
+    // from its power.
     void powerLevels()
     {
         QFETCH(int, percent);
@@ -338,6 +379,72 @@ private slots:
         QFETCH(int, antenna);
         QCOMPARE(RavelVeror::globalPowerLevel(percent), global);
         QCOMPARE(RavelVeror::antennaPowerLevel(percent), antenna);
+
+        store(QStringLiteral("PL"), QStringLiteral("globalpower"), false);
+        store(QStringLiteral("PL"), QStringLiteral("antennapower1"), percent);
+        store(QStringLiteral("PL"), QStringLiteral("powerpercent"), percent == 33 ? 34 : 33);
+        const int dev = NurSim::addSerialReader(3, ReaderSim::device(QStringLiteral("PL")));
+        RavelVeror r;
+        r.readerconnect(QStringLiteral("COM3"));
+        QCOMPARE(NurSim::module(dev).antPowerEx[0], antenna);
+        r.setPowerpercent(percent);
+        QCOMPARE(NurSim::module(dev).txLevel, global);
+    }
+
+    // The antenna mask and per-antenna power records for the antennas each
+    // kind of device has, from stored settings.
+    void antennaRecords_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QVariantMap>("settings");
+        QTest::addColumn<int>("mask");
+        QTest::addColumn<QList<int>>("entries"); // the first 16; the rest are -1
+
+        QList<int> none;
+        for (int i = 0; i < 16; ++i)
+            none.append(-1);
+        QTest::newRow("four antennas") << "NUR-10W"
+                                       << QVariantMap{{"globalpower", false}, {"antenna2", true}, {"antennapower2", 50},
+                                                      {"antenna4", true}, {"antennapower4", 12}, {"antenna3", false}}
+                                       << 0xB
+                                       << QList<int>{0, 10, -1, 18, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+        QTest::newRow("no antenna") << "NUR-10W" << QVariantMap{{"globalpower", false}, {"antenna1", false}} << 0 << none;
+        QTest::newRow("STIX has one antenna") << "STIX"
+                                              << QVariantMap{{"globalpower", false}, {"antenna2", true}, {"antennapower1", 75}}
+                                              << 0x1
+                                              << QList<int>{5, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+        QTest::newRow("AR52 antenna 16") << "AR52"
+                                         << QVariantMap{{"globalpower", false}, {"antenna1", false}, {"antenna16", true},
+                                                        {"antennapower16", 0}}
+                                         << 0x8000
+                                         << QList<int>{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 19};
+        QTest::newRow("antenna 16 on a four-antenna reader") << "NUR-10W"
+                                                             << QVariantMap{{"globalpower", false}, {"antenna16", true}}
+                                                             << 0x1
+                                                             << QList<int>{0, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+        QTest::newRow("one global power") << "NUR-10W" << QVariantMap{{"antenna2", true}, {"antennapower2", 50}} << 0x3
+                                          << none;
+    }
+
+    void antennaRecords()
+    {
+        QFETCH(QString, name);
+        QFETCH(QVariantMap, settings);
+        QFETCH(int, mask);
+        QFETCH(QList<int>, entries);
+        for (auto it = settings.constBegin(); it != settings.constEnd(); ++it)
+            store(QStringLiteral("AN"), it.key(), it.value());
+        const int dev = NurSim::addSerialReader(3, ReaderSim::device(QStringLiteral("AN"), name));
+        RavelVeror r;
+        r.readerconnect(QStringLiteral("COM3"));
+        const NurSim::ModuleState m = NurSim::module(dev);
+        QCOMPARE(m.antennaMaskEx, mask);
+        QList<int> got;
+        for (int i = 0; i < 16; ++i)
+            got.append(m.antPowerEx[i]);
+        QCOMPARE(got, entries);
+        for (int i = 16; i < NUR_MAX_ANTENNAS_EX; ++i)
+            QCOMPARE(m.antPowerEx[i], -1);
     }
 
     // Loading the stored power sets the property but not the module; the
@@ -671,18 +778,61 @@ private slots:
         QCOMPARE(NurSim::tags(dev).first().epc, QByteArray::fromHex(epcA));
     }
 
-    // The buffers hold 96 bits; a longer EPC is refused instead of cut.
-    void writeTooLong()
+    // EPCs of every length a tag holds are written whole: 128 bits, and the
+    // longer new EPC of ids above FFFF. A length the tag cannot take is
+    // refused by the library or, beyond any tag, before it.
+    void writeEpcLengths_data()
     {
+        QTest::addColumn<QByteArray>("oldEpc");
+        QTest::addColumn<QByteArray>("newEpc");
+        QTest::addColumn<QString>("message"); // empty: written
+        QTest::addColumn<bool>("reachesLibrary");
+        const QByteArray e96 = QByteArray::fromHex(epcA);
+        const QByteArray e128 = QByteArray::fromHex("E2801170000000000000000000000001");
+        // User 0x12345 and device 0x10ABC: 5 digits each, 26 in all.
+        const QByteArray idsAboveFFFF = QByteArray::fromHex("3E70A4B2" "12345" "10ABC" "5FEE6600");
+        QTest::newRow("96 bits") << e96 << QByteArray::fromHex("3E70A4B2000A01025FEE6600") << QString() << true;
+        QTest::newRow("128 bits to 96") << e128 << QByteArray::fromHex("3E70A4B2000A01025FEE6600") << QString() << true;
+        QTest::newRow("96 bits to 128") << e96 << e128 << QString() << true;
+        QTest::newRow("ids above FFFF, 14 bytes") << e96 << QByteArray::fromHex("3E70A4B2" "123456" "10ABCD" "5FEE6600")
+                                                  << QString() << true;
+        QTest::newRow("longest") << e96 << QByteArray(NUR_MAX_EPC_LENGTH, '\x22') << QString() << true;
+        QTest::newRow("ids above FFFF, 13 bytes") << e96 << idsAboveFFFF << "NurApiWriteTagByEPC failed" << true;
+        QTest::newRow("longer than any tag") << e96 << QByteArray(NUR_MAX_EPC_LENGTH + 1, '\x22')
+                                             << "Veror: an EPC must be 1 to 62 bytes" << false;
+        QTest::newRow("empty") << e96 << QByteArray() << "Veror: an EPC must be 1 to 62 bytes" << false;
+    }
+
+    void writeEpcLengths()
+    {
+        QFETCH(QByteArray, oldEpc);
+        QFETCH(QByteArray, newEpc);
+        QFETCH(QString, message);
+        QFETCH(bool, reachesLibrary);
         const int dev = NurSim::addSerialReader(3, ReaderSim::device(QStringLiteral("WL")));
-        NurSim::setTags(dev, {tag(epcA)});
+        NurSim::Tag t;
+        t.epc = oldEpc;
+        t.rssi = {{0, -40}};
+        NurSim::setTags(dev, {t});
         RavelVeror r;
         r.readerconnect(QStringLiteral("COM3"));
         QSignalSpy failed(&r, &RavelReader::writingFailed);
-        QVERIFY(!r.writeTag(QByteArray::fromHex(epcA), QByteArray(14, '\x11')));
-        QCOMPARE(failed.count(), 1);
-        QVERIFY(NurSim::writes(dev).isEmpty());
-        QCOMPARE(NurSim::tags(dev).first().epc, QByteArray::fromHex(epcA));
+        QCOMPARE(r.writeTag(oldEpc, newEpc), message.isEmpty());
+        QCOMPARE(failed.count(), message.isEmpty() ? 0 : 1);
+        QCOMPARE(r.errormsg(), message);
+        QCOMPARE(NurSim::writes(dev).size(), reachesLibrary ? 1 : 0);
+        if (reachesLibrary) {
+            QCOMPARE(NurSim::writes(dev).first().oldEpc, oldEpc);
+            QCOMPARE(NurSim::writes(dev).first().newEpc, newEpc);
+        }
+        QCOMPARE(NurSim::tags(dev).first().epc, message.isEmpty() ? newEpc : oldEpc);
+        QVERIFY(r.connected());
+
+        // What was written reads back whole.
+        QSignalSpy epcs(&r, &RavelReader::epcsChanged);
+        r.scan();
+        QCOMPARE(epcs.last().first().toStringList(),
+                 QStringList{QString::fromLatin1((message.isEmpty() ? newEpc : oldEpc).toHex().toUpper())});
     }
 
     // ---- notifications ----

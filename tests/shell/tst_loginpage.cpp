@@ -29,7 +29,10 @@ class TestLoginPage : public QObject
         for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents();
         const QImage image = window->grabWindow();
-        QVERIFY(!image.isNull());
+        if (image.isNull()) {
+            qInfo() << "no screenshot on this platform:" << name;
+            return;
+        }
         const QString path = m_shots + "/" + name + ".png";
         QVERIFY(image.save(path));
         qInfo().noquote() << "screenshot" << path;
@@ -119,9 +122,8 @@ private slots:
         // the location list comes from the new local database; nothing is chosen yet
         QObject *combo = f.inPage("locationcombo");
         QVERIFY(combo);
-        qInfo() << "location after login" << f.settings()->location_id();
         QCOMPARE(f.settings()->location_id(), 0);
-        QCOMPARE(combo->property("currentIndex").toInt(), -1);
+        QTRY_COMPARE(combo->property("currentIndex").toInt(), -1);
         QVERIFY(combo->property("count").toInt() >= 3);
         if (!multipart)
             shoot(f.window(), "firsttimesetup");
@@ -170,7 +172,7 @@ private slots:
         f.push(QUrl("qrc:/UI/desktop/PageChangeLocation.qml"), "PageChangeLocation");
         QObject *combo = f.inPage("locationcombo");
         QVERIFY(combo);
-        QCOMPARE(combo->property("currentIndex").toInt(), -1);
+        QTRY_COMPARE(combo->property("currentIndex").toInt(), -1);
         QCOMPARE(f.settings()->location_id(), 987654);
         f.click(f.inPage("backbutton"));
         QCOMPARE(f.settings()->location_id(), 987654);

@@ -192,7 +192,9 @@ private slots:
         QTest::newRow("two words, any case, any fields") << "RED a-1" << QVariantMap() << QStringList{"1:3"};
         QTest::newRow("number inside text") << "42 BLUE" << QVariantMap() << QStringList{"2:5"};
         QTest::newRow("nothing matches") << "purple" << QVariantMap() << QStringList{};
-        QTest::newRow("criteria filter shows nothing yet") << "" << QVariantMap{{"brand", 1}} << QStringList{};
+        QTest::newRow("filter matches nothing") << "" << QVariantMap{{"brand_ids", "1"}} << QStringList{};
+        QTest::newRow("filter by cost price") << "" << QVariantMap{{"pricemin", 2}} << QStringList{"2:5"};
+        QTest::newRow("filter and search") << "red" << QVariantMap{{"pricemin", 1}} << QStringList{"1:3"};
     }
     void searchAndFilter()
     {

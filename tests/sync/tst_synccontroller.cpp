@@ -274,26 +274,6 @@ private slots:
         QCOMPARE(order, (QStringList{"changed:login", "changed:syncupload", "complete:syncupload", "changed:"}));
     }
 
-    void speedText_data()
-    {
-        QTest::addColumn<qlonglong>("bytes");
-        QTest::addColumn<qint64>("msecs");
-        QTest::addColumn<QString>("text");
-        QTest::newRow("kB") << qlonglong(512000) << qint64(1000) << QString("500.0 kB/s");
-        QTest::newRow("bytes") << qlonglong(100) << qint64(1000) << QString("100.0 bytes/sec");
-        QTest::newRow("padded") << qlonglong(5) << qint64(1000) << QString("5.0 bytes/sec");
-        QTest::newRow("MB") << qlonglong(3 * 1048576) << qint64(1000) << QString("3.0 MB/s");
-        QTest::newRow("no time yet") << qlonglong(10) << qint64(0) << QString("9.8 kB/s");
-    }
-
-    void speedText()
-    {
-        QFETCH(qlonglong, bytes);
-        QFETCH(qint64, msecs);
-        QFETCH(QString, text);
-        QCOMPARE(RavelSyncController::speedText(bytes, msecs), text);
-    }
-
     // Pages carry one table, in key order, sized by the clamped limit; the
     // offsets follow the confirmations.
     void uploadPages_data()

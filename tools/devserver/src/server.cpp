@@ -66,6 +66,7 @@ bool DevServer::open(const ServerOptions &options, QString *error)
 
 int DevServer::bind()
 {
+    m_http->set_tcp_nodelay(true);
     if (m_options.port > 0)
         return m_http->bind_to_port("127.0.0.1", m_options.port) ? m_options.port : -1;
     return m_http->bind_to_any_port("127.0.0.1");

@@ -156,8 +156,13 @@ bool SyncApi::authenticate(const QJsonObject &message, qint64 *user_id)
     Statement find(m_store.db(), "SELECT c.user_id, c.salt, c.hash, c.iterations FROM srv_credentials c "
                                  "JOIN users u ON u.user_id=c.user_id WHERE c.username=? AND u.status=0");
     find.bind(1, username);
-    if (!find.next())
+    if (!find.next()) {
+        // Same work as for a known name, so the answer time does not tell
+        // which user names exist.
+        static const PasswordHash dummy = hashPassword("unknown user", m_store.passwordIterations());
+        verifyPassword(password.toStdString(), dummy);
         return false;
+    }
     PasswordHash stored;
     stored.salt = find.value(1).toByteArray().toStdString();
     stored.hash = find.value(2).toByteArray().toStdString();

@@ -1,0 +1,87 @@
+import QtQuick 2.0
+import "."
+
+FocusScope {
+    id: focusScope
+    property alias defaultText: typeSomething.text
+
+    width: 250
+
+    BorderImage {
+        source: "qrc:/images/lineedit-bg.png"
+        width: parent.width
+        height: parent.height
+        border { left: 4; top: 4; right: 4; bottom: 4 }
+    }
+    BorderImage {
+        source: "qrc:/images/lineedit-bg-focus.png"
+        width: parent.width
+        height: parent.height
+        border { left: 4; top: 4; right: 4; bottom: 4 }
+        visible: parent.activeFocus ? true : false
+    }
+    Text {
+        id: typeSomething
+        anchors.fill: parent
+        anchors.leftMargin: 8
+        verticalAlignment: Text.AlignVCenter
+        text: "Type something..."
+        color: "gray"
+        font.italic: true
+    }
+    MouseArea {
+        anchors.fill: parent
+        onClicked: {
+            focusScope.focus = true
+            textInput.openSoftwareInputPanel()
+        }
+    }
+    TextInput {
+        id: textInput
+        anchors.left: parent.left
+        anchors.leftMargin: 8
+        anchors.right: clear.left
+        anchors.rightMargin: 8
+        anchors.verticalCenter: parent.verticalCenter
+        focus: true
+        selectByMouse: true
+    }
+    Image {
+        id: clear
+        anchors.right: parent.right
+        anchors.rightMargin: 8
+        anchors.verticalCenter: parent.verticalCenter
+        source: "qrc:/images/clear.png"
+        height: Math.max(0, parent.height - 16)
+        width: height
+        opacity: 0
+        MouseArea {
+            anchors.fill: parent
+            onClicked: {
+                textInput.text = ""
+                focusScope.focus = true
+                textInput.openSoftwareInputPanel()
+            }
+        }
+    }
+
+    states: State {
+        name: "hasText"
+        when: textInput.text !== ""
+        PropertyChanges { target: typeSomething; opacity: 0 }
+        PropertyChanges { target: clear; opacity: 1 }
+    }
+
+    transitions: [
+        Transition {
+            from: ""
+            to: "hasText"
+            NumberAnimation { exclude: typeSomething; properties: "opacity" }
+        },
+        Transition {
+            from: "hasText"
+            to: ""
+            NumberAnimation { properties: "opacity" }
+        }
+    ]
+}

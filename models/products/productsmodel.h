@@ -1,0 +1,124 @@
+#pragma once
+// The list of live products with their classification titles, price-group
+// amounts, custom-field values, audit names and (for a location) stock;
+// searched by text, barcode, scanned EPCs and ids, filtered and sorted.
+
+#include "app/sqlquerymodel.h"
+
+#include <QStringList>
+#include <QVariantList>
+#include <QVariantMap>
+
+class ProductsModel : public SqlQueryModel
+{
+    Q_OBJECT
+    Q_PROPERTY(QByteArray sortRole READ sortRole WRITE setSortRole)
+    Q_PROPERTY(Qt::SortOrder sortOrder READ sortOrder WRITE setSortOrder)
+    Q_PROPERTY(QString filterjson READ filterjson WRITE setFilterjson NOTIFY filterjsonChanged)
+    Q_PROPERTY(QVariantMap filtermap READ filtermap WRITE setFiltermap NOTIFY filtermapChanged)
+    Q_PROPERTY(QStringList customRoleNames READ customRoleNames CONSTANT)
+    Q_PROPERTY(QVariantList roleList READ roleList CONSTANT)
+    Q_PROPERTY(QString search READ search WRITE setSearch NOTIFY searchChanged)
+    Q_PROPERTY(bool autoload READ autoload WRITE setAutoload NOTIFY autoloadChanged)
+    Q_PROPERTY(int product_id READ product_id WRITE setProduct_id NOTIFY product_idChanged)
+    Q_PROPERTY(int location_id READ location_id WRITE setLocation_id NOTIFY location_idChanged)
+    Q_PROPERTY(int totalrows READ totalrows WRITE setTotalrows NOTIFY totalrowsChanged)
+    Q_PROPERTY(int filteredrows READ filteredrows WRITE setFilteredrows NOTIFY filteredrowsChanged)
+public:
+    explicit ProductsModel(QObject *parent = nullptr) : ProductsModel(parent, true) {}
+    ProductsModel(QObject *parent, bool preload);
+    ~ProductsModel() override;
+
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    QByteArray sortRole() const { return m_sortRole; }
+    Qt::SortOrder sortOrder() const { return m_sortOrder; }
+    QString filterjson() const { return m_filterjson; }
+    QVariantMap filtermap() const { return m_filtermap; }
+    QStringList customRoleNames() const;
+    QVariantList roleList() const { return m_roleList; }
+    QString search() const { return m_search; }
+    bool autoload() const { return m_autoload; }
+    int product_id() const { return m_product_id; }
+    int location_id() const { return m_location_id; }
+    int totalrows() const { return m_totalrows; }
+    int filteredrows() const { return m_filteredrows; }
+
+    Q_INVOKABLE int count();
+
+    // The statement last handed to the query model.
+    QString lastQuery() const { return m_lastQuery; }
+
+signals:
+    void filterjsonChanged(QString filterjson);
+    void filtermapChanged(QVariantMap filtermap);
+    void product_idChanged(int product_id);
+    void autoloadChanged(bool autoload);
+    void searchChanged(QString search);
+    void location_idChanged(int location_id);
+    void totalrowsChanged(int totalrows);
+    void filteredrowsChanged(int filteredrows);
+
+public slots:
+    void initialise(bool preload);
+    void initialise() { initialise(true); }
+    void performSearch(QString searchstring);
+    void searchEpcs(QStringList epcs);
+    void searchProductIds(QStringList product_ids);
+    void searchBarcode(QString barcode);
+    void reset();
+    void refresh();
+    void updateTotals();
+    void changeFilter(QString filter);
+    void setSortRole(QByteArray sortRole);
+    void setSortOrder(Qt::SortOrder sortOrder);
+    void setFilterjson(QString filterjson);
+    void setFiltermap(QVariantMap filtermap);
+    void setProduct_id(int product_id);
+    void setAutoload(bool autoload);
+    void setSearch(QString search);
+    void setLocation_id(int location_id);
+    void setTotalrows(int totalrows);
+    void setFilteredrows(int filteredrows);
+
+private:
+    enum class Mode { Full, Search, Barcode, Epcs, Ids };
+
+    QString selectList() const;
+    QString joinList() const;
+    // " AND (col LIKE ? OR ...) " per word; the bound values go to `binds`.
+    QString searchConditions(const QString &text, QVariantList &binds) const;
+    void buildOrderClause();
+    // Runs the list of the current mode.
+    void runCurrent();
+    void run(const QString &statement, const QVariantList &binds);
+    int columnOf(const QByteArray &name) const;
+    static QString priceLocale();
+
+    QStringList m_select;
+    QStringList m_joins;
+    QHash<int, QByteArray> m_roleTable;
+    QVariantList m_roleList;
+    QHash<int, QVariant> m_groupCurrency;
+    QHash<QByteArray, int> m_columns;
+
+    Mode m_mode = Mode::Full;
+    QString m_modeText;        // search text or barcode
+    QStringList m_modeList;    // EPCs or ids
+
+    QString m_filterClause;
+    QString m_orderClause = QStringLiteral(" ORDER BY p.created DESC");
+    QString m_lastQuery;
+
+    QByteArray m_sortRole = "created";
+    Qt::SortOrder m_sortOrder = Qt::DescendingOrder;
+    QString m_filterjson;
+    QVariantMap m_filtermap;
+    QString m_search;
+    bool m_autoload = false;
+    int m_product_id = 0;
+    int m_location_id = 0;
+    int m_totalrows = 0;
+    int m_filteredrows = 0;
+};

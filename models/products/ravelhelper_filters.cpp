@@ -1,0 +1,247 @@
+// The product-filter statement: criteria map -> "SELECT product_id FROM
+// products ..." that other statements embed as a sub-select. Every value
+// that came from a person or a stored filter is written as a whole number,
+// a plain number or a quoted literal with its quotes doubled.
+
+#include "app/database.h"
+#include "app/ravelhelper.h"
+
+#include <QDebug>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <cmath>
+
+namespace {
+
+const QString kBareStatement = QStringLiteral("SELECT product_id FROM products");
+
+// Text inside single quotes: quotes doubled, NUL characters dropped.
+QString quoted(QString text)
+{
+    text.remove(QChar(0));
+    return text.replace(QLatin1Char('\''), QStringLiteral("''"));
+}
+
+bool isContainsOrOther(const QString &type)
+{
+    return type != QLatin1String("starts") && type != QLatin1String("ends") && type != QLatin1String("exact")
+        && type != QLatin1String("isnull") && type != QLatin1String("isnotnull");
+}
+
+// A LIKE/blank test of one column expression.
+QString textCondition(const QString &column, const QString &type, const QString &text, bool gtinZeroBlank = false)
+{
+    const QString v = quoted(text);
+    if (type == QLatin1String("starts"))
+        return QStringLiteral("%1 LIKE '%2%'").arg(column, v);
+    if (type == QLatin1String("ends"))
+        return QStringLiteral("%1 LIKE '%%2'").arg(column, v);
+    if (type == QLatin1String("exact"))
+        return QStringLiteral("%1 LIKE '%2'").arg(column, v);
+    if (type == QLatin1String("isnull"))
+        return gtinZeroBlank ? QStringLiteral("(%1 IS NULL OR %1='' OR %1='0')").arg(column)
+                             : QStringLiteral("(%1 IS NULL OR %1='')").arg(column);
+    if (type == QLatin1String("isnotnull"))
+        return gtinZeroBlank ? QStringLiteral("(%1 IS NOT NULL AND %1!='' AND %1!='0')").arg(column)
+                             : QStringLiteral("(%1 IS NOT NULL AND %1!='')").arg(column);
+    return QStringLiteral("%1 LIKE '%%2%'").arg(column, v);
+}
+
+QString amountCondition(const QString &type, const QString &number)
+{
+    if (type == QLatin1String("starts"))
+        return QStringLiteral("amount > %1").arg(number);
+    if (type == QLatin1String("ends"))
+        return QStringLiteral("amount < %1").arg(number);
+    if (type == QLatin1String("isnull"))
+        return QStringLiteral("(amount IS NULL OR amount='')");
+    if (type == QLatin1String("isnotnull"))
+        return QStringLiteral("(amount IS NOT NULL AND amount!='')");
+    return QStringLiteral("amount = %1").arg(number);
+}
+
+bool isProductsColumn(const QString &name)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    if (!plain.match(name).hasMatch())
+        return false;
+    const QSqlRecord rec = Database::connection().record(QStringLiteral("products"));
+    return rec.indexOf(name) >= 0;
+}
+
+} // namespace
+
+QString RavelHelper::filterIdList(const QString &ids)
+{
+    QStringList out;
+    const QStringList parts = ids.split(QLatin1Char(','));
+    for (const QString &part : parts) {
+        bool ok = false;
+        const qlonglong id = part.trimmed().toLongLong(&ok);
+        if (ok)
+            out << QString::number(id);
+    }
+    return out.join(QLatin1Char(','));
+}
+
+QString RavelHelper::filterNumber(const QVariant &value)
+{
+    bool ok = false;
+    double d = value.toDouble(&ok);
+    if (!ok || !std::isfinite(d))
+        d = 0;
+    // Shortest text that reads back as the same double, never in a locale.
+    QString text = QString::number(d, 'g', QLocale::FloatingPointShortest);
+    if (text == QLatin1String("-0"))
+        text = QStringLiteral("0");
+    return text;
+}
+
+QString RavelHelper::productFilterQuery(const QVariantMap &filter, int limit)
+{
+    QStringList conditions;
+    QString skuType = QStringLiteral("contains"), gtinType = skuType, titleType = skuType, fieldType = skuType;
+    QString skuText, gtinText, titleText, fieldText;
+    QString field = QStringLiteral("sku");
+    const int pricegroup = filter.value(QStringLiteral("pricegroup")).toInt();
+
+    // QVariantMap iterates in ascending key order.
+    for (auto it = filter.constBegin(); it != filter.constEnd(); ++it) {
+        const QString &key = it.key();
+        const QVariant &value = it.value();
+        qDebug() << "productFilterQuery" << key << value;
+        if (key == QLatin1String("category_ids")) {
+            conditions << QStringLiteral("category_id IN (%1)").arg(filterIdList(value.toString()));
+        } else if (key == QLatin1String("brand_ids")) {
+            conditions << QStringLiteral("brand_id IN (%1)").arg(filterIdList(value.toString()));
+        } else if (key == QLatin1String("manufacturer_ids")) {
+            conditions << QStringLiteral("manufacturer_id IN (%1)").arg(filterIdList(value.toString()));
+        } else if (key == QLatin1String("pricemin") || key == QLatin1String("pricemax")) {
+            const QString op = key == QLatin1String("pricemin") ? QStringLiteral(">=") : QStringLiteral("<=");
+            const QString bound = filterNumber(value);
+            if (pricegroup != 0)
+                conditions << QStringLiteral("product_id IN (SELECT product_id FROM productprices WHERE productpricegroup_id = %1 AND amount %2 %3)")
+                                  .arg(QString::number(pricegroup), op, bound);
+            else
+                conditions << QStringLiteral("price %1 %2").arg(op, bound);
+        } else if (key == QLatin1String("instock")) {
+            const int location = QSettings(QStringLiteral("Merovant"), QStringLiteral("Ravel"))
+                                     .value(QStringLiteral("location_id"), 0).toInt();
+            if (value.toBool() && location > 0)
+                conditions << QStringLiteral("product_id IN (SELECT product_id FROM quantityproducts WHERE total>0 AND quantity_id IN (SELECT quantity_id FROM locations WHERE location_id=%1))")
+                                  .arg(location);
+        } else if (key == QLatin1String("instockany")) {
+            if (value.toBool())
+                conditions << QStringLiteral("product_id IN (SELECT product_id FROM quantityproducts WHERE total>0 AND quantity_id IN (SELECT quantity_id FROM locations WHERE status=0))");
+        } else if (key == QLatin1String("searchskutype")) {
+            skuType = value.toString();
+        } else if (key == QLatin1String("searchskustring")) {
+            skuText = value.toString();
+        } else if (key == QLatin1String("searchgtintype")) {
+            gtinType = value.toString();
+        } else if (key == QLatin1String("searchgtinstring")) {
+            gtinText = value.toString();
+        } else if (key == QLatin1String("searchtitletype")) {
+            titleType = value.toString();
+        } else if (key == QLatin1String("searchtitlestring")) {
+            titleText = value.toString();
+        } else if (key == QLatin1String("searchfieldtype")) {
+            fieldType = value.toString();
+        } else if (key == QLatin1String("searchfieldstring")) {
+            fieldText = value.toString();
+        } else if (key == QLatin1String("searchfield")) {
+            field = value.toString();
+        } else if (key == QLatin1String("searchstring")) {
+            conditions << freeTextCondition(value.toString());
+        }
+    }
+
+    auto isSet = [](const QString &type, const QString &text) {
+        return type == QLatin1String("isnull") || type == QLatin1String("isnotnull") || !text.isEmpty();
+    };
+    if (isSet(skuType, skuText))
+        conditions << textCondition(QStringLiteral("sku"), skuType, skuText);
+    if (isSet(gtinType, gtinText))
+        conditions << textCondition(QStringLiteral("gtin"), gtinType, gtinText, true);
+    if (isSet(titleType, titleText))
+        conditions << textCondition(QStringLiteral("title"), titleType, titleText);
+    if (isSet(fieldType, fieldText)) {
+        if (field.startsWith(QLatin1String("productpricegroup:"))) {
+            QString digits = fieldText;
+            digits.remove(QRegularExpression(QStringLiteral("[^0-9.]")));
+            conditions << QStringLiteral("product_id IN (SELECT product_id FROM productprices WHERE productpricegroup_id=%1 AND %2)")
+                              .arg(QString::number(field.mid(18).toInt()), amountCondition(fieldType, filterNumber(digits)));
+        } else if (field.startsWith(QLatin1String("customfield:"))) {
+            conditions << QStringLiteral("product_id IN (SELECT product_id FROM productfieldproducts WHERE status=0 AND productfieldvalue_id IN (SELECT productfieldvalue_id FROM productfieldvalues WHERE productfield_id=%1 AND %2))")
+                              .arg(QString::number(field.mid(12).toInt()), textCondition(QStringLiteral("value"), fieldType, fieldText));
+        } else if (field == QLatin1String("category") || field == QLatin1String("brand") || field == QLatin1String("manufacturer")) {
+            // Tested through the entry's title.
+            const QString table = field == QLatin1String("category") ? QStringLiteral("categories")
+                                : field == QLatin1String("brand") ? QStringLiteral("brands") : QStringLiteral("manufacturers");
+            const QString column = QStringLiteral("(SELECT x.title FROM %1 AS x WHERE x.%2_id=products.%2_id)").arg(table, field);
+            conditions << textCondition(column, fieldType, fieldText);
+        } else if (field != QLatin1String("image") && isProductsColumn(field)) {
+            conditions << textCondition(field, fieldType, fieldText, field == QLatin1String("gtin"));
+        } else {
+            // A field that no column of products holds matches no product.
+            qDebug() << "productFilterQuery: no column for search field" << field;
+            conditions << QStringLiteral("0");
+        }
+    }
+
+    QString statement = kBareStatement;
+    if (!conditions.isEmpty())
+        statement += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+    if (limit > 0)
+        statement += QStringLiteral(" LIMIT %1").arg(limit);
+    return statement;
+}
+
+QString RavelHelper::freeTextCondition(const QString &searchstring)
+{
+    QStringList columns{QStringLiteral("p.product_id"), QStringLiteral("p.gtin"), QStringLiteral("p.sku"),
+                        QStringLiteral("p.title"), QStringLiteral("p.description"), QStringLiteral("p.category_id"),
+                        QStringLiteral("c.title"), QStringLiteral("p.brand_id"), QStringLiteral("b.title"),
+                        QStringLiteral("p.manufacturer_id"), QStringLiteral("m.title"), QStringLiteral("p.manufacturer_partno"),
+                        QStringLiteral("p.colour1"), QStringLiteral("p.colour2"), QStringLiteral("p.price"),
+                        QStringLiteral("p.created"), QStringLiteral("uc.name"), QStringLiteral("p.modified"),
+                        QStringLiteral("um.name")};
+    QString joins = QStringLiteral("LEFT JOIN categories AS c ON p.category_id = c.category_id "
+                                   "LEFT JOIN brands AS b ON p.brand_id = b.brand_id "
+                                   "LEFT JOIN manufacturers AS m ON p.manufacturer_id = m.manufacturer_id "
+                                   "LEFT JOIN users AS uc ON p.createdby=uc.user_id "
+                                   "LEFT JOIN users AS um ON p.modifiedby=um.user_id ");
+    QSqlQuery groups(Database::connection());
+    if (groups.exec(QStringLiteral("SELECT productpricegroup_id FROM productpricegroups WHERE status=0"))) {
+        while (groups.next()) {
+            const QString n = QString::number(groups.value(0).toLongLong());
+            const QString alias = QStringLiteral("ppg") + n;
+            joins += QStringLiteral("LEFT JOIN productprices AS %1 ON p.product_id=%1.product_id AND %1.productpricegroup_id=%2 ").arg(alias, n);
+            columns << alias + QStringLiteral(".amount");
+        }
+    }
+    QSqlQuery fields(Database::connection());
+    if (fields.exec(QStringLiteral("SELECT productfield_id FROM productfields WHERE status=0"))) {
+        while (fields.next()) {
+            const QString n = QString::number(fields.value(0).toLongLong());
+            const QString link = QStringLiteral("pfp") + n, val = QStringLiteral("pfv") + n;
+            joins += QStringLiteral("LEFT JOIN productfieldproducts AS %1 ON %1.product_id=p.product_id AND %1.status=0 AND %1.productfieldvalue_id IN (SELECT productfieldvalue_id FROM productfieldvalues WHERE productfield_id=%2) LEFT JOIN productfieldvalues AS %3 ON %3.productfieldvalue_id = %1.productfieldvalue_id ")
+                         .arg(link, n, val);
+            columns << val + QStringLiteral(".value");
+        }
+    }
+    QString words;
+    const QStringList parts = searchstring.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    for (const QString &word : parts) {
+        const QString w = quoted(word);
+        QStringList ors;
+        for (const QString &column : columns)
+            ors << QStringLiteral("%1 LIKE '%%2%'").arg(column, w);
+        words += QStringLiteral(" AND (") + ors.join(QStringLiteral(" OR ")) + QStringLiteral(") ");
+    }
+    return QStringLiteral("product_id IN (SELECT p.product_id FROM products AS p %1 WHERE p.status=0%2) ").arg(joins, words);
+}

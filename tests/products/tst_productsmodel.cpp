@@ -1,0 +1,236 @@
+// ProductsModel: columns and roles, text, barcode, EPC and id searches,
+// filters, sorting, totals and the stock at a location.
+
+#include "filterfixture.h"
+
+#include "app/ravelhelper.h"
+#include "models/products/productsmodel.h"
+
+#include <QSignalSpy>
+
+using ProductFixture::exec;
+
+class TestProductsModel : public QObject
+{
+    Q_OBJECT
+
+    static QList<int> rowIds(ProductsModel &m)
+    {
+        QList<int> out;
+        const int role = m.roleNames().key("product_id");
+        for (int i = 0; i < m.count(); ++i)
+            out << m.data(m.index(i, 0), role).toInt();
+        return out;
+    }
+    static QVariant value(ProductsModel &m, int row, const QByteArray &name)
+    {
+        return m.data(m.index(row, 0), m.roleNames().key(name));
+    }
+
+private slots:
+    void init()
+    {
+        QVERIFY(FilterFixture::create());
+        FilterFixture::setCurrentLocation(0);
+        QSettings(QStringLiteral("Merovant"), QStringLiteral("Ravel")).remove(QStringLiteral("productlist"));
+    }
+
+    void rolesFollowColumns()
+    {
+        ProductsModel m(nullptr, false);
+        const auto roles = m.roleNames();
+        QCOMPARE(roles.value(257), QByteArray("product_id"));
+        QCOMPARE(roles.value(276), QByteArray("modifiedby"));
+        QCOMPARE(roles.value(277), QByteArray("pricegroup1"));
+        QCOMPARE(roles.value(278), QByteArray("pricegroup2"));
+        QCOMPARE(roles.value(279), QByteArray("productfield1"));
+        QCOMPARE(roles.value(280), QByteArray("productfield2"));
+        QCOMPARE(roles.value(281), QByteArray("imagesmall"));
+        QCOMPARE(roles.value(282), QByteArray("formattedprice"));
+        QCOMPARE(m.roleList().size(), 20);
+        QCOMPARE(m.rowCount(), 0);
+
+        exec("UPDATE productpricegroups SET status=1");
+        exec("UPDATE productfields SET status=1");
+        m.initialise(false);
+        QCOMPARE(m.roleNames().value(277), QByteArray("imagesmall"));
+        QCOMPARE(m.roleNames().value(278), QByteArray("formattedprice"));
+    }
+
+    void resetListsLiveNewestFirst()
+    {
+        ProductsModel m;
+        QCOMPARE(rowIds(m), QList<int>({5, 1, 2, 4}));
+        QCOMPARE(m.totalrows(), 4);
+        QCOMPARE(m.filteredrows(), 4);
+        QCOMPARE(value(m, 1, "category").toString(), QStringLiteral("Frames"));
+        QCOMPARE(value(m, 1, "createdby").toString(), QStringLiteral("Alice"));
+        QCOMPARE(value(m, 1, "productfield1").toString(), QStringLiteral("Red"));
+        QCOMPARE(value(m, 1, "gtin"), QVariant(QStringLiteral("4006381333931")));
+        QCOMPARE(value(m, 1, "pricegroup1").toString(), RavelHelper::formatCurrency(19.99, "EUR").toString());
+        QCOMPARE(value(m, 1, "price").toString(), RavelHelper::formatCurrency(12.5, "GBP").toString());
+        QCOMPARE(value(m, 3, "created").toString(), QString());
+        QDateTime utc(QDate(2026, 1, 1), QTime(10, 0), Qt::UTC);
+        QCOMPARE(value(m, 1, "created").toString(), utc.toLocalTime().toString(Qt::TextDate));
+        QVERIFY(!m.data(m.index(0, 0), 400).isValid());
+    }
+
+    void hiddenColumnKeepsRole()
+    {
+        QSettings(QStringLiteral("Merovant"), QStringLiteral("Ravel")).setValue("productlist/pricegroup1", false);
+        ProductsModel m;
+        QCOMPARE(m.roleNames().value(277), QByteArray("pricegroup1"));
+        QCOMPARE(value(m, 1, "pricegroup1").toString(), RavelHelper::formatCurrency(0, "EUR").toString());
+        QVERIFY(!m.lastQuery().contains("ppg1"));
+    }
+
+    void textSearch_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QList<int>>("expected");
+        QTest::newRow("two words, many blanks") << "  acme   round " << QList<int>{1};
+        QTest::newRow("words in different columns") << "frames upc" << QList<int>{4};
+        QTest::newRow("apostrophe as typed") << "o'neil" << QList<int>{2};
+        QTest::newRow("custom value") << "red" << QList<int>{1};
+        QTest::newRow("price group amount") << "50" << QList<int>{5};
+        QTest::newRow("wildcard") << "c_t" << QList<int>{5};
+        QTest::newRow("blanks only keep the order") << "   " << QList<int>{5, 1, 2, 4};
+        QTest::newRow("no match") << "zzz" << QList<int>{};
+    }
+    void textSearch()
+    {
+        QFETCH(QString, text);
+        QFETCH(QList<int>, expected);
+        ProductsModel m;
+        m.setSearch(text);
+        m.performSearch(text);
+        QCOMPARE(rowIds(m), expected);
+        QCOMPARE(m.filteredrows(), expected.size());
+        QCOMPARE(m.totalrows(), 4);
+    }
+
+    void barcodeSearch()
+    {
+        ProductsModel m;
+        m.searchBarcode("5012345678900");
+        QCOMPARE(rowIds(m), QList<int>{5});
+        m.searchBarcode("4006381333931");
+        QCOMPARE(rowIds(m), QList<int>{1});
+        m.searchBarcode("1234567890128");
+        QCOMPARE(rowIds(m), QList<int>{});
+        m.searchBarcode(QString());
+        QCOMPARE(rowIds(m).size(), 4);
+    }
+
+    void epcSearch()
+    {
+        exec("INSERT INTO transponders (transponder_id, epc, status) VALUES (3, 'E200CCCC', 0)");
+        exec("INSERT INTO productinstances (productinstance_id, transponder_id, product_id, status) VALUES (3, 3, 1, 0)");
+        ProductsModel m;
+        m.searchEpcs({"E200AAAA", "E200CCCC", "E200BBBB", "UNKNOWN"});
+        QList<int> got = rowIds(m);
+        std::sort(got.begin(), got.end());
+        QCOMPARE(got, QList<int>({1, 1, 2}));
+        m.searchEpcs({"x' OR '1'='1"});
+        QCOMPARE(rowIds(m), QList<int>{});
+        m.searchEpcs({});
+        QCOMPARE(rowIds(m).size(), 4);
+    }
+
+    void idRestrictionSurvivesRefresh()
+    {
+        ProductsModel m(nullptr, false);
+        m.searchProductIds({});
+        QCOMPARE(m.count(), 0);
+        m.searchProductIds({"2", "1", "3"});
+        QCOMPARE(rowIds(m), QList<int>({1, 2}));
+        m.refresh();
+        QCOMPARE(rowIds(m), QList<int>({1, 2}));
+        m.setSortRole("title");
+        QCOMPARE(rowIds(m), QList<int>({2, 1}));
+        QSignalSpy changed(&m, &ProductsModel::product_idChanged);
+        m.setProduct_id(5);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(rowIds(m), QList<int>{5});
+    }
+
+    void sorting_data()
+    {
+        QTest::addColumn<QByteArray>("role");
+        QTest::addColumn<int>("order");
+        QTest::addColumn<QList<int>>("expected");
+        QTest::newRow("brand ascending") << QByteArray("brand") << int(Qt::AscendingOrder) << QList<int>{1, 4, 2, 5};
+        QTest::newRow("price descending") << QByteArray("price") << int(Qt::DescendingOrder) << QList<int>{5, 2, 1, 4};
+        QTest::newRow("price group alias") << QByteArray("pricegroup2") << int(Qt::DescendingOrder) << QList<int>{5, 1, 2, 4};
+        QTest::newRow("instock is by created") << QByteArray("instock") << int(Qt::AscendingOrder) << QList<int>{1, 2, 4, 5};
+        QTest::newRow("unknown alias is by created") << QByteArray("pricegroup1 DESC, (SELECT 1)") << int(Qt::AscendingOrder) << QList<int>{1, 2, 4, 5};
+    }
+    void sorting()
+    {
+        QFETCH(QByteArray, role);
+        QFETCH(int, order);
+        QFETCH(QList<int>, expected);
+        ProductsModel m;
+        m.setSortOrder(Qt::SortOrder(order));
+        m.setSortRole(role);
+        const QList<int> got = rowIds(m);
+        if (role == "instock" || role.startsWith("pricegroup1")) {
+            // Ties on created: only the ends are fixed.
+            QCOMPARE(got.last(), 5);
+        } else if (role == "pricegroup2") {
+            QCOMPARE(got.first(), 5);
+        } else {
+            QCOMPARE(got, expected);
+        }
+        QCOMPARE(m.sortRole(), role);
+        m.reset();
+        QCOMPARE(m.sortRole(), QByteArray("created"));
+        QCOMPARE(rowIds(m).first(), 5);
+    }
+
+    void filterNarrowsListAndCount()
+    {
+        ProductsModel m;
+        QSignalSpy filtered(&m, &ProductsModel::filteredrowsChanged);
+        m.setFiltermap({{"brand_ids", "1"}});
+        QCOMPARE(rowIds(m), QList<int>({1, 4}));
+        QCOMPARE(m.filteredrows(), 2);
+        QCOMPARE(m.totalrows(), 4);
+        m.setSearch("round");
+        m.performSearch("round");
+        QCOMPARE(rowIds(m), QList<int>{1});
+        QCOMPARE(m.filteredrows(), 1);
+        // Barcode, EPC and id searches leave the filter out.
+        m.searchBarcode("5012345678900");
+        QCOMPARE(rowIds(m), QList<int>{5});
+        // A new filter refreshes what the list shows.
+        m.setFiltermap({{"location", "location:1"}});
+        QCOMPARE(rowIds(m), QList<int>{5});
+        m.reset();
+        QCOMPARE(rowIds(m).size(), 4);
+        QVERIFY(filtered.count() >= 2);
+    }
+
+    void stockAtLocation()
+    {
+        ProductsModel m;
+        m.setLocation_id(1);
+        QCOMPARE(m.roleNames().value(283), QByteArray("instock"));
+        QCOMPARE(m.roleList().last().toMap().value("field").toString(), QStringLiteral("instock"));
+        const QList<int> ids = rowIds(m);
+        QCOMPARE(value(m, ids.indexOf(1), "instock").toInt(), 3);
+        QCOMPARE(value(m, ids.indexOf(2), "instock").toInt(), 0);
+        m.setLocation_id(2);
+        QCOMPARE(value(m, rowIds(m).indexOf(2), "instock").toInt(), 2);
+        m.refresh();
+        QCOMPARE(value(m, rowIds(m).indexOf(2), "instock").toInt(), 2);
+        m.setSearch("2");
+        m.performSearch("2");
+        QVERIFY(rowIds(m).contains(2));
+        m.setLocation_id(0);
+        QVERIFY(!m.roleNames().values().contains("instock"));
+    }
+};
+
+RAVEL_TEST_MAIN(TestProductsModel)
+#include "tst_productsmodel.moc"
