@@ -19,6 +19,20 @@ class TestLoginServer : public QObject
     QTemporaryDir m_dir;
     DevServerProcess m_server;
 
+    // Both synchronisation paths: the controller's and the single messages.
+    static void addPaths()
+    {
+        QTest::addColumn<bool>("multipart");
+        QTest::newRow("controller") << true;
+        QTest::newRow("single messages") << false;
+    }
+    static void usePath(bool multipart)
+    {
+        QSettings st("Merovant", "Ravel");
+        st.setValue("multipartsync", multipart);
+        st.sync();
+    }
+
     // Logs in on the chosen path and waits for the interface's next stop.
     static QString loginAndWait(AppSettings &s, const QString &user, const QString &password)
     {
@@ -62,8 +76,11 @@ private slots:
         st.sync();
     }
 
+    void wrongPassword_data() { addPaths(); }
     void wrongPassword()
     {
+        QFETCH(bool, multipart);
+        usePath(multipart);
         AppSettings s;
         QCOMPARE(loginAndWait(s, DevServerProcess::AdminUser, "wrong"), QString("login"));
         QVERIFY(!s.loggedIn());
@@ -71,8 +88,11 @@ private slots:
         QCOMPARE(s.user_id(), 0);
     }
 
+    void freshDeviceIsSetUpThenGoesHome_data() { addPaths(); }
     void freshDeviceIsSetUpThenGoesHome()
     {
+        QFETCH(bool, multipart);
+        usePath(multipart);
         AppSettings s;
         QCOMPARE(loginAndWait(s, DevServerProcess::AdminUser, DevServerProcess::AdminPassword), QString("setup"));
         QVERIFY(s.loggedIn());
@@ -101,8 +121,11 @@ private slots:
         QCOMPARE(loginAndWait(again, DevServerProcess::AdminUser, DevServerProcess::AdminPassword), QString("home"));
     }
 
+    void restrictedUserGetsItsLevels_data() { addPaths(); }
     void restrictedUserGetsItsLevels()
     {
+        QFETCH(bool, multipart);
+        usePath(multipart);
         AppSettings s;
         const QString where = loginAndWait(s, DevServerProcess::ClerkUser, DevServerProcess::ClerkPassword);
         QVERIFY(where == "setup" || where == "home");
@@ -112,7 +135,32 @@ private slots:
         for (const char *section : {"locations", "products", "tags", "goodsin", "goodsout", "planograms",
                                     "stockchecks", "reports", "templates", "campaigns", "displaymode"})
             levels << st.value(QString("permissions/") + section).toString();
-        QVERIFY2(levels.contains("write") == false || levels.toSet().size() > 1, qPrintable(levels.join(',')));
+        QCOMPARE(levels.first(), QString("restrictedread"));
+        QCOMPARE(levels.mid(1).toSet(), QSet<QString>{"read"});
+        QVERIFY(s.secureAccess("permissions/products", "read"));
+        QVERIFY(!s.secureAccess("permissions/products", "write"));
+        QVERIFY(s.secureAccess("permissions/locations", "read", 1)); // named in the filters
+        QVERIFY(!s.secureAccess("permissions/locations", "write", 1));
+    }
+
+    void logoutDuringSyncStaysLoggedOut()
+    {
+        usePath(true);
+        AppSettings s;
+        const QString where = loginAndWait(s, DevServerProcess::AdminUser, DevServerProcess::AdminPassword);
+        QVERIFY(where == "setup" || where == "home");
+        QSignalSpy home(&s, &AppSettings::showHome);
+        QSignalSpy setup(&s, &AppSettings::showDeviceSetup);
+        m_server.fail(DevServerProcess::Slow, "syncapi/", 1, 500);
+        s.postMessage("sync");
+        s.logout();
+        QVERIFY(QTest::qWaitFor([&] { return !s.isSyncing(); }, 60000));
+        QTest::qWait(100);
+        QCOMPARE(home.count(), 0);
+        QCOMPARE(setup.count(), 0);
+        QVERIFY(!s.loggedIn());
+        QCOMPARE(s.user_id(), 0);
+        m_server.resetFailures();
     }
 
     void tokenAfterLogin()
