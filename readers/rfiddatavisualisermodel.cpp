@@ -147,7 +147,6 @@ void RfidDataVisualiserModel::reset()
 {
     beginResetModel();
     m_rows.clear();
-    m_rowEpcs.clear();
     m_rowOfEpc.clear();
     m_ignored.clear();
     m_updates = 0;
@@ -200,7 +199,6 @@ void RfidDataVisualiserModel::appendRow(const QString &epc, const QVariantMap &r
     const int at = m_rows.size();
     beginInsertRows(QModelIndex(), at, at);
     m_rows.append(row);
-    m_rowEpcs.append(epc);
     m_rowOfEpc.insert(epc, at);
     endInsertRows();
 }

@@ -87,7 +87,6 @@ private:
     void refreshRows(qint64 now, bool full, bool biasWindow);
 
     QList<QVariantMap> m_rows;
-    QStringList m_rowEpcs;
     QHash<QString, int> m_rowOfEpc;
     QSet<QString> m_ignored;
     int m_updates = 0;

@@ -25,7 +25,7 @@ ProductQuantitiesModel::ProductQuantitiesModel(QQuickItem *parent)
     : QQuickItem(parent)
 {
     qDebug() << "ProductQuantitiesModel created";
-    m_products = new SqlQueryModel(this);
+    m_products = new ProductsModel(this, false);
 }
 
 int ProductQuantitiesModel::sum(const QHash<QString, int> &map)
@@ -36,17 +36,10 @@ int ProductQuantitiesModel::sum(const QHash<QString, int> &map)
     return total;
 }
 
-// The products the model holds, listed by id (live products only, newest
-// first), run at once.
+// The products the model holds, by id, in the product list's own order.
 void ProductQuantitiesModel::listProducts(const QStringList &ids)
 {
-    QStringList numbers;
-    for (const QString &id : ids)
-        numbers << QString::number(id.toInt());
-    QSqlQuery q(QSqlDatabase::database());
-    q.exec(QStringLiteral("SELECT * FROM products WHERE product_id IN (%1) AND status=0 ORDER BY created DESC")
-               .arg(numbers.isEmpty() ? QStringLiteral("''") : numbers.join(QLatin1Char(','))));
-    m_products->setQuery(q);
+    m_products->searchProductIds(ids);
 }
 
 void ProductQuantitiesModel::refresh()

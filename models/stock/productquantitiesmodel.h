@@ -6,13 +6,13 @@
 #include <QQuickItem>
 #include <QStringList>
 
-#include "app/sqlquerymodel.h"
+#include "models/products/productsmodel.h"
 
 class ProductQuantitiesModel : public QQuickItem
 {
     Q_OBJECT
     Q_PROPERTY(int quantity_id READ quantity_id NOTIFY quantity_idChanged)
-    Q_PROPERTY(SqlQueryModel* products READ products NOTIFY productsChanged)
+    Q_PROPERTY(ProductsModel* products READ products NOTIFY productsChanged)
     Q_PROPERTY(QStringList tagepcs READ tagepcs WRITE setTagepcs NOTIFY tagepcsChanged)
     Q_PROPERTY(int count READ count NOTIFY countChanged)
     Q_PROPERTY(bool removestock READ removestock WRITE setRemovestock NOTIFY removestockChanged)
@@ -22,7 +22,7 @@ public:
     explicit ProductQuantitiesModel(QQuickItem *parent = nullptr);
 
     int quantity_id() const { return m_quantity_id; }
-    SqlQueryModel *products() const { return m_products; }
+    ProductsModel *products() const { return m_products; }
     QStringList tagepcs() const { return m_tagepcs; }
     int count() const { return m_count; }
     bool removestock() const { return m_removestock; }
@@ -82,7 +82,7 @@ private:
     static int sum(const QHash<QString, int> &map);
 
     int m_quantity_id = 0;
-    SqlQueryModel *m_products = nullptr;
+    ProductsModel *m_products = nullptr;
     QStringList m_tagepcs;
     QHash<QString, int> m_tagged;
     QHash<QString, int> m_untagged;

@@ -116,6 +116,48 @@ private slots:
         QCOMPARE(NurApiIsConnected(h) == NUR_NO_ERROR, expected == NUR_NO_ERROR);
     }
 
+    // Serial ports by name: device paths, and COM names of numbered ports.
+    void connectingByName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("baud");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("device path") << "/dev/ttyUSB0" << 115200 << int(NUR_NO_ERROR);
+        QTest::newRow("COM name") << "COM3" << 115200 << int(NUR_NO_ERROR);
+        QTest::newRow("other path") << "/dev/ttyUSB1" << 115200 << int(NUR_ERROR_TRANSPORT);
+        QTest::newRow("wrong speed") << "/dev/ttyUSB0" << 9600 << int(NUR_ERROR_TR_TIMEOUT);
+    }
+
+    void connectingByName()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, baud);
+        QFETCH(int, expected);
+        NurSim::addSerialReader(QStringLiteral("/dev/ttyUSB0"));
+        NurSim::addSerialReader(3);
+        const NUR_HANDLE h = newHandle();
+        QCOMPARE(NurApiConnectSerialDevice(h, name.toUtf8().constData(), baud), expected);
+        QCOMPARE(NurApiIsConnected(h) == NUR_NO_ERROR, expected == NUR_NO_ERROR);
+        // A path is not a port number.
+        QCOMPARE(NurApiConnectSerialPort(newHandle(), 0, 115200), int(NUR_ERROR_TRANSPORT));
+    }
+
+    // USB auto-connection leaves a held USB reader alone unless the library
+    // is told it may share it.
+    void sharedUsb()
+    {
+        const int dev = NurSim::addUsbReader();
+        const NUR_HANDLE first = newHandle();
+        const NUR_HANDLE second = newHandle();
+        QCOMPARE(NurApiSetUsbAutoConnect(first, 1), int(NUR_NO_ERROR));
+        QCOMPARE(NurApiSetUsbAutoConnect(second, 1), int(NUR_NO_ERROR));
+        QCOMPARE(NurSim::handlesOf(dev), QList<NUR_HANDLE>{first});
+        NurSim::setSharedUsb(true);
+        const NUR_HANDLE third = newHandle();
+        QCOMPARE(NurApiSetUsbAutoConnect(third, 1), int(NUR_NO_ERROR));
+        QCOMPARE(NurSim::handlesOf(dev), (QList<NUR_HANDLE>{first, third}));
+    }
+
     void socketNeedsReaderPort()
     {
         const int dev = NurSim::addNetworkReader(QStringLiteral("127.0.0.2"));

@@ -2,6 +2,7 @@
 // tags that are added, removed and moved while a stream runs, reloads, bad
 // files, and the demo field that matches the local server's demo data.
 
+#include "common/devserverprocess.h"
 #include "common/testenv.h"
 #include "readers/ravelclock.h"
 #include "readers/ravelcontroller.h"
@@ -14,6 +15,8 @@
 #include <QJsonObject>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -294,6 +297,35 @@ private slots:
             }
         }
         QVERIFY(tags >= 20);
+
+        // Every EPC is a live tagged item of the local server's demo data at
+        // location 1, where its demo device stands.
+        if (DevServerProcess::available()) {
+            QTemporaryDir serverDir;
+            {
+                DevServerProcess server;
+                QVERIFY2(server.start(serverDir.path()), qPrintable(server.errorString()));
+                server.stop();
+            }
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("demostore"));
+                db.setDatabaseName(serverDir.filePath(QStringLiteral("devserver-store/devserver.db")));
+                QVERIFY(db.open());
+                QSqlQuery q(db);
+                QVERIFY(q.prepare(QStringLiteral("SELECT pi.location_id FROM transponders t JOIN productinstances pi "
+                                                 "ON pi.transponder_id = t.transponder_id WHERE t.epc = ? AND t.status = 0")));
+                for (const QJsonValue &reader : readers) {
+                    for (const QJsonValue &t : reader.toObject().value("tags").toArray()) {
+                        const QString epc = t.toObject().value("epc").toString();
+                        q.addBindValue(epc);
+                        QVERIFY(q.exec());
+                        QVERIFY2(q.next(), qPrintable(epc));
+                        QCOMPARE(q.value(0).toInt(), 1);
+                    }
+                }
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("demostore"));
+        }
 
         NurSim::reset();
         qputenv("RAVEL_SIMULATED_READER_FILE", path.toUtf8());

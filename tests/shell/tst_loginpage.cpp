@@ -155,6 +155,10 @@ private slots:
             shoot(settings, "settings-readers");
             settings->close();
 
+            f.named("loading")->setProperty("message", "Performing Sync");
+            shoot(f.window(), "loading");
+            f.named("loading")->setProperty("message", "");
+
             f.settings()->setPosection("permissions/reports");
             f.named("nopermissionmsg")->setProperty("visible", true);
             shoot(f.window(), "permission");
