@@ -4,6 +4,7 @@
 #include "app/tableexport.h"
 #include "app/updater.h"
 #include "app/userpermissions.h"
+#include "models/stock/locationsstockmodel.h"
 #include "framesdata/framesdatasettings.h"
 #include "models/products/productlistsettings.h"
 #include "sync/downloadmanager.h"
@@ -378,7 +379,10 @@ void AppSettings::clearCache()
     DownloadManager::clearLocalCopies();
     emit cacheCleared();
 }
-int AppSettings::stockAtLocation() { notAvailable("AppSettings::stockAtLocation"); return 0; }
+int AppSettings::stockAtLocation()
+{
+    return LocationsStockModel::stockAtLocation(s_location_id.load());
+}
 
 
 void AppSettings::saveAsCSV(QAbstractItemModel *model, const QString &name) { TableExport::saveAsCSV(model, name); }

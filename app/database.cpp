@@ -37,6 +37,8 @@ bool openDefault(const QString &path)
                           ? QSqlDatabase::database(QSqlDatabase::defaultConnection, false)
                           : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
     db.setDatabaseName(path);
+    // Wait for a worker thread's write instead of failing at once.
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
     return db.open();
 }
 
@@ -46,14 +48,14 @@ QSqlDatabase connection()
         return QSqlDatabase::database();
 
     if (!g_connections.hasLocalData()) {
-        const QString file = QSqlDatabase::database(QSqlDatabase::defaultConnection, false).databaseName();
         auto *tc = new ThreadConnection;
         tc->name = QStringLiteral("ravel-thread-%1").arg(reinterpret_cast<quintptr>(QThread::currentThread()), 0, 16);
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), tc->name);
-        db.setDatabaseName(file);
+        // The default connection belongs to the main thread: clone its
+        // settings (the file) instead of using it from here.
+        QSqlDatabase db = QSqlDatabase::cloneDatabase(QString::fromLatin1(QSqlDatabase::defaultConnection), tc->name);
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
         if (!db.open())
-            qWarning() << "Database::connection: cannot open" << file << db.lastError().text();
+            qWarning() << "Database::connection: cannot open" << db.databaseName() << db.lastError().text();
         g_connections.setLocalData(tc);
     }
     return QSqlDatabase::database(g_connections.localData()->name);

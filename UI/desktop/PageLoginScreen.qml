@@ -157,36 +157,7 @@ Rectangle {
                     objectName: "loginbutton"
                     width: fieldgrid.width
                     text: qsTr("Log In")
-                    // the large variant of the shell's button style
-                    style: ButtonStyle {
-                        background: Rectangle {
-                            implicitWidth: 200
-                            implicitHeight: 25
-                            radius: 10
-                            border.color: "#112238"
-                            border.width: control.activeFocus ? 2 : 1
-                            gradient: Gradient {
-                                GradientStop { position: 0; color: control.pressed ? "#344459" : "#6a798c" }
-                                GradientStop { position: 1; color: control.pressed ? "#203249" : "#4a5c72" }
-                            }
-                        }
-                        label: Item {
-                            implicitWidth: labelrow.implicitWidth
-                            implicitHeight: appstyle.rowheight
-                            Row {
-                                id: labelrow
-                                anchors.centerIn: parent
-                                spacing: 2
-                                Text {
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    renderType: Text.NativeRendering
-                                    text: control.text
-                                    color: "white"
-                                    font.pixelSize: appstyle.fontpixelsize
-                                }
-                            }
-                        }
-                    }
+                    style: ElementButtonStyle { size: "large" }
                     onClicked: {
                         loading.message = "Attempting Login & Update"
                         appsettings.postMessage("login")

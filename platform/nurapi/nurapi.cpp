@@ -155,9 +155,11 @@ struct Library {
                 if (streamInterval > 0 && now >= nextStream) {
                     nextStream = now + std::chrono::milliseconds(streamInterval);
                     const QList<int> ids = devices.keys();
-                    for (int id : ids)
-                        if (devices.value(id).fromFile)
+                    for (int id : ids) {
+                        auto it = devices.constFind(id);
+                        if (it != devices.constEnd() && it->fromFile)
                             streamCycleLocked(id, false);
+                    }
                     continue;
                 }
                 if (!fieldPath.isEmpty() && now >= nextPoll) {

@@ -84,7 +84,7 @@ bool createDatabase(const QString &connectionName)
     const QByteArray sql = schemaSql();
     if (sql.isEmpty())
         return false;
-    return execScript(name, sql);
+    return execScript(name, "BEGIN;\n" + sql + "\nCOMMIT;\n");
 }
 
 void clearSettings()

@@ -31,10 +31,9 @@ class TestControls1Styles : public QObject
 
     QObject *create(const QByteArray &body)
     {
-        const QByteArray qml = "import QtQuick 2.2\nimport QtQuick.Controls 1.3\nimport \"" +
-                               QUrl::fromLocalFile(QFINDTESTDATA("styles")).toString().toUtf8() + "\"\n" + body;
+        const QByteArray qml = "import QtQuick 2.2\nimport QtQuick.Controls 1.3\nimport \"qrc:/UI/desktop\"\n" + body;
         QQmlComponent component(&m_engine);
-        component.setData(qml, QUrl::fromLocalFile(QFINDTESTDATA("styles") + "/Probe.qml"));
+        component.setData(qml, QUrl(QStringLiteral("qrc:/UI/desktop/Probe.qml")));
         QObject *o = component.create();
         if (!o)
             qWarning() << component.errorString();

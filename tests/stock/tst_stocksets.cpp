@@ -337,8 +337,6 @@ private slots:
             return ok && RavelHelper::getQuantityTotal(40) == 3;
         });
         f.waitForFinished();
-        QEXPECT_FAIL("", "Database::connection() reads the default connection's file name from the worker thread, "
-                         "which Qt refuses, so the worker opens an empty database (app/database.cpp)", Abort);
         QVERIFY(f.result());
         QCOMPARE(rows("SELECT product_id, total FROM quantityproducts WHERE quantity_id=40"), (QList<QVariantList>{{2, 3}}));
         QCOMPARE(RavelHelper::getTagsTotal(40), 1);

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QDirIterator>
+#include <QRegularExpression>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -26,6 +27,21 @@ void collect(QtMsgType type, const QMessageLogContext &ctx, const QString &msg)
         g_previous(type, ctx, msg);
 }
 } // namespace
+
+// The control a Controls 1 style document styles ("ButtonStyle" -> "Button"),
+// or empty for any other document.
+static QString controls1StyledControl(const QString &url)
+{
+    QFile f(url.mid(3)); // "qrc:/..." -> ":/..."
+    if (!f.open(QIODevice::ReadOnly))
+        return QString();
+    const QString text = QString::fromUtf8(f.readAll());
+    if (!text.contains(QLatin1String("import QtQuick.Controls.Styles")))
+        return QString();
+    static const QRegularExpression root(QStringLiteral("^(\\w+)Style\\s*\\{"), QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch m = root.match(text);
+    return m.hasMatch() ? m.captured(1) : QString();
+}
 
 class TestQmlLoad : public QObject
 {
@@ -65,7 +81,17 @@ private slots:
     {
         QFETCH(QString, url);
         g_warnings.clear();
-        QQmlComponent component(m_engine, QUrl(url));
+        QQmlComponent component(m_engine);
+        const QString control = controls1StyledControl(url);
+        if (control.isEmpty()) {
+            component.loadUrl(QUrl(url));
+        } else {
+            // A Controls 1 style only lives as the style of its control.
+            const QString wrapper = QStringLiteral("import QtQuick 2.2\nimport QtQuick.Controls 1.4\n"
+                                                   "%1 { style: Qt.createComponent(\"%2\") }\n")
+                                        .arg(control, url);
+            component.setData(wrapper.toUtf8(), QUrl(QStringLiteral("qrc:/UI/desktop/StyleProbe.qml")));
+        }
         if (component.isLoading())
             QTRY_VERIFY(!component.isLoading());
         QVERIFY2(component.isReady(), qPrintable(component.errorString()));
