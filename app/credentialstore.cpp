@@ -58,9 +58,16 @@ bool runJob(QKeychain::Job *job, const char *what)
 
 namespace CredentialStore {
 
+QString g_service = QStringLiteral("Ravel");
+
 QString service()
 {
-    return QStringLiteral("Ravel");
+    return g_service;
+}
+
+void setService(const QString &name)
+{
+    g_service = name;
 }
 
 bool write(const QString &key, const QString &secret)

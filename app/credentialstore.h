@@ -6,8 +6,10 @@
 
 namespace CredentialStore {
 
-// Service name under which the program's secrets are kept.
+// Service name under which the program's secrets are kept ("Ravel").
 QString service();
+// Another service name, so that parallel test processes keep apart.
+void setService(const QString &name);
 
 // Each call waits for the store (bounded); false when the store is
 // unavailable or refused. An unavailable store is reported once in the log.

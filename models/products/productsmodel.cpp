@@ -281,18 +281,27 @@ void ProductsModel::reset()
     qDebug() << "roles: " << m_roleTable;
     qDebug() << "ProductsModel::reset end";
     QSqlQuery q;
-    if (q.exec(QStringLiteral("SELECT COUNT(*) AS rows FROM products AS p %1 WHERE p.status=0").arg(joinList())) && q.next())
+    if (q.exec(QStringLiteral("SELECT COUNT(*) AS rows FROM products AS p %1 WHERE p.status=0").arg(joinList())) && q.next()) {
         setTotalrows(q.value(0).toInt());
-    else
+        m_totalsFresh = true;
+    } else {
         ProductSql::logFailure(q);
+    }
     updateTotals();
+    m_totalsFresh = false;
 }
 
 void ProductsModel::updateTotals()
 {
     QVariantList binds;
+    const QString conditions = searchConditions(m_search, binds);
+    if (m_totalsFresh && m_filterClause.isEmpty() && conditions.isEmpty()) {
+        // The same count as the total just taken.
+        setFilteredrows(m_totalrows);
+        return;
+    }
     const QString statement = QStringLiteral("SELECT COUNT(*) AS rows FROM products AS p %1 WHERE p.status=0 %2 %3")
-                                  .arg(joinList(), m_filterClause, searchConditions(m_search, binds));
+                                  .arg(joinList(), m_filterClause, conditions);
     QSqlQuery q;
     q.prepare(statement);
     for (const QVariant &v : binds)
@@ -362,10 +371,13 @@ void ProductsModel::refresh()
     m_mode = mode;
     runCurrent();
     QSqlQuery q;
-    if (q.exec(QStringLiteral("SELECT COUNT(*) AS rows FROM products AS p %1 WHERE p.status=0").arg(joinList())) && q.next())
+    if (q.exec(QStringLiteral("SELECT COUNT(*) AS rows FROM products AS p %1 WHERE p.status=0").arg(joinList())) && q.next()) {
         setTotalrows(q.value(0).toInt());
+        m_totalsFresh = true;
+    }
     qDebug() << m_lastQuery << "ProductsModel::refresh end";
     updateTotals();
+    m_totalsFresh = false;
 }
 
 void ProductsModel::changeFilter(QString filter)

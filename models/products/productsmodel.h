@@ -121,4 +121,5 @@ private:
     int m_location_id = 0;
     int m_totalrows = 0;
     int m_filteredrows = 0;
+    bool m_totalsFresh = false; // totalrows was counted by the running reset/refresh
 };

@@ -169,7 +169,7 @@ int main(int argc, char *argv[])
     int plain = 0;
     const double plainAll = best(3, [&] { plain = plainRows(resetSql); });
     const double plainBare = best(3, [&] { plainRows("SELECT product_id, sku, title, price FROM products WHERE status=0 ORDER BY created DESC"); });
-    std::printf("product list reset (statement, first rows, two counts)   %9.1f ms\n", reset);
+    std::printf("product list reset (statement, first rows, row counts)   %9.1f ms\n", reset);
     std::printf("product list reset and fetch of all %d rows            %9.1f ms\n", listed, resetAll);
     std::printf("  plain SQLite, same statement, all %d rows            %9.1f ms\n", plain, plainAll);
     std::printf("  plain SQLite, products table alone                      %9.1f ms\n\n", plainBare);
@@ -197,6 +197,13 @@ int main(int argc, char *argv[])
     });
     std::printf("filter statement built (2 look-ups)                        %9.3f ms\n", build);
     std::printf("filter statement with search and brands run: %d rows        %9.1f ms\n", matched, filterRun);
-    std::printf("  plain SQLite, same result set: %d rows                    %9.1f ms\n", plain, plainFilter);
+    std::printf("  plain SQLite, same result set: %d rows                    %9.1f ms\n\n", plain, plainFilter);
+
+    // The same reset with an index that lets the newest-first list stream.
+    exec("CREATE INDEX bench_products_created ON products (created)");
+    exec("ANALYZE");
+    model.setSearch(QString());
+    const double resetIndexed = best(3, [&] { model.reset(); });
+    std::printf("product list reset, index on products(created)             %9.1f ms\n", resetIndexed);
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "testenv.h"
 
+#include "app/credentialstore.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -32,6 +34,8 @@ void isolate()
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(r + "/runtime"));
     QDir::setCurrent(r + "/work");
+    // Tests run in parallel against one secret service.
+    CredentialStore::setService(QStringLiteral("Ravel-test-%1").arg(QCoreApplication::applicationPid()));
     QCoreApplication::setOrganizationName(QStringLiteral("Merovant"));
     QCoreApplication::setApplicationName(QStringLiteral("Ravel"));
     std::atexit([] { delete g_root; g_root = nullptr; });
