@@ -42,6 +42,26 @@ bool openDefault(const QString &path)
     return db.open();
 }
 
+bool isNumeric(const QVariant &value)
+{
+    switch (static_cast<QMetaType::Type>(value.userType())) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Bool:
+        return true;
+    default:
+        return false;
+    }
+}
+
 QSqlDatabase connection()
 {
     if (!QCoreApplication::instance() || QThread::currentThread() == QCoreApplication::instance()->thread())

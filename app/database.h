@@ -5,6 +5,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QVariant>
 
 namespace Database {
 
@@ -13,6 +14,10 @@ inline constexpr const char *fileName = "ravel.rvd";
 
 // Adds and opens the default connection on `path`. Returns whether it opened.
 bool openDefault(const QString &path = QString::fromLatin1(fileName));
+
+// Whether a value read from or bound to a query is a number (integers,
+// reals and booleans), as opposed to text or null.
+bool isNumeric(const QVariant &value);
 
 // The connection for the calling thread: the default connection on the
 // main thread, else a per-thread connection to the default database's file.

@@ -1,6 +1,7 @@
 #include "readers/ravelcontroller.h"
 
 #include "app/database.h"
+#include "display/ravelepcprocessor.h"
 #include "platform/nurapi/nursim.h"
 #include "readers/ravelclock.h"
 #include "readers/ravelveror.h"
@@ -76,8 +77,8 @@ RavelController::RavelController(QObject *parent)
     : QObject(parent)
 {
     qDebug() << "RavelController created";
-    // The interaction log and the display-mode settings are created here,
-    // before the readers, once display mode provides them.
+    m_livestats = new LiveStats(this);
+    m_displaymode = new DisplayModeSettings(this);
     m_readertable = new RfidDevicesTableModel(this);
 
     connectToReaders();
@@ -88,13 +89,25 @@ RavelController::RavelController(QObject *parent)
 
     connect(this, &RavelController::foundReader, this, &RavelController::addReader);
     discoverReaders();
-    // The tag-processing worker joins here on a thread of its own, reached
-    // through operate() and workerProductMap() and answering through
-    // emitLoadProduct, emitRemoveProduct, setCurrentproducts and handleResults.
+    // The tag-trigger engine: built here (it loads its product map on this
+    // thread), then run on a thread of its own; every connection is queued.
+    auto *worker = new RavelEpcProcessor;
+    worker->followSettings(m_displaymode);
+    worker->moveToThread(&m_workerThread);
+    connect(&m_workerThread, &QThread::finished, worker, &QObject::deleteLater);
+    connect(this, &RavelController::operate, worker, &RavelEpcProcessor::doWork);
+    connect(this, &RavelController::workerProductMap, worker, &RavelEpcProcessor::updateProductMap);
+    connect(worker, &RavelEpcProcessor::loadProduct, this, &RavelController::emitLoadProduct);
+    connect(worker, &RavelEpcProcessor::removeProduct, this, &RavelController::emitRemoveProduct);
+    connect(worker, &RavelEpcProcessor::updateCurrentProducts, this, &RavelController::setCurrentproducts);
+    connect(worker, &RavelEpcProcessor::resultReady, this, &RavelController::handleResults);
+    m_workerThread.start(QThread::InheritPriority);
 }
 
 RavelController::~RavelController()
 {
+    m_workerThread.quit();
+    m_workerThread.wait();
     releaseDiscoveryHandle();
     for (RavelReader *r : qAsConst(m_readerMap))
         disconnect(r, nullptr, this, nullptr);
@@ -441,7 +454,7 @@ void RavelController::pollEnd()
         qDebug() << "RavelController::pollEnd reader: " << it.key();
         it.value()->pollEnd();
     }
-    // The interaction log ends its active interactions here once it exists.
+    m_livestats->endLogging();
     if (m_timedtimer && m_timedtimer->isActive())
         m_timedtimer->stop();
     endSweep();
@@ -484,7 +497,18 @@ void RavelController::updatePolling(RavelReader::State readerstate)
 
 void RavelController::setLogging(bool logging)
 {
-    // Display-mode readers feed the interaction log from here once it exists.
+    const auto readers = m_readerMap;
+    for (auto it = readers.constBegin(); it != readers.constEnd(); ++it) {
+        RavelReader *r = it.value();
+        if (logging) {
+            qDebug() << "RavelController::setLogging reader: " << it.key();
+            if (r->displaymodeactive()) {
+                connect(r, &RavelReader::epcsChanged, m_livestats, &LiveStats::dataFeed, Qt::UniqueConnection);
+                continue;
+            }
+        }
+        disconnect(r, &RavelReader::epcsChanged, m_livestats, &LiveStats::dataFeed);
+    }
     if (m_logging == logging)
         return;
     m_logging = logging;
@@ -570,7 +594,7 @@ void RavelController::setTimedremaining(int timedremaining)
 void RavelController::loadSettings()
 {
     QSettings settings(QStringLiteral("Merovant"), QStringLiteral("Ravel"));
-    // The display-mode settings load first here once display mode provides them.
+    m_displaymode->loadSettings();
     qDebug() << "Loading Settings From: " << settings.fileName();
     setTimedpolling(false);
     setTimedminutes(settings.value(QStringLiteral("timedscan/minutes"), 1).toInt());
@@ -584,7 +608,7 @@ void RavelController::loadSettings()
 void RavelController::saveSettings()
 {
     qDebug() << "RavelController::saveSettings start";
-    // The display-mode settings save here once display mode provides them.
+    m_displaymode->saveSettings();
     qDebug() << "RavelController::saveSettings individual readers";
     const auto readers = m_readerMap;
     for (auto it = readers.constBegin(); it != readers.constEnd(); ++it) {

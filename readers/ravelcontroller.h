@@ -4,6 +4,8 @@
 // ones, polls and scans them, sweeps their power over time and republishes
 // fresh tag batches and tag records.
 
+#include "display/displaymodesettings.h"
+#include "display/livestats.h"
 #include "platform/nurapi/nurapi.h"
 #include "readers/ravelreader.h"
 #include "readers/rfiddevicestablemodel.h"
@@ -13,6 +15,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <QThread>
 #include <QTimer>
 #include <QVariantList>
 #include <QVariantMap>
@@ -30,6 +33,8 @@ class RavelController : public QObject
     Q_PROPERTY(bool active READ active WRITE setActive NOTIFY activeChanged)
     Q_PROPERTY(int powerpercent READ powerpercent WRITE setPowerpercent NOTIFY powerpercentChanged)
     Q_PROPERTY(QStringList epcs READ epcs WRITE setEpcs NOTIFY epcsChanged)
+    Q_PROPERTY(DisplayModeSettings *displaymode READ displaymode CONSTANT)
+    Q_PROPERTY(LiveStats *livestats READ livestats CONSTANT)
     Q_PROPERTY(RfidDevicesTableModel *readertable READ readertable CONSTANT)
     Q_PROPERTY(bool polling READ polling WRITE setPolling NOTIFY pollingChanged)
     Q_PROPERTY(bool logging READ logging WRITE setLogging NOTIFY loggingChanged)
@@ -72,6 +77,8 @@ public:
     bool active() const { return m_active; }
     int powerpercent() const { return m_powerpercent; }
     QStringList epcs() const { return m_epcs; }
+    DisplayModeSettings *displaymode() const { return m_displaymode; }
+    LiveStats *livestats() const { return m_livestats; }
     RfidDevicesTableModel *readertable() const { return m_readertable; }
     bool polling() const { return m_polling; }
     bool logging() const { return m_logging; }
@@ -207,7 +214,10 @@ private:
     bool m_active = false;
     int m_powerpercent = 100;
     QStringList m_epcs;
+    LiveStats *m_livestats = nullptr;
+    DisplayModeSettings *m_displaymode = nullptr;
     RfidDevicesTableModel *m_readertable = nullptr;
+    QThread m_workerThread;
     bool m_polling = false;
     bool m_logging = false;
     int m_currentproducts = 0;

@@ -37,26 +37,6 @@ QString withToken(const QString &address, const QString &token)
     return s;
 }
 
-bool isNumberType(const QVariant &v)
-{
-    switch (int(v.type())) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Bool:
-        return true;
-    default:
-        return false;
-    }
-}
-
 } // namespace
 
 QString RavelHelper::catalogueImagePrefix()
@@ -188,7 +168,7 @@ QVariant RavelHelper::currencyLocale(const QVariant &currencyCode)
 
 double RavelHelper::amountValue(const QVariant &amount, const QString &currencyCode)
 {
-    if (isNumberType(amount))
+    if (Database::isNumeric(amount))
         return amount.toDouble();
     if (amount.canConvert<QString>()) {
         const QString text = amount.toString().trimmed();

@@ -21,33 +21,13 @@ QVariantMap field(const QString &name, const QString &title)
     return QVariantMap{{QStringLiteral("field"), name}, {QStringLiteral("title"), title}};
 }
 
-bool isNumber(const QVariant &v)
-{
-    switch (static_cast<QMetaType::Type>(v.userType())) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Bool:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // Variant ordering: invalid values first and equal to each other, numbers
 // numerically, anything else as text without regard to case.
 int compareValues(const QVariant &a, const QVariant &b)
 {
     if (!a.isValid() || !b.isValid())
         return int(a.isValid()) - int(b.isValid());
-    if (isNumber(a) && isNumber(b)) {
+    if (Database::isNumeric(a) && Database::isNumeric(b)) {
         const double x = a.toDouble(), y = b.toDouble();
         return x < y ? -1 : (x > y ? 1 : 0);
     }

@@ -1,6 +1,7 @@
 #include "server.h"
 
 #include "gzip.h"
+#include "masterlist_routes.h"
 #include "media_routes.h"
 #include "messageapi.h"
 #include "oauthapi.h"
@@ -114,6 +115,8 @@ void DevServer::routes()
     m_http->Post(R"(/__control/.*)", control);
     // Media cache, uploads and the update check (before the catch-all POST).
     registerMediaRoutes(*m_http, m_options.storeDir);
+    // The product master list.
+    registerMasterListRoutes(*m_http, m_store.db(), m_storeMutex);
     m_http->Get(R"(/api/.*)", [this](const httplib::Request &req, httplib::Response &res) { handleProtocol(req, res); });
     m_http->Post(R"(/.*)", [this](const httplib::Request &req, httplib::Response &res) { handleProtocol(req, res); });
     m_http->set_payload_max_length(256u * 1024u * 1024u);
