@@ -5,6 +5,7 @@
 #include "app/ravelhelper.h"
 #include "display/displaylog.h"
 #include "readers/ravelclock.h"
+#include "readers/ravelreader.h"
 
 #include <QDebug>
 #include <QSettings>
@@ -198,13 +199,9 @@ void LiveStats::dataFeed(QStringList tags)
     // the interface thread was busy is still handled, in order, so that a
     // stall neither loses sightings nor makes every shelf tag look picked up.
     qint64 now = arrival;
-    if (!tags.isEmpty() && tags.first().size() < 24) {
-        bool ok = false;
-        const qint64 readAt = tags.takeFirst().toLongLong(&ok);
-        if (!ok) {
-            qDebug() << "LiveStats::dataFeed unreadable batch time, SKIPPING";
-            return;
-        }
+    qint64 readAt = 0;
+    if (!tags.isEmpty() && RavelReader::batchTime(tags.first(), &readAt)) {
+        tags.removeFirst();
         const qint64 age = arrival - readAt;
         if (age > freshnessMs && readAt <= m_endedat) {
             qDebug() << "LiveStats::dataFeed read before the end of logging, SKIPPING";

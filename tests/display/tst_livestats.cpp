@@ -466,8 +466,8 @@ private slots:
         QTest::newRow("23-character element is a time")
             << QStringList{QStringLiteral("00000%1").arg(baseMs() + 1000, 18, 10, QLatin1Char('0')).right(23), A1}
             << qint64(1050) << true << qint64(1000);
-        QTest::newRow("unreadable time") << QStringList{QStringLiteral("soon"), A1} << qint64(1000) << false
-                                         << qint64(0);
+        QTest::newRow("first element not a time is a tag") << QStringList{QStringLiteral("soon"), A1} << qint64(1000)
+                                                           << true << qint64(1000);
     }
 
     void batchTime()
