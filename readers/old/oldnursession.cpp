@@ -1,4 +1,6 @@
 #include "oldnursession.h"
+#include "readers/ravelveror.h"
+#include "readers/tagepc.h"
 
 #include "app/appsettings.h"
 #include "app/database.h"
@@ -163,6 +165,36 @@ int findTaggedProduct(const QString &epc)
     const int product = query.value(0).toInt();
     qDebug() << "match found: " << product;
     return product;
+}
+
+bool rewriteTag(const QString &currentepc, int product_id, const char *who)
+{
+    QString failure;
+    const NUR_HANDLE h = open(&failure);
+    if (h == NUR_INVALID_HANDLE) {
+        qDebug().noquote() << failure;
+        return false;
+    }
+
+    const QString newepc = TagEpc::next();
+    qDebug() << newepc;
+
+    // At the module's current power.
+    const int rc = writeEpc(h, QByteArray::fromHex(currentepc.toLatin1()), QByteArray::fromHex(newepc.toLatin1()));
+    close(h);
+    if (rc != NUR_NO_ERROR) {
+        qDebug().noquote() << RavelVeror::nurErrorName(rc) + QStringLiteral("NurApiWriteTagByEPC failed") << rc;
+        return false;
+    }
+    qDebug() << "NurApiWriteTagByEPC succeeded";
+
+    // Complete only once the new EPC leads to its product.
+    QString error;
+    if (!recordTag(newepc, product_id, &error)) {
+        qDebug() << who << "::rewriteTag: the tag was written but not recorded:" << error;
+        return false;
+    }
+    return true;
 }
 
 } // namespace OldNurSession

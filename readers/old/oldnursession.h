@@ -38,4 +38,9 @@ bool recordTag(const QString &epc, int product_id, QString *error);
 // for none.
 int findTaggedProduct(const QString &epc);
 
+// Writes a new EPC over the tag `currentepc` and links it to the product;
+// true only when the tag was written and recorded. `who` names the caller in
+// the log.
+bool rewriteTag(const QString &currentepc, int product_id, const char *who);
+
 } // namespace OldNurSession

@@ -226,33 +226,8 @@ void ReaderController::write(int product_id)
 
 void ReaderController::rewriteTag(QString currentepc, int product_id)
 {
-    QString failure;
-    const NUR_HANDLE h = OldNurSession::open(&failure);
-    if (h == NUR_INVALID_HANDLE) {
-        qDebug().noquote() << failure;
+    if (OldNurSession::rewriteTag(currentepc, product_id, "ReaderController"))
+        emit writingComplete();
+    else
         emit writingFailed();
-        return;
-    }
-
-    const QString newepc = TagEpc::next();
-    qDebug() << newepc;
-
-    const int rc = OldNurSession::writeEpc(h, QByteArray::fromHex(currentepc.toLatin1()),
-                                           QByteArray::fromHex(newepc.toLatin1()));
-    OldNurSession::close(h);
-    if (rc != NUR_NO_ERROR) {
-        qDebug().noquote() << RavelVeror::nurErrorName(rc) + QStringLiteral("NurApiWriteTagByEPC failed") << rc;
-        emit writingFailed();
-        return;
-    }
-    qDebug() << "NurApiWriteTagByEPC succeeded";
-
-    // Complete only once the new EPC leads to its product.
-    QString error;
-    if (!OldNurSession::recordTag(newepc, product_id, &error)) {
-        qDebug() << "ReaderController::rewriteTag: the tag was written but not recorded:" << error;
-        emit writingFailed();
-        return;
-    }
-    emit writingComplete();
 }
