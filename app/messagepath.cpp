@@ -71,12 +71,12 @@ void AppSettings::postMessage(const QString &message)
 
     if (m_multipartsync) {
         if (message == QLatin1String("login")) {
-            QMetaObject::invokeMethod(m_synccontroller, "performOperation", Q_ARG(QString, QStringLiteral("login")));
+            m_synccontroller->performOperation(QStringLiteral("login"));
             return;
         }
         if (message == QLatin1String("sync")) {
             qDebug() << "calling multimessage sync";
-            QMetaObject::invokeMethod(m_synccontroller, "performOperation", Q_ARG(QString, QStringLiteral("syncupload")));
+            m_synccontroller->performOperation(QStringLiteral("syncupload"));
             return;
         }
     }

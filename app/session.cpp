@@ -52,9 +52,7 @@ void AppSettings::loginAndRedirect()
         setIsSyncing(false);
         return;
     }
-    const bool succeeded = m_synccontroller->property("lastOperationSucceeded").isValid()
-                               ? m_synccontroller->property("lastOperationSucceeded").toBool()
-                               : true;
+    const bool succeeded = m_synccontroller->lastOperationSucceeded();
     if (!m_loggedIn && !succeeded) {
         // The login chain failed: its error is already shown.
         m_loginPending = false;
