@@ -333,6 +333,7 @@ Window {
                                 text: "Available Readers:"
                             }
                             Button {
+                                objectName: "readerrefresh"
                                 text: "Refresh"
                                 onClicked: {
                                     readersettings.setSource("PageRfidSettingsNone.qml")
@@ -343,6 +344,7 @@ Window {
                         }
                         TableView {
                             id: readertable
+                            objectName: "readertable"
                             Layout.fillWidth: true
                             model: settingswindow.hasReader ? reader.readertable : null
                             TableViewColumn { title: "Connection Type"; role: "connectiontype"; width: 100 }
@@ -367,6 +369,7 @@ Window {
                             border.color: "grey"
                             Loader {
                                 id: readersettings
+                                objectName: "readersettings"
                                 anchors.fill: parent
                                 anchors.margins: 1
                             }

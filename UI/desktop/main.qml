@@ -58,20 +58,16 @@ ApplicationWindow {
         console.log("Readers Saved")
         var dm = reader.displaymode
         var stats = reader.livestats
-        if (stats && dm) {
-            stats.onpickup = dm.trigger !== "In Range"
-            stats.reset()
-        }
+        stats.onpickup = dm.trigger !== "In Range"
+        stats.reset()
         console.log("livestats reset")
         reader.logging = true
         console.log("logging=true")
-        if (stats && dm)
-            stats.minmissing = dm.delaypickup
+        stats.minmissing = dm.delaypickup
         console.log("livestats minmissing")
-        if (stats && dm)
-            stats.maxmissing = dm.pickuplost * 1000
+        stats.maxmissing = dm.pickuplost * 1000
         console.log("about to show")
-        if (dm && dm.window === "Fullscreen")
+        if (dm.window === "Fullscreen")
             displaymode.showFullScreen()
         else
             displaymode.show()
@@ -593,12 +589,14 @@ ApplicationWindow {
     // 14: the display-mode window
     Window {
         id: displaymode
+        objectName: "displaymode"
         width: 1280
         height: 720
         visible: false
 
         Loader {
             id: displaymodeloader
+            objectName: "displaymodeloader"
             anchors.fill: parent
             onLoaded: {
                 if (source != "" && approot.hasReader())
@@ -608,7 +606,7 @@ ApplicationWindow {
 
         onClosing: {
             console.log("displaymode onCLosing")
-            if (displaymodeloader.item && typeof displaymodeloader.item.stopVideos === "function")
+            if (displaymodeloader.item)
                 displaymodeloader.item.stopVideos()
             displaymodeloader.source = ""
             if (approot.hasReader()) {
@@ -624,6 +622,7 @@ ApplicationWindow {
     // 15: the display-mode sync timer
     Timer {
         id: mainbackgroundsyncing
+        objectName: "mainbackgroundsyncing"
         interval: appsettings.autoSyncOnDisplayTimer
         repeat: true
         running: false

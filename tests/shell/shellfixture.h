@@ -34,6 +34,7 @@ public:
     }
 
     AppSettings *settings() const { return m_objects.appsettings; }
+    RavelController *reader() const { return m_objects.reader; }
     QQmlApplicationEngine *engine() const { return m_engine; }
 
     // Loads a fresh main window; the previous one is destroyed.
