@@ -1,10 +1,13 @@
 #include "readers/ravelcontroller.h"
 
+#include "app/appsettings.h"
 #include "app/database.h"
+#include "models/stock/productquantitiesmodel.h"
 #include "display/ravelepcprocessor.h"
 #include "platform/nurapi/nursim.h"
 #include "readers/ravelclock.h"
 #include "readers/ravelveror.h"
+#include "readers/tagepc.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -844,4 +847,332 @@ void RavelController::setDecreasestockonwrite(bool decreasestockonwrite)
         return;
     m_decreasestockonwrite = decreasestockonwrite;
     emit decreasestockonwriteChanged(decreasestockonwrite);
+}
+
+// ---- tag rewriting and stock update ----
+
+namespace {
+
+QString utcNow()
+{
+    return QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+bool execLogged(QSqlQuery &q, const char *what)
+{
+    if (q.exec())
+        return true;
+    qDebug() << what << q.lastQuery() << q.lastError().text();
+    return false;
+}
+
+} // namespace
+
+int RavelController::findTaggedProduct(QString epc)
+{
+    qDebug() << "findTaggedProduct: " << epc;
+    QSqlQuery q(Database::connection());
+    q.prepare(QStringLiteral("SELECT pi.product_id FROM transponders AS t "
+                             "LEFT JOIN productinstances AS pi ON pi.transponder_id=t.transponder_id "
+                             "WHERE t.epc=:epc AND t.status=0"));
+    q.bindValue(QStringLiteral(":epc"), epc.toUpper());
+    if (!q.exec()) {
+        qDebug() << q.lastQuery() << q.lastError().text();
+        return 0;
+    }
+    if (q.next()) {
+        const int product_id = q.value(0).toInt();
+        qDebug() << "match found: " << product_id;
+        return product_id;
+    }
+    qDebug() << "no match found";
+    return 0;
+}
+
+void RavelController::write(int product_id)
+{
+    if (!m_primary)
+        return;
+    const QString epc = m_primary->findNearestEpc();
+    if (epc.isEmpty()) {
+        qDebug() << "Should stop as no tags found";
+        emit noTagsFound();
+        return;
+    }
+    const int existing = findTaggedProduct(epc);
+    if (existing != 0) {
+        qDebug() << "Should stop as this tag is already linked";
+        emit rewriteConfirmation(epc, existing);
+        return;
+    }
+    rewriteTag(epc, product_id);
+}
+
+void RavelController::rewriteTag(QString currentepc, int product_id)
+{
+    if (!m_primary)
+        return;
+    const QString newepc = TagEpc::next();
+    qDebug() << "rewriteTag: new epc: " << newepc;
+    // A tag takes whole 16-bit words; ids above FFFF give an odd length.
+    if (newepc.size() % 4 != 0) {
+        qDebug() << "ERROR: rewriteTag: the new epc is not a whole number of words: " << newepc;
+        emit writingFailed();
+        return;
+    }
+    if (!m_primary->writeTag(QByteArray::fromHex(currentepc.toLatin1()), QByteArray::fromHex(newepc.toLatin1()))) {
+        emit writingFailed();
+        return;
+    }
+
+    // The tag now carries the new EPC: link it and count it in one go, so
+    // that a failure leaves no half-recorded item.
+    const QString now = utcNow();
+    const int user = AppSettings::currentUserId();
+    QSqlDatabase db = Database::connection();
+    if (!db.transaction()) {
+        qDebug() << "ERROR: rewriteTag unable to begin a transaction: " << db.lastError().text();
+        emit writingFailed();
+        return;
+    }
+    bool ok = true;
+    int stock = 0;
+    QVariant transponder_id;
+    {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("INSERT INTO transponders (epc, created, createdby, modified, modifiedby, status) "
+                                 "VALUES (:epc, :created, :createdby, :modified, :modifiedby, 0)"));
+        q.bindValue(QStringLiteral(":epc"), newepc);
+        q.bindValue(QStringLiteral(":created"), now);
+        q.bindValue(QStringLiteral(":createdby"), user);
+        q.bindValue(QStringLiteral(":modified"), now);
+        q.bindValue(QStringLiteral(":modifiedby"), user);
+        ok = execLogged(q, "ERROR: rewriteTag unable to INSERT INTO transponders: ");
+        transponder_id = q.lastInsertId();
+    }
+    int productinstance_id = 0;
+    if (ok) {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("INSERT INTO productinstances (transponder_id, location_id, product_id, created, "
+                                 "createdby, modified, modifiedby, status) VALUES (:transponder_id, :location_id, "
+                                 ":product_id, :created, :createdby, :modified, :modifiedby, 0)"));
+        q.bindValue(QStringLiteral(":transponder_id"), transponder_id);
+        q.bindValue(QStringLiteral(":location_id"), AppSettings::currentLocationId());
+        q.bindValue(QStringLiteral(":product_id"), product_id);
+        q.bindValue(QStringLiteral(":created"), now);
+        q.bindValue(QStringLiteral(":createdby"), user);
+        q.bindValue(QStringLiteral(":modified"), now);
+        q.bindValue(QStringLiteral(":modifiedby"), user);
+        ok = execLogged(q, "ERROR: rewriteTag unable to INSERT INTO productinstances: ");
+        productinstance_id = q.lastInsertId().toInt();
+    }
+    if (ok && m_increasestockonwrite && productinstance_id != 0) {
+        stock = addToLocationStock(db, productinstance_id);
+        ok = stock >= 0;
+    }
+    if (!ok || !db.commit()) {
+        if (ok)
+            qDebug() << "ERROR: rewriteTag unable to commit: " << db.lastError().text();
+        db.rollback();
+        qDebug() << "ERROR: rewriteTag: the tag carries " << newepc << " but it is linked to no product";
+        emit writingFailed();
+        return;
+    }
+    if (m_decreasestockonwrite)
+        markOldTagSold(currentepc);
+    if (stock > 0)
+        emit stockUpdated();
+    emit writingComplete();
+}
+
+void RavelController::updateStock(int newproductinstance_id, QString oldepc)
+{
+    if (m_decreasestockonwrite)
+        markOldTagSold(oldepc);
+    if (newproductinstance_id == 0 || !m_increasestockonwrite)
+        return;
+    QSqlDatabase db = Database::connection();
+    if (!db.transaction()) {
+        qDebug() << "ERROR: updateStock unable to begin a transaction: " << db.lastError().text();
+        return;
+    }
+    const int stock = addToLocationStock(db, newproductinstance_id);
+    if (stock < 0 || !db.commit()) {
+        db.rollback();
+        return;
+    }
+    if (stock > 0)
+        emit stockUpdated();
+}
+
+void RavelController::markOldTagSold(const QString &oldepc)
+{
+    ProductQuantitiesModel model;
+    model.setTagepcs({oldepc});
+    model.markTagsSold();
+}
+
+int RavelController::addToLocationStock(QSqlDatabase &db, int productinstance_id)
+{
+    const QString now = utcNow();
+    const int user = AppSettings::currentUserId();
+    const int location = QSettings(QStringLiteral("Merovant"), QStringLiteral("Ravel"))
+                             .value(QStringLiteral("location_id"), 0)
+                             .toInt();
+    if (location == 0)
+        return 0;
+
+    int quantity_id = 0;
+    {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("SELECT quantity_id FROM locations WHERE location_id=:location_id LIMIT 1"));
+        q.bindValue(QStringLiteral(":location_id"), location);
+        if (!execLogged(q, "ERROR: updateStock unable to look up the stock set: "))
+            return -1;
+        if (q.next())
+            quantity_id = q.value(0).toInt();
+    }
+    if (quantity_id == 0) {
+        qDebug() << "ERROR: No Quantity ID for Location: " << location;
+        return 0;
+    }
+
+    int product_id = 0;
+    {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("SELECT product_id FROM productinstances WHERE productinstance_id=:id LIMIT 1"));
+        q.bindValue(QStringLiteral(":id"), productinstance_id);
+        if (!execLogged(q, "ERROR: updateStock unable to look up the product: "))
+            return -1;
+        if (q.next())
+            product_id = q.value(0).toInt();
+    }
+    if (product_id == 0) {
+        qDebug() << "ERROR: No Product ID for instance: " << productinstance_id;
+        return 0;
+    }
+
+    int oldglobal = 0;
+    {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral(
+            "SELECT IFNULL(SUM(total),0) FROM quantityproducts WHERE quantity_id=:quantity_id AND total!=0"));
+        q.bindValue(QStringLiteral(":quantity_id"), quantity_id);
+        if (execLogged(q, "ERROR: updateStock unable to total the stock set: ") && q.next())
+            oldglobal = q.value(0).toInt();
+    }
+
+    // The product's row: its id and creation are kept, and so is its tagged
+    // count; the new item is counted on top of the old total.
+    QVariant rowId, created = now, createdby = user;
+    int oldtagged = 0, oldproduct = 0;
+    {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("SELECT quantityproduct_id, tagged, total, created, createdby FROM quantityproducts "
+                                 "WHERE quantity_id=:quantity_id AND product_id=:product_id "
+                                 "ORDER BY quantityproduct_id LIMIT 1"));
+        q.bindValue(QStringLiteral(":quantity_id"), quantity_id);
+        q.bindValue(QStringLiteral(":product_id"), product_id);
+        if (!execLogged(q, "ERROR: updateStock unable to read the product's stock: "))
+            return -1;
+        if (q.next()) {
+            rowId = q.value(0);
+            oldtagged = q.value(1).toInt();
+            oldproduct = q.value(2).toInt();
+            created = q.value(3);
+            createdby = q.value(4);
+        }
+    }
+    const int newproduct = oldproduct + 1;
+    {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("INSERT OR REPLACE INTO quantityproducts (quantityproduct_id, quantity_id, product_id, "
+                                 "tagged, untagged, total, created, createdby, modified, modifiedby) VALUES (:id, "
+                                 ":quantity_id, :product_id, :tagged, :untagged, :total, :created, :createdby, "
+                                 ":modified, :modifiedby)"));
+        q.bindValue(QStringLiteral(":id"), rowId);
+        q.bindValue(QStringLiteral(":quantity_id"), quantity_id);
+        q.bindValue(QStringLiteral(":product_id"), product_id);
+        q.bindValue(QStringLiteral(":tagged"), oldtagged);
+        q.bindValue(QStringLiteral(":untagged"), qMax(0, newproduct - oldtagged));
+        q.bindValue(QStringLiteral(":total"), newproduct);
+        q.bindValue(QStringLiteral(":created"), created);
+        q.bindValue(QStringLiteral(":createdby"), createdby);
+        q.bindValue(QStringLiteral(":modified"), now);
+        q.bindValue(QStringLiteral(":modifiedby"), user);
+        qDebug() << "SQL: " << q.lastQuery();
+        if (!q.exec()) {
+            qDebug() << "ERROR: updateStock unable to INSERT OR REPLACE INTO quantityproducts: " << q.lastError().text();
+            return -1;
+        }
+    }
+
+    {
+        QVariant tagId, tagCreated = now, tagCreatedby = user;
+        QSqlQuery find(db);
+        find.prepare(QStringLiteral("SELECT quantitytag_id, created, createdby FROM quantitytags WHERE "
+                                    "quantity_id=:quantity_id AND productinstance_id=:pi ORDER BY quantitytag_id LIMIT 1"));
+        find.bindValue(QStringLiteral(":quantity_id"), quantity_id);
+        find.bindValue(QStringLiteral(":pi"), productinstance_id);
+        if (execLogged(find, "ERROR: updateStock unable to read quantitytags: ") && find.next()) {
+            tagId = find.value(0);
+            tagCreated = find.value(1);
+            tagCreatedby = find.value(2);
+        }
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("INSERT OR REPLACE INTO quantitytags (quantitytag_id, quantity_id, productinstance_id, "
+                                 "created, createdby, modified, modifiedby, status) VALUES (:id, :quantity_id, :pi, "
+                                 ":created, :createdby, :modified, :modifiedby, 0)"));
+        q.bindValue(QStringLiteral(":id"), tagId);
+        q.bindValue(QStringLiteral(":quantity_id"), quantity_id);
+        q.bindValue(QStringLiteral(":pi"), productinstance_id);
+        q.bindValue(QStringLiteral(":created"), tagCreated);
+        q.bindValue(QStringLiteral(":createdby"), tagCreatedby);
+        q.bindValue(QStringLiteral(":modified"), now);
+        q.bindValue(QStringLiteral(":modifiedby"), user);
+        if (!q.exec()) {
+            qDebug() << "ERROR: updateStock unable to INSERT OR REPLACE INTO quantitytags: " << q.lastError().text();
+            return -1;
+        }
+    }
+
+    QVariant history_id;
+    {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("INSERT INTO locationhistory (location_id, old_quantity, new_quantity, variance, cause, "
+                                 "cause_id, created, createdby, modified, modifiedby) VALUES (:location_id, "
+                                 ":old_quantity, :new_quantity, 1, 0, 0, :created, :createdby, :modified, :modifiedby)"));
+        q.bindValue(QStringLiteral(":location_id"), location);
+        q.bindValue(QStringLiteral(":old_quantity"), oldglobal);
+        q.bindValue(QStringLiteral(":new_quantity"), oldglobal + 1);
+        q.bindValue(QStringLiteral(":created"), now);
+        q.bindValue(QStringLiteral(":createdby"), user);
+        q.bindValue(QStringLiteral(":modified"), now);
+        q.bindValue(QStringLiteral(":modifiedby"), user);
+        if (!execLogged(q, "ERROR: updateStock unable to INSERT INTO locationhistory: "))
+            return -1;
+        history_id = q.lastInsertId();
+        qDebug() << "location_id: " << location << "old_quantity: " << oldglobal << "new_quantity: " << oldglobal + 1
+                 << "variance: " << 1 << "cause: " << 0 << "cause_id: " << 0 << "created: " << now
+                 << "createdby: " << user << "modified: " << now << "modifiedby: " << user
+                 << "locationhistory_id: " << history_id.toInt();
+    }
+    {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("INSERT INTO locationhistoryproducts (locationhistory_id, product_id, old_quantity, "
+                                 "new_quantity, variance, created, createdby, modified, modifiedby) VALUES (:history_id, "
+                                 ":product_id, :old_quantity, :new_quantity, 1, :created, :createdby, :modified, "
+                                 ":modifiedby)"));
+        q.bindValue(QStringLiteral(":history_id"), history_id);
+        q.bindValue(QStringLiteral(":product_id"), product_id);
+        q.bindValue(QStringLiteral(":old_quantity"), oldproduct);
+        q.bindValue(QStringLiteral(":new_quantity"), newproduct);
+        q.bindValue(QStringLiteral(":created"), now);
+        q.bindValue(QStringLiteral(":createdby"), user);
+        q.bindValue(QStringLiteral(":modified"), now);
+        q.bindValue(QStringLiteral(":modifiedby"), user);
+        if (!execLogged(q, "ERROR: updateStock unable to INSERT INTO locationhistoryproducts: "))
+            return -1;
+    }
+    return 1;
 }

@@ -14,6 +14,7 @@
 #include <QMap>
 #include <QObject>
 #include <QPointer>
+#include <QSqlDatabase>
 #include <QStringList>
 #include <QThread>
 #include <QTimer>
@@ -115,6 +116,9 @@ public:
     void appendLog(const QString &text);
     void logNurError(int code);
 
+    // The product of the live transponder with this EPC; 0 for none.
+    int findTaggedProduct(QString epc);
+
 signals:
     void loadProduct(int productid);
     void removeProduct(int productid);
@@ -174,6 +178,11 @@ public slots:
     void handleResults(QString result);
     void emitLoadProduct(int product_id);
     void emitRemoveProduct(int product_id);
+    void write(int product_id);
+    void rewriteTag(QString currentepc, int product_id);
+    void updateStock(int newproductinstance_id, QString oldepc);
+    void updateStock(int newproductinstance_id) { updateStock(newproductinstance_id, QString()); }
+    void updateStock() { updateStock(0, QString()); }
 
     void setReadermodel(QString readermodel);
     void setConnected(int connected);
@@ -207,6 +216,11 @@ private:
     void releaseDiscoveryHandle();
     // Gives every reader its own power back after a timed sweep.
     void endSweep();
+    // Marks the old tag's item sold (decreasestockonwrite).
+    void markOldTagSold(const QString &oldepc);
+    // Adds one item of the instance's product to the current location's
+    // stock set: 1 written, 0 skipped (no location, set or product), -1 failed.
+    int addToLocationStock(QSqlDatabase &db, int productinstance_id);
 
     QVariantMap m_readersProperty;
     QString m_readermodel = QStringLiteral("veror");
