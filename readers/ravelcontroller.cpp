@@ -1,5 +1,7 @@
 #include "readers/ravelcontroller.h"
 
+#include "models/stock/stocksql.h"
+
 #include "app/appsettings.h"
 #include "app/database.h"
 #include "models/stock/productquantitiesmodel.h"
@@ -1062,13 +1064,12 @@ int RavelController::addToLocationStock(QSqlDatabase &db, int productinstance_id
             oldglobal = q.value(0).toInt();
     }
 
-    // The product's row: its id and creation are kept, and so is its tagged
-    // count; the new item is counted on top of the old total.
-    QVariant rowId, created = now, createdby = user;
+    // The product's tagged count is kept; the new item is counted on top of
+    // the old total.
     int oldtagged = 0, oldproduct = 0;
     {
         QSqlQuery q(db);
-        q.prepare(QStringLiteral("SELECT quantityproduct_id, tagged, total, created, createdby FROM quantityproducts "
+        q.prepare(QStringLiteral("SELECT tagged, total FROM quantityproducts "
                                  "WHERE quantity_id=:quantity_id AND product_id=:product_id "
                                  "ORDER BY quantityproduct_id LIMIT 1"));
         q.bindValue(QStringLiteral(":quantity_id"), quantity_id);
@@ -1076,103 +1077,30 @@ int RavelController::addToLocationStock(QSqlDatabase &db, int productinstance_id
         if (!execLogged(q, "ERROR: updateStock unable to read the product's stock: "))
             return -1;
         if (q.next()) {
-            rowId = q.value(0);
-            oldtagged = q.value(1).toInt();
-            oldproduct = q.value(2).toInt();
-            created = q.value(3);
-            createdby = q.value(4);
+            oldtagged = q.value(0).toInt();
+            oldproduct = q.value(1).toInt();
         }
     }
     const int newproduct = oldproduct + 1;
-    {
-        QSqlQuery q(db);
-        q.prepare(QStringLiteral("INSERT OR REPLACE INTO quantityproducts (quantityproduct_id, quantity_id, product_id, "
-                                 "tagged, untagged, total, created, createdby, modified, modifiedby) VALUES (:id, "
-                                 ":quantity_id, :product_id, :tagged, :untagged, :total, :created, :createdby, "
-                                 ":modified, :modifiedby)"));
-        q.bindValue(QStringLiteral(":id"), rowId);
-        q.bindValue(QStringLiteral(":quantity_id"), quantity_id);
-        q.bindValue(QStringLiteral(":product_id"), product_id);
-        q.bindValue(QStringLiteral(":tagged"), oldtagged);
-        q.bindValue(QStringLiteral(":untagged"), qMax(0, newproduct - oldtagged));
-        q.bindValue(QStringLiteral(":total"), newproduct);
-        q.bindValue(QStringLiteral(":created"), created);
-        q.bindValue(QStringLiteral(":createdby"), createdby);
-        q.bindValue(QStringLiteral(":modified"), now);
-        q.bindValue(QStringLiteral(":modifiedby"), user);
-        qDebug() << "SQL: " << q.lastQuery();
-        if (!q.exec()) {
-            qDebug() << "ERROR: updateStock unable to INSERT OR REPLACE INTO quantityproducts: " << q.lastError().text();
-            return -1;
-        }
-    }
 
-    {
-        QVariant tagId, tagCreated = now, tagCreatedby = user;
-        QSqlQuery find(db);
-        find.prepare(QStringLiteral("SELECT quantitytag_id, created, createdby FROM quantitytags WHERE "
-                                    "quantity_id=:quantity_id AND productinstance_id=:pi ORDER BY quantitytag_id LIMIT 1"));
-        find.bindValue(QStringLiteral(":quantity_id"), quantity_id);
-        find.bindValue(QStringLiteral(":pi"), productinstance_id);
-        if (execLogged(find, "ERROR: updateStock unable to read quantitytags: ") && find.next()) {
-            tagId = find.value(0);
-            tagCreated = find.value(1);
-            tagCreatedby = find.value(2);
-        }
-        QSqlQuery q(db);
-        q.prepare(QStringLiteral("INSERT OR REPLACE INTO quantitytags (quantitytag_id, quantity_id, productinstance_id, "
-                                 "created, createdby, modified, modifiedby, status) VALUES (:id, :quantity_id, :pi, "
-                                 ":created, :createdby, :modified, :modifiedby, 0)"));
-        q.bindValue(QStringLiteral(":id"), tagId);
-        q.bindValue(QStringLiteral(":quantity_id"), quantity_id);
-        q.bindValue(QStringLiteral(":pi"), productinstance_id);
-        q.bindValue(QStringLiteral(":created"), tagCreated);
-        q.bindValue(QStringLiteral(":createdby"), tagCreatedby);
-        q.bindValue(QStringLiteral(":modified"), now);
-        q.bindValue(QStringLiteral(":modifiedby"), user);
-        if (!q.exec()) {
-            qDebug() << "ERROR: updateStock unable to INSERT OR REPLACE INTO quantitytags: " << q.lastError().text();
-            return -1;
-        }
+    // Keyed upserts keep each row's key, created and createdby.
+    QString error;
+    StockSql::SetWriter writer(db, user, now);
+    if (!writer.product(quantity_id, product_id, oldtagged, qMax(0, newproduct - oldtagged), newproduct, &error)
+        || !writer.tag(quantity_id, productinstance_id, 0, &error)) {
+        qDebug() << "ERROR: updateStock unable to write the stock set: " << error;
+        return -1;
     }
-
-    QVariant history_id;
-    {
-        QSqlQuery q(db);
-        q.prepare(QStringLiteral("INSERT INTO locationhistory (location_id, old_quantity, new_quantity, variance, cause, "
-                                 "cause_id, created, createdby, modified, modifiedby) VALUES (:location_id, "
-                                 ":old_quantity, :new_quantity, 1, 0, 0, :created, :createdby, :modified, :modifiedby)"));
-        q.bindValue(QStringLiteral(":location_id"), location);
-        q.bindValue(QStringLiteral(":old_quantity"), oldglobal);
-        q.bindValue(QStringLiteral(":new_quantity"), oldglobal + 1);
-        q.bindValue(QStringLiteral(":created"), now);
-        q.bindValue(QStringLiteral(":createdby"), user);
-        q.bindValue(QStringLiteral(":modified"), now);
-        q.bindValue(QStringLiteral(":modifiedby"), user);
-        if (!execLogged(q, "ERROR: updateStock unable to INSERT INTO locationhistory: "))
-            return -1;
-        history_id = q.lastInsertId();
-        qDebug() << "location_id: " << location << "old_quantity: " << oldglobal << "new_quantity: " << oldglobal + 1
-                 << "variance: " << 1 << "cause: " << 0 << "cause_id: " << 0 << "created: " << now
-                 << "createdby: " << user << "modified: " << now << "modifiedby: " << user
-                 << "locationhistory_id: " << history_id.toInt();
+    const int history_id = StockSql::insertHistory(db, location, oldglobal, oldglobal + 1, 0, 0, user, now, &error);
+    if (history_id == 0) {
+        qDebug() << "ERROR: updateStock unable to INSERT INTO locationhistory: " << error;
+        return -1;
     }
-    {
-        QSqlQuery q(db);
-        q.prepare(QStringLiteral("INSERT INTO locationhistoryproducts (locationhistory_id, product_id, old_quantity, "
-                                 "new_quantity, variance, created, createdby, modified, modifiedby) VALUES (:history_id, "
-                                 ":product_id, :old_quantity, :new_quantity, 1, :created, :createdby, :modified, "
-                                 ":modifiedby)"));
-        q.bindValue(QStringLiteral(":history_id"), history_id);
-        q.bindValue(QStringLiteral(":product_id"), product_id);
-        q.bindValue(QStringLiteral(":old_quantity"), oldproduct);
-        q.bindValue(QStringLiteral(":new_quantity"), newproduct);
-        q.bindValue(QStringLiteral(":created"), now);
-        q.bindValue(QStringLiteral(":createdby"), user);
-        q.bindValue(QStringLiteral(":modified"), now);
-        q.bindValue(QStringLiteral(":modifiedby"), user);
-        if (!execLogged(q, "ERROR: updateStock unable to INSERT INTO locationhistoryproducts: "))
-            return -1;
+    qDebug() << "location_id: " << location << "old_quantity: " << oldglobal << "new_quantity: " << oldglobal + 1
+             << "locationhistory_id: " << history_id;
+    if (!writer.historyLine(history_id, product_id, oldproduct, newproduct, &error)) {
+        qDebug() << "ERROR: updateStock unable to INSERT INTO locationhistoryproducts: " << error;
+        return -1;
     }
     return 1;
 }
