@@ -694,16 +694,15 @@ int NurApiSetUsbAutoConnect(NUR_HANDLE hApi, int enable)
     return NUR_NO_ERROR;
 }
 
-int NurApiConnectSerialPort(NUR_HANDLE hApi, int portNumber, int baudRate)
+// Connects a handle to the first simulated serial device that `matches`.
+template<typename Match>
+static int connectSerial(Library &l, NUR_HANDLE hApi, int baudRate, Match matches)
 {
-    Library &l = lib();
-    std::lock_guard<std::mutex> g(l.m);
-    l.log(QStringLiteral("NurApiConnectSerialPort %1 %2 %3").arg(handleText(hApi)).arg(portNumber).arg(baudRate));
     Handle *hd = l.handle(hApi);
     if (!hd)
         return NUR_ERROR_INVALID_HANDLE;
     for (auto it = l.devices.begin(); it != l.devices.end(); ++it) {
-        if (it->kind != Kind::Serial || it->port != portNumber)
+        if (it->kind != Kind::Serial || !matches(it.value()))
             continue;
         if (int e = l.failure(&it.value(), "NurApiConnectSerialPort"))
             return e;
@@ -717,28 +716,21 @@ int NurApiConnectSerialPort(NUR_HANDLE hApi, int portNumber, int baudRate)
     return NUR_ERROR_TRANSPORT;
 }
 
+int NurApiConnectSerialPort(NUR_HANDLE hApi, int portNumber, int baudRate)
+{
+    Library &l = lib();
+    std::lock_guard<std::mutex> g(l.m);
+    l.log(QStringLiteral("NurApiConnectSerialPort %1 %2 %3").arg(handleText(hApi)).arg(portNumber).arg(baudRate));
+    return connectSerial(l, hApi, baudRate, [&](const auto &device) { return device.port == portNumber; });
+}
+
 int NurApiConnectSerialDevice(NUR_HANDLE hApi, const char *portName, int baudRate)
 {
     Library &l = lib();
     std::lock_guard<std::mutex> g(l.m);
     const QString name = QString::fromUtf8(portName ? portName : "");
     l.log(QStringLiteral("NurApiConnectSerialDevice %1 %2 %3").arg(handleText(hApi), name).arg(baudRate));
-    Handle *hd = l.handle(hApi);
-    if (!hd)
-        return NUR_ERROR_INVALID_HANDLE;
-    for (auto it = l.devices.begin(); it != l.devices.end(); ++it) {
-        if (it->kind != Kind::Serial || it->portName != name)
-            continue;
-        if (int e = l.failure(&it.value(), "NurApiConnectSerialPort"))
-            return e;
-        if (baudRate != 115200)
-            return NUR_ERROR_TR_TIMEOUT;
-        if (l.inUse(it.key()) && hd->device != it.key())
-            return NUR_ERROR_TRANSPORT;
-        l.connectTo(hApi, hd, it.key());
-        return NUR_NO_ERROR;
-    }
-    return NUR_ERROR_TRANSPORT;
+    return connectSerial(l, hApi, baudRate, [&](const auto &device) { return device.portName == name; });
 }
 
 int NurApiConnectSocket(NUR_HANDLE hApi, const char *address, int port)
