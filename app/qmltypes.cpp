@@ -19,7 +19,16 @@
 #include "models/stock/locationsquantitiestablemodel.h"
 #include "models/stock/locationsstockmodel.h"
 #include "models/stock/productquantitiesmodel.h"
+#include "models/stock/productquantitytablemodel.h"
 #include "models/stock/stockreasons.h"
+#include "models/stock/stockinventorydiscrepancies.h"
+#include "models/stock/stockinventorymodel.h"
+#include "models/stock/stockinventoriesmodel.h"
+#include "models/stock/stockdiscrepancytablemodel.h"
+#include "models/stock/stockbreakdownmodel.h"
+#include "models/stock/stockproxymodel.h"
+#include "models/stock/stockinventorytablemodel.h"
+#include "models/stock/warehousemodemodel.h"
 #include "models/locations/locationmodel.h"
 #include "models/locations/locationsmodel.h"
 #include "framesdata/framesdatasettings.h"
@@ -75,9 +84,9 @@ void registerModelQmlTypes()
     qmlRegisterType<ManufacturersModel>(uri, 1, 0, "ManufacturersModel");
     qmlRegisterType<ManufacturerModel>(uri, 1, 0, "ManufacturerModel");
 //  qmlRegisterType<TemplateFieldsModel>(uri, 1, 0, "TemplateFieldsModel");
-//  qmlRegisterType<StockInventoryModel>(uri, 1, 0, "StockInventoryModel");
-//  qmlRegisterType<StockInventoriesModel>(uri, 1, 0, "StockInventoriesModel");
-//  qmlRegisterType<StockInventoryDiscrepancies>(uri, 1, 0, "StockInventoryDiscrepancies");
+    qmlRegisterType<StockInventoryModel>(uri, 1, 0, "StockInventoryModel");
+    qmlRegisterType<StockInventoriesModel>(uri, 1, 0, "StockInventoriesModel");
+    qmlRegisterType<StockInventoryDiscrepancies>(uri, 1, 0, "StockInventoryDiscrepancies");
 //  qmlRegisterType<OrderModel>(uri, 1, 0, "OrderModel");
 //  qmlRegisterType<OrdersModel>(uri, 1, 0, "OrdersModel");
 //  qmlRegisterType<CustomerModel>(uri, 1, 0, "CustomerModel");
@@ -101,10 +110,10 @@ void registerModelQmlTypes()
 //  qmlRegisterType<CampaignsModel>(uri, 1, 0, "CampaignsModel");
 //  qmlRegisterType<ReportBrands>(uri, 1, 0, "ReportBrands");
     qmlRegisterType<SortFilterProxyModel>(uri, 1, 0, "SortFilterProxyModel");
-//  qmlRegisterType<ProductQuantityTableModel>(uri, 1, 0, "ProductQuantityTableModel");
+    qmlRegisterType<ProductQuantityTableModel>(uri, 1, 0, "ProductQuantityTableModel");
     qmlRegisterType<QSortFilterProxyModel>(uri, 1, 0, "QSortFilterProxyModel");
 //  qmlRegisterType<PlanogramQuantityTableModel>(uri, 1, 0, "PlanogramQuantityTableModel");
-//  qmlRegisterType<StockInventoryTableModel>(uri, 1, 0, "StockInventoryTableModel");
+    qmlRegisterType<StockInventoryTableModel>(uri, 1, 0, "StockInventoryTableModel");
     qmlRegisterType<ProductFilterModel>(uri, 1, 0, "ProductFilterModel");
     qmlRegisterType<ProductFiltersModel>(uri, 1, 0, "ProductFiltersModel");
     qmlRegisterType<ProductFilterPrices>(uri, 1, 0, "ProductFilterPrices");
@@ -143,14 +152,14 @@ void registerModelQmlTypes()
     qmlRegisterType<LocationsStockModel>(uri, 1, 0, "LocationsStockModel");
 //  qmlRegisterType<ShipmentsStockModel>(uri, 1, 0, "ShipmentsStockModel");
 //  qmlRegisterType<ProductReportModel>(uri, 1, 0, "ProductReportModel");
-//  qmlRegisterType<StockDiscrepancyTableModel>(uri, 1, 0, "StockDiscrepancyTableModel");
+    qmlRegisterType<StockDiscrepancyTableModel>(uri, 1, 0, "StockDiscrepancyTableModel");
     qmlRegisterType<DisplayModeSettings>(uri, 1, 0, "DisplayModeSettings");
 //  qmlRegisterType<SecurityEventModel>(uri, 1, 0, "SecurityEventModel");
 //  qmlRegisterType<SecurityEventsModel>(uri, 1, 0, "SecurityEventsModel");
 //  qmlRegisterType<SecurityPhotosModel>(uri, 1, 0, "SecurityPhotosModel");
     qmlRegisterType<RfidDataVisualiserModel>(uri, 1, 0, "RfidDataVisualiserModel");
     qmlRegisterType<LocationsQuantitiesTableModel>(uri, 1, 0, "LocationsQuantitiesTableModel");
-//  qmlRegisterType<StockBreakdownModel>(uri, 1, 0, "StockBreakdownModel");
+    qmlRegisterType<StockBreakdownModel>(uri, 1, 0, "StockBreakdownModel");
 //  qmlRegisterType<AreasTableModel>(uri, 1, 0, "AreasTableModel");
 //  qmlRegisterType<PlanogramAlertDays>(uri, 1, 0, "PlanogramAlertDays");
 //  qmlRegisterType<PlanogramAlertPercent>(uri, 1, 0, "PlanogramAlertPercent");
@@ -158,7 +167,7 @@ void registerModelQmlTypes()
 //  qmlRegisterType<StockTransferModel>(uri, 1, 0, "StockTransferModel");
 //  qmlRegisterType<LocationFulfilment>(uri, 1, 0, "LocationFulfilment");
 //  qmlRegisterType<StockTransferCart>(uri, 1, 0, "StockTransferCart");
-//  qmlRegisterType<WarehouseModeModel>(uri, 1, 0, "WarehouseModeModel");
+    qmlRegisterType<WarehouseModeModel>(uri, 1, 0, "WarehouseModeModel");
     qmlRegisterType<StockReasonsTableModel>(uri, 1, 0, "StockReasonsTableModel");
     qmlRegisterType<HistoryReasonsTableModel>(uri, 1, 0, "HistoryReasonsTableModel");
     qmlRegisterType<StockCustomReasonModel>(uri, 1, 0, "StockCustomReasonModel");
@@ -166,10 +175,10 @@ void registerModelQmlTypes()
 //  qmlRegisterType<LocationsTableModel>(uri, 1, 0, "LocationsTableModel");
 //  qmlRegisterType<StockTransferRequestsModel>(uri, 1, 0, "StockTransferRequestsModel");
 //  qmlRegisterType<StockTransferRequestModel>(uri, 1, 0, "StockTransferRequestModel");
-//  qmlRegisterType<ProductQuantityChangedFilterModel>(uri, 1, 0, "ProductQuantityChangedFilterModel");
+    qmlRegisterType<ProductQuantityChangedFilterModel>(uri, 1, 0, "ProductQuantityChangedFilterModel");
 //  qmlRegisterType<PlanogramChangedFilterModel>(uri, 1, 0, "PlanogramChangedFilterModel");
 //  qmlRegisterType<PlanogramsMarkdownTableModel>(uri, 1, 0, "PlanogramsMarkdownTableModel");
-//  qmlRegisterType<StockProxyModel>(uri, 1, 0, "StockProxyModel");
+    qmlRegisterType<StockProxyModel>(uri, 1, 0, "StockProxyModel");
     qmlRegisterType<EditableCategoriesModel>(uri, 1, 0, "EditableCategoriesModel");
 //  qmlRegisterType<QuickScanSubmitModel>(uri, 1, 0, "QuickScanSubmitModel");
 //  qmlRegisterType<QuickScansTableModel>(uri, 1, 0, "QuickScansTableModel");

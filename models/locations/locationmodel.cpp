@@ -1,5 +1,7 @@
 #include "locationmodel.h"
 
+#include "app/database.h"
+
 #include <QDebug>
 #include <QSqlQuery>
 
@@ -10,9 +12,10 @@ LocationModel::LocationModel(QQuickItem *parent)
 
 LocationModel::~LocationModel() = default;
 
+// Callable from any thread: reads through the calling thread's connection.
 int LocationModel::getQuantity_id(int location_id)
 {
-    QSqlQuery query;
+    QSqlQuery query(Database::connection());
     query.prepare(QStringLiteral("SELECT quantity_id FROM locations WHERE location_id = :location_id LIMIT 1"));
     query.bindValue(QStringLiteral(":location_id"), location_id);
     int quantity_id = 0;

@@ -1,0 +1,235 @@
+#pragma once
+// The editable table of products with quantities shared by the stock pages,
+// stock movements, de-tagging and the reader controller: one row per product
+// with its catalogue, price and custom-field columns, filled from stock sets,
+// tag batches, barcodes and manual entries, saved as a stock set or applied
+// to a location's stock with history.
+
+#include <QAbstractTableModel>
+#include <QDate>
+#include <QHash>
+#include <QJsonArray>
+#include <QLocale>
+#include <QMap>
+#include <QSet>
+#include <QSqlDatabase>
+#include <QSortFilterProxyModel>
+#include <QStringList>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include "models/products/productfiltermodel.h"
+
+class QSqlQuery;
+
+class ProductQuantityTableModel : public QAbstractTableModel
+{
+    Q_OBJECT
+    Q_PROPERTY(int products READ products WRITE setProducts NOTIFY productsChanged)
+    Q_PROPERTY(int totalquantity READ totalquantity WRITE setTotalquantity NOTIFY totalquantityChanged)
+    Q_PROPERTY(int totalorigquantity READ totalorigquantity WRITE setTotalorigquantity NOTIFY totalorigquantityChanged)
+    Q_PROPERTY(int totalfilteredquantity READ totalfilteredquantity WRITE setTotalfilteredquantity NOTIFY totalfilteredquantityChanged)
+    Q_PROPERTY(int quantity_id READ quantity_id WRITE setQuantity_id NOTIFY quantity_idChanged)
+    Q_PROPERTY(QString search READ search WRITE setSearch NOTIFY searchChanged)
+    Q_PROPERTY(bool autoload READ autoload WRITE setAutoload NOTIFY autoloadChanged)
+    Q_PROPERTY(QByteArray sortRole READ sortRole WRITE setSortRole NOTIFY sortRoleChanged)
+    Q_PROPERTY(Qt::SortOrder sortOrder READ sortOrder WRITE setSortOrder NOTIFY sortOrderChanged)
+    Q_PROPERTY(QVariantMap filtermap READ filtermap WRITE setFiltermap NOTIFY filtermapChanged)
+    Q_PROPERTY(QVariantList roleList READ roleList CONSTANT)
+    Q_PROPERTY(int location_id READ location_id WRITE setLocation_id NOTIFY location_idChanged)
+    Q_PROPERTY(bool removestockconfirm READ removestockconfirm WRITE setRemovestockconfirm NOTIFY removestockconfirmChanged)
+    Q_PROPERTY(bool removeplanogramconfirm READ removeplanogramconfirm WRITE setRemoveplanogramconfirm NOTIFY removeplanogramconfirmChanged)
+    Q_PROPERTY(QStringList removestockvalues READ removestockvalues WRITE setRemovestockvalues NOTIFY removestockvaluesChanged)
+    Q_PROPERTY(QStringList removeplanogramvalues READ removeplanogramvalues WRITE setRemoveplanogramvalues NOTIFY removeplanogramvaluesChanged)
+    Q_PROPERTY(int untagcause READ untagcause WRITE setUntagcause NOTIFY untagcauseChanged)
+    Q_PROPERTY(QVariantList quantityvalue READ quantityvalue WRITE setQuantityvalue NOTIFY quantityvalueChanged)
+    Q_PROPERTY(QVariantList desiredproducts READ desiredproducts WRITE setDesiredproducts NOTIFY desiredproductsChanged)
+    Q_PROPERTY(QString processingmessage READ processingmessage WRITE setProcessingmessage NOTIFY processingmessageChanged)
+
+public:
+    explicit ProductQuantityTableModel(QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    bool insertRows(int row, int count, const QModelIndex &parent = QModelIndex()) override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    int products() const { return m_products; }
+    int totalquantity() const { return m_totalquantity; }
+    int totalorigquantity() const { return m_totalorigquantity; }
+    int totalfilteredquantity() const { return m_totalfilteredquantity; }
+    int quantity_id() const { return m_quantity_id; }
+    QString search() const { return m_search; }
+    bool autoload() const { return m_autoload; }
+    QByteArray sortRole() const { return m_sortRole; }
+    Qt::SortOrder sortOrder() const { return m_sortOrder; }
+    QVariantMap filtermap() const { return m_filtermap; }
+    QVariantList roleList() const { return m_roleList; }
+    int location_id() const { return m_location_id; }
+    bool removestockconfirm() const { return m_removestockconfirm; }
+    bool removeplanogramconfirm() const { return m_removeplanogramconfirm; }
+    QStringList removestockvalues() const { return m_removestockvalues; }
+    QStringList removeplanogramvalues() const { return m_removeplanogramvalues; }
+    int untagcause() const { return m_untagcause; }
+    QVariantList quantityvalue() const { return m_quantityvalue; }
+    QVariantList desiredproducts() const { return m_desiredproducts; }
+    QString processingmessage() const { return m_processingmessage; }
+
+    Q_INVOKABLE int getProduct_id(int index);
+    Q_INVOKABLE int getQuantity(int product_id);
+    Q_INVOKABLE QStringList getTags();
+    Q_INVOKABLE QVariantList quantitylist();
+    Q_INVOKABLE void setQuantitylist(QVariantList qlist);
+    Q_INVOKABLE QVariantList fulfillable();
+    Q_INVOKABLE bool moreThanInStock();
+    // Random live tags into the table; only while the debug-mode setting is on.
+    Q_INVOKABLE void debugAddTags(int limit);
+    Q_INVOKABLE void debugAddTags() { debugAddTags(1); }
+
+signals:
+    void saveSuccessful();
+    void saveFailed(QString message);
+    void productsChanged(int products);
+    void totalquantityChanged(int totalquantity);
+    void quantity_idChanged(int quantity_id);
+    void searchChanged(QString search);
+    void autoloadChanged(bool autoload);
+    void sortRoleChanged(QByteArray sortRole);
+    void sortOrderChanged(Qt::SortOrder sortOrder);
+    void filtermapChanged(QVariantMap filtermap);
+    void location_idChanged(int location_id);
+    void removestockconfirmChanged(bool removestockconfirm);
+    void removestockvaluesChanged(QStringList removestockvalues);
+    void quantityvalueChanged(QVariantList quantityvalue);
+    void untagcauseChanged(int untagcause);
+    void desiredproductsChanged(QVariantList desiredproducts);
+    void totalorigquantityChanged(int totalorigquantity);
+    void processingmessageChanged(QString processingmessage);
+    void removeplanogramconfirmChanged(bool removeplanogramconfirm);
+    void removeplanogramvaluesChanged(QStringList removeplanogramvalues);
+    void totalfilteredquantityChanged(int totalfilteredquantity);
+
+public slots:
+    void addTags(QStringList epcs);
+    void removeTags(QStringList epcs);
+    void addBarcode(QString barcode);
+    void increaseQuantity(int product_id);
+    void decreaseQuantity(int product_id);
+    void setQuantity(int product_id, int quantity);
+    void setRowQuantity(int row, int quantity);
+    void clearQuantity(int product_id);
+    void clearQuantities();
+    void refresh();
+    void calcTotals();
+    void appendToLocationStock(int location_id);
+    // Both answer whether the change was committed.
+    bool stockAdd(int location_id, int causeval, int primary_id);
+    bool stockRemove(int location_id, int causeval, int primary_id);
+    void addFromExistingQuantity(int quantity_id);
+    void showChanges();
+    void setProducts(int products);
+    void setTotalquantity(int totalquantity);
+    void setQuantity_id(int quantity_id);
+    void load(int quantity_id);
+    void loadLocation(int location_id);
+    void loadFromJson(QJsonArray jsonarray);
+    void save();
+    void markTagsSold(bool confirm);
+    void markTagsSold() { markTagsSold(false); }
+    void removeTagsFromPlanograms();
+    void loadStockTransferRequested(int stocktransfer_id);
+    void loadStockTransferAccepted(int stocktransfer_id);
+    void loadStockByAge(int location_id, QString agegroup);
+    void loadFilteredStockByAge(ProductFilterModel *filtermodel, QDate rangestart, QDate rangeend);
+    void setSearch(QString search);
+    void setFiltermap(QVariantMap filtermap);
+    void setAutoload(bool autoload);
+    void setSortRole(QByteArray sortRole);
+    void setSortOrder(Qt::SortOrder sortOrder);
+    void setLocation_id(int location_id);
+    void setRemovestockconfirm(bool removestockconfirm);
+    void setRemoveplanogramconfirm(bool removeplanogramconfirm);
+    void setRemovestockvalues(QStringList removestockvalues);
+    void setRemoveplanogramvalues(QStringList removeplanogramvalues);
+    void setUntagcause(int untagcause);
+    void setQuantityvalue(QVariantList quantityvalue);
+    void setDesiredproducts(QVariantList desiredproducts);
+    void setTotalorigquantity(int totalorigquantity);
+    void setTotalfilteredquantity(int totalfilteredquantity);
+    void setProcessingmessage(QString processingmessage);
+
+private:
+    using Record = QHash<QString, QVariant>;
+
+    // Runs the product-id statement built from filtermap; it is never given
+    // a statement from outside.
+    void changeFilter(const QString &filter);
+
+    QString selectList() const;
+    QString joinList() const;
+    Record fillRecord(const QSqlQuery &q) const;
+    // Adds a product that has no record, from a product statement.
+    void addProductRows(const QString &sql);
+    // A result row of a tag or barcode statement: raise or add the product.
+    void countResultRow(const QSqlQuery &q);
+    void announceRowChanged(int product_id);
+    void loadTransferSets(const char *column, int stocktransfer_id);
+    void addEpcsOfQuery(QSqlQuery &q);
+    bool changeLocationStock(int location_id, int causeval, int primary_id, bool add);
+    // The planogram step on the given connection; false when a statement failed.
+    bool takeTagsFromPlanograms(QSqlDatabase db, int user, const QString &now);
+    // m_addedepcs and its set change together.
+    void appendEpcs(const QStringList &epcs);
+    bool takeEpc(const QString &epc);
+    void clearEpcs();
+
+    QHash<int, QByteArray> m_roles;
+    QMap<int, Record> m_data;
+    QList<int> m_indexlist;
+    QList<int> m_filterlist;
+    QList<int> m_searchlist;
+    QStringList m_addedepcs;
+    QSet<QString> m_addedset; // m_addedepcs as a set, for the batch check
+    int m_products = 0;
+    int m_totalquantity = 0;
+    int m_totalorigquantity = 0;
+    int m_totalfilteredquantity = 0;
+    int m_quantity_id = 0;
+    QString m_search;
+    bool m_autoload = false;
+    QByteArray m_sortRole = QByteArrayLiteral("quantity");
+    Qt::SortOrder m_sortOrder = Qt::DescendingOrder;
+    QVariantMap m_filtermap;
+    QVariantList m_roleList;
+    QStringList m_recordcolumns; // record keys filled from a product row
+    int m_location_id = 0;
+    bool m_removestockconfirm = false;
+    bool m_removeplanogramconfirm = false;
+    QStringList m_removestockvalues;
+    QStringList m_removeplanogramvalues;
+    int m_untagcause = 6;
+    QVariantList m_quantityvalue;
+    QVariantList m_desiredproducts;
+    QString m_processingmessage;
+    QString m_currencycode;
+    QLocale m_currencylocale;
+    QStringList m_selectfields;
+    QStringList m_joins;
+    QHash<int, QVariant> m_pricegroupcurrencies;
+    QStringList m_pricefields;
+    QHash<int, int> m_agecounts;
+    bool m_agerestricted = false;
+};
+
+// The rows of a product quantity table whose count differs from the count
+// they were loaded with.
+class ProductQuantityChangedFilterModel : public QSortFilterProxyModel
+{
+    Q_OBJECT
+public:
+    explicit ProductQuantityChangedFilterModel(QObject *parent = nullptr) : QSortFilterProxyModel(parent) {}
+
+protected:
+    bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
+};

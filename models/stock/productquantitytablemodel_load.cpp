@@ -1,0 +1,265 @@
+// Filling the product quantity table: from a stock set (and the three
+// combined views), a location, tagged stock by age, a stock transfer's sets,
+// a quick scan's products, or by adding another set.
+
+#include "productquantitytablemodel.h"
+
+#include "app/appsettings.h"
+#include "models/products/productfiltermodel.h"
+
+#include <QDebug>
+#include <QJsonObject>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+void ProductQuantityTableModel::load(int quantity_id)
+{
+    qDebug() << "ProductQuantityTableModel loading";
+    clearQuantities();
+    m_quantity_id = quantity_id;
+
+    // Every statement sums per product before the product's joins, which can
+    // repeat a product once per price row or field value, and groups the
+    // result by product: one row per product.
+    QString sql;
+    if (quantity_id == -1) {
+        sql = QStringLiteral("SELECT %1, qp.quantity AS quantity FROM (SELECT product_id, SUM(total) AS quantity FROM "
+                             "quantityproducts WHERE quantity_id IN (SELECT quantity_id FROM locations WHERE status=0 "
+                             "AND type='STORE') AND total != 0 GROUP BY product_id) AS qp LEFT JOIN products AS p ON "
+                             "p.product_id=qp.product_id %2 GROUP BY qp.product_id")
+                  .arg(selectList(), joinList());
+    } else if (quantity_id == -2) {
+        sql = QStringLiteral("SELECT %1, IFNULL(tr.quantity,0) AS quantity FROM products AS p %2 LEFT JOIN (SELECT "
+                             "product_id, SUM(total) AS quantity FROM quantityproducts WHERE quantity_id IN (SELECT "
+                             "s.quantity_id FROM shipments AS s WHERE (SELECT sh.shipmentstatus_id FROM shipmenthistory "
+                             "AS sh WHERE sh.shipment_id=s.shipment_id ORDER BY sh.created DESC, sh.shipmenthistory_id "
+                             "DESC LIMIT 1) BETWEEN 2 AND 4) GROUP BY product_id) AS tr ON p.product_id=tr.product_id "
+                             "WHERE p.status=0 GROUP BY p.product_id")
+                  .arg(selectList(), joinList());
+    } else if (quantity_id == -3) {
+        sql = QStringLiteral("SELECT %1, IFNULL(qp.quantity,0) AS quantity FROM products AS p %2 LEFT JOIN (SELECT "
+                             "product_id, SUM(total) AS quantity FROM quantityproducts WHERE quantity_id IN (SELECT "
+                             "quantity_id FROM locations WHERE location_id!=%3 AND status=0 AND type='STORE') GROUP BY "
+                             "product_id) AS qp ON p.product_id=qp.product_id WHERE p.status=0 GROUP BY p.product_id")
+                  .arg(selectList(), joinList())
+                  .arg(AppSettings::currentLocationId());
+    } else {
+        sql = QStringLiteral("SELECT %1, qp.quantity AS quantity FROM (SELECT product_id, SUM(total) AS quantity FROM "
+                             "quantityproducts WHERE quantity_id=:quantity_id AND total != 0 GROUP BY product_id) AS qp "
+                             "LEFT JOIN products AS p ON p.product_id=qp.product_id %2 GROUP BY qp.product_id")
+                  .arg(selectList(), joinList());
+    }
+    qDebug() << "ProductQuantityTableModel Query: " << sql;
+
+    QSqlDatabase db = QSqlDatabase::database();
+    beginResetModel();
+    {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (q.prepare(sql)) {
+            if (sql.contains(QLatin1String(":quantity_id")))
+                q.bindValue(QStringLiteral(":quantity_id"), quantity_id);
+            if (q.exec()) {
+                while (q.next()) {
+                    const int product_id = q.value(QStringLiteral("product_id")).toInt();
+                    const int quantity = q.value(QStringLiteral("quantity")).toInt();
+                    auto it = m_data.find(product_id);
+                    if (it != m_data.end()) {
+                        // Set rows whose product is missing all come back as product 0.
+                        it.value().insert(QStringLiteral("quantity"),
+                                          it.value().value(QStringLiteral("quantity")).toInt() + quantity);
+                    } else {
+                        Record record = fillRecord(q);
+                        record.insert(QStringLiteral("origquantity"), quantity);
+                        m_data.insert(product_id, record);
+                        m_indexlist.append(product_id);
+                    }
+                }
+            } else {
+                qDebug() << "ProductQuantityTableModel: Query failed" << q.lastError().text();
+            }
+        }
+    }
+    endResetModel();
+
+    if (quantity_id > 0) {
+        QSqlQuery tags(db);
+        tags.setForwardOnly(true);
+        tags.prepare(QStringLiteral("SELECT t.epc FROM quantitytags AS qt LEFT JOIN productinstances AS pi ON "
+                                    "qt.productinstance_id = pi.productinstance_id LEFT JOIN transponders AS t ON "
+                                    "pi.transponder_id=t.transponder_id WHERE qt.quantity_id=:quantity_id AND qt.status=0"));
+        tags.bindValue(QStringLiteral(":quantity_id"), quantity_id);
+        if (tags.exec())
+            addEpcsOfQuery(tags);
+    }
+    refresh();
+    calcTotals();
+}
+
+void ProductQuantityTableModel::addEpcsOfQuery(QSqlQuery &q)
+{
+    QStringList epcs;
+    while (q.next()) {
+        const QString epc = q.value(0).toString();
+        if (!epc.isEmpty())
+            epcs.append(epc);
+    }
+    appendEpcs(epcs);
+}
+
+void ProductQuantityTableModel::loadLocation(int location_id)
+{
+    qDebug().nospace() << "ProductQuantityTableModel::loadLocation(" << location_id << ")";
+    const QString sql = QStringLiteral("SELECT quantity_id FROM locations WHERE location_id=:location_id LIMIT 1");
+    int quantity_id = 0;
+    QSqlQuery q(QSqlDatabase::database());
+    q.prepare(sql);
+    q.bindValue(QStringLiteral(":location_id"), location_id);
+    if (!q.exec())
+        qDebug() << q.lastError().text() << ": Unable to exec: " << sql;
+    else if (!q.next())
+        qDebug() << q.lastError().text() << ": NO NEXT: " << sql;
+    else
+        quantity_id = q.value(0).toInt();
+    if (quantity_id == 0)
+        return;
+    setLocation_id(location_id);
+    load(quantity_id);
+}
+
+void ProductQuantityTableModel::loadStockByAge(int location_id, QString agegroup)
+{
+    qDebug().nospace() << "ProductQuantityTableModel::loadStockByAge(" << location_id << ", " << agegroup << ")";
+    clearQuantities();
+    QString sql = QStringLiteral(
+        "SELECT t.epc FROM quantitytags AS qt LEFT JOIN productinstances AS pi ON qt.productinstance_id = "
+        "pi.productinstance_id LEFT JOIN transponders AS t ON pi.transponder_id = t.transponder_id WHERE "
+        "qt.quantity_id IN (SELECT quantity_id FROM locations WHERE location_id=:location_id LIMIT 1) AND "
+        "qt.status=0 AND pi.status=0 AND t.status=0 ");
+    static const QHash<QString, QString> conditions = {
+        {QStringLiteral("Less than 1 week old"), QStringLiteral("AND date(pi.created) >= date('now','-7 day') ")},
+        {QStringLiteral("Between 1 week and 1 month old"),
+         QStringLiteral("AND date(pi.created) < date('now','-7 day') and date(pi.created) >= date('now','-1 month') ")},
+        {QStringLiteral("Between 1 and 3 months old"),
+         QStringLiteral("AND date(pi.created) < date('now','-1 month') and date(pi.created) >= date('now','-3 month') ")},
+        {QStringLiteral("Between 3 and 6 months old"),
+         QStringLiteral("AND date(pi.created) < date('now','-3 month') and date(pi.created) >= date('now','-6 month') ")},
+        {QStringLiteral("Between 6 months and 1 year old"),
+         QStringLiteral("AND date(pi.created) < date('now','-6 month') and date(pi.created) >= date('now','-1 year') ")},
+        {QStringLiteral("More than 1 year old"), QStringLiteral("AND date(pi.created) < date('now','-1 year') ")}};
+    sql += conditions.value(agegroup);
+    QSqlQuery q(QSqlDatabase::database());
+    q.setForwardOnly(true);
+    q.prepare(sql);
+    q.bindValue(QStringLiteral(":location_id"), location_id);
+    QStringList epcs;
+    if (q.exec())
+        while (q.next())
+            epcs.append(q.value(0).toString());
+    q.finish();
+    addTags(epcs);
+}
+
+void ProductQuantityTableModel::loadFilteredStockByAge(ProductFilterModel *filtermodel, QDate rangestart, QDate rangeend)
+{
+    qDebug().nospace() << "ProductQuantityTableModel::loadFilteredStockByAge("
+                       << (filtermodel ? filtermodel->buttontitle() : QString()) << ", " << rangestart << ", "
+                       << rangeend << ")";
+    clearQuantities();
+    if (!filtermodel) {
+        qDebug() << "ProductQuantityTableModel::loadFilteredStockByAge: no filter";
+        return;
+    }
+    const QString sql = QStringLiteral(
+                            "SELECT t.epc FROM quantitytags AS qt LEFT JOIN productinstances AS pi ON "
+                            "qt.productinstance_id = pi.productinstance_id LEFT JOIN transponders AS t ON "
+                            "pi.transponder_id = t.transponder_id WHERE qt.status=0 AND pi.status=0 AND t.status=0 %1 %2 "
+                            "AND date(pi.created) >= :rangestart AND date(pi.created) < :rangeend ")
+                            .arg(filtermodel->queryQuantity_ids(QStringLiteral("qt")),
+                                 filtermodel->queryProduct_ids(QStringLiteral("pi")));
+    // An invalid date binds as null, which matches nothing.
+    auto dateValue = [](const QDate &d) {
+        return d.isValid() ? QVariant(d.toString(QStringLiteral("yyyy-MM-dd"))) : QVariant(QVariant::String);
+    };
+    QSqlQuery q(QSqlDatabase::database());
+    q.setForwardOnly(true);
+    q.prepare(sql);
+    q.bindValue(QStringLiteral(":rangestart"), dateValue(rangestart));
+    q.bindValue(QStringLiteral(":rangeend"), dateValue(rangeend));
+    QStringList epcs;
+    if (q.exec())
+        while (q.next())
+            epcs.append(q.value(0).toString());
+    else
+        qDebug() << "ProductQuantityTableModel::loadFilteredStockByAge failed:" << q.lastError().text();
+    q.finish();
+    addTags(epcs);
+}
+
+void ProductQuantityTableModel::loadTransferSets(const char *column, int stocktransfer_id)
+{
+    clearQuantities();
+    QList<int> sets;
+    {
+        QSqlQuery q(QSqlDatabase::database());
+        q.prepare(QStringLiteral("SELECT %1 FROM stocktransferrequests WHERE stocktransfer_id=:stocktransfer_id")
+                      .arg(QLatin1String(column)));
+        q.bindValue(QStringLiteral(":stocktransfer_id"), stocktransfer_id);
+        if (q.exec())
+            while (q.next())
+                sets.append(q.value(0).toInt());
+    }
+    for (int quantity_id : qAsConst(sets))
+        addFromExistingQuantity(quantity_id);
+}
+
+void ProductQuantityTableModel::loadStockTransferRequested(int stocktransfer_id)
+{
+    loadTransferSets("requestedquantity_id", stocktransfer_id);
+}
+
+void ProductQuantityTableModel::loadStockTransferAccepted(int stocktransfer_id)
+{
+    loadTransferSets("acceptedquantity_id", stocktransfer_id);
+}
+
+void ProductQuantityTableModel::addFromExistingQuantity(int quantity_id)
+{
+    QList<QPair<int, int>> rows;
+    {
+        QSqlQuery q(QSqlDatabase::database());
+        q.prepare(QStringLiteral("SELECT product_id, total AS quantity FROM quantityproducts AS qp WHERE "
+                                 "quantity_id=:quantity_id AND total != 0"));
+        q.bindValue(QStringLiteral(":quantity_id"), quantity_id);
+        if (q.exec())
+            while (q.next())
+                rows.append({q.value(0).toInt(), q.value(1).toInt()});
+    }
+    for (const auto &row : qAsConst(rows))
+        setQuantity(row.first, row.second + getQuantity(row.first));
+}
+
+void ProductQuantityTableModel::loadFromJson(QJsonArray jsonarray)
+{
+    beginResetModel();
+    m_data.clear();
+    m_indexlist.clear();
+    for (const QJsonValue &value : qAsConst(jsonarray)) {
+        const QJsonObject object = value.toObject();
+        qDebug() << "row: " << object;
+        const int product_id = object.value(QStringLiteral("product_id")).toString().toInt();
+        Record record;
+        for (const QString &key : qAsConst(m_recordcolumns))
+            record.insert(key, object.contains(key) ? object.value(key).toVariant() : QVariant());
+        record.insert(QStringLiteral("origquantity"),
+                      object.contains(QStringLiteral("quantity")) ? object.value(QStringLiteral("quantity")).toVariant()
+                                                                   : QVariant());
+        m_data.insert(product_id, record);
+        m_indexlist.append(product_id);
+    }
+    qDebug() << "data: " << m_data.size() << "records";
+    qDebug() << "m_indexlist: " << m_indexlist;
+    endResetModel();
+    calcTotals();
+}

@@ -1,0 +1,659 @@
+// Writing the product quantity table: saving it as a stock set, appending
+// it to a location's stock, adding it to or removing it from a location's
+// stock with history, and retiring its tags.
+
+#include "productquantitytablemodel.h"
+
+#include "app/appsettings.h"
+#include "app/database.h"
+#include "models/stock/stocksql.h"
+
+#include <QDebug>
+#include <QSettings>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+
+const char *kFailed = "ProductQuantityTableModel: Failed so rolling back";
+
+void logEntry(int location_id, int old_quantity, int new_quantity, int cause, int cause_id, const QString &now,
+              int user, int entry)
+{
+    qDebug() << "location_id: " << location_id;
+    qDebug() << "old_quantity: " << old_quantity;
+    qDebug() << "new_quantity: " << new_quantity;
+    qDebug() << "variance: " << new_quantity - old_quantity;
+    qDebug() << "cause: " << cause;
+    qDebug() << "cause_id: " << cause_id;
+    qDebug() << "created: " << now;
+    qDebug() << "createdby: " << user;
+    qDebug() << "modified: " << now;
+    qDebug() << "modifiedby: " << user;
+    qDebug() << "locationhistory_id: " << entry;
+}
+
+bool settingOn(const char *key)
+{
+    return QSettings(QStringLiteral("Merovant"), QStringLiteral("Ravel")).value(QLatin1String(key), false).toBool();
+}
+
+// The stock set of a location; 0 when it has none or the lookup failed.
+int locationSet(QSqlDatabase db, int location_id, bool *ok = nullptr)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT quantity_id FROM locations WHERE location_id=:location_id LIMIT 1"));
+    q.bindValue(QStringLiteral(":location_id"), location_id);
+    const bool good = q.exec();
+    if (ok)
+        *ok = good;
+    return good && q.next() ? q.value(0).toInt() : 0;
+}
+
+} // namespace
+
+// ---- save ----
+
+void ProductQuantityTableModel::save()
+{
+    qDebug() << "ProductQuantityTableModel save";
+    const QString now = StockSql::now();
+    const int user = AppSettings::currentUserId();
+    // Copies: nothing the table does while saving changes what is written.
+    const QMap<int, Record> rows = m_data;
+    const QStringList epcs = m_addedepcs;
+    if (m_quantity_id < 0) {
+        // The combined views of several locations are not a stock set.
+        qDebug() << "ProductQuantityTableModel save refused: the table shows a combined view" << m_quantity_id;
+        emit saveFailed(QStringLiteral("ProductQuantityTableModel: this view of several locations cannot be saved"));
+        return;
+    }
+    QSqlDatabase db = Database::connection();
+    if (!db.transaction()) {
+        qDebug() << "ProductQuantityTableModel: Query failed" << "BEGIN" << db.lastError().text();
+        qDebug() << kFailed;
+        emit saveFailed(QString::fromLatin1(kFailed));
+        return;
+    }
+
+    bool ok = true;
+    auto run = [&](QSqlQuery &q) {
+        if (q.exec()) {
+            qDebug() << q.lastQuery();
+            qDebug() << "query succeeded!";
+            return true;
+        }
+        qDebug() << "ProductQuantityTableModel: Query failed" << q.lastQuery() << q.lastError().text();
+        ok = false;
+        return false;
+    };
+    auto stamp = [&](QSqlQuery &q) {
+        q.bindValue(QStringLiteral(":modified"), now);
+        q.bindValue(QStringLiteral(":modifiedby"), user);
+    };
+
+    int quantity_id = m_quantity_id;
+    {
+        QSqlQuery q(db);
+        if (quantity_id != 0) {
+            q.prepare(QStringLiteral("UPDATE quantities SET modified=:modified, modifiedby=:modifiedby "
+                                     "WHERE quantity_id=:quantity_id"));
+            q.bindValue(QStringLiteral(":quantity_id"), quantity_id);
+        } else {
+            q.prepare(QStringLiteral("INSERT INTO quantities (created, createdby, modified, modifiedby) "
+                                     "VALUES (:created, :createdby, :modified, :modifiedby)"));
+            q.bindValue(QStringLiteral(":created"), now);
+            q.bindValue(QStringLiteral(":createdby"), user);
+        }
+        stamp(q);
+        if (run(q) && quantity_id == 0) {
+            quantity_id = q.lastInsertId().toInt();
+            qDebug() << "ProductQuantityTableModel: new m_quantity_id is: " << quantity_id;
+        }
+    }
+    {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("UPDATE quantityproducts SET tagged=0, untagged=0, total=0, modified=:modified, "
+                                 "modifiedby=:modifiedby WHERE quantity_id=:quantity_id"));
+        stamp(q);
+        q.bindValue(QStringLiteral(":quantity_id"), quantity_id);
+        run(q);
+    }
+    StockSql::SetWriter writer(db, user, now);
+    QString err;
+    for (auto it = rows.constBegin(); it != rows.constEnd(); ++it) {
+        const int quantity = it.value().value(QStringLiteral("quantity")).toInt();
+        qDebug() << "SQL: " << "upsert quantityproducts quantity_id" << quantity_id << "product_id" << it.key()
+                 << "total" << quantity;
+        if (writer.product(quantity_id, it.key(), 0, quantity, quantity, &err)) {
+            qDebug() << "query succeeded!";
+        } else {
+            qDebug() << "ProductQuantityTableModel: Query failed" << "upsert quantityproducts" << err;
+            ok = false;
+        }
+    }
+    {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("UPDATE quantitytags SET status=1, modified=:modified, modifiedby=:modifiedby "
+                                 "WHERE quantity_id=:quantity_id"));
+        stamp(q);
+        q.bindValue(QStringLiteral(":quantity_id"), quantity_id);
+        run(q);
+    }
+    {
+        QSqlQuery find(db);
+        find.setForwardOnly(true);
+        find.prepare(QStringLiteral("SELECT pi.productinstance_id FROM productinstances AS pi JOIN transponders AS t "
+                                    "ON pi.transponder_id=t.transponder_id WHERE t.epc=:epc AND pi.status=0 AND "
+                                    "t.status=0 LIMIT 1"));
+        for (const QString &epc : epcs) {
+            find.bindValue(QStringLiteral(":epc"), epc);
+            if (!find.exec()) {
+                qDebug() << "ProductQuantityTableModel: Query failed" << find.lastQuery() << find.lastError().text();
+                ok = false;
+                continue;
+            }
+            const int item = find.next() ? find.value(0).toInt() : 0;
+            find.finish();
+            if (item == 0)
+                continue;
+            qDebug() << "SQL: " << "upsert quantitytags quantity_id" << quantity_id << "productinstance_id" << item;
+            if (writer.tag(quantity_id, item, 0, &err)) {
+                qDebug() << "query succeeded!";
+            } else {
+                qDebug() << "ProductQuantityTableModel: Query failed" << "upsert quantitytags" << err;
+                ok = false;
+            }
+        }
+    }
+
+    bool changed = false;
+    int oldTotal = 0, newTotal = 0;
+    for (const Record &r : rows) {
+        const int quantity = r.value(QStringLiteral("quantity")).toInt();
+        const int orig = r.value(QStringLiteral("origquantity")).toInt();
+        oldTotal += orig;
+        newTotal += quantity;
+        changed = changed || quantity != orig;
+    }
+    if (m_location_id != 0 && changed) {
+        const int entry = StockSql::insertHistory(db, m_location_id, oldTotal, newTotal, 0, m_location_id, user, now, &err);
+        if (entry == 0) {
+            qDebug() << "ProductQuantityTableModel: Query failed" << "INSERT INTO locationhistory" << err;
+            ok = false;
+        } else {
+            logEntry(m_location_id, oldTotal, newTotal, 0, m_location_id, now, user, entry);
+            for (auto it = rows.constBegin(); it != rows.constEnd(); ++it) {
+                const int quantity = it.value().value(QStringLiteral("quantity")).toInt();
+                const int orig = it.value().value(QStringLiteral("origquantity")).toInt();
+                if (quantity == orig)
+                    continue;
+                if (!writer.historyLine(entry, it.key(), orig, quantity, &err)) {
+                    qDebug() << "ProductQuantityTableModel: Query failed" << "INSERT INTO locationhistoryproducts" << err;
+                    ok = false;
+                }
+            }
+        }
+    }
+
+    if (ok) {
+        ok = db.commit();
+        qDebug() << "ProductQuantityTableModel: Attempted commit, outcome: " << ok;
+    }
+    if (!ok) {
+        db.rollback();
+        // A set created by this save was rolled back with it: the table
+        // keeps the id it had.
+        qDebug() << kFailed;
+        emit saveFailed(QString::fromLatin1(kFailed));
+        return;
+    }
+    // The new set is published once it is written, so that autoload
+    // reloads it as saved rather than empty.
+    if (quantity_id != m_quantity_id)
+        setQuantity_id(quantity_id);
+    qDebug() << "ProductQuantityTableModel: saveSuccessful";
+    emit saveSuccessful();
+}
+
+// ---- append to a location's stock ----
+
+void ProductQuantityTableModel::appendToLocationStock(int location_id)
+{
+    qDebug() << "ProductQuantityTableModel::appendToLocationStock location_id: " << location_id;
+    const QString now = StockSql::now();
+    const int user = AppSettings::currentUserId();
+    QSqlDatabase db = Database::connection();
+    const int quantity_id = locationSet(db, location_id);
+    if (quantity_id == 0) {
+        qDebug() << "ERROR: No Quantity ID for Location: " << location_id;
+        return;
+    }
+    QMap<int, int> counts;
+    int oldTotal = 0;
+    {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("SELECT product_id, total FROM quantityproducts WHERE quantity_id=:quantity_id AND total != 0"));
+        q.bindValue(QStringLiteral(":quantity_id"), quantity_id);
+        if (!q.exec())
+            return;
+        while (q.next()) {
+            counts[q.value(0).toInt()] += q.value(1).toInt();
+            oldTotal += q.value(1).toInt();
+        }
+    }
+    QStringList epcs;
+    {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("SELECT t.epc FROM quantitytags AS qt LEFT JOIN productinstances AS pi ON "
+                                 "qt.productinstance_id = pi.productinstance_id LEFT JOIN transponders AS t ON "
+                                 "pi.transponder_id=t.transponder_id WHERE qt.quantity_id=:quantity_id AND qt.status=0"));
+        q.bindValue(QStringLiteral(":quantity_id"), quantity_id);
+        if (!q.exec())
+            return;
+        while (q.next())
+            epcs.append(q.value(0).toString());
+    }
+    qDebug() << "m_data: " << m_data.size() << "records";
+    qDebug() << "m_totalquantity: " << m_totalquantity;
+    qDebug() << "m_addedepcs: " << m_addedepcs.size() << "EPCs";
+
+    // The history and the stock-set rewrite are one transaction, so the
+    // history never records a change that did not happen.
+    if (!db.transaction()) {
+        qDebug() << "ProductQuantityTableModel:appendToLocationStock Failed so rolling back" << db.lastError().text();
+        return;
+    }
+    QString err;
+    const int entry = StockSql::insertHistory(db, location_id, oldTotal, oldTotal + m_totalquantity, 5, 0, user, now, &err);
+    bool ok = entry != 0;
+    if (!ok)
+        qDebug() << "ERROR: appendToLocationStock unable to INSERT INTO locationhistory: " << err;
+    else
+        logEntry(location_id, oldTotal, oldTotal + m_totalquantity, 5, 0, now, user, entry);
+    StockSql::SetWriter lines(db, user, now);
+    for (auto it = m_data.constBegin(); it != m_data.constEnd(); ++it) {
+        const int q = it.value().value(QStringLiteral("quantity")).toInt();
+        const int old = counts.value(it.key(), 0);
+        counts[it.key()] = old + q;
+        if (ok && !lines.historyLine(entry, it.key(), old, old + q, &err)) {
+            qDebug() << "ERROR: appendToLocationStock unable to INSERT INTO locationhistoryproducts: " << err;
+            ok = false;
+        }
+    }
+    epcs.append(m_addedepcs);
+    if (ok) {
+        // The stock-set writer's user is the one of the settings store.
+        const int setUser = StockSql::settingsUserId();
+        if (setUser == 0) {
+            qDebug() << "ERROR: updateQuantity unable to find user_id";
+            ok = false;
+        } else {
+            ok = StockSql::rewriteSet(db, quantity_id, counts, epcs, setUser, now, &err);
+        }
+    }
+    if (ok) {
+        ok = db.commit();
+        qDebug() << "ProductQuantityTableModel:appendToLocationStock Attempted commit, outcome: " << ok;
+    }
+    if (!ok) {
+        db.rollback();
+        qDebug() << "ProductQuantityTableModel:appendToLocationStock Failed so rolling back";
+    }
+}
+
+// ---- stock add and remove ----
+
+bool ProductQuantityTableModel::stockAdd(int location_id, int causeval, int primary_id)
+{
+    return changeLocationStock(location_id, causeval, primary_id, true);
+}
+
+bool ProductQuantityTableModel::stockRemove(int location_id, int causeval, int primary_id)
+{
+    return changeLocationStock(location_id, causeval, primary_id, false);
+}
+
+bool ProductQuantityTableModel::changeLocationStock(int location_id, int causeval, int primary_id, bool add)
+{
+    const char *name = add ? "ProductQuantityTableModel::stockAdd()" : "ProductQuantityTableModel::stockRemove()";
+    qDebug() << name << "start";
+    if (location_id == 0)
+        return false;
+    const QString now = StockSql::now();
+    const int user = AppSettings::currentUserId();
+    QSqlDatabase db = Database::connection();
+    if (!db.transaction()) {
+        qDebug() << name << "unable to begin a transaction:" << db.lastError().text();
+        return false;
+    }
+    bool ok = true;
+    const int quantity_id = locationSet(db, location_id, &ok);
+    if (quantity_id == 0) {
+        qDebug() << name << "no stock set for location" << location_id;
+        db.rollback();
+        return false;
+    }
+    if (!add) {
+        if (causeval == 1 && settingOn("planogramfromshipments"))
+            ok = takeTagsFromPlanograms(db, user, now) && ok;
+        qDebug() << "ProductQuantityTableModel::stockRemove() locationquantity_id: " << quantity_id;
+    }
+
+    struct Work
+    {
+        int locationold = 0, locationnew = 0, orderold = 0, ordernew = 0, stockreturned = 0;
+    };
+    QMap<int, Work> stockdata;
+    {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        q.prepare(QStringLiteral("SELECT product_id, total FROM quantityproducts WHERE quantity_id=:quantity_id AND total != 0"));
+        q.bindValue(QStringLiteral(":quantity_id"), quantity_id);
+        if (!q.exec()) {
+            qDebug() << "ProductQuantityTableModel: Query failed" << q.lastQuery() << q.lastError().text();
+            ok = false;
+        }
+        while (q.next()) {
+            Work &w = stockdata[q.value(0).toInt()];
+            w.locationold += q.value(1).toInt();
+            w.locationnew = w.locationold;
+            w.stockreturned = add ? w.locationold : 0;
+        }
+    }
+
+    QMap<int, int> corrections;
+    for (auto it = m_data.constBegin(); it != m_data.constEnd(); ++it) {
+        const int p = it.key();
+        const int q = it.value().value(QStringLiteral("quantity")).toInt();
+        const int o = it.value().value(QStringLiteral("origquantity")).toInt();
+        const bool held = stockdata.contains(p);
+        Work &w = stockdata[p];
+        if (add) {
+            w.locationnew = qMax(0, held ? w.locationold + q : q);
+            w.orderold = q;
+            w.ordernew = 0;
+            w.stockreturned = w.locationold + q;
+        } else {
+            w.orderold = o;
+            w.ordernew = q;
+            w.stockreturned = 0;
+            if (held) {
+                int n = w.locationold - q;
+                if (n < 0) {
+                    corrections[p] = q;
+                    n = 0;
+                }
+                w.locationnew = n;
+            } else {
+                // A removal never creates stock: what the location does not
+                // hold is corrected up to the removed count and ends at 0.
+                if (q > 0)
+                    corrections[p] = q;
+                w.locationnew = 0;
+            }
+        }
+    }
+
+    QString err;
+    StockSql::SetWriter writer(db, user, now);
+    if (!corrections.isEmpty()) {
+        int totalold = 0, totalnew = 0;
+        for (auto it = stockdata.constBegin(); it != stockdata.constEnd(); ++it) {
+            totalold += it.value().locationold;
+            totalnew += corrections.contains(it.key()) ? corrections.value(it.key()) : it.value().locationold;
+        }
+        qDebug() << "totalold: " << totalold;
+        qDebug() << "totalnew: " << totalnew;
+        qDebug() << "corrections: " << corrections;
+        const int cause = causeval == 3 ? 9 : (causeval == 1 ? 8 : 7);
+        const int entry = StockSql::insertHistory(db, location_id, totalold, totalnew, cause, primary_id, user, now, &err);
+        if (entry == 0) {
+            qDebug() << "ProductQuantityTableModel: Query failed" << "INSERT INTO locationhistory" << err;
+            ok = false;
+        } else {
+            for (auto it = corrections.constBegin(); it != corrections.constEnd(); ++it) {
+                const int old = stockdata.value(it.key()).locationold;
+                if (old == it.value())
+                    continue;
+                if (!writer.historyLine(entry, it.key(), old, it.value(), &err)) {
+                    qDebug() << "ProductQuantityTableModel: Query failed" << "INSERT INTO locationhistoryproducts" << err;
+                    ok = false;
+                }
+            }
+        }
+    }
+
+    auto start = [&](int p, const Work &w) { return corrections.contains(p) ? corrections.value(p) : w.locationold; };
+    int totalold = 0, totalnew = 0;
+    QStringList dump;
+    for (auto it = stockdata.constBegin(); it != stockdata.constEnd(); ++it) {
+        totalold += start(it.key(), it.value());
+        totalnew += it.value().locationnew;
+        dump << QStringLiteral("%1:{locationold %2, locationnew %3, orderold %4, ordernew %5, stockreturned %6}")
+                    .arg(it.key())
+                    .arg(it.value().locationold)
+                    .arg(it.value().locationnew)
+                    .arg(it.value().orderold)
+                    .arg(it.value().ordernew)
+                    .arg(it.value().stockreturned);
+    }
+    qDebug() << "totalold: " << totalold;
+    qDebug() << "totalnew: " << totalnew;
+    qDebug() << "stockdata: " << (dump.size() > 200 ? QStringLiteral("%1 products").arg(dump.size()) : dump.join(QStringLiteral(", ")));
+    const int entry = StockSql::insertHistory(db, location_id, totalold, totalnew, causeval, primary_id, user, now, &err);
+    if (entry == 0) {
+        qDebug() << "ProductQuantityTableModel: Query failed" << "INSERT INTO locationhistory" << err;
+        ok = false;
+    }
+
+    int number = 0;
+    for (auto it = stockdata.constBegin(); it != stockdata.constEnd(); ++it) {
+        if (add)
+            setProcessingmessage(QStringLiteral("Updating location stock and history (%1 of %2)")
+                                     .arg(++number)
+                                     .arg(stockdata.size()));
+        const int s = start(it.key(), it.value());
+        const int n = it.value().locationnew;
+        if (n == s)
+            continue;
+        qDebug() << "SQL: " << "upsert quantityproducts quantity_id" << quantity_id << "product_id" << it.key()
+                 << "total" << n;
+        if (!writer.product(quantity_id, it.key(), 0, n, n, &err)) {
+            qDebug() << "ProductQuantityTableModel: Query failed" << "upsert quantityproducts" << err;
+            ok = false;
+        }
+        if (entry != 0 && !writer.historyLine(entry, it.key(), s, n, &err)) {
+            qDebug() << "ProductQuantityTableModel: Query failed" << "INSERT INTO locationhistoryproducts" << err;
+            ok = false;
+        }
+    }
+
+    if (ok) {
+        ok = db.commit();
+        if (add)
+            qDebug() << "ProductQuantityTableModel:stockAdd Attempted commit, outcome: " << ok;
+    }
+    if (!ok) {
+        db.rollback();
+        if (add)
+            qDebug() << "ProductQuantityTableModel:stockAdd Failed so rolling back";
+        else
+            qDebug() << "ProductQuantityTableModel:stockRemove Failed so rolling back";
+        return false;
+    }
+    if (add)
+        qDebug() << "ProductQuantityTableModel:stockAdd saveSuccessful";
+    return true;
+}
+
+// ---- retiring tags ----
+
+void ProductQuantityTableModel::markTagsSold(bool confirm)
+{
+    const QString now = StockSql::now();
+    const int user = AppSettings::currentUserId();
+    QSqlDatabase db = Database::connection();
+    const QString in = StockSql::epcInList(m_addedepcs, "ProductQuantityTableModel::markTagsSold");
+
+    // Where the tags are still counted: only live tag rows of a live
+    // location's current set, each item once.
+    struct Holding
+    {
+        int location_id, quantity_id, product_id, quantity;
+    };
+    QList<Holding> holdings;
+    {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        const QString sql = QStringLiteral(
+            "SELECT l.location_id, l.quantity_id, pi.product_id, COUNT(DISTINCT qt.productinstance_id) AS quantity "
+            "FROM locations AS l JOIN quantitytags AS qt ON qt.quantity_id=l.quantity_id AND qt.status=0 "
+            "JOIN productinstances AS pi ON pi.productinstance_id=qt.productinstance_id "
+            "JOIN transponders AS t ON t.transponder_id=pi.transponder_id "
+            "WHERE l.status=0 AND l.quantity_id != 0 AND t.status=0 AND t.epc IN (%1) "
+            "GROUP BY l.location_id, pi.product_id ORDER BY l.location_id, pi.product_id").arg(in);
+        if (q.exec(sql)) {
+            while (q.next())
+                holdings.append({q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt(), q.value(3).toInt()});
+        } else {
+            qDebug() << "ProductQuantityTableModel::markTagsSold holdings failed:" << q.lastError().text();
+        }
+    }
+
+    if (!holdings.isEmpty() && !confirm) {
+        setRemovestockvalues(m_addedepcs);
+        return;
+    }
+
+    const bool began = db.transaction();
+    bool ok = began;
+    if (!began)
+        qDebug() << "ProductQuantityTableModel::markTagsSold unable to begin a transaction:" << db.lastError().text();
+    auto run = [&](QSqlQuery &q) {
+        q.bindValue(QStringLiteral(":modified"), now);
+        q.bindValue(QStringLiteral(":modifiedby"), user);
+        if (!q.exec()) {
+            ok = false;
+            return false;
+        }
+        return true;
+    };
+
+    if (ok && m_removestockconfirm) {
+        QHash<int, int> entries;      // location -> history entry
+        QHash<int, int> entrySets;    // location -> its stock set
+        QList<int> entryOrder;
+        StockSql::SetWriter writer(db, user, now);
+        QString err;
+        QSqlQuery count(db), touch(db), line(db);
+        count.prepare(QStringLiteral("SELECT IFNULL(SUM(total),0) FROM quantityproducts WHERE quantity_id=:quantity_id "
+                                     "AND product_id=:product_id"));
+        touch.prepare(QStringLiteral("UPDATE quantities SET modified=:modified, modifiedby=:modifiedby WHERE "
+                                     "quantity_id=:quantity_id"));
+        line.prepare(QStringLiteral("UPDATE quantityproducts SET total=:total, untagged=:untagged, tagged=0, "
+                                    "modified=:modified, modifiedby=:modifiedby WHERE quantity_id=:quantity_id AND "
+                                    "product_id=:product_id"));
+        for (const Holding &h : qAsConst(holdings)) {
+            count.bindValue(QStringLiteral(":quantity_id"), h.quantity_id);
+            count.bindValue(QStringLiteral(":product_id"), h.product_id);
+            int d = 0;
+            if (count.exec() && count.next())
+                d = count.value(0).toInt();
+            else
+                ok = false;
+            count.finish();
+            const int n = qMax(0, d - h.quantity);
+            if (n != d) {
+                if (!entries.contains(h.location_id)) {
+                    bool read = true;
+                    const int old = StockSql::setTotal(db, h.quantity_id, &read);
+                    ok = ok && read;
+                    const int entry = StockSql::insertHistory(db, h.location_id, old, 0, m_untagcause, h.location_id,
+                                                              user, now, &err);
+                    if (entry == 0)
+                        ok = false;
+                    entries.insert(h.location_id, entry);
+                    entrySets.insert(h.location_id, h.quantity_id);
+                    entryOrder.append(h.location_id);
+                }
+                const int entry = entries.value(h.location_id);
+                if (entry != 0 && !writer.historyLine(entry, h.product_id, d, n, &err))
+                    ok = false;
+            }
+            touch.bindValue(QStringLiteral(":quantity_id"), h.quantity_id);
+            run(touch);
+            line.bindValue(QStringLiteral(":total"), n);
+            line.bindValue(QStringLiteral(":untagged"), n);
+            line.bindValue(QStringLiteral(":quantity_id"), h.quantity_id);
+            line.bindValue(QStringLiteral(":product_id"), h.product_id);
+            run(line);
+        }
+        QSqlQuery close(db);
+        close.prepare(QStringLiteral("UPDATE locationhistory SET new_quantity=:new_quantity, "
+                                     "variance=:new_quantity2-old_quantity WHERE locationhistory_id=:id"));
+        for (int location : qAsConst(entryOrder)) {
+            const int entry = entries.value(location);
+            if (entry == 0)
+                continue;
+            bool read = true;
+            const int total = StockSql::setTotal(db, entrySets.value(location), &read);
+            ok = ok && read;
+            close.bindValue(QStringLiteral(":new_quantity"), total);
+            close.bindValue(QStringLiteral(":new_quantity2"), total);
+            close.bindValue(QStringLiteral(":id"), entry);
+            if (!close.exec())
+                ok = false;
+        }
+        QSqlQuery tags(db);
+        tags.prepare(QStringLiteral("UPDATE quantitytags SET status=1, modified=:modified, modifiedby=:modifiedby "
+                                    "WHERE productinstance_id IN (SELECT pi.productinstance_id FROM productinstances AS "
+                                    "pi JOIN transponders AS t ON t.transponder_id=pi.transponder_id WHERE t.epc IN "
+                                    "(%1)) AND quantity_id IN (SELECT quantity_id FROM locations WHERE status=0 AND "
+                                    "quantity_id != 0)")
+                         .arg(in));
+        qDebug() << tags.lastQuery().left(300);
+        run(tags);
+    }
+
+    if (ok && settingOn("planogramfromsales"))
+        ok = takeTagsFromPlanograms(db, user, now) && ok;
+
+    if (ok) {
+        QSqlQuery a(db);
+        a.prepare(QStringLiteral("UPDATE transponders SET status=1, modified=:modified, modifiedby=:modifiedby "
+                                 "WHERE epc IN (%1)").arg(in));
+        qDebug() << a.lastQuery().left(300);
+        if (!run(a)) {
+            qDebug() << "markTagsSoldA QUERY FAILED: " << a.lastQuery().left(300);
+            qDebug() << "markTagsSoldA FAILED ERROR: " << a.lastError().text();
+        }
+    }
+    if (ok) {
+        QSqlQuery b(db);
+        b.prepare(QStringLiteral("UPDATE productinstances SET status=1, modified=:modified, modifiedby=:modifiedby "
+                                 "WHERE transponder_id IN (SELECT transponder_id FROM transponders WHERE epc IN (%1))")
+                      .arg(in));
+        qDebug() << b.lastQuery().left(300);
+        if (!run(b)) {
+            qDebug() << "markTagsSoldB QUERY FAILED: " << b.lastQuery().left(300);
+            qDebug() << "markTagsSoldB FAILED ERROR: " << b.lastError().text();
+        }
+    }
+    if (ok)
+        ok = db.commit();
+    if (!ok) {
+        if (began)
+            db.rollback();
+        qDebug() << "ProductQuantityTableModel::markTagsSold Failed so rolling back";
+    }
+
+    setRemovestockconfirm(false);
+    setRemoveplanogramconfirm(false);
+    setRemovestockvalues(QStringList());
+    if (ok)
+        emit saveSuccessful();
+    else
+        emit saveFailed(QStringLiteral("ProductQuantityTableModel: marking the tags sold failed, nothing was changed"));
+}

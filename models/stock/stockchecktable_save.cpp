@@ -1,0 +1,637 @@
+// The stock-check table: loading a stock check, the staged save (on a
+// worker thread through asyncSave) and deletion.
+
+#include "models/stock/stockchecktable.h"
+
+#include "app/appsettings.h"
+#include "app/database.h"
+#include "app/ravelhelper.h"
+#include "models/stock/stockcheckmerge.h"
+#include "models/stock/stocksql.h"
+
+#include <QDebug>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace {
+
+QString cls(const char *className, const char *text)
+{
+    return QLatin1String(className) + QLatin1String(text);
+}
+
+// A single id read with one bound value; 0 when there is none.
+int readId(QSqlDatabase db, const QString &sql, const QString &name, int value)
+{
+    QSqlQuery q(db);
+    q.prepare(sql);
+    q.bindValue(name, value);
+    if (q.exec() && q.next())
+        return q.value(0).toInt();
+    if (q.lastError().isValid())
+        qDebug() << sql << q.lastError().text();
+    return 0;
+}
+
+} // namespace
+
+// ---- load ----
+
+void StockCheckTable::load(int stockinventory_id)
+{
+    qDebug().noquote() << cls(m_flavour.className, " loading:") << stockinventory_id;
+    clearQuantities();
+    m_expectedquantity_id = m_scan1quantity_id = m_scan2quantity_id = m_confirmedquantity_id = 0;
+    m_status_id = 0;
+    m_returntoform = false;
+    m_addedepcs.clear();
+    m_addedset.clear();
+
+    QSqlDatabase db = Database::connection();
+    {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("SELECT expectedquantity_id, scan1quantity_id, scan2quantity_id, confirmedquantity_id, "
+                                 "status, location_id, area_id, created, createdby, modified, modifiedby "
+                                 "FROM stockinventory WHERE stockinventory_id=:stockinventory_id LIMIT 1"));
+        q.bindValue(QStringLiteral(":stockinventory_id"), stockinventory_id);
+        if (q.exec() && q.next()) {
+            const QString format = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+            setExpectedquantity_id(q.value(0).toInt());
+            setScan1quantity_id(q.value(1).toInt());
+            setScan2quantity_id(q.value(2).toInt());
+            setConfirmedquantity_id(q.value(3).toInt());
+            setStatus_id(q.value(4).toInt());
+            setLocation_id(q.value(5).toInt());
+            setArea_id(q.value(6).toInt());
+            setCreated(QDateTime::fromString(q.value(7).toString(), format));
+            setCreatedby(q.value(8).toString());
+            setModified(QDateTime::fromString(q.value(9).toString(), format));
+            setModifiedby(q.value(10).toString());
+        }
+    }
+    qDebug() << "New Quantity IDS";
+    qDebug() << "m_expectedquantity_id: " << m_expectedquantity_id;
+    qDebug() << "m_scan1quantity_id: " << m_scan1quantity_id;
+    qDebug() << "m_scan2quantity_id: " << m_scan2quantity_id;
+    qDebug() << "m_confirmedquantity_id: " << m_confirmedquantity_id;
+
+    if (stockinventory_id != 0 || m_flavour.loadWithoutId) {
+        const QString sql = QStringLiteral(
+            "SELECT %1, IFNULL(ex.total,0) AS expected, IFNULL(s1.total,0) AS scan1, IFNULL(s2.total,0) AS scan2, "
+            "IFNULL(co.total,0) AS confirmed FROM products AS p "
+            "LEFT JOIN (SELECT product_id, total FROM quantityproducts WHERE quantity_id=:expectedquantity_id) AS ex ON p.product_id=ex.product_id "
+            "LEFT JOIN (SELECT product_id, total FROM quantityproducts WHERE quantity_id=:scan1quantity_id) AS s1 ON p.product_id=s1.product_id "
+            "LEFT JOIN (SELECT product_id, total FROM quantityproducts WHERE quantity_id=:scan2quantity_id) AS s2 ON p.product_id=s2.product_id "
+            "LEFT JOIN (SELECT product_id, total FROM quantityproducts WHERE quantity_id=:confirmedquantity_id) AS co ON p.product_id=co.product_id "
+            "%2 WHERE ex.total!=0 OR s1.total!=0 OR s2.total!=0 OR co.total!=0 GROUP BY p.product_id")
+                                .arg(m_selectfields.join(QStringLiteral(", ")), m_joins.join(QString()));
+        qDebug() << "Full Stock Check Load Query: " << sql;
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        q.prepare(sql);
+        q.bindValue(QStringLiteral(":expectedquantity_id"), m_expectedquantity_id);
+        q.bindValue(QStringLiteral(":scan1quantity_id"), m_scan1quantity_id);
+        q.bindValue(QStringLiteral(":scan2quantity_id"), m_scan2quantity_id);
+        q.bindValue(QStringLiteral(":confirmedquantity_id"), m_confirmedquantity_id);
+        if (q.exec()) {
+            const QSqlRecord rec = q.record();
+            while (q.next()) {
+                const int pid = q.value(0).toInt();
+                if (m_flavour.verboseLoad)
+                    qDebug() << "loading product: " << pid;
+                Row row;
+                for (const QVariant &entry : qAsConst(m_roleList)) {
+                    const QString field = entry.toMap().value(QStringLiteral("field")).toString();
+                    if (field == QLatin1String("imagesmall"))
+                        row.insert(QStringLiteral("image"), q.value(QStringLiteral("image")));
+                    else if (field == QLatin1String("accuracy") || field == QLatin1String("missing"))
+                        row.insert(field, 0);
+                    else
+                        row.insert(field, q.value(field));
+                }
+                row.insert(QStringLiteral("origexpected"), q.value(QStringLiteral("expected")));
+                row.insert(QStringLiteral("origscan1"), q.value(QStringLiteral("scan1")));
+                row.insert(QStringLiteral("origscan2"), q.value(QStringLiteral("scan2")));
+                row.insert(QStringLiteral("origconfirmed"), q.value(QStringLiteral("confirmed")));
+                m_data.insert(pid, row);
+                m_indexlist.append(pid);
+            }
+        } else {
+            qDebug() << "Full Stock Check Load Query Failed: " << q.lastError().text();
+        }
+        q.finish();
+
+        if (m_status_id >= 2 && m_status_id <= 5) {
+            QSqlQuery t(db);
+            t.setForwardOnly(true);
+            t.prepare(QStringLiteral("SELECT t.epc FROM quantitytags AS qt "
+                                     "LEFT JOIN productinstances AS pi ON qt.productinstance_id = pi.productinstance_id "
+                                     "LEFT JOIN transponders AS t ON pi.transponder_id=t.transponder_id "
+                                     "WHERE qt.quantity_id=:quantity_id AND qt.status=0"));
+            t.bindValue(QStringLiteral(":quantity_id"), m_status_id <= 3 ? m_scan1quantity_id : m_scan2quantity_id);
+            if (t.exec()) {
+                while (t.next()) {
+                    const QString epc = t.value(0).toString();
+                    if (!epc.isEmpty() && !m_addedset.contains(epc)) {
+                        m_addedset.insert(epc);
+                        m_addedepcs.append(epc);
+                    }
+                }
+            }
+        }
+        if (m_flavour.verboseLoad)
+            qDebug() << "loaded tags: " << m_addedepcs.size();
+    }
+
+    updateTotals();
+    setUnsavedchanges(false);
+    refresh();
+}
+
+// ---- delete ----
+
+void StockCheckTable::trash()
+{
+    if (m_stockinventory_id != 0) {
+        QSqlQuery q(Database::connection());
+        q.prepare(QStringLiteral("UPDATE stockinventory SET status=0, modified=:modified, modifiedby=:modifiedby "
+                                 "WHERE stockinventory_id=:stockinventory_id"));
+        q.bindValue(QStringLiteral(":modified"), StockSql::now());
+        q.bindValue(QStringLiteral(":modifiedby"), AppSettings::currentUserId());
+        q.bindValue(QStringLiteral(":stockinventory_id"), m_stockinventory_id);
+        if (!q.exec())
+            qDebug() << q.lastQuery() << q.lastError().text();
+        qDebug() << "Delete Stock Inventory Attempted";
+        setStatus_id(0);
+    }
+    emit saveSuccessful();
+}
+
+// ---- save ----
+
+StockCheckTable::SaveInput StockCheckTable::snapshot() const
+{
+    SaveInput in;
+    in.stockinventory_id = m_stockinventory_id;
+    in.location_id = m_location_id;
+    in.area_id = m_area_id;
+    in.expected = m_expectedquantity_id;
+    in.scan1 = m_scan1quantity_id;
+    in.scan2 = m_scan2quantity_id;
+    in.confirmed = m_confirmedquantity_id;
+    in.status = m_status_id;
+    in.skipverify = m_skipverify;
+    in.localprocessing = localProcessingOn();
+    in.rows = m_data;
+    in.epcs = m_addedepcs;
+    in.serial = m_changeSerial;
+    return in;
+}
+
+void StockCheckTable::asyncSave()
+{
+    qDebug().noquote() << cls(m_flavour.className, "::asyncSave called");
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_busy) {
+            qDebug().noquote() << cls(m_flavour.className, "::asyncSave busy");
+            return;
+        }
+        qDebug().noquote() << cls(m_flavour.className, "::asyncSave not busy");
+        m_busy = true;
+    }
+    SaveInput in = snapshot();
+    in.async = true;
+    const Post post = [this](std::function<void()> fn) {
+        QMetaObject::invokeMethod(this, std::move(fn), Qt::QueuedConnection);
+    };
+    m_future = QtConcurrent::run([this, in, post]() { runSave(in, post); });
+    m_watcher.setFuture(m_future);
+}
+
+void StockCheckTable::asyncSaveComplete()
+{
+    QMutexLocker lock(&m_mutex);
+    m_busy = false;
+}
+
+void StockCheckTable::save()
+{
+    const Post post = [](std::function<void()> fn) { fn(); };
+    runSave(snapshot(), post);
+}
+
+void StockCheckTable::applySaved(const SaveInput &out, bool ok, quint64 serial)
+{
+    // The save's work is done: a page may start the next one from the
+    // outcome signal.
+    if (out.async) {
+        QMutexLocker lock(&m_mutex);
+        m_busy = false;
+    }
+    if (ok) {
+        // New ids and stage are stored as they are, without change signals.
+        m_stockinventory_id = out.stockinventory_id;
+        m_expectedquantity_id = out.expected;
+        m_scan1quantity_id = out.scan1;
+        m_scan2quantity_id = out.scan2;
+        m_confirmedquantity_id = out.confirmed;
+        m_status_id = out.status;
+        // Counts changed while the save ran are not in it: keep them marked.
+        if (serial == m_changeSerial)
+            setUnsavedchanges(false);
+        emit saveSuccessful();
+    } else {
+        setUnsavedchanges(true);
+        emit saveFailed();
+    }
+}
+
+void StockCheckTable::runSave(const SaveInput &in, const Post &post) const
+{
+    const char *name = m_flavour.className;
+    const bool warehouse = m_flavour.warehouseSave;
+    qDebug().noquote() << cls(name, "::save() m_stockinventory_id: ") << in.stockinventory_id << " m_status_id: "
+                       << in.status;
+
+    auto message = [&](const QString &text) {
+        post([this, text]() { const_cast<StockCheckTable *>(this)->setProcessingmessage(text); });
+    };
+    auto finish = [&](const SaveInput &out, bool ok) {
+        const quint64 serial = in.serial;
+        post([this, out, ok, serial]() { const_cast<StockCheckTable *>(this)->applySaved(out, ok, serial); });
+    };
+
+    if (in.location_id == 0) {
+        qDebug().noquote() << cls(name, "::save: no location, nothing saved");
+        finish(in, false);
+        return;
+    }
+
+    QSqlDatabase db = Database::connection();
+    const int user = AppSettings::currentUserId();
+    const QString now = StockSql::now();
+    SaveInput out = in;
+    QList<int> createdSets;
+    bool createdRow = false;
+
+    auto failQuery = [&](const QSqlQuery &q) {
+        qDebug().noquote() << cls(name, "::save: Query failed");
+        qDebug() << q.lastQuery();
+        qDebug() << q.lastError().text();
+    };
+    // Ends a failed save: nothing of it stays.
+    auto abort = [&]() {
+        db.rollback();
+        qDebug().noquote() << cls(name, ": Failed so rolling back");
+        finish(in, false);
+    };
+
+    if (!db.transaction()) {
+        qDebug().noquote() << cls(name, ": Commit error: ") << db.lastError().text();
+        finish(in, false);
+        return;
+    }
+
+    // The four stock sets; a set that cannot be created fails the save.
+    int *ids[4] = {&out.expected, &out.scan1, &out.scan2, &out.confirmed};
+    for (int i = 0; i < 4; ++i) {
+        if (*ids[i] != 0)
+            continue;
+        *ids[i] = RavelHelper::createQuantity(m_flavour.ownerLabels.value(i));
+        if (*ids[i] == 0) {
+            qDebug().noquote() << cls(name, "::save: could not create the stock set ") << m_flavour.ownerLabels.value(i);
+            abort();
+            return;
+        }
+        createdSets << *ids[i];
+    }
+
+    if (out.stockinventory_id == 0) {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral(
+            "INSERT INTO stockinventory (expectedquantity_id, scan1quantity_id, scan2quantity_id, confirmedquantity_id, "
+            "location_id, area_id, created, createdby, modified, modifiedby, status) VALUES (:expectedquantity_id, "
+            ":scan1quantity_id, :scan2quantity_id, :confirmedquantity_id, :location_id, :area_id, :created, :createdby, "
+            ":modified, :modifiedby, :status)"));
+        q.bindValue(QStringLiteral(":expectedquantity_id"), out.expected);
+        q.bindValue(QStringLiteral(":scan1quantity_id"), out.scan1);
+        q.bindValue(QStringLiteral(":scan2quantity_id"), out.scan2);
+        q.bindValue(QStringLiteral(":confirmedquantity_id"), out.confirmed);
+        q.bindValue(QStringLiteral(":location_id"), out.location_id);
+        q.bindValue(QStringLiteral(":area_id"), out.area_id);
+        q.bindValue(QStringLiteral(":created"), now);
+        q.bindValue(QStringLiteral(":createdby"), user);
+        q.bindValue(QStringLiteral(":modified"), now);
+        q.bindValue(QStringLiteral(":modifiedby"), user);
+        q.bindValue(QStringLiteral(":status"), out.status);
+        if (!q.exec()) {
+            failQuery(q);
+            abort();
+            return;
+        }
+        out.stockinventory_id = q.lastInsertId().toInt();
+        createdRow = true;
+    }
+
+    // The scan of the current stage.
+    const bool scanStage = in.status >= 2 && in.status <= 5;
+    if (scanStage || warehouse) {
+        const bool first = in.status == 2 || in.status == 3 || (in.status == 5 && in.skipverify);
+        const int scanSet = !scanStage ? 0 : first ? out.scan1 : out.scan2;
+        const QString curr = first ? QStringLiteral("scan1") : QStringLiteral("scan2");
+        const QString orig = first ? QStringLiteral("origscan1") : QStringLiteral("origscan2");
+
+        message(QStringLiteral("Clearing old values"));
+        if (scanStage) {
+            QSqlQuery q(db);
+            q.prepare(QStringLiteral("UPDATE quantityproducts SET tagged=0,untagged=0,total=0,modified=:modified,"
+                                     "modifiedby=:modifiedby WHERE quantity_id=:quantity_id"));
+            q.bindValue(QStringLiteral(":modified"), now);
+            q.bindValue(QStringLiteral(":modifiedby"), user);
+            q.bindValue(QStringLiteral(":quantity_id"), scanSet);
+            bool ok = q.exec();
+            if (ok) {
+                q.prepare(QStringLiteral("UPDATE quantitytags SET status=1,modified=:modified,modifiedby=:modifiedby "
+                                         "WHERE quantity_id=:quantity_id"));
+                q.bindValue(QStringLiteral(":modified"), now);
+                q.bindValue(QStringLiteral(":modifiedby"), user);
+                q.bindValue(QStringLiteral(":quantity_id"), scanSet);
+                ok = q.exec();
+            }
+            if (!ok) {
+                failQuery(q);
+                abort();
+                return;
+            }
+        }
+
+        if (!warehouse)
+            qDebug().noquote() << cls(name, "::save save product loop");
+        const int total = in.rows.size();
+        int n = 0;
+        QSqlQuery q(db);
+        for (auto it = in.rows.constBegin(); it != in.rows.constEnd(); ++it) {
+            ++n;
+            message(QStringLiteral("Inserting new product values (%1 of %2)").arg(n).arg(total));
+            const int origCount = it->value(orig).toInt();
+            const int count = it->value(curr).toInt();
+            qDebug() << "product: " << it.key() << " orig: " << origCount << " curr: " << count;
+            if (count == 0 || !scanStage)
+                continue;
+            const QString sql = QStringLiteral(
+                "INSERT OR REPLACE INTO quantityproducts (quantityproduct_id, quantity_id, product_id, tagged, untagged, "
+                "total, created, createdby, modified, modifiedby) VALUES ((SELECT quantityproduct_id FROM quantityproducts "
+                "WHERE quantity_id=%1 AND product_id=%2),:quantity_id,:product_id,:tagged,:untagged,:total,"
+                "COALESCE((SELECT created FROM quantityproducts WHERE quantity_id=%1 AND product_id=%2), :created),"
+                "COALESCE((SELECT createdby FROM quantityproducts WHERE quantity_id=%1 AND product_id=%2), :createdby),"
+                ":modified,:modifiedby);")
+                                    .arg(scanSet)
+                                    .arg(it.key());
+            if (!warehouse) {
+                qDebug() << "INSERT OR REPLACE INTO product: " << it.key();
+                qDebug() << "SQL: " << sql;
+            }
+            q.prepare(sql);
+            q.bindValue(QStringLiteral(":quantity_id"), scanSet);
+            q.bindValue(QStringLiteral(":product_id"), it.key());
+            q.bindValue(QStringLiteral(":tagged"), count);
+            q.bindValue(QStringLiteral(":untagged"), 0);
+            q.bindValue(QStringLiteral(":total"), count);
+            q.bindValue(QStringLiteral(":created"), now);
+            q.bindValue(QStringLiteral(":createdby"), user);
+            q.bindValue(QStringLiteral(":modified"), now);
+            q.bindValue(QStringLiteral(":modifiedby"), user);
+            if (!q.exec()) {
+                failQuery(q);
+                abort();
+                return;
+            }
+        }
+        q.finish();
+
+        if (warehouse)
+            message(QStringLiteral("Inserting new tag values"));
+        if (scanStage) {
+            const QString inList = StockSql::epcInList(in.epcs, "StockCheckTable::save");
+            QSqlQuery t(db);
+            t.prepare(QStringLiteral(
+                          "INSERT INTO quantitytags (quantity_id, productinstance_id, created, createdby, modified, "
+                          "modifiedby, status) SELECT :quantity_id1, pi.productinstance_id, :created, :createdby, "
+                          ":modified, :modifiedby, 0 FROM products AS p LEFT JOIN productinstances AS pi ON "
+                          "pi.product_id=p.product_id LEFT JOIN transponders AS t ON pi.transponder_id = t.transponder_id "
+                          "WHERE t.epc IN (%1) AND pi.productinstance_id NOT IN (SELECT productinstance_id FROM "
+                          "quantitytags WHERE quantity_id=:quantity_id2) AND p.status=0 AND pi.status=0 AND t.status=0 "
+                          "GROUP BY t.epc")
+                          .arg(inList));
+            t.bindValue(QStringLiteral(":quantity_id1"), scanSet);
+            t.bindValue(QStringLiteral(":created"), now);
+            t.bindValue(QStringLiteral(":createdby"), user);
+            t.bindValue(QStringLiteral(":modified"), now);
+            t.bindValue(QStringLiteral(":modifiedby"), user);
+            t.bindValue(QStringLiteral(":quantity_id2"), scanSet);
+            bool ok = t.exec();
+            if (ok) {
+                t.prepare(QStringLiteral(
+                              "UPDATE quantitytags SET status=0, modified=:modified, modifiedby=:modifiedby WHERE "
+                              "quantity_id=:quantity_id AND productinstance_id IN (SELECT pi.productinstance_id FROM "
+                              "products AS p LEFT JOIN productinstances AS pi ON pi.product_id=p.product_id LEFT JOIN "
+                              "transponders AS t ON pi.transponder_id = t.transponder_id WHERE t.epc IN (%1) AND "
+                              "p.status=0 AND pi.status=0 AND t.status=0 GROUP BY t.epc)")
+                              .arg(inList));
+                t.bindValue(QStringLiteral(":modified"), now);
+                t.bindValue(QStringLiteral(":modifiedby"), user);
+                t.bindValue(QStringLiteral(":quantity_id"), scanSet);
+                ok = t.exec();
+            }
+            if (!ok) {
+                failQuery(t);
+                abort();
+                return;
+            }
+        }
+        if (warehouse)
+            message(QStringLiteral("Comparing to existing data"));
+
+        if (scanStage && !warehouse) {
+            if (in.localprocessing) {
+                qDebug() << "Local Processing ON -> starting merge";
+                const StockCheckMerge::Sets sets{out.stockinventory_id, out.area_id, out.expected,
+                                                 out.scan1,             out.scan2,   out.confirmed};
+                if (!StockCheckMerge::localScanMerge(db, sets, user, now)) {
+                    abort();
+                    return;
+                }
+            } else {
+                qDebug() << "Local Processing OFF -> no merge";
+            }
+        }
+    }
+
+    // Undoes the rows this save inserted and committed before a later step
+    // failed, so that a failed first save leaves nothing behind.
+    auto undoCreated = [&]() {
+        if (createdSets.isEmpty() && !createdRow)
+            return;
+        QStringList idList;
+        for (int id : qAsConst(createdSets))
+            idList << QString::number(id);
+        const QString sets = idList.isEmpty() ? QStringLiteral("0") : idList.join(QLatin1Char(','));
+        db.transaction();
+        QSqlQuery q(db);
+        bool ok = q.exec(QStringLiteral("DELETE FROM quantitytags WHERE quantity_id IN (%1)").arg(sets))
+                  && q.exec(QStringLiteral("DELETE FROM quantityproducts WHERE quantity_id IN (%1)").arg(sets))
+                  && q.exec(QStringLiteral("DELETE FROM quantities WHERE quantity_id IN (%1)").arg(sets));
+        if (ok && createdRow)
+            ok = q.exec(QStringLiteral("DELETE FROM stockinventory WHERE stockinventory_id=%1").arg(out.stockinventory_id));
+        if (!ok || !db.commit()) {
+            qDebug().noquote() << cls(name, "::save could not undo the new stock check: ") << q.lastError().text();
+            db.rollback();
+        }
+    };
+    // Commits before a stock-set copy that runs its own transaction.
+    auto commitStep = [&]() {
+        if (db.commit())
+            return true;
+        qDebug().noquote() << cls(name, "::save db.commit failed before merge scans");
+        abort();
+        return false;
+    };
+    auto beginAgain = [&]() {
+        if (db.transaction())
+            return true;
+        qDebug().noquote() << cls(name, ": Commit error: ") << db.lastError().text();
+        undoCreated();
+        finish(in, false);
+        return false;
+    };
+
+    switch (in.status) {
+    case 1: {
+        if (!warehouse)
+            qDebug() << "m_status_id=1: Create New Stock Check";
+        if (!commitStep())
+            return;
+        int source = 0;
+        if (in.area_id != 0)
+            source = readId(db,
+                            m_flavour.areaStartsFromActual
+                                ? QStringLiteral("SELECT actualquantity_id FROM areas WHERE area_id=:area_id LIMIT 1")
+                                : QStringLiteral("SELECT expectedquantity_id FROM areas WHERE area_id=:area_id LIMIT 1"),
+                            QStringLiteral(":area_id"), in.area_id);
+        else
+            source = readId(db, QStringLiteral("SELECT quantity_id FROM locations WHERE location_id=:location_id LIMIT 1"),
+                            QStringLiteral(":location_id"), in.location_id);
+        // Without a source set there is nothing to expect.
+        if (source != 0 && !RavelHelper::matchQuantity(source, out.expected, false)) {
+            qDebug().noquote() << cls(name, "::save could not copy the expected stock");
+            undoCreated();
+            finish(in, false);
+            return;
+        }
+        if (!beginAgain())
+            return;
+        out.status = 2;
+        break;
+    }
+    case 3:
+        out.status = 4;
+        break;
+    case 5:
+        if (in.area_id == 0) {
+            out.status = 6;
+            break;
+        }
+        {
+            // The area takes the confirmed set built from this check's
+            // scans, never one left from before.
+            bool merged = true;
+            if (m_flavour.mergeAreaScans)
+                merged = StockCheckMerge::mergeScans(db, name, out.confirmed, out.scan1, out.scan2, user, now);
+            else if (!in.localprocessing)
+                merged = StockCheckMerge::localScanMerge(
+                    db, {out.stockinventory_id, out.area_id, out.expected, out.scan1, out.scan2, out.confirmed}, user,
+                    now);
+            if (!merged) {
+                abort();
+                return;
+            }
+            if (!warehouse)
+                qDebug() << "About to update planogram area actual quantity with scans confirmed count";
+            if (!commitStep())
+                return;
+            const int actual = readId(db, QStringLiteral("SELECT actualquantity_id FROM areas WHERE area_id=:area_id LIMIT 1"),
+                                      QStringLiteral(":area_id"), in.area_id);
+            if (actual == 0 || !RavelHelper::matchQuantity(out.confirmed, actual, false)) {
+                qDebug().noquote() << cls(name, "::save could not apply the confirmed stock to area ") << in.area_id;
+                finish(in, false);
+                return;
+            }
+            if (!beginAgain())
+                return;
+            out.status = 8;
+        }
+        break;
+    default:
+        break;
+    }
+
+    {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral(
+            "UPDATE stockinventory SET location_id=:location_id, area_id=:area_id, expectedquantity_id=:expectedquantity_id, "
+            "scan1quantity_id=:scan1quantity_id, scan2quantity_id=:scan2quantity_id, confirmedquantity_id=:confirmedquantity_id, "
+            "modified=:modified, modifiedby=:modifiedby, status=:status WHERE stockinventory_id=:stockinventory_id"));
+        q.bindValue(QStringLiteral(":location_id"), out.location_id);
+        q.bindValue(QStringLiteral(":area_id"), out.area_id);
+        q.bindValue(QStringLiteral(":expectedquantity_id"), out.expected);
+        q.bindValue(QStringLiteral(":scan1quantity_id"), out.scan1);
+        q.bindValue(QStringLiteral(":scan2quantity_id"), out.scan2);
+        q.bindValue(QStringLiteral(":confirmedquantity_id"), out.confirmed);
+        q.bindValue(QStringLiteral(":modified"), now);
+        q.bindValue(QStringLiteral(":modifiedby"), user);
+        q.bindValue(QStringLiteral(":status"), out.status);
+        q.bindValue(QStringLiteral(":stockinventory_id"), out.stockinventory_id);
+        if (!q.exec()) {
+            failQuery(q);
+            db.rollback();
+            undoCreated();
+            qDebug().noquote() << cls(name, ": Failed so rolling back");
+            finish(in, false);
+            return;
+        }
+        qDebug() << q.lastQuery();
+        qDebug() << "query succeeded!";
+    }
+
+    const bool committed = db.commit();
+    qDebug().noquote() << cls(name, ": Attempted commit, outcome: ") << committed;
+    if (!committed) {
+        qDebug().noquote() << cls(name, ": Commit error: ") << db.lastError().text();
+        db.rollback();
+        undoCreated();
+        qDebug().noquote() << cls(name, ": Failed so rolling back");
+        finish(in, false);
+        return;
+    }
+    qDebug().noquote() << cls(name, ": saveSuccessful");
+    finish(out, true);
+}
+
+// ---- merge of two scan sets ----
+
+void StockCheckTable::mergeScansToConfirmed(int confirm_id, int scan1_id, int scan2_id)
+{
+    QSqlDatabase db = Database::connection();
+    // All of the merge or none of it.
+    const bool own = db.transaction();
+    const bool ok = StockCheckMerge::mergeScans(db, m_flavour.className, confirm_id, scan1_id, scan2_id,
+                                                AppSettings::currentUserId(), StockSql::now());
+    if (own) {
+        if (ok && db.commit())
+            return;
+        db.rollback();
+    }
+}

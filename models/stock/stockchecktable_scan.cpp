@@ -1,0 +1,330 @@
+// The stock-check table: counting by tags and by hand.
+
+#include "models/stock/stockchecktable.h"
+
+#include "app/database.h"
+#include "models/stock/stocksql.h"
+
+#include <QDebug>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+
+// The column a stage counts into; empty outside the two open scans.
+QString countColumn(int status)
+{
+    if (status == 2)
+        return QStringLiteral("scan1");
+    if (status == 4)
+        return QStringLiteral("scan2");
+    return QString();
+}
+
+} // namespace
+
+int StockCheckTable::countColumnValue(const Row &row) const
+{
+    const QString column = countColumn(m_status_id);
+    return column.isEmpty() ? 0 : row.value(column).toInt();
+}
+
+StockCheckTable::Row StockCheckTable::newRow(const QSqlQuery &q, int count) const
+{
+    const QSqlRecord rec = q.record();
+    Row row;
+    for (const QVariant &entry : m_roleList) {
+        const QString field = entry.toMap().value(QStringLiteral("field")).toString();
+        if (field == QLatin1String("imagesmall")) {
+            row.insert(QStringLiteral("image"), rec.value(QStringLiteral("image")));
+        } else if (field == QLatin1String("accuracy") || field == QLatin1String("expected")
+                   || field == QLatin1String("confirmed") || field == QLatin1String("missing")) {
+            row.insert(field, 0);
+        } else if (field == QLatin1String("scan1")) {
+            if (m_status_id == 2)
+                row.insert(field, count);
+            else if (m_status_id == 4)
+                row.insert(field, 0);
+        } else if (field == QLatin1String("scan2")) {
+            if (m_status_id == 2)
+                row.insert(field, 0);
+            else if (m_status_id == 4)
+                row.insert(field, count);
+        } else {
+            row.insert(field, rec.value(field));
+        }
+    }
+    if (m_flavour.origOnNewRows) {
+        row.insert(QStringLiteral("origexpected"), 0);
+        row.insert(QStringLiteral("origscan1"), 0);
+        row.insert(QStringLiteral("origscan2"), 0);
+        row.insert(QStringLiteral("origconfirmed"), 0);
+    }
+    return row;
+}
+
+void StockCheckTable::appendRow(int product_id, const Row &row)
+{
+    const int at = m_indexlist.size();
+    beginInsertRows(QModelIndex(), at, at);
+    m_data.insert(product_id, row);
+    m_indexlist.append(product_id);
+    endInsertRows();
+}
+
+void StockCheckTable::notifyRow(int product_id)
+{
+    const int r = m_indexlist.indexOf(product_id);
+    if (r < 0)
+        return;
+    const QModelIndex cell = index(r, 1);
+    emit dataChanged(cell, cell, {});
+}
+
+void StockCheckTable::addTags(QStringList epcs)
+{
+    qDebug().noquote() << QStringLiteral("%1::addTags called, epc.count: ").arg(QLatin1String(m_flavour.className))
+                       << epcs.size();
+    const QString column = countColumn(m_status_id);
+    if (column.isEmpty()) {
+        // Only an open scan counts; tags read now must not enter a scan set.
+        if (!epcs.isEmpty())
+            qDebug() << "Not counting in stage" << m_status_id << "- batch ignored";
+        return;
+    }
+    if (!epcs.isEmpty())
+        markChanged();
+
+    // Drop what this scan counted already, repeats and anything that is not
+    // a hexadecimal EPC.
+    QStringList clean;
+    clean.reserve(epcs.size());
+    QSet<QString> seen;
+    for (const QString &epc : qAsConst(epcs)) {
+        if (m_addedset.contains(epc) || seen.contains(epc))
+            continue;
+        seen.insert(epc);
+        clean.append(epc);
+    }
+    clean = StockSql::hexEpcs(clean, "StockCheckTable::addTags");
+    qDebug() << "After clean, epc.count: " << clean.size();
+    if (clean.isEmpty())
+        return;
+
+    const QString sql = QStringLiteral(
+                            "SELECT %1, COUNT(*) AS quantity FROM transponders AS t "
+                            "LEFT JOIN productinstances AS pi ON pi.transponder_id=t.transponder_id "
+                            "LEFT JOIN products AS p ON p.product_id=pi.product_id %2 "
+                            "WHERE t.epc IN (%3) AND t.status=0 AND pi.status=0 AND p.status=0 GROUP BY p.product_id")
+                            .arg(m_selectfields.join(QStringLiteral(", ")), m_joins.join(QString()),
+                                 StockSql::epcInList(clean, "StockCheckTable::addTags"));
+    qDebug() << "QUERY: " << sql;
+
+    m_addedepcs.append(clean);
+    for (const QString &epc : qAsConst(clean))
+        m_addedset.insert(epc);
+    qDebug() << "After added, m_addedepcs.count: " << m_addedepcs.size();
+
+    QSqlQuery q(Database::connection());
+    q.setForwardOnly(true);
+    if (q.exec(sql)) {
+        while (q.next()) {
+            const int pid = q.value(QStringLiteral("product_id")).toInt();
+            const int n = q.value(QStringLiteral("quantity")).toInt();
+            auto it = m_data.find(pid);
+            if (it != m_data.end()) {
+                it->insert(column, it->value(column).toInt() + n);
+                notifyRow(pid);
+            } else {
+                appendRow(pid, newRow(q, n));
+            }
+        }
+    }
+    q.finish();
+    ++m_changeSerial;
+    updateTotals();
+}
+
+void StockCheckTable::removeTags(QStringList epcs)
+{
+    qDebug().noquote() << QStringLiteral("%1::removeTags called, epc.count: ").arg(QLatin1String(m_flavour.className))
+                       << epcs.size();
+    qDebug() << "current m_addedepcs: " << m_addedepcs.size();
+    QStringList found;
+    for (const QString &epc : qAsConst(epcs)) {
+        if (m_addedset.contains(epc)) {
+            qDebug() << "REMOVING: " << epc << " - FOUND";
+            found.append(epc);
+            m_addedset.remove(epc);
+        } else {
+            qDebug() << "REMOVING: " << epc << " - MISSING";
+        }
+    }
+    if (found.isEmpty()) {
+        qDebug() << "the temp list is currently empty so no need to continue";
+        return;
+    }
+    {
+        const QSet<QString> gone(found.cbegin(), found.cend());
+        QStringList kept;
+        kept.reserve(m_addedepcs.size());
+        for (const QString &epc : qAsConst(m_addedepcs))
+            if (!gone.contains(epc))
+                kept.append(epc);
+        m_addedepcs = kept;
+    }
+
+    const QString sql = QStringLiteral(
+                            "SELECT p.product_id, COUNT(*) AS quantity FROM transponders AS t "
+                            "LEFT JOIN productinstances AS pi ON pi.transponder_id=t.transponder_id "
+                            "LEFT JOIN products AS p ON p.product_id=pi.product_id "
+                            "WHERE t.epc IN (%1) AND t.status=0 AND pi.status=0 AND p.status=0 GROUP BY p.product_id")
+                            .arg(StockSql::epcInList(found, "StockCheckTable::removeTags"));
+    qDebug() << "QUERY: " << sql;
+    const QString column = countColumn(m_status_id);
+    QSqlQuery q(Database::connection());
+    q.setForwardOnly(true);
+    if (q.exec(sql)) {
+        while (q.next()) {
+            const int pid = q.value(0).toInt();
+            const int n = q.value(1).toInt();
+            auto it = m_data.find(pid);
+            if (it == m_data.end())
+                continue;
+            qDebug() << "REMOVING QUANTITY: " << n << " from product: " << pid;
+            if (!column.isEmpty())
+                it->insert(column, qMax(0, it->value(column).toInt() - n));
+            notifyRow(pid);
+        }
+    }
+    q.finish();
+    ++m_changeSerial;
+    updateTotals();
+}
+
+void StockCheckTable::clearScan()
+{
+    m_addedepcs.clear();
+    m_addedset.clear();
+    QString column;
+    if (m_status_id == 2 || m_status_id == 3)
+        column = QStringLiteral("scan1");
+    else if (m_status_id == 4 || m_status_id == 5)
+        column = QStringLiteral("scan2");
+    if (!column.isEmpty())
+        for (auto it = m_data.begin(); it != m_data.end(); ++it)
+            it->insert(column, 0);
+    ++m_changeSerial;
+    updateTotals();
+    refresh();
+}
+
+void StockCheckTable::clearQuantities()
+{
+    beginResetModel();
+    m_indexlist.clear();
+    m_searchindexlist.clear();
+    m_filterindexlist.clear();
+    m_data.clear();
+    m_addedepcs.clear();
+    m_addedset.clear();
+    if (m_products != 0) {
+        m_products = 0;
+        emit productsChanged(0);
+        markChanged();
+    }
+    if (m_totalquantity != 0) {
+        m_totalquantity = 0;
+        emit totalquantityChanged(0);
+        markChanged();
+    }
+    endResetModel();
+}
+
+// ---- counting by hand ----
+
+void StockCheckTable::addProductRow(int product_id, int count)
+{
+    const QString sql = QStringLiteral("SELECT %1, %2 AS quantity FROM products AS p %3 WHERE p.product_id='%4' AND p.status=0")
+                            .arg(m_selectfields.join(QStringLiteral(", ")), QString::number(count),
+                                 m_joins.join(QString()), QString::number(product_id));
+    qDebug() << "QUERY: " << sql;
+    QSqlQuery q(Database::connection());
+    q.setForwardOnly(true);
+    if (q.exec(sql) && q.next()) {
+        const int pid = q.value(QStringLiteral("product_id")).toInt();
+        appendRow(pid, newRow(q, q.value(QStringLiteral("quantity")).toInt()));
+    }
+    q.finish();
+    ++m_changeSerial;
+    updateTotals();
+}
+
+void StockCheckTable::increaseQuantity(int product_id)
+{
+    auto it = m_data.find(product_id);
+    if (it == m_data.end()) {
+        addProductRow(product_id, 1);
+        return;
+    }
+    const QString column = countColumn(m_status_id);
+    if (!column.isEmpty())
+        it->insert(column, it->value(column).toInt() + 1);
+    notifyRow(product_id);
+    ++m_changeSerial;
+    updateTotals();
+}
+
+void StockCheckTable::decreaseQuantity(int product_id)
+{
+    qDebug().noquote() << QStringLiteral("%1::decreaseQuantity: ").arg(QLatin1String(m_flavour.className))
+                       << product_id;
+    auto it = m_data.find(product_id);
+    if (it == m_data.end())
+        return;
+    const QString column = countColumn(m_status_id);
+    if (column.isEmpty()) {
+        // A closed scan keeps its counts.
+        qDebug() << "Not counting in stage" << m_status_id << "- nothing removed";
+        return;
+    }
+    const int count = it->value(column).toInt() - 1;
+    if (count > 0) {
+        qDebug() << "quan>0: " << count;
+        it->insert(column, count);
+        notifyRow(product_id);
+    } else {
+        qDebug() << "Removing row";
+        const int r = m_indexlist.indexOf(product_id);
+        if (r >= 0)
+            beginRemoveRows(QModelIndex(), r, r);
+        m_data.remove(product_id);
+        m_indexlist.removeAll(product_id);
+        if (r >= 0)
+            endRemoveRows();
+    }
+    qDebug() << "Recounting";
+    ++m_changeSerial;
+    updateTotals();
+}
+
+void StockCheckTable::setQuantity(int product_id, int quantity)
+{
+    if (quantity < 0) {
+        qWarning().noquote() << QStringLiteral("%1::setQuantity refused a count below 0:").arg(QLatin1String(m_flavour.className))
+                             << quantity;
+        return;
+    }
+    auto it = m_data.find(product_id);
+    if (it == m_data.end()) {
+        addProductRow(product_id, quantity);
+        return;
+    }
+    const QString column = countColumn(m_status_id);
+    if (!column.isEmpty())
+        it->insert(column, quantity);
+    notifyRow(product_id);
+    ++m_changeSerial;
+    updateTotals();
+}

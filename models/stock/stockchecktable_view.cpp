@@ -1,0 +1,188 @@
+// The stock-check table: derived row values, totals and the visible rows
+// (comparison flags, product filter, search, sort and grouping).
+
+#include "models/stock/stockchecktable.h"
+
+#include "app/database.h"
+
+#include <QDebug>
+#include <QSqlQuery>
+
+#include <algorithm>
+
+namespace {
+
+const QString kLess = QStringLiteral("Less Than Expected");
+const QString kSame = QStringLiteral("Same As Expected");
+const QString kMore = QStringLiteral("More Than Expected");
+
+// Numbers by value, anything else by its text.
+bool lessThan(const QVariant &a, const QVariant &b)
+{
+    if (Database::isNumeric(a) && Database::isNumeric(b))
+        return a.toDouble() < b.toDouble();
+    return a.toString() < b.toString();
+}
+
+} // namespace
+
+void StockCheckTable::updateTotals()
+{
+    setProducts(m_indexlist.size());
+    int sumExpected = 0, sumScan1 = 0, sumScan2 = 0, sumConfirmed = 0, sumMissing = 0, sumFoundExpected = 0,
+        sumFoundNew = 0;
+    const QString counted = m_status_id == 2   ? QStringLiteral("scan1")
+                            : m_status_id == 4 ? QStringLiteral("scan2")
+                            : m_status_id >= 6 ? QStringLiteral("confirmed")
+                                               : QString();
+    for (auto it = m_data.begin(); it != m_data.end(); ++it) {
+        Row &row = it.value();
+        const int expected = row.value(QStringLiteral("expected")).toInt();
+        sumExpected += expected;
+        sumScan1 += row.value(QStringLiteral("scan1")).toInt();
+        sumScan2 += row.value(QStringLiteral("scan2")).toInt();
+        sumConfirmed += row.value(QStringLiteral("confirmed")).toInt();
+
+        int missing = 0, foundExpected = 0, foundNew = 0;
+        if (!counted.isEmpty()) {
+            const int c = row.value(counted).toInt();
+            missing = expected - c;
+            if (expected < c) {
+                foundExpected = expected;
+                foundNew = c - expected;
+            } else {
+                foundExpected = c;
+            }
+        }
+        row.insert(QStringLiteral("foundexpected"), foundExpected);
+        row.insert(QStringLiteral("foundnew"), foundNew);
+        if (m_flavour.rowColours)
+            row.insert(QStringLiteral("accuracy"), expected >= 1 ? double(foundExpected) / expected * 100.0 : 0.0);
+        sumFoundExpected += foundExpected;
+        sumFoundNew += foundNew;
+
+        QString comparison, colour;
+        if (missing > 0) {
+            comparison = kLess;
+            colour = QStringLiteral("#FFAEAE");
+            sumMissing += missing;
+        } else if (missing == 0) {
+            comparison = kSame;
+            colour = QStringLiteral("#B0E57C");
+        } else {
+            comparison = kMore;
+            colour = QStringLiteral("#B4D8E7");
+            missing = 0;
+        }
+        row.insert(QStringLiteral("missing"), missing);
+        row.insert(QStringLiteral("comparison"), comparison);
+        if (m_flavour.rowColours && row.value(QStringLiteral("rowcolour")).toString() != colour) {
+            row.insert(QStringLiteral("rowcolour"), colour);
+            notifyRow(it.key());
+        }
+    }
+    setTotalexpected(sumExpected);
+    setTotalscan1(sumScan1);
+    setTotalscan2(sumScan2);
+    setTotalconfirmed(sumConfirmed);
+    setTotalmissing(sumMissing);
+    setTotalfoundexpected(sumFoundExpected);
+    setTotalfoundnew(sumFoundNew);
+}
+
+void StockCheckTable::refresh()
+{
+    beginResetModel();
+    m_indexlist.clear();
+    if ((!m_filtermap.isEmpty() && m_filterindexlist.isEmpty())
+        || (!m_search.isEmpty() && m_searchindexlist.isEmpty())) {
+        endResetModel();
+        return;
+    }
+
+    // Candidates from the highest product id down, so that a stable sort
+    // leaves equal values in decreasing product id.
+    const QString sortKey = QString::fromUtf8(m_sortRole);
+    QList<QPair<QVariant, int>> candidates;
+    for (auto it = m_data.constEnd(); it != m_data.constBegin();) {
+        --it;
+        const QString comparison = it->value(QStringLiteral("comparison")).toString();
+        const bool shown = (comparison == kLess && m_showless) || (comparison == kSame && m_showsame)
+                           || (comparison == kMore && m_showmore);
+        if (shown)
+            candidates.append(qMakePair(it->value(sortKey), it.key()));
+    }
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const QPair<QVariant, int> &a, const QPair<QVariant, int> &b) {
+                         return lessThan(a.first, b.first);
+                     });
+
+    const QSet<int> filter(m_filterindexlist.cbegin(), m_filterindexlist.cend());
+    const QSet<int> search(m_searchindexlist.cbegin(), m_searchindexlist.cend());
+    for (const auto &c : qAsConst(candidates)) {
+        if ((filter.isEmpty() || filter.contains(c.second)) && (search.isEmpty() || search.contains(c.second)))
+            m_indexlist.append(c.second);
+    }
+    if (m_sortOrder == Qt::DescendingOrder)
+        std::reverse(m_indexlist.begin(), m_indexlist.end());
+
+    if (m_groupresults) {
+        QList<int> less, same, more;
+        for (int pid : qAsConst(m_indexlist)) {
+            const QString comparison = m_data.value(pid).value(QStringLiteral("comparison")).toString();
+            if (comparison == kLess)
+                less.append(pid);
+            else if (comparison == kSame)
+                same.append(pid);
+            else
+                more.append(pid);
+        }
+        m_indexlist = less + same + more;
+    }
+    endResetModel();
+}
+
+void StockCheckTable::changeFilter(const QString &filter)
+{
+    m_filterindexlist.clear();
+    QSqlQuery q(Database::connection());
+    q.setForwardOnly(true);
+    if (q.exec(filter)) {
+        while (q.next()) {
+            const int pid = q.value(QStringLiteral("product_id")).toInt();
+            if (m_data.contains(pid))
+                m_filterindexlist.append(pid);
+        }
+    }
+    refresh();
+}
+
+void StockCheckTable::setSearch(QString search)
+{
+    if (m_search == search)
+        return;
+    m_search = search;
+    emit searchChanged(search);
+    m_searchindexlist.clear();
+    if (!search.isEmpty()) {
+        const QStringList words = search.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        for (auto it = m_data.constBegin(); it != m_data.constEnd(); ++it) {
+            bool all = true;
+            for (const QString &word : words) {
+                bool found = false;
+                for (auto v = it->constBegin(); v != it->constEnd() && !found; ++v) {
+                    if (v.key() == QLatin1String("image") || v.key() == QLatin1String("imagesmall"))
+                        continue;
+                    found = v.value().toString().contains(word, Qt::CaseInsensitive);
+                }
+                if (!found) {
+                    all = false;
+                    break;
+                }
+            }
+            if (all)
+                m_searchindexlist.append(it.key());
+        }
+    }
+    refresh();
+}

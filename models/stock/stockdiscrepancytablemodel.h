@@ -1,0 +1,227 @@
+#pragma once
+// The discrepancy report of one stock check: one row per product with
+// discrepancy rows, its expected and confirmed counts, its difference
+// ("total", confirmed minus expected) and how the difference is split over
+// the seven reasons. Saving writes the reasons and, at the confirmation
+// stage, applies the confirmed stock to the location or planogram area.
+
+#include <QAbstractTableModel>
+#include <QFuture>
+#include <QFutureWatcher>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QMutex>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <functional>
+
+class StockDiscrepancyTableModel : public QAbstractTableModel
+{
+    Q_OBJECT
+    Q_PROPERTY(int stockinventory_id READ stockinventory_id WRITE setStockinventory_id NOTIFY stockinventory_idChanged)
+    Q_PROPERTY(bool autoload READ autoload WRITE setAutoload NOTIFY autoloadChanged)
+    Q_PROPERTY(QByteArray sortRole READ sortRole WRITE setSortRole NOTIFY sortRoleChanged)
+    Q_PROPERTY(Qt::SortOrder sortOrder READ sortOrder WRITE setSortOrder NOTIFY sortOrderChanged)
+    Q_PROPERTY(int status_id READ status_id WRITE setStatus_id NOTIFY status_idChanged)
+    Q_PROPERTY(bool showall READ showall WRITE setShowall NOTIFY showallChanged)
+    Q_PROPERTY(int totalvariance READ totalvariance WRITE setTotalvariance NOTIFY totalvarianceChanged)
+    Q_PROPERTY(int totalquantity READ totalquantity WRITE setTotalquantity NOTIFY totalquantityChanged)
+    Q_PROPERTY(int totalunknown READ totalunknown WRITE setTotalunknown NOTIFY totalunknownChanged)
+    Q_PROPERTY(int totaluntrackedsale READ totaluntrackedsale WRITE setTotaluntrackedsale NOTIFY totaluntrackedsaleChanged)
+    Q_PROPERTY(int totaluntrackedtransfer READ totaluntrackedtransfer WRITE setTotaluntrackedtransfer NOTIFY totaluntrackedtransferChanged)
+    Q_PROPERTY(int totaldefective READ totaldefective WRITE setTotaldefective NOTIFY totaldefectiveChanged)
+    Q_PROPERTY(int totalusedforparts READ totalusedforparts WRITE setTotalusedforparts NOTIFY totalusedforpartsChanged)
+    Q_PROPERTY(int totallackofturnover READ totallackofturnover WRITE setTotallackofturnover NOTIFY totallackofturnoverChanged)
+    Q_PROPERTY(int totalstolen READ totalstolen WRITE setTotalstolen NOTIFY totalstolenChanged)
+    Q_PROPERTY(int totalexpected READ totalexpected WRITE setTotalexpected NOTIFY totalexpectedChanged)
+    Q_PROPERTY(int totalconfirmed READ totalconfirmed WRITE setTotalconfirmed NOTIFY totalconfirmedChanged)
+    Q_PROPERTY(int totalmissing READ totalmissing WRITE setTotalmissing NOTIFY totalmissingChanged)
+    Q_PROPERTY(int totalfoundexpected READ totalfoundexpected WRITE setTotalfoundexpected NOTIFY totalfoundexpectedChanged)
+    Q_PROPERTY(int totalfoundnew READ totalfoundnew WRITE setTotalfoundnew NOTIFY totalfoundnewChanged)
+    Q_PROPERTY(QVariantList roleList READ roleList CONSTANT)
+    Q_PROPERTY(QVariantMap filtermap READ filtermap WRITE setFiltermap NOTIFY filtermapChanged)
+    Q_PROPERTY(QString search READ search WRITE setSearch NOTIFY searchChanged)
+    Q_PROPERTY(bool showless READ showless WRITE setShowless NOTIFY showlessChanged)
+    Q_PROPERTY(bool showmore READ showmore WRITE setShowmore NOTIFY showmoreChanged)
+    Q_PROPERTY(bool hidecategorised READ hidecategorised WRITE setHidecategorised NOTIFY hidecategorisedChanged)
+    Q_PROPERTY(QString processingmessage READ processingmessage WRITE setProcessingmessage NOTIFY processingmessageChanged)
+    Q_PROPERTY(bool unsavedchanges READ unsavedchanges WRITE setUnsavedchanges NOTIFY unsavedchangesChanged)
+
+public:
+    explicit StockDiscrepancyTableModel(QObject *parent = nullptr);
+    ~StockDiscrepancyTableModel() override;
+
+    // The reasons: id (0, -1 .. -6) and row key, in table order.
+    static const QList<QPair<int, QByteArray>> &reasons();
+    // The id of a reason key; false when the key names no reason.
+    static bool reasonId(const QString &key, int *id);
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    Q_INVOKABLE void increase(QString reason, QString product_id);
+    Q_INVOKABLE void decrease(QString reason, QString product_id);
+    Q_INVOKABLE void setReason(QString reason, int amount, QString product_id);
+    Q_INVOKABLE int getProduct_id(int row) const;
+
+    int stockinventory_id() const { return m_stockinventory_id; }
+    bool autoload() const { return m_autoload; }
+    QByteArray sortRole() const { return m_sortRole; }
+    Qt::SortOrder sortOrder() const { return m_sortOrder; }
+    int status_id() const { return m_status_id; }
+    bool showall() const { return m_showall; }
+    int totalvariance() const { return m_totalvariance; }
+    int totalquantity() const { return m_totalquantity; }
+    int totalunknown() const { return m_totalunknown; }
+    int totaluntrackedsale() const { return m_totaluntrackedsale; }
+    int totaluntrackedtransfer() const { return m_totaluntrackedtransfer; }
+    int totaldefective() const { return m_totaldefective; }
+    int totalusedforparts() const { return m_totalusedforparts; }
+    int totallackofturnover() const { return m_totallackofturnover; }
+    int totalstolen() const { return m_totalstolen; }
+    int totalexpected() const { return m_totalexpected; }
+    int totalconfirmed() const { return m_totalconfirmed; }
+    int totalmissing() const { return m_totalmissing; }
+    int totalfoundexpected() const { return m_totalfoundexpected; }
+    int totalfoundnew() const { return m_totalfoundnew; }
+    QVariantList roleList() const { return m_roleList; }
+    QVariantMap filtermap() const { return m_filtermap; }
+    QString search() const { return m_search; }
+    bool showless() const { return m_showless; }
+    bool showmore() const { return m_showmore; }
+    bool hidecategorised() const { return m_hidecategorised; }
+    QString processingmessage() const { return m_processingmessage; }
+    bool unsavedchanges() const { return m_unsavedchanges; }
+
+signals:
+    void saveSuccessful();
+    void saveFailed(QString message);
+
+    void stockinventory_idChanged(int stockinventory_id);
+    void autoloadChanged(bool autoload);
+    void sortRoleChanged(QByteArray sortRole);
+    void sortOrderChanged(Qt::SortOrder sortOrder);
+    void status_idChanged(int status_id);
+    void showallChanged(bool showall);
+    void totalvarianceChanged(int totalvariance);
+    void totalquantityChanged(int totalquantity);
+    void totalunknownChanged(int totalunknown);
+    void totaluntrackedsaleChanged(int totaluntrackedsale);
+    void totaluntrackedtransferChanged(int totaluntrackedtransfer);
+    void totaldefectiveChanged(int totaldefective);
+    void totalusedforpartsChanged(int totalusedforparts);
+    void totallackofturnoverChanged(int totallackofturnover);
+    void totalstolenChanged(int totalstolen);
+    void totalexpectedChanged(int totalexpected);
+    void totalconfirmedChanged(int totalconfirmed);
+    void totalmissingChanged(int totalmissing);
+    void totalfoundexpectedChanged(int totalfoundexpected);
+    void totalfoundnewChanged(int totalfoundnew);
+    void filtermapChanged(QVariantMap filtermap);
+    void searchChanged(QString search);
+    void showlessChanged(bool showless);
+    void showmoreChanged(bool showmore);
+    void hidecategorisedChanged(bool hidecategorised);
+    void processingmessageChanged(QString processingmessage);
+    void unsavedchangesChanged(bool unsavedchanges);
+
+public slots:
+    void load(int stockinventory_id);
+    void refresh();
+    void save();
+    void asyncSave();
+    void asyncSaveComplete();
+    void trash();
+
+    void setStockinventory_id(int stockinventory_id);
+    void setAutoload(bool autoload);
+    void setSortRole(QByteArray sortRole);
+    void setSortOrder(Qt::SortOrder sortOrder);
+    void setStatus_id(int status_id);
+    void setShowall(bool showall);
+    void setTotalvariance(int totalvariance);
+    void setTotalquantity(int totalquantity);
+    void setTotalunknown(int totalunknown);
+    void setTotaluntrackedsale(int totaluntrackedsale);
+    void setTotaluntrackedtransfer(int totaluntrackedtransfer);
+    void setTotaldefective(int totaldefective);
+    void setTotalusedforparts(int totalusedforparts);
+    void setTotallackofturnover(int totallackofturnover);
+    void setTotalstolen(int totalstolen);
+    void setTotalexpected(int totalexpected);
+    void setTotalconfirmed(int totalconfirmed);
+    void setTotalmissing(int totalmissing);
+    void setTotalfoundexpected(int totalfoundexpected);
+    void setTotalfoundnew(int totalfoundnew);
+    void setFiltermap(QVariantMap filtermap);
+    void setSearch(QString search);
+    void setShowless(bool showless);
+    void setShowmore(bool showmore);
+    void setHidecategorised(bool hidecategorised);
+    void setProcessingmessage(QString processingmessage);
+    void setUnsavedchanges(bool unsavedchanges);
+
+private:
+    // What a save reads, copied before it starts: product id to the
+    // reason quantities (by reason id).
+    struct Snapshot
+    {
+        int stockinventory_id = 0;
+        int status_id = 0;
+        QMap<int, QMap<int, int>> rows;
+    };
+    Snapshot snapshot() const;
+    void runSave(const Snapshot &s, const std::function<void(std::function<void()>)> &post);
+    // Runs a product-filter statement built here from `filtermap` and keeps
+    // the loaded products it selects; not reachable from pages.
+    void changeFilter(const QString &filter);
+    void calcTotals();
+    // Moves quantity between a reason and "unknown" on one row: `value`
+    // units onto the reason, or the reason set to `value` when absolute.
+    void changeRow(const QString &reason, const QString &product_id, int value, bool absolute);
+
+    QHash<int, QByteArray> m_roles;
+    QMap<int, QVariantMap> m_data;
+    QList<int> m_indexlist;
+    QList<int> m_filterindexlist;
+    QList<int> m_searchindexlist;
+    QVariantList m_roleList;
+
+    int m_stockinventory_id = 0;
+    bool m_autoload = true;
+    QByteArray m_sortRole = "total";
+    Qt::SortOrder m_sortOrder = Qt::DescendingOrder;
+    int m_status_id = 0;
+    bool m_showall = true;
+    int m_totalvariance = 0;
+    int m_totalquantity = 0;
+    int m_totalunknown = 0;
+    int m_totaluntrackedsale = 0;
+    int m_totaluntrackedtransfer = 0;
+    int m_totaldefective = 0;
+    int m_totalusedforparts = 0;
+    int m_totallackofturnover = 0;
+    int m_totalstolen = 0;
+    int m_totalexpected = 0;
+    int m_totalconfirmed = 0;
+    int m_totalmissing = 0;
+    int m_totalfoundexpected = 0;
+    int m_totalfoundnew = 0;
+    QVariantMap m_filtermap;
+    QString m_search;
+    bool m_showless = true;
+    bool m_showmore = true;
+    bool m_hidecategorised = false;
+    QString m_processingmessage;
+    bool m_unsavedchanges = false;
+
+    bool m_busy = false;
+    bool m_ended = false; // the running save has delivered its last signal
+    QMutex m_mutex;
+    QFuture<void> m_future;
+    QFutureWatcher<void> m_watcher;
+};

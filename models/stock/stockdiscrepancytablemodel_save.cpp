@@ -1,0 +1,463 @@
+// The reason operations, the save (reasons, then at the confirmation stage
+// the confirmed stock onto the location or area) and the deletion.
+
+#include "stockdiscrepancytablemodel.h"
+
+#include "app/appsettings.h"
+#include "app/database.h"
+#include "app/ravelhelper.h"
+#include "models/stock/stockinventorymodel.h"
+#include "models/stock/stocksql.h"
+
+#include <QDebug>
+#include <QMutexLocker>
+#include <QSettings>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QtConcurrent>
+
+namespace {
+
+const char *kSaveFailed = "An error occurred, application was unable to save changes to database";
+
+// The rows of one table that a condition selects, kept so that a save can
+// put them back when a step after its first commit fails.
+struct Slice
+{
+    QString table;
+    QString condition; // with the placeholder :v
+    QVariant value;
+    QStringList columns;
+    QList<QVariantList> rows;
+};
+
+bool takeSlice(QSqlDatabase db, Slice *slice)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT * FROM %1 WHERE %2").arg(slice->table, slice->condition));
+    q.bindValue(QStringLiteral(":v"), slice->value);
+    if (!q.exec()) {
+        qDebug() << "StockDiscrepancyTableModel: unable to read" << slice->table << q.lastError().text();
+        return false;
+    }
+    const QSqlRecord rec = q.record();
+    for (int i = 0; i < rec.count(); ++i)
+        slice->columns << rec.fieldName(i);
+    while (q.next()) {
+        QVariantList r;
+        for (int i = 0; i < rec.count(); ++i)
+            r << q.value(i);
+        slice->rows.append(r);
+    }
+    return true;
+}
+
+bool putSlice(QSqlDatabase db, const Slice &slice)
+{
+    QSqlQuery del(db);
+    del.prepare(QStringLiteral("DELETE FROM %1 WHERE %2").arg(slice.table, slice.condition));
+    del.bindValue(QStringLiteral(":v"), slice.value);
+    if (!del.exec()) {
+        qDebug() << "StockDiscrepancyTableModel: unable to restore" << slice.table << del.lastError().text();
+        return false;
+    }
+    if (slice.rows.isEmpty())
+        return true;
+    QStringList marks;
+    for (int i = 0; i < slice.columns.size(); ++i)
+        marks << QStringLiteral("?");
+    QSqlQuery ins(db);
+    ins.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                    .arg(slice.table, slice.columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
+    for (const QVariantList &r : slice.rows) {
+        for (int c = 0; c < r.size(); ++c)
+            ins.bindValue(c, r.at(c));
+        if (!ins.exec()) {
+            qDebug() << "StockDiscrepancyTableModel: unable to restore" << slice.table << ins.lastError().text();
+            return false;
+        }
+    }
+    return true;
+}
+
+// Puts back what the save changed after its first commit: the check's
+// reasons, the recipient set and the location history written since.
+bool restore(QSqlDatabase db, const QList<Slice> &slices, int location_id, int lastHistory)
+{
+    if (!db.transaction()) {
+        qDebug() << "StockDiscrepancyTableModel: unable to restore: " << db.lastError().text();
+        return false;
+    }
+    bool ok = true;
+    for (const Slice &slice : slices)
+        ok = ok && putSlice(db, slice);
+    if (ok && location_id != 0) {
+        for (const QString &sql :
+             {QStringLiteral("DELETE FROM locationhistoryproducts WHERE locationhistory_id IN (SELECT "
+                             "locationhistory_id FROM locationhistory WHERE location_id=:location_id AND "
+                             "locationhistory_id>:last)"),
+              QStringLiteral("DELETE FROM locationhistory WHERE location_id=:location_id AND locationhistory_id>:last")}) {
+            QSqlQuery q(db);
+            q.prepare(sql);
+            q.bindValue(QStringLiteral(":location_id"), location_id);
+            q.bindValue(QStringLiteral(":last"), lastHistory);
+            if (!q.exec()) {
+                qDebug() << "StockDiscrepancyTableModel: unable to restore the history: " << q.lastError().text();
+                ok = false;
+                break;
+            }
+        }
+    }
+    if (ok && db.commit()) {
+        qDebug() << "StockDiscrepancyTableModel: restored the stock check as it was";
+        return true;
+    }
+    qDebug() << "StockDiscrepancyTableModel: unable to restore: " << db.lastError().text();
+    db.rollback();
+    return false;
+}
+
+int readInt(QSqlDatabase db, const QString &sql, const char *name, int id, bool *ok = nullptr)
+{
+    QSqlQuery q(db);
+    q.prepare(sql);
+    q.bindValue(QString::fromLatin1(name), id);
+    const bool ran = q.exec();
+    if (ok)
+        *ok = ran;
+    if (ran && q.next())
+        return q.value(0).toInt();
+    if (!ran)
+        qDebug() << "StockDiscrepancyTableModel: look-up failed: " << q.lastError().text();
+    return 0;
+}
+
+} // namespace
+
+void StockDiscrepancyTableModel::increase(QString reason, QString product_id)
+{
+    qDebug() << "increase:" << reason << " prod: " << product_id;
+    changeRow(reason, product_id, 1, false);
+}
+
+void StockDiscrepancyTableModel::decrease(QString reason, QString product_id)
+{
+    qDebug() << "decrease:" << reason << " prod: " << product_id;
+    changeRow(reason, product_id, -1, false);
+}
+
+void StockDiscrepancyTableModel::setReason(QString reason, int amount, QString product_id)
+{
+    qDebug() << "setReason:" << reason << " amount: " << amount << " prod: " << product_id;
+    changeRow(reason, product_id, amount, true);
+}
+
+void StockDiscrepancyTableModel::changeRow(const QString &reason, const QString &product_id, int value, bool absolute)
+{
+    if (!reasonId(reason, nullptr)) {
+        qWarning() << "StockDiscrepancyTableModel: unknown reason refused: " << reason;
+        return;
+    }
+    bool isNumber = false;
+    const int id = product_id.toInt(&isNumber);
+    if (!isNumber || !m_data.contains(id)) {
+        qWarning() << "StockDiscrepancyTableModel: no loaded row for product " << product_id;
+        return;
+    }
+    const QString unknownKey = QStringLiteral("unknown");
+    QVariantMap row = m_data.value(id);
+    const int old = row.value(reason).toInt();
+    const int amount = absolute ? value : old + value;
+    if (absolute) {
+        qDebug() << "oldamount:" << old;
+        qDebug() << "diff:" << amount - old;
+    }
+    row.insert(reason, amount);
+    const int unknownFrom = row.value(unknownKey).toInt();
+    row.insert(unknownKey, row.value(unknownKey).toInt() + old - amount);
+    if (absolute) {
+        qDebug() << "unknown from:" << unknownFrom;
+        qDebug() << "unknown to:" << row.value(unknownKey).toInt();
+    }
+    m_data.insert(id, row);
+
+    const int visible = m_indexlist.indexOf(id);
+    const QModelIndex cell = visible < 0 ? QModelIndex() : index(visible, 1);
+    emit dataChanged(cell, cell, {});
+
+    if (row.value(unknownKey).toInt() == 0 && m_hidecategorised)
+        refresh();
+    else
+        calcTotals();
+    setUnsavedchanges(true);
+}
+
+StockDiscrepancyTableModel::Snapshot StockDiscrepancyTableModel::snapshot() const
+{
+    Snapshot s;
+    s.stockinventory_id = m_stockinventory_id;
+    s.status_id = m_status_id;
+    for (auto it = m_data.cbegin(); it != m_data.cend(); ++it) {
+        QMap<int, int> quantities;
+        for (const auto &r : reasons())
+            quantities.insert(r.first, it.value().value(QString::fromLatin1(r.second)).toInt());
+        s.rows.insert(it.key(), quantities);
+    }
+    return s;
+}
+
+void StockDiscrepancyTableModel::save()
+{
+    runSave(snapshot(), [](std::function<void()> fn) { fn(); });
+}
+
+void StockDiscrepancyTableModel::runSave(const Snapshot &s, const std::function<void(std::function<void()>)> &post)
+{
+    qDebug() << "StockDiscrepancyTableModel saving";
+    const QString now = StockSql::now();
+    const int user = AppSettings::currentUserId();
+    QSqlDatabase db = Database::connection();
+
+    auto message = [this, &post](const QString &text) { post([this, text] { setProcessingmessage(text); }); };
+    auto fail = [this, &post](const QString &text) {
+        qDebug() << "StockDiscrepancyTableModel: Failed so rolling back";
+        // The rows in memory were not stored.
+        post([this, text] {
+            m_ended = true;
+            setUnsavedchanges(true);
+            emit saveFailed(text);
+        });
+    };
+
+    // At the confirmation stage find where the confirmed stock goes before
+    // writing anything: a missing set fails the save.
+    const bool confirming = s.status_id == 7;
+    int source = 0;
+    int recipient = 0;
+    bool applyStock = false;
+    bool history = false;
+    QString applyFailure;
+    QList<Slice> kept;
+    int historyLocation = 0;
+    int lastHistory = 0;
+    if (confirming) {
+        StockInventoryModel::Row check;
+        if (!StockInventoryModel::readRow(s.stockinventory_id, &check)) {
+            qDebug() << "StockDiscrepancyTableModel: stock check not found: " << s.stockinventory_id;
+            fail(QString::fromLatin1(kSaveFailed));
+            return;
+        }
+        source = check.confirmedquantity_id;
+        if (check.area_id != 0) {
+            recipient = readInt(db, QStringLiteral("SELECT actualquantity_id FROM areas WHERE area_id=:area_id LIMIT 1"),
+                                ":area_id", check.area_id);
+            qDebug().nospace() << "update planogram matchQuantity(" << source << ", " << recipient << ", false)";
+            applyStock = true;
+            applyFailure = QStringLiteral("An error occurred, application was unable to apply the confirmed stock "
+                                          "to the planogram area");
+        } else {
+            recipient = readInt(db,
+                                QStringLiteral("SELECT quantity_id FROM locations WHERE location_id=:location_id LIMIT 1"),
+                                ":location_id", check.location_id);
+            qDebug().nospace() << "update location matchQuantity(" << source << ", " << recipient << ", true)";
+            QSettings settings(QStringLiteral("Merovant"), QStringLiteral("Ravel"));
+            qDebug() << "Loading Settings From: " << settings.fileName();
+            applyStock = !settings.value(QStringLiteral("warehousemode"), false).toBool();
+            history = true;
+            applyFailure = QStringLiteral("An error occurred, application was unable to apply the confirmed stock "
+                                          "to the location");
+        }
+        if (applyStock && (source == 0 || recipient == 0)) {
+            qDebug() << "StockDiscrepancyTableModel: no stock set to copy: " << source << recipient;
+            fail(applyFailure);
+            return;
+        }
+        // What the steps after the reasons' commit change, to put back if
+        // one of them fails.
+        kept.append({QStringLiteral("stockinventorydiscrepancies"), QStringLiteral("stockinventory_id=:v"),
+                     s.stockinventory_id, {}, {}});
+        if (applyStock) {
+            for (const char *table : {"quantities", "quantityproducts", "quantitytags"})
+                kept.append({QString::fromLatin1(table), QStringLiteral("quantity_id=:v"), recipient, {}, {}});
+            if (history) {
+                bool read = false;
+                lastHistory = readInt(db,
+                                      QStringLiteral("SELECT IFNULL(MAX(locationhistory_id),0) FROM locationhistory "
+                                                     "WHERE location_id=:location_id"),
+                                      ":location_id", check.location_id, &read);
+                if (!read) {
+                    fail(QString::fromLatin1(kSaveFailed));
+                    return;
+                }
+                historyLocation = check.location_id;
+            }
+        }
+        for (Slice &slice : kept) {
+            if (!takeSlice(db, &slice)) {
+                fail(QString::fromLatin1(kSaveFailed));
+                return;
+            }
+        }
+    }
+
+    if (!db.transaction()) {
+        qDebug() << "StockDiscrepancyTableModel: unable to begin a transaction: " << db.lastError().text();
+        fail(QString::fromLatin1(kSaveFailed));
+        return;
+    }
+    bool ok = true;
+    message(QStringLiteral("Clearing old values"));
+    {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("UPDATE stockinventorydiscrepancies SET quantity=0, modified=:modified, "
+                                 "modifiedby=:modifiedby WHERE stockinventory_id=:stockinventory_id"));
+        q.bindValue(QStringLiteral(":modified"), now);
+        q.bindValue(QStringLiteral(":modifiedby"), user);
+        q.bindValue(QStringLiteral(":stockinventory_id"), s.stockinventory_id);
+        if (!q.exec()) {
+            qDebug() << q.lastQuery() << q.lastError().text();
+            ok = false;
+        }
+    }
+
+    const QString upsert = QStringLiteral(
+        "INSERT OR REPLACE INTO stockinventorydiscrepancies (stockinventorydiscrepancy_id, stockinventory_id, "
+        "product_id, reason, quantity, created, createdby, modified, modifiedby) VALUES ((SELECT "
+        "stockinventorydiscrepancy_id FROM stockinventorydiscrepancies WHERE stockinventory_id=%1 AND product_id=%2 "
+        "AND reason=%3),:stockinventory_id,:product_id,:reason,:quantity,COALESCE((SELECT created FROM "
+        "stockinventorydiscrepancies WHERE stockinventory_id=%1 AND product_id=%2 AND reason=%3), "
+        ":created),COALESCE((SELECT createdby FROM stockinventorydiscrepancies WHERE stockinventory_id=%1 AND "
+        "product_id=%2 AND reason=%3), :createdby),:modified,:modifiedby);");
+    int i = 0;
+    for (auto it = s.rows.cbegin(); it != s.rows.cend(); ++it) {
+        ++i;
+        message(QStringLiteral("Updating discrepancy values (%1 of %2)").arg(i).arg(s.rows.size()));
+        qDebug() << it.key() << ": " << it.value();
+        for (int n = 0; ok && n >= -6; --n) {
+            const int quantity = it.value().value(n);
+            if (quantity == 0)
+                continue;
+            // Every value in the text is an integer of our own.
+            const QString sql = upsert.arg(s.stockinventory_id).arg(it.key()).arg(n);
+            qDebug() << "SQL: " << sql;
+            QSqlQuery q(db);
+            q.prepare(sql);
+            q.bindValue(QStringLiteral(":stockinventory_id"), s.stockinventory_id);
+            q.bindValue(QStringLiteral(":product_id"), it.key());
+            q.bindValue(QStringLiteral(":reason"), n);
+            q.bindValue(QStringLiteral(":quantity"), quantity);
+            q.bindValue(QStringLiteral(":created"), now);
+            q.bindValue(QStringLiteral(":modified"), now);
+            q.bindValue(QStringLiteral(":createdby"), user);
+            q.bindValue(QStringLiteral(":modifiedby"), user);
+            if (!q.exec()) {
+                qDebug() << sql << q.lastError().text();
+                ok = false;
+            }
+        }
+    }
+
+    if (!ok) {
+        qDebug() << "StockDiscrepancyTableModel: Failed during a stage so not even trying to commit";
+        db.rollback();
+        fail(QString::fromLatin1(kSaveFailed));
+        return;
+    }
+    const bool committed = db.commit();
+    qDebug() << "StockDiscrepancyTableModel: Attempted commit, outcome: " << committed;
+    if (!committed) {
+        qDebug() << db.lastError().text();
+        db.rollback();
+        fail(QString::fromLatin1(kSaveFailed));
+        return;
+    }
+
+    if (confirming) {
+        message(QStringLiteral("Updating locations stock level"));
+        // The copy runs in a transaction of its own; when it or the stage
+        // update fails, everything the save wrote is put back.
+        bool applied = !applyStock || RavelHelper::matchQuantity(source, recipient, history);
+        QString failure = applyFailure;
+        if (applied) {
+            QSqlQuery q(db);
+            q.prepare(QStringLiteral("UPDATE stockinventory SET status=:status, modified=:modified, "
+                                     "modifiedby=:modifiedby WHERE stockinventory_id=:stockinventory_id"));
+            q.bindValue(QStringLiteral(":status"), 8);
+            q.bindValue(QStringLiteral(":modified"), now);
+            q.bindValue(QStringLiteral(":modifiedby"), user);
+            q.bindValue(QStringLiteral(":stockinventory_id"), s.stockinventory_id);
+            if (!q.exec() || q.numRowsAffected() < 1) {
+                qDebug() << "StockDiscrepancyTableModel: unable to complete the stock check: " << q.lastError().text();
+                applied = false;
+                failure = QString::fromLatin1(kSaveFailed);
+            }
+        }
+        if (!applied) {
+            restore(db, kept, historyLocation, lastHistory);
+            fail(failure);
+            return;
+        }
+        post([this] { setStatus_id(8); });
+    }
+
+    qDebug() << "StockDiscrepancyTableModel: saveSuccessful";
+    post([this] {
+        m_ended = true;
+        setUnsavedchanges(false);
+        emit saveSuccessful();
+    });
+}
+
+void StockDiscrepancyTableModel::asyncSave()
+{
+    qDebug() << "StockDiscrepancyTableModel::asyncSave called";
+    // The last save has signalled its end and only the watcher's notice is
+    // still on its way: the task is returning, not running.
+    if (m_busy && m_ended) {
+        m_future.waitForFinished();
+        asyncSaveComplete();
+    }
+    if (m_busy) {
+        qDebug() << "StockDiscrepancyTableModel::asyncSave busy";
+        return;
+    }
+    qDebug() << "StockDiscrepancyTableModel::asyncSave not busy";
+    {
+        QMutexLocker lock(&m_mutex);
+        m_busy = true;
+    }
+    m_ended = false;
+    const Snapshot s = snapshot();
+    auto post = [this](std::function<void()> fn) { QMetaObject::invokeMethod(this, std::move(fn), Qt::QueuedConnection); };
+    m_future = QtConcurrent::run([this, s, post] { runSave(s, post); });
+    m_watcher.setFuture(m_future);
+}
+
+void StockDiscrepancyTableModel::asyncSaveComplete()
+{
+    QMutexLocker lock(&m_mutex);
+    m_busy = false;
+}
+
+void StockDiscrepancyTableModel::trash()
+{
+    if (m_stockinventory_id != 0) {
+        QSqlQuery q(Database::connection());
+        q.prepare(QStringLiteral("UPDATE stockinventory SET status=0, modified=:modified, modifiedby=:modifiedby "
+                                 "WHERE stockinventory_id=:stockinventory_id"));
+        q.bindValue(QStringLiteral(":modified"), StockSql::now());
+        q.bindValue(QStringLiteral(":modifiedby"), AppSettings::currentUserId());
+        q.bindValue(QStringLiteral(":stockinventory_id"), m_stockinventory_id);
+        const bool ok = q.exec();
+        qDebug() << "Delete Stock Inventory Attempted";
+        q.finish();
+        if (!ok) {
+            qDebug() << "StockDiscrepancyTableModel::trash failed: " << q.lastError().text();
+            emit saveFailed(QString::fromLatin1(kSaveFailed));
+            return;
+        }
+        setStatus_id(0);
+    }
+    emit saveSuccessful();
+}

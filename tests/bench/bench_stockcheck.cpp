@@ -1,0 +1,192 @@
+// A stock check of a location holding 20,000 tagged items: creating it
+// (the expected copy), counting both scans in reader batches of 500, the
+// save of each scan (the second with the local merge), loading, and the
+// merge of two scan sets. Counting is compared with 10,000 tags per second.
+// Run by hand: bench_stockcheck
+
+#include "common/testenv.h"
+#include "models/stock/stockinventorytablemodel.h"
+#include "models/stock/warehousemodemodel.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLoggingCategory>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <cstdio>
+
+namespace {
+
+constexpr int kProducts = 2000;
+constexpr int kItems = 20000;
+constexpr int kBatch = 500;
+
+QString epcOf(int i)
+{
+    return QStringLiteral("E2801160600002%1").arg(i, 10, 16, QLatin1Char('0')).toUpper();
+}
+
+bool exec(const QString &sql)
+{
+    QSqlQuery q;
+    if (!q.exec(sql)) {
+        std::fprintf(stderr, "SQL failed: %s\n%s\n", qPrintable(q.lastError().text()), qPrintable(sql.left(300)));
+        return false;
+    }
+    return true;
+}
+
+// Products 1..2000 with ten tagged items each; location 1's stock set 1
+// holds every item.
+void fixture()
+{
+    QSqlDatabase db = QSqlDatabase::database();
+    db.transaction();
+    QSqlQuery p, t, i;
+    p.prepare("INSERT INTO products (product_id, title, sku, created) VALUES (?, ?, ?, '2024-01-01 00:00:00')");
+    for (int n = 1; n <= kProducts; ++n) {
+        p.addBindValue(n);
+        p.addBindValue(QStringLiteral("Product %1").arg(n));
+        p.addBindValue(QStringLiteral("SKU-%1").arg(n));
+        p.exec();
+    }
+    t.prepare("INSERT INTO transponders (transponder_id, epc) VALUES (?, ?)");
+    i.prepare("INSERT INTO productinstances (productinstance_id, product_id, transponder_id) VALUES (?, ?, ?)");
+    for (int n = 1; n <= kItems; ++n) {
+        t.addBindValue(n);
+        t.addBindValue(epcOf(n));
+        t.exec();
+        i.addBindValue(n);
+        i.addBindValue((n - 1) % kProducts + 1);
+        i.addBindValue(n);
+        i.exec();
+    }
+    exec("INSERT INTO quantities (quantity_id, owner) VALUES (1, 'location')");
+    exec("INSERT INTO locations (location_id, title, quantity_id) VALUES (1, 'Warehouse', 1)");
+    exec("INSERT INTO quantityproducts (quantity_id, product_id, tagged, untagged, total) "
+         "SELECT 1, product_id, COUNT(*), 0, COUNT(*) FROM productinstances GROUP BY product_id");
+    exec("INSERT INTO quantitytags (quantity_id, productinstance_id, status) SELECT 1, productinstance_id, 0 FROM productinstances");
+    db.commit();
+}
+
+QList<QStringList> batches()
+{
+    QList<QStringList> out;
+    QStringList batch;
+    for (int n = 1; n <= kItems; ++n) {
+        batch << epcOf(n);
+        if (batch.size() == kBatch) {
+            out << batch;
+            batch.clear();
+        }
+    }
+    return out;
+}
+
+bool waitSaved(StockCheckTable &m, bool start = true)
+{
+    QSignalSpy ok(&m, &StockCheckTable::saveSuccessful);
+    QSignalSpy failed(&m, &StockCheckTable::saveFailed);
+    if (start)
+        m.asyncSave();
+    while (ok.isEmpty() && failed.isEmpty())
+        if (!ok.wait(120000))
+            break;
+    return ok.count() == 1;
+}
+
+void line(const char *what, qint64 ms, const QString &extra = QString())
+{
+    std::printf("  %-52s %8lld ms  %s\n", what, static_cast<long long>(ms), qPrintable(extra));
+}
+
+// Counts every batch into the open scan; returns the elapsed time.
+qint64 count(StockCheckTable &m, const QList<QStringList> &all)
+{
+    QElapsedTimer timer;
+    timer.start();
+    for (const QStringList &b : all)
+        m.addTags(b);
+    return timer.elapsed();
+}
+
+QString rate(qint64 ms)
+{
+    const double perSecond = ms > 0 ? kItems * 1000.0 / ms : 0;
+    return QStringLiteral("%1 tags/s (%2)").arg(perSecond, 0, 'f', 0).arg(perSecond >= 10000 ? "keeps up with 10,000/s" : "BELOW 10,000/s");
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    TestEnv::isolate();
+    QApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("BENCH_LOG"))
+        QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.warning=false"));
+    if (!TestEnv::createDatabase()) {
+        std::fprintf(stderr, "no database\n");
+        return 1;
+    }
+    QSettings(QStringLiteral("Merovant"), QStringLiteral("Ravel")).setValue(QStringLiteral("user_id"), 1);
+    fixture();
+    const QList<QStringList> all = batches();
+    std::printf("Stock check of %d tagged items (%d products), batches of %d\n", kItems, kProducts, kBatch);
+
+    bool ok = true;
+    QElapsedTimer timer;
+    StockInventoryTableModel m;
+    timer.start();
+    m.createStockCount(1);
+    ok &= waitSaved(m, false);
+    line("create (four sets, expected copy)", timer.elapsed());
+    const int id = m.getNewId();
+
+    StockInventoryTableModel scan;
+    timer.restart();
+    scan.setStockinventory_id(id);
+    line("load (2,000 products expected)", timer.elapsed());
+
+    qint64 ms = count(scan, all);
+    line("first scan: addTags, 40 batches", ms, rate(ms));
+    ok &= scan.totalscan1() == kItems;
+    ms = count(scan, all);
+    line("first scan: the same batches again (all counted)", ms);
+
+    scan.setStatus_id(3);
+    timer.restart();
+    ok &= waitSaved(scan);
+    line("save of the first scan (20,000 tags)", timer.elapsed());
+
+    StockInventoryTableModel verify;
+    timer.restart();
+    verify.setStockinventory_id(id);
+    line("load in the verification scan", timer.elapsed());
+    ms = count(verify, all);
+    line("verification scan: addTags, 40 batches", ms, rate(ms));
+    ok &= verify.totalscan2() == kItems;
+
+    verify.setLocalprocessing(true);
+    verify.setStatus_id(5);
+    timer.restart();
+    ok &= waitSaved(verify);
+    line("save of the verification scan with local merge", timer.elapsed());
+    ok &= verify.status_id() == 6;
+
+    WarehouseModeModel merger;
+    timer.restart();
+    merger.mergeScansToConfirmed(verify.confirmedquantity_id(), verify.scan1quantity_id(), verify.scan2quantity_id());
+    line("mergeScansToConfirmed of the two scans", timer.elapsed());
+
+    StockInventoryTableModel report;
+    timer.restart();
+    report.setStockinventory_id(id);
+    line("load of the discrepancy report", timer.elapsed());
+    ok &= report.totalconfirmed() == kItems && report.totalmissing() == 0;
+
+    std::printf("  %s\n", ok ? "results correct" : "RESULTS WRONG");
+    return ok ? 0 : 1;
+}

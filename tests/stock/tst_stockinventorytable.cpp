@@ -1,0 +1,473 @@
+// The stock-check table in memory: columns and cells, stages, counting by
+// tags and by hand, derived values and totals, the visible rows, and the
+// merge of two scan sets into a confirmed set.
+
+#include "common/testenv.h"
+#include "stock/stockcheck/fixture.h"
+#include "models/stock/stockinventorytablemodel.h"
+
+#include <QSignalSpy>
+#include <QSqlQuery>
+
+using namespace StockCheckFixture;
+
+namespace {
+
+QVariant cell(const StockInventoryTableModel &m, int row, const QByteArray &name)
+{
+    return m.data(m.index(row, 0), m.roleNames().key(name, -1));
+}
+
+// Visible rows as "product:count" of the given column.
+QStringList shown(const StockInventoryTableModel &m, const QByteArray &column = "scan1")
+{
+    QStringList out;
+    for (int r = 0; r < m.rowCount(); ++r)
+        out << QStringLiteral("%1:%2").arg(m.getProduct_id(r)).arg(m.get(r).value(QString::fromUtf8(column)).toInt());
+    return out;
+}
+
+QVariantHash rowOf(const StockInventoryTableModel &m, int product_id)
+{
+    for (int r = 0; r < m.rowCount(); ++r)
+        if (m.getProduct_id(r) == product_id)
+            return m.get(r);
+    return {};
+}
+
+} // namespace
+
+class TestStockInventoryTable : public QObject
+{
+    Q_OBJECT
+
+    AppSettings *m_app = nullptr;
+
+private slots:
+    void initTestCase() { m_app = new AppSettings; }
+    void cleanupTestCase() { delete m_app; }
+    void init()
+    {
+        QVERIFY(StockFixture::fresh(kShop));
+        setUser(m_app, 7);
+    }
+
+    void columnsFollowPriceGroupsAndFields()
+    {
+        StockInventoryTableModel m;
+        // One live price group and one live field.
+        QCOMPARE(m.columnCount(), 34);
+        QCOMPARE(m.roleNames().value(278), QByteArray("pricegroup5"));
+        QCOMPARE(m.roleNames().value(279), QByteArray("productfield3"));
+        QCOMPARE(m.roleNames().value(280), QByteArray("imagesmall"));
+        QCOMPARE(m.roleNames().value(290), QByteArray("rowcolour"));
+        QCOMPARE(m.roleList().size(), 24);
+        QCOMPARE(m.roleList().at(18).toMap().value("title").toString(), QString("Retail"));
+        QCOMPARE(m.roleList().at(19).toMap().value("title").toString(), QString("Shape"));
+        QCOMPARE(m.roleList().last().toMap().value("field").toString(), QString("modifiedby"));
+
+        QSqlQuery q;
+        QVERIFY(q.exec("UPDATE productpricegroups SET status=1"));
+        QVERIFY(q.exec("UPDATE productfields SET status=1"));
+        StockInventoryTableModel bare;
+        QCOMPARE(bare.columnCount(), 32);
+        QCOMPARE(bare.roleNames().value(278), QByteArray("imagesmall"));
+        QCOMPARE(bare.roleList().size(), 22);
+    }
+
+    void cellsAndRowReads()
+    {
+        StockInventoryTableModel m;
+        m.setStatus_id(2);
+        m.addTags({"E1"});
+        QCOMPARE(m.rowCount(), 1);
+        QCOMPARE(cell(m, 0, "product_id").toInt(), 1);
+        QCOMPARE(cell(m, 0, "title").toString(), QString("Red frame"));
+        QCOMPARE(cell(m, 0, "createdby").toString(), QString("Ann"));
+        // The client's "gbp" in any case formats prices as en_GB.
+        QCOMPARE(cell(m, 0, "price").toString(), QLocale("en_gb").toCurrencyString(12.5));
+        QCOMPARE(cell(m, 0, "formattedprice").toString(), cell(m, 0, "price").toString());
+        QCOMPARE(cell(m, 0, "pricegroup5").toString(), QLocale("nl_nl").toCurrencyString(15.0));
+        QCOMPARE(cell(m, 0, "productfield3").toString(), QString("Round"));
+        // A role no column carries comes from the database.
+        QCOMPARE(cell(m, 0, "category_id").toString(), QString("0"));
+        QVERIFY(!m.data(m.index(5, 0), 257).isValid());
+
+        QCOMPARE(m.getProduct_id(0), 1);
+        QCOMPARE(m.getProduct_id(-1), 0);
+        QCOMPARE(m.getProduct_id(1), 0);
+        QVERIFY(m.get(1).isEmpty());
+        QCOMPARE(m.getColour(-1), QString("white"));
+        QCOMPARE(m.getColour(1), QString("white"));
+        QCOMPARE(m.getColour(0), QString("#B4D8E7"));
+        QCOMPARE(m.getQuantity(1), 1);
+        QCOMPARE(m.getQuantity(2), 0);
+        m.setStatus_id(3);
+        QCOMPARE(m.getQuantity(1), 0);
+    }
+
+    void stageNames_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("1") << 1 << "Initialisation";
+        QTest::newRow("2") << 2 << "First Scan";
+        QTest::newRow("3") << 3 << "First Scan";
+        QTest::newRow("5") << 5 << "Verification Scan";
+        QTest::newRow("6") << 6 << "Discrepancy Report";
+        QTest::newRow("7") << 7 << "Complete";
+        QTest::newRow("8") << 8 << "Initialisation";
+        QTest::newRow("-1") << -1 << "Initialisation";
+    }
+    void stageNames()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, name);
+        StockInventoryTableModel m;
+        QSignalSpy unsaved(&m, &StockInventoryTableModel::unsavedchangesChanged);
+        m.setStatus_id(status);
+        QCOMPARE(m.stagename(), name);
+        QCOMPARE(unsaved.count(), 1);
+    }
+
+    void settersMarkOnlyWhatASaveWrites()
+    {
+        StockInventoryTableModel m;
+        QSignalSpy stage(&m, &StockInventoryTableModel::stagenameChanged);
+        m.setStatus_id(2);
+        m.setStatus_id(3);
+        QCOMPARE(stage.count(), 1);
+        m.setUnsavedchanges(false);
+        m.setTotalfoundnew(4);
+        m.setSkipverify(true);
+        QVERIFY(!m.unsavedchanges());
+        m.setTotalexpected(4);
+        QVERIFY(m.unsavedchanges());
+
+        QSignalSpy reset(&m, &QAbstractItemModel::modelReset);
+        m.setShowless(false);
+        m.setShowless(false);
+        QCOMPARE(reset.count(), 1);
+    }
+
+    void tagBatches()
+    {
+        StockInventoryTableModel m;
+        m.setStatus_id(2);
+        m.setUnsavedchanges(false);
+        QSignalSpy inserted(&m, &QAbstractItemModel::rowsInserted);
+        QSignalSpy changed(&m, &QAbstractItemModel::dataChanged);
+
+        // Repeats count once, two tags of one product add two, tags of a
+        // deleted product, a dead transponder, a sold item and text that is
+        // no EPC count nowhere.
+        m.addTags({"E1", "E1", "E1", "E2", "E7", "E8", "E9", "E1' OR '1'='1"});
+        QVERIFY(m.unsavedchanges());
+        QCOMPARE(shown(m), QStringList{"1:2"});
+        QCOMPARE(inserted.count(), 1);
+        const QVariantHash row = m.get(0);
+        QCOMPARE(row.value("scan2").toInt(), 0);
+        QCOMPARE(row.value("expected").toInt(), 0);
+        QVERIFY(!row.contains("origscan1"));
+        QCOMPARE(row.value("sku").toString(), QString("A-1"));
+
+        // Counted tags are cleaned away; a new one counts.
+        changed.clear();
+        m.addTags({"E2", "E3"});
+        QCOMPARE(shown(m), QStringList{"1:3"});
+        QVERIFY(changed.count() >= 1);
+        m.setUnsavedchanges(false);
+        m.addTags({"E1", "E2"});
+        QCOMPARE(shown(m), QStringList{"1:3"});
+        QVERIFY(m.unsavedchanges());
+        m.setUnsavedchanges(false);
+        m.addTags({});
+        QVERIFY(!m.unsavedchanges());
+
+        // Taking tags off never goes below 0, keeps the row, and a removed
+        // tag counts again when read again.
+        m.setQuantity(1, 1);
+        m.removeTags({"E1", "E2", "E1", "E6"});
+        QCOMPARE(shown(m), QStringList{"1:0"});
+        m.addTags({"E1"});
+        QCOMPARE(shown(m), QStringList{"1:1"});
+
+        // The verification scan counts into scan2.
+        m.setStatus_id(4);
+        m.clearScan();
+        m.addTags({"E1", "E4"});
+        QCOMPARE(shown(m, "scan2"), (QStringList{"1:1", "2:1"}));
+        QCOMPARE(rowOf(m, 1).value("scan1").toInt(), 1);
+    }
+
+    void closedScanCountsNothing_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::newRow("first scan closed") << 3;
+        QTest::newRow("verification closed") << 5;
+        QTest::newRow("discrepancy report") << 6;
+    }
+    void closedScanCountsNothing()
+    {
+        QFETCH(int, status);
+        StockInventoryTableModel m;
+        m.setStatus_id(2);
+        m.addTags({"E1", "E2"});
+        m.setStatus_id(status);
+        m.setUnsavedchanges(false);
+        // Tags read now are not recorded: they must not reach a scan set.
+        m.addTags({"E3", "E4"});
+        QCOMPARE(shown(m), QStringList{"1:2"});
+        QVERIFY(!m.unsavedchanges());
+        m.setStatus_id(2);
+        m.addTags({"E3"});
+        QCOMPARE(shown(m), QStringList{"1:3"});
+        m.setStatus_id(status);
+
+        // A closed scan keeps its counts.
+        m.decreaseQuantity(1);
+        m.increaseQuantity(1);
+        m.setQuantity(1, 9);
+        QCOMPARE(shown(m), QStringList{"1:3"});
+    }
+
+    void countingByHand()
+    {
+        StockInventoryTableModel m;
+        m.setStatus_id(2);
+        m.setQuantity(1, 4);
+        m.increaseQuantity(1);
+        QCOMPARE(shown(m), QStringList{"1:5"});
+        m.decreaseQuantity(1);
+        QCOMPARE(shown(m), QStringList{"1:4"});
+        m.setQuantity(1, 9);
+        QCOMPARE(shown(m), QStringList{"1:9"});
+        // A negative count is refused; 0 keeps the row.
+        m.setQuantity(1, -2);
+        QCOMPARE(shown(m), QStringList{"1:9"});
+        m.setQuantity(1, 0);
+        QCOMPARE(shown(m), QStringList{"1:0"});
+
+        // New products get a row; deleted or unknown ones do not.
+        m.increaseQuantity(2);
+        m.setQuantity(3, 7);
+        m.increaseQuantity(5);
+        m.setQuantity(99, 1);
+        QCOMPARE(shown(m), (QStringList{"1:0", "2:1", "3:7"}));
+        QCOMPARE(rowOf(m, 3).value("accuracy").toInt(), 0);
+        QCOMPARE(rowOf(m, 3).value("title").toString(), QString("Green frame"));
+
+        // The row goes when its count would reach 0.
+        QSignalSpy removed(&m, &QAbstractItemModel::rowsRemoved);
+        m.decreaseQuantity(2);
+        QCOMPARE(removed.count(), 1);
+        QCOMPARE(shown(m), (QStringList{"1:0", "3:7"}));
+        m.decreaseQuantity(42);
+        QCOMPARE(m.rowCount(), 2);
+    }
+
+    void derivedValues_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("expected");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("missing");
+        QTest::addColumn<QString>("comparison");
+        QTest::addColumn<QString>("colour");
+        QTest::addColumn<int>("foundexpected");
+        QTest::addColumn<int>("foundnew");
+        QTest::addColumn<double>("accuracy");
+        QTest::newRow("less") << 2 << 3 << 2 << 1 << "Less Than Expected" << "#FFAEAE" << 2 << 0 << 200.0 / 3;
+        QTest::newRow("same") << 2 << 3 << 3 << 0 << "Same As Expected" << "#B0E57C" << 3 << 0 << 100.0;
+        QTest::newRow("more") << 2 << 0 << 3 << 0 << "More Than Expected" << "#B4D8E7" << 0 << 3 << 0.0;
+        QTest::newRow("verification") << 4 << 3 << 1 << 2 << "Less Than Expected" << "#FFAEAE" << 1 << 0 << 100.0 / 3;
+        QTest::newRow("confirmed") << 6 << 2 << 5 << 0 << "More Than Expected" << "#B4D8E7" << 2 << 3 << 100.0;
+        QTest::newRow("closed scan") << 3 << 3 << 2 << 0 << "Same As Expected" << "#B0E57C" << 0 << 0 << 0.0;
+    }
+    void derivedValues()
+    {
+        QFETCH(int, status);
+        QFETCH(int, expected);
+        QFETCH(int, count);
+        // A stored check with one product, loaded in the wanted stage.
+        QSqlQuery q;
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO quantityproducts (quantity_id, product_id, total) VALUES "
+                                      "(801, 1, %1), (802, 1, %2), (803, 1, %2), (804, 1, %2)")
+                           .arg(expected)
+                           .arg(count)));
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO stockinventory (stockinventory_id, location_id, expectedquantity_id, "
+                                      "scan1quantity_id, scan2quantity_id, confirmedquantity_id, status) VALUES "
+                                      "(5, 1, 801, 802, 803, 804, %1)")
+                           .arg(status)));
+        StockInventoryTableModel m;
+        m.setStockinventory_id(5);
+        QCOMPARE(m.rowCount(), 1);
+        const QVariantHash row = m.get(0);
+        QTEST(row.value("missing").toInt(), "missing");
+        QTEST(row.value("comparison").toString(), "comparison");
+        QTEST(row.value("rowcolour").toString(), "colour");
+        QTEST(row.value("foundexpected").toInt(), "foundexpected");
+        QTEST(row.value("foundnew").toInt(), "foundnew");
+        QFETCH(double, accuracy);
+        QVERIFY(qAbs(row.value("accuracy").toDouble() - accuracy) < 1e-9);
+        QTEST(m.totalmissing(), "missing");
+        QCOMPARE(m.totalexpected(), expected);
+        QCOMPARE(m.totalscan1(), count);
+        QCOMPARE(m.totalconfirmed(), count);
+        QVERIFY(!m.unsavedchanges());
+
+        // Nothing changed: no notification, no total signal.
+        QSignalSpy changed(&m, &QAbstractItemModel::dataChanged);
+        QSignalSpy total(&m, &StockInventoryTableModel::totalmissingChanged);
+        m.updateTotals();
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(total.count(), 0);
+    }
+
+    void visibleRows()
+    {
+        // Expected: 1 x3, 2 x2, 4 x1. Counted: 1 x3 (same), 2 x1 (less),
+        // 3 x1 (more), 4 x0 (less).
+        StockInventoryTableModel m;
+        QSqlQuery q;
+        QVERIFY(q.exec("INSERT INTO stockinventory (stockinventory_id, location_id, expectedquantity_id, status) "
+                       "VALUES (5, 1, 10, 2)"));
+        m.setStockinventory_id(5);
+        m.addTags({"E1", "E2", "E3", "E4", "E6"});
+        m.setSortRole("sku");
+        m.setSortOrder(Qt::AscendingOrder);
+        QCOMPARE(shown(m), (QStringList{"1:3", "2:1", "3:1", "4:0"}));
+        m.setSortOrder(Qt::DescendingOrder);
+        QCOMPARE(shown(m), (QStringList{"4:0", "3:1", "2:1", "1:3"}));
+        m.setGroupresults(true);
+        QCOMPARE(shown(m), (QStringList{"4:0", "2:1", "1:3", "3:1"}));
+        m.setGroupresults(false);
+
+        // Ties: ascending puts the higher id first, descending the lower.
+        m.setSortRole("nosuchrole");
+        QCOMPARE(shown(m), (QStringList{"1:3", "2:1", "3:1", "4:0"}));
+        m.setSortOrder(Qt::AscendingOrder);
+        QCOMPARE(shown(m), (QStringList{"4:0", "3:1", "2:1", "1:3"}));
+
+        m.setShowless(false);
+        QCOMPARE(shown(m), (QStringList{"3:1", "1:3"}));
+        m.setShowmore(false);
+        m.setShowsame(false);
+        QCOMPARE(m.rowCount(), 0);
+        m.setShowless(true);
+        m.setShowmore(true);
+        m.setShowsame(true);
+
+        // Search: every word somewhere in the row, in any case.
+        m.setSortRole("product_id");
+        m.setSearch("RED a-1");
+        QCOMPARE(shown(m), QStringList{"1:3"});
+        m.setSearch("#b4");
+        QCOMPARE(shown(m), QStringList{"3:1"});
+        m.setSearch("   ");
+        QCOMPARE(m.rowCount(), 4);
+        m.setSearch("nothing-like-this");
+        QCOMPARE(m.rowCount(), 0);
+        m.setSearch(QString());
+        QCOMPARE(m.rowCount(), 4);
+
+        // The product filter runs the statement built from the criteria.
+        m.setFiltermap({{"searchskutype", "exact"}, {"searchskustring", "B-2"}});
+        QCOMPARE(shown(m), QStringList{"2:1"});
+        m.setFiltermap({{"searchskutype", "exact"}, {"searchskustring", "none such"}});
+        QCOMPARE(m.rowCount(), 0);
+        m.setFiltermap({});
+        QCOMPARE(m.rowCount(), 4);
+        QCOMPARE(m.products(), 4);
+    }
+
+    void clearing()
+    {
+        StockInventoryTableModel m;
+        m.setStatus_id(2);
+        m.addTags({"E1", "E2", "E4"});
+        m.setSortOrder(Qt::AscendingOrder);
+        m.clearScan();
+        QCOMPARE(shown(m), (QStringList{"1:0", "2:0"}));
+        m.addTags({"E1"});
+        QCOMPARE(rowOf(m, 1).value("scan1").toInt(), 1);
+
+        m.setUnsavedchanges(false);
+        QSignalSpy reset(&m, &QAbstractItemModel::modelReset);
+        m.clearQuantities();
+        QCOMPARE(reset.count(), 1);
+        QCOMPARE(m.rowCount(), 0);
+        QCOMPARE(m.products(), 0);
+        QVERIFY(m.unsavedchanges());
+        m.addTags({"E1"});
+        QCOMPARE(shown(m), QStringList{"1:1"});
+    }
+
+    void mergeScans_data()
+    {
+        // Sets as "product:total" and live or retired items ("-" prefix).
+        QTest::addColumn<QStringList>("scan1");
+        QTest::addColumn<QStringList>("tags1");
+        QTest::addColumn<QStringList>("scan2");
+        QTest::addColumn<QStringList>("tags2");
+        QTest::addColumn<QStringList>("confirmed");
+        QTest::addColumn<QStringList>("live");
+        QTest::newRow("union of tags, scans agree") << QStringList{"1:2"} << QStringList{"11", "12"} << QStringList{"1:2"}
+                                                    << QStringList{"12", "13"} << QStringList{"1:2:0:2"}
+                                                    << QStringList{"11", "12", "13"};
+        QTest::newRow("scans differ") << QStringList{"1:2"} << QStringList{"11", "12"} << QStringList{"1:3"}
+                                      << QStringList{"11", "12", "13"} << QStringList{"1:3:0:3"}
+                                      << QStringList{"11", "12", "13"};
+        QTest::newRow("tags and hand counts") << QStringList{"1:4"} << QStringList{"11", "12"} << QStringList{}
+                                              << QStringList{} << QStringList{"1:4:0:4"} << QStringList{"11", "12"};
+        QTest::newRow("hand count in scan2 only") << QStringList{} << QStringList{} << QStringList{"4:3"}
+                                                  << QStringList{} << QStringList{"4:3:0:3"} << QStringList{};
+        QTest::newRow("tag taken off a scan") << QStringList{"1:1"} << QStringList{"11", "-12"} << QStringList{"1:1"}
+                                              << QStringList{"11"} << QStringList{"1:1:0:1"} << QStringList{"11"};
+    }
+    void mergeScans()
+    {
+        QFETCH(QStringList, scan1);
+        QFETCH(QStringList, tags1);
+        QFETCH(QStringList, scan2);
+        QFETCH(QStringList, tags2);
+        QSqlQuery q;
+        auto fill = [&](int set, const QStringList &products, const QStringList &tags) {
+            for (const QString &p : products)
+                QVERIFY(q.exec(QStringLiteral("INSERT INTO quantityproducts (quantity_id, product_id, tagged, untagged, "
+                                              "total) VALUES (%1, %2, 0, %3, %3)")
+                                   .arg(set)
+                                   .arg(p.section(':', 0, 0), p.section(':', 1, 1))));
+            for (const QString &t : tags)
+                QVERIFY(q.exec(QStringLiteral("INSERT INTO quantitytags (quantity_id, productinstance_id, status) "
+                                              "VALUES (%1, %2, %3)")
+                                   .arg(set)
+                                   .arg(QString(t).remove('-'))
+                                   .arg(t.startsWith('-') ? 1 : 0)));
+        };
+        fill(901, scan1, tags1);
+        fill(902, scan2, tags2);
+        // A stale product row and a stale live tag in the confirmed set.
+        QVERIFY(q.exec("INSERT INTO quantityproducts (quantity_id, product_id, total) VALUES (903, 2, 5)"));
+        QVERIFY(q.exec("INSERT INTO quantitytags (quantity_id, productinstance_id, status) VALUES (903, 14, 0)"));
+
+        StockInventoryTableModel m;
+        m.mergeScansToConfirmed(903, 901, 902);
+        QStringList expected;
+        QFETCH(QStringList, confirmed);
+        expected << "2:0:0:0" << confirmed;
+        QStringList got = setProducts(903);
+        got.sort();
+        expected.sort();
+        QCOMPARE(got, expected);
+        QTEST(liveItems(903), "live");
+        // The same scans merged again give the same set.
+        m.mergeScansToConfirmed(903, 901, 902);
+        got = setProducts(903);
+        got.sort();
+        QCOMPARE(got, expected);
+    }
+};
+
+RAVEL_TEST_MAIN(TestStockInventoryTable)
+#include "tst_stockinventorytable.moc"
