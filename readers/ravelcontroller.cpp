@@ -13,6 +13,7 @@
 
 #include <QDateTime>
 #include <QDebug>
+#include <QRegularExpression>
 #include <QSerialPortInfo>
 #include <QSettings>
 #include <QSqlError>
@@ -851,6 +852,22 @@ void RavelController::setDecreasestockonwrite(bool decreasestockonwrite)
     emit decreasestockonwriteChanged(decreasestockonwrite);
 }
 
+void RavelController::setOldepc(QString oldepc)
+{
+    if (m_oldepc == oldepc)
+        return;
+    m_oldepc = oldepc;
+    emit oldepcChanged(oldepc);
+}
+
+void RavelController::setNewepc(QString newepc)
+{
+    if (m_newepc == newepc)
+        return;
+    m_newepc = newepc;
+    emit newepcChanged(newepc);
+}
+
 // ---- tag rewriting and stock update ----
 
 namespace {
@@ -914,6 +931,12 @@ void RavelController::rewriteTag(QString currentepc, int product_id)
 {
     if (!m_primary)
         return;
+    // A tag written for no product would carry an EPC that resolves to nothing.
+    if (product_id <= 0) {
+        qDebug() << "ERROR: rewriteTag: no product to link the tag to: " << product_id;
+        emit writingFailed();
+        return;
+    }
     const QString newepc = TagEpc::next();
     qDebug() << "rewriteTag: new epc: " << newepc;
     // A tag takes whole 16-bit words; ids above FFFF give an odd length.
@@ -972,6 +995,8 @@ void RavelController::rewriteTag(QString currentepc, int product_id)
         stock = addToLocationStock(db, productinstance_id);
         ok = stock >= 0;
     }
+    if (ok && m_decreasestockonwrite)
+        ok = markOldTagSold(db, currentepc, now, user);
     if (!ok || !db.commit()) {
         if (ok)
             qDebug() << "ERROR: rewriteTag unable to commit: " << db.lastError().text();
@@ -980,11 +1005,42 @@ void RavelController::rewriteTag(QString currentepc, int product_id)
         emit writingFailed();
         return;
     }
-    if (m_decreasestockonwrite)
-        markOldTagSold(currentepc);
     if (stock > 0)
         emit stockUpdated();
     emit writingComplete();
+}
+
+namespace {
+
+// Hex text of whole 16-bit words, as a tag's EPC bank holds it.
+bool isEpcText(const QString &epc)
+{
+    static const QRegularExpression words(QStringLiteral("^(?:[0-9A-Fa-f]{4})+$"));
+    return words.match(epc).hasMatch();
+}
+
+} // namespace
+
+bool RavelController::writeTag()
+{
+    const QString oldepc = m_oldepc.trimmed();
+    const QString newepc = m_newepc.trimmed();
+    qDebug() << "RavelController::writeTag: " << oldepc << " => " << newepc;
+    if (!m_primary) {
+        qDebug() << "ERROR: RavelController::writeTag: no reader to write with";
+        emit writingFailed();
+        return false;
+    }
+    if (!isEpcText(oldepc) || !isEpcText(newepc)) {
+        qDebug() << "ERROR: RavelController::writeTag: an EPC is not hex text of whole 4-digit words";
+        emit writingFailed();
+        return false;
+    }
+    // The reader signals its own failure.
+    if (!m_primary->writeTag(QByteArray::fromHex(oldepc.toLatin1()), QByteArray::fromHex(newepc.toLatin1())))
+        return false;
+    emit writingComplete();
+    return true;
 }
 
 void RavelController::updateStock(int newproductinstance_id, QString oldepc)
@@ -1005,6 +1061,25 @@ void RavelController::updateStock(int newproductinstance_id, QString oldepc)
     }
     if (stock > 0)
         emit stockUpdated();
+}
+
+bool RavelController::markOldTagSold(QSqlDatabase &db, const QString &oldepc, const QString &now, int user)
+{
+    QSqlQuery a(db);
+    a.prepare(QStringLiteral("UPDATE transponders SET status=1, modified=:modified, modifiedby=:modifiedby "
+                             "WHERE epc=:epc"));
+    a.bindValue(QStringLiteral(":modified"), now);
+    a.bindValue(QStringLiteral(":modifiedby"), user);
+    a.bindValue(QStringLiteral(":epc"), oldepc.toUpper());
+    if (!execLogged(a, "ERROR: rewriteTag unable to mark the old tag sold: "))
+        return false;
+    QSqlQuery b(db);
+    b.prepare(QStringLiteral("UPDATE productinstances SET status=1, modified=:modified, modifiedby=:modifiedby "
+                             "WHERE transponder_id IN (SELECT transponder_id FROM transponders WHERE epc=:epc)"));
+    b.bindValue(QStringLiteral(":modified"), now);
+    b.bindValue(QStringLiteral(":modifiedby"), user);
+    b.bindValue(QStringLiteral(":epc"), oldepc.toUpper());
+    return execLogged(b, "ERROR: rewriteTag unable to mark the old item sold: ");
 }
 
 void RavelController::markOldTagSold(const QString &oldepc)

@@ -55,6 +55,9 @@ class RavelController : public QObject
     Q_PROPERTY(int timedcurrentpower READ timedcurrentpower WRITE setTimedcurrentpower NOTIFY timedcurrentpowerChanged)
     Q_PROPERTY(QTimer *timedtimer READ timedtimer WRITE setTimedtimer NOTIFY timedtimerChanged)
     Q_PROPERTY(QStringList log READ log WRITE setLog NOTIFY logChanged)
+    // The EPC a tag holds and the EPC to write over it (hex text), for writeTag().
+    Q_PROPERTY(QString oldepc READ oldepc WRITE setOldepc NOTIFY oldepcChanged)
+    Q_PROPERTY(QString newepc READ newepc WRITE setNewepc NOTIFY newepcChanged)
 
 public:
     // A serial port as the system lists it.
@@ -99,6 +102,8 @@ public:
     int timedcurrentpower() const { return m_timedcurrentpower; }
     QTimer *timedtimer() const { return m_timedtimer; }
     QStringList log() const { return m_log; }
+    QString oldepc() const { return m_oldepc; }
+    QString newepc() const { return m_newepc; }
 
     Q_INVOKABLE QStringList getAllValidTags();
     Q_INVOKABLE RavelReader *reader(QString port);
@@ -156,6 +161,8 @@ signals:
     void logChanged(QStringList log);
     void increasestockonwriteChanged(bool increasestockonwrite);
     void decreasestockonwriteChanged(bool decreasestockonwrite);
+    void oldepcChanged(QString oldepc);
+    void newepcChanged(QString newepc);
 
 public slots:
     void emitReader(QString ip);
@@ -183,6 +190,9 @@ public slots:
     void updateStock(int newproductinstance_id, QString oldepc);
     void updateStock(int newproductinstance_id) { updateStock(newproductinstance_id, QString()); }
     void updateStock() { updateStock(0, QString()); }
+    // Writes `newepc` over the tag that holds `oldepc` with the writing
+    // reader; writingComplete or writingFailed follows.
+    bool writeTag();
 
     void setReadermodel(QString readermodel);
     void setConnected(int connected);
@@ -208,6 +218,8 @@ public slots:
     void setLog(QStringList log);
     void setIncreasestockonwrite(bool increasestockonwrite);
     void setDecreasestockonwrite(bool decreasestockonwrite);
+    void setOldepc(QString oldepc);
+    void setNewepc(QString newepc);
 
 private:
     static void discoveryNotification(NUR_HANDLE hApi, uint32_t timestamp, int type, const void *data, int dataLen);
@@ -218,6 +230,8 @@ private:
     void endSweep();
     // Marks the old tag's item sold (decreasestockonwrite).
     void markOldTagSold(const QString &oldepc);
+    // The same inside the caller's transaction; false when a statement failed.
+    bool markOldTagSold(QSqlDatabase &db, const QString &oldepc, const QString &now, int user);
     // Adds one item of the instance's product to the current location's
     // stock set: 1 written, 0 skipped (no location, set or product), -1 failed.
     int addToLocationStock(QSqlDatabase &db, int productinstance_id);
@@ -250,6 +264,8 @@ private:
     int m_timedcurrentpower = 75;
     QTimer *m_timedtimer = nullptr;
     QStringList m_log;
+    QString m_oldepc;
+    QString m_newepc;
 
     QMap<QString, RavelReader *> m_readerMap;
     QPointer<RavelReader> m_primary;

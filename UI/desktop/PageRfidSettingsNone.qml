@@ -1,8 +1,9 @@
-import QtQuick 2.2
+import QtQuick 2.0
 
 Item {
     anchors.fill: parent
     Text {
+        objectName: "nosettings"
         anchors.fill: parent
         anchors.margins: 10
         wrapMode: Text.WordWrap

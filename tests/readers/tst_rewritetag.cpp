@@ -340,6 +340,124 @@ private slots:
         QCOMPARE(c->findTaggedProduct(expectedEpc()), 42);
     }
 
+    // The sold mark of the old tag belongs to the same step: when it fails,
+    // the new item is not linked either and failure is reported.
+    void failingSoldMarkIsReported_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::newRow("transponders") << "transponders";
+        QTest::newRow("productinstances") << "productinstances";
+    }
+
+    void failingSoldMarkIsReported()
+    {
+        QFETCH(QString, table);
+        QVERIFY(exec(QStringLiteral("INSERT INTO transponders (transponder_id, epc, status) VALUES (50, '%1', 0)")
+                         .arg(QLatin1String(oldEpc))));
+        QVERIFY(exec("INSERT INTO productinstances (transponder_id, product_id, status) VALUES (50, 9, 0)"));
+        QVERIFY(exec(QStringLiteral("CREATE TRIGGER failing BEFORE UPDATE ON %1 BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                         .arg(table)));
+        auto c = makeController();
+        c->setDecreasestockonwrite(true);
+        QSignalSpy failed(c.get(), &RavelController::writingFailed);
+        QSignalSpy complete(c.get(), &RavelController::writingComplete);
+
+        c->rewriteTag(QString::fromLatin1(oldEpc), 42);
+
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(complete.count(), 0);
+        QCOMPARE(c->findTaggedProduct(expectedEpc()), 0);
+        QCOMPARE(scalar("SELECT COUNT(*) FROM transponders").toInt(), 1);
+        QCOMPARE(scalar("SELECT status FROM transponders WHERE transponder_id=50").toInt(), 0);
+        QCOMPARE(scalar("SELECT status FROM productinstances WHERE transponder_id=50").toInt(), 0);
+    }
+
+    // A tag is never written for no product.
+    void rewriteForNoProductIsRefused()
+    {
+        auto c = makeController();
+        QSignalSpy failed(c.get(), &RavelController::writingFailed);
+        QSignalSpy complete(c.get(), &RavelController::writingComplete);
+
+        c->write(0);
+        c->rewriteTag(QString::fromLatin1(oldEpc), -1);
+
+        QCOMPARE(failed.count(), 2);
+        QCOMPARE(complete.count(), 0);
+        QVERIFY(NurSim::writes(m_device).isEmpty());
+        QCOMPARE(scalar("SELECT COUNT(*) FROM transponders").toInt(), 0);
+    }
+
+    // writeTag() writes the typed new EPC over the tag holding the typed old
+    // one; texts that are not whole hex words reach no tag.
+    void writeTagWritesTheTypedEpc_data()
+    {
+        QTest::addColumn<QString>("oldepc");
+        QTest::addColumn<QString>("newepc");
+        QTest::addColumn<bool>("written");
+        const QString old = QString::fromLatin1(oldEpc);
+        QTest::newRow("whole words") << old << "3E70A4B2000A01025FEE0001" << true;
+        QTest::newRow("lower case, blanks around") << " " + old.toLower() << "3e70a4b2000a0102 " << true;
+        QTest::newRow("odd digit count") << old << "3E70A4B2000A01025FEE000" << false;
+        QTest::newRow("not hexadecimal") << old << "3E70A4B2000A01025FEE00G1" << false;
+        QTest::newRow("blank inside") << old << "3E70A4B2 000A01025FEE0001" << false;
+        QTest::newRow("no old epc") << "" << "3E70A4B2000A01025FEE0001" << false;
+        QTest::newRow("no new epc") << old << "" << false;
+    }
+
+    void writeTagWritesTheTypedEpc()
+    {
+        QFETCH(QString, oldepc);
+        QFETCH(QString, newepc);
+        QFETCH(bool, written);
+        auto c = makeController();
+        QSignalSpy oldChanged(c.get(), &RavelController::oldepcChanged);
+        c->setOldepc(oldepc);
+        c->setOldepc(oldepc);
+        QCOMPARE(oldChanged.count(), oldepc.isEmpty() ? 0 : 1);
+        c->setNewepc(newepc);
+        QCOMPARE(c->newepc(), newepc);
+        QSignalSpy failed(c.get(), &RavelController::writingFailed);
+        QSignalSpy complete(c.get(), &RavelController::writingComplete);
+
+        QCOMPARE(c->writeTag(), written);
+
+        QCOMPARE(complete.count(), written ? 1 : 0);
+        QCOMPARE(failed.count(), written ? 0 : 1);
+        QCOMPARE(NurSim::writes(m_device).isEmpty(), !written);
+        const QString inField = QString::fromLatin1(NurSim::tags(m_device).first().epc.toHex().toUpper());
+        QCOMPARE(inField, written ? newepc.trimmed().toUpper() : QString::fromLatin1(oldEpc));
+        // a hand rewrite links nothing
+        QCOMPARE(scalar("SELECT COUNT(*) FROM transponders").toInt(), 0);
+    }
+
+    void writeTagFailures_data()
+    {
+        QTest::addColumn<bool>("reader");
+        QTest::newRow("tag not in the field") << true;
+        QTest::newRow("no reader") << false;
+    }
+
+    void writeTagFailures()
+    {
+        QFETCH(bool, reader);
+        if (!reader)
+            NurSim::reset();
+        auto c = makeController();
+        QCOMPARE(c->primaryReader() != nullptr, reader);
+        c->setOldepc(QStringLiteral("E2000000000000000000CCCC"));
+        c->setNewepc(QStringLiteral("3E70A4B2000A01025FEE0001"));
+        QSignalSpy failed(c.get(), &RavelController::writingFailed);
+        QSignalSpy complete(c.get(), &RavelController::writingComplete);
+
+        QVERIFY(!c->writeTag());
+
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(complete.count(), 0);
+        if (reader)
+            QCOMPARE(QString::fromLatin1(NurSim::tags(m_device).first().epc.toHex().toUpper()), QString::fromLatin1(oldEpc));
+    }
+
     void nothingWithoutPrimaryReader()
     {
         NurSim::reset();
