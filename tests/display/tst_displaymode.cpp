@@ -25,6 +25,20 @@ const qint64 start = QDateTime(QDate(2026, 3, 2), QTime(9, 0), Qt::UTC).toMSecsS
 const char *epcA = "E2000000000000000000AAAA";
 const char *epcB = "E2000000000000000000BBBB";
 
+// Batches the tag-trigger engine has finished, counted from the controller's
+// log line for each result, so a test can let the engine catch up before it
+// moves the clock on.
+QAtomicInt g_handled;
+QtMessageHandler g_previous = nullptr;
+
+void countResults(QtMsgType type, const QMessageLogContext &ctx, const QString &msg)
+{
+    if (msg.startsWith(QLatin1String("RavelController::handleResults")))
+        g_handled.fetchAndAddOrdered(1);
+    if (g_previous)
+        g_previous(type, ctx, msg);
+}
+
 QString at(qint64 ms)
 {
     return QDateTime::fromMSecsSinceEpoch(start + ms, Qt::UTC).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
@@ -39,6 +53,7 @@ class TestDisplayMode : public QObject
 private slots:
     void initTestCase()
     {
+        g_previous = qInstallMessageHandler(countResults);
         qRegisterMetaType<RavelReader *>("RavelReader");
         qRegisterMetaType<RavelReader::State>("RavelReader::State");
         RavelController::setSerialPortLister([] {
@@ -81,18 +96,20 @@ private slots:
         stats->setMaxmissing(settings->pickuplost() * 1000);
         c->pollStart();
 
+        // Each batch is taken by the engine before the clock moves on, as it
+        // would be in real time; a slow machine must not shift its timing.
         auto cycle = [&](qint64 ms) {
             RavelClock::setNowMs(start + ms);
+            const int before = g_handled.loadAcquire();
             NurSim::streamCycle(dev);
             deliver();
+            QTRY_VERIFY(g_handled.loadAcquire() > before);
         };
         for (qint64 t = 0; t <= 1000; t += 250)
             cycle(t);
         NurSim::setTags(dev, {tag(epcB)}); // product 5 taken off the shelf
         for (qint64 t = 1250; t <= 6000; t += 250)
             cycle(t);
-        // The engine times batches as it takes them off its queue, so it
-        // may see this a few batches late; the log times them by their reads.
         QTRY_COMPARE(loads.size(), 1);
         QCOMPARE(loads.at(0).at(0).toInt(), 5);
         QCOMPARE(stats->rowCount(), 1);
