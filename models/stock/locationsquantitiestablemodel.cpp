@@ -3,6 +3,8 @@
 #include "app/appsettings.h"
 #include "app/database.h"
 #include "app/ravelhelper.h"
+#include "models/stock/quantitytable.h"
+#include "models/stock/rowsearch.h"
 #include "models/stock/stocksql.h"
 
 #include <QDebug>
@@ -10,115 +12,19 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <algorithm>
-
-namespace {
-
-constexpr int kFirstRole = Qt::UserRole + 1; // 257
-
-QVariantMap field(const QString &name, const QString &title)
-{
-    return QVariantMap{{QStringLiteral("field"), name}, {QStringLiteral("title"), title}};
-}
-
-// Variant ordering: invalid values first and equal to each other, numbers
-// numerically, anything else as text without regard to case.
-int compareValues(const QVariant &a, const QVariant &b)
-{
-    if (!a.isValid() || !b.isValid())
-        return int(a.isValid()) - int(b.isValid());
-    if (Database::isNumeric(a) && Database::isNumeric(b)) {
-        const double x = a.toDouble(), y = b.toDouble();
-        return x < y ? -1 : (x > y ? 1 : 0);
-    }
-    return QString::compare(a.toString(), b.toString(), Qt::CaseInsensitive);
-}
-
-} // namespace
 
 LocationsQuantitiesTableModel::LocationsQuantitiesTableModel(QObject *parent)
-    : QAbstractTableModel(parent)
+    : QuantityTableBase(parent)
 {
-    m_roleList = {field("location", "Location"),
-                  field("quantity", "Quantity"),
-                  field("imagesmall", "Image"),
-                  field("gtin", "GTIN"),
-                  field("sku", "SKU"),
-                  field("title", "Title"),
-                  field("description", "Description"),
-                  field("category", "Category"),
-                  field("brand", "Brand"),
-                  field("manufacturer", "Manufacturer"),
-                  field("manufacturer_partno", "Manufacturer Part No."),
-                  field("colour1", "Colour 1"),
-                  field("colour2", "Colour 2"),
-                  field("price", "Cost Price")};
-    m_selectfields = QStringList{"p.product_id AS product_id", "p.gtin AS gtin", "p.sku AS sku", "p.title AS title",
-                      "p.description AS description", "p.category_id AS category_id", "c.title AS category",
-                      "p.brand_id AS brand_id", "b.title AS brand", "p.manufacturer_id AS manufacturer_id",
-                      "m.title AS manufacturer", "p.manufacturer_partno AS manufacturer_partno",
-                      "p.colour1 AS colour1", "p.colour2 AS colour2", "p.price AS price", "p.image AS image",
-                      "p.created AS created", "uc.name AS createdby", "p.modified AS modified",
-                      "um.name AS modifiedby"};
-    m_joins = QStringList{"LEFT JOIN categories AS c ON p.category_id = c.category_id ",
-               "LEFT JOIN brands AS b ON p.brand_id = b.brand_id ",
-               "LEFT JOIN manufacturers AS m ON p.manufacturer_id = m.manufacturer_id ",
-               "LEFT JOIN users AS uc ON p.createdby=uc.user_id ",
-               "LEFT JOIN users AS um ON p.modifiedby=um.user_id "};
-    const char *fixedRoles[] = {"product_id", "gtin", "sku", "title", "description", "category_id", "category",
-                                "brand_id", "brand", "manufacturer_id", "manufacturer", "manufacturer_partno",
-                                "colour1", "colour2", "price", "formattedprice", "image", "created",
-                                "createdby", "modified", "modifiedby"};
-    int role = kFirstRole;
-    for (const char *name : fixedRoles)
-        m_roles.insert(role++, QByteArray(name));
-
     QSqlDatabase db = QSqlDatabase::database();
-    QSqlQuery groups(db);
-    if (groups.exec(QStringLiteral("SELECT * FROM productpricegroups WHERE status=0"))) {
-        while (groups.next()) {
-            const int n = groups.value(QStringLiteral("productpricegroup_id")).toInt();
-            const QString name = QStringLiteral("pricegroup%1").arg(n);
-            const QString alias = QStringLiteral("ppg%1").arg(n);
-            m_roles.insert(role++, name.toLatin1());
-            m_selectfields << QStringLiteral("%1.amount AS %2").arg(alias, name);
-            m_joins << QStringLiteral("LEFT JOIN productprices AS %1 ON p.product_id=%1.product_id AND "
-                                      "%1.productpricegroup_id=%2 ")
-                           .arg(alias)
-                           .arg(n);
-            m_roleList << field(name, groups.value(QStringLiteral("title")).toString());
-            m_pricegroupcurrencies.insert(n, groups.value(QStringLiteral("currency_code")));
-        }
-    }
-    QSqlQuery fields(db);
-    if (fields.exec(QStringLiteral("SELECT * FROM productfields WHERE status=0"))) {
-        while (fields.next()) {
-            const int n = fields.value(QStringLiteral("productfield_id")).toInt();
-            const QString name = QStringLiteral("productfield%1").arg(n);
-            const QString pfp = QStringLiteral("pfp%1").arg(n);
-            const QString pfv = QStringLiteral("pfv%1").arg(n);
-            m_roles.insert(role++, name.toLatin1());
-            m_selectfields << QStringLiteral("%1.value AS %2").arg(pfv, name);
-            m_joins << QStringLiteral("LEFT JOIN productfieldproducts AS %1 ON %1.product_id=p.product_id AND "
-                                      "%1.status=0 AND %1.productfieldvalue_id IN (SELECT productfieldvalue_id FROM "
-                                      "productfieldvalues WHERE productfield_id=%2) LEFT JOIN productfieldvalues AS "
-                                      "%3 ON %3.productfieldvalue_id = %1.productfieldvalue_id ")
-                           .arg(pfp)
-                           .arg(n)
-                           .arg(pfv);
-            m_roleList << field(name, fields.value(QStringLiteral("title")).toString());
-        }
-    }
-    m_roleList << field("created", "Created") << field("createdby", "Created By") << field("modified", "Modified")
-               << field("modifiedby", "Modified By");
+    int role = setColumns(QuantityTable::catalogueColumns(
+        db, {QuantityTable::field(QStringLiteral("location"), QStringLiteral("Location"))}));
     m_roles.insert(role++, QByteArrayLiteral("imagesmall"));
     m_roles.insert(role++, QByteArrayLiteral("quantity"));
     m_roles.insert(role++, QByteArrayLiteral("location"));
+    setRecordColumns();
 
-    QSqlQuery client(db);
-    if (client.exec(QStringLiteral("SELECT recurringcurrency FROM client LIMIT 1")) && client.next())
-        m_currencycode = RavelHelper::currencyLocale(client.value(0)).toString();
-    m_currencylocale = m_currencycode.isEmpty() ? QLocale::c() : QLocale(m_currencycode);
+    m_currencylocale = QuantityTable::clientCurrencyLocale(db);
 
     connect(this, &LocationsQuantitiesTableModel::sortRoleChanged, this, &LocationsQuantitiesTableModel::refresh);
     connect(this, &LocationsQuantitiesTableModel::sortOrderChanged, this, &LocationsQuantitiesTableModel::refresh);
@@ -126,26 +32,11 @@ LocationsQuantitiesTableModel::LocationsQuantitiesTableModel(QObject *parent)
 
 // ---- model interface ----
 
-int LocationsQuantitiesTableModel::rowCount(const QModelIndex &) const
-{
-    return m_indexlist.size();
-}
-
-int LocationsQuantitiesTableModel::columnCount(const QModelIndex &) const
-{
-    return m_roles.size();
-}
-
 bool LocationsQuantitiesTableModel::insertRows(int row, int count, const QModelIndex &)
 {
     beginInsertRows(QModelIndex(), row, row + count - 1);
     endInsertRows();
     return true;
-}
-
-QHash<int, QByteArray> LocationsQuantitiesTableModel::roleNames() const
-{
-    return m_roles;
 }
 
 QVariant LocationsQuantitiesTableModel::data(const QModelIndex &index, int role) const
@@ -160,73 +51,28 @@ QVariant LocationsQuantitiesTableModel::data(const QModelIndex &index, int role)
     if (it == m_data.constEnd())
         return QVariant();
     const Record &record = it.value();
-    if (name == "formattedprice" || name == "price")
-        return m_currencylocale.toCurrencyString(record.value(QStringLiteral("price")).toDouble());
-    if (name == "image")
-        return RavelHelper::getImage(record.value(QStringLiteral("image")));
-    if (name == "imagesmall")
-        return RavelHelper::getImageSmall(record.value(QStringLiteral("image")));
-    if (name.startsWith("pricegroup")) {
-        const int n = name.mid(10).toInt();
-        const QLocale locale(RavelHelper::currencyLocale(m_pricegroupcurrencies.value(n)).toString());
-        return locale.toCurrencyString(record.value(QString::fromLatin1(name)).toDouble());
-    }
+    QVariant value;
+    if (formattedValue(name, record, &value))
+        return value;
     const QString key = QString::fromLatin1(name);
     return record.contains(key) ? record.value(key) : QVariant();
 }
 
 int LocationsQuantitiesTableModel::getProduct_id(int index)
 {
-    return index >= 0 && index < m_indexlist.size() ? m_indexlist.at(index) : 0;
+    return productAt(index);
 }
 
 // ---- helpers ----
-
-QString LocationsQuantitiesTableModel::selectList() const
-{
-    return m_selectfields.join(QStringLiteral(", "));
-}
-
-QString LocationsQuantitiesTableModel::joinList() const
-{
-    return m_joins.join(QString());
-}
-
-LocationsQuantitiesTableModel::Record LocationsQuantitiesTableModel::fillRecord(const QSqlQuery &q) const
-{
-    Record record;
-    const QSqlRecord rec = q.record();
-    for (const QVariant &entry : m_roleList) {
-        const QString f = entry.toMap().value(QStringLiteral("field")).toString();
-        if (f == QLatin1String("imagesmall")) {
-            record.insert(QStringLiteral("image"), q.value(QStringLiteral("image")));
-        } else {
-            const int col = rec.indexOf(f);
-            record.insert(f, col >= 0 ? q.value(col) : QVariant());
-        }
-    }
-    return record;
-}
 
 // Appends a row per result row of a product statement (origquantity 0).
 void LocationsQuantitiesTableModel::addRowsFrom(QSqlQuery &q)
 {
     while (q.next()) {
-        const int product_id = q.value(QStringLiteral("product_id")).toInt();
-        beginInsertRows(QModelIndex(), rowCount(), rowCount());
         Record record = fillRecord(q);
         record.insert(QStringLiteral("origquantity"), 0);
-        m_data.insert(product_id, record);
-        m_indexlist.append(product_id);
-        endInsertRows();
+        appendRow(q.value(QStringLiteral("product_id")).toInt(), record);
     }
-}
-
-void LocationsQuantitiesTableModel::announceRowChanged(int product_id)
-{
-    const int row = m_indexlist.indexOf(product_id);
-    if (row >= 0)
-        emit dataChanged(index(row, 1), index(row, 1));
 }
 
 void LocationsQuantitiesTableModel::recount()
@@ -245,17 +91,9 @@ void LocationsQuantitiesTableModel::refresh()
     beginResetModel();
     m_indexlist.clear();
     if ((m_filtermap.isEmpty() || !m_filterlist.isEmpty()) && (m_search.isEmpty() || !m_searchlist.isEmpty())) {
-        // Equal values keep descending product id before the final reversal.
-        QList<int> ids = m_data.keys();
-        std::reverse(ids.begin(), ids.end());
-        const QString key = QString::fromLatin1(m_sortRole);
-        std::stable_sort(ids.begin(), ids.end(), [&](int a, int b) {
-            const Record &ra = m_data[a];
-            const Record &rb = m_data[b];
-            return compareValues(ra.value(key), rb.value(key)) < 0;
-        });
-        for (int id : qAsConst(ids)) {
-            if (m_data.value(id).value(QStringLiteral("quantity")).toInt() == 0)
+        for (auto it = m_data.constBegin(); it != m_data.constEnd(); ++it) {
+            const int id = it.key();
+            if (it.value().value(QStringLiteral("quantity")).toInt() == 0)
                 continue;
             if (!m_filterlist.isEmpty() && !m_filterlist.contains(id))
                 continue;
@@ -263,8 +101,7 @@ void LocationsQuantitiesTableModel::refresh()
                 continue;
             m_indexlist.append(id);
         }
-        if (m_sortOrder == Qt::DescendingOrder)
-            std::reverse(m_indexlist.begin(), m_indexlist.end());
+        QuantityTable::sortIds(m_indexlist, m_data, QString::fromLatin1(m_sortRole), m_sortOrder);
     }
     endResetModel();
     recount();
@@ -272,17 +109,7 @@ void LocationsQuantitiesTableModel::refresh()
 
 void LocationsQuantitiesTableModel::changeFilter(const QString &filter)
 {
-    m_filterlist.clear();
-    if (!filter.isEmpty()) {
-        QSqlQuery q(QSqlDatabase::database());
-        if (q.prepare(filter) && q.exec()) {
-            while (q.next()) {
-                const int id = q.value(QStringLiteral("product_id")).toInt();
-                if (m_data.contains(id))
-                    m_filterlist.append(id);
-            }
-        }
-    }
+    m_filterlist = QuantityTable::filteredIds(filter, m_data);
     refresh();
 }
 
@@ -299,26 +126,8 @@ void LocationsQuantitiesTableModel::setSearch(QString search)
     m_search = search;
     emit searchChanged(search);
     m_searchlist.clear();
-    if (!search.isEmpty()) {
-        const QStringList words = search.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        for (auto it = m_data.constBegin(); it != m_data.constEnd(); ++it) {
-            bool all = true;
-            for (const QString &word : words) {
-                bool found = false;
-                for (auto f = it.value().constBegin(); f != it.value().constEnd() && !found; ++f) {
-                    if (f.key() == QLatin1String("image") || f.key() == QLatin1String("imagesmall"))
-                        continue;
-                    found = f.value().toString().contains(word, Qt::CaseInsensitive);
-                }
-                if (!found) {
-                    all = false;
-                    break;
-                }
-            }
-            if (all)
-                m_searchlist.append(it.key());
-        }
-    }
+    if (!search.isEmpty())
+        m_searchlist = RowSearch::matchingKeys(m_data, search);
     refresh();
 }
 
@@ -329,7 +138,7 @@ void LocationsQuantitiesTableModel::clearQuantities()
     m_searchlist.clear();
     m_filterlist.clear();
     m_data.clear();
-    m_addedepcs.clear();
+    clearEpcs();
     setProducts(0);
     setTotalquantity(0);
     endResetModel();
@@ -348,39 +157,24 @@ void LocationsQuantitiesTableModel::load(int quantity_id)
     // One row per product: the set's count is summed before the product's
     // joins, which can repeat a product once per price row or field value.
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT %1, qp.total AS quantity FROM (SELECT product_id, SUM(total) AS total FROM "
-                             "quantityproducts WHERE quantity_id=:quantity_id AND total != 0 GROUP BY product_id) AS qp "
-                             "LEFT JOIN products AS p ON p.product_id=qp.product_id %2 GROUP BY qp.product_id")
-                  .arg(selectList(), joinList()));
+    q.prepare(QuantityTable::setRowsStatement(selectList(), joinList()));
     q.bindValue(QStringLiteral(":quantity_id"), quantity_id);
     if (q.exec()) {
         while (q.next()) {
-            const int quantity = q.value(QStringLiteral("quantity")).toInt();
-            total += quantity;
-            const int product_id = q.value(QStringLiteral("product_id")).toInt();
-            auto it = m_data.find(product_id);
-            if (it != m_data.end()) {
-                // Set rows whose product is missing all come back as product 0.
-                it.value().insert(QStringLiteral("quantity"), it.value().value(QStringLiteral("quantity")).toInt() + quantity);
-                announceRowChanged(product_id);
-            } else {
-                Record record = fillRecord(q);
-                record.insert(QStringLiteral("origquantity"), quantity);
-                m_data.insert(product_id, record);
-                m_indexlist.append(product_id);
-            }
+            total += q.value(QStringLiteral("quantity")).toInt();
+            if (addSetRow(q))
+                announceRowChanged(q.value(QStringLiteral("product_id")).toInt());
         }
     }
     endResetModel();
     QSqlQuery tags(db);
-    tags.prepare(QStringLiteral("SELECT t.epc FROM quantitytags AS qt LEFT JOIN productinstances AS pi ON "
-                                "qt.productinstance_id = pi.productinstance_id LEFT JOIN transponders AS t ON "
-                                "pi.transponder_id=t.transponder_id WHERE qt.quantity_id=:quantity_id AND qt.status=0"));
+    tags.prepare(QuantityTable::tagsOfSetStatement());
     tags.bindValue(QStringLiteral(":quantity_id"), quantity_id);
+    QStringList epcs;
     if (tags.exec())
         while (tags.next())
-            m_addedepcs.append(tags.value(0).toString());
-    m_addedepcs.removeDuplicates();
+            epcs.append(tags.value(0).toString());
+    appendEpcs(epcs);
     setProducts(rowCount());
     setTotalquantity(total);
 }
@@ -396,10 +190,7 @@ void LocationsQuantitiesTableModel::increaseQuantity(int product_id)
         it.value().insert(QStringLiteral("quantity"), it.value().value(QStringLiteral("quantity")).toInt() + 1);
         announceRowChanged(product_id);
     } else {
-        const QString sql = QStringLiteral("SELECT %1, 1 AS quantity FROM products AS p %2 WHERE p.product_id='%3' "
-                                           "AND p.status=0 GROUP BY p.product_id")
-                                .arg(selectList(), joinList())
-                                .arg(product_id);
+        const QString sql = productRowStatement(product_id, 1);
         qDebug() << "QUERY: " << sql;
         QSqlQuery q(QSqlDatabase::database());
         if (q.exec(sql))
@@ -419,12 +210,7 @@ void LocationsQuantitiesTableModel::setQuantity(int product_id, int quantity)
         it.value().insert(QStringLiteral("quantity"), quantity);
         announceRowChanged(product_id);
     } else {
-        const QString sql = QStringLiteral("SELECT %1, %2 AS quantity FROM products AS p %3 WHERE p.product_id='%4' "
-                                           "AND p.status=0 GROUP BY p.product_id")
-                                .arg(selectList())
-                                .arg(quantity)
-                                .arg(joinList())
-                                .arg(product_id);
+        const QString sql = productRowStatement(product_id, quantity);
         qDebug() << "QUERY: " << sql;
         QSqlQuery q(QSqlDatabase::database());
         if (q.exec(sql))
@@ -436,23 +222,8 @@ void LocationsQuantitiesTableModel::setQuantity(int product_id, int quantity)
 void LocationsQuantitiesTableModel::decreaseQuantity(int product_id)
 {
     qDebug() << "LocationsQuantitiesTableModel::decreaseQuantity: " << product_id;
-    auto it = m_data.find(product_id);
-    if (it == m_data.end())
+    if (!decreaseRow(product_id))
         return;
-    const int quantity = qMax(0, it.value().value(QStringLiteral("quantity")).toInt() - 1);
-    it.value().insert(QStringLiteral("quantity"), quantity);
-    if (quantity > 0) {
-        qDebug() << "quan>0: " << quantity;
-        announceRowChanged(product_id);
-    } else {
-        qDebug() << "Removing row";
-        const int row = m_indexlist.indexOf(product_id);
-        if (row >= 0) {
-            beginRemoveRows(QModelIndex(), row, row);
-            m_indexlist.removeAt(row);
-            endRemoveRows();
-        }
-    }
     qDebug() << "Recounting";
     recount();
 }
@@ -466,11 +237,7 @@ void LocationsQuantitiesTableModel::loadFromEpc(QString)
 void LocationsQuantitiesTableModel::addTags(QStringList epcs)
 {
     qDebug() << "LocationsQuantitiesTableModel::addTags called, epc.count: " << epcs.size();
-    QStringList batch;
-    for (const QString &epc : qAsConst(epcs))
-        if (!m_addedepcs.contains(epc))
-            batch.append(epc);
-    batch.removeDuplicates();
+    const QStringList batch = newEpcs(epcs);
     qDebug() << "After clean, epc.count: " << batch.size();
     if (batch.isEmpty())
         return;
@@ -481,32 +248,14 @@ void LocationsQuantitiesTableModel::addTags(QStringList epcs)
                                        "AND t.status=0 AND pi.status=0 AND p.status=0 GROUP BY p.product_id")
                             .arg(selectList(), joinList(), StockSql::epcInList(batch, "LocationsQuantitiesTableModel::addTags"));
     qDebug() << "QUERY: " << sql;
-    m_addedepcs.append(batch);
-    m_addedepcs.removeDuplicates();
+    appendEpcs(batch);
     qDebug() << "After added, m_addedepcs.count: " << m_addedepcs.size();
     QSqlQuery q(QSqlDatabase::database());
     if (!q.exec(sql)) {
         qDebug() << "LocationsQuantitiesTableModel: addTags Query failed" << sql << q.lastError().text();
     } else {
-        while (q.next()) {
-            qDebug() << "Inside query while";
-            const int product_id = q.value(QStringLiteral("product_id")).toInt();
-            const int n = q.value(QStringLiteral("quantity")).toInt();
-            auto it = m_data.find(product_id);
-            if (it != m_data.end()) {
-                qDebug() << "m_indexlist contained product_id: " << product_id;
-                it.value().insert(QStringLiteral("quantity"), it.value().value(QStringLiteral("quantity")).toInt() + n);
-                announceRowChanged(product_id);
-            } else {
-                qDebug() << "m_indexlist did not contain product_id: " << product_id;
-                beginInsertRows(QModelIndex(), rowCount(), rowCount());
-                Record record = fillRecord(q);
-                record.insert(QStringLiteral("origquantity"), 0);
-                m_data.insert(product_id, record);
-                m_indexlist.append(product_id);
-                endInsertRows();
-            }
-        }
+        while (q.next())
+            countResultRow(q);
     }
     recount();
     qDebug() << "END addTags m_totalquantity: " << m_totalquantity;
@@ -516,16 +265,7 @@ void LocationsQuantitiesTableModel::addTags(QStringList epcs)
 void LocationsQuantitiesTableModel::removeTags(QStringList epcs)
 {
     qDebug() << "LocationsQuantitiesTableModel::removeTags called, epc.count: " << epcs.size();
-    QStringList found;
-    for (const QString &epc : qAsConst(epcs)) {
-        if (m_addedepcs.contains(epc)) {
-            qDebug() << "REMOVING: " << epc << " - FOUND";
-            found.append(epc);
-            m_addedepcs.removeAll(epc);
-        } else {
-            qDebug() << "REMOVING: " << epc << " - MISSING";
-        }
-    }
+    const QStringList found = takeEpcs(epcs);
     if (found.isEmpty()) {
         qDebug() << "the temp list is currently empty so no need to continue";
         return;
@@ -537,18 +277,8 @@ void LocationsQuantitiesTableModel::removeTags(QStringList epcs)
                             .arg(StockSql::epcInList(found, "LocationsQuantitiesTableModel::removeTags"));
     qDebug() << "QUERY: " << sql;
     QSqlQuery q(QSqlDatabase::database());
-    if (q.exec(sql)) {
-        while (q.next()) {
-            const int product_id = q.value(0).toInt();
-            const int n = q.value(1).toInt();
-            auto it = m_data.find(product_id);
-            if (it == m_data.end())
-                continue;
-            qDebug() << "REMOVING QUANTITY: " << n << " from product: " << product_id;
-            it.value().insert(QStringLiteral("quantity"), it.value().value(QStringLiteral("quantity")).toInt() - n);
-            announceRowChanged(product_id);
-        }
-    }
+    if (q.exec(sql))
+        takeCounts(q);
     recount();
 }
 

@@ -11,9 +11,11 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include "models/stock/quantitytable.h"
+
 class QSqlQuery;
 
-class LocationsQuantitiesTableModel : public QAbstractTableModel
+class LocationsQuantitiesTableModel : public QuantityTableBase
 {
     Q_OBJECT
     Q_PROPERTY(int products READ products WRITE setProducts NOTIFY productsChanged)
@@ -32,11 +34,8 @@ class LocationsQuantitiesTableModel : public QAbstractTableModel
 public:
     explicit LocationsQuantitiesTableModel(QObject *parent = nullptr);
 
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     bool insertRows(int row, int count, const QModelIndex &parent = QModelIndex()) override;
-    QHash<int, QByteArray> roleNames() const override;
 
     int products() const { return m_products; }
     int totalquantity() const { return m_totalquantity; }
@@ -93,26 +92,16 @@ public slots:
     void setRemovestockvalues(QStringList removestockvalues);
 
 private:
-    using Record = QHash<QString, QVariant>;
-
     // Runs the product-filter statement built from filtermap; never a
     // statement from outside.
     void changeFilter(const QString &filter);
     static QString productFilterStatement(const QVariantMap &filtermap);
 
-    Record fillRecord(const QSqlQuery &q) const;
     void addRowsFrom(QSqlQuery &q);
-    void announceRowChanged(int product_id);
     void recount();
-    QString selectList() const;
-    QString joinList() const;
 
-    QHash<int, QByteArray> m_roles;
-    QMap<int, Record> m_data;
-    QList<int> m_indexlist;
     QList<int> m_filterlist;
     QList<int> m_searchlist;
-    QStringList m_addedepcs;
     int m_products = 0;
     int m_totalquantity = 0;
     int m_quantity_id = 0;
@@ -120,13 +109,7 @@ private:
     bool m_autoload = false;
     QByteArray m_sortRole = QByteArrayLiteral("quantity");
     Qt::SortOrder m_sortOrder = Qt::DescendingOrder;
-    QString m_currencycode;
-    QLocale m_currencylocale;
     QVariantMap m_filtermap;
-    QVariantList m_roleList;
-    QStringList m_selectfields;
-    QStringList m_joins;
-    QHash<int, QVariant> m_pricegroupcurrencies;
     int m_location_id = 0;
     bool m_removestockconfirm = false;
     QStringList m_removestockvalues;

@@ -2,6 +2,7 @@
 
 #include "app/appsettings.h"
 #include "app/database.h"
+#include "models/stock/quantitytable.h"
 #include "models/stock/stocksql.h"
 
 #include <QDebug>
@@ -11,11 +12,6 @@
 #include <algorithm>
 
 namespace {
-
-const char *kTagsOfSet =
-    "SELECT t.epc FROM quantitytags AS qt LEFT JOIN productinstances AS pi ON qt.productinstance_id = "
-    "pi.productinstance_id LEFT JOIN transponders AS t ON pi.transponder_id=t.transponder_id WHERE "
-    "qt.quantity_id=:quantity_id AND qt.status=0";
 
 const char *kRowsOfSet = "SELECT * FROM quantityproducts WHERE quantity_id=:quantity_id AND total != 0";
 
@@ -128,7 +124,7 @@ QStringList ProductQuantitiesModel::tagsOf(int quantity_id) const
 {
     QStringList out;
     QSqlQuery q(QSqlDatabase::database());
-    q.prepare(QString::fromLatin1(kTagsOfSet));
+    q.prepare(QuantityTable::tagsOfSetStatement());
     q.bindValue(QStringLiteral(":quantity_id"), quantity_id);
     if (q.exec())
         while (q.next())
@@ -234,19 +230,8 @@ bool ProductQuantitiesModel::writeHistory(int location_id, int oldTotal, int new
     QString err;
     const int entry = StockSql::insertHistory(db, location_id, oldTotal, newTotal, cause, cause_id, user, now, &err);
     bool ok = entry != 0;
-    if (ok && logValues) {
-        qDebug() << "location_id: " << location_id;
-        qDebug() << "old_quantity: " << oldTotal;
-        qDebug() << "new_quantity: " << newTotal;
-        qDebug() << "variance: " << newTotal - oldTotal;
-        qDebug() << "cause: " << cause;
-        qDebug() << "cause_id: " << cause_id;
-        qDebug() << "created: " << now;
-        qDebug() << "createdby: " << user;
-        qDebug() << "modified: " << now;
-        qDebug() << "modifiedby: " << user;
-        qDebug() << "locationhistory_id: " << entry;
-    }
+    if (ok && logValues)
+        QuantityTable::logEntry(location_id, oldTotal, newTotal, cause, cause_id, now, user, entry);
     StockSql::SetWriter writer(db, user, now);
     for (const Line &line : lines) {
         if (!ok)
@@ -258,6 +243,20 @@ bool ProductQuantitiesModel::writeHistory(int location_id, int oldTotal, int new
     qDebug() << "ProductQuantitiesModel: history rolled back: " << err << db.lastError().text();
     db.rollback();
     return false;
+}
+
+// A line per product whose total differs between the two.
+QList<ProductQuantitiesModel::Line> ProductQuantitiesModel::changedLines(const QHash<QString, int> &before,
+                                                                        const QHash<QString, int> &after)
+{
+    QList<Line> lines;
+    QSet<QString> ids(before.keyBegin(), before.keyEnd());
+    for (auto it = after.constBegin(); it != after.constEnd(); ++it)
+        ids.insert(it.key());
+    for (const QString &id : ids)
+        if (before.value(id, 0) != after.value(id, 0))
+            lines.append({id.toInt(), before.value(id, 0), after.value(id, 0)});
+    return lines;
 }
 
 void ProductQuantitiesModel::appendContentsSaveHistory(int quantity_id, int location_id, QString cause, int primary_id)
@@ -273,13 +272,7 @@ void ProductQuantitiesModel::appendContentsSaveHistory(int quantity_id, int loca
     mergeRows(quantity_id);
     mergeTags(quantity_id);
     finishChange("append complete");
-    QList<Line> lines;
-    QSet<QString> ids(before.keyBegin(), before.keyEnd());
-    for (auto it = m_total.constBegin(); it != m_total.constEnd(); ++it)
-        ids.insert(it.key());
-    for (const QString &id : ids)
-        if (before.value(id, 0) != m_total.value(id, 0))
-            lines.append({id.toInt(), before.value(id, 0), m_total.value(id, 0)});
+    const QList<Line> lines = changedLines(before, m_total);
     writeHistory(location_id, oldTotal, sum(m_total), causeCode(cause, true), primary_id, lines, true);
 }
 
@@ -293,13 +286,7 @@ void ProductQuantitiesModel::removeContentsSaveHistory(int quantity_id, int loca
     qDebug() << "m_total: " << m_total.size();
     takeOutRows(quantity_id);
     finishChange("removal complete");
-    QList<Line> lines;
-    QSet<QString> ids(before.keyBegin(), before.keyEnd());
-    for (auto it = m_total.constBegin(); it != m_total.constEnd(); ++it)
-        ids.insert(it.key());
-    for (const QString &id : ids)
-        if (before.value(id, 0) != m_total.value(id, 0))
-            lines.append({id.toInt(), before.value(id, 0), m_total.value(id, 0)});
+    const QList<Line> lines = changedLines(before, m_total);
     writeHistory(location_id, oldTotal, sum(m_total), causeCode(cause, false), primary_id, lines, false);
 }
 
@@ -377,30 +364,8 @@ void ProductQuantitiesModel::save()
     };
 
     int quantity_id = m_quantity_id;
-    {
-        QSqlQuery q(db);
-        if (quantity_id != 0) {
-            q.prepare(QStringLiteral("UPDATE quantities SET modified=:modified, modifiedby=:modifiedby WHERE quantity_id=:quantity_id"));
-            q.bindValue(QStringLiteral(":quantity_id"), quantity_id);
-            bindStamp(q, false);
-        } else {
-            q.prepare(QStringLiteral("INSERT INTO quantities (created, createdby, modified, modifiedby) VALUES "
-                                     "(:created, :createdby, :modified, :modifiedby)"));
-            bindStamp(q, true);
-        }
-        if (run(q, "ProductQuantitiesModel: Query failed") && quantity_id == 0) {
-            quantity_id = q.lastInsertId().toInt();
-            qDebug() << "ProductQuantitiesModel: new m_quantity_id is: " << quantity_id;
-        }
-    }
-    {
-        QSqlQuery q(db);
-        q.prepare(QStringLiteral("UPDATE quantityproducts SET tagged=0, untagged=0, total=0, modified=:modified, "
-                                 "modifiedby=:modifiedby WHERE quantity_id=:quantity_id"));
-        q.bindValue(QStringLiteral(":quantity_id"), quantity_id);
-        bindStamp(q, false);
-        run(q, "ProductQuantitiesModel: Query failed");
-    }
+    ok = QuantityTable::stampSet(db, &quantity_id, user, now, "ProductQuantitiesModel") && ok;
+    ok = QuantityTable::zeroSetProducts(db, quantity_id, user, now, "ProductQuantitiesModel") && ok;
     StockSql::SetWriter writer(db, user, now);
     QString err;
     for (auto it = m_total.constBegin(); it != m_total.constEnd(); ++it) {
@@ -411,14 +376,7 @@ void ProductQuantitiesModel::save()
             ok = false;
         }
     }
-    {
-        QSqlQuery q(db);
-        q.prepare(QStringLiteral("UPDATE quantitytags SET status=1, modified=:modified, modifiedby=:modifiedby "
-                                 "WHERE quantity_id=:quantity_id"));
-        q.bindValue(QStringLiteral(":quantity_id"), quantity_id);
-        bindStamp(q, false);
-        run(q, "ProductQuantitiesModel: Query failed");
-    }
+    ok = QuantityTable::retireSetTags(db, quantity_id, user, now, "ProductQuantitiesModel") && ok;
     const QString live = QStringLiteral("FROM transponders AS t JOIN productinstances AS pi ON pi.transponder_id="
                                         "t.transponder_id JOIN products AS p ON p.product_id=pi.product_id WHERE "
                                         "t.epc IN (%1) AND t.status=0 AND pi.status=0 AND p.status=0")
@@ -445,16 +403,9 @@ void ProductQuantitiesModel::save()
         bindStamp(q, false);
         run(q, "ProductQuantitiesModel::save: Query failed");
     }
-    if (ok) {
-        ok = db.commit();
-        qDebug() << "ProductQuantitiesModel: Attempted commit, outcome: " << ok;
-    }
-    if (!ok) {
-        db.rollback();
-        // A set created here was rolled back too: the model keeps its id.
-        qDebug() << "ProductQuantitiesModel: Failed so rolling back";
+    // A set created here is rolled back too on failure: the model keeps its id.
+    if (!QuantityTable::commitOrRollback(db, ok, "ProductQuantitiesModel"))
         return;
-    }
     qDebug() << "ProductQuantitiesModel: saveSuccessful";
     m_quantity_id = quantity_id;
     emit quantity_idChanged();

@@ -78,6 +78,7 @@ private:
     void listProducts(const QStringList &ids);
     bool writeHistory(int location_id, int oldTotal, int newTotal, int cause, int cause_id,
                       const QList<Line> &lines, bool logValues);
+    static QList<Line> changedLines(const QHash<QString, int> &before, const QHash<QString, int> &after);
     static int causeCode(const QString &cause, bool append);
     static int sum(const QHash<QString, int> &map);
 

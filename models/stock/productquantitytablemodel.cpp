@@ -7,6 +7,8 @@
 #include "app/appsettings.h"
 #include "app/database.h"
 #include "app/ravelhelper.h"
+#include "models/stock/quantitytable.h"
+#include "models/stock/rowsearch.h"
 #include "models/stock/stocksql.h"
 
 #include <QDebug>
@@ -14,129 +16,28 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <algorithm>
-
-namespace {
-
-constexpr int kFirstRole = Qt::UserRole + 1; // 257
-
-QVariantMap field(const QString &name, const QString &title)
-{
-    return QVariantMap{{QStringLiteral("field"), name}, {QStringLiteral("title"), title}};
-}
-
-// Variant ordering: invalid values first and equal to each other, numbers
-// numerically, anything else as text without regard to case.
-int compareValues(const QVariant &a, const QVariant &b)
-{
-    if (!a.isValid() || !b.isValid())
-        return int(a.isValid()) - int(b.isValid());
-    if (Database::isNumeric(a) && Database::isNumeric(b)) {
-        const double x = a.toDouble(), y = b.toDouble();
-        return x < y ? -1 : (x > y ? 1 : 0);
-    }
-    return QString::compare(a.toString(), b.toString(), Qt::CaseInsensitive);
-}
-
-} // namespace
 
 ProductQuantityTableModel::ProductQuantityTableModel(QObject *parent)
-    : QAbstractTableModel(parent)
+    : QuantityTableBase(parent)
 {
-    m_roleList = {field("quantity", "Quantity"),
-                  field("imagesmall", "Image"),
-                  field("gtin", "GTIN"),
-                  field("sku", "SKU"),
-                  field("title", "Title"),
-                  field("description", "Description"),
-                  field("category", "Category"),
-                  field("brand", "Brand"),
-                  field("manufacturer", "Manufacturer"),
-                  field("manufacturer_partno", "Manufacturer Part No."),
-                  field("colour1", "Colour 1"),
-                  field("colour2", "Colour 2"),
-                  field("price", "Cost Price")};
-    m_selectfields = QStringList{"p.product_id AS product_id", "p.gtin AS gtin", "p.sku AS sku", "p.title AS title",
-                                 "p.description AS description", "p.category_id AS category_id",
-                                 "c.title AS category", "p.brand_id AS brand_id", "b.title AS brand",
-                                 "p.manufacturer_id AS manufacturer_id", "m.title AS manufacturer",
-                                 "p.manufacturer_partno AS manufacturer_partno", "p.colour1 AS colour1",
-                                 "p.colour2 AS colour2", "p.price AS price", "p.image AS image",
-                                 "p.created AS created", "uc.name AS createdby", "p.modified AS modified",
-                                 "um.name AS modifiedby", "IFNULL(ins.total,0) AS instock"};
-    // The in-stock join sums per product, so it never repeats a product.
-    m_joins = QStringList{"LEFT JOIN categories AS c ON p.category_id = c.category_id ",
-                          "LEFT JOIN brands AS b ON p.brand_id = b.brand_id ",
-                          "LEFT JOIN manufacturers AS m ON p.manufacturer_id = m.manufacturer_id ",
-                          "LEFT JOIN users AS uc ON p.createdby=uc.user_id ",
-                          "LEFT JOIN users AS um ON p.modifiedby=um.user_id ",
-                          QStringLiteral("LEFT JOIN (SELECT SUM(total) AS total, product_id FROM quantityproducts WHERE "
-                                         "quantity_id IN (SELECT quantity_id FROM locations WHERE location_id=%1 LIMIT 1) "
-                                         "GROUP BY product_id) AS ins ON p.product_id = ins.product_id ")
-                              .arg(AppSettings::currentLocationId())};
-    const char *fixedRoles[] = {"product_id", "gtin", "sku", "title", "description", "category_id", "category",
-                                "brand_id", "brand", "manufacturer_id", "manufacturer", "manufacturer_partno",
-                                "colour1", "colour2", "price", "formattedprice", "image", "created",
-                                "createdby", "modified", "modifiedby"};
-    int role = kFirstRole;
-    for (const char *name : fixedRoles)
-        m_roles.insert(role++, QByteArray(name));
-    m_pricefields = QStringList{QStringLiteral("price")};
-
     QSqlDatabase db = QSqlDatabase::database();
-    QSqlQuery groups(db);
-    if (groups.exec(QStringLiteral("SELECT * FROM productpricegroups WHERE status=0"))) {
-        while (groups.next()) {
-            const int n = groups.value(QStringLiteral("productpricegroup_id")).toInt();
-            const QString name = QStringLiteral("pricegroup%1").arg(n);
-            const QString alias = QStringLiteral("ppg%1").arg(n);
-            m_roles.insert(role++, name.toLatin1());
-            m_selectfields << QStringLiteral("%1.amount AS %2").arg(alias, name);
-            m_joins << QStringLiteral("LEFT JOIN productprices AS %1 ON p.product_id=%1.product_id AND "
-                                      "%1.productpricegroup_id=%2 ")
-                           .arg(alias)
-                           .arg(n);
-            m_roleList << field(name, groups.value(QStringLiteral("title")).toString());
-            m_pricefields << name;
-            m_pricegroupcurrencies.insert(n, groups.value(QStringLiteral("currency_code")));
-        }
-    }
-    QSqlQuery fields(db);
-    if (fields.exec(QStringLiteral("SELECT * FROM productfields WHERE status=0"))) {
-        while (fields.next()) {
-            const int n = fields.value(QStringLiteral("productfield_id")).toInt();
-            const QString name = QStringLiteral("productfield%1").arg(n);
-            const QString pfp = QStringLiteral("pfp%1").arg(n);
-            const QString pfv = QStringLiteral("pfv%1").arg(n);
-            m_roles.insert(role++, name.toLatin1());
-            m_selectfields << QStringLiteral("%1.value AS %2").arg(pfv, name);
-            m_joins << QStringLiteral("LEFT JOIN productfieldproducts AS %1 ON %1.product_id=p.product_id AND "
-                                      "%1.status=0 AND %1.productfieldvalue_id IN (SELECT productfieldvalue_id FROM "
-                                      "productfieldvalues WHERE productfield_id=%2) LEFT JOIN productfieldvalues AS "
-                                      "%3 ON %3.productfieldvalue_id = %1.productfieldvalue_id ")
-                           .arg(pfp)
-                           .arg(n)
-                           .arg(pfv);
-            m_roleList << field(name, fields.value(QStringLiteral("title")).toString());
-        }
-    }
-    m_roleList << field("created", "Created") << field("createdby", "Created By") << field("modified", "Modified")
-               << field("modifiedby", "Modified By") << field("instock", "In Stock");
+    // The in-stock join sums per product, so it never repeats a product.
+    const QuantityTable::Columns columns = QuantityTable::catalogueColumns(
+        db, {}, {QStringLiteral("IFNULL(ins.total,0) AS instock")},
+        {QStringLiteral("LEFT JOIN (SELECT SUM(total) AS total, product_id FROM quantityproducts WHERE "
+                        "quantity_id IN (SELECT quantity_id FROM locations WHERE location_id=%1 LIMIT 1) "
+                        "GROUP BY product_id) AS ins ON p.product_id = ins.product_id ")
+             .arg(AppSettings::currentLocationId())});
+    int role = setColumns(columns);
+    m_pricefields = QStringList{QStringLiteral("price")} + columns.pricegroups;
+    m_roleList << QuantityTable::field(QStringLiteral("instock"), QStringLiteral("In Stock"));
     for (const char *name : {"instock", "imagesmall", "quantity", "origquantity", "desiredquantity"})
         m_roles.insert(role++, QByteArray(name));
-    // A record keeps each field under its own name; the image column
-    // stands for the "imagesmall" entry.
-    for (const QVariant &entry : qAsConst(m_roleList)) {
-        const QString f = entry.toMap().value(QStringLiteral("field")).toString();
-        m_recordcolumns << (f == QLatin1String("imagesmall") ? QStringLiteral("image") : f);
-    }
+    setRecordColumns();
 
     clearEpcs();
 
-    QSqlQuery client(db);
-    if (client.exec(QStringLiteral("SELECT recurringcurrency FROM client LIMIT 1")) && client.next())
-        m_currencycode = RavelHelper::currencyLocale(client.value(0)).toString();
-    m_currencylocale = m_currencycode.isEmpty() ? QLocale::c() : QLocale(m_currencycode);
+    m_currencylocale = QuantityTable::clientCurrencyLocale(db);
 
     connect(this, &ProductQuantityTableModel::sortRoleChanged, this, &ProductQuantityTableModel::refresh);
     connect(this, &ProductQuantityTableModel::sortOrderChanged, this, &ProductQuantityTableModel::refresh);
@@ -145,16 +46,6 @@ ProductQuantityTableModel::ProductQuantityTableModel(QObject *parent)
 
 // ---- model interface ----
 
-int ProductQuantityTableModel::rowCount(const QModelIndex &) const
-{
-    return m_indexlist.size();
-}
-
-int ProductQuantityTableModel::columnCount(const QModelIndex &) const
-{
-    return m_roles.size();
-}
-
 bool ProductQuantityTableModel::insertRows(int row, int count, const QModelIndex &)
 {
     if (count <= 0)
@@ -162,11 +53,6 @@ bool ProductQuantityTableModel::insertRows(int row, int count, const QModelIndex
     beginInsertRows(QModelIndex(), row, row + count - 1);
     endInsertRows();
     return true;
-}
-
-QHash<int, QByteArray> ProductQuantityTableModel::roleNames() const
-{
-    return m_roles;
 }
 
 QVariant ProductQuantityTableModel::data(const QModelIndex &index, int role) const
@@ -180,17 +66,9 @@ QVariant ProductQuantityTableModel::data(const QModelIndex &index, int role) con
     const auto it = m_data.constFind(id);
     const Record empty;
     const Record &record = it == m_data.constEnd() ? empty : it.value();
-    if (name == "formattedprice" || name == "price")
-        return m_currencylocale.toCurrencyString(record.value(QStringLiteral("price")).toDouble());
-    if (name == "image")
-        return RavelHelper::getImage(record.value(QStringLiteral("image")));
-    if (name == "imagesmall")
-        return RavelHelper::getImageSmall(record.value(QStringLiteral("image")));
-    if (name.startsWith("pricegroup")) {
-        const int n = name.mid(10).toInt();
-        const QLocale locale(RavelHelper::currencyLocale(m_pricegroupcurrencies.value(n)).toString());
-        return locale.toCurrencyString(record.value(QString::fromLatin1(name)).toDouble());
-    }
+    QVariant value;
+    if (formattedValue(name, record, &value))
+        return value;
     if (name == "quantity" && m_agerestricted)
         return QStringLiteral("%1 of %2")
             .arg(m_agecounts.value(id, 0))
@@ -202,7 +80,7 @@ QVariant ProductQuantityTableModel::data(const QModelIndex &index, int role) con
 
 int ProductQuantityTableModel::getProduct_id(int index)
 {
-    return index >= 0 && index < m_indexlist.size() ? m_indexlist.at(index) : 0;
+    return productAt(index);
 }
 
 int ProductQuantityTableModel::getQuantity(int product_id)
@@ -214,63 +92,6 @@ int ProductQuantityTableModel::getQuantity(int product_id)
 QStringList ProductQuantityTableModel::getTags()
 {
     return m_addedepcs;
-}
-
-// ---- helpers ----
-
-QString ProductQuantityTableModel::selectList() const
-{
-    return m_selectfields.join(QStringLiteral(", "));
-}
-
-QString ProductQuantityTableModel::joinList() const
-{
-    return m_joins.join(QString());
-}
-
-ProductQuantityTableModel::Record ProductQuantityTableModel::fillRecord(const QSqlQuery &q) const
-{
-    Record record;
-    record.reserve(m_recordcolumns.size() + 2);
-    const QSqlRecord rec = q.record();
-    for (const QString &column : m_recordcolumns) {
-        const int col = rec.indexOf(column);
-        record.insert(column, col >= 0 ? q.value(col) : QVariant());
-    }
-    return record;
-}
-
-void ProductQuantityTableModel::announceRowChanged(int product_id)
-{
-    const int row = m_indexlist.indexOf(product_id);
-    if (row < 0)
-        return;
-    const QModelIndex at = index(row, 1);
-    emit dataChanged(at, at);
-}
-
-void ProductQuantityTableModel::appendEpcs(const QStringList &epcs)
-{
-    for (const QString &epc : epcs) {
-        if (m_addedset.contains(epc))
-            continue;
-        m_addedset.insert(epc);
-        m_addedepcs.append(epc);
-    }
-}
-
-bool ProductQuantityTableModel::takeEpc(const QString &epc)
-{
-    if (!m_addedset.remove(epc))
-        return false;
-    m_addedepcs.removeAll(epc);
-    return true;
-}
-
-void ProductQuantityTableModel::clearEpcs()
-{
-    m_addedepcs.clear();
-    m_addedset.clear();
 }
 
 // ---- visible rows ----
@@ -306,22 +127,21 @@ void ProductQuantityTableModel::refresh()
                 continue;
             m_indexlist.append(id);
         }
-        // Ascending by the sort field; among equal values the higher id first.
-        std::reverse(m_indexlist.begin(), m_indexlist.end());
-        const QString key = QString::fromUtf8(m_sortRole);
-        std::stable_sort(m_indexlist.begin(), m_indexlist.end(), [&](int a, int b) {
-            return compareValues(m_data.value(a).value(key), m_data.value(b).value(key)) < 0;
-        });
-        if (m_sortOrder == Qt::DescendingOrder)
-            std::reverse(m_indexlist.begin(), m_indexlist.end());
+        QuantityTable::sortIds(m_indexlist, m_data, QString::fromUtf8(m_sortRole), m_sortOrder);
     }
     endResetModel();
 
+    setTotalfilteredquantity(filteredQuantity());
+}
+
+// The count of the shown rows (within the age window when one is set).
+int ProductQuantityTableModel::filteredQuantity() const
+{
     int filtered = 0;
     for (int id : qAsConst(m_indexlist))
         filtered += m_agerestricted ? m_agecounts.value(id, 0)
                                     : m_data.value(id).value(QStringLiteral("quantity")).toInt();
-    setTotalfilteredquantity(filtered);
+    return filtered;
 }
 
 void ProductQuantityTableModel::setSearch(QString search)
@@ -331,26 +151,8 @@ void ProductQuantityTableModel::setSearch(QString search)
     m_search = search;
     emit searchChanged(search);
     m_searchlist.clear();
-    if (!search.isEmpty()) {
-        const QStringList words = search.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        for (auto it = m_data.constBegin(); it != m_data.constEnd(); ++it) {
-            bool all = true;
-            for (const QString &word : words) {
-                bool found = false;
-                for (auto f = it.value().constBegin(); f != it.value().constEnd() && !found; ++f) {
-                    if (f.key() == QLatin1String("image") || f.key() == QLatin1String("imagesmall"))
-                        continue;
-                    found = f.value().toString().contains(word, Qt::CaseInsensitive);
-                }
-                if (!found) {
-                    all = false;
-                    break;
-                }
-            }
-            if (all)
-                m_searchlist.append(it.key());
-        }
-    }
+    if (!search.isEmpty())
+        m_searchlist = RowSearch::matchingKeys(m_data, search);
     refresh();
 }
 
@@ -423,15 +225,7 @@ void ProductQuantityTableModel::setFiltermap(QVariantMap filtermap)
 
 void ProductQuantityTableModel::changeFilter(const QString &filter)
 {
-    m_filterlist.clear();
-    QSqlQuery q(QSqlDatabase::database());
-    if (q.exec(filter)) {
-        while (q.next()) {
-            const int product_id = q.value(QStringLiteral("product_id")).toInt();
-            if (m_data.contains(product_id))
-                m_filterlist.append(product_id);
-        }
-    }
+    m_filterlist = QuantityTable::filteredIds(filter, m_data);
     refresh();
 }
 

@@ -19,10 +19,11 @@
 #include <QVariantMap>
 
 #include "models/products/productfiltermodel.h"
+#include "models/stock/quantitytable.h"
 
 class QSqlQuery;
 
-class ProductQuantityTableModel : public QAbstractTableModel
+class ProductQuantityTableModel : public QuantityTableBase
 {
     Q_OBJECT
     Q_PROPERTY(int products READ products WRITE setProducts NOTIFY productsChanged)
@@ -49,11 +50,8 @@ class ProductQuantityTableModel : public QAbstractTableModel
 public:
     explicit ProductQuantityTableModel(QObject *parent = nullptr);
 
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     bool insertRows(int row, int count, const QModelIndex &parent = QModelIndex()) override;
-    QHash<int, QByteArray> roleNames() const override;
 
     int products() const { return m_products; }
     int totalquantity() const { return m_totalquantity; }
@@ -160,37 +158,21 @@ public slots:
     void setProcessingmessage(QString processingmessage);
 
 private:
-    using Record = QHash<QString, QVariant>;
-
     // Runs the product-id statement built from filtermap; it is never given
     // a statement from outside.
     void changeFilter(const QString &filter);
 
-    QString selectList() const;
-    QString joinList() const;
-    Record fillRecord(const QSqlQuery &q) const;
     // Adds a product that has no record, from a product statement.
     void addProductRows(const QString &sql);
-    // A result row of a tag or barcode statement: raise or add the product.
-    void countResultRow(const QSqlQuery &q);
-    void announceRowChanged(int product_id);
+    int filteredQuantity() const;
     void loadTransferSets(const char *column, int stocktransfer_id);
     void addEpcsOfQuery(QSqlQuery &q);
     bool changeLocationStock(int location_id, int causeval, int primary_id, bool add);
     // The planogram step on the given connection; false when a statement failed.
     bool takeTagsFromPlanograms(QSqlDatabase db, int user, const QString &now);
-    // m_addedepcs and its set change together.
-    void appendEpcs(const QStringList &epcs);
-    bool takeEpc(const QString &epc);
-    void clearEpcs();
 
-    QHash<int, QByteArray> m_roles;
-    QMap<int, Record> m_data;
-    QList<int> m_indexlist;
     QList<int> m_filterlist;
     QList<int> m_searchlist;
-    QStringList m_addedepcs;
-    QSet<QString> m_addedset; // m_addedepcs as a set, for the batch check
     int m_products = 0;
     int m_totalquantity = 0;
     int m_totalorigquantity = 0;
@@ -201,8 +183,6 @@ private:
     QByteArray m_sortRole = QByteArrayLiteral("quantity");
     Qt::SortOrder m_sortOrder = Qt::DescendingOrder;
     QVariantMap m_filtermap;
-    QVariantList m_roleList;
-    QStringList m_recordcolumns; // record keys filled from a product row
     int m_location_id = 0;
     bool m_removestockconfirm = false;
     bool m_removeplanogramconfirm = false;
@@ -212,11 +192,6 @@ private:
     QVariantList m_quantityvalue;
     QVariantList m_desiredproducts;
     QString m_processingmessage;
-    QString m_currencycode;
-    QLocale m_currencylocale;
-    QStringList m_selectfields;
-    QStringList m_joins;
-    QHash<int, QVariant> m_pricegroupcurrencies;
     QStringList m_pricefields;
     QHash<int, int> m_agecounts;
     bool m_agerestricted = false;

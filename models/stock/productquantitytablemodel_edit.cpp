@@ -23,13 +23,9 @@ void ProductQuantityTableModel::addProductRows(const QString &sql)
     q.setForwardOnly(true);
     if (q.exec(sql)) {
         while (q.next()) {
-            const int product_id = q.value(QStringLiteral("product_id")).toInt();
-            beginInsertRows(QModelIndex(), rowCount(), rowCount());
             Record record = fillRecord(q);
             record.insert(QStringLiteral("origquantity"), 0);
-            m_data.insert(product_id, record);
-            m_indexlist.append(product_id);
-            endInsertRows();
+            appendRow(q.value(QStringLiteral("product_id")).toInt(), record);
         }
     } else {
         qDebug() << "ProductQuantityTableModel: Query failed" << q.lastError().text();
@@ -44,10 +40,7 @@ void ProductQuantityTableModel::increaseQuantity(int product_id)
     }
     auto it = m_data.find(product_id);
     if (it == m_data.end()) {
-        addProductRows(QStringLiteral("SELECT %1, 1 AS quantity FROM products AS p %2 WHERE p.product_id='%3' AND "
-                                      "p.status=0 GROUP BY p.product_id")
-                           .arg(selectList(), joinList())
-                           .arg(product_id));
+        addProductRows(productRowStatement(product_id, 1));
         calcTotals();
         return;
     }
@@ -65,23 +58,8 @@ void ProductQuantityTableModel::increaseQuantity(int product_id)
 void ProductQuantityTableModel::decreaseQuantity(int product_id)
 {
     qDebug() << "ProductQuantityTableModel::decreaseQuantity: " << product_id;
-    auto it = m_data.find(product_id);
-    if (it == m_data.end())
+    if (!decreaseRow(product_id))
         return;
-    const int quantity = qMax(0, it.value().value(QStringLiteral("quantity")).toInt() - 1);
-    it.value().insert(QStringLiteral("quantity"), quantity);
-    if (quantity > 0) {
-        qDebug() << "quan>0: " << quantity;
-        announceRowChanged(product_id);
-    } else {
-        qDebug() << "Removing row";
-        const int row = m_indexlist.indexOf(product_id);
-        if (row >= 0) {
-            beginRemoveRows(QModelIndex(), row, row);
-            m_indexlist.removeAt(row);
-            endRemoveRows();
-        }
-    }
     qDebug() << "Recounting";
     calcTotals();
 }
@@ -97,12 +75,7 @@ void ProductQuantityTableModel::setQuantity(int product_id, int quantity)
         it.value().insert(QStringLiteral("quantity"), quantity);
         announceRowChanged(product_id);
     } else {
-        addProductRows(QStringLiteral("SELECT %1, %2 AS quantity FROM products AS p %3 WHERE p.product_id='%4' AND "
-                                      "p.status=0 GROUP BY p.product_id")
-                           .arg(selectList())
-                           .arg(quantity)
-                           .arg(joinList())
-                           .arg(product_id));
+        addProductRows(productRowStatement(product_id, quantity));
     }
     calcTotals();
 }
@@ -193,11 +166,7 @@ void ProductQuantityTableModel::calcTotals()
     setTotalquantity(total);
     setTotalorigquantity(origTotal);
 
-    int filtered = 0;
-    for (int id : qAsConst(m_indexlist))
-        filtered += m_agerestricted ? m_agecounts.value(id, 0)
-                                    : m_data.value(id).value(QStringLiteral("quantity")).toInt();
-    setTotalfilteredquantity(filtered);
+    setTotalfilteredquantity(filteredQuantity());
 }
 
 // ---- plain lists ----
@@ -244,39 +213,10 @@ bool ProductQuantityTableModel::moreThanInStock()
 
 // ---- tags and barcodes ----
 
-void ProductQuantityTableModel::countResultRow(const QSqlQuery &q)
-{
-    qDebug() << "Inside query while";
-    const int product_id = q.value(QStringLiteral("product_id")).toInt();
-    const int n = q.value(QStringLiteral("quantity")).toInt();
-    auto it = m_data.find(product_id);
-    if (it != m_data.end()) {
-        qDebug() << "m_indexlist contained product_id: " << product_id;
-        it.value().insert(QStringLiteral("quantity"), it.value().value(QStringLiteral("quantity")).toInt() + n);
-        announceRowChanged(product_id);
-        return;
-    }
-    qDebug() << "m_indexlist did not contain product_id: " << product_id;
-    beginInsertRows(QModelIndex(), rowCount(), rowCount());
-    Record record = fillRecord(q);
-    record.insert(QStringLiteral("origquantity"), 0);
-    m_data.insert(product_id, record);
-    m_indexlist.append(product_id);
-    endInsertRows();
-}
-
 void ProductQuantityTableModel::addTags(QStringList epcs)
 {
     qDebug() << "ProductQuantityTableModel::addTags called, epc.count: " << epcs.size();
-    QStringList batch;
-    batch.reserve(epcs.size());
-    QSet<QString> seen;
-    for (const QString &epc : qAsConst(epcs)) {
-        if (m_addedset.contains(epc) || seen.contains(epc))
-            continue;
-        seen.insert(epc);
-        batch.append(epc);
-    }
+    const QStringList batch = newEpcs(epcs);
     qDebug() << "After clean, epc.count: " << batch.size();
     if (batch.isEmpty())
         return;
@@ -311,15 +251,7 @@ void ProductQuantityTableModel::removeTags(QStringList epcs)
 {
     qDebug() << "ProductQuantityTableModel::removeTags called, epc.count: " << epcs.size();
     qDebug() << "current m_addedepcs: " << m_addedepcs.size() << "EPCs";
-    QStringList found;
-    for (const QString &epc : qAsConst(epcs)) {
-        if (takeEpc(epc)) {
-            qDebug() << "REMOVING: " << epc << " - FOUND";
-            found.append(epc);
-        } else {
-            qDebug() << "REMOVING: " << epc << " - MISSING";
-        }
-    }
+    const QStringList found = takeEpcs(epcs);
     if (found.isEmpty()) {
         qDebug() << "the temp list is currently empty so no need to continue";
         return;
@@ -333,18 +265,8 @@ void ProductQuantityTableModel::removeTags(QStringList epcs)
     qDebug() << "QUERY: " << sql.left(2000);
     QSqlQuery q(QSqlDatabase::database());
     q.setForwardOnly(true);
-    if (q.exec(sql)) {
-        while (q.next()) {
-            const int product_id = q.value(0).toInt();
-            const int n = q.value(1).toInt();
-            auto it = m_data.find(product_id);
-            if (it == m_data.end())
-                continue;
-            qDebug() << "REMOVING QUANTITY: " << n << " from product: " << product_id;
-            it.value().insert(QStringLiteral("quantity"), it.value().value(QStringLiteral("quantity")).toInt() - n);
-            announceRowChanged(product_id);
-        }
-    }
+    if (q.exec(sql))
+        takeCounts(q);
     q.finish();
     calcTotals();
 }

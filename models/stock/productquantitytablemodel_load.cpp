@@ -45,10 +45,7 @@ void ProductQuantityTableModel::load(int quantity_id)
                   .arg(selectList(), joinList())
                   .arg(AppSettings::currentLocationId());
     } else {
-        sql = QStringLiteral("SELECT %1, qp.quantity AS quantity FROM (SELECT product_id, SUM(total) AS quantity FROM "
-                             "quantityproducts WHERE quantity_id=:quantity_id AND total != 0 GROUP BY product_id) AS qp "
-                             "LEFT JOIN products AS p ON p.product_id=qp.product_id %2 GROUP BY qp.product_id")
-                  .arg(selectList(), joinList());
+        sql = QuantityTable::setRowsStatement(selectList(), joinList());
     }
     qDebug() << "ProductQuantityTableModel Query: " << sql;
 
@@ -61,21 +58,8 @@ void ProductQuantityTableModel::load(int quantity_id)
             if (sql.contains(QLatin1String(":quantity_id")))
                 q.bindValue(QStringLiteral(":quantity_id"), quantity_id);
             if (q.exec()) {
-                while (q.next()) {
-                    const int product_id = q.value(QStringLiteral("product_id")).toInt();
-                    const int quantity = q.value(QStringLiteral("quantity")).toInt();
-                    auto it = m_data.find(product_id);
-                    if (it != m_data.end()) {
-                        // Set rows whose product is missing all come back as product 0.
-                        it.value().insert(QStringLiteral("quantity"),
-                                          it.value().value(QStringLiteral("quantity")).toInt() + quantity);
-                    } else {
-                        Record record = fillRecord(q);
-                        record.insert(QStringLiteral("origquantity"), quantity);
-                        m_data.insert(product_id, record);
-                        m_indexlist.append(product_id);
-                    }
-                }
+                while (q.next())
+                    addSetRow(q);
             } else {
                 qDebug() << "ProductQuantityTableModel: Query failed" << q.lastError().text();
             }
@@ -86,9 +70,7 @@ void ProductQuantityTableModel::load(int quantity_id)
     if (quantity_id > 0) {
         QSqlQuery tags(db);
         tags.setForwardOnly(true);
-        tags.prepare(QStringLiteral("SELECT t.epc FROM quantitytags AS qt LEFT JOIN productinstances AS pi ON "
-                                    "qt.productinstance_id = pi.productinstance_id LEFT JOIN transponders AS t ON "
-                                    "pi.transponder_id=t.transponder_id WHERE qt.quantity_id=:quantity_id AND qt.status=0"));
+        tags.prepare(QuantityTable::tagsOfSetStatement());
         tags.bindValue(QStringLiteral(":quantity_id"), quantity_id);
         if (tags.exec())
             addEpcsOfQuery(tags);

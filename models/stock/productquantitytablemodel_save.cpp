@@ -6,6 +6,7 @@
 
 #include "app/appsettings.h"
 #include "app/database.h"
+#include "models/stock/quantitytable.h"
 #include "models/stock/stocksql.h"
 
 #include <QDebug>
@@ -18,37 +19,14 @@ namespace {
 
 const char *kFailed = "ProductQuantityTableModel: Failed so rolling back";
 
-void logEntry(int location_id, int old_quantity, int new_quantity, int cause, int cause_id, const QString &now,
-              int user, int entry)
-{
-    qDebug() << "location_id: " << location_id;
-    qDebug() << "old_quantity: " << old_quantity;
-    qDebug() << "new_quantity: " << new_quantity;
-    qDebug() << "variance: " << new_quantity - old_quantity;
-    qDebug() << "cause: " << cause;
-    qDebug() << "cause_id: " << cause_id;
-    qDebug() << "created: " << now;
-    qDebug() << "createdby: " << user;
-    qDebug() << "modified: " << now;
-    qDebug() << "modifiedby: " << user;
-    qDebug() << "locationhistory_id: " << entry;
-}
+// The live item of a live transponder.
+const char *kItemOfEpc = "SELECT pi.productinstance_id FROM productinstances AS pi JOIN transponders AS t "
+                         "ON pi.transponder_id=t.transponder_id WHERE t.epc=:epc AND pi.status=0 AND "
+                         "t.status=0 LIMIT 1";
 
 bool settingOn(const char *key)
 {
     return QSettings(QStringLiteral("Merovant"), QStringLiteral("Ravel")).value(QLatin1String(key), false).toBool();
-}
-
-// The stock set of a location; 0 when it has none or the lookup failed.
-int locationSet(QSqlDatabase db, int location_id, bool *ok = nullptr)
-{
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT quantity_id FROM locations WHERE location_id=:location_id LIMIT 1"));
-    q.bindValue(QStringLiteral(":location_id"), location_id);
-    const bool good = q.exec();
-    if (ok)
-        *ok = good;
-    return good && q.next() ? q.value(0).toInt() : 0;
 }
 
 } // namespace
@@ -77,135 +55,11 @@ void ProductQuantityTableModel::save()
         return;
     }
 
-    bool ok = true;
-    auto run = [&](QSqlQuery &q) {
-        if (q.exec()) {
-            qDebug() << q.lastQuery();
-            qDebug() << "query succeeded!";
-            return true;
-        }
-        qDebug() << "ProductQuantityTableModel: Query failed" << q.lastQuery() << q.lastError().text();
-        ok = false;
-        return false;
-    };
-    auto stamp = [&](QSqlQuery &q) {
-        q.bindValue(QStringLiteral(":modified"), now);
-        q.bindValue(QStringLiteral(":modifiedby"), user);
-    };
-
+    // A set created by a failed save is rolled back with it: the table keeps
+    // the id it had.
     int quantity_id = m_quantity_id;
-    {
-        QSqlQuery q(db);
-        if (quantity_id != 0) {
-            q.prepare(QStringLiteral("UPDATE quantities SET modified=:modified, modifiedby=:modifiedby "
-                                     "WHERE quantity_id=:quantity_id"));
-            q.bindValue(QStringLiteral(":quantity_id"), quantity_id);
-        } else {
-            q.prepare(QStringLiteral("INSERT INTO quantities (created, createdby, modified, modifiedby) "
-                                     "VALUES (:created, :createdby, :modified, :modifiedby)"));
-            q.bindValue(QStringLiteral(":created"), now);
-            q.bindValue(QStringLiteral(":createdby"), user);
-        }
-        stamp(q);
-        if (run(q) && quantity_id == 0) {
-            quantity_id = q.lastInsertId().toInt();
-            qDebug() << "ProductQuantityTableModel: new m_quantity_id is: " << quantity_id;
-        }
-    }
-    {
-        QSqlQuery q(db);
-        q.prepare(QStringLiteral("UPDATE quantityproducts SET tagged=0, untagged=0, total=0, modified=:modified, "
-                                 "modifiedby=:modifiedby WHERE quantity_id=:quantity_id"));
-        stamp(q);
-        q.bindValue(QStringLiteral(":quantity_id"), quantity_id);
-        run(q);
-    }
-    StockSql::SetWriter writer(db, user, now);
-    QString err;
-    for (auto it = rows.constBegin(); it != rows.constEnd(); ++it) {
-        const int quantity = it.value().value(QStringLiteral("quantity")).toInt();
-        qDebug() << "SQL: " << "upsert quantityproducts quantity_id" << quantity_id << "product_id" << it.key()
-                 << "total" << quantity;
-        if (writer.product(quantity_id, it.key(), 0, quantity, quantity, &err)) {
-            qDebug() << "query succeeded!";
-        } else {
-            qDebug() << "ProductQuantityTableModel: Query failed" << "upsert quantityproducts" << err;
-            ok = false;
-        }
-    }
-    {
-        QSqlQuery q(db);
-        q.prepare(QStringLiteral("UPDATE quantitytags SET status=1, modified=:modified, modifiedby=:modifiedby "
-                                 "WHERE quantity_id=:quantity_id"));
-        stamp(q);
-        q.bindValue(QStringLiteral(":quantity_id"), quantity_id);
-        run(q);
-    }
-    {
-        QSqlQuery find(db);
-        find.setForwardOnly(true);
-        find.prepare(QStringLiteral("SELECT pi.productinstance_id FROM productinstances AS pi JOIN transponders AS t "
-                                    "ON pi.transponder_id=t.transponder_id WHERE t.epc=:epc AND pi.status=0 AND "
-                                    "t.status=0 LIMIT 1"));
-        for (const QString &epc : epcs) {
-            find.bindValue(QStringLiteral(":epc"), epc);
-            if (!find.exec()) {
-                qDebug() << "ProductQuantityTableModel: Query failed" << find.lastQuery() << find.lastError().text();
-                ok = false;
-                continue;
-            }
-            const int item = find.next() ? find.value(0).toInt() : 0;
-            find.finish();
-            if (item == 0)
-                continue;
-            qDebug() << "SQL: " << "upsert quantitytags quantity_id" << quantity_id << "productinstance_id" << item;
-            if (writer.tag(quantity_id, item, 0, &err)) {
-                qDebug() << "query succeeded!";
-            } else {
-                qDebug() << "ProductQuantityTableModel: Query failed" << "upsert quantitytags" << err;
-                ok = false;
-            }
-        }
-    }
-
-    bool changed = false;
-    int oldTotal = 0, newTotal = 0;
-    for (const Record &r : rows) {
-        const int quantity = r.value(QStringLiteral("quantity")).toInt();
-        const int orig = r.value(QStringLiteral("origquantity")).toInt();
-        oldTotal += orig;
-        newTotal += quantity;
-        changed = changed || quantity != orig;
-    }
-    if (m_location_id != 0 && changed) {
-        const int entry = StockSql::insertHistory(db, m_location_id, oldTotal, newTotal, 0, m_location_id, user, now, &err);
-        if (entry == 0) {
-            qDebug() << "ProductQuantityTableModel: Query failed" << "INSERT INTO locationhistory" << err;
-            ok = false;
-        } else {
-            logEntry(m_location_id, oldTotal, newTotal, 0, m_location_id, now, user, entry);
-            for (auto it = rows.constBegin(); it != rows.constEnd(); ++it) {
-                const int quantity = it.value().value(QStringLiteral("quantity")).toInt();
-                const int orig = it.value().value(QStringLiteral("origquantity")).toInt();
-                if (quantity == orig)
-                    continue;
-                if (!writer.historyLine(entry, it.key(), orig, quantity, &err)) {
-                    qDebug() << "ProductQuantityTableModel: Query failed" << "INSERT INTO locationhistoryproducts" << err;
-                    ok = false;
-                }
-            }
-        }
-    }
-
-    if (ok) {
-        ok = db.commit();
-        qDebug() << "ProductQuantityTableModel: Attempted commit, outcome: " << ok;
-    }
-    if (!ok) {
-        db.rollback();
-        // A set created by this save was rolled back with it: the table
-        // keeps the id it had.
-        qDebug() << kFailed;
+    if (!QuantityTable::saveSet(db, &quantity_id, rows, epcs, m_location_id, user, now,
+                                {"ProductQuantityTableModel", kItemOfEpc, true})) {
         emit saveFailed(QString::fromLatin1(kFailed));
         return;
     }
@@ -225,36 +79,16 @@ void ProductQuantityTableModel::appendToLocationStock(int location_id)
     const QString now = StockSql::now();
     const int user = AppSettings::currentUserId();
     QSqlDatabase db = Database::connection();
-    const int quantity_id = locationSet(db, location_id);
+    const int quantity_id = QuantityTable::locationSet(db, location_id);
     if (quantity_id == 0) {
         qDebug() << "ERROR: No Quantity ID for Location: " << location_id;
         return;
     }
     QMap<int, int> counts;
     int oldTotal = 0;
-    {
-        QSqlQuery q(db);
-        q.prepare(QStringLiteral("SELECT product_id, total FROM quantityproducts WHERE quantity_id=:quantity_id AND total != 0"));
-        q.bindValue(QStringLiteral(":quantity_id"), quantity_id);
-        if (!q.exec())
-            return;
-        while (q.next()) {
-            counts[q.value(0).toInt()] += q.value(1).toInt();
-            oldTotal += q.value(1).toInt();
-        }
-    }
     QStringList epcs;
-    {
-        QSqlQuery q(db);
-        q.prepare(QStringLiteral("SELECT t.epc FROM quantitytags AS qt LEFT JOIN productinstances AS pi ON "
-                                 "qt.productinstance_id = pi.productinstance_id LEFT JOIN transponders AS t ON "
-                                 "pi.transponder_id=t.transponder_id WHERE qt.quantity_id=:quantity_id AND qt.status=0"));
-        q.bindValue(QStringLiteral(":quantity_id"), quantity_id);
-        if (!q.exec())
-            return;
-        while (q.next())
-            epcs.append(q.value(0).toString());
-    }
+    if (!QuantityTable::readSet(db, quantity_id, &counts, &oldTotal, &epcs))
+        return;
     qDebug() << "m_data: " << m_data.size() << "records";
     qDebug() << "m_totalquantity: " << m_totalquantity;
     qDebug() << "m_addedepcs: " << m_addedepcs.size() << "EPCs";
@@ -271,7 +105,7 @@ void ProductQuantityTableModel::appendToLocationStock(int location_id)
     if (!ok)
         qDebug() << "ERROR: appendToLocationStock unable to INSERT INTO locationhistory: " << err;
     else
-        logEntry(location_id, oldTotal, oldTotal + m_totalquantity, 5, 0, now, user, entry);
+        QuantityTable::logEntry(location_id, oldTotal, oldTotal + m_totalquantity, 5, 0, now, user, entry);
     StockSql::SetWriter lines(db, user, now);
     for (auto it = m_data.constBegin(); it != m_data.constEnd(); ++it) {
         const int q = it.value().value(QStringLiteral("quantity")).toInt();
@@ -329,7 +163,7 @@ bool ProductQuantityTableModel::changeLocationStock(int location_id, int causeva
         return false;
     }
     bool ok = true;
-    const int quantity_id = locationSet(db, location_id, &ok);
+    const int quantity_id = QuantityTable::locationSet(db, location_id, &ok);
     if (quantity_id == 0) {
         qDebug() << name << "no stock set for location" << location_id;
         db.rollback();

@@ -2,6 +2,7 @@
 
 #include "app/database.h"
 #include "app/ravelhelper.h"
+#include "models/stock/stocksetter.h"
 #include "readers/ravelclock.h"
 
 #include <QDateTime>
@@ -199,38 +200,10 @@ void StockBreakdownModel::load()
     endResetModel();
 }
 
-void StockBreakdownModel::setLocation_id(int location_id)
-{
-    if (m_location_id == location_id)
-        return;
-    m_location_id = location_id;
-    emit location_idChanged(m_location_id);
-    if (m_location_id != 0 && !m_field.isEmpty())
-        load();
-}
-
-void StockBreakdownModel::setField(QString field)
-{
-    if (m_field == field)
-        return;
-    m_field = field;
-    emit fieldChanged(m_field);
-    if (m_location_id != 0 && !m_field.isEmpty())
-        load();
-}
-
-void StockBreakdownModel::setChartdata(QVariantList chartdata)
-{
-    if (m_chartdata == chartdata)
-        return;
-    m_chartdata = chartdata;
-    emit chartdataChanged(m_chartdata);
-}
-
-void StockBreakdownModel::setChartvalue(QVariantList chartvalue)
-{
-    if (m_chartvalue == chartvalue)
-        return;
-    m_chartvalue = chartvalue;
-    emit chartvalueChanged(m_chartvalue);
-}
+// A location and a field together load the breakdown.
+STOCK_SETTER_THEN(StockBreakdownModel, setLocation_id, int, m_location_id, location_idChanged,
+                  if (m_location_id != 0 && !m_field.isEmpty()) load())
+STOCK_SETTER_THEN(StockBreakdownModel, setField, QString, m_field, fieldChanged,
+                  if (m_location_id != 0 && !m_field.isEmpty()) load())
+STOCK_SETTER(StockBreakdownModel, setChartdata, QVariantList, m_chartdata, chartdataChanged)
+STOCK_SETTER(StockBreakdownModel, setChartvalue, QVariantList, m_chartvalue, chartvalueChanged)

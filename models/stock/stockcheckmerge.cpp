@@ -2,6 +2,8 @@
 
 #include "models/stock/stockcheckmerge.h"
 
+#include "models/stock/stocksql.h"
+
 #include <QDebug>
 #include <QMap>
 #include <QSqlError>
@@ -32,14 +34,14 @@ bool run(QSqlQuery &q, const QString &sql, const QList<QPair<QString, QVariant>>
 
 } // namespace
 
-bool localScanMerge(QSqlDatabase db, const Sets &s, int user_id, const QString &now)
+bool localScanMerge(QSqlDatabase db, const StockInventorySql::Row &s, int user_id, const QString &now)
 {
     QSqlQuery q(db);
-    const QString c = QString::number(s.confirmed);
-    const QString s1 = QString::number(s.scan1);
-    const QString s2 = QString::number(s.scan2);
+    const QString c = QString::number(s.confirmedquantity_id);
+    const QString s1 = QString::number(s.scan1quantity_id);
+    const QString s2 = QString::number(s.scan2quantity_id);
     const QString user = QString::number(user_id);
-    const QPair<QString, QVariant> bConfirmed{QStringLiteral(":confirmedquantity_id"), s.confirmed};
+    const QPair<QString, QVariant> bConfirmed{QStringLiteral(":confirmedquantity_id"), s.confirmedquantity_id};
     const QPair<QString, QVariant> bModified{QStringLiteral(":modified"), now};
     const QPair<QString, QVariant> bModifiedby{QStringLiteral(":modifiedby"), user_id};
 
@@ -85,8 +87,7 @@ bool localScanMerge(QSqlDatabase db, const Sets &s, int user_id, const QString &
     }
     qDebug() << "Area_id=0 -> starting discrepancy reset";
     const QPair<QString, QVariant> bCheck{QStringLiteral(":stockinventory_id"), s.stockinventory_id};
-    ok = run(q, QStringLiteral("UPDATE stockinventorydiscrepancies SET quantity=0, modified=:modified, modifiedby=:modifiedby WHERE stockinventory_id=:stockinventory_id"),
-             {bCheck, bModified, bModifiedby}, true);
+    ok = StockInventorySql::clearReasons(db, s.stockinventory_id, user_id, now);
     ok = ok && run(q, QStringLiteral(
         "INSERT OR REPLACE INTO stockinventorydiscrepancies (stockinventorydiscrepancy_id, stockinventory_id, product_id, reason, quantity, created, createdby, modified, modifiedby) "
         "SELECT stockinventorydiscrepancy_id, :stockinventory_id, p.product_id, 0, (IFNULL(b.total,0) - IFNULL(a.total,0)) AS quantity, "
@@ -95,7 +96,7 @@ bool localScanMerge(QSqlDatabase db, const Sets &s, int user_id, const QString &
         "LEFT JOIN (SELECT product_id,total FROM quantityproducts WHERE quantity_id=:confirmedquantity_id) AS b ON p.product_id=b.product_id "
         "LEFT JOIN (SELECT stockinventorydiscrepancy_id,product_id, created, createdby FROM stockinventorydiscrepancies WHERE stockinventory_id=:stockinventory_id AND reason=0) AS c ON p.product_id=c.product_id "
         "WHERE a.total!=0 OR b.total!=0"),
-             {bCheck, {QStringLiteral(":expectedquantity_id"), s.expected}, bConfirmed,
+             {bCheck, {QStringLiteral(":expectedquantity_id"), s.expectedquantity_id}, bConfirmed,
               {QStringLiteral(":created"), now}, {QStringLiteral(":createdby"), user_id}, bModified, bModifiedby}, true);
     return ok;
 }
@@ -127,10 +128,12 @@ bool mergeScans(QSqlDatabase db, const char *className, int confirm_id, int scan
     const QPair<QString, QVariant> sc2{QStringLiteral(":scan2_id"), scan2_id};
     auto conf = [&](const char *name) { return QPair<QString, QVariant>{QString::fromLatin1(name), confirm_id}; };
 
-    bool ok = step(classFailed, QStringLiteral("UPDATE quantityproducts SET tagged=0, untagged=0, total=0, modified=:modified, modifiedby=:modifiedby WHERE quantity_id=:quantity_id"),
-                   {mod, modby, conf(":quantity_id")});
-    ok = ok && step(classFailed, QStringLiteral("UPDATE quantitytags SET status=1, modified=:modified, modifiedby=:modifiedby WHERE quantity_id=:quantity_id"),
-                    {mod, modby, conf(":quantity_id")});
+    QString error;
+    bool ok = StockSql::emptySet(db, confirm_id, user_id, now, &error);
+    if (!ok) {
+        qDebug().noquote() << classFailed;
+        qDebug() << error;
+    }
     // Only the items a scan holds live (tags taken off a scan are retired
     // there) enter the confirmed set.
     ok = ok && step(later, QStringLiteral("INSERT INTO quantitytags (quantity_id, productinstance_id, created, createdby, modified, modifiedby, status) SELECT :confirm_id1, productinstance_id, :created, :createdby, :modified, :modifiedby, 0 FROM quantitytags WHERE (quantity_id=:scan1_id OR quantity_id=:scan2_id) AND status=0 AND productinstance_id NOT IN (SELECT productinstance_id FROM quantitytags WHERE quantity_id=:confirm_id2) GROUP BY productinstance_id"),

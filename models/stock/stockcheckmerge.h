@@ -3,25 +3,17 @@
 // on the connection they are given, inside the caller's transaction, and
 // stop at the first failing statement (logged) returning false.
 
+#include "models/stock/stockinventorysql.h"
+
 #include <QSqlDatabase>
 #include <QString>
 
 namespace StockCheckMerge {
 
-struct Sets
-{
-    int stockinventory_id = 0;
-    int area_id = 0;
-    int expected = 0;
-    int scan1 = 0;
-    int scan2 = 0;
-    int confirmed = 0;
-};
-
 // Confirmed set = per product the largest of the two scan totals and the
 // number of distinct live items over both scans, with those items live;
 // for a whole location, each product's difference goes on reason 0.
-bool localScanMerge(QSqlDatabase db, const Sets &sets, int user_id, const QString &now);
+bool localScanMerge(QSqlDatabase db, const StockInventorySql::Row &check, int user_id, const QString &now);
 
 // Confirmed set = the live items of both scans, each product evened out
 // against the two scan totals (counts by hand included).

@@ -5,6 +5,7 @@
 
 #include "app/database.h"
 #include "app/ravelhelper.h"
+#include "models/stock/stocksetter.h"
 
 #include <QDebug>
 #include <QSqlError>
@@ -19,13 +20,13 @@ StockCheckTable::StockCheckTable(const Flavour &flavour, QObject *parent)
     connect(this, &StockCheckTable::showsameChanged, this, &StockCheckTable::refresh);
     connect(this, &StockCheckTable::showmoreChanged, this, &StockCheckTable::refresh);
     connect(this, &StockCheckTable::groupresultsChanged, this, &StockCheckTable::refresh);
-    connect(&m_watcher, &QFutureWatcher<void>::finished, this, &StockCheckTable::asyncSaveComplete);
+    m_save.onFinished(this, &StockCheckTable::asyncSaveComplete);
 }
 
 StockCheckTable::~StockCheckTable()
 {
     // The worker reads the flavour; let a running save finish first.
-    m_future.waitForFinished();
+    m_save.wait();
 }
 
 void StockCheckTable::addRole(const QByteArray &name)
@@ -133,15 +134,6 @@ void StockCheckTable::markChanged()
     }
 }
 
-#define RAVEL_PLAIN_SETTER(Name, member, Type)   \
-    void StockCheckTable::Name(Type value)       \
-    {                                            \
-        if (member == value)                     \
-            return;                              \
-        member = value;                          \
-        emit member##Changed_(value);            \
-    }
-
 void StockCheckTable::setStockinventory_id(int value)
 {
     if (m_stockinventory_id == value)
@@ -151,61 +143,37 @@ void StockCheckTable::setStockinventory_id(int value)
     load(value);
 }
 
-#define MARKING_SETTER(Setter, member, Signal) \
-    void StockCheckTable::Setter(int value)    \
-    {                                          \
-        if (member == value)                   \
-            return;                            \
-        member = value;                        \
-        emit Signal(value);                    \
-        markChanged();                         \
-    }
+STOCK_SETTER_THEN(StockCheckTable, setLocation_id, int, m_location_id, location_idChanged, markChanged())
+STOCK_SETTER_THEN(StockCheckTable, setArea_id, int, m_area_id, area_idChanged, markChanged())
+STOCK_SETTER_THEN(StockCheckTable, setExpectedquantity_id, int, m_expectedquantity_id, expectedquantity_idChanged, markChanged())
+STOCK_SETTER_THEN(StockCheckTable, setScan1quantity_id, int, m_scan1quantity_id, scan1quantity_idChanged, markChanged())
+STOCK_SETTER_THEN(StockCheckTable, setScan2quantity_id, int, m_scan2quantity_id, scan2quantity_idChanged, markChanged())
+STOCK_SETTER_THEN(StockCheckTable, setConfirmedquantity_id, int, m_confirmedquantity_id, confirmedquantity_idChanged, markChanged())
+STOCK_SETTER_THEN(StockCheckTable, setProducts, int, m_products, productsChanged, markChanged())
+STOCK_SETTER_THEN(StockCheckTable, setTotalquantity, int, m_totalquantity, totalquantityChanged, markChanged())
+STOCK_SETTER_THEN(StockCheckTable, setTotalexpected, int, m_totalexpected, totalexpectedChanged, markChanged())
+STOCK_SETTER_THEN(StockCheckTable, setTotalscan1, int, m_totalscan1, totalscan1Changed, markChanged())
+STOCK_SETTER_THEN(StockCheckTable, setTotalscan2, int, m_totalscan2, totalscan2Changed, markChanged())
+STOCK_SETTER_THEN(StockCheckTable, setTotalconfirmed, int, m_totalconfirmed, totalconfirmedChanged, markChanged())
+STOCK_SETTER_THEN(StockCheckTable, setTotalmissing, int, m_totalmissing, totalmissingChanged, markChanged())
 
-MARKING_SETTER(setLocation_id, m_location_id, location_idChanged)
-MARKING_SETTER(setArea_id, m_area_id, area_idChanged)
-MARKING_SETTER(setExpectedquantity_id, m_expectedquantity_id, expectedquantity_idChanged)
-MARKING_SETTER(setScan1quantity_id, m_scan1quantity_id, scan1quantity_idChanged)
-MARKING_SETTER(setScan2quantity_id, m_scan2quantity_id, scan2quantity_idChanged)
-MARKING_SETTER(setConfirmedquantity_id, m_confirmedquantity_id, confirmedquantity_idChanged)
-MARKING_SETTER(setProducts, m_products, productsChanged)
-MARKING_SETTER(setTotalquantity, m_totalquantity, totalquantityChanged)
-MARKING_SETTER(setTotalexpected, m_totalexpected, totalexpectedChanged)
-MARKING_SETTER(setTotalscan1, m_totalscan1, totalscan1Changed)
-MARKING_SETTER(setTotalscan2, m_totalscan2, totalscan2Changed)
-MARKING_SETTER(setTotalconfirmed, m_totalconfirmed, totalconfirmedChanged)
-MARKING_SETTER(setTotalmissing, m_totalmissing, totalmissingChanged)
-
-#undef MARKING_SETTER
-
-#define PLAIN_SETTER(Setter, Type, member, Signal) \
-    void StockCheckTable::Setter(Type value)       \
-    {                                              \
-        if (member == value)                       \
-            return;                                \
-        member = value;                            \
-        emit Signal(value);                        \
-    }
-
-PLAIN_SETTER(setCreated, QDateTime, m_created, createdChanged)
-PLAIN_SETTER(setCreatedby, QString, m_createdby, createdbyChanged)
-PLAIN_SETTER(setModified, QDateTime, m_modified, modifiedChanged)
-PLAIN_SETTER(setModifiedby, QString, m_modifiedby, modifiedbyChanged)
-PLAIN_SETTER(setReturntoform, bool, m_returntoform, returntoformChanged)
-PLAIN_SETTER(setTotalfoundexpected, int, m_totalfoundexpected, totalfoundexpectedChanged)
-PLAIN_SETTER(setTotalfoundnew, int, m_totalfoundnew, totalfoundnewChanged)
-PLAIN_SETTER(setSkipverify, bool, m_skipverify, skipverifyChanged)
-PLAIN_SETTER(setUnsavedchanges, bool, m_unsavedchanges, unsavedchangesChanged)
-PLAIN_SETTER(setSortRole, QByteArray, m_sortRole, sortRoleChanged)
-PLAIN_SETTER(setSortOrder, Qt::SortOrder, m_sortOrder, sortOrderChanged)
-PLAIN_SETTER(setShowless, bool, m_showless, showlessChanged)
-PLAIN_SETTER(setShowsame, bool, m_showsame, showsameChanged)
-PLAIN_SETTER(setShowmore, bool, m_showmore, showmoreChanged)
-PLAIN_SETTER(setGroupresults, bool, m_groupresults, groupresultsChanged)
-PLAIN_SETTER(setStagename, QString, m_stagename, stagenameChanged)
-PLAIN_SETTER(setProcessingmessage, QString, m_processingmessage, processingmessageChanged)
-
-#undef PLAIN_SETTER
-#undef RAVEL_PLAIN_SETTER
+STOCK_SETTER(StockCheckTable, setCreated, QDateTime, m_created, createdChanged)
+STOCK_SETTER(StockCheckTable, setCreatedby, QString, m_createdby, createdbyChanged)
+STOCK_SETTER(StockCheckTable, setModified, QDateTime, m_modified, modifiedChanged)
+STOCK_SETTER(StockCheckTable, setModifiedby, QString, m_modifiedby, modifiedbyChanged)
+STOCK_SETTER(StockCheckTable, setReturntoform, bool, m_returntoform, returntoformChanged)
+STOCK_SETTER(StockCheckTable, setTotalfoundexpected, int, m_totalfoundexpected, totalfoundexpectedChanged)
+STOCK_SETTER(StockCheckTable, setTotalfoundnew, int, m_totalfoundnew, totalfoundnewChanged)
+STOCK_SETTER(StockCheckTable, setSkipverify, bool, m_skipverify, skipverifyChanged)
+STOCK_SETTER(StockCheckTable, setUnsavedchanges, bool, m_unsavedchanges, unsavedchangesChanged)
+STOCK_SETTER(StockCheckTable, setSortRole, QByteArray, m_sortRole, sortRoleChanged)
+STOCK_SETTER(StockCheckTable, setSortOrder, Qt::SortOrder, m_sortOrder, sortOrderChanged)
+STOCK_SETTER(StockCheckTable, setShowless, bool, m_showless, showlessChanged)
+STOCK_SETTER(StockCheckTable, setShowsame, bool, m_showsame, showsameChanged)
+STOCK_SETTER(StockCheckTable, setShowmore, bool, m_showmore, showmoreChanged)
+STOCK_SETTER(StockCheckTable, setGroupresults, bool, m_groupresults, groupresultsChanged)
+STOCK_SETTER(StockCheckTable, setStagename, QString, m_stagename, stagenameChanged)
+STOCK_SETTER(StockCheckTable, setProcessingmessage, QString, m_processingmessage, processingmessageChanged)
 
 void StockCheckTable::setStatus_id(int value)
 {

@@ -6,14 +6,14 @@
 // worker thread live here; StockInventoryTableModel and WarehouseModeModel
 // differ only in their columns, stock-set labels and a few save steps.
 
+#include "models/stock/stockasyncsave.h"
+#include "models/stock/stockinventorysql.h"
+
 #include <QAbstractTableModel>
 #include <QDateTime>
-#include <QFuture>
-#include <QFutureWatcher>
 #include <QHash>
 #include <QList>
 #include <QMap>
-#include <QMutex>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QStringList>
@@ -255,24 +255,20 @@ protected:
     Flavour m_flavour;
 
 private:
-    // What a save reads, taken on the interface thread before it starts.
-    struct SaveInput
+    // What a save reads, taken on the interface thread before it starts:
+    // the check's row and the counts.
+    struct SaveInput : StockInventorySql::Row
     {
-        int stockinventory_id = 0;
-        int location_id = 0;
-        int area_id = 0;
-        int expected = 0, scan1 = 0, scan2 = 0, confirmed = 0;
-        int status = 0;
         bool skipverify = false;
         bool localprocessing = false;
-        QMap<int, Row> rows;
+        QMap<int, StockCheckTable::Row> rows; // the table's rows, by product id
         QStringList epcs;
         quint64 serial = 0;
         bool async = false;
     };
     // Runs fn on the model's thread: queued from the worker, at once for a
     // direct save.
-    using Post = std::function<void(std::function<void()>)>;
+    using Post = StockAsyncSave::Post;
 
     SaveInput snapshot() const;
     void runSave(const SaveInput &in, const Post &post) const;
@@ -332,10 +328,6 @@ private:
     // when nothing changed after its snapshot.
     quint64 m_changeSerial = 0;
 
-    bool m_busy = false;
-    QMutex m_mutex;
-    QFuture<void> m_future;
-    QFutureWatcher<void> m_watcher;
-
-    friend struct StockCheckSave;
+    // Last: destroyed first, it waits for a running save.
+    StockAsyncSave m_save{this, m_flavour.className};
 };

@@ -6,33 +6,21 @@
 #include "app/appsettings.h"
 #include "app/database.h"
 #include "app/ravelhelper.h"
+#include "models/locations/locationmodel.h"
 #include "models/stock/stockcheckmerge.h"
+#include "models/stock/stockinventorysql.h"
 #include "models/stock/stocksql.h"
 
 #include <QDebug>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
 QString cls(const char *className, const char *text)
 {
     return QLatin1String(className) + QLatin1String(text);
-}
-
-// A single id read with one bound value; 0 when there is none.
-int readId(QSqlDatabase db, const QString &sql, const QString &name, int value)
-{
-    QSqlQuery q(db);
-    q.prepare(sql);
-    q.bindValue(name, value);
-    if (q.exec() && q.next())
-        return q.value(0).toInt();
-    if (q.lastError().isValid())
-        qDebug() << sql << q.lastError().text();
-    return 0;
 }
 
 } // namespace
@@ -155,15 +143,10 @@ void StockCheckTable::load(int stockinventory_id)
 void StockCheckTable::trash()
 {
     if (m_stockinventory_id != 0) {
-        QSqlQuery q(Database::connection());
-        q.prepare(QStringLiteral("UPDATE stockinventory SET status=0, modified=:modified, modifiedby=:modifiedby "
-                                 "WHERE stockinventory_id=:stockinventory_id"));
-        q.bindValue(QStringLiteral(":modified"), StockSql::now());
-        q.bindValue(QStringLiteral(":modifiedby"), AppSettings::currentUserId());
-        q.bindValue(QStringLiteral(":stockinventory_id"), m_stockinventory_id);
-        if (!q.exec())
-            qDebug() << q.lastQuery() << q.lastError().text();
-        qDebug() << "Delete Stock Inventory Attempted";
+        if (!StockInventorySql::trash(m_stockinventory_id)) {
+            emit saveFailed();
+            return;
+        }
         setStatus_id(0);
     }
     emit saveSuccessful();
@@ -177,10 +160,10 @@ StockCheckTable::SaveInput StockCheckTable::snapshot() const
     in.stockinventory_id = m_stockinventory_id;
     in.location_id = m_location_id;
     in.area_id = m_area_id;
-    in.expected = m_expectedquantity_id;
-    in.scan1 = m_scan1quantity_id;
-    in.scan2 = m_scan2quantity_id;
-    in.confirmed = m_confirmedquantity_id;
+    in.expectedquantity_id = m_expectedquantity_id;
+    in.scan1quantity_id = m_scan1quantity_id;
+    in.scan2quantity_id = m_scan2quantity_id;
+    in.confirmedquantity_id = m_confirmedquantity_id;
     in.status = m_status_id;
     in.skipverify = m_skipverify;
     in.localprocessing = localProcessingOn();
@@ -192,52 +175,34 @@ StockCheckTable::SaveInput StockCheckTable::snapshot() const
 
 void StockCheckTable::asyncSave()
 {
-    qDebug().noquote() << cls(m_flavour.className, "::asyncSave called");
-    {
-        QMutexLocker lock(&m_mutex);
-        if (m_busy) {
-            qDebug().noquote() << cls(m_flavour.className, "::asyncSave busy");
-            return;
-        }
-        qDebug().noquote() << cls(m_flavour.className, "::asyncSave not busy");
-        m_busy = true;
-    }
     SaveInput in = snapshot();
     in.async = true;
-    const Post post = [this](std::function<void()> fn) {
-        QMetaObject::invokeMethod(this, std::move(fn), Qt::QueuedConnection);
-    };
-    m_future = QtConcurrent::run([this, in, post]() { runSave(in, post); });
-    m_watcher.setFuture(m_future);
+    m_save.start([this, in](const Post &post) { runSave(in, post); });
 }
 
 void StockCheckTable::asyncSaveComplete()
 {
-    QMutexLocker lock(&m_mutex);
-    m_busy = false;
+    m_save.complete();
 }
 
 void StockCheckTable::save()
 {
-    const Post post = [](std::function<void()> fn) { fn(); };
-    runSave(snapshot(), post);
+    runSave(snapshot(), StockAsyncSave::direct());
 }
 
 void StockCheckTable::applySaved(const SaveInput &out, bool ok, quint64 serial)
 {
     // The save's work is done: a page may start the next one from the
     // outcome signal.
-    if (out.async) {
-        QMutexLocker lock(&m_mutex);
-        m_busy = false;
-    }
+    if (out.async)
+        m_save.ended();
     if (ok) {
         // New ids and stage are stored as they are, without change signals.
         m_stockinventory_id = out.stockinventory_id;
-        m_expectedquantity_id = out.expected;
-        m_scan1quantity_id = out.scan1;
-        m_scan2quantity_id = out.scan2;
-        m_confirmedquantity_id = out.confirmed;
+        m_expectedquantity_id = out.expectedquantity_id;
+        m_scan1quantity_id = out.scan1quantity_id;
+        m_scan2quantity_id = out.scan2quantity_id;
+        m_confirmedquantity_id = out.confirmedquantity_id;
         m_status_id = out.status;
         // Counts changed while the save ran are not in it: keep them marked.
         if (serial == m_changeSerial)
@@ -296,7 +261,7 @@ void StockCheckTable::runSave(const SaveInput &in, const Post &post) const
     }
 
     // The four stock sets; a set that cannot be created fails the save.
-    int *ids[4] = {&out.expected, &out.scan1, &out.scan2, &out.confirmed};
+    int *ids[4] = {&out.expectedquantity_id, &out.scan1quantity_id, &out.scan2quantity_id, &out.confirmedquantity_id};
     for (int i = 0; i < 4; ++i) {
         if (*ids[i] != 0)
             continue;
@@ -310,29 +275,12 @@ void StockCheckTable::runSave(const SaveInput &in, const Post &post) const
     }
 
     if (out.stockinventory_id == 0) {
-        QSqlQuery q(db);
-        q.prepare(QStringLiteral(
-            "INSERT INTO stockinventory (expectedquantity_id, scan1quantity_id, scan2quantity_id, confirmedquantity_id, "
-            "location_id, area_id, created, createdby, modified, modifiedby, status) VALUES (:expectedquantity_id, "
-            ":scan1quantity_id, :scan2quantity_id, :confirmedquantity_id, :location_id, :area_id, :created, :createdby, "
-            ":modified, :modifiedby, :status)"));
-        q.bindValue(QStringLiteral(":expectedquantity_id"), out.expected);
-        q.bindValue(QStringLiteral(":scan1quantity_id"), out.scan1);
-        q.bindValue(QStringLiteral(":scan2quantity_id"), out.scan2);
-        q.bindValue(QStringLiteral(":confirmedquantity_id"), out.confirmed);
-        q.bindValue(QStringLiteral(":location_id"), out.location_id);
-        q.bindValue(QStringLiteral(":area_id"), out.area_id);
-        q.bindValue(QStringLiteral(":created"), now);
-        q.bindValue(QStringLiteral(":createdby"), user);
-        q.bindValue(QStringLiteral(":modified"), now);
-        q.bindValue(QStringLiteral(":modifiedby"), user);
-        q.bindValue(QStringLiteral(":status"), out.status);
-        if (!q.exec()) {
-            failQuery(q);
+        // The new row's id goes into out.
+        if (!StockInventorySql::writeRow(db, &out, user, now)) {
+            qDebug().noquote() << cls(name, "::save: Query failed");
             abort();
             return;
         }
-        out.stockinventory_id = q.lastInsertId().toInt();
         createdRow = true;
     }
 
@@ -340,29 +288,16 @@ void StockCheckTable::runSave(const SaveInput &in, const Post &post) const
     const bool scanStage = in.status >= 2 && in.status <= 5;
     if (scanStage || warehouse) {
         const bool first = in.status == 2 || in.status == 3 || (in.status == 5 && in.skipverify);
-        const int scanSet = !scanStage ? 0 : first ? out.scan1 : out.scan2;
+        const int scanSet = !scanStage ? 0 : first ? out.scan1quantity_id : out.scan2quantity_id;
         const QString curr = first ? QStringLiteral("scan1") : QStringLiteral("scan2");
         const QString orig = first ? QStringLiteral("origscan1") : QStringLiteral("origscan2");
 
         message(QStringLiteral("Clearing old values"));
         if (scanStage) {
-            QSqlQuery q(db);
-            q.prepare(QStringLiteral("UPDATE quantityproducts SET tagged=0,untagged=0,total=0,modified=:modified,"
-                                     "modifiedby=:modifiedby WHERE quantity_id=:quantity_id"));
-            q.bindValue(QStringLiteral(":modified"), now);
-            q.bindValue(QStringLiteral(":modifiedby"), user);
-            q.bindValue(QStringLiteral(":quantity_id"), scanSet);
-            bool ok = q.exec();
-            if (ok) {
-                q.prepare(QStringLiteral("UPDATE quantitytags SET status=1,modified=:modified,modifiedby=:modifiedby "
-                                         "WHERE quantity_id=:quantity_id"));
-                q.bindValue(QStringLiteral(":modified"), now);
-                q.bindValue(QStringLiteral(":modifiedby"), user);
-                q.bindValue(QStringLiteral(":quantity_id"), scanSet);
-                ok = q.exec();
-            }
-            if (!ok) {
-                failQuery(q);
+            QString error;
+            if (!StockSql::emptySet(db, scanSet, user, now, &error)) {
+                qDebug().noquote() << cls(name, "::save: Query failed");
+                qDebug() << error;
                 abort();
                 return;
             }
@@ -370,47 +305,29 @@ void StockCheckTable::runSave(const SaveInput &in, const Post &post) const
 
         if (!warehouse)
             qDebug().noquote() << cls(name, "::save save product loop");
-        const int total = in.rows.size();
-        int n = 0;
-        QSqlQuery q(db);
-        for (auto it = in.rows.constBegin(); it != in.rows.constEnd(); ++it) {
-            ++n;
-            message(QStringLiteral("Inserting new product values (%1 of %2)").arg(n).arg(total));
-            const int origCount = it->value(orig).toInt();
-            const int count = it->value(curr).toInt();
-            qDebug() << "product: " << it.key() << " orig: " << origCount << " curr: " << count;
-            if (count == 0 || !scanStage)
-                continue;
-            const QString sql = QStringLiteral(
-                "INSERT OR REPLACE INTO quantityproducts (quantityproduct_id, quantity_id, product_id, tagged, untagged, "
-                "total, created, createdby, modified, modifiedby) VALUES ((SELECT quantityproduct_id FROM quantityproducts "
-                "WHERE quantity_id=%1 AND product_id=%2),:quantity_id,:product_id,:tagged,:untagged,:total,"
-                "COALESCE((SELECT created FROM quantityproducts WHERE quantity_id=%1 AND product_id=%2), :created),"
-                "COALESCE((SELECT createdby FROM quantityproducts WHERE quantity_id=%1 AND product_id=%2), :createdby),"
-                ":modified,:modifiedby);")
-                                    .arg(scanSet)
-                                    .arg(it.key());
-            if (!warehouse) {
-                qDebug() << "INSERT OR REPLACE INTO product: " << it.key();
-                qDebug() << "SQL: " << sql;
-            }
-            q.prepare(sql);
-            q.bindValue(QStringLiteral(":quantity_id"), scanSet);
-            q.bindValue(QStringLiteral(":product_id"), it.key());
-            q.bindValue(QStringLiteral(":tagged"), count);
-            q.bindValue(QStringLiteral(":untagged"), 0);
-            q.bindValue(QStringLiteral(":total"), count);
-            q.bindValue(QStringLiteral(":created"), now);
-            q.bindValue(QStringLiteral(":createdby"), user);
-            q.bindValue(QStringLiteral(":modified"), now);
-            q.bindValue(QStringLiteral(":modifiedby"), user);
-            if (!q.exec()) {
-                failQuery(q);
-                abort();
-                return;
+        {
+            const int total = in.rows.size();
+            int n = 0;
+            StockSql::SetWriter writer(db, user, now);
+            for (auto it = in.rows.constBegin(); it != in.rows.constEnd(); ++it) {
+                ++n;
+                message(QStringLiteral("Inserting new product values (%1 of %2)").arg(n).arg(total));
+                const int origCount = it->value(orig).toInt();
+                const int count = it->value(curr).toInt();
+                qDebug() << "product: " << it.key() << " orig: " << origCount << " curr: " << count;
+                if (count == 0 || !scanStage)
+                    continue;
+                if (!warehouse)
+                    qDebug() << "INSERT OR REPLACE INTO product: " << it.key();
+                QString error;
+                if (!writer.product(scanSet, it.key(), count, 0, count, &error)) {
+                    qDebug().noquote() << cls(name, "::save: Query failed");
+                    qDebug() << error;
+                    abort();
+                    return;
+                }
             }
         }
-        q.finish();
 
         if (warehouse)
             message(QStringLiteral("Inserting new tag values"));
@@ -458,9 +375,7 @@ void StockCheckTable::runSave(const SaveInput &in, const Post &post) const
         if (scanStage && !warehouse) {
             if (in.localprocessing) {
                 qDebug() << "Local Processing ON -> starting merge";
-                const StockCheckMerge::Sets sets{out.stockinventory_id, out.area_id, out.expected,
-                                                 out.scan1,             out.scan2,   out.confirmed};
-                if (!StockCheckMerge::localScanMerge(db, sets, user, now)) {
+                if (!StockCheckMerge::localScanMerge(db, out, user, now)) {
                     abort();
                     return;
                 }
@@ -514,18 +429,13 @@ void StockCheckTable::runSave(const SaveInput &in, const Post &post) const
             qDebug() << "m_status_id=1: Create New Stock Check";
         if (!commitStep())
             return;
-        int source = 0;
-        if (in.area_id != 0)
-            source = readId(db,
-                            m_flavour.areaStartsFromActual
-                                ? QStringLiteral("SELECT actualquantity_id FROM areas WHERE area_id=:area_id LIMIT 1")
-                                : QStringLiteral("SELECT expectedquantity_id FROM areas WHERE area_id=:area_id LIMIT 1"),
-                            QStringLiteral(":area_id"), in.area_id);
-        else
-            source = readId(db, QStringLiteral("SELECT quantity_id FROM locations WHERE location_id=:location_id LIMIT 1"),
-                            QStringLiteral(":location_id"), in.location_id);
+        const int source = in.area_id != 0
+                               ? StockInventorySql::areaSetId(in.area_id, m_flavour.areaStartsFromActual
+                                                                              ? StockInventorySql::AreaSet::Actual
+                                                                              : StockInventorySql::AreaSet::Expected)
+                               : LocationModel::getQuantity_id(in.location_id);
         // Without a source set there is nothing to expect.
-        if (source != 0 && !RavelHelper::matchQuantity(source, out.expected, false)) {
+        if (source != 0 && !RavelHelper::matchQuantity(source, out.expectedquantity_id, false)) {
             qDebug().noquote() << cls(name, "::save could not copy the expected stock");
             undoCreated();
             finish(in, false);
@@ -549,11 +459,10 @@ void StockCheckTable::runSave(const SaveInput &in, const Post &post) const
             // scans, never one left from before.
             bool merged = true;
             if (m_flavour.mergeAreaScans)
-                merged = StockCheckMerge::mergeScans(db, name, out.confirmed, out.scan1, out.scan2, user, now);
+                merged = StockCheckMerge::mergeScans(db, name, out.confirmedquantity_id, out.scan1quantity_id,
+                                                     out.scan2quantity_id, user, now);
             else if (!in.localprocessing)
-                merged = StockCheckMerge::localScanMerge(
-                    db, {out.stockinventory_id, out.area_id, out.expected, out.scan1, out.scan2, out.confirmed}, user,
-                    now);
+                merged = StockCheckMerge::localScanMerge(db, out, user, now);
             if (!merged) {
                 abort();
                 return;
@@ -562,9 +471,8 @@ void StockCheckTable::runSave(const SaveInput &in, const Post &post) const
                 qDebug() << "About to update planogram area actual quantity with scans confirmed count";
             if (!commitStep())
                 return;
-            const int actual = readId(db, QStringLiteral("SELECT actualquantity_id FROM areas WHERE area_id=:area_id LIMIT 1"),
-                                      QStringLiteral(":area_id"), in.area_id);
-            if (actual == 0 || !RavelHelper::matchQuantity(out.confirmed, actual, false)) {
+            const int actual = StockInventorySql::areaSetId(in.area_id, StockInventorySql::AreaSet::Actual);
+            if (actual == 0 || !RavelHelper::matchQuantity(out.confirmedquantity_id, actual, false)) {
                 qDebug().noquote() << cls(name, "::save could not apply the confirmed stock to area ") << in.area_id;
                 finish(in, false);
                 return;
@@ -578,32 +486,13 @@ void StockCheckTable::runSave(const SaveInput &in, const Post &post) const
         break;
     }
 
-    {
-        QSqlQuery q(db);
-        q.prepare(QStringLiteral(
-            "UPDATE stockinventory SET location_id=:location_id, area_id=:area_id, expectedquantity_id=:expectedquantity_id, "
-            "scan1quantity_id=:scan1quantity_id, scan2quantity_id=:scan2quantity_id, confirmedquantity_id=:confirmedquantity_id, "
-            "modified=:modified, modifiedby=:modifiedby, status=:status WHERE stockinventory_id=:stockinventory_id"));
-        q.bindValue(QStringLiteral(":location_id"), out.location_id);
-        q.bindValue(QStringLiteral(":area_id"), out.area_id);
-        q.bindValue(QStringLiteral(":expectedquantity_id"), out.expected);
-        q.bindValue(QStringLiteral(":scan1quantity_id"), out.scan1);
-        q.bindValue(QStringLiteral(":scan2quantity_id"), out.scan2);
-        q.bindValue(QStringLiteral(":confirmedquantity_id"), out.confirmed);
-        q.bindValue(QStringLiteral(":modified"), now);
-        q.bindValue(QStringLiteral(":modifiedby"), user);
-        q.bindValue(QStringLiteral(":status"), out.status);
-        q.bindValue(QStringLiteral(":stockinventory_id"), out.stockinventory_id);
-        if (!q.exec()) {
-            failQuery(q);
-            db.rollback();
-            undoCreated();
-            qDebug().noquote() << cls(name, ": Failed so rolling back");
-            finish(in, false);
-            return;
-        }
-        qDebug() << q.lastQuery();
-        qDebug() << "query succeeded!";
+    if (!StockInventorySql::writeRow(db, &out, user, now)) {
+        qDebug().noquote() << cls(name, "::save: Query failed");
+        db.rollback();
+        undoCreated();
+        qDebug().noquote() << cls(name, ": Failed so rolling back");
+        finish(in, false);
+        return;
     }
 
     const bool committed = db.commit();

@@ -4,9 +4,10 @@
 #include "models/stock/stockchecktable.h"
 
 #include "app/database.h"
+#include "models/stock/quantitytable.h"
+#include "models/stock/rowsearch.h"
 
 #include <QDebug>
-#include <QSqlQuery>
 
 #include <algorithm>
 
@@ -144,16 +145,7 @@ void StockCheckTable::refresh()
 
 void StockCheckTable::changeFilter(const QString &filter)
 {
-    m_filterindexlist.clear();
-    QSqlQuery q(Database::connection());
-    q.setForwardOnly(true);
-    if (q.exec(filter)) {
-        while (q.next()) {
-            const int pid = q.value(QStringLiteral("product_id")).toInt();
-            if (m_data.contains(pid))
-                m_filterindexlist.append(pid);
-        }
-    }
+    m_filterindexlist = QuantityTable::filteredIds(filter, m_data);
     refresh();
 }
 
@@ -165,22 +157,9 @@ void StockCheckTable::setSearch(QString search)
     emit searchChanged(search);
     m_searchindexlist.clear();
     if (!search.isEmpty()) {
-        const QStringList words = search.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        const QStringList words = RowSearch::words(search);
         for (auto it = m_data.constBegin(); it != m_data.constEnd(); ++it) {
-            bool all = true;
-            for (const QString &word : words) {
-                bool found = false;
-                for (auto v = it->constBegin(); v != it->constEnd() && !found; ++v) {
-                    if (v.key() == QLatin1String("image") || v.key() == QLatin1String("imagesmall"))
-                        continue;
-                    found = v.value().toString().contains(word, Qt::CaseInsensitive);
-                }
-                if (!found) {
-                    all = false;
-                    break;
-                }
-            }
-            if (all)
+            if (RowSearch::matches(it.value(), words))
                 m_searchindexlist.append(it.key());
         }
     }

@@ -2,6 +2,10 @@
 
 #include "app/database.h"
 #include "app/ravelhelper.h"
+#include "models/stock/quantitytable.h"
+#include "models/stock/rowsearch.h"
+#include "models/stock/stockinventorysql.h"
+#include "models/stock/stocksetter.h"
 
 #include <QDebug>
 #include <QSqlError>
@@ -52,11 +56,7 @@ QString orderColumn(const QByteArray &role)
 
 const QList<QPair<int, QByteArray>> &StockDiscrepancyTableModel::reasons()
 {
-    static const QList<QPair<int, QByteArray>> list = {
-        {0, "unknown"},        {-1, "untrackedsale"},  {-2, "untrackedtransfer"}, {-3, "defective"},
-        {-4, "usedforparts"},  {-5, "lackofturnover"}, {-6, "stolen"},
-    };
-    return list;
+    return StockInventorySql::reasons();
 }
 
 bool StockDiscrepancyTableModel::reasonId(const QString &key, int *id)
@@ -102,12 +102,12 @@ StockDiscrepancyTableModel::StockDiscrepancyTableModel(QObject *parent)
     connect(this, &StockDiscrepancyTableModel::showlessChanged, this, &StockDiscrepancyTableModel::refresh);
     connect(this, &StockDiscrepancyTableModel::showmoreChanged, this, &StockDiscrepancyTableModel::refresh);
     connect(this, &StockDiscrepancyTableModel::hidecategorisedChanged, this, &StockDiscrepancyTableModel::refresh);
-    connect(&m_watcher, &QFutureWatcher<void>::finished, this, &StockDiscrepancyTableModel::asyncSaveComplete);
+    m_save.onFinished(this, &StockDiscrepancyTableModel::asyncSaveComplete);
 }
 
 StockDiscrepancyTableModel::~StockDiscrepancyTableModel()
 {
-    m_future.waitForFinished();
+    m_save.wait();
 }
 
 int StockDiscrepancyTableModel::rowCount(const QModelIndex &parent) const
@@ -132,7 +132,7 @@ QVariant StockDiscrepancyTableModel::data(const QModelIndex &index, int role) co
     const QByteArray name = m_roles.value(role);
     if (name.isEmpty())
         return QVariant();
-    const QVariantMap row = m_data.value(m_indexlist.at(index.row()));
+    const QVariantHash row = m_data.value(m_indexlist.at(index.row()));
     if (name == "image")
         return RavelHelper::getImage(row.value(QStringLiteral("image")));
     if (name == "imagesmall")
@@ -213,7 +213,7 @@ void StockDiscrepancyTableModel::load(int stockinventory_id)
     if (q.exec()) {
         const QSqlRecord rec = q.record();
         while (q.next()) {
-            QVariantMap row;
+            QVariantHash row;
             for (int i = 0; i < rec.count(); ++i)
                 row.insert(rec.fieldName(i), q.value(i));
             row.insert(QStringLiteral("imagesmall"), row.value(QStringLiteral("image")));
@@ -297,7 +297,7 @@ void StockDiscrepancyTableModel::calcTotals()
 {
     int variance = 0, quantity = 0;
     QVector<int> byReason(reasons().size(), 0);
-    for (const QVariantMap &row : qAsConst(m_data)) {
+    for (const QVariantHash &row : qAsConst(m_data)) {
         const int total = row.value(QStringLiteral("total")).toInt();
         variance += total;
         quantity += qAbs(total);
@@ -323,22 +323,9 @@ void StockDiscrepancyTableModel::setSearch(QString search)
     emit searchChanged(m_search);
     m_searchindexlist.clear();
     if (!m_search.isEmpty()) {
-        const QStringList words = m_search.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        const QStringList words = RowSearch::words(m_search);
         for (auto it = m_data.cbegin(); it != m_data.cend(); ++it) {
-            bool all = true;
-            for (const QString &word : words) {
-                bool found = false;
-                for (auto v = it.value().cbegin(); v != it.value().cend() && !found; ++v) {
-                    if (v.key() == QLatin1String("image") || v.key() == QLatin1String("imagesmall"))
-                        continue;
-                    found = v.value().toString().contains(word, Qt::CaseInsensitive);
-                }
-                if (!found) {
-                    all = false;
-                    break;
-                }
-            }
-            if (all)
+            if (RowSearch::matches(it.value(), words))
                 m_searchindexlist.append(it.key());
         }
     }
@@ -356,68 +343,22 @@ void StockDiscrepancyTableModel::setFiltermap(QVariantMap filtermap)
 
 void StockDiscrepancyTableModel::changeFilter(const QString &filter)
 {
-    m_filterindexlist.clear();
-    QSqlQuery q(Database::connection());
-    if (q.exec(filter)) {
-        while (q.next()) {
-            const int id = q.value(QStringLiteral("product_id")).toInt();
-            if (m_data.contains(id))
-                m_filterindexlist.append(id);
-        }
-    } else {
-        qDebug() << "StockDiscrepancyTableModel::changeFilter failed: " << q.lastError().text();
-    }
+    m_filterindexlist = QuantityTable::filteredIds(filter, m_data);
     refresh();
 }
 
-void StockDiscrepancyTableModel::setStockinventory_id(int stockinventory_id)
-{
-    if (m_stockinventory_id == stockinventory_id)
-        return;
-    m_stockinventory_id = stockinventory_id;
-    emit stockinventory_idChanged(m_stockinventory_id);
-    if (m_autoload)
-        load(m_stockinventory_id);
-}
+// Each of these reloads the report when it loads by itself.
+STOCK_SETTER_THEN(StockDiscrepancyTableModel, setStockinventory_id, int, m_stockinventory_id, stockinventory_idChanged,
+                  if (m_autoload) load(m_stockinventory_id))
+STOCK_SETTER_THEN(StockDiscrepancyTableModel, setAutoload, bool, m_autoload, autoloadChanged,
+                  if (m_autoload) load(m_stockinventory_id))
+STOCK_SETTER_THEN(StockDiscrepancyTableModel, setSortRole, QByteArray, m_sortRole, sortRoleChanged,
+                  if (m_autoload) load(m_stockinventory_id))
+STOCK_SETTER_THEN(StockDiscrepancyTableModel, setSortOrder, Qt::SortOrder, m_sortOrder, sortOrderChanged,
+                  if (m_autoload) load(m_stockinventory_id))
 
-void StockDiscrepancyTableModel::setAutoload(bool autoload)
-{
-    if (m_autoload == autoload)
-        return;
-    m_autoload = autoload;
-    emit autoloadChanged(m_autoload);
-    if (m_autoload)
-        load(m_stockinventory_id);
-}
-
-void StockDiscrepancyTableModel::setSortRole(QByteArray sortRole)
-{
-    if (m_sortRole == sortRole)
-        return;
-    m_sortRole = sortRole;
-    emit sortRoleChanged(m_sortRole);
-    if (m_autoload)
-        load(m_stockinventory_id);
-}
-
-void StockDiscrepancyTableModel::setSortOrder(Qt::SortOrder sortOrder)
-{
-    if (m_sortOrder == sortOrder)
-        return;
-    m_sortOrder = sortOrder;
-    emit sortOrderChanged(m_sortOrder);
-    if (m_autoload)
-        load(m_stockinventory_id);
-}
-
-void StockDiscrepancyTableModel::setTotalunknown(int totalunknown)
-{
-    if (m_totalunknown == totalunknown)
-        return;
-    m_totalunknown = totalunknown;
-    emit totalunknownChanged(m_totalunknown);
-    setUnsavedchanges(true);
-}
+STOCK_SETTER_THEN(StockDiscrepancyTableModel, setTotalunknown, int, m_totalunknown, totalunknownChanged,
+                  setUnsavedchanges(true))
 
 void StockDiscrepancyTableModel::setUnsavedchanges(bool unsavedchanges)
 {
@@ -428,33 +369,22 @@ void StockDiscrepancyTableModel::setUnsavedchanges(bool unsavedchanges)
     emit unsavedchangesChanged(m_unsavedchanges);
 }
 
-#define RAVEL_SETTER(Name, member, Type)                                                                               \
-    void StockDiscrepancyTableModel::Name(Type value)                                                                  \
-    {                                                                                                                  \
-        if (m_##member == value)                                                                                       \
-            return;                                                                                                    \
-        m_##member = value;                                                                                            \
-        emit member##Changed(m_##member);                                                                              \
-    }
-
-RAVEL_SETTER(setStatus_id, status_id, int)
-RAVEL_SETTER(setShowall, showall, bool)
-RAVEL_SETTER(setTotalvariance, totalvariance, int)
-RAVEL_SETTER(setTotalquantity, totalquantity, int)
-RAVEL_SETTER(setTotaluntrackedsale, totaluntrackedsale, int)
-RAVEL_SETTER(setTotaluntrackedtransfer, totaluntrackedtransfer, int)
-RAVEL_SETTER(setTotaldefective, totaldefective, int)
-RAVEL_SETTER(setTotalusedforparts, totalusedforparts, int)
-RAVEL_SETTER(setTotallackofturnover, totallackofturnover, int)
-RAVEL_SETTER(setTotalstolen, totalstolen, int)
-RAVEL_SETTER(setTotalexpected, totalexpected, int)
-RAVEL_SETTER(setTotalconfirmed, totalconfirmed, int)
-RAVEL_SETTER(setTotalmissing, totalmissing, int)
-RAVEL_SETTER(setTotalfoundexpected, totalfoundexpected, int)
-RAVEL_SETTER(setTotalfoundnew, totalfoundnew, int)
-RAVEL_SETTER(setShowless, showless, bool)
-RAVEL_SETTER(setShowmore, showmore, bool)
-RAVEL_SETTER(setHidecategorised, hidecategorised, bool)
-RAVEL_SETTER(setProcessingmessage, processingmessage, QString)
-
-#undef RAVEL_SETTER
+STOCK_SETTER(StockDiscrepancyTableModel, setStatus_id, int, m_status_id, status_idChanged)
+STOCK_SETTER(StockDiscrepancyTableModel, setShowall, bool, m_showall, showallChanged)
+STOCK_SETTER(StockDiscrepancyTableModel, setTotalvariance, int, m_totalvariance, totalvarianceChanged)
+STOCK_SETTER(StockDiscrepancyTableModel, setTotalquantity, int, m_totalquantity, totalquantityChanged)
+STOCK_SETTER(StockDiscrepancyTableModel, setTotaluntrackedsale, int, m_totaluntrackedsale, totaluntrackedsaleChanged)
+STOCK_SETTER(StockDiscrepancyTableModel, setTotaluntrackedtransfer, int, m_totaluntrackedtransfer, totaluntrackedtransferChanged)
+STOCK_SETTER(StockDiscrepancyTableModel, setTotaldefective, int, m_totaldefective, totaldefectiveChanged)
+STOCK_SETTER(StockDiscrepancyTableModel, setTotalusedforparts, int, m_totalusedforparts, totalusedforpartsChanged)
+STOCK_SETTER(StockDiscrepancyTableModel, setTotallackofturnover, int, m_totallackofturnover, totallackofturnoverChanged)
+STOCK_SETTER(StockDiscrepancyTableModel, setTotalstolen, int, m_totalstolen, totalstolenChanged)
+STOCK_SETTER(StockDiscrepancyTableModel, setTotalexpected, int, m_totalexpected, totalexpectedChanged)
+STOCK_SETTER(StockDiscrepancyTableModel, setTotalconfirmed, int, m_totalconfirmed, totalconfirmedChanged)
+STOCK_SETTER(StockDiscrepancyTableModel, setTotalmissing, int, m_totalmissing, totalmissingChanged)
+STOCK_SETTER(StockDiscrepancyTableModel, setTotalfoundexpected, int, m_totalfoundexpected, totalfoundexpectedChanged)
+STOCK_SETTER(StockDiscrepancyTableModel, setTotalfoundnew, int, m_totalfoundnew, totalfoundnewChanged)
+STOCK_SETTER(StockDiscrepancyTableModel, setShowless, bool, m_showless, showlessChanged)
+STOCK_SETTER(StockDiscrepancyTableModel, setShowmore, bool, m_showmore, showmoreChanged)
+STOCK_SETTER(StockDiscrepancyTableModel, setHidecategorised, bool, m_hidecategorised, hidecategorisedChanged)
+STOCK_SETTER(StockDiscrepancyTableModel, setProcessingmessage, QString, m_processingmessage, processingmessageChanged)

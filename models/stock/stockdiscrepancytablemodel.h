@@ -5,17 +5,15 @@
 // the seven reasons. Saving writes the reasons and, at the confirmation
 // stage, applies the confirmed stock to the location or planogram area.
 
+#include "models/stock/stockasyncsave.h"
+
 #include <QAbstractTableModel>
-#include <QFuture>
-#include <QFutureWatcher>
 #include <QHash>
 #include <QList>
 #include <QMap>
-#include <QMutex>
+#include <QVariantHash>
 #include <QVariantList>
 #include <QVariantMap>
-
-#include <functional>
 
 class StockDiscrepancyTableModel : public QAbstractTableModel
 {
@@ -175,7 +173,7 @@ private:
         QMap<int, QMap<int, int>> rows;
     };
     Snapshot snapshot() const;
-    void runSave(const Snapshot &s, const std::function<void(std::function<void()>)> &post);
+    void runSave(const Snapshot &s, const StockAsyncSave::Post &post);
     // Runs a product-filter statement built here from `filtermap` and keeps
     // the loaded products it selects; not reachable from pages.
     void changeFilter(const QString &filter);
@@ -185,7 +183,7 @@ private:
     void changeRow(const QString &reason, const QString &product_id, int value, bool absolute);
 
     QHash<int, QByteArray> m_roles;
-    QMap<int, QVariantMap> m_data;
+    QMap<int, QVariantHash> m_data;
     QList<int> m_indexlist;
     QList<int> m_filterindexlist;
     QList<int> m_searchindexlist;
@@ -219,9 +217,6 @@ private:
     QString m_processingmessage;
     bool m_unsavedchanges = false;
 
-    bool m_busy = false;
-    bool m_ended = false; // the running save has delivered its last signal
-    QMutex m_mutex;
-    QFuture<void> m_future;
-    QFutureWatcher<void> m_watcher;
+    // Last: destroyed first, it waits for a running save.
+    StockAsyncSave m_save{this, "StockDiscrepancyTableModel"};
 };

@@ -6,16 +6,15 @@
 #include "app/appsettings.h"
 #include "app/database.h"
 #include "app/ravelhelper.h"
-#include "models/stock/stockinventorymodel.h"
+#include "models/locations/locationmodel.h"
+#include "models/stock/stockinventorysql.h"
 #include "models/stock/stocksql.h"
 
 #include <QDebug>
-#include <QMutexLocker>
 #include <QSettings>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QtConcurrent>
 
 namespace {
 
@@ -166,7 +165,7 @@ void StockDiscrepancyTableModel::changeRow(const QString &reason, const QString 
         return;
     }
     const QString unknownKey = QStringLiteral("unknown");
-    QVariantMap row = m_data.value(id);
+    QVariantHash row = m_data.value(id);
     const int old = row.value(reason).toInt();
     const int amount = absolute ? value : old + value;
     if (absolute) {
@@ -209,10 +208,10 @@ StockDiscrepancyTableModel::Snapshot StockDiscrepancyTableModel::snapshot() cons
 
 void StockDiscrepancyTableModel::save()
 {
-    runSave(snapshot(), [](std::function<void()> fn) { fn(); });
+    runSave(snapshot(), StockAsyncSave::direct());
 }
 
-void StockDiscrepancyTableModel::runSave(const Snapshot &s, const std::function<void(std::function<void()>)> &post)
+void StockDiscrepancyTableModel::runSave(const Snapshot &s, const StockAsyncSave::Post &post)
 {
     qDebug() << "StockDiscrepancyTableModel saving";
     const QString now = StockSql::now();
@@ -224,7 +223,7 @@ void StockDiscrepancyTableModel::runSave(const Snapshot &s, const std::function<
         qDebug() << "StockDiscrepancyTableModel: Failed so rolling back";
         // The rows in memory were not stored.
         post([this, text] {
-            m_ended = true;
+            m_save.ended();
             setUnsavedchanges(true);
             emit saveFailed(text);
         });
@@ -242,24 +241,21 @@ void StockDiscrepancyTableModel::runSave(const Snapshot &s, const std::function<
     int historyLocation = 0;
     int lastHistory = 0;
     if (confirming) {
-        StockInventoryModel::Row check;
-        if (!StockInventoryModel::readRow(s.stockinventory_id, &check)) {
+        StockInventorySql::Row check;
+        if (!StockInventorySql::readRow(s.stockinventory_id, &check)) {
             qDebug() << "StockDiscrepancyTableModel: stock check not found: " << s.stockinventory_id;
             fail(QString::fromLatin1(kSaveFailed));
             return;
         }
         source = check.confirmedquantity_id;
         if (check.area_id != 0) {
-            recipient = readInt(db, QStringLiteral("SELECT actualquantity_id FROM areas WHERE area_id=:area_id LIMIT 1"),
-                                ":area_id", check.area_id);
+            recipient = StockInventorySql::areaSetId(check.area_id, StockInventorySql::AreaSet::Actual);
             qDebug().nospace() << "update planogram matchQuantity(" << source << ", " << recipient << ", false)";
             applyStock = true;
             applyFailure = QStringLiteral("An error occurred, application was unable to apply the confirmed stock "
                                           "to the planogram area");
         } else {
-            recipient = readInt(db,
-                                QStringLiteral("SELECT quantity_id FROM locations WHERE location_id=:location_id LIMIT 1"),
-                                ":location_id", check.location_id);
+            recipient = LocationModel::getQuantity_id(check.location_id);
             qDebug().nospace() << "update location matchQuantity(" << source << ", " << recipient << ", true)";
             QSettings settings(QStringLiteral("Merovant"), QStringLiteral("Ravel"));
             qDebug() << "Loading Settings From: " << settings.fileName();
@@ -306,55 +302,21 @@ void StockDiscrepancyTableModel::runSave(const Snapshot &s, const std::function<
         fail(QString::fromLatin1(kSaveFailed));
         return;
     }
-    bool ok = true;
     message(QStringLiteral("Clearing old values"));
-    {
-        QSqlQuery q(db);
-        q.prepare(QStringLiteral("UPDATE stockinventorydiscrepancies SET quantity=0, modified=:modified, "
-                                 "modifiedby=:modifiedby WHERE stockinventory_id=:stockinventory_id"));
-        q.bindValue(QStringLiteral(":modified"), now);
-        q.bindValue(QStringLiteral(":modifiedby"), user);
-        q.bindValue(QStringLiteral(":stockinventory_id"), s.stockinventory_id);
-        if (!q.exec()) {
-            qDebug() << q.lastQuery() << q.lastError().text();
-            ok = false;
-        }
-    }
+    bool ok = StockInventorySql::clearReasons(db, s.stockinventory_id, user, now);
 
-    const QString upsert = QStringLiteral(
-        "INSERT OR REPLACE INTO stockinventorydiscrepancies (stockinventorydiscrepancy_id, stockinventory_id, "
-        "product_id, reason, quantity, created, createdby, modified, modifiedby) VALUES ((SELECT "
-        "stockinventorydiscrepancy_id FROM stockinventorydiscrepancies WHERE stockinventory_id=%1 AND product_id=%2 "
-        "AND reason=%3),:stockinventory_id,:product_id,:reason,:quantity,COALESCE((SELECT created FROM "
-        "stockinventorydiscrepancies WHERE stockinventory_id=%1 AND product_id=%2 AND reason=%3), "
-        ":created),COALESCE((SELECT createdby FROM stockinventorydiscrepancies WHERE stockinventory_id=%1 AND "
-        "product_id=%2 AND reason=%3), :createdby),:modified,:modifiedby);");
     int i = 0;
-    for (auto it = s.rows.cbegin(); it != s.rows.cend(); ++it) {
+    for (auto it = s.rows.cbegin(); ok && it != s.rows.cend(); ++it) {
         ++i;
         message(QStringLiteral("Updating discrepancy values (%1 of %2)").arg(i).arg(s.rows.size()));
         qDebug() << it.key() << ": " << it.value();
-        for (int n = 0; ok && n >= -6; --n) {
-            const int quantity = it.value().value(n);
+        for (const auto &reason : reasons()) {
+            const int quantity = it.value().value(reason.first);
             if (quantity == 0)
                 continue;
-            // Every value in the text is an integer of our own.
-            const QString sql = upsert.arg(s.stockinventory_id).arg(it.key()).arg(n);
-            qDebug() << "SQL: " << sql;
-            QSqlQuery q(db);
-            q.prepare(sql);
-            q.bindValue(QStringLiteral(":stockinventory_id"), s.stockinventory_id);
-            q.bindValue(QStringLiteral(":product_id"), it.key());
-            q.bindValue(QStringLiteral(":reason"), n);
-            q.bindValue(QStringLiteral(":quantity"), quantity);
-            q.bindValue(QStringLiteral(":created"), now);
-            q.bindValue(QStringLiteral(":modified"), now);
-            q.bindValue(QStringLiteral(":createdby"), user);
-            q.bindValue(QStringLiteral(":modifiedby"), user);
-            if (!q.exec()) {
-                qDebug() << sql << q.lastError().text();
-                ok = false;
-            }
+            ok = StockInventorySql::writeReason(db, s.stockinventory_id, it.key(), reason.first, quantity, user, now);
+            if (!ok)
+                break;
         }
     }
 
@@ -403,7 +365,7 @@ void StockDiscrepancyTableModel::runSave(const Snapshot &s, const std::function<
 
     qDebug() << "StockDiscrepancyTableModel: saveSuccessful";
     post([this] {
-        m_ended = true;
+        m_save.ended();
         setUnsavedchanges(false);
         emit saveSuccessful();
     });
@@ -411,49 +373,19 @@ void StockDiscrepancyTableModel::runSave(const Snapshot &s, const std::function<
 
 void StockDiscrepancyTableModel::asyncSave()
 {
-    qDebug() << "StockDiscrepancyTableModel::asyncSave called";
-    // The last save has signalled its end and only the watcher's notice is
-    // still on its way: the task is returning, not running.
-    if (m_busy && m_ended) {
-        m_future.waitForFinished();
-        asyncSaveComplete();
-    }
-    if (m_busy) {
-        qDebug() << "StockDiscrepancyTableModel::asyncSave busy";
-        return;
-    }
-    qDebug() << "StockDiscrepancyTableModel::asyncSave not busy";
-    {
-        QMutexLocker lock(&m_mutex);
-        m_busy = true;
-    }
-    m_ended = false;
     const Snapshot s = snapshot();
-    auto post = [this](std::function<void()> fn) { QMetaObject::invokeMethod(this, std::move(fn), Qt::QueuedConnection); };
-    m_future = QtConcurrent::run([this, s, post] { runSave(s, post); });
-    m_watcher.setFuture(m_future);
+    m_save.start([this, s](const StockAsyncSave::Post &post) { runSave(s, post); });
 }
 
 void StockDiscrepancyTableModel::asyncSaveComplete()
 {
-    QMutexLocker lock(&m_mutex);
-    m_busy = false;
+    m_save.complete();
 }
 
 void StockDiscrepancyTableModel::trash()
 {
     if (m_stockinventory_id != 0) {
-        QSqlQuery q(Database::connection());
-        q.prepare(QStringLiteral("UPDATE stockinventory SET status=0, modified=:modified, modifiedby=:modifiedby "
-                                 "WHERE stockinventory_id=:stockinventory_id"));
-        q.bindValue(QStringLiteral(":modified"), StockSql::now());
-        q.bindValue(QStringLiteral(":modifiedby"), AppSettings::currentUserId());
-        q.bindValue(QStringLiteral(":stockinventory_id"), m_stockinventory_id);
-        const bool ok = q.exec();
-        qDebug() << "Delete Stock Inventory Attempted";
-        q.finish();
-        if (!ok) {
-            qDebug() << "StockDiscrepancyTableModel::trash failed: " << q.lastError().text();
+        if (!StockInventorySql::trash(m_stockinventory_id)) {
             emit saveFailed(QString::fromLatin1(kSaveFailed));
             return;
         }

@@ -1,5 +1,6 @@
 #include "stockinventoriesmodel.h"
 
+#include "models/stock/stocksetter.h"
 #include "models/stock/stocksql.h"
 
 #include <QDebug>
@@ -76,23 +77,8 @@ void StockInventoriesModel::setLocation_id(int location_id)
     reset();
 }
 
-void StockInventoriesModel::setShowcomplete(bool showcomplete)
-{
-    if (m_showcomplete == showcomplete)
-        return;
-    m_showcomplete = showcomplete;
-    emit showcompleteChanged(m_showcomplete);
-    reset();
-}
-
-void StockInventoriesModel::setShowincomplete(bool showincomplete)
-{
-    if (m_showincomplete == showincomplete)
-        return;
-    m_showincomplete = showincomplete;
-    emit showincompleteChanged(m_showincomplete);
-    reset();
-}
+STOCK_SETTER_THEN(StockInventoriesModel, setShowcomplete, bool, m_showcomplete, showcompleteChanged, reset())
+STOCK_SETTER_THEN(StockInventoriesModel, setShowincomplete, bool, m_showincomplete, showincompleteChanged, reset())
 
 QHash<int, QByteArray> StockInventoriesModel::roleNames() const
 {

@@ -2,6 +2,7 @@
 
 #include "app/appsettings.h"
 #include "app/database.h"
+#include "models/stock/stockinventorysql.h"
 #include "models/stock/stocksql.h"
 
 #include <QDebug>
@@ -42,9 +43,11 @@ StockInventoryDiscrepancies::StockInventoryDiscrepancies(QQuickItem *parent)
 
 bool StockInventoryDiscrepancies::isKnownReason(const QString &reason)
 {
-    static const QStringList known{QStringLiteral("0"), QStringLiteral("-1"), QStringLiteral("-2"), QStringLiteral("-3"),
-                                   QStringLiteral("-4"), QStringLiteral("-5"), QStringLiteral("-6")};
-    return known.contains(reason);
+    for (const auto &r : StockInventorySql::reasons()) {
+        if (reason == QString::number(r.first))
+            return true;
+    }
+    return false;
 }
 
 void StockInventoryDiscrepancies::setStockinventory_id(int stockinventory_id)
@@ -150,38 +153,7 @@ void StockInventoryDiscrepancies::save()
         return;
     }
 
-    bool ok = true;
-    {
-        QSqlQuery zero(db);
-        zero.prepare(QStringLiteral("UPDATE stockinventorydiscrepancies SET quantity=0, modified=:modified, modifiedby=:modifiedby "
-                                    "WHERE stockinventory_id=:stockinventory_id"));
-        zero.bindValue(QStringLiteral(":modified"), now);
-        zero.bindValue(QStringLiteral(":modifiedby"), user);
-        zero.bindValue(QStringLiteral(":stockinventory_id"), m_stockinventory_id);
-        if (!zero.exec()) {
-            qDebug() << zero.lastQuery() << zero.lastError().text();
-            ok = false;
-        }
-    }
-
-    const QString upsertText = QStringLiteral(
-        "INSERT OR REPLACE INTO stockinventorydiscrepancies "
-        "(stockinventorydiscrepancy_id, stockinventory_id, product_id, reason, quantity, created, createdby, modified, modifiedby) "
-        "VALUES ("
-        "(SELECT stockinventorydiscrepancy_id FROM stockinventorydiscrepancies WHERE stockinventory_id=:stockinventory_id "
-        "AND product_id=:product_id AND reason=:reason LIMIT 1), "
-        ":stockinventory_id, :product_id, :reason, :quantity, "
-        "COALESCE((SELECT created FROM stockinventorydiscrepancies WHERE stockinventory_id=:stockinventory_id "
-        "AND product_id=:product_id AND reason=:reason LIMIT 1), :created), "
-        "COALESCE((SELECT createdby FROM stockinventorydiscrepancies WHERE stockinventory_id=:stockinventory_id "
-        "AND product_id=:product_id AND reason=:reason LIMIT 1), :createdby), "
-        ":modified, :modifiedby)");
-    QSqlQuery upsert(db);
-    if (ok && !upsert.prepare(upsertText)) {
-        qDebug() << upsertText << upsert.lastError().text();
-        ok = false;
-    }
-
+    bool ok = StockInventorySql::clearReasons(db, m_stockinventory_id, user, now);
     for (auto p = m_reasonmap.cbegin(); ok && p != m_reasonmap.cend(); ++p) {
         qDebug() << p.key() << ": " << p.value();
         bool productOk = false;
@@ -197,22 +169,9 @@ void StockInventoryDiscrepancies::save()
                 ok = false;
                 break;
             }
-            upsert.bindValue(QStringLiteral(":stockinventory_id"), m_stockinventory_id);
-            upsert.bindValue(QStringLiteral(":product_id"), product_id);
-            upsert.bindValue(QStringLiteral(":reason"), reason);
-            upsert.bindValue(QStringLiteral(":quantity"), r.value());
-            upsert.bindValue(QStringLiteral(":created"), now);
-            upsert.bindValue(QStringLiteral(":createdby"), user);
-            upsert.bindValue(QStringLiteral(":modified"), now);
-            upsert.bindValue(QStringLiteral(":modifiedby"), user);
-            qDebug() << "SQL: " << upsertText;
-            if (!upsert.exec()) {
-                qDebug() << upsert.lastQuery() << upsert.lastError().text();
-                ok = false;
-            }
+            ok = StockInventorySql::writeReason(db, m_stockinventory_id, product_id, reason, r.value(), user, now);
         }
     }
-    upsert.finish();
 
     if (ok) {
         ok = db.commit();
@@ -231,8 +190,19 @@ void StockInventoryDiscrepancies::save()
 void StockInventoryDiscrepancies::increase(QString reason, QString product_id)
 {
     qDebug() << "increase:" << reason << " prod: " << product_id;
+    change(reason, product_id, 1);
+}
+
+void StockInventoryDiscrepancies::decrease(QString reason, QString product_id)
+{
+    qDebug() << "decrease:" << reason << " prod: " << product_id;
+    change(reason, product_id, -1);
+}
+
+void StockInventoryDiscrepancies::change(const QString &reason, const QString &product_id, int step)
+{
     if (!isKnownReason(reason)) {
-        qDebug() << "StockInventoryDiscrepancies::increase unknown reason: " << reason;
+        qDebug() << "StockInventoryDiscrepancies: unknown reason: " << reason;
         return;
     }
     auto p = m_reasonmap.find(product_id);
@@ -241,38 +211,17 @@ void StockInventoryDiscrepancies::increase(QString reason, QString product_id)
         ReasonCounts &counts = p.value();
         if (counts.contains(reason)) {
             qDebug() << "reason found";
-            counts[reason] += 1;
+            counts[reason] += step;
         } else {
             qDebug() << "reason not found";
-            counts[reason] = 1;
+            counts[reason] = step;
         }
-        counts[kUnknown] = counts.value(kUnknown, 0) - 1;
+        // What a reason explains is no longer unexplained.
+        counts[kUnknown] = counts.value(kUnknown, 0) - step;
     } else {
         qDebug() << "product not found";
     }
     logMap();
-    m_products->refresh();
-    emit reasonmapChanged();
-}
-
-void StockInventoryDiscrepancies::decrease(QString reason, QString product_id)
-{
-    qDebug() << "decrease:" << reason << " prod: " << product_id;
-    if (!isKnownReason(reason)) {
-        qDebug() << "StockInventoryDiscrepancies::decrease unknown reason: " << reason;
-        return;
-    }
-    auto p = m_reasonmap.find(product_id);
-    if (p != m_reasonmap.end()) {
-        ReasonCounts &counts = p.value();
-        if (counts.contains(reason)) {
-            counts[reason] -= 1;
-        } else {
-            qDebug() << "reason not found";
-            counts[reason] = -1;
-        }
-        counts[kUnknown] = counts.value(kUnknown, 0) + 1;
-    }
     m_products->refresh();
     emit reasonmapChanged();
 }

@@ -53,6 +53,8 @@ public slots:
 
 private:
     void logMap() const;
+    // Moves `step` units onto a reason from "0" (not yet explained).
+    void change(const QString &reason, const QString &product_id, int step);
 
     int m_stockinventory_id = 0;
     ProductsModel *m_products = nullptr;

@@ -3,13 +3,12 @@
 #include "app/appsettings.h"
 #include "app/database.h"
 #include "app/ravelhelper.h"
+#include "models/stock/stocksetter.h"
 #include "models/stock/stocksql.h"
 
 #include <QDebug>
-#include <QMutexLocker>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QtConcurrent>
 
 namespace {
 
@@ -25,53 +24,17 @@ const char *kTotalsStatement =
     "(SELECT product_id,SUM(quantity) AS discrep FROM stockinventorydiscrepancies WHERE "
     "stockinventory_id=:stockinventory_id AND reason<0 GROUP BY product_id) AS dis ON dis.product_id=p.product_id ";
 
-QDateTime utc(const QVariant &v)
-{
-    QDateTime t = QDateTime::fromString(v.toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    if (!t.isValid())
-        t = v.toDateTime();
-    t.setTimeSpec(Qt::UTC);
-    return t;
-}
-
 } // namespace
 
 StockInventoryModel::StockInventoryModel(QQuickItem *parent)
     : QQuickItem(parent)
 {
-    connect(&m_watcher, &QFutureWatcher<void>::finished, this, &StockInventoryModel::asyncSaveComplete);
+    m_save.onFinished(this, &StockInventoryModel::asyncSaveComplete);
 }
 
 StockInventoryModel::~StockInventoryModel()
 {
-    m_future.waitForFinished();
-}
-
-bool StockInventoryModel::readRow(int stockinventory_id, Row *row)
-{
-    *row = Row();
-    row->stockinventory_id = stockinventory_id;
-    QSqlQuery q(Database::connection());
-    q.prepare(QStringLiteral("SELECT * FROM stockinventory WHERE stockinventory_id=:stockinventory_id LIMIT 1"));
-    q.bindValue(QStringLiteral(":stockinventory_id"), stockinventory_id);
-    if (!q.exec()) {
-        qDebug() << "StockInventoryModel::readRow failed: " << q.lastError().text();
-        return false;
-    }
-    if (!q.next())
-        return false;
-    row->location_id = q.value(QStringLiteral("location_id")).toInt();
-    row->area_id = q.value(QStringLiteral("area_id")).toInt();
-    row->expectedquantity_id = q.value(QStringLiteral("expectedquantity_id")).toInt();
-    row->scan1quantity_id = q.value(QStringLiteral("scan1quantity_id")).toInt();
-    row->scan2quantity_id = q.value(QStringLiteral("scan2quantity_id")).toInt();
-    row->confirmedquantity_id = q.value(QStringLiteral("confirmedquantity_id")).toInt();
-    row->status = q.value(QStringLiteral("status")).toInt();
-    row->created = utc(q.value(QStringLiteral("created")));
-    row->modified = utc(q.value(QStringLiteral("modified")));
-    row->createdby = q.value(QStringLiteral("createdby")).toString();
-    row->modifiedby = q.value(QStringLiteral("modifiedby")).toString();
-    return true;
+    m_save.wait();
 }
 
 bool StockInventoryModel::isLatest(int stockinventory_id, int location_id, int area_id)
@@ -128,7 +91,7 @@ void StockInventoryModel::load(int stockinventory_id)
     m_returntoform = false;
 
     Row row;
-    if (readRow(stockinventory_id, &row)) {
+    if (StockInventorySql::readRow(stockinventory_id, &row)) {
         m_location_id = row.location_id;
         m_area_id = row.area_id;
         m_expectedquantity_id = row.expectedquantity_id;
@@ -200,9 +163,9 @@ void StockInventoryModel::load(int stockinventory_id)
     setTotalunknown((e - a) + c);
 }
 
-StockInventoryModel::Snapshot StockInventoryModel::snapshot() const
+StockInventoryModel::Row StockInventoryModel::snapshot() const
 {
-    Snapshot s;
+    Row s;
     s.stockinventory_id = m_stockinventory_id;
     s.location_id = m_location_id;
     s.area_id = m_area_id;
@@ -210,62 +173,27 @@ StockInventoryModel::Snapshot StockInventoryModel::snapshot() const
     s.scan1quantity_id = m_scan1quantity_id;
     s.scan2quantity_id = m_scan2quantity_id;
     s.confirmedquantity_id = m_confirmedquantity_id;
-    s.status_id = m_status_id;
+    s.status = m_status_id;
     return s;
 }
 
 void StockInventoryModel::save()
 {
-    runSave(snapshot(), [](std::function<void()> fn) { fn(); });
+    runSave(snapshot(), StockAsyncSave::direct());
 }
 
-void StockInventoryModel::runSave(const Snapshot &s, const std::function<void(std::function<void()>)> &post)
+void StockInventoryModel::runSave(const Row &s, const StockAsyncSave::Post &post)
 {
     const QString now = StockSql::now();
     const int user = AppSettings::currentUserId();
-    int status = s.status_id;
-    if (status == 5)
-        status = 6;
-    else if (status == 7)
-        status = 8;
+    Row row = s;
+    if (row.status == 5)
+        row.status = 6;
+    else if (row.status == 7)
+        row.status = 8;
 
-    QSqlQuery q(Database::connection());
-    if (s.stockinventory_id != 0) {
-        q.prepare(QStringLiteral(
-            "UPDATE stockinventory SET location_id=:location_id, area_id=:area_id, "
-            "expectedquantity_id=:expectedquantity_id, scan1quantity_id=:scan1quantity_id, "
-            "scan2quantity_id=:scan2quantity_id, confirmedquantity_id=:confirmedquantity_id, modified=:modified, "
-            "modifiedby=:modifiedby, status=:status WHERE stockinventory_id=:stockinventory_id"));
-        q.bindValue(QStringLiteral(":stockinventory_id"), s.stockinventory_id);
-    } else {
-        q.prepare(QStringLiteral(
-            "INSERT INTO stockinventory (location_id, area_id, expectedquantity_id, scan1quantity_id, "
-            "scan2quantity_id, confirmedquantity_id, created, createdby, modified, modifiedby, status) VALUES "
-            "(:location_id, :area_id, :expectedquantity_id, :scan1quantity_id, :scan2quantity_id, "
-            ":confirmedquantity_id, :created, :createdby, :modified, :modifiedby, :status)"));
-        q.bindValue(QStringLiteral(":created"), now);
-        q.bindValue(QStringLiteral(":createdby"), user);
-    }
-    q.bindValue(QStringLiteral(":location_id"), s.location_id);
-    q.bindValue(QStringLiteral(":area_id"), s.area_id);
-    q.bindValue(QStringLiteral(":expectedquantity_id"), s.expectedquantity_id);
-    q.bindValue(QStringLiteral(":scan1quantity_id"), s.scan1quantity_id);
-    q.bindValue(QStringLiteral(":scan2quantity_id"), s.scan2quantity_id);
-    q.bindValue(QStringLiteral(":confirmedquantity_id"), s.confirmedquantity_id);
-    q.bindValue(QStringLiteral(":modified"), now);
-    q.bindValue(QStringLiteral(":modifiedby"), user);
-    q.bindValue(QStringLiteral(":status"), status);
-
-    bool ok = q.exec();
-    // An update that finds no row saved nothing.
-    if (ok && s.stockinventory_id != 0 && q.numRowsAffected() < 1)
-        ok = false;
-    if (ok) {
-        qDebug() << q.lastQuery();
-        qDebug() << "query succeeded!";
-    } else {
-        qDebug() << q.lastQuery();
-        qDebug() << q.lastError().text();
+    const bool ok = StockInventorySql::writeRow(Database::connection(), &row, user, now);
+    if (!ok) {
         qDebug() << ":location_id: " << s.location_id;
         qDebug() << ":area_id: " << s.area_id;
         qDebug() << ":expectedquantity_id: " << s.expectedquantity_id;
@@ -274,25 +202,23 @@ void StockInventoryModel::runSave(const Snapshot &s, const std::function<void(st
         qDebug() << ":confirmedquantity_id: " << s.confirmedquantity_id;
         qDebug() << ":modified: " << now;
         qDebug() << ":modifiedby: " << user;
-        qDebug() << ":status: " << status;
+        qDebug() << ":status: " << row.status;
     }
-    int id = s.stockinventory_id;
-    if (ok && id == 0)
-        id = q.lastInsertId().toInt();
-    q.finish();
     qDebug() << "Save stockcheck Attempted";
 
     if (!ok) {
         // The record keeps its status and id: nothing was written.
         post([this] {
-            m_ended = true;
+            m_save.ended();
             emit saveFailed();
         });
         return;
     }
+    const int status = row.status;
+    const int id = row.stockinventory_id;
     const bool latest = isLatest(id, s.location_id, s.area_id);
     post([this, status, id, latest] {
-        m_ended = true;
+        m_save.ended();
         setStatus_id(status);
         m_stockinventory_id = id;
         setIslatest(latest);
@@ -303,53 +229,22 @@ void StockInventoryModel::runSave(const Snapshot &s, const std::function<void(st
 
 void StockInventoryModel::trash()
 {
-    if (m_stockinventory_id != 0) {
-        QSqlQuery q(Database::connection());
-        q.prepare(QStringLiteral("UPDATE stockinventory SET status=0, modified=:modified, modifiedby=:modifiedby "
-                                 "WHERE stockinventory_id=:stockinventory_id"));
-        q.bindValue(QStringLiteral(":modified"), StockSql::now());
-        q.bindValue(QStringLiteral(":modifiedby"), AppSettings::currentUserId());
-        q.bindValue(QStringLiteral(":stockinventory_id"), m_stockinventory_id);
-        const bool ok = q.exec();
-        qDebug() << "Delete Stock Inventory Attempted";
-        if (!ok) {
-            qDebug() << "StockInventoryModel::trash failed: " << q.lastError().text();
-            emit saveFailed();
-            return;
-        }
+    if (m_stockinventory_id != 0 && !StockInventorySql::trash(m_stockinventory_id)) {
+        emit saveFailed();
+        return;
     }
     emit saveSuccessful();
 }
 
 void StockInventoryModel::asyncSave()
 {
-    qDebug() << "StockInventoryModel::asyncSave called";
-    // The last save has signalled its end and only the watcher's notice is
-    // still on its way: the task is returning, not running.
-    if (m_busy && m_ended) {
-        m_future.waitForFinished();
-        asyncSaveComplete();
-    }
-    if (m_busy) {
-        qDebug() << "StockInventoryModel::asyncSave busy";
-        return;
-    }
-    qDebug() << "StockInventoryModel::asyncSave not busy";
-    {
-        QMutexLocker lock(&m_mutex);
-        m_busy = true;
-    }
-    m_ended = false;
-    const Snapshot s = snapshot();
-    auto post = [this](std::function<void()> fn) { QMetaObject::invokeMethod(this, std::move(fn), Qt::QueuedConnection); };
-    m_future = QtConcurrent::run([this, s, post] { runSave(s, post); });
-    m_watcher.setFuture(m_future);
+    const Row s = snapshot();
+    m_save.start([this, s](const StockAsyncSave::Post &post) { runSave(s, post); });
 }
 
 void StockInventoryModel::asyncSaveComplete()
 {
-    QMutexLocker lock(&m_mutex);
-    m_busy = false;
+    m_save.complete();
 }
 
 void StockInventoryModel::setStockinventory_id(int stockinventory_id)
@@ -357,34 +252,23 @@ void StockInventoryModel::setStockinventory_id(int stockinventory_id)
     load(stockinventory_id);
 }
 
-#define RAVEL_SETTER(Name, member, Type)                                                                               \
-    void StockInventoryModel::Name(Type value)                                                                         \
-    {                                                                                                                  \
-        if (m_##member == value)                                                                                       \
-            return;                                                                                                    \
-        m_##member = value;                                                                                            \
-        emit member##Changed(m_##member);                                                                              \
-    }
-
-RAVEL_SETTER(setLocation_id, location_id, int)
-RAVEL_SETTER(setArea_id, area_id, int)
-RAVEL_SETTER(setExpectedquantity_id, expectedquantity_id, int)
-RAVEL_SETTER(setScan1quantity_id, scan1quantity_id, int)
-RAVEL_SETTER(setScan2quantity_id, scan2quantity_id, int)
-RAVEL_SETTER(setConfirmedquantity_id, confirmedquantity_id, int)
-RAVEL_SETTER(setStatus_id, status_id, int)
-RAVEL_SETTER(setIslatest, islatest, bool)
-RAVEL_SETTER(setTotalexpected, totalexpected, int)
-RAVEL_SETTER(setTotalscan1, totalscan1, int)
-RAVEL_SETTER(setTotalscan2, totalscan2, int)
-RAVEL_SETTER(setTotalconfirmed, totalconfirmed, int)
-RAVEL_SETTER(setTotalfoundexpected, totalfoundexpected, int)
-RAVEL_SETTER(setTotalfoundnew, totalfoundnew, int)
-RAVEL_SETTER(setTotalmissing, totalmissing, int)
-RAVEL_SETTER(setTotalunknown, totalunknown, int)
-RAVEL_SETTER(setTotaltagsscan1, totaltagsscan1, int)
-RAVEL_SETTER(setTotaltagsscan2, totaltagsscan2, int)
-RAVEL_SETTER(setTotaltagsconfirmed, totaltagsconfirmed, int)
-RAVEL_SETTER(setReturntoform, returntoform, bool)
-
-#undef RAVEL_SETTER
+STOCK_SETTER(StockInventoryModel, setLocation_id, int, m_location_id, location_idChanged)
+STOCK_SETTER(StockInventoryModel, setArea_id, int, m_area_id, area_idChanged)
+STOCK_SETTER(StockInventoryModel, setExpectedquantity_id, int, m_expectedquantity_id, expectedquantity_idChanged)
+STOCK_SETTER(StockInventoryModel, setScan1quantity_id, int, m_scan1quantity_id, scan1quantity_idChanged)
+STOCK_SETTER(StockInventoryModel, setScan2quantity_id, int, m_scan2quantity_id, scan2quantity_idChanged)
+STOCK_SETTER(StockInventoryModel, setConfirmedquantity_id, int, m_confirmedquantity_id, confirmedquantity_idChanged)
+STOCK_SETTER(StockInventoryModel, setStatus_id, int, m_status_id, status_idChanged)
+STOCK_SETTER(StockInventoryModel, setIslatest, bool, m_islatest, islatestChanged)
+STOCK_SETTER(StockInventoryModel, setTotalexpected, int, m_totalexpected, totalexpectedChanged)
+STOCK_SETTER(StockInventoryModel, setTotalscan1, int, m_totalscan1, totalscan1Changed)
+STOCK_SETTER(StockInventoryModel, setTotalscan2, int, m_totalscan2, totalscan2Changed)
+STOCK_SETTER(StockInventoryModel, setTotalconfirmed, int, m_totalconfirmed, totalconfirmedChanged)
+STOCK_SETTER(StockInventoryModel, setTotalfoundexpected, int, m_totalfoundexpected, totalfoundexpectedChanged)
+STOCK_SETTER(StockInventoryModel, setTotalfoundnew, int, m_totalfoundnew, totalfoundnewChanged)
+STOCK_SETTER(StockInventoryModel, setTotalmissing, int, m_totalmissing, totalmissingChanged)
+STOCK_SETTER(StockInventoryModel, setTotalunknown, int, m_totalunknown, totalunknownChanged)
+STOCK_SETTER(StockInventoryModel, setTotaltagsscan1, int, m_totaltagsscan1, totaltagsscan1Changed)
+STOCK_SETTER(StockInventoryModel, setTotaltagsscan2, int, m_totaltagsscan2, totaltagsscan2Changed)
+STOCK_SETTER(StockInventoryModel, setTotaltagsconfirmed, int, m_totaltagsconfirmed, totaltagsconfirmedChanged)
+STOCK_SETTER(StockInventoryModel, setReturntoform, bool, m_returntoform, returntoformChanged)

@@ -3,15 +3,13 @@
 // figures of its stock sets, computed when it loads. A page may take it as
 // its root item; it draws nothing.
 
+#include "models/stock/stockasyncsave.h"
+#include "models/stock/stockinventorysql.h"
+
 #include <QDateTime>
-#include <QFuture>
-#include <QFutureWatcher>
-#include <QMutex>
 #include <QQuickItem>
 #include <QString>
 #include <QStringList>
-
-#include <functional>
 
 class StockInventoryModel : public QQuickItem
 {
@@ -47,24 +45,7 @@ public:
     ~StockInventoryModel() override;
 
     // One `stockinventory` row as the record reads it.
-    struct Row
-    {
-        int stockinventory_id = 0;
-        int location_id = 0;
-        int area_id = 0;
-        int expectedquantity_id = 0;
-        int scan1quantity_id = 0;
-        int scan2quantity_id = 0;
-        int confirmedquantity_id = 0;
-        int status = 0;
-        QDateTime created;
-        QString createdby;
-        QDateTime modified;
-        QString modifiedby;
-    };
-    // Reads a check's row on the calling thread's connection; false when
-    // there is no such row or the read failed.
-    static bool readRow(int stockinventory_id, Row *row);
+    using Row = StockInventorySql::Row;
     // Whether the check is the newest non-deleted one of its location and area.
     static bool isLatest(int stockinventory_id, int location_id, int area_id);
     // The label of a status value.
@@ -160,21 +141,10 @@ public slots:
 
 private:
     // What a save reads, copied before it starts.
-    struct Snapshot
-    {
-        int stockinventory_id = 0;
-        int location_id = 0;
-        int area_id = 0;
-        int expectedquantity_id = 0;
-        int scan1quantity_id = 0;
-        int scan2quantity_id = 0;
-        int confirmedquantity_id = 0;
-        int status_id = 0;
-    };
-    Snapshot snapshot() const;
+    Row snapshot() const;
     // The save on the calling thread's connection; `post` hands each change
     // of the record to the record's own thread.
-    void runSave(const Snapshot &s, const std::function<void(std::function<void()>)> &post);
+    void runSave(const Row &s, const StockAsyncSave::Post &post);
 
     int m_stockinventory_id = 0;
     int m_location_id = 0;
@@ -202,9 +172,6 @@ private:
     int m_totaltagsconfirmed = 0;
     bool m_returntoform = false;
 
-    bool m_busy = false;
-    bool m_ended = false; // the running save has delivered its last signal
-    QMutex m_mutex;
-    QFuture<void> m_future;
-    QFutureWatcher<void> m_watcher;
+    // Last: destroyed first, it waits for a running save.
+    StockAsyncSave m_save{this, "StockInventoryModel"};
 };

@@ -4,6 +4,7 @@
 
 #include "app/database.h"
 #include "app/ravelhelper.h"
+#include "models/stock/quantitytable.h"
 
 #include <QDebug>
 #include <QSqlQuery>
@@ -104,13 +105,7 @@ StockInventoryTableModel::StockInventoryTableModel(QObject *parent)
                              "foundexpected", "foundnew", "accuracy", "rowcolour"})
         addRole(role);
 
-    QString localeName;
-    {
-        QSqlQuery q(db);
-        if (q.exec(QStringLiteral("SELECT recurringcurrency FROM client LIMIT 1")) && q.next())
-            localeName = RavelHelper::currencyLocale(q.value(0)).toString();
-    }
-    m_pricelocale = QLocale(localeName);
+    m_pricelocale = QuantityTable::clientCurrencyLocale(db);
 }
 
 QVariant StockInventoryTableModel::data(const QModelIndex &index, int role) const
@@ -119,21 +114,15 @@ QVariant StockInventoryTableModel::data(const QModelIndex &index, int role) cons
         return QVariant();
     const int pid = m_indexlist.at(index.row());
     const QByteArray name = m_roles.value(role);
-    const auto it = m_data.constFind(pid);
-    const bool hasRow = it != m_data.constEnd();
     if (name == "product_id")
         return pid;
-    if (name == "formattedprice" || name == "price")
-        return m_pricelocale.toCurrencyString(hasRow ? it->value(QStringLiteral("price")).toDouble() : 0.0);
-    if (name == "image" || name == "imagesmall")
-        return StockCheckTable::data(index, role);
-    if (name.startsWith("pricegroup")) {
-        const int g = name.mid(10).toInt();
-        const QLocale locale(RavelHelper::currencyLocale(m_pricegroupcurrencies.value(g)).toString());
-        return locale.toCurrencyString(hasRow ? it->value(QString::fromUtf8(name)).toDouble() : 0.0);
-    }
-    if (hasRow && it->contains(QString::fromUtf8(name)))
-        return it->value(QString::fromUtf8(name));
+    const Row row = m_data.value(pid);
+    QVariant value;
+    if (QuantityTable::formattedValue(name, row, m_pricelocale, m_pricegroupcurrencies, &value))
+        return value;
+    const QString key = QString::fromUtf8(name);
+    if (row.contains(key))
+        return row.value(key);
     return RavelHelper::getProductFieldValue(pid, name);
 }
 

@@ -1,36 +1,15 @@
 #include "stockproxymodel.h"
 
+#include "models/stock/stocksetter.h"
+
 StockProxyModel::StockProxyModel(QObject *parent)
     : QSortFilterProxyModel(parent)
 {
 }
 
-void StockProxyModel::setShowless(bool showless)
-{
-    if (m_showless == showless)
-        return;
-    m_showless = showless;
-    emit showlessChanged(m_showless);
-    invalidateFilter();
-}
-
-void StockProxyModel::setShowsame(bool showsame)
-{
-    if (m_showsame == showsame)
-        return;
-    m_showsame = showsame;
-    emit showsameChanged(m_showsame);
-    invalidateFilter();
-}
-
-void StockProxyModel::setShowmore(bool showmore)
-{
-    if (m_showmore == showmore)
-        return;
-    m_showmore = showmore;
-    emit showmoreChanged(m_showmore);
-    invalidateFilter();
-}
+STOCK_SETTER_THEN(StockProxyModel, setShowless, bool, m_showless, showlessChanged, invalidateFilter())
+STOCK_SETTER_THEN(StockProxyModel, setShowsame, bool, m_showsame, showsameChanged, invalidateFilter())
+STOCK_SETTER_THEN(StockProxyModel, setShowmore, bool, m_showmore, showmoreChanged, invalidateFilter())
 
 bool StockProxyModel::filterAcceptsRow(int source_row, const QModelIndex &source_parent) const
 {

@@ -297,6 +297,26 @@ bool rewriteSet(QSqlDatabase db, int quantity_id, const QMap<int, int> &products
     return true;
 }
 
+bool emptySet(QSqlDatabase db, int quantity_id, int user_id, const QString &now, QString *error)
+{
+    QSqlQuery q(db);
+    for (const QString &sql : {QStringLiteral("UPDATE quantityproducts SET tagged=0, untagged=0, total=0, "
+                                              "modified=:modified, modifiedby=:modifiedby WHERE quantity_id=:quantity_id"),
+                               QStringLiteral("UPDATE quantitytags SET status=1, modified=:modified, "
+                                              "modifiedby=:modifiedby WHERE quantity_id=:quantity_id")}) {
+        q.prepare(sql);
+        q.bindValue(QStringLiteral(":modified"), now);
+        q.bindValue(QStringLiteral(":modifiedby"), user_id);
+        q.bindValue(QStringLiteral(":quantity_id"), quantity_id);
+        if (!q.exec()) {
+            if (error)
+                *error = q.lastQuery() + QLatin1String(": ") + q.lastError().text();
+            return false;
+        }
+    }
+    return true;
+}
+
 int setTotal(QSqlDatabase db, int quantity_id, bool *ok)
 {
     QSqlQuery q(db);

@@ -63,6 +63,10 @@ int insertHistory(QSqlDatabase db, int location_id, int old_quantity, int new_qu
 bool rewriteSet(QSqlDatabase db, int quantity_id, const QMap<int, int> &products, const QStringList &epcs,
                 int user_id, const QString &now, QString *error);
 
+// Empties a set: every product count to 0 and every item retired
+// (status 1). The rows stay, keeping their keys.
+bool emptySet(QSqlDatabase db, int quantity_id, int user_id, const QString &now, QString *error);
+
 // Sum of the totals of a set's product rows; ok false when the read failed.
 int setTotal(QSqlDatabase db, int quantity_id, bool *ok = nullptr);
 

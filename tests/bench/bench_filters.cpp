@@ -3,6 +3,7 @@
 // a plain SQLite query of the same result set.
 // Run by hand: bench_filters
 
+#include "bench/benchcommon.h"
 #include "common/testenv.h"
 
 #include "app/appsettings.h"
@@ -11,7 +12,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QLoggingCategory>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -20,21 +20,13 @@
 
 namespace {
 
+using Bench::exec;
+
 constexpr int kProducts = 100000;
 constexpr int kPriceGroups = 5;
 constexpr int kFields = 10;
 constexpr int kValuesPerField = 50;
 const char *kSearch = "product 4242";
-
-bool exec(const QString &sql)
-{
-    QSqlQuery q;
-    if (!q.exec(sql)) {
-        std::fprintf(stderr, "SQL failed: %s\n%s\n", qPrintable(q.lastError().text()), qPrintable(sql.left(300)));
-        return false;
-    }
-    return true;
-}
 
 void fill()
 {
@@ -144,11 +136,9 @@ int main(int argc, char *argv[])
 {
     TestEnv::isolate();
     QApplication app(argc, argv);
-    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
-    if (!TestEnv::createDatabase()) {
-        std::fprintf(stderr, "no database\n");
+    Bench::quietLog(true);
+    if (!Bench::createDatabase())
         return 1;
-    }
     AppSettings session;
     session.setUser_id(1);
 

@@ -4,44 +4,25 @@
 // Run by hand: bench_productquantitytable
 
 #include "app/appsettings.h"
+#include "bench/benchcommon.h"
 #include "common/testenv.h"
 #include "models/stock/productquantitytablemodel.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QLoggingCategory>
-#include <QSettings>
 #include <QSqlDatabase>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <cstdio>
 
 namespace {
 
+using Bench::epcOf;
+using Bench::exec;
+using Bench::count;
+
 constexpr int kItems = 500000;
 constexpr int kPerProduct = 25;
 constexpr int kProducts = kItems / kPerProduct; // 20,000
-
-QString epcOf(int i)
-{
-    return QStringLiteral("E2801160600002%1").arg(i, 10, 16, QLatin1Char('0')).toUpper();
-}
-
-bool exec(const QString &sql)
-{
-    QSqlQuery q;
-    if (!q.exec(sql)) {
-        std::fprintf(stderr, "SQL failed: %s\n%s\n", qPrintable(q.lastError().text()), qPrintable(sql.left(300)));
-        return false;
-    }
-    return true;
-}
-
-int count(const QString &sql)
-{
-    QSqlQuery q;
-    return q.exec(sql) && q.next() ? q.value(0).toInt() : -1;
-}
 
 // 20,000 products with two price groups and a custom field, 500,000 tagged
 // items (item i belongs to product (i-1)/25+1), location 1 holding every
@@ -105,12 +86,10 @@ int main(int argc, char *argv[])
 {
     TestEnv::isolate();
     QApplication app(argc, argv);
-    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.warning=false"));
-    if (!TestEnv::createDatabase()) {
-        std::fprintf(stderr, "cannot create the database\n");
+    Bench::quietLog();
+    if (!Bench::createDatabase())
         return 1;
-    }
-    QSettings(QStringLiteral("Merovant"), QStringLiteral("Ravel")).setValue(QStringLiteral("user_id"), 7);
+    Bench::setStoredUser(7);
     AppSettings settings;
     settings.setUser_id(7);
     settings.setLocation_id(1);

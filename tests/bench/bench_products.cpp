@@ -2,6 +2,7 @@
 // product by barcode in a large catalogue.
 // Run by hand: bench_products
 
+#include "bench/benchcommon.h"
 #include "common/testenv.h"
 
 #include "app/appsettings.h"
@@ -10,27 +11,17 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QLoggingCategory>
 #include <QSqlDatabase>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <cstdio>
 
 namespace {
 
+using Bench::exec;
+
 constexpr int kTransponders = 1000000;
 constexpr int kNewEpcs = 10000;
 constexpr int kProducts = 100000;
-
-bool exec(const QString &sql)
-{
-    QSqlQuery q;
-    if (!q.exec(sql)) {
-        std::fprintf(stderr, "SQL failed: %s\n%s\n", qPrintable(q.lastError().text()), qPrintable(sql.left(300)));
-        return false;
-    }
-    return true;
-}
 
 // Tags of other devices and users, and this user's and device's tags of the
 // past, as a busy store would hold them.
@@ -106,11 +97,9 @@ int main(int argc, char *argv[])
 {
     TestEnv::isolate();
     QApplication app(argc, argv);
-    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
-    if (!TestEnv::createDatabase()) {
-        std::fprintf(stderr, "no database\n");
+    Bench::quietLog(true);
+    if (!Bench::createDatabase())
         return 1;
-    }
     AppSettings session;
     session.setUser_id(5);
     session.setDevice_id(12);

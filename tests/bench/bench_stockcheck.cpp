@@ -4,40 +4,26 @@
 // merge of two scan sets. Counting is compared with 10,000 tags per second.
 // Run by hand: bench_stockcheck
 
+#include "bench/benchcommon.h"
 #include "common/testenv.h"
 #include "models/stock/stockinventorytablemodel.h"
 #include "models/stock/warehousemodemodel.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QLoggingCategory>
-#include <QSettings>
 #include <QSignalSpy>
 #include <QSqlDatabase>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <cstdio>
 
 namespace {
 
+using Bench::epcOf;
+using Bench::exec;
+
 constexpr int kProducts = 2000;
 constexpr int kItems = 20000;
 constexpr int kBatch = 500;
-
-QString epcOf(int i)
-{
-    return QStringLiteral("E2801160600002%1").arg(i, 10, 16, QLatin1Char('0')).toUpper();
-}
-
-bool exec(const QString &sql)
-{
-    QSqlQuery q;
-    if (!q.exec(sql)) {
-        std::fprintf(stderr, "SQL failed: %s\n%s\n", qPrintable(q.lastError().text()), qPrintable(sql.left(300)));
-        return false;
-    }
-    return true;
-}
 
 // Products 1..2000 with ten tagged items each; location 1's stock set 1
 // holds every item.
@@ -126,12 +112,10 @@ int main(int argc, char *argv[])
     TestEnv::isolate();
     QApplication app(argc, argv);
     if (qEnvironmentVariableIsEmpty("BENCH_LOG"))
-        QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.warning=false"));
-    if (!TestEnv::createDatabase()) {
-        std::fprintf(stderr, "no database\n");
+        Bench::quietLog();
+    if (!Bench::createDatabase())
         return 1;
-    }
-    QSettings(QStringLiteral("Merovant"), QStringLiteral("Ravel")).setValue(QStringLiteral("user_id"), 1);
+    Bench::setStoredUser(1);
     fixture();
     const QList<QStringList> all = batches();
     std::printf("Stock check of %d tagged items (%d products), batches of %d\n", kItems, kProducts, kBatch);

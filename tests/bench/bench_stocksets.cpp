@@ -3,35 +3,21 @@
 // Run by hand: bench_stocksets
 
 #include "app/ravelhelper.h"
+#include "bench/benchcommon.h"
 #include "common/testenv.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QLoggingCategory>
-#include <QSettings>
 #include <QSqlDatabase>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <cstdio>
 
 namespace {
 
+using Bench::epcOf;
+using Bench::exec;
+
 constexpr int kItems = 10000;
-
-QString epcOf(int i)
-{
-    return QStringLiteral("E2801160600002%1").arg(i, 10, 16, QLatin1Char('0')).toUpper();
-}
-
-bool exec(const QString &sql)
-{
-    QSqlQuery q;
-    if (!q.exec(sql)) {
-        std::fprintf(stderr, "SQL failed: %s\n%s\n", qPrintable(q.lastError().text()), qPrintable(sql.left(300)));
-        return false;
-    }
-    return true;
-}
 
 // Products 1..10000, one tagged item each (EPC i), locations 1 and 2 with
 // stock sets 1 and 2, a stock check whose confirmed set is 3.
@@ -196,12 +182,10 @@ int main(int argc, char *argv[])
 {
     TestEnv::isolate();
     QCoreApplication app(argc, argv);
-    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.warning=false"));
-    if (!TestEnv::createDatabase()) {
-        std::fprintf(stderr, "cannot create the database\n");
+    Bench::quietLog();
+    if (!Bench::createDatabase())
         return 1;
-    }
-    QSettings(QStringLiteral("Merovant"), QStringLiteral("Ravel")).setValue(QStringLiteral("user_id"), 1);
+    Bench::setStoredUser(1);
     fixture();
     benchIncrease();
     benchMatch();

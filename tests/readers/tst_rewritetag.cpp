@@ -3,6 +3,7 @@
 // asked, counted into the location's stock set.
 
 #include "app/appsettings.h"
+#include "common/sqlhelpers.h"
 #include "common/testenv.h"
 #include "readers/ravelclock.h"
 #include "readers/ravelcontroller.h"
@@ -11,7 +12,6 @@
 
 #include <QSettings>
 #include <QSignalSpy>
-#include <QSqlError>
 #include <QSqlQuery>
 
 #include <memory>
@@ -25,22 +25,8 @@ const char *oldEpc = "E2000000000000000000AAAA";
 const int location = 2;
 const int quantity = 7;
 
-bool exec(const QString &sql)
-{
-    QSqlQuery q;
-    if (q.exec(sql))
-        return true;
-    qWarning() << sql << q.lastError().text();
-    return false;
-}
-
-QVariant scalar(const QString &sql)
-{
-    QSqlQuery q;
-    if (!q.exec(sql) || !q.next())
-        return QVariant();
-    return q.value(0);
-}
+using SqlTest::exec;
+using SqlTest::scalar;
 
 } // namespace
 

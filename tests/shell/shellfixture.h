@@ -5,13 +5,19 @@
 #include "app/appsettings.h"
 #include "app/qmltypes.h"
 #include "app/startup.h"
+#include "common/testenv.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQmlProperty>
 #include <QQuickItem>
+#include <QQuickItemGrabResult>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QScreen>
+#include <QSignalSpy>
 #include <QtTest/QtTest>
 
 class ShellFixture
@@ -138,6 +144,54 @@ public:
         QVERIFY2(button, "no such control");
         QMetaObject::invokeMethod(button, signal);
         QCoreApplication::processEvents();
+    }
+
+    // Saves a picture of the window as <name>.png in the test's screenshots
+    // folder and in RAVEL_SCREENSHOT_DIR when set. Frames are drawn for
+    // settleMs first, by when the style's fades (check marks) have ended.
+    static void shoot(QQuickWindow *window, const QString &name, int settleMs = 0)
+    {
+        QVERIFY(window);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        QImage image = window->grabWindow();
+        if (image.isNull()) {
+            // The software renderer on the offscreen platform hands over no
+            // image: take the screen's copy of the frames drawn.
+            QElapsedTimer shown;
+            shown.start();
+            do {
+                QSignalSpy swapped(window, &QQuickWindow::frameSwapped);
+                window->update();
+                if (!swapped.wait(10000))
+                    break;
+                image = window->screen()->grabWindow(window->winId()).toImage();
+            } while (shown.elapsed() < settleMs);
+        }
+        if (image.isNull()) {
+            const QSharedPointer<QQuickItemGrabResult> result = window->contentItem()->grabToImage();
+            if (result) {
+                QSignalSpy ready(result.data(), &QQuickItemGrabResult::ready);
+                if (ready.wait(10000))
+                    image = result->image();
+            }
+        }
+        if (image.isNull()) {
+            qInfo() << "no screenshot on this platform:" << name;
+            return;
+        }
+        QStringList dirs{TestEnv::root() + QStringLiteral("/screenshots")};
+        const QString extra = qEnvironmentVariable("RAVEL_SCREENSHOT_DIR");
+        if (!extra.isEmpty())
+            dirs << extra;
+        for (const QString &dir : qAsConst(dirs)) {
+            QDir().mkpath(dir);
+            const QString path = dir + QLatin1Char('/') + name + QStringLiteral(".png");
+            QVERIFY(image.save(path));
+            qInfo().noquote() << "screenshot" << path;
+        }
     }
 
 private:

@@ -426,10 +426,10 @@ private slots:
         openForm(1);
         f.reader()->setEpcs({PageFixture::epc(3)});
         eval("pagetable2.currentRow = 1; pagetable2.selection.select(1)");
-        PageFixture::shoot(f.window(), "location-stock-form");
+        ShellFixture::shoot(f.window(), "location-stock-form");
         eval("locationstock.setQuantity(3, 9)");
         f.click(f.inPage("savebutton"));
-        PageFixture::shoot(f.window(), "location-stock-confirmation");
+        ShellFixture::shoot(f.window(), "location-stock-confirmation");
     }
 
     void breakdown_data()
@@ -490,9 +490,9 @@ private slots:
         QQuickItem *element = PageFixture::child(window.data(), "element");
         QTRY_COMPARE(PageFixture::eval(element, "pieSeries1.count").toInt(), 2);
         PageFixture::eval(element, "breakdowntable.selection.select(0); explode(0)");
-        PageFixture::shoot(window.data(), "location-stock-breakdown");
+        ShellFixture::shoot(window.data(), "location-stock-breakdown");
         PageFixture::eval(element, "drillDown(0)");
-        PageFixture::shoot(window.data(), "location-stock-breakdown-products");
+        ShellFixture::shoot(window.data(), "location-stock-breakdown-products");
     }
 
     // Only tags count by age: the location's one tag is more than a year old.

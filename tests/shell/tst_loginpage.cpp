@@ -7,7 +7,6 @@
 #include "shellfixture.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QSettings>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
@@ -19,24 +18,6 @@ class TestLoginPage : public QObject
     QTemporaryDir m_dir;
     DevServerProcess m_server;
     ShellFixture f;
-    QString m_shots;
-
-    void shoot(QQuickWindow *window, const QString &name)
-    {
-        QVERIFY(window);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
-        for (int i = 0; i < 5; ++i)
-            QCoreApplication::processEvents();
-        const QImage image = window->grabWindow();
-        if (image.isNull()) {
-            qInfo() << "no screenshot on this platform:" << name;
-            return;
-        }
-        const QString path = m_shots + "/" + name + ".png";
-        QVERIFY(image.save(path));
-        qInfo().noquote() << "screenshot" << path;
-    }
 
     // Types into the page's fields and presses "Log In"; waits for the
     // page that the exchange ends on.
@@ -77,8 +58,6 @@ private slots:
         if (!DevServerProcess::available())
             QSKIP("the local Ravel server is not built");
         QVERIFY2(m_server.start(m_dir.path()), qPrintable(m_server.errorString()));
-        m_shots = TestEnv::root() + "/screenshots";
-        QDir().mkpath(m_shots);
         QVERIFY(TestEnv::createDatabase());
         f.setUp();
     }
@@ -100,7 +79,7 @@ private slots:
         QVERIFY(!error->property("text").toString().isEmpty());
         // what was typed is still there on the new page
         QCOMPARE(f.inPage("username")->property("text").toString(), QString("demo"));
-        shoot(f.window(), "login-error");
+        ShellFixture::shoot(f.window(), "login-error");
     }
 
     void demoSetsUpTheDeviceAndGoesHome_data()
@@ -115,7 +94,7 @@ private slots:
         QFETCH(bool, multipart);
         freshDevice(multipart);
         if (!multipart)
-            shoot(f.window(), "login");
+            ShellFixture::shoot(f.window(), "login");
         QCOMPARE(logIn("demo", "demo"), QString("FirstTimeSetup"));
         QVERIFY(f.settings()->loggedIn());
 
@@ -126,7 +105,7 @@ private slots:
         QTRY_COMPARE(combo->property("currentIndex").toInt(), -1);
         QVERIFY(combo->property("count").toInt() >= 3);
         if (!multipart)
-            shoot(f.window(), "firsttimesetup");
+            ShellFixture::shoot(f.window(), "firsttimesetup");
         QMetaObject::invokeMethod(combo, "activated", Q_ARG(int, 0));
         QVERIFY(f.settings()->location_id() > 0);
         f.inPage("devicename")->setProperty("text", "Till 1");
@@ -142,26 +121,26 @@ private slots:
         QVERIFY(f.inPage("currentlocation")->property("text").toString().contains("<b>"));
         QVERIFY(!f.inPage("currentlocation")->property("text").toString().contains("<b></b>"));
         if (!multipart) {
-            shoot(f.window(), "home");
+            ShellFixture::shoot(f.window(), "home");
             QQuickWindow *settings = qobject_cast<QQuickWindow *>(f.named("settingswindow"));
             QVERIFY(settings);
             settings->show();
-            shoot(settings, "settings");
+            ShellFixture::shoot(settings, "settings");
             QObject *tabs = settings->findChild<QObject *>("settingstabs");
             QVERIFY(tabs);
             tabs->setProperty("currentIndex", 2);
-            shoot(settings, "settings-3rdparty");
+            ShellFixture::shoot(settings, "settings-3rdparty");
             tabs->setProperty("currentIndex", 1);
-            shoot(settings, "settings-readers");
+            ShellFixture::shoot(settings, "settings-readers");
             settings->close();
 
             f.named("loading")->setProperty("message", "Performing Sync");
-            shoot(f.window(), "loading");
+            ShellFixture::shoot(f.window(), "loading");
             f.named("loading")->setProperty("message", "");
 
             f.settings()->setPosection("permissions/reports");
             f.named("nopermissionmsg")->setProperty("visible", true);
-            shoot(f.window(), "permission");
+            ShellFixture::shoot(f.window(), "permission");
             f.click(f.named("closepopup"));
         }
     }
@@ -190,7 +169,7 @@ private slots:
         QVERIFY(f.inPage("norights")->property("visible").toBool());
         QVERIFY(!f.inPage("savebutton")->property("enabled").toBool());
         QVERIFY(!f.inPage("locationcombo")->property("enabled").toBool());
-        shoot(f.window(), "firsttimesetup-clerk");
+        ShellFixture::shoot(f.window(), "firsttimesetup-clerk");
     }
 };
 

@@ -11,12 +11,9 @@
 #include "shellfixture.h"
 #include "../readers/readersim.h"
 
-#include <QDir>
-#include <QElapsedTimer>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlExpression>
-#include <QScreen>
 #include <QSettings>
 
 namespace {
@@ -61,8 +58,6 @@ class TestReaderPages : public QObject
     Q_OBJECT
 
     ShellFixture f;
-    QString m_shots;
-    QString m_extraShots;
 
     // A simulated serial reader on COM<port>, connected by the controller.
     int connectReader(const QString &serial, const QString &name = QStringLiteral("NUR-10W"), int port = 3)
@@ -121,41 +116,6 @@ class TestReaderPages : public QObject
         return block ? ShellFixture::find(block, name) : nullptr;
     }
 
-    void shoot(QQuickWindow *window, const QString &name)
-    {
-        QVERIFY(window);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
-        for (int i = 0; i < 5; ++i)
-            QCoreApplication::processEvents();
-        QImage image = window->grabWindow();
-        if (image.isNull()) {
-            // The software renderer on the offscreen platform hands over no
-            // image: take the screen's copy of the frames drawn over one
-            // second, by when the style's fades of check marks have ended.
-            QElapsedTimer shown;
-            shown.start();
-            do {
-                QSignalSpy swapped(window, &QQuickWindow::frameSwapped);
-                window->update();
-                if (!swapped.wait(10000))
-                    break;
-                image = window->screen()->grabWindow(window->winId()).toImage();
-            } while (shown.elapsed() < 1000);
-        }
-        if (image.isNull()) {
-            qInfo() << "no screenshot on this platform:" << name;
-            return;
-        }
-        for (const QString &dir : {m_shots, m_extraShots}) {
-            if (dir.isEmpty())
-                continue;
-            const QString path = dir + "/" + name + ".png";
-            QVERIFY(image.save(path));
-            qInfo().noquote() << "screenshot" << path;
-        }
-    }
-
 private slots:
     void initTestCase()
     {
@@ -173,12 +133,7 @@ private slots:
         NurSim::reset();
         f.setUp();
         QVERIFY(f.reader());
-        m_shots = TestEnv::root() + "/screenshots";
-        QDir().mkpath(m_shots);
         g_previousHandler = qInstallMessageHandler(collectQmlWarnings);
-        m_extraShots = qEnvironmentVariable("RAVEL_SCREENSHOT_DIR");
-        if (!m_extraShots.isEmpty())
-            QDir().mkpath(m_extraShots);
     }
 
     void init()
@@ -251,7 +206,7 @@ private slots:
         QVERIFY(!ShellFixture::find(page, "sensitivitynominal")->property("checked").toBool());
         QCOMPARE(r->sensitivity(), 100);
 
-        shoot(settingsWindow(), "reader-settings-nordic");
+        ShellFixture::shoot(settingsWindow(), "reader-settings-nordic", 1000);
     }
 
     // A stored sensitivity that none of the buttons stands for checks none
@@ -329,7 +284,7 @@ private slots:
         NurSim::streamCycle(dev);
         ReaderSim::deliver();
         QTRY_COMPARE(list->property("count").toInt(), 3); // the batch time, then the two EPCs
-        shoot(settingsWindow(), "reader-settings-nordic-test");
+        ShellFixture::shoot(settingsWindow(), "reader-settings-nordic-test", 1000);
 
         ShellFixture::click(ShellFixture::find(content, "testclose"));
         ReaderSim::deliver();
@@ -385,7 +340,7 @@ private slots:
         QVERIFY(region);
         QCOMPARE(region->property("currentText").toString(), QString("Europe"));
         QCOMPARE(region->property("count").toInt(), 2);
-        shoot(settingsWindow(), "reader-settings-handheld");
+        ShellFixture::shoot(settingsWindow(), "reader-settings-handheld", 1000);
     }
 
     void noSettingsPage()
@@ -443,7 +398,7 @@ private slots:
 
         // the overlay has grown to its full size
         QTRY_COMPARE(ShellFixture::find(f.current(), "builderborder")->property("opacity").toReal(), 1.0);
-        shoot(f.window(), "raw-data-reader-settings");
+        ShellFixture::shoot(f.window(), "raw-data-reader-settings", 1000);
 
         QCOMPARE(NurSim::module(dev).antennaMaskEx, 0x1);
         ShellFixture::click(f.inPage("optionssave"));
@@ -621,7 +576,7 @@ private slots:
         const int epcRole = proxy->roleNames().key("epc");
         QCOMPARE(proxy->data(proxy->index(0, 0), epcRole).toString(), epcs.last());
 
-        shoot(f.window(), "raw-data");
+        ShellFixture::shoot(f.window(), "raw-data", 1000);
 
         ShellFixture::click(end);
         ReaderSim::deliver();

@@ -3,6 +3,7 @@
 // and product tagging pages, tag encoding (written, linked, refused, failed)
 // and the hand-typed tag rewrite. Saves screenshots of the pages.
 
+#include "common/sqlhelpers.h"
 #include "common/testenv.h"
 #include "readers/ravelclock.h"
 #include "readers/ravelcontroller.h"
@@ -11,12 +12,8 @@
 #include "taggingpages/urlredirect.h"
 #include "../readers/readersim.h"
 
-#include <QDir>
-#include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
-#include <QSqlError>
-#include <QSqlQuery>
 
 using ReaderSim::deliver;
 using ReaderSim::tag;
@@ -25,22 +22,8 @@ namespace {
 
 const char *fieldEpc = "E2000000000000000000AAAA";
 
-bool exec(const QString &sql)
-{
-    QSqlQuery q;
-    if (q.exec(sql))
-        return true;
-    qWarning() << sql << q.lastError().text();
-    return false;
-}
-
-QVariant scalar(const QString &sql)
-{
-    QSqlQuery q;
-    if (!q.exec(sql) || !q.next())
-        return QVariant();
-    return q.value(0);
-}
+using SqlTest::exec;
+using SqlTest::scalar;
 
 QString text(QObject *o)
 {
@@ -76,7 +59,6 @@ class TestTaggingPages : public QObject
     int m_device = 0;
     // Each test writes in a second of its own, so that new EPCs differ.
     quint32 m_seconds = 0x5FEE6600;
-    QStringList m_shotDirs;
 
     QString expectedEpc() const { return TagEpc::format(10, 258, m_seconds); }
     QString fieldTagEpc() const
@@ -93,26 +75,7 @@ class TestTaggingPages : public QObject
         QVERIFY(QTest::qWaitForWindowExposed(window));
         // let a push or pop finish its transition
         QTRY_VERIFY_WITH_TIMEOUT(!f.stack()->property("busy").toBool(), 10000);
-        for (int i = 0; i < 5; ++i)
-            QCoreApplication::processEvents();
-        QImage image = window->grabWindow();
-        if (image.isNull()) {
-            // the software renderer on the offscreen platform hands over no
-            // image: take the screen's copy of the next frame
-            QSignalSpy swapped(window, &QQuickWindow::frameSwapped);
-            window->update();
-            if (swapped.wait(10000))
-                image = window->screen()->grabWindow(window->winId()).toImage();
-        }
-        if (image.isNull()) {
-            qInfo() << "no screenshot on this platform:" << name;
-            return;
-        }
-        for (const QString &dir : qAsConst(m_shotDirs)) {
-            const QString path = dir + "/" + name + ".png";
-            QVERIFY(image.save(path));
-            qInfo().noquote() << "screenshot" << path;
-        }
+        ShellFixture::shoot(window, name);
     }
 
     QQuickItem *pushPage(const QString &file, const QVariantMap &properties = {})
@@ -173,13 +136,6 @@ private slots:
         f.setUp();
         f.engine()->setUrlInterceptor(&m_details);
         QVERIFY(f.reader());
-
-        m_shotDirs << TestEnv::root() + "/screenshots";
-        const QString extra = qEnvironmentVariable("RAVEL_SCREENSHOT_DIR");
-        if (!extra.isEmpty())
-            m_shotDirs << extra;
-        for (const QString &dir : qAsConst(m_shotDirs))
-            QDir().mkpath(dir);
 
         QVERIFY(exec("INSERT INTO categories (category_id, title) VALUES (1, 'Frames'), (2, 'Cases')"));
         QVERIFY(exec("INSERT INTO brands (brand_id, title) VALUES (1, 'Acme'), (2, 'Other')"));

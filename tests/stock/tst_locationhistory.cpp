@@ -4,6 +4,7 @@
 #include "app/ravelhelper.h"
 #include "common/testenv.h"
 #include "stock/stockfixture.h"
+#include "stock/stocktesthelpers.h"
 #include "models/stock/locationhistorymodel.h"
 #include "models/stock/locationsstockmodel.h"
 
@@ -30,15 +31,7 @@ INSERT INTO locations (location_id, title, quantity_id, status) VALUES (1, 'Shop
 INSERT INTO quantityproducts (quantity_id, product_id, total) VALUES (10, 1, 2), (20, 1, 0), (30, 1, 5), (30, 2, 9), (0, 1, 4);
 )SQL";
 
-int roleOf(const QAbstractItemModel &m, const QByteArray &name)
-{
-    return m.roleNames().key(name, -1);
-}
-
-QVariant value(const QAbstractItemModel &m, int row, const QByteArray &name)
-{
-    return m.data(m.index(row, 0), roleOf(m, name));
-}
+using StockTest::cell;
 
 } // namespace
 
@@ -66,12 +59,12 @@ private slots:
         QCOMPARE(m.getLocationHistoryID(1), 1);
         QCOMPARE(m.getLocationHistoryID(2), 3);
         QCOMPARE(m.getLocationHistoryID(3), 0);
-        QCOMPARE(value(m, 1, "variance").toInt(), 3);
-        QCOMPARE(value(m, 1, "cause_id").toInt(), 5);
+        QCOMPARE(cell(m, 1, "variance").toInt(), 3);
+        QCOMPARE(cell(m, 1, "cause_id").toInt(), 5);
 
         const QString noon = QDateTime(QDate(2026, 5, 1), QTime(12, 0), Qt::UTC).toLocalTime().toString(Qt::TextDate);
-        QCOMPARE(value(m, 0, "created").toString(), noon);
-        QCOMPARE(value(m, 2, "modified").toString(), QString());
+        QCOMPARE(cell(m, 0, "created").toString(), noon);
+        QCOMPARE(cell(m, 2, "modified").toString(), QString());
 
         // The same id again does not query again; reset() does.
         QSqlQuery().exec("INSERT INTO locationhistory (location_id, created) VALUES (1, '2026-07-01 00:00:00')");
@@ -107,7 +100,7 @@ private slots:
         QVERIFY(q.exec(QStringLiteral("INSERT INTO locationhistory (location_id, cause, created) VALUES (9, %1, '2026-01-01 00:00:00')").arg(cause)));
         LocationHistoryModel m;
         m.setLocation_id(9);
-        QCOMPARE(value(m, 0, "cause").toString(), label);
+        QCOMPARE(cell(m, 0, "cause").toString(), label);
     }
 
     void productLines_data()
@@ -133,7 +126,7 @@ private slots:
         m.setSearch(search);
         QStringList got;
         for (int r = 0; r < m.count(); ++r)
-            got << value(m, r, "title").toString();
+            got << cell(m, r, "title").toString();
         QCOMPARE(got, titles);
     }
 
@@ -144,10 +137,10 @@ private slots:
         QCOMPARE(m.count(), 3);
         const int last = m.roleNames().keys().count();
         QCOMPARE(m.roleNames().value(Qt::UserRole + last), QByteArray("imagesmall"));
-        QCOMPARE(value(m, 2, "variance").toInt(), 2);
-        QCOMPARE(value(m, 2, "category").toString(), QString("Sunglasses"));
-        QCOMPARE(value(m, 2, "image"), RavelHelper::getImage("ravel://a.png"));
-        QCOMPARE(value(m, 2, "imagesmall"), RavelHelper::getImageSmall("ravel://a.png"));
+        QCOMPARE(cell(m, 2, "variance").toInt(), 2);
+        QCOMPARE(cell(m, 2, "category").toString(), QString("Sunglasses"));
+        QCOMPARE(cell(m, 2, "image"), RavelHelper::getImage("ravel://a.png"));
+        QCOMPARE(cell(m, 2, "imagesmall"), RavelHelper::getImageSmall("ravel://a.png"));
     }
 
     void stockByLocation()
@@ -166,8 +159,8 @@ private slots:
         QStringList titles;
         QVariantList totals;
         for (int r = 0; r < m.rowCount(); ++r) {
-            titles << value(m, r, "title").toString();
-            totals << value(m, r, "total");
+            titles << cell(m, r, "title").toString();
+            totals << cell(m, r, "total");
         }
         QCOMPARE(titles, (QStringList{"Shop", "Store", "Depot", "New", "<b>TOTAL</b>"}));
         QCOMPARE(totals, (QVariantList{2, 0, 5, 0, "<b>7</b>"}));
@@ -175,7 +168,7 @@ private slots:
         m.setProduct_id(1);
         QCOMPARE(changed.count(), 1);
         m.setProduct_id(3);
-        QCOMPARE(value(m, 4, "total"), QVariant("<b>0</b>"));
+        QCOMPARE(cell(m, 4, "total"), QVariant("<b>0</b>"));
         QCOMPARE(m.columnCount(), 2);
         QVERIFY(!m.data(m.index(9, 0), Qt::UserRole + 1).isValid());
     }

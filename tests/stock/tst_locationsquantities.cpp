@@ -5,12 +5,10 @@
 #include "app/appsettings.h"
 #include "common/testenv.h"
 #include "stock/stockfixture.h"
+#include "stock/stocktesthelpers.h"
 #include "models/stock/locationsquantitiestablemodel.h"
 
-#include <QSettings>
 #include <QSignalSpy>
-#include <QSqlQuery>
-#include <QSqlRecord>
 
 namespace {
 
@@ -37,25 +35,9 @@ INSERT INTO quantitytags (quantitytag_id, quantity_id, productinstance_id, statu
   (203, 30, 14, 0, '2020-01-01 00:00:00');
 )SQL";
 
-QList<QVariantList> rows(const QString &sql)
-{
-    QList<QVariantList> out;
-    QSqlQuery q;
-    if (!q.exec(sql))
-        return out;
-    while (q.next()) {
-        QVariantList r;
-        for (int i = 0; i < q.record().count(); ++i)
-            r << q.value(i);
-        out << r;
-    }
-    return out;
-}
+using SqlTest::rows;
 
-QVariant cell(const LocationsQuantitiesTableModel &m, int row, const QByteArray &name)
-{
-    return m.data(m.index(row, 0), m.roleNames().key(name, -1));
-}
+using StockTest::cell;
 
 // Visible rows as "product_id:quantity".
 QStringList shown(const LocationsQuantitiesTableModel &m)
@@ -76,7 +58,7 @@ class TestLocationsQuantities : public QObject
 
     void setUsers(int session, int store)
     {
-        QSettings(QStringLiteral("Merovant"), QStringLiteral("Ravel")).setValue(QStringLiteral("user_id"), store);
+        StockTest::setStoredUser(store);
         m_app->setUser_id(session);
     }
 
@@ -349,7 +331,7 @@ private slots:
         QFETCH(int, sessionUser);
         QFETCH(QString, message);
         setUsers(sessionUser, 7);
-        QVERIFY(TestEnv::execScript(QString(), "CREATE TRIGGER boom BEFORE INSERT ON quantityproducts BEGIN SELECT RAISE(ABORT, 'boom'); END;"));
+        QVERIFY(StockTest::failOn("BEFORE INSERT ON quantityproducts"));
         LocationsQuantitiesTableModel m;
         m.setQuantity(1, 2);
         QSignalSpy ok(&m, &LocationsQuantitiesTableModel::saveSuccessful);
@@ -395,9 +377,9 @@ private slots:
         QTest::newRow("nobody logged in") << 1 << 0 << 7 << "";
         QTest::newRow("no user for the stock set") << 1 << 7 << 0 << "";
         QTest::newRow("stock change fails") << 1 << 7 << 7
-            << "CREATE TRIGGER boom BEFORE INSERT ON quantitytags BEGIN SELECT RAISE(ABORT, 'boom'); END;";
+            << "BEFORE INSERT ON quantitytags";
         QTest::newRow("history line fails") << 1 << 7 << 7
-            << "CREATE TRIGGER boom BEFORE INSERT ON locationhistoryproducts BEGIN SELECT RAISE(ABORT, 'boom'); END;";
+            << "BEFORE INSERT ON locationhistoryproducts";
     }
     void appendToLocationStockRefused()
     {
@@ -410,13 +392,11 @@ private slots:
         m.addTags({"E3"});
         setUsers(sessionUser, storeUser);
         if (!trigger.isEmpty())
-            QVERIFY(TestEnv::execScript(QString(), trigger.toUtf8()));
-        const auto before = rows("SELECT * FROM quantityproducts") + rows("SELECT * FROM quantitytags")
-                            + rows("SELECT * FROM locationhistory") + rows("SELECT * FROM quantities");
+            QVERIFY(StockTest::failOn(trigger));
+        const auto tables = {"quantityproducts", "quantitytags", "locationhistory", "quantities"};
+        const QStringList before = StockTest::dump(tables);
         m.appendToLocationStock(location);
-        QCOMPARE(rows("SELECT * FROM quantityproducts") + rows("SELECT * FROM quantitytags")
-                     + rows("SELECT * FROM locationhistory") + rows("SELECT * FROM quantities"),
-                 before);
+        QCOMPARE(StockTest::dump(tables), before);
         QCOMPARE(rows("SELECT COUNT(*) FROM locationhistoryproducts"), (QList<QVariantList>{{0}}));
     }
 };

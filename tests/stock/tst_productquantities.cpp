@@ -3,12 +3,11 @@
 #include "app/appsettings.h"
 #include "common/testenv.h"
 #include "stock/stockfixture.h"
+#include "stock/stocktesthelpers.h"
 #include "models/stock/manualproducts.h"
 #include "models/stock/productquantitiesmodel.h"
 
 #include <QSignalSpy>
-#include <QSqlQuery>
-#include <QSqlRecord>
 
 namespace {
 
@@ -25,20 +24,7 @@ INSERT INTO quantityproducts (quantity_id, product_id, tagged, untagged, total) 
 INSERT INTO quantitytags (quantity_id, productinstance_id, status) VALUES (10, 11, 0), (10, 12, 0), (20, 11, 0), (20, 13, 0);
 )SQL";
 
-QList<QVariantList> rows(const QString &sql)
-{
-    QList<QVariantList> out;
-    QSqlQuery q;
-    if (!q.exec(sql))
-        return out;
-    while (q.next()) {
-        QVariantList r;
-        for (int i = 0; i < q.record().count(); ++i)
-            r << q.value(i);
-        out << r;
-    }
-    return out;
-}
+using SqlTest::rows;
 
 } // namespace
 
@@ -210,7 +196,7 @@ private slots:
     void saveFailures()
     {
         QFETCH(int, user);
-        QVERIFY(TestEnv::execScript(QString(), "CREATE TRIGGER boom BEFORE INSERT ON quantityproducts BEGIN SELECT RAISE(ABORT, 'boom'); END;"));
+        QVERIFY(StockTest::failOn("BEFORE INSERT ON quantityproducts"));
         m_app->setUser_id(user);
         ProductQuantitiesModel m;
         m.setQuantity("2", 3);

@@ -32,10 +32,7 @@ QString liveTags(int quantity_id)
         .arg(quantity_id);
 }
 
-QByteArray boom(const char *when, const char *table)
-{
-    return QByteArray("CREATE TRIGGER boom ") + when + " ON " + table + " BEGIN SELECT RAISE(ABORT, 'boom'); END;";
-}
+using StockTest::boom;
 
 } // namespace
 
@@ -155,10 +152,10 @@ private slots:
     {
         QTest::addColumn<QByteArray>("trigger");
         QTest::addColumn<bool>("newSet");
-        QTest::newRow("history line, existing set") << boom("BEFORE INSERT", "locationhistoryproducts") << false;
-        QTest::newRow("tag row, existing set") << boom("BEFORE INSERT", "quantitytags") << false;
-        QTest::newRow("product row, new set") << boom("BEFORE INSERT", "quantityproducts") << true;
-        QTest::newRow("tag row, new set") << boom("BEFORE INSERT", "quantitytags") << true;
+        QTest::newRow("history line, existing set") << boom("BEFORE INSERT ON locationhistoryproducts") << false;
+        QTest::newRow("tag row, existing set") << boom("BEFORE INSERT ON quantitytags") << false;
+        QTest::newRow("product row, new set") << boom("BEFORE INSERT ON quantityproducts") << true;
+        QTest::newRow("tag row, new set") << boom("BEFORE INSERT ON quantitytags") << true;
     }
     void saveFailureRollsBack()
     {
@@ -218,8 +215,8 @@ private slots:
         QTest::addColumn<QByteArray>("trigger");
         QTest::newRow("location without a set") << 4 << QByteArray();
         QTest::newRow("no such location") << 99 << QByteArray();
-        QTest::newRow("history line fails") << 2 << boom("BEFORE INSERT", "locationhistoryproducts");
-        QTest::newRow("set rewrite fails") << 2 << boom("BEFORE UPDATE", "quantities");
+        QTest::newRow("history line fails") << 2 << boom("BEFORE INSERT ON locationhistoryproducts");
+        QTest::newRow("set rewrite fails") << 2 << boom("BEFORE UPDATE ON quantities");
     }
     void appendToLocationStockRefused()
     {
@@ -304,8 +301,8 @@ private slots:
         QTest::newRow("add, location 0") << true << 0 << QByteArray();
         QTest::newRow("add, location without a set") << true << 4 << QByteArray();
         QTest::newRow("remove, no such location") << false << 99 << QByteArray();
-        QTest::newRow("add, history line fails") << true << 1 << boom("BEFORE INSERT", "locationhistoryproducts");
-        QTest::newRow("remove, stock row fails") << false << 1 << boom("BEFORE INSERT", "quantityproducts");
+        QTest::newRow("add, history line fails") << true << 1 << boom("BEFORE INSERT ON locationhistoryproducts");
+        QTest::newRow("remove, stock row fails") << false << 1 << boom("BEFORE INSERT ON quantityproducts");
     }
     void stockChangeNotCommitted()
     {
@@ -491,9 +488,9 @@ private slots:
     void markTagsSoldFailure_data()
     {
         QTest::addColumn<QByteArray>("trigger");
-        QTest::newRow("item retirement fails") << boom("BEFORE UPDATE", "productinstances");
-        QTest::newRow("history line fails") << boom("BEFORE INSERT", "locationhistoryproducts");
-        QTest::newRow("planogram write fails") << boom("BEFORE UPDATE", "quantities");
+        QTest::newRow("item retirement fails") << boom("BEFORE UPDATE ON productinstances");
+        QTest::newRow("history line fails") << boom("BEFORE INSERT ON locationhistoryproducts");
+        QTest::newRow("planogram write fails") << boom("BEFORE UPDATE ON quantities");
     }
     void markTagsSoldFailure()
     {

@@ -19,10 +19,7 @@ using CheckFixture::scalar;
 
 namespace {
 
-QVariant cell(const StockDiscrepancyTableModel &m, int row, const QByteArray &name)
-{
-    return m.data(m.index(row, 0), m.roleNames().key(name, -1));
-}
+using StockTest::cell;
 
 QList<int> shown(const StockDiscrepancyTableModel &m)
 {
@@ -83,10 +80,8 @@ private slots:
     void init()
     {
         QVERIFY(StockFixture::fresh(CheckFixture::kChecks));
-        QSettings settings(QStringLiteral("Merovant"), QStringLiteral("Ravel"));
-        settings.setValue(QStringLiteral("user_id"), 7);
-        settings.remove(QStringLiteral("warehousemode"));
-        m_app->setUser_id(7);
+        StockTest::setUser(m_app, 7);
+        QSettings(QStringLiteral("Merovant"), QStringLiteral("Ravel")).remove(QStringLiteral("warehousemode"));
     }
 
     void roles()
@@ -369,7 +364,7 @@ private slots:
         QFETCH(int, recipient);
         QFETCH(QStringList, stock);
         QFETCH(int, history);
-        QSettings(QStringLiteral("Merovant"), QStringLiteral("Ravel")).setValue(QStringLiteral("warehousemode"), warehousemode);
+        StockTest::setSetting("warehousemode", warehousemode);
         QVERIFY(rows("UPDATE stockinventory SET status=7").isEmpty());
 
         StockDiscrepancyTableModel m;
@@ -432,15 +427,13 @@ private slots:
         QFETCH(QString, message);
         QVERIFY(rows("UPDATE stockinventory SET status=7").isEmpty());
         if (!trigger.isEmpty())
-            QVERIFY(TestEnv::execScript(QString(), QStringLiteral("CREATE TRIGGER boom %1 BEGIN SELECT RAISE(ABORT, 'boom'); END;")
-                                                       .arg(trigger)
-                                                       .toUtf8()));
+            QVERIFY(StockTest::failOn(trigger));
         StockDiscrepancyTableModel m;
         m.setStockinventory_id(check);
         m.decrease(QStringLiteral("stolen"), QStringLiteral("1"));
         if (check == 1)
             m.increase(QStringLiteral("untrackedtransfer"), QStringLiteral("3"));
-        const QString before = CheckFixture::dump();
+        const QStringList before = CheckFixture::dump();
 
         QSignalSpy ok(&m, &StockDiscrepancyTableModel::saveSuccessful);
         QSignalSpy failed(&m, &StockDiscrepancyTableModel::saveFailed);
@@ -510,7 +503,7 @@ private slots:
         QCOMPARE(scalar("SELECT COUNT(*) FROM stockinventorydiscrepancies WHERE stockinventory_id=1"), 5);
 
         // A refused write is not reported as done.
-        QVERIFY(TestEnv::execScript(QString(), "CREATE TRIGGER boom BEFORE UPDATE ON stockinventory BEGIN SELECT RAISE(ABORT, 'boom'); END;"));
+        QVERIFY(StockTest::failOn("BEFORE UPDATE ON stockinventory"));
         StockDiscrepancyTableModel other;
         other.setStockinventory_id(2);
         QSignalSpy ok2(&other, &StockDiscrepancyTableModel::saveSuccessful);

@@ -4,6 +4,7 @@
 #include "common/testenv.h"
 #include "models/stock/stockinventoriesmodel.h"
 #include "stock/stockfixture.h"
+#include "stock/stocktesthelpers.h"
 
 #include <QSignalSpy>
 
@@ -21,10 +22,7 @@ INSERT INTO stockinventory (stockinventory_id, location_id, area_id, status, cre
   (6, 2, 0, 8, 'yesterday', 'yesterday');
 )SQL";
 
-QVariant cell(const StockInventoriesModel &m, int row, const QByteArray &name)
-{
-    return m.data(m.index(row, 0), m.roleNames().key(name, -1));
-}
+using StockTest::cell;
 
 QList<int> ids(const StockInventoriesModel &m)
 {

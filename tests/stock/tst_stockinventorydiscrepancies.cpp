@@ -4,6 +4,7 @@
 #include "app/appsettings.h"
 #include "common/testenv.h"
 #include "stock/stockfixture.h"
+#include "stock/stocktesthelpers.h"
 #include "models/stock/stockinventorydiscrepancies.h"
 
 #include <QSignalSpy>
@@ -61,13 +62,7 @@ QMap<QString, int> storedRows(int stockinventory_id)
     return out;
 }
 
-int count(const QString &sql)
-{
-    QSqlQuery q;
-    if (!q.exec(sql) || !q.next())
-        return -1;
-    return q.value(0).toInt();
-}
+using SqlTest::number;
 
 QStringList listedProducts(ProductsModel *m)
 {
@@ -141,12 +136,12 @@ private slots:
         QVERIFY(q.value(4).toString() != QString("2020-01-02 03:04:05"));
         QVERIFY(!q.next());
         // New rows are created by the acting user; other checks are untouched.
-        QCOMPARE(count("SELECT COUNT(*) FROM stockinventorydiscrepancies WHERE stockinventory_id=1 AND product_id=2 AND createdby=7"), 1);
+        QCOMPARE(number("SELECT COUNT(*) FROM stockinventorydiscrepancies WHERE stockinventory_id=1 AND product_id=2 AND createdby=7"), 1);
         QCOMPARE(storedRows(2), (QMap<QString, int>{{"1/-3", 7}}));
-        QCOMPARE(count("SELECT COUNT(*) FROM stockinventorydiscrepancies"), 9);
+        QCOMPARE(number("SELECT COUNT(*) FROM stockinventorydiscrepancies"), 9);
         // Saving again makes no new rows.
         d.save();
-        QCOMPARE(count("SELECT COUNT(*) FROM stockinventorydiscrepancies"), 9);
+        QCOMPARE(number("SELECT COUNT(*) FROM stockinventorydiscrepancies"), 9);
     }
 
     void loadReadsNonZeroRows()
@@ -293,7 +288,7 @@ private slots:
         QSignalSpy ok(&d, &StockInventoryDiscrepancies::saveSuccessful);
         d.save();
         QCOMPARE(ok.count(), 1);
-        QCOMPARE(count("SELECT COUNT(*) FROM stockinventorydiscrepancies"), 9);
+        QCOMPARE(number("SELECT COUNT(*) FROM stockinventorydiscrepancies"), 9);
     }
 
     void savedCountsReload()
@@ -319,15 +314,13 @@ private slots:
     void failedSaveRollsBack_data()
     {
         QTest::addColumn<QString>("trigger");
-        QTest::newRow("insert fails") << "CREATE TRIGGER boom BEFORE INSERT ON stockinventorydiscrepancies "
-                                         "WHEN NEW.product_id = 5 BEGIN SELECT RAISE(ABORT, 'boom'); END;";
-        QTest::newRow("zeroing fails") << "CREATE TRIGGER boom BEFORE UPDATE ON stockinventorydiscrepancies "
-                                          "BEGIN SELECT RAISE(ABORT, 'boom'); END;";
+        QTest::newRow("insert fails") << "BEFORE INSERT ON stockinventorydiscrepancies WHEN NEW.product_id = 5";
+        QTest::newRow("zeroing fails") << "BEFORE UPDATE ON stockinventorydiscrepancies";
     }
     void failedSaveRollsBack()
     {
         QFETCH(QString, trigger);
-        QVERIFY(TestEnv::execScript(QString(), trigger.toUtf8()));
+        QVERIFY(StockTest::failOn(trigger));
         const QMap<QString, int> before = storedRows(1);
         StockInventoryDiscrepancies d;
         QSignalSpy ok(&d, &StockInventoryDiscrepancies::saveSuccessful);
@@ -336,7 +329,7 @@ private slots:
         QCOMPARE(ok.count(), 0);
         QCOMPARE(failed.count(), 1);
         QCOMPARE(storedRows(1), before);
-        QCOMPARE(count("SELECT COUNT(*) FROM stockinventorydiscrepancies"), 3);
+        QCOMPARE(number("SELECT COUNT(*) FROM stockinventorydiscrepancies"), 3);
         // The map keeps the unsaved counts, and the connection is usable again.
         QCOMPARE(d.reasonmap(), generatedMap());
         QVERIFY(TestEnv::execScript(QString(), "DROP TRIGGER boom;"));
@@ -378,8 +371,8 @@ private slots:
         d.generate(0, 1, 2);
         QCOMPARE(failed.count(), 1);
         QCOMPARE(ok.count(), 0);
-        QCOMPARE(count("SELECT COUNT(*) FROM stockinventorydiscrepancies WHERE stockinventory_id=0"), 0);
-        QCOMPARE(count("SELECT COUNT(*) FROM stockinventorydiscrepancies"), 3);
+        QCOMPARE(number("SELECT COUNT(*) FROM stockinventorydiscrepancies WHERE stockinventory_id=0"), 0);
+        QCOMPARE(number("SELECT COUNT(*) FROM stockinventorydiscrepancies"), 3);
     }
 };
 

@@ -7,7 +7,6 @@
 #include "models/stock/stockinventorymodel.h"
 #include "stock/discrepancy/checkfixture.h"
 
-#include <QSettings>
 #include <QSignalSpy>
 
 using CheckFixture::rows;
@@ -36,8 +35,7 @@ private slots:
     void init()
     {
         QVERIFY(StockFixture::fresh(CheckFixture::kChecks));
-        QSettings(QStringLiteral("Merovant"), QStringLiteral("Ravel")).setValue(QStringLiteral("user_id"), 7);
-        m_app->setUser_id(7);
+        StockTest::setUser(m_app, 7);
     }
 
     void loadsRowAndSetTotals()
@@ -220,8 +218,8 @@ private slots:
     {
         QTest::addColumn<QString>("setup");
         QTest::addColumn<int>("check");
-        QTest::newRow("update refused") << "CREATE TRIGGER boom BEFORE UPDATE ON stockinventory BEGIN SELECT RAISE(ABORT, 'boom'); END;" << 1;
-        QTest::newRow("insert refused") << "CREATE TRIGGER boom BEFORE INSERT ON stockinventory BEGIN SELECT RAISE(ABORT, 'boom'); END;" << 0;
+        QTest::newRow("update refused") << QString(StockTest::boom("BEFORE UPDATE ON stockinventory")) << 1;
+        QTest::newRow("insert refused") << QString(StockTest::boom("BEFORE INSERT ON stockinventory")) << 0;
         QTest::newRow("row gone") << "DELETE FROM stockinventory WHERE stockinventory_id=1;" << 1;
     }
     void failedSave()
@@ -235,7 +233,7 @@ private slots:
         else
             m.setStatus_id(5);
         QVERIFY(run(setup));
-        const QString before = CheckFixture::dump();
+        const QStringList before = CheckFixture::dump();
         QSignalSpy ok(&m, &StockInventoryModel::saveSuccessful);
         QSignalSpy failed(&m, &StockInventoryModel::saveFailed);
         m.save();
@@ -295,7 +293,7 @@ private slots:
         QVERIFY(!m.islatest());
 
         // A refused write is not reported as done.
-        QVERIFY(run("CREATE TRIGGER boom BEFORE UPDATE ON stockinventory BEGIN SELECT RAISE(ABORT, 'boom'); END;"));
+        QVERIFY(StockTest::failOn("BEFORE UPDATE ON stockinventory"));
         StockInventoryModel other;
         other.load(2);
         QSignalSpy otherOk(&other, &StockInventoryModel::saveSuccessful);

@@ -13,10 +13,7 @@ using namespace StockCheckFixture;
 
 namespace {
 
-QVariant cell(const StockInventoryTableModel &m, int row, const QByteArray &name)
-{
-    return m.data(m.index(row, 0), m.roleNames().key(name, -1));
-}
+using StockTest::cell;
 
 // Visible rows as "product:count" of the given column.
 QStringList shown(const StockInventoryTableModel &m, const QByteArray &column = "scan1")

@@ -23,15 +23,10 @@ QStringList shown(const StockInventoryTableModel &m, const char *column)
     return out;
 }
 
-QString owner(int quantity_id)
-{
-    return rows(QStringLiteral("SELECT owner FROM quantities WHERE quantity_id=%1").arg(quantity_id)).value(0);
-}
-
+// Makes the statements the trigger names ("INSERT ON quantities") fail.
 bool inject(const QString &when)
 {
-    QSqlQuery q;
-    return q.exec(QStringLiteral("CREATE TRIGGER boom BEFORE %1 BEGIN SELECT RAISE(ABORT, 'injected'); END").arg(when));
+    return StockTest::failOn(QStringLiteral("BEFORE ") + when);
 }
 
 } // namespace
@@ -402,6 +397,23 @@ private slots:
         QCOMPARE(m.status_id(), 0);
         QCOMPARE(rows(QStringLiteral("SELECT status FROM stockinventory WHERE stockinventory_id=%1").arg(id)),
                  QStringList{"0"});
+    }
+
+    void trashFailure()
+    {
+        StockInventoryTableModel m;
+        const int id = startCheck(m);
+        QVERIFY(id > 0);
+        // A refused write is not reported as done.
+        QVERIFY(inject(QStringLiteral("UPDATE ON stockinventory")));
+        QSignalSpy ok(&m, &StockInventoryTableModel::saveSuccessful);
+        QSignalSpy failed(&m, &StockInventoryTableModel::saveFailed);
+        m.trash();
+        QCOMPARE(ok.count(), 0);
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(m.status_id(), 2);
+        QCOMPARE(rows(QStringLiteral("SELECT status FROM stockinventory WHERE stockinventory_id=%1").arg(id)),
+                 QStringList{"2"});
     }
 };
 

@@ -3,6 +3,7 @@
 #include "app/appsettings.h"
 #include "common/testenv.h"
 #include "stock/stockfixture.h"
+#include "stock/stocktesthelpers.h"
 #include "models/stock/stockreasons.h"
 
 #include <QSignalSpy>
@@ -132,9 +133,8 @@ private slots:
         QFETCH(bool, trash);
         QFETCH(int, user);
         QFETCH(QString, message);
-        QVERIFY(TestEnv::execScript(QString(),
-            "CREATE TRIGGER a BEFORE INSERT ON stockcustomreasons BEGIN SELECT RAISE(ABORT, 'boom'); END;"
-            "CREATE TRIGGER b BEFORE UPDATE ON stockcustomreasons BEGIN SELECT RAISE(ABORT, 'boom'); END;"));
+        QVERIFY(StockTest::failOn("BEFORE INSERT ON stockcustomreasons", "a"));
+        QVERIFY(StockTest::failOn("BEFORE UPDATE ON stockcustomreasons", "b"));
         m_app->setUser_id(user);
         StockCustomReasonModel m;
         m.load(id);

@@ -4,11 +4,8 @@
 #include "app/ravelhelper.h"
 #include "common/testenv.h"
 #include "stock/stockfixture.h"
+#include "stock/stocktesthelpers.h"
 
-#include <QSettings>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QtConcurrent>
 
 namespace {
@@ -34,44 +31,15 @@ INSERT INTO quantitytags (quantitytag_id, quantity_id, productinstance_id, statu
   (200, 10, 11, 0, '2020-01-01 00:00:00', 3), (201, 10, 12, 1, '2020-01-01 00:00:00', 3);
 )SQL";
 
-QList<QVariantList> rows(const QString &sql)
-{
-    QList<QVariantList> out;
-    QSqlQuery q;
-    if (!q.exec(sql)) {
-        qWarning() << sql << q.lastError().text();
-        return out;
-    }
-    while (q.next()) {
-        QVariantList r;
-        for (int i = 0; i < q.record().count(); ++i)
-            r << q.value(i);
-        out << r;
-    }
-    return out;
-}
+using SqlTest::rows;
 
-int count(const QString &sql)
-{
-    QSqlQuery q;
-    return q.exec(sql) && q.next() ? q.value(0).toInt() : -1;
-}
-
-void setUser(int id)
-{
-    QSettings s(QStringLiteral("Merovant"), QStringLiteral("Ravel"));
-    s.setValue(QStringLiteral("user_id"), id);
-    s.sync();
-}
+using SqlTest::number;
+using StockTest::setStoredUser;
 
 // A full picture of the stock-set and history tables, to show nothing moved.
-QString snapshot()
+QStringList snapshot()
 {
-    QString out;
-    for (const char *t : {"quantities", "quantityproducts", "quantitytags", "locationhistory", "locationhistoryproducts"})
-        for (const QVariantList &r : rows(QStringLiteral("SELECT * FROM %1 ORDER BY 1").arg(QLatin1String(t))))
-            out += QLatin1String(t) + QLatin1Char(':') + QVariant(r).toStringList().join(QLatin1Char('|')) + QLatin1Char('\n');
-    return out;
+    return StockTest::dump({"quantities", "quantityproducts", "quantitytags", "locationhistory", "locationhistoryproducts"});
 }
 
 } // namespace
@@ -84,16 +52,16 @@ private slots:
     void init()
     {
         QVERIFY(StockFixture::fresh(kFixture));
-        setUser(7);
+        setStoredUser(7);
     }
 
     void createQuantity()
     {
-        setUser(0);
+        setStoredUser(0);
         QCOMPARE(RavelHelper::createQuantity("location"), 0);
-        QCOMPARE(count("SELECT COUNT(*) FROM quantities"), 4);
+        QCOMPARE(number("SELECT COUNT(*) FROM quantities"), 4);
 
-        setUser(7);
+        setStoredUser(7);
         const int a = RavelHelper::createQuantity("scexpected");
         const int b = RavelHelper::createQuantity("scscan1");
         QVERIFY(a > 0);
@@ -123,8 +91,8 @@ private slots:
     {
         QFETCH(int, op);
         QFETCH(int, user);
-        setUser(user);
-        const QString before = snapshot();
+        setStoredUser(user);
+        const QStringList before = snapshot();
         bool result = true;
         switch (op) {
         case 0: result = RavelHelper::updateQuantity(0, {{1, 2}}, {"E1"}); break;
@@ -159,8 +127,8 @@ private slots:
                      {200, 11, 0, "2020-01-01 00:00:00", 3},
                      {201, 12, 1, "2020-01-01 00:00:00", 3},
                      {202, 13, 0, rows("SELECT modified FROM quantities WHERE quantity_id=10")[0][0], 7}}));
-        QCOMPARE(count("SELECT modifiedby FROM quantities WHERE quantity_id=10"), 7);
-        QCOMPARE(count("SELECT COUNT(*) FROM locationhistory"), 0);
+        QCOMPARE(number("SELECT modifiedby FROM quantities WHERE quantity_id=10"), 7);
+        QCOMPARE(number("SELECT COUNT(*) FROM locationhistory"), 0);
 
         // The same call again keeps every key and created value.
         const auto keys = rows("SELECT quantityproduct_id, product_id, created FROM quantityproducts ORDER BY 1");
@@ -173,9 +141,9 @@ private slots:
     void updateQuantityEmpty()
     {
         QVERIFY(RavelHelper::updateQuantity(10, {}, {}));
-        QCOMPARE(count("SELECT COUNT(*) FROM quantityproducts WHERE quantity_id=10 AND (total!=0 OR tagged!=0 OR untagged!=0)"), 0);
-        QCOMPARE(count("SELECT COUNT(*) FROM quantityproducts WHERE quantity_id=10"), 2);
-        QCOMPARE(count("SELECT COUNT(*) FROM quantitytags WHERE quantity_id=10 AND status=0"), 0);
+        QCOMPARE(number("SELECT COUNT(*) FROM quantityproducts WHERE quantity_id=10 AND (total!=0 OR tagged!=0 OR untagged!=0)"), 0);
+        QCOMPARE(number("SELECT COUNT(*) FROM quantityproducts WHERE quantity_id=10"), 2);
+        QCOMPARE(number("SELECT COUNT(*) FROM quantitytags WHERE quantity_id=10 AND status=0"), 0);
         QCOMPARE(RavelHelper::getQuantityTotal(10), 0);
     }
 
@@ -184,9 +152,9 @@ private slots:
     {
         QTest::addColumn<QString>("trigger");
         QTest::addColumn<int>("op");
-        const QString onTags = "CREATE TRIGGER boom BEFORE INSERT ON quantitytags BEGIN SELECT RAISE(ABORT, 'boom'); END;";
-        const QString onLines = "CREATE TRIGGER boom BEFORE INSERT ON locationhistoryproducts BEGIN SELECT RAISE(ABORT, 'boom'); END;";
-        const QString onProducts = "CREATE TRIGGER boom BEFORE INSERT ON quantityproducts BEGIN SELECT RAISE(ABORT, 'boom'); END;";
+        const QString onTags = "BEFORE INSERT ON quantitytags";
+        const QString onLines = "BEFORE INSERT ON locationhistoryproducts";
+        const QString onProducts = "BEFORE INSERT ON quantityproducts";
         QTest::newRow("update: tag upsert fails") << onTags << 0;
         QTest::newRow("match: tag copy fails") << onTags << 1;
         QTest::newRow("match with history: product copy fails") << onProducts << 2;
@@ -201,8 +169,8 @@ private slots:
         QVERIFY(TestEnv::execScript(QString(),
             "INSERT INTO quantityproducts (quantity_id, product_id, total, untagged) VALUES (20, 2, 6, 6);"
             "INSERT INTO quantitytags (quantity_id, productinstance_id, status) VALUES (20, 13, 0);"));
-        QVERIFY(TestEnv::execScript(QString(), trigger.toUtf8()));
-        const QString before = snapshot();
+        QVERIFY(StockTest::failOn(trigger));
+        const QStringList before = snapshot();
         bool result = true;
         switch (op) {
         case 0: result = RavelHelper::updateQuantity(10, {{2, 1}}, {"E3"}); break;
@@ -230,8 +198,8 @@ private slots:
         // Tags mirror the source: 11 not in source -> 1; 12 back to 0 on its row; 13 and 17 new.
         QCOMPARE(rows("SELECT productinstance_id, status FROM quantitytags WHERE quantity_id=10 ORDER BY productinstance_id"),
                  (QList<QVariantList>{{11, 1}, {12, 0}, {13, 0}, {17, 1}}));
-        QCOMPARE(count("SELECT quantitytag_id FROM quantitytags WHERE quantity_id=10 AND productinstance_id=12"), 201);
-        QCOMPARE(count("SELECT COUNT(*) FROM locationhistory"), 0);
+        QCOMPARE(number("SELECT quantitytag_id FROM quantitytags WHERE quantity_id=10 AND productinstance_id=12"), 201);
+        QCOMPARE(number("SELECT COUNT(*) FROM locationhistory"), 0);
     }
 
     void matchQuantityHistory_data()
@@ -266,7 +234,7 @@ private slots:
     void matchQuantityHistoryOntoArea()
     {
         QVERIFY(TestEnv::execScript(QString(), "INSERT INTO quantityproducts (quantity_id, product_id, total) VALUES (20, 1, 9);"));
-        const QString before = snapshot();
+        const QStringList before = snapshot();
         QVERIFY(!RavelHelper::matchQuantity(20, 30, true));
         QCOMPARE(snapshot(), before);
     }
@@ -292,13 +260,13 @@ private slots:
                                       {201, 12, 0, "2020-01-01 00:00:00", 3},
                                       {202, 13, 0, rows("SELECT created FROM locationhistory")[0][0], 7}}));
         // Adding printed tags does not touch the set's header.
-        QCOMPARE(count("SELECT modifiedby FROM quantities WHERE quantity_id=10"), 0);
+        QCOMPARE(number("SELECT modifiedby FROM quantities WHERE quantity_id=10"), 0);
 
         // Everything held already: an entry with variance 0 and no lines.
         QVERIFY(RavelHelper::increaseStockByTags(1, {"E1", "E3"}));
         QCOMPARE(rows("SELECT old_quantity, new_quantity, variance FROM locationhistory ORDER BY locationhistory_id DESC LIMIT 1"),
                  (QList<QVariantList>{{9, 9, 0}}));
-        QCOMPARE(count("SELECT COUNT(*) FROM locationhistoryproducts"), 2);
+        QCOMPARE(number("SELECT COUNT(*) FROM locationhistoryproducts"), 2);
     }
 
     void totals()

@@ -7,16 +7,12 @@
 #include "models/stock/warehousemodemodel.h"
 
 #include <QSignalSpy>
-#include <QSqlQuery>
 
 using namespace StockCheckFixture;
 
 namespace {
 
-QVariant cell(const WarehouseModeModel &m, int row, const QByteArray &name)
-{
-    return m.data(m.index(row, 0), m.roleNames().key(name, -1));
-}
+using StockTest::cell;
 
 QVariantHash rowOf(const WarehouseModeModel &m, int product_id)
 {
@@ -29,11 +25,6 @@ QVariantHash rowOf(const WarehouseModeModel &m, int product_id)
             return row;
         }
     return {};
-}
-
-QString owner(int quantity_id)
-{
-    return rows(QStringLiteral("SELECT owner FROM quantities WHERE quantity_id=%1").arg(quantity_id)).value(0);
 }
 
 } // namespace
@@ -196,8 +187,7 @@ private slots:
             m.addTags({"E1", "E6"});
             m.setStatus_id(status);
         }
-        QSqlQuery q;
-        QVERIFY(q.exec(QStringLiteral("CREATE TRIGGER boom BEFORE %1 BEGIN SELECT RAISE(ABORT, 'injected'); END").arg(trigger)));
+        QVERIFY(StockTest::failOn(QStringLiteral("BEFORE ") + trigger));
         const QStringList before = dump();
         int failures = 0;
         QVERIFY(!saveAndWait(m, &failures));

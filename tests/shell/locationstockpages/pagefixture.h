@@ -5,11 +5,8 @@
 #include "shell/shellfixture.h"
 
 
-#include <QDir>
 #include <QQmlComponent>
 #include <QQmlExpression>
-#include <QQuickItemGrabResult>
-#include <QSignalSpy>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -187,40 +184,6 @@ inline void clickItem(QQuickWindow *window, QObject *object)
     const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
     QCoreApplication::processEvents();
-}
-
-// Saves the window under the test's folder and RAVEL_SCREENSHOT_DIR when set.
-inline void shoot(QQuickWindow *window, const QString &name)
-{
-    QVERIFY(window);
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window));
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents();
-    // the window grab is empty with the software scene graph; an item grab is not
-    QImage image = window->grabWindow();
-    if (image.isNull()) {
-        const QSharedPointer<QQuickItemGrabResult> result = window->contentItem()->grabToImage();
-        if (result) {
-            QSignalSpy ready(result.data(), &QQuickItemGrabResult::ready);
-            if (ready.wait(10000))
-                image = result->image();
-        }
-    }
-    if (image.isNull()) {
-        qInfo() << "no screenshot on this platform:" << name;
-        return;
-    }
-    QStringList dirs{TestEnv::root() + QStringLiteral("/screenshots")};
-    const QString extra = qEnvironmentVariable("RAVEL_SCREENSHOT_DIR");
-    if (!extra.isEmpty())
-        dirs << extra;
-    for (const QString &dir : qAsConst(dirs)) {
-        QDir().mkpath(dir);
-        const QString path = dir + QLatin1Char('/') + name + QStringLiteral(".png");
-        QVERIFY(image.save(path));
-        qInfo().noquote() << "screenshot" << path;
-    }
 }
 
 } // namespace PageFixture

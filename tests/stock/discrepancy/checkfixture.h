@@ -4,9 +4,8 @@
 // stock sets and discrepancy rows.
 
 #include "stock/stockfixture.h"
+#include "stock/stocktesthelpers.h"
 
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -59,45 +58,18 @@ INSERT INTO stockinventorydiscrepancies (stockinventorydiscrepancy_id, stockinve
   (7, 3, 1, 0, 1, '2021-01-01 00:00:00', 3, '2021-01-01 00:00:00', 3);
 )SQL";
 
-// Every row of a statement's result.
-inline QList<QVariantList> rows(const QString &sql)
-{
-    QList<QVariantList> out;
-    QSqlQuery q;
-    if (!q.exec(sql)) {
-        out << QVariantList{QStringLiteral("failed: ") + sql};
-        return out;
-    }
-    while (q.next()) {
-        QVariantList r;
-        for (int i = 0; i < q.record().count(); ++i)
-            r << q.value(i);
-        out << r;
-    }
-    return out;
-}
+using SqlTest::rows;
 
 inline int scalar(const QString &sql)
 {
-    const auto r = rows(sql);
-    return r.isEmpty() || r.first().isEmpty() ? -1 : r.first().first().toInt();
+    return SqlTest::number(sql);
 }
 
-// The tables a stock-check save may write, as text, to compare before and after.
-inline QString dump()
+// The tables a stock-check save may write, to compare before and after.
+inline QStringList dump()
 {
-    QString out;
-    for (const char *table : {"stockinventory", "stockinventorydiscrepancies", "quantities", "quantityproducts",
-                              "quantitytags", "locationhistory", "locationhistoryproducts"}) {
-        out += QString::fromLatin1(table) + QLatin1Char('\n');
-        for (const QVariantList &r : rows(QStringLiteral("SELECT * FROM %1 ORDER BY 1").arg(QLatin1String(table)))) {
-            QStringList cells;
-            for (const QVariant &v : r)
-                cells << (v.isNull() ? QStringLiteral("NULL") : v.toString());
-            out += cells.join(QLatin1Char('|')) + QLatin1Char('\n');
-        }
-    }
-    return out;
+    return StockTest::dump({"stockinventory", "stockinventorydiscrepancies", "quantities", "quantityproducts",
+                            "quantitytags", "locationhistory", "locationhistoryproducts"});
 }
 
 // A set's products as "product:total" for totals other than 0, by product.

@@ -5,10 +5,8 @@
 #include "app/appsettings.h"
 #include "models/stock/productquantitytablemodel.h"
 #include "stock/stockfixture.h"
+#include "stock/stocktesthelpers.h"
 
-#include <QSettings>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QStringList>
 #include <QVariantList>
 
@@ -66,37 +64,16 @@ INSERT INTO quantitytags (quantitytag_id, quantity_id, productinstance_id, statu
 inline bool fresh(AppSettings *app, const QByteArray &extra = QByteArray())
 {
     TestEnv::clearSettings();
-    QSettings(QStringLiteral("Merovant"), QStringLiteral("Ravel")).setValue(QStringLiteral("user_id"), 7);
-    app->setUser_id(7);
+    StockTest::setUser(app, 7);
     app->setLocation_id(1);
     return StockFixture::fresh((QByteArray(kSql) + extra).constData());
 }
 
-inline void setSetting(const char *key, const QVariant &value)
-{
-    QSettings(QStringLiteral("Merovant"), QStringLiteral("Ravel")).setValue(QLatin1String(key), value);
-}
-
-inline bool exec(const QString &sql)
-{
-    QSqlQuery q;
-    return q.exec(sql);
-}
-
-inline QList<QVariantList> rows(const QString &sql)
-{
-    QList<QVariantList> out;
-    QSqlQuery q;
-    if (!q.exec(sql))
-        return out;
-    while (q.next()) {
-        QVariantList r;
-        for (int i = 0; i < q.record().count(); ++i)
-            r << q.value(i);
-        out << r;
-    }
-    return out;
-}
+using SqlTest::exec;
+using SqlTest::number;
+using SqlTest::rows;
+using StockTest::cell;
+using StockTest::setSetting;
 
 // The rows of a statement as text: "a,b,c" per row.
 inline QStringList text(const QString &sql)
@@ -111,25 +88,11 @@ inline QStringList text(const QString &sql)
     return out;
 }
 
-inline int number(const QString &sql)
-{
-    const auto r = rows(sql);
-    return r.isEmpty() || r.first().isEmpty() ? -1 : r.first().first().toInt();
-}
-
 // A whole-database fingerprint of the stock and tag tables.
 inline QStringList snapshot()
 {
-    QStringList out;
-    for (const char *t : {"quantities", "quantityproducts", "quantitytags", "locationhistory",
-                          "locationhistoryproducts", "transponders", "productinstances"})
-        out << QLatin1String(t) << text(QStringLiteral("SELECT * FROM %1 ORDER BY 1").arg(QLatin1String(t)));
-    return out;
-}
-
-inline QVariant cell(const ProductQuantityTableModel &m, int row, const QByteArray &name)
-{
-    return m.data(m.index(row, 0), m.roleNames().key(name, -1));
+    return StockTest::dump({"quantities", "quantityproducts", "quantitytags", "locationhistory",
+                            "locationhistoryproducts", "transponders", "productinstances"});
 }
 
 // Visible rows as "product_id:quantity", in display order.

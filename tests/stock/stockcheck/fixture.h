@@ -7,11 +7,9 @@
 
 #include "app/appsettings.h"
 #include "stock/stockfixture.h"
+#include "stock/stocktesthelpers.h"
 
-#include <QSettings>
 #include <QSignalSpy>
-#include <QSqlQuery>
-#include <QSqlRecord>
 
 namespace StockCheckFixture {
 
@@ -46,15 +44,8 @@ INSERT INTO quantitytags (quantity_id, productinstance_id, status) VALUES
 inline QStringList rows(const QString &sql)
 {
     QStringList out;
-    QSqlQuery q;
-    if (!q.exec(sql))
-        return {QStringLiteral("ERROR ") + sql};
-    while (q.next()) {
-        QStringList r;
-        for (int i = 0; i < q.record().count(); ++i)
-            r << (q.value(i).isNull() ? QStringLiteral("NULL") : q.value(i).toString());
-        out << r.join(QLatin1Char('|'));
-    }
+    for (const QVariantList &r : SqlTest::rows(sql))
+        out << StockTest::joined(r);
     return out;
 }
 
@@ -78,23 +69,17 @@ inline QStringList liveItems(int quantity_id)
 // Everything a stock-check save may write.
 inline QStringList dump()
 {
-    QStringList out;
-    for (const char *sql : {"SELECT * FROM quantities ORDER BY quantity_id",
-                            "SELECT * FROM quantityproducts ORDER BY quantityproduct_id",
-                            "SELECT * FROM quantitytags ORDER BY quantitytag_id",
-                            "SELECT * FROM stockinventory ORDER BY stockinventory_id",
-                            "SELECT * FROM stockinventorydiscrepancies ORDER BY stockinventorydiscrepancy_id",
-                            "SELECT * FROM locationhistory", "SELECT * FROM areas"})
-        out << rows(QString::fromLatin1(sql));
-    return out;
+    return StockTest::dump({"quantities", "quantityproducts", "quantitytags", "stockinventory",
+                            "stockinventorydiscrepancies", "locationhistory", "areas"});
 }
 
-// The logged-in user, both as the session holds it and in the settings store.
-inline void setUser(AppSettings *app, int user)
+// The owner label of a stock set.
+inline QString owner(int quantity_id)
 {
-    QSettings(QStringLiteral("Merovant"), QStringLiteral("Ravel")).setValue(QStringLiteral("user_id"), user);
-    app->setUser_id(user);
+    return rows(QStringLiteral("SELECT owner FROM quantities WHERE quantity_id=%1").arg(quantity_id)).value(0);
 }
+
+using StockTest::setUser;
 
 // Runs the model's asynchronous save to its end; true on saveSuccessful.
 // Exactly one outcome signal must arrive.

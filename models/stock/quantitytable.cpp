@@ -1,0 +1,624 @@
+#include "quantitytable.h"
+
+#include "app/database.h"
+#include "app/ravelhelper.h"
+#include "models/stock/stocksql.h"
+
+#include <QDebug>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <algorithm>
+
+namespace QuantityTable {
+
+QVariantMap field(const QString &name, const QString &title)
+{
+    return QVariantMap{{QStringLiteral("field"), name}, {QStringLiteral("title"), title}};
+}
+
+int compareValues(const QVariant &a, const QVariant &b)
+{
+    if (!a.isValid() || !b.isValid())
+        return int(a.isValid()) - int(b.isValid());
+    if (Database::isNumeric(a) && Database::isNumeric(b)) {
+        const double x = a.toDouble(), y = b.toDouble();
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    return QString::compare(a.toString(), b.toString(), Qt::CaseInsensitive);
+}
+
+Columns catalogueColumns(QSqlDatabase db, const QVariantList &leading, const QStringList &extraSelect,
+                         const QStringList &extraJoins)
+{
+    Columns c;
+    c.roleList = leading;
+    c.roleList << field("quantity", "Quantity") << field("imagesmall", "Image") << field("gtin", "GTIN")
+               << field("sku", "SKU") << field("title", "Title") << field("description", "Description")
+               << field("category", "Category") << field("brand", "Brand") << field("manufacturer", "Manufacturer")
+               << field("manufacturer_partno", "Manufacturer Part No.") << field("colour1", "Colour 1")
+               << field("colour2", "Colour 2") << field("price", "Cost Price");
+    c.selectfields = QStringList{"p.product_id AS product_id", "p.gtin AS gtin", "p.sku AS sku", "p.title AS title",
+                                 "p.description AS description", "p.category_id AS category_id",
+                                 "c.title AS category", "p.brand_id AS brand_id", "b.title AS brand",
+                                 "p.manufacturer_id AS manufacturer_id", "m.title AS manufacturer",
+                                 "p.manufacturer_partno AS manufacturer_partno", "p.colour1 AS colour1",
+                                 "p.colour2 AS colour2", "p.price AS price", "p.image AS image",
+                                 "p.created AS created", "uc.name AS createdby", "p.modified AS modified",
+                                 "um.name AS modifiedby"};
+    c.selectfields << extraSelect;
+    c.joins = QStringList{"LEFT JOIN categories AS c ON p.category_id = c.category_id ",
+                          "LEFT JOIN brands AS b ON p.brand_id = b.brand_id ",
+                          "LEFT JOIN manufacturers AS m ON p.manufacturer_id = m.manufacturer_id ",
+                          "LEFT JOIN users AS uc ON p.createdby=uc.user_id ",
+                          "LEFT JOIN users AS um ON p.modifiedby=um.user_id "};
+    c.joins << extraJoins;
+    const char *fixedRoles[] = {"product_id", "gtin", "sku", "title", "description", "category_id", "category",
+                                "brand_id", "brand", "manufacturer_id", "manufacturer", "manufacturer_partno",
+                                "colour1", "colour2", "price", "formattedprice", "image", "created",
+                                "createdby", "modified", "modifiedby"};
+    int role = kFirstRole;
+    for (const char *name : fixedRoles)
+        c.roles.insert(role++, QByteArray(name));
+
+    QSqlQuery groups(db);
+    if (groups.exec(QStringLiteral("SELECT * FROM productpricegroups WHERE status=0"))) {
+        while (groups.next()) {
+            const int n = groups.value(QStringLiteral("productpricegroup_id")).toInt();
+            const QString name = QStringLiteral("pricegroup%1").arg(n);
+            const QString alias = QStringLiteral("ppg%1").arg(n);
+            c.roles.insert(role++, name.toLatin1());
+            c.selectfields << QStringLiteral("%1.amount AS %2").arg(alias, name);
+            c.joins << QStringLiteral("LEFT JOIN productprices AS %1 ON p.product_id=%1.product_id AND "
+                                      "%1.productpricegroup_id=%2 ")
+                           .arg(alias)
+                           .arg(n);
+            c.roleList << field(name, groups.value(QStringLiteral("title")).toString());
+            c.pricegroups << name;
+            c.pricegroupcurrencies.insert(n, groups.value(QStringLiteral("currency_code")));
+        }
+    }
+    QSqlQuery fields(db);
+    if (fields.exec(QStringLiteral("SELECT * FROM productfields WHERE status=0"))) {
+        while (fields.next()) {
+            const int n = fields.value(QStringLiteral("productfield_id")).toInt();
+            const QString name = QStringLiteral("productfield%1").arg(n);
+            const QString pfp = QStringLiteral("pfp%1").arg(n);
+            const QString pfv = QStringLiteral("pfv%1").arg(n);
+            c.roles.insert(role++, name.toLatin1());
+            c.selectfields << QStringLiteral("%1.value AS %2").arg(pfv, name);
+            c.joins << QStringLiteral("LEFT JOIN productfieldproducts AS %1 ON %1.product_id=p.product_id AND "
+                                      "%1.status=0 AND %1.productfieldvalue_id IN (SELECT productfieldvalue_id FROM "
+                                      "productfieldvalues WHERE productfield_id=%2) LEFT JOIN productfieldvalues AS "
+                                      "%3 ON %3.productfieldvalue_id = %1.productfieldvalue_id ")
+                           .arg(pfp)
+                           .arg(n)
+                           .arg(pfv);
+            c.roleList << field(name, fields.value(QStringLiteral("title")).toString());
+        }
+    }
+    c.roleList << field("created", "Created") << field("createdby", "Created By") << field("modified", "Modified")
+               << field("modifiedby", "Modified By");
+    c.nextRole = role;
+    return c;
+}
+
+QLocale clientCurrencyLocale(QSqlDatabase db)
+{
+    QString code;
+    QSqlQuery client(db);
+    if (client.exec(QStringLiteral("SELECT recurringcurrency FROM client LIMIT 1")) && client.next())
+        code = RavelHelper::currencyLocale(client.value(0)).toString();
+    return code.isEmpty() ? QLocale::c() : QLocale(code);
+}
+
+bool formattedValue(const QByteArray &name, const Record &record, const QLocale &currency,
+                    const QHash<int, QVariant> &pricegroupcurrencies, QVariant *value)
+{
+    if (name == "formattedprice" || name == "price") {
+        *value = currency.toCurrencyString(record.value(QStringLiteral("price")).toDouble());
+    } else if (name == "image") {
+        *value = RavelHelper::getImage(record.value(QStringLiteral("image")));
+    } else if (name == "imagesmall") {
+        *value = RavelHelper::getImageSmall(record.value(QStringLiteral("image")));
+    } else if (name.startsWith("pricegroup")) {
+        const int n = name.mid(10).toInt();
+        const QLocale locale(RavelHelper::currencyLocale(pricegroupcurrencies.value(n)).toString());
+        *value = locale.toCurrencyString(record.value(QString::fromLatin1(name)).toDouble());
+    } else {
+        return false;
+    }
+    return true;
+}
+
+QStringList recordColumns(const QVariantList &roleList)
+{
+    QStringList columns;
+    for (const QVariant &entry : roleList) {
+        const QString f = entry.toMap().value(QStringLiteral("field")).toString();
+        columns << (f == QLatin1String("imagesmall") ? QStringLiteral("image") : f);
+    }
+    return columns;
+}
+
+Record fillRecord(const QSqlQuery &q, const QStringList &columns)
+{
+    Record record;
+    record.reserve(columns.size() + 2);
+    const QSqlRecord rec = q.record();
+    for (const QString &column : columns) {
+        const int col = rec.indexOf(column);
+        record.insert(column, col >= 0 ? q.value(col) : QVariant());
+    }
+    return record;
+}
+
+void sortIds(QList<int> &ids, const Rows &rows, const QString &key, Qt::SortOrder order)
+{
+    std::reverse(ids.begin(), ids.end());
+    std::stable_sort(ids.begin(), ids.end(), [&](int a, int b) {
+        return compareValues(rows.value(a).value(key), rows.value(b).value(key)) < 0;
+    });
+    if (order == Qt::DescendingOrder)
+        std::reverse(ids.begin(), ids.end());
+}
+
+QList<int> filteredIds(const QString &filter, const Rows &rows)
+{
+    QList<int> ids;
+    if (filter.isEmpty())
+        return ids;
+    QSqlQuery q(QSqlDatabase::database());
+    if (q.prepare(filter) && q.exec()) {
+        while (q.next()) {
+            const int id = q.value(QStringLiteral("product_id")).toInt();
+            if (rows.contains(id))
+                ids.append(id);
+        }
+    }
+    return ids;
+}
+
+void logEntry(int location_id, int old_quantity, int new_quantity, int cause, int cause_id, const QString &now,
+              int user, int entry)
+{
+    qDebug() << "location_id: " << location_id;
+    qDebug() << "old_quantity: " << old_quantity;
+    qDebug() << "new_quantity: " << new_quantity;
+    qDebug() << "variance: " << new_quantity - old_quantity;
+    qDebug() << "cause: " << cause;
+    qDebug() << "cause_id: " << cause_id;
+    qDebug() << "created: " << now;
+    qDebug() << "createdby: " << user;
+    qDebug() << "modified: " << now;
+    qDebug() << "modifiedby: " << user;
+    qDebug() << "locationhistory_id: " << entry;
+}
+
+namespace {
+
+QByteArray queryFailed(const char *owner)
+{
+    return QByteArray(owner) + ": Query failed";
+}
+
+// Runs a prepared statement with the modified stamp bound, and logs it.
+bool runStamped(QSqlQuery &q, int user, const QString &now, const char *owner)
+{
+    q.bindValue(QStringLiteral(":modified"), now);
+    q.bindValue(QStringLiteral(":modifiedby"), user);
+    if (q.exec()) {
+        qDebug() << q.lastQuery();
+        qDebug() << "query succeeded!";
+        return true;
+    }
+    qDebug() << queryFailed(owner).constData() << q.lastQuery() << q.lastError().text();
+    return false;
+}
+
+} // namespace
+
+bool stampSet(QSqlDatabase db, int *quantity_id, int user, const QString &now, const char *owner)
+{
+    QSqlQuery q(db);
+    if (*quantity_id != 0) {
+        q.prepare(QStringLiteral("UPDATE quantities SET modified=:modified, modifiedby=:modifiedby "
+                                 "WHERE quantity_id=:quantity_id"));
+        q.bindValue(QStringLiteral(":quantity_id"), *quantity_id);
+    } else {
+        q.prepare(QStringLiteral("INSERT INTO quantities (created, createdby, modified, modifiedby) "
+                                 "VALUES (:created, :createdby, :modified, :modifiedby)"));
+        q.bindValue(QStringLiteral(":created"), now);
+        q.bindValue(QStringLiteral(":createdby"), user);
+    }
+    if (!runStamped(q, user, now, owner))
+        return false;
+    if (*quantity_id == 0) {
+        *quantity_id = q.lastInsertId().toInt();
+        qDebug() << (QByteArray(owner) + ": new m_quantity_id is: ").constData() << *quantity_id;
+    }
+    return true;
+}
+
+bool zeroSetProducts(QSqlDatabase db, int quantity_id, int user, const QString &now, const char *owner)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("UPDATE quantityproducts SET tagged=0, untagged=0, total=0, modified=:modified, "
+                             "modifiedby=:modifiedby WHERE quantity_id=:quantity_id"));
+    q.bindValue(QStringLiteral(":quantity_id"), quantity_id);
+    return runStamped(q, user, now, owner);
+}
+
+bool retireSetTags(QSqlDatabase db, int quantity_id, int user, const QString &now, const char *owner)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("UPDATE quantitytags SET status=1, modified=:modified, modifiedby=:modifiedby "
+                             "WHERE quantity_id=:quantity_id"));
+    q.bindValue(QStringLiteral(":quantity_id"), quantity_id);
+    return runStamped(q, user, now, owner);
+}
+
+bool commitOrRollback(QSqlDatabase db, bool ok, const char *owner)
+{
+    if (ok) {
+        ok = db.commit();
+        qDebug() << (QByteArray(owner) + ": Attempted commit, outcome: ").constData() << ok;
+    }
+    if (!ok) {
+        db.rollback();
+        qDebug() << (QByteArray(owner) + ": Failed so rolling back").constData();
+    }
+    return ok;
+}
+
+namespace {
+
+// The set's stamp, its product rows and its tags. Failures are logged and
+// make it answer false; it goes on with the rest.
+bool writeSet(QSqlDatabase db, StockSql::SetWriter &writer, int *quantity_id, const Rows &rows,
+              const QStringList &epcs, int user, const QString &now, const SaveLog &log)
+{
+    const QByteArray failedText = queryFailed(log.owner);
+    const char *failed = failedText.constData();
+    bool ok = stampSet(db, quantity_id, user, now, log.owner);
+    ok = zeroSetProducts(db, *quantity_id, user, now, log.owner) && ok;
+    QString err;
+    for (auto it = rows.constBegin(); it != rows.constEnd(); ++it) {
+        const int quantity = it.value().value(QStringLiteral("quantity")).toInt();
+        if (log.detailed)
+            qDebug() << "SQL: " << "upsert quantityproducts quantity_id" << *quantity_id << "product_id" << it.key()
+                     << "total" << quantity;
+        else
+            qDebug() << "SQL: " << "upsert quantityproducts" << *quantity_id << it.key() << quantity;
+        if (writer.product(*quantity_id, it.key(), 0, quantity, quantity, &err)) {
+            if (log.detailed)
+                qDebug() << "query succeeded!";
+        } else {
+            qDebug() << failed << "upsert quantityproducts" << err;
+            ok = false;
+        }
+    }
+    ok = retireSetTags(db, *quantity_id, user, now, log.owner) && ok;
+    {
+        QSqlQuery find(db);
+        find.setForwardOnly(true);
+        find.prepare(QString::fromLatin1(log.itemStatement));
+        for (const QString &epc : epcs) {
+            find.bindValue(QStringLiteral(":epc"), epc);
+            if (!find.exec()) {
+                qDebug() << failed << find.lastQuery() << find.lastError().text();
+                ok = false;
+                continue;
+            }
+            const int item = find.next() ? find.value(0).toInt() : 0;
+            find.finish();
+            if (item == 0)
+                continue;
+            if (log.detailed)
+                qDebug() << "SQL: " << "upsert quantitytags quantity_id" << *quantity_id << "productinstance_id" << item;
+            else
+                qDebug() << "SQL: " << "upsert quantitytags" << *quantity_id << item;
+            if (writer.tag(*quantity_id, item, 0, &err)) {
+                if (log.detailed)
+                    qDebug() << "query succeeded!";
+            } else {
+                qDebug() << failed << "upsert quantitytags" << err;
+                ok = false;
+            }
+        }
+    }
+    return ok;
+}
+
+bool writeSaveHistory(QSqlDatabase db, StockSql::SetWriter &writer, int location_id, const Rows &rows, int user,
+                      const QString &now, const char *owner)
+{
+    bool changed = false;
+    int oldTotal = 0, newTotal = 0;
+    for (const Record &r : rows) {
+        const int quantity = r.value(QStringLiteral("quantity")).toInt();
+        const int orig = r.value(QStringLiteral("origquantity")).toInt();
+        oldTotal += orig;
+        newTotal += quantity;
+        changed = changed || quantity != orig;
+    }
+    if (location_id == 0 || !changed)
+        return true;
+    const QByteArray failedText = queryFailed(owner);
+    const char *failed = failedText.constData();
+    QString err;
+    const int entry = StockSql::insertHistory(db, location_id, oldTotal, newTotal, 0, location_id, user, now, &err);
+    if (entry == 0) {
+        qDebug() << failed << "INSERT INTO locationhistory" << err;
+        return false;
+    }
+    logEntry(location_id, oldTotal, newTotal, 0, location_id, now, user, entry);
+    bool ok = true;
+    for (auto it = rows.constBegin(); it != rows.constEnd(); ++it) {
+        const int quantity = it.value().value(QStringLiteral("quantity")).toInt();
+        const int orig = it.value().value(QStringLiteral("origquantity")).toInt();
+        if (quantity == orig)
+            continue;
+        if (!writer.historyLine(entry, it.key(), orig, quantity, &err)) {
+            qDebug() << failed << "INSERT INTO locationhistoryproducts" << err;
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+} // namespace
+
+bool saveSet(QSqlDatabase db, int *quantity_id, const Rows &rows, const QStringList &epcs, int location_id,
+             int user, const QString &now, const SaveLog &log)
+{
+    StockSql::SetWriter writer(db, user, now);
+    bool ok = writeSet(db, writer, quantity_id, rows, epcs, user, now, log);
+    ok = writeSaveHistory(db, writer, location_id, rows, user, now, log.owner) && ok;
+    return commitOrRollback(db, ok, log.owner);
+}
+
+int locationSet(QSqlDatabase db, int location_id, bool *ok)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT quantity_id FROM locations WHERE location_id=:location_id LIMIT 1"));
+    q.bindValue(QStringLiteral(":location_id"), location_id);
+    const bool good = q.exec();
+    if (ok)
+        *ok = good;
+    return good && q.next() ? q.value(0).toInt() : 0;
+}
+
+QString tagsOfSetStatement()
+{
+    return QStringLiteral("SELECT t.epc FROM quantitytags AS qt LEFT JOIN productinstances AS pi ON "
+                          "qt.productinstance_id = pi.productinstance_id LEFT JOIN transponders AS t ON "
+                          "pi.transponder_id=t.transponder_id WHERE qt.quantity_id=:quantity_id AND qt.status=0");
+}
+
+QString setRowsStatement(const QString &selectList, const QString &joinList)
+{
+    return QStringLiteral("SELECT %1, qp.quantity AS quantity FROM (SELECT product_id, SUM(total) AS quantity FROM "
+                          "quantityproducts WHERE quantity_id=:quantity_id AND total != 0 GROUP BY product_id) AS qp "
+                          "LEFT JOIN products AS p ON p.product_id=qp.product_id %2 GROUP BY qp.product_id")
+        .arg(selectList, joinList);
+}
+
+bool readSet(QSqlDatabase db, int quantity_id, QMap<int, int> *counts, int *total, QStringList *epcs)
+{
+    {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("SELECT product_id, total FROM quantityproducts WHERE quantity_id=:quantity_id AND total != 0"));
+        q.bindValue(QStringLiteral(":quantity_id"), quantity_id);
+        if (!q.exec())
+            return false;
+        while (q.next()) {
+            (*counts)[q.value(0).toInt()] += q.value(1).toInt();
+            *total += q.value(1).toInt();
+        }
+    }
+    QSqlQuery q(db);
+    q.prepare(tagsOfSetStatement());
+    q.bindValue(QStringLiteral(":quantity_id"), quantity_id);
+    if (!q.exec())
+        return false;
+    while (q.next())
+        epcs->append(q.value(0).toString());
+    return true;
+}
+
+} // namespace QuantityTable
+
+// ---- QuantityTableBase ----
+
+int QuantityTableBase::rowCount(const QModelIndex &) const
+{
+    return m_indexlist.size();
+}
+
+int QuantityTableBase::columnCount(const QModelIndex &) const
+{
+    return m_roles.size();
+}
+
+QHash<int, QByteArray> QuantityTableBase::roleNames() const
+{
+    return m_roles;
+}
+
+int QuantityTableBase::setColumns(const QuantityTable::Columns &columns)
+{
+    m_roles = columns.roles;
+    m_roleList = columns.roleList;
+    m_selectfields = columns.selectfields;
+    m_joins = columns.joins;
+    m_pricegroupcurrencies = columns.pricegroupcurrencies;
+    return columns.nextRole;
+}
+
+QString QuantityTableBase::selectList() const
+{
+    return m_selectfields.join(QStringLiteral(", "));
+}
+
+QString QuantityTableBase::joinList() const
+{
+    return m_joins.join(QString());
+}
+
+QString QuantityTableBase::productRowStatement(int product_id, int quantity) const
+{
+    return QStringLiteral("SELECT %1, %2 AS quantity FROM products AS p %3 WHERE p.product_id='%4' AND p.status=0 "
+                          "GROUP BY p.product_id")
+        .arg(selectList(), QString::number(quantity), joinList(), QString::number(product_id));
+}
+
+bool QuantityTableBase::formattedValue(const QByteArray &name, const Record &record, QVariant *value) const
+{
+    return QuantityTable::formattedValue(name, record, m_currencylocale, m_pricegroupcurrencies, value);
+}
+
+int QuantityTableBase::productAt(int row) const
+{
+    return row >= 0 && row < m_indexlist.size() ? m_indexlist.at(row) : 0;
+}
+
+void QuantityTableBase::announceRowChanged(int product_id)
+{
+    const int row = m_indexlist.indexOf(product_id);
+    if (row < 0)
+        return;
+    const QModelIndex at = index(row, 1);
+    emit dataChanged(at, at);
+}
+
+void QuantityTableBase::appendRow(int product_id, const Record &record)
+{
+    beginInsertRows(QModelIndex(), rowCount(), rowCount());
+    m_data.insert(product_id, record);
+    m_indexlist.append(product_id);
+    endInsertRows();
+}
+
+void QuantityTableBase::countResultRow(const QSqlQuery &q)
+{
+    qDebug() << "Inside query while";
+    const int product_id = q.value(QStringLiteral("product_id")).toInt();
+    const int n = q.value(QStringLiteral("quantity")).toInt();
+    auto it = m_data.find(product_id);
+    if (it != m_data.end()) {
+        qDebug() << "m_indexlist contained product_id: " << product_id;
+        it.value().insert(QStringLiteral("quantity"), it.value().value(QStringLiteral("quantity")).toInt() + n);
+        announceRowChanged(product_id);
+        return;
+    }
+    qDebug() << "m_indexlist did not contain product_id: " << product_id;
+    Record record = fillRecord(q);
+    record.insert(QStringLiteral("origquantity"), 0);
+    appendRow(product_id, record);
+}
+
+bool QuantityTableBase::addSetRow(const QSqlQuery &q)
+{
+    const int product_id = q.value(QStringLiteral("product_id")).toInt();
+    const int quantity = q.value(QStringLiteral("quantity")).toInt();
+    auto it = m_data.find(product_id);
+    if (it != m_data.end()) {
+        // Set rows whose product is missing all come back as product 0.
+        it.value().insert(QStringLiteral("quantity"), it.value().value(QStringLiteral("quantity")).toInt() + quantity);
+        return true;
+    }
+    Record record = fillRecord(q);
+    record.insert(QStringLiteral("origquantity"), quantity);
+    m_data.insert(product_id, record);
+    m_indexlist.append(product_id);
+    return false;
+}
+
+void QuantityTableBase::takeCounts(QSqlQuery &q)
+{
+    while (q.next()) {
+        const int product_id = q.value(0).toInt();
+        const int n = q.value(1).toInt();
+        auto it = m_data.find(product_id);
+        if (it == m_data.end())
+            continue;
+        qDebug() << "REMOVING QUANTITY: " << n << " from product: " << product_id;
+        it.value().insert(QStringLiteral("quantity"), it.value().value(QStringLiteral("quantity")).toInt() - n);
+        announceRowChanged(product_id);
+    }
+}
+
+bool QuantityTableBase::decreaseRow(int product_id)
+{
+    auto it = m_data.find(product_id);
+    if (it == m_data.end())
+        return false;
+    const int quantity = qMax(0, it.value().value(QStringLiteral("quantity")).toInt() - 1);
+    it.value().insert(QStringLiteral("quantity"), quantity);
+    if (quantity > 0) {
+        qDebug() << "quan>0: " << quantity;
+        announceRowChanged(product_id);
+    } else {
+        qDebug() << "Removing row";
+        const int row = m_indexlist.indexOf(product_id);
+        if (row >= 0) {
+            beginRemoveRows(QModelIndex(), row, row);
+            m_indexlist.removeAt(row);
+            endRemoveRows();
+        }
+    }
+    return true;
+}
+
+void QuantityTableBase::appendEpcs(const QStringList &epcs)
+{
+    for (const QString &epc : epcs) {
+        if (m_addedset.contains(epc))
+            continue;
+        m_addedset.insert(epc);
+        m_addedepcs.append(epc);
+    }
+}
+
+bool QuantityTableBase::takeEpc(const QString &epc)
+{
+    if (!m_addedset.remove(epc))
+        return false;
+    m_addedepcs.removeAll(epc);
+    return true;
+}
+
+void QuantityTableBase::clearEpcs()
+{
+    m_addedepcs.clear();
+    m_addedset.clear();
+}
+
+QStringList QuantityTableBase::newEpcs(const QStringList &epcs) const
+{
+    QStringList batch;
+    batch.reserve(epcs.size());
+    QSet<QString> seen;
+    for (const QString &epc : epcs) {
+        if (m_addedset.contains(epc) || seen.contains(epc))
+            continue;
+        seen.insert(epc);
+        batch.append(epc);
+    }
+    return batch;
+}
+
+QStringList QuantityTableBase::takeEpcs(const QStringList &epcs)
+{
+    QStringList found;
+    for (const QString &epc : epcs) {
+        if (takeEpc(epc)) {
+            qDebug() << "REMOVING: " << epc << " - FOUND";
+            found.append(epc);
+        } else {
+            qDebug() << "REMOVING: " << epc << " - MISSING";
+        }
+    }
+    return found;
+}

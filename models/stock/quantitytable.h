@@ -1,0 +1,200 @@
+#pragma once
+// What the product-quantity tables (one row per product with its catalogue,
+// price-group and custom-field columns) have in common: the column set, the
+// formatted values, record filling, row ordering, the product filter, the
+// stock-set and history writes of a save, and their base class with the
+// row, count and EPC bookkeeping.
+
+#include <QAbstractTableModel>
+#include <QHash>
+#include <QList>
+#include <QLocale>
+#include <QMap>
+#include <QSet>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+#include <QVariantMap>
+
+class QSqlQuery;
+
+namespace QuantityTable {
+
+using Record = QHash<QString, QVariant>;
+using Rows = QMap<int, Record>;
+
+constexpr int kFirstRole = Qt::UserRole + 1; // 257
+
+// A roleList entry: {"field": name, "title": title}.
+QVariantMap field(const QString &name, const QString &title);
+
+// Variant ordering: invalid values first and equal to each other, numbers
+// numerically, anything else as text without regard to case.
+int compareValues(const QVariant &a, const QVariant &b);
+
+// The columns of a table: roles, the roleList shown to the pages, and the
+// select list and joins of its product statements.
+struct Columns
+{
+    QHash<int, QByteArray> roles;
+    QVariantList roleList;
+    QStringList selectfields;
+    QStringList joins;
+    QHash<int, QVariant> pricegroupcurrencies; // price group id -> currency code
+    QStringList pricegroups;                   // role names of the price groups
+    int nextRole = kFirstRole;                 // the role a table's own roles start at
+};
+
+// The catalogue columns: roleList = leading fields, the product fields, the
+// live price groups and custom fields, then the created/modified fields;
+// the select list and joins carry extraSelect and extraJoins after the
+// fixed product ones. Roles after nextRole are the table's own.
+Columns catalogueColumns(QSqlDatabase db, const QVariantList &leading, const QStringList &extraSelect = {},
+                         const QStringList &extraJoins = {});
+
+// The locale of the client's recurring currency; QLocale::c() when none.
+QLocale clientCurrencyLocale(QSqlDatabase db);
+
+// The displayed value of the formatted roles (price, formattedprice, image,
+// imagesmall, pricegroupN); false for any other role.
+bool formattedValue(const QByteArray &name, const Record &record, const QLocale &currency,
+                    const QHash<int, QVariant> &pricegroupcurrencies, QVariant *value);
+
+// The record keys a roleList fills: each field under its own name, with
+// the image column standing for the "imagesmall" entry.
+QStringList recordColumns(const QVariantList &roleList);
+
+// A record of the given keys from a result row; a key the row lacks is null.
+Record fillRecord(const QSqlQuery &q, const QStringList &columns);
+
+// Orders product ids (given ascending) by the record value under key;
+// equal values keep the higher id first, before a descending order reverses
+// the whole list.
+void sortIds(QList<int> &ids, const Rows &rows, const QString &key, Qt::SortOrder order);
+
+// The ids, among the rows, of the products a product-filter statement
+// returns; none for an empty or failing statement.
+QList<int> filteredIds(const QString &filter, const Rows &rows);
+
+// The log lines of a new location-history entry.
+void logEntry(int location_id, int old_quantity, int new_quantity, int cause, int cause_id, const QString &now,
+              int user, int entry);
+
+// The statements a save of a stock set starts and ends with, each logged
+// under owner ("<owner>: Query failed" when it fails); false on failure.
+// The set's modified stamp, or a new set whose id is put in *quantity_id.
+bool stampSet(QSqlDatabase db, int *quantity_id, int user, const QString &now, const char *owner);
+// All product rows of the set to zero.
+bool zeroSetProducts(QSqlDatabase db, int quantity_id, int user, const QString &now, const char *owner);
+// All tag rows of the set retired (status 1).
+bool retireSetTags(QSqlDatabase db, int quantity_id, int user, const QString &now, const char *owner);
+// Commits when ok, else (or when the commit fails) rolls back; logged under
+// owner. True when committed.
+bool commitOrRollback(QSqlDatabase db, bool ok, const char *owner);
+
+// How a table's save names itself and finds a tag's item.
+struct SaveLog
+{
+    const char *owner;         // "ClassName", the prefix of the failure lines
+    const char *itemStatement; // the item of a live transponder, bound to :epc
+    bool detailed;             // names the values of the "SQL:" lines and logs each written row
+};
+
+// The save of a table inside the caller's open transaction: rows and epcs
+// written as the stock set *quantity_id (a new set when 0, whose id is put
+// back); when a row's count differs from the one it was loaded with and
+// location_id is set, a history entry for the save (cause 0) with a line per
+// changed product; then commit, or roll back when any write failed (a set
+// it created goes with it). True when committed.
+bool saveSet(QSqlDatabase db, int *quantity_id, const Rows &rows, const QStringList &epcs, int location_id,
+             int user, const QString &now, const SaveLog &log);
+
+// The stock set of a location; 0 when it has none or the lookup failed.
+int locationSet(QSqlDatabase db, int location_id, bool *ok = nullptr);
+
+// The EPCs of a stock set's live tag rows, bound to :quantity_id.
+QString tagsOfSetStatement();
+
+// A stock set's rows summed per product (non-zero totals only) as
+// "quantity", with the columns of selectList and joinList, one row per
+// product, bound to :quantity_id.
+QString setRowsStatement(const QString &selectList, const QString &joinList);
+
+// A stock set's non-zero product counts (added to counts and *total) and
+// the EPCs of its live tag rows; false when a read failed.
+bool readSet(QSqlDatabase db, int quantity_id, QMap<int, int> *counts, int *total, QStringList *epcs);
+
+} // namespace QuantityTable
+
+// The common base of the product-quantity tables: one row per product id in
+// m_indexlist, its record in m_data, the columns of QuantityTable::Columns.
+// It declares no properties or signals of its own.
+class QuantityTableBase : public QAbstractTableModel
+{
+public:
+    using Record = QuantityTable::Record;
+
+    explicit QuantityTableBase(QObject *parent = nullptr) : QAbstractTableModel(parent) {}
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+protected:
+    // Takes the roles, roleList, select list, joins and price-group
+    // currencies of the columns; answers the first free role.
+    int setColumns(const QuantityTable::Columns &columns);
+    // The record keys follow roleList; call once roleList is complete.
+    void setRecordColumns() { m_recordcolumns = QuantityTable::recordColumns(m_roleList); }
+
+    QString selectList() const;
+    QString joinList() const;
+    // The statement of one live product's row, with the given count as quantity.
+    QString productRowStatement(int product_id, int quantity) const;
+    Record fillRecord(const QSqlQuery &q) const { return QuantityTable::fillRecord(q, m_recordcolumns); }
+    // The displayed value of a formatted role; false for any other role.
+    bool formattedValue(const QByteArray &name, const Record &record, QVariant *value) const;
+    int productAt(int row) const;
+    // dataChanged for the product's row, if shown.
+    void announceRowChanged(int product_id);
+    // Appends a shown row for a product not yet in the table.
+    void appendRow(int product_id, const Record &record);
+    // A result row (product_id, quantity and the columns) of a tag or
+    // product statement: raises the product's count, or adds the product
+    // with origquantity 0.
+    void countResultRow(const QSqlQuery &q);
+    // A row of a set statement (product_id, quantity and the columns): adds
+    // the count to the product, or adds the product with it as origquantity
+    // (no row signals: callers reset the model). True when the product was
+    // there already.
+    bool addSetRow(const QSqlQuery &q);
+    // Takes the counts of a (product_id, quantity) result off the products.
+    void takeCounts(QSqlQuery &q);
+    // One less of a product (not below 0); its row goes when it reaches 0.
+    // False when the table does not hold the product.
+    bool decreaseRow(int product_id);
+
+    // The table's EPCs: m_addedepcs and its set change together.
+    void appendEpcs(const QStringList &epcs);
+    bool takeEpc(const QString &epc);
+    void clearEpcs();
+    // The EPCs of a batch the table does not hold yet, each once, in order.
+    QStringList newEpcs(const QStringList &epcs) const;
+    // Takes the batch's EPCs the table holds out of it (logging each); the
+    // ones it held.
+    QStringList takeEpcs(const QStringList &epcs);
+
+    QHash<int, QByteArray> m_roles;
+    QMap<int, Record> m_data;
+    QList<int> m_indexlist;
+    QVariantList m_roleList;
+    QStringList m_recordcolumns; // record keys filled from a product row
+    QStringList m_selectfields;
+    QStringList m_joins;
+    QHash<int, QVariant> m_pricegroupcurrencies;
+    QLocale m_currencylocale;
+    QStringList m_addedepcs;
+    QSet<QString> m_addedset; // m_addedepcs as a set, for the batch check
+};

@@ -1,0 +1,185 @@
+#include "models/stock/stockinventorysql.h"
+
+#include "app/appsettings.h"
+#include "app/database.h"
+#include "models/stock/stocksql.h"
+
+#include <QDebug>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace {
+
+QDateTime utc(const QVariant &v)
+{
+    QDateTime t = QDateTime::fromString(v.toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!t.isValid())
+        t = v.toDateTime();
+    t.setTimeSpec(Qt::UTC);
+    return t;
+}
+
+} // namespace
+
+namespace StockInventorySql {
+
+bool readRow(int stockinventory_id, Row *row)
+{
+    *row = Row();
+    row->stockinventory_id = stockinventory_id;
+    QSqlQuery q(Database::connection());
+    q.prepare(QStringLiteral("SELECT * FROM stockinventory WHERE stockinventory_id=:stockinventory_id LIMIT 1"));
+    q.bindValue(QStringLiteral(":stockinventory_id"), stockinventory_id);
+    if (!q.exec()) {
+        qDebug() << "StockInventorySql::readRow failed: " << q.lastError().text();
+        return false;
+    }
+    if (!q.next())
+        return false;
+    row->location_id = q.value(QStringLiteral("location_id")).toInt();
+    row->area_id = q.value(QStringLiteral("area_id")).toInt();
+    row->expectedquantity_id = q.value(QStringLiteral("expectedquantity_id")).toInt();
+    row->scan1quantity_id = q.value(QStringLiteral("scan1quantity_id")).toInt();
+    row->scan2quantity_id = q.value(QStringLiteral("scan2quantity_id")).toInt();
+    row->confirmedquantity_id = q.value(QStringLiteral("confirmedquantity_id")).toInt();
+    row->status = q.value(QStringLiteral("status")).toInt();
+    row->created = utc(q.value(QStringLiteral("created")));
+    row->modified = utc(q.value(QStringLiteral("modified")));
+    row->createdby = q.value(QStringLiteral("createdby")).toString();
+    row->modifiedby = q.value(QStringLiteral("modifiedby")).toString();
+    return true;
+}
+
+bool writeRow(QSqlDatabase db, Row *row, int user_id, const QString &now)
+{
+    const bool insert = row->stockinventory_id == 0;
+    QSqlQuery q(db);
+    if (insert) {
+        q.prepare(QStringLiteral(
+            "INSERT INTO stockinventory (location_id, area_id, expectedquantity_id, scan1quantity_id, "
+            "scan2quantity_id, confirmedquantity_id, created, createdby, modified, modifiedby, status) VALUES "
+            "(:location_id, :area_id, :expectedquantity_id, :scan1quantity_id, :scan2quantity_id, "
+            ":confirmedquantity_id, :created, :createdby, :modified, :modifiedby, :status)"));
+        q.bindValue(QStringLiteral(":created"), now);
+        q.bindValue(QStringLiteral(":createdby"), user_id);
+    } else {
+        q.prepare(QStringLiteral(
+            "UPDATE stockinventory SET location_id=:location_id, area_id=:area_id, "
+            "expectedquantity_id=:expectedquantity_id, scan1quantity_id=:scan1quantity_id, "
+            "scan2quantity_id=:scan2quantity_id, confirmedquantity_id=:confirmedquantity_id, modified=:modified, "
+            "modifiedby=:modifiedby, status=:status WHERE stockinventory_id=:stockinventory_id"));
+        q.bindValue(QStringLiteral(":stockinventory_id"), row->stockinventory_id);
+    }
+    q.bindValue(QStringLiteral(":location_id"), row->location_id);
+    q.bindValue(QStringLiteral(":area_id"), row->area_id);
+    q.bindValue(QStringLiteral(":expectedquantity_id"), row->expectedquantity_id);
+    q.bindValue(QStringLiteral(":scan1quantity_id"), row->scan1quantity_id);
+    q.bindValue(QStringLiteral(":scan2quantity_id"), row->scan2quantity_id);
+    q.bindValue(QStringLiteral(":confirmedquantity_id"), row->confirmedquantity_id);
+    q.bindValue(QStringLiteral(":modified"), now);
+    q.bindValue(QStringLiteral(":modifiedby"), user_id);
+    q.bindValue(QStringLiteral(":status"), row->status);
+    if (!q.exec()) {
+        qDebug() << q.lastQuery();
+        qDebug() << q.lastError().text();
+        return false;
+    }
+    // An update that finds no row saved nothing.
+    if (!insert && q.numRowsAffected() < 1) {
+        qDebug() << q.lastQuery();
+        qDebug() << "no stock check " << row->stockinventory_id;
+        return false;
+    }
+    if (insert)
+        row->stockinventory_id = q.lastInsertId().toInt();
+    qDebug() << q.lastQuery();
+    qDebug() << "query succeeded!";
+    return true;
+}
+
+bool trash(int stockinventory_id)
+{
+    QSqlQuery q(Database::connection());
+    q.prepare(QStringLiteral("UPDATE stockinventory SET status=0, modified=:modified, modifiedby=:modifiedby "
+                             "WHERE stockinventory_id=:stockinventory_id"));
+    q.bindValue(QStringLiteral(":modified"), StockSql::now());
+    q.bindValue(QStringLiteral(":modifiedby"), AppSettings::currentUserId());
+    q.bindValue(QStringLiteral(":stockinventory_id"), stockinventory_id);
+    const bool ran = q.exec();
+    qDebug() << "Delete Stock Inventory Attempted";
+    if (!ran) {
+        qDebug() << "StockInventorySql::trash failed: " << q.lastError().text();
+        return false;
+    }
+    if (q.numRowsAffected() < 1) {
+        qDebug() << "StockInventorySql::trash found no stock check " << stockinventory_id;
+        return false;
+    }
+    return true;
+}
+
+int areaSetId(int area_id, AreaSet set)
+{
+    QSqlQuery q(Database::connection());
+    q.prepare(set == AreaSet::Actual
+                  ? QStringLiteral("SELECT actualquantity_id FROM areas WHERE area_id=:area_id LIMIT 1")
+                  : QStringLiteral("SELECT expectedquantity_id FROM areas WHERE area_id=:area_id LIMIT 1"));
+    q.bindValue(QStringLiteral(":area_id"), area_id);
+    if (q.exec() && q.next())
+        return q.value(0).toInt();
+    if (q.lastError().isValid())
+        qDebug() << "StockInventorySql::areaSetId failed: " << q.lastError().text();
+    return 0;
+}
+
+bool clearReasons(QSqlDatabase db, int stockinventory_id, int user_id, const QString &now)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("UPDATE stockinventorydiscrepancies SET quantity=0, modified=:modified, "
+                             "modifiedby=:modifiedby WHERE stockinventory_id=:stockinventory_id"));
+    q.bindValue(QStringLiteral(":modified"), now);
+    q.bindValue(QStringLiteral(":modifiedby"), user_id);
+    q.bindValue(QStringLiteral(":stockinventory_id"), stockinventory_id);
+    if (q.exec())
+        return true;
+    qDebug() << q.lastQuery() << q.lastError().text();
+    return false;
+}
+
+bool writeReason(QSqlDatabase db, int stockinventory_id, int product_id, int reason, int quantity, int user_id,
+                 const QString &now)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral(
+        "INSERT OR REPLACE INTO stockinventorydiscrepancies (stockinventorydiscrepancy_id, stockinventory_id, "
+        "product_id, reason, quantity, created, createdby, modified, modifiedby) "
+        "SELECT o.stockinventorydiscrepancy_id, k.s, k.p, k.r, :quantity, IFNULL(o.created, :created), "
+        "IFNULL(o.createdby, :createdby), :modified, :modifiedby "
+        "FROM (SELECT :stockinventory_id AS s, :product_id AS p, :reason AS r) AS k "
+        "LEFT JOIN stockinventorydiscrepancies AS o ON o.stockinventory_id=k.s AND o.product_id=k.p AND o.reason=k.r "
+        "ORDER BY o.stockinventorydiscrepancy_id LIMIT 1"));
+    q.bindValue(QStringLiteral(":quantity"), quantity);
+    q.bindValue(QStringLiteral(":created"), now);
+    q.bindValue(QStringLiteral(":createdby"), user_id);
+    q.bindValue(QStringLiteral(":modified"), now);
+    q.bindValue(QStringLiteral(":modifiedby"), user_id);
+    q.bindValue(QStringLiteral(":stockinventory_id"), stockinventory_id);
+    q.bindValue(QStringLiteral(":product_id"), product_id);
+    q.bindValue(QStringLiteral(":reason"), reason);
+    if (q.exec())
+        return true;
+    qDebug() << q.lastQuery() << q.lastError().text();
+    return false;
+}
+
+const QList<QPair<int, QByteArray>> &reasons()
+{
+    static const QList<QPair<int, QByteArray>> list = {
+        {0, "unknown"},       {-1, "untrackedsale"},  {-2, "untrackedtransfer"}, {-3, "defective"},
+        {-4, "usedforparts"}, {-5, "lackofturnover"}, {-6, "stolen"},
+    };
+    return list;
+}
+
+} // namespace StockInventorySql
