@@ -463,7 +463,7 @@ void TestDevServer::cleanCopyRebuildsTheDatabase()
     QCOMPARE(totals.value("locations").toInt(), 3);
     QVERIFY(!totals.contains("calendar_table"));
 
-    // The demo estate as the Parts expect it.
+    // The demo estate the program expects.
     QCOMPARE(device.scalar("SELECT COUNT(*) FROM locations WHERE type='STORE'").toInt(), 2);
     QCOMPARE(device.scalar("SELECT COUNT(*) FROM transponders WHERE length(epc)<>24 OR epc<>upper(epc)").toInt(), 0);
     QCOMPARE(device.scalar("SELECT title FROM client LIMIT 1").toString(), QString("Merovant Demo Optics"));
