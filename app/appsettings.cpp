@@ -32,12 +32,6 @@ QSettings store()
 {
     return QSettings(QStringLiteral("Merovant"), QStringLiteral("Ravel"));
 }
-
-// Slots whose feature is not part of this build say so once in the log.
-void notAvailable(const char *what)
-{
-    qDebug() << what << ": not available in this build";
-}
 } // namespace
 
 AppSettings::AppSettings(QQuickItem *parent)

@@ -223,6 +223,8 @@ void RavelSyncController::performOperation(const QString &operation, int primary
     m_uploadComplete = false;
     m_lastRequestWasPage = false;
     m_unconfirmedPages = 0;
+    m_uploadedRowsDeleted = false;
+    m_getsyncSent = false;
     m_pendingdata.clear();
     m_sync_id = 0;
 
@@ -307,7 +309,18 @@ void RavelSyncController::fail(const QString &message)
         qDebug() << "RavelSyncController: dropping" << m_downloadQueue.size() << "queued requests after an error";
         m_downloadQueue.clear();
     }
+    // Uploaded rows already deleted here are replaced only by the server's
+    // copies: that download still runs, though the operation has failed.
+    if (m_uploadedRowsDeleted && !m_getsyncSent) {
+        qDebug() << "RavelSyncController: fetching the server's copies of the uploaded rows";
+        append(serverUrl(QStringLiteral("syncapi/getsync")));
+    }
     setErrormsg(message);
+}
+
+bool RavelSyncController::isGetsync(const QUrl &url)
+{
+    return url.path().endsWith(QLatin1String("syncapi/getsync"));
 }
 
 void RavelSyncController::singleshotNextDownload()
@@ -401,6 +414,8 @@ void RavelSyncController::startNextDownload()
 
     const QUrl url = m_downloadQueue.takeFirst();
     const QString text = url.toString();
+    if (isGetsync(url))
+        m_getsyncSent = true;
     QJsonObject message = commonKeys();
     qDebug() << "jsonmessage: " << LogSafe::redacted(message);
     message.insert(QStringLiteral("lastsyncdate"), AppSettings::currentLastSynced());
@@ -1254,6 +1269,8 @@ bool RavelSyncController::processSyncComplete(const QJsonObject &reply)
             fail(QStringLiteral("Database Error: ") + error);
             return false;
         }
+        if (batch.size() > 1)
+            m_uploadedRowsDeleted = true;
     }
     // Every counted row has been confirmed and the server closed the upload.
     m_uploadComplete = m_rowsCounted && m_pendingdata.isEmpty() && !m_failed;

@@ -184,6 +184,7 @@ private:
     QUrl serverUrl(const QString &path) const;
     void endOperation();
     void fail(const QString &message);
+    static bool isGetsync(const QUrl &url);
     void requestTimedOut();
 
     // Request building.
@@ -263,4 +264,6 @@ private:
     bool m_uploadComplete = false;  // ... and the server confirmed all of them
     bool m_lastRequestWasPage = false;
     int m_unconfirmedPages = 0;
+    bool m_uploadedRowsDeleted = false; // rows the server took were deleted here at its word
+    bool m_getsyncSent = false;         // the download of the server's copies has been asked for
 };

@@ -373,6 +373,87 @@ private slots:
         QCOMPARE(count("SELECT COUNT(*) FROM brands WHERE brand_id=900011"), 0);
     }
 
+    void failedStepAfterScanUpload_data()
+    {
+        QTest::addColumn<int>("failure");
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<QString>("errormsg");
+        QTest::newRow("error reply, mergescans") << int(DevServerProcess::ErrorReply) << "mergescans"
+                                                 << "Injected failure";
+        QTest::newRow("dropped, mergescans") << int(DevServerProcess::DropConnection) << "mergescans"
+                                             << "Network Error: ";
+        QTest::newRow("error reply, generatediscrepancies")
+            << int(DevServerProcess::ErrorReply) << "generatediscrepancies" << "Injected failure";
+    }
+
+    // A step that fails after the server took the scan rows: the operation
+    // failed, but the rows deleted at the server's word come back as the
+    // server's copies, and saving again updates them instead of adding.
+    void failedStepAfterScanUpload()
+    {
+        QFETCH(int, failure);
+        QFETCH(QString, step);
+        QFETCH(QString, errormsg);
+        RavelSyncController c;
+        freshCopy(c);
+        const int id = serverStockCount(c);
+        QVERIFY(id > 0);
+        const int device = c.device_id();
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM devices WHERE device_id=%1").arg(device)), 1);
+        const int quantitiesBefore = m_server.rowCount("quantities");
+        const int rowsBefore = m_server.rowCount("quantityproducts");
+
+        const QString t = now();
+        QVERIFY(exec(QStringLiteral("UPDATE devices SET modified='%1' WHERE device_id=%2").arg(t).arg(device)));
+        QVERIFY(exec(QStringLiteral("INSERT INTO quantities (quantity_id, owner, created, modified) "
+                                    "VALUES (900031, 'scan1', '%1', '%1')").arg(t)));
+        QVERIFY(exec(QStringLiteral("INSERT INTO quantityproducts (quantityproduct_id, quantity_id, product_id, total, "
+                                    "untagged, created, modified) VALUES (900032, 900031, 1, 4, 4, '%1', '%1'), "
+                                    "(900033, 900031, 2, 7, 7, '%1', '%1')").arg(t)));
+        const QString synced = AppSettings::currentLastSynced();
+
+        m_server.resetFailures();
+        const QString failing = QStringLiteral("syncapi/stockcount/%1/%2").arg(id).arg(step);
+        QVERIFY(m_server.fail(DevServerProcess::Failure(failure), failing, 1));
+        QSignalSpy complete(&c, &RavelSyncController::databaseDownloadComplete);
+        QVERIFY(run(c, "updatescan1", id));
+        QCOMPARE(complete.count(), 1);
+        QVERIFY(!c.lastOperationSucceeded());
+        QVERIFY2(c.errormsg().startsWith(errormsg), qPrintable(c.errormsg()));
+        QCOMPARE(AppSettings::currentLastSynced(), synced);
+        QStringList paths = m_server.requestPaths();
+        QVERIFY(paths.contains(failing));
+        QCOMPARE(paths.contains(QStringLiteral("syncapi/stockcount/%1/generatediscrepancies").arg(id)),
+                 step == "generatediscrepancies");
+        QVERIFY(paths.contains("syncapi/getsync"));
+
+        // The server took the rows once; the device holds its copies.
+        QCOMPARE(m_server.rowCount("quantities"), quantitiesBefore + 1);
+        QCOMPARE(m_server.rowCount("quantityproducts"), rowsBefore + 2);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM devices WHERE device_id=%1").arg(device)), 1);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM quantities WHERE owner='scan1' AND created='%1'").arg(t)), 1);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM quantityproducts WHERE created='%1'").arg(t)), 2);
+        QCOMPARE(count(QStringLiteral("SELECT SUM(total) FROM quantityproducts WHERE created='%1'").arg(t)), 11);
+        QCOMPARE(count("SELECT COUNT(*) FROM quantityproducts WHERE quantityproduct_id IN (900032, 900033)"), 0);
+        QCOMPARE(count("SELECT COUNT(*) FROM quantityproducts"), m_server.rowCount("quantityproducts"));
+        QCOMPARE(count("SELECT COUNT(*) FROM devices"), m_server.rowCount("devices"));
+        const int quantity = value(QStringLiteral("SELECT quantity_id FROM quantities WHERE created='%1'").arg(t)).toInt();
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM quantityproducts WHERE quantity_id=%1").arg(quantity)), 2);
+
+        // The scans saved again go up as changes to the same rows.
+        QVERIFY(exec(QStringLiteral("UPDATE quantityproducts SET total=total+1, untagged=untagged+1, modified='%1' "
+                                    "WHERE quantity_id=%2").arg(now()).arg(quantity)));
+        m_server.resetFailures();
+        QVERIFY(run(c, "updatescan1", id));
+        QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
+        QCOMPARE(m_server.rowCount("quantities"), quantitiesBefore + 1);
+        QCOMPARE(m_server.rowCount("quantityproducts"), rowsBefore + 2);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM quantityproducts WHERE quantity_id=%1").arg(quantity)), 2);
+        QCOMPARE(count(QStringLiteral("SELECT SUM(total) FROM quantityproducts WHERE quantity_id=%1").arg(quantity)), 13);
+        QCOMPARE(count("SELECT COUNT(*) FROM quantityproducts"), m_server.rowCount("quantityproducts"));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM devices WHERE device_id=%1").arg(device)), 1);
+    }
+
     // A failed page of a clean copy leaves the pages before it and reports the error.
     void failedCleanCopyPage()
     {
