@@ -171,9 +171,13 @@ Item {
             anchors.topMargin: 20
             anchors.horizontalCenter: parent.horizontalCenter
 
+            // The other pages' breadcrumbs name the current location
+            // through appsettings.location_title.
             LocationModel {
                 id: locationmodel
                 location_id: appsettings.location_id
+                onTitleChanged: appsettings.location_title = locationmodel.title
+                Component.onCompleted: appsettings.location_title = locationmodel.title
             }
 
             Column {

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QSettings>
+#include <QSqlQuery>
 
 class QQuickMouseEvent;
 
@@ -205,6 +206,25 @@ private slots:
         const QRectF g = grid->mapRectToItem(page, QRectF(0, 0, grid->width(), grid->height()));
         QVERIFY(g.left() >= 0 && g.right() <= page->width());
         QVERIFY(g.bottom() + 20 + 50 <= page->height());
+    }
+
+    // The location box names the current location, and hands its title to
+    // the other pages' breadcrumbs, also after the location changes.
+    void currentLocationTitle()
+    {
+        QSqlQuery q;
+        QVERIFY(q.exec("INSERT OR REPLACE INTO locations (location_id, title) VALUES (41, 'North Store'), (42, 'South Store')"));
+        f.settings()->setLocation_id(41);
+        f.settings()->setLocation_title(QString());
+        setRights("write");
+        openHome();
+        QObject *box = f.inPage("currentlocation");
+        QVERIFY(box);
+        QCOMPARE(box->property("text").toString(), QString("Current Location: <b>North Store</b>"));
+        QCOMPARE(f.settings()->location_title(), QString("North Store"));
+        f.settings()->setLocation_id(42);
+        QTRY_COMPARE(f.settings()->location_title(), QString("South Store"));
+        f.settings()->setLocation_id(0);
     }
 };
 
