@@ -763,7 +763,6 @@ void TestDevServer::stockCountSteps_data()
     QTest::addColumn<int>("stageBefore");
     QTest::addColumn<int>("stageAfter");
 
-    QTest::newRow("create") << QString() << "createstockcount" << 1 << 1;
     QTest::newRow("merge") << "mergescans" << "mergescans" << 2 << 2;
     QTest::newRow("generate") << "generatediscrepancies" << "generatediscrepancies" << 4 << 4;
     QTest::newRow("finish first scan") << "finishscan1" << "finishscan1" << 2 << 3;

@@ -478,6 +478,89 @@ private slots:
         QVERIFY(!c.errormsg().isEmpty());
         QCOMPARE(m_server.requestPaths(), QStringList{"syncapi/login"});
     }
+
+    // A stock check run by the server, as in warehouse mode: the server
+    // creates it, merges the scans the device uploads, and applies the
+    // confirmed count to the location; each step comes back by getsync.
+    void serverRunStockCheck()
+    {
+        RavelSyncController c;
+        freshCopy(c);
+        // The device is placed at location 2; the move goes up with the next upload.
+        QVERIFY(exec(QStringLiteral("UPDATE devices SET location_id=2, modified='%1' WHERE device_id=%2")
+                         .arg(now())
+                         .arg(c.device_id())));
+        const int before = count("SELECT COUNT(*) FROM stockinventory WHERE location_id=2");
+        QVERIFY(run(c, "createstockcount"));
+        QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
+        QCOMPARE(count("SELECT COUNT(*) FROM stockinventory WHERE location_id=2"), before + 1);
+        const int id = count("SELECT MAX(stockinventory_id) FROM stockinventory WHERE location_id=2");
+        QSqlQuery q(QSqlDatabase::database());
+        QVERIFY(q.exec(QStringLiteral("SELECT expectedquantity_id, scan1quantity_id, scan2quantity_id, "
+                                      "confirmedquantity_id, status FROM stockinventory WHERE stockinventory_id=%1")
+                           .arg(id)));
+        QVERIFY(q.next());
+        const int expected = q.value(0).toInt(), scan1 = q.value(1).toInt(), scan2 = q.value(2).toInt(),
+                  confirmed = q.value(3).toInt();
+        QVERIFY(expected > 0 && scan1 > 0 && scan2 > 0 && confirmed > 0);
+        QCOMPARE(q.value(4).toInt(), 2);
+        const int stock = count("SELECT quantity_id FROM locations WHERE location_id=2");
+        const QString sum = QStringLiteral("SELECT IFNULL(SUM(total),0) FROM quantityproducts WHERE quantity_id=%1");
+        QCOMPARE(count(sum.arg(expected)), count(sum.arg(stock)));
+
+        // The scans: product p counted 3 then 5, two items of product t read.
+        const int t = count("SELECT product_id FROM productinstances WHERE status=0 GROUP BY product_id "
+                            "HAVING COUNT(*)>=2 ORDER BY product_id LIMIT 1");
+        const int p = count(QStringLiteral("SELECT MIN(product_id) FROM products WHERE product_id<>%1").arg(t));
+        QVERIFY(t > 0 && p > 0);
+        QList<int> items;
+        QVERIFY(q.exec(QStringLiteral("SELECT productinstance_id FROM productinstances WHERE product_id=%1 AND status=0 "
+                                      "ORDER BY productinstance_id LIMIT 2").arg(t)));
+        while (q.next())
+            items << q.value(0).toInt();
+        QCOMPARE(items.size(), 2);
+        const QString written = now();
+        QVERIFY(exec(QStringLiteral("INSERT INTO quantityproducts (quantityproduct_id, quantity_id, product_id, total, "
+                                    "untagged, created, modified) VALUES (900201, %1, %3, 3, 3, '%4', '%4'), "
+                                    "(900202, %2, %3, 5, 5, '%4', '%4')")
+                         .arg(scan1).arg(scan2).arg(p).arg(written)));
+        QVERIFY(exec(QStringLiteral("INSERT INTO quantitytags (quantitytag_id, quantity_id, productinstance_id, status, "
+                                    "created, modified) VALUES (900203, %1, %2, 0, '%4', '%4'), "
+                                    "(900204, %1, %3, 0, '%4', '%4')")
+                         .arg(scan1).arg(items[0]).arg(items[1]).arg(written)));
+        const int expectedP = count(QStringLiteral("SELECT IFNULL(SUM(total),0) FROM quantityproducts WHERE "
+                                                   "quantity_id=%1 AND product_id=%2").arg(expected).arg(p));
+
+        QVERIFY(run(c, "updatescan1", id));
+        QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
+        const QString product = QStringLiteral("SELECT total FROM quantityproducts WHERE quantity_id=%1 AND product_id=%2");
+        QCOMPARE(count(product.arg(confirmed).arg(p)), 5);
+        QCOMPARE(count(product.arg(confirmed).arg(t)), 2);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM quantitytags WHERE quantity_id=%1 AND status=0").arg(confirmed)),
+                 2);
+        if (expectedP != 5)
+            QCOMPARE(count(QStringLiteral("SELECT quantity FROM stockinventorydiscrepancies WHERE stockinventory_id=%1 "
+                                          "AND product_id=%2 AND reason=0").arg(id).arg(p)),
+                     5 - expectedP);
+        QCOMPARE(count("SELECT COUNT(*) FROM quantityproducts"), m_server.rowCount("quantityproducts"));
+
+        QVERIFY(run(c, "finishscan2", id));
+        QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
+        QCOMPARE(count(QStringLiteral("SELECT status FROM stockinventory WHERE stockinventory_id=%1").arg(id)), 5);
+
+        const int oldTotal = count(sum.arg(stock));
+        QVERIFY(run(c, "updatelocation", id));
+        QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
+        QCOMPARE(count(QStringLiteral("SELECT status FROM stockinventory WHERE stockinventory_id=%1").arg(id)), 8);
+        QCOMPARE(count(sum.arg(stock)), 7);
+        QCOMPARE(count(product.arg(stock).arg(p)), 5);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM quantitytags WHERE quantity_id=%1 AND status=0").arg(stock)), 2);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM locationhistory WHERE cause=2 AND cause_id=%1").arg(id)), 1);
+        QCOMPARE(count(QStringLiteral("SELECT variance FROM locationhistory WHERE cause=2 AND cause_id=%1").arg(id)),
+                 7 - oldTotal);
+        QCOMPARE(count("SELECT COUNT(*) FROM quantityproducts"), m_server.rowCount("quantityproducts"));
+        QCOMPARE(count("SELECT COUNT(*) FROM locationhistoryproducts"), m_server.rowCount("locationhistoryproducts"));
+    }
 };
 
 RAVEL_TEST_MAIN(TestSyncServer)

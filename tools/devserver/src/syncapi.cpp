@@ -739,60 +739,6 @@ int SyncApi::applyRows(qint64 sync_id, const QString &table, const QJsonArray &r
     return rows.size();
 }
 
-QJsonObject SyncApi::stockCount(const QStringList &parts, const QJsonObject &message, qint64 user_id, qint64 device_id)
-{
-    if (parts.size() == 2)
-        return success("createstockcount", user_id, device_id);
-
-    const qint64 id = parts[2].toLongLong();
-    const QString step = parts.value(3);
-    static const QStringList steps = {"",           "mergescans",   "generatediscrepancies", "finishscan1",
-                                      "finishscan2", "delete",      "updatelocation",        "updatediscrepancies",
-                                      "updatescan1", "updatescan2", "email"};
-    if (!steps.contains(step))
-        return error(QStringLiteral("Unknown stock count step %1").arg(step));
-
-    Statement find(m_store.db(), "SELECT status FROM stockinventory WHERE stockinventory_id=?");
-    find.bind(1, id);
-    if (!find.next())
-        return error(QStringLiteral("Unknown stock count %1").arg(id));
-
-    const QString now = Store::now();
-    auto setStage = [&](int stage, const QString &condition) {
-        Statement update(m_store.db(), QStringLiteral("UPDATE stockinventory SET status=?, modified=?, modifiedby=? "
-                                                      "WHERE stockinventory_id=? AND %1")
-                                           .arg(condition));
-        update.bind(1, stage).bind(2, now).bind(3, user_id).bind(4, id).exec();
-        if (m_store.changes() > 0)
-            m_store.markChanged("stockinventory", id);
-    };
-
-    if (step == "finishscan1") {
-        setStage(3, "status BETWEEN 1 AND 2");
-        return success("finishscan1", user_id, device_id);
-    }
-    if (step == "finishscan2") {
-        setStage(5, "status BETWEEN 1 AND 4");
-        return success("finishscan2", user_id, device_id);
-    }
-    if (step == "delete") {
-        setStage(0, "status<>0");
-        return success("deletestockcount", user_id, device_id);
-    }
-    if (step == "updatelocation")
-        return updateLocation(id, user_id, device_id);
-    if (step == "updatediscrepancies")
-        return updateDiscrepancies(id, message, user_id, device_id);
-    if (step == "email")
-        return email(QStringLiteral("Stock count %1").arg(id), message, user_id, device_id);
-    // Steps whose work the device does itself: acknowledged only. The scan
-    // pages get a task that asks for nothing more: answering them with their
-    // own name would make a device with pending rows ask again forever.
-    if (step == "mergescans" || step == "generatediscrepancies")
-        return success(step, user_id, device_id);
-    return success(QStringLiteral("stockcount"), user_id, device_id);
-}
-
 QJsonObject SyncApi::updateDiscrepancies(qint64 stockinventory_id, const QJsonObject &message, qint64 user_id,
                                          qint64 device_id)
 {
@@ -841,56 +787,6 @@ QJsonObject SyncApi::updateDiscrepancies(qint64 stockinventory_id, const QJsonOb
     if (!deleted.isEmpty())
         reply.insert("todelete", QJsonObject{{"stockinventorydiscrepancies", deleted}});
     return reply;
-}
-
-QJsonObject SyncApi::updateLocation(qint64 stockinventory_id, qint64 user_id, qint64 device_id)
-{
-    const QString now = Store::now();
-    Statement check(m_store.db(), "SELECT s.location_id, s.area_id, s.confirmedquantity_id, l.quantity_id, "
-                                  "IFNULL(a.actualquantity_id, 0) FROM stockinventory s "
-                                  "LEFT JOIN locations l ON l.location_id=s.location_id "
-                                  "LEFT JOIN areas a ON a.area_id=s.area_id WHERE s.stockinventory_id=?");
-    check.bind(1, stockinventory_id);
-    if (!check.next())
-        return error(QStringLiteral("Unknown stock count %1").arg(stockinventory_id));
-    const qint64 area_id = check.toInt(1);
-    const qint64 confirmed = check.toInt(2);
-    const qint64 target = area_id > 0 ? check.toInt(4) : check.toInt(3);
-
-    if (confirmed > 0 && target > 0) {
-        // The confirmed count becomes the location's (or the area's) stock.
-        Statement zero(m_store.db(), "UPDATE quantityproducts SET total=0, tagged=0, untagged=0, modified=?, modifiedby=? "
-                                     "WHERE quantity_id=? AND total<>0 AND product_id NOT IN "
-                                     "(SELECT product_id FROM quantityproducts WHERE quantity_id=?)");
-        zero.bind(1, now).bind(2, user_id).bind(3, target).bind(4, confirmed).exec();
-        Statement update(m_store.db(),
-                         "UPDATE quantityproducts SET (total, tagged, untagged) = (SELECT c.total, c.tagged, c.untagged "
-                         "FROM quantityproducts c WHERE c.quantity_id=:confirmed AND c.product_id=quantityproducts.product_id "
-                         "LIMIT 1), modified=:now, modifiedby=:user WHERE quantity_id=:target AND product_id IN "
-                         "(SELECT product_id FROM quantityproducts WHERE quantity_id=:confirmed)");
-        update.bind(":confirmed", confirmed).bind(":now", now).bind(":user", user_id).bind(":target", target).exec();
-        Statement add(m_store.db(),
-                      "INSERT INTO quantityproducts (quantity_id, product_id, total, tagged, untagged, created, createdby, "
-                      "modified, modifiedby) SELECT :target, c.product_id, c.total, c.tagged, c.untagged, :now, :user, "
-                      ":now, :user FROM quantityproducts c WHERE c.quantity_id=:confirmed AND c.product_id NOT IN "
-                      "(SELECT product_id FROM quantityproducts WHERE quantity_id=:target)");
-        add.bind(":target", target).bind(":now", now).bind(":user", user_id).bind(":confirmed", confirmed).exec();
-        Statement retire(m_store.db(), "UPDATE quantitytags SET status=1, modified=?, modifiedby=? WHERE quantity_id=? "
-                                       "AND status=0 AND productinstance_id NOT IN (SELECT productinstance_id FROM "
-                                       "quantitytags WHERE quantity_id=? AND status=0)");
-        retire.bind(1, now).bind(2, user_id).bind(3, target).bind(4, confirmed).exec();
-        Statement tags(m_store.db(),
-                       "INSERT INTO quantitytags (quantity_id, productinstance_id, created, createdby, modified, modifiedby) "
-                       "SELECT :target, c.productinstance_id, :now, :user, :now, :user FROM quantitytags c WHERE "
-                       "c.quantity_id=:confirmed AND c.status=0 AND c.productinstance_id NOT IN (SELECT "
-                       "productinstance_id FROM quantitytags WHERE quantity_id=:target AND status=0)");
-        tags.bind(":target", target).bind(":now", now).bind(":user", user_id).bind(":confirmed", confirmed).exec();
-        // Everything touched carries modified=now and goes out with the next download.
-    }
-    Statement stage(m_store.db(), "UPDATE stockinventory SET status=8, modified=?, modifiedby=? WHERE stockinventory_id=?");
-    stage.bind(1, now).bind(2, user_id).bind(3, stockinventory_id).exec();
-    m_store.markChanged("stockinventory", stockinventory_id);
-    return success("updatelocation", user_id, device_id);
 }
 
 QJsonObject SyncApi::email(const QString &subject, const QJsonObject &message, qint64 user_id, qint64 device_id)

@@ -6,6 +6,9 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QList>
+#include <QPair>
+#include <QVariant>
 #include <QString>
 #include <QStringList>
 
@@ -56,7 +59,14 @@ private:
     QJsonObject uploadComplete(qint64 sync_id, qint64 user_id, qint64 device_id);
     QJsonObject stockCount(const QStringList &parts, const QJsonObject &message, qint64 user_id, qint64 device_id);
     QJsonObject updateDiscrepancies(qint64 stockinventory_id, const QJsonObject &message, qint64 user_id, qint64 device_id);
+    QJsonObject stockCountStep(const QStringList &parts, const QJsonObject &message, qint64 user_id, qint64 device_id);
+    QJsonObject createStockCount(qint64 user_id, qint64 device_id);
+    QJsonObject mergeScans(qint64 stockinventory_id, qint64 user_id, qint64 device_id);
+    QJsonObject generateDiscrepancies(qint64 stockinventory_id, qint64 user_id, qint64 device_id);
     QJsonObject updateLocation(qint64 stockinventory_id, qint64 user_id, qint64 device_id);
+    qint64 deviceLocation(qint64 device_id);
+    // Runs one statement with named values; false (and *error set) on failure.
+    bool run(const QString &sql, const QList<QPair<const char *, QVariant>> &values, QString *error);
     QJsonObject email(const QString &subject, const QJsonObject &message, qint64 user_id, qint64 device_id);
     bool uploadBelongs(qint64 sync_id, qint64 user_id, bool *completed);
     void recordDownload(qint64 device_id);

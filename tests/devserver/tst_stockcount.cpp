@@ -1,0 +1,616 @@
+// The local Ravel server's stock-count steps, as a device in warehouse mode
+// uses them: the server creates the check, merges the scans, works out the
+// discrepancies and applies the confirmed count to the location. The device
+// sees every change through its next incremental download.
+
+#include "common/devserverprocess.h"
+#include "common/testenv.h"
+
+#include <QDateTime>
+#include <QJsonDocument>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QtTest/QtTest>
+
+namespace {
+
+QString nowText(int offsetSeconds = 0)
+{
+    return QDateTime::currentDateTimeUtc().addSecs(offsetSeconds).toString("yyyy-MM-dd HH:mm:ss");
+}
+
+// A device's copy of the server's database, kept up to date by getsync.
+class Device
+{
+public:
+    Device(DevServerProcess &srv, const QString &name, qint64 location_id) : m_srv(srv), m_name(name)
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name);
+        db.setDatabaseName(":memory:");
+        db.open();
+        // A clean copy registers the device at its location.
+        const QJsonObject copy = post("", QJsonObject{{"task", "clean_copy"},
+                                                      {"username", "demo"},
+                                                      {"password", "demo"},
+                                                      {"device_id", 0},
+                                                      {"device_title", name},
+                                                      {"location_id", location_id}});
+        m_device = copy.value("device_id").toVariant().toLongLong();
+        m_ok = m_device > 0 && run(copy.value("dbschema").toString().split(';')).isEmpty()
+               && runArray(copy.value("dbdata").toArray()).isEmpty();
+    }
+    ~Device() { QSqlDatabase::removeDatabase(m_name); }
+
+    bool ok() const { return m_ok; }
+    qint64 id() const { return m_device; }
+    QSqlDatabase db() const { return QSqlDatabase::database(m_name); }
+
+    QJsonObject message() const
+    {
+        return QJsonObject{{"username", "demo"},
+                           {"password", "demo"},
+                           {"device_id", m_device},
+                           {"lastsyncdate", nowText(-3600)},
+                           {"thissyncdate", nowText()}};
+    }
+
+    QJsonObject post(const QString &path, const QJsonObject &message) const
+    {
+        QByteArray body;
+        m_srv.request("POST", path, QJsonDocument(message).toJson(QJsonDocument::Compact), &body);
+        return QJsonDocument::fromJson(body).object();
+    }
+
+    QJsonObject step(const QString &path) const { return post(path, message()); }
+
+    // Uploads rows as the device would ({table: [rows]}), in one page.
+    bool upload(const QJsonObject &rows)
+    {
+        QJsonObject totals;
+        for (auto it = rows.begin(); it != rows.end(); ++it)
+            totals.insert(it.key(), it.value().toArray().size());
+        QJsonObject first = message();
+        first.insert("dbtotals", totals);
+        const qint64 sync_id = post("syncapi/syncupload", first).value("sync_id").toVariant().toLongLong();
+        QJsonObject page = message();
+        page.insert("syncdata", rows);
+        return sync_id > 0
+               && post(QStringLiteral("syncapi/syncupload/%1").arg(sync_id), page).value("result") == "success"
+               && post(QStringLiteral("syncapi/synccomplete/%1").arg(sync_id), message()).value("result") == "success";
+    }
+
+    // The device's incremental download.
+    QStringList getsync()
+    {
+        const QJsonObject reply = step("syncapi/getsync");
+        const QString since = reply.value("serverlastsync").toString();
+        const QJsonObject totals = reply.value("dbtotals").toObject();
+        for (auto it = totals.begin(); it != totals.end(); ++it) {
+            QSqlQuery q(db());
+            q.prepare(QStringLiteral("DELETE FROM %1 WHERE (created>=:since OR modified>=:since2)").arg(it.key()));
+            q.bindValue(":since", since);
+            q.bindValue(":since2", since);
+            q.exec();
+        }
+        QStringList failures;
+        for (const QJsonValue &page : reply.value("dbrequests").toArray())
+            failures << runArray(step(page.toString()).value("dbdata").toArray());
+        return failures;
+    }
+
+    QVariant scalar(const QString &sql) const
+    {
+        QSqlQuery q(db());
+        if (!q.exec(sql) || !q.next())
+            return QVariant();
+        return q.value(0);
+    }
+
+private:
+    QStringList run(const QStringList &statements)
+    {
+        QStringList failures;
+        QSqlQuery q(db());
+        for (const QString &s : statements) {
+            if (!s.trimmed().isEmpty() && !q.exec(s.trimmed()))
+                failures << q.lastError().text() + " IN " + s.left(120);
+        }
+        return failures;
+    }
+    QStringList runArray(const QJsonArray &array)
+    {
+        QStringList statements;
+        for (const QJsonValue &v : array)
+            statements << v.toString();
+        return run(statements);
+    }
+
+    DevServerProcess &m_srv;
+    QString m_name;
+    qint64 m_device = 0;
+    bool m_ok = false;
+};
+
+// The sets and stage of one stock check on the device.
+struct CheckRow
+{
+    qint64 location = 0, area = -1, expected = 0, scan1 = 0, scan2 = 0, confirmed = 0;
+    int status = -1;
+};
+
+CheckRow checkRow(const Device &device, qint64 id)
+{
+    QSqlQuery q(device.db());
+    q.exec(QStringLiteral("SELECT location_id, area_id, expectedquantity_id, scan1quantity_id, scan2quantity_id, "
+                          "confirmedquantity_id, status FROM stockinventory WHERE stockinventory_id=%1")
+               .arg(id));
+    CheckRow row;
+    if (q.next()) {
+        row.location = q.value(0).toLongLong();
+        row.area = q.value(1).toLongLong();
+        row.expected = q.value(2).toLongLong();
+        row.scan1 = q.value(3).toLongLong();
+        row.scan2 = q.value(4).toLongLong();
+        row.confirmed = q.value(5).toLongLong();
+        row.status = q.value(6).toInt();
+    }
+    return row;
+}
+
+QJsonObject productRow(qint64 localId, qint64 set, qint64 product, int total)
+{
+    return QJsonObject{{"quantityproduct_id", localId}, {"quantity_id", set},  {"product_id", product},
+                       {"total", total},                {"tagged", 0},        {"untagged", total},
+                       {"created", nowText()},          {"modified", nowText()}};
+}
+
+QJsonObject tagRow(qint64 localId, qint64 set, qint64 item)
+{
+    return QJsonObject{{"quantitytag_id", localId}, {"quantity_id", set},         {"productinstance_id", item},
+                       {"status", 0},               {"created", nowText()},       {"modified", nowText()}};
+}
+
+} // namespace
+
+class TestStockCount : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void createCopiesTheLocationStock();
+    void createNeedsADeviceLocation();
+    void stepsRefused_data();
+    void stepsRefused();
+    void mergeScans_data();
+    void mergeScans();
+    void mergeResetsWhatNoScanHolds();
+    void discrepanciesAreConfirmedMinusExpected();
+    void updateLocationWritesHistoryOnce();
+    void finishScansAndDelete_data();
+    void finishScansAndDelete();
+
+private:
+    qint64 create(Device &device);
+    // A product with at least `items` live items; its items in *instances.
+    qint64 taggedProduct(const Device &device, int items, QList<qint64> *instances);
+
+    QTemporaryDir m_dir;
+    DevServerProcess m_srv;
+    qint64 m_localId = 900000;
+};
+
+void TestStockCount::initTestCase()
+{
+    if (!DevServerProcess::available())
+        QSKIP("ravel-devserver is not built");
+    QVERIFY(m_dir.isValid());
+    QVERIFY2(m_srv.start(m_dir.path(), {"--demo-products", "30", "--iterations", "1000"}), qPrintable(m_srv.errorString()));
+}
+
+void TestStockCount::cleanupTestCase()
+{
+    m_srv.stop();
+}
+
+qint64 TestStockCount::create(Device &device)
+{
+    const QJsonObject reply = device.step("syncapi/stockcount");
+    if (reply.value("result").toString() != "success" || reply.value("task").toString() != "createstockcount")
+        return 0;
+    if (!device.getsync().isEmpty())
+        return 0;
+    return device.scalar("SELECT MAX(stockinventory_id) FROM stockinventory").toLongLong();
+}
+
+qint64 TestStockCount::taggedProduct(const Device &device, int items, QList<qint64> *instances)
+{
+    QSqlQuery q(device.db());
+    q.exec(QStringLiteral("SELECT product_id FROM productinstances WHERE status=0 GROUP BY product_id "
+                          "HAVING COUNT(*)>=%1 ORDER BY product_id LIMIT 1")
+               .arg(items));
+    if (!q.next())
+        return 0;
+    const qint64 product = q.value(0).toLongLong();
+    q.exec(QStringLiteral("SELECT productinstance_id FROM productinstances WHERE product_id=%1 AND status=0 "
+                          "ORDER BY productinstance_id")
+               .arg(product));
+    while (q.next())
+        instances->append(q.value(0).toLongLong());
+    return product;
+}
+
+void TestStockCount::createCopiesTheLocationStock()
+{
+    Device device(m_srv, "create", 1);
+    QVERIFY(device.ok());
+    const qint64 before = device.scalar("SELECT COUNT(*) FROM stockinventory").toLongLong();
+    const qint64 id = create(device);
+    QVERIFY(id > 0);
+    QCOMPARE(device.scalar("SELECT COUNT(*) FROM stockinventory").toLongLong(), before + 1);
+
+    const CheckRow row = checkRow(device, id);
+    QCOMPARE(row.location, qint64(1));
+    QCOMPARE(row.area, qint64(0));
+    QCOMPARE(row.status, 2);
+    QCOMPARE(device.scalar(QStringLiteral("SELECT modifiedby FROM stockinventory WHERE stockinventory_id=%1").arg(id)).toInt(), 1);
+    const QList<QPair<qint64, QString>> owners = {
+        {row.expected, "scexpected"}, {row.scan1, "scscan1"}, {row.scan2, "scscan2"}, {row.confirmed, "scconfirmed"}};
+    for (const auto &owner : owners)
+        QCOMPARE(device.scalar(QStringLiteral("SELECT owner FROM quantities WHERE quantity_id=%1").arg(owner.first)).toString(),
+                 owner.second);
+
+    const qint64 stock = device.scalar("SELECT quantity_id FROM locations WHERE location_id=1").toLongLong();
+    const QString sum = QStringLiteral("SELECT IFNULL(SUM(total),0) FROM quantityproducts WHERE quantity_id=%1");
+    const QString tags = QStringLiteral("SELECT COUNT(*) FROM quantitytags WHERE quantity_id=%1 AND status=0");
+    QVERIFY(device.scalar(sum.arg(stock)).toInt() > 0);
+    QCOMPARE(device.scalar(sum.arg(row.expected)).toInt(), device.scalar(sum.arg(stock)).toInt());
+    QCOMPARE(device.scalar(tags.arg(row.expected)).toInt(), device.scalar(tags.arg(stock)).toInt());
+    for (qint64 empty : {row.scan1, row.scan2, row.confirmed})
+        QCOMPARE(device.scalar(sum.arg(empty)).toInt(), 0);
+}
+
+void TestStockCount::createNeedsADeviceLocation()
+{
+    // Without a location there is nothing to count: the answer only
+    // acknowledges (the device's own uploaded check stands).
+    Device device(m_srv, "nowhere", 0);
+    QVERIFY(device.ok());
+    const int checks = m_srv.rowCount("stockinventory");
+    const int sets = m_srv.rowCount("quantities");
+    const QJsonObject reply = device.step("syncapi/stockcount");
+    QCOMPARE(reply.value("result").toString(), QString("success"));
+    QCOMPARE(reply.value("task").toString(), QString("createstockcount"));
+    QVERIFY(!reply.contains("stockinventory_id"));
+    QCOMPARE(m_srv.rowCount("stockinventory"), checks);
+    QCOMPARE(m_srv.rowCount("quantities"), sets);
+}
+
+void TestStockCount::stepsRefused_data()
+{
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<QString>("whose"); // "unknown", "other location", "deleted"
+
+    for (const char *step : {"mergescans", "generatediscrepancies", "finishscan1", "finishscan2", "updatelocation"}) {
+        QTest::newRow(qPrintable(QStringLiteral("%1 unknown").arg(step))) << step << "unknown";
+        QTest::newRow(qPrintable(QStringLiteral("%1 other location").arg(step))) << step << "other location";
+        QTest::newRow(qPrintable(QStringLiteral("%1 deleted").arg(step))) << step << "deleted";
+    }
+    QTest::newRow("delete other location") << "delete" << "other location";
+}
+
+void TestStockCount::stepsRefused()
+{
+    QFETCH(QString, step);
+    QFETCH(QString, whose);
+
+    Device owner(m_srv, "owner", 1);
+    Device other(m_srv, "other", 2);
+    QVERIFY(owner.ok() && other.ok());
+    qint64 id = 999999;
+    if (whose != "unknown") {
+        id = create(owner);
+        QVERIFY(id > 0);
+    }
+    if (whose == "deleted")
+        QCOMPARE(owner.step(QStringLiteral("syncapi/stockcount/%1/delete").arg(id)).value("result").toString(),
+                 QString("success"));
+    const Device &asker = whose == "other location" ? other : owner;
+    const int history = m_srv.rowCount("locationhistory");
+    const int discrepancies = m_srv.rowCount("stockinventorydiscrepancies");
+
+    const QJsonObject reply = asker.step(QStringLiteral("syncapi/stockcount/%1/%2").arg(id).arg(step));
+    QCOMPARE(reply.value("result").toString(), QString("error"));
+    QVERIFY(!reply.value("errormsg").toString().isEmpty());
+    QCOMPARE(m_srv.rowCount("locationhistory"), history);
+    QCOMPARE(m_srv.rowCount("stockinventorydiscrepancies"), discrepancies);
+    if (whose != "unknown") {
+        QVERIFY(owner.getsync().isEmpty());
+        QCOMPARE(checkRow(owner, id).status, whose == "deleted" ? 0 : 2);
+    }
+}
+
+void TestStockCount::mergeScans_data()
+{
+    QTest::addColumn<int>("scan1");
+    QTest::addColumn<int>("scan2");
+    QTest::addColumn<QList<int>>("tags1"); // indexes into the product's items
+    QTest::addColumn<QList<int>>("tags2");
+    QTest::addColumn<int>("confirmed");
+    QTest::addColumn<int>("confirmedTags");
+
+    QTest::newRow("verification larger") << 3 << 5 << QList<int>{0, 1} << QList<int>{1, 2} << 5 << 3;
+    QTest::newRow("first scan larger") << 6 << 2 << QList<int>{} << QList<int>{} << 6 << 0;
+    QTest::newRow("tags outnumber counts") << 1 << 0 << QList<int>{0, 1} << QList<int>{2, 3} << 4 << 4;
+    QTest::newRow("item read in both scans counts once") << 0 << 0 << QList<int>{0, 1} << QList<int>{0, 1} << 2 << 2;
+}
+
+void TestStockCount::mergeScans()
+{
+    QFETCH(int, scan1);
+    QFETCH(int, scan2);
+    QFETCH(QList<int>, tags1);
+    QFETCH(QList<int>, tags2);
+    QFETCH(int, confirmed);
+    QFETCH(int, confirmedTags);
+
+    Device device(m_srv, "merge", 1);
+    QVERIFY(device.ok());
+    QList<qint64> items;
+    const qint64 product = taggedProduct(device, 4, &items);
+    QVERIFY(product > 0);
+    const qint64 id = create(device);
+    QVERIFY(id > 0);
+    const CheckRow row = checkRow(device, id);
+
+    QJsonArray products, tags;
+    if (scan1 > 0)
+        products.append(productRow(++m_localId, row.scan1, product, scan1));
+    if (scan2 > 0)
+        products.append(productRow(++m_localId, row.scan2, product, scan2));
+    for (int i : tags1)
+        tags.append(tagRow(++m_localId, row.scan1, items.at(i)));
+    for (int i : tags2)
+        tags.append(tagRow(++m_localId, row.scan2, items.at(i)));
+    QVERIFY(device.upload(QJsonObject{{"quantityproducts", products}, {"quantitytags", tags}}));
+
+    const QJsonObject reply = device.step(QStringLiteral("syncapi/stockcount/%1/mergescans").arg(id));
+    QCOMPARE(reply.value("result").toString(), QString("success"));
+    QCOMPARE(reply.value("task").toString(), QString("mergescans"));
+    QCOMPARE(device.getsync(), QStringList());
+
+    QSqlQuery q(device.db());
+    QVERIFY(q.exec(QStringLiteral("SELECT total, tagged, untagged, modifiedby FROM quantityproducts WHERE quantity_id=%1 "
+                                  "AND product_id=%2").arg(row.confirmed).arg(product)));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toInt(), confirmed);
+    QCOMPARE(q.value(1).toInt(), confirmed);
+    QCOMPARE(q.value(2).toInt(), 0);
+    QCOMPARE(q.value(3).toInt(), 1);
+    QCOMPARE(device.scalar(QStringLiteral("SELECT COUNT(*) FROM quantitytags WHERE quantity_id=%1 AND status=0")
+                               .arg(row.confirmed)).toInt(),
+             confirmedTags);
+    QCOMPARE(device.scalar(QStringLiteral("SELECT COUNT(*) FROM quantityproducts WHERE quantity_id=%1").arg(row.confirmed))
+                 .toInt(),
+             1);
+}
+
+void TestStockCount::mergeResetsWhatNoScanHolds()
+{
+    Device device(m_srv, "remerge", 1);
+    QVERIFY(device.ok());
+    QList<qint64> items;
+    const qint64 product = taggedProduct(device, 3, &items);
+    QVERIFY(product > 0);
+    const qint64 id = create(device);
+    QVERIFY(id > 0);
+    const CheckRow row = checkRow(device, id);
+
+    // First merge: the product counted 2 with two items.
+    QVERIFY(device.upload(QJsonObject{{"quantitytags", QJsonArray{tagRow(++m_localId, row.scan1, items.at(0)),
+                                                                  tagRow(++m_localId, row.scan1, items.at(1))}}}));
+    QCOMPARE(device.step(QStringLiteral("syncapi/stockcount/%1/mergescans").arg(id)).value("result").toString(),
+             QString("success"));
+    // The scan loses its tags and counts another item instead.
+    QVERIFY(device.getsync().isEmpty());
+    QSqlQuery q(device.db());
+    QJsonArray retired;
+    q.exec(QStringLiteral("SELECT quantitytag_id, productinstance_id, created FROM quantitytags WHERE quantity_id=%1")
+               .arg(row.scan1));
+    while (q.next())
+        retired.append(QJsonObject{{"quantitytag_id", q.value(0).toLongLong()}, {"quantity_id", row.scan1},
+                                   {"productinstance_id", q.value(1).toLongLong()}, {"status", 1},
+                                   {"created", q.value(2).toString()}, {"modified", nowText()}});
+    QCOMPARE(retired.size(), 2);
+    retired.append(tagRow(++m_localId, row.scan2, items.at(2)));
+    QVERIFY(device.upload(QJsonObject{{"quantitytags", retired}}));
+    QCOMPARE(device.step(QStringLiteral("syncapi/stockcount/%1/mergescans").arg(id)).value("result").toString(),
+             QString("success"));
+    QCOMPARE(device.getsync(), QStringList());
+
+    QCOMPARE(device.scalar(QStringLiteral("SELECT total FROM quantityproducts WHERE quantity_id=%1 AND product_id=%2")
+                               .arg(row.confirmed).arg(product)).toInt(),
+             1);
+    const QString tag = QStringLiteral("SELECT status FROM quantitytags WHERE quantity_id=%1 AND productinstance_id=%2");
+    QCOMPARE(device.scalar(tag.arg(row.confirmed).arg(items.at(0))).toInt(), 1);
+    QCOMPARE(device.scalar(tag.arg(row.confirmed).arg(items.at(1))).toInt(), 1);
+    QCOMPARE(device.scalar(tag.arg(row.confirmed).arg(items.at(2))).toInt(), 0);
+    QCOMPARE(device.scalar(QStringLiteral("SELECT COUNT(*) FROM quantitytags WHERE quantity_id=%1").arg(row.confirmed))
+                 .toInt(),
+             3);
+}
+
+void TestStockCount::discrepanciesAreConfirmedMinusExpected()
+{
+    Device device(m_srv, "discrepancies", 1);
+    QVERIFY(device.ok());
+    const qint64 id = create(device);
+    QVERIFY(id > 0);
+    const CheckRow row = checkRow(device, id);
+
+    // Two products of the expected stock: one counted right, one short by
+    // 1 (or more); every other product of the location is missing.
+    QSqlQuery q(device.db());
+    q.exec(QStringLiteral("SELECT product_id, total FROM quantityproducts WHERE quantity_id=%1 AND total>1 "
+                          "ORDER BY product_id LIMIT 2").arg(row.expected));
+    QList<QPair<qint64, int>> expected;
+    while (q.next())
+        expected.append({q.value(0).toLongLong(), q.value(1).toInt()});
+    QCOMPARE(expected.size(), 2);
+    const qint64 right = expected[0].first, short1 = expected[1].first;
+    QVERIFY(device.upload(QJsonObject{{"quantityproducts", QJsonArray{
+        productRow(++m_localId, row.scan1, right, expected[0].second),
+        productRow(++m_localId, row.scan1, short1, expected[1].second - 1)}}}));
+    QCOMPARE(device.step(QStringLiteral("syncapi/stockcount/%1/mergescans").arg(id)).value("result").toString(),
+             QString("success"));
+    QCOMPARE(device.step(QStringLiteral("syncapi/stockcount/%1/generatediscrepancies").arg(id)).value("task").toString(),
+             QString("generatediscrepancies"));
+    QCOMPARE(device.getsync(), QStringList());
+
+    const QString reason0 = QStringLiteral("SELECT quantity FROM stockinventorydiscrepancies WHERE stockinventory_id=%1 "
+                                           "AND product_id=%2 AND reason=0");
+    QVERIFY(device.scalar(reason0.arg(id).arg(right)).isNull());
+    QCOMPARE(device.scalar(reason0.arg(id).arg(short1)).toInt(), -1);
+    // Every expected product has its row: the sum is the whole difference.
+    const int expectedSum = device.scalar(QStringLiteral("SELECT SUM(total) FROM quantityproducts WHERE quantity_id=%1")
+                                              .arg(row.expected)).toInt();
+    const int confirmedSum = device.scalar(QStringLiteral("SELECT SUM(total) FROM quantityproducts WHERE quantity_id=%1")
+                                               .arg(row.confirmed)).toInt();
+    QCOMPARE(device.scalar(QStringLiteral("SELECT SUM(quantity) FROM stockinventorydiscrepancies WHERE stockinventory_id=%1")
+                               .arg(id)).toInt(),
+             confirmedSum - expectedSum);
+
+    // The device puts the missing item down to theft; another pass starts
+    // the named reasons again from 0.
+    QJsonObject page = device.message();
+    page.insert("discrepancies", QJsonArray{QJsonObject{
+        {"product_id", short1},
+        {"reasons", QJsonArray{QJsonObject{{"reason", -6}, {"quantity", -1}}, QJsonObject{{"reason", 0}, {"quantity", 0}}}}}});
+    QCOMPARE(device.post(QStringLiteral("syncapi/stockcount/%1/updatediscrepancies").arg(id), page)
+                 .value("result").toString(), QString("success"));
+    QCOMPARE(device.step(QStringLiteral("syncapi/stockcount/%1/generatediscrepancies").arg(id)).value("result").toString(),
+             QString("success"));
+    QCOMPARE(device.getsync(), QStringList());
+    QCOMPARE(device.scalar(QStringLiteral("SELECT quantity FROM stockinventorydiscrepancies WHERE stockinventory_id=%1 "
+                                          "AND product_id=%2 AND reason=-6").arg(id).arg(short1)).toInt(),
+             0);
+    q.exec(QStringLiteral("SELECT stockinventorydiscrepancy_id, created, quantity FROM stockinventorydiscrepancies WHERE "
+                          "stockinventory_id=%1 AND product_id=%2 AND reason=0").arg(id).arg(short1));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(2).toInt(), -1);
+    // A reason-0 row that exists keeps its id through another pass.
+    const qint64 otherId = device.scalar(QStringLiteral("SELECT MIN(stockinventorydiscrepancy_id) FROM "
+                                                        "stockinventorydiscrepancies WHERE stockinventory_id=%1 AND "
+                                                        "product_id<>%2").arg(id).arg(short1)).toLongLong();
+    QVERIFY(otherId > 0);
+    QCOMPARE(device.step(QStringLiteral("syncapi/stockcount/%1/generatediscrepancies").arg(id)).value("result").toString(),
+             QString("success"));
+    QCOMPARE(device.getsync(), QStringList());
+    QCOMPARE(device.scalar(QStringLiteral("SELECT MIN(stockinventorydiscrepancy_id) FROM stockinventorydiscrepancies "
+                                          "WHERE stockinventory_id=%1 AND product_id<>%2").arg(id).arg(short1)).toLongLong(),
+             otherId);
+}
+
+void TestStockCount::updateLocationWritesHistoryOnce()
+{
+    Device device(m_srv, "apply", 2);
+    QVERIFY(device.ok());
+    QList<qint64> items;
+    const qint64 product = taggedProduct(device, 2, &items);
+    QVERIFY(product > 0);
+    const qint64 id = create(device);
+    QVERIFY(id > 0);
+    const CheckRow row = checkRow(device, id);
+    const qint64 stock = device.scalar("SELECT quantity_id FROM locations WHERE location_id=2").toLongLong();
+    const QString sum = QStringLiteral("SELECT IFNULL(SUM(total),0) FROM quantityproducts WHERE quantity_id=%1");
+    const int oldTotal = device.scalar(sum.arg(stock)).toInt();
+
+    // The count finds only two items of one product.
+    QVERIFY(device.upload(QJsonObject{{"quantitytags", QJsonArray{tagRow(++m_localId, row.scan1, items.at(0)),
+                                                                  tagRow(++m_localId, row.scan1, items.at(1))}}}));
+    for (const char *step : {"mergescans", "generatediscrepancies", "updatelocation", "updatelocation"})
+        QCOMPARE(device.step(QStringLiteral("syncapi/stockcount/%1/%2").arg(id).arg(step)).value("result").toString(),
+                 QString("success"));
+    QCOMPARE(device.getsync(), QStringList());
+
+    QCOMPARE(checkRow(device, id).status, 8);
+    QCOMPARE(device.scalar(sum.arg(stock)).toInt(), 2);
+    QCOMPARE(device.scalar(QStringLiteral("SELECT total FROM quantityproducts WHERE quantity_id=%1 AND product_id=%2")
+                               .arg(stock).arg(product)).toInt(),
+             2);
+    QCOMPARE(device.scalar(QStringLiteral("SELECT COUNT(*) FROM quantitytags WHERE quantity_id=%1 AND status=0").arg(stock))
+                 .toInt(),
+             2);
+
+    QSqlQuery q(device.db());
+    QVERIFY(q.exec(QStringLiteral("SELECT locationhistory_id, location_id, old_quantity, new_quantity, variance, "
+                                  "modifiedby FROM locationhistory WHERE cause=2 AND cause_id=%1").arg(id)));
+    QVERIFY(q.next());
+    const qint64 history = q.value(0).toLongLong();
+    QCOMPARE(q.value(1).toLongLong(), qint64(2));
+    QCOMPARE(q.value(2).toInt(), oldTotal);
+    QCOMPARE(q.value(3).toInt(), 2);
+    QCOMPARE(q.value(4).toInt(), 2 - oldTotal);
+    QCOMPARE(q.value(5).toInt(), 1);
+    QVERIFY2(!q.next(), "a repeated updatelocation wrote a second history");
+    QCOMPARE(device.scalar(QStringLiteral("SELECT new_quantity FROM locationhistoryproducts WHERE locationhistory_id=%1 "
+                                          "AND product_id=%2").arg(history).arg(product)).toInt(),
+             2);
+    QCOMPARE(device.scalar(QStringLiteral("SELECT SUM(variance) FROM locationhistoryproducts WHERE locationhistory_id=%1")
+                               .arg(history)).toInt(),
+             2 - oldTotal);
+}
+
+void TestStockCount::finishScansAndDelete_data()
+{
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<int>("uploaded"); // stage the device uploads first (0: none)
+    QTest::addColumn<QString>("task");
+    QTest::addColumn<int>("stage");
+
+    QTest::newRow("finishscan1 after stage 2") << "finishscan1" << 0 << "finishscan1" << 3;
+    QTest::newRow("finishscan1 after the device's stage 4") << "finishscan1" << 4 << "finishscan1" << 4;
+    QTest::newRow("finishscan2 after stage 4") << "finishscan2" << 4 << "finishscan2" << 5;
+    QTest::newRow("finishscan2 after the device's stage 6") << "finishscan2" << 6 << "finishscan2" << 6;
+    QTest::newRow("delete") << "delete" << 0 << "deletestockcount" << 0;
+}
+
+void TestStockCount::finishScansAndDelete()
+{
+    QFETCH(QString, step);
+    QFETCH(int, uploaded);
+    QFETCH(QString, task);
+    QFETCH(int, stage);
+
+    Device device(m_srv, "stages", 1);
+    QVERIFY(device.ok());
+    const qint64 id = create(device);
+    QVERIFY(id > 0);
+    if (uploaded > 0) {
+        QSqlQuery q(device.db());
+        q.exec(QStringLiteral("SELECT * FROM stockinventory WHERE stockinventory_id=%1").arg(id));
+        QVERIFY(q.next());
+        QJsonObject rowObject;
+        for (int i = 0; i < q.record().count(); ++i)
+            rowObject.insert(q.record().fieldName(i), QJsonValue::fromVariant(q.value(i)));
+        rowObject.insert("status", uploaded);
+        rowObject.insert("modified", nowText());
+        QVERIFY(device.upload(QJsonObject{{"stockinventory", QJsonArray{rowObject}}}));
+        QCOMPARE(device.getsync(), QStringList());
+        const qint64 again = device.scalar("SELECT MAX(stockinventory_id) FROM stockinventory").toLongLong();
+        QCOMPARE(again, id);
+    }
+    const QJsonObject reply = device.step(QStringLiteral("syncapi/stockcount/%1/%2").arg(id).arg(step));
+    QCOMPARE(reply.value("result").toString(), QString("success"));
+    QCOMPARE(reply.value("task").toString(), task);
+    QCOMPARE(device.getsync(), QStringList());
+    QCOMPARE(checkRow(device, id).status, stage);
+}
+
+RAVEL_TEST_MAIN(TestStockCount)
+#include "tst_stockcount.moc"
