@@ -6,6 +6,8 @@ Item {
     // the server step this element waits for ("" while it waits for none)
     property string requested: ""
     property bool done: false
+    // the location's checks before the server was asked for a new one
+    property var knownids: []
 
     function showLoading(text) {
         if (typeof loading !== "undefined")
@@ -20,15 +22,41 @@ Item {
         alert.message = text
     }
 
-    function openScanForm() {
+    function locationCheckIds() {
+        checksmodel.search("")
+        var ids = []
+        for (var i = 0; i < checksmodel.count(); ++i)
+            ids.push(checksmodel.getStockInventoryID(i))
+        return ids
+    }
+
+    // The check the server created: the location's newest check that was not
+    // there before (checks uploaded on the way may come back renumbered too,
+    // under lower ids).
+    function serverCheckId() {
+        var ids = locationCheckIds()
+        var found = 0
+        for (var i = 0; i < ids.length; ++i)
+            if (ids[i] > found && knownids.indexOf(ids[i]) < 0)
+                found = ids[i]
+        return found
+    }
+
+    function openScanForm(id) {
         if (done)
             return
         done = true
         requested = ""
-        var id = stockinventorymodel.getNewId()
+        if (id === undefined)
+            id = stockinventorymodel.getNewId()
         stackView.push({ item: Qt.resolvedUrl("FormWarehouseModePerformScan.qml"),
                          properties: { objectName: "FormWarehouseModePerformScan", stockinventory_id: id },
                          replace: true })
+    }
+
+    StockInventoriesModel {
+        id: checksmodel
+        location_id: appsettings.location_id
     }
 
     StockInventoryTableModel {
@@ -88,7 +116,12 @@ Item {
                            + appsettings.synccontroller.errormsg)
                     return
                 }
-                openScanForm()
+                var id = serverCheckId()
+                if (id === 0) {
+                    giveUp(qsTr("The server did not send the new stock check."))
+                    return
+                }
+                openScanForm(id)
             } else if (operation === "syncupload") {
                 // a failed upload leaves the check on this device; the scan goes on locally
                 openScanForm()
@@ -121,6 +154,7 @@ Item {
                 giveUp(qsTr("A synchronisation is already running. Please try again when it has finished."))
                 return
             }
+            knownids = locationCheckIds()
             requested = "createstockcount"
             sync.performOperation("createstockcount")
             if (sync.operation !== "createstockcount")

@@ -399,7 +399,7 @@ StockInventoryModel {
                                             Button {
                                                 objectName: "updatelocationbutton"
                                                 width: parent.width
-                                                text: qsTr("Update Location Stock & Complete Process")
+                                                text: qsTr("Update Location Stock && Complete Process")
                                                 visible: stockinventorymodel.status_id < 8
                                                 onClicked: {
                                                     if (!stockinventorymodel.latestOrAlert())

@@ -24,6 +24,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 namespace {
@@ -105,6 +106,25 @@ class TestStockCheckPages : public QObject
     {
         return scalar(QStringLiteral("SELECT %1 FROM stockinventory WHERE stockinventory_id=:id").arg(column),
                       {{"id", stockinventory_id}})
+            .toInt();
+    }
+
+    // Warehouse mode in the window's settings and in the store, which the
+    // discrepancy save reads.
+    void setWarehousemode(bool on)
+    {
+        f.settings()->setWarehousemode(on);
+        QSettings st("Merovant", "Ravel");
+        st.setValue("warehousemode", on);
+        st.sync();
+    }
+
+    // Sum of a check's discrepancies under one reason.
+    static int discrepancySum(int stockinventory_id, int reason)
+    {
+        return scalar("SELECT IFNULL(SUM(quantity),0) FROM stockinventorydiscrepancies WHERE stockinventory_id=:id "
+                      "AND reason=:r",
+                      {{"id", stockinventory_id}, {"r", reason}})
             .toInt();
     }
 
@@ -305,9 +325,23 @@ private slots:
         qInstallMessageHandler(g_previousHandler);
     }
 
-    // The whole stock check through the pages, the database checked after each step.
+    // The whole stock check through the pages, the database checked after
+    // each step. Off warehouse mode the device merges the scans and works out
+    // the discrepancies; in warehouse mode the server creates the check and
+    // does both, and the device gets its results with the download. Either
+    // way the page's check is followed, as the download may renumber it.
+    void fullStockCheck_data()
+    {
+        QTest::addColumn<bool>("warehousemode");
+        QTest::newRow("checks merged on the device") << false;
+        QTest::newRow("checks merged by the server") << true;
+    }
+
     void fullStockCheck()
     {
+        QFETCH(bool, warehousemode);
+        setWarehousemode(warehousemode);
+        const auto restore = qScopeGuard([this] { setWarehousemode(false); });
         const QStringList epcs = locationEpcs();
         QVERIFY2(epcs.size() >= 3, "the demo location holds too few tags");
         const int location = f.settings()->location_id();
@@ -326,9 +360,11 @@ private slots:
                  location);
         QCOMPARE(setTotal(setId(id, "expectedquantity_id")), expected);
         QCOMPARE(m_server.rowCount("stockinventory"), serverChecks + 1);
+        if (warehousemode)
+            QVERIFY(m_server.requestPaths().contains("syncapi/stockcount"));
 
-        // 2. first scan: all but one tag read, in two batches (the second repeats the first)
-        const QStringList first = epcs.mid(0, epcs.size() - 1);
+        // 2. first scan: all but two tags read, in two batches (the second repeats the first)
+        const QStringList first = epcs.mid(0, epcs.size() - 2);
         feed(first.mid(0, 2));
         feed(first);
         QObject *stock = control("stockmodel");
@@ -343,6 +379,9 @@ private slots:
         QCOMPARE(status(id), 2);
         QCOMPARE(setTotal(setId(id, "scan1quantity_id")), first.size());
         QVERIFY(m_server.requestPaths().join(' ').contains("mergescans"));
+        // the merged count so far, and what it lacks against the expected stock
+        QCOMPARE(setTotal(setId(id, "confirmedquantity_id")), first.size());
+        QCOMPARE(discrepancySum(id, 0), first.size() - expected);
         shoot("details-firstscan");
 
         // 3. close the first scan: the verification form follows
@@ -351,29 +390,36 @@ private slots:
         QVERIFY(confirm && confirm->property("visible").toBool());
         f.click(control("scan1completePopup_ok"));
         QVERIFY(waitFor("FormWarehouseModePerformScan"));
+        id = pageInt("stockinventory_id");
         QCOMPARE(status(id), 3);
 
         // a form opened at status 3 moves the check on to the verification scan
         f.click(control("saveandclosebutton"));
         QVERIFY(waitFor("PageStockInventoryDetails"));
+        id = pageInt("stockinventory_id");
         QCOMPARE(status(id), 4);
 
-        // 4. verification scan: every tag
+        // 4. verification scan: all but the last tag, which neither scan reads
+        const QStringList second = epcs.mid(0, epcs.size() - 1);
         f.click(control("verificationbutton"));
         QVERIFY(waitFor("FormWarehouseModePerformScan"));
-        feed(epcs);
-        QCOMPARE(control("stockmodel")->property("totalscan2").toInt(), epcs.size());
+        feed(second);
+        QCOMPARE(control("stockmodel")->property("totalscan2").toInt(), second.size());
         f.click(control("saveandclosebutton"));
         QVERIFY(waitFor("PageStockInventoryDetails"));
-        QCOMPARE(setTotal(setId(id, "scan2quantity_id")), epcs.size());
+        id = pageInt("stockinventory_id");
+        QCOMPARE(setTotal(setId(id, "scan2quantity_id")), second.size());
+        QCOMPARE(setTotal(setId(id, "confirmedquantity_id")), second.size());
+        QCOMPARE(discrepancySum(id, 0), second.size() - expected);
 
         // 5. close both scans: the discrepancy form follows
         QObject *categorise = control("categorisebutton");
         QVERIFY(categorise);
-        QVERIFY2(categorise->property("visible").toBool(), "untagged stock leaves discrepancies");
+        QVERIFY2(categorise->property("visible").toBool(), "the unread tag leaves a discrepancy");
         f.click(categorise);
         f.click(control("scan2completePopup_ok"));
         QVERIFY(waitFor("FormWarehouseModeDiscrepancies"));
+        id = pageInt("stockinventory_id");
         QCOMPARE(status(id), 5);
 
         // 6. categorise one missing unit as stolen
@@ -390,22 +436,24 @@ private slots:
         shoot("discrepancyform");
         f.click(control("saveandclosebutton"));
         QVERIFY(waitFor("PageStockInventoryDetails"));
-        QCOMPARE(scalar("SELECT SUM(quantity) FROM stockinventorydiscrepancies WHERE stockinventory_id=:id AND reason=-6",
-                        {{"id", id}})
-                     .toInt(),
-                 -1);
+        id = pageInt("stockinventory_id");
+        QCOMPARE(discrepancySum(id, -6), -1);
+        QCOMPARE(discrepancySum(id, 0), second.size() - expected + 1);
 
         // 7. update the location's stock and complete the check
         f.click(control("updatelocationbutton"));
         f.click(control("locationupdatecompletePopup_ok"));
-        QVERIFY(QTest::qWaitFor([&] { return idle() && status(id) == 8; }, 90000));
+        QVERIFY(QTest::qWaitFor([&] { return idle() && status(pageInt("stockinventory_id")) == 8; }, 90000));
         QCOMPARE(f.currentName(), QString("PageStockInventoryDetails"));
+        id = pageInt("stockinventory_id");
         const int confirmed = setId(id, "confirmedquantity_id");
         QCOMPARE(scalar("SELECT IFNULL(SUM(qp.total),0) FROM quantityproducts qp JOIN locations l "
                         "ON l.quantity_id=qp.quantity_id WHERE l.location_id=:l",
                         {{"l", location}})
                      .toInt(),
                  setTotal(confirmed));
+        // the tags read are the location's stock now, the unread one is not
+        QCOMPARE(locationEpcs(), second);
         QCOMPARE(control("statusfield")->property("fieldvalue").toString(), QString("Confirmation Complete"));
         shoot("details-complete");
 
