@@ -4,7 +4,7 @@
 
 #include "app/appsettings.h"
 #include "app/database.h"
-#include "models/stock/productquantitiesmodel.h"
+#include "models/stock/productquantitytablemodel.h"
 #include "display/ravelepcprocessor.h"
 #include "platform/nurapi/nursim.h"
 #include "readers/ravelclock.h"
@@ -996,7 +996,7 @@ void RavelController::rewriteTag(QString currentepc, int product_id)
         ok = stock >= 0;
     }
     if (ok && m_decreasestockonwrite)
-        ok = markOldTagSold(db, currentepc, now, user);
+        ok = markOldTagSold(currentepc);
     if (!ok || !db.commit()) {
         if (ok)
             qDebug() << "ERROR: rewriteTag unable to commit: " << db.lastError().text();
@@ -1063,30 +1063,12 @@ void RavelController::updateStock(int newproductinstance_id, QString oldepc)
         emit stockUpdated();
 }
 
-bool RavelController::markOldTagSold(QSqlDatabase &db, const QString &oldepc, const QString &now, int user)
+bool RavelController::markOldTagSold(const QString &oldepc)
 {
-    QSqlQuery a(db);
-    a.prepare(QStringLiteral("UPDATE transponders SET status=1, modified=:modified, modifiedby=:modifiedby "
-                             "WHERE epc=:epc"));
-    a.bindValue(QStringLiteral(":modified"), now);
-    a.bindValue(QStringLiteral(":modifiedby"), user);
-    a.bindValue(QStringLiteral(":epc"), oldepc.toUpper());
-    if (!execLogged(a, "ERROR: rewriteTag unable to mark the old tag sold: "))
-        return false;
-    QSqlQuery b(db);
-    b.prepare(QStringLiteral("UPDATE productinstances SET status=1, modified=:modified, modifiedby=:modifiedby "
-                             "WHERE transponder_id IN (SELECT transponder_id FROM transponders WHERE epc=:epc)"));
-    b.bindValue(QStringLiteral(":modified"), now);
-    b.bindValue(QStringLiteral(":modifiedby"), user);
-    b.bindValue(QStringLiteral(":epc"), oldepc.toUpper());
-    return execLogged(b, "ERROR: rewriteTag unable to mark the old item sold: ");
-}
-
-void RavelController::markOldTagSold(const QString &oldepc)
-{
-    ProductQuantitiesModel model;
-    model.setTagepcs({oldepc});
-    model.markTagsSold();
+    ProductQuantityTableModel table;
+    table.addTags({oldepc});
+    table.setRemovestockconfirm(true);
+    return table.markTagsSold(true);
 }
 
 int RavelController::addToLocationStock(QSqlDatabase &db, int productinstance_id)

@@ -228,10 +228,10 @@ private:
     void releaseDiscoveryHandle();
     // Gives every reader its own power back after a timed sweep.
     void endSweep();
-    // Marks the old tag's item sold (decreasestockonwrite).
-    void markOldTagSold(const QString &oldepc);
-    // The same inside the caller's transaction; false when a statement failed.
-    bool markOldTagSold(QSqlDatabase &db, const QString &oldepc, const QString &now, int user);
+    // Marks the old tag's item sold and takes it out of stock, with history
+    // (decreasestockonwrite); joins a transaction the caller has open. False
+    // when nothing was written.
+    bool markOldTagSold(const QString &oldepc);
     // Adds one item of the instance's product to the current location's
     // stock set: 1 written, 0 skipped (no location, set or product), -1 failed.
     int addToLocationStock(QSqlDatabase &db, int productinstance_id);

@@ -133,7 +133,9 @@ public slots:
     void loadLocation(int location_id);
     void loadFromJson(QJsonArray jsonarray);
     void save();
-    void markTagsSold(bool confirm);
+    // Runs in a savepoint, so it joins a transaction the caller has open;
+    // returns whether the marking was written.
+    bool markTagsSold(bool confirm);
     void markTagsSold() { markTagsSold(false); }
     void removeTagsFromPlanograms();
     void loadStockTransferRequested(int stocktransfer_id);

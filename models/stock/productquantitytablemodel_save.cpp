@@ -324,7 +324,7 @@ bool ProductQuantityTableModel::changeLocationStock(int location_id, int causeva
 
 // ---- retiring tags ----
 
-void ProductQuantityTableModel::markTagsSold(bool confirm)
+bool ProductQuantityTableModel::markTagsSold(bool confirm)
 {
     const QString now = StockSql::now();
     const int user = AppSettings::currentUserId();
@@ -358,13 +358,14 @@ void ProductQuantityTableModel::markTagsSold(bool confirm)
 
     if (!holdings.isEmpty() && !confirm) {
         setRemovestockvalues(m_addedepcs);
-        return;
+        return false;
     }
 
-    const bool began = db.transaction();
+    QSqlQuery savepoint(db);
+    const bool began = savepoint.exec(QStringLiteral("SAVEPOINT marktagssold"));
     bool ok = began;
     if (!began)
-        qDebug() << "ProductQuantityTableModel::markTagsSold unable to begin a transaction:" << db.lastError().text();
+        qDebug() << "ProductQuantityTableModel::markTagsSold unable to begin a transaction:" << savepoint.lastError().text();
     auto run = [&](QSqlQuery &q) {
         q.bindValue(QStringLiteral(":modified"), now);
         q.bindValue(QStringLiteral(":modifiedby"), user);
@@ -476,10 +477,12 @@ void ProductQuantityTableModel::markTagsSold(bool confirm)
         }
     }
     if (ok)
-        ok = db.commit();
+        ok = savepoint.exec(QStringLiteral("RELEASE marktagssold"));
     if (!ok) {
-        if (began)
-            db.rollback();
+        if (began) {
+            savepoint.exec(QStringLiteral("ROLLBACK TO marktagssold"));
+            savepoint.exec(QStringLiteral("RELEASE marktagssold"));
+        }
         qDebug() << "ProductQuantityTableModel::markTagsSold Failed so rolling back";
     }
 
@@ -490,4 +493,5 @@ void ProductQuantityTableModel::markTagsSold(bool confirm)
         emit saveSuccessful();
     else
         emit saveFailed(QStringLiteral("ProductQuantityTableModel: marking the tags sold failed, nothing was changed"));
+    return ok;
 }

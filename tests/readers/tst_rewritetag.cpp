@@ -312,7 +312,14 @@ private slots:
     {
         QVERIFY(exec(QStringLiteral("INSERT INTO transponders (transponder_id, epc, status) VALUES (50, '%1', 0)")
                          .arg(QLatin1String(oldEpc))));
-        QVERIFY(exec("INSERT INTO productinstances (transponder_id, product_id, status) VALUES (50, 9, 0)"));
+        QVERIFY(exec("INSERT INTO productinstances (productinstance_id, transponder_id, product_id, status) "
+                     "VALUES (70, 50, 9, 0)"));
+        // The old item is counted in the location's stock: two of product 9.
+        QVERIFY(exec(QStringLiteral("INSERT INTO quantityproducts (quantity_id, product_id, tagged, untagged, total) "
+                                    "VALUES (%1, 9, 1, 1, 2)")
+                         .arg(quantity)));
+        QVERIFY(exec(QStringLiteral("INSERT INTO quantitytags (quantity_id, productinstance_id, status) VALUES (%1, 70, 0)")
+                         .arg(quantity)));
         auto c = makeController();
         c->setDecreasestockonwrite(true);
         QSignalSpy complete(c.get(), &RavelController::writingComplete);
@@ -320,6 +327,19 @@ private slots:
         c->rewriteTag(QString::fromLatin1(oldEpc), 42);
 
         QCOMPARE(complete.count(), 1);
+        // it leaves the location's stock, with history
+        QCOMPARE(scalar(QStringLiteral("SELECT total FROM quantityproducts WHERE quantity_id=%1 AND product_id=9")
+                            .arg(quantity))
+                     .toInt(),
+                 1);
+        QCOMPARE(scalar(QStringLiteral("SELECT status FROM quantitytags WHERE quantity_id=%1 AND productinstance_id=70")
+                            .arg(quantity))
+                     .toInt(),
+                 1);
+        QCOMPARE(scalar(QStringLiteral("SELECT old_quantity || '>' || new_quantity FROM locationhistory WHERE location_id=%1")
+                            .arg(location))
+                     .toString(),
+                 QStringLiteral("2>1"));
         QCOMPARE(scalar("SELECT status FROM transponders WHERE transponder_id=50").toInt(), 1);
         QCOMPARE(scalar("SELECT status FROM productinstances WHERE transponder_id=50").toInt(), 1);
         QCOMPARE(c->findTaggedProduct(QString::fromLatin1(oldEpc)), 0);
