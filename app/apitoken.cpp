@@ -4,6 +4,7 @@
 
 #include "app/credentialstore.h"
 #include "app/logsafe.h"
+#include "sync/networkaccess.h"
 
 #include <QDebug>
 #include <QEventLoop>
@@ -13,6 +14,8 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSettings>
+
+#include <memory>
 
 namespace {
 constexpr int kTokenTimeoutMs = 30000;
@@ -53,11 +56,11 @@ bool AppSettings::updateApiToken()
 
     qDebug() << "Ravel API, attempting auth token aquisition => " << LogSafe::redacted(url);
 
-    QNetworkAccessManager network;
+    const std::unique_ptr<QNetworkAccessManager> network(NetworkAccess::create(nullptr));
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
     request.setTransferTimeout(kTokenTimeoutMs);
-    QNetworkReply *reply = network.post(request, body);
+    QNetworkReply *reply = network->post(request, body);
     QEventLoop loop;
     connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     if (!reply->isFinished())

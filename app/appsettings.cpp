@@ -9,6 +9,7 @@
 #include "models/products/productlistsettings.h"
 #include "sync/downloadmanager.h"
 #include "sync/ravelsynccontroller.h"
+#include "sync/networkaccess.h"
 
 #include <QCryptographicHash>
 #include <QDebug>
@@ -65,7 +66,7 @@ AppSettings::AppSettings(QQuickItem *parent)
     loadSettings();
 
     qDebug() << "AppSettings::QNetworkAccessManager start";
-    m_network = new QNetworkAccessManager(this);
+    m_network = NetworkAccess::create(this);
     qDebug() << "AppSettings::QNetworkAccessManager connect";
     connect(m_network, &QNetworkAccessManager::finished, this, &AppSettings::replyReceived);
     qDebug() << "AppSettings::QNetworkAccessManager done";

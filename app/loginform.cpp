@@ -1,6 +1,7 @@
 #include "loginform.h"
 
 #include "app/credentialstore.h"
+#include "sync/networkaccess.h"
 
 #include <QDebug>
 #include <QEventLoop>
@@ -48,7 +49,7 @@ void LoginForm::submit()
     QSettings settings(QStringLiteral("Merovant"), QStringLiteral("Ravel"));
     const QUrl url(settings.value(urlKey(), defaultUrl()).toString());
 
-    auto *network = new QNetworkAccessManager(this);
+    auto *network = NetworkAccess::create(this);
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     QJsonObject body{{QStringLiteral("username"), m_username}, {QStringLiteral("password"), m_password}};

@@ -37,7 +37,7 @@ void Updater::setQuitHandler(std::function<void()> handler) { quitHandler() = st
 Updater::Updater(AppSettings *settings)
     : QObject(settings)
     , m_settings(settings)
-    , m_manager(new QNetworkAccessManager(this))
+    , m_manager(NetworkAccess::create(this))
 {
 }
 

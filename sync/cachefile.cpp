@@ -15,7 +15,7 @@
 
 CacheFile::CacheFile(QString url, QObject *parent)
     : QObject(parent)
-    , m_manager(new QNetworkAccessManager(this))
+    , m_manager(NetworkAccess::create(this))
 {
     qDebug() << "downloading url: " << url;
     const QString scheme = QLatin1String(MediaPath::scheme);

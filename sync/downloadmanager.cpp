@@ -52,8 +52,8 @@ bool isHttpSuccess(QNetworkReply *reply)
 
 DownloadManager::DownloadManager(QObject *parent)
     : QObject(parent)
-    , m_manager(new QNetworkAccessManager(this))
-    , m_listManager(new QNetworkAccessManager(this))
+    , m_manager(NetworkAccess::create(this))
+    , m_listManager(NetworkAccess::create(this))
 {
 }
 

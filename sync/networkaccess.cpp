@@ -20,8 +20,13 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryFile>
+#include <QThread>
 #include <QTimer>
 
+#include <QMutex>
+#include <QMutexLocker>
+
+#include <atomic>
 #include <memory>
 
 // ---- waiting for a reply ----
@@ -493,8 +498,66 @@ qint64 RNetworkDiskCache::expire()
 
 // ---- manager and factory ----
 
-RavelNetworkAccessManager::RavelNetworkAccessManager(QObject *parent)
+namespace {
+std::atomic<int> s_transferTimeoutMs{0};
+QMutex s_hookLock;
+NetworkAccess::RequestHook s_hook;
+
+NetworkAccess::RequestHook currentHook()
+{
+    QMutexLocker lock(&s_hookLock);
+    return s_hook;
+}
+} // namespace
+
+QNetworkAccessManager *NetworkAccess::create(QObject *owner)
+{
+    Q_ASSERT(!owner || owner->thread() == QThread::currentThread());
+    return new ServerNetworkAccessManager(owner);
+}
+
+QNetworkAccessManager *NetworkAccess::createCached(QObject *owner)
+{
+    auto *manager = new RavelNetworkAccessManager(owner);
+    auto *cache = new RNetworkDiskCache(manager);
+    const QString directory = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/ImageCache");
+    cache->setCacheDirectory(directory);
+    cache->setMaximumCacheSize(524288000);
+    qDebug() << "QML/Image network disk cache location: " << directory;
+    qDebug() << "QML/Image network disk cache size: " << 500 << "MB";
+    manager->setCache(cache);
+    return manager;
+}
+
+void NetworkAccess::setTransferTimeout(int ms) { s_transferTimeoutMs = qMax(0, ms); }
+
+int NetworkAccess::transferTimeout() { return s_transferTimeoutMs; }
+
+void NetworkAccess::setRequestHook(const RequestHook &hook)
+{
+    QMutexLocker lock(&s_hookLock);
+    s_hook = hook;
+}
+
+ServerNetworkAccessManager::ServerNetworkAccessManager(QObject *parent)
     : QNetworkAccessManager(parent)
+{
+}
+
+QNetworkReply *ServerNetworkAccessManager::createRequest(Operation op, const QNetworkRequest &request,
+                                                         QIODevice *outgoingData)
+{
+    QNetworkRequest copy(request);
+    const int timeout = NetworkAccess::transferTimeout();
+    if (timeout > 0 && copy.transferTimeout() == 0)
+        copy.setTransferTimeout(timeout);
+    if (const NetworkAccess::RequestHook hook = currentHook())
+        hook(op, copy);
+    return QNetworkAccessManager::createRequest(op, copy, outgoingData);
+}
+
+RavelNetworkAccessManager::RavelNetworkAccessManager(QObject *parent)
+    : ServerNetworkAccessManager(parent)
 {
     connect(this, &QNetworkAccessManager::finished, this, &RavelNetworkAccessManager::debugReply);
 }
@@ -512,18 +575,10 @@ QNetworkReply *RavelNetworkAccessManager::createRequest(Operation op, const QNet
     QNetworkRequest copy(request);
     copy.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
     qDebug() << "RavelNetworkAccessManager::createRequest -> " << copy.url().toDisplayString(QUrl::RemoveUserInfo);
-    return QNetworkAccessManager::createRequest(op, copy, outgoingData);
+    return ServerNetworkAccessManager::createRequest(op, copy, outgoingData);
 }
 
 QNetworkAccessManager *RavelNetworkAccessManagerFactory::create(QObject *parent)
 {
-    auto *manager = new RavelNetworkAccessManager(parent);
-    auto *cache = new RNetworkDiskCache(parent);
-    const QString directory = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/ImageCache");
-    cache->setCacheDirectory(directory);
-    cache->setMaximumCacheSize(524288000);
-    qDebug() << "QML/Image network disk cache location: " << directory;
-    qDebug() << "QML/Image network disk cache size: " << 500 << "MB";
-    manager->setCache(cache);
-    return manager;
+    return NetworkAccess::createCached(parent);
 }

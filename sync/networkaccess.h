@@ -1,6 +1,8 @@
 #pragma once
-// Network access for the QML engine: every manager the engine asks for
-// prefers cached content and stores what it loads in a disk cache whose
+// The program's network access. Every class that talks to a server gets its
+// manager from NetworkAccess::create, so that the transfer time limit and a
+// request hook are set in one place. Managers the QML engine asks for also
+// prefer cached content and store what they load in a disk cache whose
 // bodies under the user's media address land in the local media folder.
 
 #include <QAbstractNetworkCache>
@@ -8,8 +10,30 @@
 #include <QNetworkCacheMetaData>
 #include <QQmlNetworkAccessManagerFactory>
 
+#include <functional>
+
 class QNetworkReply;
 class RNetworkDiskCachePrivate;
+
+namespace NetworkAccess {
+// A new manager owned by `owner`, living in the calling thread (which must be
+// the owner's thread; use it only there). `owner` may be null: the caller
+// then deletes it.
+QNetworkAccessManager *create(QObject *owner);
+
+// A manager as above that prefers cached content and stores what it loads in
+// the disk cache (the QML engine's managers).
+QNetworkAccessManager *createCached(QObject *owner);
+
+// Time limit in ms for every request of every manager made here that sets no
+// limit of its own; 0 (the default) means none.
+void setTransferTimeout(int ms);
+int transferTimeout();
+
+// Called, in the manager's thread, with every request before it is sent.
+using RequestHook = std::function<void(QNetworkAccessManager::Operation op, QNetworkRequest &request)>;
+void setRequestHook(const RequestHook &hook);
+} // namespace NetworkAccess
 
 namespace NetworkWait {
 // Time limit for a request whose reply is awaited in a local event loop.
@@ -60,7 +84,19 @@ private:
     RNetworkDiskCachePrivate *d;
 };
 
-class RavelNetworkAccessManager : public QNetworkAccessManager
+// A manager of NetworkAccess::create: applies the common time limit and hook.
+class ServerNetworkAccessManager : public QNetworkAccessManager
+{
+    Q_OBJECT
+public:
+    explicit ServerNetworkAccessManager(QObject *parent = nullptr);
+
+protected:
+    QNetworkReply *createRequest(Operation op, const QNetworkRequest &request,
+                                 QIODevice *outgoingData = nullptr) override;
+};
+
+class RavelNetworkAccessManager : public ServerNetworkAccessManager
 {
     Q_OBJECT
 public:

@@ -7,6 +7,7 @@
 #include "sync/gzipframing.h"
 #include "sync/replydump.h"
 #include "sync/syncdatabase.h"
+#include "sync/networkaccess.h"
 
 #include <QDebug>
 #include <QFile>
@@ -109,7 +110,7 @@ QString normalisedTime(const QString &text)
 
 RavelSyncController::RavelSyncController(QObject *parent)
     : QObject(parent)
-    , m_network(new QNetworkAccessManager(this))
+    , m_network(NetworkAccess::create(this))
     , m_timeout(new QTimer(this))
     , m_synctables(SyncDatabase::uploadTables())
 {

@@ -1,6 +1,7 @@
 #include "masterlistproductsmodel.h"
 
 #include "app/ravelhelper.h"
+#include "sync/networkaccess.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -29,7 +30,7 @@ MasterListProductsModel::MasterListProductsModel(QObject *parent)
     int role = Qt::UserRole + 1;
     for (const char *f : kFields)
         m_roles.insert(role++, QByteArray(f));
-    m_manager = new QNetworkAccessManager(this);
+    m_manager = NetworkAccess::create(this);
     connect(m_manager, &QNetworkAccessManager::finished, this, &MasterListProductsModel::replyReceived);
 }
 
