@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QHttpMultiPart>
@@ -63,7 +64,7 @@ QString successName(const QJsonObject &answer)
 
 RavelUploader::RavelUploader(QObject *parent)
     : QObject(parent)
-    , m_manager(new QNetworkAccessManager(this))
+    , m_manager(NetworkAccess::create(this))
 {
 }
 
@@ -156,13 +157,29 @@ QString RavelUploader::uploadFile(QString address)
         return QString();
     }
 
+    const QUrl uploadUrl = withSegments(cacheurl, {m_section}, true);
+    const QString reference = postFile(path, uploadUrl, false, s_timeoutMs);
+    return reference.isEmpty() ? address : reference;
+}
+
+QString RavelUploader::contentType(const QString &uploadName, bool ignoreCase)
+{
+    const QString name = ignoreCase ? uploadName.toLower() : uploadName;
+    if (name.endsWith(QLatin1String(".jpg")))
+        return QStringLiteral("image/jpeg");
+    if (name.endsWith(QLatin1String(".png")))
+        return QStringLiteral("image/png");
+    return QString();
+}
+
+QString RavelUploader::postFile(const QString &path, const QUrl &target, bool ignoreCaseOfType, int timeoutMs)
+{
+    const QString fileName = QFileInfo(path).fileName();
     qDebug() << "preview_name:" << fileName;
     const QString name = uploadName(fileName);
     if (name != fileName)
         qDebug() << "preview_name:" << name;
-
-    const QUrl uploadUrl = withSegments(cacheurl, {m_section}, true);
-    qDebug() << "testurl: " << uploadUrl.toString();
+    qDebug() << "testurl: " << target.toString();
 
     auto *multiPart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
     auto *file = new QFile(path, multiPart);
@@ -171,12 +188,10 @@ QString RavelUploader::uploadFile(QString address)
         QHttpPart part;
         part.setRawHeader("Content-Disposition", "form-data; name=\"" + quotedParameter(name) + "\"; filename=\""
                                                      + quotedParameter(name) + "\"");
-        if (name.endsWith(QLatin1String(".jpg"))) {
-            part.setRawHeader("Content-Type", "image/jpeg");
-            qDebug() << "file is jpg: " << file->size();
-        } else if (name.endsWith(QLatin1String(".png"))) {
-            part.setRawHeader("Content-Type", "image/png");
-            qDebug() << "file is png: " << file->size();
+        const QString type = contentType(name, ignoreCaseOfType);
+        if (!type.isEmpty()) {
+            part.setRawHeader("Content-Type", type.toLatin1());
+            qDebug() << (type == QLatin1String("image/jpeg") ? "file is jpg: " : "file is png: ") << file->size();
         }
         part.setBodyDevice(file);
         multiPart->append(part);
@@ -184,17 +199,23 @@ QString RavelUploader::uploadFile(QString address)
         qDebug() << "couldn't open the file";
     }
 
-    QNetworkRequest request(uploadUrl);
+    QNetworkRequest request(target);
+    // A server that stops answering ends the wait as a failed upload.
+    request.setTransferTimeout(timeoutMs);
     QNetworkReply *reply = m_manager->post(request, multiPart);
     multiPart->setParent(reply);
     connect(reply, &QNetworkReply::uploadProgress, this, &RavelUploader::getUploadProgress);
-    NetworkWait::waitForReply(reply, s_timeoutMs);
+    if (!reply->isFinished()) {
+        QEventLoop loop;
+        connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
     QByteArray body;
     const QJsonObject answer = takeReplyObject(reply, &body);
     const QString reference = successName(answer);
     if (reference.isEmpty()) {
         qDebug() << "Upload not accepted: " << body;
-        return address;
+        return QString();
     }
 
     const QString localpath = reference.startsWith(QLatin1String(MediaPath::scheme)) ? MediaPath::resolve(reference)

@@ -1,10 +1,12 @@
 #pragma once
 // Puts one local file into a section folder of the user's media folder on
 // the server (unless the server already holds the same content) and
-// returns the "ravel://" reference to store in the record.
+// returns the "ravel://" reference to store in the record. postFile is the
+// one upload of a file to the media folder that other uploads build on.
 
 #include <QObject>
 #include <QString>
+#include <QUrl>
 
 class QNetworkAccessManager;
 
@@ -28,6 +30,15 @@ public:
     static QString uploadName(const QString &fileName);
     // A value for a quoted parameter of Content-Disposition.
     static QByteArray quotedParameter(const QString &value);
+    // The content type of an upload name ("image/jpeg", "image/png" or empty).
+    static QString contentType(const QString &uploadName, bool ignoreCase = false);
+
+    // Posts the local file `path` as a one-part form to `target` and waits
+    // for the answer, giving up after `timeoutMs` without progress. Returns
+    // the reference the server stored it under, after copying the file into
+    // the local media folder when the reference leads there and no copy is
+    // at that path; the empty text when the server did not store it.
+    QString postFile(const QString &path, const QUrl &target, bool ignoreCaseOfType, int timeoutMs);
 
     // Time limit for each of the two requests.
     static void setTimeoutMs(int ms);

@@ -313,9 +313,7 @@ void ProductCustomFieldValueModel::save()
 
 QString ProductCustomFieldValueModel::uploadFile(const QString &filepath)
 {
-    if (!m_manager)
-        m_manager = new QNetworkAccessManager(this);
-    return ProductMedia::upload(m_manager, filepath, QStringLiteral("productfieldvalues/"), true,
+    return ProductMedia::upload(filepath, QStringLiteral("productfieldvalues/"), true,
                                 [this](qint64 sent, qint64 total) { emit uploadProgress(sent, total); });
 }
 

@@ -7,8 +7,6 @@
 #include <QSqlQueryModel>
 #include <QVariantMap>
 
-class QNetworkAccessManager;
-
 // The record of one custom field.
 class ProductCustomFieldModel : public QQuickItem
 {
@@ -138,7 +136,6 @@ private:
     // The icon as stored and as shown after the last load.
     QString m_storedIcon;
     QString m_loadedIcon;
-    QNetworkAccessManager *m_manager = nullptr;
 };
 
 // One product's value of every custom field, as links to values.

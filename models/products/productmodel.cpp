@@ -7,6 +7,7 @@
 #include "models/products/productcustomfields.h"
 #include "models/products/productprices.h"
 #include "models/products/productsql.h"
+#include "sync/raveluploader.h"
 
 #include <QDebug>
 #include <QNetworkAccessManager>
@@ -42,10 +43,9 @@ ProductModel::ProductModel(QQuickItem *parent)
     m_prices = new ProductPricesModel();
     QQmlEngine::setObjectOwnership(m_customfields, QQmlEngine::CppOwnership);
     QQmlEngine::setObjectOwnership(m_prices, QQmlEngine::CppOwnership);
-    m_uploader = ProductImageUploader::create(this);
+    m_uploader = new RavelUploader(this);
     m_uploader->setSection(QStringLiteral("products"));
-    connect(m_uploader, &ProductImageUploader::uploadProgress, this,
-            [this](qint64 sent, qint64 total) { getUploadProgress(sent, total); });
+    connect(m_uploader, &RavelUploader::uploadProgress, this, &ProductModel::getUploadProgress);
 
     QSqlQuery query;
     QString localeName;
@@ -612,9 +612,7 @@ void ProductModel::getUploadProgress(qlonglong bytesSent, qlonglong bytesTotal)
 
 QString ProductModel::uploadImage(const QString &imagepath, const QString &folder)
 {
-    if (!m_manager)
-        m_manager = new QNetworkAccessManager(this);
-    return ProductMedia::upload(m_manager, imagepath, folder, false,
+    return ProductMedia::upload(imagepath, folder, false,
                                 [this](qint64 sent, qint64 total) { getUploadProgress(sent, total); });
 }
 

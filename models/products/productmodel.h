@@ -11,8 +11,7 @@
 
 class ProductCustomFieldsModel;
 class ProductPricesModel;
-class ProductImageUploader;
-class QNetworkAccessManager;
+class RavelUploader;
 
 class ProductModel : public QQuickItem
 {
@@ -212,8 +211,7 @@ private:
     bool m_loading = false;
     ProductCustomFieldsModel *m_customfields = nullptr;
     ProductPricesModel *m_prices = nullptr;
-    ProductImageUploader *m_uploader = nullptr;
-    QNetworkAccessManager *m_manager = nullptr;
+    RavelUploader *m_uploader = nullptr;
     QLocale m_locale;
     // The last second of this user's and device's EPCs that this record
     // stored: every second from the generation before it up to it is taken.

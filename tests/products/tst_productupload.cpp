@@ -8,6 +8,7 @@
 #include "models/products/mediaupload.h"
 #include "models/products/productcustomfields.h"
 #include "models/products/productmodel.h"
+#include "sync/raveluploader.h"
 
 #include <QSettings>
 #include <QSignalSpy>
@@ -27,6 +28,9 @@ struct Received
     std::string contentType;
     std::string body;
     std::string reply = "{\"success\":{\"filename\":\"ravel://products/source/up.jpg\"}}";
+    // What the existence check answers; "" for a 404.
+    std::string exists;
+    std::string existsPath;
 };
 
 } // namespace
@@ -85,6 +89,14 @@ private slots:
             }
             res.set_content(m_got.reply, "application/json");
         });
+        m_server.on("/fileexists/u/.*", [this](const httplib::Request &req, httplib::Response &res) {
+            std::lock_guard<std::mutex> g(m_got.lock);
+            m_got.existsPath = req.path;
+            if (m_got.exists.empty())
+                res.status = 404;
+            else
+                res.set_content(m_got.exists, "application/json");
+        });
         QVERIFY(m_server.start() > 0);
     }
 
@@ -103,6 +115,8 @@ private slots:
         m_got.filename.clear();
         m_got.contentType.clear();
         m_got.reply = "{\"success\":{\"filename\":\"ravel://products/source/up.jpg\"}}";
+        m_got.exists.clear();
+        m_got.existsPath.clear();
     }
 
     void fileInCacheIsNotSent()
@@ -219,7 +233,7 @@ private slots:
         QFETCH(QString, name);
         QFETCH(bool, ignoreCase);
         QFETCH(QString, type);
-        QCOMPARE(ProductMedia::contentType(name, ignoreCase), type);
+        QCOMPARE(RavelUploader::contentType(name, ignoreCase), type);
     }
 
     void productSaveUploadsChosenImage()
@@ -229,8 +243,11 @@ private slots:
         p.setProduct_id(2);
         p.setImage(chosen);
         QSignalSpy ok(&p, &ProductModel::saveSuccessful);
+        QSignalSpy progress(&p, &ProductModel::uploadProgress);
         p.save();
         QCOMPARE(ok.count(), 1);
+        QCOMPARE(posts(), 1);
+        QVERIFY(progress.count() > 0);
         QCOMPARE(scalar("SELECT image FROM products WHERE product_id=2").toString(), QStringLiteral("ravel://products/source/up.jpg"));
         QCOMPARE(p.image(), chosen);
     }
@@ -246,30 +263,27 @@ private slots:
         QCOMPARE(scalar("SELECT image FROM products WHERE product_id=2").toString(), chosen);
     }
 
-    void uploaderSeam()
+    // The record's save asks the server first: a file it already holds is
+    // not sent again, and the server's reference is stored.
+    void productSaveSkipsFileTheServerHolds()
     {
-        struct FakeUploader : ProductImageUploader
         {
-            using ProductImageUploader::ProductImageUploader;
-            QString uploadFile(const QString &path) override
-            {
-                emit uploadProgress(1, 2);
-                return path.startsWith("file:/") ? QStringLiteral("ravel://products/source/fake.jpg") : path;
-            }
-        };
-        ProductImageUploader::setFactory([](QObject *parent) { return new FakeUploader(parent); });
+            std::lock_guard<std::mutex> g(m_got.lock);
+            m_got.exists = "{\"success\":{\"filename\":\"ravel://products/source/known.jpg\"}}";
+        }
+        const QString chosen = url(writeFile("known.jpg", "abc"));
         ProductModel p;
-        ProductImageUploader::setFactory({});
         p.setProduct_id(2);
-        p.setImage("file:///anything.jpg");
-        QSignalSpy progress(&p, &ProductModel::uploadProgress);
+        p.setImage(chosen);
         QSignalSpy ok(&p, &ProductModel::saveSuccessful);
         p.save();
-        QCOMPARE(progress.count(), 1);
-        QCOMPARE(scalar("SELECT image FROM products WHERE product_id=2").toString(), QStringLiteral("ravel://products/source/fake.jpg"));
-        p.tryUpload("file:///x.jpg");
-        QCOMPARE(ok.count(), 2);
+        QCOMPARE(ok.count(), 1);
         QCOMPARE(posts(), 0);
+        QCOMPARE(scalar("SELECT image FROM products WHERE product_id=2").toString(), QStringLiteral("ravel://products/source/known.jpg"));
+        std::lock_guard<std::mutex> g(m_got.lock);
+        // section, MD5 of "abc", size, name
+        QCOMPARE(QString::fromStdString(m_got.existsPath),
+                 QStringLiteral("/fileexists/u/products/900150983cd24fb0d6963f7d28e17f72/3/known.jpg"));
     }
 
     void tryUploadAlwaysReports()
