@@ -1,4 +1,4 @@
-#include "readers/ravelclock.h"
+#include "app/ravelclock.h"
 
 #include <QDateTime>
 

@@ -10,7 +10,6 @@
 #include "app/sqlquerymodel.h"
 #include "app/style.h"
 #include "app/userpermissions.h"
-#include "platform/nurapi/nursim.h"
 #include "readers/ravelcontroller.h"
 #include "sync/downloadmanager.h"
 #include "sync/networkaccess.h"
@@ -93,9 +92,6 @@ AppObjects createAppObjects(QQmlEngine *engine)
 
     registerQmlTypes();
 
-    // A simulated reader for demonstrations and development machines.
-    if (qEnvironmentVariableIntValue("RAVEL_SIMULATED_READER"))
-        NurSim::installDemo();
     objects.reader = new RavelController();
     context->setContextProperty(QStringLiteral("reader"), objects.reader);
     qRegisterMetaType<RavelReader *>("RavelReader");

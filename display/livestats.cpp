@@ -4,7 +4,7 @@
 #include "app/database.h"
 #include "app/ravelhelper.h"
 #include "display/displaylog.h"
-#include "readers/ravelclock.h"
+#include "app/ravelclock.h"
 #include "readers/ravelreader.h"
 
 #include <QDebug>

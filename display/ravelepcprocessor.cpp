@@ -3,7 +3,7 @@
 #include "app/database.h"
 #include "display/displaylog.h"
 #include "display/displaymodesettings.h"
-#include "readers/ravelclock.h"
+#include "app/ravelclock.h"
 
 #include <QDebug>
 #include <QSqlError>

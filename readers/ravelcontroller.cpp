@@ -7,7 +7,7 @@
 #include "models/stock/productquantitytablemodel.h"
 #include "display/ravelepcprocessor.h"
 #include "platform/nurapi/nursim.h"
-#include "readers/ravelclock.h"
+#include "app/ravelclock.h"
 #include "readers/ravelveror.h"
 #include "readers/tagepc.h"
 

@@ -1,6 +1,6 @@
 #include "readers/ravelveror.h"
 
-#include "readers/ravelclock.h"
+#include "app/ravelclock.h"
 
 #include <QDateTime>
 #include <QDebug>

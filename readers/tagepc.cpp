@@ -2,7 +2,7 @@
 
 #include "app/appsettings.h"
 #include "app/database.h"
-#include "readers/ravelclock.h"
+#include "app/ravelclock.h"
 
 #include <QDebug>
 #include <QHash>

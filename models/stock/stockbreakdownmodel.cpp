@@ -3,7 +3,7 @@
 #include "app/database.h"
 #include "app/ravelhelper.h"
 #include "models/stock/stocksetter.h"
-#include "readers/ravelclock.h"
+#include "app/ravelclock.h"
 
 #include <QDateTime>
 #include <QDebug>

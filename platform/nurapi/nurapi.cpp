@@ -18,6 +18,7 @@
 #include <QVector>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -415,6 +416,11 @@ struct Library {
 Library &lib()
 {
     static Library *l = new Library; // outlives every caller, including the notification thread
+    // With RAVEL_SIMULATED_READER set, the first use of the library installs
+    // the demo field; its own calls back in here see the flag already set.
+    static std::atomic<bool> demoChecked{false};
+    if (!demoChecked.exchange(true) && qEnvironmentVariableIntValue("RAVEL_SIMULATED_READER"))
+        NurSim::installDemo();
     return *l;
 }
 

@@ -4,7 +4,7 @@
 
 #include "app/appsettings.h"
 #include "app/database.h"
-#include "readers/ravelclock.h"
+#include "app/ravelclock.h"
 
 #include <QDateTime>
 #include <QDebug>

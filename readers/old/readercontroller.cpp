@@ -2,7 +2,7 @@
 
 #include "app/sqlquerymodel.h"
 #include "readers/old/oldnursession.h"
-#include "readers/ravelclock.h"
+#include "app/ravelclock.h"
 #include "readers/ravelveror.h"
 #include "readers/tagepc.h"
 

@@ -2,7 +2,8 @@
 // Shared fixture of the display-mode tests: tagged products in the database
 // and a fixed clock to script tag batches against.
 
-#include "readers/ravelclock.h"
+#include "app/ravelclock.h"
+#include "common/sqlhelpers.h"
 
 #include <QDateTime>
 #include <QSqlError>
@@ -19,18 +20,7 @@ inline qint64 baseMs()
     return QDateTime(QDate(2026, 3, 2), QTime(9, 0, 0), Qt::UTC).toMSecsSinceEpoch();
 }
 
-inline bool exec(const QString &sql, const QVariantList &values = {})
-{
-    QSqlQuery q;
-    q.prepare(sql);
-    for (const QVariant &v : values)
-        q.addBindValue(v);
-    if (!q.exec()) {
-        qWarning() << sql << q.lastError().text();
-        return false;
-    }
-    return true;
-}
+using SqlTest::exec;
 
 inline int lastId()
 {

@@ -2,10 +2,11 @@
 // controller to the tag-trigger engine on its thread and to the interaction
 // log; a product taken off the shelf is shown, put back is withdrawn, and the
 // interaction is written.
+#include "common/logcapture.h"
 #include "common/testenv.h"
 #include "display/displaymodesettings.h"
 #include "display/livestats.h"
-#include "readers/ravelclock.h"
+#include "app/ravelclock.h"
 #include "readers/ravelcontroller.h"
 #include "readers/readersim.h"
 
@@ -28,16 +29,6 @@ const char *epcB = "E2000000000000000000BBBB";
 // Batches the tag-trigger engine has finished, counted from the controller's
 // log line for each result, so a test can let the engine catch up before it
 // moves the clock on.
-QAtomicInt g_handled;
-QtMessageHandler g_previous = nullptr;
-
-void countResults(QtMsgType type, const QMessageLogContext &ctx, const QString &msg)
-{
-    if (msg.startsWith(QLatin1String("RavelController::handleResults")))
-        g_handled.fetchAndAddOrdered(1);
-    if (g_previous)
-        g_previous(type, ctx, msg);
-}
 
 QString at(qint64 ms)
 {
@@ -50,10 +41,15 @@ class TestDisplayMode : public QObject
 {
     Q_OBJECT
 
+    // The batches the reader controller has taken.
+    std::unique_ptr<LogCapture> m_handled;
+
 private slots:
     void initTestCase()
     {
-        g_previous = qInstallMessageHandler(countResults);
+        m_handled = std::make_unique<LogCapture>([](QtMsgType, const QMessageLogContext &, const QString &msg) {
+            return msg.startsWith(QLatin1String("RavelController::handleResults"));
+        });
         qRegisterMetaType<RavelReader *>("RavelReader");
         qRegisterMetaType<RavelReader::State>("RavelReader::State");
         RavelController::setSerialPortLister([] {
@@ -100,10 +96,10 @@ private slots:
         // would be in real time; a slow machine must not shift its timing.
         auto cycle = [&](qint64 ms) {
             RavelClock::setNowMs(start + ms);
-            const int before = g_handled.loadAcquire();
+            const int before = m_handled->messages().size();
             NurSim::streamCycle(dev);
             deliver();
-            QTRY_VERIFY(g_handled.loadAcquire() > before);
+            QTRY_VERIFY(m_handled->messages().size() > before);
         };
         for (qint64 t = 0; t <= 1000; t += 250)
             cycle(t);

@@ -3,12 +3,14 @@
 // against the simulated reader and a fixture database.
 
 #include "app/appsettings.h"
+#include "common/logcapture.h"
 #include "common/testenv.h"
+#include "common/sqlhelpers.h"
 #include "readers/old/readercontroller.h"
 #include "readers/old/readergeneral.h"
 #include "readers/old/readermodel.h"
 #include "readers/old/readerveror.h"
-#include "readers/ravelclock.h"
+#include "app/ravelclock.h"
 #include "readers/tagepc.h"
 #include "readersim.h"
 
@@ -19,6 +21,7 @@
 #include <QSignalSpy>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <memory>
 
 using ReaderSim::deliver;
 using ReaderSim::tag;
@@ -28,51 +31,15 @@ namespace {
 const char *epcA = "E2000000000000000000AAAA";
 const char *epcB = "E2000000000000000000BBBB";
 
-QMutex logLock;
-QStringList logLines;
-QtMessageHandler previousHandler = nullptr;
+// The log of the whole run.
+std::unique_ptr<LogCapture> g_log;
 
-void captureMessages(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    {
-        QMutexLocker locker(&logLock);
-        logLines.append(message);
-    }
-    if (previousHandler)
-        previousHandler(type, context, message);
-}
+QString logText() { return g_log->messages().join(QLatin1Char('\n')); }
 
-QString logText()
-{
-    QMutexLocker locker(&logLock);
-    return logLines.join(QLatin1Char('\n'));
-}
+void clearLog() { g_log->clear(); }
 
-void clearLog()
-{
-    QMutexLocker locker(&logLock);
-    logLines.clear();
-}
-
-QVariant scalar(const QString &sql)
-{
-    QSqlQuery q;
-    if (!q.exec(sql) || !q.next()) {
-        qWarning() << sql << q.lastError().text();
-        return QVariant();
-    }
-    return q.value(0);
-}
-
-bool exec(const QString &sql)
-{
-    QSqlQuery q;
-    if (!q.exec(sql)) {
-        qWarning() << sql << q.lastError().text();
-        return false;
-    }
-    return true;
-}
+using SqlTest::scalar;
+using SqlTest::exec;
 
 // The order in which a writer's outcome signals arrive.
 struct Outcome {
@@ -113,7 +80,7 @@ class TestOldReaders : public QObject
 private slots:
     void initTestCase()
     {
-        previousHandler = qInstallMessageHandler(captureMessages);
+        g_log = std::make_unique<LogCapture>();
         QVERIFY(TestEnv::createDatabase());
         m_session = new AppSettings;
     }
@@ -134,6 +101,7 @@ private slots:
 
     void cleanupTestCase()
     {
+        g_log.reset();
         RavelClock::useSystemTime();
         delete m_session;
     }

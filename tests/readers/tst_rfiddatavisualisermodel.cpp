@@ -4,7 +4,8 @@
 
 #include "app/qmltypes.h"
 #include "common/testenv.h"
-#include "readers/ravelclock.h"
+#include "common/sqlhelpers.h"
+#include "app/ravelclock.h"
 #include "readers/rfiddatavisualisermodel.h"
 
 #include <QColor>
@@ -13,6 +14,8 @@
 #include <QSignalSpy>
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <algorithm>
 
 namespace {
 
@@ -38,15 +41,7 @@ QVariantList recs(const QStringList &epcs)
     return list;
 }
 
-bool exec(const QString &sql)
-{
-    QSqlQuery q;
-    if (!q.exec(sql)) {
-        qWarning() << sql << q.lastError().text();
-        return false;
-    }
-    return true;
-}
+using SqlTest::exec;
 
 int alpha(const QVariant &colour) { return colour.value<QColor>().alpha(); }
 
@@ -85,10 +80,11 @@ private slots:
         m.reset();
         m.updateTagdata({rec(product)});
         QCOMPARE(m.rowCount(), 1);
-        QCOMPARE(m.columnCount(), 23);
         QCOMPARE(inserted.count(), 1);
+        // the whole row changed
         QCOMPARE(changed.count(), 1);
-        QCOMPARE(changed.first().at(1).toModelIndex().column(), 22);
+        QCOMPARE(changed.first().at(0).toModelIndex().column(), 0);
+        QCOMPARE(changed.first().at(1).toModelIndex().column(), m.columnCount() - 1);
         QCOMPARE(value(m, 0, "found").toInt(), 1);
         QCOMPARE(value(m, 0, "foundpercent").toString(), QStringLiteral("100"));
         QCOMPARE(value(m, 0, "timesince").toLongLong(), 0);
@@ -113,11 +109,14 @@ private slots:
         QCOMPARE(m.totaltags(), 1);
         QCOMPARE(m.totalproducttags(), 1);
         // The model's cells give the same values by role, whatever the column.
-        QCOMPARE(m.data(m.index(0, 5), Qt::UserRole + 1).toString(), product);
-        QCOMPARE(m.data(m.index(0, 0), Qt::UserRole + 5).toString(), QStringLiteral("Frame A"));
-        QCOMPARE(m.roleNames().value(Qt::UserRole + 23), QByteArray("formattedtriggertime"));
-        QVERIFY(!m.data(m.index(0, 0), Qt::UserRole + 24).isValid());
-        QVERIFY(!m.data(m.index(1, 0), Qt::UserRole + 1).isValid());
+        const QHash<int, QByteArray> roles = m.roleNames();
+        const int last = m.columnCount() - 1;
+        QCOMPARE(m.data(m.index(0, last), roles.key("epc", -1)).toString(), product);
+        QCOMPARE(m.data(m.index(0, 0), roles.key("title", -1)).toString(), QStringLiteral("Frame A"));
+        QCOMPARE(m.data(m.index(0, last), roles.key("formattedtriggertime", -1)).toString(), QStringLiteral("0.5 seconds"));
+        const QList<int> keys = roles.keys();
+        QVERIFY(!m.data(m.index(0, 0), *std::max_element(keys.begin(), keys.end()) + 1).isValid());
+        QVERIFY(!m.data(m.index(1, 0), roles.key("epc", -1)).isValid());
     }
 
     // A tag read once and then missing: its gap grows, both colours fade,

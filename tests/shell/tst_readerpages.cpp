@@ -3,9 +3,10 @@
 // tag data page, the live tag chart and the tag position view. Saves
 // screenshots of the settings and raw data pages.
 
+#include "common/logcapture.h"
 #include "common/testenv.h"
 #include "display/livestats.h"
-#include "readers/ravelclock.h"
+#include "app/ravelclock.h"
 #include "readers/ravelcontroller.h"
 #include "readers/rfiddatavisualisermodel.h"
 #include "shellfixture.h"
@@ -15,22 +16,14 @@
 #include <QQmlContext>
 #include <QQmlExpression>
 #include <QSettings>
+#include <memory>
 
 namespace {
 
 QList<RavelController::SerialPort> g_ports;
 
 // Warnings of the desktop documents while a test runs.
-QStringList g_qmlWarnings;
-QtMessageHandler g_previousHandler = nullptr;
-
-void collectQmlWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (type == QtWarningMsg && message.contains(QLatin1String("qrc:/UI/")))
-        g_qmlWarnings << message;
-    if (g_previousHandler)
-        g_previousHandler(type, context, message);
-}
+std::unique_ptr<LogCapture> g_qmlWarnings;
 
 const qint64 kNow = 1700000000000;
 
@@ -133,14 +126,14 @@ private slots:
         NurSim::reset();
         f.setUp();
         QVERIFY(f.reader());
-        g_previousHandler = qInstallMessageHandler(collectQmlWarnings);
+        g_qmlWarnings = std::make_unique<LogCapture>(LogCapture::warningsNaming({QStringLiteral("qrc:/UI/")}));
     }
 
     void init()
     {
         TestEnv::clearSettings();
         RavelClock::setNowMs(kNow);
-        g_qmlWarnings.clear();
+        g_qmlWarnings->clear();
         f.settings()->setLoggedIn(false);
         QVERIFY(f.loadMain());
     }
@@ -154,10 +147,11 @@ private slots:
         f.reader()->refresh();
         ReaderSim::deliver();
         RavelClock::useSystemTime();
-        QVERIFY2(g_qmlWarnings.isEmpty(), qPrintable(g_qmlWarnings.join('\n')));
+        const QStringList warnings = g_qmlWarnings->take();
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
     }
 
-    void cleanupTestCase() { qInstallMessageHandler(g_previousHandler); }
+    void cleanupTestCase() { g_qmlWarnings.reset(); }
 
     // ---- the Nordic ID settings page ----
 
