@@ -1,4 +1,5 @@
 #include "app/loginform.h"
+#include "common/logcapture.h"
 #include "common/testenv.h"
 
 #include <QApplication>
@@ -12,16 +13,6 @@
 #include <atomic>
 #include <mutex>
 #include <thread>
-
-namespace {
-QStringList g_log;
-std::mutex g_logMutex;
-void captureLog(QtMsgType, const QMessageLogContext &, const QString &msg)
-{
-    std::lock_guard<std::mutex> lock(g_logMutex);
-    g_log << msg;
-}
-} // namespace
 
 class TestLoginForm : public QObject
 {
@@ -88,10 +79,12 @@ private slots:
         QSignalSpy allow(&form, &LoginForm::allowAccess);
         QSignalSpy err(&form, &LoginForm::errormsgChanged);
 
-        g_log.clear();
-        auto previous = qInstallMessageHandler(captureLog);
-        form.submit();
-        qInstallMessageHandler(previous);
+        QStringList log;
+        {
+            LogCapture capture;
+            form.submit();
+            log = capture.messages();
+        }
 
         QCOMPARE(allow.count(), allowed ? 1 : 0);
         QCOMPARE(err.count(), 1);
@@ -107,7 +100,7 @@ private slots:
         }
         QCOMPARE(sent.value("username").toString(), QString("anna"));
         QCOMPARE(sent.value("password").toString(), QString("topsecret"));
-        for (const QString &line : qAsConst(g_log))
+        for (const QString &line : qAsConst(log))
             QVERIFY2(!line.contains("topsecret"), qPrintable(line));
     }
 

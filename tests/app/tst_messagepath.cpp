@@ -3,6 +3,7 @@
 #include "app/appsettings.h"
 #include "app/credentialstore.h"
 #include "app/transferspeed.h"
+#include "common/logcapture.h"
 #include "common/scriptedserver.h"
 #include "common/testenv.h"
 
@@ -33,12 +34,6 @@ void exec(const QString &sql)
     QSqlQuery q;
     if (!q.exec(sql))
         qFatal("fixture statement failed: %s", qPrintable(sql));
-}
-
-QStringList g_log;
-void captureLog(QtMsgType, const QMessageLogContext &, const QString &msg)
-{
-    g_log << msg;
 }
 
 } // namespace
@@ -147,11 +142,13 @@ private slots:
         s.setPassword("pw-secret");
         s.setPosection("permissions/products");
         s.setPopass("po-secret");
-        g_log.clear();
-        auto prev = qInstallMessageHandler(captureLog);
-        s.postMessage(task);
-        QVERIFY(settle(s));
-        qInstallMessageHandler(prev);
+        QStringList log;
+        {
+            LogCapture capture;
+            s.postMessage(task);
+            QVERIFY(settle(s));
+            log = capture.messages();
+        }
         const QJsonObject msg = receivedTask(task);
         QStringList keys{"username", "password", "device_id", "app_version", "app_build", "app_platform", "task"};
         keys << extraKeys;
@@ -169,7 +166,7 @@ private slots:
             QVERIFY(data.contains("interactions"));
             QCOMPARE(data.value("devices").toArray().size(), 1); // modified >= never
         }
-        for (const QString &line : qAsConst(g_log)) {
+        for (const QString &line : qAsConst(log)) {
             QVERIFY2(!line.contains("pw-secret") && !line.contains("po-secret"), qPrintable(line));
         }
         QFile dump("syncdump.txt");

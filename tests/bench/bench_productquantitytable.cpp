@@ -18,7 +18,7 @@ namespace {
 
 using Bench::epcOf;
 using Bench::exec;
-using Bench::count;
+using Bench::number;
 
 constexpr int kItems = 500000;
 constexpr int kPerProduct = 25;
@@ -136,12 +136,12 @@ int main(int argc, char *argv[])
         const qint64 first = timer.nsecsElapsed();
         const int id = m.quantity_id();
         report("save, 2,000 rows with 20,000 EPCs into a new set", first,
-               filled && id > 0 && count(QStringLiteral("SELECT COUNT(*) FROM quantitytags WHERE quantity_id=%1 AND status=0").arg(id)) == 20000
-                   && count(QStringLiteral("SELECT SUM(total) FROM quantityproducts WHERE quantity_id=%1").arg(id)) == 20000);
+               filled && id > 0 && number(QStringLiteral("SELECT COUNT(*) FROM quantitytags WHERE quantity_id=%1 AND status=0").arg(id)) == 20000
+                   && number(QStringLiteral("SELECT SUM(total) FROM quantityproducts WHERE quantity_id=%1").arg(id)) == 20000);
         timer.restart();
         m.save();
         report("save, the same table again over its set", timer.nsecsElapsed(),
-               count(QStringLiteral("SELECT COUNT(*) FROM quantitytags WHERE quantity_id=%1").arg(id)) == 20000);
+               number(QStringLiteral("SELECT COUNT(*) FROM quantitytags WHERE quantity_id=%1").arg(id)) == 20000);
     }
 
     // Hand edits on a location's full set: each recomputes the totals.

@@ -2,6 +2,7 @@
 // Set-up the benchmarks share: a quiet log, the database, the stored user,
 // statements that report their failure, and generated EPCs.
 
+#include "common/sqlhelpers.h"
 #include "common/testenv.h"
 
 #include <QLoggingCategory>
@@ -35,23 +36,9 @@ inline void setStoredUser(int user)
     QSettings(QStringLiteral("Merovant"), QStringLiteral("Ravel")).setValue(QStringLiteral("user_id"), user);
 }
 
-// Runs one statement; a failure goes to stderr with the statement's start.
-inline bool exec(const QString &sql)
-{
-    QSqlQuery q;
-    if (!q.exec(sql)) {
-        std::fprintf(stderr, "SQL failed: %s\n%s\n", qPrintable(q.lastError().text()), qPrintable(sql.left(300)));
-        return false;
-    }
-    return true;
-}
-
-// The first cell of a statement as a number; -1 when it fails or has no row.
-inline int count(const QString &sql)
-{
-    QSqlQuery q;
-    return q.exec(sql) && q.next() ? q.value(0).toInt() : -1;
-}
+// Statements of the tests; a failure is a warning with the statement.
+using SqlTest::exec;
+using SqlTest::number;
 
 // The EPC of generated item i (24 hex digits).
 inline QString epcOf(int i)

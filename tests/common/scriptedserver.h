@@ -5,6 +5,7 @@
 #include <httplib.h>
 
 #include <QString>
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -24,16 +25,26 @@ public:
         m_server.Get(path, handler);
     }
 
-    // Starts listening on a free loopback port; returns the port (0 on failure).
+    // Starts listening on a free loopback port; returns the port, or 0 when
+    // it cannot bind or listen.
     int start()
     {
         m_server.set_tcp_nodelay(true);
         m_port = m_server.bind_to_any_port("127.0.0.1");
         if (m_port <= 0)
-            return 0;
-        m_thread = std::thread([this] { m_server.listen_after_bind(); });
-        while (!m_server.is_running())
+            return m_port = 0;
+        m_listenEnded = false;
+        m_thread = std::thread([this] {
+            m_server.listen_after_bind();
+            m_listenEnded = true;
+        });
+        while (!m_server.is_running()) {
+            if (m_listenEnded) {
+                m_thread.join();
+                return m_port = 0;
+            }
             std::this_thread::yield();
+        }
         return m_port;
     }
 
@@ -51,4 +62,5 @@ private:
     httplib::Server m_server;
     std::thread m_thread;
     int m_port = 0;
+    std::atomic<bool> m_listenEnded{false};
 };

@@ -2,6 +2,7 @@
 // Small readers and writers of the test database (the default connection).
 
 #include <QDebug>
+#include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -11,29 +12,48 @@
 
 namespace SqlTest {
 
-// Runs one statement; a failure is logged with the statement.
-inline bool exec(const QString &sql)
+// The connection of that name; the default connection for an empty name.
+inline QSqlDatabase connection(const QString &name)
 {
-    QSqlQuery q;
-    if (q.exec(sql))
-        return true;
-    qWarning() << sql << q.lastError().text();
-    return false;
+    return name.isEmpty() ? QSqlDatabase::database() : QSqlDatabase::database(name);
+}
+
+// Runs one statement on `q`, with `values` bound in order to its "?"s.
+inline bool run(QSqlQuery &q, const QString &sql, const QVariantList &values)
+{
+    bool ok = false;
+    if (values.isEmpty()) {
+        ok = q.exec(sql);
+    } else if (q.prepare(sql)) {
+        for (const QVariant &v : values)
+            q.addBindValue(v);
+        ok = q.exec();
+    }
+    if (!ok)
+        qWarning() << sql << q.lastError().text();
+    return ok;
+}
+
+// Runs one statement; a failure is logged with the statement.
+inline bool exec(const QString &sql, const QVariantList &values = {}, const QString &connectionName = QString())
+{
+    QSqlQuery q(connection(connectionName));
+    return run(q, sql, values);
 }
 
 // The first cell of a statement's result; invalid when it fails or has no row.
-inline QVariant scalar(const QString &sql)
+inline QVariant scalar(const QString &sql, const QVariantList &values = {}, const QString &connectionName = QString())
 {
-    QSqlQuery q;
-    if (!q.exec(sql) || !q.next())
+    QSqlQuery q(connection(connectionName));
+    if (!run(q, sql, values) || !q.next())
         return QVariant();
     return q.value(0);
 }
 
 // The first cell as a number; -1 when the statement fails or has no row.
-inline int number(const QString &sql)
+inline int number(const QString &sql, const QVariantList &values = {}, const QString &connectionName = QString())
 {
-    const QVariant v = scalar(sql);
+    const QVariant v = scalar(sql, values, connectionName);
     return v.isValid() ? v.toInt() : -1;
 }
 

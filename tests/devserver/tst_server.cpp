@@ -2,6 +2,7 @@
 // copy paging, uploads with server ids, incremental download, stock-count
 // steps, e-mail and the injected failures.
 
+#include "common/sqlhelpers.h"
 #include "common/devserverprocess.h"
 #include "common/testenv.h"
 
@@ -103,13 +104,7 @@ public:
         return run(statements);
     }
 
-    QVariant scalar(const QString &sql)
-    {
-        QSqlQuery q(db());
-        if (!q.exec(sql) || !q.next())
-            return QVariant();
-        return q.value(0);
-    }
+    QVariant scalar(const QString &sql) { return SqlTest::scalar(sql, {}, m_name); }
 
     // The schema description a device sends with its login.
     QJsonObject schemaDescription()

@@ -3,6 +3,7 @@
 // discrepancies and applies the confirmed count to the location. The device
 // sees every change through its next incremental download.
 
+#include "common/sqlhelpers.h"
 #include "common/devserverprocess.h"
 #include "common/testenv.h"
 
@@ -101,13 +102,7 @@ public:
         return failures;
     }
 
-    QVariant scalar(const QString &sql) const
-    {
-        QSqlQuery q(db());
-        if (!q.exec(sql) || !q.next())
-            return QVariant();
-        return q.value(0);
-    }
+    QVariant scalar(const QString &sql) const { return SqlTest::scalar(sql, {}, m_name); }
 
 private:
     QStringList run(const QStringList &statements)

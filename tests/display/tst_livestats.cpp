@@ -10,6 +10,8 @@
 
 #include <limits>
 
+#include <algorithm>
+
 using namespace DisplayFixture;
 
 namespace {
@@ -135,48 +137,49 @@ private slots:
     {
         LiveStats stats;
         QCOMPARE(stats.rowCount(), 0);
-        QCOMPARE(stats.columnCount(), 14);
         QCOMPARE(stats.maxInteractions(), 0);
-        const QHash<int, QByteArray> roles = stats.roleNames();
-        QCOMPARE(roles.size(), 14);
-        QCOMPARE(roles.value(Qt::UserRole + 1), QByteArray("product_id"));
-        QCOMPARE(roles.value(Qt::UserRole + 14), QByteArray("averageduration"));
+        QCOMPARE(stats.data(stats.index(0, 0), stats.roleNames().key("product_id")), QVariant());
     }
 
     void rowRoles_data()
     {
-        QTest::addColumn<int>("role");
+        QTest::addColumn<QByteArray>("name"); // a role name; "" the display role, "-" none of the table's
         QTest::addColumn<QVariant>("expected");
-        QTest::newRow("product_id") << 257 << QVariant(1);
-        QTest::newRow("gtin") << 258 << QVariant(QStringLiteral("5012345000001"));
-        QTest::newRow("sku") << 259 << QVariant(QStringLiteral("SKU1"));
-        QTest::newRow("title") << 260 << QVariant(QStringLiteral("Aviator"));
-        QTest::newRow("category") << 261 << QVariant(QStringLiteral("Frames"));
-        QTest::newRow("brand") << 262 << QVariant(QStringLiteral("Ray"));
-        QTest::newRow("manufacturer") << 263 << QVariant(QStringLiteral("Lux"));
-        QTest::newRow("colour1") << 264 << QVariant(QStringLiteral("Black"));
-        QTest::newRow("colour2") << 265 << QVariant(QStringLiteral("Gold"));
-        QTest::newRow("price") << 266 << QVariant(10.5);
-        QTest::newRow("image") << 267 << RavelHelper::getImage(QStringLiteral(""));
-        QTest::newRow("interactions") << 268 << QVariant(1);
-        QTest::newRow("totalduration") << 269 << QVariant(qlonglong(0));
-        QTest::newRow("averageduration") << 270 << QVariant(0.0);
-        QTest::newRow("display role") << int(Qt::DisplayRole) << QVariant();
-        QTest::newRow("role above the table") << 271 << QVariant();
+        QTest::newRow("product_id") << QByteArray("product_id") << QVariant(1);
+        QTest::newRow("gtin") << QByteArray("gtin") << QVariant(QStringLiteral("5012345000001"));
+        QTest::newRow("sku") << QByteArray("sku") << QVariant(QStringLiteral("SKU1"));
+        QTest::newRow("title") << QByteArray("title") << QVariant(QStringLiteral("Aviator"));
+        QTest::newRow("category") << QByteArray("category") << QVariant(QStringLiteral("Frames"));
+        QTest::newRow("brand") << QByteArray("brand") << QVariant(QStringLiteral("Ray"));
+        QTest::newRow("manufacturer") << QByteArray("manufacturer") << QVariant(QStringLiteral("Lux"));
+        QTest::newRow("colour1") << QByteArray("colour1") << QVariant(QStringLiteral("Black"));
+        QTest::newRow("colour2") << QByteArray("colour2") << QVariant(QStringLiteral("Gold"));
+        QTest::newRow("price") << QByteArray("price") << QVariant(10.5);
+        QTest::newRow("image") << QByteArray("image") << RavelHelper::getImage(QStringLiteral(""));
+        QTest::newRow("interactions") << QByteArray("interactions") << QVariant(1);
+        QTest::newRow("totalduration") << QByteArray("totalduration") << QVariant(qlonglong(0));
+        QTest::newRow("averageduration") << QByteArray("averageduration") << QVariant(0.0);
+        QTest::newRow("display role") << QByteArray("") << QVariant();
+        QTest::newRow("role of no column") << QByteArray("-") << QVariant();
     }
 
     void rowRoles()
     {
-        QFETCH(int, role);
+        QFETCH(QByteArray, name);
         QFETCH(QVariant, expected);
         LiveStats stats;
+        const QList<int> roles = stats.roleNames().keys();
+        const int role = name.isEmpty() ? int(Qt::DisplayRole)
+                         : name == "-"  ? *std::max_element(roles.begin(), roles.end()) + 1
+                                        : stats.roleNames().key(name, -1);
+        QVERIFY(role != -1);
         QSignalSpy inserted(&stats, &QAbstractItemModel::rowsInserted);
         feed(stats, 0, {A1});
         QCOMPARE(inserted.size(), 1);
         QCOMPARE(stats.rowCount(), 1);
         QCOMPARE(stats.maxInteractions(), 1);
         QCOMPARE(stats.data(stats.index(0, 0), role), expected);
-        QCOMPARE(stats.data(stats.index(0, 13), role), expected); // every column alike
+        QCOMPARE(stats.data(stats.index(0, stats.columnCount() - 1), role), expected); // every column alike
         QCOMPARE(stats.data(QModelIndex(), role), QVariant());
     }
 
@@ -546,15 +549,18 @@ private slots:
         QCOMPARE(LiveStats().minloggedinteraction(), 3);
     }
 
-    void defaults()
+    // A fresh table counts in range, with a new interaction after a 5 s gap
+    // (durationsAndMaxima); on pickup a product is in hand after 500 ms away.
+    void pickupAfterTheStandardTimeAway()
     {
         LiveStats stats;
-        QCOMPARE(stats.threshold(), 5000LL);
-        QCOMPARE(stats.onpickup(), false);
-        QCOMPARE(stats.minmissing(), 500LL);
-        QCOMPARE(stats.maxmissing(), 30000LL);
-        QCOMPARE(stats.interaction_id(), 0);
-        QVERIFY(stats.interaction_start().isNull());
+        stats.setOnpickup(true);
+        feed(stats, 0, {A1, B});
+        feed(stats, 500, {B}); // exactly the standard time away: still on the shelf
+        QCOMPARE(stats.rowCount(), 0);
+        feed(stats, 501, {B});
+        QCOMPARE(stats.rowCount(), 1);
+        QCOMPARE(cell(stats, 0, "product_id").toInt(), 1);
     }
 };
 

@@ -3,6 +3,7 @@
 // check is due.
 
 #include "common/testenv.h"
+#include "common/sqlhelpers.h"
 
 #include "app/alertmanager.h"
 #include "app/appsettings.h"
@@ -18,15 +19,7 @@ namespace {
 const int kHere = 5;
 const int kThere = 6;
 
-bool exec(const QString &sql)
-{
-    QSqlQuery q;
-    if (!q.exec(sql)) {
-        qWarning() << sql << q.lastError().text();
-        return false;
-    }
-    return true;
-}
+using SqlTest::exec;
 
 QString daysAgo(int days)
 {

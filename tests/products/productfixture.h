@@ -3,6 +3,7 @@
 // price groups, custom fields and tagged items.
 
 #include "common/testenv.h"
+#include "common/sqlhelpers.h"
 
 #include "app/appsettings.h"
 
@@ -74,25 +75,8 @@ inline bool create()
     return TestEnv::execScript(QString(), rows);
 }
 
-inline QVariant scalar(const QString &sql)
-{
-    QSqlQuery q;
-    if (!q.exec(sql) || !q.next()) {
-        qWarning() << "scalar failed" << sql << q.lastError().text();
-        return QVariant();
-    }
-    return q.value(0);
-}
-
-inline bool exec(const QString &sql)
-{
-    QSqlQuery q;
-    if (!q.exec(sql)) {
-        qWarning() << "exec failed" << sql << q.lastError().text();
-        return false;
-    }
-    return true;
-}
+using SqlTest::scalar;
+using SqlTest::exec;
 
 // The session ids that writes carry.
 inline AppSettings *session()

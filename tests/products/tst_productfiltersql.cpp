@@ -91,15 +91,25 @@ private slots:
         QCOMPARE(RavelHelper::productFilterQuery(stored, 0), statement);
     }
 
-    void statementShape()
+    // A limit above 0 caps the products selected; 0 or less selects all.
+    void limitCapsTheProducts_data()
     {
-        QCOMPARE(RavelHelper::productFilterQuery({}, 0), QStringLiteral("SELECT product_id FROM products"));
-        QCOMPARE(RavelHelper::productFilterQuery({}, -3), QStringLiteral("SELECT product_id FROM products"));
-        QCOMPARE(RavelHelper::productFilterQuery({}, 5), QStringLiteral("SELECT product_id FROM products LIMIT 5"));
-        QCOMPARE(RavelHelper::productFilterQuery({{"category_ids", "4,9"}}, 0),
-                 QStringLiteral("SELECT product_id FROM products WHERE category_id IN (4,9)"));
-        QCOMPARE(RavelHelper::productFilterQuery({{"pricemin", "12.50"}}, 0),
-                 QStringLiteral("SELECT product_id FROM products WHERE price >= 12.5"));
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("none") << 0 << -1;
+        QTest::newRow("negative") << -3 << -1;
+        QTest::newRow("two") << 2 << 2;
+        QTest::newRow("above the catalogue") << 500 << -1;
+    }
+    void limitCapsTheProducts()
+    {
+        QFETCH(int, limit);
+        QFETCH(int, rows);
+        const int all = ids(RavelHelper::productFilterQuery({}, 0)).size();
+        QVERIFY(all > 2);
+        QCOMPARE(ids(RavelHelper::productFilterQuery({}, limit)).size(), rows < 0 ? all : rows);
+        // with criteria too
+        QCOMPARE(ids(RavelHelper::productFilterQuery({{"category_ids", "1"}}, 1)).size(), 1);
     }
 
     void boundsAreExact_data()

@@ -54,14 +54,14 @@ private slots:
         exec("UPDATE productinstances SET created='2026-03-01 09:00:00' WHERE productinstance_id=1");
         exec("INSERT INTO productinstances (productinstance_id, transponder_id, product_id, status) VALUES (5, 1, 1, 0)");
         ProductInstancesModel m;
-        QCOMPARE(m.roleNames().value(257), QByteArray("productinstance_id"));
-        QCOMPARE(m.roleNames().value(278), QByteArray("imagesmall"));
         m.searchEpcs({"E200AAAA", "E200AAAA", "E200BBBB"});
         QCOMPARE(m.count(), 2);
         // Ordered by title: Round (product 1) before Square (product 2).
         QCOMPARE(column(m, "product_id"), QList<int>({1, 2}));
         QVERIFY(m.getProductInstanceID(0) > 0);
         QCOMPARE(m.getProductInstanceID(1), 2);
+        // the views read the same ids by role name
+        QCOMPARE(column(m, "productinstance_id"), QList<int>({m.getProductInstanceID(0), 2}));
         QCOMPARE(m.getProductInstanceID(7), 0);
         m.refresh();
         QCOMPARE(m.count(), 2);

@@ -1,6 +1,7 @@
 // The product record against a fixture catalogue: loads, validation, saves
 // with children, copies, trash, GTINs, EPCs and the failure paths.
 
+#include "common/logcapture.h"
 #include "productfixture.h"
 
 #include "app/mediapath.h"
@@ -437,11 +438,7 @@ private slots:
 
     void catalogueTokenNeverLogged()
     {
-        static QStringList lines;
-        lines.clear();
-        const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &msg) {
-            lines << msg;
-        });
+        LogCapture capture;
         const QString token = "33333333-3333-3333-3333-333333333333";
         QSettings().setValue("framesdata/authtoken", token);
         exec(QString("UPDATE products SET image='%1' WHERE product_id=2")
@@ -455,9 +452,9 @@ private slots:
             p.setImage(RavelHelper::catalogueImagePrefix() + "?auth=" + token + "&size=XL&fpc=2");
             p.save();
         }
-        qInstallMessageHandler(previous);
+        const QStringList lines = capture.messages();
         QVERIFY(!lines.isEmpty());
-        for (const QString &line : qAsConst(lines))
+        for (const QString &line : lines)
             QVERIFY2(!line.contains(token), qPrintable(line));
     }
 

@@ -18,10 +18,10 @@ class TestRfidDevicesTableModel : public QObject
     }
 
 private slots:
+    // A device's fields reach the table's views by role name, in any column.
     void rowsAndRoles()
     {
         RfidDevicesTableModel m;
-        QCOMPARE(m.columnCount(), 8);
         QSignalSpy inserted(&m, &QAbstractItemModel::rowsInserted);
         add(m, QStringLiteral("COM3"), QStringLiteral("A"));
         QCOMPARE(inserted.count(), 1);
@@ -29,13 +29,17 @@ private slots:
         QCOMPARE(m.rowCount(), 1);
 
         const QHash<int, QByteArray> roles = m.roleNames();
-        QCOMPARE(roles.value(Qt::UserRole + 1), QByteArray("connectiontype"));
-        QCOMPARE(roles.value(Qt::UserRole + 8), QByteArray("settingspage"));
-        QCOMPARE(m.data(m.index(0, 5), Qt::UserRole + 2).toString(), QStringLiteral("COM3"));
-        QCOMPARE(m.data(m.index(0, 0), Qt::UserRole + 6).toString(), QStringLiteral("A"));
-        QCOMPARE(m.data(m.index(0, 0), Qt::UserRole + 7).toString(), QStringLiteral("Connected"));
+        auto field = [&](int column, const char *name) {
+            return m.data(m.index(0, column), roles.key(name, -1)).toString();
+        };
+        const int last = m.columnCount() - 1;
+        QCOMPARE(field(0, "connectiontype"), QStringLiteral("USB"));
+        QCOMPARE(field(last, "connectionaddress"), QStringLiteral("COM3"));
+        QCOMPARE(field(0, "serialnumber"), QStringLiteral("A"));
+        QCOMPARE(field(0, "connected"), QStringLiteral("Connected"));
+        QCOMPARE(field(0, "settingspage"), QStringLiteral("PageRfidSettingsNordic.qml"));
         QVERIFY(!m.data(m.index(0, 0), Qt::DisplayRole).isValid());
-        QVERIFY(!m.data(m.index(1, 0), Qt::UserRole + 1).isValid());
+        QVERIFY(!m.data(m.index(1, 0), roles.key("connectiontype")).isValid());
         QCOMPARE(m.get(0).value(QStringLiteral("devicetype")).toString(), QStringLiteral("Fixed"));
         QVERIFY(m.get(-1).isEmpty());
         QVERIFY(m.get(1).isEmpty());
@@ -63,9 +67,11 @@ private slots:
     {
         RfidDevicesTableModel m;
         add(m, QStringLiteral("COM3"), QStringLiteral("A"));
+        QSignalSpy reset(&m, &QAbstractItemModel::modelReset);
         m.clear();
+        QCOMPARE(reset.count(), 1);
         QCOMPARE(m.rowCount(), 0);
-        QCOMPARE(m.columnCount(), 8);
+        QVERIFY(m.get(0).isEmpty());
     }
 };
 

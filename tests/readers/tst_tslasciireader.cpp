@@ -1,6 +1,7 @@
 // The older TSL serial reader against a pseudo-terminal playing the reader,
 // and the transponder list.
 
+#include "common/logcapture.h"
 #include "common/testenv.h"
 #include "readers/old/transponderlistmodel.h"
 #include "readers/old/tslasciireader.h"
@@ -12,28 +13,14 @@
 #include <fcntl.h>
 #include <pty.h>
 #include <unistd.h>
+#include <memory>
 
 namespace {
 
-QMutex logLock;
-QStringList logLines;
-QtMessageHandler previousHandler = nullptr;
+// The log of the whole run.
+std::unique_ptr<LogCapture> g_log;
 
-void captureMessages(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    {
-        QMutexLocker locker(&logLock);
-        logLines.append(message);
-    }
-    if (previousHandler)
-        previousHandler(type, context, message);
-}
-
-QStringList takeLog()
-{
-    QMutexLocker locker(&logLock);
-    return std::exchange(logLines, {});
-}
+QStringList takeLog() { return g_log->take(); }
 
 // A pseudo-terminal pair: the reader opens the slave, the test plays the
 // TSL reader on the master.
@@ -97,7 +84,8 @@ class TestTslAsciiReader : public QObject
     }
 
 private slots:
-    void initTestCase() { previousHandler = qInstallMessageHandler(captureMessages); }
+    void initTestCase() { g_log = std::make_unique<LogCapture>(); }
+    void cleanupTestCase() { g_log.reset(); }
     void cleanup() { TslAsciiReader::setPortLister({}); }
 
     void opensTheFtdiPortAndInventories()

@@ -2,29 +2,23 @@
 // controls (a style cannot be created on its own).
 
 #include "app/style.h"
+#include "common/logcapture.h"
 #include "common/testenv.h"
 
 #include <QApplication>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QColor>
 #include <QQuickItem>
 
-namespace {
-QStringList g_warnings;
-QtMessageHandler g_previous = nullptr;
-void collect(QtMsgType type, const QMessageLogContext &ctx, const QString &msg)
-{
-    if (type != QtDebugMsg && type != QtInfoMsg)
-        g_warnings << msg;
-    if (g_previous && type != QtDebugMsg)
-        g_previous(type, ctx, msg);
-}
-} // namespace
+#include <memory>
 
 class TestControls1Styles : public QObject
 {
     Q_OBJECT
+
+    std::unique_ptr<LogCapture> m_log;
 
     QQmlEngine m_engine;
     Style m_style{QSize(1920, 1080)};
@@ -41,45 +35,73 @@ class TestControls1Styles : public QObject
         return o;
     }
 
+    // The border colour of the style's background frame (100x24) under `field`.
+    static QColor frameColour(QObject *field)
+    {
+        const auto items = field->findChildren<QQuickItem *>();
+        for (QQuickItem *item : items) {
+            if (!QByteArray(item->metaObject()->className()).startsWith("QQuickRectangle") || item->implicitWidth() != 100
+                || item->implicitHeight() != 24)
+                continue;
+            if (auto *border = item->property("border").value<QObject *>())
+                return border->property("color").value<QColor>();
+        }
+        return QColor();
+    }
+
 private slots:
     void initTestCase()
     {
         m_engine.rootContext()->setContextProperty("appstyle", &m_style);
-        g_previous = qInstallMessageHandler(collect);
+        m_log = std::make_unique<LogCapture>(LogCapture::warnings, false);
     }
-    void cleanupTestCase() { qInstallMessageHandler(g_previous); }
-    void init() { g_warnings.clear(); }
+    void cleanupTestCase() { m_log.reset(); }
+    void init() { m_log->clear(); }
 
+    qreal buttonHeight(const QByteArray &size)
+    {
+        QScopedPointer<QObject> button(create("Button { text: \"Log In\"; style: ElementButtonStyle { size: \"" + size +
+                                              "\" } }"));
+        auto *item = qobject_cast<QQuickItem *>(button.data());
+        return item ? item->implicitHeight() : -1;
+    }
+
+    // A large button's label is a row of the window's height (72 at
+    // 1920x1080), any other size's 30: the buttons differ by exactly that.
     void buttonSizes_data()
     {
         QTest::addColumn<QString>("size");
-        QTest::addColumn<int>("labelHeight");
-        QTest::newRow("large") << "large" << 72;
-        QTest::newRow("medium") << "medium" << 30;
-        QTest::newRow("case matters") << "Large" << 30;
+        QTest::addColumn<int>("tallerThanMedium");
+        QTest::newRow("large") << "large" << 72 - 30;
+        QTest::newRow("medium") << "medium" << 0;
+        QTest::newRow("case matters") << "Large" << 0;
+        QTest::newRow("unknown") << "huge" << 0;
     }
 
     void buttonSizes()
     {
         QFETCH(QString, size);
-        QFETCH(int, labelHeight);
-        QScopedPointer<QObject> button(create("Button { text: \"Log In\"; style: ElementButtonStyle { size: \"" +
-                                              size.toUtf8() + "\" } }"));
-        QVERIFY(button);
-        QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join('\n')));
-        // the label sets the button's implicit height
-        QVERIFY(qobject_cast<QQuickItem *>(button.data())->implicitHeight() >= labelHeight);
+        QFETCH(int, tallerThanMedium);
+        const qreal medium = buttonHeight("medium");
+        QVERIFY(medium >= 30);
+        QCOMPARE(buttonHeight(size.toUtf8()) - medium, qreal(tallerThanMedium));
+        QVERIFY2(m_log->messages().isEmpty(), qPrintable(m_log->messages().join('\n')));
     }
 
+    // The frame turns red while the field is in error, and back.
     void textFieldFrameFollowsError()
     {
         QScopedPointer<QObject> field(create("TextField { property bool wrong: false; "
                                              "style: ElementTextFieldStyle { error: wrong } }"));
         QVERIFY(field);
-        QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join('\n')));
+        QCOMPARE(frameColour(field.data()), QColor("#333"));
         field->setProperty("wrong", true);
         QCoreApplication::processEvents();
-        QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join('\n')));
+        QCOMPARE(frameColour(field.data()), QColor("red"));
+        field->setProperty("wrong", false);
+        QCoreApplication::processEvents();
+        QCOMPARE(frameColour(field.data()), QColor("#333"));
+        QVERIFY2(m_log->messages().isEmpty(), qPrintable(m_log->messages().join('\n')));
     }
 };
 

@@ -169,25 +169,42 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!f.settings()->isWaiting() && !f.settings()->isSyncing(), 30000);
     }
 
+    // The tile's own timer stands for the second that passes: it is held
+    // while the second tap comes and fired by hand after it.
     void tileIgnoresASecondTapWithinASecond()
     {
         setRights("write");
         openHome();
         QObject *area = nullptr;
-        for (QObject *child : tile(1)->children())
-            if (QString(child->metaObject()->className()).contains("MouseArea"))
+        QObject *timer = nullptr;
+        for (QObject *child : tile(1)->children()) {
+            const QString type = child->metaObject()->className();
+            if (type.contains("MouseArea"))
                 area = child;
+            else if (type.contains("Timer"))
+                timer = child;
+        }
         QVERIFY(area);
+        QVERIFY(timer);
         QMetaObject::invokeMethod(area, "clicked", Q_ARG(QQuickMouseEvent *, nullptr));
         QCoreApplication::processEvents();
         QCOMPARE(f.depth(), 2);
-        QVERIFY(!area->property("enabled").toBool());
+        QVERIFY(timer->property("running").toBool());
+        timer->setProperty("running", false);
         f.call(f.stack(), "cleanPop");
         QMetaObject::invokeMethod(area, "clicked", Q_ARG(QQuickMouseEvent *, nullptr));
         QCoreApplication::processEvents();
         QCOMPARE(f.depth(), 1);
+        // The second is over: the next tap opens the page again.
+        QVERIFY(QMetaObject::invokeMethod(timer, "triggered"));
+        QMetaObject::invokeMethod(area, "clicked", Q_ARG(QQuickMouseEvent *, nullptr));
+        QCoreApplication::processEvents();
+        QCOMPARE(f.depth(), 2);
+        f.call(f.stack(), "cleanPop");
     }
 
+    // Three rows of four equal square tiles, the grid centred inside the
+    // page with room for the location box below it.
     void layoutAt1280x720()
     {
         setRights("write");
@@ -196,15 +213,27 @@ private slots:
         QCOMPARE(page->width(), f.stack()->width());
         QQuickItem *grid = page->findChild<QQuickItem *>("menugrid");
         QVERIFY(grid);
-        const qreal w = page->width();
-        const qreal m = qMin(w / 1280 * 20, 20.0);
-        const qreal column = w > page->height() ? 0.33 * w : w;
-        const qreal tileWidth = (column - (m * 3 + 2 * m)) / 3;
-        QCOMPARE(qobject_cast<QQuickItem *>(tile(1))->width(), tileWidth);
-        QCOMPARE(qobject_cast<QQuickItem *>(tile(1))->height(), tileWidth);
+        QList<QRectF> tiles;
+        for (int n = 1; n <= 12; ++n) {
+            auto *t = qobject_cast<QQuickItem *>(tile(n));
+            QVERIFY(t);
+            tiles << t->mapRectToItem(page, QRectF(0, 0, t->width(), t->height()));
+        }
+        for (int n = 0; n < 12; ++n) {
+            QVERIFY(tiles.at(n).width() > 50);
+            QCOMPARE(tiles.at(n).height(), tiles.at(n).width());
+            QCOMPARE(tiles.at(n).size(), tiles.at(0).size());
+            // rows of four, left to right, without overlap
+            QCOMPARE(tiles.at(n).top(), tiles.at(n - n % 4).top());
+            if (n % 4)
+                QVERIFY(tiles.at(n).left() >= tiles.at(n - 1).right());
+            else if (n)
+                QVERIFY(tiles.at(n).top() >= tiles.at(n - 4).bottom());
+        }
         // the whole grid and the location box stay inside the page
         const QRectF g = grid->mapRectToItem(page, QRectF(0, 0, grid->width(), grid->height()));
         QVERIFY(g.left() >= 0 && g.right() <= page->width());
+        QVERIFY(qAbs(g.center().x() - page->width() / 2) < 1);
         QVERIFY(g.bottom() + 20 + 50 <= page->height());
     }
 

@@ -3,6 +3,7 @@
 // the reader's timed-scan values), the stock breakdown element and the
 // product row delegates. Saves a screenshot of the form with data.
 
+#include "common/logcapture.h"
 #include "common/testenv.h"
 #include "shell/locationstockpages/pagefixture.h"
 #include "shellfixture.h"
@@ -15,26 +16,16 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSqlQuery>
+#include <memory>
 
 namespace {
 
 // Warnings that name one of the documents under test.
-QStringList g_warnings;
-QtMessageHandler g_previous = nullptr;
+std::unique_ptr<LogCapture> g_warnings;
 
-void collect(QtMsgType type, const QMessageLogContext &ctx, const QString &msg)
-{
-    static const QStringList documents{"FormLocationStock", "ElementStockBreakdown", "ProductDelegate",
-                                       "StockReport", "PageStockCheckHome", "RunInventory", "InventoryAnimation",
-                                       "ProductModelMissing"};
-    if (type == QtWarningMsg || type == QtCriticalMsg) {
-        for (const QString &d : documents)
-            if (msg.contains(d + ".qml"))
-                g_warnings << msg;
-    }
-    if (g_previous)
-        g_previous(type, ctx, msg);
-}
+const QStringList kDocuments{"FormLocationStock.qml",  "ElementStockBreakdown.qml", "ProductDelegate.qml",
+                             "StockReport.qml",        "PageStockCheckHome.qml",    "RunInventory.qml",
+                             "InventoryAnimation.qml", "ProductModelMissing.qml"};
 
 } // namespace
 
@@ -79,14 +70,13 @@ private slots:
         f.settings()->setUser_id(7);
         // no server: a posted synchronisation fails at once
         f.settings()->setRavelurl(QStringLiteral("http://127.0.0.1:9/"));
-        g_previous = qInstallMessageHandler(collect);
+        g_warnings = std::make_unique<LogCapture>(LogCapture::warningsNaming(kDocuments));
     }
 
     void cleanup()
     {
         QCoreApplication::processEvents();
-        const QStringList warnings = g_warnings;
-        g_warnings.clear();
+        const QStringList warnings = g_warnings->take();
         QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
     }
 
@@ -100,7 +90,7 @@ private slots:
     void cleanupTestCase()
     {
         f.closeMain();
-        qInstallMessageHandler(g_previous);
+        g_warnings.reset();
     }
 
     void formShowsTheLocationsStock()
@@ -421,15 +411,22 @@ private slots:
         QCOMPARE(PageFixture::quantities(stock()), QString("1:3 2:140 3:9"));
     }
 
+    // The form with a freshly read tag, then the confirmation of a change.
     void screenshotOfTheForm()
     {
         openForm(1);
         f.reader()->setEpcs({PageFixture::epc(3)});
+        QCoreApplication::processEvents();
+        QCOMPARE(PageFixture::quantities(stock()), QString("1:3 2:151 3:5"));
         eval("pagetable2.currentRow = 1; pagetable2.selection.select(1)");
         ShellFixture::shoot(f.window(), "location-stock-form");
         eval("locationstock.setQuantity(3, 9)");
         f.click(f.inPage("savebutton"));
+        QVERIFY(eval("confirmchangesPopup.opened").toBool());
+        QCOMPARE(f.inPage("confirmoldtotal")->property("fieldvalue").toString(), QString("158"));
+        QCOMPARE(f.inPage("confirmnewtotal")->property("fieldvalue").toString(), QString("163"));
         ShellFixture::shoot(f.window(), "location-stock-confirmation");
+        eval("confirmchangesPopup.close()");
     }
 
     void breakdown_data()
@@ -490,8 +487,12 @@ private slots:
         QQuickItem *element = PageFixture::child(window.data(), "element");
         QTRY_COMPARE(PageFixture::eval(element, "pieSeries1.count").toInt(), 2);
         PageFixture::eval(element, "breakdowntable.selection.select(0); explode(0)");
+        QVERIFY(PageFixture::eval(element, "pieSeries1.at(0).exploded && !pieSeries1.at(1).exploded").toBool());
         ShellFixture::shoot(window.data(), "location-stock-breakdown");
         PageFixture::eval(element, "drillDown(0)");
+        QVERIFY(PageFixture::eval(element, "stocklistPopup.opened || stocklistPopup.visible").toBool());
+        QCOMPARE(PageFixture::eval(element, "filteredbreakdownmodel.totalfilteredquantity").toInt(),
+                 PageFixture::eval(element, "stockbd.chartdata[0].value").toInt());
         ShellFixture::shoot(window.data(), "location-stock-breakdown-products");
     }
 

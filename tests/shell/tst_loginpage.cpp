@@ -52,6 +52,18 @@ class TestLoginPage : public QObject
         QCOMPARE(f.currentName(), QString("PageLoginScreen"));
     }
 
+    // The title of the tab the settings window shows, once its page is there.
+    static QString shownTab(QObject *tabs)
+    {
+        QVariant tab;
+        QMetaObject::invokeMethod(tabs, "getTab", Q_RETURN_ARG(QVariant, tab),
+                                  Q_ARG(QVariant, tabs->property("currentIndex")));
+        QObject *shown = tab.value<QObject *>();
+        if (!shown || !shown->property("visible").toBool() || !shown->property("item").value<QObject *>())
+            return QString();
+        return shown->property("title").toString();
+    }
+
 private slots:
     void initTestCase()
     {
@@ -93,8 +105,11 @@ private slots:
     {
         QFETCH(bool, multipart);
         freshDevice(multipart);
-        if (!multipart)
+        if (!multipart) {
+            QCOMPARE(f.currentName(), QString("PageLoginScreen"));
+            QVERIFY(f.inPage("loginbutton")->property("visible").toBool());
             ShellFixture::shoot(f.window(), "login");
+        }
         QCOMPARE(logIn("demo", "demo"), QString("FirstTimeSetup"));
         QVERIFY(f.settings()->loggedIn());
 
@@ -125,23 +140,34 @@ private slots:
             QQuickWindow *settings = qobject_cast<QQuickWindow *>(f.named("settingswindow"));
             QVERIFY(settings);
             settings->show();
-            ShellFixture::shoot(settings, "settings");
+            QVERIFY(settings->isVisible());
             QObject *tabs = settings->findChild<QObject *>("settingstabs");
             QVERIFY(tabs);
+            QCOMPARE(shownTab(tabs), QString("General"));
+            ShellFixture::shoot(settings, "settings");
             tabs->setProperty("currentIndex", 2);
+            QCOMPARE(shownTab(tabs), QString("3rd Party"));
             ShellFixture::shoot(settings, "settings-3rdparty");
             tabs->setProperty("currentIndex", 1);
+            QCOMPARE(shownTab(tabs), QString("Readers"));
             ShellFixture::shoot(settings, "settings-readers");
             settings->close();
 
-            f.named("loading")->setProperty("message", "Performing Sync");
+            // The overlay shows while there is a message, and goes with it.
+            QObject *loading = f.named("loading");
+            QVERIFY(!loading->property("visible").toBool());
+            loading->setProperty("message", "Performing Sync");
+            QVERIFY(loading->property("visible").toBool());
             ShellFixture::shoot(f.window(), "loading");
-            f.named("loading")->setProperty("message", "");
+            loading->setProperty("message", "");
+            QVERIFY(!loading->property("visible").toBool());
 
             f.settings()->setPosection("permissions/reports");
-            f.named("nopermissionmsg")->setProperty("visible", true);
+            QObject *prompt = f.named("nopermissionmsg");
+            prompt->setProperty("visible", true);
             ShellFixture::shoot(f.window(), "permission");
             f.click(f.named("closepopup"));
+            QVERIFY(!prompt->property("visible").toBool());
         }
     }
 

@@ -7,7 +7,9 @@
 // test's temporary folder and to RAVEL_SCREENSHOT_DIR when set; the
 // offscreen platform draws none, a display (xvfb-run) does.
 
+#include "common/logcapture.h"
 #include "common/devserverprocess.h"
+#include "common/sqlhelpers.h"
 #include "common/testenv.h"
 #include "shellfixture.h"
 #include "sync/ravelsynccontroller.h"
@@ -24,27 +26,18 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <memory>
+
+using SqlTest::scalar;
 
 namespace {
 // QML warnings of the stock-check documents, gathered for the whole run.
-QStringList g_qmlWarnings;
-QtMessageHandler g_previousHandler = nullptr;
+std::unique_ptr<LogCapture> g_qmlWarnings;
 
-void gather(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    static const QStringList documents{"PageStockInventoryHome", "ElementCreateStockConnectionPage",
-                                       "FormWarehouseModePerformScan", "PageStockInventoryDetails",
-                                       "FormWarehouseModeDiscrepancies", "ElementDiscrepancySpinbox"};
-    if (type == QtWarningMsg || type == QtCriticalMsg) {
-        for (const QString &d : documents)
-            if (message.contains(d + ".qml"))
-                g_qmlWarnings << message;
-    }
-    if (g_previousHandler)
-        g_previousHandler(type, context, message);
-}
+const QStringList kDocuments{"PageStockInventoryHome.qml",         "ElementCreateStockConnectionPage.qml",
+                             "FormWarehouseModePerformScan.qml",   "PageStockInventoryDetails.qml",
+                             "FormWarehouseModeDiscrepancies.qml", "ElementDiscrepancySpinbox.qml"};
 } // namespace
 
 class TestStockCheckPages : public QObject
@@ -77,35 +70,25 @@ class TestStockCheckPages : public QObject
 
     RavelSyncController *sync() const { return f.settings()->synccontroller(); }
 
-    static QVariant scalar(const QString &sql, const QVariantMap &values = {})
-    {
-        QSqlQuery q;
-        q.prepare(sql);
-        for (auto it = values.cbegin(); it != values.cend(); ++it)
-            q.bindValue(":" + it.key(), it.value());
-        if (!q.exec()) {
-            qWarning() << "query failed" << sql << q.lastError().text();
-            return QVariant();
-        }
         return q.next() ? q.value(0) : QVariant();
     }
 
     static int status(int id)
     {
-        return scalar("SELECT status FROM stockinventory WHERE stockinventory_id=:id", {{"id", id}}).toInt();
+        return scalar("SELECT status FROM stockinventory WHERE stockinventory_id=?", {id}).toInt();
     }
 
     // Sum of a stock set's product totals.
     static int setTotal(int quantity_id)
     {
-        return scalar("SELECT IFNULL(SUM(total),0) FROM quantityproducts WHERE quantity_id=:q", {{"q", quantity_id}})
+        return scalar("SELECT IFNULL(SUM(total),0) FROM quantityproducts WHERE quantity_id=?", {quantity_id})
             .toInt();
     }
 
     static int setId(int stockinventory_id, const char *column)
     {
-        return scalar(QStringLiteral("SELECT %1 FROM stockinventory WHERE stockinventory_id=:id").arg(column),
-                      {{"id", stockinventory_id}})
+        return scalar(QStringLiteral("SELECT %1 FROM stockinventory WHERE stockinventory_id=?").arg(column),
+                      {stockinventory_id})
             .toInt();
     }
 
@@ -122,9 +105,9 @@ class TestStockCheckPages : public QObject
     // Sum of a check's discrepancies under one reason.
     static int discrepancySum(int stockinventory_id, int reason)
     {
-        return scalar("SELECT IFNULL(SUM(quantity),0) FROM stockinventorydiscrepancies WHERE stockinventory_id=:id "
-                      "AND reason=:r",
-                      {{"id", stockinventory_id}, {"r", reason}})
+        return scalar("SELECT IFNULL(SUM(quantity),0) FROM stockinventorydiscrepancies WHERE stockinventory_id=? "
+                      "AND reason=?",
+                      {stockinventory_id, reason})
             .toInt();
     }
 
@@ -195,7 +178,7 @@ class TestStockCheckPages : public QObject
         QSqlQuery q;
         q.prepare("SELECT t.epc FROM quantitytags qt JOIN productinstances pi ON pi.productinstance_id=qt.productinstance_id "
                   "JOIN transponders t ON t.transponder_id=pi.transponder_id JOIN locations l ON l.quantity_id=qt.quantity_id "
-                  "WHERE l.location_id=:l AND qt.status=0 ORDER BY t.epc");
+                  "WHERE l.location_id=? AND qt.status=0 ORDER BY t.epc");
         q.bindValue(":l", f.settings()->location_id());
         if (q.exec())
             while (q.next())
@@ -279,18 +262,6 @@ class TestStockCheckPages : public QObject
         QSettings("Merovant", "Ravel").setValue("permissions/stockchecks", "write");
     }
 
-    // Every test starts on the home page of a synchronised device.
-    void init()
-    {
-        home();
-        QSignalSpy done(sync(), &RavelSyncController::operationComplete);
-        sync()->performOperation("syncupload");
-        QVERIFY(done.wait(90000));
-        QVERIFY(sync()->lastOperationSucceeded());
-        QVERIFY(QTest::qWaitFor([&] { return idle(); }, 90000));
-        QCOMPARE(f.currentName(), QString("PageHomeScreen"));
-    }
-
 private slots:
     void initTestCase()
     {
@@ -306,23 +277,36 @@ private slots:
         qputenv("RAVEL_SIMULATED_READER", "1");
         qputenv("RAVEL_SIMULATED_READER_FILE", m_field.toUtf8());
         f.setUp();
-        g_previousHandler = qInstallMessageHandler(gather);
+        g_qmlWarnings = std::make_unique<LogCapture>(LogCapture::warningsNaming(kDocuments));
         sync()->setRequestTimeout(20000);
         logInAndSetUp();
     }
 
-    void cleanup()
+    // Every test starts on the home page of a synchronised device.
+    void init()
     {
         home();
-        const QStringList warnings = g_qmlWarnings;
-        g_qmlWarnings.clear();
+        QSignalSpy done(sync(), &RavelSyncController::operationComplete);
+        sync()->performOperation("syncupload");
+        QVERIFY(done.wait(90000));
+        QVERIFY(sync()->lastOperationSucceeded());
+        QVERIFY(QTest::qWaitFor([&] { return idle(); }, 90000));
+        QCOMPARE(f.currentName(), QString("PageHomeScreen"));
+    }
+
+    // Runs whether the test passed or not.
+    void cleanup()
+    {
+        setWarehousemode(false);
+        home();
+        const QStringList warnings = g_qmlWarnings->take();
         QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
     }
 
     void cleanupTestCase()
     {
         f.closeMain();
-        qInstallMessageHandler(g_previousHandler);
+        g_qmlWarnings.reset();
     }
 
     // The whole stock check through the pages, the database checked after
@@ -341,13 +325,12 @@ private slots:
     {
         QFETCH(bool, warehousemode);
         setWarehousemode(warehousemode);
-        const auto restore = qScopeGuard([this] { setWarehousemode(false); });
         const QStringList epcs = locationEpcs();
         QVERIFY2(epcs.size() >= 3, "the demo location holds too few tags");
         const int location = f.settings()->location_id();
         const int expected = scalar("SELECT IFNULL(SUM(total),0) FROM quantityproducts qp JOIN locations l "
-                                    "ON l.quantity_id=qp.quantity_id WHERE l.location_id=:l",
-                                    {{"l", location}})
+                                    "ON l.quantity_id=qp.quantity_id WHERE l.location_id=?",
+                                    {location})
                                  .toInt();
         QVERIFY(expected > 0);
 
@@ -356,7 +339,7 @@ private slots:
         int id = createCheck();
         QVERIFY(id > 0);
         QCOMPARE(status(id), 2);
-        QCOMPARE(scalar("SELECT location_id FROM stockinventory WHERE stockinventory_id=:id", {{"id", id}}).toInt(),
+        QCOMPARE(scalar("SELECT location_id FROM stockinventory WHERE stockinventory_id=?", {id}).toInt(),
                  location);
         QCOMPARE(setTotal(setId(id, "expectedquantity_id")), expected);
         QCOMPARE(m_server.rowCount("stockinventory"), serverChecks + 1);
@@ -448,8 +431,8 @@ private slots:
         id = pageInt("stockinventory_id");
         const int confirmed = setId(id, "confirmedquantity_id");
         QCOMPARE(scalar("SELECT IFNULL(SUM(qp.total),0) FROM quantityproducts qp JOIN locations l "
-                        "ON l.quantity_id=qp.quantity_id WHERE l.location_id=:l",
-                        {{"l", location}})
+                        "ON l.quantity_id=qp.quantity_id WHERE l.location_id=?",
+                        {location})
                      .toInt(),
                  setTotal(confirmed));
         // the tags read are the location's stock now, the unread one is not
@@ -596,9 +579,9 @@ private slots:
             QCOMPARE(f.depth(), formDepth);
             QVERIFY(alertText().contains("Injected failure"));
             // saved on the device all the same
-            QCOMPARE(scalar("SELECT SUM(quantity) FROM stockinventorydiscrepancies WHERE stockinventory_id=:id "
+            QCOMPARE(scalar("SELECT SUM(quantity) FROM stockinventorydiscrepancies WHERE stockinventory_id=? "
                             "AND reason=-3",
-                            {{"id", id}})
+                            {id})
                          .toInt(),
                      -1);
             dismissAlert();
@@ -687,7 +670,6 @@ private slots:
         QCOMPARE(f.currentName(), QString("ElementCreateStockConnectionPage"));
         dismissAlert();
         QCOMPARE(f.currentName(), QString("PageStockInventoryHome"));
-        f.settings()->setWarehousemode(false);
     }
 
     // Stage actions act on the latest check of a location only, unless the
@@ -831,8 +813,8 @@ private slots:
 
         f.click(control("saveandclosebutton"));
         QVERIFY(waitFor("PageStockInventoryDetails"));
-        QCOMPARE(scalar("SELECT total FROM quantityproducts WHERE quantity_id=:q AND product_id=:p",
-                        {{"q", setId(pageInt("stockinventory_id"), "scan1quantity_id")}, {"p", product}})
+        QCOMPARE(scalar("SELECT total FROM quantityproducts WHERE quantity_id=? AND product_id=?",
+                        {setId(pageInt("stockinventory_id"), "scan1quantity_id"), product})
                      .toInt(),
                  150);
     }

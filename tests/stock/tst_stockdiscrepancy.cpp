@@ -457,21 +457,36 @@ private slots:
 
     void secondSaveWhileBusyIsIgnored()
     {
-        StockDiscrepancyTableModel m;
-        m.setStockinventory_id(1);
-        m.increase(QStringLiteral("stolen"), QStringLiteral("3"));
-        QSignalSpy ok(&m, &StockDiscrepancyTableModel::saveSuccessful);
-        QSignalSpy failed(&m, &StockDiscrepancyTableModel::saveFailed);
-        m.asyncSave();
-        m.asyncSave();
+        auto *m = new StockDiscrepancyTableModel;
+        m->setStockinventory_id(1);
+        m->increase(QStringLiteral("stolen"), QStringLiteral("3"));
+        QSignalSpy ok(m, &StockDiscrepancyTableModel::saveSuccessful);
+        QSignalSpy failed(m, &StockDiscrepancyTableModel::saveFailed);
+        m->asyncSave();
+        // Only a second save would write this one.
+        m->increase(QStringLiteral("stolen"), QStringLiteral("3"));
+        m->asyncSave();
         QVERIFY(ok.wait(20000));
-        QTest::qWait(50);
+        QCoreApplication::processEvents();
         QCOMPARE(ok.count(), 1);
         QCOMPARE(failed.count(), 0);
+        const QStringList saved = CheckFixture::dump();
+        // The model's end waits for a save still running: none wrote more.
+        delete m;
+        QCOMPARE(CheckFixture::dump(), saved);
+
         // Finished, it saves again.
-        m.asyncSave();
-        QVERIFY(ok.wait(20000));
-        QCOMPARE(ok.count(), 2);
+        StockDiscrepancyTableModel again;
+        again.setStockinventory_id(1);
+        QSignalSpy againOk(&again, &StockDiscrepancyTableModel::saveSuccessful);
+        again.increase(QStringLiteral("stolen"), QStringLiteral("3"));
+        again.asyncSave();
+        QVERIFY(againOk.wait(20000));
+        again.increase(QStringLiteral("stolen"), QStringLiteral("3"));
+        again.asyncSave();
+        QVERIFY(againOk.wait(20000));
+        QCOMPARE(againOk.count(), 2);
+        QVERIFY(CheckFixture::dump() != saved);
     }
 
     void destroyedWhileSaving()

@@ -247,18 +247,23 @@ private slots:
     void asyncSave()
     {
         QVERIFY(run("UPDATE stockinventory SET status=5 WHERE stockinventory_id=1;"));
-        StockInventoryModel m;
-        m.load(1);
-        QSignalSpy ok(&m, &StockInventoryModel::saveSuccessful);
+        auto *m = new StockInventoryModel;
+        m->load(1);
+        QSignalSpy ok(m, &StockInventoryModel::saveSuccessful);
         int statusAtSignal = -1;
-        connect(&m, &StockInventoryModel::saveSuccessful, this, [&] { statusAtSignal = m.status_id(); });
-        m.asyncSave();
-        m.asyncSave(); // refused while the first runs
+        connect(m, &StockInventoryModel::saveSuccessful, this, [&] { statusAtSignal = m->status_id(); });
+        const int area = scalar("SELECT area_id FROM stockinventory WHERE stockinventory_id=1");
+        m->asyncSave();
+        m->setArea_id(area + 7); // only a second save would write this
+        m->asyncSave(); // refused while the first runs
         QVERIFY(ok.wait(20000));
-        QTest::qWait(50);
+        QCoreApplication::processEvents();
         QCOMPARE(ok.count(), 1);
         QCOMPARE(statusAtSignal, 6);
         QCOMPARE(scalar("SELECT status FROM stockinventory WHERE stockinventory_id=1"), 6);
+        // The model's end waits for a save still running: none wrote more.
+        delete m;
+        QCOMPARE(scalar("SELECT area_id FROM stockinventory WHERE stockinventory_id=1"), area);
 
         // A new record saved on the worker gets its id before the signal.
         StockInventoryModel fresh;

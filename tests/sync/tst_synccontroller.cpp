@@ -1,7 +1,9 @@
 // The synchronisation controller against a scripted peer: what it sends, how
 // it applies replies, and how it ends an operation after each kind of failure.
 #include "sync/ravelsynccontroller.h"
+#include "common/logcapture.h"
 #include "common/scriptedserver.h"
+#include "common/sqlhelpers.h"
 #include "common/testenv.h"
 
 #include <QFile>
@@ -16,21 +18,12 @@
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <memory>
+
+using SqlTest::exec;
+using SqlTest::number;
 
 namespace {
-
-QStringList g_log;
-std::mutex g_logMutex;
-QtMessageHandler g_previous = nullptr;
-void captureLog(QtMsgType type, const QMessageLogContext &context, const QString &msg)
-{
-    {
-        std::lock_guard<std::mutex> lock(g_logMutex);
-        g_log << msg;
-    }
-    if (type != QtDebugMsg && g_previous)
-        g_previous(type, context, msg);
-}
 
 QByteArray gunzipIfNeeded(const std::string &body)
 {
@@ -61,20 +54,6 @@ struct Received
     QString encoding;
 };
 
-int count(const QString &sql)
-{
-    QSqlQuery q(QSqlDatabase::database());
-    if (!q.exec(sql) || !q.next())
-        return -1;
-    return q.value(0).toInt();
-}
-
-void exec(const QString &sql)
-{
-    QSqlQuery q(QSqlDatabase::database());
-    QVERIFY2(q.exec(sql), qPrintable(sql));
-}
-
 QJsonObject success(const QString &task, const QJsonObject &more = {})
 {
     QJsonObject o = more;
@@ -90,6 +69,8 @@ QJsonObject success(const QString &task, const QJsonObject &more = {})
 class TestSyncController : public QObject
 {
     Q_OBJECT
+
+    std::unique_ptr<LogCapture> m_log;
 
     ScriptedServer m_server;
     std::mutex m_mutex;
@@ -172,7 +153,7 @@ class TestSyncController : public QObject
 private slots:
     void initTestCase()
     {
-        g_previous = qInstallMessageHandler(captureLog);
+        m_log = std::make_unique<LogCapture>(LogCapture::Filter(), false);
         m_server.on(".*", [this](const httplib::Request &req, httplib::Response &res) {
             const int delay = m_delayMs;
             Received r;
@@ -201,7 +182,7 @@ private slots:
     void cleanupTestCase()
     {
         m_server.stop();
-        qInstallMessageHandler(g_previous);
+        m_log.reset();
     }
 
     void init()
@@ -213,8 +194,7 @@ private slots:
         m_received.clear();
         m_script.clear();
         m_delayMs = 0;
-        std::lock_guard<std::mutex> logLock(g_logMutex);
-        g_log.clear();
+        m_log->clear();
     }
 
     void emailRequest()
@@ -256,9 +236,9 @@ private slots:
         QVERIFY(!c.processing());
         QCOMPARE(c.downloadMessageTotal(), 0);
 
-        std::lock_guard<std::mutex> lock(g_logMutex);
-        QVERIFY(!g_log.isEmpty());
-        for (const QString &line : qAsConst(g_log))
+        const QStringList log = m_log->messages();
+        QVERIFY(!log.isEmpty());
+        for (const QString &line : log)
             QVERIFY2(!line.contains("s3cret-Pa55"), qPrintable(line));
     }
 
@@ -295,7 +275,7 @@ private slots:
         // Keys inserted out of order: paging must still follow the key.
         addBrands(rows - rows / 2, rows / 2 + 1);
         addBrands(rows / 2, 1);
-        QCOMPARE(count("SELECT COUNT(*) FROM brands"), rows);
+        QCOMPARE(number("SELECT COUNT(*) FROM brands"), rows);
         scriptConfirmingUpload();
 
         RavelSyncController c;
@@ -324,12 +304,12 @@ private slots:
 
     void rowValuesAsJson()
     {
-        exec("INSERT INTO interactions (interaction_id, device_id, start, end, duration) "
-             "VALUES (5, 0, '2025-01-01 10:00:00', NULL, 12)");
-        exec("INSERT INTO interactionproducts (interactionproduct_id, interaction_id, productinstance_id) "
-             "VALUES (2, 5, 30), (1, 5, 31)");
-        exec("INSERT INTO products (product_id, title, price, created, modified) "
-             "VALUES (5, 'Frame', 12.5, '2025-01-01 10:00:00', '2025-01-01 10:00:00')");
+        QVERIFY(exec("INSERT INTO interactions (interaction_id, device_id, start, end, duration) "
+             "VALUES (5, 0, '2025-01-01 10:00:00', NULL, 12)"));
+        QVERIFY(exec("INSERT INTO interactionproducts (interactionproduct_id, interaction_id, productinstance_id) "
+             "VALUES (2, 5, 30), (1, 5, 31)"));
+        QVERIFY(exec("INSERT INTO products (product_id, title, price, created, modified) "
+             "VALUES (5, 'Frame', 12.5, '2025-01-01 10:00:00', '2025-01-01 10:00:00')"));
         scriptConfirmingUpload();
         RavelSyncController c;
         QVERIFY(run(c, "syncupload"));
@@ -399,7 +379,7 @@ private slots:
         QVERIFY(run(c, "syncupload"));
         QVERIFY(!c.lastOperationSucceeded());
         QVERIFY2(c.errormsg().startsWith(errormsg), qPrintable(c.errormsg()));
-        QCOMPARE(count("SELECT COUNT(*) FROM brands"), 2);
+        QCOMPARE(number("SELECT COUNT(*) FROM brands"), 2);
         QVERIFY(!paths().contains("syncapi/getsync"));
     }
 
@@ -419,9 +399,9 @@ private slots:
     // and column; the ids are bound.
     void deletionsOnlyOnKnownColumns()
     {
-        exec("INSERT INTO products (product_id, title) VALUES (7, 'seven'), (8, 'eight')");
-        exec("INSERT INTO users (user_id, name) VALUES (1, 'u')");
-        exec("INSERT INTO securityevents (securityevent_id) VALUES (3)");
+        QVERIFY(exec("INSERT INTO products (product_id, title) VALUES (7, 'seven'), (8, 'eight')"));
+        QVERIFY(exec("INSERT INTO users (user_id, name) VALUES (1, 'u')"));
+        QVERIFY(exec("INSERT INTO securityevents (securityevent_id) VALUES (3)"));
         script("", [](const QJsonObject &) {
             QJsonObject todelete{{"products", QJsonArray{QJsonObject{{"product_id", 7}}}},
                                  {"products; DROP TABLE users", QJsonArray{QJsonObject{{"product_id", 8}}}},
@@ -431,16 +411,16 @@ private slots:
         });
         RavelSyncController c;
         QVERIFY(run(c, "page"));
-        QCOMPARE(count("SELECT COUNT(*) FROM products"), 1);
-        QCOMPARE(count("SELECT product_id FROM products"), 8);
-        QCOMPARE(count("SELECT COUNT(*) FROM users"), 1);
-        QCOMPARE(count("SELECT COUNT(*) FROM securityevents"), 1);
+        QCOMPARE(number("SELECT COUNT(*) FROM products"), 1);
+        QCOMPARE(number("SELECT product_id FROM products"), 8);
+        QCOMPARE(number("SELECT COUNT(*) FROM users"), 1);
+        QCOMPARE(number("SELECT COUNT(*) FROM securityevents"), 1);
     }
 
     // A data page that the database refuses applies nothing, not even its deletions.
     void refusedPageRollsBack()
     {
-        exec("INSERT INTO products (product_id, title) VALUES (7, 'seven')");
+        QVERIFY(exec("INSERT INTO products (product_id, title) VALUES (7, 'seven')"));
         script("", [](const QJsonObject &) {
             return success("syncdata",
                            {{"todelete", QJsonObject{{"products", QJsonArray{QJsonObject{{"product_id", 7}}}}}},
@@ -451,8 +431,8 @@ private slots:
         QVERIFY(run(c, "page"));
         QVERIFY(!c.lastOperationSucceeded());
         QVERIFY2(c.errormsg().startsWith("Database Error:"), qPrintable(c.errormsg()));
-        QCOMPARE(count("SELECT COUNT(*) FROM products WHERE product_id=7"), 1);
-        QCOMPARE(count("SELECT COUNT(*) FROM brands"), 0);
+        QCOMPARE(number("SELECT COUNT(*) FROM products WHERE product_id=7"), 1);
+        QCOMPARE(number("SELECT COUNT(*) FROM brands"), 0);
     }
 
     // The getsync deletion runs only after an upload the server confirmed.
@@ -482,7 +462,7 @@ private slots:
         QVERIFY(run(c, operation, 4));
         // After a refused completion the chain ends: no download over rows the server never closed.
         QCOMPARE(paths().contains("syncapi/getsync"), confirmUpload);
-        QCOMPARE(count("SELECT COUNT(*) FROM brands"), brandsLeft);
+        QCOMPARE(number("SELECT COUNT(*) FROM brands"), brandsLeft);
     }
 
     void stockCountChains_data()
@@ -525,13 +505,13 @@ private slots:
 
     void discrepancyPages()
     {
-        exec("INSERT INTO stockinventory (stockinventory_id) VALUES (7)");
+        QVERIFY(exec("INSERT INTO stockinventory (stockinventory_id) VALUES (7)"));
         QSqlDatabase::database().transaction();
         for (int p = 1; p <= 250; ++p)
-            exec(QStringLiteral("INSERT INTO stockinventorydiscrepancies (stockinventory_id, product_id, quantity, "
+            QVERIFY(exec(QStringLiteral("INSERT INTO stockinventorydiscrepancies (stockinventory_id, product_id, quantity, "
                                 "reason) VALUES (7, %1, %2, 1)")
                      .arg(p)
-                     .arg(p % 3));
+                     .arg(p % 3)));
         QSqlDatabase::database().commit();
         // The server takes each page and deletes what it took.
         script("syncapi/stockcount/7/updatediscrepancies", [](const QJsonObject &m) {
@@ -560,7 +540,7 @@ private slots:
                 sizes << r.message.value("discrepancies").toArray().size();
         QCOMPARE(sizes, (QList<int>{100, 100, 50}));
         QCOMPARE(paths().mid(3), (QStringList{"syncapi/stockcount/7/updatelocation", "syncapi/getsync"}));
-        QCOMPARE(count("SELECT COUNT(*) FROM stockinventorydiscrepancies"), 0);
+        QCOMPARE(number("SELECT COUNT(*) FROM stockinventorydiscrepancies"), 0);
     }
 
     // The dump holds the reply, owner-only, without secrets.
@@ -597,20 +577,20 @@ private slots:
         QFETCH(bool, devicesTable);
         QFETCH(int, deviceLocation);
         QFETCH(bool, valid);
-        exec("INSERT INTO locations (location_id, title) VALUES (5, 'Shop')");
+        QVERIFY(exec("INSERT INTO locations (location_id, title) VALUES (5, 'Shop')"));
         if (deviceLocation > 0)
-            exec(QStringLiteral("INSERT INTO devices (device_id, location_id, modified, modifiedby) "
-                                "VALUES (9, %1, '2020-01-01 00:00:00', 0)").arg(deviceLocation));
+            QVERIFY(exec(QStringLiteral("INSERT INTO devices (device_id, location_id, modified, modifiedby) "
+                                "VALUES (9, %1, '2020-01-01 00:00:00', 0)").arg(deviceLocation)));
         if (!devicesTable)
-            exec("DROP TABLE devices");
+            QVERIFY(exec("DROP TABLE devices"));
         RavelSyncController c;
         c.setLocation_id(5);
         c.setDevice_id(9);
         c.setUser_id(4);
         QCOMPARE(c.validateDevice(), valid);
         if (valid) {
-            QCOMPARE(count("SELECT location_id FROM devices WHERE device_id=9"), 5);
-            QCOMPARE(count("SELECT modifiedby FROM devices WHERE device_id=9"), deviceLocation == 5 ? 0 : 4);
+            QCOMPARE(number("SELECT location_id FROM devices WHERE device_id=9"), 5);
+            QCOMPARE(number("SELECT modifiedby FROM devices WHERE device_id=9"), deviceLocation == 5 ? 0 : 4);
         }
     }
 

@@ -1,19 +1,14 @@
 #include "sync/syncdatabase.h"
+#include "common/sqlhelpers.h"
 #include "common/testenv.h"
 
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
-namespace {
+using SqlTest::number;
 
-int count(const QString &sql)
-{
-    QSqlQuery q(QSqlDatabase::database());
-    if (!q.exec(sql) || !q.next())
-        return -1;
-    return q.value(0).toInt();
-}
+namespace {
 
 const char *kBrand = "INSERT INTO brands (brand_id, title, created, modified) VALUES (%1, 'B%1', '2024-01-01 00:00:00', '2024-01-01 00:00:00')";
 
@@ -38,7 +33,7 @@ private slots:
     {
         QString error;
         QVERIFY(SyncDatabase::multipleQueries({"", "   \n\t", "-- only a comment", brand(1) + ";  "}, true, &error));
-        QCOMPARE(count("SELECT COUNT(*) FROM brands"), 1);
+        QCOMPARE(number("SELECT COUNT(*) FROM brands"), 1);
     }
 
     void failingStatementRollsBackTheBatch()
@@ -47,16 +42,16 @@ private slots:
         QVERIFY(!SyncDatabase::multipleQueries({brand(1), "INSERT INTO brands (no_such_column) VALUES (1)", brand(3)},
                                                true, &error));
         QVERIFY2(error.contains("no_such_column"), qPrintable(error));
-        QCOMPARE(count("SELECT COUNT(*) FROM brands"), 0);
+        QCOMPARE(number("SELECT COUNT(*) FROM brands"), 0);
         // The connection is usable afterwards and not left in a transaction.
         QVERIFY(SyncDatabase::multipleQueries({brand(4)}, true));
-        QCOMPARE(count("SELECT COUNT(*) FROM brands"), 1);
+        QCOMPARE(number("SELECT COUNT(*) FROM brands"), 1);
     }
 
     void withoutTransactionStopsAtFirstFailure()
     {
         QVERIFY(!SyncDatabase::multipleQueries({brand(1), "INSERT INTO nowhere VALUES (1)", brand(3)}, false));
-        QCOMPARE(count("SELECT COUNT(*) FROM brands"), 1);
+        QCOMPARE(number("SELECT COUNT(*) FROM brands"), 1);
     }
 
     void refusedStatements_data()
@@ -83,8 +78,8 @@ private slots:
         QString error;
         QVERIFY(!SyncDatabase::multipleQueries({brand(1), statement}, true, &error));
         QVERIFY(!error.isEmpty());
-        QCOMPARE(count("SELECT COUNT(*) FROM brands"), 0);
-        QCOMPARE(count("SELECT COUNT(*) FROM sqlite_master WHERE name='products'"), 1);
+        QCOMPARE(number("SELECT COUNT(*) FROM brands"), 0);
+        QCOMPARE(number("SELECT COUNT(*) FROM sqlite_master WHERE name='products'"), 1);
         QVERIFY(!QFile::exists("copy.db"));
         QVERIFY(!QFile::exists("other.db"));
     }
@@ -100,8 +95,8 @@ private slots:
                       "INSERT INTO interactionproducts (interaction_id) VALUES (1)", "ANALYZE;"},
                      true, &error),
                  qPrintable(error));
-        QCOMPARE(count("SELECT COUNT(*) FROM brands"), 2);
-        QCOMPARE(count("SELECT COUNT(*) FROM brands WHERE title IN ('one','two')"), 2);
+        QCOMPARE(number("SELECT COUNT(*) FROM brands"), 2);
+        QCOMPARE(number("SELECT COUNT(*) FROM brands WHERE title IN ('one','two')"), 2);
     }
 
     void boundDeletion()
@@ -111,7 +106,7 @@ private slots:
                                         .arg(SyncDatabase::quoted("brands"), SyncDatabase::quoted("brand_id")),
                                     {2}}},
                                   true, SyncDatabase::Scope::Data));
-        QCOMPARE(count("SELECT COUNT(*) FROM brands"), 1);
+        QCOMPARE(number("SELECT COUNT(*) FROM brands"), 1);
     }
 
     void serverColumns()
@@ -147,18 +142,18 @@ private slots:
         QVERIFY(view.exec("CREATE VIEW brandtitles AS SELECT title FROM brands"));
         QString error;
         QVERIFY2(SyncDatabase::copySchema(QString::fromUtf8(TestEnv::schemaSql()), &error), qPrintable(error));
-        QCOMPARE(count("SELECT COUNT(*) FROM brands"), 0);
-        QVERIFY(count("SELECT COUNT(*) FROM calendar_table") > 7000);
-        QCOMPARE(count("SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND name='interactions'"), 1);
-        QVERIFY(count("SELECT COUNT(*) FROM sqlite_master WHERE type='index'") >= 12);
+        QCOMPARE(number("SELECT COUNT(*) FROM brands"), 0);
+        QVERIFY(number("SELECT COUNT(*) FROM calendar_table") > 7000);
+        QCOMPARE(number("SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND name='interactions'"), 1);
+        QVERIFY(number("SELECT COUNT(*) FROM sqlite_master WHERE type='index'") >= 12);
         // Views are not part of the wipe.
-        QCOMPARE(count("SELECT COUNT(*) FROM sqlite_master WHERE type='view'"), 1);
+        QCOMPARE(number("SELECT COUNT(*) FROM sqlite_master WHERE type='view'"), 1);
     }
 
     void emptySchemaLeavesNoTables()
     {
         QVERIFY(SyncDatabase::copySchema(QString()));
-        QCOMPARE(count("SELECT COUNT(*) FROM sqlite_master WHERE type IN ('table','index')"), 0);
+        QCOMPARE(number("SELECT COUNT(*) FROM sqlite_master WHERE type IN ('table','index')"), 0);
     }
 
     void refusedSchemaStatementKeepsNothingOfTheBatch()
@@ -168,17 +163,17 @@ private slots:
                                           "ATTACH DATABASE 'x.db' AS x;",
                                           &error));
         QVERIFY(error.contains("ATTACH") || error.contains("authorized"));
-        QCOMPARE(count("SELECT COUNT(*) FROM sqlite_master WHERE name='brands'"), 0);
+        QCOMPARE(number("SELECT COUNT(*) FROM sqlite_master WHERE name='brands'"), 0);
     }
 
     void dataCopy()
     {
         QString error;
         QVERIFY2(SyncDatabase::copyData(QJsonArray{brand(1), brand(2)}, &error), qPrintable(error));
-        QCOMPARE(count("SELECT COUNT(*) FROM brands"), 2);
+        QCOMPARE(number("SELECT COUNT(*) FROM brands"), 2);
         // An empty page still analyses.
         QVERIFY(SyncDatabase::copyData(QJsonArray()));
-        QVERIFY(count("SELECT COUNT(*) FROM sqlite_stat1") > 0);
+        QVERIFY(number("SELECT COUNT(*) FROM sqlite_stat1") > 0);
     }
 };
 

@@ -7,6 +7,7 @@
 #include "sync/ravelsynccontroller.h"
 #include "sync/syncdatabase.h"
 #include "common/devserverprocess.h"
+#include "common/sqlhelpers.h"
 #include "common/testenv.h"
 
 #include <QCryptographicHash>
@@ -18,33 +19,15 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 
+using SqlTest::exec;
+using SqlTest::number;
+using SqlTest::scalar;
+
 namespace {
 
 QSettings store()
 {
     return QSettings(QStringLiteral("Merovant"), QStringLiteral("Ravel"));
-}
-
-int count(const QString &sql)
-{
-    QSqlQuery q(QSqlDatabase::database());
-    if (!q.exec(sql) || !q.next())
-        return -1;
-    return q.value(0).toInt();
-}
-
-QVariant value(const QString &sql)
-{
-    QSqlQuery q(QSqlDatabase::database());
-    if (!q.exec(sql) || !q.next())
-        return QVariant();
-    return q.value(0);
-}
-
-bool exec(const QString &sql)
-{
-    QSqlQuery q(QSqlDatabase::database());
-    return q.exec(sql);
 }
 
 // A digest of every row of every server table.
@@ -142,7 +125,7 @@ class TestSyncServer : public QObject
             return 0;
         if (!run(c, "createstockcount") || !c.lastOperationSucceeded())
             return 0;
-        return value(QStringLiteral("SELECT stockinventory_id FROM stockinventory WHERE created='%1'").arg(t)).toInt();
+        return scalar(QStringLiteral("SELECT stockinventory_id FROM stockinventory WHERE created='%1'").arg(t)).toInt();
     }
 
 private slots:
@@ -183,9 +166,9 @@ private slots:
         for (const QString &table : {"users", "products", "locations", "brands", "transponders", "productinstances"}) {
             const int remote = m_server.rowCount(table);
             QVERIFY2(remote > 0, qPrintable(table));
-            QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)), remote);
+            QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)), remote);
         }
-        QVERIFY(count("SELECT COUNT(*) FROM calendar_table") > 0);
+        QVERIFY(number("SELECT COUNT(*) FROM calendar_table") > 0);
     }
 
     // Local rows go up, the server's copies with the server's ids come back,
@@ -205,17 +188,17 @@ private slots:
         QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
 
         QCOMPARE(m_server.rowCount("brands"), brandsBefore + 1);
-        QCOMPARE(count("SELECT COUNT(*) FROM brands WHERE title='Round Trip Brand'"), 1);
-        QCOMPARE(count("SELECT COUNT(*) FROM brands WHERE brand_id=900001"), 0);
-        QCOMPARE(count("SELECT COUNT(*) FROM products WHERE product_id=900002"), 0);
-        const int brand = value("SELECT brand_id FROM brands WHERE title='Round Trip Brand'").toInt();
-        QCOMPARE(value("SELECT brand_id FROM products WHERE title='Round Trip Product'").toInt(), brand);
+        QCOMPARE(number("SELECT COUNT(*) FROM brands WHERE title='Round Trip Brand'"), 1);
+        QCOMPARE(number("SELECT COUNT(*) FROM brands WHERE brand_id=900001"), 0);
+        QCOMPARE(number("SELECT COUNT(*) FROM products WHERE product_id=900002"), 0);
+        const int brand = scalar("SELECT brand_id FROM brands WHERE title='Round Trip Brand'").toInt();
+        QCOMPARE(scalar("SELECT brand_id FROM products WHERE title='Round Trip Product'").toInt(), brand);
         const QStringList paths = m_server.requestPaths();
         QCOMPARE(paths.first(), QString("syncapi/syncupload"));
         QVERIFY(paths.contains("syncapi/getsync"));
         // Both local totals match the server's.
-        QCOMPARE(count("SELECT COUNT(*) FROM brands"), m_server.rowCount("brands"));
-        QCOMPARE(count("SELECT COUNT(*) FROM products"), m_server.rowCount("products"));
+        QCOMPARE(number("SELECT COUNT(*) FROM brands"), m_server.rowCount("brands"));
+        QCOMPARE(number("SELECT COUNT(*) FROM products"), m_server.rowCount("products"));
 
         // Rows stamped in the second the upload started go up again (times
         // compare by the second); the server takes them as updates.
@@ -223,8 +206,8 @@ private slots:
         QVERIFY(run(c, "syncupload"));
         QVERIFY(c.lastOperationSucceeded());
         QCOMPARE(m_server.rowCount("brands"), brandsBefore + 1);
-        QCOMPARE(count("SELECT COUNT(*) FROM brands"), m_server.rowCount("brands"));
-        QCOMPARE(count("SELECT COUNT(*) FROM products"), m_server.rowCount("products"));
+        QCOMPARE(number("SELECT COUNT(*) FROM brands"), m_server.rowCount("brands"));
+        QCOMPARE(number("SELECT COUNT(*) FROM products"), m_server.rowCount("products"));
     }
 
     // The unpaged "sync": every changed row in the message, the server's copies back.
@@ -241,8 +224,8 @@ private slots:
         QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
         QCOMPARE(m_server.requestPaths().first(), QString("syncapi/sync/start"));
         QCOMPARE(m_server.rowCount("brands"), brandsBefore + 1);
-        QCOMPARE(count("SELECT COUNT(*) FROM brands WHERE title='Sync Brand'"), 1);
-        QCOMPARE(count("SELECT COUNT(*) FROM brands WHERE brand_id=900021"), 0);
+        QCOMPARE(number("SELECT COUNT(*) FROM brands WHERE title='Sync Brand'"), 1);
+        QCOMPARE(number("SELECT COUNT(*) FROM brands WHERE brand_id=900021"), 0);
     }
 
     void stockCountChains_data()
@@ -286,7 +269,7 @@ private slots:
                     paths.end());
         QCOMPARE(paths.mid(paths.size() - expected.size()), expected);
         if (status >= 0)
-            QCOMPARE(value(QStringLiteral("SELECT status FROM stockinventory WHERE stockinventory_id=%1").arg(id)).toInt(),
+            QCOMPARE(scalar(QStringLiteral("SELECT status FROM stockinventory WHERE stockinventory_id=%1").arg(id)).toInt(),
                      status);
     }
 
@@ -311,10 +294,10 @@ private slots:
         QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
         QCOMPARE(m_server.requestPaths().count(QStringLiteral("syncapi/stockcount/%1/updatediscrepancies").arg(id)), 2);
         QVERIFY(m_server.requestPaths().contains(QStringLiteral("syncapi/stockcount/%1/updatelocation").arg(id)));
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM stockinventorydiscrepancies WHERE stockinventory_id=%1").arg(id)),
+        QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM stockinventorydiscrepancies WHERE stockinventory_id=%1").arg(id)),
                  130);
         QCOMPARE(m_server.rowCount("stockinventorydiscrepancies"),
-                 count("SELECT COUNT(*) FROM stockinventorydiscrepancies"));
+                 number("SELECT COUNT(*) FROM stockinventorydiscrepancies"));
     }
 
     void failures_data()
@@ -362,15 +345,15 @@ private slots:
         QVERIFY2(!c.errormsg().isEmpty() && c.errormsg().startsWith(errormsg), qPrintable(c.errormsg()));
         QCOMPARE(AppSettings::currentLastSynced(), synced);
         QCOMPARE(snapshot(), before);
-        QCOMPARE(count("SELECT COUNT(*) FROM brands WHERE brand_id=900011"), 1);
+        QCOMPARE(number("SELECT COUNT(*) FROM brands WHERE brand_id=900011"), 1);
 
         // The next upload, without the failure, sends the row.
         m_server.resetFailures();
         c.setRequestTimeout(60000);
         QVERIFY(run(c, "syncupload"));
         QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
-        QVERIFY(count("SELECT COUNT(*) FROM brands WHERE title='Unsent Brand'") >= 1);
-        QCOMPARE(count("SELECT COUNT(*) FROM brands WHERE brand_id=900011"), 0);
+        QVERIFY(number("SELECT COUNT(*) FROM brands WHERE title='Unsent Brand'") >= 1);
+        QCOMPARE(number("SELECT COUNT(*) FROM brands WHERE brand_id=900011"), 0);
     }
 
     void failedStepAfterScanUpload_data()
@@ -399,7 +382,7 @@ private slots:
         const int id = serverStockCount(c);
         QVERIFY(id > 0);
         const int device = c.device_id();
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM devices WHERE device_id=%1").arg(device)), 1);
+        QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM devices WHERE device_id=%1").arg(device)), 1);
         const int quantitiesBefore = m_server.rowCount("quantities");
         const int rowsBefore = m_server.rowCount("quantityproducts");
 
@@ -430,15 +413,15 @@ private slots:
         // The server took the rows once; the device holds its copies.
         QCOMPARE(m_server.rowCount("quantities"), quantitiesBefore + 1);
         QCOMPARE(m_server.rowCount("quantityproducts"), rowsBefore + 2);
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM devices WHERE device_id=%1").arg(device)), 1);
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM quantities WHERE owner='scan1' AND created='%1'").arg(t)), 1);
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM quantityproducts WHERE created='%1'").arg(t)), 2);
-        QCOMPARE(count(QStringLiteral("SELECT SUM(total) FROM quantityproducts WHERE created='%1'").arg(t)), 11);
-        QCOMPARE(count("SELECT COUNT(*) FROM quantityproducts WHERE quantityproduct_id IN (900032, 900033)"), 0);
-        QCOMPARE(count("SELECT COUNT(*) FROM quantityproducts"), m_server.rowCount("quantityproducts"));
-        QCOMPARE(count("SELECT COUNT(*) FROM devices"), m_server.rowCount("devices"));
-        const int quantity = value(QStringLiteral("SELECT quantity_id FROM quantities WHERE created='%1'").arg(t)).toInt();
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM quantityproducts WHERE quantity_id=%1").arg(quantity)), 2);
+        QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM devices WHERE device_id=%1").arg(device)), 1);
+        QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM quantities WHERE owner='scan1' AND created='%1'").arg(t)), 1);
+        QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM quantityproducts WHERE created='%1'").arg(t)), 2);
+        QCOMPARE(number(QStringLiteral("SELECT SUM(total) FROM quantityproducts WHERE created='%1'").arg(t)), 11);
+        QCOMPARE(number("SELECT COUNT(*) FROM quantityproducts WHERE quantityproduct_id IN (900032, 900033)"), 0);
+        QCOMPARE(number("SELECT COUNT(*) FROM quantityproducts"), m_server.rowCount("quantityproducts"));
+        QCOMPARE(number("SELECT COUNT(*) FROM devices"), m_server.rowCount("devices"));
+        const int quantity = scalar(QStringLiteral("SELECT quantity_id FROM quantities WHERE created='%1'").arg(t)).toInt();
+        QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM quantityproducts WHERE quantity_id=%1").arg(quantity)), 2);
 
         // The scans saved again go up as changes to the same rows.
         QVERIFY(exec(QStringLiteral("UPDATE quantityproducts SET total=total+1, untagged=untagged+1, modified='%1' "
@@ -448,10 +431,10 @@ private slots:
         QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
         QCOMPARE(m_server.rowCount("quantities"), quantitiesBefore + 1);
         QCOMPARE(m_server.rowCount("quantityproducts"), rowsBefore + 2);
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM quantityproducts WHERE quantity_id=%1").arg(quantity)), 2);
-        QCOMPARE(count(QStringLiteral("SELECT SUM(total) FROM quantityproducts WHERE quantity_id=%1").arg(quantity)), 13);
-        QCOMPARE(count("SELECT COUNT(*) FROM quantityproducts"), m_server.rowCount("quantityproducts"));
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM devices WHERE device_id=%1").arg(device)), 1);
+        QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM quantityproducts WHERE quantity_id=%1").arg(quantity)), 2);
+        QCOMPARE(number(QStringLiteral("SELECT SUM(total) FROM quantityproducts WHERE quantity_id=%1").arg(quantity)), 13);
+        QCOMPARE(number("SELECT COUNT(*) FROM quantityproducts"), m_server.rowCount("quantityproducts"));
+        QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM devices WHERE device_id=%1").arg(device)), 1);
     }
 
     // A failed page of a clean copy leaves the pages before it and reports the error.
@@ -465,7 +448,7 @@ private slots:
         QVERIFY(!c.lastOperationSucceeded());
         QVERIFY(c.errormsg().startsWith("Message Error: "));
         QCOMPARE(AppSettings::currentLastSynced(), synced);
-        QVERIFY(count("SELECT COUNT(*) FROM products") < m_server.rowCount("products"));
+        QVERIFY(number("SELECT COUNT(*) FROM products") < m_server.rowCount("products"));
     }
 
     void refusedLogin()
@@ -490,11 +473,11 @@ private slots:
         QVERIFY(exec(QStringLiteral("UPDATE devices SET location_id=2, modified='%1' WHERE device_id=%2")
                          .arg(now())
                          .arg(c.device_id())));
-        const int before = count("SELECT COUNT(*) FROM stockinventory WHERE location_id=2");
+        const int before = number("SELECT COUNT(*) FROM stockinventory WHERE location_id=2");
         QVERIFY(run(c, "createstockcount"));
         QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
-        QCOMPARE(count("SELECT COUNT(*) FROM stockinventory WHERE location_id=2"), before + 1);
-        const int id = count("SELECT MAX(stockinventory_id) FROM stockinventory WHERE location_id=2");
+        QCOMPARE(number("SELECT COUNT(*) FROM stockinventory WHERE location_id=2"), before + 1);
+        const int id = number("SELECT MAX(stockinventory_id) FROM stockinventory WHERE location_id=2");
         QSqlQuery q(QSqlDatabase::database());
         QVERIFY(q.exec(QStringLiteral("SELECT expectedquantity_id, scan1quantity_id, scan2quantity_id, "
                                       "confirmedquantity_id, status FROM stockinventory WHERE stockinventory_id=%1")
@@ -504,14 +487,14 @@ private slots:
                   confirmed = q.value(3).toInt();
         QVERIFY(expected > 0 && scan1 > 0 && scan2 > 0 && confirmed > 0);
         QCOMPARE(q.value(4).toInt(), 2);
-        const int stock = count("SELECT quantity_id FROM locations WHERE location_id=2");
+        const int stock = number("SELECT quantity_id FROM locations WHERE location_id=2");
         const QString sum = QStringLiteral("SELECT IFNULL(SUM(total),0) FROM quantityproducts WHERE quantity_id=%1");
-        QCOMPARE(count(sum.arg(expected)), count(sum.arg(stock)));
+        QCOMPARE(number(sum.arg(expected)), number(sum.arg(stock)));
 
         // The scans: product p counted 3 then 5, two items of product t read.
-        const int t = count("SELECT product_id FROM productinstances WHERE status=0 GROUP BY product_id "
+        const int t = number("SELECT product_id FROM productinstances WHERE status=0 GROUP BY product_id "
                             "HAVING COUNT(*)>=2 ORDER BY product_id LIMIT 1");
-        const int p = count(QStringLiteral("SELECT MIN(product_id) FROM products WHERE product_id<>%1").arg(t));
+        const int p = number(QStringLiteral("SELECT MIN(product_id) FROM products WHERE product_id<>%1").arg(t));
         QVERIFY(t > 0 && p > 0);
         QList<int> items;
         QVERIFY(q.exec(QStringLiteral("SELECT productinstance_id FROM productinstances WHERE product_id=%1 AND status=0 "
@@ -528,38 +511,38 @@ private slots:
                                     "created, modified) VALUES (900203, %1, %2, 0, '%4', '%4'), "
                                     "(900204, %1, %3, 0, '%4', '%4')")
                          .arg(scan1).arg(items[0]).arg(items[1]).arg(written)));
-        const int expectedP = count(QStringLiteral("SELECT IFNULL(SUM(total),0) FROM quantityproducts WHERE "
+        const int expectedP = number(QStringLiteral("SELECT IFNULL(SUM(total),0) FROM quantityproducts WHERE "
                                                    "quantity_id=%1 AND product_id=%2").arg(expected).arg(p));
 
         QVERIFY(run(c, "updatescan1", id));
         QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
         const QString product = QStringLiteral("SELECT total FROM quantityproducts WHERE quantity_id=%1 AND product_id=%2");
-        QCOMPARE(count(product.arg(confirmed).arg(p)), 5);
-        QCOMPARE(count(product.arg(confirmed).arg(t)), 2);
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM quantitytags WHERE quantity_id=%1 AND status=0").arg(confirmed)),
+        QCOMPARE(number(product.arg(confirmed).arg(p)), 5);
+        QCOMPARE(number(product.arg(confirmed).arg(t)), 2);
+        QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM quantitytags WHERE quantity_id=%1 AND status=0").arg(confirmed)),
                  2);
         if (expectedP != 5)
-            QCOMPARE(count(QStringLiteral("SELECT quantity FROM stockinventorydiscrepancies WHERE stockinventory_id=%1 "
+            QCOMPARE(number(QStringLiteral("SELECT quantity FROM stockinventorydiscrepancies WHERE stockinventory_id=%1 "
                                           "AND product_id=%2 AND reason=0").arg(id).arg(p)),
                      5 - expectedP);
-        QCOMPARE(count("SELECT COUNT(*) FROM quantityproducts"), m_server.rowCount("quantityproducts"));
+        QCOMPARE(number("SELECT COUNT(*) FROM quantityproducts"), m_server.rowCount("quantityproducts"));
 
         QVERIFY(run(c, "finishscan2", id));
         QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
-        QCOMPARE(count(QStringLiteral("SELECT status FROM stockinventory WHERE stockinventory_id=%1").arg(id)), 5);
+        QCOMPARE(number(QStringLiteral("SELECT status FROM stockinventory WHERE stockinventory_id=%1").arg(id)), 5);
 
-        const int oldTotal = count(sum.arg(stock));
+        const int oldTotal = number(sum.arg(stock));
         QVERIFY(run(c, "updatelocation", id));
         QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
-        QCOMPARE(count(QStringLiteral("SELECT status FROM stockinventory WHERE stockinventory_id=%1").arg(id)), 8);
-        QCOMPARE(count(sum.arg(stock)), 7);
-        QCOMPARE(count(product.arg(stock).arg(p)), 5);
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM quantitytags WHERE quantity_id=%1 AND status=0").arg(stock)), 2);
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM locationhistory WHERE cause=2 AND cause_id=%1").arg(id)), 1);
-        QCOMPARE(count(QStringLiteral("SELECT variance FROM locationhistory WHERE cause=2 AND cause_id=%1").arg(id)),
+        QCOMPARE(number(QStringLiteral("SELECT status FROM stockinventory WHERE stockinventory_id=%1").arg(id)), 8);
+        QCOMPARE(number(sum.arg(stock)), 7);
+        QCOMPARE(number(product.arg(stock).arg(p)), 5);
+        QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM quantitytags WHERE quantity_id=%1 AND status=0").arg(stock)), 2);
+        QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM locationhistory WHERE cause=2 AND cause_id=%1").arg(id)), 1);
+        QCOMPARE(number(QStringLiteral("SELECT variance FROM locationhistory WHERE cause=2 AND cause_id=%1").arg(id)),
                  7 - oldTotal);
-        QCOMPARE(count("SELECT COUNT(*) FROM quantityproducts"), m_server.rowCount("quantityproducts"));
-        QCOMPARE(count("SELECT COUNT(*) FROM locationhistoryproducts"), m_server.rowCount("locationhistoryproducts"));
+        QCOMPARE(number("SELECT COUNT(*) FROM quantityproducts"), m_server.rowCount("quantityproducts"));
+        QCOMPARE(number("SELECT COUNT(*) FROM locationhistoryproducts"), m_server.rowCount("locationhistoryproducts"));
     }
 };
 

@@ -3,6 +3,7 @@
 // and a page with one of each control renders without QML warnings.
 
 #include "app/startup.h"
+#include "common/logcapture.h"
 #include "common/testenv.h"
 
 #include <QApplication>
@@ -25,24 +26,6 @@
 
 namespace {
 
-QStringList g_qmlWarnings;
-QtMessageHandler g_previousHandler = nullptr;
-
-bool isQmlMessage(const QMessageLogContext &context, const QString &message)
-{
-    const QLatin1String category(context.category ? context.category : "");
-    return category == QLatin1String("qml") || category == QLatin1String("js")
-           || message.contains(QLatin1String(".qml:")) || message.contains(QLatin1String("QQml"))
-           || message.startsWith(QLatin1String("<Unknown File>")) || message.contains(QLatin1String("QML "));
-}
-
-void recordQmlWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (type != QtDebugMsg && type != QtInfoMsg && isQmlMessage(context, message))
-        g_qmlWarnings << message;
-    if (g_previousHandler)
-        g_previousHandler(type, context, message);
-}
 
 const QString styleUrl = QStringLiteral("qrc:/UI/controlstyle/");
 
@@ -129,6 +112,7 @@ class ControlStyleTest : public QObject
 
 private slots:
     void initTestCase();
+    void cleanupTestCase() { m_log.reset(); }
     void cleanup();
 
     void styleSelection();
@@ -168,6 +152,7 @@ private:
     QPointer<QQuickWindow> m_gallery;
     QImage m_sheet;
     QImage m_focusSheet;
+    std::unique_ptr<LogCapture> m_log;
     QString m_shotDir;
 };
 
@@ -175,7 +160,7 @@ void ControlStyleTest::initTestCase()
 {
     QQuickStyle::setStyle(QStringLiteral(":/UI/controlstyle"));
     QVERIFY(Startup::loadFonts() > 0);
-    g_previousHandler = qInstallMessageHandler(recordQmlWarnings);
+    m_log = std::make_unique<LogCapture>(LogCapture::qmlWarnings);
     m_engine = new QQmlEngine(this);
     m_shotDir = TestEnv::root() + QStringLiteral("/screenshots");
     QVERIFY(QDir().mkpath(m_shotDir));
@@ -184,8 +169,7 @@ void ControlStyleTest::initTestCase()
 void ControlStyleTest::cleanup()
 {
     m_object.reset();
-    const QStringList warnings = g_qmlWarnings;
-    g_qmlWarnings.clear();
+    const QStringList warnings = m_log->take();
     QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
 }
 
@@ -220,11 +204,15 @@ void ControlStyleTest::styleSelection()
 {
     QCOMPARE(QQuickStyle::name(), QStringLiteral("controlstyle"));
     QVERIFY(QFile::exists(QStringLiteral(":/UI/controlstyle/Button.qml")));
-    // The directory holds the control documents only.
+    // The directory holds control documents only: each one loads.
     const QStringList entries = QDir(QStringLiteral(":/UI/controlstyle")).entryList(QDir::Files);
-    QCOMPARE(entries.size(), 23);
-    for (const QString &entry : entries)
+    QVERIFY(!entries.isEmpty());
+    for (const QString &entry : entries) {
         QVERIFY2(entry.endsWith(QLatin1String(".qml")), qPrintable(entry));
+        QQmlComponent component(m_engine, QUrl(QStringLiteral("qrc:/UI/controlstyle/") + entry));
+        QTRY_VERIFY(!component.isLoading());
+        QVERIFY2(component.isReady(), qPrintable(entry + QLatin1Char(' ') + component.errorString()));
+    }
 }
 
 void ControlStyleTest::documentsResolve_data()
@@ -371,8 +359,7 @@ void ControlStyleTest::newerControlsApiStaysAvailable()
 void ControlStyleTest::qmlWarningsAreCaught()
 {
     QVERIFY(create("import QtQuick 2.6\nItem { property int n: undefinedThing.width }"));
-    QVERIFY(!g_qmlWarnings.isEmpty());
-    g_qmlWarnings.clear();
+    QVERIFY(!m_log->take().isEmpty());
 }
 
 void ControlStyleTest::geometry_data()
@@ -674,7 +661,8 @@ QImage ControlStyleTest::sheetFor(const QString &cell) const
 }
 
 // The page with one control per state renders under the style without a
-// single QML warning; the screenshots are kept in the test's folder.
+// single QML warning, every row with something drawn; the screenshots are
+// kept in the test's folder.
 void ControlStyleTest::galleryRenders()
 {
     QVERIFY(renderGallery());
@@ -692,8 +680,15 @@ void ControlStyleTest::galleryRenders()
         const QRect rect = row->mapRectToScene(QRectF(0, 0, row->width(), row->height()))
                                .toAlignedRect()
                                .adjusted(-4, -4, 4, 4);
-        QVERIFY(m_focusSheet.copy(rect).save(m_shotDir + QLatin1Char('/') + name.section(QLatin1Char('_'), 0, 0)
-                                             + QStringLiteral(".png")));
+        const QImage picture = m_focusSheet.copy(rect);
+        // Something is drawn on the page's background in every row.
+        const QRgb background = picture.pixel(0, 0);
+        int drawn = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                drawn += picture.pixel(x, y) != background ? 1 : 0;
+        QVERIFY2(drawn > picture.width() * picture.height() / 50, qPrintable(name));
+        QVERIFY(picture.save(m_shotDir + QLatin1Char('/') + name.section(QLatin1Char('_'), 0, 0) + QStringLiteral(".png")));
     }
     qInfo().noquote() << "screenshots in" << m_shotDir;
 }

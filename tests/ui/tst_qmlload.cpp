@@ -3,6 +3,7 @@
 
 #include "app/qmltypes.h"
 #include "app/startup.h"
+#include "common/logcapture.h"
 #include "common/testenv.h"
 
 #include <QApplication>
@@ -15,18 +16,7 @@
 #include <QQuickWindow>
 #include <QtWebEngine>
 
-namespace {
-QStringList g_warnings;
-QtMessageHandler g_previous = nullptr;
-
-void collect(QtMsgType type, const QMessageLogContext &ctx, const QString &msg)
-{
-    if (type != QtDebugMsg && type != QtInfoMsg)
-        g_warnings << msg;
-    if (g_previous && type != QtDebugMsg)
-        g_previous(type, ctx, msg);
-}
-} // namespace
+#include <memory>
 
 // The control a Controls 1 style document styles ("ButtonStyle" -> "Button"),
 // or empty for any other document.
@@ -47,6 +37,8 @@ class TestQmlLoad : public QObject
 {
     Q_OBJECT
 
+    std::unique_ptr<LogCapture> m_log;
+
     QQmlApplicationEngine *m_engine = nullptr;
 
 private slots:
@@ -59,10 +51,10 @@ private slots:
         QVERIFY(TestEnv::createDatabase());
         Startup::createAppObjects(m_engine);
         registerModelQmlTypes();
-        g_previous = qInstallMessageHandler(collect);
+        m_log = std::make_unique<LogCapture>(LogCapture::warnings, false);
     }
 
-    void cleanupTestCase() { qInstallMessageHandler(g_previous); }
+    void cleanupTestCase() { m_log.reset(); }
 
     void loads_data()
     {
@@ -80,7 +72,7 @@ private slots:
     void loads()
     {
         QFETCH(QString, url);
-        g_warnings.clear();
+        m_log->clear();
         QQmlComponent component(m_engine);
         const QString control = controls1StyledControl(url);
         if (control.isEmpty()) {
@@ -100,7 +92,8 @@ private slots:
         QCoreApplication::processEvents();
         delete object;
         QCoreApplication::processEvents();
-        QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join('\n')));
+        const QStringList warnings = m_log->take();
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
     }
 
     void mainDocumentIsAWindow()
