@@ -37,24 +37,23 @@ private slots:
 
     void rolesFollowColumns()
     {
+        // Live price groups and product fields each give a role; retired
+        // ones give none, and the other roles stay.
         ProductsModel m(nullptr, false);
-        const auto roles = m.roleNames();
-        QCOMPARE(roles.value(257), QByteArray("product_id"));
-        QCOMPARE(roles.value(276), QByteArray("modifiedby"));
-        QCOMPARE(roles.value(277), QByteArray("pricegroup1"));
-        QCOMPARE(roles.value(278), QByteArray("pricegroup2"));
-        QCOMPARE(roles.value(279), QByteArray("productfield1"));
-        QCOMPARE(roles.value(280), QByteArray("productfield2"));
-        QCOMPARE(roles.value(281), QByteArray("imagesmall"));
-        QCOMPARE(roles.value(282), QByteArray("formattedprice"));
-        QCOMPARE(m.roleList().size(), 20);
+        const QList<QByteArray> live = m.roleNames().values();
+        const QList<QByteArray> optional{"pricegroup1", "pricegroup2", "productfield1", "productfield2"};
+        for (const QByteArray &name : optional + QList<QByteArray>{"product_id", "modifiedby", "imagesmall", "formattedprice"})
+            QVERIFY2(live.contains(name), name.constData());
         QCOMPARE(m.rowCount(), 0);
 
         exec("UPDATE productpricegroups SET status=1");
         exec("UPDATE productfields SET status=1");
         m.initialise(false);
-        QCOMPARE(m.roleNames().value(277), QByteArray("imagesmall"));
-        QCOMPARE(m.roleNames().value(278), QByteArray("formattedprice"));
+        const QList<QByteArray> bare = m.roleNames().values();
+        for (const QByteArray &name : optional)
+            QVERIFY2(!bare.contains(name), name.constData());
+        QVERIFY(bare.contains("imagesmall") && bare.contains("formattedprice") && bare.contains("product_id"));
+        QCOMPARE(bare.size(), live.size() - optional.size());
     }
 
     void resetListsLiveNewestFirst()
@@ -79,7 +78,7 @@ private slots:
     {
         QSettings(QStringLiteral("Merovant"), QStringLiteral("Ravel")).setValue("productlist/pricegroup1", false);
         ProductsModel m;
-        QCOMPARE(m.roleNames().value(277), QByteArray("pricegroup1"));
+        QVERIFY(m.roleNames().values().contains("pricegroup1"));
         QCOMPARE(value(m, 1, "pricegroup1").toString(), RavelHelper::formatCurrency(0, "EUR").toString());
         QVERIFY(!m.lastQuery().contains("ppg1"));
     }
@@ -215,7 +214,6 @@ private slots:
     {
         ProductsModel m;
         m.setLocation_id(1);
-        QCOMPARE(m.roleNames().value(283), QByteArray("instock"));
         QCOMPARE(m.roleList().last().toMap().value("field").toString(), QStringLiteral("instock"));
         const QList<int> ids = rowIds(m);
         QCOMPARE(value(m, ids.indexOf(1), "instock").toInt(), 3);

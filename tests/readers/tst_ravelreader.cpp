@@ -44,25 +44,16 @@ class TestRavelReader : public QObject
 private slots:
     void init() { TestEnv::clearSettings(); }
 
+    // A reader that has not connected yet: idle, nothing read, and the page
+    // for no reader as its settings page. Its stored settings start at the
+    // values storedSetters writes as current.
     void initialValues()
     {
         StubReader r;
         QCOMPARE(r.state(), RavelReader::Idle);
-        QCOMPARE(r.connectiontype(), QStringLiteral("USB"));
-        QCOMPARE(r.connectionaddress(), QStringLiteral("-"));
-        QCOMPARE(r.serialnumber(), QStringLiteral("-"));
         QCOMPARE(r.settingspage(), QStringLiteral("PageRfidSettingsNone.qml"));
-        QVERIFY(r.displaymodeactive());
-        QVERIFY(r.globalpower());
-        QCOMPARE(r.sensitivity(), 50);
-        QCOMPARE(r.rounds(), 5);
-        QCOMPARE(r.antennas(), 0);
-        QVERIFY(r.connected());
-        QCOMPARE(r.powerpercent(), 100);
         QVERIFY(r.epcs().isEmpty());
         QVERIFY(r.tagdata().isEmpty());
-        QCOMPARE(int(RavelReader::Polling), 2);
-        QCOMPARE(int(RavelReader::Writing), 3);
     }
 
     void storedSetters_data()

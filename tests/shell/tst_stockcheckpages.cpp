@@ -70,9 +70,6 @@ class TestStockCheckPages : public QObject
 
     RavelSyncController *sync() const { return f.settings()->synccontroller(); }
 
-        return q.next() ? q.value(0) : QVariant();
-    }
-
     static int status(int id)
     {
         return scalar("SELECT status FROM stockinventory WHERE stockinventory_id=?", {id}).toInt();

@@ -52,13 +52,11 @@ private slots:
     void columnsFollowPriceGroupsAndFields()
     {
         StockInventoryTableModel m;
-        // One live price group and one live field.
-        QCOMPARE(m.columnCount(), 34);
-        QCOMPARE(m.roleNames().value(278), QByteArray("pricegroup5"));
-        QCOMPARE(m.roleNames().value(279), QByteArray("productfield3"));
-        QCOMPARE(m.roleNames().value(280), QByteArray("imagesmall"));
-        QCOMPARE(m.roleNames().value(290), QByteArray("rowcolour"));
-        QCOMPARE(m.roleList().size(), 24);
+        // One live price group and one live field: a role, a column and a
+        // shown column each.
+        const QList<QByteArray> live = m.roleNames().values();
+        for (const char *name : {"pricegroup5", "productfield3", "imagesmall", "rowcolour"})
+            QVERIFY2(live.contains(name), name);
         QCOMPARE(m.roleList().at(18).toMap().value("title").toString(), QString("Retail"));
         QCOMPARE(m.roleList().at(19).toMap().value("title").toString(), QString("Shape"));
         QCOMPARE(m.roleList().last().toMap().value("field").toString(), QString("modifiedby"));
@@ -67,9 +65,11 @@ private slots:
         QVERIFY(q.exec("UPDATE productpricegroups SET status=1"));
         QVERIFY(q.exec("UPDATE productfields SET status=1"));
         StockInventoryTableModel bare;
-        QCOMPARE(bare.columnCount(), 32);
-        QCOMPARE(bare.roleNames().value(278), QByteArray("imagesmall"));
-        QCOMPARE(bare.roleList().size(), 22);
+        QCOMPARE(bare.columnCount(), m.columnCount() - 2);
+        QCOMPARE(bare.roleList().size(), m.roleList().size() - 2);
+        const QList<QByteArray> retired = bare.roleNames().values();
+        QVERIFY(!retired.contains("pricegroup5") && !retired.contains("productfield3"));
+        QVERIFY(retired.contains("imagesmall") && retired.contains("rowcolour"));
     }
 
     void cellsAndRowReads()

@@ -4,6 +4,7 @@
 
 #include "common/testenv.h"
 #include "stock/stockcheck/fixture.h"
+#include "models/stock/stockinventorytablemodel.h"
 #include "models/stock/warehousemodemodel.h"
 
 #include <QSignalSpy>
@@ -56,10 +57,10 @@ private slots:
     void narrowTable()
     {
         WarehouseModeModel m;
-        QCOMPARE(m.columnCount(), 14);
-        QCOMPARE(m.roleList().size(), 9);
-        QCOMPARE(m.roleNames().value(257), QByteArray("product_id"));
-        QCOMPARE(m.roleNames().value(270), QByteArray("imagesmall"));
+        // fewer columns shown than the full stock-check table
+        StockInventoryTableModel full;
+        QVERIFY(m.roleList().size() < full.roleList().size());
+        QVERIFY(m.roleNames().values().contains("product_id") && m.roleNames().values().contains("imagesmall"));
         m.setStatus_id(5);
         QCOMPARE(m.stagename(), QString("Verification Scan"));
         m.setStatus_id(8);

@@ -305,11 +305,11 @@ private slots:
     void rowValuesAsJson()
     {
         QVERIFY(exec("INSERT INTO interactions (interaction_id, device_id, start, end, duration) "
-             "VALUES (5, 0, '2025-01-01 10:00:00', NULL, 12)"));
+                     "VALUES (5, 0, '2025-01-01 10:00:00', NULL, 12)"));
         QVERIFY(exec("INSERT INTO interactionproducts (interactionproduct_id, interaction_id, productinstance_id) "
-             "VALUES (2, 5, 30), (1, 5, 31)"));
+                     "VALUES (2, 5, 30), (1, 5, 31)"));
         QVERIFY(exec("INSERT INTO products (product_id, title, price, created, modified) "
-             "VALUES (5, 'Frame', 12.5, '2025-01-01 10:00:00', '2025-01-01 10:00:00')"));
+                     "VALUES (5, 'Frame', 12.5, '2025-01-01 10:00:00', '2025-01-01 10:00:00')"));
         scriptConfirmingUpload();
         RavelSyncController c;
         QVERIFY(run(c, "syncupload"));
@@ -509,9 +509,9 @@ private slots:
         QSqlDatabase::database().transaction();
         for (int p = 1; p <= 250; ++p)
             QVERIFY(exec(QStringLiteral("INSERT INTO stockinventorydiscrepancies (stockinventory_id, product_id, quantity, "
-                                "reason) VALUES (7, %1, %2, 1)")
-                     .arg(p)
-                     .arg(p % 3)));
+                                        "reason) VALUES (7, %1, %2, 1)")
+                             .arg(p)
+                             .arg(p % 3)));
         QSqlDatabase::database().commit();
         // The server takes each page and deletes what it took.
         script("syncapi/stockcount/7/updatediscrepancies", [](const QJsonObject &m) {
@@ -580,7 +580,7 @@ private slots:
         QVERIFY(exec("INSERT INTO locations (location_id, title) VALUES (5, 'Shop')"));
         if (deviceLocation > 0)
             QVERIFY(exec(QStringLiteral("INSERT INTO devices (device_id, location_id, modified, modifiedby) "
-                                "VALUES (9, %1, '2020-01-01 00:00:00', 0)").arg(deviceLocation)));
+                                        "VALUES (9, %1, '2020-01-01 00:00:00', 0)").arg(deviceLocation)));
         if (!devicesTable)
             QVERIFY(exec("DROP TABLE devices"));
         RavelSyncController c;

@@ -309,8 +309,9 @@ private slots:
                                                   << "Injected failure";
         QTest::newRow("malformed, upload page") << int(DevServerProcess::MalformedJson) << "syncapi/syncupload/"
                                                 << "Message Error: ";
+        // the body ends early: what arrived is not a whole JSON document
         QTest::newRow("truncated gzip, upload page") << int(DevServerProcess::TruncatedGzip) << "syncapi/syncupload/"
-                                                     << "";
+                                                     << "Message Error: ";
         QTest::newRow("dropped, upload page") << int(DevServerProcess::DropConnection) << "syncapi/syncupload/"
                                               << "Network Error: ";
         QTest::newRow("blank, upload page") << int(DevServerProcess::Blank) << "syncapi/syncupload/"
