@@ -3,6 +3,7 @@
 
 #include "app/appsettings.h"
 
+#include "app/database.h"
 #include "app/logsafe.h"
 #include "app/transferspeed.h"
 #include "framesdata/framesdatasettings.h"
@@ -503,6 +504,18 @@ bool AppSettings::processCleanCopy(const QJsonObject &reply)
 {
     qDebug() << "process clean_copy start";
     QString error;
+    // The person chose a fresh copy: rows not yet sent are kept in a copy of
+    // the old database, never wiped silently.
+    if (reply.contains(QStringLiteral("dbschema")) && m_synccontroller->hasUnsentRows()) {
+        const QString kept = Database::keepBackup(5, &error);
+        if (kept.isEmpty()) {
+            setErrormsg(tr("The local database holds changes not yet sent and no copy of it could be kept, "
+                           "so it was not replaced: %1").arg(error));
+            return false;
+        }
+        qWarning() << "AppSettings::processCleanCopy: changes not yet sent were kept in" << kept;
+        emit m_synccontroller->databaseKept(kept);
+    }
     if (reply.contains(QStringLiteral("dbschema"))
         && !SyncDatabase::copySchema(reply.value(QStringLiteral("dbschema")).toString(), &error)) {
         setErrormsg(tr("The database copy failed: %1").arg(error));
