@@ -409,6 +409,22 @@ private slots:
         QCOMPARE(scalar("SELECT status FROM products WHERE product_id=500").toInt(), 0);
     }
 
+    // A custom field link replaced under another id fails the product's
+    // save as a whole.
+    void staleLinkFailsSave()
+    {
+        ProductModel p;
+        p.setProduct_id(1);
+        p.setTitle("Changed");
+        p.customfields()->updateValue(rowOfField(p.customfields(), 1), "Blue");
+        QVERIFY(exec("UPDATE productfieldproducts SET productfieldproduct_id=901 WHERE productfieldproduct_id=1"));
+        QSignalSpy failed(&p, &ProductModel::saveFailed);
+        p.save();
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(scalar("SELECT title FROM products WHERE product_id=1").toString(), QStringLiteral("Round"));
+        QCOMPARE(scalar("SELECT productfieldvalue_id FROM productfieldproducts WHERE productfieldproduct_id=901").toInt(), 1);
+    }
+
     // Without a transaction of its own the save would write part of a
     // product that a failure could not take back: it does not start.
     void saveWithoutTransactionFails()
