@@ -13,6 +13,7 @@
 
 #include <QCryptographicHash>
 #include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkConfigurationManager>
@@ -62,6 +63,11 @@ AppSettings::AppSettings(QQuickItem *parent)
     connect(m_synccontroller, SIGNAL(processingmessageChanged(QString)), this, SLOT(setProcessingmessage(QString)));
     connect(m_synccontroller, SIGNAL(processingChanged(bool)), this, SLOT(setIsSyncing(bool)));
     connect(m_synccontroller, &RavelSyncController::processingChanged, this, &AppSettings::onControllerProcessing);
+    // Where the old database went when a clean copy replaced unsent changes.
+    connect(m_synccontroller, &RavelSyncController::databaseKept, this, [this](const QString &path) {
+        setSuccessmsg(tr("The local database held changes not yet sent to the server. A copy was kept as %1")
+                          .arg(QDir::toNativeSeparators(path)));
+    });
 
     loadSettings();
 

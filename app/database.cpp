@@ -1,8 +1,13 @@
 #include "database.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QDebug>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QThread>
 #include <QThreadStorage>
 
@@ -79,6 +84,51 @@ QSqlDatabase connection()
         g_connections.setLocalData(tc);
     }
     return QSqlDatabase::database(g_connections.localData()->name);
+}
+
+QString keepBackup(int keep, QString *error)
+{
+    const QFileInfo file(QSqlDatabase::database(QSqlDatabase::defaultConnection, false).databaseName());
+    const QDir dir = file.absoluteDir();
+    const QString base = file.fileName() + QLatin1Char('.') + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString target = dir.filePath(base + QStringLiteral(".bak"));
+    for (int n = 2; QFileInfo::exists(target); ++n)
+        target = dir.filePath(base + QStringLiteral("-%1.bak").arg(n));
+
+    // A connection of its own: the copy needs no open statements on it.
+    const QString name = QStringLiteral("ravel-backup");
+    QString failure;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(file.absoluteFilePath());
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        if (!db.open()) {
+            failure = db.lastError().text();
+        } else {
+            QSqlQuery q(db);
+            q.prepare(QStringLiteral("VACUUM INTO ?"));
+            q.addBindValue(target);
+            if (!q.exec())
+                failure = q.lastError().text();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    if (!failure.isEmpty()) {
+        QFile::remove(target);
+        qWarning() << "Database::keepBackup: no copy of" << file.absoluteFilePath() << failure;
+        if (error)
+            *error = failure;
+        return QString();
+    }
+
+    // Oldest first.
+    QStringList copies = dir.entryList({file.fileName() + QStringLiteral(".*.bak")}, QDir::Files,
+                                       QDir::Time | QDir::Reversed);
+    while (copies.size() > qMax(1, keep))
+        QFile::remove(dir.filePath(copies.takeFirst()));
+    qDebug() << "Database::keepBackup: the local database was kept as" << target;
+    return target;
 }
 
 } // namespace Database

@@ -23,4 +23,9 @@ bool isNumeric(const QVariant &value);
 // main thread, else a per-thread connection to the default database's file.
 QSqlDatabase connection();
 
+// Copies the local database beside its file as "<file>.<yyyyMMdd-HHmmss>.bak"
+// (local time) and removes the oldest such copies beyond `keep`. Returns
+// the copy's path, or an empty text with `error` set.
+QString keepBackup(int keep = 5, QString *error = nullptr);
+
 } // namespace Database

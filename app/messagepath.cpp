@@ -3,6 +3,7 @@
 
 #include "app/appsettings.h"
 
+#include "app/database.h"
 #include "app/logsafe.h"
 #include "app/transferspeed.h"
 #include "framesdata/framesdatasettings.h"
@@ -10,6 +11,7 @@
 #include "sync/replydump.h"
 #include "sync/syncdatabase.h"
 
+#include <QCryptographicHash>
 #include <QDebug>
 #include <QFile>
 #include <QJsonArray>
@@ -17,6 +19,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QSet>
 #include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -56,6 +59,70 @@ QJsonArray rowsOf(QSqlQuery &q)
         rows.append(row);
     }
     return rows;
+}
+
+// What the last "sync" message carried, row by row as it was read: rows
+// changed after that are kept through its reply and go with the next one.
+struct SentRows
+{
+    QString since;
+    QHash<QString, QHash<qint64, QByteArray>> digests; // table -> key -> row digest
+};
+SentRows &sentRows()
+{
+    static SentRows sent;
+    return sent;
+}
+
+QByteArray rowDigest(const QJsonObject &row)
+{
+    return QCryptographicHash::hash(QJsonDocument(row).toJson(QJsonDocument::Compact), QCryptographicHash::Md5);
+}
+
+void noteSent(const QString &table, const QJsonArray &rows)
+{
+    const QString key = SyncDatabase::keyColumn(table);
+    QHash<qint64, QByteArray> &digests = sentRows().digests[table];
+    for (const QJsonValue &v : rows)
+        digests.insert(v.toObject().value(key).toVariant().toLongLong(), rowDigest(v.toObject()));
+}
+
+// Keys of the table's rows written or changed since the message read them.
+QSet<qint64> changedSinceSent(const QString &table, bool *ok)
+{
+    QSet<qint64> keys;
+    if (!AppSettings::syncTables().contains(table) && table != QLatin1String("interactions")
+        && table != QLatin1String("interactionproducts"))
+        return keys;
+    QSqlQuery q;
+    q.setForwardOnly(true);
+    if (table == QLatin1String("interactions")) {
+        q.prepare(QStringLiteral("SELECT * FROM interactions WHERE start >= :since AND device_id = :device_id"));
+        q.bindValue(QStringLiteral(":device_id"), AppSettings::currentDeviceId());
+    } else if (table == QLatin1String("interactionproducts")) {
+        q.prepare(QStringLiteral("SELECT * FROM interactionproducts WHERE interaction_id IN (SELECT interaction_id "
+                                 "FROM interactions WHERE start >= :since AND device_id = :device_id)"));
+        q.bindValue(QStringLiteral(":device_id"), AppSettings::currentDeviceId());
+    } else {
+        q.prepare(QStringLiteral("SELECT * FROM %1 WHERE created >= :since OR modified >= :since")
+                      .arg(quotedIdentifier(table)));
+    }
+    q.bindValue(QStringLiteral(":since"), sentRows().since);
+    if (!q.exec()) {
+        qDebug() << q.lastQuery() << q.lastError().text();
+        *ok = false;
+        return keys;
+    }
+    const QString key = SyncDatabase::keyColumn(table);
+    const QHash<qint64, QByteArray> sent = sentRows().digests.value(table);
+    for (const QJsonValue &v : rowsOf(q)) {
+        const QJsonObject row = v.toObject();
+        const qint64 id = row.value(key).toVariant().toLongLong();
+        const auto it = sent.constFind(id);
+        if (it == sent.constEnd() || it.value() != rowDigest(row))
+            keys.insert(id);
+    }
+    return keys;
 }
 
 } // namespace
@@ -110,6 +177,7 @@ void AppSettings::postMessage(const QString &message)
         msg.insert(QStringLiteral("lastsyncdate"), s_lastSynced);
         msg.insert(QStringLiteral("thissyncdate"), QDateTime::currentDateTimeUtc().toString(QString::fromLatin1(kTimeFormat)));
         QJsonObject syncdata;
+        sentRows() = SentRows{s_lastSynced, {}};
         for (const QString &table : syncTables()) {
             QSqlQuery q;
             q.setForwardOnly(true);
@@ -117,7 +185,9 @@ void AppSettings::postMessage(const QString &message)
             q.bindValue(QStringLiteral(":lastsynced"), s_lastSynced);
             if (!q.exec())
                 qDebug() << q.lastQuery() << q.lastError().text();
-            syncdata.insert(table, rowsOf(q));
+            const QJsonArray rows = rowsOf(q);
+            noteSent(table, rows);
+            syncdata.insert(table, rows);
         }
         QSqlQuery inter;
         inter.setForwardOnly(true);
@@ -125,7 +195,9 @@ void AppSettings::postMessage(const QString &message)
         inter.bindValue(QStringLiteral(":lastsynced"), s_lastSynced);
         inter.bindValue(QStringLiteral(":device_id"), s_device_id.load());
         inter.exec();
-        syncdata.insert(QStringLiteral("interactions"), rowsOf(inter));
+        const QJsonArray interactions = rowsOf(inter);
+        noteSent(QStringLiteral("interactions"), interactions);
+        syncdata.insert(QStringLiteral("interactions"), interactions);
         QSqlQuery products;
         products.setForwardOnly(true);
         products.prepare(QStringLiteral(
@@ -134,7 +206,9 @@ void AppSettings::postMessage(const QString &message)
         products.bindValue(QStringLiteral(":lastsynced"), s_lastSynced);
         products.bindValue(QStringLiteral(":device_id"), s_device_id.load());
         products.exec();
-        syncdata.insert(QStringLiteral("interactionproducts"), rowsOf(products));
+        const QJsonArray interactionProducts = rowsOf(products);
+        noteSent(QStringLiteral("interactionproducts"), interactionProducts);
+        syncdata.insert(QStringLiteral("interactionproducts"), interactionProducts);
         msg.insert(QStringLiteral("syncdata"), syncdata);
     } else if (message == QLatin1String("permissionoverride")) {
         section = m_posection;
@@ -435,6 +509,19 @@ bool AppSettings::processSync(const QJsonObject &reply)
         return false;
     };
 
+    // Rows written or changed here after the message read them keep their
+    // local values: neither deleted nor replaced by the server's rows.
+    QHash<QString, QSet<qint64>> kept;
+    bool readable = true;
+    auto isKept = [&](const QString &table, qint64 id) {
+        if (!kept.contains(table))
+            kept.insert(table, changedSinceSent(table, &readable));
+        if (!kept.value(table).contains(id))
+            return false;
+        qDebug() << "AppSettings::processSync: kept, changed here since the message was sent:" << table << id;
+        return true;
+    };
+
     // Table and column names from the reply are used only when they name a
     // synchronised table and one of its columns.
     const QJsonObject todelete = reply.value(QStringLiteral("todelete")).toObject();
@@ -443,6 +530,7 @@ bool AppSettings::processSync(const QJsonObject &reply)
     for (const QString &table : qAsConst(tables)) {
         if (!SyncDatabase::isServerTable(table))
             return fail(tr("The server named an unknown table: %1").arg(table));
+        const QString keyColumn = SyncDatabase::keyColumn(table);
         for (const QJsonValue &element : todelete.value(table).toArray()) {
             const QJsonObject key = element.toObject();
             QStringList names = key.keys();
@@ -452,6 +540,9 @@ bool AppSettings::processSync(const QJsonObject &reply)
             const QString column = names.first();
             if (!SyncDatabase::isServerColumn(table, column))
                 return fail(tr("The server named an unknown column: %1.%2").arg(table, column));
+            if (column.compare(keyColumn, Qt::CaseInsensitive) == 0
+                && isKept(table, key.value(column).toVariant().toLongLong()))
+                continue;
             QSqlQuery q(db);
             q.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = :key").arg(SyncDatabase::quoted(table), SyncDatabase::quoted(column)));
             q.bindValue(QStringLiteral(":key"), key.value(column).toVariant().toLongLong());
@@ -480,8 +571,11 @@ bool AppSettings::processSync(const QJsonObject &reply)
         QSqlQuery q(db);
         q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                       .arg(SyncDatabase::quoted(table), quotedColumns.join(','), placeholders.join(',')));
+        const QString keyColumn = SyncDatabase::keyColumn(table);
         for (const QJsonValue &element : toinsert.value(table).toArray()) {
             const QJsonObject row = element.toObject();
+            if (isKept(table, row.value(keyColumn).toVariant().toLongLong()))
+                continue;
             for (int i = 0; i < columns.size(); ++i) {
                 const QJsonValue v = row.value(columns.at(i));
                 q.bindValue(i, v.isUndefined() || v.isNull() ? QVariant() : v.toVariant());
@@ -491,6 +585,8 @@ bool AppSettings::processSync(const QJsonObject &reply)
         }
     }
 
+    if (!readable)
+        return fail(tr("The local changes could not be read"));
     qDebug() << "about to set m_lastSynced";
     if (!db.commit())
         return fail(tr("The local database could not save the update: %1").arg(db.lastError().text()));
@@ -503,6 +599,18 @@ bool AppSettings::processCleanCopy(const QJsonObject &reply)
 {
     qDebug() << "process clean_copy start";
     QString error;
+    // The person chose a fresh copy: rows not yet sent are kept in a copy of
+    // the old database, never wiped silently.
+    if (reply.contains(QStringLiteral("dbschema")) && m_synccontroller->hasUnsentRows()) {
+        const QString kept = Database::keepBackup(5, &error);
+        if (kept.isEmpty()) {
+            setErrormsg(tr("The local database holds changes not yet sent and no copy of it could be kept, "
+                           "so it was not replaced: %1").arg(error));
+            return false;
+        }
+        qWarning() << "AppSettings::processCleanCopy: changes not yet sent were kept in" << kept;
+        emit m_synccontroller->databaseKept(kept);
+    }
     if (reply.contains(QStringLiteral("dbschema"))
         && !SyncDatabase::copySchema(reply.value(QStringLiteral("dbschema")).toString(), &error)) {
         setErrormsg(tr("The database copy failed: %1").arg(error));

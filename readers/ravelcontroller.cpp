@@ -939,8 +939,7 @@ void RavelController::rewriteTag(QString currentepc, int product_id)
     }
     const QString newepc = TagEpc::next();
     qDebug() << "rewriteTag: new epc: " << newepc;
-    // A tag takes whole 16-bit words; ids above FFFF give an odd length.
-    if (newepc.size() % 4 != 0) {
+    if (!TagEpc::isWholeWords(newepc)) {
         qDebug() << "ERROR: rewriteTag: the new epc is not a whole number of words: " << newepc;
         emit writingFailed();
         return;

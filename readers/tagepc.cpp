@@ -20,6 +20,11 @@ QString format(qint64 user_id, qint64 device_id, quint32 seconds)
     return QStringLiteral("3E70A4B2") + hex(quint64(user_id), 4) + hex(quint64(device_id), 4) + hex(seconds, 8);
 }
 
+bool isWholeWords(const QString &epc)
+{
+    return !epc.isEmpty() && epc.size() % 4 == 0;
+}
+
 namespace {
 
 QMutex lastLock;

@@ -3,12 +3,14 @@
 #include "app/transferspeed.h"
 
 #include "app/appsettings.h"
+#include "app/database.h"
 #include "app/logsafe.h"
 #include "sync/gzipframing.h"
 #include "sync/replydump.h"
 #include "sync/syncdatabase.h"
 #include "sync/networkaccess.h"
 
+#include <QCryptographicHash>
 #include <QDebug>
 #include <QFile>
 #include <QJsonDocument>
@@ -226,6 +228,8 @@ void RavelSyncController::performOperation(const QString &operation, int primary
     m_unconfirmedPages = 0;
     m_uploadedRowsDeleted = false;
     m_getsyncSent = false;
+    m_sentRows.clear();
+    m_keptRows.clear();
     m_pendingdata.clear();
     m_sync_id = 0;
 
@@ -234,6 +238,9 @@ void RavelSyncController::performOperation(const QString &operation, int primary
     setOperation(operation);
     setOperationStarted(QDateTime::currentDateTimeUtc());
     setPrimaryid(primaryid);
+
+    if (operation == QLatin1String("login"))
+        m_loginDeviceId = m_device_id;
 
     const QString id = QString::number(primaryid);
     QString path;
@@ -312,7 +319,7 @@ void RavelSyncController::fail(const QString &message)
     }
     // Uploaded rows already deleted here are replaced only by the server's
     // copies: that download still runs, though the operation has failed.
-    if (m_uploadedRowsDeleted && !m_getsyncSent) {
+    if (m_uploadedRowsDeleted && !m_getsyncSent && !m_copyAfterUpload) {
         qDebug() << "RavelSyncController: fetching the server's copies of the uploaded rows";
         append(serverUrl(QStringLiteral("syncapi/getsync")));
     }
@@ -342,6 +349,16 @@ void RavelSyncController::endOperation()
     qDebug("%d/%d files downloaded successfully", m_downloadMessageCurrent, m_downloadMessageTotal);
     qDebug() << "operation complete: " << m_operation;
 
+    if (m_copyAfterUpload) {
+        // The login's clean copy follows the upload of this device's rows.
+        m_copyAfterUpload = false;
+        m_copyUploaded = !m_failed && m_uploadComplete;
+        qDebug() << "RavelSyncController: unsent rows uploaded before the clean copy:" << m_copyUploaded;
+        setProcessing(false);
+        performOperation(QStringLiteral("newcopy"), 0);
+        return;
+    }
+
     const bool succeeded = !m_failed;
     if (m_lastOperationSucceeded != succeeded) {
         m_lastOperationSucceeded = succeeded;
@@ -369,6 +386,7 @@ void RavelSyncController::endOperation()
     setUploadMessageTotal(0);
     setProcessing(false);
     setProcessingmessage(QString());
+    m_copyUploaded = false;
     setOperation(QString());
     setOperationStage(QString());
 }
@@ -424,7 +442,8 @@ void RavelSyncController::startNextDownload()
 
     m_lastRequestWasPage = false;
     if (m_operation == QLatin1String("sync")) {
-        message.insert(QStringLiteral("syncdata"), changedRows());
+        // Only the first message's rows are taken; later ones repeat them.
+        message.insert(QStringLiteral("syncdata"), changedRows(text.endsWith(QLatin1String("syncapi/sync/start"))));
     } else if (isDiscrepancyOperation(m_operation)) {
         if (text.contains(QLatin1String("syncapi/stockcount")))
             addDiscrepancyPage(message, url);
@@ -512,7 +531,7 @@ QString interactionsWhere()
 }
 } // namespace
 
-QJsonObject RavelSyncController::changedRows()
+QJsonObject RavelSyncController::changedRows(bool taken)
 {
     const QString since = AppSettings::currentLastSynced();
     QJsonObject syncdata;
@@ -524,22 +543,18 @@ QJsonObject RavelSyncController::changedRows()
         }
         QJsonArray rows;
         if (table == QLatin1String("interactions")) {
-            rows = selectRows(QStringLiteral("SELECT * FROM interactions WHERE %1 ORDER BY interaction_id")
-                                  .arg(interactionsWhere()),
-                              {since, since, AppSettings::currentDeviceId()}, &ok);
-            for (int i = 0; i < rows.size(); ++i) {
-                QJsonObject row = rows.at(i).toObject();
-                row.insert(QStringLiteral("interactionproducts"),
-                           selectRows(QStringLiteral("SELECT * FROM interactionproducts WHERE interaction_id=? "
-                                                     "ORDER BY interactionproduct_id"),
-                                      {row.value(QStringLiteral("interaction_id")).toVariant()}, &ok));
-                rows[i] = row;
-            }
+            rows = withInteractionProducts(
+                selectRows(QStringLiteral("SELECT * FROM interactions WHERE %1 ORDER BY interaction_id")
+                               .arg(interactionsWhere()),
+                           {since, since, AppSettings::currentDeviceId()}, &ok),
+                &ok);
         } else {
             rows = selectRows(QStringLiteral("SELECT * FROM %1 WHERE modified>=? ORDER BY %2")
                                   .arg(SyncDatabase::quoted(table), SyncDatabase::quoted(SyncDatabase::keyColumn(table))),
                               {since}, &ok);
         }
+        if (taken)
+            noteSent(table, rows);
         syncdata.insert(table, rows);
     }
     // Every changed row is in this message.
@@ -629,18 +644,12 @@ void RavelSyncController::addUploadPage(QJsonObject &message, const QUrl &url)
             bool ok = true;
             QJsonArray rows;
             if (interactions) {
-                rows = selectRows(QStringLiteral("SELECT * FROM interactions WHERE %1 ORDER BY interaction_id "
-                                                 "LIMIT ? OFFSET ?")
-                                      .arg(interactionsWhere()),
-                                  {since, since, AppSettings::currentDeviceId(), limit, offset}, &ok);
-                for (int i = 0; i < rows.size(); ++i) {
-                    QJsonObject row = rows.at(i).toObject();
-                    row.insert(QStringLiteral("interactionproducts"),
-                               selectRows(QStringLiteral("SELECT * FROM interactionproducts WHERE interaction_id=? "
-                                                         "ORDER BY interactionproduct_id"),
-                                          {row.value(QStringLiteral("interaction_id")).toVariant()}, &ok));
-                    rows[i] = row;
-                }
+                rows = withInteractionProducts(
+                    selectRows(QStringLiteral("SELECT * FROM interactions WHERE %1 ORDER BY interaction_id "
+                                              "LIMIT ? OFFSET ?")
+                                   .arg(interactionsWhere()),
+                               {since, since, AppSettings::currentDeviceId(), limit, offset}, &ok),
+                    &ok);
             } else {
                 // Ordered by key so that paging by the confirmed count misses no row.
                 rows = selectRows(QStringLiteral("SELECT * FROM %1 WHERE (created>=? OR modified>=?) ORDER BY %2 "
@@ -651,6 +660,7 @@ void RavelSyncController::addUploadPage(QJsonObject &message, const QUrl &url)
             }
             if (!ok)
                 fail(QStringLiteral("Database Error: the rows of %1 could not be read").arg(table));
+            noteSent(table, rows);
             QJsonObject syncdata;
             syncdata.insert(table, rows);
             message.insert(QStringLiteral("syncdata"), syncdata);
@@ -707,6 +717,129 @@ void RavelSyncController::addDiscrepancyPage(QJsonObject &message, const QUrl &u
     setUploadMessageCurrent(m_uploadMessageCurrent + 1);
 }
 
+// ---- local changes made while an operation runs ----
+
+namespace {
+QByteArray rowDigest(const QJsonObject &row)
+{
+    return QCryptographicHash::hash(QJsonDocument(row).toJson(QJsonDocument::Compact), QCryptographicHash::Md5);
+}
+
+qint64 rowKey(const QJsonObject &row, const QString &key)
+{
+    return row.value(key).toVariant().toLongLong();
+}
+} // namespace
+
+QJsonArray RavelSyncController::withInteractionProducts(QJsonArray rows, bool *ok)
+{
+    for (int i = 0; i < rows.size(); ++i) {
+        QJsonObject row = rows.at(i).toObject();
+        row.insert(QStringLiteral("interactionproducts"),
+                   selectRows(QStringLiteral("SELECT * FROM interactionproducts WHERE interaction_id=? "
+                                             "ORDER BY interactionproduct_id"),
+                              {row.value(QStringLiteral("interaction_id")).toVariant()}, ok));
+        rows[i] = row;
+    }
+    return rows;
+}
+
+void RavelSyncController::noteSent(const QString &table, const QJsonArray &rows)
+{
+    if (rows.isEmpty())
+        return;
+    const QString key = SyncDatabase::keyColumn(table);
+    QHash<qint64, QByteArray> &sent = m_sentRows[table];
+    for (const QJsonValue &v : rows) {
+        const QJsonObject row = v.toObject();
+        sent.insert(rowKey(row, key), rowDigest(row));
+    }
+}
+
+// Keys of the table's local changes (as the upload selects them) that the
+// upload has not sent as they are now: written or changed since it read them.
+QSet<qint64> RavelSyncController::unsentChanges(const QString &table, bool *ok)
+{
+    QSet<qint64> keys;
+    if (!m_synctables.contains(table))
+        return keys;
+    const QString since = AppSettings::currentLastSynced();
+    QJsonArray rows;
+    if (table == QLatin1String("interactions")) {
+        rows = withInteractionProducts(
+            selectRows(QStringLiteral("SELECT * FROM interactions WHERE %1").arg(interactionsWhere()),
+                       {since, since, AppSettings::currentDeviceId()}, ok),
+            ok);
+    } else {
+        rows = selectRows(QStringLiteral("SELECT * FROM %1 WHERE (created>=? OR modified>=?)").arg(SyncDatabase::quoted(table)),
+                          {since, since}, ok);
+    }
+    const QString key = SyncDatabase::keyColumn(table);
+    const QHash<qint64, QByteArray> sent = m_sentRows.value(table);
+    for (const QJsonValue &v : qAsConst(rows)) {
+        const QJsonObject row = v.toObject();
+        const qint64 id = rowKey(row, key);
+        const auto it = sent.constFind(id);
+        if (it == sent.constEnd() || it.value() != rowDigest(row))
+            keys.insert(id);
+    }
+    return keys;
+}
+
+// The current values of the kept rows, table -> key -> columns in order.
+QHash<QString, QHash<qint64, QVariantList>> RavelSyncController::keptRowValues(bool *ok)
+{
+    QHash<QString, QHash<qint64, QVariantList>> values;
+    for (auto it = m_keptRows.constBegin(); it != m_keptRows.constEnd(); ++it) {
+        const QString key = SyncDatabase::keyColumn(it.key());
+        QHash<qint64, QVariantList> &rows = values[it.key()];
+        QSqlQuery q(QSqlDatabase::database());
+        q.setForwardOnly(true);
+        q.prepare(QStringLiteral("SELECT * FROM %1 WHERE %2=?")
+                      .arg(SyncDatabase::quoted(it.key()), SyncDatabase::quoted(key)));
+        for (const qint64 id : it.value()) {
+            q.addBindValue(id);
+            if (!q.exec()) {
+                qDebug() << "RavelSyncController: kept row unreadable" << it.key() << id << q.lastError().text();
+                *ok = false;
+                return values;
+            }
+            if (q.next()) {
+                QVariantList row;
+                const int n = q.record().count();
+                for (int i = 0; i < n; ++i)
+                    row << q.value(i);
+                rows.insert(id, row);
+            }
+            q.finish();
+        }
+    }
+    return values;
+}
+
+// Runs `work` in one write transaction on the default connection, so that
+// no other writer comes between what it reads and what it writes.
+bool RavelSyncController::inWriteTransaction(const std::function<bool(QString *error)> &work, QString *error)
+{
+    QSqlDatabase db = QSqlDatabase::database();
+    {
+        QSqlQuery begin(db);
+        if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+            *error = begin.lastError().text();
+            return false;
+        }
+    }
+    bool ok = work(error);
+    QSqlQuery end(db);
+    if (ok && !end.exec(QStringLiteral("COMMIT"))) {
+        *error = QStringLiteral("commit failed: ") + end.lastError().text();
+        ok = false;
+    }
+    if (!ok)
+        end.exec(QStringLiteral("ROLLBACK"));
+    return ok;
+}
+
 QJsonObject RavelSyncController::getSchema()
 {
     qDebug() << "getSchema test start";
@@ -737,6 +870,37 @@ QJsonObject RavelSyncController::getSchema()
     qDebug().noquote() << "json: " << QString::fromUtf8(QJsonDocument(schema).toJson(QJsonDocument::Indented));
     qDebug() << "getSchema test end";
     return schema;
+}
+
+bool RavelSyncController::hasUnsentRows()
+{
+    const QString since = AppSettings::currentLastSynced();
+    for (const QString &table : qAsConst(m_synctables)) {
+        if (SyncDatabase::columns(table).isEmpty())
+            continue;
+        QSqlQuery q(QSqlDatabase::database());
+        if (table == QLatin1String("interactions")) {
+            q.prepare(QStringLiteral("SELECT EXISTS (SELECT 1 FROM interactions WHERE %1)").arg(interactionsWhere()));
+            q.addBindValue(since);
+            q.addBindValue(since);
+            q.addBindValue(AppSettings::currentDeviceId());
+        } else {
+            q.prepare(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1 WHERE (created>=? OR modified>=?))")
+                          .arg(SyncDatabase::quoted(table)));
+            q.addBindValue(since);
+            q.addBindValue(since);
+        }
+        if (!q.exec() || !q.next()) {
+            // Unknown counts as unsent: a copy is kept rather than risked.
+            qDebug() << "RavelSyncController::hasUnsentRows: unreadable" << table << q.lastError().text();
+            return true;
+        }
+        if (q.value(0).toBool()) {
+            qDebug() << "RavelSyncController::hasUnsentRows: unsent rows in" << table;
+            return true;
+        }
+    }
+    return false;
 }
 
 bool RavelSyncController::validateDevice()
@@ -968,6 +1132,19 @@ bool RavelSyncController::processSchema(const QJsonObject &reply)
     if (reply.contains(QLatin1String("dbschema"))) {
         const QString schema = reply.value(QLatin1String("dbschema")).toString();
         QString error;
+        // Unsent rows are never wiped silently: the old database is kept.
+        if (!m_copyUploaded && hasUnsentRows()) {
+            const QString kept = Database::keepBackup(5, &error);
+            if (kept.isEmpty()) {
+                fail(QStringLiteral("Database Error: the local database holds changes not yet sent and no copy "
+                                    "of it could be kept, so it was not replaced: ")
+                     + error);
+                return false;
+            }
+            qWarning() << "RavelSyncController: changes not yet sent were kept in" << kept;
+            emit databaseKept(kept);
+        }
+        m_copyUploaded = false;
         if (!SyncDatabase::copySchema(schema, &error)) {
             // No data pages for a schema that did not apply.
             fail(QStringLiteral("Database Error: ") + error);
@@ -1027,33 +1204,59 @@ bool RavelSyncController::processSyncStart(const QJsonObject &reply)
         // The server's copies replace the local rows changed since its last
         // sync with this device; only safe once all of them reached it.
         const bool uploaded = m_operation == QLatin1String("sync") ? (m_rowsCounted && !m_failed) : m_uploadComplete;
-        QVector<SyncDatabase::Statement> deletions;
         for (const QString &table : qAsConst(tables)) {
             qDebug() << "dbtotals: " << table << ": " << totals.value(table).toVariant().toLongLong();
-            if (!uploaded) {
+            if (!uploaded)
                 qDebug() << "local changes not all uploaded, nothing deleted from" << table;
-                continue;
-            }
-            if (since.isEmpty()) {
+            else if (since.isEmpty())
                 qDebug() << "serverlastsync unreadable, nothing deleted from" << table;
-                continue;
-            }
-            if (!SyncDatabase::isServerColumn(table, QStringLiteral("created"))
-                || !SyncDatabase::isServerColumn(table, QStringLiteral("modified"))) {
-                qDebug() << "ignored: no synchronised table" << table;
-                continue;
-            }
-            deletions.append(SyncDatabase::Statement{
-                QStringLiteral("DELETE FROM %1 WHERE (created>=? OR modified>=?)").arg(SyncDatabase::quoted(table)),
-                {since, since}});
-            qDebug() << "DELETED ALL FROM: " << table << " since: " << since;
         }
-        if (!deletions.isEmpty()) {
-            QString error;
-            if (!SyncDatabase::run(deletions, true, SyncDatabase::Scope::Data, &error)) {
-                fail(QStringLiteral("Database Error: ") + error);
-                return false;
-            }
+        QString error;
+        const bool applied = !uploaded || since.isEmpty() || inWriteTransaction(
+            [&](QString *err) {
+                bool ok = true;
+                QVector<SyncDatabase::Statement> deletions;
+                for (const QString &table : qAsConst(tables)) {
+                    if (!SyncDatabase::isServerColumn(table, QStringLiteral("created"))
+                        || !SyncDatabase::isServerColumn(table, QStringLiteral("modified"))) {
+                        qDebug() << "ignored: no synchronised table" << table;
+                        continue;
+                    }
+                    const QString where = QStringLiteral("FROM %1 WHERE (created>=? OR modified>=?)").arg(SyncDatabase::quoted(table));
+                    // Rows written or changed here after the upload read them stay.
+                    const QSet<qint64> keep = unsentChanges(table, &ok);
+                    if (keep.isEmpty()) {
+                        deletions.append(SyncDatabase::Statement{QStringLiteral("DELETE ") + where, {since, since}});
+                    } else {
+                        m_keptRows[table].unite(keep);
+                        const QString key = SyncDatabase::quoted(SyncDatabase::keyColumn(table));
+                        QSqlQuery q(QSqlDatabase::database());
+                        q.setForwardOnly(true);
+                        q.prepare(QStringLiteral("SELECT %1 ").arg(key) + where);
+                        q.addBindValue(since);
+                        q.addBindValue(since);
+                        ok = q.exec() && ok;
+                        while (q.next()) {
+                            const qint64 id = q.value(0).toLongLong();
+                            if (keep.contains(id))
+                                qDebug() << "kept, changed here since the upload read it:" << table << id;
+                            else
+                                deletions.append(SyncDatabase::Statement{
+                                    QStringLiteral("DELETE FROM %1 WHERE %2=?").arg(SyncDatabase::quoted(table), key), {id}});
+                        }
+                    }
+                    qDebug() << "DELETED ALL FROM: " << table << " since: " << since;
+                }
+                if (!ok) {
+                    *err = QStringLiteral("the local changes could not be read");
+                    return false;
+                }
+                return deletions.isEmpty() || SyncDatabase::run(deletions, false, SyncDatabase::Scope::Data, err);
+            },
+            &error);
+        if (!applied) {
+            fail(QStringLiteral("Database Error: ") + error);
+            return false;
         }
     }
     if (reply.contains(QLatin1String("dbrequests")))
@@ -1081,7 +1284,52 @@ bool RavelSyncController::processSyncData(const QJsonObject &reply)
     if (batch.isEmpty())
         return true;
     QString error;
-    if (!SyncDatabase::run(batch, true, SyncDatabase::Scope::Data, &error)) {
+    if (m_keptRows.isEmpty()) {
+        if (!SyncDatabase::run(batch, true, SyncDatabase::Scope::Data, &error)) {
+            fail(QStringLiteral("Database Error: ") + error);
+            return false;
+        }
+        return true;
+    }
+    // Rows changed here since the upload read them keep their local values:
+    // the server's copies of them are put back after the page.
+    const bool applied = inWriteTransaction(
+        [&](QString *err) {
+            bool ok = true;
+            const auto before = keptRowValues(&ok);
+            if (!ok) {
+                *err = QStringLiteral("the local changes could not be read");
+                return false;
+            }
+            if (!SyncDatabase::run(batch, false, SyncDatabase::Scope::Data, err))
+                return false;
+            const auto after = keptRowValues(&ok);
+            QVector<SyncDatabase::Statement> restore;
+            for (auto t = before.constBegin(); t != before.constEnd(); ++t) {
+                const QStringList columns = SyncDatabase::columns(t.key());
+                QStringList names, marks;
+                for (const QString &c : columns) {
+                    names << SyncDatabase::quoted(c);
+                    marks << QStringLiteral("?");
+                }
+                const QString insert = QStringLiteral("INSERT OR REPLACE INTO %1 (%2) VALUES (%3)")
+                                           .arg(SyncDatabase::quoted(t.key()), names.join(QLatin1Char(',')),
+                                                marks.join(QLatin1Char(',')));
+                for (auto r = t.value().constBegin(); r != t.value().constEnd(); ++r) {
+                    if (r.value().size() != columns.size() || after.value(t.key()).value(r.key()) == r.value())
+                        continue;
+                    qDebug() << "kept local change over the server's copy:" << t.key() << r.key();
+                    restore.append(SyncDatabase::Statement{insert, r.value()});
+                }
+            }
+            if (!ok) {
+                *err = QStringLiteral("the local changes could not be read");
+                return false;
+            }
+            return restore.isEmpty() || SyncDatabase::run(restore, false, SyncDatabase::Scope::Data, err);
+        },
+        &error);
+    if (!applied) {
         fail(QStringLiteral("Database Error: ") + error);
         return false;
     }
@@ -1098,7 +1346,20 @@ bool RavelSyncController::processLogin(const QJsonObject &reply)
         nextstep = reply.value(QLatin1String("nextstep")).toString();
     }
     setProcessing(false);
-    performOperation(nextstep == QLatin1String("sync") ? QStringLiteral("syncupload") : QStringLiteral("newcopy"), 0);
+    if (nextstep == QLatin1String("sync")) {
+        performOperation(QStringLiteral("syncupload"), 0);
+        return true;
+    }
+    // A clean copy replaces the database. Rows this device has not sent go
+    // to the server first when the database is this server's: the login
+    // named a device (an edited server address resets it to 0).
+    if (m_loginDeviceId != 0 && hasUnsentRows()) {
+        qDebug() << "RavelSyncController: uploading unsent rows before the clean copy";
+        performOperation(QStringLiteral("syncupload"), 0);
+        m_copyAfterUpload = true;
+        return true;
+    }
+    performOperation(QStringLiteral("newcopy"), 0);
     return true;
 }
 
@@ -1191,7 +1452,9 @@ bool RavelSyncController::processSyncUpload(const QJsonObject &reply)
         append(serverUrl(QStringLiteral("syncapi/stockcount/%1/updatelocation").arg(id)));
     if (m_operation == QLatin1String("deletescan"))
         append(serverUrl(QStringLiteral("syncapi/stockcount/%1/delete").arg(id)));
-    append(serverUrl(QStringLiteral("syncapi/getsync")));
+    // A clean copy follows: nothing to download into this database.
+    if (!m_copyAfterUpload)
+        append(serverUrl(QStringLiteral("syncapi/getsync")));
     return true;
 }
 
@@ -1252,25 +1515,48 @@ bool RavelSyncController::processSyncComplete(const QJsonObject &reply)
 {
     qDebug() << "processSyncComplete";
     if (reply.contains(QLatin1String("todelete"))) {
-        QVector<SyncDatabase::Statement> batch;
-        for (const DeleteEntry &e : deletionList(reply, "processSyncComplete: ")) {
-            batch.append(SyncDatabase::Statement{QStringLiteral("DELETE FROM %1 WHERE %2=?")
-                                                     .arg(SyncDatabase::quoted(e.table), SyncDatabase::quoted(e.column)),
-                                                 {e.id}});
-            if (e.table == QLatin1String("interactions")) {
-                qDebug() << "processSyncComplete: "
-                         << QStringLiteral("DELETE FROM interactionproducts WHERE interaction_id=%1;").arg(e.id);
-                batch.append(SyncDatabase::Statement{
-                    QStringLiteral("DELETE FROM interactionproducts WHERE interaction_id=?"), {e.id}});
-            }
-        }
-        batch.append(SyncDatabase::Statement{QStringLiteral("ANALYZE;"), {}});
+        const QList<DeleteEntry> entries = deletionList(reply, "processSyncComplete: ");
+        int deleted = 0;
         QString error;
-        if (!SyncDatabase::run(batch, true, SyncDatabase::Scope::Data, &error)) {
+        const bool applied = inWriteTransaction(
+            [&](QString *err) {
+                bool ok = true;
+                // Rows changed here after they were sent stay, to go up again.
+                QHash<QString, QSet<qint64>> changed;
+                QVector<SyncDatabase::Statement> batch;
+                for (const DeleteEntry &e : entries) {
+                    if (!changed.contains(e.table))
+                        changed.insert(e.table, m_sentRows.contains(e.table) ? unsentChanges(e.table, &ok) : QSet<qint64>());
+                    if (changed.value(e.table).contains(e.id)
+                        && e.column.compare(SyncDatabase::keyColumn(e.table), Qt::CaseInsensitive) == 0) {
+                        qDebug() << "processSyncComplete: kept, changed here since it was sent:" << e.table << e.id;
+                        m_keptRows[e.table].insert(e.id);
+                        continue;
+                    }
+                    batch.append(SyncDatabase::Statement{QStringLiteral("DELETE FROM %1 WHERE %2=?")
+                                                             .arg(SyncDatabase::quoted(e.table), SyncDatabase::quoted(e.column)),
+                                                         {e.id}});
+                    ++deleted;
+                    if (e.table == QLatin1String("interactions")) {
+                        qDebug() << "processSyncComplete: "
+                                 << QStringLiteral("DELETE FROM interactionproducts WHERE interaction_id=%1;").arg(e.id);
+                        batch.append(SyncDatabase::Statement{
+                            QStringLiteral("DELETE FROM interactionproducts WHERE interaction_id=?"), {e.id}});
+                    }
+                }
+                if (!ok) {
+                    *err = QStringLiteral("the local changes could not be read");
+                    return false;
+                }
+                batch.append(SyncDatabase::Statement{QStringLiteral("ANALYZE;"), {}});
+                return SyncDatabase::run(batch, false, SyncDatabase::Scope::Data, err);
+            },
+            &error);
+        if (!applied) {
             fail(QStringLiteral("Database Error: ") + error);
             return false;
         }
-        if (batch.size() > 1)
+        if (deleted > 0)
             m_uploadedRowsDeleted = true;
     }
     // Every counted row has been confirmed and the server closed the upload.

@@ -12,9 +12,12 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+
+#include <functional>
 
 class QJsonDocument;
 class QNetworkAccessManager;
@@ -88,6 +91,9 @@ public:
 
     Q_INVOKABLE QJsonObject getSchema();
 
+    // Whether the local database holds rows an upload would send.
+    Q_INVOKABLE bool hasUnsentRows();
+
     // Longest wait for any sign of life from the server on one request
     // before it counts as a network error (milliseconds).
     int requestTimeout() const { return m_requestTimeout; }
@@ -132,6 +138,9 @@ signals:
     void exportfilterChanged(QString exportfilter);
     void displayunitChanged(bool displayunit);
     void lastOperationSucceededChanged(bool lastOperationSucceeded);
+    // A clean copy is about to replace a database holding unsent rows; the
+    // old database was kept at `path`.
+    void databaseKept(const QString &path);
 
 public slots:
     void performOperation(const QString &operation, int primaryid);
@@ -192,7 +201,7 @@ private:
     void addRowCount(QJsonObject &message);
     void addUploadPage(QJsonObject &message, const QUrl &url);
     void addDiscrepancyPage(QJsonObject &message, const QUrl &url);
-    QJsonObject changedRows();
+    QJsonObject changedRows(bool taken);
     QJsonArray selectRows(const QString &sql, const QVariantList &values, bool *ok);
     int discrepancyPageSize() const;
     int uploadPageSize() const;
@@ -216,6 +225,15 @@ private:
         qint64 id;
     };
     QList<DeleteEntry> deletionList(const QJsonObject &reply, const char *prefix) const;
+
+    // Local changes made while an operation runs. A row changed after the
+    // upload read it is neither deleted nor overwritten by the server's
+    // copies; it stays changed and the next upload sends it.
+    void noteSent(const QString &table, const QJsonArray &rows);
+    QJsonArray withInteractionProducts(QJsonArray rows, bool *ok);
+    QSet<qint64> unsentChanges(const QString &table, bool *ok);
+    QHash<QString, QHash<qint64, QVariantList>> keptRowValues(bool *ok);
+    bool inWriteTransaction(const std::function<bool(QString *error)> &work, QString *error);
 
     QString m_operation;
     QDateTime m_operationStarted;
@@ -266,4 +284,11 @@ private:
     int m_unconfirmedPages = 0;
     bool m_uploadedRowsDeleted = false; // rows the server took were deleted here at its word
     bool m_getsyncSent = false;         // the download of the server's copies has been asked for
+    QHash<QString, QHash<qint64, QByteArray>> m_sentRows; // table -> key -> digest of the row as sent
+    QHash<QString, QSet<qint64>> m_keptRows;              // table -> keys changed here since they were read
+
+    // Clean copy after a login: this device's unsent rows go up first.
+    int m_loginDeviceId = 0;        // the device id the login carried
+    bool m_copyAfterUpload = false; // the running upload is followed by a clean copy
+    bool m_copyUploaded = false;    // ... and it sent every row
 };

@@ -122,7 +122,13 @@ Window {
                                             appsettings.postMessage("clean_copy")
                                         }
                                     }
-                                    Item { width: 1; height: 1 }
+                                    // Where the old database went when it held unsent changes.
+                                    Text {
+                                        objectName: "cleancopynotice"
+                                        text: appsettings.successmsg
+                                        wrapMode: Text.WordWrap
+                                        Layout.maximumWidth: 300
+                                    }
                                     Button {
                                         objectName: "clearcachebutton"
                                         Layout.fillWidth: true

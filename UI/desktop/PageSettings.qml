@@ -142,7 +142,13 @@ Item {
                             appsettings.postMessage("clean_copy")
                         }
                     }
-                    Item { width: 1; height: 1 }
+                    // Where the old database went when it held unsent changes.
+                    Text {
+                        objectName: "cleancopynotice"
+                        text: appsettings.successmsg
+                        wrapMode: Text.WordWrap
+                        Layout.maximumWidth: 400
+                    }
                     Button {
                         text: "Clear Cached Images and Videos"
                         visible: root.mayWrite

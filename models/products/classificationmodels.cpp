@@ -136,6 +136,10 @@ void TitledRecordModel::saveRow()
         emit saveFailed(QStringLiteral("The %1 could not be saved").arg(m_noun));
         return;
     }
+    if (m_id != 0 && query.numRowsAffected() < 1) {
+        emit saveFailed(QStringLiteral("The %1 could not be saved: it is no longer stored under this id").arg(m_noun));
+        return;
+    }
     if (m_id == 0)
         m_id = query.lastInsertId().toInt();
     emitIdChanged();

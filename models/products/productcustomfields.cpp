@@ -78,6 +78,10 @@ void ProductCustomFieldModel::save()
         emit saveFailed(QStringLiteral("The field could not be saved: ") + query.lastError().text());
         return;
     }
+    if (m_productfield_id != 0 && query.numRowsAffected() < 1) {
+        emit saveFailed(QStringLiteral("The field could not be saved: it is no longer stored under this id"));
+        return;
+    }
     if (m_productfield_id == 0) {
         m_productfield_id = query.lastInsertId().toInt();
         emit productfield_idChanged(m_productfield_id);
@@ -295,7 +299,9 @@ void ProductCustomFieldValueModel::save()
     query.bindValue(QStringLiteral(":icon"), ProductSql::text(icon));
     query.bindValue(QStringLiteral(":modified"), now);
     query.bindValue(QStringLiteral(":modifiedby"), user);
-    const bool ok = ProductSql::exec(query);
+    const bool executed = ProductSql::exec(query);
+    const bool stale = executed && m_productfieldvalue_id != 0 && query.numRowsAffected() < 1;
+    const bool ok = executed && !stale;
     if (ok) {
         m_storedIcon = icon;
         m_loadedIcon = m_icon;
@@ -305,7 +311,8 @@ void ProductCustomFieldValueModel::save()
         emit productfieldvalue_idChanged(m_productfieldvalue_id);
     }
     if (!ok) {
-        emit saveFailed(QStringLiteral("The value could not be saved: ") + query.lastError().text());
+        emit saveFailed(stale ? QStringLiteral("The value could not be saved: it is no longer stored under this id")
+                              : QStringLiteral("The value could not be saved: ") + query.lastError().text());
         return;
     }
     emit saveSuccessful();
@@ -514,7 +521,7 @@ bool ProductCustomFieldsModel::save()
         write.bindValue(QStringLiteral(":product_id"), m_product_id);
         write.bindValue(QStringLiteral(":modified"), now);
         write.bindValue(QStringLiteral(":modifiedby"), user);
-        if (!ProductSql::exec(write))
+        if (!ProductSql::exec(write) || (!link.isEmpty() && write.numRowsAffected() < 1))
             ok = false;
     }
     return ok;

@@ -822,7 +822,7 @@ void ProductFilterModel::trash()
         q.bindValue(QStringLiteral(":filter_id"), m_filter_id);
         const bool ok = ProductSql::exec(q);
         qDebug() << "Delete ProductFilterModel Attempted";
-        if (!ok) {
+        if (!ok || q.numRowsAffected() < 1) {
             emit saveFailed(QStringLiteral("An unknown error occured when deleting the product filter"));
             return;
         }

@@ -7,6 +7,7 @@
 #include "models/products/productcustomfields.h"
 #include "models/products/productprices.h"
 #include "models/products/productsql.h"
+#include "readers/tagepc.h"
 #include "sync/raveluploader.h"
 
 #include <QDebug>
@@ -286,12 +287,15 @@ void ProductModel::save()
     image = RavelHelper::storableImage(image);
 
     QSqlDatabase db = QSqlDatabase::database();
-    const bool inTransaction = db.transaction();
-    if (!inTransaction)
+    // The product, its links and its prices are written together or not at all.
+    if (!db.transaction()) {
+        const QString message = QStringLiteral("The product could not be saved: ") + db.lastError().text();
         qWarning() << "ProductModel::save: no transaction:" << db.lastError().text();
+        emit saveFailed(message);
+        return;
+    }
     auto fail = [&](const QString &message) {
-        if (inTransaction)
-            db.rollback();
+        db.rollback();
         qWarning() << "ProductModel::save:" << message;
         emit saveFailed(message);
     };
@@ -334,6 +338,13 @@ void ProductModel::save()
         fail(QStringLiteral("The product could not be saved: ") + query.lastError().text());
         return;
     }
+    // A record whose row has gone (a synchronisation replaced it under the
+    // server's id) would write its fields and prices against a stale id.
+    if (!isNew && query.numRowsAffected() < 1) {
+        fail(QStringLiteral("The product could not be saved: it is no longer stored under this id. "
+                            "Open it again and repeat the changes."));
+        return;
+    }
     const int productId = isNew ? query.lastInsertId().toInt() : m_product_id;
     if (productId == 0) {
         fail(QStringLiteral("The product could not be saved: no id was given to the new row"));
@@ -349,7 +360,7 @@ void ProductModel::save()
     m_prices->setProduct_id(productId);
     const bool pricesSaved = m_prices->save();
     if (!fieldsSaved || !pricesSaved) {
-        if (inTransaction && isNew) {
+        if (isNew) {
             m_customfields->setProduct_id(previousChildId);
             m_prices->setProduct_id(0);
         }
@@ -357,7 +368,7 @@ void ProductModel::save()
                           : QStringLiteral("The product's prices could not be saved"));
         return;
     }
-    if (inTransaction && !db.commit()) {
+    if (!db.commit()) {
         fail(QStringLiteral("The product could not be saved: ") + db.lastError().text());
         return;
     }
@@ -393,6 +404,10 @@ void ProductModel::trash()
         qDebug() << "Delete Product Attempted";
         if (!ok) {
             emit saveFailed(QStringLiteral("The product could not be deleted: ") + query.lastError().text());
+            return;
+        }
+        if (query.numRowsAffected() < 1) {
+            emit saveFailed(QStringLiteral("The product could not be deleted: it is no longer stored under this id"));
             return;
         }
     }
@@ -540,10 +555,19 @@ QString ProductModel::generateNewEpc()
 
 bool ProductModel::saveNewEpc(const QString &epc)
 {
+    // A tag stores whole 16-bit words: the same EPCs a rewrite refuses.
+    if (!TagEpc::isWholeWords(epc)) {
+        qWarning() << "ProductModel::saveNewEpc: the EPC is not a whole number of words:" << epc;
+        return false;
+    }
     const QString now = ProductSql::now();
     const int user = AppSettings::currentUserId();
     QSqlDatabase db = QSqlDatabase::database();
-    const bool inTransaction = db.transaction();
+    // No tag without its item: both rows or neither.
+    if (!db.transaction()) {
+        qWarning() << "ProductModel::saveNewEpc: no transaction:" << db.lastError().text();
+        return false;
+    }
     QSqlQuery tag;
     tag.prepare(QStringLiteral("INSERT INTO transponders (epc, created, createdby, modified, modifiedby, status) VALUES (:epc, :created, :createdby, :modified, :modifiedby, 0)"));
     tag.bindValue(QStringLiteral(":epc"), ProductSql::text(epc));
@@ -553,8 +577,7 @@ bool ProductModel::saveNewEpc(const QString &epc)
     tag.bindValue(QStringLiteral(":modifiedby"), user);
     if (!tag.exec()) {
         qDebug() << tag.lastQuery() << tag.lastError().text();
-        if (inTransaction)
-            db.rollback();
+        db.rollback();
         return false;
     }
     qDebug() << tag.lastQuery();
@@ -571,12 +594,10 @@ bool ProductModel::saveNewEpc(const QString &epc)
     if (!ok)
         qDebug() << item.lastError().text();
     qDebug() << item.lastQuery();
-    if (inTransaction) {
-        // No tag without its item: the EPC stays free for the next try.
-        if (!ok || !db.commit()) {
-            db.rollback();
-            return false;
-        }
+    // No tag without its item: the EPC stays free for the next try.
+    if (!ok || !db.commit()) {
+        db.rollback();
+        return false;
     }
     if (ok) {
         const QString prefix = epcFor(0).chopped(8);

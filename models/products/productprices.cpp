@@ -366,6 +366,10 @@ void ProductPriceGroupModel::save()
         emit saveFailed(QStringLiteral("The price group could not be saved: ") + query.lastError().text());
         return;
     }
+    if (query.numRowsAffected() < 1) {
+        emit saveFailed(QStringLiteral("The price group could not be saved: it is no longer stored under this id"));
+        return;
+    }
     emit saveSuccessful();
 }
 

@@ -197,6 +197,11 @@ void StockCustomReasonModel::save()
         emit saveFailed(QStringLiteral("Unable to save the reason"));
         return;
     }
+    if (m_stockcustomreason_id != 0 && q.numRowsAffected() < 1) {
+        qDebug() << "StockCustomReasonModel::save: no row" << m_stockcustomreason_id;
+        emit saveFailed(QStringLiteral("Unable to save the reason: it is no longer stored under this id"));
+        return;
+    }
     if (m_stockcustomreason_id == 0)
         setStockcustomreason_id(q.lastInsertId().toInt());
     qDebug() << "Save Custom Reason Attempted";
@@ -222,6 +227,10 @@ void StockCustomReasonModel::trash()
         if (!q.exec()) {
             qDebug() << "StockCustomReasonModel::trash failed:" << q.lastError().text();
             emit saveFailed(QStringLiteral("Unable to delete the reason"));
+            return;
+        }
+        if (q.numRowsAffected() < 1) {
+            emit saveFailed(QStringLiteral("Unable to delete the reason: it is no longer stored under this id"));
             return;
         }
     }

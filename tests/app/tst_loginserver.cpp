@@ -7,6 +7,8 @@
 #include "common/testenv.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSqlQuery>
@@ -119,6 +121,58 @@ private slots:
         // a later login goes straight home
         AppSettings again;
         QCOMPARE(loginAndWait(again, DevServerProcess::AdminUser, DevServerProcess::AdminPassword), QString("home"));
+    }
+
+    // The settings' fresh copy with changes not yet sent: the old database
+    // is kept beside the new one, and the page says where.
+    void freshCopyButtonKeepsUnsentRows()
+    {
+        usePath(true);
+        AppSettings s;
+        QCOMPARE(loginAndWait(s, DevServerProcess::AdminUser, DevServerProcess::AdminPassword), QString("setup"));
+        const QString t = QDateTime::currentDateTimeUtc().addSecs(5).toString("yyyy-MM-dd HH:mm:ss");
+        QSqlQuery insert;
+        QVERIFY(insert.exec(QStringLiteral("INSERT INTO brands (brand_id, title, created, modified) "
+                                           "VALUES (900401, 'Unsent Brand', '%1', '%1')").arg(t)));
+        const QDir dir = QFileInfo(QSqlDatabase::database().databaseName()).absoluteDir();
+        const QStringList before = dir.entryList({"ravel.rvd.*.bak"}, QDir::Files, QDir::Name);
+
+        QSignalSpy done(&s, &AppSettings::showDeviceSetup);
+        s.postMessage("clean_copy");
+        QVERIFY(QTest::qWaitFor([&] { return done.count() > 0 && !s.isWaiting(); }, 60000));
+        QSqlQuery gone("SELECT COUNT(*) FROM brands WHERE brand_id=900401");
+        QVERIFY(gone.next());
+        QCOMPARE(gone.value(0).toInt(), 0);
+        const QStringList after = dir.entryList({"ravel.rvd.*.bak"}, QDir::Files, QDir::Name);
+        QCOMPARE(after.size(), before.size() + 1);
+        QString kept;
+        for (const QString &name : after)
+            if (!before.contains(name))
+                kept = dir.filePath(name);
+        QVERIFY2(s.successmsg().contains(QDir::toNativeSeparators(kept)), qPrintable(s.successmsg()));
+        {
+            QSqlDatabase copy = QSqlDatabase::addDatabase("QSQLITE", "kept");
+            copy.setDatabaseName(kept);
+            QVERIFY(copy.open());
+            QSqlQuery q(copy);
+            QVERIFY(q.exec("SELECT title FROM brands WHERE brand_id=900401") && q.next());
+            QCOMPARE(q.value(0).toString(), QString("Unsent Brand"));
+        }
+        QSqlDatabase::removeDatabase("kept");
+    }
+
+    void backupsKeepTheLastFive()
+    {
+        QSqlQuery create;
+        QVERIFY(create.exec("CREATE TABLE kept (n INTEGER)"));
+        const QDir dir = QFileInfo(QSqlDatabase::database().databaseName()).absoluteDir();
+        QString newest;
+        for (int i = 0; i < 7; ++i) {
+            newest = Database::keepBackup(5);
+            QVERIFY(!newest.isEmpty());
+        }
+        QCOMPARE(dir.entryList({"ravel.rvd.*.bak"}, QDir::Files).size(), 5);
+        QVERIFY(QFile::exists(newest));
     }
 
     void restrictedUserGetsItsLevels_data() { addPaths(); }

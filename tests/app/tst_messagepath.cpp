@@ -331,6 +331,42 @@ private slots:
         QCOMPARE(rows, (QStringList{"1:New", "2:Keep", "3:Third"}));
     }
 
+    // Rows written after the "sync" message read them (an edit of a row it
+    // carried, a new row) are neither deleted nor replaced by the reply, and
+    // the next message carries them.
+    void writesDuringSyncSurvive()
+    {
+        const QString then = QDateTime::currentDateTimeUtc().toString("yyyy-MM-dd HH:mm:ss");
+        exec(QStringLiteral("INSERT INTO brands (brand_id, title, created, modified) VALUES (1, 'Sent', '%1', '%1')").arg(then));
+        answer("sync", R"({"result":"success","task":"sync","user_id":1,"device_id":20,
+            "todelete":{"brands":[{"brand_id":1},{"brand_id":7}]},
+            "toinsert":{"brands":[{"brand_id":1,"title":"Sent, as the server has it"},{"brand_id":7,"title":"Another device"},
+                                  {"brand_id":8,"title":"New on the server"}]},
+            "thissyncdate":"2026-12-01 10:00:00"})");
+        AppSettings s;
+        s.setLoggedIn(true);
+        s.postMessage("sync");
+        // The message is built; the person saves before its reply arrives.
+        const QString now = QDateTime::currentDateTimeUtc().toString("yyyy-MM-dd HH:mm:ss");
+        exec(QStringLiteral("UPDATE brands SET title='Edited After', modified='%1' WHERE brand_id=1").arg(now));
+        exec(QStringLiteral("INSERT INTO brands (brand_id, title, created, modified) VALUES (7, 'Written After', '%1', '%1')").arg(now));
+        QVERIFY(settle(s));
+        QVERIFY2(s.errormsg().isEmpty(), qPrintable(s.errormsg()));
+        QSqlQuery q("SELECT brand_id, title FROM brands ORDER BY brand_id");
+        QStringList rows;
+        while (q.next())
+            rows << q.value(0).toString() + ":" + q.value(1).toString();
+        QCOMPARE(rows, (QStringList{"1:Edited After", "7:Written After", "8:New on the server"}));
+
+        answer("sync", R"({"result":"success","task":"sync","user_id":1,"device_id":20,"thissyncdate":"2026-12-01 11:00:00"})");
+        s.postMessage("sync");
+        QVERIFY(settle(s));
+        QStringList sent;
+        for (const QJsonValue &v : lastReceived().value("syncdata").toObject().value("brands").toArray())
+            sent << v.toObject().value("title").toString();
+        QVERIFY2(sent.contains("Edited After") && sent.contains("Written After"), qPrintable(sent.join(", ")));
+    }
+
     void refusedSyncRowRollsBack_data()
     {
         QTest::addColumn<QByteArray>("reply");

@@ -379,6 +379,71 @@ private slots:
         QCOMPARE(p.category(), QStringLiteral("Brand New Category"));
     }
 
+    // A form still holding an id that a synchronisation replaced: the save
+    // updates no row, so it fails and writes no children for the stale id.
+    void staleIdSaveWritesNothing()
+    {
+        ProductModel p;
+        p.setProduct_id(1);
+        p.setTitle("Changed");
+        p.customfields()->updateValue(rowOfField(p.customfields(), 1), "Violet");
+        p.prices()->setAmount(2, "7.00");
+        QVERIFY(exec("UPDATE products SET product_id=500 WHERE product_id=1"));
+        const int prices = scalar("SELECT COUNT(*) FROM productprices").toInt();
+        const int links = scalar("SELECT COUNT(*) FROM productfieldproducts").toInt();
+        QSignalSpy ok(&p, &ProductModel::saveSuccessful);
+        QSignalSpy failed(&p, &ProductModel::saveFailed);
+        p.save();
+        QCOMPARE(ok.count(), 0);
+        QCOMPARE(failed.count(), 1);
+        QVERIFY(!failed.first().first().toString().isEmpty());
+        QCOMPARE(scalar("SELECT COUNT(*) FROM products WHERE product_id=1").toInt(), 0);
+        QCOMPARE(scalar("SELECT title FROM products WHERE product_id=500").toString(), QStringLiteral("Round"));
+        QCOMPARE(scalar("SELECT COUNT(*) FROM productprices").toInt(), prices);
+        QCOMPARE(scalar("SELECT COUNT(*) FROM productfieldproducts").toInt(), links);
+        QCOMPARE(scalar("SELECT COUNT(*) FROM productfieldvalues WHERE value='Violet'").toInt(), 0);
+        QVERIFY(p.unsavedchanges());
+
+        QSignalSpy trashFailed(&p, &ProductModel::saveFailed);
+        p.trash();
+        QCOMPARE(trashFailed.count(), 1);
+        QCOMPARE(scalar("SELECT status FROM products WHERE product_id=500").toInt(), 0);
+    }
+
+    // A custom field link replaced under another id fails the product's
+    // save as a whole.
+    void staleLinkFailsSave()
+    {
+        ProductModel p;
+        p.setProduct_id(1);
+        p.setTitle("Changed");
+        p.customfields()->updateValue(rowOfField(p.customfields(), 1), "Blue");
+        QVERIFY(exec("UPDATE productfieldproducts SET productfieldproduct_id=901 WHERE productfieldproduct_id=1"));
+        QSignalSpy failed(&p, &ProductModel::saveFailed);
+        p.save();
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(scalar("SELECT title FROM products WHERE product_id=1").toString(), QStringLiteral("Round"));
+        QCOMPARE(scalar("SELECT productfieldvalue_id FROM productfieldproducts WHERE productfieldproduct_id=901").toInt(), 1);
+    }
+
+    // Without a transaction of its own the save would write part of a
+    // product that a failure could not take back: it does not start.
+    void saveWithoutTransactionFails()
+    {
+        ProductModel p;
+        p.setProduct_id(1);
+        p.setTitle("Changed");
+        QVERIFY(exec("BEGIN"));
+        QSignalSpy ok(&p, &ProductModel::saveSuccessful);
+        QSignalSpy failed(&p, &ProductModel::saveFailed);
+        p.save();
+        const QString title = scalar("SELECT title FROM products WHERE product_id=1").toString();
+        QVERIFY(exec("ROLLBACK"));
+        QCOMPARE(ok.count(), 0);
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(title, QStringLiteral("Round"));
+    }
+
     void failedTrashReportsFailure()
     {
         QVERIFY(exec("CREATE TRIGGER refuse BEFORE UPDATE ON products BEGIN SELECT RAISE(ABORT, 'refused'); END"));
@@ -597,6 +662,36 @@ private slots:
                  QStringLiteral("2,7,0,5"));
         p.loadFromEpc("3e70a4b20005000c00000001");
         QCOMPARE(p.product_id(), 2);
+    }
+
+    // A tag stores whole 16-bit words; an id above FFFF makes an EPC that a
+    // tag cannot hold, refused as the rewrite refuses it.
+    void saveNewEpcWholeWords_data()
+    {
+        QTest::addColumn<QString>("epc");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("ids within FFFF") << "3E70A4B20005000C00000004" << true;
+        QTest::newRow("user above FFFF") << "3E70A4B210005000C00000004" << false;
+        QTest::newRow("both above FFFF") << "3E70A4B2100051000C00000004" << false;
+    }
+    void saveNewEpcWholeWords()
+    {
+        QFETCH(QString, epc);
+        QFETCH(bool, saved);
+        ProductModel p;
+        p.setProduct_id(2);
+        QCOMPARE(p.saveNewEpc(epc), saved);
+        QCOMPARE(scalar(QString("SELECT COUNT(*) FROM transponders WHERE epc='%1'").arg(epc)).toInt(), saved ? 1 : 0);
+    }
+
+    void saveNewEpcWithoutTransactionFails()
+    {
+        ProductModel p;
+        p.setProduct_id(2);
+        QVERIFY(exec("BEGIN"));
+        const bool saved = p.saveNewEpc("3E70A4B20005000C00000005");
+        QVERIFY(exec("ROLLBACK"));
+        QVERIFY(!saved);
     }
 
     void saveNewEpcLeavesNoOrphanTag()

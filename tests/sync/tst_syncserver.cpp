@@ -11,6 +11,8 @@
 #include "common/testenv.h"
 
 #include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QSettings>
 #include <QSignalSpy>
@@ -18,6 +20,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+#include <QTimer>
 
 using SqlTest::exec;
 using SqlTest::number;
@@ -208,6 +211,160 @@ private slots:
         QCOMPARE(m_server.rowCount("brands"), brandsBefore + 1);
         QCOMPARE(number("SELECT COUNT(*) FROM brands"), m_server.rowCount("brands"));
         QCOMPARE(number("SELECT COUNT(*) FROM products"), m_server.rowCount("products"));
+    }
+
+    void writesDuringUpload_data()
+    {
+        QTest::addColumn<bool>("kill");
+        QTest::newRow("kept through the download") << false;
+        QTest::newRow("process killed after the getsync") << true;
+    }
+
+    // Rows written while an upload runs, after its page read their table (a
+    // new row, a row sent and edited again, a row the upload did not carry)
+    // are neither deleted nor overwritten by the server's copies, and go up
+    // with the next upload, also when the process dies on the way.
+    void writesDuringUpload()
+    {
+        QFETCH(bool, kill);
+        // The server keeps what earlier rows sent: titles of this row's own.
+        const QString written1 = QStringLiteral("Written During Sync, %1").arg(QTest::currentDataTag());
+        const QString edited = QStringLiteral("Edited Twice, %1").arg(QTest::currentDataTag());
+        const QString product1 = QStringLiteral("Edited During Sync, %1").arg(QTest::currentDataTag());
+        const QString sent = QStringLiteral("Sent Brand, %1").arg(QTest::currentDataTag());
+        auto *c = new RavelSyncController;
+        freshCopy(*c);
+        const int device = c->device_id();
+        const int product = value("SELECT MIN(product_id) FROM products").toInt();
+        const int brand = value("SELECT MIN(brand_id) FROM brands").toInt();
+        const QString t0 = now();
+        QVERIFY(exec(QStringLiteral("UPDATE brands SET title='Edited Once', modified='%1' WHERE brand_id=%2").arg(t0).arg(brand)));
+        QVERIFY(exec(QStringLiteral("INSERT INTO brands (brand_id, title, created, modified) "
+                                    "VALUES (900101, '%2', '%1', '%1')").arg(t0, sent)));
+
+        bool written = false;
+        connect(c, &RavelSyncController::uploadMessageCurrentChanged, this, [&](int page) {
+            if (written || page < 1)
+                return;
+            written = true; // the brands page has just been read
+            const QString t = now();
+            exec(QStringLiteral("INSERT INTO brands (brand_id, title, created, modified) "
+                                "VALUES (900102, '%2', '%1', '%1')").arg(t, written1));
+            exec(QStringLiteral("UPDATE brands SET title='%3', modified='%1' WHERE brand_id=%2").arg(t).arg(brand).arg(edited));
+            exec(QStringLiteral("UPDATE products SET title='%3', modified='%1' WHERE product_id=%2")
+                     .arg(t).arg(product).arg(product1));
+        });
+        bool killed = false;
+        if (kill) {
+            connect(c, &RavelSyncController::operationStageChanged, this, [&](const QString &stage) {
+                if (stage != "download")
+                    return;
+                // After the getsync reply is applied, before any page: the
+                // process dies and the database is opened afresh.
+                QTimer::singleShot(0, this, [&] {
+                    delete c;
+                    c = nullptr;
+                    QSqlDatabase db = QSqlDatabase::database();
+                    db.close();
+                    QVERIFY(db.open());
+                    killed = true;
+                });
+            });
+        }
+        m_server.resetFailures();
+        if (kill) {
+            c->performOperation("syncupload", 0);
+            QTRY_VERIFY_WITH_TIMEOUT(killed, 60000);
+            c = new RavelSyncController;
+            login(*c);
+            c->setDevice_id(device);
+            followLastSynced(*c);
+        } else {
+            QVERIFY(run(*c, "syncupload"));
+            QVERIFY2(c->lastOperationSucceeded(), qPrintable(c->errormsg()));
+        }
+        QVERIFY(written);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM brands WHERE brand_id=900102 AND title='%1'").arg(written1)), 1);
+        QCOMPARE(value(QStringLiteral("SELECT title FROM brands WHERE brand_id=%1").arg(brand)).toString(),
+                 edited);
+        QCOMPARE(value(QStringLiteral("SELECT title FROM products WHERE product_id=%1").arg(product)).toString(),
+                 product1);
+
+        // The next upload sends them; a clean copy shows what the server holds.
+        QVERIFY(run(*c, "syncupload"));
+        QVERIFY2(c->lastOperationSucceeded(), qPrintable(c->errormsg()));
+        QVERIFY(run(*c, "newcopy"));
+        QVERIFY2(c->lastOperationSucceeded(), qPrintable(c->errormsg()));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM brands WHERE title='%1'").arg(written1)), 1);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM brands WHERE title='%1'").arg(sent)), 1);
+        QCOMPARE(value(QStringLiteral("SELECT title FROM brands WHERE brand_id=%1").arg(brand)).toString(),
+                 edited);
+        QCOMPARE(value(QStringLiteral("SELECT title FROM products WHERE product_id=%1").arg(product)).toString(),
+                 product1);
+        delete c;
+    }
+
+    void cleanCopyAfterLoginKeepsUnsentRows_data()
+    {
+        QTest::addColumn<QString>("trigger");
+        QTest::addColumn<bool>("uploaded");
+        QTest::newRow("device unknown to the server") << "unknown device" << true;
+        QTest::newRow("schema changed") << "schema" << true;
+        QTest::newRow("server address edited") << "address" << false;
+        QTest::newRow("upload refused") << "refused" << false;
+    }
+
+    // A login answered with a clean copy: this device's unsent rows go to
+    // the server first; where they cannot, the old database is kept beside
+    // the new one before the wipe.
+    void cleanCopyAfterLoginKeepsUnsentRows()
+    {
+        QFETCH(QString, trigger);
+        QFETCH(bool, uploaded);
+        const QString title = QStringLiteral("Unsent Before Copy, %1").arg(QTest::currentDataTag());
+        RavelSyncController c;
+        freshCopy(c);
+        const int brandsBefore = m_server.rowCount("brands");
+        const QString t = now();
+        QVERIFY(exec(QStringLiteral("INSERT INTO brands (brand_id, title, created, modified) "
+                                    "VALUES (900301, '%2', '%1', '%1')").arg(t, title)));
+        const QDir dir = QFileInfo(QSqlDatabase::database().databaseName()).absoluteDir();
+        const QStringList backupsBefore = dir.entryList({"ravel.rvd.*.bak"}, QDir::Files, QDir::Name);
+        if (trigger == "unknown device" || trigger == "refused")
+            c.setDevice_id(987654);
+        else if (trigger == "address")
+            c.setDevice_id(0);
+        else
+            QVERIFY(exec("DROP TABLE countries"));
+        m_server.resetFailures();
+        if (trigger == "refused")
+            QVERIFY(m_server.fail(DevServerProcess::ErrorReply, "syncapi/syncupload", 1));
+
+        QSignalSpy kept(&c, &RavelSyncController::databaseKept);
+        QVERIFY(run(c, "login"));
+        QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
+        QVERIFY(m_server.requestPaths().contains("syncapi/getschema"));
+        QCOMPARE(m_server.rowCount("brands"), brandsBefore + (uploaded ? 1 : 0));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM brands WHERE title='%1'").arg(title)), uploaded ? 1 : 0);
+        QCOMPARE(count("SELECT COUNT(*) FROM brands"), m_server.rowCount("brands"));
+        const QStringList backups = dir.entryList({"ravel.rvd.*.bak"}, QDir::Files, QDir::Name);
+        if (uploaded) {
+            QCOMPARE(kept.count(), 0);
+            QCOMPARE(backups, backupsBefore);
+            return;
+        }
+        QCOMPARE(kept.count(), 1);
+        const QString path = kept.first().first().toString();
+        QVERIFY2(QFileInfo(path).absoluteDir() == dir && backups.contains(QFileInfo(path).fileName()), qPrintable(path));
+        {
+            QSqlDatabase copy = QSqlDatabase::addDatabase("QSQLITE", "kept");
+            copy.setDatabaseName(path);
+            QVERIFY(copy.open());
+            QSqlQuery q(copy);
+            QVERIFY(q.exec("SELECT title FROM brands WHERE brand_id=900301") && q.next());
+            QCOMPARE(q.value(0).toString(), title);
+        }
+        QSqlDatabase::removeDatabase("kept");
     }
 
     // The unpaged "sync": every changed row in the message, the server's copies back.
