@@ -14,6 +14,8 @@
 #include <QTextDocument>
 #include <QTextStream>
 
+#include <algorithm>
+
 namespace TableExport {
 
 namespace {
@@ -74,7 +76,10 @@ void setSaveDialog(SaveDialog dialog) { dialogHook() = std::move(dialog); }
 
 QString csvField(const QString &text)
 {
-    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
+    const bool needsQuotes = std::any_of(text.cbegin(), text.cend(), [](QChar c) {
+        return c == QLatin1Char(',') || c == QLatin1Char('"') || c == QLatin1Char('\n') || c == QLatin1Char('\r');
+    });
+    if (!needsQuotes)
         return text;
     QString quoted = text;
     quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));

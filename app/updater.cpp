@@ -16,12 +16,12 @@
 #include <QProcess>
 #include <QSettings>
 #include <QStandardPaths>
-#include <QVersionNumber>
 
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -74,15 +74,55 @@ QString Updater::installerPath()
 
 QString Updater::signaturePath() { return installerPath() + QStringLiteral(".sig"); }
 
+namespace {
+// Dot-separated decimal parts with leading zeros and trailing ".0" parts
+// removed, so that equal versions give equal lists. With `strict`, anything
+// but digits and single dots makes the text unreadable (an empty list);
+// otherwise reading stops at the first part that is not a number.
+QStringList versionParts(const QString &text, bool strict)
+{
+    QStringList parts;
+    const QStringList pieces = text.trimmed().split(QLatin1Char('.'));
+    for (const QString &piece : pieces) {
+        const bool digits = !piece.isEmpty()
+            && std::all_of(piece.cbegin(), piece.cend(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
+        if (!digits) {
+            if (strict)
+                return {};
+            break;
+        }
+        int first = 0;
+        while (first < piece.size() - 1 && piece.at(first) == QLatin1Char('0'))
+            ++first;
+        parts.append(piece.mid(first));
+    }
+    while (!parts.isEmpty() && parts.last() == QLatin1String("0"))
+        parts.removeLast();
+    return parts;
+}
+
+// Parts compare as numbers of any length: the longer one (without leading
+// zeros) is the larger, equal lengths compare digit by digit.
+int compareVersionParts(const QStringList &a, const QStringList &b)
+{
+    for (int i = 0; i < qMax(a.size(), b.size()); ++i) {
+        const QString x = i < a.size() ? a.at(i) : QStringLiteral("0");
+        const QString y = i < b.size() ? b.at(i) : QStringLiteral("0");
+        if (x.size() != y.size())
+            return x.size() < y.size() ? -1 : 1;
+        if (const int c = x.compare(y))
+            return c;
+    }
+    return 0;
+}
+} // namespace
+
+// QVersionNumber::fromString is declared pure in Qt 5, yet writes its suffix
+// index; optimised builds then read a stale index. Versions are read here.
 bool Updater::isNewerVersion(const QString &candidate, const QString &current)
 {
-    const QString text = candidate.trimmed();
-    int suffix = 0;
-    const QVersionNumber offered = QVersionNumber::fromString(text, &suffix);
-    if (offered.isNull() || suffix != text.size())
-        return false;
-    const QVersionNumber running = QVersionNumber::fromString(current.trimmed());
-    return QVersionNumber::compare(offered.normalized(), running.normalized()) > 0;
+    // An unreadable offer gives no parts, which is never above anything.
+    return compareVersionParts(versionParts(candidate, true), versionParts(current, false)) > 0;
 }
 
 // ---- check ----

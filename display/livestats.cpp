@@ -25,6 +25,9 @@ constexpr int roleCount = int(sizeof(roleKeys) / sizeof(roleKeys[0]));
 // A batch older than this on arrival was held up on its way here.
 constexpr qint64 freshnessMs = 100;
 
+// A tag seen this recently counts among the current tags.
+constexpr qint64 currentWindowMs = 1000;
+
 QDateTime utcAt(qint64 ms)
 {
     return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
@@ -37,6 +40,8 @@ LiveStats::LiveStats(QObject *parent)
 {
     QSettings settings(QStringLiteral("Merovant"), QStringLiteral("Ravel"));
     m_minloggedinteraction = settings.value(QStringLiteral("livestats/minloggedinteraction"), 3).toInt();
+    m_currenttagsExpiry.setSingleShot(true);
+    connect(&m_currenttagsExpiry, &QTimer::timeout, this, &LiveStats::updateCurrenttags);
 }
 
 QString LiveStats::timeText(const QDateTime &utc)
@@ -170,7 +175,30 @@ int LiveStats::currenttags() const
 {
     const qint64 now = RavelClock::nowMs();
     return int(std::count_if(m_lastseen.cbegin(), m_lastseen.cend(),
-                             [now](qint64 seen) { return now - seen <= 1000; }));
+                             [now](qint64 seen) { return now - seen <= currentWindowMs; }));
+}
+
+void LiveStats::updateCurrenttags()
+{
+    const qint64 now = RavelClock::nowMs();
+    int count = 0;
+    qint64 firstExpiry = -1;
+    for (const qint64 seen : qAsConst(m_lastseen)) {
+        if (now - seen > currentWindowMs)
+            continue;
+        ++count;
+        const qint64 expiry = seen + currentWindowMs + 1;
+        if (firstExpiry < 0 || expiry < firstExpiry)
+            firstExpiry = expiry;
+    }
+    if (firstExpiry < 0)
+        m_currenttagsExpiry.stop();
+    else
+        m_currenttagsExpiry.start(int(std::max<qint64>(firstExpiry - now, 1)));
+    if (count != m_currenttags) {
+        m_currenttags = count;
+        emit currenttagsChanged(count);
+    }
 }
 
 void LiveStats::reset()
@@ -188,6 +216,7 @@ void LiveStats::reset()
     m_activeinteractions.clear();
     clearTable();
     endResetModel();
+    updateCurrenttags();
 }
 
 void LiveStats::dataFeed(QStringList tags)
@@ -244,6 +273,7 @@ void LiveStats::dataFeed(QStringList tags)
         std::sort(ended.begin(), ended.end());
         writeInteractions(ended, nowUtc);
     }
+    updateCurrenttags();
 }
 
 void LiveStats::onPickupFeed(const QStringList &tags, qint64 now, QSet<QString> &tologandremove)

@@ -11,6 +11,7 @@
 #include <QMap>
 #include <QSet>
 #include <QStringList>
+#include <QTimer>
 #include <QVariantMap>
 
 class LiveStats : public QAbstractTableModel
@@ -20,7 +21,7 @@ class LiveStats : public QAbstractTableModel
     Q_PROPERTY(int maxInteractions READ maxInteractions WRITE setMaxInteractions NOTIFY maxInteractionsChanged)
     Q_PROPERTY(qlonglong maxTotalDuration READ maxTotalDuration WRITE setMaxTotalDuration NOTIFY maxTotalDurationChanged)
     Q_PROPERTY(double maxAverageDuration READ maxAverageDuration WRITE setMaxAverageDuration NOTIFY maxAverageDurationChanged)
-    Q_PROPERTY(int currenttags READ currenttags)
+    Q_PROPERTY(int currenttags READ currenttags NOTIFY currenttagsChanged)
     Q_PROPERTY(bool onpickup READ onpickup WRITE setOnpickup NOTIFY onpickupChanged)
     Q_PROPERTY(qlonglong minmissing READ minmissing WRITE setMinmissing NOTIFY minmissingChanged)
     Q_PROPERTY(qlonglong maxmissing READ maxmissing WRITE setMaxmissing NOTIFY maxmissingChanged)
@@ -75,6 +76,7 @@ signals:
     void maxInteractionsChanged(int maxInteractions);
     void maxTotalDurationChanged(qlonglong maxTotalDuration);
     void maxAverageDurationChanged(double maxAverageDuration);
+    void currenttagsChanged(int currenttags);
     void onpickupChanged(bool onpickup);
     void minmissingChanged(qlonglong minmissing);
     void maxmissingChanged(qlonglong maxmissing);
@@ -103,6 +105,9 @@ public slots:
 private:
     void onPickupFeed(const QStringList &tags, qint64 now, QSet<QString> &tologandremove);
     void inRangeFeed(const QStringList &tags, qint64 now, QSet<QString> &tologandremove);
+    // Tells a changed count of recent sightings and wakes up when the
+    // oldest of them stops counting.
+    void updateCurrenttags();
     void resolveTag(const QString &epc, const QDateTime &nowUtc);
     void writeInteractions(QStringList epcs, const QDateTime &end);
 
@@ -136,6 +141,8 @@ private:
     QSet<QString> m_inhand;
     QSet<QString> m_missing;
     qint64 m_lastfeed = 0;
+    int m_currenttags = 0;
+    QTimer m_currenttagsExpiry;
     QMap<QString, QDateTime> m_activeinteractions;
 
     // The log's own time line: the read time of the latest batch handled,

@@ -18,9 +18,13 @@ StatusBar {
         }
     }
 
+    // The time of the last sync is stored in UTC ("yyyy-MM-dd HH:mm:ss");
+    // it is shown in local time.
     function syncText(text) {
-        var d = Date.fromLocaleString(Qt.locale(), text, "yyyy-MM-dd HH:mm:ss")
-        if (!text || text === "0000-00-00 00:00:00" || isNaN(d.getTime()))
+        var m = /^(\d{4})-(\d{2})-(\d{2}) (\d{2}):(\d{2}):(\d{2})$/.exec(text || "")
+        var d = m ? new Date(Date.UTC(Number(m[1]), Number(m[2]) - 1, Number(m[3]),
+                                      Number(m[4]), Number(m[5]), Number(m[6]))) : null
+        if (!d || text === "0000-00-00 00:00:00" || isNaN(d.getTime()))
             return qsTr("Last Sync: never")
         return qsTr("Last Sync: ") + d.toLocaleString(Qt.locale(), Locale.LongFormat)
     }
@@ -56,6 +60,7 @@ StatusBar {
             spacing: 20
             visible: appsettings.loggedIn
             Text {
+                objectName: "lastsync"
                 anchors.verticalCenter: parent.verticalCenter
                 color: Style.primaryTextColor
                 text: status.syncText(appsettings.lastSynced)

@@ -530,6 +530,33 @@ private slots:
         QCOMPARE(stats.currenttags(), 1);
     }
 
+    // Each change is told: by a batch, by sightings growing old with no
+    // batch arriving, and by a reset; an unchanged count is not.
+    void currenttagsTellsEachChange()
+    {
+        LiveStats stats;
+        QSignalSpy changed(&stats, &LiveStats::currenttagsChanged);
+        auto last = [&changed] { return changed.isEmpty() ? -1 : changed.last().at(0).toInt(); };
+        feed(stats, 0, {A1, X});
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(last(), 2);
+        feed(stats, 400, {A1, X});
+        QCOMPARE(changed.size(), 1);
+        feed(stats, 600, {B});
+        QCOMPARE(changed.size(), 2);
+        QCOMPARE(last(), 3);
+
+        // A1 and X were last seen at 400, B at 600.
+        RavelClock::setNowMs(baseMs() + 1401);
+        QVERIFY(changed.wait(3000));
+        QCOMPARE(last(), 1);
+        QCOMPARE(stats.currenttags(), 1);
+
+        stats.reset();
+        QCOMPARE(last(), 0);
+        QCOMPARE(stats.currenttags(), 0);
+    }
+
     void minloggedinteractionIsStored()
     {
         {

@@ -108,9 +108,11 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::newRow("plain") << "Oak frame" << "Oak frame";
         QTest::newRow("comma") << "Oak, large" << "\"Oak, large\"";
-        QTest::newRow("quote without comma") << "12\" frame" << "12\" frame";
+        QTest::newRow("quote without comma") << "12\" frame" << "\"12\"\" frame\"";
+        QTest::newRow("only quotes") << "\"\"" << "\"\"\"\"\"\"";
         QTest::newRow("quote and comma") << "12\" frame, oak" << "\"12\"\" frame, oak\"";
         QTest::newRow("line break") << "first\nsecond" << "\"first\nsecond\"";
+        QTest::newRow("lone carriage return") << "first\rsecond" << "\"first\rsecond\"";
         QTest::newRow("carriage return") << "first\r\nsecond \"x\"" << "\"first\r\nsecond \"\"x\"\"\"";
         QTest::newRow("empty") << "" << "";
     }

@@ -207,6 +207,10 @@ private slots:
         QTest::newRow("next patch") << "1.3.32" << true;
         QTest::newRow("next minor") << "1.4" << true;
         QTest::newRow("two-digit part") << "1.3.100" << true;
+        QTest::newRow("major above nine") << "10.0" << true;
+        QTest::newRow("extra part") << "1.3.31.1" << true;
+        QTest::newRow("leading zeros") << "01.003.032" << true;
+        QTest::newRow("part beyond int") << "1.3.99999999999" << true;
         QTest::newRow("same") << "1.3.31" << false;
         QTest::newRow("same with space") << "1.3.31 " << false;
         QTest::newRow("same with trailing zero") << "1.3.31.0" << false;
@@ -214,6 +218,10 @@ private slots:
         QTest::newRow("older, longer text") << "1.3.4" << false;
         QTest::newRow("not a version") << "latest" << false;
         QTest::newRow("suffix") << "1.3.40beta" << false;
+        QTest::newRow("empty part") << "1..40" << false;
+        QTest::newRow("trailing dot") << "1.4." << false;
+        QTest::newRow("sign") << "+1.4" << false;
+        QTest::newRow("zero") << "0" << false;
         QTest::newRow("empty") << "" << false;
     }
 

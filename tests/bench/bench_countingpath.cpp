@@ -1,0 +1,222 @@
+// Counting as a person sees it: the stock-check scan form open in the main
+// window (offscreen), the simulated desk reader's field holding 20,000 tagged
+// items of 2,000 products, continuous scanning started with the form's
+// button. Measures tags per second from the start of reading to the form's
+// "Found Products" count, and the longest stall of the interface's event
+// loop while counting. Targets: 10,000 tags/s or more, no stall over 100 ms.
+// Run by hand: bench_countingpath (BENCH_LOG=1 keeps the debug log).
+
+#include "bench/benchcommon.h"
+#include "common/testenv.h"
+#include "models/stock/stockinventorytablemodel.h"
+#include "platform/nurapi/nursim.h"
+#include "readers/ravelcontroller.h"
+#include "shell/shellfixture.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cstdio>
+
+namespace {
+
+using Bench::epcOf;
+using Bench::exec;
+
+constexpr int kProducts = 2000;
+constexpr int kItems = 20000;
+constexpr int kIntervalMs = 100; // the reader's stream cycle
+constexpr int kTickMs = 5;       // the stall probe's timer
+
+// Products 1..2000 with ten tagged items each; location 1's stock set 1
+// holds every item.
+void fixture()
+{
+    QSqlDatabase db = QSqlDatabase::database();
+    db.transaction();
+    QSqlQuery p, t, i;
+    p.prepare("INSERT INTO products (product_id, title, sku, created) VALUES (?, ?, ?, '2024-01-01 00:00:00')");
+    for (int n = 1; n <= kProducts; ++n) {
+        p.addBindValue(n);
+        p.addBindValue(QStringLiteral("Product %1").arg(n));
+        p.addBindValue(QStringLiteral("SKU-%1").arg(n));
+        p.exec();
+    }
+    t.prepare("INSERT INTO transponders (transponder_id, epc) VALUES (?, ?)");
+    i.prepare("INSERT INTO productinstances (productinstance_id, product_id, transponder_id) VALUES (?, ?, ?)");
+    for (int n = 1; n <= kItems; ++n) {
+        t.addBindValue(n);
+        t.addBindValue(epcOf(n));
+        t.exec();
+        i.addBindValue(n);
+        i.addBindValue((n - 1) % kProducts + 1);
+        i.addBindValue(n);
+        i.exec();
+    }
+    exec("INSERT INTO quantities (quantity_id, owner) VALUES (1, 'location')");
+    exec("INSERT INTO locations (location_id, title, quantity_id) VALUES (1, 'Warehouse', 1)");
+    exec("INSERT INTO quantityproducts (quantity_id, product_id, tagged, untagged, total) "
+         "SELECT 1, product_id, COUNT(*), 0, COUNT(*) FROM productinstances GROUP BY product_id");
+    exec("INSERT INTO quantitytags (quantity_id, productinstance_id, status) SELECT 1, productinstance_id, 0 FROM productinstances");
+    db.commit();
+}
+
+// One desk reader on a serial port with every item in its field.
+bool writeField(const QString &path)
+{
+    QJsonArray tags;
+    for (int n = 1; n <= kItems; ++n)
+        tags.append(QJsonObject{{"epc", epcOf(n)}, {"antenna", 1}, {"rssi", -40}});
+    const QJsonObject reader{{"connection", "serial"}, {"port", "/dev/ttyUSB0"}, {"serial", "DESK0001"},
+                             {"name", "NUR-10W"}, {"antennas", 4}, {"tags", tags}};
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    file.write(QJsonDocument(QJsonObject{{"interval", kIntervalMs}, {"readers", QJsonArray{reader}}}).toJson());
+    return true;
+}
+
+bool fail(const char *what)
+{
+    std::fprintf(stderr, "bench_countingpath: %s\n", what);
+    return false;
+}
+
+bool run()
+{
+    QTemporaryDir dir;
+    const QString field = dir.path() + QStringLiteral("/field.json");
+    if (!writeField(field))
+        return fail("cannot write the field file");
+    qputenv("RAVEL_SIMULATED_READER", "1");
+    qputenv("RAVEL_SIMULATED_READER_FILE", field.toUtf8());
+
+    if (!Bench::createDatabase())
+        return false;
+    Bench::setStoredUser(1);
+    {
+        QSettings st(QStringLiteral("Merovant"), QStringLiteral("Ravel"));
+        st.setValue(QStringLiteral("permissions/stockchecks"), QStringLiteral("write"));
+        st.setValue(QStringLiteral("location_id"), 1);
+    }
+    fixture();
+
+    ShellFixture f;
+    f.setUp();
+    f.settings()->setLocation_id(1);
+
+    // the check, created on this device with its expected copy
+    int id = 0;
+    {
+        StockInventoryTableModel creator;
+        QSignalSpy saved(&creator, &StockInventoryTableModel::saveSuccessful);
+        creator.createStockCount(1);
+        if (saved.isEmpty() && !saved.wait(120000))
+            return fail("the check was not created");
+        id = creator.getNewId();
+    }
+
+    QQuickWindow *window = f.loadMain();
+    if (!window)
+        return fail("the main window did not load");
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window))
+        return fail("the window was not shown");
+    QVariant result;
+    const QVariantMap description{{"item", QUrl(QStringLiteral("qrc:/UI/desktop/FormWarehouseModePerformScan.qml"))},
+                                  {"properties", QVariantMap{{"objectName", "FormWarehouseModePerformScan"},
+                                                             {"stockinventory_id", id}}},
+                                  {"immediate", true}};
+    QMetaObject::invokeMethod(f.stack(), "push", Q_RETURN_ARG(QVariant, result), Q_ARG(QVariant, description));
+    QCoreApplication::processEvents();
+    if (f.currentName() != QLatin1String("FormWarehouseModePerformScan"))
+        return fail("the scan form did not open");
+    QObject *stock = f.inPage(QStringLiteral("stockmodel"));
+    QObject *found = f.inPage(QStringLiteral("foundproducts"));
+    QObject *button = f.inPage(QStringLiteral("scanbutton"));
+    if (!stock || !found || !button)
+        return fail("the scan form lacks its controls");
+    if (stock->property("totalexpected").toInt() != kItems)
+        return fail("the check does not expect every item");
+    if (!QTest::qWaitFor([&] { return f.reader()->connected() > 0; }, 30000))
+        return fail("the simulated reader did not connect");
+    // let the window settle before measuring
+    QTest::qWait(500);
+
+    // The stall probe: the longest gap between the ticks of a short timer.
+    QElapsedTimer clock;
+    clock.start();
+    qint64 lastTick = 0, longestGap = 0, firstBatch = -1, counted = -1, startedAt = 0;
+    int batches = 0;
+    QObject::connect(f.reader(), &RavelController::epcsChanged, [&] {
+        ++batches;
+        if (firstBatch < 0)
+            firstBatch = clock.elapsed() - startedAt;
+    });
+    QTimer probe;
+    probe.setInterval(kTickMs);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        longestGap = qMax(longestGap, now - lastTick);
+        lastTick = now;
+        if (counted < 0 && found->property("fieldvalue").toString() == QString::number(kItems))
+            counted = now - startedAt;
+    });
+
+    startedAt = clock.elapsed();
+    lastTick = startedAt;
+    probe.start();
+    QMetaObject::invokeMethod(button, "clicked");
+    const bool done = QTest::qWaitFor([&] { return counted >= 0; }, 120000);
+    // a few more cycles of the same field, counted already
+    QTest::qWait(10 * kIntervalMs);
+    probe.stop();
+    QMetaObject::invokeMethod(button, "clicked");
+    QCoreApplication::processEvents();
+
+    const int totalscan1 = stock->property("totalscan1").toInt();
+    const qint64 stall = qMax<qint64>(0, longestGap - kTickMs);
+    std::printf("Counting path: scan form in the main window, simulated reader field of %d tags over %d products,\n"
+                "stream cycle %d ms\n",
+                kItems, kProducts, kIntervalMs);
+    if (!done) {
+        std::printf("  the form's count did not reach %d within 120 s (at %s)\n", kItems,
+                    qPrintable(found->property("fieldvalue").toString()));
+        return false;
+    }
+    const double rate = counted > 0 ? kItems * 1000.0 / counted : 0;
+    std::printf("  first batch at the controller          %8lld ms after the button\n", static_cast<long long>(firstBatch));
+    std::printf("  every tag in the form's count          %8lld ms after the button\n", static_cast<long long>(counted));
+    std::printf("  rate                                   %8.0f tags/s   (target 10,000: %s)\n", rate,
+                rate >= 10000 ? "met" : "MISSED");
+    std::printf("  longest event-loop stall               %8lld ms        (target 100: %s)\n",
+                static_cast<long long>(stall), stall <= 100 ? "met" : "MISSED");
+    std::printf("  batches handed to the form             %8d\n", batches);
+    std::printf("  %s\n", totalscan1 == kItems ? "results correct" : "RESULTS WRONG");
+    return totalscan1 == kItems;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    TestEnv::isolate();
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
+        qputenv("QT_QUICK_BACKEND", "software");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    if (qEnvironmentVariableIsEmpty("BENCH_LOG"))
+        Bench::quietLog();
+    return run() ? 0 : 1;
+}
