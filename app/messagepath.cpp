@@ -3,6 +3,7 @@
 
 #include "app/appsettings.h"
 
+#include "app/clientindexes.h"
 #include "app/database.h"
 #include "app/logsafe.h"
 #include "app/transferspeed.h"
@@ -621,6 +622,7 @@ bool AppSettings::processCleanCopy(const QJsonObject &reply)
         setErrormsg(tr("The database copy failed: %1").arg(error));
         return false;
     }
+    ClientIndexes::create();
     setLastSyncedValue(QDateTime::currentDateTimeUtc().toString(QString::fromLatin1(kTimeFormat)));
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "app/appsettings.h"
 
+#include "app/clientindexes.h"
 #include "app/credentialstore.h"
 #include "app/ravelhelper.h"
 #include "framesdata/framesdatasettings.h"
@@ -235,9 +236,13 @@ void AppSettings::logout()
 
 void AppSettings::analyseDb()
 {
+    ClientIndexes::create();
+    // Sampled statistics: cheap on a large database, and run again it
+    // changes nothing.
     QSqlQuery q;
-    q.exec(QStringLiteral("CREATE INDEX IDX_Products_Status ON products (status ASC, product_id ASC);"));
+    q.exec(QStringLiteral("PRAGMA analysis_limit=1000"));
     q.exec(QStringLiteral("ANALYZE;"));
+    q.exec(QStringLiteral("PRAGMA analysis_limit=0"));
     emit saveSuccessful();
 }
 

@@ -3,6 +3,7 @@
 #include "app/transferspeed.h"
 
 #include "app/appsettings.h"
+#include "app/clientindexes.h"
 #include "app/database.h"
 #include "app/logsafe.h"
 #include "sync/gzipframing.h"
@@ -368,6 +369,9 @@ void RavelSyncController::endOperation()
     static const QStringList others{"createstock", "updatescan1", "updatescan2", "updatediscrepancies",
                                     "finishscan1", "finishscan2", "finishdiscrepancies", "syncupload",
                                     "createstockcount", "updatelocation", "deletescan"};
+    // The server's schema may lack the indexes the program's queries need.
+    if (m_operation == QLatin1String("newcopy"))
+        ClientIndexes::create();
     if (m_operation == QLatin1String("newcopy") && m_downloadMessageTotal > 1) {
         qDebug() << "calling databaseDownloadComplete (newcopy)";
         emit databaseDownloadComplete();

@@ -11,10 +11,14 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSet>
 
 namespace {
 
 const QString kBareStatement = QStringLiteral("SELECT product_id FROM products");
+
+// Products whose rows are read at a time, as the view asks for them.
+constexpr int kPage = 256;
 
 struct FixedColumn
 {
@@ -95,6 +99,11 @@ void ProductsModel::initialise(bool preload)
     m_joins.clear();
     m_roleTable.clear();
     m_groupCurrency.clear();
+    m_shownGroups.clear();
+    m_shownFields.clear();
+    m_keys.clear();
+    m_rows.clear();
+    m_filled = 0;
 
     static const QList<QPair<QString, QString>> leading{
         {"imagesmall", "Image"}, {"gtin", "GTIN"}, {"sku", "SKU"}, {"title", "Title"},
@@ -125,6 +134,7 @@ void ProductsModel::initialise(bool preload)
             m_roleTable.insert(role++, name.toLatin1());
             if (settings.value(QStringLiteral("productlist/%1").arg(name), true).toBool()) {
                 m_select << QStringLiteral("%1.amount AS %2").arg(alias, name);
+                m_shownGroups << n.toInt();
                 m_joins << QStringLiteral("LEFT JOIN productprices AS %1 ON p.product_id=%1.product_id AND %1.productpricegroup_id=%2 ").arg(alias, n);
             } else {
                 m_select << QStringLiteral("'' AS %1").arg(name);
@@ -142,6 +152,7 @@ void ProductsModel::initialise(bool preload)
             m_roleTable.insert(role++, name.toLatin1());
             if (settings.value(QStringLiteral("productlist/%1").arg(name), true).toBool()) {
                 m_select << QStringLiteral("%1.value AS %2").arg(value, name);
+                m_shownFields << n.toInt();
                 m_joins << QStringLiteral("LEFT JOIN productfieldproducts AS %1 ON %1.product_id=p.product_id AND %1.status=0 AND %1.productfieldvalue_id IN (SELECT productfieldvalue_id FROM productfieldvalues WHERE productfield_id=%2) LEFT JOIN productfieldvalues AS %3 ON %3.productfieldvalue_id = %1.productfieldvalue_id ")
                                .arg(link, n, value);
             } else {
@@ -159,9 +170,16 @@ void ProductsModel::initialise(bool preload)
     if (m_location_id != 0) {
         m_roleList << QVariantMap{{QStringLiteral("field"), QStringLiteral("instock")}, {QStringLiteral("title"), QStringLiteral("In Stock")}};
         m_roleTable.insert(role++, "instock");
-        m_select << QStringLiteral("IFNULL(qp.total,0) AS instock");
-        m_joins << QStringLiteral("LEFT JOIN (SELECT total, product_id FROM quantityproducts WHERE quantity_id IN (SELECT quantity_id FROM locations WHERE location_id=%1 LIMIT 1) GROUP BY product_id) AS qp ON p.product_id = qp.product_id ")
-                       .arg(m_location_id);
+        // One value per product, read for the rows shown only.
+        m_select << QStringLiteral("IFNULL((SELECT total FROM quantityproducts WHERE quantity_id IN (SELECT quantity_id FROM locations WHERE location_id=%1 LIMIT 1) AND product_id=p.product_id LIMIT 1),0) AS instock")
+                        .arg(m_location_id);
+    }
+    m_columnNames.clear();
+    m_columns.clear();
+    for (const QString &entry : qAsConst(m_select)) {
+        const QString name = entry.mid(entry.lastIndexOf(QLatin1Char(' ')) + 1);
+        m_columns.insert(name.toLatin1(), m_columnNames.size());
+        m_columnNames << name;
     }
     endResetModel();
     qDebug() << "ProductsModel roles: " << m_roleTable;
@@ -169,16 +187,97 @@ void ProductsModel::initialise(bool preload)
         reset();
 }
 
+namespace {
+
+QString idList(const QVector<int> &ids)
+{
+    QStringList out;
+    for (int id : ids)
+        out << QString::number(id);
+    return out.join(QLatin1Char(','));
+}
+
+QString words(const QString &text)
+{
+    return text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts).join(QLatin1Char(' '));
+}
+
+} // namespace
+
 QString ProductsModel::searchConditions(const QString &text, QVariantList &binds) const
 {
+    // Each word must occur in some listed column (the image path excepted).
+    // The product's own columns are tested first; a joined column is tested
+    // as "the product is one of those whose value matches", which reads the
+    // joined table once instead of once per product.
+    const QStringList list = text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    const QString location = QStringLiteral("SELECT product_id FROM quantityproducts WHERE quantity_id IN "
+                                            "(SELECT quantity_id FROM locations WHERE location_id=%1 LIMIT 1)")
+                                 .arg(m_location_id);
     QString out;
-    const QStringList words = text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
-    for (const QString &word : words) {
+    for (const QString &word : list) {
+        const QString pattern = QLatin1Char('%') + word + QLatin1Char('%');
+        QStringList own, joined;
+        int ownCount = 0, joinedCount = 0;
+        bool hidden = false, groups = false, fields = false;
+        auto addOwn = [&](const QString &term) { own << term; ++ownCount; };
+        auto addJoined = [&](const QString &term, int marks = 1) { joined << term; joinedCount += marks; };
+        for (const QString &entry : m_select) {
+            const QString column = entry.left(entry.indexOf(QLatin1Char(' ')));
+            if (entry == QLatin1String("p.image AS image"))
+                continue;
+            if (column == QLatin1String("''")) {
+                if (!hidden)
+                    addOwn(QStringLiteral("'' LIKE ?"));
+                hidden = true;
+            } else if (column == QLatin1String("c.title")) {
+                addJoined(QStringLiteral("p.category_id IN (SELECT category_id FROM categories WHERE title LIKE ?)"));
+            } else if (column == QLatin1String("b.title")) {
+                addJoined(QStringLiteral("p.brand_id IN (SELECT brand_id FROM brands WHERE title LIKE ?)"));
+            } else if (column == QLatin1String("m.title")) {
+                addJoined(QStringLiteral("p.manufacturer_id IN (SELECT manufacturer_id FROM manufacturers WHERE title LIKE ?)"));
+            } else if (column == QLatin1String("uc.name")) {
+                addJoined(QStringLiteral("p.createdby IN (SELECT user_id FROM users WHERE name LIKE ?)"));
+            } else if (column == QLatin1String("um.name")) {
+                addJoined(QStringLiteral("p.modifiedby IN (SELECT user_id FROM users WHERE name LIKE ?)"));
+            } else if (column.startsWith(QLatin1String("ppg"))) {
+                if (!groups)
+                    addJoined(QStringLiteral("p.product_id IN (SELECT product_id FROM productprices WHERE productpricegroup_id IN (%1) AND amount LIKE ?)")
+                                  .arg(idList(m_shownGroups)));
+                groups = true;
+            } else if (column.startsWith(QLatin1String("pfv"))) {
+                if (!fields)
+                    addJoined(QStringLiteral("p.product_id IN (SELECT product_id FROM productfieldproducts WHERE status=0 AND productfieldvalue_id IN "
+                                             "(SELECT productfieldvalue_id FROM productfieldvalues WHERE productfield_id IN (%1) AND value LIKE ?))")
+                                  .arg(idList(m_shownFields)));
+                fields = true;
+            } else if (entry.endsWith(QLatin1String(" AS instock"))) {
+                // A product without a row in the location's stock set has 0.
+                addJoined(QStringLiteral("p.product_id IN (%1 AND IFNULL(total,0) LIKE ?) OR ('0' LIKE ? AND p.product_id NOT IN (%1 AND product_id IS NOT NULL))")
+                              .arg(location),
+                          2);
+            } else {
+                addOwn(column + QStringLiteral(" LIKE ?"));
+            }
+        }
+        out += QStringLiteral(" AND (") + (own + joined).join(QStringLiteral(" OR ")) + QStringLiteral(") ");
+        for (int i = 0; i < ownCount + joinedCount; ++i)
+            binds << pattern;
+    }
+    return out;
+}
+
+QString ProductsModel::rowConditions(const QString &text, QVariantList &binds) const
+{
+    // Each word in some column of the joined row itself.
+    QString out;
+    const QStringList list = text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    for (const QString &word : list) {
         QStringList ors;
         for (const QString &entry : m_select) {
             if (entry == QLatin1String("p.image AS image"))
                 continue;
-            ors << entry.left(entry.indexOf(QLatin1Char(' '))) + QStringLiteral(" LIKE ?");
+            ors << entry.left(entry.indexOf(QLatin1String(" AS "))) + QStringLiteral(" LIKE ?");
             binds << QString(QLatin1Char('%') + word + QLatin1Char('%'));
         }
         out += QStringLiteral(" AND (") + ors.join(QStringLiteral(" OR ")) + QStringLiteral(") ");
@@ -186,63 +285,206 @@ QString ProductsModel::searchConditions(const QString &text, QVariantList &binds
     return out;
 }
 
-void ProductsModel::buildOrderClause()
+QString ProductsModel::sortExpression() const
 {
     static const QSet<QByteArray> direct{"product_id", "gtin", "sku", "title", "description", "category_id",
                                          "brand_id", "manufacturer_id", "manufacturer_partno", "colour1",
                                          "colour2", "price", "image", "created", "modified"};
-    QString expression;
     if (direct.contains(m_sortRole))
-        expression = QStringLiteral("p.") + QString::fromLatin1(m_sortRole);
-    else if (m_sortRole == "category")
-        expression = QStringLiteral("c.title");
-    else if (m_sortRole == "brand")
-        expression = QStringLiteral("b.title");
-    else if (m_sortRole == "manufacturer")
-        expression = QStringLiteral("m.title");
-    else if (m_sortRole == "createdby" || m_sortRole == "modifiedby")
-        expression = QStringLiteral("p.") + QString::fromLatin1(m_sortRole);
-    else if ((m_sortRole.startsWith("pricegroup") || m_sortRole.startsWith("productfield"))
-             && m_roleTable.values().contains(m_sortRole))
-        expression = QString::fromLatin1(m_sortRole); // a column alias of this list
-    else
-        expression = QStringLiteral("p.created");
-    m_orderClause = QStringLiteral(" ORDER BY ") + expression
-        + (m_sortOrder == Qt::DescendingOrder ? QStringLiteral(" DESC") : QStringLiteral(" ASC"));
+        return QStringLiteral("p.") + QString::fromLatin1(m_sortRole);
+    if (m_sortRole == "category")
+        return QStringLiteral("(SELECT title FROM categories WHERE category_id=p.category_id)");
+    if (m_sortRole == "brand")
+        return QStringLiteral("(SELECT title FROM brands WHERE brand_id=p.brand_id)");
+    if (m_sortRole == "manufacturer")
+        return QStringLiteral("(SELECT title FROM manufacturers WHERE manufacturer_id=p.manufacturer_id)");
+    if (m_sortRole == "createdby" || m_sortRole == "modifiedby")
+        return QStringLiteral("p.") + QString::fromLatin1(m_sortRole);
+    const bool listed = m_roleTable.values().contains(m_sortRole);
+    if (listed && m_sortRole.startsWith("pricegroup")) {
+        const int n = m_sortRole.mid(10).toInt();
+        if (!m_shownGroups.contains(n))
+            return QStringLiteral("''");
+        return QStringLiteral("(SELECT amount FROM productprices WHERE product_id=p.product_id AND productpricegroup_id=%1)").arg(n);
+    }
+    if (listed && m_sortRole.startsWith("productfield")) {
+        const int n = m_sortRole.mid(12).toInt();
+        if (!m_shownFields.contains(n))
+            return QStringLiteral("''");
+        return QStringLiteral("(SELECT MIN(v.value) FROM productfieldproducts AS f JOIN productfieldvalues AS v ON v.productfieldvalue_id=f.productfieldvalue_id "
+                              "WHERE f.product_id=p.product_id AND f.status=0 AND v.productfield_id=%1)")
+            .arg(n);
+    }
+    return QStringLiteral("p.created");
 }
 
-void ProductsModel::run(const QString &statement, const QVariantList &binds)
+void ProductsModel::buildOrderClause()
+{
+    // The id breaks ties, so that the first page and the whole list agree.
+    const QString direction = m_sortOrder == Qt::DescendingOrder ? QStringLiteral(" DESC") : QStringLiteral(" ASC");
+    m_orderClause = QStringLiteral(" ORDER BY ") + sortExpression() + direction + QStringLiteral(", p.product_id ASC");
+}
+
+void ProductsModel::runKeys(const QString &statement, const QVariantList &binds, bool everyJoinedRow)
 {
     qDebug() << "ProductsModel QString method: " << statement;
     m_lastQuery = statement;
+    m_keyBinds = binds;
+    beginResetModel();
+    m_keys.clear();
+    m_rows.clear();
+    m_filled = 0;
+    m_everyJoinedRow = everyJoinedRow;
+    // The first page alone: the rest is chosen when the view asks for it.
+    m_keysComplete = readKeys(statement + QStringLiteral(" LIMIT %1").arg(kPage + 1), kPage);
+    fillRows(kPage);
+    endResetModel();
+}
+
+bool ProductsModel::readKeys(const QString &statement, int limit)
+{
     QSqlQuery q;
+    q.setForwardOnly(true);
     q.prepare(statement);
-    for (const QVariant &v : binds)
+    for (const QVariant &v : qAsConst(m_keyBinds))
         q.addBindValue(v);
-    if (!q.exec())
+    if (!q.exec()) {
         ProductSql::logFailure(q);
-    QSqlQueryModel::setQuery(q);
-    m_columns.clear();
-    const QSqlRecord rec = record();
-    for (int i = 0; i < rec.count(); ++i)
-        m_columns.insert(rec.fieldName(i).toLatin1(), i);
+        return true;
+    }
+    while (q.next()) {
+        if (limit >= 0 && m_keys.size() == limit)
+            return false;
+        m_keys << q.value(0).toLongLong();
+    }
+    return true;
+}
+
+void ProductsModel::fillRows(int count)
+{
+    const int end = qMin(m_keys.size(), m_filled + count);
+    if (end <= m_filled)
+        return;
+    QStringList ids;
+    QSet<qint64> seen;
+    for (int i = m_filled; i < end; ++i) {
+        if (!seen.contains(m_keys.at(i))) {
+            seen.insert(m_keys.at(i));
+            ids << QString::number(m_keys.at(i));
+        }
+    }
+    // The ids come from the database, never from outside input.
+    QString statement = QStringLiteral("SELECT %1 FROM products AS p %2WHERE p.product_id IN (%3)")
+                            .arg(selectList(), joinList(), ids.join(QLatin1Char(',')));
+    QVariantList binds;
+    if (m_mode == Mode::Search)
+        statement += rowConditions(m_modeText, binds); // only the joined rows that match
+    m_lastPageQuery = statement;
+    QHash<qint64, QVector<QVector<QVariant>>> rows;
+    QSqlQuery q;
+    q.setForwardOnly(true);
+    q.prepare(statement);
+    for (const QVariant &v : qAsConst(binds))
+        q.addBindValue(v);
+    if (q.exec()) {
+        const int columns = m_columnNames.size();
+        while (q.next()) {
+            QVector<QVariant> row(columns);
+            for (int c = 0; c < columns; ++c)
+                row[c] = q.value(c);
+            rows[row.at(0).toLongLong()].append(row);
+        }
+    } else {
+        ProductSql::logFailure(q);
+    }
+    for (int i = m_filled; i < end; ++i) {
+        const auto found = rows.constFind(m_keys.at(i));
+        if (found == rows.constEnd())
+            continue;
+        if (m_everyJoinedRow)
+            m_rows << *found;
+        else
+            m_rows << found->first();
+    }
+    m_filled = end;
+}
+
+int ProductsModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_rows.size();
+}
+
+int ProductsModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_columnNames.size();
+}
+
+QVariant ProductsModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < m_columnNames.size())
+        return m_columnNames.at(section);
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+bool ProductsModel::canFetchMore(const QModelIndex &parent) const
+{
+    return !parent.isValid() && (m_filled < m_keys.size() || !m_keysComplete);
+}
+
+void ProductsModel::fetchMore(const QModelIndex &parent)
+{
+    if (!canFetchMore(parent))
+        return;
+    if (m_filled >= m_keys.size()) {
+        // The rest of the list: the whole statement once; the rows shown stay.
+        QVector<qint64> shownKeys;
+        shownKeys.swap(m_keys);
+        readKeys(m_lastQuery, -1);
+        m_keysComplete = true;
+        if (m_keys.mid(0, shownKeys.size()) != shownKeys)
+            qDebug() << "ProductsModel: the list changed while it was shown";
+    }
+    // The rows are read before their insertion is announced: how many rows
+    // the products give is known only then.
+    const int before = m_rows.size();
+    QVector<QVector<QVariant>> shown;
+    shown.swap(m_rows);
+    fillRows(kPage);
+    QVector<QVector<QVariant>> added;
+    added.swap(m_rows);
+    m_rows.swap(shown);
+    if (added.isEmpty())
+        return;
+    beginInsertRows(QModelIndex(), before, before + added.size() - 1);
+    m_rows << added;
+    endInsertRows();
+}
+
+QVariant ProductsModel::cell(int row, int column) const
+{
+    if (row < 0 || row >= m_rows.size() || column < 0 || column >= m_columnNames.size())
+        return QVariant();
+    return m_rows.at(row).at(column);
 }
 
 void ProductsModel::runCurrent()
 {
-    const QString head = QStringLiteral("SELECT %1 FROM products AS p %2").arg(selectList(), joinList());
+    const QString head = QStringLiteral("SELECT p.product_id FROM products AS p ");
     QVariantList binds;
-    QString statement;
     switch (m_mode) {
     case Mode::Full:
-        statement = head + QStringLiteral("WHERE p.status=0 ") + m_filterClause + m_orderClause;
+        m_searchWords.clear();
+        runKeys(head + QStringLiteral("WHERE p.status=0 ") + m_filterClause + m_orderClause, binds, true);
         break;
-    case Mode::Search:
-        statement = head + QStringLiteral("WHERE p.status=0 ") + searchConditions(m_modeText, binds) + m_filterClause + m_orderClause;
+    case Mode::Search: {
+        m_searchWords = words(m_modeText);
+        const QString conditions = searchConditions(m_modeText, binds);
+        runKeys(head + QStringLiteral("WHERE p.status=0 ") + conditions + m_filterClause + m_orderClause, binds, true);
         break;
+    }
     case Mode::Barcode:
-        statement = head + QStringLiteral("WHERE p.status=0 AND (p.gtin=? OR p.gtin=?) ") + m_orderClause;
         binds << m_modeText << m_modeText.left(12);
+        runKeys(head + QStringLiteral("WHERE p.status=0 AND (p.gtin=? OR p.gtin=?) ") + m_orderClause, binds, true);
         break;
     case Mode::Epcs: {
         QStringList marks;
@@ -250,9 +492,12 @@ void ProductsModel::runCurrent()
             marks << QStringLiteral("?");
             binds << epc;
         }
-        statement = head + QStringLiteral("LEFT JOIN productinstances AS pi ON p.product_id=pi.product_id LEFT JOIN transponders AS t ON pi.transponder_id = t.transponder_id ")
-            + QStringLiteral("WHERE p.status=0 AND t.epc IN (%1) GROUP BY t.epc, p.product_id ").arg(marks.join(QLatin1Char(',')))
-            + m_orderClause;
+        // One row per EPC read and product; item and tag rows count whatever their status.
+        runKeys(QStringLiteral("SELECT p.product_id FROM transponders AS t JOIN productinstances AS pi ON pi.transponder_id = t.transponder_id "
+                               "JOIN products AS p ON p.product_id=pi.product_id WHERE p.status=0 AND t.epc IN (%1) GROUP BY t.epc, p.product_id")
+                        .arg(marks.join(QLatin1Char(',')))
+                    + m_orderClause,
+                binds, false);
         break;
     }
     case Mode::Ids: {
@@ -261,12 +506,20 @@ void ProductsModel::runCurrent()
             marks << QStringLiteral("?");
             binds << id;
         }
-        statement = head + QStringLiteral("WHERE p.status=0 AND p.product_id IN (%1) GROUP BY p.product_id ").arg(marks.join(QLatin1Char(',')))
-            + m_orderClause;
+        runKeys(head + QStringLiteral("WHERE p.status=0 AND p.product_id IN (%1)").arg(marks.join(QLatin1Char(','))) + m_orderClause,
+                binds, false);
         break;
     }
     }
-    run(statement, binds);
+}
+
+void ProductsModel::countTotal()
+{
+    QSqlQuery q;
+    if (q.exec(QStringLiteral("SELECT COUNT(*) AS rows FROM products AS p WHERE p.status=0")) && q.next())
+        setTotalrows(q.value(0).toInt());
+    else
+        ProductSql::logFailure(q);
 }
 
 void ProductsModel::reset()
@@ -280,28 +533,33 @@ void ProductsModel::reset()
     qDebug() << "lastfullquery: " << m_lastQuery;
     qDebug() << "roles: " << m_roleTable;
     qDebug() << "ProductsModel::reset end";
-    QSqlQuery q;
-    if (q.exec(QStringLiteral("SELECT COUNT(*) AS rows FROM products AS p %1 WHERE p.status=0").arg(joinList())) && q.next()) {
-        setTotalrows(q.value(0).toInt());
-        m_totalsFresh = true;
-    } else {
-        ProductSql::logFailure(q);
-    }
-    updateTotals();
-    m_totalsFresh = false;
+    countTotal();
+    countFiltered(true);
 }
 
 void ProductsModel::updateTotals()
 {
-    QVariantList binds;
-    const QString conditions = searchConditions(m_search, binds);
-    if (m_totalsFresh && m_filterClause.isEmpty() && conditions.isEmpty()) {
-        // The same count as the total just taken.
-        setFilteredrows(m_totalrows);
+    countFiltered(false);
+}
+
+void ProductsModel::countFiltered(bool fromKeys)
+{
+    // Both counts count products, whatever number of rows the joined
+    // custom-field values give a product.
+    const QString searched = words(m_search);
+    if (fromKeys && m_mode == Mode::Full && searched.isEmpty() && m_filterClause.isEmpty()) {
+        setFilteredrows(m_totalrows); // the same count, taken just before
         return;
     }
-    const QString statement = QStringLiteral("SELECT COUNT(*) AS rows FROM products AS p %1 WHERE p.status=0 %2 %3")
-                                  .arg(joinList(), m_filterClause, conditions);
+    if (fromKeys && m_keysComplete
+        && ((m_mode == Mode::Full && searched.isEmpty()) || (m_mode == Mode::Search && searched == m_searchWords))) {
+        setFilteredrows(m_keys.size());
+        return;
+    }
+    QVariantList binds;
+    const QString conditions = searchConditions(m_search, binds);
+    const QString statement = QStringLiteral("SELECT COUNT(*) AS rows FROM products AS p WHERE p.status=0 %1 %2")
+                                  .arg(m_filterClause, conditions);
     QSqlQuery q;
     q.prepare(statement);
     for (const QVariant &v : binds)
@@ -321,7 +579,7 @@ void ProductsModel::performSearch(QString searchstring)
     m_mode = Mode::Search;
     m_modeText = searchstring;
     runCurrent();
-    updateTotals();
+    countFiltered(m_keysComplete);
     qDebug() << "Query updating" << m_lastQuery;
 }
 
@@ -370,14 +628,9 @@ void ProductsModel::refresh()
     // The list keeps what it was showing: full list, search or restriction.
     m_mode = mode;
     runCurrent();
-    QSqlQuery q;
-    if (q.exec(QStringLiteral("SELECT COUNT(*) AS rows FROM products AS p %1 WHERE p.status=0").arg(joinList())) && q.next()) {
-        setTotalrows(q.value(0).toInt());
-        m_totalsFresh = true;
-    }
+    countTotal();
     qDebug() << m_lastQuery << "ProductsModel::refresh end";
-    updateTotals();
-    m_totalsFresh = false;
+    countFiltered(true);
 }
 
 void ProductsModel::changeFilter(QString filter)
@@ -495,15 +748,15 @@ QString ProductsModel::priceLocale()
 
 QVariant ProductsModel::data(const QModelIndex &index, int role) const
 {
-    if (role < Qt::UserRole)
-        return QSqlQueryModel::data(index, role);
+    if (role < Qt::UserRole) {
+        if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+            return QVariant();
+        return cell(index.row(), index.column());
+    }
     const QByteArray name = m_roleTable.value(role);
     if (name.isEmpty() || !index.isValid())
         return QVariant();
-    auto cell = [&](const QByteArray &column) {
-        const int c = columnOf(column);
-        return c < 0 ? QVariant() : QSqlQueryModel::data(this->index(index.row(), c), Qt::DisplayRole);
-    };
+    auto cell = [&](const QByteArray &column) { return this->cell(index.row(), columnOf(column)); };
     if (name == "imagesmall")
         return RavelHelper::getImageSmall(cell("image"));
     if (name == "formattedprice")

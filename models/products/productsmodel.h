@@ -6,6 +6,7 @@
 #include "app/sqlquerymodel.h"
 
 #include <QStringList>
+#include <QVector>
 #include <QVariantList>
 #include <QVariantMap>
 
@@ -31,6 +32,11 @@ public:
 
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    bool canFetchMore(const QModelIndex &parent = QModelIndex()) const override;
+    void fetchMore(const QModelIndex &parent = QModelIndex()) override;
 
     QByteArray sortRole() const { return m_sortRole; }
     Qt::SortOrder sortOrder() const { return m_sortOrder; }
@@ -47,8 +53,10 @@ public:
 
     Q_INVOKABLE int count();
 
-    // The statement last handed to the query model.
+    // The statement that chose the rows and their order last.
     QString lastQuery() const { return m_lastQuery; }
+    // The statement that read the rows of the last page.
+    QString lastPageQuery() const { return m_lastPageQuery; }
 
 signals:
     void filterjsonChanged(QString filterjson);
@@ -87,13 +95,28 @@ private:
 
     QString selectList() const;
     QString joinList() const;
-    // " AND (col LIKE ? OR ...) " per word; the bound values go to `binds`.
+    // " AND (... LIKE ? OR ...) " per word over every listed column, the
+    // joined ones through sub-selects of the products they match; the bound
+    // values go to `binds`.
     QString searchConditions(const QString &text, QVariantList &binds) const;
+    // The same words over the columns of one joined row (`binds` as above).
+    QString rowConditions(const QString &text, QVariantList &binds) const;
+    // The expression of a column as a value of the product row `p`.
+    QString sortExpression() const;
     void buildOrderClause();
-    // Runs the list of the current mode.
+    // Chooses the products of the current mode, in order, and shows the first page.
     void runCurrent();
-    void run(const QString &statement, const QVariantList &binds);
+    void runKeys(const QString &statement, const QVariantList &binds, bool everyJoinedRow);
+    // Reads the rows of the next `count` chosen products.
+    void fillRows(int count);
+    // Appends the keys `statement` gives with the stored values bound; false
+    // when it stopped at `limit` (-1: none) with more to come.
+    bool readKeys(const QString &statement, int limit);
+    // Counts filteredrows; `fromKeys` when the products just chosen are the ones to count.
+    void countFiltered(bool fromKeys);
+    void countTotal();
     int columnOf(const QByteArray &name) const;
+    QVariant cell(int row, int column) const;
     static QString priceLocale();
 
     QStringList m_select;
@@ -102,6 +125,19 @@ private:
     QVariantList m_roleList;
     QHash<int, QVariant> m_groupCurrency;
     QHash<QByteArray, int> m_columns;
+    QStringList m_columnNames;
+    QVector<int> m_shownGroups;  // price groups whose amount is selected
+    QVector<int> m_shownFields;  // custom fields whose value is selected
+
+    // The chosen products in list order (a product repeats in an EPC search,
+    // once per tag), and the rows read for the first m_filled of them.
+    QVector<qint64> m_keys;
+    int m_filled = 0;
+    bool m_keysComplete = true;   // m_keys holds every chosen product
+    QVariantList m_keyBinds;
+    bool m_everyJoinedRow = true; // a product lists once per joined custom-field value
+    QVector<QVector<QVariant>> m_rows;
+    QString m_searchWords;        // the words of the text search the keys were chosen by
 
     Mode m_mode = Mode::Full;
     QString m_modeText;        // search text or barcode
@@ -110,6 +146,7 @@ private:
     QString m_filterClause;
     QString m_orderClause = QStringLiteral(" ORDER BY p.created DESC");
     QString m_lastQuery;
+    QString m_lastPageQuery;
 
     QByteArray m_sortRole = "created";
     Qt::SortOrder m_sortOrder = Qt::DescendingOrder;
@@ -121,5 +158,4 @@ private:
     int m_location_id = 0;
     int m_totalrows = 0;
     int m_filteredrows = 0;
-    bool m_totalsFresh = false; // totalrows was counted by the running reset/refresh
 };

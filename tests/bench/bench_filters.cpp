@@ -1,12 +1,14 @@
 // Times of the product list and the product-filter statement over a large
 // catalogue (100,000 products, 5 price groups, 10 custom fields), each beside
-// a plain SQLite query of the same result set.
+// a plain SQLite query of the same rows and columns, run on the indexes the
+// client creates itself.
 // Run by hand: bench_filters
 
 #include "bench/benchcommon.h"
 #include "common/testenv.h"
 
 #include "app/appsettings.h"
+#include "app/clientindexes.h"
 #include "app/ravelhelper.h"
 #include "models/products/productsmodel.h"
 
@@ -130,6 +132,73 @@ int plainRows(const QString &sql, const QVariantList &binds = {})
     return n;
 }
 
+
+// The list's columns and joins as plain SQL: every column of the product
+// list at location 1.
+QString columnsSql()
+{
+    QStringList cols{"p.product_id", "p.gtin", "p.sku", "p.title", "p.description", "p.category_id", "c.title AS category",
+                     "p.brand_id", "b.title AS brand", "p.manufacturer_id", "m.title AS manufacturer", "p.manufacturer_partno",
+                     "p.colour1", "p.colour2", "p.price", "p.image", "p.created", "uc.name AS createdby", "p.modified",
+                     "um.name AS modifiedby"};
+    for (int g = 1; g <= kPriceGroups; ++g)
+        cols << QStringLiteral("ppg%1.amount").arg(g);
+    for (int f = 1; f <= kFields; ++f)
+        cols << QStringLiteral("pfv%1.value").arg(f);
+    cols << "IFNULL((SELECT total FROM quantityproducts WHERE quantity_id=10 AND product_id=p.product_id),0) AS instock";
+    return cols.join(", ");
+}
+
+QString joinsSql()
+{
+    QString out = "LEFT JOIN categories AS c ON p.category_id = c.category_id LEFT JOIN brands AS b ON p.brand_id = b.brand_id "
+                  "LEFT JOIN manufacturers AS m ON p.manufacturer_id = m.manufacturer_id LEFT JOIN users AS uc ON p.createdby=uc.user_id "
+                  "LEFT JOIN users AS um ON p.modifiedby=um.user_id ";
+    for (int g = 1; g <= kPriceGroups; ++g)
+        out += QStringLiteral("LEFT JOIN productprices AS ppg%1 ON p.product_id=ppg%1.product_id AND ppg%1.productpricegroup_id=%1 ").arg(g);
+    for (int f = 1; f <= kFields; ++f)
+        out += QStringLiteral("LEFT JOIN productfieldproducts AS pfp%1 ON pfp%1.product_id=p.product_id AND pfp%1.status=0 "
+                              "AND pfp%1.productfieldvalue_id IN (SELECT productfieldvalue_id FROM productfieldvalues WHERE productfield_id=%1) "
+                              "LEFT JOIN productfieldvalues AS pfv%1 ON pfv%1.productfieldvalue_id = pfp%1.productfieldvalue_id ").arg(f);
+    return out;
+}
+
+// The first page of the list in the order of `key`, every column.
+QString firstPageSql(const QString &key)
+{
+    return QStringLiteral("SELECT %1 FROM (SELECT product_id FROM products WHERE status=0 ORDER BY %2 LIMIT 256) AS k "
+                          "JOIN products AS p ON p.product_id=k.product_id %3")
+        .arg(columnsSql(), key, joinsSql());
+}
+
+// Products with `word` in a listed column, each joined table read once.
+QString wordSql()
+{
+    return "(p.product_id LIKE ? OR p.gtin LIKE ? OR p.sku LIKE ? OR p.title LIKE ? OR p.description LIKE ? OR p.manufacturer_partno LIKE ? "
+           "OR p.colour1 LIKE ? OR p.colour2 LIKE ? OR p.price LIKE ? OR p.created LIKE ? OR p.modified LIKE ? "
+           "OR p.category_id IN (SELECT category_id FROM categories WHERE title LIKE ?) OR p.brand_id IN (SELECT brand_id FROM brands WHERE title LIKE ?) "
+           "OR p.manufacturer_id IN (SELECT manufacturer_id FROM manufacturers WHERE title LIKE ?) "
+           "OR p.createdby IN (SELECT user_id FROM users WHERE name LIKE ?) OR p.modifiedby IN (SELECT user_id FROM users WHERE name LIKE ?) "
+           "OR p.product_id IN (SELECT product_id FROM productprices WHERE amount LIKE ?) "
+           "OR p.product_id IN (SELECT product_id FROM productfieldproducts WHERE status=0 AND productfieldvalue_id IN (SELECT productfieldvalue_id FROM productfieldvalues WHERE value LIKE ?)) "
+           "OR p.product_id IN (SELECT product_id FROM quantityproducts WHERE quantity_id=10 AND total LIKE ?) "
+           "OR ('0' LIKE ? AND p.product_id NOT IN (SELECT product_id FROM quantityproducts WHERE quantity_id=10)))";
+}
+
+QVariantList wordBinds(const QStringList &words)
+{
+    QVariantList out;
+    for (const QString &w : words)
+        for (int i = 0; i < 20; ++i)
+            out << QString(QLatin1Char('%') + w + QLatin1Char('%'));
+    return out;
+}
+
+void line(const char *what, double model, const char *baseline, double plain)
+{
+    std::printf("%-52s %9.1f ms\n  %-50s %9.1f ms   ratio %.2f\n", what, model, baseline, plain, plain > 0 ? model / plain : 0.0);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -145,38 +214,102 @@ int main(int argc, char *argv[])
     QElapsedTimer timer;
     timer.start();
     fill();
-    std::printf("catalogue: %d products, %d price groups, %d custom fields (filled in %.1f s)\n\n",
-                kProducts, kPriceGroups, kFields, timer.elapsed() / 1000.0);
+    // The server's schema may carry no index: drop ours and let the client
+    // create what its queries need.
+    QStringList dropped;
+    {
+        QSqlQuery q("SELECT name FROM sqlite_master WHERE type='index' AND sql IS NOT NULL");
+        while (q.next())
+            dropped << q.value(0).toString();
+    }
+    for (const QString &name : dropped)
+        exec(QStringLiteral("DROP INDEX \"%1\"").arg(name));
+    const QStringList created = ClientIndexes::create();
+    exec("ANALYZE");
+    std::printf("catalogue: %d products, %d price groups, %d custom fields (filled in %.1f s)\n"
+                "server indexes dropped: %d; client indexes created: %d\n\n",
+                kProducts, kPriceGroups, kFields, timer.elapsed() / 1000.0, int(dropped.size()), int(created.size()));
 
     ProductsModel model(nullptr, false);
     model.setLocation_id(1);
+    const QStringList words = QString::fromLatin1(kSearch).split(' ');
+    int plain = 0, listed = 0;
 
-    // 1. the product list's reset
-    const double reset = best(3, [&] { model.reset(); });
-    const QString resetSql = model.lastQuery();
-    int listed = 0;
-    const double resetAll = best(3, [&] { model.reset(); listed = model.count(); });
-    int plain = 0;
-    const double plainAll = best(3, [&] { plain = plainRows(resetSql); });
-    const double plainBare = best(3, [&] { plainRows("SELECT product_id, sku, title, price FROM products WHERE status=0 ORDER BY created DESC"); });
-    std::printf("product list reset (statement, first rows, row counts)   %9.1f ms\n", reset);
-    std::printf("product list reset and fetch of all %d rows            %9.1f ms\n", listed, resetAll);
-    std::printf("  plain SQLite, same statement, all %d rows            %9.1f ms\n", plain, plainAll);
-    std::printf("  plain SQLite, products table alone                      %9.1f ms\n\n", plainBare);
-
-    // 2. a two-word search
-    model.setSearch(QString::fromLatin1(kSearch));
-    const double search = best(3, [&] { model.performSearch(QString::fromLatin1(kSearch)); listed = model.count(); });
-    const QString searchSql = model.lastQuery();
-    const double plainSearch = best(3, [&] {
-        plain = plainRows("SELECT product_id FROM products WHERE status=0 AND (title LIKE ? OR sku LIKE ?) AND (title LIKE ? OR CAST(product_id AS TEXT) LIKE ?)",
-                          {"%product%", "%product%", "%4242%", "%4242%"});
+    // 1. reset: the first rows and the totals
+    const double reset = best(5, [&] { model.reset(); });
+    const double plainReset = best(5, [&] {
+        plainRows(firstPageSql("created DESC"));
+        plainRows("SELECT COUNT(*) FROM products WHERE status=0");
     });
-    std::printf("two-word search \"%s\" with totals: %d rows           %9.1f ms\n", kSearch, listed, search);
-    std::printf("  plain SQLite, products columns only: %d rows             %9.1f ms\n\n", plain, plainSearch);
-    Q_UNUSED(searchSql)
+    line("product list reset (first rows, totals)", reset, "plain SQLite: first 256 rows, every column, count", plainReset);
+    const double bare = best(3, [&] { plainRows("SELECT product_id, sku, title, price FROM products WHERE status=0 ORDER BY created DESC"); });
+    std::printf("  %-50s %9.1f ms\n", "plain SQLite: products table alone, all rows", bare);
+    const double all = best(1, [&] { model.reset(); listed = model.count(); });
+    const double plainAll = best(1, [&] { plain = plainRows("SELECT " + columnsSql() + " FROM products AS p " + joinsSql() + "WHERE p.status=0 ORDER BY p.created DESC"); });
+    line(qPrintable(QStringLiteral("reset and fetch of all %1 rows").arg(listed)), all,
+         qPrintable(QStringLiteral("plain SQLite: the same %1 rows").arg(plain)), plainAll);
+    std::printf("\n");
 
-    // 3. a filter statement with a search string
+    // 2. a two-word search with its count
+    model.setSearch(QString::fromLatin1(kSearch));
+    const double search = best(3, [&] { model.performSearch(QString::fromLatin1(kSearch)); });
+    listed = model.count();
+    const double plainSearch = best(3, [&] {
+        plain = plainRows("SELECT " + columnsSql() + " FROM products AS p " + joinsSql() + "WHERE p.product_id IN (SELECT p.product_id FROM products AS p WHERE p.status=0 AND "
+                              + wordSql() + " AND " + wordSql() + ") ORDER BY p.created DESC",
+                          wordBinds(words));
+    });
+    line(qPrintable(QStringLiteral("two-word search \"%1\" with totals: %2 rows").arg(kSearch).arg(listed)), search,
+         qPrintable(QStringLiteral("plain SQLite: the same %1 rows, every column").arg(plain)), plainSearch);
+    const double ownSearch = best(3, [&] {
+        plainRows("SELECT product_id FROM products WHERE status=0 AND (title LIKE ? OR sku LIKE ?) AND (title LIKE ? OR CAST(product_id AS TEXT) LIKE ?)",
+                  {"%product%", "%product%", "%4242%", "%4242%"});
+    });
+    std::printf("  %-50s %9.1f ms\n\n", "plain SQLite: products title/sku/id only", ownSearch);
+
+    // 3. a sort click on a joined column and on a price group
+    model.setSearch(QString());
+    model.reset();
+    bool flip = false;
+    const double sortBrand = best(3, [&] {
+        model.setSortOrder(flip ? Qt::DescendingOrder : Qt::AscendingOrder);
+        flip = !flip;
+        model.setSortRole("brand");
+    });
+    const double plainBrand = best(3, [&] {
+        plainRows(firstPageSql("(SELECT title FROM brands WHERE brand_id=products.brand_id), product_id"));
+        plainRows("SELECT COUNT(*) FROM products WHERE status=0");
+    });
+    line("sort click on brand (first rows, totals)", sortBrand, "plain SQLite: first 256 rows by brand, count", plainBrand);
+    model.reset();
+    const double sortGroup = best(3, [&] {
+        model.setSortOrder(flip ? Qt::DescendingOrder : Qt::AscendingOrder);
+        flip = !flip;
+        model.setSortRole("pricegroup3");
+    });
+    const double plainGroup = best(3, [&] {
+        plainRows(firstPageSql("(SELECT amount FROM productprices WHERE product_id=products.product_id AND productpricegroup_id=3), product_id"));
+        plainRows("SELECT COUNT(*) FROM products WHERE status=0");
+    });
+    line("sort click on a price group (first rows, totals)", sortGroup, "plain SQLite: first 256 rows by amount, count", plainGroup);
+    std::printf("\n");
+
+    // 4. the count
+    model.reset();
+    const double count = best(5, [&] { model.updateTotals(); });
+    const double plainCount = best(5, [&] { plainRows("SELECT COUNT(*) FROM products WHERE status=0"); });
+    line(qPrintable(QStringLiteral("count of the list: %1 products").arg(model.filteredrows())), count, "plain SQLite: COUNT(*) of live products", plainCount);
+    model.setSearch(QString::fromLatin1(kSearch));
+    const double countSearch = best(3, [&] { model.updateTotals(); });
+    const double plainCountSearch = best(3, [&] {
+        plainRows("SELECT COUNT(*) FROM products AS p WHERE p.status=0 AND " + wordSql() + " AND " + wordSql(), wordBinds(words));
+    });
+    line(qPrintable(QStringLiteral("count of the search: %1 products").arg(model.filteredrows())), countSearch,
+         "plain SQLite: COUNT(*) of the same products", plainCountSearch);
+    model.setSearch(QString());
+    std::printf("\n");
+
+    // 5. the product-filter statement with a search string
     const QString filter = RavelHelper::productFilterQuery({{"searchstring", QString::fromLatin1(kSearch)}, {"brand_ids", "1,2,3"}}, 0);
     int matched = 0;
     const double build = best(20, [&] { RavelHelper::productFilterQuery({{"searchstring", QString::fromLatin1(kSearch)}}, 0); });
@@ -185,15 +318,19 @@ int main(int argc, char *argv[])
         plain = plainRows("SELECT product_id FROM products WHERE status=0 AND brand_id IN (1,2,3) AND (title LIKE ? OR sku LIKE ?) AND (title LIKE ? OR CAST(product_id AS TEXT) LIKE ?)",
                           {"%product%", "%product%", "%4242%", "%4242%"});
     });
-    std::printf("filter statement built (2 look-ups)                        %9.3f ms\n", build);
-    std::printf("filter statement with search and brands run: %d rows        %9.1f ms\n", matched, filterRun);
-    std::printf("  plain SQLite, same result set: %d rows                    %9.1f ms\n\n", plain, plainFilter);
+    std::printf("filter statement built (2 look-ups)                  %9.3f ms\n", build);
+    line(qPrintable(QStringLiteral("filter statement with search and brands: %1 rows").arg(matched)), filterRun,
+         qPrintable(QStringLiteral("plain SQLite: same result set, %1 rows").arg(plain)), plainFilter);
+    std::printf("\n");
 
-    // The same reset with an index that lets the newest-first list stream.
-    exec("CREATE INDEX bench_products_created ON products (created)");
-    exec("ANALYZE");
-    model.setSearch(QString());
-    const double resetIndexed = best(3, [&] { model.reset(); });
-    std::printf("product list reset, index on products(created)             %9.1f ms\n", resetIndexed);
+    // The former list statement: every column joined for every product, then sorted.
+    const double former = best(1, [&] {
+        QSqlQuery q;
+        q.setForwardOnly(true);
+        q.exec("SELECT " + columnsSql() + " FROM products AS p " + joinsSql() + "WHERE p.status=0 ORDER BY b.title ASC");
+        for (int i = 0; i < 256 && q.next(); ++i) {
+        }
+    });
+    std::printf("former single statement sorted by brand, first 256 rows %6.1f ms\n", former);
     return 0;
 }

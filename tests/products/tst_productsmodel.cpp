@@ -7,6 +7,8 @@
 #include "models/products/productsmodel.h"
 
 #include <QSignalSpy>
+#include <QSqlError>
+#include <QSqlQuery>
 
 using ProductFixture::exec;
 
@@ -95,6 +97,11 @@ private slots:
         QTest::newRow("wildcard") << "c_t" << QList<int>{5};
         QTest::newRow("blanks only keep the order") << "   " << QList<int>{5, 1, 2, 4};
         QTest::newRow("no match") << "zzz" << QList<int>{};
+        QTest::newRow("category title") << "sun" << QList<int>{5};
+        QTest::newRow("manufacturer title") << "other" << QList<int>{5};
+        QTest::newRow("creator and modifier names") << "alice bob" << QList<int>{1};
+        QTest::newRow("own column and joined column") << "cat zeta" << QList<int>{5};
+        QTest::newRow("a word in no column of the product") << "round zeta" << QList<int>{};
     }
     void textSearch()
     {
@@ -106,6 +113,41 @@ private slots:
         QCOMPARE(rowIds(m), expected);
         QCOMPARE(m.filteredrows(), expected.size());
         QCOMPARE(m.totalrows(), 4);
+    }
+
+    // Searching a hidden price group's amount finds nothing through it.
+    void hiddenColumnIsNotSearched()
+    {
+        QSettings(QStringLiteral("Merovant"), QStringLiteral("Ravel")).setValue("productlist/pricegroup1", false);
+        ProductsModel m;
+        m.setSearch("19.99");
+        m.performSearch("19.99");
+        QCOMPARE(rowIds(m), QList<int>{});
+        QCOMPARE(m.filteredrows(), 0);
+    }
+
+    // A product with two live values of one custom field lists once per
+    // value, as joined; the totals count products.
+    void totalsCountProducts()
+    {
+        exec("INSERT INTO productfieldproducts (productfieldproduct_id, product_id, productfieldvalue_id, status) VALUES (2, 1, 2, 0)");
+        ProductsModel m;
+        QCOMPARE(rowIds(m), QList<int>({5, 1, 1, 2, 4}));
+        QCOMPARE(m.totalrows(), 4);
+        QCOMPARE(m.filteredrows(), 4);
+        m.setSearch("blue");
+        m.performSearch("blue");
+        QCOMPARE(rowIds(m), QList<int>{1});
+        QCOMPARE(value(m, 0, "productfield1").toString(), QStringLiteral("Blue"));
+        QCOMPARE(m.filteredrows(), 1);
+        m.setSearch("round");
+        m.performSearch("round");
+        QCOMPARE(rowIds(m), QList<int>({1, 1}));
+        QCOMPARE(m.filteredrows(), 1);
+        m.setFiltermap({{"brand_ids", "1"}});
+        QCOMPARE(m.filteredrows(), 1);
+        m.searchProductIds({"1", "4"});
+        QCOMPARE(rowIds(m), QList<int>({1, 4}));
     }
 
     void barcodeSearch()
@@ -185,6 +227,93 @@ private slots:
         m.reset();
         QCOMPARE(m.sortRole(), QByteArray("created"));
         QCOMPARE(rowIds(m).first(), 5);
+    }
+
+    // Lists longer than a page: the rows read page by page follow the order
+    // of the whole statement, ties broken by id, and the totals count every product.
+    void pagesFollowTheWholeOrder_data()
+    {
+        QTest::addColumn<int>("extra");
+        QTest::addColumn<QByteArray>("role");
+        QTest::addColumn<int>("order");
+        QTest::addColumn<QString>("expression");
+        const struct {
+            const char *role;
+            Qt::SortOrder order;
+            const char *expression;
+        } sorts[] = {
+            {"created", Qt::DescendingOrder, "p.created DESC"},
+            {"title", Qt::AscendingOrder, "p.title ASC"},
+            {"category", Qt::DescendingOrder, "c.title DESC"},
+            {"brand", Qt::AscendingOrder, "b.title ASC"},
+            {"pricegroup1", Qt::DescendingOrder, "ppg1.amount DESC"},
+            {"productfield1", Qt::AscendingOrder, "pfv1.value ASC"},
+            {"createdby", Qt::DescendingOrder, "p.createdby DESC"},
+        };
+        // 4 live products in the fixture: 256 is one full page, 257 one row more.
+        for (int extra : {252, 253, 700}) {
+            for (const auto &sort : sorts)
+                QTest::addRow("%d live, %s", extra + 4, sort.role) << extra << QByteArray(sort.role) << int(sort.order) << QString(sort.expression);
+        }
+    }
+    void pagesFollowTheWholeOrder()
+    {
+        QFETCH(int, extra);
+        QFETCH(QByteArray, role);
+        QFETCH(int, order);
+        QFETCH(QString, expression);
+        QSqlDatabase::database().transaction();
+        for (int n = 100; n < 100 + extra; ++n) {
+            // Few distinct values, so that ties cross the page boundaries.
+            exec(QStringLiteral("INSERT INTO products (product_id, sku, gtin, title, category_id, brand_id, manufacturer_id, price, created, createdby, modified, status) "
+                                "VALUES (%1, 'G-%1', %1, '%2-%1', %3, %4, 1, %5, '2026-01-%6 08:00:00', %7, '2026-01-01 08:00:00', 0)")
+                     .arg(n)
+                     .arg(n % 2 ? "YY" : "ZZ")
+                     .arg(n % 3 ? 1 : 3)
+                     .arg(QList<int>{1, 3, 4}.at(n % 3))
+                     .arg(n % 11)
+                     .arg(n % 9 + 10)
+                     .arg(n % 2 + 1));
+            if (n % 4)
+                exec(QStringLiteral("INSERT INTO productprices (product_id, productpricegroup_id, amount) VALUES (%1, 1, %2)").arg(n).arg(n % 5));
+            if (n % 3)
+                exec(QStringLiteral("INSERT INTO productfieldproducts (product_id, productfieldvalue_id, status) VALUES (%1, %2, 0)").arg(n).arg(n % 2 + 1));
+        }
+        exec("INSERT INTO products (product_id, sku, title, status) VALUES (99, 'GONE', 'ZZ-gone', 1)");
+        QSqlDatabase::database().commit();
+        const QString joins = QStringLiteral(
+            "LEFT JOIN categories AS c ON p.category_id = c.category_id LEFT JOIN brands AS b ON p.brand_id = b.brand_id "
+            "LEFT JOIN productprices AS ppg1 ON p.product_id=ppg1.product_id AND ppg1.productpricegroup_id=1 "
+            "LEFT JOIN productfieldproducts AS pfp1 ON pfp1.product_id=p.product_id AND pfp1.status=0 AND pfp1.productfieldvalue_id IN (SELECT productfieldvalue_id FROM productfieldvalues WHERE productfield_id=1) "
+            "LEFT JOIN productfieldvalues AS pfv1 ON pfv1.productfieldvalue_id = pfp1.productfieldvalue_id ");
+        auto expected = [&](const QString &where) {
+            QList<int> out;
+            QSqlQuery q;
+            if (!q.exec(QStringLiteral("SELECT p.product_id FROM products AS p %1 WHERE p.status=0 %2 ORDER BY %3, p.product_id ASC").arg(joins, where, expression)))
+                qWarning() << q.lastError().text();
+            while (q.next())
+                out << q.value(0).toInt();
+            return out;
+        };
+
+        ProductsModel m;
+        m.setSortOrder(Qt::SortOrder(order));
+        m.setSortRole(role);
+        const QList<int> all = expected(QString());
+        QCOMPARE(all.size(), extra + 4);
+        QCOMPARE(m.rowCount(), qMin(256, all.size()));
+        QCOMPARE(m.canFetchMore(), all.size() > 256);
+        QCOMPARE(rowIds(m), all);
+        QCOMPARE(m.totalrows(), all.size());
+        QCOMPARE(m.filteredrows(), all.size());
+
+        // A search that keeps about half of them, in the same order.
+        m.setSearch("zz");
+        m.performSearch("zz");
+        const QList<int> found = expected("AND p.title LIKE '%zz%'");
+        QCOMPARE(m.filteredrows(), found.size());
+        QCOMPARE(rowIds(m), found);
+        QCOMPARE(m.totalrows(), all.size());
     }
 
     void filterNarrowsListAndCount()

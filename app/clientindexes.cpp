@@ -1,0 +1,113 @@
+#include "clientindexes.h"
+
+#include <QDebug>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVector>
+
+namespace ClientIndexes {
+
+const QVector<Index> &all()
+{
+    static const QVector<Index> list{
+        // product lists: live products, newest first, counts
+        {"IDX_Products_Status", "products", "status, product_id"},
+        {"IDX_Products_StatusCreated", "products", "status, created"},
+        // barcode, SKU and title look-ups
+        {"IDX_Products_Gtin", "products", "gtin"},
+        {"IDX_Products_Sku", "products", "sku"},
+        {"IDX_Products_Title", "products", "title"},
+        // price-group amounts and custom-field values of a product, and the
+        // products holding a custom-field value
+        {"IDX_ProductPrices_Product", "productprices", "product_id, productpricegroup_id"},
+        {"IDX_ProductFieldProducts_Product", "productfieldproducts", "product_id"},
+        {"IDX_ProductFieldProducts_Value", "productfieldproducts", "productfieldvalue_id"},
+        {"IDX_ProductFieldValues_Field", "productfieldvalues", "productfield_id"},
+        // tags and items
+        {"IDX_Transponders_Epc", "transponders", "epc"},
+        {"IDX_ProductInstances_Transponder", "productinstances", "transponder_id"},
+        {"IDX_ProductInstances_Product", "productinstances", "product_id"},
+        // stock sets
+        {"IDX_QuantityProducts_Set", "quantityproducts", "quantity_id, product_id"},
+        {"IDX_QuantityTags_Set", "quantitytags", "quantity_id, productinstance_id"},
+        {"IDX_QuantityTags_Item", "quantitytags", "productinstance_id"},
+        // history, stock checks, shipments and interactions
+        {"IDX_LocationHistoryProducts_Entry", "locationhistoryproducts", "locationhistory_id"},
+        {"IDX_StockInventoryDiscrepancies_Check", "stockinventorydiscrepancies", "stockinventory_id, product_id"},
+        {"IDX_ShipmentHistory_Shipment", "shipmenthistory", "shipment_id"},
+        {"IDX_InteractionProducts_Interaction", "interactionproducts", "interaction_id"},
+    };
+    return list;
+}
+
+namespace {
+
+QStringList splitColumns(const char *columns)
+{
+    QStringList out;
+    for (const QString &c : QString::fromLatin1(columns).split(QLatin1Char(',')))
+        out << c.trimmed().toLower();
+    return out;
+}
+
+bool tableExists(const QString &table)
+{
+    QSqlQuery q;
+    q.prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND name=?"));
+    q.addBindValue(table);
+    return q.exec() && q.next();
+}
+
+// Whether an index of `table` starts with `columns` (in this order).
+bool covered(const QString &table, const QStringList &columns)
+{
+    QSqlQuery q;
+    q.prepare(QStringLiteral("SELECT il.name, ii.name FROM pragma_index_list(?) AS il, pragma_index_info(il.name) AS ii "
+                             "ORDER BY il.name, ii.seqno"));
+    q.addBindValue(table);
+    if (!q.exec())
+        return false;
+    QHash<QString, QStringList> indexes;
+    QStringList order;
+    while (q.next()) {
+        const QString name = q.value(0).toString();
+        if (!indexes.contains(name))
+            order << name;
+        indexes[name] << q.value(1).toString().toLower();
+    }
+    for (const QString &name : qAsConst(order)) {
+        if (indexes.value(name).mid(0, columns.size()) == columns)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+QStringList create()
+{
+    QStringList created;
+    for (const Index &ix : all()) {
+        const QString table = QString::fromLatin1(ix.table);
+        if (!tableExists(table))
+            continue;
+        if (covered(table, splitColumns(ix.columns)))
+            continue;
+        QSqlQuery q;
+        const QString name = QString::fromLatin1(ix.name);
+        if (!q.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS \"%1\" ON \"%2\" (%3)").arg(name, table, QString::fromLatin1(ix.columns)))) {
+            qWarning() << "ClientIndexes: cannot create" << name << q.lastError().text();
+            continue;
+        }
+        created << name;
+    }
+    if (!created.isEmpty()) {
+        QSqlQuery q;
+        for (const QString &name : qAsConst(created))
+            q.exec(QStringLiteral("ANALYZE \"%1\"").arg(name));
+        qDebug() << "ClientIndexes: created" << created;
+    }
+    return created;
+}
+
+} // namespace ClientIndexes
