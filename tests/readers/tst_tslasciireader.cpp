@@ -5,14 +5,12 @@
 #include "common/testenv.h"
 #include "readers/old/transponderlistmodel.h"
 #include "readers/old/tslasciireader.h"
+#include "tools/fakeserialreader/fakeserialreader.h"
 
 #include <QMutex>
 #include <QSignalSpy>
 #include <QThread>
 
-#include <fcntl.h>
-#include <pty.h>
-#include <unistd.h>
 #include <memory>
 
 namespace {
@@ -22,48 +20,10 @@ std::unique_ptr<LogCapture> g_log;
 
 QStringList takeLog() { return g_log->take(); }
 
-// A pseudo-terminal pair: the reader opens the slave, the test plays the
-// TSL reader on the master.
-class FakeTsl
-{
-public:
-    FakeTsl()
-    {
-        int slave = -1;
-        char name[256] = {};
-        if (openpty(&m_master, &slave, name, nullptr, nullptr) != 0)
-            return;
-        m_slaveName = QString::fromLocal8Bit(name);
-        ::close(slave); // the reader opens it by name
-        fcntl(m_master, F_SETFL, fcntl(m_master, F_GETFL) | O_NONBLOCK);
-    }
-    ~FakeTsl()
-    {
-        if (m_master >= 0)
-            ::close(m_master);
-    }
-    bool ok() const { return m_master >= 0; }
-    QString slaveName() const { return m_slaveName; }
-
-    bool send(const QByteArray &bytes) { return ::write(m_master, bytes.constData(), size_t(bytes.size())) == bytes.size(); }
-
-    // What the reader has written so far.
-    QByteArray received()
-    {
-        char buf[512];
-        for (;;) {
-            const ssize_t n = ::read(m_master, buf, sizeof buf);
-            if (n <= 0)
-                break;
-            m_received.append(buf, int(n));
-        }
-        return m_received;
-    }
-
-private:
-    int m_master = -1;
-    QString m_slaveName;
-    QByteArray m_received;
+// The TSL reader on a pseudo-terminal; this driver speaks the protocol
+// itself, so the fake only records and sends what the test gives it.
+struct FakeTsl : FakeSerialReader {
+    FakeTsl() { setAnswering(false); }
 };
 
 } // namespace
@@ -92,7 +52,7 @@ private slots:
     {
         FakeTsl tsl;
         QVERIFY(tsl.ok());
-        listFtdi(tsl.slaveName());
+        listFtdi(tsl.portName());
         TslAsciiReader r;
         QSignalSpy connected(&r, &TslAsciiReader::connectedChanged);
         takeLog();
@@ -100,7 +60,7 @@ private slots:
         QVERIFY2(r.connected(), qPrintable(r.port()->errorString()));
         QCOMPARE(connected.count(), 1);
         QVERIFY(takeLog().contains("Connected"));
-        QVERIFY(tsl.slaveName().endsWith(r.port()->portName()));
+        QVERIFY(tsl.portName().endsWith(r.port()->portName()));
         QCOMPARE(r.port()->baudRate(), 115200);
         QCOMPARE(r.port()->flowControl(), QSerialPort::HardwareControl);
 
@@ -145,7 +105,7 @@ private slots:
     {
         FakeTsl tsl;
         QVERIFY(tsl.ok());
-        listFtdi(tsl.slaveName());
+        listFtdi(tsl.portName());
         TslAsciiReader r;
         r.openSerialPort();
         QVERIFY(r.connected());
@@ -181,7 +141,7 @@ private slots:
         QFETCH(QString, logged);
         FakeTsl tsl;
         QVERIFY(tsl.ok());
-        listFtdi(tsl.slaveName());
+        listFtdi(tsl.portName());
         TslAsciiReader r;
         r.openSerialPort();
         QVERIFY(r.connected());
@@ -214,7 +174,7 @@ private slots:
     {
         FakeTsl tsl;
         QVERIFY(tsl.ok());
-        listFtdi(tsl.slaveName());
+        listFtdi(tsl.portName());
         TslAsciiReader r;
         r.openSerialPort();
         QVERIFY(r.connected());
