@@ -176,7 +176,7 @@ class TestStockCheckPages : public QObject
         q.prepare("SELECT t.epc FROM quantitytags qt JOIN productinstances pi ON pi.productinstance_id=qt.productinstance_id "
                   "JOIN transponders t ON t.transponder_id=pi.transponder_id JOIN locations l ON l.quantity_id=qt.quantity_id "
                   "WHERE l.location_id=? AND qt.status=0 ORDER BY t.epc");
-        q.bindValue(":l", f.settings()->location_id());
+        q.addBindValue(f.settings()->location_id());
         if (q.exec())
             while (q.next())
                 epcs << q.value(0).toString();
@@ -269,10 +269,11 @@ private slots:
         QDir().mkpath(m_shots);
         QVERIFY(TestEnv::createDatabase());
         // a simulated desk reader with an empty field until a test fills it
+        // (set before the library's first use, which installs the field)
         m_field = m_dir.path() + "/field.json";
-        QVERIFY(writeField({}));
         qputenv("RAVEL_SIMULATED_READER", "1");
         qputenv("RAVEL_SIMULATED_READER_FILE", m_field.toUtf8());
+        QVERIFY(writeField({}));
         f.setUp();
         g_qmlWarnings = std::make_unique<LogCapture>(LogCapture::warningsNaming(kDocuments));
         sync()->setRequestTimeout(20000);
@@ -638,8 +639,9 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return idle(); }, 90000));
         QCOMPARE(f.loadingMessage(), QString());
         QCOMPARE(f.currentName(), QString("FormWarehouseModePerformScan"));
-        // saved locally all the same
-        QCOMPARE(setTotal(setId(id, "scan1quantity_id")), 1);
+        // saved locally all the same (the page follows its check, which the
+        // download may have renumbered)
+        QCOMPARE(setTotal(setId(pageInt("stockinventory_id"), "scan1quantity_id")), 1);
     }
 
     // Warehouse mode: the server creates the check; a failed or refused
