@@ -2,6 +2,7 @@
 // base address, one JSON object back.
 
 #include "app/appsettings.h"
+#include "app/settingsstore.h"
 
 #include "app/logsafe.h"
 #include "app/transferspeed.h"
@@ -17,7 +18,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlField>
@@ -406,7 +406,7 @@ void AppSettings::replyReceived(QNetworkReply *reply)
             setErrormsg(tr("The server granted a permission that was not asked for."));
             return;
         }
-        QSettings settings(QStringLiteral("Merovant"), QStringLiteral("Ravel"));
+        SettingsStore settings;
         settings.setValue(QStringLiteral("permissions/") + section, level);
         qDebug() << "Permissions '" << section << "': " << level;
         emit permissionUpgraded();

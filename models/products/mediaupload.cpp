@@ -1,4 +1,5 @@
 #include "mediaupload.h"
+#include "app/settingsstore.h"
 
 #include "app/mediapath.h"
 
@@ -16,7 +17,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSettings>
 
 namespace ProductMedia {
 
@@ -78,7 +78,7 @@ QString contentType(const QString &name, bool ignoreCase)
 QString upload(QNetworkAccessManager *manager, const QString &address, const QString &folder,
                bool ignoreCaseOfType, const Progress &progress)
 {
-    QSettings settings(QStringLiteral("Merovant"), QStringLiteral("Ravel"));
+    SettingsStore settings;
     const QString target = settings.value(QStringLiteral("cacheurl")).toString() + folder;
     qDebug() << "testurl: " << target;
     const QString path = QUrl(address).toLocalFile();
