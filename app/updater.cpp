@@ -16,12 +16,13 @@
 #include <QNetworkRequest>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QVersionNumber>
+#include <QVector>
 
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -74,15 +75,46 @@ QString Updater::installerPath()
 
 QString Updater::signaturePath() { return installerPath() + QStringLiteral(".sig"); }
 
+namespace {
+
+// The leading dotted numbers of a version text ("1.3.31"), trailing zero
+// parts dropped; *used is the number of characters they take. (Read by
+// hand: QVersionNumber's compare gives wrong answers in optimised builds.)
+QVector<int> versionParts(const QString &text, int *used)
+{
+    QVector<int> parts;
+    *used = 0;
+    int i = 0;
+    while (i < text.size()) {
+        const int start = i;
+        qint64 value = 0;
+        while (i < text.size() && text.at(i) >= QLatin1Char('0') && text.at(i) <= QLatin1Char('9') && i - start < 9)
+            value = value * 10 + (text.at(i++).unicode() - '0');
+        if (i == start || (i < text.size() && text.at(i).isDigit()))
+            break;
+        parts << int(value);
+        *used = i;
+        if (i + 1 < text.size() && text.at(i) == QLatin1Char('.') && text.at(i + 1).isDigit())
+            ++i;
+        else
+            break;
+    }
+    while (!parts.isEmpty() && parts.last() == 0)
+        parts.removeLast();
+    return parts;
+}
+
+} // namespace
+
 bool Updater::isNewerVersion(const QString &candidate, const QString &current)
 {
     const QString text = candidate.trimmed();
-    int suffix = 0;
-    const QVersionNumber offered = QVersionNumber::fromString(text, &suffix);
-    if (offered.isNull() || suffix != text.size())
+    int used = 0;
+    const QVector<int> offered = versionParts(text, &used);
+    if (used == 0 || used != text.size())
         return false;
-    const QVersionNumber running = QVersionNumber::fromString(current.trimmed());
-    return QVersionNumber::compare(offered.normalized(), running.normalized()) > 0;
+    const QVector<int> running = versionParts(current.trimmed(), &used);
+    return std::lexicographical_compare(running.begin(), running.end(), offered.begin(), offered.end());
 }
 
 // ---- check ----

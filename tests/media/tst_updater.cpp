@@ -207,6 +207,9 @@ private slots:
         QTest::newRow("next patch") << "1.3.32" << true;
         QTest::newRow("next minor") << "1.4" << true;
         QTest::newRow("two-digit part") << "1.3.100" << true;
+        QTest::newRow("next major, one part") << "2" << true;
+        QTest::newRow("trailing dot") << "1.3.32." << false;
+        QTest::newRow("part too long to read") << "1.3.1000000000000" << false;
         QTest::newRow("same") << "1.3.31" << false;
         QTest::newRow("same with space") << "1.3.31 " << false;
         QTest::newRow("same with trailing zero") << "1.3.31.0" << false;
