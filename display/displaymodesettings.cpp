@@ -20,7 +20,6 @@ qlonglong readLong(const SettingsStore &settings, const char *key)
 
 DisplayModeSettings::DisplayModeSettings(QObject *parent)
     : QObject(parent)
-    , m_url(defaultUrl())
     , m_templatetitle(QStringLiteral("No Template Selected"))
     , m_triggertiming(QStringLiteral("Fixed"))
 {
