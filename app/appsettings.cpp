@@ -25,7 +25,6 @@ std::atomic<int> AppSettings::s_location_id{0};
 std::atomic<bool> AppSettings::s_offlineMode{false};
 QString AppSettings::s_lastSynced = QStringLiteral("0000-00-00 00:00:00");
 
-
 AppSettings::AppSettings(QQuickItem *parent)
     : QQuickItem(parent)
 {
@@ -297,6 +296,7 @@ void AppSettings::writeFeatureSettings(SettingsStore &settings) const
 void AppSettings::save()
 {
     SettingsStore settings;
+    // No stored address yet counts as another server.
     const QString previous = settings.contains(QStringLiteral("ravelurl")) ? settings.value(QStringLiteral("ravelurl")).toString() : QString();
     settings.setValue(QStringLiteral("ravelurl"), m_ravelurl);
 

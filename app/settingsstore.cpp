@@ -140,34 +140,49 @@ bool elementMatches(const QStringRef &pattern, const QStringRef &element)
     return element.size() >= head.size() + tail.size() && element.startsWith(head) && element.endsWith(tail);
 }
 
-bool keyMatches(const QString &pattern, const QString &key)
+bool keyMatches(const QVector<QStringRef> &pattern, const QString &key)
 {
-    const QVector<QStringRef> want = pattern.splitRef(QLatin1Char('/'));
     const QVector<QStringRef> have = key.splitRef(QLatin1Char('/'));
-    if (want.size() != have.size())
+    if (pattern.size() != have.size())
         return false;
-    for (int i = 0; i < want.size(); ++i) {
-        if (!elementMatches(want.at(i), have.at(i)))
+    for (int i = 0; i < pattern.size(); ++i) {
+        if (!elementMatches(pattern.at(i), have.at(i)))
             return false;
     }
     return true;
 }
 
+// The table by exact key, and its patterns split into path elements.
+struct Index {
+    QHash<QString, const Setting *> exact;
+    QVector<QString> patternKeys;
+    QVector<QPair<QVector<QStringRef>, const Setting *>> patterns;
+
+    Index()
+    {
+        for (const Setting &s : table()) {
+            const QString key = QString::fromLatin1(s.key);
+            if (key.contains(QLatin1Char('%')))
+                patternKeys << key;
+            else
+                exact.insert(key, &s);
+        }
+        int next = 0;
+        for (const Setting &s : table()) {
+            if (QByteArray(s.key).contains('%'))
+                patterns.append({patternKeys.at(next++).splitRef(QLatin1Char('/')), &s});
+        }
+    }
+};
+
 const Setting *lookup(const QString &key)
 {
-    static const QHash<QString, const Setting *> exact = [] {
-        QHash<QString, const Setting *> byKey;
-        for (const Setting &s : table()) {
-            if (!QByteArray(s.key).contains('%'))
-                byKey.insert(QString::fromLatin1(s.key), &s);
-        }
-        return byKey;
-    }();
-    if (const Setting *s = exact.value(key))
+    static const Index index;
+    if (const Setting *s = index.exact.value(key))
         return s;
-    for (const Setting &s : table()) {
-        if (QByteArray(s.key).contains('%') && keyMatches(QString::fromLatin1(s.key), key))
-            return &s;
+    for (const auto &pattern : index.patterns) {
+        if (keyMatches(pattern.first, key))
+            return pattern.second;
     }
     return nullptr;
 }
@@ -259,12 +274,4 @@ QVariant SettingsStore::defaultValue(const QString &key)
 bool SettingsStore::isKnown(const QString &key)
 {
     return lookup(key) != nullptr;
-}
-
-QStringList SettingsStore::listedKeys()
-{
-    QStringList keys;
-    for (const Setting &s : table())
-        keys << QString::fromLatin1(s.key);
-    return keys;
 }

@@ -9,7 +9,6 @@
 // reads give an invalid value, writes store nothing, and both log the key.
 
 #include <QSettings>
-#include <QStringList>
 #include <QVariant>
 
 class SettingsStore
@@ -33,8 +32,6 @@ public:
     // The default of a listed key (invalid for an unknown key).
     static QVariant defaultValue(const QString &key);
     static bool isKnown(const QString &key);
-    // The listed keys and patterns, in table order.
-    static QStringList listedKeys();
 
 private:
     Q_DISABLE_COPY(SettingsStore)
