@@ -6,9 +6,6 @@
 #include <QDebug>
 #include <QSqlQuery>
 
-namespace {
-} // namespace
-
 ProductListSettings::ProductListSettings(QObject *parent)
     : QAbstractTableModel(parent)
     , m_sortRole("created")
