@@ -1,6 +1,7 @@
 // The REST interface's access token (OAuth 2.0 password grant).
 
 #include "app/appsettings.h"
+#include "app/settingsstore.h"
 
 #include "app/credentialstore.h"
 #include "app/logsafe.h"
@@ -13,7 +14,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSettings>
 
 #include <memory>
 
@@ -23,20 +23,18 @@ constexpr int kTokenTimeoutMs = 30000;
 
 QString AppSettings::apiClientId()
 {
-    QSettings s(QStringLiteral("Merovant"), QStringLiteral("Ravel"));
-    return s.value(QStringLiteral("ravelapi/client_id"), QStringLiteral("7b1e03f5a92c48d06e3f1a8b5c09d274")).toString();
+    return SettingsStore::read(QStringLiteral("ravelapi/client_id")).toString();
 }
 
 QString AppSettings::apiClientSecret()
 {
-    QSettings s(QStringLiteral("Merovant"), QStringLiteral("Ravel"));
-    return s.value(QStringLiteral("ravelapi/client_secret"), QStringLiteral("3fa81c07d6e2b5940c7e19a2f6d38b05")).toString();
+    return SettingsStore::read(QStringLiteral("ravelapi/client_secret")).toString();
 }
 
 bool AppSettings::updateApiToken()
 {
     qDebug() << "AppSettings::updateApiToken() called";
-    QSettings settings(QStringLiteral("Merovant"), QStringLiteral("Ravel"));
+    SettingsStore settings;
     const QString base = settings.value(QStringLiteral("ravelurl")).toString();
     const QString user = settings.value(QStringLiteral("username")).toString();
     const QString password = CredentialStore::read(QStringLiteral("password"));

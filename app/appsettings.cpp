@@ -1,6 +1,7 @@
 #include "appsettings.h"
 
 #include "app/credentialstore.h"
+#include "app/settingsstore.h"
 #include "app/tableexport.h"
 #include "app/updater.h"
 #include "app/userpermissions.h"
@@ -18,7 +19,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkConfigurationManager>
 #include <QNetworkReply>
-#include <QSettings>
 #include <QTimer>
 
 std::atomic<int> AppSettings::s_user_id{0};
@@ -27,15 +27,6 @@ std::atomic<int> AppSettings::s_location_id{0};
 std::atomic<bool> AppSettings::s_offlineMode{false};
 QString AppSettings::s_lastSynced = QStringLiteral("0000-00-00 00:00:00");
 
-namespace {
-const char *kNever = "0000-00-00 00:00:00";
-
-QSettings store()
-{
-    return QSettings(QStringLiteral("Merovant"), QStringLiteral("Ravel"));
-}
-} // namespace
-
 AppSettings::AppSettings(QQuickItem *parent)
     : QQuickItem(parent)
 {
@@ -43,13 +34,6 @@ AppSettings::AppSettings(QQuickItem *parent)
     m_reportend = now;
     m_reportstart = now.addMonths(-1);
     m_currentversion = QStringLiteral(RAVEL_VERSION);
-    m_salesmode = QStringLiteral("Detagging");
-    m_warehousemode = true;
-    m_multipartsync = true;
-    m_autoSyncOnHome = true;
-    m_autoSyncTimer = 60000;
-    m_autoSyncOnDisplay = true;
-    m_autoSyncOnDisplayTimer = 900000;
 
     m_synccontroller = new RavelSyncController(this);
     connect(this, SIGNAL(usernameChanged(QString)), m_synccontroller, SLOT(setUsername(QString)));
@@ -239,7 +223,7 @@ void AppSettings::setLoggedIn(bool value)
 
 QString AppSettings::defaultRavelUrl()
 {
-    return QStringLiteral("http://127.0.0.1:8480/");
+    return SettingsStore::defaultValue(QStringLiteral("ravelurl")).toString();
 }
 
 QString AppSettings::formCacheUrl(const QString &ravelurl, const QString &username)
@@ -252,47 +236,47 @@ QString AppSettings::formCacheUrl(const QString &ravelurl, const QString &userna
 
 void AppSettings::loadSettings()
 {
-    QSettings settings = store();
+    SettingsStore settings;
     qDebug() << "Loading Settings From: " << settings.fileName();
 
-    setUsername(settings.value(QStringLiteral("username"), QString()).toString());
+    setUsername(settings.value(QStringLiteral("username")).toString());
     setPassword(CredentialStore::read(QStringLiteral("password")));
 
-    setUser_id(settings.value(QStringLiteral("user_id"), 0).toInt());
-    s_lastSynced = settings.value(QStringLiteral("lastSynced"), QString::fromLatin1(kNever)).toString();
-    m_device_schema = settings.value(QStringLiteral("device_schema"), 0).toDouble();
-    setDevice_id(settings.value(QStringLiteral("device_id"), 0).toInt());
+    setUser_id(settings.value(QStringLiteral("user_id")).toInt());
+    s_lastSynced = settings.value(QStringLiteral("lastSynced")).toString();
+    m_device_schema = settings.value(QStringLiteral("device_schema")).toDouble();
+    setDevice_id(settings.value(QStringLiteral("device_id")).toInt());
 
-    const int location = settings.value(QStringLiteral("location_id"), 0).toInt();
+    const int location = settings.value(QStringLiteral("location_id")).toInt();
     setLocation_id(location);
     qDebug() << "locationID: " << location;
 
-    m_ravelurl = settings.value(QStringLiteral("ravelurl"), defaultRavelUrl()).toString();
-    m_readertype = settings.value(QStringLiteral("readertype"), QStringLiteral("veror")).toString();
-    m_rememberme = settings.value(QStringLiteral("rememberme"), true).toBool();
-    m_template_product_id = settings.value(QStringLiteral("template_product_id"), 0).toInt();
-    m_salesmode = settings.value(QStringLiteral("salesmode"), QStringLiteral("Detagging")).toString();
-    m_showmasterproducts = settings.value(QStringLiteral("masterproducts/show"), false).toBool();
+    m_ravelurl = settings.value(QStringLiteral("ravelurl")).toString();
+    m_readertype = settings.value(QStringLiteral("readertype")).toString();
+    m_rememberme = settings.value(QStringLiteral("rememberme")).toBool();
+    m_template_product_id = settings.value(QStringLiteral("template_product_id")).toInt();
+    m_salesmode = settings.value(QStringLiteral("salesmode")).toString();
+    m_showmasterproducts = settings.value(QStringLiteral("masterproducts/show")).toBool();
 
     m_warehousemode = true;
 
-    m_multipartsync = settings.value(QStringLiteral("multipartsync"), true).toBool();
-    m_planogramwarehousemode = settings.value(QStringLiteral("planogramwarehousemode"), false).toBool();
-    m_debugmode = settings.value(QStringLiteral("debugmode"), false).toBool();
-    m_planogramfromsales = settings.value(QStringLiteral("planogramfromsales"), false).toBool();
-    m_planogramfromshipments = settings.value(QStringLiteral("planogramfromshipments"), false).toBool();
-    m_autoSyncOnHome = settings.value(QStringLiteral("autoSyncOnHome"), true).toBool();
-    m_autoSyncTimer = settings.value(QStringLiteral("autoSyncTimer"), 60000).toLongLong();
-    m_autoSyncOnDisplay = settings.value(QStringLiteral("autoSyncOnDisplay"), true).toBool();
-    m_autoSyncOnDisplayTimer = settings.value(QStringLiteral("autoSyncOnDisplayTimer"), 900000).toLongLong();
+    m_multipartsync = settings.value(QStringLiteral("multipartsync")).toBool();
+    m_planogramwarehousemode = settings.value(QStringLiteral("planogramwarehousemode")).toBool();
+    m_debugmode = settings.value(QStringLiteral("debugmode")).toBool();
+    m_planogramfromsales = settings.value(QStringLiteral("planogramfromsales")).toBool();
+    m_planogramfromshipments = settings.value(QStringLiteral("planogramfromshipments")).toBool();
+    m_autoSyncOnHome = settings.value(QStringLiteral("autoSyncOnHome")).toBool();
+    m_autoSyncTimer = settings.value(QStringLiteral("autoSyncTimer")).toLongLong();
+    m_autoSyncOnDisplay = settings.value(QStringLiteral("autoSyncOnDisplay")).toBool();
+    m_autoSyncOnDisplayTimer = settings.value(QStringLiteral("autoSyncOnDisplayTimer")).toLongLong();
 
-    setDisplayunit(settings.value(QStringLiteral("displayunit"), false).toBool());
-    setStartindisplaymode(settings.value(QStringLiteral("startindisplaymode"), false).toBool());
+    setDisplayunit(settings.value(QStringLiteral("displayunit")).toBool());
+    setStartindisplaymode(settings.value(QStringLiteral("startindisplaymode")).toBool());
 
     qDebug() << "AppSettings::loadSettings done";
 }
 
-void AppSettings::storeCacheUrl(QSettings &settings) const
+void AppSettings::storeCacheUrl(SettingsStore &settings) const
 {
     const QString cacheurl = formCacheUrl(m_ravelurl, m_username);
     settings.setValue(QStringLiteral("cacheurl"), cacheurl);
@@ -300,7 +284,7 @@ void AppSettings::storeCacheUrl(QSettings &settings) const
 }
 
 // The feature flags and synchronisation options, written by both saves.
-void AppSettings::writeFeatureSettings(QSettings &settings) const
+void AppSettings::writeFeatureSettings(SettingsStore &settings) const
 {
     settings.setValue(QStringLiteral("masterproducts/show"), m_showmasterproducts);
     settings.setValue(QStringLiteral("warehousemode"), m_warehousemode);
@@ -318,8 +302,9 @@ void AppSettings::writeFeatureSettings(QSettings &settings) const
 
 void AppSettings::save()
 {
-    QSettings settings = store();
-    const QString previous = settings.value(QStringLiteral("ravelurl"), QString()).toString();
+    SettingsStore settings;
+    // No stored address yet counts as another server.
+    const QString previous = settings.contains(QStringLiteral("ravelurl")) ? settings.value(QStringLiteral("ravelurl")).toString() : QString();
     settings.setValue(QStringLiteral("ravelurl"), m_ravelurl);
 
     storeCacheUrl(settings);
@@ -353,7 +338,7 @@ void AppSettings::save()
 void AppSettings::saveDeviceSettings()
 {
     {
-        QSettings settings = store();
+        SettingsStore settings;
         settings.setValue(QStringLiteral("location_id"), s_location_id.load());
     }
     emit settingsSaved();

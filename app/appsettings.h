@@ -14,7 +14,7 @@ class QFile;
 class QNetworkAccessManager;
 class QNetworkConfigurationManager;
 class QNetworkReply;
-class QSettings;
+class SettingsStore;
 class FramesDataSettings;
 class ProductListSettings;
 class RavelSyncController;
@@ -342,8 +342,8 @@ signals:
 private:
     void setLastSyncedValue(const QString &value);
     void replyFailed(const QString &text, bool networkError);
-    void storeCacheUrl(QSettings &settings) const;
-    void writeFeatureSettings(QSettings &settings) const;
+    void storeCacheUrl(SettingsStore &settings) const;
+    void writeFeatureSettings(SettingsStore &settings) const;
     void onControllerProcessing(bool processing);
     bool sessionCurrent(quint64 epoch) const { return epoch == m_sessionEpoch; }
 

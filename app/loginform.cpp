@@ -1,4 +1,5 @@
 #include "loginform.h"
+#include "app/settingsstore.h"
 
 #include "app/credentialstore.h"
 #include "sync/networkaccess.h"
@@ -10,7 +11,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSettings>
 #include <QTimer>
 
 namespace {
@@ -29,7 +29,7 @@ QString LoginForm::urlKey()
 
 QString LoginForm::defaultUrl()
 {
-    return QStringLiteral("https://www.merovant.com/ravel/login.php");
+    return SettingsStore::defaultValue(urlKey()).toString();
 }
 
 int LoginForm::timeoutMs()
@@ -46,8 +46,8 @@ void LoginForm::submit()
 {
     qDebug() << "Submitting form" << m_username;
 
-    QSettings settings(QStringLiteral("Merovant"), QStringLiteral("Ravel"));
-    const QUrl url(settings.value(urlKey(), defaultUrl()).toString());
+    SettingsStore settings;
+    const QUrl url(settings.value(urlKey()).toString());
 
     auto *network = NetworkAccess::create(this);
     QNetworkRequest request(url);

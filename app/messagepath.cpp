@@ -2,6 +2,7 @@
 // base address, one JSON object back.
 
 #include "app/appsettings.h"
+#include "app/settingsstore.h"
 
 #include "app/clientindexes.h"
 #include "app/database.h"
@@ -21,7 +22,6 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSet>
-#include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlField>
@@ -481,7 +481,7 @@ void AppSettings::replyReceived(QNetworkReply *reply)
             setErrormsg(tr("The server granted a permission that was not asked for."));
             return;
         }
-        QSettings settings(QStringLiteral("Merovant"), QStringLiteral("Ravel"));
+        SettingsStore settings;
         settings.setValue(QStringLiteral("permissions/") + section, level);
         qDebug() << "Permissions '" << section << "': " << level;
         emit permissionUpgraded();

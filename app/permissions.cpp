@@ -1,16 +1,11 @@
 #include "app/ravelhelper.h"
+#include "app/settingsstore.h"
 
 #include <QDebug>
-#include <QSettings>
 #include <QSqlError>
 #include <QSqlQuery>
 
 namespace {
-
-QSettings store()
-{
-    return QSettings(QStringLiteral("Merovant"), QStringLiteral("Ravel"));
-}
 
 // Runs a bound query; true when it returns a row. A failure counts as no row.
 bool anyRow(const QString &sql, const QVariantMap &values)
@@ -77,7 +72,7 @@ bool RavelHelper::locationWithinFilter(const QVariantList &location_filters, int
 
 bool RavelHelper::productCheckCreator(int product_id)
 {
-    const int user = store().value(QStringLiteral("user_id"), 0).toInt();
+    const int user = SettingsStore::read(QStringLiteral("user_id")).toInt();
     QSqlQuery q;
     q.prepare(QStringLiteral("SELECT product_id FROM products WHERE product_id = :product_id "
                              "AND createdby = :createdby AND status = 0"));
@@ -92,7 +87,7 @@ bool RavelHelper::productCheckCreator(int product_id)
 
 bool RavelHelper::secureAccess(const QString &section, const QString &level, int id)
 {
-    QSettings settings = store();
+    SettingsStore settings;
     const QString stored = settings.value(section).toString();
     if (stored.isEmpty())
         return false;

@@ -1,6 +1,7 @@
 // The user's session: login steps, session save, device check, logout.
 
 #include "app/appsettings.h"
+#include "app/settingsstore.h"
 
 #include "app/clientindexes.h"
 #include "app/credentialstore.h"
@@ -12,7 +13,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSettings>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -94,7 +94,7 @@ void AppSettings::loginAndRedirect()
 
 bool AppSettings::saveSettings()
 {
-    QSettings settings(QStringLiteral("Merovant"), QStringLiteral("Ravel"));
+    SettingsStore settings;
     if (settings.value(QStringLiteral("username")).toString() != m_username)
         m_template_product_id = 0;
 

@@ -1,4 +1,5 @@
 #include "updater.h"
+#include "app/settingsstore.h"
 
 #include "app/appsettings.h"
 #include "sync/networkaccess.h"
@@ -14,7 +15,6 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QProcess>
-#include <QSettings>
 #include <QStandardPaths>
 
 #include <openssl/err.h>
@@ -283,8 +283,8 @@ bool Updater::runUpdate()
     } else if (!QFileInfo(path).isFile()) {
         reason = QStringLiteral("the installer file is missing");
     } else {
-        QSettings settings(QStringLiteral("Merovant"), QStringLiteral("Ravel"));
-        const QString key = settings.value(publisherKeySetting(), QString()).toString();
+        SettingsStore settings;
+        const QString key = settings.value(publisherKeySetting()).toString();
         if (key.isEmpty())
             reason = QStringLiteral("no publisher key is configured (setting %1)").arg(publisherKeySetting());
         else

@@ -1,28 +1,25 @@
 #include "display/displaymodesettings.h"
+#include "app/settingsstore.h"
 
-#include <QCameraInfo>
 #include <QDebug>
-#include <QSettings>
 
 namespace {
 
 void writeKey(const char *key, const QVariant &value)
 {
-    QSettings settings(QStringLiteral("Merovant"), QStringLiteral("Ravel"));
-    settings.setValue(QLatin1String(key), value);
+    SettingsStore::write(QLatin1String(key), value);
 }
 
 // Millisecond and second values are 64-bit; read them whole.
-qlonglong readLong(const QSettings &settings, const char *key, qlonglong fallback)
+qlonglong readLong(const SettingsStore &settings, const char *key)
 {
-    return settings.value(QLatin1String(key), fallback).toLongLong();
+    return settings.value(QLatin1String(key)).toLongLong();
 }
 
 } // namespace
 
 DisplayModeSettings::DisplayModeSettings(QObject *parent)
     : QObject(parent)
-    , m_url(defaultUrl())
     , m_templatetitle(QStringLiteral("No Template Selected"))
     , m_triggertiming(QStringLiteral("Fixed"))
 {
@@ -33,7 +30,7 @@ DisplayModeSettings::DisplayModeSettings(QObject *parent)
 
 QString DisplayModeSettings::defaultUrl()
 {
-    return QStringLiteral("about:blank");
+    return SettingsStore::defaultValue(QStringLiteral("displaymode/url")).toString();
 }
 
 QString DisplayModeSettings::camera_deviceId() const
@@ -44,37 +41,35 @@ QString DisplayModeSettings::camera_deviceId() const
 
 void DisplayModeSettings::loadSettings()
 {
-    QSettings settings(QStringLiteral("Merovant"), QStringLiteral("Ravel"));
+    SettingsStore settings;
     qDebug() << "Loading Settings From: " << settings.fileName();
 
-    m_url = settings.value(QStringLiteral("displaymode/url"), defaultUrl()).toString();
-    m_window = settings.value(QStringLiteral("displaymode/window"), QStringLiteral("Fullscreen")).toString();
-    m_trigger = settings.value(QStringLiteral("displaymode/trigger"), QStringLiteral("In Range")).toString();
-    m_menuactive = settings.value(QStringLiteral("displaymode/menuactive"), true).toBool();
-    m_menuposition = settings.value(QStringLiteral("displaymode/menuposition"), QStringLiteral("Right")).toString();
-    m_delaypickup = readLong(settings, "displaymode/delaypickup", 1000);
-    m_pickuplost = readLong(settings, "displaymode/pickuplost", 60);
-    m_delayrange = readLong(settings, "displaymode/delayrange", 5000);
-    m_contenttimeout = settings.value(QStringLiteral("displaymode/contenttimeout"), QStringLiteral("Timer")).toString();
-    m_contenttimeoutms = readLong(settings, "displaymode/contenttimeoutms", 5000);
-    m_menutimeoutms = readLong(settings, "displaymode/menutimeoutms", 5000);
-    m_menucolour = settings.value(QStringLiteral("displaymode/menucolour"), QStringLiteral("#000000")).toString();
-    m_menuwidth = settings.value(QStringLiteral("displaymode/menuwidth"), 200).toInt();
-    m_menupadding = settings.value(QStringLiteral("displaymode/menupadding"), 20).toInt();
-    m_homescreen = static_cast<Homescreen>(settings.value(QStringLiteral("displaymode/homescreen"), int(Website)).toInt());
-    m_template_id = settings.value(QStringLiteral("displaymode/template_id"), 0).toInt();
-    m_product_id = settings.value(QStringLiteral("displaymode/product_id"), 0).toInt();
-    m_json = settings.value(QStringLiteral("displaymode/json"), QString()).toString();
+    m_url = settings.value(QStringLiteral("displaymode/url")).toString();
+    m_window = settings.value(QStringLiteral("displaymode/window")).toString();
+    m_trigger = settings.value(QStringLiteral("displaymode/trigger")).toString();
+    m_menuactive = settings.value(QStringLiteral("displaymode/menuactive")).toBool();
+    m_menuposition = settings.value(QStringLiteral("displaymode/menuposition")).toString();
+    m_delaypickup = readLong(settings, "displaymode/delaypickup");
+    m_pickuplost = readLong(settings, "displaymode/pickuplost");
+    m_delayrange = readLong(settings, "displaymode/delayrange");
+    m_contenttimeout = settings.value(QStringLiteral("displaymode/contenttimeout")).toString();
+    m_contenttimeoutms = readLong(settings, "displaymode/contenttimeoutms");
+    m_menutimeoutms = readLong(settings, "displaymode/menutimeoutms");
+    m_menucolour = settings.value(QStringLiteral("displaymode/menucolour")).toString();
+    m_menuwidth = settings.value(QStringLiteral("displaymode/menuwidth")).toInt();
+    m_menupadding = settings.value(QStringLiteral("displaymode/menupadding")).toInt();
+    m_homescreen = static_cast<Homescreen>(settings.value(QStringLiteral("displaymode/homescreen")).toInt());
+    m_template_id = settings.value(QStringLiteral("displaymode/template_id")).toInt();
+    m_product_id = settings.value(QStringLiteral("displaymode/product_id")).toInt();
+    m_json = settings.value(QStringLiteral("displaymode/json")).toString();
 
-    const QList<QCameraInfo> cameras = QCameraInfo::availableCameras();
-    const QString cameraDefault = cameras.isEmpty() ? QString() : cameras.first().deviceName();
-    qDebug() << "DisplayModeSettings::loadSettings: camera_deviceId: " << cameraDefault;
-    m_camera_deviceId = settings.value(QStringLiteral("displaymode/camera_deviceId"), cameraDefault).toString();
+    m_camera_deviceId = settings.value(QStringLiteral("displaymode/camera_deviceId")).toString();
+    qDebug() << "DisplayModeSettings::loadSettings: camera_deviceId: " << m_camera_deviceId;
 }
 
 void DisplayModeSettings::saveSettings()
 {
-    QSettings settings(QStringLiteral("Merovant"), QStringLiteral("Ravel"));
+    SettingsStore settings;
     settings.setValue(QStringLiteral("displaymode/url"), m_url);
     settings.setValue(QStringLiteral("displaymode/window"), m_window);
     settings.setValue(QStringLiteral("displaymode/trigger"), m_trigger);

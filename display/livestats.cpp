@@ -1,4 +1,5 @@
 #include "display/livestats.h"
+#include "app/settingsstore.h"
 
 #include "app/appsettings.h"
 #include "app/database.h"
@@ -8,7 +9,6 @@
 #include "readers/ravelreader.h"
 
 #include <QDebug>
-#include <QSettings>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -38,8 +38,8 @@ QDateTime utcAt(qint64 ms)
 LiveStats::LiveStats(QObject *parent)
     : QAbstractTableModel(parent)
 {
-    QSettings settings(QStringLiteral("Merovant"), QStringLiteral("Ravel"));
-    m_minloggedinteraction = settings.value(QStringLiteral("livestats/minloggedinteraction"), 3).toInt();
+    SettingsStore settings;
+    m_minloggedinteraction = settings.value(QStringLiteral("livestats/minloggedinteraction")).toInt();
     m_currenttagsExpiry.setSingleShot(true);
     connect(&m_currenttagsExpiry, &QTimer::timeout, this, &LiveStats::updateCurrenttags);
 }
@@ -555,6 +555,6 @@ void LiveStats::setMinloggedinteraction(int minloggedinteraction)
         return;
     m_minloggedinteraction = minloggedinteraction;
     emit minloggedinteractionChanged(m_minloggedinteraction);
-    QSettings settings(QStringLiteral("Merovant"), QStringLiteral("Ravel"));
+    SettingsStore settings;
     settings.setValue(QStringLiteral("livestats/minloggedinteraction"), m_minloggedinteraction);
 }

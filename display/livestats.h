@@ -128,7 +128,7 @@ private:
     int m_interaction_id = 0;
     QDateTime m_interaction_start;
     QDateTime m_interaction_end;
-    int m_minloggedinteraction = 3;
+    int m_minloggedinteraction = 0;
 
     // Tracking.
     QMap<QString, int> m_knowntags;

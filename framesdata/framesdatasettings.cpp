@@ -1,23 +1,23 @@
 #include "framesdatasettings.h"
+#include "app/settingsstore.h"
 
 #include <QDebug>
-#include <QSettings>
 
 FramesDataSettings::FramesDataSettings(QObject *parent)
     : QObject(parent)
 {
-    QSettings settings(QStringLiteral("Merovant"), QStringLiteral("Ravel"));
-    m_framesdatauser = settings.value(QStringLiteral("framesdata/user"), QString()).toString();
-    m_framesdataszipcode = settings.value(QStringLiteral("framesdata/szipcode"), QString()).toString();
-    m_framesdatabzipcode = settings.value(QStringLiteral("framesdata/bzipcode"), QString()).toString();
-    m_framesdatalocations = settings.value(QStringLiteral("framesdata/locations"), 1).toInt();
-    m_showframesdata = settings.value(QStringLiteral("framesdata/showframesdata"), false).toBool();
+    SettingsStore settings;
+    m_framesdatauser = settings.value(QStringLiteral("framesdata/user")).toString();
+    m_framesdataszipcode = settings.value(QStringLiteral("framesdata/szipcode")).toString();
+    m_framesdatabzipcode = settings.value(QStringLiteral("framesdata/bzipcode")).toString();
+    m_framesdatalocations = settings.value(QStringLiteral("framesdata/locations")).toInt();
+    m_showframesdata = settings.value(QStringLiteral("framesdata/showframesdata")).toBool();
     settings.remove(QStringLiteral("framesdata/authtoken"));
 }
 
 void FramesDataSettings::save()
 {
-    QSettings settings(QStringLiteral("Merovant"), QStringLiteral("Ravel"));
+    SettingsStore settings;
     settings.setValue(QStringLiteral("framesdata/user"), m_framesdatauser);
     settings.setValue(QStringLiteral("framesdata/szipcode"), m_framesdataszipcode);
     settings.setValue(QStringLiteral("framesdata/bzipcode"), m_framesdatabzipcode);
@@ -151,8 +151,7 @@ void FramesDataSettings::setShowframesdata(bool value)
     if (m_showframesdata == value)
         return;
     m_showframesdata = value;
-    QSettings(QStringLiteral("Merovant"), QStringLiteral("Ravel"))
-        .setValue(QStringLiteral("framesdata/showframesdata"), value);
+    SettingsStore::write(QStringLiteral("framesdata/showframesdata"), value);
     emit showframesdataChanged(value);
 }
 

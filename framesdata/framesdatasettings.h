@@ -81,7 +81,7 @@ private:
     QString m_framesdatauser;
     QString m_framesdataszipcode;
     QString m_framesdatabzipcode;
-    int m_framesdatalocations = 1;
+    int m_framesdatalocations = 0;
     QString m_verifysuccess;
     QString m_verifyerror;
     bool m_showterms = false;

@@ -1,4 +1,5 @@
 #include "readers/ravelcontroller.h"
+#include "app/settingsstore.h"
 
 #include "models/stock/stocksql.h"
 
@@ -15,7 +16,6 @@
 #include <QDebug>
 #include <QRegularExpression>
 #include <QSerialPortInfo>
-#include <QSettings>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -599,14 +599,14 @@ void RavelController::setTimedremaining(int timedremaining)
 
 void RavelController::loadSettings()
 {
-    QSettings settings(QStringLiteral("Merovant"), QStringLiteral("Ravel"));
+    SettingsStore settings;
     m_displaymode->loadSettings();
     qDebug() << "Loading Settings From: " << settings.fileName();
     setTimedpolling(false);
-    setTimedminutes(settings.value(QStringLiteral("timedscan/minutes"), 1).toInt());
-    setTimedcycles(settings.value(QStringLiteral("timedscan/cycles"), 2).toInt());
-    setTimedminpower(settings.value(QStringLiteral("timedscan/minpower"), 50).toInt());
-    setTimedmaxpower(settings.value(QStringLiteral("timedscan/maxpower"), 100).toInt());
+    setTimedminutes(settings.value(QStringLiteral("timedscan/minutes")).toInt());
+    setTimedcycles(settings.value(QStringLiteral("timedscan/cycles")).toInt());
+    setTimedminpower(settings.value(QStringLiteral("timedscan/minpower")).toInt());
+    setTimedmaxpower(settings.value(QStringLiteral("timedscan/maxpower")).toInt());
     setTimedremaining(0);
     setTimedcurrentpower(100);
 }
@@ -621,7 +621,7 @@ void RavelController::saveSettings()
         qDebug() << "RavelController::saveSettings reader: " << it.key();
         it.value()->saveSettings();
     }
-    QSettings settings(QStringLiteral("Merovant"), QStringLiteral("Ravel"));
+    SettingsStore settings;
     settings.setValue(QStringLiteral("timedscan/polling"), m_timedpolling);
     settings.setValue(QStringLiteral("timedscan/minutes"), m_timedminutes);
     settings.setValue(QStringLiteral("timedscan/cycles"), m_timedcycles);
@@ -1074,9 +1074,7 @@ int RavelController::addToLocationStock(QSqlDatabase &db, int productinstance_id
 {
     const QString now = utcNow();
     const int user = AppSettings::currentUserId();
-    const int location = QSettings(QStringLiteral("Merovant"), QStringLiteral("Ravel"))
-                             .value(QStringLiteral("location_id"), 0)
-                             .toInt();
+    const int location = SettingsStore::read(QStringLiteral("location_id")).toInt();
     if (location == 0)
         return 0;
 

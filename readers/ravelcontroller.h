@@ -255,10 +255,10 @@ private:
     bool m_decreasestockonwrite = false;
     bool m_isProcessing = false;
     bool m_timedpolling = false;
-    int m_timedminutes = 1;
-    int m_timedcycles = 2;
-    int m_timedminpower = 50;
-    int m_timedmaxpower = 100;
+    int m_timedminutes = 0;
+    int m_timedcycles = 0;
+    int m_timedminpower = 0;
+    int m_timedmaxpower = 0;
     int m_timedremaining = 0;
     QString m_timedremainformatted;
     int m_timedcurrentpower = 75;

@@ -1,7 +1,7 @@
 #include "readers/ravelreader.h"
+#include "app/settingsstore.h"
 
 #include <QDebug>
-#include <QSettings>
 
 RavelReader::RavelReader(QObject *parent)
     : QObject(parent)
@@ -31,8 +31,7 @@ QString RavelReader::settingsKey(const QString &name) const
 
 void RavelReader::writeSetting(const QString &name, const QVariant &value) const
 {
-    QSettings settings(QStringLiteral("Merovant"), QStringLiteral("Ravel"));
-    settings.setValue(settingsKey(name), value);
+    SettingsStore::write(settingsKey(name), value);
 }
 
 void RavelReader::setAntenna(int antenna, bool active)

@@ -1,11 +1,11 @@
 #include "readers/ravelveror.h"
+#include "app/settingsstore.h"
 
 #include "app/ravelclock.h"
 
 #include <QDateTime>
 #include <QDebug>
 #include <QMap>
-#include <QSettings>
 
 #include <cstring>
 #include <mutex>
@@ -331,27 +331,27 @@ QVariantMap RavelVeror::getInfo()
 
 void RavelVeror::loadSettings()
 {
-    QSettings settings(QStringLiteral("Merovant"), QStringLiteral("Ravel"));
+    SettingsStore settings;
     qDebug() << "RavelVeror::loadSettings called";
     qDebug() << "Loading Settings From: " << settings.fileName();
 
-    m_displaymodeactive = settings.value(settingsKey(QStringLiteral("displaymodeactive")), true).toBool();
-    m_globalpower = settings.value(settingsKey(QStringLiteral("globalpower")), true).toBool();
-    const int power = settings.value(settingsKey(QStringLiteral("powerpercent")), 100).toInt();
+    m_displaymodeactive = settings.value(settingsKey(QStringLiteral("displaymodeactive"))).toBool();
+    m_globalpower = settings.value(settingsKey(QStringLiteral("globalpower"))).toBool();
+    const int power = settings.value(settingsKey(QStringLiteral("powerpercent"))).toInt();
     if (m_powerHeld)
         m_savedPowerpercent = power; // in use again when the sweep lets go
     else
         m_powerpercent = power;
     qDebug() << "m_sensitivity was:" << m_sensitivity;
-    m_sensitivity = settings.value(settingsKey(QStringLiteral("sensitivity")), 50).toInt();
+    m_sensitivity = settings.value(settingsKey(QStringLiteral("sensitivity"))).toInt();
     qDebug() << "m_sensitivity now:" << m_sensitivity;
-    m_rounds = settings.value(settingsKey(QStringLiteral("rounds")), 5).toInt();
+    m_rounds = settings.value(settingsKey(QStringLiteral("rounds"))).toInt();
 
     auto antenna = [&](int n) {
-        return settings.value(settingsKey(QStringLiteral("antenna%1").arg(n)), n == 1).toBool();
+        return settings.value(settingsKey(QStringLiteral("antenna%1").arg(n))).toBool();
     };
     auto antennaPower = [&](int n) {
-        return settings.value(settingsKey(QStringLiteral("antennapower%1").arg(n)), 100).toInt();
+        return settings.value(settingsKey(QStringLiteral("antennapower%1").arg(n))).toInt();
     };
 
     setAntenna(1, antenna(1));
@@ -375,7 +375,7 @@ void RavelVeror::saveSettings()
 {
     qDebug() << "RavelVeror::saveSettings";
     {
-        QSettings settings(QStringLiteral("Merovant"), QStringLiteral("Ravel"));
+        SettingsStore settings;
         settings.setValue(settingsKey(QStringLiteral("displaymodeactive")), m_displaymodeactive);
         settings.setValue(settingsKey(QStringLiteral("globalpower")), m_globalpower);
         settings.setValue(settingsKey(QStringLiteral("powerpercent")), savedPowerpercent());

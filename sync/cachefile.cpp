@@ -1,4 +1,5 @@
 #include "cachefile.h"
+#include "app/settingsstore.h"
 
 #include "app/mediapath.h"
 #include "sync/networkaccess.h"
@@ -10,7 +11,6 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSaveFile>
-#include <QSettings>
 #include <QTimer>
 
 CacheFile::CacheFile(QString url, QObject *parent)
@@ -30,8 +30,8 @@ CacheFile::CacheFile(QString url, QObject *parent)
         return;
     }
 
-    QSettings settings(QStringLiteral("Merovant"), QStringLiteral("Ravel"));
-    m_serverPath = settings.value(QStringLiteral("cacheurl"), QString()).toString() + url.mid(scheme.size());
+    SettingsStore settings;
+    m_serverPath = settings.value(QStringLiteral("cacheurl")).toString() + url.mid(scheme.size());
     qDebug() << "localpath: " << m_localPath;
     qDebug() << "serverpath: " << m_serverPath;
 

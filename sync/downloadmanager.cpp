@@ -1,4 +1,5 @@
 #include "downloadmanager.h"
+#include "app/settingsstore.h"
 
 #include "app/transferspeed.h"
 
@@ -17,16 +18,14 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSettings>
 #include <QTimer>
 
 namespace {
 int s_timeoutMs = NetworkWait::defaultTimeoutMs;
 
-QString storedValue(const char *key, const QString &fallback = QString())
+QString storedValue(const char *key)
 {
-    QSettings settings(QStringLiteral("Merovant"), QStringLiteral("Ravel"));
-    return settings.value(QLatin1String(key), fallback).toString();
+    return SettingsStore::read(QLatin1String(key)).toString();
 }
 
 // The local copy of a download address: its path below the user's media
@@ -322,7 +321,7 @@ void DownloadManager::uploadFile(QString path)
     multiPart->append(imagePart);
 
     // Sent to the configured server only, never to an outside host.
-    const QUrl url(storedValue("ravelurl", AppSettings::defaultRavelUrl()) + QStringLiteral("content.php"));
+    const QUrl url(storedValue("ravelurl") + QStringLiteral("content.php"));
     QNetworkRequest request(url);
     request.setTransferTimeout(s_timeoutMs);
     if (m_upload)

@@ -1,4 +1,5 @@
 #include "networkaccess.h"
+#include "app/settingsstore.h"
 
 #include "app/mediapath.h"
 
@@ -17,7 +18,6 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
-#include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QThread>
@@ -67,8 +67,8 @@ const qint64 kMaxCompressionSize = 1024 * 1024 * 3;
 
 QString settingsCacheUrl()
 {
-    QSettings settings(QStringLiteral("Merovant"), QStringLiteral("Ravel"));
-    return settings.value(QStringLiteral("cacheurl"), QString()).toString();
+    SettingsStore settings;
+    return settings.value(QStringLiteral("cacheurl")).toString();
 }
 } // namespace
 

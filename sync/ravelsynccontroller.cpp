@@ -1,4 +1,5 @@
 #include "ravelsynccontroller.h"
+#include "app/settingsstore.h"
 
 #include "app/transferspeed.h"
 
@@ -19,7 +20,6 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRegularExpression>
-#include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -291,8 +291,7 @@ void RavelSyncController::performOperation(const QString &operation, int primary
 
 QUrl RavelSyncController::serverUrl(const QString &path) const
 {
-    const QSettings settings(QStringLiteral("Merovant"), QStringLiteral("Ravel"));
-    const QString base = settings.value(QStringLiteral("ravelurl"), AppSettings::defaultRavelUrl()).toString();
+    const QString base = SettingsStore::read(QStringLiteral("ravelurl")).toString();
     return QUrl(base + path, QUrl::TolerantMode);
 }
 

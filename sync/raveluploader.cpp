@@ -1,4 +1,5 @@
 #include "raveluploader.h"
+#include "app/settingsstore.h"
 
 #include "app/mediapath.h"
 #include "sync/downloadmanager.h"
@@ -17,7 +18,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSettings>
 #include <QUrl>
 
 namespace {
@@ -25,8 +25,8 @@ int s_timeoutMs = NetworkWait::defaultTimeoutMs;
 
 QString cacheUrl()
 {
-    QSettings settings(QStringLiteral("Merovant"), QStringLiteral("Ravel"));
-    return settings.value(QStringLiteral("cacheurl"), QString()).toString();
+    SettingsStore settings;
+    return settings.value(QStringLiteral("cacheurl")).toString();
 }
 
 // A base address followed by path segments, each percent-encoded.

@@ -1,9 +1,9 @@
 #include "fieldpickers.h"
+#include "app/settingsstore.h"
 
 #include "app/ravelhelper.h"
 
 #include <QDebug>
-#include <QSettings>
 #include <QSqlQuery>
 
 FieldPickerBase::FieldPickerBase(const char *className, QObject *parent)
@@ -154,7 +154,7 @@ void ProductFieldsModel::reset()
                                                  groups.value(QStringLiteral("currency_code")).toString()));
     }
     appendCustomFields(QStringLiteral("SELECT * FROM productfields WHERE status=0"));
-    if (QSettings(QStringLiteral("Merovant"), QStringLiteral("Ravel")).value(QStringLiteral("framesdata/showframesdata"), false).toBool()) {
+    if (SettingsStore::read(QStringLiteral("framesdata/showframesdata")).toBool()) {
         for (const QString &key : catalogueKeys())
             append(key, QStringLiteral("Frames Data: ") + catalogueTitle(key));
     }

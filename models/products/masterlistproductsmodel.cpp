@@ -1,4 +1,5 @@
 #include "masterlistproductsmodel.h"
+#include "app/settingsstore.h"
 
 #include "app/ravelhelper.h"
 #include "sync/networkaccess.h"
@@ -11,7 +12,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSettings>
 #include <QUrl>
 
 namespace {
@@ -58,8 +58,7 @@ QHash<int, QByteArray> MasterListProductsModel::roleNames() const
 
 QString MasterListProductsModel::host()
 {
-    QString host = QSettings(QStringLiteral("Merovant"), QStringLiteral("Ravel"))
-                       .value(QStringLiteral("masterlist/host"), QStringLiteral("http://127.0.0.1:8480/")).toString().trimmed();
+    QString host = SettingsStore::read(QStringLiteral("masterlist/host")).toString().trimmed();
     if (!host.endsWith(QLatin1Char('/')))
         host += QLatin1Char('/');
     return isWebAddress(QUrl(host)) ? host : QString();

@@ -1,4 +1,5 @@
 #include "mediaupload.h"
+#include "app/settingsstore.h"
 
 #include "app/mediapath.h"
 #include "sync/raveluploader.h"
@@ -9,7 +10,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QSettings>
 #include <QUrl>
 
 namespace ProductMedia {
@@ -55,7 +55,7 @@ QString findCachedCopy(const QString &localPath)
 
 QString upload(const QString &address, const QString &folder, bool ignoreCaseOfType, const Progress &progress)
 {
-    QSettings settings(QStringLiteral("Merovant"), QStringLiteral("Ravel"));
+    SettingsStore settings;
     const QString target = settings.value(QStringLiteral("cacheurl")).toString() + folder;
     qDebug() << "testurl: " << target;
     const QString path = QUrl(address).toLocalFile();

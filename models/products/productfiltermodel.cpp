@@ -1,4 +1,5 @@
 #include "productfiltermodel.h"
+#include "app/settingsstore.h"
 
 #include "app/appsettings.h"
 #include "app/database.h"
@@ -8,7 +9,6 @@
 #include <QDebug>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSettings>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -70,7 +70,7 @@ bool isGroup(const Scope &s)
 
 QString settingsLocation()
 {
-    return QString::number(QSettings(QStringLiteral("Merovant"), QStringLiteral("Ravel")).value(QStringLiteral("location_id"), 0).toInt());
+    return QString::number(SettingsStore::read(QStringLiteral("location_id")).toInt());
 }
 
 bool textConditionSet(const QString &type, const QString &text)

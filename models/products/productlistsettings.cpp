@@ -1,17 +1,10 @@
 #include "productlistsettings.h"
+#include "app/settingsstore.h"
 
 #include "app/database.h"
 
 #include <QDebug>
-#include <QSettings>
 #include <QSqlQuery>
-
-namespace {
-QSettings store()
-{
-    return QSettings(QStringLiteral("Merovant"), QStringLiteral("Ravel"));
-}
-} // namespace
 
 ProductListSettings::ProductListSettings(QObject *parent)
     : QAbstractTableModel(parent)
@@ -69,13 +62,14 @@ void ProductListSettings::load()
     qDebug() << "ProductListSettings::load()";
     beginResetModel();
     m_rows.clear();
-    QSettings settings = store();
-    setShowFieldnames(settings.value(QStringLiteral("productlistsettings/showFieldnames"), true).toBool());
-    setShowEmpty(settings.value(QStringLiteral("productlistsettings/showEmpty"), true).toBool());
+    SettingsStore settings;
+    setShowFieldnames(settings.value(QStringLiteral("productlistsettings/showFieldnames")).toBool());
+    setShowEmpty(settings.value(QStringLiteral("productlistsettings/showEmpty")).toBool());
 
     auto add = [this, &settings](const QString &field, const QString &title, bool byDefault) {
         m_rows.append(QVariantMap{{QStringLiteral("field"), field}, {QStringLiteral("title"), title}});
-        m_flags.insert(field, settings.value(QStringLiteral("productlist/") + field, byDefault).toBool());
+        const QString key = QStringLiteral("productlist/") + field;
+        m_flags.insert(field, settings.contains(key) ? settings.value(key).toBool() : byDefault);
     };
     add("gtin", "GTIN", true);
     add("sku", "SKU", true);
@@ -125,7 +119,7 @@ void ProductListSettings::toggle(int idx)
         const bool flag = !m_flags.value(field, false);
         m_flags.insert(field, flag);
         const QString key = QStringLiteral("productlist/") + field;
-        store().setValue(key, flag);
+        SettingsStore::write(key, flag);
         qDebug() << "Setting " << key << " to " << (flag ? 1 : 0);
         emit dataChanged(index(idx, 0), index(idx, columnCount() - 1));
     }
@@ -175,7 +169,7 @@ void ProductListSettings::setShowFieldnames(bool showFieldnames)
         return;
     m_showFieldnames = showFieldnames;
     emit showFieldnamesChanged(showFieldnames);
-    store().setValue(QStringLiteral("productlistsettings/showFieldnames"), showFieldnames);
+    SettingsStore::write(QStringLiteral("productlistsettings/showFieldnames"), showFieldnames);
 }
 
 void ProductListSettings::setShowEmpty(bool showEmpty)
@@ -184,7 +178,7 @@ void ProductListSettings::setShowEmpty(bool showEmpty)
         return;
     m_showEmpty = showEmpty;
     emit showEmptyChanged(showEmpty);
-    store().setValue(QStringLiteral("productlistsettings/showEmpty"), showEmpty);
+    SettingsStore::write(QStringLiteral("productlistsettings/showEmpty"), showEmpty);
 }
 
 void ProductListSettings::setListRoleNames(const QVariantList &listRoleNames)

@@ -1,4 +1,5 @@
 #include "productsmodel.h"
+#include "app/settingsstore.h"
 
 #include "app/ravelhelper.h"
 #include "productsql.h"
@@ -7,7 +8,6 @@
 #include <QDebug>
 #include <QLocale>
 #include <QRegularExpression>
-#include <QSettings>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -124,7 +124,7 @@ void ProductsModel::initialise(bool preload)
             << QStringLiteral("LEFT JOIN users AS uc ON p.createdby=uc.user_id ")
             << QStringLiteral("LEFT JOIN users AS um ON p.modifiedby=um.user_id ");
 
-    QSettings settings(QStringLiteral("Merovant"), QStringLiteral("Ravel"));
+    SettingsStore settings;
     QSqlQuery groups;
     if (groups.exec(QStringLiteral("SELECT * FROM productpricegroups WHERE status=0"))) {
         while (groups.next()) {
@@ -132,7 +132,7 @@ void ProductsModel::initialise(bool preload)
             const QString name = QStringLiteral("pricegroup") + n;
             const QString alias = QStringLiteral("ppg") + n;
             m_roleTable.insert(role++, name.toLatin1());
-            if (settings.value(QStringLiteral("productlist/%1").arg(name), true).toBool()) {
+            if (settings.value(QStringLiteral("productlist/%1").arg(name)).toBool()) {
                 m_select << QStringLiteral("%1.amount AS %2").arg(alias, name);
                 m_shownGroups << n.toInt();
                 m_joins << QStringLiteral("LEFT JOIN productprices AS %1 ON p.product_id=%1.product_id AND %1.productpricegroup_id=%2 ").arg(alias, n);
@@ -150,7 +150,7 @@ void ProductsModel::initialise(bool preload)
             const QString name = QStringLiteral("productfield") + n;
             const QString link = QStringLiteral("pfp") + n, value = QStringLiteral("pfv") + n;
             m_roleTable.insert(role++, name.toLatin1());
-            if (settings.value(QStringLiteral("productlist/%1").arg(name), true).toBool()) {
+            if (settings.value(QStringLiteral("productlist/%1").arg(name)).toBool()) {
                 m_select << QStringLiteral("%1.value AS %2").arg(value, name);
                 m_shownFields << n.toInt();
                 m_joins << QStringLiteral("LEFT JOIN productfieldproducts AS %1 ON %1.product_id=p.product_id AND %1.status=0 AND %1.productfieldvalue_id IN (SELECT productfieldvalue_id FROM productfieldvalues WHERE productfield_id=%2) LEFT JOIN productfieldvalues AS %3 ON %3.productfieldvalue_id = %1.productfieldvalue_id ")

@@ -4,12 +4,12 @@
 // a plain number or a quoted literal with its quotes doubled.
 
 #include "app/database.h"
+#include "app/settingsstore.h"
 #include "app/ravelhelper.h"
 
 #include <QDebug>
 #include <QLocale>
 #include <QRegularExpression>
-#include <QSettings>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -129,8 +129,7 @@ QString RavelHelper::productFilterQuery(const QVariantMap &filter, int limit)
             else
                 conditions << QStringLiteral("price %1 %2").arg(op, bound);
         } else if (key == QLatin1String("instock")) {
-            const int location = QSettings(QStringLiteral("Merovant"), QStringLiteral("Ravel"))
-                                     .value(QStringLiteral("location_id"), 0).toInt();
+            const int location = SettingsStore::read(QStringLiteral("location_id")).toInt();
             if (value.toBool() && location > 0)
                 conditions << QStringLiteral("product_id IN (SELECT product_id FROM quantityproducts WHERE total>0 AND quantity_id IN (SELECT quantity_id FROM locations WHERE location_id=%1))")
                                   .arg(location);

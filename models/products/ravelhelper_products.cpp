@@ -2,6 +2,7 @@
 // and product field keys.
 
 #include "app/ravelhelper.h"
+#include "app/settingsstore.h"
 
 #include "app/appsettings.h"
 #include "app/database.h"
@@ -10,7 +11,6 @@
 #include <QDebug>
 #include <QFile>
 #include <QLocale>
-#include <QSettings>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -21,8 +21,8 @@ namespace {
 
 QString setting(const QString &key)
 {
-    QSettings settings(QStringLiteral("Merovant"), QStringLiteral("Ravel"));
-    return settings.value(key, QString()).toString();
+    SettingsStore settings;
+    return settings.value(key).toString();
 }
 
 constexpr int kTokenLength = 36;
@@ -369,14 +369,14 @@ QVariantList RavelHelper::getProductListFields(bool all)
     add("colour2", "Colour 2");
     add("price", "Cost Price");
 
-    QSettings settings(QStringLiteral("Merovant"), QStringLiteral("Ravel"));
+    SettingsStore settings;
     QSqlDatabase db = Database::connection();
     {
         QSqlQuery query(db);
         if (query.exec(QStringLiteral("SELECT * FROM productpricegroups WHERE status=0"))) {
             while (query.next()) {
                 const QString key = QStringLiteral("pricegroup%1").arg(query.value(QStringLiteral("productpricegroup_id")).toInt());
-                if (all || settings.value(QStringLiteral("productlist/%1").arg(key), true).toBool())
+                if (all || settings.value(QStringLiteral("productlist/%1").arg(key)).toBool())
                     add(key, query.value(QStringLiteral("title")).toString());
             }
         }
@@ -386,7 +386,7 @@ QVariantList RavelHelper::getProductListFields(bool all)
         if (query.exec(QStringLiteral("SELECT * FROM productfields WHERE status=0"))) {
             while (query.next()) {
                 const QString key = QStringLiteral("productfield%1").arg(query.value(QStringLiteral("productfield_id")).toInt());
-                if (all || settings.value(QStringLiteral("productlist/%1").arg(key), true).toBool())
+                if (all || settings.value(QStringLiteral("productlist/%1").arg(key)).toBool())
                     add(key, query.value(QStringLiteral("title")).toString());
             }
         }

@@ -3,13 +3,13 @@
 // table's tags out of the planogram areas' stock.
 
 #include "productquantitytablemodel.h"
+#include "app/settingsstore.h"
 
 #include "app/appsettings.h"
 #include "app/ravelhelper.h"
 #include "models/stock/stocksql.h"
 
 #include <QDebug>
-#include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -293,7 +293,7 @@ void ProductQuantityTableModel::addBarcode(QString barcode)
 
 void ProductQuantityTableModel::debugAddTags(int limit)
 {
-    if (!QSettings(QStringLiteral("Merovant"), QStringLiteral("Ravel")).value(QStringLiteral("debugmode"), false).toBool()) {
+    if (!SettingsStore::read(QStringLiteral("debugmode")).toBool()) {
         qDebug() << "ProductQuantityTableModel::debugAddTags ignored: debug mode is off";
         return;
     }

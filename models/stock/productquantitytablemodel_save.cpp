@@ -3,6 +3,7 @@
 // stock with history, and retiring its tags.
 
 #include "productquantitytablemodel.h"
+#include "app/settingsstore.h"
 
 #include "app/appsettings.h"
 #include "app/database.h"
@@ -10,7 +11,6 @@
 #include "models/stock/stocksql.h"
 
 #include <QDebug>
-#include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -26,7 +26,7 @@ const char *kItemOfEpc = "SELECT pi.productinstance_id FROM productinstances AS 
 
 bool settingOn(const char *key)
 {
-    return QSettings(QStringLiteral("Merovant"), QStringLiteral("Ravel")).value(QLatin1String(key), false).toBool();
+    return SettingsStore::read(QLatin1String(key)).toBool();
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // the confirmed stock onto the location or area) and the deletion.
 
 #include "stockdiscrepancytablemodel.h"
+#include "app/settingsstore.h"
 
 #include "app/appsettings.h"
 #include "app/database.h"
@@ -11,7 +12,6 @@
 #include "models/stock/stocksql.h"
 
 #include <QDebug>
-#include <QSettings>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -257,9 +257,9 @@ void StockDiscrepancyTableModel::runSave(const Snapshot &s, const StockAsyncSave
         } else {
             recipient = LocationModel::getQuantity_id(check.location_id);
             qDebug().nospace() << "update location matchQuantity(" << source << ", " << recipient << ", true)";
-            QSettings settings(QStringLiteral("Merovant"), QStringLiteral("Ravel"));
+            SettingsStore settings;
             qDebug() << "Loading Settings From: " << settings.fileName();
-            applyStock = !settings.value(QStringLiteral("warehousemode"), false).toBool();
+            applyStock = !settings.value(QStringLiteral("warehousemode")).toBool();
             history = true;
             applyFailure = QStringLiteral("An error occurred, application was unable to apply the confirmed stock "
                                           "to the location");

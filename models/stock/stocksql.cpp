@@ -1,9 +1,9 @@
 #include "stocksql.h"
+#include "app/settingsstore.h"
 
 #include <QDateTime>
 #include <QDebug>
 #include <QRegularExpression>
-#include <QSettings>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -39,8 +39,8 @@ QString now()
 
 int settingsUserId()
 {
-    QSettings settings(QStringLiteral("Merovant"), QStringLiteral("Ravel"));
-    return settings.value(QStringLiteral("user_id"), 0).toInt();
+    SettingsStore settings;
+    return settings.value(QStringLiteral("user_id")).toInt();
 }
 
 bool isHexEpc(const QString &epc)

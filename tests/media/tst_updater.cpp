@@ -211,6 +211,8 @@ private slots:
         QTest::newRow("extra part") << "1.3.31.1" << true;
         QTest::newRow("leading zeros") << "01.003.032" << true;
         QTest::newRow("part beyond int") << "1.3.99999999999" << true;
+        QTest::newRow("next major, one part") << "2" << true;
+        QTest::newRow("trailing dot") << "1.3.32." << false;
         QTest::newRow("same") << "1.3.31" << false;
         QTest::newRow("same with space") << "1.3.31 " << false;
         QTest::newRow("same with trailing zero") << "1.3.31.0" << false;
