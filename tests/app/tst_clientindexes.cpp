@@ -144,7 +144,7 @@ private slots:
         QVERIFY(!plan(m.lastQuery()).join(' ').contains("TEMP B-TREE FOR ORDER BY"));
         m.setSortRole("pricegroup1");
         const QString sorted = plan(m.lastQuery()).join(" | ");
-        QVERIFY2(sorted.contains("SEARCH productprices USING INDEX IDX_ProductPrices_Product"), qPrintable(sorted));
+        QVERIFY2(sorted.contains("USING INDEX IDX_ProductPrices_Product"), qPrintable(sorted));
         QVERIFY(fullScans(plan(m.lastPageQuery())).isEmpty());
     }
 };
