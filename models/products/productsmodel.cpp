@@ -452,7 +452,10 @@ void ProductsModel::runCurrent()
     case Mode::Search: {
         m_searchWords = words(m_modeText);
         const QString conditions = searchConditions(m_modeText, binds);
-        runKeys(head + QStringLiteral("WHERE p.status=0 ") + conditions + m_filterClause + m_orderClause, binds);
+        // The words are tested on every product: read the table in its own
+        // order and sort the matches, rather than follow the order's index
+        // to every row.
+        runKeys(QStringLiteral("SELECT p.product_id FROM products AS p NOT INDEXED WHERE p.status=0 ") + conditions + m_filterClause + m_orderClause, binds);
         break;
     }
     case Mode::Barcode:
