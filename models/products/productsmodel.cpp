@@ -133,9 +133,11 @@ void ProductsModel::initialise(bool preload)
             const QString alias = QStringLiteral("ppg") + n;
             m_roleTable.insert(role++, name.toLatin1());
             if (settings.value(QStringLiteral("productlist/%1").arg(name)).toBool()) {
-                m_select << QStringLiteral("%1.amount AS %2").arg(alias, name);
+                // Read per product: one row per product, and no join the
+                // planner could turn into a scan of the whole table.
+                m_select << QStringLiteral("(SELECT %1.amount FROM productprices AS %1 WHERE %1.product_id=p.product_id AND %1.productpricegroup_id=%2) AS %3")
+                                .arg(alias, n, name);
                 m_shownGroups << n.toInt();
-                m_joins << QStringLiteral("LEFT JOIN productprices AS %1 ON p.product_id=%1.product_id AND %1.productpricegroup_id=%2 ").arg(alias, n);
             } else {
                 m_select << QStringLiteral("'' AS %1").arg(name);
             }
@@ -151,10 +153,11 @@ void ProductsModel::initialise(bool preload)
             const QString link = QStringLiteral("pfp") + n, value = QStringLiteral("pfv") + n;
             m_roleTable.insert(role++, name.toLatin1());
             if (settings.value(QStringLiteral("productlist/%1").arg(name)).toBool()) {
-                m_select << QStringLiteral("%1.value AS %2").arg(value, name);
+                // The product's live values of the field; several in one cell.
+                m_select << QStringLiteral("(SELECT group_concat(%3.value, ', ') FROM productfieldproducts AS %1 JOIN productfieldvalues AS %3 ON %3.productfieldvalue_id=%1.productfieldvalue_id "
+                                           "WHERE %1.product_id=p.product_id AND %1.status=0 AND %3.productfield_id=%2) AS %4")
+                                .arg(link, n, value, name);
                 m_shownFields << n.toInt();
-                m_joins << QStringLiteral("LEFT JOIN productfieldproducts AS %1 ON %1.product_id=p.product_id AND %1.status=0 AND %1.productfieldvalue_id IN (SELECT productfieldvalue_id FROM productfieldvalues WHERE productfield_id=%2) LEFT JOIN productfieldvalues AS %3 ON %3.productfieldvalue_id = %1.productfieldvalue_id ")
-                               .arg(link, n, value);
             } else {
                 m_select << QStringLiteral("'' AS %1").arg(name);
             }
@@ -224,6 +227,7 @@ QString ProductsModel::searchConditions(const QString &text, QVariantList &binds
         auto addJoined = [&](const QString &term, int marks = 1) { joined << term; joinedCount += marks; };
         for (const QString &entry : m_select) {
             const QString column = entry.left(entry.indexOf(QLatin1Char(' ')));
+            const QString alias = entry.mid(entry.lastIndexOf(QLatin1Char(' ')) + 1);
             if (entry == QLatin1String("p.image AS image"))
                 continue;
             if (column == QLatin1String("''")) {
@@ -240,18 +244,18 @@ QString ProductsModel::searchConditions(const QString &text, QVariantList &binds
                 addJoined(QStringLiteral("p.createdby IN (SELECT user_id FROM users WHERE name LIKE ?)"));
             } else if (column == QLatin1String("um.name")) {
                 addJoined(QStringLiteral("p.modifiedby IN (SELECT user_id FROM users WHERE name LIKE ?)"));
-            } else if (column.startsWith(QLatin1String("ppg"))) {
+            } else if (alias.startsWith(QLatin1String("pricegroup"))) {
                 if (!groups)
                     addJoined(QStringLiteral("p.product_id IN (SELECT product_id FROM productprices WHERE productpricegroup_id IN (%1) AND amount LIKE ?)")
                                   .arg(idList(m_shownGroups)));
                 groups = true;
-            } else if (column.startsWith(QLatin1String("pfv"))) {
+            } else if (alias.startsWith(QLatin1String("productfield"))) {
                 if (!fields)
                     addJoined(QStringLiteral("p.product_id IN (SELECT product_id FROM productfieldproducts WHERE status=0 AND productfieldvalue_id IN "
                                              "(SELECT productfieldvalue_id FROM productfieldvalues WHERE productfield_id IN (%1) AND value LIKE ?))")
                                   .arg(idList(m_shownFields)));
                 fields = true;
-            } else if (entry.endsWith(QLatin1String(" AS instock"))) {
+            } else if (alias == QLatin1String("instock")) {
                 // A product without a row in the location's stock set has 0.
                 addJoined(QStringLiteral("p.product_id IN (%1 AND IFNULL(total,0) LIKE ?) OR ('0' LIKE ? AND p.product_id NOT IN (%1 AND product_id IS NOT NULL))")
                               .arg(location),
@@ -263,24 +267,6 @@ QString ProductsModel::searchConditions(const QString &text, QVariantList &binds
         out += QStringLiteral(" AND (") + (own + joined).join(QStringLiteral(" OR ")) + QStringLiteral(") ");
         for (int i = 0; i < ownCount + joinedCount; ++i)
             binds << pattern;
-    }
-    return out;
-}
-
-QString ProductsModel::rowConditions(const QString &text, QVariantList &binds) const
-{
-    // Each word in some column of the joined row itself.
-    QString out;
-    const QStringList list = text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
-    for (const QString &word : list) {
-        QStringList ors;
-        for (const QString &entry : m_select) {
-            if (entry == QLatin1String("p.image AS image"))
-                continue;
-            ors << entry.left(entry.indexOf(QLatin1String(" AS "))) + QStringLiteral(" LIKE ?");
-            binds << QString(QLatin1Char('%') + word + QLatin1Char('%'));
-        }
-        out += QStringLiteral(" AND (") + ors.join(QStringLiteral(" OR ")) + QStringLiteral(") ");
     }
     return out;
 }
@@ -300,20 +286,13 @@ QString ProductsModel::sortExpression() const
         return QStringLiteral("(SELECT title FROM manufacturers WHERE manufacturer_id=p.manufacturer_id)");
     if (m_sortRole == "createdby" || m_sortRole == "modifiedby")
         return QStringLiteral("p.") + QString::fromLatin1(m_sortRole);
-    const bool listed = m_roleTable.values().contains(m_sortRole);
-    if (listed && m_sortRole.startsWith("pricegroup")) {
-        const int n = m_sortRole.mid(10).toInt();
-        if (!m_shownGroups.contains(n))
-            return QStringLiteral("''");
-        return QStringLiteral("(SELECT amount FROM productprices WHERE product_id=p.product_id AND productpricegroup_id=%1)").arg(n);
-    }
-    if (listed && m_sortRole.startsWith("productfield")) {
-        const int n = m_sortRole.mid(12).toInt();
-        if (!m_shownFields.contains(n))
-            return QStringLiteral("''");
-        return QStringLiteral("(SELECT MIN(v.value) FROM productfieldproducts AS f JOIN productfieldvalues AS v ON v.productfieldvalue_id=f.productfieldvalue_id "
-                              "WHERE f.product_id=p.product_id AND f.status=0 AND v.productfield_id=%1)")
-            .arg(n);
+    if ((m_sortRole.startsWith("pricegroup") || m_sortRole.startsWith("productfield")) && m_roleTable.values().contains(m_sortRole)) {
+        // The column's own expression: the list sorts on what it shows.
+        const QString suffix = QStringLiteral(" AS ") + QString::fromLatin1(m_sortRole);
+        for (const QString &entry : m_select) {
+            if (entry.endsWith(suffix))
+                return entry.left(entry.size() - suffix.size());
+        }
     }
     return QStringLiteral("p.created");
 }
@@ -325,7 +304,7 @@ void ProductsModel::buildOrderClause()
     m_orderClause = QStringLiteral(" ORDER BY ") + sortExpression() + direction + QStringLiteral(", p.product_id ASC");
 }
 
-void ProductsModel::runKeys(const QString &statement, const QVariantList &binds, bool everyJoinedRow)
+void ProductsModel::runKeys(const QString &statement, const QVariantList &binds)
 {
     qDebug() << "ProductsModel QString method: " << statement;
     m_lastQuery = statement;
@@ -334,7 +313,6 @@ void ProductsModel::runKeys(const QString &statement, const QVariantList &binds,
     m_keys.clear();
     m_rows.clear();
     m_filled = 0;
-    m_everyJoinedRow = everyJoinedRow;
     // The first page alone: the rest is chosen when the view asks for it.
     m_keysComplete = readKeys(statement + QStringLiteral(" LIMIT %1").arg(kPage + 1), kPage);
     fillRows(kPage);
@@ -377,10 +355,8 @@ void ProductsModel::fillRows(int count)
     QString statement = QStringLiteral("SELECT %1 FROM products AS p %2WHERE p.product_id IN (%3)")
                             .arg(selectList(), joinList(), ids.join(QLatin1Char(',')));
     QVariantList binds;
-    if (m_mode == Mode::Search)
-        statement += rowConditions(m_modeText, binds); // only the joined rows that match
     m_lastPageQuery = statement;
-    QHash<qint64, QVector<QVector<QVariant>>> rows;
+    QHash<qint64, QVector<QVariant>> rows;
     QSqlQuery q;
     q.setForwardOnly(true);
     q.prepare(statement);
@@ -392,7 +368,7 @@ void ProductsModel::fillRows(int count)
             QVector<QVariant> row(columns);
             for (int c = 0; c < columns; ++c)
                 row[c] = q.value(c);
-            rows[row.at(0).toLongLong()].append(row);
+            rows.insert(row.at(0).toLongLong(), row);
         }
     } else {
         ProductSql::logFailure(q);
@@ -401,10 +377,7 @@ void ProductsModel::fillRows(int count)
         const auto found = rows.constFind(m_keys.at(i));
         if (found == rows.constEnd())
             continue;
-        if (m_everyJoinedRow)
-            m_rows << *found;
-        else
-            m_rows << found->first();
+        m_rows << *found;
     }
     m_filled = end;
 }
@@ -474,17 +447,20 @@ void ProductsModel::runCurrent()
     switch (m_mode) {
     case Mode::Full:
         m_searchWords.clear();
-        runKeys(head + QStringLiteral("WHERE p.status=0 ") + m_filterClause + m_orderClause, binds, true);
+        runKeys(head + QStringLiteral("WHERE p.status=0 ") + m_filterClause + m_orderClause, binds);
         break;
     case Mode::Search: {
         m_searchWords = words(m_modeText);
         const QString conditions = searchConditions(m_modeText, binds);
-        runKeys(head + QStringLiteral("WHERE p.status=0 ") + conditions + m_filterClause + m_orderClause, binds, true);
+        // The words are tested on every product: read the table in its own
+        // order and sort the matches, rather than follow the order's index
+        // to every row.
+        runKeys(QStringLiteral("SELECT p.product_id FROM products AS p NOT INDEXED WHERE p.status=0 ") + conditions + m_filterClause + m_orderClause, binds);
         break;
     }
     case Mode::Barcode:
         binds << m_modeText << m_modeText.left(12);
-        runKeys(head + QStringLiteral("WHERE p.status=0 AND (p.gtin=? OR p.gtin=?) ") + m_orderClause, binds, true);
+        runKeys(head + QStringLiteral("WHERE p.status=0 AND (p.gtin=? OR p.gtin=?) ") + m_orderClause, binds);
         break;
     case Mode::Epcs: {
         QStringList marks;
@@ -497,7 +473,7 @@ void ProductsModel::runCurrent()
                                "JOIN products AS p ON p.product_id=pi.product_id WHERE p.status=0 AND t.epc IN (%1) GROUP BY t.epc, p.product_id")
                         .arg(marks.join(QLatin1Char(',')))
                     + m_orderClause,
-                binds, false);
+                binds);
         break;
     }
     case Mode::Ids: {
@@ -507,7 +483,7 @@ void ProductsModel::runCurrent()
             binds << id;
         }
         runKeys(head + QStringLiteral("WHERE p.status=0 AND p.product_id IN (%1)").arg(marks.join(QLatin1Char(','))) + m_orderClause,
-                binds, false);
+                binds);
         break;
     }
     }

@@ -99,14 +99,12 @@ private:
     // joined ones through sub-selects of the products they match; the bound
     // values go to `binds`.
     QString searchConditions(const QString &text, QVariantList &binds) const;
-    // The same words over the columns of one joined row (`binds` as above).
-    QString rowConditions(const QString &text, QVariantList &binds) const;
     // The expression of a column as a value of the product row `p`.
     QString sortExpression() const;
     void buildOrderClause();
     // Chooses the products of the current mode, in order, and shows the first page.
     void runCurrent();
-    void runKeys(const QString &statement, const QVariantList &binds, bool everyJoinedRow);
+    void runKeys(const QString &statement, const QVariantList &binds);
     // Reads the rows of the next `count` chosen products.
     void fillRows(int count);
     // Appends the keys `statement` gives with the stored values bound; false
@@ -130,12 +128,12 @@ private:
     QVector<int> m_shownFields;  // custom fields whose value is selected
 
     // The chosen products in list order (a product repeats in an EPC search,
-    // once per tag), and the rows read for the first m_filled of them.
+    // once per tag), and the rows read for the first m_filled of them: one
+    // row per product, a custom field's several values in one cell.
     QVector<qint64> m_keys;
     int m_filled = 0;
     bool m_keysComplete = true;   // m_keys holds every chosen product
     QVariantList m_keyBinds;
-    bool m_everyJoinedRow = true; // a product lists once per joined custom-field value
     QVector<QVector<QVariant>> m_rows;
     QString m_searchWords;        // the words of the text search the keys were chosen by
 

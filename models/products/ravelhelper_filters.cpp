@@ -202,45 +202,48 @@ QString RavelHelper::productFilterQuery(const QVariantMap &filter, int limit)
 
 QString RavelHelper::freeTextCondition(const QString &searchstring)
 {
-    QStringList columns{QStringLiteral("p.product_id"), QStringLiteral("p.gtin"), QStringLiteral("p.sku"),
-                        QStringLiteral("p.title"), QStringLiteral("p.description"), QStringLiteral("p.category_id"),
-                        QStringLiteral("c.title"), QStringLiteral("p.brand_id"), QStringLiteral("b.title"),
-                        QStringLiteral("p.manufacturer_id"), QStringLiteral("m.title"), QStringLiteral("p.manufacturer_partno"),
-                        QStringLiteral("p.colour1"), QStringLiteral("p.colour2"), QStringLiteral("p.price"),
-                        QStringLiteral("p.created"), QStringLiteral("uc.name"), QStringLiteral("p.modified"),
-                        QStringLiteral("um.name")};
-    QString joins = QStringLiteral("LEFT JOIN categories AS c ON p.category_id = c.category_id "
-                                   "LEFT JOIN brands AS b ON p.brand_id = b.brand_id "
-                                   "LEFT JOIN manufacturers AS m ON p.manufacturer_id = m.manufacturer_id "
-                                   "LEFT JOIN users AS uc ON p.createdby=uc.user_id "
-                                   "LEFT JOIN users AS um ON p.modifiedby=um.user_id ");
+    // Every word in some searched column of a live product: the product's own
+    // columns, then its classification titles, user names, price-group amounts
+    // and custom-field values, each tested as "one of the products whose value
+    // matches" so that the joined tables are read once, not once per product.
+    static const QStringList own{QStringLiteral("p.product_id"), QStringLiteral("p.gtin"), QStringLiteral("p.sku"),
+                                 QStringLiteral("p.title"), QStringLiteral("p.description"), QStringLiteral("p.category_id"),
+                                 QStringLiteral("p.brand_id"), QStringLiteral("p.manufacturer_id"), QStringLiteral("p.manufacturer_partno"),
+                                 QStringLiteral("p.colour1"), QStringLiteral("p.colour2"), QStringLiteral("p.price"),
+                                 QStringLiteral("p.created"), QStringLiteral("p.modified")};
+    QStringList joined{QStringLiteral("p.category_id IN (SELECT category_id FROM categories WHERE title LIKE '%%1%')"),
+                       QStringLiteral("p.brand_id IN (SELECT brand_id FROM brands WHERE title LIKE '%%1%')"),
+                       QStringLiteral("p.manufacturer_id IN (SELECT manufacturer_id FROM manufacturers WHERE title LIKE '%%1%')"),
+                       QStringLiteral("p.createdby IN (SELECT user_id FROM users WHERE name LIKE '%%1%')"),
+                       QStringLiteral("p.modifiedby IN (SELECT user_id FROM users WHERE name LIKE '%%1%')")};
+    QStringList groupIds, fieldIds;
     QSqlQuery groups(Database::connection());
     if (groups.exec(QStringLiteral("SELECT productpricegroup_id FROM productpricegroups WHERE status=0"))) {
-        while (groups.next()) {
-            const QString n = QString::number(groups.value(0).toLongLong());
-            const QString alias = QStringLiteral("ppg") + n;
-            joins += QStringLiteral("LEFT JOIN productprices AS %1 ON p.product_id=%1.product_id AND %1.productpricegroup_id=%2 ").arg(alias, n);
-            columns << alias + QStringLiteral(".amount");
-        }
+        while (groups.next())
+            groupIds << QString::number(groups.value(0).toLongLong());
     }
     QSqlQuery fields(Database::connection());
     if (fields.exec(QStringLiteral("SELECT productfield_id FROM productfields WHERE status=0"))) {
-        while (fields.next()) {
-            const QString n = QString::number(fields.value(0).toLongLong());
-            const QString link = QStringLiteral("pfp") + n, val = QStringLiteral("pfv") + n;
-            joins += QStringLiteral("LEFT JOIN productfieldproducts AS %1 ON %1.product_id=p.product_id AND %1.status=0 AND %1.productfieldvalue_id IN (SELECT productfieldvalue_id FROM productfieldvalues WHERE productfield_id=%2) LEFT JOIN productfieldvalues AS %3 ON %3.productfieldvalue_id = %1.productfieldvalue_id ")
-                         .arg(link, n, val);
-            columns << val + QStringLiteral(".value");
-        }
+        while (fields.next())
+            fieldIds << QString::number(fields.value(0).toLongLong());
     }
+    if (!groupIds.isEmpty())
+        joined << QStringLiteral("p.product_id IN (SELECT product_id FROM productprices WHERE productpricegroup_id IN (%1) AND amount LIKE '%%2%')")
+                      .arg(groupIds.join(QLatin1Char(',')), QStringLiteral("%1"));
+    if (!fieldIds.isEmpty())
+        joined << QStringLiteral("p.product_id IN (SELECT product_id FROM productfieldproducts WHERE status=0 AND productfieldvalue_id IN "
+                                 "(SELECT productfieldvalue_id FROM productfieldvalues WHERE productfield_id IN (%1) AND value LIKE '%%2%'))")
+                      .arg(fieldIds.join(QLatin1Char(',')), QStringLiteral("%1"));
     QString words;
     const QStringList parts = searchstring.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
     for (const QString &word : parts) {
         const QString w = quoted(word);
         QStringList ors;
-        for (const QString &column : columns)
+        for (const QString &column : own)
             ors << QStringLiteral("%1 LIKE '%%2%'").arg(column, w);
+        for (const QString &term : qAsConst(joined))
+            ors << QString(term).replace(QStringLiteral("%1"), w);
         words += QStringLiteral(" AND (") + ors.join(QStringLiteral(" OR ")) + QStringLiteral(") ");
     }
-    return QStringLiteral("product_id IN (SELECT p.product_id FROM products AS p %1 WHERE p.status=0%2) ").arg(joins, words);
+    return QStringLiteral("product_id IN (SELECT p.product_id FROM products AS p WHERE p.status=0%1) ").arg(words);
 }

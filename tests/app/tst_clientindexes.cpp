@@ -5,7 +5,9 @@
 
 #include "app/appsettings.h"
 #include "app/clientindexes.h"
+#include "common/scriptedserver.h"
 #include "models/products/productsmodel.h"
+#include "sync/ravelsynccontroller.h"
 
 #include <QRegularExpression>
 #include <functional>
@@ -37,10 +39,15 @@ QStringList plan(const QString &statement)
 {
     QStringList out;
     QSqlQuery q;
-    if (!q.exec(QStringLiteral("EXPLAIN QUERY PLAN ") + statement))
+    q.prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + statement);
+    for (int i = statement.count(QLatin1Char('?')); i > 0; --i)
+        q.addBindValue(QStringLiteral("x"));
+    if (!q.exec())
         qWarning() << q.lastError().text() << statement;
     while (q.next())
         out << q.value(3).toString();
+    if (out.isEmpty())
+        qWarning() << "no plan for" << statement;
     return out;
 }
 
@@ -108,6 +115,31 @@ private slots:
         QVERIFY(created.contains(QStringLiteral("IDX_Transponders_Epc")));
     }
 
+    // A clean copy of a server schema without indexes ends with the client's own.
+    void cleanCopyCreatesThem()
+    {
+        ScriptedServer server;
+        server.on("/syncapi/getschema", [](const httplib::Request &, httplib::Response &res) {
+            res.set_content(R"x({"result":"success","task":"getschema","user_id":4,"device_id":2,"dbrequests":[],)x"
+                            R"x("dbschema":"CREATE TABLE products (product_id INTEGER PRIMARY KEY, gtin, sku, title, status, created);)x"
+                            R"x( CREATE TABLE transponders (transponder_id INTEGER PRIMARY KEY, epc, status)"})x",
+                            "application/json");
+        });
+        QVERIFY(server.start() > 0);
+        QSettings(QStringLiteral("Merovant"), QStringLiteral("Ravel")).setValue("ravelurl", server.baseUrl());
+        RavelSyncController c;
+        QSignalSpy done(&c, &RavelSyncController::operationComplete);
+        c.performOperation("newcopy", 0);
+        QVERIFY(done.wait(20000));
+        QVERIFY(c.lastOperationSucceeded());
+        const QStringList names = indexNames();
+        QVERIFY2(names.contains("IDX_Products_Gtin") && names.contains("IDX_Transponders_Epc")
+                     && names.contains("IDX_Products_StatusCreated"),
+                 qPrintable(names.join(' ')));
+        QVERIFY(!names.contains("IDX_QuantityTags_Set")); // no such table in this schema
+        server.stop();
+    }
+
     // The product list's statements read the large tables through the
     // client's indexes only.
     void productListUsesTheIndexes()
@@ -134,6 +166,7 @@ private slots:
             step.run();
             QVERIFY2(m.rowCount() > 0, step.what);
             const QStringList keys = plan(m.lastQuery());
+            QVERIFY(!keys.isEmpty());
             QVERIFY2(fullScans(keys).isEmpty(), qPrintable(QStringLiteral("%1: %2").arg(step.what, keys.join(" | "))));
             const QStringList page = plan(m.lastPageQuery());
             QVERIFY2(fullScans(page).isEmpty(), qPrintable(QStringLiteral("%1 rows: %2").arg(step.what, page.join(" | "))));
@@ -144,7 +177,7 @@ private slots:
         QVERIFY(!plan(m.lastQuery()).join(' ').contains("TEMP B-TREE FOR ORDER BY"));
         m.setSortRole("pricegroup1");
         const QString sorted = plan(m.lastQuery()).join(" | ");
-        QVERIFY2(sorted.contains("SEARCH productprices USING INDEX IDX_ProductPrices_Product"), qPrintable(sorted));
+        QVERIFY2(sorted.contains("USING INDEX IDX_ProductPrices_Product"), qPrintable(sorted));
         QVERIFY(fullScans(plan(m.lastPageQuery())).isEmpty());
     }
 };

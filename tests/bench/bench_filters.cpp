@@ -133,8 +133,8 @@ int plainRows(const QString &sql, const QVariantList &binds = {})
 }
 
 
-// The list's columns and joins as plain SQL: every column of the product
-// list at location 1.
+// The list's columns as plain SQL at location 1: the joined values read per
+// product, the fastest form found.
 QString columnsSql()
 {
     QStringList cols{"p.product_id", "p.gtin", "p.sku", "p.title", "p.description", "p.category_id", "c.title AS category",
@@ -142,25 +142,39 @@ QString columnsSql()
                      "p.colour1", "p.colour2", "p.price", "p.image", "p.created", "uc.name AS createdby", "p.modified",
                      "um.name AS modifiedby"};
     for (int g = 1; g <= kPriceGroups; ++g)
-        cols << QStringLiteral("ppg%1.amount").arg(g);
+        cols << QStringLiteral("(SELECT amount FROM productprices WHERE product_id=p.product_id AND productpricegroup_id=%1)").arg(g);
     for (int f = 1; f <= kFields; ++f)
-        cols << QStringLiteral("pfv%1.value").arg(f);
+        cols << QStringLiteral("(SELECT v.value FROM productfieldproducts AS l JOIN productfieldvalues AS v ON v.productfieldvalue_id=l.productfieldvalue_id "
+                               "WHERE l.product_id=p.product_id AND l.status=0 AND v.productfield_id=%1)").arg(f);
     cols << "IFNULL((SELECT total FROM quantityproducts WHERE quantity_id=10 AND product_id=p.product_id),0) AS instock";
     return cols.join(", ");
 }
 
 QString joinsSql()
 {
-    QString out = "LEFT JOIN categories AS c ON p.category_id = c.category_id LEFT JOIN brands AS b ON p.brand_id = b.brand_id "
-                  "LEFT JOIN manufacturers AS m ON p.manufacturer_id = m.manufacturer_id LEFT JOIN users AS uc ON p.createdby=uc.user_id "
-                  "LEFT JOIN users AS um ON p.modifiedby=um.user_id ";
-    for (int g = 1; g <= kPriceGroups; ++g)
-        out += QStringLiteral("LEFT JOIN productprices AS ppg%1 ON p.product_id=ppg%1.product_id AND ppg%1.productpricegroup_id=%1 ").arg(g);
-    for (int f = 1; f <= kFields; ++f)
-        out += QStringLiteral("LEFT JOIN productfieldproducts AS pfp%1 ON pfp%1.product_id=p.product_id AND pfp%1.status=0 "
-                              "AND pfp%1.productfieldvalue_id IN (SELECT productfieldvalue_id FROM productfieldvalues WHERE productfield_id=%1) "
-                              "LEFT JOIN productfieldvalues AS pfv%1 ON pfv%1.productfieldvalue_id = pfp%1.productfieldvalue_id ").arg(f);
-    return out;
+    return "LEFT JOIN categories AS c ON p.category_id = c.category_id LEFT JOIN brands AS b ON p.brand_id = b.brand_id "
+           "LEFT JOIN manufacturers AS m ON p.manufacturer_id = m.manufacturer_id LEFT JOIN users AS uc ON p.createdby=uc.user_id "
+           "LEFT JOIN users AS um ON p.modifiedby=um.user_id ";
+}
+
+// The former list statement: every price group and custom field joined.
+QString formerSql(const QString &order)
+{
+    QStringList cols{"p.*", "c.title", "b.title", "m.title", "uc.name", "um.name"};
+    QString joins = joinsSql();
+    for (int g = 1; g <= kPriceGroups; ++g) {
+        cols << QStringLiteral("ppg%1.amount").arg(g);
+        joins += QStringLiteral("LEFT JOIN productprices AS ppg%1 ON p.product_id=ppg%1.product_id AND ppg%1.productpricegroup_id=%1 ").arg(g);
+    }
+    for (int f = 1; f <= kFields; ++f) {
+        cols << QStringLiteral("pfv%1.value").arg(f);
+        joins += QStringLiteral("LEFT JOIN productfieldproducts AS pfp%1 ON pfp%1.product_id=p.product_id AND pfp%1.status=0 "
+                                "AND pfp%1.productfieldvalue_id IN (SELECT productfieldvalue_id FROM productfieldvalues WHERE productfield_id=%1) "
+                                "LEFT JOIN productfieldvalues AS pfv%1 ON pfv%1.productfieldvalue_id = pfp%1.productfieldvalue_id ").arg(f);
+    }
+    cols << "IFNULL(qp.total,0) AS instock";
+    joins += "LEFT JOIN (SELECT total, product_id FROM quantityproducts WHERE quantity_id IN (SELECT quantity_id FROM locations WHERE location_id=1 LIMIT 1) GROUP BY product_id) AS qp ON p.product_id = qp.product_id ";
+    return "SELECT " + cols.join(", ") + " FROM products AS p " + joins + "WHERE p.status=0 ORDER BY " + order;
 }
 
 // The first page of the list in the order of `key`, every column.
@@ -323,14 +337,16 @@ int main(int argc, char *argv[])
          qPrintable(QStringLiteral("plain SQLite: same result set, %1 rows").arg(plain)), plainFilter);
     std::printf("\n");
 
-    // The former list statement: every column joined for every product, then sorted.
-    const double former = best(1, [&] {
-        QSqlQuery q;
-        q.setForwardOnly(true);
-        q.exec("SELECT " + columnsSql() + " FROM products AS p " + joinsSql() + "WHERE p.status=0 ORDER BY b.title ASC");
-        for (int i = 0; i < 256 && q.next(); ++i) {
-        }
-    });
-    std::printf("former single statement sorted by brand, first 256 rows %6.1f ms\n", former);
+    // The former list statement, as it ran before: first rows newest first and by brand.
+    for (const char *order : {"p.created DESC", "b.title ASC"}) {
+        const double former = best(1, [&] {
+            QSqlQuery q;
+            q.setForwardOnly(true);
+            q.exec(formerSql(QString::fromLatin1(order)));
+            for (int i = 0; i < 256 && q.next(); ++i) {
+            }
+        });
+        std::printf("former single statement by %-14s first 256 rows %9.1f ms\n", order, former);
+    }
     return 0;
 }

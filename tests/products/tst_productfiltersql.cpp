@@ -53,6 +53,9 @@ private slots:
         QTest::newRow("blanks only") << M{{"searchstring", "   "}} << 0 << all;
         QTest::newRow("custom field value") << M{{"searchstring", "red"}} << 0 << QList<int>{1};
         QTest::newRow("price group amount") << M{{"searchstring", "19.99"}} << 0 << QList<int>{1};
+        QTest::newRow("category, manufacturer and user names") << M{{"searchstring", "sun other"}} << 0 << QList<int>{5};
+        QTest::newRow("creator and modifier") << M{{"searchstring", "alice bob"}} << 0 << QList<int>{1};
+        QTest::newRow("a word in no column") << M{{"searchstring", "round zeta"}} << 0 << QList<int>{};
         QTest::newRow("search cannot break out") << M{{"searchstring", "x') OR 1=1 OR ('"}} << 0 << QList<int>{};
         QTest::newRow("sku exact ignores case") << M{{"searchskutype", "exact"}, {"searchskustring", "ab-1"}} << 0 << QList<int>{1};
         QTest::newRow("sku starts with empty text") << M{{"searchskutype", "starts"}, {"searchskustring", ""}} << 0 << all;

@@ -126,28 +126,32 @@ private slots:
         QCOMPARE(m.filteredrows(), 0);
     }
 
-    // A product with two live values of one custom field lists once per
-    // value, as joined; the totals count products.
-    void totalsCountProducts()
+    // A product with two live values of one custom field is one row with
+    // both values, and counts once.
+    void oneRowPerProduct()
     {
         exec("INSERT INTO productfieldproducts (productfieldproduct_id, product_id, productfieldvalue_id, status) VALUES (2, 1, 2, 0)");
         ProductsModel m;
-        QCOMPARE(rowIds(m), QList<int>({5, 1, 1, 2, 4}));
+        QCOMPARE(rowIds(m), QList<int>({5, 1, 2, 4}));
+        QStringList values = value(m, 1, "productfield1").toString().split(QStringLiteral(", "));
+        values.sort();
+        QCOMPARE(values, QStringList({"Blue", "Red"}));
         QCOMPARE(m.totalrows(), 4);
         QCOMPARE(m.filteredrows(), 4);
         m.setSearch("blue");
         m.performSearch("blue");
         QCOMPARE(rowIds(m), QList<int>{1});
-        QCOMPARE(value(m, 0, "productfield1").toString(), QStringLiteral("Blue"));
-        QCOMPARE(m.filteredrows(), 1);
-        m.setSearch("round");
-        m.performSearch("round");
-        QCOMPARE(rowIds(m), QList<int>({1, 1}));
         QCOMPARE(m.filteredrows(), 1);
         m.setFiltermap({{"brand_ids", "1"}});
         QCOMPARE(m.filteredrows(), 1);
         m.searchProductIds({"1", "4"});
         QCOMPARE(rowIds(m), QList<int>({1, 4}));
+        // A second price in one group does not repeat the product either.
+        exec("INSERT INTO productprices (productprice_id, product_id, productpricegroup_id, amount, status) VALUES (9, 1, 1, 5, 0)");
+        m.setFiltermap(QVariantMap());
+        m.reset();
+        QCOMPARE(rowIds(m), QList<int>({5, 1, 2, 4}));
+        QCOMPARE(m.totalrows(), 4);
     }
 
     void barcodeSearch()
