@@ -1,5 +1,7 @@
 #include "media_routes.h"
 
+#include "gzip.h"
+
 #include <httplib.h>
 
 #include <QCryptographicHash>
@@ -133,14 +135,19 @@ QJsonObject readRelease(const QString &updatesDir)
 
 } // namespace
 
-void registerMediaRoutes(httplib::Server &server, const QString &storeDir)
+void registerMediaRoutes(httplib::Server &server, const QString &storeDir, const Authorise &authorise)
 {
+    auto allowed = [authorise](const httplib::Request &req, httplib::Response &res) {
+        return !authorise || authorise(req, res);
+    };
     const QString mediaDir = QDir(storeDir).absoluteFilePath(QStringLiteral("media"));
     const QString updatesDir = QDir(storeDir).absoluteFilePath(QStringLiteral("updates"));
     QDir().mkpath(mediaDir);
 
     // The list of a user's media files.
-    server.Get(R"(/imagecache/([0-9A-Za-z]+)/)", [mediaDir](const httplib::Request &req, httplib::Response &res) {
+    server.Get(R"(/imagecache/([0-9A-Za-z]+)/)", [mediaDir, allowed](const httplib::Request &req, httplib::Response &res) {
+        if (!allowed(req, res))
+            return;
         const QString folder = QString::fromStdString(req.matches[1]);
         const QString root = mediaDir + QLatin1Char('/') + folder;
         const QString prefix = baseUrl(req) + QStringLiteral("imagecache/") + folder + QLatin1Char('/');
@@ -160,7 +167,9 @@ void registerMediaRoutes(httplib::Server &server, const QString &storeDir)
     });
 
     // One media file.
-    server.Get(R"(/imagecache/([0-9A-Za-z]+)/(.+))", [mediaDir](const httplib::Request &req, httplib::Response &res) {
+    server.Get(R"(/imagecache/([0-9A-Za-z]+)/(.+))", [mediaDir, allowed](const httplib::Request &req, httplib::Response &res) {
+        if (!allowed(req, res))
+            return;
         const QString folder = QString::fromStdString(req.matches[1]);
         const QString rel = QString::fromStdString(req.matches[2]);
         if (!safeRelative(rel) || !sendFile(res, mediaDir + QLatin1Char('/') + folder + QLatin1Char('/') + rel))
@@ -169,13 +178,42 @@ void registerMediaRoutes(httplib::Server &server, const QString &storeDir)
 
     // Upload into a section: the first file part is stored under its name.
     server.Post(R"(/imagecache/([0-9A-Za-z]+)/([0-9A-Za-z_-]+)/)",
-                [mediaDir](const httplib::Request &req, httplib::Response &res) {
+                [mediaDir, allowed](const httplib::Request &req, httplib::Response &res,
+                                    const httplib::ContentReader &reader) {
+        if (!allowed(req, res))
+            return;
         const QString folder = QString::fromStdString(req.matches[1]);
         const QString section = QString::fromStdString(req.matches[2]);
+        // Read here, so that a body sent gzip-encoded stops inflating at the cap.
+        httplib::MultipartFormDataItems parts;
+        size_t total = 0;
+        bool tooLarge = false;
+        auto take = [&](const char *data, size_t length) {
+            total += length;
+            if (total > kMaxInflatedRequest) {
+                tooLarge = true;
+                return false;
+            }
+            if (!parts.empty())
+                parts.back().content.append(data, length);
+            return true;
+        };
+        if (req.is_multipart_form_data()) {
+            reader([&](const httplib::MultipartFormData &item) {
+                parts.push_back(item);
+                return true;
+            }, take);
+        } else {
+            reader(take);
+        }
+        if (tooLarge) {
+            replyJson(res, errorReply(QStringLiteral("Request body is larger than %1 bytes").arg(kMaxInflatedRequest)), 413);
+            return;
+        }
         const httplib::MultipartFormData *part = nullptr;
-        for (const auto &entry : req.files) {
-            if (!entry.second.filename.empty()) {
-                part = &entry.second;
+        for (const auto &entry : parts) {
+            if (!entry.filename.empty()) {
+                part = &entry;
                 break;
             }
         }
@@ -213,7 +251,9 @@ void registerMediaRoutes(httplib::Server &server, const QString &storeDir)
 
     // Whether a section already holds a file with this content.
     server.Get(R"(/fileexists/([0-9A-Za-z]+)/([^/]+)/([0-9a-fA-F]{32})/([0-9]+)/([^/]+))",
-               [mediaDir](const httplib::Request &req, httplib::Response &res) {
+               [mediaDir, allowed](const httplib::Request &req, httplib::Response &res) {
+        if (!allowed(req, res))
+            return;
         const QString folder = QString::fromStdString(req.matches[1]);
         const QString section = QString::fromStdString(req.matches[2]);
         const QString digest = QString::fromStdString(req.matches[3]).toLower();
