@@ -150,7 +150,10 @@ void acceptGzip(QNetworkRequest &request)
 bool readReply(QNetworkReply *reply, QByteArray *body, QString *error)
 {
     const QByteArray raw = reply->readAll();
-    if (reply->rawHeader("Content-Encoding").trimmed().toLower() != "gzip") {
+    // Without acceptGzip() on its request the network layer has inflated the
+    // body already (and still reports the header).
+    const bool ours = !reply->request().rawHeader("Accept-Encoding").isEmpty();
+    if (!ours || reply->rawHeader("Content-Encoding").trimmed().toLower() != "gzip") {
         *body = raw;
         return true;
     }

@@ -31,7 +31,8 @@ bool gzipInflate(const QByteArray &data, QByteArray *out, qint64 limit, QString 
 void acceptGzip(QNetworkRequest &request);
 
 // The body of a finished reply, inflated (up to maxInflatedReply) when it
-// came gzip-encoded. False with a message in *error otherwise.
+// came gzip-encoded to a request made with acceptGzip(). False with a
+// message in *error otherwise.
 bool readReply(QNetworkReply *reply, QByteArray *body, QString *error);
 
 } // namespace GzipFraming

@@ -420,23 +420,32 @@ void TestDevServerStrict::controlRoutesNeedTheTestFlag()
 
 void TestDevServerStrict::inflatedRequestIsCapped_data()
 {
+    QTest::addColumn<QString>("path");
     QTest::addColumn<bool>("announced");
-    QTest::newRow("Content-Encoding gzip") << true;
-    QTest::newRow("gzip without the header") << false;
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("errormsg");
+    QTest::newRow("Content-Encoding gzip") << "syncapi/login" << true << 413 << "larger than";
+    QTest::newRow("gzip without the header") << "syncapi/login" << false << 413 << "larger than";
+    QTest::newRow("single message") << "" << true << 413 << "larger than";
+    // The upload route gets its body from the HTTP layer: no compressed bodies.
+    QTest::newRow("media upload") << "imagecache/abc123/products/" << true << 415 << "not accepted";
 }
 
 void TestDevServerStrict::inflatedRequestIsCapped()
 {
+    QFETCH(QString, path);
     QFETCH(bool, announced);
+    QFETCH(int, status);
+    QFETCH(QString, errormsg);
     // Well above the cap, yet a small body on the wire.
     static const QByteArray bomb = gzippedZeros(300ll * 1024 * 1024);
     QVERIFY(bomb.size() < 4 * 1024 * 1024);
-    QList<QPair<QByteArray, QByteArray>> headers;
+    QList<QPair<QByteArray, QByteArray>> headers{{"Authorization", basic("demo", "demo")}};
     if (announced)
         headers << qMakePair(QByteArray("Content-Encoding"), QByteArray("gzip"));
     QByteArray reply;
-    QCOMPARE(m_srv.request("POST", "syncapi/login", bomb, &reply, headers), 413);
-    QVERIFY2(QJsonDocument::fromJson(reply).object().value("errormsg").toString().contains("larger than"), reply.constData());
+    QCOMPARE(m_srv.request("POST", path, bomb, &reply, headers), status);
+    QVERIFY2(QJsonDocument::fromJson(reply).object().value("errormsg").toString().contains(errormsg), reply.constData());
     // The server goes on serving.
     QCOMPARE(m_srv.request("POST", "syncapi/login", QJsonDocument(message("demo")).toJson(), &reply), 200);
 }

@@ -172,12 +172,17 @@ private slots:
         QTest::addColumn<bool>("gzipEncoded");
         QTest::addColumn<QByteArray>("expected");
         QTest::addColumn<QString>("error");
+        QTest::addColumn<bool>("ownInflation");
         const QByteArray json = QByteArray("{\"result\":\"success\",\"dbdata\":[]}");
-        QTest::newRow("plain") << json << false << json << QString();
-        QTest::newRow("gzip") << GzipFraming::gzipCompress(json) << true << json << QString();
-        QTest::newRow("gzip cut short") << GzipFraming::gzipCompress(json).left(10) << true << QByteArray() << "damaged";
+        QTest::newRow("plain") << json << false << json << QString() << true;
+        // A request without acceptGzip(): the network layer inflated it.
+        QTest::newRow("inflated by the network layer") << GzipFraming::gzipCompress(json) << true << json << QString()
+                                                       << false;
+        QTest::newRow("gzip") << GzipFraming::gzipCompress(json) << true << json << QString() << true;
+        QTest::newRow("gzip cut short") << GzipFraming::gzipCompress(json).left(10) << true << QByteArray() << "damaged"
+                                        << true;
         QTest::newRow("small body past the cap")
-            << gzippedZeros(GzipFraming::maxInflatedReply + (1 << 20)) << true << QByteArray() << "more than";
+            << gzippedZeros(GzipFraming::maxInflatedReply + (1 << 20)) << true << QByteArray() << "more than" << true;
     }
 
     void readReply()
@@ -186,6 +191,7 @@ private slots:
         QFETCH(bool, gzipEncoded);
         QFETCH(QByteArray, expected);
         QFETCH(QString, error);
+        QFETCH(bool, ownInflation);
         QVERIFY(body.size() < 4 * 1024 * 1024);
         ScriptedServer server;
         server.on("/reply", [&](const httplib::Request &, httplib::Response &res) {
@@ -197,7 +203,8 @@ private slots:
         QVERIFY(server.start() > 0);
         QNetworkAccessManager manager;
         QNetworkRequest request(QUrl(server.baseUrl() + "reply"));
-        GzipFraming::acceptGzip(request);
+        if (ownInflation)
+            GzipFraming::acceptGzip(request);
         QNetworkReply *reply = manager.post(request, QByteArray("{}"));
         QSignalSpy finished(reply, &QNetworkReply::finished);
         QVERIFY(finished.wait(30000));

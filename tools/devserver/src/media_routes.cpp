@@ -1,7 +1,5 @@
 #include "media_routes.h"
 
-#include "gzip.h"
-
 #include <httplib.h>
 
 #include <QCryptographicHash>
@@ -178,42 +176,15 @@ void registerMediaRoutes(httplib::Server &server, const QString &storeDir, const
 
     // Upload into a section: the first file part is stored under its name.
     server.Post(R"(/imagecache/([0-9A-Za-z]+)/([0-9A-Za-z_-]+)/)",
-                [mediaDir, allowed](const httplib::Request &req, httplib::Response &res,
-                                    const httplib::ContentReader &reader) {
+                [mediaDir, allowed](const httplib::Request &req, httplib::Response &res) {
         if (!allowed(req, res))
             return;
         const QString folder = QString::fromStdString(req.matches[1]);
         const QString section = QString::fromStdString(req.matches[2]);
-        // Read here, so that a body sent gzip-encoded stops inflating at the cap.
-        httplib::MultipartFormDataItems parts;
-        size_t total = 0;
-        bool tooLarge = false;
-        auto take = [&](const char *data, size_t length) {
-            total += length;
-            if (total > kMaxInflatedRequest) {
-                tooLarge = true;
-                return false;
-            }
-            if (!parts.empty())
-                parts.back().content.append(data, length);
-            return true;
-        };
-        if (req.is_multipart_form_data()) {
-            reader([&](const httplib::MultipartFormData &item) {
-                parts.push_back(item);
-                return true;
-            }, take);
-        } else {
-            reader(take);
-        }
-        if (tooLarge) {
-            replyJson(res, errorReply(QStringLiteral("Request body is larger than %1 bytes").arg(kMaxInflatedRequest)), 413);
-            return;
-        }
         const httplib::MultipartFormData *part = nullptr;
-        for (const auto &entry : parts) {
-            if (!entry.filename.empty()) {
-                part = &entry;
+        for (const auto &entry : req.files) {
+            if (!entry.second.filename.empty()) {
+                part = &entry.second;
                 break;
             }
         }

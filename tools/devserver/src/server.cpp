@@ -150,8 +150,8 @@ void DevServer::routes()
     // The HTTP layer inflates a body sent with Content-Encoding gzip as it
     // reads it; reading it here stops at the cap instead of inflating a bomb.
     // Routes that read their own body are matched before all others, so
-    // this one leaves the control routes out.
-    m_http->Post(R"(/(?!__control/).*)", [this](const httplib::Request &req, httplib::Response &res,
+    // this one leaves out the control routes and the media upload.
+    m_http->Post(R"(/(?!__control/|imagecache/).*)", [this](const httplib::Request &req, httplib::Response &res,
                                   const httplib::ContentReader &reader) {
         std::string body;
         bool tooLarge = false;
@@ -178,6 +178,16 @@ void DevServer::routes()
         handleProtocol(req, std::move(body), res);
     });
     m_http->set_payload_max_length(256u * 1024u * 1024u);
+    // Other routes get their body from the HTTP layer, which would inflate
+    // it without a limit: they take no compressed bodies.
+    m_http->set_pre_routing_handler([](const httplib::Request &req, httplib::Response &res) {
+        if (req.has_header("Content-Encoding")
+            && (req.path.rfind("/imagecache/", 0) == 0 || req.path.rfind("/__control/", 0) == 0)) {
+            replyJson(res, SyncApi::error("Compressed request bodies are not accepted here"), 415);
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
 }
 
 void DevServer::handleProtocol(const httplib::Request &req, std::string body, httplib::Response &res)

@@ -905,12 +905,13 @@ QJsonObject SyncApi::updateDiscrepancies(qint64 stockinventory_id, const QJsonOb
         m_lastEmptyPage.insert(user_id, stockinventory_id);
     }
     QJsonArray deleted;
+    int stored = 0; // products whose rows were all stored
     for (const QJsonValue &entry : entries) {
         const QJsonObject product = entry.toObject();
         const qint64 product_id = jsonInt(product.value("product_id"));
         // The device sends every reason row of the product: they replace the server's.
         Statement clear(m_store.db(), "DELETE FROM stockinventorydiscrepancies WHERE stockinventory_id=? AND product_id=?");
-        clear.bind(1, stockinventory_id).bind(2, product_id).exec();
+        bool whole = clear.bind(1, stockinventory_id).bind(2, product_id).exec();
         for (const QJsonValue &r : product.value("reasons").toArray()) {
             const QJsonObject reason = r.toObject();
             Statement insert(m_store.db(),
@@ -924,17 +925,22 @@ QJsonObject SyncApi::updateDiscrepancies(qint64 stockinventory_id, const QJsonOb
                 .bind(6, user_id)
                 .bind(7, now)
                 .bind(8, user_id);
-            if (insert.exec())
-                m_store.markChanged("stockinventorydiscrepancies", m_store.lastInsertId());
+            if (!insert.exec()) {
+                whole = false;
+                continue; // the device keeps a row the server did not take
+            }
+            m_store.markChanged("stockinventorydiscrepancies", m_store.lastInsertId());
             const qint64 localId = jsonInt(reason.value("stockinventorydiscrepancy_id"));
             if (localId > 0)
                 deleted.append(QJsonObject{{"stockinventorydiscrepancy_id", localId}});
         }
+        if (whole)
+            ++stored;
     }
     QJsonObject reply = success("updatediscrepancies", user_id, device_id);
     QJsonObject processed;
     if (!entries.isEmpty())
-        processed.insert("stockinventorydiscrepancies", entries.size());
+        processed.insert("stockinventorydiscrepancies", stored);
     reply.insert("rowsprocessed", processed);
     if (!deleted.isEmpty())
         reply.insert("todelete", QJsonObject{{"stockinventorydiscrepancies", deleted}});
