@@ -9,6 +9,7 @@
 #include "app/logsafe.h"
 #include "app/transferspeed.h"
 #include "framesdata/framesdatasettings.h"
+#include "sync/gzipframing.h"
 #include "sync/ravelsynccontroller.h"
 #include "sync/replydump.h"
 #include "sync/syncdatabase.h"
@@ -228,6 +229,7 @@ void AppSettings::postMessage(const QString &message)
     QNetworkRequest request{QUrl(m_ravelurl)};
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     request.setTransferTimeout(kRequestTimeoutMs);
+    GzipFraming::acceptGzip(request);
     QNetworkReply *reply = m_network->post(request, body);
     reply->setProperty(kEpochProperty, m_sessionEpoch);
     reply->setProperty(kTaskProperty, message);
@@ -374,7 +376,13 @@ void AppSettings::replyReceived(QNetworkReply *reply)
         return;
     }
 
-    const QByteArray body = reply->readAll();
+    QByteArray body;
+    QString inflateError;
+    if (!GzipFraming::readReply(reply, &body, &inflateError)) {
+        qDebug() << "Error occured (gzip): " << inflateError;
+        replyFailed(inflateError, false);
+        return;
+    }
     qDebug() << "Reply Size: " << QString::fromUtf8(body).size();
     ReplyDump::write(QStringLiteral("syncdump.txt"), body);
 

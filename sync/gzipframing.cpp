@@ -1,5 +1,8 @@
 #include "gzipframing.h"
 
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
 #include <array>
 
 #include <zlib.h>
@@ -65,6 +68,96 @@ QByteArray gzipCompress(const QByteArray &data)
     appendLittleEndian(out, crc32(data));
     appendLittleEndian(out, quint32(data.size()));
     return out;
+}
+
+namespace {
+
+// 16 added to the window bits: a gzip wrapper, whose CRC-32 and length zlib checks.
+constexpr int kGzipWindow = 16 + MAX_WBITS;
+
+// The inflated size of one gzip member, counted without keeping the output;
+// stops once it passes `limit`. Returns zlib's last code (Z_STREAM_END: whole).
+int measureMember(const QByteArray &data, qint64 limit, qint64 *size)
+{
+    z_stream zs{};
+    *size = 0;
+    if (inflateInit2(&zs, kGzipWindow) != Z_OK)
+        return Z_MEM_ERROR;
+    zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
+    zs.avail_in = uInt(data.size());
+    char scratch[65536];
+    int rc = Z_OK;
+    while (rc == Z_OK && *size <= limit) {
+        zs.next_out = reinterpret_cast<Bytef *>(scratch);
+        zs.avail_out = sizeof scratch;
+        rc = inflate(&zs, Z_NO_FLUSH);
+        *size += qint64(sizeof scratch - zs.avail_out);
+        if (rc == Z_OK && zs.avail_in == 0 && zs.avail_out != 0)
+            rc = Z_BUF_ERROR; // the input ended before the stream did
+    }
+    inflateEnd(&zs);
+    return rc;
+}
+
+// Inflates one gzip member into exactly `size` bytes at `target`.
+bool inflateMember(const QByteArray &data, char *target, qint64 size)
+{
+    z_stream zs{};
+    if (inflateInit2(&zs, kGzipWindow) != Z_OK)
+        return false;
+    zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
+    zs.avail_in = uInt(data.size());
+    zs.next_out = reinterpret_cast<Bytef *>(target);
+    zs.avail_out = uInt(size);
+    const int rc = inflate(&zs, Z_FINISH);
+    const bool whole = rc == Z_STREAM_END && zs.avail_out == 0;
+    inflateEnd(&zs);
+    return whole;
+}
+
+} // namespace
+
+bool gzipInflate(const QByteArray &data, QByteArray *out, qint64 limit, QString *error)
+{
+    out->clear();
+    // Measured first, so that a body past the limit is refused before
+    // anything is allocated, and a body within it is allocated once.
+    qint64 size = 0;
+    const int rc = measureMember(data, limit, &size);
+    if (size > limit) {
+        *error = QStringLiteral("the reply inflates to more than %1 bytes").arg(limit);
+        return false;
+    }
+    bool whole = rc == Z_STREAM_END;
+    if (whole && size > 0) {
+        out->resize(int(size));
+        whole = inflateMember(data, out->data(), size);
+    }
+    if (!whole) {
+        out->clear();
+        *error = QStringLiteral("the reply's gzip body is damaged or incomplete");
+        return false;
+    }
+    return true;
+}
+
+void acceptGzip(QNetworkRequest &request)
+{
+    // With the header set by the caller, the network layer leaves the body as it came.
+    request.setRawHeader("Accept-Encoding", "gzip");
+}
+
+bool readReply(QNetworkReply *reply, QByteArray *body, QString *error)
+{
+    const QByteArray raw = reply->readAll();
+    // Without acceptGzip() on its request the network layer has inflated the
+    // body already (and still reports the header).
+    const bool ours = !reply->request().rawHeader("Accept-Encoding").isEmpty();
+    if (!ours || reply->rawHeader("Content-Encoding").trimmed().toLower() != "gzip") {
+        *body = raw;
+        return true;
+    }
+    return gzipInflate(raw, body, maxInflatedReply, error);
 }
 
 } // namespace GzipFraming

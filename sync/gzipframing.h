@@ -1,9 +1,14 @@
 #pragma once
-// Gzip framing of the synchronisation request bodies: one gzip member
-// (RFC 1952) around zlib's raw deflate stream.
+// Gzip framing of the synchronisation bodies: requests go out as one gzip
+// member (RFC 1952) around zlib's raw deflate stream; gzip-encoded replies
+// are inflated here, never past a fixed size.
 
 #include <QByteArray>
+#include <QString>
 #include <QtGlobal>
+
+class QNetworkReply;
+class QNetworkRequest;
 
 namespace GzipFraming {
 
@@ -11,5 +16,23 @@ namespace GzipFraming {
 QByteArray gzipCompress(const QByteArray &data);
 // CRC-32 of RFC 1952 (the same value as zlib's crc32()).
 quint32 crc32(const QByteArray &data);
+
+// The largest size a reply body may inflate to. A page of a clean copy of
+// the demo catalogue at 100,000 products inflates to about 0.3 MB; the
+// single-message clean copy of the whole catalogue to about 480 MB.
+constexpr qint64 maxInflatedReply = 1024ll * 1024 * 1024;
+
+// Inflates a gzip stream of at most `limit` bytes into *out. False with a
+// message in *error when the stream is damaged, cut short or inflates past `limit`.
+bool gzipInflate(const QByteArray &data, QByteArray *out, qint64 limit, QString *error);
+
+// Asks for a gzip-encoded reply that readReply() inflates, instead of the
+// network layer's own inflation, which has no size limit.
+void acceptGzip(QNetworkRequest &request);
+
+// The body of a finished reply, inflated (up to maxInflatedReply) when it
+// came gzip-encoded to a request made with acceptGzip(). False with a
+// message in *error otherwise.
+bool readReply(QNetworkReply *reply, QByteArray *body, QString *error);
 
 } // namespace GzipFraming

@@ -474,6 +474,7 @@ void RavelSyncController::startNextDownload()
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     request.setRawHeader("Content-Encoding", "gzip");
+    GzipFraming::acceptGzip(request);
     m_timedOut = false;
     m_replyUrl = url;
     m_reply = m_network->post(request, GzipFraming::gzipCompress(json));
@@ -1017,7 +1018,13 @@ void RavelSyncController::replyReceived(QNetworkReply *reply)
         return;
     }
 
-    const QByteArray body = reply->readAll();
+    QByteArray body;
+    QString inflateError;
+    if (!GzipFraming::readReply(reply, &body, &inflateError)) {
+        qDebug() << "Error occured (gzip): " << inflateError << " => " << LogSafe::redacted(m_replyUrl);
+        fail(QStringLiteral("Message Error: ") + inflateError);
+        return;
+    }
     qDebug() << "Reply Size: " << QString::fromUtf8(body).size();
     const QString where = LogSafe::redacted(m_replyUrl);
 

@@ -19,6 +19,7 @@ const char *failureName(DevServerProcess::Failure failure)
     case DevServerProcess::DropConnection: return "drop_connection";
     case DevServerProcess::Slow: return "slow";
     case DevServerProcess::Blank: return "blank";
+    case DevServerProcess::FailCommit: return "fail_commit";
     }
     return "";
 }
@@ -58,7 +59,11 @@ bool DevServerProcess::start(const QString &folder, const QStringList &extraArgs
     m_process = new QProcess;
     m_process->setProcessChannelMode(QProcess::MergedChannels);
     // Few hash rounds keep the per-request password check quick in tests.
+    // The control routes (failure injection, request log, shutdown) exist
+    // only with --test-control.
     QStringList args{"--port", "0", "--store", store, "--quiet", "--iterations", "1000"};
+    if (m_testControl)
+        args << "--test-control";
     args << extraArgs;
     m_process->start(binary(), args);
     if (!m_process->waitForStarted(10000)) {
@@ -91,8 +96,10 @@ void DevServerProcess::stop()
     if (!m_process)
         return;
     if (m_process->state() == QProcess::Running) {
-        if (m_port > 0)
+        if (m_port > 0 && m_testControl)
             request("POST", QStringLiteral("__control/shutdown"), QByteArray());
+        else
+            m_process->terminate();
         if (!m_process->waitForFinished(5000)) {
             m_process->terminate();
             if (!m_process->waitForFinished(3000)) {

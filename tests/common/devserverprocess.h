@@ -33,7 +33,8 @@ public:
         TruncatedGzip,   // gzip-encoded body cut in half
         DropConnection,  // connection closed mid-body
         Slow,            // real answer after delayMs
-        Blank            // empty body
+        Blank,           // empty body
+        FailCommit       // request processed, its commit fails
     };
 
     DevServerProcess() = default;
@@ -50,6 +51,9 @@ public:
     // listens. extraArgs go to the command line as they are, e.g.
     // {"--demo-products", "30"} for a quicker clean copy.
     bool start(const QString &folder, const QStringList &extraArgs = {});
+    // Whether start() gives the server its test-only control routes
+    // (failure injection, request log, shutdown); on by default.
+    void setTestControl(bool on) { m_testControl = on; }
     // Asks the server to shut down and waits; kills it if it does not go.
     void stop();
     bool isRunning() const;
@@ -82,6 +86,7 @@ private:
     QJsonObject controlJson(const QByteArray &method, const QString &path, const QByteArray &body = QByteArray());
 
     QProcess *m_process = nullptr;
+    bool m_testControl = true;
     int m_port = 0;
     QString m_error;
     QString m_output;

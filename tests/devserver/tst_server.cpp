@@ -271,7 +271,8 @@ void TestDevServer::healthAndSchemaServed()
     QCOMPARE(m_srv.request("GET", "health", QByteArray(), &body), 200);
     QCOMPARE(QJsonDocument::fromJson(body).object().value("status").toString(), QString("ok"));
 
-    QCOMPARE(m_srv.request("GET", "schema", QByteArray(), &body), 200);
+    QCOMPARE(m_srv.request("GET", "schema", QByteArray(), &body, {{"Authorization", "Basic " + QByteArray("demo:demo").toBase64()}}),
+             200);
     QFile schema(QStringLiteral(RAVEL_SCHEMA_FILE));
     QVERIFY(schema.open(QIODevice::ReadOnly));
     QCOMPARE(body, schema.readAll());
@@ -413,17 +414,18 @@ void TestDevServer::unknownPathIsNotFound()
 void TestDevServer::mediaRoutesAreServed()
 {
     // The media routes answer before the protocol's catch-all.
+    const QPair<QByteArray, QByteArray> login{"Authorization", "Basic " + QByteArray("demo:demo").toBase64()};
     QByteArray body;
-    QCOMPARE(m_srv.request("GET", "imagecache/abc123/", QByteArray(), &body), 200);
+    QCOMPARE(m_srv.request("GET", "imagecache/abc123/", QByteArray(), &body, {login}), 200);
     QVERIFY(QJsonDocument::fromJson(body).isObject());
     QCOMPARE(m_srv.request("GET", "version/windows", QByteArray(), &body), 200);
     QCOMPARE(QJsonDocument::fromJson(body).object().value("result").toString(), QString("success"));
     const QByteArray multipart = "--XyZ\r\nContent-Disposition: form-data; name=\"file\"; filename=\"a.txt\"\r\n"
                                  "Content-Type: text/plain\r\n\r\nhello\r\n--XyZ--\r\n";
     QCOMPARE(m_srv.request("POST", "imagecache/abc123/products/", multipart, &body,
-                           {{"Content-Type", "multipart/form-data; boundary=XyZ"}}), 200);
+                           {{"Content-Type", "multipart/form-data; boundary=XyZ"}, login}), 200);
     QCOMPARE(QJsonDocument::fromJson(body).object().value("result").toString(), QString("success"));
-    QCOMPARE(m_srv.request("GET", "imagecache/abc123/products/source/a.txt", QByteArray(), &body), 200);
+    QCOMPARE(m_srv.request("GET", "imagecache/abc123/products/source/a.txt", QByteArray(), &body, {login}), 200);
     QCOMPARE(body, QByteArray("hello"));
 }
 
@@ -569,9 +571,9 @@ void TestDevServer::uploadedValueForms()
         QJsonObject{{"brand_id", 9100}, {"title", "Value Forms"}, {"description", QJsonValue::Null},
                     {"status", true}, {"bgimage", QJsonObject{{"a", 1}}}, {"createdby", "7"},
                     {"created", nowText()}, {"unknowncolumn", "ignored"}}}}});
-    // Both entries are confirmed, so the device moves on; only the row is stored.
+    // Only the row is stored, and only it is confirmed.
     QCOMPARE(post(QStringLiteral("syncapi/syncupload/%1").arg(sync_id), page).value("rowsprocessed").toObject(),
-             (QJsonObject{{"brands", 2}}));
+             (QJsonObject{{"brands", 1}}));
     QCOMPARE(m_srv.rowCount("brands"), before + 1);
     post(QStringLiteral("syncapi/synccomplete/%1").arg(sync_id), m);
     download(device, post("syncapi/getsync", m), m);
@@ -711,7 +713,7 @@ void TestDevServer::incrementalDownloadSendsOnlyChanges()
     QVERIFY(!quiet.contains("calendar_table"));
 
     // Another device adds a brand; this device's next getsync brings it.
-    QJsonObject other = message("clerk", "clerk", m_device, nowText(-10));
+    QJsonObject other = message("demo", "demo", 0, nowText(-10));
     other.insert("dbtotals", QJsonObject{{"brands", 1}});
     const qint64 sync_id = post("syncapi/syncupload", other).value("sync_id").toVariant().toLongLong();
     QJsonObject page = other;

@@ -1,6 +1,10 @@
 #include "sync/gzipframing.h"
+#include "common/scriptedserver.h"
 #include "common/testenv.h"
 
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QRandomGenerator>
 
 #include <zlib.h>
@@ -37,6 +41,32 @@ QByteArray randomBytes(int size)
     for (int i = 0; i < size; ++i)
         b[i] = char(QRandomGenerator::global()->bounded(256));
     return b;
+}
+
+// One gzip member of `size` zero bytes, deflated piece by piece: a small
+// body that inflates to `size`.
+QByteArray gzippedZeros(qint64 size)
+{
+    z_stream zs{};
+    deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 9, Z_DEFAULT_STRATEGY);
+    const QByteArray zeros(1 << 20, '\0');
+    QByteArray out;
+    char buffer[65536];
+    for (qint64 left = size;; left -= zeros.size()) {
+        const bool last = left <= zeros.size();
+        zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(zeros.constData()));
+        zs.avail_in = uInt(last ? left : zeros.size());
+        do {
+            zs.next_out = reinterpret_cast<Bytef *>(buffer);
+            zs.avail_out = sizeof buffer;
+            deflate(&zs, last ? Z_FINISH : Z_NO_FLUSH);
+            out.append(buffer, int(sizeof buffer - zs.avail_out));
+        } while (zs.avail_out == 0);
+        if (last)
+            break;
+    }
+    deflateEnd(&zs);
+    return out;
 }
 
 } // namespace
@@ -102,6 +132,89 @@ private slots:
         QFETCH(QByteArray, input);
         QFETCH(quint32, expected);
         QCOMPARE(GzipFraming::crc32(input), expected);
+    }
+
+    void inflate_data()
+    {
+        QTest::addColumn<QByteArray>("member");
+        QTest::addColumn<qint64>("limit");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::addColumn<QString>("error");
+        const QByteArray text = QByteArray("{\"result\":\"success\"}").repeated(1000);
+        const QByteArray member = GzipFraming::gzipCompress(text);
+        QTest::newRow("within the limit") << member << qint64(1 << 20) << text << QString();
+        QTest::newRow("exactly the limit") << member << qint64(text.size()) << text << QString();
+        QTest::newRow("one byte past the limit") << member << qint64(text.size() - 1) << QByteArray() << "more than";
+        QTest::newRow("cut short") << member.left(member.size() / 2) << qint64(1 << 20) << QByteArray() << "damaged";
+        QTest::newRow("wrong length trailer") << member.left(member.size() - 1) + '\x7f' << qint64(1 << 20) << QByteArray()
+                                              << "damaged";
+        QTest::newRow("not gzip") << text << qint64(1 << 20) << QByteArray() << "damaged";
+    }
+
+    void inflate()
+    {
+        QFETCH(QByteArray, member);
+        QFETCH(qint64, limit);
+        QFETCH(QByteArray, expected);
+        QFETCH(QString, error);
+        QByteArray out;
+        QString message;
+        QCOMPARE(GzipFraming::gzipInflate(member, &out, limit, &message), error.isEmpty());
+        QCOMPARE(out, expected);
+        QVERIFY2(message.contains(error), qPrintable(message));
+    }
+
+    // Replies are inflated by the program, up to its cap, whether the
+    // server or the HTTP layer compressed them.
+    void readReply_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("gzipEncoded");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<bool>("ownInflation");
+        const QByteArray json = QByteArray("{\"result\":\"success\",\"dbdata\":[]}");
+        QTest::newRow("plain") << json << false << json << QString() << true;
+        // A request without acceptGzip(): the network layer inflated it.
+        QTest::newRow("inflated by the network layer") << GzipFraming::gzipCompress(json) << true << json << QString()
+                                                       << false;
+        QTest::newRow("gzip") << GzipFraming::gzipCompress(json) << true << json << QString() << true;
+        QTest::newRow("gzip cut short") << GzipFraming::gzipCompress(json).left(10) << true << QByteArray() << "damaged"
+                                        << true;
+        QTest::newRow("small body past the cap")
+            << gzippedZeros(GzipFraming::maxInflatedReply + (1 << 20)) << true << QByteArray() << "more than" << true;
+    }
+
+    void readReply()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(bool, gzipEncoded);
+        QFETCH(QByteArray, expected);
+        QFETCH(QString, error);
+        QFETCH(bool, ownInflation);
+        QVERIFY(body.size() < 4 * 1024 * 1024);
+        ScriptedServer server;
+        server.on("/reply", [&](const httplib::Request &, httplib::Response &res) {
+            if (gzipEncoded)
+                res.set_header("Content-Encoding", "gzip");
+            // Not a type the HTTP layer compresses on its own.
+            res.set_content(body.constData(), size_t(body.size()), "application/octet-stream");
+        });
+        QVERIFY(server.start() > 0);
+        QNetworkAccessManager manager;
+        QNetworkRequest request(QUrl(server.baseUrl() + "reply"));
+        if (ownInflation)
+            GzipFraming::acceptGzip(request);
+        QNetworkReply *reply = manager.post(request, QByteArray("{}"));
+        QSignalSpy finished(reply, &QNetworkReply::finished);
+        QVERIFY(finished.wait(30000));
+        QCOMPARE(reply->error(), QNetworkReply::NoError);
+        QByteArray out;
+        QString message;
+        QCOMPARE(GzipFraming::readReply(reply, &out, &message), error.isEmpty());
+        QCOMPARE(out, expected);
+        QVERIFY2(message.contains(error), qPrintable(message));
+        delete reply;
     }
 
     void crc32AgreesWithZlib()

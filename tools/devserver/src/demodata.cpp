@@ -121,10 +121,19 @@ bool createDemoData(Store &store, int products, QString *error)
                                                           QJsonObject{{"storegroup_id", 1}}}}};
     const qint64 admin = w.insert("users", {{"name", "Demo Administrator"}, {"permissions", permissionsText(adminUser)}});
     const qint64 clerk = w.insert("users", {{"name", "Shop Clerk"}, {"permissions", permissionsText(clerkUser)}});
+    // A user without a group whose own levels restrict writing to the
+    // Manchester shop and to products of their own.
+    QJsonObject keeperUser = staffGroup;
+    keeperUser.insert("locations", "restrictedwrite");
+    keeperUser.insert("products", "restrictedwrite");
+    keeperUser.insert("stockchecks", "write");
+    keeperUser.insert("location_filters", QJsonArray{QJsonObject{{"location_id", 2}}});
+    const qint64 keeper = w.insert("users", {{"name", "Stock Keeper"}, {"permissions", permissionsText(keeperUser)}});
     if (w.failed())
         return false;
     if (!store.setPassword(admin, kDemoAdminUser, kDemoAdminPassword)
-        || !store.setPassword(clerk, kDemoClerkUser, kDemoClerkPassword)) {
+        || !store.setPassword(clerk, kDemoClerkUser, kDemoClerkPassword)
+        || !store.setPassword(keeper, kDemoKeeperUser, kDemoKeeperPassword)) {
         *error = QStringLiteral("demo credentials: %1").arg(store.lastError());
         return false;
     }

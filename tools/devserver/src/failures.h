@@ -19,7 +19,8 @@ enum class FailureMode {
     TruncatedGzip,   // a gzip-encoded body cut short
     DropConnection,  // the connection closes in the middle of the body
     Slow,            // the real answer after a delay
-    Blank            // an empty body
+    Blank,           // an empty body
+    FailCommit       // the request is processed but its commit fails
 };
 
 struct FailureRule

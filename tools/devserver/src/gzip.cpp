@@ -25,9 +25,11 @@ std::string gzipCompress(const std::string &data)
     return out;
 }
 
-bool gzipDecompress(const std::string &data, std::string &out)
+bool gzipDecompress(const std::string &data, std::string &out, size_t limit, bool *tooLarge)
 {
     out.clear();
+    if (tooLarge)
+        *tooLarge = false;
     z_stream zs{};
     // 32 added to the window bits accepts both gzip and zlib headers.
     if (inflateInit2(&zs, 15 + 32) != Z_OK)
@@ -42,7 +44,14 @@ bool gzipDecompress(const std::string &data, std::string &out)
         rc = inflate(&zs, Z_NO_FLUSH);
         if (rc != Z_OK && rc != Z_STREAM_END)
             break;
-        out.append(buffer, sizeof(buffer) - zs.avail_out);
+        const size_t produced = sizeof(buffer) - zs.avail_out;
+        if (out.size() + produced > limit) {
+            if (tooLarge)
+                *tooLarge = true;
+            rc = Z_BUF_ERROR;
+            break;
+        }
+        out.append(buffer, produced);
         if (rc == Z_OK && zs.avail_in == 0 && zs.avail_out != 0) {
             rc = Z_BUF_ERROR; // input ended before the stream did
             break;

@@ -1,7 +1,7 @@
 // ravel-devserver: a local stand-in for the Ravel server.
 //
 //   ravel-devserver [--port N] [--store DIR] [--schema FILE] [--quiet]
-//                   [--iterations N] [--demo-products N]
+//                   [--iterations N] [--demo-products N] [--test-control]
 //                   [--fail mode[:path[:count[:delay_ms]]]]...
 //
 // Binds 127.0.0.1 only. Prints "listening on <port>" when ready.
@@ -34,9 +34,9 @@ void usage()
 {
     std::fprintf(stderr,
                  "usage: ravel-devserver [--port N] [--store DIR] [--schema FILE] [--quiet]\n"
-                 "                       [--iterations N] [--demo-products N]\n"
+                 "                       [--iterations N] [--demo-products N] [--test-control]\n"
                  "                       [--fail mode[:path[:count[:delay_ms]]]]...\n"
-                 "modes: refuse_login error malformed_json truncated_gzip drop_connection slow blank\n");
+                 "modes: refuse_login error malformed_json truncated_gzip drop_connection slow blank fail_commit\n");
 }
 
 } // namespace
@@ -62,6 +62,8 @@ int main(int argc, char *argv[])
             options.storeDir = QString::fromLocal8Bit(value());
         } else if (!std::strcmp(arg, "--schema")) {
             options.schemaFile = QString::fromLocal8Bit(value());
+        } else if (!std::strcmp(arg, "--test-control")) {
+            options.testControl = true;
         } else if (!std::strcmp(arg, "--quiet")) {
             options.quiet = true;
         } else if (!std::strcmp(arg, "--iterations")) {

@@ -32,9 +32,11 @@ std::string likePattern(const QString &word)
 
 } // namespace
 
-void registerMasterListRoutes(httplib::Server &server, sqlite3 *db, std::mutex &dbMutex)
+void registerMasterListRoutes(httplib::Server &server, sqlite3 *db, std::mutex &dbMutex, const Authorise &authorise)
 {
-    server.Get("/catalogaccess.php", [db, &dbMutex](const httplib::Request &req, httplib::Response &res) {
+    server.Get("/catalogaccess.php", [db, &dbMutex, authorise](const httplib::Request &req, httplib::Response &res) {
+        if (authorise && !authorise(req, res))
+            return;
         const QString keyword = QString::fromStdString(req.get_param_value("searchstring"));
         const QStringList words = keyword.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
         QString sql = QStringLiteral(

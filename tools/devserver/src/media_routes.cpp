@@ -133,14 +133,19 @@ QJsonObject readRelease(const QString &updatesDir)
 
 } // namespace
 
-void registerMediaRoutes(httplib::Server &server, const QString &storeDir)
+void registerMediaRoutes(httplib::Server &server, const QString &storeDir, const Authorise &authorise)
 {
+    auto allowed = [authorise](const httplib::Request &req, httplib::Response &res) {
+        return !authorise || authorise(req, res);
+    };
     const QString mediaDir = QDir(storeDir).absoluteFilePath(QStringLiteral("media"));
     const QString updatesDir = QDir(storeDir).absoluteFilePath(QStringLiteral("updates"));
     QDir().mkpath(mediaDir);
 
     // The list of a user's media files.
-    server.Get(R"(/imagecache/([0-9A-Za-z]+)/)", [mediaDir](const httplib::Request &req, httplib::Response &res) {
+    server.Get(R"(/imagecache/([0-9A-Za-z]+)/)", [mediaDir, allowed](const httplib::Request &req, httplib::Response &res) {
+        if (!allowed(req, res))
+            return;
         const QString folder = QString::fromStdString(req.matches[1]);
         const QString root = mediaDir + QLatin1Char('/') + folder;
         const QString prefix = baseUrl(req) + QStringLiteral("imagecache/") + folder + QLatin1Char('/');
@@ -160,7 +165,9 @@ void registerMediaRoutes(httplib::Server &server, const QString &storeDir)
     });
 
     // One media file.
-    server.Get(R"(/imagecache/([0-9A-Za-z]+)/(.+))", [mediaDir](const httplib::Request &req, httplib::Response &res) {
+    server.Get(R"(/imagecache/([0-9A-Za-z]+)/(.+))", [mediaDir, allowed](const httplib::Request &req, httplib::Response &res) {
+        if (!allowed(req, res))
+            return;
         const QString folder = QString::fromStdString(req.matches[1]);
         const QString rel = QString::fromStdString(req.matches[2]);
         if (!safeRelative(rel) || !sendFile(res, mediaDir + QLatin1Char('/') + folder + QLatin1Char('/') + rel))
@@ -169,7 +176,9 @@ void registerMediaRoutes(httplib::Server &server, const QString &storeDir)
 
     // Upload into a section: the first file part is stored under its name.
     server.Post(R"(/imagecache/([0-9A-Za-z]+)/([0-9A-Za-z_-]+)/)",
-                [mediaDir](const httplib::Request &req, httplib::Response &res) {
+                [mediaDir, allowed](const httplib::Request &req, httplib::Response &res) {
+        if (!allowed(req, res))
+            return;
         const QString folder = QString::fromStdString(req.matches[1]);
         const QString section = QString::fromStdString(req.matches[2]);
         const httplib::MultipartFormData *part = nullptr;
@@ -213,7 +222,9 @@ void registerMediaRoutes(httplib::Server &server, const QString &storeDir)
 
     // Whether a section already holds a file with this content.
     server.Get(R"(/fileexists/([0-9A-Za-z]+)/([^/]+)/([0-9a-fA-F]{32})/([0-9]+)/([^/]+))",
-               [mediaDir](const httplib::Request &req, httplib::Response &res) {
+               [mediaDir, allowed](const httplib::Request &req, httplib::Response &res) {
+        if (!allowed(req, res))
+            return;
         const QString folder = QString::fromStdString(req.matches[1]);
         const QString section = QString::fromStdString(req.matches[2]);
         const QString digest = QString::fromStdString(req.matches[3]).toLower();

@@ -8,6 +8,8 @@
 //   GET  download/windows/latest[.sig]        its installer and detached signature
 // Files live below <storeDir>/media/<folder>/ and <storeDir>/updates/.
 
+#include "authorise.h"
+
 #include <QString>
 
 namespace httplib {
@@ -16,7 +18,9 @@ class Server;
 
 namespace devserver {
 
-// Registers the routes; call before any catch-all route.
-void registerMediaRoutes(httplib::Server &server, const QString &storeDir);
+// Registers the routes; call before any catch-all route. The media routes
+// (list, file, upload, existence check) answer only when `authorise` lets
+// them (no check when it is empty); the update check is open.
+void registerMediaRoutes(httplib::Server &server, const QString &storeDir, const Authorise &authorise = {});
 
 } // namespace devserver

@@ -76,7 +76,7 @@ QJsonObject MessageApi::cleanCopy(const QJsonObject &message, qint64 user_id)
 
     QStringList statements;
     for (const QString &table : m_sync.downloadTables())
-        statements << m_sync.dataStatements(table, QString(), 0, -1);
+        statements << m_sync.dataStatements(table, QString());
     Statement save(m_store.db(), "INSERT OR REPLACE INTO srv_devicesync (device_id, lastsync) VALUES (?, ?)");
     save.bind(1, device_id).bind(2, Store::now()).exec();
 
@@ -96,8 +96,11 @@ QJsonObject MessageApi::sync(const QJsonObject &message, qint64 user_id)
     const qint64 sync_id = m_sync.openUpload(user_id, device_id);
     for (const QString &table : m_sync.uploadOrder()) {
         const QJsonArray rows = data.value(table).toArray();
+        QString refused;
         if (!rows.isEmpty())
-            m_sync.applyRows(sync_id, table, rows, user_id);
+            m_sync.applyRows(sync_id, table, rows, user_id, &refused);
+        if (!refused.isEmpty())
+            return SyncApi::error(refused);
     }
     // This path sends the products of interactions as a table of their own.
     for (const QJsonValue &entry : data.value("interactionproducts").toArray()) {
@@ -107,7 +110,10 @@ QJsonObject MessageApi::sync(const QJsonObject &message, qint64 user_id)
         if (!map.next())
             continue; // its interaction was not part of this message
         // Its interaction and tagged item ids are mapped to the server's.
-        m_sync.applyRows(sync_id, "interactionproducts", QJsonArray{row}, user_id);
+        QString refused;
+        m_sync.applyRows(sync_id, "interactionproducts", QJsonArray{row}, user_id, &refused);
+        if (!refused.isEmpty())
+            return SyncApi::error(refused);
     }
     QJsonObject todelete = m_sync.deletionList(sync_id);
     Statement done(m_store.db(), "UPDATE srv_uploads SET completed=? WHERE sync_id=?");

@@ -102,37 +102,112 @@ void DevServer::logRequest(const QString &path, const QJsonObject &message, cons
     }
 }
 
+bool DevServer::authorised(const httplib::Request &req, httplib::Response &res)
+{
+    const std::string header = req.get_header_value("Authorization");
+    const std::string scheme = "Basic ";
+    if (header.compare(0, scheme.size(), scheme) == 0) {
+        const QByteArray pair = QByteArray::fromBase64(QByteArray::fromStdString(header.substr(scheme.size())));
+        const int colon = pair.indexOf(':');
+        if (colon > 0) {
+            const QJsonObject credentials{{"username", QString::fromUtf8(pair.left(colon))},
+                                          {"password", QString::fromUtf8(pair.mid(colon + 1))}};
+            qint64 user_id = 0;
+            std::lock_guard<std::mutex> lock(m_storeMutex);
+            if (m_sync->authenticate(credentials, &user_id))
+                return true;
+        }
+    }
+    res.set_header("WWW-Authenticate", "Basic realm=\"Ravel\"");
+    replyJson(res, SyncApi::error("Incorrect username or password"), 401);
+    return false;
+}
+
 void DevServer::routes()
 {
-    auto control = [this](const httplib::Request &req, httplib::Response &res) { handleControl(req, res); };
+    const Authorise authorise = [this](const httplib::Request &req, httplib::Response &res) {
+        return authorised(req, res);
+    };
     m_http->Get("/health", [](const httplib::Request &, httplib::Response &res) {
         replyJson(res, QJsonObject{{"status", "ok"}});
     });
-    m_http->Get("/schema", [this](const httplib::Request &, httplib::Response &res) {
-        res.set_content(m_store.schemaFileText().toStdString(), "application/sql");
+    m_http->Get("/schema", [this](const httplib::Request &req, httplib::Response &res) {
+        if (authorised(req, res))
+            res.set_content(m_store.schemaFileText().toStdString(), "application/sql");
     });
-    m_http->Get(R"(/__control/.*)", control);
-    m_http->Post(R"(/__control/.*)", control);
+    if (m_options.testControl) {
+        auto control = [this](const httplib::Request &req, httplib::Response &res) { handleControl(req, res); };
+        m_http->Get(R"(/__control/.*)", control);
+        m_http->Post(R"(/__control/.*)", control);
+    }
     // Media cache, uploads and the update check (before the catch-all POST).
-    registerMediaRoutes(*m_http, m_options.storeDir);
+    registerMediaRoutes(*m_http, m_options.storeDir, authorise);
     // The product master list.
-    registerMasterListRoutes(*m_http, m_store.db(), m_storeMutex);
-    m_http->Get(R"(/api/.*)", [this](const httplib::Request &req, httplib::Response &res) { handleProtocol(req, res); });
-    m_http->Post(R"(/.*)", [this](const httplib::Request &req, httplib::Response &res) { handleProtocol(req, res); });
+    registerMasterListRoutes(*m_http, m_store.db(), m_storeMutex, authorise);
+    m_http->Get(R"(/api/.*)", [this](const httplib::Request &req, httplib::Response &res) {
+        handleProtocol(req, std::string(), res);
+    });
+    // The HTTP layer inflates a body sent with Content-Encoding gzip as it
+    // reads it; reading it here stops at the cap instead of inflating a bomb.
+    // Routes that read their own body are matched before all others, so
+    // this one leaves out the control routes and the media upload.
+    m_http->Post(R"(/(?!__control/|imagecache/).*)", [this](const httplib::Request &req, httplib::Response &res,
+                                  const httplib::ContentReader &reader) {
+        std::string body;
+        bool tooLarge = false;
+        const bool complete = reader([&](const char *data, size_t length) {
+            if (body.size() + length > kMaxInflatedRequest) {
+                tooLarge = true;
+                return false;
+            }
+            body.append(data, length);
+            return true;
+        });
+        const QString path = QString::fromStdString(req.path).mid(1);
+        if (tooLarge) {
+            replyJson(res, SyncApi::error(QStringLiteral("Request body is larger than %1 bytes").arg(kMaxInflatedRequest)),
+                      413);
+            logRequest(path, {}, "too large");
+            return;
+        }
+        if (!complete) {
+            replyJson(res, SyncApi::error("Request body could not be read"), 400);
+            logRequest(path, {}, "bad body");
+            return;
+        }
+        handleProtocol(req, std::move(body), res);
+    });
     m_http->set_payload_max_length(256u * 1024u * 1024u);
+    // Other routes get their body from the HTTP layer, which would inflate
+    // it without a limit: they take no compressed bodies.
+    m_http->set_pre_routing_handler([](const httplib::Request &req, httplib::Response &res) {
+        if (req.has_header("Content-Encoding")
+            && (req.path.rfind("/imagecache/", 0) == 0 || req.path.rfind("/__control/", 0) == 0)) {
+            replyJson(res, SyncApi::error("Compressed request bodies are not accepted here"), 415);
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
 }
 
-void DevServer::handleProtocol(const httplib::Request &req, httplib::Response &res)
+void DevServer::handleProtocol(const httplib::Request &req, std::string body, httplib::Response &res)
 {
     const QString path = QString::fromStdString(req.path).mid(1); // without the leading "/"
     const bool rest = path.startsWith("api/");
 
     QJsonObject message;
     if (!rest) {
-        std::string body = req.body;
         if (looksGzipped(body)) {
             std::string plain;
-            if (!gzipDecompress(body, plain)) {
+            bool tooLarge = false;
+            if (!gzipDecompress(body, plain, kMaxInflatedRequest, &tooLarge)) {
+                if (tooLarge) {
+                    replyJson(res, SyncApi::error(QStringLiteral("Request body is larger than %1 bytes")
+                                                      .arg(kMaxInflatedRequest)),
+                              413);
+                    logRequest(path, {}, "too large");
+                    return;
+                }
                 replyJson(res, SyncApi::error("Request body is not valid gzip"), 400);
                 logRequest(path, {}, "bad gzip");
                 return;
@@ -173,8 +248,11 @@ void DevServer::handleProtocol(const httplib::Request &req, httplib::Response &r
     std::string text;
     QString outcome;
     if (rest) {
+        // The body was read (and inflated, within the cap) by the route.
+        httplib::Request withBody = req;
+        withBody.body = std::move(body);
         std::lock_guard<std::mutex> lock(m_storeMutex);
-        m_oauth->handle(req, res);
+        m_oauth->handle(withBody, res);
         text = res.body;
         outcome = QString::number(res.status);
     } else {
@@ -190,8 +268,16 @@ void DevServer::handleProtocol(const httplib::Request &req, httplib::Response &r
                 reply = m_messages->handle(message, &handled);
             else
                 reply = m_sync->handle(path, message, &handled);
-            if (!m_store.commit())
+            // An error reply leaves nothing behind; a reply is a success only
+            // once what it reports is stored.
+            if (!handled || reply.value("result").toString() != "success") {
                 m_store.rollback();
+            } else if (failure.mode == FailureMode::FailCommit || !m_store.commit()) {
+                const QString reason = failure.mode == FailureMode::FailCommit ? QStringLiteral("injected failure")
+                                                                                : m_store.lastError();
+                m_store.rollback();
+                reply = SyncApi::error("The server could not store the changes: " + reason);
+            }
         }
         if (!handled) {
             replyJson(res, SyncApi::error(QStringLiteral("Unknown address /%1").arg(path)), 404);

@@ -14,6 +14,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <string>
 
 namespace httplib {
 class Server;
@@ -35,6 +36,9 @@ struct ServerOptions
     int passwordIterations = 10000;
     int demoProducts = 300;
     std::vector<FailureRule> failures;
+    // The /__control routes (failure injection, request log, shutdown) exist
+    // only for tests that ask for them.
+    bool testControl = false;
 };
 
 class DevServer
@@ -52,7 +56,10 @@ public:
 
 private:
     void routes();
-    void handleProtocol(const httplib::Request &req, httplib::Response &res);
+    void handleProtocol(const httplib::Request &req, std::string body, httplib::Response &res);
+    // True when the request carries a user's name and password (HTTP Basic);
+    // otherwise answers 401 and returns false.
+    bool authorised(const httplib::Request &req, httplib::Response &res);
     void handleControl(const httplib::Request &req, httplib::Response &res);
     void logRequest(const QString &path, const QJsonObject &message, const QString &outcome);
     static bool fromLoopback(const httplib::Request &req);

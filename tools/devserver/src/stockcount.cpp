@@ -3,6 +3,7 @@
 // and applies the confirmed set to the location. Every row a step writes is
 // stamped modified=now so the device's next getsync brings it.
 
+#include "rights.h"
 #include "store.h"
 #include "syncapi.h"
 
@@ -78,8 +79,12 @@ QJsonObject SyncApi::stockCount(const QStringList &parts, const QJsonObject &mes
 QJsonObject SyncApi::stockCountStep(const QStringList &parts, const QJsonObject &message, qint64 user_id,
                                     qint64 device_id)
 {
-    if (parts.size() == 2)
-        return createStockCount(user_id, device_id);
+    const Rights rights(m_store, user_id);
+    if (parts.size() == 2) {
+        if (!rights.allows("stockchecks", "write", 0))
+            return error("You do not have the right to change stock checks");
+        return createStockCount(rights, device_id);
+    }
 
     const qint64 id = parts[2].toLongLong();
     const QString step = parts.value(3);
@@ -92,10 +97,16 @@ QJsonObject SyncApi::stockCountStep(const QStringList &parts, const QJsonObject 
     Check check;
     if (!loadCheck(m_store, id, &check))
         return error(QStringLiteral("Unknown stock count %1").arg(id));
-    // A device placed at a location works only on that location's checks.
+    // Sending stock-count e-mails needs reading stock checks; every other step writes.
+    if (!rights.allows("stockchecks", step == "email" ? "read" : "write", 0))
+        return error("You do not have the right to change stock checks");
+    // A device placed at a location works only on that location's checks;
+    // whatever the device, the user must have access to the check's location.
     const qint64 location = deviceLocation(device_id);
     if (location > 0 && check.location_id != location)
         return error(QStringLiteral("Stock count %1 belongs to another location").arg(id));
+    if (!rights.allows("locations", "read", check.location_id))
+        return error(QStringLiteral("You do not have access to location %1").arg(check.location_id));
 
     const QString now = Store::now();
     auto setStage = [&](int stage, const QString &condition) {
@@ -139,13 +150,16 @@ QJsonObject SyncApi::stockCountStep(const QStringList &parts, const QJsonObject 
     return success(QStringLiteral("stockcount"), user_id, device_id);
 }
 
-QJsonObject SyncApi::createStockCount(qint64 user_id, qint64 device_id)
+QJsonObject SyncApi::createStockCount(const Rights &rights, qint64 device_id)
 {
+    const qint64 user_id = rights.user();
     // A device the server knows at no location gets its own uploaded check
     // acknowledged only: there is no location to count.
     const qint64 location_id = deviceLocation(device_id);
     if (location_id <= 0)
         return success("createstockcount", user_id, device_id);
+    if (!rights.allows("locations", "read", location_id))
+        return error(QStringLiteral("You do not have access to location %1").arg(location_id));
     Statement find(m_store.db(), "SELECT quantity_id FROM locations WHERE location_id=?");
     find.bind(1, location_id);
     if (!find.next())

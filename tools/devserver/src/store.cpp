@@ -57,6 +57,15 @@ CREATE TABLE IF NOT EXISTS srv_idmap (
   serverid INTEGER NOT NULL,
   PRIMARY KEY (sync_id, tbl, localid)
 );
+CREATE TABLE IF NOT EXISTS srv_pages (
+  device_id INTEGER NOT NULL,
+  since TEXT NOT NULL,
+  tbl TEXT NOT NULL,
+  page INTEGER NOT NULL,
+  after_id INTEGER NOT NULL,
+  last_id INTEGER NOT NULL,
+  PRIMARY KEY (device_id, since, tbl, page)
+);
 CREATE TABLE IF NOT EXISTS srv_outbox (
   mail_id INTEGER PRIMARY KEY AUTOINCREMENT,
   recipient TEXT NOT NULL,

@@ -1,12 +1,14 @@
 #include "syncapi.h"
 
 #include "password.h"
+#include "rights.h"
 #include "store.h"
 
 #include <QJsonDocument>
 #include <QRegularExpression>
 
 #include <cmath>
+#include <limits>
 
 namespace devserver {
 
@@ -81,6 +83,34 @@ QJsonArray toArray(const QStringList &list)
     for (const QString &s : list)
         array.append(s);
     return array;
+}
+
+// The section whose write level an uploaded table needs. "goods": goods in
+// or goods out; "stock": any section whose work moves stock; "": none (the
+// row's location decides alone).
+QString sectionOf(const QString &table)
+{
+    static const QHash<QString, QString> sections = [] {
+        QHash<QString, QString> map;
+        const QList<QPair<const char *, QStringList>> groups = {
+            {"products", {"products", "productprices", "productfieldproducts", "productfieldvalues", "productfields",
+                          "products_filters", "brands", "categories", "manufacturers", "productpricegroups", "labels"}},
+            {"tags", {"transponders", "productinstances", "customers", "customeraddresses", "orders", "interactions",
+                      "interactionproducts"}},
+            {"locations", {"locations", "addresses", "storegroups", "storegrouplocations", "areas"}},
+            {"goods", {"shipments", "shipmenthistory", "stocktransfers", "stocktransferrequests"}},
+            {"stockchecks", {"stockinventory", "stockinventorydiscrepancies", "stockchecks", "stockcheckareas",
+                             "stockcustomreasons"}},
+            {"templates", {"templates", "templatefields", "templateproductfields"}},
+            {"campaigns", {"campaigns", "campaignlocations", "templatecampaignfields"}},
+            {"stock", {"quantities", "quantityproducts", "quantitytags", "locationhistory", "locationhistoryproducts"}}};
+        for (const auto &group : groups) {
+            for (const QString &table : group.second)
+                map.insert(table, QString::fromLatin1(group.first));
+        }
+        return map;
+    }();
+    return sections.value(table);
 }
 
 } // namespace
@@ -248,6 +278,8 @@ QJsonObject SyncApi::handle(const QString &path, const QJsonObject &message, boo
         find.bind(1, location_id);
         if (!find.next())
             return error(QStringLiteral("Unknown location %1").arg(location_id));
+        if (!Rights(m_store, user_id).allows("locations", "read", location_id))
+            return error(QStringLiteral("You do not have access to location %1").arg(location_id));
         return email(QStringLiteral("Stock at %1").arg(find.toText(0)), message, user_id, device_id);
     }
     *handled = false;
@@ -297,8 +329,9 @@ QJsonObject SyncApi::getSchema(qint64 user_id, qint64 device_id)
 {
     QJsonObject totals;
     QStringList requests;
+    forgetPages(device_id);
     for (const QString &table : downloadTables()) {
-        const int count = m_store.rowCount(table);
+        const int count = planPages(device_id, table, QString());
         if (count <= 0)
             continue;
         totals.insert(table, count);
@@ -313,21 +346,94 @@ QJsonObject SyncApi::getSchema(qint64 user_id, qint64 device_id)
     return reply;
 }
 
+QString SyncApi::changedCondition(const QString &table, const QString &since) const
+{
+    if (since.isEmpty() || since <= kNever)
+        return QString();
+    QString condition = "rowid IN (SELECT id FROM srv_changes WHERE tbl=:tbl AND changed>=:since)";
+    if (m_store.column(table, "modified"))
+        condition += " OR modified>=:since";
+    return "(" + condition + ")";
+}
+
 QString SyncApi::changedSelect(const QString &table, const QString &columns, const QString &since) const
 {
     QString sql = QStringLiteral("SELECT %1 FROM %2").arg(columns, Store::quoteIdentifier(table));
-    if (!since.isEmpty() && since > kNever) {
-        sql += " WHERE rowid IN (SELECT id FROM srv_changes WHERE tbl=:tbl AND changed>=:since)";
-        if (m_store.column(table, "modified"))
-            sql += " OR modified>=:since";
-    }
+    const QString changed = changedCondition(table, since);
+    if (!changed.isEmpty())
+        sql += " WHERE " + changed;
     return sql;
 }
 
-QStringList SyncApi::dataStatements(const QString &table, const QString &since, int offset, int limit)
+void SyncApi::forgetPages(qint64 device_id)
 {
-    Statement select(m_store.db(), changedSelect(table, "*", since) + " ORDER BY rowid LIMIT :limit OFFSET :offset");
-    select.bind(":tbl", table).bind(":since", since).bind(":limit", limit).bind(":offset", offset);
+    // A new chain replaces the device's earlier one.
+    Statement clear(m_store.db(), "DELETE FROM srv_pages WHERE device_id=?");
+    clear.bind(1, device_id).exec();
+}
+
+int SyncApi::planPages(qint64 device_id, const QString &table, const QString &since)
+{
+    // Pages are ranges of keys fixed when the device is told how many there
+    // are: rows that change or appear while it fetches them cannot shift a
+    // row into a page it has fetched already or out of the last one.
+    const QString plan = since.isEmpty() ? QStringLiteral("") : since; // never null: a key column
+    Statement clear(m_store.db(), "DELETE FROM srv_pages WHERE device_id=? AND since=? AND tbl=?");
+    clear.bind(1, device_id).bind(2, plan).bind(3, table).exec();
+    Statement keys(m_store.db(), changedSelect(table, "rowid", since) + " ORDER BY rowid");
+    keys.bind(":tbl", table).bind(":since", since);
+    Statement save(m_store.db(), "INSERT INTO srv_pages (device_id, since, tbl, page, after_id, last_id) "
+                                 "VALUES (?, ?, ?, ?, ?, ?)");
+    int rows = 0;
+    int page = 0;
+    qint64 after = std::numeric_limits<qint64>::min();
+    qint64 last = after;
+    auto close = [&]() {
+        save.reset();
+        save.bind(1, device_id).bind(2, plan).bind(3, table).bind(4, page).bind(5, after).bind(6, last).exec();
+        ++page;
+        after = last;
+    };
+    while (keys.next()) {
+        last = keys.toInt(0);
+        if (++rows % kPageSize == 0)
+            close();
+    }
+    if (rows % kPageSize != 0)
+        close();
+    return rows;
+}
+
+QStringList SyncApi::pageStatements(qint64 device_id, const QString &table, const QString &since, int page)
+{
+    auto find = [&](qint64 *after, qint64 *last) {
+        Statement range(m_store.db(), "SELECT after_id, last_id FROM srv_pages WHERE device_id=? AND since=? AND tbl=? "
+                                      "AND page=?");
+        range.bind(1, device_id).bind(2, since.isEmpty() ? QStringLiteral("") : since).bind(3, table).bind(4, page);
+        if (!range.next())
+            return false;
+        *after = range.toInt(0);
+        *last = range.toInt(1);
+        return true;
+    };
+    qint64 after = 0;
+    qint64 last = 0;
+    // A page asked for without a plan (a restarted server): plan it now.
+    if (!find(&after, &last)) {
+        planPages(device_id, table, since);
+        if (!find(&after, &last))
+            return QStringList();
+    }
+    return dataStatements(table, since, after, last);
+}
+
+QStringList SyncApi::dataStatements(const QString &table, const QString &since, qint64 afterId, qint64 lastId)
+{
+    const QString changed = changedCondition(table, since);
+    Statement select(m_store.db(), QStringLiteral("SELECT * FROM %1 WHERE %2rowid>:after AND rowid<=:last ORDER BY rowid")
+                                       .arg(Store::quoteIdentifier(table),
+                                            changed.isEmpty() ? QString() : changed + " AND "));
+    select.bind(":tbl", table).bind(":since", since).bind(":after", afterId).bind(":last", lastId);
     QStringList statements;
     QStringList names;
     for (int i = 0; i < select.columnCount(); ++i)
@@ -382,7 +488,7 @@ QJsonObject SyncApi::getData(const QStringList &parts, qint64 user_id, qint64 de
         return error(QStringLiteral("Unknown table %1").arg(table));
     const int page = qMax(0, parts[3].toInt());
     QJsonObject reply = success("getdata", user_id, device_id);
-    reply.insert("dbdata", toArray(dataStatements(table, QString(), page * kPageSize, kPageSize)));
+    reply.insert("dbdata", toArray(pageStatements(device_id, table, QString(), page)));
     return reply;
 }
 
@@ -409,8 +515,11 @@ QJsonObject SyncApi::syncStart(const QJsonObject &message, qint64 user_id, qint6
         const qint64 sync_id = openUpload(user_id, device_id);
         for (const QString &table : uploadOrder()) {
             const QJsonArray rows = data.value(table).toArray();
+            QString refused;
             if (!rows.isEmpty())
-                applyRows(sync_id, table, rows, user_id);
+                applyRows(sync_id, table, rows, user_id, &refused);
+            if (!refused.isEmpty())
+                return error(refused);
         }
         Statement done(m_store.db(), "UPDATE srv_uploads SET completed=? WHERE sync_id=?");
         done.bind(1, Store::now()).bind(2, sync_id).exec();
@@ -419,8 +528,9 @@ QJsonObject SyncApi::syncStart(const QJsonObject &message, qint64 user_id, qint6
     const QString since = sinceFor(message, device_id);
     QJsonObject totals;
     QStringList requests;
+    forgetPages(device_id);
     for (const QString &table : downloadTables()) {
-        const int count = changedCount(table, since);
+        const int count = planPages(device_id, table, since);
         if (count <= 0)
             continue;
         totals.insert(table, count);
@@ -445,7 +555,7 @@ QJsonObject SyncApi::syncData(const QStringList &parts, qint64 user_id, qint64 d
         return error(QStringLiteral("Unknown table %1").arg(table));
     const int page = qMax(0, parts[4].toInt());
     QJsonObject reply = success("syncdata", user_id, device_id);
-    reply.insert("dbdata", toArray(dataStatements(table, since, page * kPageSize, kPageSize)));
+    reply.insert("dbdata", toArray(pageStatements(device_id, table, since, page)));
     return reply;
 }
 
@@ -507,14 +617,17 @@ QJsonObject SyncApi::uploadPage(qint64 sync_id, const QJsonObject &message, qint
         if (data.contains(table))
             tables << table;
     }
-    QJsonObject processed;
     for (auto it = data.constBegin(); it != data.constEnd(); ++it) {
         if (!uploadable.contains(it.key()))
-            processed.insert(it.key(), it.value().toArray().size()); // not taken, but confirmed so the device moves on
+            return error(QStringLiteral("Table %1 cannot be uploaded").arg(it.key()));
     }
+    QJsonObject processed;
     for (const QString &table : qAsConst(tables)) {
         const QJsonArray rows = data.value(table).toArray();
-        int taken = applyRows(sync_id, table, rows, user_id);
+        QString refused;
+        int taken = applyRows(sync_id, table, rows, user_id, &refused);
+        if (!refused.isEmpty())
+            return error(refused);
         // Confirmations never pass the total the device announced, so its
         // count ends exactly there even when rows shifted during the upload;
         // an empty page means it found no more: what is left is confirmed.
@@ -610,16 +723,48 @@ qint64 SyncApi::mappedId(qint64 sync_id, const QString &table, qint64 localId)
     return find.next() ? find.toInt(0) : localId;
 }
 
-int SyncApi::applyRows(qint64 sync_id, const QString &table, const QJsonArray &rows, qint64 user_id)
+QString SyncApi::uploadRefusal(const Rights &rights, const QString &table, const QStringList &names,
+                               const QVariantList &values, qint64 target) const
 {
-    Q_UNUSED(user_id)
+    auto valueOf = [&](const char *name) -> qint64 {
+        const int i = names.indexOf(QString::fromLatin1(name));
+        return i >= 0 ? values.at(i).toLongLong() : 0;
+    };
+    const QString section = sectionOf(table);
+    bool allowed = true;
+    if (section == "goods") {
+        allowed = rights.allows("goodsin", "write", 0) || rights.allows("goodsout", "write", 0);
+    } else if (section == "stock") {
+        allowed = false;
+        for (const char *moves : {"products", "tags", "goodsin", "goodsout", "stockchecks"})
+            allowed = allowed || rights.allows(moves, "write", 0);
+    } else if (section == "products") {
+        // A restricted writer changes only live products of their own.
+        allowed = rights.allows(section, "write", table == "products" ? target : valueOf("product_id"));
+    } else if (section == "locations") {
+        allowed = rights.allows(section, "write", table == "locations" ? target : valueOf("location_id"));
+    } else if (!section.isEmpty()) {
+        allowed = rights.allows(section, "write", 0);
+    }
+    if (!allowed)
+        return QStringLiteral("You do not have the right to change %1").arg(table);
+    const qint64 location = table == "locations" ? 0 : valueOf("location_id");
+    if (location > 0 && !rights.allows("locations", "read", location))
+        return QStringLiteral("You do not have access to location %1").arg(location);
+    return QString();
+}
+
+int SyncApi::applyRows(qint64 sync_id, const QString &table, const QJsonArray &rows, qint64 user_id, QString *refused)
+{
     const QString key = m_store.primaryKey(table);
     const QString quoted = Store::quoteIdentifier(table);
     const bool hasCreated = m_store.column(table, "created") != nullptr;
+    const Rights rights(m_store, user_id);
+    int stored = 0;
 
     for (const QJsonValue &entry : rows) {
         if (!entry.isObject())
-            continue; // counted, never stored as an empty row
+            continue; // never stored as an empty row, so not counted
         const QJsonObject row = entry.toObject();
         const qint64 localId = jsonInt(row.value(key));
 
@@ -656,6 +801,12 @@ int SyncApi::applyRows(qint64 sync_id, const QString &table, const QJsonArray &r
             }
         }
         const bool update = target > 0;
+        const QString refusal = uploadRefusal(rights, table, names, values, target);
+        if (!refusal.isEmpty()) {
+            if (refused)
+                *refused = refusal;
+            return stored;
+        }
 
         qint64 serverId = 0;
         if (update) {
@@ -704,6 +855,7 @@ int SyncApi::applyRows(qint64 sync_id, const QString &table, const QJsonArray &r
             map.bind(1, sync_id).bind(2, table).bind(3, localId).bind(4, serverId).exec();
         }
         m_store.markChanged(table, serverId);
+        ++stored;
 
         if (table == "interactions" && row.value("interactionproducts").isArray()) {
             if (update) {
@@ -736,7 +888,7 @@ int SyncApi::applyRows(qint64 sync_id, const QString &table, const QJsonArray &r
             }
         }
     }
-    return rows.size();
+    return stored;
 }
 
 QJsonObject SyncApi::updateDiscrepancies(qint64 stockinventory_id, const QJsonObject &message, qint64 user_id,
@@ -753,12 +905,13 @@ QJsonObject SyncApi::updateDiscrepancies(qint64 stockinventory_id, const QJsonOb
         m_lastEmptyPage.insert(user_id, stockinventory_id);
     }
     QJsonArray deleted;
+    int stored = 0; // products whose rows were all stored
     for (const QJsonValue &entry : entries) {
         const QJsonObject product = entry.toObject();
         const qint64 product_id = jsonInt(product.value("product_id"));
         // The device sends every reason row of the product: they replace the server's.
         Statement clear(m_store.db(), "DELETE FROM stockinventorydiscrepancies WHERE stockinventory_id=? AND product_id=?");
-        clear.bind(1, stockinventory_id).bind(2, product_id).exec();
+        bool whole = clear.bind(1, stockinventory_id).bind(2, product_id).exec();
         for (const QJsonValue &r : product.value("reasons").toArray()) {
             const QJsonObject reason = r.toObject();
             Statement insert(m_store.db(),
@@ -772,17 +925,22 @@ QJsonObject SyncApi::updateDiscrepancies(qint64 stockinventory_id, const QJsonOb
                 .bind(6, user_id)
                 .bind(7, now)
                 .bind(8, user_id);
-            if (insert.exec())
-                m_store.markChanged("stockinventorydiscrepancies", m_store.lastInsertId());
+            if (!insert.exec()) {
+                whole = false;
+                continue; // the device keeps a row the server did not take
+            }
+            m_store.markChanged("stockinventorydiscrepancies", m_store.lastInsertId());
             const qint64 localId = jsonInt(reason.value("stockinventorydiscrepancy_id"));
             if (localId > 0)
                 deleted.append(QJsonObject{{"stockinventorydiscrepancy_id", localId}});
         }
+        if (whole)
+            ++stored;
     }
     QJsonObject reply = success("updatediscrepancies", user_id, device_id);
     QJsonObject processed;
     if (!entries.isEmpty())
-        processed.insert("stockinventorydiscrepancies", entries.size());
+        processed.insert("stockinventorydiscrepancies", stored);
     reply.insert("rowsprocessed", processed);
     if (!deleted.isEmpty())
         reply.insert("todelete", QJsonObject{{"stockinventorydiscrepancies", deleted}});

@@ -12,8 +12,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <limits>
+
 namespace devserver {
 
+class Rights;
 class Store;
 
 class SyncApi
@@ -36,11 +39,20 @@ public:
     static QJsonObject error(const QString &text);
     QStringList downloadTables() const;
     QStringList uploadOrder() const;
-    // Applies uploaded rows of one table; returns the number of rows taken.
-    int applyRows(qint64 sync_id, const QString &table, const QJsonArray &rows, qint64 user_id);
+    // Applies uploaded rows of one table; returns the number of rows stored.
+    // Stops at the first row the user may not write, with the reason in *refused.
+    int applyRows(qint64 sync_id, const QString &table, const QJsonArray &rows, qint64 user_id, QString *refused);
     QJsonObject deletionList(qint64 sync_id);
     qint64 openUpload(qint64 user_id, qint64 device_id);
-    QStringList dataStatements(const QString &table, const QString &since, int offset, int limit);
+    // Statements of the (changed) rows with afterId < key <= lastId, in key order.
+    QStringList dataStatements(const QString &table, const QString &since,
+                               qint64 afterId = std::numeric_limits<qint64>::min(),
+                               qint64 lastId = std::numeric_limits<qint64>::max());
+    // Fixes the key ranges of a table's pages for a device; returns the rows.
+    int planPages(qint64 device_id, const QString &table, const QString &since);
+    void forgetPages(qint64 device_id);
+    // One planned page.
+    QStringList pageStatements(qint64 device_id, const QString &table, const QString &since, int page);
     int changedCount(const QString &table, const QString &since);
     QJsonArray changedRows(const QString &table, const QString &since);
     QString schemaMismatch(const QJsonObject &deviceSchema) const;
@@ -60,7 +72,7 @@ private:
     QJsonObject stockCount(const QStringList &parts, const QJsonObject &message, qint64 user_id, qint64 device_id);
     QJsonObject updateDiscrepancies(qint64 stockinventory_id, const QJsonObject &message, qint64 user_id, qint64 device_id);
     QJsonObject stockCountStep(const QStringList &parts, const QJsonObject &message, qint64 user_id, qint64 device_id);
-    QJsonObject createStockCount(qint64 user_id, qint64 device_id);
+    QJsonObject createStockCount(const Rights &rights, qint64 device_id);
     QJsonObject mergeScans(qint64 stockinventory_id, qint64 user_id, qint64 device_id);
     QJsonObject generateDiscrepancies(qint64 stockinventory_id, qint64 user_id, qint64 device_id);
     QJsonObject updateLocation(qint64 stockinventory_id, qint64 user_id, qint64 device_id);
@@ -73,6 +85,9 @@ private:
     QString referencedTable(const QString &table, const QString &column, const QJsonObject &row) const;
     qint64 mappedId(qint64 sync_id, const QString &table, qint64 localId);
     bool sameRow(const QString &table, qint64 id, const QJsonObject &row);
+    QString uploadRefusal(const Rights &rights, const QString &table, const QStringList &names,
+                          const QVariantList &values, qint64 target) const;
+    QString changedCondition(const QString &table, const QString &since) const;
     QString changedSelect(const QString &table, const QString &columns, const QString &since) const;
 
     Store &m_store;
