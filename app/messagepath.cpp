@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -300,7 +301,8 @@ void AppSettings::replyReceived(QNetworkReply *reply)
     }
 
     const QByteArray body = reply->readAll();
-    qDebug() << "Reply Size: " << QString::fromUtf8(body).size();
+    if (QLoggingCategory::defaultCategory()->isDebugEnabled())
+        qDebug() << "Reply Size: " << QString::fromUtf8(body).size();
     ReplyDump::write(QStringLiteral("syncdump.txt"), body);
 
     QJsonParseError parseError;
@@ -505,11 +507,17 @@ bool AppSettings::processCleanCopy(const QJsonObject &reply)
     QString error;
     if (reply.contains(QStringLiteral("dbschema"))
         && !SyncDatabase::copySchema(reply.value(QStringLiteral("dbschema")).toString(), &error)) {
+        SyncDatabase::settle();
         setErrormsg(tr("The database copy failed: %1").arg(error));
         return false;
     }
     if (reply.contains(QStringLiteral("dbdata"))
         && !SyncDatabase::copyData(reply.value(QStringLiteral("dbdata")).toArray(), &error)) {
+        SyncDatabase::settle();
+        setErrormsg(tr("The database copy failed: %1").arg(error));
+        return false;
+    }
+    if (!SyncDatabase::settle(&error)) {
         setErrormsg(tr("The database copy failed: %1").arg(error));
         return false;
     }

@@ -11,6 +11,7 @@
 #include <QDebug>
 #include <QFile>
 #include <QJsonDocument>
+#include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -340,6 +341,14 @@ void RavelSyncController::endOperation()
 {
     qDebug("%d/%d files downloaded successfully", m_downloadMessageCurrent, m_downloadMessageTotal);
     qDebug() << "operation complete: " << m_operation;
+
+    // The tables are analysed once the pages are in, and a clean copy's
+    // relaxed sync ends here, before anything counts the copy as done.
+    QString settleError;
+    if (!SyncDatabase::settle(&settleError) && !m_failed) {
+        m_failed = true;
+        setErrormsg(QStringLiteral("Database Error: ") + settleError);
+    }
 
     const bool succeeded = !m_failed;
     if (m_lastOperationSucceeded != succeeded) {
@@ -850,7 +859,8 @@ void RavelSyncController::replyReceived(QNetworkReply *reply)
     }
 
     const QByteArray body = reply->readAll();
-    qDebug() << "Reply Size: " << QString::fromUtf8(body).size();
+    if (QLoggingCategory::defaultCategory()->isDebugEnabled())
+        qDebug() << "Reply Size: " << QString::fromUtf8(body).size();
     const QString where = LogSafe::redacted(m_replyUrl);
 
     QJsonParseError parseError;
@@ -1064,20 +1074,24 @@ bool RavelSyncController::processSyncData(const QJsonObject &reply)
 {
     qDebug() << "process data start";
     // Deletions and rows of one page apply together or not at all.
+    // The tables are analysed once, when the operation's pages are all in.
     QVector<SyncDatabase::Statement> batch;
+    bool present = false;
     if (reply.contains(QLatin1String("todelete"))) {
+        present = true;
         for (const DeleteEntry &e : deletionList(reply, "processSyncData: "))
             batch.append(SyncDatabase::Statement{QStringLiteral("DELETE FROM %1 WHERE %2=?")
                                                      .arg(SyncDatabase::quoted(e.table), SyncDatabase::quoted(e.column)),
                                                  {e.id}});
-        batch.append(SyncDatabase::Statement{QStringLiteral("ANALYZE;"), {}});
     }
     if (reply.contains(QLatin1String("dbdata"))) {
-        for (const QJsonValue &v : reply.value(QLatin1String("dbdata")).toArray())
+        present = true;
+        const QJsonArray statements = reply.value(QLatin1String("dbdata")).toArray();
+        batch.reserve(batch.size() + statements.size());
+        for (const QJsonValue &v : statements)
             batch.append(SyncDatabase::Statement{v.toString(), {}});
-        batch.append(SyncDatabase::Statement{QStringLiteral("ANALYZE;"), {}});
     }
-    if (batch.isEmpty())
+    if (!present)
         return true;
     QString error;
     if (!SyncDatabase::run(batch, true, SyncDatabase::Scope::Data, &error)) {
