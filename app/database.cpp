@@ -74,16 +74,23 @@ bool reopenDefault()
     return true;
 }
 
-bool setRelaxedSync(bool relaxed)
+bool setSync(Sync level)
 {
     QSqlDatabase db = QSqlDatabase::database(QSqlDatabase::defaultConnection, false);
     if (!db.isOpen())
         return false;
     QSqlQuery q(db);
-    if (!q.exec(relaxed ? QStringLiteral("PRAGMA synchronous=NORMAL") : QStringLiteral("PRAGMA synchronous=FULL")))
+    return q.exec(level == Sync::Normal ? QStringLiteral("PRAGMA synchronous=NORMAL")
+                                        : QStringLiteral("PRAGMA synchronous=FULL"));
+}
+
+bool setRelaxedSync(bool relaxed)
+{
+    if (!setSync(relaxed ? Sync::Normal : Sync::Full))
         return false;
     if (relaxed)
         return true;
+    QSqlQuery q(QSqlDatabase::database(QSqlDatabase::defaultConnection, false));
     // Commits made while relaxed may still sit unsynced in the log: copy the
     // log into the file, synced.
     return q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));

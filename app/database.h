@@ -31,6 +31,10 @@ bool reopenDefault();
 // everything written so far durable.
 bool setRelaxedSync(bool relaxed);
 
+// The sync level of the default connection alone, for one batch.
+enum class Sync { Normal, Full };
+bool setSync(Sync level);
+
 // The journal mode of a connection ("wal", "delete", ...), lower case.
 QString journalMode(const QSqlDatabase &db);
 

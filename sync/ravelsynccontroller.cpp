@@ -859,16 +859,16 @@ void RavelSyncController::replyReceived(QNetworkReply *reply)
     }
 
     const QByteArray body = reply->readAll();
-    if (QLoggingCategory::defaultCategory()->isDebugEnabled())
+    // Diagnostics only: with the debug output off, no copy of every page.
+    const bool diagnostics = QLoggingCategory::defaultCategory()->isDebugEnabled();
+    if (diagnostics)
         qDebug() << "Reply Size: " << QString::fromUtf8(body).size();
     const QString where = LogSafe::redacted(m_replyUrl);
 
     QJsonParseError parseError;
     const QJsonDocument doc = QJsonDocument::fromJson(body, &parseError);
-    if (parseError.error == QJsonParseError::NoError)
-        ReplyDump::write(QStringLiteral("newsyncdump.txt"), body, &doc);
-    else
-        ReplyDump::write(QStringLiteral("newsyncdump.txt"), body);
+    if (diagnostics)
+        ReplyDump::write(QStringLiteral("newsyncdump.txt"), body, parseError.error == QJsonParseError::NoError ? &doc : nullptr);
 
     if (parseError.error != QJsonParseError::NoError) {
         qDebug() << "Error occured (JSON): Code " << parseError.errorString() << " => " << where;
@@ -1094,7 +1094,7 @@ bool RavelSyncController::processSyncData(const QJsonObject &reply)
     if (!present)
         return true;
     QString error;
-    if (!SyncDatabase::run(batch, true, SyncDatabase::Scope::Data, &error)) {
+    if (!SyncDatabase::runPage(batch, &error)) {
         fail(QStringLiteral("Database Error: ") + error);
         return false;
     }

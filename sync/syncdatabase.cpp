@@ -698,6 +698,7 @@ bool fail(QString *error, const QString &text)
 // clean copy runs with relaxed sync.
 bool g_unanalysed = false;
 bool g_copying = false;
+bool g_unsynced = false; // pages committed without waiting for the disk
 
 } // namespace
 
@@ -824,6 +825,16 @@ bool run(const QVector<Statement> &statements, bool transaction, Scope scope, QS
     return true;
 }
 
+bool runPage(const QVector<Statement> &statements, QString *error)
+{
+    if (g_copying)
+        return run(statements, true, Scope::Data, error);
+    g_unsynced = Database::setSync(Database::Sync::Normal) || g_unsynced;
+    const bool ok = run(statements, true, Scope::Data, error);
+    Database::setSync(Database::Sync::Full);
+    return ok;
+}
+
 bool multipleQueries(const QStringList &statements, bool transaction, QString *error)
 {
     QVector<Statement> list;
@@ -879,8 +890,9 @@ bool settle(QString *error)
     bool ok = true;
     if (g_unanalysed)
         ok = run({Statement{QStringLiteral("ANALYZE;"), {}}}, true, Scope::Data, error);
-    if (g_copying) {
+    if (g_copying || g_unsynced) {
         g_copying = false;
+        g_unsynced = false;
         if (!Database::setRelaxedSync(false)) {
             qDebug() << "SyncDatabase::settle: full sync not restored";
             ok = fail(error, QStringLiteral("the local database could not be synced to disk"));

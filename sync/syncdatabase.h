@@ -53,6 +53,12 @@ QString quoted(const QString &name);
 // `error` is given, describes the failing statement.
 bool run(const QVector<Statement> &statements, bool transaction, Scope scope, QString *error = nullptr);
 
+// One page of the server's rows or deletions (Data scope) in one
+// transaction. Its commit waits for the disk only at the log's next
+// checkpoint or at settle(): a page lost to a power cut before then is as if
+// the download had stopped before it.
+bool runPage(const QVector<Statement> &statements, QString *error = nullptr);
+
 // The statement runner for the server's statement lists (Data scope).
 bool multipleQueries(const QStringList &statements, bool transaction, QString *error = nullptr);
 
@@ -70,8 +76,8 @@ bool copySchema(const QString &dbschema, QString *error = nullptr);
 bool copyData(const QJsonArray &dbdata, QString *error = nullptr);
 
 // Ends a run of batches (a clean copy, a sync's pages): "ANALYZE;" once if
-// rows changed since the last analysis, then, after a clean copy, full sync
-// again with everything written so far on the disk.
+// rows changed since the last analysis, then, after a clean copy or pages,
+// full sync again with everything written so far on the disk.
 bool settle(QString *error = nullptr);
 
 // Whether rows changed since the last analysis.

@@ -473,7 +473,11 @@ int main(int argc, char *argv[])
 #ifdef BENCH_BEFORE
             batch.append(SyncDatabase::Statement{QStringLiteral("ANALYZE;"), {}});
 #endif
+#ifdef BENCH_BEFORE
             ok = SyncDatabase::run(batch, true, SyncDatabase::Scope::Data) && ok;
+#else
+            ok = SyncDatabase::runPage(batch) && ok;
+#endif
         }
 #ifndef BENCH_BEFORE
         ok = SyncDatabase::settle() && ok;

@@ -127,6 +127,7 @@ void print(const char *what, const Figure &save, const Figure &plain)
 int main(int argc, char *argv[])
 {
     TestEnv::isolate();
+    qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     Bench::quietLog(true);
     const int saves = argc > 1 ? QByteArray(argv[1]).toInt() : 300;

@@ -444,6 +444,16 @@ private slots:
         QVERIFY(Database::reopenDefault());
         QCOMPARE(Database::journalMode(QSqlDatabase::database()), QString("wal"));
         QCOMPARE(scalar("PRAGMA synchronous").toInt(), 2);
+
+        // A sync page does not wait for the disk; the connection is back at
+        // full sync after it, whether it applied or not.
+        QVERIFY(SyncDatabase::runPage({{brand(2), {}}}));
+        QCOMPARE(scalar("PRAGMA synchronous").toInt(), 2);
+        QVERIFY(!SyncDatabase::runPage({{brand(2), {}}}));
+        QCOMPARE(scalar("PRAGMA synchronous").toInt(), 2);
+        QCOMPARE(count("SELECT COUNT(*) FROM brands WHERE brand_id=2"), 1);
+        QVERIFY(SyncDatabase::settle());
+        QCOMPARE(scalar("PRAGMA synchronous").toInt(), 2);
     }
 
     // A clean copy killed between two pages leaves a sound database with
