@@ -65,24 +65,13 @@ bool freshDatabase(const QString &file)
                                       "(1, 'Bench frame', '2024-01-01 00:00:00', '2024-01-01 00:00:00', 0)"));
 }
 
-Figure saveEpcs(int saves, int first)
+// saveNewEpc and, turn about (so that neither profits from the other's
+// growth of the files), the same two rows with prepared statements and one
+// commit per save.
+void saves(int count, Figure *save, Figure *plain)
 {
     ProductModel model;
     model.setProduct_id(1);
-    std::vector<double> ms;
-    QElapsedTimer t;
-    for (int i = 0; i < saves; ++i) {
-        t.start();
-        if (!model.saveNewEpc(Bench::epcOf(first + i)))
-            std::fprintf(stderr, "saveNewEpc failed at %d\n", i);
-        ms.push_back(t.nsecsElapsed() / 1e6);
-    }
-    return figure(ms);
-}
-
-// The same two rows with prepared statements, one commit per save.
-Figure plainSaves(int saves, int first)
-{
     sqlite3 *db = handle();
     sqlite3_stmt *tag = nullptr, *item = nullptr;
     sqlite3_prepare_v2(db,
@@ -94,10 +83,15 @@ Figure plainSaves(int saves, int first)
                        "modified, modifiedby, status) VALUES (?, 1, 1, '2024-01-01 00:00:00', 5, "
                        "'2024-01-01 00:00:00', 5, 0)",
                        -1, &item, nullptr);
-    std::vector<double> ms;
+    std::vector<double> saveMs, plainMs;
     QElapsedTimer t;
-    for (int i = 0; i < saves; ++i) {
-        const QByteArray epc = Bench::epcOf(first + i).toLatin1();
+    for (int i = 0; i < count; ++i) {
+        t.start();
+        if (!model.saveNewEpc(Bench::epcOf(2 * i)))
+            std::fprintf(stderr, "saveNewEpc failed at %d\n", i);
+        saveMs.push_back(t.nsecsElapsed() / 1e6);
+
+        const QByteArray epc = Bench::epcOf(2 * i + 1).toLatin1();
         t.start();
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
         sqlite3_bind_text(tag, 1, epc.constData(), epc.size(), SQLITE_STATIC);
@@ -107,11 +101,12 @@ Figure plainSaves(int saves, int first)
         sqlite3_step(item);
         sqlite3_reset(item);
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-        ms.push_back(t.nsecsElapsed() / 1e6);
+        plainMs.push_back(t.nsecsElapsed() / 1e6);
     }
     sqlite3_finalize(tag);
     sqlite3_finalize(item);
-    return figure(ms);
+    *save = figure(saveMs);
+    *plain = figure(plainMs);
 }
 
 void print(const char *what, const Figure &save, const Figure &plain)
@@ -130,7 +125,7 @@ int main(int argc, char *argv[])
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     Bench::quietLog(true);
-    const int saves = argc > 1 ? QByteArray(argv[1]).toInt() : 300;
+    const int count = argc > 1 ? QByteArray(argv[1]).toInt() : 300;
     AppSettings session;
     session.setUser_id(5);
     session.setDevice_id(12);
@@ -138,17 +133,20 @@ int main(int argc, char *argv[])
 
     if (!freshDatabase(QStringLiteral("epcsave.rvd")))
         return 1;
+    Figure save, plain;
+    saves(count, &save, &plain);
     const QString mode = Database::journalMode(QSqlDatabase::database());
-    print(qPrintable(QStringLiteral("journal %1, as the program opens the database, %2 saves:").arg(mode).arg(saves)),
-          saveEpcs(saves, 0), plainSaves(saves, saves));
+    print(qPrintable(QStringLiteral("journal %1, as the program opens the database, %2 saves:").arg(mode).arg(count)),
+          save, plain);
 
     if (!freshDatabase(QStringLiteral("epcsave-journal.rvd")))
         return 1;
     Bench::exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
     Bench::exec(QStringLiteral("PRAGMA synchronous=FULL"));
+    saves(count, &save, &plain);
     print(qPrintable(QStringLiteral("journal %1 (rollback journal, full sync), %2 saves:")
                          .arg(Database::journalMode(QSqlDatabase::database()))
-                         .arg(saves)),
-          saveEpcs(saves, 0), plainSaves(saves, saves));
+                         .arg(count)),
+          save, plain);
     return 0;
 }
