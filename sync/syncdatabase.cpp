@@ -499,6 +499,7 @@ public:
             sqlite3_stmt *stmt = cached(sql, &error);
             if (!stmt)
                 return error;
+            sqlite3_clear_bindings(stmt); // a value not given is null, as in a fresh statement
             for (int i = 0; i < statement.values.size(); ++i) {
                 if (!bindValue(stmt, i + 1, statement.values.at(i))) {
                     const QString msg = QString::fromUtf8(sqlite3_errmsg(m_handle));
