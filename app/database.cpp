@@ -44,7 +44,68 @@ bool openDefault(const QString &path)
     db.setDatabaseName(path);
     // Wait for a worker thread's write instead of failing at once.
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
-    return db.open();
+    if (!db.open())
+        return false;
+    configure(db);
+    return true;
+}
+
+bool configure(const QSqlDatabase &db)
+{
+    if (!db.isOpen())
+        return false;
+    QSqlQuery q(db);
+    // The log mode is kept in the file; the sync level belongs to the connection.
+    bool ok = q.exec(QStringLiteral("PRAGMA journal_mode=WAL")) && q.next()
+              && q.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
+    if (!ok)
+        qWarning() << "Database::configure: no write-ahead log for" << db.databaseName() << q.lastError().text();
+    if (!q.exec(QStringLiteral("PRAGMA synchronous=FULL"))) {
+        qWarning() << "Database::configure: sync level refused" << q.lastError().text();
+        ok = false;
+    }
+    return ok;
+}
+
+bool reopenDefault()
+{
+    QSqlDatabase db = QSqlDatabase::database(QSqlDatabase::defaultConnection, false);
+    if (db.isOpen())
+        db.close();
+    if (!db.open())
+        return false;
+    configure(db);
+    return true;
+}
+
+bool setSync(Sync level)
+{
+    QSqlDatabase db = QSqlDatabase::database(QSqlDatabase::defaultConnection, false);
+    if (!db.isOpen())
+        return false;
+    QSqlQuery q(db);
+    return q.exec(level == Sync::Normal ? QStringLiteral("PRAGMA synchronous=NORMAL")
+                                        : QStringLiteral("PRAGMA synchronous=FULL"));
+}
+
+bool setRelaxedSync(bool relaxed)
+{
+    if (!setSync(relaxed ? Sync::Normal : Sync::Full))
+        return false;
+    if (relaxed)
+        return true;
+    QSqlQuery q(QSqlDatabase::database(QSqlDatabase::defaultConnection, false));
+    // Commits made while relaxed may still sit unsynced in the log: copy the
+    // log into the file, synced.
+    return q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+}
+
+QString journalMode(const QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("PRAGMA journal_mode")) || !q.next())
+        return QString();
+    return q.value(0).toString().toLower();
 }
 
 bool isNumeric(const QVariant &value)
@@ -81,6 +142,8 @@ QSqlDatabase connection()
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
         if (!db.open())
             qWarning() << "Database::connection: cannot open" << db.databaseName() << db.lastError().text();
+        else
+            configure(db);
         g_connections.setLocalData(tc);
     }
     return QSqlDatabase::database(g_connections.localData()->name);

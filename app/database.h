@@ -1,7 +1,8 @@
 #pragma once
 // The local database. The main thread uses Qt's default connection; every
 // other thread that runs SQL gets a connection of its own to the same file,
-// closed and removed when that thread ends.
+// closed and removed when that thread ends. Every connection runs with the
+// same journal settings (configure).
 
 #include <QSqlDatabase>
 #include <QString>
@@ -14,6 +15,28 @@ inline constexpr const char *fileName = "ravel.rvd";
 
 // Adds and opens the default connection on `path`. Returns whether it opened.
 bool openDefault(const QString &path = QString::fromLatin1(fileName));
+
+// Sets the journal settings on an open connection: the write-ahead log, so
+// that the worker threads' writes and the interface's reads do not wait for
+// each other, and full sync, so that a commit survives a power cut. Returns
+// whether the database accepted them.
+bool configure(const QSqlDatabase &db);
+
+// Closes and opens the default connection again, with the journal settings.
+bool reopenDefault();
+
+// Sync for the default connection while a clean copy runs: relaxed, a commit
+// reaches the disk only at the log's checkpoints (an interrupted copy starts
+// again from nothing anyway); or full again. Leaving the relaxed mode makes
+// everything written so far durable.
+bool setRelaxedSync(bool relaxed);
+
+// The sync level of the default connection alone, for one batch.
+enum class Sync { Normal, Full };
+bool setSync(Sync level);
+
+// The journal mode of a connection ("wal", "delete", ...), lower case.
+QString journalMode(const QSqlDatabase &db);
 
 // Whether a value read from or bound to a query is a number (integers,
 // reals and booleans), as opposed to text or null.

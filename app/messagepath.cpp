@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -383,7 +384,8 @@ void AppSettings::replyReceived(QNetworkReply *reply)
         replyFailed(inflateError, false);
         return;
     }
-    qDebug() << "Reply Size: " << QString::fromUtf8(body).size();
+    if (QLoggingCategory::defaultCategory()->isDebugEnabled())
+        qDebug() << "Reply Size: " << QString::fromUtf8(body).size();
     ReplyDump::write(QStringLiteral("syncdump.txt"), body);
 
     QJsonParseError parseError;
@@ -622,11 +624,17 @@ bool AppSettings::processCleanCopy(const QJsonObject &reply)
     }
     if (reply.contains(QStringLiteral("dbschema"))
         && !SyncDatabase::copySchema(reply.value(QStringLiteral("dbschema")).toString(), &error)) {
+        SyncDatabase::settle();
         setErrormsg(tr("The database copy failed: %1").arg(error));
         return false;
     }
     if (reply.contains(QStringLiteral("dbdata"))
         && !SyncDatabase::copyData(reply.value(QStringLiteral("dbdata")).toArray(), &error)) {
+        SyncDatabase::settle();
+        setErrormsg(tr("The database copy failed: %1").arg(error));
+        return false;
+    }
+    if (!SyncDatabase::settle(&error)) {
         setErrormsg(tr("The database copy failed: %1").arg(error));
         return false;
     }

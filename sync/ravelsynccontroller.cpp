@@ -16,6 +16,7 @@
 #include <QDebug>
 #include <QFile>
 #include <QJsonDocument>
+#include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -357,6 +358,14 @@ void RavelSyncController::endOperation()
         setProcessing(false);
         performOperation(QStringLiteral("newcopy"), 0);
         return;
+    }
+
+    // The tables are analysed once the pages are in, and a clean copy's
+    // relaxed sync ends here, before anything counts the copy as done.
+    QString settleError;
+    if (!SyncDatabase::settle(&settleError) && !m_failed) {
+        m_failed = true;
+        setErrormsg(QStringLiteral("Database Error: ") + settleError);
     }
 
     const bool succeeded = !m_failed;
@@ -1025,15 +1034,16 @@ void RavelSyncController::replyReceived(QNetworkReply *reply)
         fail(QStringLiteral("Message Error: ") + inflateError);
         return;
     }
-    qDebug() << "Reply Size: " << QString::fromUtf8(body).size();
+    // Diagnostics only: with the debug output off, no copy of every page.
+    const bool diagnostics = QLoggingCategory::defaultCategory()->isDebugEnabled();
+    if (diagnostics)
+        qDebug() << "Reply Size: " << QString::fromUtf8(body).size();
     const QString where = LogSafe::redacted(m_replyUrl);
 
     QJsonParseError parseError;
     const QJsonDocument doc = QJsonDocument::fromJson(body, &parseError);
-    if (parseError.error == QJsonParseError::NoError)
-        ReplyDump::write(QStringLiteral("newsyncdump.txt"), body, &doc);
-    else
-        ReplyDump::write(QStringLiteral("newsyncdump.txt"), body);
+    if (diagnostics)
+        ReplyDump::write(QStringLiteral("newsyncdump.txt"), body, parseError.error == QJsonParseError::NoError ? &doc : nullptr);
 
     if (parseError.error != QJsonParseError::NoError) {
         qDebug() << "Error occured (JSON): Code " << parseError.errorString() << " => " << where;
@@ -1278,24 +1288,28 @@ bool RavelSyncController::processSyncData(const QJsonObject &reply)
 {
     qDebug() << "process data start";
     // Deletions and rows of one page apply together or not at all.
+    // The tables are analysed once, when the operation's pages are all in.
     QVector<SyncDatabase::Statement> batch;
+    bool present = false;
     if (reply.contains(QLatin1String("todelete"))) {
+        present = true;
         for (const DeleteEntry &e : deletionList(reply, "processSyncData: "))
             batch.append(SyncDatabase::Statement{QStringLiteral("DELETE FROM %1 WHERE %2=?")
                                                      .arg(SyncDatabase::quoted(e.table), SyncDatabase::quoted(e.column)),
                                                  {e.id}});
-        batch.append(SyncDatabase::Statement{QStringLiteral("ANALYZE;"), {}});
     }
     if (reply.contains(QLatin1String("dbdata"))) {
-        for (const QJsonValue &v : reply.value(QLatin1String("dbdata")).toArray())
+        present = true;
+        const QJsonArray statements = reply.value(QLatin1String("dbdata")).toArray();
+        batch.reserve(batch.size() + statements.size());
+        for (const QJsonValue &v : statements)
             batch.append(SyncDatabase::Statement{v.toString(), {}});
-        batch.append(SyncDatabase::Statement{QStringLiteral("ANALYZE;"), {}});
     }
-    if (batch.isEmpty())
+    if (!present)
         return true;
     QString error;
     if (m_keptRows.isEmpty()) {
-        if (!SyncDatabase::run(batch, true, SyncDatabase::Scope::Data, &error)) {
+        if (!SyncDatabase::runPage(batch, &error)) {
             fail(QStringLiteral("Database Error: ") + error);
             return false;
         }

@@ -1,6 +1,9 @@
 #include "syncdatabase.h"
 
+#include "app/database.h"
+
 #include <QDebug>
+#include <QHash>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -61,9 +64,30 @@ bool isMain(const char *db)
     return !db || qstrcmp(db, "main") == 0;
 }
 
+// The server tables as lower-case UTF-8, for the authorizer.
+const QSet<QByteArray> &serverTableNames()
+{
+    static const QSet<QByteArray> set = [] {
+        QSet<QByteArray> s;
+        for (const QString &t : serverTables())
+            s.insert(t.toLower().toUtf8());
+        return s;
+    }();
+    return set;
+}
+
 bool writableByServer(const char *table)
 {
-    return table && serverTableSet().contains(QString::fromUtf8(table).toLower());
+    if (!table)
+        return false;
+    char lower[64];
+    int n = 0;
+    for (; table[n]; ++n) {
+        if (n == int(sizeof lower))
+            return false; // longer than any server table's name
+        lower[n] = char(std::tolower(uchar(table[n])));
+    }
+    return serverTableNames().contains(QByteArray::fromRawData(lower, n));
 }
 
 struct AuthContext
@@ -163,10 +187,10 @@ int skipBlank(const QByteArray &sql, int i)
     return i;
 }
 
-// The statement's first keyword, upper case.
-QByteArray firstKeyword(const QByteArray &sql)
+// The statement's first keyword (at or after `from`), upper case.
+QByteArray firstKeyword(const QByteArray &sql, int from = 0)
 {
-    int i = skipBlank(sql, 0);
+    int i = skipBlank(sql, from);
     int j = i;
     while (j < sql.size() && (std::isalpha(uchar(sql.at(j))) || sql.at(j) == '_'))
         ++j;
@@ -227,44 +251,442 @@ private:
     sqlite3 *m_handle;
 };
 
-// Runs one statement; returns an empty text on success, else the error.
-QString runOne(sqlite3 *handle, const Statement &statement, AuthContext *context)
+bool isIdentChar(char c)
 {
-    const QByteArray sql = statement.text.toUtf8();
-    const QByteArray keyword = firstKeyword(sql);
-    if (keyword.isEmpty())
-        return QString(); // comments only
-    if (!keywordAllowed(keyword, context->scope))
-        return QStringLiteral("statement not allowed here (%1)").arg(QString::fromLatin1(keyword));
-    context->analyze = keyword == "ANALYZE";
-    sqlite3_stmt *stmt = nullptr;
-    const char *tail = nullptr;
-    int rc = sqlite3_prepare_v2(handle, sql.constData(), sql.size(), &stmt, &tail);
-    if (rc != SQLITE_OK)
-        return QString::fromUtf8(sqlite3_errmsg(handle));
-    if (!stmt)
-        return QString();
-    const int consumed = tail ? int(tail - sql.constData()) : sql.size();
-    if (skipBlank(sql, consumed) < sql.size()) {
-        sqlite3_finalize(stmt);
-        return QStringLiteral("more than one statement in one text");
+    return std::isalnum(uchar(c)) || c == '_' || c == '$' || uchar(c) >= 0x80;
+}
+
+// The offset after the quoted token that opens at `i` ('...', "...", `...`
+// or [...]), or -1 when it is not closed.
+int skipQuoted(const QByteArray &sql, int i)
+{
+    const char open = sql.at(i);
+    const char close = open == '[' ? ']' : open;
+    const int n = sql.size();
+    for (int j = i + 1; j < n; ++j) {
+        if (sql.at(j) != close)
+            continue;
+        if (close != ']' && j + 1 < n && sql.at(j + 1) == close) {
+            ++j; // doubled quote
+            continue;
+        }
+        return j + 1;
     }
-    for (int i = 0; i < statement.values.size(); ++i) {
-        if (!bindValue(stmt, i + 1, statement.values.at(i))) {
-            const QString msg = QString::fromUtf8(sqlite3_errmsg(handle));
-            sqlite3_finalize(stmt);
-            return msg;
+    return -1;
+}
+
+// One literal of a VALUES list, as it stands in the statement's text.
+struct Literal
+{
+    enum Kind { Null, Integer, Real, Text, Blob } kind = Null;
+    qint64 integer = 0;
+    int begin = 0; // Real: the digits without the sign; Text, Blob: inside the quotes
+    int end = 0;
+    bool negative = false;
+    bool escaped = false; // Text holding doubled quotes
+};
+
+// Reads the literal at `i`; returns the offset after it, or -1 when the
+// value is anything but a plain literal (an expression, a function, a
+// keyword other than NULL, an integer too long for 64 bits).
+int readLiteral(const QByteArray &sql, int i, Literal *out)
+{
+    const int n = sql.size();
+    const char c = sql.at(i);
+    if (c == '\'') {
+        const int after = skipQuoted(sql, i);
+        if (after < 0)
+            return -1;
+        out->kind = Literal::Text;
+        out->begin = i + 1;
+        out->end = after - 1;
+        out->escaped = false;
+        for (int k = out->begin; k < out->end; ++k) {
+            if (sql.at(k) == '\'') {
+                out->escaped = true;
+                break;
+            }
+        }
+        return after;
+    }
+    if ((c == 'x' || c == 'X') && i + 1 < n && sql.at(i + 1) == '\'') {
+        const int after = skipQuoted(sql, i + 1);
+        if (after < 0 || (after - i - 3) % 2 != 0)
+            return -1;
+        for (int k = i + 2; k < after - 1; ++k) {
+            if (!std::isxdigit(uchar(sql.at(k))))
+                return -1;
+        }
+        out->kind = Literal::Blob;
+        out->begin = i + 2;
+        out->end = after - 1;
+        return after;
+    }
+    if (c == 'N' || c == 'n') {
+        if (i + 4 <= n && qstrnicmp(sql.constData() + i, "NULL", 4) == 0 && (i + 4 == n || !isIdentChar(sql.at(i + 4)))) {
+            out->kind = Literal::Null;
+            return i + 4;
+        }
+        return -1;
+    }
+    int j = i;
+    out->negative = false;
+    if (c == '-' || c == '+') {
+        out->negative = c == '-';
+        ++j;
+    }
+    const int digits = j;
+    while (j < n && std::isdigit(uchar(sql.at(j))))
+        ++j;
+    const int intDigits = j - digits;
+    bool real = false;
+    if (j < n && sql.at(j) == '.') {
+        real = true;
+        ++j;
+        const int fraction = j;
+        while (j < n && std::isdigit(uchar(sql.at(j))))
+            ++j;
+        if (intDigits == 0 && j == fraction)
+            return -1;
+    } else if (intDigits == 0) {
+        return -1;
+    }
+    if (j < n && (sql.at(j) == 'e' || sql.at(j) == 'E')) {
+        real = true;
+        ++j;
+        if (j < n && (sql.at(j) == '+' || sql.at(j) == '-'))
+            ++j;
+        const int exponent = j;
+        while (j < n && std::isdigit(uchar(sql.at(j))))
+            ++j;
+        if (j == exponent)
+            return -1;
+    }
+    if (j < n && (isIdentChar(sql.at(j)) || sql.at(j) == '.'))
+        return -1;
+    if (real) {
+        out->kind = Literal::Real;
+        out->begin = digits;
+        out->end = j;
+        return j;
+    }
+    if (intDigits > 18)
+        return -1; // may not fit: the database decides
+    qint64 v = 0;
+    for (int k = digits; k < j; ++k)
+        v = v * 10 + (sql.at(k) - '0');
+    out->kind = Literal::Integer;
+    out->integer = out->negative ? -v : v;
+    return j;
+}
+
+// Splits "INSERT ... INTO t (columns) VALUES (literals);" into the text
+// before the values' parenthesis and the literals. False for any other form.
+bool splitLiteralInsert(const QByteArray &sql, int from, int *headEnd, QVector<Literal> *literals)
+{
+    const int n = sql.size();
+    int depth = 0;
+    int values = -1;
+    for (int i = from; i < n && values < 0;) {
+        const char c = sql.at(i);
+        if (c == '\'' || c == '"' || c == '`' || c == '[') {
+            i = skipQuoted(sql, i);
+            if (i < 0)
+                return false;
+        } else if (c == '(') {
+            ++depth;
+            ++i;
+        } else if (c == ')') {
+            --depth;
+            ++i;
+        } else if (c == ';' || c == '?' || c == ':' || c == '@' || c == '$' || c == '\0') {
+            return false;
+        } else if (std::isalpha(uchar(c)) || c == '_') {
+            int j = i;
+            while (j < n && isIdentChar(sql.at(j)))
+                ++j;
+            if (depth == 0 && j - i == 6 && qstrnicmp(sql.constData() + i, "VALUES", 6) == 0)
+                values = j;
+            else if (depth == 0 && j - i == 6 && qstrnicmp(sql.constData() + i, "SELECT", 6) == 0)
+                return false;
+            i = j;
+        } else if (c == '-' && i + 1 < n && sql.at(i + 1) == '-') {
+            return false;
+        } else if (c == '/' && i + 1 < n && sql.at(i + 1) == '*') {
+            return false;
+        } else {
+            ++i;
         }
     }
-    do {
-        rc = sqlite3_step(stmt);
-    } while (rc == SQLITE_ROW);
-    QString error;
-    if (rc != SQLITE_DONE)
-        error = QString::fromUtf8(sqlite3_errmsg(handle));
-    sqlite3_finalize(stmt);
-    return error;
+    if (values < 0 || depth != 0)
+        return false;
+    int i = skipBlank(sql, values);
+    if (i >= n || sql.at(i) != '(')
+        return false;
+    *headEnd = i;
+    literals->clear();
+    ++i;
+    for (;;) {
+        i = skipBlank(sql, i);
+        if (i >= n)
+            return false;
+        Literal literal;
+        i = readLiteral(sql, i, &literal);
+        if (i < 0)
+            return false;
+        literals->append(literal);
+        i = skipBlank(sql, i);
+        if (i >= n)
+            return false;
+        if (sql.at(i) == ')')
+            break;
+        if (sql.at(i) != ',')
+            return false;
+        ++i;
+    }
+    i = skipBlank(sql, i + 1);
+    if (i < n && sql.at(i) == ';')
+        i = skipBlank(sql, i + 1);
+    return i == n && sql.indexOf('\0') < 0;
 }
+
+// Runs the statements of one batch. Statements of the same text share one
+// prepared form, and an insert of literal values runs as its prepared form
+// with the values bound: the same row as the literal statement, without
+// compiling every row's statement anew.
+class Runner
+{
+public:
+    Runner(sqlite3 *handle, AuthContext *context)
+        : m_handle(handle)
+        , m_context(context)
+    {
+    }
+    ~Runner() { clear(); }
+
+    // Finalizes the prepared forms.
+    void clear()
+    {
+        for (sqlite3_stmt *stmt : qAsConst(m_cache))
+            sqlite3_finalize(stmt);
+        m_cache.clear();
+        sqlite3_finalize(m_toReal);
+        m_toReal = nullptr;
+    }
+
+    // Runs one statement; returns an empty text on success, else the error.
+    QString run(const Statement &statement)
+    {
+        const QByteArray sql = statement.text.toUtf8();
+        const int start = skipBlank(sql, 0);
+        if (start >= sql.size())
+            return QString(); // blank or comments only
+        const QByteArray keyword = firstKeyword(sql, start);
+        if (!keywordAllowed(keyword, m_context->scope))
+            return QStringLiteral("statement not allowed here (%1)").arg(QString::fromLatin1(keyword));
+        m_context->analyze = keyword == "ANALYZE";
+        if (m_context->analyze)
+            return analyze(sql);
+        if (statement.values.isEmpty() && (keyword == "INSERT" || keyword == "REPLACE")) {
+            int headEnd = 0;
+            if (splitLiteralInsert(sql, start, &headEnd, &m_literals)) {
+                if (sqlite3_stmt *stmt = insertForm(sql, start, headEnd, m_literals.size()))
+                    return insertLiterals(stmt, sql);
+            }
+        }
+        if (!statement.values.isEmpty()) {
+            QString error;
+            sqlite3_stmt *stmt = cached(sql, &error);
+            if (!stmt)
+                return error;
+            sqlite3_clear_bindings(stmt); // a value not given is null, as in a fresh statement
+            for (int i = 0; i < statement.values.size(); ++i) {
+                if (!bindValue(stmt, i + 1, statement.values.at(i))) {
+                    const QString msg = QString::fromUtf8(sqlite3_errmsg(m_handle));
+                    sqlite3_reset(stmt);
+                    return msg;
+                }
+            }
+            return step(stmt);
+        }
+        return once(sql);
+    }
+
+private:
+    // Prepares `sql`, which must hold one statement; null on failure.
+    sqlite3_stmt *prepare(const QByteArray &sql, QString *error)
+    {
+        sqlite3_stmt *stmt = nullptr;
+        const char *tail = nullptr;
+        if (sqlite3_prepare_v2(m_handle, sql.constData(), sql.size(), &stmt, &tail) != SQLITE_OK) {
+            *error = QString::fromUtf8(sqlite3_errmsg(m_handle));
+            return nullptr;
+        }
+        if (!stmt) {
+            error->clear();
+            return nullptr;
+        }
+        const int consumed = tail ? int(tail - sql.constData()) : sql.size();
+        if (skipBlank(sql, consumed) < sql.size()) {
+            sqlite3_finalize(stmt);
+            *error = QStringLiteral("more than one statement in one text");
+            return nullptr;
+        }
+        return stmt;
+    }
+
+    // Steps a statement to its end and resets it.
+    QString step(sqlite3_stmt *stmt)
+    {
+        int rc;
+        do {
+            rc = sqlite3_step(stmt);
+        } while (rc == SQLITE_ROW);
+        QString error;
+        if (rc != SQLITE_DONE)
+            error = QString::fromUtf8(sqlite3_errmsg(m_handle));
+        sqlite3_reset(stmt);
+        return error;
+    }
+
+    QString once(const QByteArray &sql)
+    {
+        QString error;
+        sqlite3_stmt *stmt = prepare(sql, &error);
+        if (!stmt)
+            return error;
+        error = step(stmt);
+        sqlite3_finalize(stmt);
+        return error;
+    }
+
+    // The prepared form of a text that comes with values to bind.
+    sqlite3_stmt *cached(const QByteArray &sql, QString *error)
+    {
+        auto it = m_cache.constFind(sql);
+        if (it != m_cache.constEnd())
+            return it.value();
+        sqlite3_stmt *stmt = prepare(sql, error);
+        if (stmt)
+            m_cache.insert(sql, stmt);
+        else if (error->isEmpty())
+            *error = QStringLiteral("no statement");
+        return stmt;
+    }
+
+    // The insert's prepared form with one placeholder per value; null when
+    // the text does not compile as such (the literal statement then runs as
+    // it is and reports its own error).
+    sqlite3_stmt *insertForm(const QByteArray &sql, int start, int headEnd, int values)
+    {
+        QByteArray key = QByteArray::fromRawData(sql.constData() + start, headEnd - start);
+        key += '(';
+        for (int i = 0; i < values; ++i)
+            key += i ? ",?" : "?";
+        key += ')';
+        auto it = m_cache.constFind(key);
+        if (it != m_cache.constEnd())
+            return it.value();
+        QString error;
+        sqlite3_stmt *stmt = prepare(key, &error);
+        if (stmt && sqlite3_bind_parameter_count(stmt) != values) {
+            sqlite3_finalize(stmt);
+            stmt = nullptr;
+        }
+        if (stmt)
+            m_cache.insert(key, stmt);
+        return stmt;
+    }
+
+    // A real literal's value as the database reads it.
+    bool realValue(const QByteArray &sql, const Literal &literal, double *value)
+    {
+        if (!m_toReal
+            && sqlite3_prepare_v2(m_handle, "SELECT CAST(?1 AS REAL)", -1, &m_toReal, nullptr) != SQLITE_OK)
+            return false;
+        sqlite3_bind_text(m_toReal, 1, sql.constData() + literal.begin, literal.end - literal.begin, SQLITE_STATIC);
+        const bool ok = sqlite3_step(m_toReal) == SQLITE_ROW;
+        if (ok)
+            *value = sqlite3_column_double(m_toReal, 0);
+        sqlite3_reset(m_toReal);
+        if (ok && literal.negative)
+            *value = -*value;
+        return ok;
+    }
+
+    QString insertLiterals(sqlite3_stmt *stmt, const QByteArray &sql)
+    {
+        int rc = SQLITE_OK;
+        for (int i = 0; i < m_literals.size() && rc == SQLITE_OK; ++i) {
+            const Literal &l = m_literals.at(i);
+            const char *text = sql.constData() + l.begin;
+            const int size = l.end - l.begin;
+            switch (l.kind) {
+            case Literal::Null:
+                rc = sqlite3_bind_null(stmt, i + 1);
+                break;
+            case Literal::Integer:
+                rc = sqlite3_bind_int64(stmt, i + 1, l.integer);
+                break;
+            case Literal::Real: {
+                double v = 0;
+                if (!realValue(sql, l, &v)) {
+                    sqlite3_reset(stmt);
+                    return once(sql);
+                }
+                rc = sqlite3_bind_double(stmt, i + 1, v);
+                break;
+            }
+            case Literal::Text:
+                if (!l.escaped) {
+                    rc = sqlite3_bind_text(stmt, i + 1, text, size, SQLITE_STATIC);
+                } else {
+                    const QByteArray plain = QByteArray(text, size).replace("''", "'");
+                    rc = sqlite3_bind_text(stmt, i + 1, plain.constData(), plain.size(), SQLITE_TRANSIENT);
+                }
+                break;
+            case Literal::Blob: {
+                const QByteArray bytes = QByteArray::fromHex(QByteArray::fromRawData(text, size));
+                rc = sqlite3_bind_blob(stmt, i + 1, bytes.constData(), bytes.size(), SQLITE_TRANSIENT);
+                break;
+            }
+            }
+        }
+        if (rc != SQLITE_OK) {
+            const QString msg = QString::fromUtf8(sqlite3_errmsg(m_handle));
+            sqlite3_reset(stmt);
+            return msg;
+        }
+        return step(stmt);
+    }
+
+    // ANALYZE, sampled: its cost stays flat as the database grows.
+    QString analyze(const QByteArray &sql)
+    {
+        // The pragma is ours, not the server's: outside the authorizer.
+        sqlite3_set_authorizer(m_handle, nullptr, nullptr);
+        int limit = 0;
+        sqlite3_stmt *stmt = nullptr;
+        if (sqlite3_prepare_v2(m_handle, "PRAGMA analysis_limit", -1, &stmt, nullptr) == SQLITE_OK
+            && sqlite3_step(stmt) == SQLITE_ROW)
+            limit = sqlite3_column_int(stmt, 0);
+        sqlite3_finalize(stmt);
+        sqlite3_exec(m_handle, "PRAGMA analysis_limit=1000", nullptr, nullptr, nullptr);
+        sqlite3_set_authorizer(m_handle, authorize, m_context);
+        const QString error = once(sql);
+        sqlite3_set_authorizer(m_handle, nullptr, nullptr);
+        sqlite3_exec(m_handle, QByteArray("PRAGMA analysis_limit=" + QByteArray::number(limit)).constData(), nullptr,
+                     nullptr, nullptr);
+        sqlite3_set_authorizer(m_handle, authorize, m_context);
+        return error;
+    }
+
+    sqlite3 *m_handle;
+    AuthContext *m_context;
+    QHash<QByteArray, sqlite3_stmt *> m_cache;
+    QVector<Literal> m_literals;
+    sqlite3_stmt *m_toReal = nullptr;
+};
 
 bool fail(QString *error, const QString &text)
 {
@@ -273,13 +695,11 @@ bool fail(QString *error, const QString &text)
     return false;
 }
 
-bool reopenDefault()
-{
-    QSqlDatabase db = QSqlDatabase::database(QSqlDatabase::defaultConnection, false);
-    if (db.isOpen())
-        db.close();
-    return db.open();
-}
+// Whether rows changed since the tables were last analysed, and whether a
+// clean copy runs with relaxed sync.
+bool g_unanalysed = false;
+bool g_copying = false;
+bool g_unsynced = false; // pages committed without waiting for the disk
 
 } // namespace
 
@@ -368,38 +788,24 @@ bool run(const QVector<Statement> &statements, bool transaction, Scope scope, QS
         }
     }
 
-    // Every data batch ends with ANALYZE: sampled, its cost stays flat as the
-    // database grows instead of rescanning every table for each page.
-    int analysisLimit = 0;
-    {
-        sqlite3_stmt *stmt = nullptr;
-        if (sqlite3_prepare_v2(handle, "PRAGMA analysis_limit", -1, &stmt, nullptr) == SQLITE_OK
-            && sqlite3_step(stmt) == SQLITE_ROW)
-            analysisLimit = sqlite3_column_int(stmt, 0);
-        sqlite3_finalize(stmt);
-        sqlite3_exec(handle, "PRAGMA analysis_limit=1000", nullptr, nullptr, nullptr);
-    }
-
     QString failure;
+    bool analysed = false;
     {
         AuthContext context;
         context.scope = scope;
         AuthorizerScope guard(handle, &context);
+        Runner runner(handle, &context);
         for (const Statement &statement : statements) {
-            if (statement.text.trimmed().isEmpty())
-                continue;
-            const QString err = runOne(handle, statement, &context);
+            const QString err = runner.run(statement);
             if (!err.isEmpty()) {
                 qDebug() << statement.text.left(2000);
                 qDebug() << "One of the query failed to execute. Error detail: " << err;
                 failure = QStringLiteral("%1 (%2)").arg(err, statement.text.trimmed().left(200));
                 break;
             }
+            analysed = context.analyze;
         }
     }
-
-    sqlite3_exec(handle, QByteArray("PRAGMA analysis_limit=" + QByteArray::number(analysisLimit)).constData(), nullptr,
-                 nullptr, nullptr);
 
     if (transaction) {
         if (failure.isEmpty()) {
@@ -415,7 +821,19 @@ bool run(const QVector<Statement> &statements, bool transaction, Scope scope, QS
     }
     if (!failure.isEmpty())
         return fail(error, failure);
+    if (scope != Scope::Wipe)
+        g_unanalysed = !analysed;
     return true;
+}
+
+bool runPage(const QVector<Statement> &statements, QString *error)
+{
+    if (g_copying)
+        return run(statements, true, Scope::Data, error);
+    g_unsynced = Database::setSync(Database::Sync::Normal) || g_unsynced;
+    const bool ok = run(statements, true, Scope::Data, error);
+    Database::setSync(Database::Sync::Full);
+    return ok;
 }
 
 bool multipleQueries(const QStringList &statements, bool transaction, QString *error)
@@ -438,7 +856,7 @@ QStringList schemaWipe()
 bool copySchema(const QString &dbschema, QString *error)
 {
     // A fresh connection holds no open statements, which VACUUM requires.
-    if (!reopenDefault())
+    if (!Database::reopenDefault())
         return fail(error, QStringLiteral("the local database cannot be opened"));
     QVector<Statement> wipe;
     for (const QString &s : schemaWipe())
@@ -446,8 +864,11 @@ bool copySchema(const QString &dbschema, QString *error)
     if (!run(wipe, false, Scope::Wipe, error))
         return false;
     // The connection still remembers the old schema: start afresh.
-    if (!reopenDefault())
+    if (!Database::reopenDefault())
         return fail(error, QStringLiteral("the local database cannot be opened"));
+    // From here an interrupted copy starts again from nothing: no need to
+    // wait for the disk at every page.
+    g_copying = Database::setRelaxedSync(true);
     QVector<Statement> schema;
     for (const QString &s : dbschema.split(QLatin1Char(';')))
         schema.append(Statement{s, {}});
@@ -457,11 +878,33 @@ bool copySchema(const QString &dbschema, QString *error)
 bool copyData(const QJsonArray &dbdata, QString *error)
 {
     QVector<Statement> list;
-    list.reserve(dbdata.size() + 1);
+    list.reserve(dbdata.size());
     for (const QJsonValue &v : dbdata)
         list.append(Statement{v.toString(), {}});
-    list.append(Statement{QStringLiteral("ANALYZE;"), {}});
-    return run(list, true, Scope::Data, error);
+    const bool ok = run(list, true, Scope::Data, error);
+    g_unanalysed = true; // an empty page too: the copy ends analysed
+    return ok;
+}
+
+bool settle(QString *error)
+{
+    bool ok = true;
+    if (g_unanalysed)
+        ok = run({Statement{QStringLiteral("ANALYZE;"), {}}}, true, Scope::Data, error);
+    if (g_copying || g_unsynced) {
+        g_copying = false;
+        g_unsynced = false;
+        if (!Database::setRelaxedSync(false)) {
+            qDebug() << "SyncDatabase::settle: full sync not restored";
+            ok = fail(error, QStringLiteral("the local database could not be synced to disk"));
+        }
+    }
+    return ok;
+}
+
+bool needsAnalysis()
+{
+    return g_unanalysed;
 }
 
 } // namespace SyncDatabase

@@ -45,12 +45,19 @@ bool isServerColumn(const QString &table, const QString &column);
 QString quoted(const QString &name);
 
 // Runs the statements on the default connection under the authorizer of
-// `scope`. Empty texts and texts holding only comments are skipped. With
+// `scope`. Empty texts and texts holding only comments are skipped. A failing
+// statement is logged. With
 // `transaction` the batch runs in one transaction that is committed only when
 // every statement succeeded; the first failure rolls it back. Without, the
 // batch stops at the first failure. On failure returns false and, when
 // `error` is given, describes the failing statement.
 bool run(const QVector<Statement> &statements, bool transaction, Scope scope, QString *error = nullptr);
+
+// One page of the server's rows or deletions (Data scope) in one
+// transaction. Its commit waits for the disk only at the log's next
+// checkpoint or at settle(): a page lost to a power cut before then is as if
+// the download had stopped before it.
+bool runPage(const QVector<Statement> &statements, QString *error = nullptr);
 
 // The statement runner for the server's statement lists (Data scope).
 bool multipleQueries(const QStringList &statements, bool transaction, QString *error = nullptr);
@@ -60,10 +67,20 @@ QStringList schemaWipe();
 
 // Clean copy, schema part: reopens the default connection, wipes the schema,
 // reopens again and runs the `dbschema` statements (split at ";") in one
-// transaction.
+// transaction. Until settle() the default connection syncs to disk only at
+// the log's checkpoints.
 bool copySchema(const QString &dbschema, QString *error = nullptr);
 
-// Clean copy, data part: the `dbdata` statements followed by "ANALYZE;" in one transaction.
+// Clean copy, data part: the `dbdata` statements in one transaction. The
+// tables are analysed once, by settle(), when all pages are in.
 bool copyData(const QJsonArray &dbdata, QString *error = nullptr);
+
+// Ends a run of batches (a clean copy, a sync's pages): "ANALYZE;" once if
+// rows changed since the last analysis, then, after a clean copy or pages,
+// full sync again with everything written so far on the disk.
+bool settle(QString *error = nullptr);
+
+// Whether rows changed since the last analysis.
+bool needsAnalysis();
 
 } // namespace SyncDatabase

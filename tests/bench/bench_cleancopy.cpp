@@ -1,6 +1,9 @@
 // Clean copy of a large catalogue from the local server, beside a plain
-// prepared-statement bulk insert of the same rows in one transaction; and
-// the building and compressing of an upload of 50,000 changed rows.
+// prepared-statement bulk insert of the same rows in one transaction; the
+// same pages applied by the device alone; the pages of an incremental sync
+// that bring back every tagged item, beside a plain prepared insert of the
+// same rows into the same database; and the building and compressing of an
+// upload of 50,000 changed rows.
 // Run by hand: bench_cleancopy [products] [items] [changed]
 
 #include "app/appsettings.h"
@@ -26,6 +29,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -169,14 +173,21 @@ QVector<Table> readStore(const QString &storeFile)
     return tables;
 }
 
-// The rows inserted with one prepared statement per table into a fresh
-// database with the schema, in one transaction.
-double plainInsert(const QVector<Table> &tables, const QString &target, qint64 *rows)
+// The rows inserted with one prepared statement per table, in one
+// transaction: into a fresh database with the schema, or with `verb`
+// "INSERT OR REPLACE" into the database `target` as it is.
+double plainInsert(const QVector<Table> &tables, const QString &target, qint64 *rows,
+                   const char *verb = "INSERT")
 {
     sqlite3 *dst = nullptr;
-    QFile::remove(target);
+    const bool fresh = qstrcmp(verb, "INSERT") == 0;
+    if (fresh) {
+        for (const char *suffix : {"", "-wal", "-shm", "-journal"})
+            QFile::remove(target + QLatin1String(suffix));
+    }
     sqlite3_open(QFile::encodeName(target).constData(), &dst);
-    execRaw(dst, TestEnv::schemaSql().constData());
+    if (fresh)
+        execRaw(dst, TestEnv::schemaSql().constData());
 
     QElapsedTimer clock;
     clock.start();
@@ -186,7 +197,8 @@ double plainInsert(const QVector<Table> &tables, const QString &target, qint64 *
         QStringList marks;
         for (int c = 0; c < t.columns.size(); ++c)
             marks << QStringLiteral("?");
-        const QByteArray insert = QStringLiteral("INSERT INTO \"%1\" VALUES (%2)").arg(t.name, marks.join(", ")).toUtf8();
+        const QByteArray insert =
+            QStringLiteral("%1 INTO \"%2\" VALUES (%3)").arg(QLatin1String(verb), t.name, marks.join(", ")).toUtf8();
         sqlite3_stmt *ins = nullptr;
         sqlite3_prepare_v2(dst, insert.constData(), -1, &ins, nullptr);
         for (const QVector<QVariant> &row : t.rows) {
@@ -228,8 +240,9 @@ QString literal(const QVariant &v)
     return QLatin1Char('\'') + text + QLatin1Char('\'');
 }
 
-// The same rows as the server's data pages (500 statements each), ready to send.
-std::vector<std::string> dataPages(const QVector<Table> &tables)
+// The same rows as the server's data pages (500 statements each), ready to
+// send as replies of `task`.
+std::vector<std::string> dataPages(const QVector<Table> &tables, const char *task = "getdata")
 {
     std::vector<std::string> pages;
     for (const Table &t : tables) {
@@ -246,13 +259,83 @@ std::vector<std::string> dataPages(const QVector<Table> &tables)
                     values << literal(v);
                 statements.append(head + values.join(", ") + QStringLiteral(");"));
             }
-            pages.push_back(QJsonDocument(QJsonObject{{"result", "success"}, {"task", "getdata"},
+            pages.push_back(QJsonDocument(QJsonObject{{"result", "success"}, {"task", task},
                                                       {"dbdata", statements}})
                                 .toJson(QJsonDocument::Compact)
                                 .toStdString());
         }
     }
     return pages;
+}
+
+QVector<Table> only(const QVector<Table> &tables, const QStringList &names)
+{
+    QVector<Table> chosen;
+    for (const Table &t : tables) {
+        if (names.contains(t.name))
+            chosen.append(t);
+    }
+    return chosen;
+}
+
+qint64 rowsIn(const QVector<Table> &tables)
+{
+    qint64 n = 0;
+    for (const Table &t : tables)
+        n += t.rows.size();
+    return n;
+}
+
+// Answers each path with its reply and serves `pages` as the pages those
+// replies list; returns the seconds from starting `operation` to its end.
+double replayOperation(RavelSyncController &c, const std::vector<std::pair<std::string, std::string>> &replies,
+                       const std::vector<std::string> &pages, const QString &operation, bool *ok)
+{
+    ScriptedServer replay;
+    for (const auto &reply : replies) {
+        const std::string body = reply.second;
+        replay.on(reply.first, [body](const httplib::Request &, httplib::Response &res) {
+            res.set_content(body, "application/json");
+        });
+    }
+    replay.on(R"(/bench/page/(\d+))", [&](const httplib::Request &req, httplib::Response &res) {
+        res.set_content(pages.at(std::stoul(req.matches[1].str())), "application/json");
+    });
+    if (replay.start() <= 0) {
+        *ok = false;
+        return 0;
+    }
+    QSettings(QStringLiteral("Merovant"), QStringLiteral("Ravel")).setValue("ravelurl", replay.baseUrl());
+    QElapsedTimer clock;
+    clock.start();
+    c.performOperation(operation);
+    *ok = waitFor(c);
+    const double secs = clock.nsecsElapsed() / 1e9;
+    replay.stop();
+    return secs;
+}
+
+QJsonArray pageRequests(size_t count)
+{
+    QJsonArray requests;
+    for (size_t i = 0; i < count; ++i)
+        requests.append(QStringLiteral("bench/page/%1").arg(i));
+    return requests;
+}
+
+// The statement lists of the pages, parsed before the clock starts.
+QVector<QJsonArray> parsedPages(const std::vector<std::string> &pages)
+{
+    QVector<QJsonArray> arrays;
+    for (const std::string &page : pages)
+        arrays.append(QJsonDocument::fromJson(QByteArray::fromStdString(page)).object().value("dbdata").toArray());
+    return arrays;
+}
+
+void ratioLine(const char *what, qint64 rows, double secs, qint64 baseRows, double baseSecs)
+{
+    std::printf("  %-58s %9lld rows %8.2f s %9.0f rows/s   ratio %.3f\n", what, rows, secs, rows / secs,
+                (rows / secs) / (baseRows / baseSecs));
 }
 
 } // namespace
@@ -314,46 +397,111 @@ int main(int argc, char *argv[])
 
     // The same pages from a peer that only replays them: the device's share.
     const std::vector<std::string> dataReplies = dataPages(tables);
-    double replaySecs = 0;
-    qint64 replayed = 0;
+    const std::string schemaReply =
+        QJsonDocument(QJsonObject{{"result", "success"}, {"task", "getschema"},
+                                  {"dbschema", QString::fromUtf8(TestEnv::schemaSql())},
+                                  {"dbrequests", pageRequests(dataReplies.size())}})
+            .toJson(QJsonDocument::Compact)
+            .toStdString();
+    bool ok = false;
+    const double replaySecs = replayOperation(c, {{"/syncapi/getschema", schemaReply}}, dataReplies, "newcopy", &ok);
+    if (!ok) {
+        std::fprintf(stderr, "replayed clean copy failed: %s\n", qPrintable(c.errormsg()));
+        return 1;
+    }
+    const qint64 replayed = localRows();
+
+    // The same pages applied straight to the database: the apply alone.
+    double applySecs = 0;
     {
-        ScriptedServer replay;
-        QJsonArray requests;
-        for (size_t i = 0; i < dataReplies.size(); ++i)
-            requests.append(QStringLiteral("bench/page/%1").arg(i));
-        const std::string schemaReply =
-            QJsonDocument(QJsonObject{{"result", "success"}, {"task", "getschema"},
-                                      {"dbschema", QString::fromUtf8(TestEnv::schemaSql())}, {"dbrequests", requests}})
-                .toJson(QJsonDocument::Compact)
-                .toStdString();
-        replay.on("/syncapi/getschema", [&](const httplib::Request &, httplib::Response &res) {
-            res.set_content(schemaReply, "application/json");
-        });
-        replay.on(R"(/bench/page/(\d+))", [&](const httplib::Request &req, httplib::Response &res) {
-            res.set_content(dataReplies.at(std::stoul(req.matches[1].str())), "application/json");
-        });
-        if (replay.start() <= 0)
-            return 1;
-        QSettings(QStringLiteral("Merovant"), QStringLiteral("Ravel")).setValue("ravelurl", replay.baseUrl());
+        const QVector<QJsonArray> arrays = parsedPages(dataReplies);
         clock.restart();
-        c.performOperation("newcopy");
-        if (!waitFor(c)) {
-            std::fprintf(stderr, "replayed clean copy failed: %s\n", qPrintable(c.errormsg()));
+        ok = SyncDatabase::copySchema(QString::fromUtf8(TestEnv::schemaSql()));
+        for (const QJsonArray &a : arrays)
+            ok = SyncDatabase::copyData(a) && ok;
+#ifndef BENCH_BEFORE
+        ok = SyncDatabase::settle() && ok;
+#endif
+        applySecs = clock.nsecsElapsed() / 1e9;
+        if (!ok || localRows() != replayed) {
+            std::fprintf(stderr, "applied clean copy differs: %lld rows\n", localRows());
             return 1;
         }
-        replaySecs = clock.nsecsElapsed() / 1e9;
-        replayed = localRows();
-        replay.stop();
     }
 
-    std::printf("clean copy from the local server: %lld rows (%d products, %d tagged items + demo data) in %.2f s = %.0f rows/s\n",
-                copied, products, items, copySecs, copied / copySecs);
-    std::printf("plain prepared-statement insert, one transaction: %lld rows in %.2f s = %.0f rows/s\n", plainRows,
-                plainSecs, plainRows / plainSecs);
-    std::printf("ratio clean copy / plain insert: %.3f\n", (copied / copySecs) / (plainRows / plainSecs));
-    std::printf("clean copy of the same pages from a replaying peer (device side only): %lld rows in %.2f s = %.0f rows/s, "
-                "ratio %.3f\n",
-                replayed, replaySecs, replayed / replaySecs, (replayed / replaySecs) / (plainRows / plainSecs));
+    std::printf("clean copy (%d products, %d tagged items + demo data), against the plain prepared-statement insert "
+                "of the same rows in one transaction into a fresh database:\n",
+                products, items);
+    std::printf("  %-58s %9lld rows %8.2f s %9.0f rows/s\n", "plain prepared insert (baseline)", plainRows, plainSecs,
+                plainRows / plainSecs);
+    ratioLine("from the local server", copied, copySecs, plainRows, plainSecs);
+    ratioLine("from a peer that replays the pages (device side)", replayed, replaySecs, plainRows, plainSecs);
+    ratioLine("pages applied, without network and JSON", replayed, applySecs, plainRows, plainSecs);
+
+    // ---- incremental sync: every tagged item comes back in sync pages ----
+    {
+        const QVector<Table> itemTables = only(tables, {"transponders", "productinstances"});
+        const std::vector<std::string> syncReplies = dataPages(itemTables, "syncdata");
+        const std::string getsyncReply =
+            QJsonDocument(QJsonObject{{"result", "success"}, {"task", "getsync"},
+                                      {"dbrequests", pageRequests(syncReplies.size())}})
+                .toJson(QJsonDocument::Compact)
+                .toStdString();
+        // Nothing changed here since: the upload finds no rows, then the
+        // server's pages come down as after any upload or stock-count step.
+        QSettings(QStringLiteral("Merovant"), QStringLiteral("Ravel"))
+            .setValue("lastSynced", QDateTime::currentDateTimeUtc().addSecs(1).toString("yyyy-MM-dd HH:mm:ss"));
+        settings.loadSettings();
+        const double syncSecs = replayOperation(
+            c,
+            {{"/syncapi/syncupload", R"({"result":"success","task":"syncupload","sync_id":1,"rowsprocessed":{}})"},
+             {"/syncapi/synccomplete/1", R"({"result":"success","task":"syncuploadcomplete"})"},
+             {"/syncapi/getsync", getsyncReply}},
+            syncReplies, "syncupload", &ok);
+        if (!ok) {
+            std::fprintf(stderr, "sync failed: %s\n", qPrintable(c.errormsg()));
+            return 1;
+        }
+        // The same pages as the sync controller applies them, one batch each.
+        const QVector<QJsonArray> arrays = parsedPages(syncReplies);
+        clock.restart();
+        for (const QJsonArray &a : arrays) {
+            QVector<SyncDatabase::Statement> batch;
+            batch.reserve(a.size());
+            for (const QJsonValue &v : a)
+                batch.append(SyncDatabase::Statement{v.toString(), {}});
+#ifdef BENCH_BEFORE
+            batch.append(SyncDatabase::Statement{QStringLiteral("ANALYZE;"), {}});
+#endif
+#ifdef BENCH_BEFORE
+            ok = SyncDatabase::run(batch, true, SyncDatabase::Scope::Data) && ok;
+#else
+            ok = SyncDatabase::runPage(batch) && ok;
+#endif
+        }
+#ifndef BENCH_BEFORE
+        ok = SyncDatabase::settle() && ok;
+#endif
+        const double pagesSecs = clock.nsecsElapsed() / 1e9;
+        if (!ok) {
+            std::fprintf(stderr, "sync pages failed\n");
+            return 1;
+        }
+        QSqlDatabase::database().close();
+        qint64 plainSyncRows = 0;
+        const double plainSyncSecs = plainInsert(itemTables, QFile::decodeName(Database::fileName), &plainSyncRows,
+                                                 "INSERT OR REPLACE");
+        Database::openDefault();
+        const qint64 itemRows = rowsIn(itemTables);
+        std::printf("incremental sync of %lld rows in %zu pages (every tagged item comes back), against the plain "
+                    "prepared INSERT OR REPLACE of the same rows in one transaction into the same database:\n",
+                    itemRows, syncReplies.size());
+        std::printf("  %-58s %9lld rows %8.2f s %9.0f rows/s\n", "plain prepared insert or replace (baseline)",
+                    plainSyncRows, plainSyncSecs, plainSyncRows / plainSyncSecs);
+        ratioLine("upload, then the pages from a replaying peer (device side)", itemRows, syncSecs, plainSyncRows,
+                  plainSyncSecs);
+        ratioLine("sync pages applied, without network and JSON", itemRows, pagesSecs, plainSyncRows, plainSyncSecs);
+    }
 
     // ---- upload of changed rows ----
     const QString since = QDateTime::currentDateTimeUtc().addSecs(1).toString("yyyy-MM-dd HH:mm:ss");

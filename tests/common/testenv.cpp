@@ -81,7 +81,9 @@ bool createDatabase(const QString &connectionName)
                                                    : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
     if (db.isOpen())
         db.close();
-    QFile::remove(QStringLiteral("ravel.rvd"));
+    // The log and index files of an earlier database must not meet the new one.
+    for (const char *suffix : {"", "-wal", "-shm", "-journal"})
+        QFile::remove(QStringLiteral("ravel.rvd") + QLatin1String(suffix));
     db.setDatabaseName(QStringLiteral("ravel.rvd"));
     if (!db.open())
         return false;

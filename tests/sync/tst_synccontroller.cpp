@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QJsonDocument>
+#include <QLoggingCategory>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSqlDatabase>
@@ -559,6 +560,15 @@ private slots:
         QCOMPARE(dump.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup
                                        | QFileDevice::WriteOther),
                  QFileDevice::Permissions());
+        dump.close();
+
+        // With the debug output off, no page is copied to the dump.
+        QVERIFY(QFile::remove("newsyncdump.txt"));
+        QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
+        const bool ran = run(c, "page");
+        QLoggingCategory::setFilterRules(QString());
+        QVERIFY(ran);
+        QVERIFY(!QFile::exists("newsyncdump.txt"));
     }
 
     void validateDevice_data()

@@ -1,14 +1,84 @@
+// The statement runner and the clean copy on the local database: what the
+// authorizer lets through, what a failing statement leaves, that applying
+// pages fast stores exactly what the statements say, the journal settings of
+// every connection, and a clean copy killed half-way.
+#include "app/database.h"
+#include "sync/ravelsynccontroller.h"
 #include "sync/syncdatabase.h"
+#include "common/logcapture.h"
 #include "common/sqlhelpers.h"
+#include "common/scriptedserver.h"
 #include "common/testenv.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSettings>
+#include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QSqlRecord>
+#include <QThread>
+
+#include <atomic>
+#include <cmath>
+#include <memory>
+#include <signal.h>
 
 using SqlTest::number;
 
-namespace {
+// The log of the whole run.
+std::unique_ptr<LogCapture> g_log;
+
+QString logText() { return g_log->messages().join('\n'); }
+
+// Every row of a table, each cell as its storage class and exact value.
+QStringList cells(const QString &table, const QString &connection = QString())
+{
+    QStringList out;
+    QSqlQuery q(connection.isEmpty() ? QSqlDatabase::database() : QSqlDatabase::database(connection));
+    if (!q.exec(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(SyncDatabase::quoted(table))))
+        return {QStringLiteral("unreadable: ") + table};
+    const int n = q.record().count();
+    while (q.next()) {
+        QStringList row;
+        for (int i = 0; i < n; ++i) {
+            const QVariant v = q.value(i);
+            if (v.isNull())
+                row << QStringLiteral("null");
+            else if (v.userType() == QMetaType::Double)
+                row << QStringLiteral("real:") + QString::number(v.toDouble(), 'g', 17)
+                           + (std::signbit(v.toDouble()) ? "-" : "+");
+            else if (v.userType() == QMetaType::LongLong || v.userType() == QMetaType::Int)
+                row << QStringLiteral("int:") + QString::number(v.toLongLong());
+            else if (v.userType() == QMetaType::QByteArray)
+                row << QStringLiteral("blob:") + QString::fromLatin1(v.toByteArray().toHex());
+            else
+                row << QStringLiteral("text:") + v.toString();
+        }
+        out << row.join('|');
+    }
+    return out;
+}
+
+// A second database, "reference.rvd", that runs statements as the database
+// itself reads them, without the runner.
+bool openReference(const QByteArray &schema)
+{
+    {
+        QSqlDatabase old = QSqlDatabase::database(QStringLiteral("reference"), false);
+        if (old.isOpen())
+            old.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("reference"));
+    for (const char *suffix : {"", "-wal", "-shm", "-journal"})
+        QFile::remove(QStringLiteral("reference.rvd") + QLatin1String(suffix));
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("reference"));
+    db.setDatabaseName(QStringLiteral("reference.rvd"));
+    return db.open() && TestEnv::execScript(QStringLiteral("reference"), schema);
+}
 
 const char *kBrand = "INSERT INTO brands (brand_id, title, created, modified) VALUES (%1, 'B%1', '2024-01-01 00:00:00', '2024-01-01 00:00:00')";
 
@@ -24,9 +94,21 @@ class TestSyncDatabase : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase()
+    {
+        g_log = std::make_unique<LogCapture>(LogCapture::Filter{}, false);
+    }
+
     void init()
     {
         QVERIFY(TestEnv::createDatabase());
+        QVERIFY(Database::configure(QSqlDatabase::database()));
+        g_log->clear();
+    }
+
+    void cleanup()
+    {
+        SyncDatabase::settle();
     }
 
     void blankTextsAreSkipped()
@@ -36,13 +118,29 @@ private slots:
         QCOMPARE(number("SELECT COUNT(*) FROM brands"), 1);
     }
 
+    void failingStatementRollsBackTheBatch_data()
+    {
+        QTest::addColumn<QString>("failing");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("unknown column") << "INSERT INTO brands (no_such_column) VALUES (1)" << "no_such_column";
+        // Same text as the first statement: its prepared form fails on the key.
+        QTest::newRow("duplicate key") << brand(1) << "UNIQUE";
+        QTest::newRow("not a literal") << "INSERT INTO brands (brand_id, title) VALUES (2, 1 +)" << "syntax error";
+    }
+
     void failingStatementRollsBackTheBatch()
     {
+        QFETCH(QString, failing);
+        QFETCH(QString, reason);
         QString error;
-        QVERIFY(!SyncDatabase::multipleQueries({brand(1), "INSERT INTO brands (no_such_column) VALUES (1)", brand(3)},
-                                               true, &error));
-        QVERIFY2(error.contains("no_such_column"), qPrintable(error));
+        QVERIFY(!SyncDatabase::multipleQueries({brand(1), failing, brand(3)}, true, &error));
+        QVERIFY2(error.contains(reason), qPrintable(error));
         QCOMPARE(number("SELECT COUNT(*) FROM brands"), 0);
+        // The failing statement and the database's reason are in the log.
+        const QString log = logText();
+        QVERIFY2(log.contains(failing.left(40)), qPrintable(log));
+        QVERIFY2(log.contains("One of the query failed to execute. Error detail: ") && log.contains(reason),
+                 qPrintable(log));
         // The connection is usable afterwards and not left in a transaction.
         QVERIFY(SyncDatabase::multipleQueries({brand(4)}, true));
         QCOMPARE(number("SELECT COUNT(*) FROM brands"), 1);
@@ -166,16 +264,259 @@ private slots:
         QCOMPARE(number("SELECT COUNT(*) FROM sqlite_master WHERE name='brands'"), 0);
     }
 
+    // Pages are analysed once, when the run of pages is settled.
     void dataCopy()
     {
         QString error;
         QVERIFY2(SyncDatabase::copyData(QJsonArray{brand(1), brand(2)}, &error), qPrintable(error));
         QCOMPARE(number("SELECT COUNT(*) FROM brands"), 2);
-        // An empty page still analyses.
+        QCOMPARE(number("SELECT COUNT(*) FROM sqlite_master WHERE name='sqlite_stat1'"), 0);
+        QVERIFY(SyncDatabase::needsAnalysis());
+        QVERIFY(SyncDatabase::settle(&error));
+        QVERIFY(number("SELECT COUNT(*) FROM sqlite_stat1 WHERE tbl='brands'") > 0);
+        QVERIFY(!SyncDatabase::needsAnalysis());
+        // An empty page still leaves the copy to be analysed.
         QVERIFY(SyncDatabase::copyData(QJsonArray()));
-        QVERIFY(number("SELECT COUNT(*) FROM sqlite_stat1") > 0);
+        QVERIFY(SyncDatabase::needsAnalysis());
+    }
+
+    // An insert of literal values stores what the database itself makes of
+    // the same text, in every column affinity; other forms run as they are.
+    void literalValuesAsTheDatabaseReadsThem_data()
+    {
+        QTest::addColumn<QStringList>("statements");
+        const QString head =
+            "INSERT OR REPLACE INTO brands (brand_id, t, i, r, n, b, x) VALUES (%1, %2, %2, %2, %2, %2, %2);";
+        const QStringList literals{
+            "0", "-0", "007", "-42", "+17", "123456789012345678", "1234567890123456789", "9223372036854775807",
+            "-9223372036854775808", "99999999999999999999", "0.1", "-0.0", "1e-5", "-2.5E+3", ".5", "5.",
+            "1.7976931348623157e308", "3.14159265358979323846", "49", "4.9000000000000004", "''", "'it''s'",
+            "'a;b)(c, d'", "'NULL'", "'Grüße ✓'", "'12'", "' 12 '", "'1e3'", "'0x10'", "NULL", "null", "X'00ff'",
+            "x''", "'2024-01-01 00:00:00'", "0x10", "1+2", "upper('x')", "- 5", "TRUE", "CURRENT_DATE", "'a' || 'b'"};
+        QStringList all;
+        int id = 1;
+        for (const QString &literal : literals)
+            all << head.arg(id++).arg(literal);
+        QTest::newRow("one literal in every column") << all;
+        QTest::newRow("spacing, case and quoting")
+            << QStringList{"insert  into brands(brand_id,t,i)values(1,'a',2)",
+                           "  REPLACE INTO \"brands\" (\"brand_id\", [t], `i`) VALUES ( 2 , 'b' , 3 ) ;  ",
+                           "INSERT INTO brands (brand_id, t) VALUES (3, 'c');  -- trailing note",
+                           "INSERT INTO brands (brand_id, t) VALUES (4, 'd') /* note */"};
+        QTest::newRow("other forms of insert")
+            << QStringList{"INSERT INTO brands (brand_id, t) VALUES (1, 'a'), (2, 'b')",
+                           "INSERT INTO brands (brand_id, t) SELECT 3, 'c'",
+                           "INSERT INTO brands DEFAULT VALUES",
+                           "INSERT INTO brands (brand_id, t) VALUES (1, 'z') ON CONFLICT(brand_id) DO UPDATE SET t='y'",
+                           "INSERT OR IGNORE INTO brands (brand_id, t) VALUES (2, 'ignored')",
+                           "WITH v(a) AS (SELECT 9) INSERT INTO brands (brand_id, t) SELECT a, 'w' FROM v",
+                           "INSERT INTO brands VALUES (10, 'all', 1, 2.5, '3', X'01', NULL)"};
+        QTest::newRow("same insert, other tables between")
+            << QStringList{"INSERT INTO brands (brand_id, t) VALUES (1, 'a')", "INSERT INTO users (user_id) VALUES (1)",
+                           "INSERT INTO brands (brand_id, t) VALUES (2, 'b')", "INSERT INTO users (user_id) VALUES (2)",
+                           "INSERT INTO brands (brand_id, i) VALUES (3, 4)"};
+    }
+
+    void literalValuesAsTheDatabaseReadsThem()
+    {
+        QFETCH(QStringList, statements);
+        const QByteArray schema = "CREATE TABLE brands (brand_id INTEGER PRIMARY KEY, t TEXT, i INTEGER, r REAL, "
+                                  "n NUMERIC, b BLOB, x);\nCREATE TABLE users (user_id INTEGER PRIMARY KEY, name TEXT);\n";
+        QVERIFY(SyncDatabase::copySchema(QString::fromUtf8(schema)));
+        QVERIFY(openReference(schema));
+        QString error;
+        QVERIFY2(SyncDatabase::multipleQueries(statements, true, &error), qPrintable(error));
+        for (const QString &statement : qAsConst(statements))
+            QVERIFY2(TestEnv::execScript(QStringLiteral("reference"), statement.toUtf8(), &error), qPrintable(error));
+        for (const QString &table : {QStringLiteral("brands"), QStringLiteral("users")}) {
+            const QStringList expected = cells(table, QStringLiteral("reference"));
+            QVERIFY(table != "brands" || !expected.isEmpty());
+            QCOMPARE(cells(table), expected);
+        }
+    }
+
+    // The clean copy of the schema file and its rows builds the same
+    // database as running the same statements directly: rows, tables,
+    // indexes; and it ends analysed.
+    void cleanCopyBuildsTheSameDatabase()
+    {
+        QStringList rows;
+        for (int i = 1; i <= 300; ++i) {
+            rows << QStringLiteral("INSERT OR REPLACE INTO products (product_id, title, sku, gtin, price, status, "
+                                   "created, modified) VALUES (%1, 'Frame ''%1'' x', 'SKU-%1', %2, %3, 0, "
+                                   "'2024-01-01 00:00:00', '2024-01-01 00:00:00');")
+                        .arg(i)
+                        .arg(5061000000000LL + i)
+                        .arg(QString::number(9.99 + i / 7.0, 'g', 17));
+            rows << QStringLiteral("INSERT OR REPLACE INTO transponders (transponder_id, epc, created, modified) "
+                                   "VALUES (%1, 'E28011700000%2', '2024-01-01 00:00:00', NULL);")
+                        .arg(i)
+                        .arg(i, 12, 16, QLatin1Char('0'));
+        }
+        const QByteArray schema = TestEnv::schemaSql();
+        QString error;
+        QVERIFY2(SyncDatabase::copySchema(QString::fromUtf8(schema), &error), qPrintable(error));
+        for (int page = 0; page < rows.size(); page += 250)
+            QVERIFY2(SyncDatabase::copyData(QJsonArray::fromStringList(rows.mid(page, 250)), &error), qPrintable(error));
+        QVERIFY2(SyncDatabase::settle(&error), qPrintable(error));
+
+        QVERIFY(openReference(schema));
+        QVERIFY(TestEnv::execScript(QStringLiteral("reference"), "BEGIN;\n" + rows.join('\n').toUtf8() + "\nCOMMIT;"));
+        const QString objects = QStringLiteral("SELECT group_concat(type || ' ' || name || ' ' || IFNULL(sql, ''), "
+                                               "char(10)) FROM (SELECT * FROM sqlite_master WHERE name NOT LIKE "
+                                               "'sqlite_stat%' ORDER BY type, name)");
+        QCOMPARE(SqlTest::scalar(objects).toString(), SqlTest::scalar(objects, {}, QStringLiteral("reference")).toString());
+        QVERIFY(SqlTest::scalar("SELECT COUNT(*) FROM sqlite_master WHERE type='index'").toInt() > 0);
+        for (const QString &table : SyncDatabase::serverTables())
+            QCOMPARE(cells(table), cells(table, QStringLiteral("reference")));
+        QCOMPARE(number("SELECT COUNT(*) FROM products"), 300);
+        QVERIFY(number("SELECT COUNT(*) FROM sqlite_stat1 WHERE tbl='transponders'") > 0);
+        QCOMPARE(SqlTest::scalar("PRAGMA integrity_check").toString(), QString("ok"));
+    }
+
+    // Every connection writes through the log with full sync; a clean copy
+    // relaxes the sync of its own connection until it is settled.
+    void journalOfEveryConnection()
+    {
+        QSqlDatabase db = QSqlDatabase::database();
+        QCOMPARE(Database::journalMode(db), QString("wal"));
+        QCOMPARE(SqlTest::scalar("PRAGMA synchronous").toInt(), 2);
+
+        QString workerMode;
+        int workerSync = -1;
+        bool workerWrote = false;
+        QThread *worker = QThread::create([&] {
+            QSqlDatabase own = Database::connection();
+            workerMode = Database::journalMode(own);
+            QSqlQuery q(own);
+            if (q.exec("PRAGMA synchronous") && q.next())
+                workerSync = q.value(0).toInt();
+            // A worker writes while the interface thread holds a read open.
+            QSqlQuery write(own);
+            workerWrote = write.exec("INSERT INTO brands (brand_id, title) VALUES (77, 'from a worker')");
+        });
+        QSqlQuery reading(db);
+        QVERIFY(reading.exec("SELECT brand_id FROM brands"));
+        worker->start();
+        QVERIFY(worker->wait(20000));
+        delete worker;
+        QCOMPARE(workerMode, QString("wal"));
+        QCOMPARE(workerSync, 2);
+        QVERIFY(workerWrote);
+        reading.finish();
+        QCOMPARE(number("SELECT COUNT(*) FROM brands WHERE brand_id=77"), 1);
+
+        QVERIFY(SyncDatabase::copySchema(QString::fromUtf8(TestEnv::schemaSql())));
+        QCOMPARE(Database::journalMode(QSqlDatabase::database()), QString("wal"));
+        QCOMPARE(SqlTest::scalar("PRAGMA synchronous").toInt(), 1);
+        QVERIFY(SyncDatabase::copyData(QJsonArray{brand(1)}));
+        QVERIFY(SyncDatabase::settle());
+        QCOMPARE(SqlTest::scalar("PRAGMA synchronous").toInt(), 2);
+        QVERIFY(Database::reopenDefault());
+        QCOMPARE(Database::journalMode(QSqlDatabase::database()), QString("wal"));
+        QCOMPARE(SqlTest::scalar("PRAGMA synchronous").toInt(), 2);
+
+        // A sync page does not wait for the disk; the connection is back at
+        // full sync after it, whether it applied or not.
+        QVERIFY(SyncDatabase::runPage({{brand(2), {}}}));
+        QCOMPARE(SqlTest::scalar("PRAGMA synchronous").toInt(), 2);
+        QVERIFY(!SyncDatabase::runPage({{brand(2), {}}}));
+        QCOMPARE(SqlTest::scalar("PRAGMA synchronous").toInt(), 2);
+        QCOMPARE(number("SELECT COUNT(*) FROM brands WHERE brand_id=2"), 1);
+        QVERIFY(SyncDatabase::settle());
+        QCOMPARE(SqlTest::scalar("PRAGMA synchronous").toInt(), 2);
+    }
+
+    // A clean copy killed between two pages leaves a sound database with
+    // the pages before; the next copy starts again from nothing.
+    void interruptedCopyStartsAgainFromNothing()
+    {
+        std::atomic<qint64> child{0};
+        std::atomic<int> brands{1500}; // rows the server holds
+        const int perPage = 250;
+        ScriptedServer server;
+        server.on("/syncapi/getschema", [&](const httplib::Request &, httplib::Response &res) {
+            QJsonArray pages;
+            for (int p = 0; p * perPage < brands; ++p)
+                pages.append(QStringLiteral("page/%1").arg(p));
+            const QJsonObject reply{{"result", "success"}, {"task", "getschema"}, {"user_id", 1}, {"device_id", 1},
+                                    {"dbschema", QString::fromUtf8(TestEnv::schemaSql())}, {"dbrequests", pages}};
+            res.set_content(QJsonDocument(reply).toJson().toStdString(), "application/json");
+        });
+        server.on(R"(/page/(\d+))", [&](const httplib::Request &req, httplib::Response &res) {
+            const int page = std::stoi(req.matches[1].str());
+            if (page == 3 && child > 0)
+                ::kill(pid_t(child.load()), SIGKILL);
+            QJsonArray rows;
+            for (int id = page * perPage + 1; id <= qMin(int(brands), (page + 1) * perPage); ++id)
+                rows.append(brand(id));
+            const QJsonObject reply{{"result", "success"}, {"task", "getdata"}, {"user_id", 1}, {"device_id", 1},
+                                    {"dbdata", rows}};
+            res.set_content(QJsonDocument(reply).toJson().toStdString(), "application/json");
+        });
+        QVERIFY(server.start() > 0);
+        {
+            QSettings settings(QStringLiteral("Merovant"), QStringLiteral("Ravel"));
+            settings.setValue("ravelurl", server.baseUrl());
+            settings.sync();
+        }
+        QSqlDatabase::database().close();
+
+        QProcess copy;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("RAVEL_COPY_CHILD", QDir::currentPath());
+        copy.setProcessEnvironment(env);
+        copy.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        copy.start(QCoreApplication::applicationFilePath(), QStringList());
+        QVERIFY(copy.waitForStarted());
+        child = copy.processId();
+        QVERIFY(copy.waitForFinished(60000));
+        QCOMPARE(copy.exitStatus(), QProcess::CrashExit);
+
+        QVERIFY(Database::openDefault());
+        QCOMPARE(SqlTest::scalar("PRAGMA integrity_check").toString(), QString("ok"));
+        QCOMPARE(number("SELECT COUNT(*) FROM brands"), 3 * perPage);
+
+        brands = 400;
+        child = 0;
+        RavelSyncController c;
+        QSignalSpy done(&c, &RavelSyncController::operationComplete);
+        c.performOperation("newcopy");
+        QVERIFY(done.wait(60000));
+        QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
+        QCOMPARE(number("SELECT COUNT(*) FROM brands"), 400);
+        QCOMPARE(number("SELECT MAX(brand_id) FROM brands"), 400);
+        QCOMPARE(SqlTest::scalar("PRAGMA integrity_check").toString(), QString("ok"));
+        QCOMPARE(Database::journalMode(QSqlDatabase::database()), QString("wal"));
+        QCOMPARE(SqlTest::scalar("PRAGMA synchronous").toInt(), 2);
     }
 };
 
-RAVEL_TEST_MAIN(TestSyncDatabase)
+// The child of interruptedCopyStartsAgainFromNothing: a clean copy in the
+// parent's folders, killed by the parent's server half-way.
+int copyChild(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Merovant"));
+    QCoreApplication::setApplicationName(QStringLiteral("Ravel"));
+    QDir::setCurrent(qEnvironmentVariable("RAVEL_COPY_CHILD"));
+    if (!Database::openDefault())
+        return 2;
+    RavelSyncController c;
+    QObject::connect(&c, &RavelSyncController::operationComplete, &app, [] { QCoreApplication::exit(3); });
+    c.performOperation(QStringLiteral("newcopy"));
+    return app.exec();
+}
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsSet("RAVEL_COPY_CHILD"))
+        return copyChild(argc, argv);
+    TestEnv::isolate();
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    TestSyncDatabase tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
 #include "tst_syncdatabase.moc"
