@@ -392,6 +392,7 @@ void AppSettings::setUsername(const QString &value)
     if (m_username == value)
         return;
     m_username = value;
+    NetworkAccess::setServerCredentials(m_username, m_password);
     emit usernameChanged(value);
 }
 
@@ -402,6 +403,7 @@ void AppSettings::setPassword(const QString &value)
     if (m_password == value)
         return;
     m_password = value;
+    NetworkAccess::setServerCredentials(m_username, m_password);
     emit passwordChanged(value);
 }
 

@@ -3,6 +3,7 @@
 
 #include "app/mediapath.h"
 
+#include <QAuthenticator>
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QDataStream>
@@ -508,6 +509,12 @@ NetworkAccess::RequestHook currentHook()
     QMutexLocker lock(&s_hookLock);
     return s_hook;
 }
+
+QMutex s_credentialsLock;
+QString s_username;
+QString s_password;
+
+const char *kChallengeAnswered = "ravelChallengeAnswered";
 } // namespace
 
 QNetworkAccessManager *NetworkAccess::create(QObject *owner)
@@ -539,9 +546,50 @@ void NetworkAccess::setRequestHook(const RequestHook &hook)
     s_hook = hook;
 }
 
+void NetworkAccess::setServerCredentials(const QString &username, const QString &password)
+{
+    QMutexLocker lock(&s_credentialsLock);
+    s_username = username;
+    s_password = password;
+}
+
+bool NetworkAccess::isRavelServerUrl(const QUrl &url)
+{
+    const QUrl base(SettingsStore().value(QStringLiteral("ravelurl")).toString());
+    if (!base.isValid() || base.host().isEmpty() || !url.isValid())
+        return false;
+    if (base.scheme().compare(url.scheme(), Qt::CaseInsensitive) != 0
+        || base.host().compare(url.host(), Qt::CaseInsensitive) != 0
+        || base.port(base.scheme() == QLatin1String("https") ? 443 : 80)
+               != url.port(url.scheme() == QLatin1String("https") ? 443 : 80))
+        return false;
+    QString prefix = base.path();
+    if (!prefix.endsWith(QLatin1Char('/')))
+        prefix += QLatin1Char('/');
+    QString path = url.path();
+    if (!path.endsWith(QLatin1Char('/')) && path + QLatin1Char('/') == prefix)
+        return true;
+    return path.startsWith(prefix);
+}
+
 ServerNetworkAccessManager::ServerNetworkAccessManager(QObject *parent)
     : QNetworkAccessManager(parent)
 {
+    connect(this, &QNetworkAccessManager::authenticationRequired, this, &ServerNetworkAccessManager::answerChallenge);
+}
+
+// A second challenge for the same request means the credentials were
+// refused: it is left unanswered, so the request fails instead of looping.
+void ServerNetworkAccessManager::answerChallenge(QNetworkReply *reply, QAuthenticator *authenticator)
+{
+    if (!reply || reply->property(kChallengeAnswered).toBool() || !NetworkAccess::isRavelServerUrl(reply->url()))
+        return;
+    QMutexLocker lock(&s_credentialsLock);
+    if (s_username.isEmpty())
+        return;
+    reply->setProperty(kChallengeAnswered, true);
+    authenticator->setUser(s_username);
+    authenticator->setPassword(s_password);
 }
 
 QNetworkReply *ServerNetworkAccessManager::createRequest(Operation op, const QNetworkRequest &request,

@@ -12,6 +12,7 @@
 
 #include <functional>
 
+class QAuthenticator;
 class QNetworkReply;
 class RNetworkDiskCachePrivate;
 
@@ -33,6 +34,15 @@ int transferTimeout();
 // Called, in the manager's thread, with every request before it is sent.
 using RequestHook = std::function<void(QNetworkAccessManager::Operation op, QNetworkRequest &request)>;
 void setRequestHook(const RequestHook &hook);
+
+// The logged-in user's name and password, held in memory only. A server at
+// the Ravel server's address ("ravelurl") that asks for credentials gets
+// them once per request; any other host gets none.
+void setServerCredentials(const QString &username, const QString &password);
+
+// Whether `url` lies under the Ravel server's address (scheme, host, port
+// and path prefix).
+bool isRavelServerUrl(const QUrl &url);
 } // namespace NetworkAccess
 
 namespace NetworkWait {
@@ -94,6 +104,9 @@ public:
 protected:
     QNetworkReply *createRequest(Operation op, const QNetworkRequest &request,
                                  QIODevice *outgoingData = nullptr) override;
+
+private:
+    void answerChallenge(QNetworkReply *reply, QAuthenticator *authenticator);
 };
 
 class RavelNetworkAccessManager : public ServerNetworkAccessManager
@@ -108,6 +121,9 @@ public slots:
 protected:
     QNetworkReply *createRequest(Operation op, const QNetworkRequest &request,
                                  QIODevice *outgoingData = nullptr) override;
+
+private:
+    void answerChallenge(QNetworkReply *reply, QAuthenticator *authenticator);
 };
 
 class RavelNetworkAccessManagerFactory : public QQmlNetworkAccessManagerFactory

@@ -36,6 +36,7 @@ struct Log
     std::mutex lock;
     QList<Seen> hooked;
     QStringList marked;
+    QStringList authorizations;
 };
 
 } // namespace
@@ -79,6 +80,21 @@ private slots:
                 if (req.get_header_value("X-Seam") == "on")
                     m_log.marked << QString::fromStdString(req.method + " " + req.path);
             }
+            if (req.path.rfind("/locked/", 0) == 0) {
+                const std::string header = req.get_header_value("Authorization");
+                {
+                    std::lock_guard<std::mutex> g(m_log.lock);
+                    m_log.authorizations << QString::fromStdString(header);
+                }
+                // demo:secret
+                if (header == "Basic ZGVtbzpzZWNyZXQ=") {
+                    res.set_content("media", "image/jpeg");
+                } else {
+                    res.status = 401;
+                    res.set_header("WWW-Authenticate", "Basic realm=\"Ravel\"");
+                }
+                return;
+            }
             if (req.path.rfind("/stall", 0) == 0) {
                 std::unique_lock<std::mutex> g(m_stallLock);
                 m_stallCv.wait(g, [this] { return m_released; });
@@ -112,10 +128,12 @@ private slots:
         std::lock_guard<std::mutex> g(m_log.lock);
         m_log.hooked.clear();
         m_log.marked.clear();
+        m_log.authorizations.clear();
     }
 
     void cleanup()
     {
+        NetworkAccess::setServerCredentials(QString(), QString());
         NetworkAccess::setRequestHook({});
         NetworkAccess::setTransferTimeout(0);
     }
@@ -166,6 +184,47 @@ private slots:
         QVERIFY(got.at(1).startsWith("GET /fileexists/u/products/"));
         QCOMPARE(got.at(2), QStringLiteral("GET /imagecache/u/products/source/q.jpg"));
         QCOMPARE(got.at(3), QStringLiteral("POST /imagecache/u/products/"));
+    }
+
+    // A server at the Ravel server's address that asks for credentials gets
+    // the logged-in user's, once per request; another address gets none.
+    void challengeAnsweredOnlyForTheRavelServer_data()
+    {
+        QTest::addColumn<bool>("ownServer");
+        QTest::addColumn<QString>("username");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("served");
+        QTest::addColumn<int>("attempts");
+        QTest::newRow("right credentials") << true << "demo" << "secret" << true << 2;
+        QTest::newRow("refused credentials, no second try") << true << "demo" << "wrong" << false << 2;
+        QTest::newRow("nobody logged in") << true << "" << "" << false << 1;
+        QTest::newRow("another server") << false << "demo" << "secret" << false << 1;
+    }
+
+    void challengeAnsweredOnlyForTheRavelServer()
+    {
+        QFETCH(bool, ownServer);
+        QFETCH(QString, username);
+        QFETCH(QString, password);
+        QFETCH(bool, served);
+        QFETCH(int, attempts);
+        QSettings().setValue(QStringLiteral("ravelurl"),
+                             ownServer ? m_server.baseUrl() : QStringLiteral("http://ravel.example.com/"));
+        NetworkAccess::setServerCredentials(username, password);
+
+        std::unique_ptr<QNetworkAccessManager> manager(NetworkAccess::create(nullptr));
+        QNetworkReply *reply = manager->get(QNetworkRequest(QUrl(m_server.baseUrl() + QStringLiteral("locked/p.jpg"))));
+        QVERIFY(NetworkWait::waitForReply(reply, 10000));
+        QCOMPARE(reply->error() == QNetworkReply::NoError, served);
+        if (served)
+            QCOMPARE(reply->readAll(), QByteArray("media"));
+        reply->deleteLater();
+
+        std::lock_guard<std::mutex> g(m_log.lock);
+        QCOMPARE(m_log.authorizations.size(), attempts);
+        // Only the Ravel server ever sees the password.
+        for (const QString &a : qAsConst(m_log.authorizations))
+            QVERIFY(a.isEmpty() || ownServer);
     }
 
     // The common limit ends a request the server never answers; a manager

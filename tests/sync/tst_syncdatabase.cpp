@@ -29,6 +29,8 @@
 
 using SqlTest::number;
 
+namespace {
+
 // The log of the whole run.
 std::unique_ptr<LogCapture> g_log;
 

@@ -235,8 +235,8 @@ private slots:
         auto *c = new RavelSyncController;
         freshCopy(*c);
         const int device = c->device_id();
-        const int product = value("SELECT MIN(product_id) FROM products").toInt();
-        const int brand = value("SELECT MIN(brand_id) FROM brands").toInt();
+        const int product = scalar("SELECT MIN(product_id) FROM products").toInt();
+        const int brand = scalar("SELECT MIN(brand_id) FROM brands").toInt();
         const QString t0 = now();
         QVERIFY(exec(QStringLiteral("UPDATE brands SET title='Edited Once', modified='%1' WHERE brand_id=%2").arg(t0).arg(brand)));
         QVERIFY(exec(QStringLiteral("INSERT INTO brands (brand_id, title, created, modified) "
@@ -284,10 +284,10 @@ private slots:
             QVERIFY2(c->lastOperationSucceeded(), qPrintable(c->errormsg()));
         }
         QVERIFY(written);
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM brands WHERE brand_id=900102 AND title='%1'").arg(written1)), 1);
-        QCOMPARE(value(QStringLiteral("SELECT title FROM brands WHERE brand_id=%1").arg(brand)).toString(),
+        QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM brands WHERE brand_id=900102 AND title='%1'").arg(written1)), 1);
+        QCOMPARE(scalar(QStringLiteral("SELECT title FROM brands WHERE brand_id=%1").arg(brand)).toString(),
                  edited);
-        QCOMPARE(value(QStringLiteral("SELECT title FROM products WHERE product_id=%1").arg(product)).toString(),
+        QCOMPARE(scalar(QStringLiteral("SELECT title FROM products WHERE product_id=%1").arg(product)).toString(),
                  product1);
 
         // The next upload sends them; a clean copy shows what the server holds.
@@ -295,11 +295,11 @@ private slots:
         QVERIFY2(c->lastOperationSucceeded(), qPrintable(c->errormsg()));
         QVERIFY(run(*c, "newcopy"));
         QVERIFY2(c->lastOperationSucceeded(), qPrintable(c->errormsg()));
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM brands WHERE title='%1'").arg(written1)), 1);
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM brands WHERE title='%1'").arg(sent)), 1);
-        QCOMPARE(value(QStringLiteral("SELECT title FROM brands WHERE brand_id=%1").arg(brand)).toString(),
+        QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM brands WHERE title='%1'").arg(written1)), 1);
+        QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM brands WHERE title='%1'").arg(sent)), 1);
+        QCOMPARE(scalar(QStringLiteral("SELECT title FROM brands WHERE brand_id=%1").arg(brand)).toString(),
                  edited);
-        QCOMPARE(value(QStringLiteral("SELECT title FROM products WHERE product_id=%1").arg(product)).toString(),
+        QCOMPARE(scalar(QStringLiteral("SELECT title FROM products WHERE product_id=%1").arg(product)).toString(),
                  product1);
         delete c;
     }
@@ -345,8 +345,8 @@ private slots:
         QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
         QVERIFY(m_server.requestPaths().contains("syncapi/getschema"));
         QCOMPARE(m_server.rowCount("brands"), brandsBefore + (uploaded ? 1 : 0));
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM brands WHERE title='%1'").arg(title)), uploaded ? 1 : 0);
-        QCOMPARE(count("SELECT COUNT(*) FROM brands"), m_server.rowCount("brands"));
+        QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM brands WHERE title='%1'").arg(title)), uploaded ? 1 : 0);
+        QCOMPARE(number("SELECT COUNT(*) FROM brands"), m_server.rowCount("brands"));
         const QStringList backups = dir.entryList({"ravel.rvd.*.bak"}, QDir::Files, QDir::Name);
         if (uploaded) {
             QCOMPARE(kept.count(), 0);
