@@ -69,8 +69,8 @@ QT_WARNING_DISABLE_DEPRECATED
 QT_WARNING_POP
     qDebug() << "AppSettings::QNetworkConfigurationManager done";
 
-    m_permissions = new UserPermissions();
-    m_framesdata = new FramesDataSettings();
+    m_permissions = new UserPermissions(this);
+    m_framesdata = new FramesDataSettings(this);
     m_productlistsettings = new ProductListSettings(this);
 }
 

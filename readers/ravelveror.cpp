@@ -5,12 +5,17 @@
 
 #include <QDateTime>
 #include <QDebug>
+#include <QLoggingCategory>
 #include <QMap>
 
 #include <cstring>
 #include <mutex>
 
 namespace {
+
+// One line per tag read: off unless the rules turn it on
+// (QT_LOGGING_RULES="ravel.reader.tags.debug=true").
+Q_LOGGING_CATEGORY(lcReaderTags, "ravel.reader.tags", QtInfoMsg)
 
 // Library handle -> reader, shared by all readers and the notification
 // function. Every access holds the lock; lookups never add entries.
@@ -575,7 +580,7 @@ void RavelVeror::handleInventoryStream(NUR_HANDLE handle, bool stopped)
         const int len = qMin<int>(tag.epcLen, NUR_MAX_EPC_LENGTH);
         const QString epc = hexUpper(tag.epc, len);
         batch.append(epc);
-        qDebug() << "Tag Found: " << epc;
+        qCDebug(lcReaderTags) << "Tag Found: " << epc;
         QVariantMap record;
         record.insert(QStringLiteral("epc"), epc);
         record.insert(QStringLiteral("timestamp"), int(tag.timestamp));
@@ -588,7 +593,7 @@ void RavelVeror::handleInventoryStream(NUR_HANDLE handle, bool stopped)
         record.insert(QStringLiteral("epcLen"), int(tag.epcLen));
         record.insert(QStringLiteral("readeraddress"), m_connectionaddress);
         records.append(record);
-        qDebug() << "transponder:" << record;
+        qCDebug(lcReaderTags) << "transponder:" << record;
     }
 
     batch.prepend(QString::number(RavelClock::nowMs()));

@@ -119,7 +119,8 @@ void StockCheckTable::addTags(QStringList epcs)
                             "WHERE t.epc IN (%3) AND t.status=0 AND pi.status=0 AND p.status=0 GROUP BY p.product_id")
                             .arg(m_selectfields.join(QStringLiteral(", ")), m_joins.join(QString()),
                                  StockSql::epcInList(clean, "StockCheckTable::addTags"));
-    qDebug() << "QUERY: " << sql;
+    // the statement without its list of EPCs, which can run to megabytes
+    qDebug() << "QUERY: " << sql.left(sql.indexOf(QLatin1String(" IN ("))) << "IN (" << clean.size() << "EPCs )";
 
     m_addedepcs.append(clean);
     for (const QString &epc : qAsConst(clean))

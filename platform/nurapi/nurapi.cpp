@@ -271,16 +271,26 @@ struct Library {
         return found;
     }
 
+    // Adds the tags to a tag memory, a tag already there replaced in place.
+    // Found by EPC through a hash, so a field of thousands stays linear.
     static void merge(QVector<NUR_TAG_DATA> &into, const QVector<NUR_TAG_DATA> &tags)
     {
+        const auto key = [](const NUR_TAG_DATA &t) {
+            return QByteArray(reinterpret_cast<const char *>(t.epc), t.epcLen);
+        };
+        QHash<QByteArray, int> at;
+        at.reserve(into.size() + tags.size());
+        for (int i = into.size() - 1; i >= 0; --i)
+            at.insert(key(into.at(i)), i);
         for (const NUR_TAG_DATA &t : tags) {
-            auto same = std::find_if(into.begin(), into.end(), [&](const NUR_TAG_DATA &o) {
-                return o.epcLen == t.epcLen && std::memcmp(o.epc, t.epc, t.epcLen) == 0;
-            });
-            if (same == into.end())
+            const QByteArray epc = key(t);
+            const auto same = at.constFind(epc);
+            if (same == at.cend()) {
+                at.insert(epc, into.size());
                 into.append(t);
-            else
-                *same = t;
+            } else {
+                into[same.value()] = t;
+            }
         }
     }
 

@@ -154,7 +154,7 @@ bool run()
     // The stall probe: the longest gap between the ticks of a short timer.
     QElapsedTimer clock;
     clock.start();
-    qint64 lastTick = 0, longestGap = 0, firstBatch = -1, counted = -1, startedAt = 0;
+    qint64 lastTick = 0, longestGap = 0, longestEnd = 0, firstBatch = -1, counted = -1, startedAt = 0;
     int batches = 0;
     QObject::connect(f.reader(), &RavelController::epcsChanged, [&] {
         ++batches;
@@ -165,7 +165,10 @@ bool run()
     probe.setInterval(kTickMs);
     QObject::connect(&probe, &QTimer::timeout, [&] {
         const qint64 now = clock.elapsed();
-        longestGap = qMax(longestGap, now - lastTick);
+        if (now - lastTick > longestGap) {
+            longestGap = now - lastTick;
+            longestEnd = now - startedAt;
+        }
         lastTick = now;
         if (counted < 0 && found->property("fieldvalue").toString() == QString::number(kItems))
             counted = now - startedAt;
@@ -197,8 +200,8 @@ bool run()
     std::printf("  every tag in the form's count          %8lld ms after the button\n", static_cast<long long>(counted));
     std::printf("  rate                                   %8.0f tags/s   (target 10,000: %s)\n", rate,
                 rate >= 10000 ? "met" : "MISSED");
-    std::printf("  longest event-loop stall               %8lld ms        (target 100: %s)\n",
-                static_cast<long long>(stall), stall <= 100 ? "met" : "MISSED");
+    std::printf("  longest event-loop stall               %8lld ms        (target 100: %s), ended %lld ms after the button\n",
+                static_cast<long long>(stall), stall <= 100 ? "met" : "MISSED", static_cast<long long>(longestEnd));
     std::printf("  batches handed to the form             %8d\n", batches);
     std::printf("  %s\n", totalscan1 == kItems ? "results correct" : "RESULTS WRONG");
     return totalscan1 == kItems;
