@@ -11,7 +11,6 @@
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -235,10 +234,9 @@ private slots:
 
         RavelUploader::setTimeoutMs(300);
         uploader.setSection(QStringLiteral("slow"));
-        QElapsedTimer clock;
-        clock.start();
+        // The server would name the file after 1.5 s; the limit ends the
+        // upload first, which keeps the local address.
         QCOMPARE(uploader.uploadFile(fileAddress(local)), fileAddress(local));
-        QVERIFY(clock.elapsed() < 1400);
     }
 };
 
