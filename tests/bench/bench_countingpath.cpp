@@ -36,39 +36,6 @@ constexpr int kItems = 20000;
 constexpr int kIntervalMs = 100; // the reader's stream cycle
 constexpr int kTickMs = 5;       // the stall probe's timer
 
-// Products 1..2000 with ten tagged items each; location 1's stock set 1
-// holds every item.
-void fixture()
-{
-    QSqlDatabase db = QSqlDatabase::database();
-    db.transaction();
-    QSqlQuery p, t, i;
-    p.prepare("INSERT INTO products (product_id, title, sku, created) VALUES (?, ?, ?, '2024-01-01 00:00:00')");
-    for (int n = 1; n <= kProducts; ++n) {
-        p.addBindValue(n);
-        p.addBindValue(QStringLiteral("Product %1").arg(n));
-        p.addBindValue(QStringLiteral("SKU-%1").arg(n));
-        p.exec();
-    }
-    t.prepare("INSERT INTO transponders (transponder_id, epc) VALUES (?, ?)");
-    i.prepare("INSERT INTO productinstances (productinstance_id, product_id, transponder_id) VALUES (?, ?, ?)");
-    for (int n = 1; n <= kItems; ++n) {
-        t.addBindValue(n);
-        t.addBindValue(epcOf(n));
-        t.exec();
-        i.addBindValue(n);
-        i.addBindValue((n - 1) % kProducts + 1);
-        i.addBindValue(n);
-        i.exec();
-    }
-    exec("INSERT INTO quantities (quantity_id, owner) VALUES (1, 'location')");
-    exec("INSERT INTO locations (location_id, title, quantity_id) VALUES (1, 'Warehouse', 1)");
-    exec("INSERT INTO quantityproducts (quantity_id, product_id, tagged, untagged, total) "
-         "SELECT 1, product_id, COUNT(*), 0, COUNT(*) FROM productinstances GROUP BY product_id");
-    exec("INSERT INTO quantitytags (quantity_id, productinstance_id, status) SELECT 1, productinstance_id, 0 FROM productinstances");
-    db.commit();
-}
-
 // One desk reader on a serial port with every item in its field.
 bool writeField(const QString &path)
 {
@@ -107,7 +74,7 @@ bool run()
         st.setValue(QStringLiteral("permissions/stockchecks"), QStringLiteral("write"));
         st.setValue(QStringLiteral("location_id"), 1);
     }
-    fixture();
+    Bench::taggedLocation(kProducts, kItems);
 
     ShellFixture f;
     f.setUp();

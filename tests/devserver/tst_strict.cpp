@@ -3,6 +3,7 @@
 // run, bodies that inflate past the cap; a failed commit is an error; pages
 // fixed by key hand out every row once while rows change.
 
+#include "common/gzippedzeros.h"
 #include "common/devserverprocess.h"
 #include "common/testenv.h"
 
@@ -23,32 +24,6 @@ namespace {
 QString nowText()
 {
     return QDateTime::currentDateTimeUtc().toString("yyyy-MM-dd HH:mm:ss");
-}
-
-// One gzip member of `size` zero bytes, deflated piece by piece: a small
-// body that inflates to `size`.
-QByteArray gzippedZeros(qint64 size)
-{
-    z_stream zs{};
-    deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY);
-    const QByteArray zeros(1 << 20, '\0');
-    QByteArray out;
-    char buffer[65536];
-    for (qint64 left = size; left >= 0; left -= zeros.size()) {
-        const bool last = left <= zeros.size();
-        zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(zeros.constData()));
-        zs.avail_in = uInt(last ? left : zeros.size());
-        do {
-            zs.next_out = reinterpret_cast<Bytef *>(buffer);
-            zs.avail_out = sizeof buffer;
-            deflate(&zs, last ? Z_FINISH : Z_NO_FLUSH);
-            out.append(buffer, int(sizeof buffer - zs.avail_out));
-        } while (zs.avail_out == 0);
-        if (last)
-            break;
-    }
-    deflateEnd(&zs);
-    return out;
 }
 
 QByteArray basic(const QByteArray &user, const QByteArray &password)
