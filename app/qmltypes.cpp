@@ -31,6 +31,9 @@
 #include "models/stock/warehousemodemodel.h"
 #include "models/locations/locationmodel.h"
 #include "models/locations/locationsmodel.h"
+#include "models/locations/addressmodel.h"
+#include "models/locations/countriesmodel.h"
+#include "models/locations/groupmodel.h"
 #include "framesdata/framesdatasettings.h"
 #include "models/products/productlistsettings.h"
 #include "sync/ravelsynccontroller.h"
@@ -62,7 +65,7 @@ void registerModelQmlTypes()
     qRegisterMetaType<ProductListSettings *>("ProductListSettings*");
     qRegisterMetaType<RavelSyncController *>("RavelSyncController*");
 //  qmlRegisterType<GroupsModel>(uri, 1, 0, "GroupsModel");
-//  qmlRegisterType<GroupModel>(uri, 1, 0, "GroupModel");
+    qmlRegisterType<GroupModel>(uri, 1, 0, "GroupModel");
     qmlRegisterType<LocationsModel>(uri, 1, 0, "LocationsModel");
     qmlRegisterType<LocationModel>(uri, 1, 0, "LocationModel");
 //  qmlRegisterType<ShipmentsModel>(uri, 1, 0, "ShipmentsModel");
@@ -93,7 +96,7 @@ void registerModelQmlTypes()
     qmlRegisterType<LocationHistoryModel>(uri, 1, 0, "LocationHistoryModel");
     qmlRegisterType<LocationHistoryProductsModel>(uri, 1, 0, "LocationHistoryProductsModel");
 //  qmlRegisterType<ShipmentStatusesModel>(uri, 1, 0, "ShipmentStatusesModel");
-//  qmlRegisterType<AddressModel>(uri, 1, 0, "AddressModel");
+    qmlRegisterType<AddressModel>(uri, 1, 0, "AddressModel");
 //  qmlRegisterType<ReportStockByBrand>(uri, 1, 0, "ReportStockByBrand");
 //  qmlRegisterType<ReportProductInteraction>(uri, 1, 0, "ReportProductInteraction");
 //  qmlRegisterType<ReportStockAge>(uri, 1, 0, "ReportStockAge");
@@ -104,8 +107,8 @@ void registerModelQmlTypes()
 //  qmlRegisterType<ReportManufacturerComparison>(uri, 1, 0, "ReportManufacturerComparison");
 //  qmlRegisterType<ReportPointOfSale>(uri, 1, 0, "ReportPointOfSale");
     qmlRegisterType<ProductInstancesModel>(uri, 1, 0, "ProductInstancesModel");
-//  qmlRegisterType<CountryModel>(uri, 1, 0, "CountryModel");
-//  qmlRegisterType<CountriesModel>(uri, 1, 0, "CountriesModel");
+    qmlRegisterType<CountryModel>(uri, 1, 0, "CountryModel");
+    qmlRegisterType<CountriesModel>(uri, 1, 0, "CountriesModel");
 //  qmlRegisterType<CampaignModel>(uri, 1, 0, "CampaignModel");
 //  qmlRegisterType<CampaignsModel>(uri, 1, 0, "CampaignsModel");
 //  qmlRegisterType<ReportBrands>(uri, 1, 0, "ReportBrands");
