@@ -34,6 +34,7 @@
 #include "models/locations/addressmodel.h"
 #include "models/locations/countriesmodel.h"
 #include "models/locations/groupmodel.h"
+#include "models/locations/storegroupmodel.h"
 #include "framesdata/framesdatasettings.h"
 #include "models/products/productlistsettings.h"
 #include "sync/ravelsynccontroller.h"
@@ -133,8 +134,8 @@ void registerModelQmlTypes()
     qmlRegisterType<ProductCustomFieldModel>(uri, 1, 0, "ProductCustomFieldModel");
     qmlRegisterType<ProductCustomFieldValuesModel>(uri, 1, 0, "ProductCustomFieldValuesModel");
 //  qmlRegisterType<StoreGroupsTreeModel>(uri, 1, 0, "StoreGroupsTreeModel");
-//  qmlRegisterType<StoreGroupsModel>(uri, 1, 0, "StoreGroupsModel");
-//  qmlRegisterType<StoreGroupModel>(uri, 1, 0, "StoreGroupModel");
+    qmlRegisterType<StoreGroupsModel>(uri, 1, 0, "StoreGroupsModel");
+    qmlRegisterType<StoreGroupModel>(uri, 1, 0, "StoreGroupModel");
 //  qmlRegisterType<ReportDateRange>(uri, 1, 0, "ReportDateRange");
     qmlRegisterType<ReportFilterModel>(uri, 1, 0, "ReportFilterModel");
 //  qmlRegisterType<ReportTableModel>(uri, 1, 0, "ReportTableModel");
