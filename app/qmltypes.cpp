@@ -34,6 +34,7 @@
 #include "models/locations/addressmodel.h"
 #include "models/locations/countriesmodel.h"
 #include "models/locations/groupmodel.h"
+#include "models/locations/groupsmodel.h"
 #include "models/locations/storegroupmodel.h"
 #include "framesdata/framesdatasettings.h"
 #include "models/products/productlistsettings.h"
@@ -65,7 +66,7 @@ void registerModelQmlTypes()
     qRegisterMetaType<FramesDataSettings *>("FramesDataSettings*");
     qRegisterMetaType<ProductListSettings *>("ProductListSettings*");
     qRegisterMetaType<RavelSyncController *>("RavelSyncController*");
-//  qmlRegisterType<GroupsModel>(uri, 1, 0, "GroupsModel");
+    qmlRegisterType<GroupsModel>(uri, 1, 0, "GroupsModel");
     qmlRegisterType<GroupModel>(uri, 1, 0, "GroupModel");
     qmlRegisterType<LocationsModel>(uri, 1, 0, "LocationsModel");
     qmlRegisterType<LocationModel>(uri, 1, 0, "LocationModel");

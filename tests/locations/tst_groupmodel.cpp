@@ -1,8 +1,10 @@
-// The older store-group record: memberships added, kept and retired, and a
-// failed statement that leaves no half-written group.
+// The older store-group record and list: memberships added, kept and
+// retired, a failed statement that leaves no half-written group, and the
+// list's search and look-ups.
 
 #include "common/testenv.h"
 #include "models/locations/groupmodel.h"
+#include "models/locations/groupsmodel.h"
 #include "stock/stockfixture.h"
 #include "stock/stocktesthelpers.h"
 
@@ -12,7 +14,8 @@ namespace {
 
 const char *kFixture = R"SQL(
 INSERT INTO locations (location_id, title) VALUES (3, 'A'), (5, 'B'), (7, 'C');
-INSERT INTO storegroups (storegroup_id, title) VALUES (1, 'North'), (2, 'South');
+INSERT INTO storegroups (storegroup_id, title, status, created) VALUES
+  (1, 'North', 0, '2026-01-02 10:00:00'), (2, 'South', 0, ''), (5, 'Northern Old', 1, '');
 INSERT INTO storegrouplocations (storegrouplocation_id, storegroup_id, location_id, status) VALUES
   (10, 1, 3, 0), (11, 1, 5, 0), (12, 1, 7, 1), (13, 2, 3, 0);
 )SQL";
@@ -56,15 +59,15 @@ private slots:
         QSignalSpy id(&g, &GroupModel::storegroup_idChanged);
         g.save();
         QCOMPARE(id.count(), 1);
-        QCOMPARE(g.storegroup_id(), 3);
-        QCOMPARE(SqlTest::scalar("SELECT title FROM storegroups WHERE storegroup_id = 3").toString(), QStringLiteral("East"));
-        QCOMPARE(members(3), QStringLiteral("3,5"));
-        QCOMPARE(number("SELECT COUNT(*) FROM storegrouplocations WHERE storegroup_id = 3 AND createdby = 4"), 2);
+        QCOMPARE(g.storegroup_id(), 6);
+        QCOMPARE(SqlTest::scalar("SELECT title FROM storegroups WHERE storegroup_id = 6").toString(), QStringLiteral("East"));
+        QCOMPARE(members(6), QStringLiteral("3,5"));
+        QCOMPARE(number("SELECT COUNT(*) FROM storegrouplocations WHERE storegroup_id = 6 AND createdby = 4"), 2);
 
         // saved again it is an existing group: nothing new
         g.save();
-        QCOMPARE(number("SELECT COUNT(*) FROM storegroups"), 3);
-        QCOMPARE(number("SELECT COUNT(*) FROM storegrouplocations WHERE storegroup_id = 3"), 2);
+        QCOMPARE(number("SELECT COUNT(*) FROM storegroups"), 4);
+        QCOMPARE(number("SELECT COUNT(*) FROM storegrouplocations WHERE storegroup_id = 6"), 2);
     }
 
     void existingGroup_data()
@@ -134,6 +137,50 @@ private slots:
         g.removeLocation(9);
         QVERIFY(!g.hasLocation(9));
         QCOMPARE(g.rowCount(), 0);
+    }
+
+    void listSearch_data()
+    {
+        QTest::addColumn<QStringList>("excluded");
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QStringList>("titles");
+        QTest::newRow("every row, deleted too") << QStringList{"1"} << "" << QStringList{"North", "South", "Northern Old"};
+        QTest::newRow("contains") << QStringList() << "north" << QStringList{"North", "Northern Old"};
+        QTest::newRow("excluded") << QStringList{"5"} << "north" << QStringList{"North"};
+        QTest::newRow("excluded junk ignored") << QStringList{"1) OR (1=1", " 5 "} << "north" << QStringList{"North"};
+        QTest::newRow("quote in search") << QStringList() << "O'Brien" << QStringList();
+    }
+
+    void listSearch()
+    {
+        QFETCH(QStringList, excluded);
+        QFETCH(QString, search);
+        GroupsModel m;
+        m.setExcluded(excluded);
+        QCOMPARE(m.count(), 3); // excluded takes effect at the next search
+        m.search(search);
+        QStringList titles;
+        for (int i = 0; i < m.count(); ++i)
+            titles << m.title(i);
+        QTEST(titles, "titles");
+    }
+
+    void listLookups()
+    {
+        GroupsModel m;
+        QCOMPARE(m.storegroup_id(1), 2);
+        QCOMPARE(m.getGroupID(99), 0);
+        QCOMPARE(m.title(-1), QString());
+        QCOMPARE(m.indexOf(5), 2);
+        QCOMPARE(m.indexOf(77), 0);
+        QCOMPARE(m.getTitle(1), QStringLiteral("North"));
+        QCOMPARE(m.getTitle(5), QString()); // deleted
+        QCOMPARE(m.getLocations(1), (QList<int>{3, 5}));
+        QCOMPARE(m.getName(7), QStringLiteral("C"));
+        QCOMPARE(m.getName(8), QString());
+        const int created = m.roleNames().key("created");
+        QCOMPARE(m.data(m.index(0, 0), created).toString(),
+                 QDateTime(QDate(2026, 1, 2), QTime(10, 0), Qt::UTC).toLocalTime().toString(Qt::TextDate));
     }
 };
 
