@@ -36,6 +36,7 @@
 #include "models/locations/groupmodel.h"
 #include "models/locations/groupsmodel.h"
 #include "models/locations/storegroupmodel.h"
+#include "models/locations/storegroupstreemodel.h"
 #include "framesdata/framesdatasettings.h"
 #include "models/products/productlistsettings.h"
 #include "sync/ravelsynccontroller.h"
@@ -134,7 +135,7 @@ void registerModelQmlTypes()
     qmlRegisterType<ProductCustomFieldsModel>(uri, 1, 0, "ProductCustomFieldsModel");
     qmlRegisterType<ProductCustomFieldModel>(uri, 1, 0, "ProductCustomFieldModel");
     qmlRegisterType<ProductCustomFieldValuesModel>(uri, 1, 0, "ProductCustomFieldValuesModel");
-//  qmlRegisterType<StoreGroupsTreeModel>(uri, 1, 0, "StoreGroupsTreeModel");
+    qmlRegisterType<StoreGroupsTreeModel>(uri, 1, 0, "StoreGroupsTreeModel");
     qmlRegisterType<StoreGroupsModel>(uri, 1, 0, "StoreGroupsModel");
     qmlRegisterType<StoreGroupModel>(uri, 1, 0, "StoreGroupModel");
 //  qmlRegisterType<ReportDateRange>(uri, 1, 0, "ReportDateRange");
