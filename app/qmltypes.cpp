@@ -37,6 +37,7 @@
 #include "models/locations/groupsmodel.h"
 #include "models/locations/storegroupmodel.h"
 #include "models/locations/storegroupstreemodel.h"
+#include "models/locations/locationstablemodel.h"
 #include "framesdata/framesdatasettings.h"
 #include "models/products/productlistsettings.h"
 #include "sync/ravelsynccontroller.h"
@@ -178,7 +179,7 @@ void registerModelQmlTypes()
     qmlRegisterType<HistoryReasonsTableModel>(uri, 1, 0, "HistoryReasonsTableModel");
     qmlRegisterType<StockCustomReasonModel>(uri, 1, 0, "StockCustomReasonModel");
     qmlRegisterType<StockCustomReasonsModel>(uri, 1, 0, "StockCustomReasonsModel");
-//  qmlRegisterType<LocationsTableModel>(uri, 1, 0, "LocationsTableModel");
+    qmlRegisterType<LocationsTableModel>(uri, 1, 0, "LocationsTableModel");
 //  qmlRegisterType<StockTransferRequestsModel>(uri, 1, 0, "StockTransferRequestsModel");
 //  qmlRegisterType<StockTransferRequestModel>(uri, 1, 0, "StockTransferRequestModel");
     qmlRegisterType<ProductQuantityChangedFilterModel>(uri, 1, 0, "ProductQuantityChangedFilterModel");
