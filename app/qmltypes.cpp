@@ -38,6 +38,7 @@
 #include "models/locations/storegroupmodel.h"
 #include "models/locations/storegroupstreemodel.h"
 #include "models/locations/locationstablemodel.h"
+#include "models/locations/areastablemodel.h"
 #include "framesdata/framesdatasettings.h"
 #include "models/products/productlistsettings.h"
 #include "sync/ravelsynccontroller.h"
@@ -167,7 +168,7 @@ void registerModelQmlTypes()
     qmlRegisterType<RfidDataVisualiserModel>(uri, 1, 0, "RfidDataVisualiserModel");
     qmlRegisterType<LocationsQuantitiesTableModel>(uri, 1, 0, "LocationsQuantitiesTableModel");
     qmlRegisterType<StockBreakdownModel>(uri, 1, 0, "StockBreakdownModel");
-//  qmlRegisterType<AreasTableModel>(uri, 1, 0, "AreasTableModel");
+    qmlRegisterType<AreasTableModel>(uri, 1, 0, "AreasTableModel");
 //  qmlRegisterType<PlanogramAlertDays>(uri, 1, 0, "PlanogramAlertDays");
 //  qmlRegisterType<PlanogramAlertPercent>(uri, 1, 0, "PlanogramAlertPercent");
 //  qmlRegisterType<StockTransfersModel>(uri, 1, 0, "StockTransfersModel");
