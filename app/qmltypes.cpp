@@ -39,6 +39,7 @@
 #include "models/locations/storegroupstreemodel.h"
 #include "models/locations/locationstablemodel.h"
 #include "models/locations/areastablemodel.h"
+#include "models/locations/planogramalerts.h"
 #include "framesdata/framesdatasettings.h"
 #include "models/products/productlistsettings.h"
 #include "sync/ravelsynccontroller.h"
@@ -169,8 +170,8 @@ void registerModelQmlTypes()
     qmlRegisterType<LocationsQuantitiesTableModel>(uri, 1, 0, "LocationsQuantitiesTableModel");
     qmlRegisterType<StockBreakdownModel>(uri, 1, 0, "StockBreakdownModel");
     qmlRegisterType<AreasTableModel>(uri, 1, 0, "AreasTableModel");
-//  qmlRegisterType<PlanogramAlertDays>(uri, 1, 0, "PlanogramAlertDays");
-//  qmlRegisterType<PlanogramAlertPercent>(uri, 1, 0, "PlanogramAlertPercent");
+    qmlRegisterType<PlanogramAlertDays>(uri, 1, 0, "PlanogramAlertDays");
+    qmlRegisterType<PlanogramAlertPercent>(uri, 1, 0, "PlanogramAlertPercent");
 //  qmlRegisterType<StockTransfersModel>(uri, 1, 0, "StockTransfersModel");
 //  qmlRegisterType<StockTransferModel>(uri, 1, 0, "StockTransferModel");
 //  qmlRegisterType<LocationFulfilment>(uri, 1, 0, "LocationFulfilment");
