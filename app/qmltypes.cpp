@@ -39,6 +39,7 @@
 #include "models/locations/storegroupstreemodel.h"
 #include "models/locations/locationstablemodel.h"
 #include "models/locations/areastablemodel.h"
+#include "models/locations/areasmodel.h"
 #include "models/locations/planogramalerts.h"
 #include "framesdata/framesdatasettings.h"
 #include "models/products/productlistsettings.h"
@@ -81,7 +82,7 @@ void registerModelQmlTypes()
     qmlRegisterType<ProductModel>(uri, 1, 0, "ProductModel");
     qmlRegisterType<ProductQuantitiesModel>(uri, 1, 0, "ProductQuantitiesModel");
 //  qmlRegisterType<AreaModel>(uri, 1, 0, "AreaModel");
-//  qmlRegisterType<AreasModel>(uri, 1, 0, "AreasModel");
+    qmlRegisterType<AreasModel>(uri, 1, 0, "AreasModel");
 //  qmlRegisterType<TemplateModel>(uri, 1, 0, "TemplateModel");
 //  qmlRegisterType<TemplatesModel>(uri, 1, 0, "TemplatesModel");
 //  qmlRegisterType<TemplateListModel>(uri, 1, 0, "TemplateListModel");

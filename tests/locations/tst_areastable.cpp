@@ -1,10 +1,14 @@
 // The areas table: figures and states of areas from their two stock sets,
-// the in-memory filters, grouping, order, colours and search.
+// the in-memory filters, grouping, order, colours and search; and the
+// handheld area list's expected and matched units.
 
 #include "common/sqlhelpers.h"
 #include "common/testenv.h"
+#include "models/locations/areasmodel.h"
 #include "models/locations/areastablemodel.h"
 #include "stock/stockfixture.h"
+
+#include <QSignalSpy>
 
 namespace {
 
@@ -161,6 +165,55 @@ private slots:
         QVERIFY(m.get(m.rowCount()).isEmpty());
         QCOMPARE(m.columnCount(), 19);
         QVERIFY(!m.data(m.index(0, 0), Qt::DisplayRole).isValid());
+    }
+
+    void areaList_data()
+    {
+        QTest::addColumn<int>("area");
+        QTest::addColumn<int>("expected");
+        QTest::addColumn<int>("matched");
+        QTest::addColumn<double>("accuracy");
+        QTest::newRow("only expected products count") << 1 << 5 << 3 << 0.6;
+        QTest::newRow("capped at expected") << 2 << 5 << 5 << 1.0;
+        QTest::newRow("one short, one extra") << 4 << 3 << 2 << 2.0 / 3.0;
+        QTest::newRow("nothing expected") << 6 << 0 << 0 << 0.0;
+    }
+
+    void areaList()
+    {
+        QFETCH(int, area);
+        AreasModel m;
+        QCOMPARE(m.count(), 0); // location 0 has no areas
+        m.setProperty("location_id", 1);
+        QCOMPARE(m.count(), 7); // live areas only
+        int row = -1;
+        for (int i = 0; i < m.count(); ++i)
+            if (m.getAreaID(i) == area)
+                row = i;
+        QVERIFY(row >= 0);
+        const auto cell = [&](const char *name) { return m.data(m.index(row, 0), m.roleNames().key(name)); };
+        QTEST(cell("expectedquantity").toInt(), "expected");
+        QTEST(cell("actualquantity").toInt(), "matched");
+        QFETCH(double, accuracy);
+        QCOMPARE(qRound(cell("accuracy").toDouble() * 1000), qRound(accuracy * 1000));
+    }
+
+    void areaListSearch()
+    {
+        AreasModel m;
+        m.load(1);
+        m.search(QStringLiteral("o'"));
+        QCOMPARE(m.count(), 0);
+        m.search(QStringLiteral("WIN"));
+        QCOMPARE(m.count(), 1);
+        QCOMPARE(m.getAreaID(0), 1);
+        QCOMPARE(m.getAreaID(1), 0);
+        m.search(QString());
+        QCOMPARE(m.count(), 7);
+        QSignalSpy spy(&m, &AreasModel::showcorrectChanged);
+        m.setShowcorrect(false);
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(m.count(), 7);
     }
 };
 
