@@ -41,6 +41,7 @@
 #include "models/locations/areastablemodel.h"
 #include "models/locations/areasmodel.h"
 #include "models/locations/planogramalerts.h"
+#include "models/locations/planogramchangedfiltermodel.h"
 #include "framesdata/framesdatasettings.h"
 #include "models/products/productlistsettings.h"
 #include "sync/ravelsynccontroller.h"
@@ -186,7 +187,7 @@ void registerModelQmlTypes()
 //  qmlRegisterType<StockTransferRequestsModel>(uri, 1, 0, "StockTransferRequestsModel");
 //  qmlRegisterType<StockTransferRequestModel>(uri, 1, 0, "StockTransferRequestModel");
     qmlRegisterType<ProductQuantityChangedFilterModel>(uri, 1, 0, "ProductQuantityChangedFilterModel");
-//  qmlRegisterType<PlanogramChangedFilterModel>(uri, 1, 0, "PlanogramChangedFilterModel");
+    qmlRegisterType<PlanogramChangedFilterModel>(uri, 1, 0, "PlanogramChangedFilterModel");
 //  qmlRegisterType<PlanogramsMarkdownTableModel>(uri, 1, 0, "PlanogramsMarkdownTableModel");
     qmlRegisterType<StockProxyModel>(uri, 1, 0, "StockProxyModel");
     qmlRegisterType<EditableCategoriesModel>(uri, 1, 0, "EditableCategoriesModel");
