@@ -31,6 +31,17 @@
 #include "models/stock/warehousemodemodel.h"
 #include "models/locations/locationmodel.h"
 #include "models/locations/locationsmodel.h"
+#include "models/locations/addressmodel.h"
+#include "models/locations/countriesmodel.h"
+#include "models/locations/groupmodel.h"
+#include "models/locations/groupsmodel.h"
+#include "models/locations/storegroupmodel.h"
+#include "models/locations/storegroupstreemodel.h"
+#include "models/locations/locationstablemodel.h"
+#include "models/locations/areastablemodel.h"
+#include "models/locations/areasmodel.h"
+#include "models/locations/planogramalerts.h"
+#include "models/locations/planogramchangedfiltermodel.h"
 #include "framesdata/framesdatasettings.h"
 #include "models/products/productlistsettings.h"
 #include "sync/ravelsynccontroller.h"
@@ -61,8 +72,8 @@ void registerModelQmlTypes()
     qRegisterMetaType<FramesDataSettings *>("FramesDataSettings*");
     qRegisterMetaType<ProductListSettings *>("ProductListSettings*");
     qRegisterMetaType<RavelSyncController *>("RavelSyncController*");
-//  qmlRegisterType<GroupsModel>(uri, 1, 0, "GroupsModel");
-//  qmlRegisterType<GroupModel>(uri, 1, 0, "GroupModel");
+    qmlRegisterType<GroupsModel>(uri, 1, 0, "GroupsModel");
+    qmlRegisterType<GroupModel>(uri, 1, 0, "GroupModel");
     qmlRegisterType<LocationsModel>(uri, 1, 0, "LocationsModel");
     qmlRegisterType<LocationModel>(uri, 1, 0, "LocationModel");
 //  qmlRegisterType<ShipmentsModel>(uri, 1, 0, "ShipmentsModel");
@@ -72,7 +83,7 @@ void registerModelQmlTypes()
     qmlRegisterType<ProductModel>(uri, 1, 0, "ProductModel");
     qmlRegisterType<ProductQuantitiesModel>(uri, 1, 0, "ProductQuantitiesModel");
 //  qmlRegisterType<AreaModel>(uri, 1, 0, "AreaModel");
-//  qmlRegisterType<AreasModel>(uri, 1, 0, "AreasModel");
+    qmlRegisterType<AreasModel>(uri, 1, 0, "AreasModel");
 //  qmlRegisterType<TemplateModel>(uri, 1, 0, "TemplateModel");
 //  qmlRegisterType<TemplatesModel>(uri, 1, 0, "TemplatesModel");
 //  qmlRegisterType<TemplateListModel>(uri, 1, 0, "TemplateListModel");
@@ -93,7 +104,7 @@ void registerModelQmlTypes()
     qmlRegisterType<LocationHistoryModel>(uri, 1, 0, "LocationHistoryModel");
     qmlRegisterType<LocationHistoryProductsModel>(uri, 1, 0, "LocationHistoryProductsModel");
 //  qmlRegisterType<ShipmentStatusesModel>(uri, 1, 0, "ShipmentStatusesModel");
-//  qmlRegisterType<AddressModel>(uri, 1, 0, "AddressModel");
+    qmlRegisterType<AddressModel>(uri, 1, 0, "AddressModel");
 //  qmlRegisterType<ReportStockByBrand>(uri, 1, 0, "ReportStockByBrand");
 //  qmlRegisterType<ReportProductInteraction>(uri, 1, 0, "ReportProductInteraction");
 //  qmlRegisterType<ReportStockAge>(uri, 1, 0, "ReportStockAge");
@@ -104,8 +115,8 @@ void registerModelQmlTypes()
 //  qmlRegisterType<ReportManufacturerComparison>(uri, 1, 0, "ReportManufacturerComparison");
 //  qmlRegisterType<ReportPointOfSale>(uri, 1, 0, "ReportPointOfSale");
     qmlRegisterType<ProductInstancesModel>(uri, 1, 0, "ProductInstancesModel");
-//  qmlRegisterType<CountryModel>(uri, 1, 0, "CountryModel");
-//  qmlRegisterType<CountriesModel>(uri, 1, 0, "CountriesModel");
+    qmlRegisterType<CountryModel>(uri, 1, 0, "CountryModel");
+    qmlRegisterType<CountriesModel>(uri, 1, 0, "CountriesModel");
 //  qmlRegisterType<CampaignModel>(uri, 1, 0, "CampaignModel");
 //  qmlRegisterType<CampaignsModel>(uri, 1, 0, "CampaignsModel");
 //  qmlRegisterType<ReportBrands>(uri, 1, 0, "ReportBrands");
@@ -129,9 +140,9 @@ void registerModelQmlTypes()
     qmlRegisterType<ProductCustomFieldsModel>(uri, 1, 0, "ProductCustomFieldsModel");
     qmlRegisterType<ProductCustomFieldModel>(uri, 1, 0, "ProductCustomFieldModel");
     qmlRegisterType<ProductCustomFieldValuesModel>(uri, 1, 0, "ProductCustomFieldValuesModel");
-//  qmlRegisterType<StoreGroupsTreeModel>(uri, 1, 0, "StoreGroupsTreeModel");
-//  qmlRegisterType<StoreGroupsModel>(uri, 1, 0, "StoreGroupsModel");
-//  qmlRegisterType<StoreGroupModel>(uri, 1, 0, "StoreGroupModel");
+    qmlRegisterType<StoreGroupsTreeModel>(uri, 1, 0, "StoreGroupsTreeModel");
+    qmlRegisterType<StoreGroupsModel>(uri, 1, 0, "StoreGroupsModel");
+    qmlRegisterType<StoreGroupModel>(uri, 1, 0, "StoreGroupModel");
 //  qmlRegisterType<ReportDateRange>(uri, 1, 0, "ReportDateRange");
     qmlRegisterType<ReportFilterModel>(uri, 1, 0, "ReportFilterModel");
 //  qmlRegisterType<ReportTableModel>(uri, 1, 0, "ReportTableModel");
@@ -160,9 +171,9 @@ void registerModelQmlTypes()
     qmlRegisterType<RfidDataVisualiserModel>(uri, 1, 0, "RfidDataVisualiserModel");
     qmlRegisterType<LocationsQuantitiesTableModel>(uri, 1, 0, "LocationsQuantitiesTableModel");
     qmlRegisterType<StockBreakdownModel>(uri, 1, 0, "StockBreakdownModel");
-//  qmlRegisterType<AreasTableModel>(uri, 1, 0, "AreasTableModel");
-//  qmlRegisterType<PlanogramAlertDays>(uri, 1, 0, "PlanogramAlertDays");
-//  qmlRegisterType<PlanogramAlertPercent>(uri, 1, 0, "PlanogramAlertPercent");
+    qmlRegisterType<AreasTableModel>(uri, 1, 0, "AreasTableModel");
+    qmlRegisterType<PlanogramAlertDays>(uri, 1, 0, "PlanogramAlertDays");
+    qmlRegisterType<PlanogramAlertPercent>(uri, 1, 0, "PlanogramAlertPercent");
 //  qmlRegisterType<StockTransfersModel>(uri, 1, 0, "StockTransfersModel");
 //  qmlRegisterType<StockTransferModel>(uri, 1, 0, "StockTransferModel");
 //  qmlRegisterType<LocationFulfilment>(uri, 1, 0, "LocationFulfilment");
@@ -172,11 +183,11 @@ void registerModelQmlTypes()
     qmlRegisterType<HistoryReasonsTableModel>(uri, 1, 0, "HistoryReasonsTableModel");
     qmlRegisterType<StockCustomReasonModel>(uri, 1, 0, "StockCustomReasonModel");
     qmlRegisterType<StockCustomReasonsModel>(uri, 1, 0, "StockCustomReasonsModel");
-//  qmlRegisterType<LocationsTableModel>(uri, 1, 0, "LocationsTableModel");
+    qmlRegisterType<LocationsTableModel>(uri, 1, 0, "LocationsTableModel");
 //  qmlRegisterType<StockTransferRequestsModel>(uri, 1, 0, "StockTransferRequestsModel");
 //  qmlRegisterType<StockTransferRequestModel>(uri, 1, 0, "StockTransferRequestModel");
     qmlRegisterType<ProductQuantityChangedFilterModel>(uri, 1, 0, "ProductQuantityChangedFilterModel");
-//  qmlRegisterType<PlanogramChangedFilterModel>(uri, 1, 0, "PlanogramChangedFilterModel");
+    qmlRegisterType<PlanogramChangedFilterModel>(uri, 1, 0, "PlanogramChangedFilterModel");
 //  qmlRegisterType<PlanogramsMarkdownTableModel>(uri, 1, 0, "PlanogramsMarkdownTableModel");
     qmlRegisterType<StockProxyModel>(uri, 1, 0, "StockProxyModel");
     qmlRegisterType<EditableCategoriesModel>(uri, 1, 0, "EditableCategoriesModel");

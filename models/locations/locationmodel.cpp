@@ -1,13 +1,19 @@
 #include "locationmodel.h"
 
+#include "app/appsettings.h"
 #include "app/database.h"
+#include "app/ravelhelper.h"
 
+#include <QDateTime>
 #include <QDebug>
+#include <QSqlError>
 #include <QSqlQuery>
 
 LocationModel::LocationModel(QQuickItem *parent)
     : QQuickItem(parent)
+    , m_address(new AddressModel(this))
 {
+    connect(m_address, &AddressModel::unsavedchangesChanged, this, &LocationModel::addressDetailsChanged);
 }
 
 LocationModel::~LocationModel() = default;
@@ -28,7 +34,8 @@ int LocationModel::getQuantity_id(int location_id)
 void LocationModel::load(int location_id)
 {
     QSqlQuery query;
-    query.prepare(QStringLiteral("SELECT location_id, type, title, quantity_id, contactname, contactphone, contactemail "
+    query.prepare(QStringLiteral("SELECT location_id, type, title, quantity_id, contactname, contactphone, contactemail, "
+                                 "address_id "
                                  "FROM locations WHERE location_id = :location_id LIMIT 1"));
     query.bindValue(QStringLiteral(":location_id"), location_id);
     if (query.exec() && query.next()) {
@@ -39,6 +46,7 @@ void LocationModel::load(int location_id)
         setContactName(query.value(4).toString());
         setContactPhone(query.value(5).toString());
         setContactEmail(query.value(6).toString());
+        m_address->load(query.value(7).toInt());
     } else {
         int id = 0;
         QString title;
@@ -57,6 +65,7 @@ void LocationModel::load(int location_id)
         setContactName(QString());
         setContactPhone(QString());
         setContactEmail(QString());
+        m_address->load(0);
     }
     qDebug() << "Location Loaded - m_location_id: " << m_location_id;
     setUnsavedchanges(false);
@@ -145,4 +154,84 @@ void LocationModel::setUnsavedchanges(bool unsavedchanges)
     m_unsavedchanges = unsavedchanges;
     emit unsavedchangesChanged(unsavedchanges);
     qDebug() << "Location::setUnsavedchanges: " << unsavedchanges;
+}
+
+void LocationModel::addressDetailsChanged(bool unsaved)
+{
+    if (unsaved)
+        setUnsavedchanges(true);
+}
+
+void LocationModel::save()
+{
+    const QString now = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (m_title.isEmpty()) {
+        emit saveFailed(QStringLiteral("Please specify a location name"));
+        return;
+    }
+
+    QSqlQuery clash;
+    clash.prepare(QStringLiteral("SELECT COUNT(*) FROM locations WHERE title = :title AND location_id != :location_id"));
+    clash.bindValue(QStringLiteral(":title"), m_title);
+    clash.bindValue(QStringLiteral(":location_id"), m_location_id);
+    if (!clash.exec() || !clash.next()) {
+        qDebug() << "LocationModel::save" << clash.lastError().text();
+        emit saveFailed(QStringLiteral("The location could not be checked against the other locations"));
+        return;
+    }
+    if (clash.value(0).toInt() > 0) {
+        emit saveFailed(QStringLiteral("A location with this name already exists"));
+        return;
+    }
+
+    if (!m_address->save()) {
+        emit saveFailed(m_address->lastError());
+        return;
+    }
+
+    // a set that cannot be made now is made by the next save
+    if (m_quantity_id == 0)
+        setQuantity_id(RavelHelper::createQuantity(QStringLiteral("location")));
+
+    const bool insert = m_location_id == 0;
+    QSqlQuery query;
+    if (insert)
+        query.prepare(QStringLiteral(
+            "INSERT INTO locations (type, title, quantity_id, address_id, contactname, contactemail, contactphone, "
+            "created, createdby, modified, modifiedby) VALUES (:type, :title, :quantity_id, :address_id, "
+            ":contactname, :contactemail, :contactphone, :created, :createdby, :modified, :modifiedby)"));
+    else
+        query.prepare(QStringLiteral(
+            "UPDATE locations SET type = :type, title = :title, quantity_id = :quantity_id, address_id = :address_id, "
+            "contactname = :contactname, contactemail = :contactemail, contactphone = :contactphone, "
+            "modified = :modified, modifiedby = :modifiedby WHERE location_id = :location_id"));
+    const int user = AppSettings::currentUserId();
+    query.bindValue(QStringLiteral(":type"), m_type);
+    query.bindValue(QStringLiteral(":title"), m_title);
+    query.bindValue(QStringLiteral(":quantity_id"), m_quantity_id);
+    query.bindValue(QStringLiteral(":address_id"), m_address->address_id());
+    query.bindValue(QStringLiteral(":contactname"), m_contactName);
+    query.bindValue(QStringLiteral(":contactemail"), m_contactEmail);
+    query.bindValue(QStringLiteral(":contactphone"), m_contactPhone);
+    query.bindValue(QStringLiteral(":modified"), now);
+    query.bindValue(QStringLiteral(":modifiedby"), user);
+    if (insert) {
+        query.bindValue(QStringLiteral(":created"), now);
+        query.bindValue(QStringLiteral(":createdby"), user);
+    } else {
+        query.bindValue(QStringLiteral(":location_id"), m_location_id);
+    }
+    // an update that finds no row wrote nothing either
+    if (!query.exec() || (!insert && query.numRowsAffected() < 1)) {
+        qDebug() << "LocationModel::save" << query.lastError().text();
+        emit saveFailed(QStringLiteral("The location was unable to be saved to the database"));
+        return;
+    }
+    if (insert) {
+        m_location_id = query.lastInsertId().toInt();
+        emit location_idChanged(m_location_id);
+    }
+    qDebug() << "Save Location Complete";
+    setUnsavedchanges(false);
+    emit saveSuccessful();
 }

@@ -2,6 +2,8 @@
 // One row of `locations`: pages set `location_id` and read `title`; the
 // pseudo-locations -1 ("In Stores") and -2 ("In Transit") exist only here.
 
+#include "addressmodel.h"
+
 #include <QQuickItem>
 #include <QString>
 
@@ -15,6 +17,7 @@ class LocationModel : public QQuickItem
     Q_PROPERTY(QString contactEmail READ contactEmail WRITE setContactEmail NOTIFY contactEmailChanged)
     Q_PROPERTY(QString contactPhone READ contactPhone WRITE setContactPhone NOTIFY contactPhoneChanged)
     Q_PROPERTY(int quantity_id READ quantity_id WRITE setQuantity_id NOTIFY quantity_idChanged)
+    Q_PROPERTY(AddressModel *address READ address CONSTANT)
     Q_PROPERTY(bool autoload READ autoload WRITE setAutoload NOTIFY autoloadChanged)
     Q_PROPERTY(bool unsavedchanges READ unsavedchanges WRITE setUnsavedchanges NOTIFY unsavedchangesChanged)
 
@@ -29,6 +32,7 @@ public:
     QString contactEmail() const { return m_contactEmail; }
     QString contactPhone() const { return m_contactPhone; }
     int quantity_id() const { return m_quantity_id; }
+    AddressModel *address() const { return m_address; }
     bool autoload() const { return m_autoload; }
     bool unsavedchanges() const { return m_unsavedchanges; }
 
@@ -50,6 +54,8 @@ signals:
 
 public slots:
     void load(int location_id);
+    void save();
+    void addressDetailsChanged(bool unsaved);
     void setLocation_id(int location_id);
     void setType(const QString &type);
     void setTitle(const QString &title);
@@ -68,6 +74,7 @@ private:
     QString m_contactEmail;
     QString m_contactPhone;
     int m_quantity_id = 0;
+    AddressModel *m_address = nullptr;
     bool m_autoload = true;
     bool m_unsavedchanges = false;
 };
