@@ -27,7 +27,7 @@ QString statement(bool search)
 } // namespace
 
 AreasModel::AreasModel(QObject *parent)
-    : QSqlQueryModel(parent)
+    : BoundListModel(parent)
 {
     reset();
 }
@@ -71,54 +71,15 @@ void AreasModel::search(const QString &searchstring)
 
 void AreasModel::run()
 {
-    QSqlQuery query(QSqlDatabase::database());
-    query.prepare(m_statement);
-    query.bindValue(QStringLiteral(":location_id"), m_location_id);
+    QVariantMap values{{QStringLiteral(":location_id"), m_location_id}};
     if (!m_pattern.isEmpty())
-        query.bindValue(QStringLiteral(":search"), m_pattern);
-    if (!query.exec())
-        qDebug() << "AreasModel" << query.lastError().text();
-    beginResetModel();
-    QSqlQueryModel::setQuery(query);
-    while (canFetchMore())
-        fetchMore();
-    endResetModel();
-    m_roles.clear();
-    const QSqlRecord rec = record();
-    for (int i = 0; i < rec.count(); ++i) {
-        qDebug() << rec.fieldName(i);
-        m_roles.insert(Qt::UserRole + 1 + i, rec.fieldName(i).toUtf8());
-    }
-}
-
-QHash<int, QByteArray> AreasModel::roleNames() const
-{
-    QHash<int, QByteArray> roles = QSqlQueryModel::roleNames();
-    for (auto it = m_roles.constBegin(); it != m_roles.constEnd(); ++it)
-        roles.insert(it.key(), it.value());
-    return roles;
-}
-
-QVariant AreasModel::data(const QModelIndex &index, int role) const
-{
-    if (role < Qt::UserRole)
-        return QSqlQueryModel::data(index, role);
-    const QVariant value = QSqlQueryModel::data(this->index(index.row(), role - Qt::UserRole - 1), Qt::DisplayRole);
-    const QByteArray name = m_roles.value(role);
-    if (name == "created" || name == "modified") {
-        QDateTime t = QDateTime::fromString(value.toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        t.setTimeSpec(Qt::UTC);
-        return t.isValid() ? t.toLocalTime().toString(Qt::TextDate) : value;
-    }
-    return value;
+        values.insert(QStringLiteral(":search"), m_pattern);
+    runBound(m_statement, values, "AreasModel");
 }
 
 int AreasModel::getAreaID(int row) const
 {
-    const int c = record().indexOf(QStringLiteral("area_id"));
-    if (row < 0 || row >= rowCount() || c < 0)
-        return 0;
-    return QSqlQueryModel::data(index(row, c)).toInt();
+    return cell(row, "area_id").toInt();
 }
 
 #define AREAS_FLAG_SETTER(name, member, signal) \

@@ -2,10 +2,9 @@
 // The live areas of one location with their expected and matched units
 // (the handheld area picker's list).
 
-#include <QHash>
-#include <QSqlQueryModel>
+#include "app/boundlistmodel.h"
 
-class AreasModel : public QSqlQueryModel
+class AreasModel : public BoundListModel
 {
     Q_OBJECT
     Q_PROPERTY(int location_id READ location_id WRITE load NOTIFY location_idChanged)
@@ -17,9 +16,6 @@ class AreasModel : public QSqlQueryModel
 
 public:
     explicit AreasModel(QObject *parent = nullptr);
-
-    QVariant data(const QModelIndex &index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
 
     int location_id() const { return m_location_id; }
     bool showunderstock() const { return m_showunderstock; }
@@ -62,5 +58,4 @@ private:
     bool m_groupresults = false;
     QString m_statement;
     QString m_pattern; // bound to :search when not empty
-    QHash<int, QByteArray> m_roles;
 };

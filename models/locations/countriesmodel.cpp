@@ -8,7 +8,7 @@
 #include <QSqlRecord>
 
 CountriesModel::CountriesModel(QObject *parent)
-    : QSqlQueryModel(parent)
+    : BoundListModel(parent)
 {
     reset();
 }
@@ -46,44 +46,15 @@ void CountriesModel::refresh()
 
 void CountriesModel::run()
 {
-    QSqlQuery query(QSqlDatabase::database());
-    query.prepare(m_statement);
+    QVariantMap values;
     if (!m_pattern.isEmpty())
-        query.bindValue(QStringLiteral(":search"), m_pattern);
-    if (!query.exec())
-        qDebug() << "CountriesModel" << query.lastError().text();
-    beginResetModel();
-    QSqlQueryModel::setQuery(query);
-    while (canFetchMore())
-        fetchMore();
-    endResetModel();
-    m_roles.clear();
-    const QSqlRecord rec = record();
-    for (int i = 0; i < rec.count(); ++i)
-        m_roles.insert(Qt::UserRole + 1 + i, rec.fieldName(i).toUtf8());
-}
-
-QHash<int, QByteArray> CountriesModel::roleNames() const
-{
-    QHash<int, QByteArray> roles = QSqlQueryModel::roleNames();
-    for (auto it = m_roles.constBegin(); it != m_roles.constEnd(); ++it)
-        roles.insert(it.key(), it.value());
-    return roles;
-}
-
-QVariant CountriesModel::data(const QModelIndex &index, int role) const
-{
-    if (role < Qt::UserRole)
-        return QSqlQueryModel::data(index, role);
-    return QSqlQueryModel::data(this->index(index.row(), role - Qt::UserRole - 1), Qt::DisplayRole);
+        values.insert(QStringLiteral(":search"), m_pattern);
+    runBound(m_statement, values, "CountriesModel");
 }
 
 QString CountriesModel::getCountryCode(int row) const
 {
-    const int column = record().indexOf(QStringLiteral("country_code"));
-    if (row < 0 || row >= rowCount() || column < 0)
-        return QString();
-    return QSqlQueryModel::data(index(row, column)).toString();
+    return cell(row, "country_code").toString();
 }
 
 int CountriesModel::indexOf(const QString &country_code) const

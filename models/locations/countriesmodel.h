@@ -2,18 +2,14 @@
 // The countries (`countries`, read only) for country pickers: a name
 // search, the row of the locale's country and the row of a given code.
 
-#include <QHash>
-#include <QSqlQueryModel>
+#include "app/boundlistmodel.h"
 
-class CountriesModel : public QSqlQueryModel
+class CountriesModel : public BoundListModel
 {
     Q_OBJECT
 
 public:
     explicit CountriesModel(QObject *parent = nullptr);
-
-    QVariant data(const QModelIndex &index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
 
     Q_INVOKABLE int count() const { return rowCount(); }
     Q_INVOKABLE QString getCountryCode(int row) const;
@@ -30,5 +26,4 @@ private:
 
     QString m_statement;
     QString m_pattern; // bound to :search when the statement has it
-    QHash<int, QByteArray> m_roles;
 };

@@ -7,7 +7,7 @@
 #include <QSqlRecord>
 
 GroupsModel::GroupsModel(QObject *parent)
-    : QSqlQueryModel(parent)
+    : BoundListModel(parent)
 {
     reset();
 }
@@ -60,43 +60,10 @@ void GroupsModel::setExcluded(const QStringList &excluded)
 
 void GroupsModel::run()
 {
-    QSqlQuery query(QSqlDatabase::database());
-    query.prepare(m_statement);
+    QVariantMap values;
     if (!m_pattern.isEmpty())
-        query.bindValue(QStringLiteral(":search"), m_pattern);
-    if (!query.exec())
-        qDebug() << "GroupsModel" << query.lastError().text();
-    beginResetModel();
-    QSqlQueryModel::setQuery(query);
-    while (canFetchMore())
-        fetchMore();
-    endResetModel();
-    m_roles.clear();
-    const QSqlRecord rec = record();
-    for (int i = 0; i < rec.count(); ++i)
-        m_roles.insert(Qt::UserRole + 1 + i, rec.fieldName(i).toUtf8());
-}
-
-QVariant GroupsModel::data(const QModelIndex &index, int role) const
-{
-    if (role < Qt::UserRole)
-        return QSqlQueryModel::data(index, role);
-    const QVariant value = QSqlQueryModel::data(this->index(index.row(), role - Qt::UserRole - 1), Qt::DisplayRole);
-    const QByteArray name = m_roles.value(role);
-    if (name == "created" || name == "modified") {
-        QDateTime t = QDateTime::fromString(value.toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        t.setTimeSpec(Qt::UTC);
-        return t.isValid() ? t.toLocalTime().toString(Qt::TextDate) : value;
-    }
-    return value;
-}
-
-QVariant GroupsModel::cell(int row, const char *column) const
-{
-    const int c = record().indexOf(QLatin1String(column));
-    if (row < 0 || row >= rowCount() || c < 0)
-        return QVariant();
-    return QSqlQueryModel::data(index(row, c));
+        values.insert(QStringLiteral(":search"), m_pattern);
+    runBound(m_statement, values, "GroupsModel");
 }
 
 int GroupsModel::storegroup_id(int index) const

@@ -2,21 +2,18 @@
 // The older list of store groups: every row of `storegroups`, a title
 // search that can leave groups out, and look-ups by row and by id.
 
-#include <QHash>
+#include "app/boundlistmodel.h"
+
 #include <QList>
-#include <QSqlQueryModel>
 #include <QStringList>
 
-class GroupsModel : public QSqlQueryModel
+class GroupsModel : public BoundListModel
 {
     Q_OBJECT
     Q_PROPERTY(QStringList excluded READ excluded WRITE setExcluded NOTIFY excludedChanged)
 
 public:
     explicit GroupsModel(QObject *parent = nullptr);
-
-    QVariant data(const QModelIndex &index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override { return m_roles; }
 
     QStringList excluded() const { return m_excluded; }
 
@@ -41,10 +38,8 @@ public:
 
 private:
     void run();
-    QVariant cell(int row, const char *column) const;
 
     QStringList m_excluded;
     QString m_statement;
     QString m_pattern; // bound to :search when not empty
-    QHash<int, QByteArray> m_roles;
 };

@@ -7,7 +7,7 @@
 #include <QSqlRecord>
 
 LocationsModel::LocationsModel(QObject *parent)
-    : QSqlQueryModel(parent)
+    : BoundListModel(parent)
 {
     reset();
 }
@@ -106,54 +106,11 @@ void LocationsModel::refresh()
 
 void LocationsModel::run()
 {
-    qDebug() << "LocationsModel QString method start";
-    qDebug().noquote() << m_statement;
-    QSqlQuery query(QSqlDatabase::database());
-    query.prepare(m_statement);
+    qDebug().noquote() << "LocationsModel" << m_statement;
+    QVariantMap values;
     for (int w = 0; w < m_words.size(); ++w)
-        query.bindValue(QStringLiteral(":word%1").arg(w), QLatin1Char('%') + m_words.at(w) + QLatin1Char('%'));
-    if (!query.exec())
-        qDebug() << "LocationsModel::reset" << query.lastError().text();
-    beginResetModel();
-    QSqlQueryModel::setQuery(query);
-    while (canFetchMore())
-        fetchMore();
-    endResetModel();
-    qDebug() << "LocationsModel QString method end";
-
-    if (m_roles.isEmpty() && record().count() > 0) {
-        const QSqlRecord rec = record();
-        for (int i = 0; i < rec.count(); ++i)
-            m_roles.insert(Qt::UserRole + 1 + i, rec.fieldName(i).toUtf8());
-    }
-}
-
-QHash<int, QByteArray> LocationsModel::roleNames() const
-{
-    QHash<int, QByteArray> roles = QSqlQueryModel::roleNames();
-    for (auto it = m_roles.constBegin(); it != m_roles.constEnd(); ++it)
-        roles.insert(it.key(), it.value());
-    return roles;
-}
-
-QVariant LocationsModel::data(const QModelIndex &index, int role) const
-{
-    if (role < Qt::UserRole)
-        return QSqlQueryModel::data(index, role);
-    const int column = role - Qt::UserRole - 1;
-    const QVariant value = QSqlQueryModel::data(this->index(index.row(), column), Qt::DisplayRole);
-    const QByteArray name = m_roles.value(role);
-    if (name == "created" || name == "modified") {
-        QDateTime t = QDateTime::fromString(value.toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        t.setTimeSpec(Qt::UTC);
-        return t.isValid() ? t.toLocalTime().toString(Qt::TextDate) : value.toString();
-    }
-    return value;
-}
-
-int LocationsModel::columnOf(const char *name) const
-{
-    return record().indexOf(QLatin1String(name));
+        values.insert(QStringLiteral(":word%1").arg(w), QLatin1Char('%') + m_words.at(w) + QLatin1Char('%'));
+    runBound(m_statement, values, "LocationsModel");
 }
 
 int LocationsModel::count() const
@@ -163,26 +120,19 @@ int LocationsModel::count() const
 
 int LocationsModel::location_id(int index) const
 {
-    const int column = columnOf("location_id");
-    if (index < 0 || index >= rowCount() || column < 0)
-        return 0;
-    return QSqlQueryModel::data(this->index(index, column)).toInt();
+    return cell(index, "location_id").toInt();
 }
 
 QString LocationsModel::title(int index) const
 {
-    const int column = columnOf("title");
-    if (index < 0 || index >= rowCount() || column < 0)
-        return QString();
-    return QSqlQueryModel::data(this->index(index, column)).toString();
+    return cell(index, "title").toString();
 }
 
 int LocationsModel::indexOf(int location_id) const
 {
-    const int column = columnOf("location_id");
     int found = 0;
-    for (int row = 0; column >= 0 && row < rowCount(); ++row) {
-        if (QSqlQueryModel::data(this->index(row, column)).toInt() == location_id)
+    for (int row = 0; row < rowCount(); ++row) {
+        if (cell(row, "location_id").toInt() == location_id)
             found = row;
     }
     return found;

@@ -3,11 +3,11 @@
 // lists: narrowed by search words, excluded ids and location type, ordered
 // by type and then title.
 
-#include <QHash>
-#include <QSqlQueryModel>
+#include "app/boundlistmodel.h"
+
 #include <QStringList>
 
-class LocationsModel : public QSqlQueryModel
+class LocationsModel : public BoundListModel
 {
     Q_OBJECT
     Q_PROPERTY(QStringList excluded READ excluded WRITE setExcluded NOTIFY excludedChanged)
@@ -17,9 +17,6 @@ class LocationsModel : public QSqlQueryModel
 
 public:
     explicit LocationsModel(QObject *parent = nullptr);
-
-    QVariant data(const QModelIndex &index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
 
     QStringList excluded() const { return m_excluded; }
     QString searchstring() const { return m_searchstring; }
@@ -49,7 +46,6 @@ public slots:
 
 private:
     void run();
-    int columnOf(const char *name) const;
 
     QStringList m_excluded;
     QString m_searchstring;
@@ -57,5 +53,4 @@ private:
     bool m_showSuppliers = true;
     QString m_statement;
     QStringList m_words;
-    QHash<int, QByteArray> m_roles;
 };

@@ -1,0 +1,29 @@
+#pragma once
+// A read-only list whose roles are its statement's column names (from
+// Qt::UserRole + 1), run with named values bound and every row fetched.
+// "created" and "modified", stored in UTC, read as local time text.
+
+#include <QHash>
+#include <QSqlQueryModel>
+#include <QVariantMap>
+
+class BoundListModel : public QSqlQueryModel
+{
+    Q_OBJECT
+public:
+    using QSqlQueryModel::QSqlQueryModel;
+
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+protected:
+    // Runs `statement` with `values` bound by name; a failure is logged
+    // under `who` and leaves the list empty.
+    bool runBound(const QString &statement, const QVariantMap &values, const char *who);
+    // The cell of `column` in `row`; invalid outside the rows or for a
+    // column the statement does not have.
+    QVariant cell(int row, const char *column) const;
+
+private:
+    QHash<int, QByteArray> m_roles;
+};
