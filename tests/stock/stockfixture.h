@@ -32,7 +32,15 @@ inline bool fresh(const char *fixture)
     script += "DELETE FROM sqlite_sequence;";
     script += fixture;
     script += "COMMIT;";
-    return TestEnv::execScript(QString(), script);
+    // Work a page left running on another connection may still hold the
+    // database for a moment: a refused refill is rolled back and tried again.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        if (TestEnv::execScript(QString(), script))
+            return true;
+        TestEnv::execScript(QString(), "ROLLBACK;");
+        QTest::qWait(500);
+    }
+    return false;
 }
 
 } // namespace StockFixture
