@@ -39,6 +39,7 @@
 #include "models/locations/storegroupstreemodel.h"
 #include "models/locations/locationstablemodel.h"
 #include "models/locations/areastablemodel.h"
+#include "models/locations/areamodel.h"
 #include "models/locations/areasmodel.h"
 #include "models/locations/planogramalerts.h"
 #include "models/locations/planogramchangedfiltermodel.h"
@@ -82,7 +83,7 @@ void registerModelQmlTypes()
     qmlRegisterType<ProductsModel>(uri, 1, 0, "ProductsModel");
     qmlRegisterType<ProductModel>(uri, 1, 0, "ProductModel");
     qmlRegisterType<ProductQuantitiesModel>(uri, 1, 0, "ProductQuantitiesModel");
-//  qmlRegisterType<AreaModel>(uri, 1, 0, "AreaModel");
+    qmlRegisterType<AreaModel>(uri, 1, 0, "AreaModel");
     qmlRegisterType<AreasModel>(uri, 1, 0, "AreasModel");
 //  qmlRegisterType<TemplateModel>(uri, 1, 0, "TemplateModel");
 //  qmlRegisterType<TemplatesModel>(uri, 1, 0, "TemplatesModel");

@@ -289,6 +289,7 @@ Item {
                 FieldContent { fieldname: "Stage"; fieldvalue: stockmodel.stagename }
                 FieldContent { fieldname: "Location"; fieldvalue: locationmodel.title }
                 FieldContent {
+                    objectName: "areafield"
                     fieldname: "Area"
                     fieldvalue: root.areatitle
                     visible: stockmodel.area_id !== 0

@@ -865,6 +865,26 @@ private slots:
             QTRY_COMPARE(ring->property("arcEnd").toDouble(), arc);
     }
 
+    // The scan form of an area check names the area; a plain check hides the row.
+    void scanFormAreaTitle()
+    {
+        QVERIFY(SqlTest::exec("INSERT INTO areas (title, location_id, status) VALUES ('Window Display', 1, 0)"));
+        const int area = SqlTest::number("SELECT MAX(area_id) FROM areas");
+        f.push(QUrl("qrc:/UI/desktop/FormWarehouseModePerformScan.qml"), "FormWarehouseModePerformScan");
+        QObject *stock = control("stockmodel");
+        QVERIFY(stock);
+        QObject *row = control("areafield");
+        QVERIFY(row);
+        QVERIFY(!row->property("visible").toBool());
+        stock->setProperty("area_id", area);
+        QTRY_VERIFY(row->property("visible").toBool());
+        QCOMPARE(row->property("fieldvalue").toString(), QString("Window Display"));
+        QCOMPARE(f.current()->property("pagetitle").toString(), QString("Planogram Replenishment"));
+        stock->setProperty("area_id", 0);
+        QCOMPARE(row->property("fieldvalue").toString(), QString());
+        QVERIFY(SqlTest::exec("DELETE FROM areas WHERE area_id=?", {area}));
+    }
+
     // A location title never puts a path separator or control character
     // into a proposed export file name.
     void exportFileNames_data()
