@@ -62,3 +62,15 @@ QVariant BoundListModel::cell(int row, const char *column) const
         return QVariant();
     return QSqlQueryModel::data(index(row, c));
 }
+
+QString BoundListModel::idList(const QStringList &entries)
+{
+    QStringList ids;
+    for (const QString &entry : entries) {
+        bool ok = false;
+        const qlonglong n = entry.trimmed().toLongLong(&ok);
+        if (ok)
+            ids << QString::number(n);
+    }
+    return ids.join(QStringLiteral(", "));
+}

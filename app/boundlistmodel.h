@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QSqlQueryModel>
+#include <QStringList>
 #include <QVariantMap>
 
 class BoundListModel : public QSqlQueryModel
@@ -23,6 +24,11 @@ protected:
     // The cell of `column` in `row`; invalid outside the rows or for a
     // column the statement does not have.
     QVariant cell(int row, const char *column) const;
+
+public:
+    // The whole numbers among `entries`, comma-separated, for an IN list;
+    // any other entry is left out.
+    static QString idList(const QStringList &entries);
 
 private:
     QHash<int, QByteArray> m_roles;

@@ -34,17 +34,11 @@ void GroupsModel::search(const QString &searchstring)
         reset();
         return;
     }
-    // ids only: an entry that is not a number is left out of the list
-    QStringList ids;
-    for (const QString &id : qAsConst(m_excluded)) {
-        bool ok = false;
-        const qlonglong n = id.trimmed().toLongLong(&ok);
-        if (ok)
-            ids << QString::number(n);
-    }
+    // ids only: an entry that is not a whole number is left out
+    const QString ids = idList(m_excluded);
     m_statement = QStringLiteral("SELECT * FROM storegroups WHERE title LIKE :search");
     if (!ids.isEmpty())
-        m_statement += QStringLiteral(" AND storegroup_id NOT IN (%1)").arg(ids.join(QStringLiteral(", ")));
+        m_statement += QStringLiteral(" AND storegroup_id NOT IN (%1)").arg(ids);
     m_pattern = QLatin1Char('%') + searchstring + QLatin1Char('%');
     run();
     qDebug() << "Query updating" << m_statement;

@@ -57,16 +57,10 @@ void LocationsModel::reset()
     qDebug() << "LocationsModel::reset start";
     QStringList where;
 
-    // ids only: anything that is not a number is left out of the list
-    QStringList ids;
-    for (const QString &id : qAsConst(m_excluded)) {
-        bool ok = false;
-        const qlonglong n = id.trimmed().toLongLong(&ok);
-        if (ok)
-            ids << QString::number(n);
-    }
+    // ids only: an entry that is not a whole number is left out
+    const QString ids = idList(m_excluded);
     if (!ids.isEmpty())
-        where << QStringLiteral("locations.location_id NOT IN (%1)").arg(ids.join(QStringLiteral(", ")));
+        where << QStringLiteral("locations.location_id NOT IN (%1)").arg(ids);
 
     // every word must match one of the columns; the words are bound values
     m_words = m_searchstring.split(QLatin1Char(' '), Qt::SkipEmptyParts);

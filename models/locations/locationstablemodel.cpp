@@ -1,6 +1,7 @@
 #include "locationstablemodel.h"
 
 #include "app/appsettings.h"
+#include "app/boundlistmodel.h"
 
 #include <QDebug>
 #include <QSqlError>
@@ -51,16 +52,10 @@ void LocationsTableModel::reset()
     qDebug() << "LocationsTableModel::reset: ";
     QStringList where;
 
-    // ids only: an entry that is not a number is left out of the list
-    QStringList ids;
-    for (const QString &id : qAsConst(m_excluded)) {
-        bool ok = false;
-        const qlonglong n = id.trimmed().toLongLong(&ok);
-        if (ok)
-            ids << QString::number(n);
-    }
+    // ids only: an entry that is not a whole number is left out
+    const QString ids = BoundListModel::idList(m_excluded);
     if (!ids.isEmpty())
-        where << QStringLiteral("l.location_id NOT IN (%1)").arg(ids.join(QStringLiteral(", ")));
+        where << QStringLiteral("l.location_id NOT IN (%1)").arg(ids);
 
     const QStringList words = m_searchstring.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     static const char *columns[] = {"l.title", "a.address1", "a.address2", "a.city", "a.county",
