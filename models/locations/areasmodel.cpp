@@ -1,4 +1,5 @@
 #include "areasmodel.h"
+#include "models/stock/stocksetter.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -82,17 +83,8 @@ int AreasModel::getAreaID(int row) const
     return cell(row, "area_id").toInt();
 }
 
-#define AREAS_FLAG_SETTER(name, member, signal) \
-    void AreasModel::name(bool v)               \
-    {                                           \
-        if (member == v)                        \
-            return;                             \
-        member = v;                             \
-        emit signal(v);                         \
-    }
-AREAS_FLAG_SETTER(setShowunderstock, m_showunderstock, showunderstockChanged)
-AREAS_FLAG_SETTER(setShowcorrect, m_showcorrect, showcorrectChanged)
-AREAS_FLAG_SETTER(setShowmismatch, m_showmismatch, showmismatchChanged)
-AREAS_FLAG_SETTER(setShowoverstock, m_showoverstock, showoverstockChanged)
-AREAS_FLAG_SETTER(setGroupresults, m_groupresults, groupresultsChanged)
-#undef AREAS_FLAG_SETTER
+STOCK_SETTER(AreasModel, setShowunderstock, bool, m_showunderstock, showunderstockChanged)
+STOCK_SETTER(AreasModel, setShowcorrect, bool, m_showcorrect, showcorrectChanged)
+STOCK_SETTER(AreasModel, setShowmismatch, bool, m_showmismatch, showmismatchChanged)
+STOCK_SETTER(AreasModel, setShowoverstock, bool, m_showoverstock, showoverstockChanged)
+STOCK_SETTER(AreasModel, setGroupresults, bool, m_groupresults, groupresultsChanged)

@@ -1,4 +1,5 @@
 #include "areastablemodel.h"
+#include "models/stock/stocksetter.h"
 
 #include <QDebug>
 #include <QSqlError>
@@ -217,19 +218,10 @@ void AreasTableModel::setLocation_id(int location_id)
     load(location_id);
 }
 
-#define AREAS_FLAG_SETTER(name, member, signal) \
-    void AreasTableModel::name(bool v)          \
-    {                                           \
-        if (member == v)                        \
-            return;                             \
-        member = v;                             \
-        emit signal(v);                         \
-    }
-AREAS_FLAG_SETTER(setShowunderstock, m_showunderstock, showunderstockChanged)
-AREAS_FLAG_SETTER(setShowcorrect, m_showcorrect, showcorrectChanged)
-AREAS_FLAG_SETTER(setShowmismatch, m_showmismatch, showmismatchChanged)
-AREAS_FLAG_SETTER(setShowoverstock, m_showoverstock, showoverstockChanged)
-AREAS_FLAG_SETTER(setGroupresults, m_groupresults, groupresultsChanged)
-AREAS_FLAG_SETTER(setShowplanograms, m_showplanograms, showplanogramsChanged)
-AREAS_FLAG_SETTER(setShowsublocations, m_showsublocations, showsublocationsChanged)
-#undef AREAS_FLAG_SETTER
+STOCK_SETTER(AreasTableModel, setShowunderstock, bool, m_showunderstock, showunderstockChanged)
+STOCK_SETTER(AreasTableModel, setShowcorrect, bool, m_showcorrect, showcorrectChanged)
+STOCK_SETTER(AreasTableModel, setShowmismatch, bool, m_showmismatch, showmismatchChanged)
+STOCK_SETTER(AreasTableModel, setShowoverstock, bool, m_showoverstock, showoverstockChanged)
+STOCK_SETTER(AreasTableModel, setGroupresults, bool, m_groupresults, groupresultsChanged)
+STOCK_SETTER(AreasTableModel, setShowplanograms, bool, m_showplanograms, showplanogramsChanged)
+STOCK_SETTER(AreasTableModel, setShowsublocations, bool, m_showsublocations, showsublocationsChanged)
