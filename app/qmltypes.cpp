@@ -43,6 +43,8 @@
 #include "models/locations/areasmodel.h"
 #include "models/locations/planogramalerts.h"
 #include "models/locations/planogramchangedfiltermodel.h"
+#include "models/locations/planogramquantitytablemodel.h"
+#include "models/locations/planogramsmarkdowntablemodel.h"
 #include "framesdata/framesdatasettings.h"
 #include "models/products/productlistsettings.h"
 #include "sync/ravelsynccontroller.h"
@@ -124,7 +126,7 @@ void registerModelQmlTypes()
     qmlRegisterType<SortFilterProxyModel>(uri, 1, 0, "SortFilterProxyModel");
     qmlRegisterType<ProductQuantityTableModel>(uri, 1, 0, "ProductQuantityTableModel");
     qmlRegisterType<QSortFilterProxyModel>(uri, 1, 0, "QSortFilterProxyModel");
-//  qmlRegisterType<PlanogramQuantityTableModel>(uri, 1, 0, "PlanogramQuantityTableModel");
+    qmlRegisterType<PlanogramQuantityTableModel>(uri, 1, 0, "PlanogramQuantityTableModel");
     qmlRegisterType<StockInventoryTableModel>(uri, 1, 0, "StockInventoryTableModel");
     qmlRegisterType<ProductFilterModel>(uri, 1, 0, "ProductFilterModel");
     qmlRegisterType<ProductFiltersModel>(uri, 1, 0, "ProductFiltersModel");
@@ -189,7 +191,7 @@ void registerModelQmlTypes()
 //  qmlRegisterType<StockTransferRequestModel>(uri, 1, 0, "StockTransferRequestModel");
     qmlRegisterType<ProductQuantityChangedFilterModel>(uri, 1, 0, "ProductQuantityChangedFilterModel");
     qmlRegisterType<PlanogramChangedFilterModel>(uri, 1, 0, "PlanogramChangedFilterModel");
-//  qmlRegisterType<PlanogramsMarkdownTableModel>(uri, 1, 0, "PlanogramsMarkdownTableModel");
+    qmlRegisterType<PlanogramsMarkdownTableModel>(uri, 1, 0, "PlanogramsMarkdownTableModel");
     qmlRegisterType<StockProxyModel>(uri, 1, 0, "StockProxyModel");
     qmlRegisterType<EditableCategoriesModel>(uri, 1, 0, "EditableCategoriesModel");
 //  qmlRegisterType<QuickScanSubmitModel>(uri, 1, 0, "QuickScanSubmitModel");

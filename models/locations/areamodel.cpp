@@ -31,6 +31,7 @@ AreaModel::AreaModel(QQuickItem *parent)
     , m_ownLocation(new LocationModel(this))
     , m_created(nowUtc())
     , m_modified(m_created)
+    , m_products(new PlanogramQuantityTableModel(this))
 {
     m_location = m_ownLocation;
 }
@@ -82,13 +83,13 @@ void AreaModel::load(int area_id)
         setTitle(q.value(2).toString());
         setDescription(q.value(3).toString());
         setSublocation(q.value(4).toBool());
-        m_actualquantity_id = q.value(5).toInt();
-        m_expectedquantity_id = q.value(6).toInt();
         setCreated(QDateTime::fromString(q.value(8).toString(), kTimeFormat));
         setCreatedby(q.value(10).toString());
         setModified(QDateTime::fromString(q.value(9).toString(), kTimeFormat));
         setModifiedby(q.value(11).toString());
         setSame(q.value(7).toBool());
+        q.finish();
+        m_products->load(m_area_id);
     } else {
         if (m_area_id != 0) {
             m_area_id = 0;
@@ -102,14 +103,13 @@ void AreaModel::load(int area_id)
         setTitle(QString());
         setDescription(QString());
         setSublocation(false);
-        m_actualquantity_id = 0;
-        m_expectedquantity_id = 0;
         const QDateTime now = nowUtc();
         setCreated(now);
         setCreatedby(QString());
         setModified(now);
         setModifiedby(QString());
         setSame(true);
+        m_products->load(0);
     }
     qDebug() << "Area model Loaded";
     setUnsavedchanges(false);
@@ -142,21 +142,14 @@ void AreaModel::save()
         return;
     }
 
-    // the area's two stock sets, made by its first save
-    int actual = m_actualquantity_id;
-    int expected = m_expectedquantity_id;
-    if (actual == 0)
-        actual = RavelHelper::createQuantity(QStringLiteral("planogramactual"));
-    if (actual != 0 && expected == 0)
-        expected = RavelHelper::createQuantity(QStringLiteral("planogramexpected"));
-    if (actual == 0 || expected == 0) {
-        qDebug() << "AreaModel::save m_products->save FAILED";
-        m_actualquantity_id = actual;
+    // the table makes the area's two sets on its first save and fills both
+    if (!m_products->save()) {
         emit saveFailed(QStringLiteral("An error occured when trying to save the product quantities"));
+        qDebug() << "AreaModel::save m_products->save FAILED";
         return;
     }
-    m_actualquantity_id = actual;
-    m_expectedquantity_id = expected;
+    const int actual = m_products->actualquantity_id();
+    const int expected = m_products->expectedquantity_id();
 
     const bool insert = m_area_id == 0;
     const int user = AppSettings::currentUserId();

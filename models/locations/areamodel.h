@@ -3,6 +3,7 @@
 // what was found in it and what its planogram expects.
 
 #include "locationmodel.h"
+#include "planogramquantitytablemodel.h"
 
 #include <QDateTime>
 #include <QQuickItem>
@@ -22,6 +23,7 @@ class AreaModel : public QQuickItem
     Q_PROPERTY(QDateTime modified READ modified WRITE setModified NOTIFY modifiedChanged)
     Q_PROPERTY(QString modifiedby READ modifiedby WRITE setModifiedby NOTIFY modifiedbyChanged)
     Q_PROPERTY(bool same READ same WRITE setSame NOTIFY sameChanged)
+    Q_PROPERTY(PlanogramQuantityTableModel *products READ products CONSTANT)
     Q_PROPERTY(bool autoload READ autoload WRITE setAutoload NOTIFY autoloadChanged)
     Q_PROPERTY(bool unsavedchanges READ unsavedchanges WRITE setUnsavedchanges NOTIFY unsavedchangesChanged)
 
@@ -40,12 +42,13 @@ public:
     QDateTime modified() const { return m_modified; }
     QString modifiedby() const { return m_modifiedby; }
     bool same() const { return m_same; }
+    PlanogramQuantityTableModel *products() const { return m_products; }
     bool autoload() const { return m_autoload; }
     bool unsavedchanges() const { return m_unsavedchanges; }
 
     // The stock sets of the loaded area; 0 until it has them.
-    int actualquantity_id() const { return m_actualquantity_id; }
-    int expectedquantity_id() const { return m_expectedquantity_id; }
+    int actualquantity_id() const { return m_products->actualquantity_id(); }
+    int expectedquantity_id() const { return m_products->expectedquantity_id(); }
 
     // The stock sets an area keeps; 0 when there is no such area.
     static int getActualquantity_id(int area_id);
@@ -105,6 +108,5 @@ private:
     bool m_same = true;
     bool m_autoload = true;
     bool m_unsavedchanges = false;
-    int m_actualquantity_id = 0;
-    int m_expectedquantity_id = 0;
+    PlanogramQuantityTableModel *m_products = nullptr;
 };

@@ -1,0 +1,221 @@
+// Editing the planogram table: tag batches into and out of a level, counts
+// by hand, clearing a level or the table, and random tags for debugging.
+
+#include "planogramquantitytablemodel.h"
+
+#include "app/database.h"
+#include "models/stock/stocksql.h"
+
+#include <QDebug>
+#include <QSqlError>
+#include <QSqlQuery>
+
+void PlanogramQuantityTableModel::appendProductRow(const QSqlQuery &q, bool expected)
+{
+    const int product_id = q.value(QStringLiteral("product_id")).toInt();
+    const int quantity = q.value(QStringLiteral("quantity")).toInt();
+    Record record = fillRecord(q);
+    record.insert(levelKey(expected), quantity);
+    record.insert(levelKey(!expected), 0);
+    record.insert(QStringLiteral("origactual"), 0);
+    record.insert(QStringLiteral("origexpected"), 0);
+    appendRow(product_id, record);
+}
+
+void PlanogramQuantityTableModel::addProductRows(QSqlQuery &q, bool expected)
+{
+    while (q.next()) {
+        const int product_id = q.value(QStringLiteral("product_id")).toInt();
+        auto it = m_data.find(product_id);
+        if (it == m_data.end()) {
+            appendProductRow(q, expected);
+            continue;
+        }
+        const QString key = levelKey(expected);
+        it.value().insert(key, it.value().value(key).toInt() + q.value(QStringLiteral("quantity")).toInt());
+        announceRowChanged(product_id);
+    }
+}
+
+void PlanogramQuantityTableModel::closingRecount()
+{
+    setProducts(m_data.size());
+    recalculateTotals();
+}
+
+void PlanogramQuantityTableModel::addTags(QStringList epcs, bool expected)
+{
+    qDebug() << "PlanogramQuantityTableModel::addTags called, epc.count: " << epcs.size();
+    Level &held = level(expected);
+    // Only hexadecimal EPCs are looked up or kept.
+    const QStringList hex = StockSql::hexEpcs(epcs, "PlanogramQuantityTableModel::addTags");
+    QStringList batch;
+    QSet<QString> seen;
+    for (const QString &epc : hex) {
+        if (held.set.contains(epc) || seen.contains(epc))
+            continue;
+        seen.insert(epc);
+        batch.append(epc);
+    }
+    qDebug() << "After clean, epc.count: " << batch.size();
+    if (batch.isEmpty())
+        return;
+    // Each tag counts once, however often the product's joins repeat it.
+    const QString sql = QStringLiteral("SELECT %1, COUNT(DISTINCT t.transponder_id) AS quantity FROM transponders AS t "
+                                       "CROSS JOIN productinstances AS pi ON pi.transponder_id=t.transponder_id "
+                                       "CROSS JOIN products AS p ON p.product_id=pi.product_id %2 WHERE t.epc IN (%3) "
+                                       "AND t.status=0 AND pi.status=0 AND p.status=0 GROUP BY p.product_id")
+                            .arg(selectList(), joinList(),
+                                 StockSql::epcInList(batch, "PlanogramQuantityTableModel::addTags"));
+    qDebug() << "QUERY: " << sql.left(2000);
+    for (const QString &epc : qAsConst(batch))
+        held.append(epc);
+    if (expected)
+        qDebug() << "After added, m_expectedepcs.count: " << held.list.size();
+    QSqlQuery q(Database::connection());
+    q.setForwardOnly(true);
+    if (q.exec(sql))
+        addProductRows(q, expected);
+    else
+        qDebug() << "PlanogramQuantityTableModel::addTags" << q.lastError().text();
+    q.finish();
+    closingRecount();
+}
+
+void PlanogramQuantityTableModel::removeTags(QStringList epcs, bool expected)
+{
+    qDebug() << "PlanogramQuantityTableModel::removeTags called, epc.count: " << epcs.size();
+    Level &held = level(expected);
+    QStringList found;
+    for (const QString &epc : qAsConst(epcs)) {
+        if (held.take(epc)) {
+            if (expected)
+                qDebug() << "REMOVING: " << epc << " - FOUND";
+            found.append(epc);
+        }
+    }
+    if (found.isEmpty()) {
+        qDebug() << "the temp list is currently empty so no need to continue";
+        return;
+    }
+    const QString sql = QStringLiteral("SELECT p.product_id, COUNT(DISTINCT t.transponder_id) AS quantity FROM "
+                                       "transponders AS t CROSS JOIN productinstances AS pi ON "
+                                       "pi.transponder_id=t.transponder_id CROSS JOIN products AS p ON "
+                                       "p.product_id=pi.product_id WHERE t.epc IN (%1) AND t.status=0 AND pi.status=0 "
+                                       "AND p.status=0 GROUP BY p.product_id")
+                            .arg(StockSql::epcInList(found, "PlanogramQuantityTableModel::removeTags"));
+    qDebug() << "QUERY: " << sql.left(2000);
+    const QString key = levelKey(expected);
+    QSqlQuery q(Database::connection());
+    q.setForwardOnly(true);
+    if (q.exec(sql)) {
+        while (q.next()) {
+            const int product_id = q.value(0).toInt();
+            const int n = q.value(1).toInt();
+            auto it = m_data.find(product_id);
+            if (it == m_data.end())
+                continue;
+            qDebug() << "REMOVING QUANTITY: " << n << " from product: " << product_id;
+            // A count lowered by hand may hold fewer than its tags: never below 0.
+            it.value().insert(key, qMax(0, it.value().value(key).toInt() - n));
+            announceRowChanged(product_id);
+        }
+    } else {
+        qDebug() << "PlanogramQuantityTableModel::removeTags" << q.lastError().text();
+    }
+    q.finish();
+    closingRecount();
+}
+
+void PlanogramQuantityTableModel::increaseQuantity(int product_id, bool expected)
+{
+    auto it = m_data.find(product_id);
+    if (it != m_data.end()) {
+        const QString key = levelKey(expected);
+        it.value().insert(key, it.value().value(key).toInt() + 1);
+        announceRowChanged(product_id);
+    } else {
+        const QString sql = productRowStatement(product_id, 1);
+        qDebug() << "QUERY: " << sql;
+        QSqlQuery q(Database::connection());
+        q.setForwardOnly(true);
+        if (q.exec(sql) && q.next())
+            appendProductRow(q, expected);
+    }
+    closingRecount();
+}
+
+void PlanogramQuantityTableModel::setQuantity(int product_id, int quantity, bool expected)
+{
+    quantity = qMax(0, quantity);
+    auto it = m_data.find(product_id);
+    if (it != m_data.end()) {
+        it.value().insert(levelKey(expected), quantity);
+        announceRowChanged(product_id);
+    } else {
+        const QString sql = productRowStatement(product_id, quantity);
+        qDebug() << "QUERY: " << sql;
+        QSqlQuery q(Database::connection());
+        q.setForwardOnly(true);
+        if (q.exec(sql) && q.next())
+            appendProductRow(q, expected);
+    }
+    closingRecount();
+}
+
+void PlanogramQuantityTableModel::decreaseQuantity(int product_id, bool expected)
+{
+    auto it = m_data.find(product_id);
+    if (it == m_data.end())
+        return;
+    int e = it.value().value(QStringLiteral("expected")).toInt();
+    int a = it.value().value(QStringLiteral("actual")).toInt();
+    (expected ? e : a) -= 1;
+    if (e > 0 || a > 0) {
+        qDebug() << "equan>0: " << qMax(e, 0) << " aquan>0: " << qMax(a, 0);
+        it.value().insert(QStringLiteral("expected"), qMax(e, 0));
+        it.value().insert(QStringLiteral("actual"), qMax(a, 0));
+        announceRowChanged(product_id);
+    } else {
+        qDebug() << "Removing row";
+        const int row = m_indexlist.indexOf(product_id);
+        if (row >= 0)
+            beginRemoveRows(QModelIndex(), row, row);
+        m_data.erase(it);
+        m_indexlist.removeAll(product_id);
+        if (row >= 0)
+            endRemoveRows();
+    }
+    qDebug() << "Recounting";
+    closingRecount();
+}
+
+void PlanogramQuantityTableModel::clearLevel(bool expected)
+{
+    qDebug().nospace() << "PlanogramQuantityTableModel::clearLevel(" << (expected ? "true" : "false") << ")";
+    const QString key = levelKey(expected);
+    for (auto it = m_data.begin(); it != m_data.end(); ++it)
+        it.value().insert(key, 0);
+    recalculateTotals();
+    refresh();
+}
+
+void PlanogramQuantityTableModel::debugAddTags(int limit, bool expected)
+{
+    QStringList epcs;
+    QSqlQuery q(Database::connection());
+    q.prepare(QStringLiteral("SELECT epc FROM transponders WHERE status=0 ORDER BY RANDOM() LIMIT :limit"));
+    q.bindValue(QStringLiteral(":limit"), limit);
+    if (q.exec()) {
+        qDebug() << q.executedQuery();
+        qDebug() << "test tags found";
+        while (q.next()) {
+            qDebug() << "test tag:" << q.value(0).toString();
+            epcs.append(q.value(0).toString());
+        }
+    } else {
+        qDebug() << q.lastQuery() << q.lastError().text();
+    }
+    q.finish();
+    addTags(epcs, expected);
+}

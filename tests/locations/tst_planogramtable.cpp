@@ -1,0 +1,567 @@
+// The planogram table of an area: columns, loading the two sets, values,
+// comparison and totals, sort, grouping, search and filter, the tag and
+// hand edits of both levels, and the save into the two sets.
+
+#include "common/logcapture.h"
+#include "common/testenv.h"
+#include "models/locations/areamodel.h"
+#include "models/locations/planogramquantitytablemodel.h"
+#include "stock/stockfixture.h"
+#include "stock/stocktesthelpers.h"
+
+#include <QLocale>
+#include <QSignalSpy>
+
+namespace {
+
+// Area 1 (Kensington) expects products 1-4 and found 1 and 2; product 4 is
+// deleted, product 5 is only in the location, product 6 is nowhere.
+// Tags: E001 (p1) is in area 1's actual set, E002 (p1) in its expected
+// set, E00A (p2) in the actual sets of areas 1 and 2; E006 has a dead
+// transponder, E007 a sold item, E008 a deleted product, E009 no item.
+const char *kFixture = R"SQL(
+INSERT INTO users (user_id, name) VALUES (5, 'Ann');
+INSERT INTO client (client_id, title, recurringcurrency) VALUES (1, 'Shop', 'GBP');
+INSERT INTO brands (brand_id, title) VALUES (1, 'Acme'), (2, 'Zed');
+INSERT INTO productpricegroups (productpricegroup_id, title, currency_code, status) VALUES
+  (1, 'Retail', 'GBP', 0), (2, 'Euro', 'EUR', 0), (3, 'Old', 'GBP', 1);
+INSERT INTO productfields (productfield_id, title, status) VALUES (1, 'Season', 0), (2, 'Gone', 1);
+INSERT INTO productfieldvalues (productfieldvalue_id, productfield_id, value) VALUES (1, 1, 'Summer'), (2, 1, 'Winter');
+INSERT INTO products (product_id, title, sku, brand_id, price, status) VALUES
+  (1, 'Red Shirt', 'S1', 1, 10, 0), (2, 'Blue Jeans', 'J2', 2, 42, 0), (3, 'Green Hat', 'H3', 1, 3, 0),
+  (4, 'Old Sock', 'K4', 0, 1, 1), (5, 'Red Scarf', 'F5', 2, 7, 0), (6, 'Plain Belt', 'B6', 0, 9, 0),
+  (7, 'Lost Glove', 'G7', 0, 2, 1);
+INSERT INTO productprices (product_id, productpricegroup_id, amount) VALUES (1, 1, 12.5), (1, 2, 14), (2, 1, 50);
+INSERT INTO productfieldproducts (product_id, productfieldvalue_id, status) VALUES (1, 1, 0), (2, 1, 0), (2, 2, 0);
+INSERT INTO quantities (quantity_id, owner) VALUES (10, 'location'), (21, 'planogramactual'),
+  (22, 'planogramexpected'), (31, 'planogramactual'), (32, 'planogramexpected');
+INSERT INTO locations (location_id, title, type, quantity_id, status) VALUES
+  (1, 'Kensington Shop', 'STORE', 10, 0), (2, 'Chelsea Shop', 'STORE', 0, 0);
+INSERT INTO areas (area_id, location_id, title, actualquantity_id, expectedquantity_id, status) VALUES
+  (1, 1, 'Front Shelf', 21, 22, 0), (2, 2, 'Window', 31, 32, 0);
+INSERT INTO quantityproducts (quantity_id, product_id, total) VALUES
+  (22, 1, 5), (22, 2, 2), (22, 3, 4), (22, 4, 1),
+  (21, 1, 3), (21, 2, 4), (21, 5, 0),
+  (10, 1, 20), (10, 2, 7), (10, 5, 9);
+INSERT INTO transponders (transponder_id, epc, status) VALUES
+  (1, 'E001', 0), (2, 'E002', 0), (3, 'E003', 0), (4, 'E004', 0), (5, 'E005', 0), (6, 'E006', 1),
+  (7, 'E007', 0), (8, 'E008', 0), (9, 'E009', 0), (10, 'E00A', 0);
+INSERT INTO productinstances (productinstance_id, product_id, transponder_id, status) VALUES
+  (1, 1, 1, 0), (2, 1, 2, 0), (3, 2, 3, 0), (4, 3, 4, 0), (5, 5, 5, 0), (6, 1, 6, 0), (7, 1, 7, 1),
+  (8, 4, 8, 0), (10, 2, 10, 0);
+INSERT INTO quantitytags (quantity_id, productinstance_id, status) VALUES (21, 1, 0), (22, 2, 0), (21, 10, 0),
+  (31, 10, 0);
+)SQL";
+
+using SqlTest::number;
+using StockTest::cell;
+
+// The product ids of the visible rows, in order.
+QList<int> shown(const PlanogramQuantityTableModel &m)
+{
+    QList<int> ids;
+    for (int row = 0; row < m.rowCount(); ++row)
+        ids << cell(m, row, "product_id").toInt();
+    return ids;
+}
+
+// "expected/actual" of a product, or "-" when the table lacks it.
+QString levels(PlanogramQuantityTableModel &m, int product_id)
+{
+    for (int row = 0; row < m.rowCount(); ++row)
+        if (cell(m, row, "product_id").toInt() == product_id)
+            return QStringLiteral("%1/%2").arg(m.getQuantity(product_id, true)).arg(m.getQuantity(product_id, false));
+    return m.getQuantity(product_id, true) || m.getQuantity(product_id, false) ? QStringLiteral("hidden")
+                                                                               : QStringLiteral("-");
+}
+
+// The statements a piece of work ran, by their log line.
+int statements(const std::function<void()> &work)
+{
+    LogCapture log([](QtMsgType, const QMessageLogContext &, const QString &text) {
+        return text.startsWith(QLatin1String("QUERY: "));
+    });
+    work();
+    return log.messages().size();
+}
+
+// A set's live contents as "product:total" and its live tags' EPCs.
+QStringList setContents(int quantity_id)
+{
+    QStringList out;
+    for (const QVariantList &r : SqlTest::rows(QStringLiteral("SELECT product_id, total FROM quantityproducts WHERE "
+                                                              "quantity_id=%1 AND total != 0 ORDER BY product_id")
+                                                   .arg(quantity_id)))
+        out << QStringLiteral("%1:%2").arg(r.at(0).toInt()).arg(r.at(1).toInt());
+    for (const QVariantList &r : SqlTest::rows(QStringLiteral("SELECT t.epc FROM quantitytags AS qt JOIN "
+                                                              "productinstances AS pi ON pi.productinstance_id="
+                                                              "qt.productinstance_id JOIN transponders AS t ON "
+                                                              "t.transponder_id=pi.transponder_id WHERE qt.quantity_id=%1 "
+                                                              "AND qt.status=0 ORDER BY t.epc")
+                                                   .arg(quantity_id)))
+        out << r.at(0).toString();
+    return out;
+}
+
+} // namespace
+
+class TestPlanogramTable : public QObject
+{
+    Q_OBJECT
+
+    AppSettings *m_app = nullptr;
+
+private slots:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QStringLiteral("en_GB")));
+        m_app = new AppSettings;
+    }
+
+    void cleanupTestCase() { delete m_app; }
+
+    void init()
+    {
+        QVERIFY(StockFixture::fresh(kFixture));
+        StockTest::setUser(m_app, 5);
+        m_app->setLocation_id(1);
+    }
+
+    // Roles and columns follow the live price groups and custom fields.
+    void columns()
+    {
+        PlanogramQuantityTableModel m;
+        const QHash<int, QByteArray> roles = m.roleNames();
+        QCOMPARE(roles.value(257), QByteArray("product_id"));
+        QCOMPARE(roles.value(277), QByteArray("modifiedby"));
+        QCOMPARE(roles.value(278), QByteArray("pricegroup1"));
+        QCOMPARE(roles.value(279), QByteArray("pricegroup2"));
+        QCOMPARE(roles.value(280), QByteArray("productfield1"));
+        QCOMPARE(roles.value(281), QByteArray("imagesmall"));
+        QCOMPARE(roles.value(287), QByteArray("comparison"));
+        QCOMPARE(m.columnCount(), 31);
+        QStringList fields;
+        for (const QVariant &c : m.roleList())
+            fields << c.toMap().value("field").toString();
+        QCOMPARE(fields, (QStringList{"actual", "expected", "storewide", "imagesmall", "gtin", "sku", "title",
+                                      "description", "category", "brand", "manufacturer", "manufacturer_partno",
+                                      "colour1", "colour2", "price", "pricegroup1", "pricegroup2", "productfield1",
+                                      "created", "createdby", "modified", "modifiedby"}));
+        QCOMPARE(m.roleList().at(0).toMap().value("title").toString(), QString("Current"));
+        QCOMPARE(m.roleList().at(15).toMap().value("title").toString(), QString("Retail"));
+        // the product filter is fed only by the filter map
+        QCOMPARE(m.metaObject()->indexOfMethod("changeFilter(QString)"), -1);
+    }
+
+    // Loading an area lists the products either set holds, whatever their
+    // status, with their location stock; comparisons and totals follow.
+    void loadArea()
+    {
+        PlanogramQuantityTableModel m;
+        m.load(1);
+        QCOMPARE(shown(m), (QList<int>{1, 3, 2, 4}));
+        QCOMPARE(m.products(), 4);
+        QCOMPARE(m.actualquantity_id(), 21);
+        QCOMPARE(m.expectedquantity_id(), 22);
+        QCOMPARE(cell(m, 0, "storewide").toInt(), 20);
+        QCOMPARE(cell(m, 1, "storewide").toInt(), 0);
+        QCOMPARE(cell(m, 0, "comparison").toString(), QString("Less Than Expected"));
+        QCOMPARE(cell(m, 2, "comparison").toString(), QString("More Than Expected"));
+        QCOMPARE(cell(m, 0, "origexpected").toInt(), 5);
+        QCOMPARE(cell(m, 0, "origactual").toInt(), 3);
+        QCOMPARE(m.totalexpected(), 12);
+        QCOMPARE(m.totalactual(), 7);
+        QCOMPARE(m.totalmissing(), 7);
+        QCOMPARE(m.totalfoundexpected(), 5);
+        QCOMPARE(m.totalfoundnew(), 2);
+        QCOMPARE(m.totalorigexpected(), 12);
+        QCOMPARE(m.totalorigactual(), 7);
+        QVERIFY(!m.unsavedchanges());
+        QCOMPARE(m.epcs(false), (QStringList{"E001", "E00A"}));
+        QCOMPARE(m.epcs(true), QStringList{"E002"});
+
+        m.load(1); // the same rows again
+        QCOMPARE(shown(m), (QList<int>{1, 3, 2, 4}));
+        QCOMPARE(m.totalexpected(), 12);
+
+        m.load(99); // no such area: empty, without sets
+        QCOMPARE(m.rowCount(), 0);
+        QCOMPARE(m.products(), 0);
+        QCOMPARE(m.actualquantity_id(), 0);
+        QVERIFY(m.epcs(false).isEmpty());
+    }
+
+    // Prices in the client's and each group's currency; a missing price
+    // is zero; custom fields and unkept ids.
+    void values()
+    {
+        PlanogramQuantityTableModel m;
+        m.load(1);
+        QCOMPARE(cell(m, 0, "price").toString(), QString("£10.00"));
+        QCOMPARE(cell(m, 0, "formattedprice").toString(), QString("£10.00"));
+        QCOMPARE(cell(m, 0, "pricegroup1").toString(), QString("£12.50"));
+        QCOMPARE(cell(m, 0, "pricegroup2").toString(), QLocale("nl_NL").toCurrencyString(14.0));
+        QCOMPARE(cell(m, 1, "pricegroup1").toString(), QString("£0.00"));
+        QCOMPARE(cell(m, 0, "productfield1").toString(), QString("Summer"));
+        QCOMPARE(cell(m, 0, "brand").toString(), QString("Acme"));
+        QVERIFY(!cell(m, 0, "brand_id").isValid());
+        QVERIFY(!m.data(QModelIndex(), 260).isValid());
+    }
+
+    // Order, grouping and the comparison switches.
+    void order_data()
+    {
+        QTest::addColumn<QByteArray>("role");
+        QTest::addColumn<int>("order");
+        QTest::addColumn<bool>("group");
+        QTest::addColumn<bool>("less");
+        QTest::addColumn<QList<int>>("ids");
+        QTest::newRow("expected, descending") << QByteArray("expected") << int(Qt::DescendingOrder) << false << true
+                                              << QList<int>{1, 3, 2, 4};
+        QTest::newRow("expected, ascending") << QByteArray("expected") << int(Qt::AscendingOrder) << false << true
+                                             << QList<int>{4, 2, 3, 1};
+        QTest::newRow("title, ascending") << QByteArray("title") << int(Qt::AscendingOrder) << false << true
+                                          << QList<int>{2, 3, 4, 1};
+        QTest::newRow("no such key, ascending: ids descending")
+            << QByteArray("product_id") << int(Qt::AscendingOrder) << false << true << QList<int>{4, 3, 2, 1};
+        QTest::newRow("no such key, descending: ids ascending")
+            << QByteArray("brand_id") << int(Qt::DescendingOrder) << false << true << QList<int>{1, 2, 3, 4};
+        QTest::newRow("grouped by comparison, title ascending")
+            << QByteArray("title") << int(Qt::AscendingOrder) << true << true << QList<int>{3, 4, 1, 2};
+        QTest::newRow("less than expected hidden")
+            << QByteArray("expected") << int(Qt::DescendingOrder) << false << false << QList<int>{2};
+    }
+
+    void order()
+    {
+        QFETCH(QByteArray, role);
+        QFETCH(int, order);
+        QFETCH(bool, group);
+        QFETCH(bool, less);
+        PlanogramQuantityTableModel m;
+        m.load(1);
+        m.setSortRole(role);
+        m.setSortOrder(Qt::SortOrder(order));
+        m.setGroupresults(group);
+        m.setShowless(less);
+        QTEST(shown(m), "ids");
+        QCOMPARE(m.totalexpected(), 12); // totals cover hidden rows too
+    }
+
+    void nothingShown()
+    {
+        PlanogramQuantityTableModel m;
+        m.load(1);
+        m.setShowless(false);
+        m.setShowsame(false);
+        m.setShowmore(false);
+        QCOMPARE(m.rowCount(), 0);
+        QCOMPARE(m.totalactual(), 7);
+    }
+
+    // Every word must occur, ignoring case, in some value of the row.
+    void search_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QList<int>>("ids");
+        QTest::newRow("title word") << "shirt" << QList<int>{1};
+        QTest::newRow("two words in two values") << "RED 5" << QList<int>{1};
+        QTest::newRow("a price") << "42" << QList<int>{2};
+        QTest::newRow("a comparison label") << "less than" << QList<int>{1, 3, 4};
+        QTest::newRow("blanks only") << "   " << QList<int>{1, 3, 2, 4};
+        QTest::newRow("no match") << "zebra" << QList<int>{};
+    }
+
+    void search()
+    {
+        QFETCH(QString, text);
+        PlanogramQuantityTableModel m;
+        m.load(1);
+        m.setSearch(text);
+        QTEST(shown(m), "ids");
+    }
+
+    // A search or filter still set applies to the rows of a new load.
+    void matchesKeptOverLoad()
+    {
+        PlanogramQuantityTableModel m;
+        m.load(1);
+        m.setSearch("jeans");
+        QCOMPARE(shown(m), QList<int>{2});
+        m.load(1);
+        QCOMPARE(shown(m), QList<int>{2});
+        m.setSearch(QString());
+        m.setFiltermap({{"brand_ids", "1"}});
+        QCOMPARE(shown(m), (QList<int>{1, 3}));
+        m.load(1);
+        QCOMPARE(shown(m), (QList<int>{1, 3}));
+        m.setFiltermap({});
+        QCOMPARE(shown(m), (QList<int>{1, 3, 2, 4}));
+    }
+
+    // Tag batches: each EPC once per level, only live tags of live
+    // products, only hexadecimal EPCs, a batch of known tags runs nothing.
+    void addTags_data()
+    {
+        QTest::addColumn<QStringList>("epcs");
+        QTest::addColumn<bool>("expected");
+        QTest::addColumn<int>("queries");
+        QTest::addColumn<QStringList>("after"); // "product=expected/actual"
+        QTest::newRow("same EPC twice counts once")
+            << QStringList{"E003", "E003"} << false << 1 << QStringList{"2=2/5"};
+        QTest::newRow("held by the other level still counts")
+            << QStringList{"E002"} << false << 1 << QStringList{"1=5/4"};
+        QTest::newRow("held by the loaded set is not counted again")
+            << QStringList{"E001"} << false << 0 << QStringList{"1=5/3"};
+        QTest::newRow("dead, sold, deleted product, no item")
+            << QStringList{"E006", "E007", "E008", "E009"} << true << 1 << QStringList{"1=5/3", "4=1/0"};
+        QTest::newRow("not hexadecimal") << QStringList{"E00Z' OR '1'='1"} << true << 0 << QStringList{"1=5/3"};
+        QTest::newRow("new product is appended")
+            << QStringList{"E003", "E004", "E005"} << true << 1 << QStringList{"2=3/4", "3=5/0", "5=1/0"};
+    }
+
+    void addTags()
+    {
+        QFETCH(QStringList, epcs);
+        QFETCH(bool, expected);
+        PlanogramQuantityTableModel m;
+        m.load(1);
+        QTEST(statements([&] { m.addTags(epcs, expected); }), "queries");
+        QFETCH(QStringList, after);
+        for (const QString &entry : after) {
+            const int id = entry.section('=', 0, 0).toInt();
+            QCOMPARE(levels(m, id), entry.section('=', 1));
+        }
+        // the same batch again runs no statement
+        QCOMPARE(statements([&] { m.addTags(epcs, expected); }), 0);
+        for (const QString &entry : after)
+            QCOMPARE(levels(m, entry.section('=', 0, 0).toInt()), entry.section('=', 1));
+    }
+
+    // A batch of three products, one new: two row changes, one row
+    // appended at the end with empty store stock and loaded counts 0.
+    void batchNotices()
+    {
+        PlanogramQuantityTableModel m;
+        m.load(1);
+        m.setSearch("green"); // only product 3 shows
+        QSignalSpy changed(&m, &QAbstractItemModel::dataChanged);
+        QSignalSpy inserted(&m, &QAbstractItemModel::rowsInserted);
+        QSignalSpy products(&m, &PlanogramQuantityTableModel::productsChanged);
+        m.addTags({"E001", "E002", "E003", "E004", "E005"}, false); // E001 held already
+        QCOMPARE(inserted.count(), 1);
+        QCOMPARE(shown(m), (QList<int>{3, 5}));
+        QCOMPARE(changed.count(), 1); // products 1 and 2 change unseen
+        QCOMPARE(m.getQuantity(1, false), 4);
+        QCOMPARE(m.getQuantity(2, false), 5);
+        QCOMPARE(m.products(), 5);
+        QCOMPARE(products.count(), 1);
+        const QVariantMap row = m.get(m.rowCount() - 1);
+        QCOMPARE(row.value("product_id").toInt(), 5);
+        QCOMPARE(row.value("actual").toInt(), 1);
+        QCOMPARE(row.value("expected").toInt(), 0);
+        QCOMPARE(row.value("origactual").toInt(), 0);
+        QVERIFY(row.value("storewide").isNull());
+        QCOMPARE(m.totalactual(), 7 + 3);
+    }
+
+    // Taking tags out: only those the level holds, never below 0.
+    void removeTags_data()
+    {
+        QTest::addColumn<int>("setActual"); // the count of product 1 set by hand first, or -1
+        QTest::addColumn<QStringList>("epcs");
+        QTest::addColumn<int>("queries");
+        QTest::addColumn<QString>("product1");
+        QTest::addColumn<QStringList>("left");
+        QTest::newRow("held tag") << -1 << QStringList{"E001", "E001"} << 1 << "5/2" << QStringList{"E00A"};
+        QTest::newRow("not held") << -1 << QStringList{"E002", "E003"} << 0 << "5/3" << QStringList{"E001", "E00A"};
+        QTest::newRow("count lowered by hand stops at 0")
+            << 0 << QStringList{"E001"} << 1 << "5/0" << QStringList{"E00A"};
+    }
+
+    void removeTags()
+    {
+        QFETCH(int, setActual);
+        QFETCH(QStringList, epcs);
+        PlanogramQuantityTableModel m;
+        m.load(1);
+        if (setActual >= 0)
+            m.setQuantity(1, setActual, false);
+        QTEST(statements([&] { m.removeTags(epcs, false); }), "queries");
+        QTEST(levels(m, 1), "product1");
+        QTEST(m.epcs(false), "left");
+        QVERIFY(m.totalactual() >= 0);
+    }
+
+    // A recorded EPC without a product comes out of the list, changing no count.
+    void removeUnresolvedTag()
+    {
+        PlanogramQuantityTableModel m;
+        m.load(1);
+        m.addTags({"E009"}, true);
+        QCOMPARE(m.epcs(true), (QStringList{"E002", "E009"}));
+        m.removeTags({"E009"}, true);
+        QCOMPARE(m.epcs(true), QStringList{"E002"});
+        QCOMPARE(m.totalexpected(), 12);
+    }
+
+    // Counts by hand.
+    void handEdits_data()
+    {
+        QTest::addColumn<QString>("op");
+        QTest::addColumn<int>("product");
+        QTest::addColumn<bool>("expected");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("decrease to nothing removes the row") << "dec" << 4 << true << "-" << 3;
+        QTest::newRow("decrease actual at 0 keeps expected") << "dec" << 3 << false << "4/0" << 4;
+        QTest::newRow("decrease unknown product") << "dec" << 6 << true << "-" << 4;
+        QTest::newRow("increase known") << "inc" << 2 << false << "2/5" << 4;
+        QTest::newRow("increase live product") << "inc" << 6 << true << "1/0" << 5;
+        QTest::newRow("increase deleted product") << "inc" << 7 << true << "-" << 4;
+        QTest::newRow("set negative") << "set-5" << 1 << true << "0/3" << 4;
+        QTest::newRow("set 0 adds a live product") << "set0" << 6 << true << "0/0" << 5;
+    }
+
+    void handEdits()
+    {
+        QFETCH(QString, op);
+        QFETCH(int, product);
+        QFETCH(bool, expected);
+        PlanogramQuantityTableModel m;
+        m.load(1);
+        QSignalSpy removed(&m, &QAbstractItemModel::rowsRemoved);
+        if (op == "dec")
+            m.decreaseQuantity(product, expected);
+        else if (op == "inc")
+            m.increaseQuantity(product, expected);
+        else
+            m.setQuantity(product, op.mid(3).toInt(), expected);
+        QTEST(levels(m, product), "after");
+        QTEST(m.rowCount(), "rows");
+        QCOMPARE(m.products(), m.rowCount());
+        QCOMPARE(removed.count(), op == "dec" && m.rowCount() == 3 ? 1 : 0);
+    }
+
+    // Clearing a level keeps its tags: they are not counted again.
+    void clearLevel()
+    {
+        PlanogramQuantityTableModel m;
+        m.load(1);
+        m.clearLevel(true);
+        QCOMPARE(m.totalexpected(), 0);
+        QCOMPARE(m.rowCount(), 4);
+        QCOMPARE(m.epcs(true), QStringList{"E002"});
+        QVERIFY(m.unsavedchanges());
+        m.addTags({"E002", "E003"}, true);
+        QCOMPARE(m.getQuantity(1, true), 0);
+        QCOMPARE(m.getQuantity(2, true), 1);
+
+        QSignalSpy reset(&m, &QAbstractItemModel::modelReset);
+        m.clearQuantities();
+        QCOMPARE(m.rowCount(), 0);
+        QCOMPARE(m.totalactual(), 0);
+        QVERIFY(m.epcs(true).isEmpty());
+        QCOMPARE(reset.count(), 1);
+    }
+
+    // Outside the visible rows get answers an empty map.
+    void getOutside()
+    {
+        PlanogramQuantityTableModel m;
+        m.load(1);
+        QVERIFY(m.get(-1).isEmpty());
+        QVERIFY(m.get(4).isEmpty());
+        QCOMPARE(m.get(0).value("product_id").toInt(), 1);
+        QCOMPARE(m.get(0).value("title").toString(), QString("Red Shirt"));
+        QCOMPARE(m.getQuantity(6), 0);
+    }
+
+    // The changed counts go into the two sets with the levels' tags.
+    void save()
+    {
+        PlanogramQuantityTableModel m;
+        m.load(1);
+        m.addTags({"E003"}, false);                // p2 actual 5
+        m.setQuantity(3, 0, true);                  // p3 gone from the plan
+        m.setQuantity(6, 4, true);                  // p6 planned, not found
+        m.removeTags({"E00A"}, false);              // p2 actual 4
+        const int sets = number("SELECT COUNT(*) FROM quantities");
+        QVERIFY(m.save());
+        QCOMPARE(setContents(21), (QStringList{"1:3", "2:4", "E001", "E003"}));
+        QCOMPARE(setContents(22), (QStringList{"1:5", "2:2", "4:1", "6:4", "E002"}));
+        QCOMPARE(number("SELECT COUNT(*) FROM quantities"), sets);
+        QVERIFY(m.unsavedchanges()); // a save leaves the loaded values
+        QVERIFY(m.save());          // and saving again writes the same
+        QCOMPARE(setContents(22), (QStringList{"1:5", "2:2", "4:1", "6:4", "E002"}));
+        m.load(1);
+        QVERIFY(!m.unsavedchanges());
+        QCOMPARE(levels(m, 6), QString("4/0"));
+    }
+
+    // An empty table without sets makes both, empty.
+    void saveMakesSets()
+    {
+        PlanogramQuantityTableModel m;
+        QVERIFY(m.save());
+        QVERIFY(m.actualquantity_id() > 32);
+        QCOMPARE(SqlTest::scalar("SELECT owner FROM quantities WHERE quantity_id=?", {m.actualquantity_id()}).toString(),
+                 QString("planogramactual"));
+        QCOMPARE(SqlTest::scalar("SELECT owner FROM quantities WHERE quantity_id=?", {m.expectedquantity_id()})
+                     .toString(),
+                 QString("planogramexpected"));
+        QVERIFY(setContents(m.expectedquantity_id()).isEmpty());
+    }
+
+    // A failing write answers false and leaves the set as it was.
+    void saveFails_data()
+    {
+        QTest::addColumn<QString>("trigger");
+        QTest::addColumn<QStringList>("actualSet");
+        QTest::newRow("product rows") << "BEFORE UPDATE ON quantityproducts" << QStringList{"1:3", "2:4", "E001", "E00A"};
+        QTest::newRow("tag rows") << "BEFORE UPDATE ON quantitytags" << QStringList{"1:3", "2:4", "E001", "E00A"};
+    }
+
+    void saveFails()
+    {
+        QFETCH(QString, trigger);
+        PlanogramQuantityTableModel m;
+        m.load(1);
+        m.setQuantity(1, 9, false);
+        QVERIFY(StockTest::failOn(trigger));
+        QVERIFY(!m.save());
+        QTEST(setContents(21), "actualSet");
+    }
+
+    // The area loads its table and saves it into its sets before its row;
+    // a failing set write is reported and leaves the area row alone.
+    void areaProducts()
+    {
+        AreaModel area;
+        area.setArea_id(1);
+        PlanogramQuantityTableModel *table = area.products();
+        QCOMPARE(shown(*table), (QList<int>{1, 3, 2, 4}));
+        table->increaseQuantity(6, true);
+        QSignalSpy ok(&area, &AreaModel::saveSuccessful);
+        QSignalSpy failed(&area, &AreaModel::saveFailed);
+        area.save();
+        QCOMPARE(ok.count(), 1);
+        QVERIFY(setContents(22).contains("6:1"));
+
+        table->increaseQuantity(6, true);
+        const QStringList before = StockTest::dump({"areas", "quantityproducts"});
+        QVERIFY(StockTest::failOn("BEFORE UPDATE ON quantityproducts"));
+        area.setDescription("changed");
+        area.save();
+        QCOMPARE(ok.count(), 1);
+        QCOMPARE(failed.last().at(0).toString(), QString("An error occured when trying to save the product quantities"));
+        QCOMPARE(StockTest::dump({"areas", "quantityproducts"}), before);
+
+        area.setArea_id(2);
+        QCOMPARE(area.products()->rowCount(), 0); // its actual set holds one tag but no counts
+        QCOMPARE(area.products()->epcs(false), QStringList{"E00A"});
+    }
+};
+
+RAVEL_TEST_MAIN(TestPlanogramTable)
+#include "tst_planogramtable.moc"
