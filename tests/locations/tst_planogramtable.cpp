@@ -362,7 +362,7 @@ private slots:
         QCOMPARE(row.value("expected").toInt(), 0);
         QCOMPARE(row.value("origactual").toInt(), 0);
         QVERIFY(row.value("storewide").isNull());
-        QCOMPARE(m.totalactual(), 7 + 3);
+        QCOMPARE(m.totalactual(), 7 + 4);
     }
 
     // Taking tags out: only those the level holds, never below 0.
@@ -487,6 +487,8 @@ private slots:
         m.setQuantity(6, 4, true);                  // p6 planned, not found
         m.removeTags({"E00A"}, false);              // p2 actual 4
         const int sets = number("SELECT COUNT(*) FROM quantities");
+        m.refresh(); // edits leave unsavedchanges to the next refresh
+        QVERIFY(m.unsavedchanges());
         QVERIFY(m.save());
         QCOMPARE(setContents(21), (QStringList{"1:3", "2:4", "E001", "E003"}));
         QCOMPARE(setContents(22), (QStringList{"1:5", "2:2", "4:1", "6:4", "E002"}));
