@@ -170,7 +170,7 @@ void PlanogramQuantityTableModel::load(int actualquantity_id, int expectedquanti
             "quantity_id=:expected1 AND product_id=p.product_id),0) AS expected, IFNULL((SELECT SUM(total) FROM "
             "quantityproducts WHERE quantity_id=:store AND product_id=p.product_id),0) AS storewide FROM (SELECT "
             "product_id FROM quantityproducts WHERE quantity_id IN (:actual2, :expected2) AND total != 0 GROUP BY "
-            "product_id) AS ids JOIN products AS p ON p.product_id=ids.product_id %2 GROUP BY p.product_id")
+            "product_id) AS ids CROSS JOIN products AS p ON p.product_id=ids.product_id %2 GROUP BY p.product_id")
             .arg(selectList(), joinList());
     qDebug() << "Full Planogram Load Query: " << sql;
     int origActual = 0, origExpected = 0;
