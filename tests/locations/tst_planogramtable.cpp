@@ -5,6 +5,7 @@
 #include "common/logcapture.h"
 #include "common/testenv.h"
 #include "models/locations/areamodel.h"
+#include "models/locations/planogramchangedfiltermodel.h"
 #include "models/locations/planogramquantitytablemodel.h"
 #include "stock/stockfixture.h"
 #include "stock/stocktesthelpers.h"
@@ -475,6 +476,29 @@ private slots:
         QCOMPARE(m.get(0).value("product_id").toInt(), 1);
         QCOMPARE(m.get(0).value("title").toString(), QString("Red Shirt"));
         QCOMPARE(m.getQuantity(6), 0);
+    }
+
+    // The changed-rows proxy follows the table's edits as they happen.
+    void changedRowsProxy()
+    {
+        PlanogramQuantityTableModel m;
+        m.load(1);
+        PlanogramChangedFilterModel changed;
+        changed.setSourceModel(&m);
+        changed.setEditExpected(true);
+        QCOMPARE(changed.rowCount(), 0);
+        m.increaseQuantity(2, true);
+        QCOMPARE(changed.rowCount(), 1);
+        m.decreaseQuantity(2, true); // back to its loaded count
+        QCOMPARE(changed.rowCount(), 0);
+        m.addTags({"E005"}, true);   // a new row, scanned
+        QCOMPARE(changed.rowCount(), 1);
+        m.setQuantity(5, 0, true);
+        QCOMPARE(changed.rowCount(), 0);
+        m.addTags({"E003"}, false); // only the actual level changed
+        QCOMPARE(changed.rowCount(), 0);
+        changed.setEditExpected(false);
+        QCOMPARE(changed.rowCount(), 1);
     }
 
     // The changed counts go into the two sets with the levels' tags.
