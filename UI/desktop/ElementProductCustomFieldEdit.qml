@@ -272,6 +272,7 @@ Rectangle {
 
                     GridLayout {
                         Layout.fillWidth: true
+                        Layout.fillHeight: false
                         columns: 2
 
                         Text {
@@ -297,6 +298,7 @@ Rectangle {
                             id: filerow
                             objectName: "filerow"
                             Layout.fillWidth: true
+                            Layout.fillHeight: false
                             Layout.preferredHeight: root.fileRowHeight(previewimg.sourceSize.width,
                                                                        previewimg.sourceSize.height)
                             visible: root.type === "image" || root.type === "video"

@@ -93,6 +93,8 @@ Rectangle {
             loading.message = "Performing Sync"
             appsettings.postMessage("sync")
             valuesmodel.refresh()
+            // the panel follows the saved group: "Create New" then starts afresh
+            root.productpricegroup_id = valuemodel.productpricegroup_id
             root.state = "LISTOPTIONS"
         }
         onSaveFailed: {

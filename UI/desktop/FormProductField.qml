@@ -13,6 +13,15 @@ ProductCustomFieldModel {
     width: typeof approot !== "undefined" ? approot.width : 1280
     height: typeof approot !== "undefined" ? approot.height : 720
 
+    // The entry of a type in the type box, -1 for none of the three.
+    function typeIndex(type) {
+        for (var i = 0; i < fieldtypes.count; ++i) {
+            if (fieldtypes.get(i).value === type)
+                return i
+        }
+        return -1
+    }
+
     function saveField() {
         if (!appsettings.secureAccess("permissions/products", "write")) {
             alert.message = "You do not have permission to change product fields"
@@ -132,22 +141,23 @@ ProductCustomFieldModel {
                         Layout.margins: appstyle.padl
                         model: fieldtypes
                         textRole: "text"
-                        currentIndex: {
-                            for (var i = 0; i < fieldtypes.count; ++i) {
-                                if (fieldtypes.get(i).value === productfieldmodel.type)
-                                    return i
-                            }
-                            return 0
-                        }
+                        currentIndex: Math.max(0, productfieldmodel.typeIndex(productfieldmodel.type))
                         onCurrentIndexChanged: {
-                            if (currentIndex >= 0 && currentIndex < fieldtypes.count)
-                                productfieldmodel.type = fieldtypes.get(currentIndex).value
+                            if (currentIndex < 0 || currentIndex >= fieldtypes.count)
+                                return
+                            var chosen = fieldtypes.get(currentIndex).value
+                            // a stored type that is none of the three is
+                            // replaced once the binding that read it is done
+                            if (productfieldmodel.typeIndex(productfieldmodel.type) < 0)
+                                Qt.callLater(function() { productfieldmodel.type = chosen })
+                            else
+                                productfieldmodel.type = chosen
                         }
                         // a stored type that is none of the three opens as "text"
-                        Component.onCompleted: {
+                        Component.onCompleted: Qt.callLater(function() {
                             if (currentIndex >= 0 && currentIndex < fieldtypes.count)
                                 productfieldmodel.type = fieldtypes.get(currentIndex).value
-                        }
+                        })
                     }
                 }
             }

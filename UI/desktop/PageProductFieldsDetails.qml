@@ -221,7 +221,8 @@ ProductCustomFieldModel {
                     Image {
                         anchors.fill: parent
                         anchors.margins: 2
-                        source: styleData.value ? styleData.value : ""
+                        // only image fields have pictures as icons
+                        source: productfieldmodel.type === "image" && styleData.value ? styleData.value : ""
                         fillMode: Image.PreserveAspectCrop
                         asynchronous: true
                     }
@@ -294,6 +295,7 @@ ProductCustomFieldModel {
 
                     GridLayout {
                         Layout.fillWidth: true
+                        Layout.fillHeight: false
                         columns: 2
 
                         Text {
@@ -306,6 +308,7 @@ ProductCustomFieldModel {
                             objectName: "filerow"
                             visible: productfieldmodel.type === "image" || productfieldmodel.type === "video"
                             Layout.fillWidth: true
+                            Layout.fillHeight: false
                             Layout.preferredHeight: productfieldmodel.fileRowHeight(previewimg.sourceSize.width,
                                                                                     previewimg.sourceSize.height)
                             Item {
