@@ -865,6 +865,42 @@ private slots:
         QCOMPARE(fieldRow(product, field).value("value").toString(), QString("Amber"));
     }
 
+    // Refusals leave the editor on its form with what was entered.
+    void editorRefusals()
+    {
+        addField("Lens Coating", "image");
+        QVERIFY(syncNow());
+        const int field = fieldId("Lens Coating");
+        QVERIFY(pushHost());
+        QObject *editor = control("editfieldvalues");
+        QObject *selector = call(f.current(), "selector", {field}).value<QObject *>();
+        call(f.current(), "editOptions", {field});
+        f.click(in(editor, "createnewbutton"));
+        in(editor, "valueval")->setProperty("text", "Mirror");
+        const QString url = picture("mirror.png", 90, 40, Qt::magenta);
+        call(editor, "fileChosen", {url});
+
+        // the upload refused: nothing saved, nothing selected
+        NetworkAccess::setServerCredentials(DevServerProcess::AdminUser, "not the password");
+        f.click(in(editor, "savebutton"));
+        NetworkAccess::setServerCredentials(DevServerProcess::AdminUser, DevServerProcess::AdminPassword);
+        QVERIFY(waitIdle());
+        QCOMPARE(alertText(), kRefused);
+        QCOMPARE(editor->property("state").toString(), QString("EDITOPTION"));
+        QCOMPARE(in(editor, "valuemodel")->property("icon").toString(), url);
+        QCOMPARE(valueCount(field), 0);
+        dismissAlert();
+        QVERIFY(syncNow());
+        QCOMPARE(selector->property("productfieldvalue_id").toString(), QString());
+
+        // no field: refused with a message, no "Saving" left up
+        editor->setProperty("productfield_id", 0);
+        f.click(in(editor, "savebutton"));
+        QCOMPARE(f.loadingMessage(), QString());
+        QCOMPARE(alertText(), kNoField);
+        QCOMPARE(editor->property("state").toString(), QString("EDITOPTION"));
+    }
+
     void editorSelectsTheEditedValueNotTheNewest()
     {
         const int id = addField("Temple Tip", "text");
