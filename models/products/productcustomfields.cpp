@@ -284,6 +284,12 @@ void ProductCustomFieldValueModel::save()
         return;
     const QString now = ProductSql::now();
     const QString icon = storableIcon();
+    // A refused upload leaves the local address: a value never points at a
+    // file that only this computer holds.
+    if (icon.startsWith(QLatin1String("file:"))) {
+        emit saveFailed(QStringLiteral("The file could not be uploaded to the server, the value was not saved"));
+        return;
+    }
     const int user = AppSettings::currentUserId();
     QSqlQuery query;
     if (m_productfieldvalue_id != 0) {
@@ -451,7 +457,15 @@ void ProductCustomFieldsModel::load(int product_id)
     const QString sql = QStringLiteral(
         "SELECT pf.productfield_id, pf.title, pf.type, d.productfieldvalue_id, d.value, d.icon, d.productfieldproduct_id FROM `productfields` AS pf LEFT JOIN (SELECT pf.productfield_id, pfv.productfieldvalue_id, pfv.value, pfv.icon, pfp.productfieldproduct_id FROM `productfields` AS pf LEFT JOIN productfieldvalues AS pfv ON pf.productfield_id=pfv.productfield_id LEFT JOIN productfieldproducts AS pfp ON pfv.productfieldvalue_id=pfp.productfieldvalue_id WHERE pfp.product_id=%1 AND pfp.status=0) AS d ON pf.productfield_id=d.productfield_id")
                             .arg(product_id);
-    if (!query.exec(sql)) {
+    query.prepare(m_search.isEmpty() ? sql : sql + QStringLiteral(" WHERE pf.title LIKE :search ESCAPE '\\'"));
+    if (!m_search.isEmpty()) {
+        QString escaped = m_search;
+        escaped.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+        escaped.replace(QLatin1Char('%'), QLatin1String("\\%"));
+        escaped.replace(QLatin1Char('_'), QLatin1String("\\_"));
+        query.bindValue(QStringLiteral(":search"), QLatin1Char('%') + escaped + QLatin1Char('%'));
+    }
+    if (!query.exec()) {
         ProductSql::logFailure(query);
         return;
     }
@@ -525,6 +539,12 @@ bool ProductCustomFieldsModel::save()
             ok = false;
     }
     return ok;
+}
+
+void ProductCustomFieldsModel::search(const QString &text)
+{
+    m_search = text;
+    load(m_product_id);
 }
 
 void ProductCustomFieldsModel::updateValue(int row, const QString &value)

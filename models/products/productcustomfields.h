@@ -167,6 +167,9 @@ public slots:
     // Writes the product's links; false when a statement failed.
     bool save();
     void refresh() { load(m_product_id); }
+    // Lists the fields whose title contains the text; an empty text lists
+    // every field.
+    void search(const QString &text);
     void updateValue(int row, const QString &value);
     void updateProductfieldvalue_id(int row, const QString &productfieldvalue_id);
     void setCount(int count);
@@ -176,4 +179,5 @@ private:
     QList<QMap<QString, QString>> m_rows;
     int m_product_id = 0;
     int m_count = 0;
+    QString m_search;
 };

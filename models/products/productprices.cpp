@@ -202,6 +202,7 @@ void ProductPricesModel::update()
             endRemoveRows();
         }
     }
+    setCount(m_data.size());
 }
 
 void ProductPricesModel::reset()
