@@ -149,7 +149,7 @@ QVariantList RavelHelper::getProductVariations(int product_id, const QString &gr
     if (displayfield.startsWith(kPriceGroup)) {
         priceDisplay = true;
         select = QStringLiteral("SELECT p.product_id, p.image, p.template_id, t.json, pp.amount AS value, p.image AS icon, "
-                                "\"text\" AS type, ppg.currency_code FROM products AS p LEFT JOIN templates AS t ON "
+                                "'text' AS type, ppg.currency_code FROM products AS p LEFT JOIN templates AS t ON "
                                 "p.template_id=t.template_id LEFT JOIN productprices AS pp ON pp.product_id=p.product_id "
                                 "AND pp.productpricegroup_id=%1 LEFT JOIN productpricegroups AS ppg ON "
                                 "pp.productpricegroup_id=ppg.productpricegroup_id WHERE p.product_id IN ")
@@ -165,8 +165,10 @@ QVariantList RavelHelper::getProductVariations(int product_id, const QString &gr
                      .arg(QmlText::whole(displayfield.mid(kCustomField.size())));
         group = QStringLiteral("GROUP BY pfv.value");
     } else if (isProductColumn(displayfield)) {
+        // the type as a text literal: in double quotes "image" would name
+        // the image column
         select = QStringLiteral("SELECT p.product_id, p.image, p.template_id, t.json, p.%1 AS value, p.image AS icon, "
-                                "\"%2\" AS type FROM products AS p LEFT JOIN templates AS t ON "
+                                "'%2' AS type FROM products AS p LEFT JOIN templates AS t ON "
                                 "p.template_id=t.template_id WHERE p.product_id IN ")
                      .arg(displayfield, type);
         group = QStringLiteral("GROUP BY p.%1").arg(displayfield);

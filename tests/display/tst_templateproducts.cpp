@@ -59,6 +59,10 @@ class TestTemplateProducts : public QObject
         QVERIFY(exec("DELETE FROM quantityproducts"));
         QVERIFY(exec("DELETE FROM locations"));
         QVERIFY(exec("DELETE FROM client"));
+        QVERIFY(exec("DELETE FROM categories"));
+        // campaign filters name categories that exist
+        QVERIFY(exec("INSERT INTO categories (category_id, title) VALUES (1, 'Frames'), (5, 'Sun'), (98, 'Kids'), "
+                     "(99, 'Sport')"));
         //  id  title      category brand colour  price image              template status
         const QList<QVariantList> rows{
             {1, "Aviator", 1, 1, "Black", 10.5, "ravel://products/source/1.jpg", 0, 0},
@@ -315,7 +319,6 @@ private slots:
 
     void orderedList()
     {
-        QVERIFY(exec("INSERT INTO categories (category_id, title) VALUES (1, 'Frames')"));
         OrderedProductListTableModel m;
         for (int id : {2, 5, 2})
             m.addProduct(id);
