@@ -187,7 +187,7 @@ private slots:
         QVERIFY2(object, qPrintable(warnings.join('\n')));
         QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
         QCOMPARE(object->property("product_id").toInt(), productA);
-        ShellFixture::shoot(&window, QStringLiteral("template-demo-live"), 800);
+        ShellFixture::shoot(&window, QStringLiteral("template-demo-live"), 1500);
         delete object;
     }
 
