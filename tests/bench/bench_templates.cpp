@@ -177,7 +177,8 @@ int main(int argc, char *argv[])
     std::printf("qmlFromJson, 20 zones, related list (3 filters) + 12-cell Specific Template list: %.2f ms\n", gen);
     std::printf("bare SQLite queries of those lists: %.2f ms\n", bare);
     std::printf("ratio: %.2f\n", gen / bare);
-    if (!text.contains(QLatin1String("rooti11100")))
+    // the top document and one nested document per "Specific Template" cell
+    if (text.count(QLatin1String("    id :rooti")) != 13)
         std::printf("warning: the Specific Template list has fewer than 12 cells\n");
 
     int id = 0;
