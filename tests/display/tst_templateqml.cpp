@@ -9,7 +9,14 @@
 #include "common/logcapture.h"
 #include "common/sqlhelpers.h"
 #include "common/testenv.h"
+#include "display/contentzones.h"
 #include "display/templatebuildermodel.h"
+#include "app/startup.h"
+#include "models/products/productmodel.h"
+#include "readers/ravelcontroller.h"
+#include "app/alertmanager.h"
+#include "app/style.h"
+#include "sync/downloadmanager.h"
 
 #include <QColor>
 #include <QJsonArray>
@@ -20,6 +27,7 @@
 #include <QQmlEngine>
 #include <QQmlExpression>
 #include <QQuickItem>
+#include <QSignalSpy>
 #include <QtTest/QtTest>
 
 using SqlTest::exec;
@@ -575,6 +583,69 @@ private slots:
         QCOMPARE(count.evaluate().toInt(), 0);
         QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
         QVERIFY2(qml.messages().isEmpty(), qPrintable(qml.messages().join('\n')));
+    }
+
+    // Catalogue images carry the stored token into the text (the picture
+    // needs it), never into the log.
+    void catalogueTokenNeverLogged()
+    {
+        const QString token = QStringLiteral("0123abcd-0000-1111-2222-333344445555");
+        SettingsStore().setValue("framesdata/authtoken", token);
+        const QString image = RavelHelper::catalogueImagePrefix() + "?auth=" + RavelHelper::catalogueTokenPlaceholder()
+                              + "&size=XL&fpc=9";
+        QVERIFY(exec("UPDATE products SET image=? WHERE product_id IN (5, 6)", {image}));
+        const QString json = doc(QJsonArray{
+            QJsonObject{{"type", "image"}, {"source", image}},
+            QJsonObject{{"type", "productlist"}, {"listtype", "Custom Products"}, {"specificproducts", QJsonArray{5, 6}},
+                        {"items", 2}},
+            QJsonObject{{"type", "productlist"}, {"listtype", "Product Variations"}, {"groupingfield", "status"},
+                        {"displayfield", "image"}, {"displaycontent", "Product Text"}}});
+        LogCapture log(&anyMessage, false);
+        const QString text = gen(json, true);
+        QVERIFY(text.contains(token));
+        QVERIFY(log.contains(QStringLiteral("import QtQuick 2.2;"))); // the whole text is logged
+        for (const QString &m : log.messages())
+            QVERIFY2(!m.contains(token), qPrintable(m));
+        QVERIFY(exec("UPDATE products SET image='' WHERE product_id IN (5, 6)"));
+    }
+
+    // Start-up registers the generator: a product with a document of its
+    // own gets its text.
+    void startupRegistersGenerator()
+    {
+        QQmlEngine engine;
+        Startup::AppObjects objects = Startup::createAppObjects(&engine);
+        ProductModel p;
+        p.setProduct_id(5);
+        p.setJson(doc(QJsonArray{QJsonObject{{"type", "prodtext"}, {"field", "title"}}}));
+        QVERIFY(p.getTemplate().contains(QStringLiteral("text: productmodeli1.title; ")));
+        ProductModel::setTemplateQmlBuilder({});
+        delete objects.reader;
+        delete objects.alertmanager;
+        delete objects.downloader;
+        delete objects.appstyle;
+        delete objects.appsettings;
+    }
+
+    void contentZoneClasses()
+    {
+        ContentImage image;
+        QSignalSpy x(&image, &ContentZone::xChanged);
+        image.setX(0);
+        QCOMPARE(x.size(), 0);
+        image.setX(4);
+        image.setX(4);
+        QCOMPARE(x.size(), 1);
+        QVERIFY(image.setProperty("source", "a.png"));
+        QVERIFY(image.setProperty("title", "Logo"));
+        QCOMPARE(image.property("source").toString(), QStringLiteral("a.png"));
+        ContentText text;
+        QSignalSpy changed(&text, &ContentText::textChanged);
+        QVERIFY(text.setProperty("text", "Hi"));
+        QVERIFY(text.setProperty("width", 30));
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(text.width(), 30);
+        QVERIFY(text.metaObject()->indexOfProperty("source") < 0);
     }
 };
 
