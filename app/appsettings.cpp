@@ -19,6 +19,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkConfigurationManager>
 #include <QNetworkReply>
+#include <QSqlQuery>
 #include <QTimer>
 
 std::atomic<int> AppSettings::s_user_id{0};
@@ -531,7 +532,19 @@ void AppSettings::setReadertype(const QString &value)
     emit readertypeChanged(value);
 }
 
-int AppSettings::template_product_id() const { return m_template_product_id; }
+// The preview product: when none is held, the first live product becomes it
+// (held and stored).
+int AppSettings::template_product_id() const
+{
+    if (m_template_product_id == 0) {
+        QSqlQuery query;
+        if (query.exec(QStringLiteral("SELECT product_id FROM products WHERE status=0 LIMIT 1")) && query.next())
+            m_template_product_id = query.value(0).toInt();
+        SettingsStore settings;
+        settings.setValue(QStringLiteral("template_product_id"), m_template_product_id);
+    }
+    return m_template_product_id;
+}
 
 void AppSettings::setTemplate_product_id(int value)
 {

@@ -369,7 +369,7 @@ private:
     bool m_isSyncing{};
     QString m_ravelurl{};
     QString m_readertype{};
-    int m_template_product_id{};
+    mutable int m_template_product_id{}; // the read accessor picks one when 0
     int m_reportlocation1{};
     int m_reportlocation2{};
     QDateTime m_reportstart{};

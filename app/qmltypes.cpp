@@ -13,6 +13,10 @@
 #include "models/products/productsmodel.h"
 #include "models/products/productprices.h"
 #include "display/displaymodesettings.h"
+#include "display/orderedproductlist.h"
+#include "display/templatebuildermodel.h"
+#include "display/templatedatamodel.h"
+#include "display/templatelists.h"
 #include "readers/ravelveror.h"
 #include "readers/rfiddatavisualisermodel.h"
 #include "models/stock/locationhistorymodel.h"
@@ -75,6 +79,10 @@ void registerModelQmlTypes()
     qRegisterMetaType<FramesDataSettings *>("FramesDataSettings*");
     qRegisterMetaType<ProductListSettings *>("ProductListSettings*");
     qRegisterMetaType<RavelSyncController *>("RavelSyncController*");
+    // the template picker's entries travel through a queued signal
+    qRegisterMetaType<Template>("Template");
+    // generated template texts place product images with it
+    qmlRegisterType(QUrl(QStringLiteral("qrc:/UI/desktop/RoundedImage.qml")), uri, 1, 0, "RoundedImage");
     qmlRegisterType<GroupsModel>(uri, 1, 0, "GroupsModel");
     qmlRegisterType<GroupModel>(uri, 1, 0, "GroupModel");
     qmlRegisterType<LocationsModel>(uri, 1, 0, "LocationsModel");
@@ -88,8 +96,8 @@ void registerModelQmlTypes()
     qmlRegisterType<AreaModel>(uri, 1, 0, "AreaModel");
     qmlRegisterType<AreasModel>(uri, 1, 0, "AreasModel");
 //  qmlRegisterType<TemplateModel>(uri, 1, 0, "TemplateModel");
-//  qmlRegisterType<TemplatesModel>(uri, 1, 0, "TemplatesModel");
-//  qmlRegisterType<TemplateListModel>(uri, 1, 0, "TemplateListModel");
+    qmlRegisterType<TemplatesModel>(uri, 1, 0, "TemplatesModel");
+    qmlRegisterType<TemplateListModel>(uri, 1, 0, "TemplateListModel");
     qmlRegisterType<CategoriesModel>(uri, 1, 0, "CategoriesModel");
     qmlRegisterType<CategoryModel>(uri, 1, 0, "CategoryModel");
     qmlRegisterType<BrandsModel>(uri, 1, 0, "BrandsModel");
@@ -135,8 +143,8 @@ void registerModelQmlTypes()
     qmlRegisterType<AdditionalFieldsModel>(uri, 1, 0, "AdditionalFieldsModel");
     qmlRegisterType<AdditionalFieldValuesModel>(uri, 1, 0, "AdditionalFieldValuesModel");
 //  qmlRegisterType<CreateNewTemplateModel>(uri, 1, 0, "CreateNewTemplateModel");
-//  qmlRegisterType<TemplateBuilderModel>(uri, 1, 0, "TemplateBuilderModel");
-//  qmlRegisterType<TemplateDataModel>(uri, 1, 0, "TemplateDataModel");
+    qmlRegisterType<TemplateBuilderModel>(uri, 1, 0, "TemplateBuilderModel");
+    qmlRegisterType<TemplateDataModel>(uri, 1, 0, "TemplateDataModel");
     qmlRegisterType<ProductFieldsModel>(uri, 1, 0, "ProductFieldsModel");
     qmlRegisterType<ProductImageFieldsModel>(uri, 1, 0, "ProductImageFieldsModel");
     qmlRegisterType<ProductVideoFieldsModel>(uri, 1, 0, "ProductVideoFieldsModel");
@@ -151,7 +159,7 @@ void registerModelQmlTypes()
 //  qmlRegisterType<ReportTableModel>(uri, 1, 0, "ReportTableModel");
 //  qmlRegisterType<ReportChartModel>(uri, 1, 0, "ReportChartModel");
 //  qmlRegisterType<ReportSummaryModel>(uri, 1, 0, "ReportSummaryModel");
-//  qmlRegisterType<OrderedProductListTableModel>(uri, 1, 0, "OrderedProductListTableModel");
+    qmlRegisterType<OrderedProductListTableModel>(uri, 1, 0, "OrderedProductListTableModel");
 //  qmlRegisterType<LabelBuilderModel>(uri, 1, 0, "LabelBuilderModel");
 //  qmlRegisterType<LabelsModel>(uri, 1, 0, "LabelsModel");
     qmlRegisterType<ProductCustomFieldValueModel>(uri, 1, 0, "ProductCustomFieldValueModel");

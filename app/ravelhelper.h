@@ -6,6 +6,7 @@
 #include "sync/gzipframing.h"
 
 #include <QDateTime>
+#include <QJsonObject>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -98,4 +99,23 @@ public:
     // ---- Gzip framing of request bodies (sync/gzipframing.cpp) ----
     static QByteArray gzipCompress(const QByteArray &data) { return GzipFraming::gzipCompress(data); }
     static quint32 crc32(const QByteArray &data) { return GzipFraming::crc32(data); }
+
+    // ---- Display templates: generated QML (display/ravelhelper_templates.cpp)
+    //      and product lists of template zones (display/ravelhelper_productlists.cpp) ----
+    // A template document -> QML text; live or static, with or without import
+    // lines; `instance` numbers the root and product model ids. Never fails:
+    // every failure gives the error screen.
+    static QVariant qmlFromJson(const QVariant &json, int product_id, bool live, bool imports, int instance);
+    static QVariant qmlFromJson(const QVariant &json, int product_id, bool imports, int instance);
+    static QVariant errorTemplate(const QString &message);
+    // The id, size, position and entry animation lines of one zone item.
+    static QString qmlZoneGeometry(const QString &id, const QVariantMap &zone, const QJsonObject &templateObject, bool live);
+    // A QColor as "#AARRGGBB"; any other value unchanged.
+    static QVariant colourToHex(const QVariant &value);
+    static QVariantList getProductFilter(const QVariantMap &productfilter, int items);
+    static QVariantList getSpecificProducts(const QVariantList &product_ids, int items);
+    static QVariantList getProductVariations(int product_id, const QString &groupingfield, const QString &displayfield,
+                                             bool unique, int items);
+    static QVariantList getRelated(int product_id, const QVariantList &matchfilter, int limit);
+    static int firstProductFromFilter(const QVariant &filterjson);
 };

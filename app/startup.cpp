@@ -7,9 +7,11 @@
 #include "display/livestats.h"
 #include "app/dummyobject.h"
 #include "app/qmltypes.h"
+#include "app/ravelhelper.h"
 #include "app/sqlquerymodel.h"
 #include "app/style.h"
 #include "app/userpermissions.h"
+#include "models/products/productmodel.h"
 #include "readers/ravelcontroller.h"
 #include "sync/downloadmanager.h"
 #include "sync/networkaccess.h"
@@ -91,6 +93,10 @@ AppObjects createAppObjects(QQmlEngine *engine)
     milestone("Reader Loaded");
 
     registerQmlTypes();
+    // products with a template document of their own get generated text
+    ProductModel::setTemplateQmlBuilder([](const QVariant &json, int product_id, bool live, bool imports, int index) {
+        return RavelHelper::qmlFromJson(json, product_id, live, imports, index);
+    });
 
     objects.reader = new RavelController();
     context->setContextProperty(QStringLiteral("reader"), objects.reader);

@@ -474,9 +474,11 @@ QString ProductModel::getTemplate()
     query.bindValue(QStringLiteral(":template_id"), m_activetemplate_id);
     if (!query.exec() || !query.next())
         return QString();
+    // Stored QML text comes from the server: only a document is turned into
+    // text here; a row kept only as QML gets the error screen.
     const QString json = query.value(1).toString();
     if (json.isEmpty())
-        return query.value(0).toString();
+        return RavelHelper::errorTemplate(QStringLiteral("Template has no document")).toString();
     return buildTemplateQml(json, m_product_id).toString();
 }
 

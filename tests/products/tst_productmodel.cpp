@@ -728,7 +728,8 @@ private slots:
     {
         ProductModel p;
         p.setProduct_id(1);
-        QCOMPARE(p.getTemplate(), QStringLiteral("Item {}"));
+        // a template kept only as QML text is not handed out to be run
+        QCOMPARE(p.getTemplate(), RavelHelper::errorTemplate(QString()).toString());
         QCOMPARE(p.activetemplate_id(), 1);
         int calledWith = -1;
         ProductModel::setTemplateQmlBuilder([&](const QVariant &json, int id, bool live, bool imports, int index) {

@@ -185,7 +185,36 @@ bool createDemoData(Store &store, int products, QString *error)
         categoryIds << w.insert("categories", {{"title", t}});
     for (const QString &t : manufacturers)
         manufacturerIds << w.insert("manufacturers", {{"title", t}});
-    w.insert("templates", {{"title", "Standard Product"}, {"defaulttemplate", 1}});
+    // The default template: the product's picture, title and price, and a
+    // row of related products.
+    const QByteArray standardProduct = QJsonDocument(QJsonObject{{"template", QJsonObject{
+        {"title", "Standard Product"}, {"template_id", 0}, {"resolutionWidth", 1920}, {"resolutionHeight", 1080},
+        {"layout", "Landscape"}, {"scaling", "Letterbox"}, {"letterboxColour", "#FF000000"}, {"fonts", QJsonArray()},
+        {"zones", QJsonArray{
+            QJsonObject{{"type", "rectangle"}, {"title", "Background"}, {"x", 0}, {"y", 0}, {"width", 1920},
+                        {"height", 1080}, {"colour", "#FFFFFFFF"}, {"radius", 0}},
+            QJsonObject{{"type", "prodimage"}, {"title", "Picture"}, {"x", 80}, {"y", 80}, {"width", 900},
+                        {"height", 600}, {"fillMode", "PreserveAspectFit"}, {"animation", "Fade In Left"},
+                        {"animationduration", 600}},
+            QJsonObject{{"type", "prodtext"}, {"title", "Title"}, {"field", "title"}, {"x", 1040}, {"y", 120},
+                        {"width", 800}, {"height", 120}, {"colour", "#FF344459"}, {"fontFamily", "Arial"},
+                        {"fontPixelSize", 56}, {"fontBold", true}, {"wrapMode", "WordWrap"}},
+            QJsonObject{{"type", "prodtext"}, {"title", "Description"}, {"field", "description"}, {"x", 1040},
+                        {"y", 280}, {"width", 800}, {"height", 160}, {"colour", "#FF000000"},
+                        {"fontFamily", "Arial"}, {"fontPixelSize", 32}, {"wrapMode", "WordWrap"}},
+            QJsonObject{{"type", "prodtext"}, {"title", "Price"}, {"field", "formattedprice"}, {"x", 1040},
+                        {"y", 480}, {"width", 800}, {"height", 100}, {"colour", "#FF344459"},
+                        {"fontFamily", "Arial"}, {"fontPixelSize", 64}, {"fontBold", true}},
+            QJsonObject{{"type", "text"}, {"title", "Related heading"}, {"text", "You may also like"}, {"x", 80},
+                        {"y", 720}, {"width", 900}, {"height", 50}, {"colour", "#FF000000"},
+                        {"fontFamily", "Arial"}, {"fontPixelSize", 32}},
+            QJsonObject{{"type", "productlist"}, {"title", "Related"}, {"x", 80}, {"y", 780}, {"width", 1760},
+                        {"height", 240}, {"listtype", "Related Products"}, {"listlayout", "Single Row"},
+                        {"items", 4}, {"columns", 4}, {"rows", 1}, {"spacing", 20}, {"flow", "LeftToRight"},
+                        {"matchfilter", QJsonArray{"category", "brand"}}, {"displaycontent", "Product Image"},
+                        {"clickableitems", "Yes"}, {"popupcontent", "Product Template"}}}}}}})
+        .toJson(QJsonDocument::Compact);
+    w.insert("templates", {{"title", "Standard Product"}, {"defaulttemplate", 1}, {"json", QString::fromUtf8(standardProduct)}});
     const qint64 retail = w.insert("productpricegroups", {{"title", "Retail"}, {"currency_code", "GBP"}, {"tax_rate", 20.0}});
     w.insert("stockcustomreasons", {{"title", "Damaged in store"}, {"type", "MARKDOWN"}});
     w.insert("stockcustomreasons", {{"title", "Price match"}, {"type", "MARKDOWN"}});
