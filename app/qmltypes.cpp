@@ -7,6 +7,7 @@
 #include "models/movements/ordermodel.h"
 #include "models/movements/ordersmodel.h"
 #include "models/movements/stocktransfermodels.h"
+#include "models/movements/locationfulfilment.h"
 #include "app/sortfilterproxymodel.h"
 #include "models/products/classificationmodels.h"
 #include "models/products/productcustomfields.h"
@@ -183,7 +184,7 @@ void registerModelQmlTypes()
     qmlRegisterType<PlanogramAlertPercent>(uri, 1, 0, "PlanogramAlertPercent");
     qmlRegisterType<StockTransfersModel>(uri, 1, 0, "StockTransfersModel");
     qmlRegisterType<StockTransferModel>(uri, 1, 0, "StockTransferModel");
-//  qmlRegisterType<LocationFulfilment>(uri, 1, 0, "LocationFulfilment");
+    qmlRegisterType<LocationFulfilment>(uri, 1, 0, "LocationFulfilment");
 //  qmlRegisterType<StockTransferCart>(uri, 1, 0, "StockTransferCart");
     qmlRegisterType<WarehouseModeModel>(uri, 1, 0, "WarehouseModeModel");
     qmlRegisterType<StockReasonsTableModel>(uri, 1, 0, "StockReasonsTableModel");
