@@ -8,6 +8,7 @@
 #include "models/movements/ordersmodel.h"
 #include "models/movements/stocktransfermodels.h"
 #include "models/movements/locationfulfilment.h"
+#include "models/movements/stocktransfercart.h"
 #include "app/sortfilterproxymodel.h"
 #include "models/products/classificationmodels.h"
 #include "models/products/productcustomfields.h"
@@ -185,7 +186,7 @@ void registerModelQmlTypes()
     qmlRegisterType<StockTransfersModel>(uri, 1, 0, "StockTransfersModel");
     qmlRegisterType<StockTransferModel>(uri, 1, 0, "StockTransferModel");
     qmlRegisterType<LocationFulfilment>(uri, 1, 0, "LocationFulfilment");
-//  qmlRegisterType<StockTransferCart>(uri, 1, 0, "StockTransferCart");
+    qmlRegisterType<StockTransferCart>(uri, 1, 0, "StockTransferCart");
     qmlRegisterType<WarehouseModeModel>(uri, 1, 0, "WarehouseModeModel");
     qmlRegisterType<StockReasonsTableModel>(uri, 1, 0, "StockReasonsTableModel");
     qmlRegisterType<HistoryReasonsTableModel>(uri, 1, 0, "HistoryReasonsTableModel");
