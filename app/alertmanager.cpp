@@ -1,6 +1,7 @@
 #include "alertmanager.h"
 
 #include "app/appsettings.h"
+#include "models/stock/stocksql.h"
 
 #include <QDebug>
 #include <QSqlDatabase>
@@ -11,11 +12,11 @@ namespace {
 // Shipments at a location whose newest history entry has one of the statuses.
 QString shipmentCount(const char *side, const char *statuses)
 {
-    return QStringLiteral(
-               "SELECT COUNT(*) FROM shipments s WHERE s.status = 0 AND s.%1 = :location_id "
-               "AND (SELECT h.shipmentstatus_id FROM shipmenthistory h WHERE h.shipment_id = s.shipment_id "
-               "ORDER BY h.created DESC, h.shipmenthistory_id DESC LIMIT 1) IN (%2)")
-        .arg(QLatin1String(side), QLatin1String(statuses));
+    return QStringLiteral("SELECT COUNT(*) FROM shipments s WHERE s.status = 0 AND s.%1 = :location_id "
+                          "AND %2 IN (%3)")
+        .arg(QLatin1String(side),
+             StockSql::latestShipmentHistory(QStringLiteral("shipmentstatus_id"), QStringLiteral("s.shipment_id")),
+             QLatin1String(statuses));
 }
 
 void logFailure(const QSqlQuery &query)

@@ -1,6 +1,14 @@
 #include "qmltypes.h"
 
 #include "app/dummyobject.h"
+#include "models/movements/shipmenthistorymodel.h"
+#include "models/movements/shipmentmodel.h"
+#include "models/movements/shipmentsmodel.h"
+#include "models/movements/ordermodel.h"
+#include "models/movements/ordersmodel.h"
+#include "models/movements/stocktransfermodels.h"
+#include "models/movements/locationfulfilment.h"
+#include "models/movements/stocktransfercart.h"
 #include "app/sortfilterproxymodel.h"
 #include "models/products/classificationmodels.h"
 #include "models/products/productcustomfields.h"
@@ -87,9 +95,9 @@ void registerModelQmlTypes()
     qmlRegisterType<GroupModel>(uri, 1, 0, "GroupModel");
     qmlRegisterType<LocationsModel>(uri, 1, 0, "LocationsModel");
     qmlRegisterType<LocationModel>(uri, 1, 0, "LocationModel");
-//  qmlRegisterType<ShipmentsModel>(uri, 1, 0, "ShipmentsModel");
-//  qmlRegisterType<ShipmentModel>(uri, 1, 0, "ShipmentModel");
-//  qmlRegisterType<ShipmentHistoryModel>(uri, 1, 0, "ShipmentHistoryModel");
+    qmlRegisterType<ShipmentsModel>(uri, 1, 0, "ShipmentsModel");
+    qmlRegisterType<ShipmentModel>(uri, 1, 0, "ShipmentModel");
+    qmlRegisterType<ShipmentHistoryModel>(uri, 1, 0, "ShipmentHistoryModel");
     qmlRegisterType<ProductsModel>(uri, 1, 0, "ProductsModel");
     qmlRegisterType<ProductModel>(uri, 1, 0, "ProductModel");
     qmlRegisterType<ProductQuantitiesModel>(uri, 1, 0, "ProductQuantitiesModel");
@@ -109,12 +117,12 @@ void registerModelQmlTypes()
     qmlRegisterType<StockInventoryModel>(uri, 1, 0, "StockInventoryModel");
     qmlRegisterType<StockInventoriesModel>(uri, 1, 0, "StockInventoriesModel");
     qmlRegisterType<StockInventoryDiscrepancies>(uri, 1, 0, "StockInventoryDiscrepancies");
-//  qmlRegisterType<OrderModel>(uri, 1, 0, "OrderModel");
-//  qmlRegisterType<OrdersModel>(uri, 1, 0, "OrdersModel");
-//  qmlRegisterType<CustomerModel>(uri, 1, 0, "CustomerModel");
+    qmlRegisterType<OrderModel>(uri, 1, 0, "OrderModel");
+    qmlRegisterType<OrdersModel>(uri, 1, 0, "OrdersModel");
+    qmlRegisterType<CustomerModel>(uri, 1, 0, "CustomerModel");
     qmlRegisterType<LocationHistoryModel>(uri, 1, 0, "LocationHistoryModel");
     qmlRegisterType<LocationHistoryProductsModel>(uri, 1, 0, "LocationHistoryProductsModel");
-//  qmlRegisterType<ShipmentStatusesModel>(uri, 1, 0, "ShipmentStatusesModel");
+    qmlRegisterType<ShipmentStatusesModel>(uri, 1, 0, "ShipmentStatusesModel");
     qmlRegisterType<AddressModel>(uri, 1, 0, "AddressModel");
 //  qmlRegisterType<ReportStockByBrand>(uri, 1, 0, "ReportStockByBrand");
 //  qmlRegisterType<ReportProductInteraction>(uri, 1, 0, "ReportProductInteraction");
@@ -172,7 +180,7 @@ void registerModelQmlTypes()
     qmlRegisterType<ProductPriceGroupsModel>(uri, 1, 0, "ProductPriceGroupsModel");
     qmlRegisterType<ProductPriceGroupModel>(uri, 1, 0, "ProductPriceGroupModel");
     qmlRegisterType<LocationsStockModel>(uri, 1, 0, "LocationsStockModel");
-//  qmlRegisterType<ShipmentsStockModel>(uri, 1, 0, "ShipmentsStockModel");
+    qmlRegisterType<ShipmentsStockModel>(uri, 1, 0, "ShipmentsStockModel");
 //  qmlRegisterType<ProductReportModel>(uri, 1, 0, "ProductReportModel");
     qmlRegisterType<StockDiscrepancyTableModel>(uri, 1, 0, "StockDiscrepancyTableModel");
     qmlRegisterType<DisplayModeSettings>(uri, 1, 0, "DisplayModeSettings");
@@ -185,18 +193,18 @@ void registerModelQmlTypes()
     qmlRegisterType<AreasTableModel>(uri, 1, 0, "AreasTableModel");
     qmlRegisterType<PlanogramAlertDays>(uri, 1, 0, "PlanogramAlertDays");
     qmlRegisterType<PlanogramAlertPercent>(uri, 1, 0, "PlanogramAlertPercent");
-//  qmlRegisterType<StockTransfersModel>(uri, 1, 0, "StockTransfersModel");
-//  qmlRegisterType<StockTransferModel>(uri, 1, 0, "StockTransferModel");
-//  qmlRegisterType<LocationFulfilment>(uri, 1, 0, "LocationFulfilment");
-//  qmlRegisterType<StockTransferCart>(uri, 1, 0, "StockTransferCart");
+    qmlRegisterType<StockTransfersModel>(uri, 1, 0, "StockTransfersModel");
+    qmlRegisterType<StockTransferModel>(uri, 1, 0, "StockTransferModel");
+    qmlRegisterType<LocationFulfilment>(uri, 1, 0, "LocationFulfilment");
+    qmlRegisterType<StockTransferCart>(uri, 1, 0, "StockTransferCart");
     qmlRegisterType<WarehouseModeModel>(uri, 1, 0, "WarehouseModeModel");
     qmlRegisterType<StockReasonsTableModel>(uri, 1, 0, "StockReasonsTableModel");
     qmlRegisterType<HistoryReasonsTableModel>(uri, 1, 0, "HistoryReasonsTableModel");
     qmlRegisterType<StockCustomReasonModel>(uri, 1, 0, "StockCustomReasonModel");
     qmlRegisterType<StockCustomReasonsModel>(uri, 1, 0, "StockCustomReasonsModel");
     qmlRegisterType<LocationsTableModel>(uri, 1, 0, "LocationsTableModel");
-//  qmlRegisterType<StockTransferRequestsModel>(uri, 1, 0, "StockTransferRequestsModel");
-//  qmlRegisterType<StockTransferRequestModel>(uri, 1, 0, "StockTransferRequestModel");
+    qmlRegisterType<StockTransferRequestsModel>(uri, 1, 0, "StockTransferRequestsModel");
+    qmlRegisterType<StockTransferRequestModel>(uri, 1, 0, "StockTransferRequestModel");
     qmlRegisterType<ProductQuantityChangedFilterModel>(uri, 1, 0, "ProductQuantityChangedFilterModel");
     qmlRegisterType<PlanogramChangedFilterModel>(uri, 1, 0, "PlanogramChangedFilterModel");
     qmlRegisterType<PlanogramsMarkdownTableModel>(uri, 1, 0, "PlanogramsMarkdownTableModel");
@@ -205,6 +213,6 @@ void registerModelQmlTypes()
 //  qmlRegisterType<QuickScanSubmitModel>(uri, 1, 0, "QuickScanSubmitModel");
 //  qmlRegisterType<QuickScansTableModel>(uri, 1, 0, "QuickScansTableModel");
 //  qmlRegisterType<QuickScanModel>(uri, 1, 0, "QuickScanModel");
-//  qmlRegisterType<ShipmentCarrierModel>(uri, 1, 0, "ShipmentCarrierModel");
+    qmlRegisterType<ShipmentCarrierModel>(uri, 1, 0, "ShipmentCarrierModel");
 //  qmlRegisterType<CampaignSelectModel>(uri, 1, 0, "CampaignSelectModel");
 }

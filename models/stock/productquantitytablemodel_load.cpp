@@ -3,6 +3,7 @@
 // a quick scan's products, or by adding another set.
 
 #include "productquantitytablemodel.h"
+#include "models/stock/stocksql.h"
 
 #include "app/appsettings.h"
 #include "models/products/productfiltermodel.h"
@@ -32,11 +33,11 @@ void ProductQuantityTableModel::load(int quantity_id)
     } else if (quantity_id == -2) {
         sql = QStringLiteral("SELECT %1, IFNULL(tr.quantity,0) AS quantity FROM products AS p %2 LEFT JOIN (SELECT "
                              "product_id, SUM(total) AS quantity FROM quantityproducts WHERE quantity_id IN (SELECT "
-                             "s.quantity_id FROM shipments AS s WHERE (SELECT sh.shipmentstatus_id FROM shipmenthistory "
-                             "AS sh WHERE sh.shipment_id=s.shipment_id ORDER BY sh.created DESC, sh.shipmenthistory_id "
-                             "DESC LIMIT 1) BETWEEN 2 AND 4) GROUP BY product_id) AS tr ON p.product_id=tr.product_id "
-                             "WHERE p.status=0 GROUP BY p.product_id")
-                  .arg(selectList(), joinList());
+                             "s.quantity_id FROM shipments AS s WHERE %3 BETWEEN 2 AND 4) GROUP BY product_id) AS tr ON "
+                             "p.product_id=tr.product_id WHERE p.status=0 GROUP BY p.product_id")
+                  .arg(selectList(), joinList(),
+                       StockSql::latestShipmentHistory(QStringLiteral("shipmentstatus_id"),
+                                                       QStringLiteral("s.shipment_id")));
     } else if (quantity_id == -3) {
         sql = QStringLiteral("SELECT %1, IFNULL(qp.quantity,0) AS quantity FROM products AS p %2 LEFT JOIN (SELECT "
                              "product_id, SUM(total) AS quantity FROM quantityproducts WHERE quantity_id IN (SELECT "

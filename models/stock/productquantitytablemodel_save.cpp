@@ -48,8 +48,10 @@ void ProductQuantityTableModel::save()
         return;
     }
     QSqlDatabase db = Database::connection();
-    if (!db.transaction()) {
-        qDebug() << "ProductQuantityTableModel: Query failed" << "BEGIN" << db.lastError().text();
+    // A savepoint, so that a caller's transaction holds the set with its
+    // own writes.
+    StockSql::Savepoint savepoint(db, "quantitysave");
+    if (!savepoint.began()) {
         qDebug() << kFailed;
         emit saveFailed(QString::fromLatin1(kFailed));
         return;
@@ -58,8 +60,10 @@ void ProductQuantityTableModel::save()
     // A set created by a failed save is rolled back with it: the table keeps
     // the id it had.
     int quantity_id = m_quantity_id;
-    if (!QuantityTable::saveSet(db, &quantity_id, rows, epcs, m_location_id, user, now,
-                                {"ProductQuantityTableModel", kItemOfEpc, true})) {
+    const bool written = QuantityTable::writeSavedSet(db, &quantity_id, rows, epcs, m_location_id, user, now,
+                                                      {"ProductQuantityTableModel", kItemOfEpc, true});
+    if (!savepoint.release(written)) {
+        qDebug() << kFailed;
         emit saveFailed(QString::fromLatin1(kFailed));
         return;
     }
@@ -158,15 +162,16 @@ bool ProductQuantityTableModel::changeLocationStock(int location_id, int causeva
     const QString now = StockSql::now();
     const int user = AppSettings::currentUserId();
     QSqlDatabase db = Database::connection();
-    if (!db.transaction()) {
-        qDebug() << name << "unable to begin a transaction:" << db.lastError().text();
+    StockSql::Savepoint savepoint(db, "stockchange");
+    if (!savepoint.began()) {
+        qDebug() << name << "unable to begin a transaction";
         return false;
     }
     bool ok = true;
     const int quantity_id = QuantityTable::locationSet(db, location_id, &ok);
     if (quantity_id == 0) {
         qDebug() << name << "no stock set for location" << location_id;
-        db.rollback();
+        savepoint.release(false);
         return false;
     }
     if (!add) {
@@ -304,13 +309,10 @@ bool ProductQuantityTableModel::changeLocationStock(int location_id, int causeva
         }
     }
 
-    if (ok) {
-        ok = db.commit();
-        if (add)
-            qDebug() << "ProductQuantityTableModel:stockAdd Attempted commit, outcome: " << ok;
-    }
+    ok = savepoint.release(ok);
+    if (add)
+        qDebug() << "ProductQuantityTableModel:stockAdd Attempted commit, outcome: " << ok;
     if (!ok) {
-        db.rollback();
         if (add)
             qDebug() << "ProductQuantityTableModel:stockAdd Failed so rolling back";
         else
@@ -352,7 +354,13 @@ bool ProductQuantityTableModel::markTagsSold(bool confirm)
             while (q.next())
                 holdings.append({q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt(), q.value(3).toInt()});
         } else {
+            // Unknown holdings are not "held nowhere": nothing is retired.
             qDebug() << "ProductQuantityTableModel::markTagsSold holdings failed:" << q.lastError().text();
+            setRemovestockconfirm(false);
+            setRemoveplanogramconfirm(false);
+            setRemovestockvalues(QStringList());
+            emit saveFailed(QStringLiteral("ProductQuantityTableModel: marking the tags sold failed, nothing was changed"));
+            return false;
         }
     }
 

@@ -369,13 +369,18 @@ bool writeSaveHistory(QSqlDatabase db, StockSql::SetWriter &writer, int location
 
 } // namespace
 
-bool saveSet(QSqlDatabase db, int *quantity_id, const Rows &rows, const QStringList &epcs, int location_id,
-             int user, const QString &now, const SaveLog &log)
+bool writeSavedSet(QSqlDatabase db, int *quantity_id, const Rows &rows, const QStringList &epcs, int location_id,
+                   int user, const QString &now, const SaveLog &log)
 {
     StockSql::SetWriter writer(db, user, now);
     bool ok = writeSet(db, writer, quantity_id, rows, epcs, user, now, log);
-    ok = writeSaveHistory(db, writer, location_id, rows, user, now, log.owner) && ok;
-    return commitOrRollback(db, ok, log.owner);
+    return writeSaveHistory(db, writer, location_id, rows, user, now, log.owner) && ok;
+}
+
+bool saveSet(QSqlDatabase db, int *quantity_id, const Rows &rows, const QStringList &epcs, int location_id,
+             int user, const QString &now, const SaveLog &log)
+{
+    return commitOrRollback(db, writeSavedSet(db, quantity_id, rows, epcs, location_id, user, now, log), log.owner);
 }
 
 int locationSet(QSqlDatabase db, int location_id, bool *ok)

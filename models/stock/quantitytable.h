@@ -108,6 +108,10 @@ struct SaveLog
 // location_id is set, a history entry for the save (cause 0) with a line per
 // changed product; then commit, or roll back when any write failed (a set
 // it created goes with it). True when committed.
+// The writes of saveSet without its commit, for a caller that holds the
+// transaction or a savepoint.
+bool writeSavedSet(QSqlDatabase db, int *quantity_id, const Rows &rows, const QStringList &epcs, int location_id,
+                   int user, const QString &now, const SaveLog &log);
 bool saveSet(QSqlDatabase db, int *quantity_id, const Rows &rows, const QStringList &epcs, int location_id,
              int user, const QString &now, const SaveLog &log);
 

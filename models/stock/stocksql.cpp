@@ -328,6 +328,48 @@ int setTotal(QSqlDatabase db, int quantity_id, bool *ok)
     return good ? q.value(0).toInt() : 0;
 }
 
+QString latestShipmentHistory(const QString &column, const QString &shipment)
+{
+    return QStringLiteral("(SELECT h.%1 FROM shipmenthistory h WHERE h.shipment_id = %2 ORDER BY %3 LIMIT 1)")
+        .arg(column, shipment, shipmentHistoryOrder());
+}
+
+QString shipmentHistoryOrder()
+{
+    return QStringLiteral("h.created DESC, h.shipmenthistory_id DESC");
+}
+
+Savepoint::Savepoint(QSqlDatabase db, const char *name)
+    : m_db(db), m_name(QString::fromLatin1(name))
+{
+    QSqlQuery q(m_db);
+    m_began = q.exec(QStringLiteral("SAVEPOINT %1").arg(m_name));
+    if (!m_began)
+        qDebug() << "SAVEPOINT" << m_name << "failed:" << q.lastError().text();
+    m_open = m_began;
+}
+
+Savepoint::~Savepoint()
+{
+    if (m_open)
+        release(false);
+}
+
+bool Savepoint::release(bool ok)
+{
+    if (!m_open)
+        return false;
+    m_open = false;
+    QSqlQuery q(m_db);
+    if (ok && q.exec(QStringLiteral("RELEASE %1").arg(m_name)))
+        return true;
+    if (ok)
+        qDebug() << "RELEASE" << m_name << "failed:" << q.lastError().text();
+    q.exec(QStringLiteral("ROLLBACK TO %1").arg(m_name));
+    q.exec(QStringLiteral("RELEASE %1").arg(m_name));
+    return false;
+}
+
 QString causeLabel(int cause)
 {
     switch (cause) {

@@ -70,6 +70,35 @@ bool emptySet(QSqlDatabase db, int quantity_id, int user_id, const QString &now,
 // Sum of the totals of a set's product rows; ok false when the read failed.
 int setTotal(QSqlDatabase db, int quantity_id, bool *ok = nullptr);
 
+// A column of a shipment's newest history row, as a scalar subquery:
+// `shipment` is the SQL expression of the shipment id. The newest row is
+// the one with the newest created, then the highest key; every reader of a
+// shipment's latest status uses this one rule.
+QString latestShipmentHistory(const QString &column, const QString &shipment);
+
+// The ordering of history rows that puts a shipment's latest row first
+// (history alias h).
+QString shipmentHistoryOrder();
+
+// A savepoint on a connection: joins a transaction the caller has open, or
+// starts one. release(ok) keeps the work when ok, else rolls it back; a
+// savepoint never released is rolled back when the guard goes.
+class Savepoint
+{
+public:
+    Savepoint(QSqlDatabase db, const char *name);
+    ~Savepoint();
+    bool began() const { return m_began; }
+    // Whether the work was kept.
+    bool release(bool ok);
+
+private:
+    QSqlDatabase m_db;
+    QString m_name;
+    bool m_began = false;
+    bool m_open = false;
+};
+
 // Label of a history cause code.
 QString causeLabel(int cause);
 

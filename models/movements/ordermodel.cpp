@@ -1,0 +1,364 @@
+#include "ordermodel.h"
+
+#include "app/appsettings.h"
+#include "app/database.h"
+#include "models/locations/addressmodel.h"
+#include "models/locations/locationmodel.h"
+#include "models/stock/productquantitytablemodel.h"
+#include "models/stock/stocksetter.h"
+#include "models/stock/stocksql.h"
+
+#include <QDebug>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+
+const QString kFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+
+QDateTime utcOf(const QVariant &text)
+{
+    QDateTime t = QDateTime::fromString(text.toString(), kFormat);
+    t.setTimeSpec(Qt::UTC);
+    return t;
+}
+
+QVariant utcText(const QDateTime &t)
+{
+    return t.isValid() ? QVariant(t.toUTC().toString(kFormat)) : QVariant(QVariant::String);
+}
+
+} // namespace
+
+// ---- customer ----
+
+CustomerModel::CustomerModel(QQuickItem *parent)
+    : QQuickItem(parent)
+{
+}
+
+STOCK_SETTER(CustomerModel, setCustomer_id, int, m_customer_id, customer_idChanged)
+STOCK_SETTER(CustomerModel, setHonorific, QString, m_honorific, honorificChanged)
+STOCK_SETTER(CustomerModel, setFirstname, QString, m_firstname, firstnameChanged)
+STOCK_SETTER(CustomerModel, setLastname, QString, m_lastname, lastnameChanged)
+STOCK_SETTER(CustomerModel, setEmail, QString, m_email, emailChanged)
+STOCK_SETTER(CustomerModel, setPhone, QString, m_phone, phoneChanged)
+STOCK_SETTER(CustomerModel, setFax, QString, m_fax, faxChanged)
+STOCK_SETTER(CustomerModel, setMobile, QString, m_mobile, mobileChanged)
+
+void CustomerModel::load(int customer_id)
+{
+    QSqlQuery q(Database::connection());
+    q.prepare(QStringLiteral("SELECT honorific, firstname, lastname, email, phone, fax, mobile FROM customers "
+                             "WHERE customer_id = :id LIMIT 1"));
+    q.bindValue(QStringLiteral(":id"), customer_id);
+    const bool found = q.exec() && q.next();
+    setCustomer_id(found ? customer_id : 0);
+    setHonorific(found ? q.value(0).toString() : QString());
+    setFirstname(found ? q.value(1).toString() : QString());
+    setLastname(found ? q.value(2).toString() : QString());
+    setEmail(found ? q.value(3).toString() : QString());
+    setPhone(found ? q.value(4).toString() : QString());
+    setFax(found ? q.value(5).toString() : QString());
+    setMobile(found ? q.value(6).toString() : QString());
+}
+
+bool CustomerModel::write()
+{
+    qDebug() << "CustomerModel::save() called";
+    if (m_customer_id == 0 && m_honorific.isEmpty() && m_firstname.isEmpty() && m_lastname.isEmpty()
+        && m_email.isEmpty() && m_phone.isEmpty() && m_fax.isEmpty() && m_mobile.isEmpty()) {
+        qDebug() << "CustomerModel::save() nothing to save";
+        return true;
+    }
+    const QString now = StockSql::now();
+    const int user = AppSettings::currentUserId();
+    QSqlQuery q(Database::connection());
+    if (m_customer_id == 0)
+        q.prepare(QStringLiteral("INSERT INTO customers (honorific, firstname, lastname, email, phone, fax, mobile, "
+                                 "created, createdby, modified, modifiedby, status) VALUES (:honorific, :firstname, "
+                                 ":lastname, :email, :phone, :fax, :mobile, :now, :user, :now2, :user2, 0)"));
+    else
+        q.prepare(QStringLiteral("UPDATE customers SET honorific=:honorific, firstname=:firstname, lastname=:lastname, "
+                                 "email=:email, phone=:phone, fax=:fax, mobile=:mobile, modified=:now, "
+                                 "modifiedby=:user, status=0 WHERE customer_id=:id"));
+    q.bindValue(QStringLiteral(":honorific"), m_honorific);
+    q.bindValue(QStringLiteral(":firstname"), m_firstname);
+    q.bindValue(QStringLiteral(":lastname"), m_lastname);
+    q.bindValue(QStringLiteral(":email"), m_email);
+    q.bindValue(QStringLiteral(":phone"), m_phone);
+    q.bindValue(QStringLiteral(":fax"), m_fax);
+    q.bindValue(QStringLiteral(":mobile"), m_mobile);
+    q.bindValue(QStringLiteral(":now"), now);
+    q.bindValue(QStringLiteral(":user"), user);
+    if (m_customer_id == 0) {
+        q.bindValue(QStringLiteral(":now2"), now);
+        q.bindValue(QStringLiteral(":user2"), user);
+    } else {
+        q.bindValue(QStringLiteral(":id"), m_customer_id);
+    }
+    // The statement text only: the customer's details stay out of the log.
+    qDebug() << q.lastQuery();
+    if (!q.exec()) {
+        qDebug() << q.lastError().text();
+        return false;
+    }
+    qDebug() << "query succeeded!";
+    if (m_customer_id == 0)
+        setCustomer_id(q.lastInsertId().toInt());
+    qDebug() << "Save Customer Done";
+    return true;
+}
+
+void CustomerModel::save()
+{
+    write();
+    emit saveSuccessful();
+}
+
+// ---- order ----
+
+OrderModel::OrderModel(QQuickItem *parent)
+    : QQuickItem(parent)
+    , m_location(new LocationModel(this))
+    , m_quantities(new ProductQuantityTableModel(this))
+    , m_customer(new CustomerModel(this))
+    , m_billingaddress(new AddressModel(this))
+    , m_shippingaddress(new AddressModel(this))
+{
+}
+
+void OrderModel::setOrder_id(int arg)
+{
+    if (m_order_id == arg)
+        return;
+    m_order_id = arg;
+    load(arg);
+    qDebug() << "Loading Order: " << arg;
+}
+
+STOCK_SETTER(OrderModel, setLocation_id, int, m_location_id, location_idChanged)
+STOCK_SETTER(OrderModel, setQuantity_id, int, m_quantity_id, quantity_idChanged)
+STOCK_SETTER(OrderModel, setCustomer_id, int, m_customer_id, customer_idChanged)
+STOCK_SETTER(OrderModel, setBillingaddress_id, int, m_billingaddress_id, billingaddress_idChanged)
+STOCK_SETTER(OrderModel, setShippingaddress_id, int, m_shippingaddress_id, shippingaddress_idChanged)
+STOCK_SETTER(OrderModel, setSaledate, QDateTime, m_saledate, saledateChanged)
+STOCK_SETTER(OrderModel, setReturned, bool, m_returned, returnedChanged)
+STOCK_SETTER(OrderModel, setReturndate, QDateTime, m_returndate, returndateChanged)
+STOCK_SETTER(OrderModel, setQuantities, ProductQuantityTableModel *, m_quantities, quantitiesChanged)
+STOCK_SETTER(OrderModel, setCustomer, CustomerModel *, m_customer, customerChanged)
+STOCK_SETTER(OrderModel, setBillingaddress, AddressModel *, m_billingaddress, billingaddressChanged)
+STOCK_SETTER(OrderModel, setShippingaddress, AddressModel *, m_shippingaddress, shippingaddressChanged)
+STOCK_SETTER(OrderModel, setUsebillingasshipping, bool, m_usebillingasshipping, usebillingasshippingChanged)
+STOCK_SETTER(OrderModel, setStayonorderform, bool, m_stayonorderform, stayonorderformChanged)
+STOCK_SETTER(OrderModel, setLocation, LocationModel *, m_location, locationChanged)
+STOCK_SETTER(OrderModel, setCreated, QDateTime, m_created, createdChanged)
+STOCK_SETTER(OrderModel, setCreatedby, QString, m_createdby, createdbyChanged)
+STOCK_SETTER(OrderModel, setModified, QDateTime, m_modified, modifiedChanged)
+STOCK_SETTER(OrderModel, setModifiedby, QString, m_modifiedby, modifiedbyChanged)
+STOCK_SETTER(OrderModel, setStatus_id, int, m_status_id, status_idChanged)
+STOCK_SETTER(OrderModel, setSaveasorder, bool, m_saveasorder, saveasorderChanged)
+STOCK_SETTER(OrderModel, setSavecustomer, bool, m_savecustomer, savecustomerChanged)
+STOCK_SETTER(OrderModel, setReturnstockoncancel, bool, m_returnstockoncancel, returnstockoncancelChanged)
+
+void OrderModel::load(int order_id)
+{
+    QSqlQuery q(Database::connection());
+    q.prepare(QStringLiteral("SELECT o.location_id, o.quantity_id, o.customer_id, o.billingaddress_id, "
+                             "o.shippingaddress_id, o.returned, IFNULL(cu.name, ''), IFNULL(mu.name, ''), o.status, "
+                             "o.saledate, o.returndate, o.created, o.modified FROM orders o LEFT JOIN users cu ON "
+                             "cu.user_id = o.createdby LEFT JOIN users mu ON mu.user_id = o.modifiedby "
+                             "WHERE o.order_id = :id LIMIT 1"));
+    q.bindValue(QStringLiteral(":id"), order_id);
+    if (q.exec() && q.next()) {
+        setLocation_id(q.value(0).toInt());
+        setQuantity_id(q.value(1).toInt());
+        setCustomer_id(q.value(2).toInt());
+        setBillingaddress_id(q.value(3).toInt());
+        setShippingaddress_id(q.value(4).toInt());
+        setReturned(q.value(5).toBool());
+        setCreatedby(q.value(6).toString());
+        setModifiedby(q.value(7).toString());
+        setStatus_id(q.value(8).toInt());
+        setUsebillingasshipping(m_shippingaddress_id == m_billingaddress_id);
+        m_saledate = utcOf(q.value(9));
+        m_returndate = q.value(10).isNull() ? QDateTime() : utcOf(q.value(10));
+        m_created = utcOf(q.value(11));
+        m_modified = utcOf(q.value(12));
+        m_order_id = order_id;
+    } else {
+        setLocation_id(0);
+        setQuantity_id(0);
+        setCustomer_id(0);
+        setBillingaddress_id(0);
+        setShippingaddress_id(0);
+        setReturned(false);
+        setCreatedby(QString());
+        setModifiedby(QString());
+        setStatus_id(0);
+        setUsebillingasshipping(true);
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        m_saledate = m_returndate = m_created = m_modified = now;
+        m_order_id = 0;
+    }
+    emit saledateChanged(m_saledate);
+    emit returndateChanged(m_returndate);
+    emit createdChanged(m_created);
+    emit modifiedChanged(m_modified);
+    emit order_idChanged(m_order_id);
+    m_location->load(m_location_id);
+    m_quantities->load(m_quantity_id);
+    m_customer->load(m_customer_id);
+    m_billingaddress->load(m_billingaddress_id);
+    m_shippingaddress->load(m_shippingaddress_id);
+    emit locationChanged(m_location);
+    emit quantitiesChanged(m_quantities);
+    emit customerChanged(m_customer);
+    emit billingaddressChanged(m_billingaddress);
+    emit shippingaddressChanged(m_shippingaddress);
+}
+
+bool OrderModel::writeSave(const QString &now)
+{
+    bool tableSaved = false;
+    const auto saved = connect(m_quantities, &ProductQuantityTableModel::saveSuccessful, this,
+                               [&tableSaved] { tableSaved = true; });
+    m_quantities->save();
+    disconnect(saved);
+    if (!tableSaved || m_quantities->quantity_id() == 0)
+        return false;
+    m_quantity_id = m_quantities->quantity_id();
+    if (!m_customer->write())
+        return false;
+    m_customer_id = m_customer->customer_id();
+    m_billingaddress->save();
+    m_billingaddress_id = m_billingaddress->address_id();
+    if (m_usebillingasshipping) {
+        m_shippingaddress_id = m_billingaddress_id;
+    } else {
+        m_shippingaddress->save();
+        m_shippingaddress_id = m_shippingaddress->address_id();
+    }
+    if (m_location_id == 0)
+        m_location_id = AppSettings::currentLocationId();
+
+    const int user = AppSettings::currentUserId();
+    const bool isNew = m_order_id == 0;
+    QSqlQuery q(Database::connection());
+    if (isNew)
+        q.prepare(QStringLiteral("INSERT INTO orders (location_id, quantity_id, customer_id, billingaddress_id, "
+                                 "shippingaddress_id, saledate, returned, returndate, created, createdby, modified, "
+                                 "modifiedby, status) VALUES (:location_id, :quantity_id, :customer_id, "
+                                 ":billingaddress_id, :shippingaddress_id, :saledate, :returned, :returndate, :now, "
+                                 ":user, :now2, :user2, 0)"));
+    else
+        q.prepare(QStringLiteral("UPDATE orders SET location_id=:location_id, quantity_id=:quantity_id, "
+                                 "customer_id=:customer_id, billingaddress_id=:billingaddress_id, "
+                                 "shippingaddress_id=:shippingaddress_id, saledate=:saledate, returned=:returned, "
+                                 "returndate=:returndate, modified=:now, modifiedby=:user, status=0 "
+                                 "WHERE order_id=:order_id"));
+    q.bindValue(QStringLiteral(":location_id"), m_location_id);
+    q.bindValue(QStringLiteral(":quantity_id"), m_quantity_id);
+    q.bindValue(QStringLiteral(":customer_id"), m_customer_id);
+    q.bindValue(QStringLiteral(":billingaddress_id"), m_billingaddress_id);
+    q.bindValue(QStringLiteral(":shippingaddress_id"), m_shippingaddress_id);
+    q.bindValue(QStringLiteral(":saledate"), isNew ? QVariant(now) : utcText(m_saledate));
+    q.bindValue(QStringLiteral(":returned"), m_returned ? 1 : 0);
+    q.bindValue(QStringLiteral(":returndate"), utcText(m_returndate));
+    q.bindValue(QStringLiteral(":now"), now);
+    q.bindValue(QStringLiteral(":user"), user);
+    if (isNew) {
+        q.bindValue(QStringLiteral(":now2"), now);
+        q.bindValue(QStringLiteral(":user2"), user);
+    } else {
+        q.bindValue(QStringLiteral(":order_id"), m_order_id);
+    }
+    qDebug() << q.lastQuery();
+    if (!q.exec() || (!isNew && q.numRowsAffected() != 1)) {
+        qDebug() << q.lastError().text();
+        return false;
+    }
+    qDebug() << "query succeeded!";
+    if (isNew)
+        m_order_id = q.lastInsertId().toInt();
+    if (m_order_id == 0)
+        return false;
+    qDebug() << "Save Order Attempted";
+    // Only a new sale moves stock and retires tags: saving the order again
+    // would count the sale twice.
+    if (isNew) {
+        if (!m_quantities->stockRemove(m_location_id, 3, m_order_id))
+            return false;
+        if (!m_quantities->markTagsSold(true))
+            return false;
+    }
+    return true;
+}
+
+void OrderModel::save()
+{
+    const QString now = StockSql::now();
+    if (m_quantities->totalquantity() == 0) {
+        emit saveFailed(QStringLiteral("A order must contain products"));
+        return;
+    }
+    const int ids[] = {m_order_id, m_quantity_id, m_customer_id, m_billingaddress_id, m_shippingaddress_id,
+                       m_location_id};
+    const int tableSet = m_quantities->quantity_id();
+    const int customer = m_customer->customer_id();
+    bool ok;
+    {
+        StockSql::Savepoint savepoint(Database::connection(), "ordersave");
+        ok = savepoint.began() && writeSave(now);
+        ok = savepoint.release(ok);
+    }
+    if (!ok) {
+        m_order_id = ids[0];
+        m_quantity_id = ids[1];
+        m_customer_id = ids[2];
+        m_billingaddress_id = ids[3];
+        m_shippingaddress_id = ids[4];
+        m_location_id = ids[5];
+        m_quantities->setQuantity_id(tableSet);
+        m_customer->setCustomer_id(customer);
+        emit saveFailed(QStringLiteral("The order could not be saved"));
+        return;
+    }
+    emit order_idChanged(m_order_id);
+    emit saveSuccessful();
+}
+
+void OrderModel::cancel()
+{
+    if (m_order_id != 0) {
+        bool ok;
+        {
+            QSqlDatabase db = Database::connection();
+            StockSql::Savepoint savepoint(db, "ordercancel");
+            QSqlQuery q(db);
+            q.prepare(QStringLiteral("SELECT status FROM orders WHERE order_id = :id"));
+            q.bindValue(QStringLiteral(":id"), m_order_id);
+            ok = savepoint.began() && q.exec() && q.next();
+            const bool wasCancelled = ok && q.value(0).toInt() == 1;
+            q.finish();
+            if (ok) {
+                q.prepare(QStringLiteral("UPDATE orders SET status=1, modified=:now, modifiedby=:user WHERE "
+                                         "order_id=:id"));
+                q.bindValue(QStringLiteral(":now"), StockSql::now());
+                q.bindValue(QStringLiteral(":user"), AppSettings::currentUserId());
+                q.bindValue(QStringLiteral(":id"), m_order_id);
+                ok = q.exec();
+            }
+            // An order already cancelled has had its stock back.
+            if (ok && m_returnstockoncancel && !wasCancelled)
+                ok = m_quantities->stockAdd(m_location_id, 4, m_order_id);
+            ok = savepoint.release(ok);
+        }
+        if (!ok) {
+            emit saveFailed(QStringLiteral("The order could not be cancelled"));
+            return;
+        }
+        setStatus_id(1);
+    }
+    emit saveSuccessful();
+}
