@@ -98,4 +98,8 @@ public:
     // ---- Gzip framing of request bodies (sync/gzipframing.cpp) ----
     static QByteArray gzipCompress(const QByteArray &data) { return GzipFraming::gzipCompress(data); }
     static quint32 crc32(const QByteArray &data) { return GzipFraming::crc32(data); }
+
+    // ---- Colours of documents (display/ravelhelper_display.cpp) ----
+    // A colour as "#AARRGGBB" (upper case); any other value unchanged.
+    static QVariant colourToHex(const QVariant &value);
 };

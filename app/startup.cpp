@@ -10,6 +10,7 @@
 #include "app/sqlquerymodel.h"
 #include "app/style.h"
 #include "app/userpermissions.h"
+#include "labels/printerwidget.h"
 #include "readers/ravelcontroller.h"
 #include "sync/downloadmanager.h"
 #include "sync/networkaccess.h"
@@ -98,6 +99,11 @@ AppObjects createAppObjects(QQmlEngine *engine)
     qRegisterMetaType<RavelReader::State>("RavelReader::State");
     registerReaderQmlTypes();
     milestone("Platform Specific Reader Loaded");
+
+    // Parent: the widget with the keyboard focus now (normally none).
+    objects.printer = new PrinterWidget(QApplication::focusWidget());
+    context->setContextProperty(QStringLiteral("printer"), objects.printer);
+    milestone("Printer Created");
     return objects;
 }
 
