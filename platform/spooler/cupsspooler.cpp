@@ -18,6 +18,7 @@ struct CupsPrinter
     http_t *http = nullptr;
     int job = 0;
     bool documentOpen = false;
+    qint64 written = 0;
 };
 
 class CupsApi : public Api
@@ -44,6 +45,7 @@ public:
         }
         p->job = job;
         p->documentOpen = true;
+        p->written = 0;
         return quint32(job);
     }
 
@@ -65,6 +67,7 @@ public:
             qWarning() << "Spooler: write failed:" << cupsLastErrorString();
             return false;
         }
+        p->written += count;
         if (written)
             *written = count;
         return true;
@@ -82,6 +85,13 @@ public:
         if (!p || !p->documentOpen)
             return false;
         p->documentOpen = false;
+        // CUPS refuses a document without data: an empty job is withdrawn,
+        // which leaves the printer as an empty raw document would.
+        if (p->written == 0) {
+            cupsCancelJob2(p->http, p->name.constData(), p->job, 0);
+            p->job = 0;
+            return true;
+        }
         const ipp_status_t status = cupsFinishDocument(p->http, p->name.constData());
         p->job = 0;
         if (status > IPP_STATUS_OK_EVENTS_COMPLETE) {

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <signal.h>
 
 class TestCups
@@ -15,8 +16,16 @@ public:
 
     static bool available() { return QFile::exists(QStringLiteral("/usr/sbin/cupsd")) && QFile::exists(QStringLiteral("/usr/sbin/lpadmin")); }
 
-    bool start(const QString &dir, const QString &queue)
+    // The server's folder lies outside the test's private home: the
+    // server's unprivileged user must reach the queue's file.
+    bool start(const QString &queue)
     {
+        if (!m_dir.isValid())
+            return false;
+        QFile::setPermissions(m_dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                                | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                                                | QFileDevice::ExeOther);
+        const QString dir = m_dir.path();
         QTcpServer probe;
         if (!probe.listen(QHostAddress::LocalHost))
             return false;
@@ -52,6 +61,7 @@ public:
     }
 
 private:
+    QTemporaryDir m_dir{QStringLiteral("/tmp/ravel-cups-XXXXXX")};
     qint64 m_pid = 0;
     QString m_output;
     QString m_error;
