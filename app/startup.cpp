@@ -103,7 +103,6 @@ AppObjects createAppObjects(QQmlEngine *engine)
     // Parent: the widget with the keyboard focus now (normally none).
     objects.printer = new PrinterWidget(QApplication::focusWidget());
     context->setContextProperty(QStringLiteral("printer"), objects.printer);
-    milestone("Printer Created");
     return objects;
 }
 
