@@ -455,6 +455,34 @@ private slots:
         catalogue.stop();
     }
 
+    // Product values, prices by price group, custom fields and unknown
+    // placeholders in a filled label.
+    void filledValues()
+    {
+        SqlTest::exec("UPDATE products SET sku='B^F_2', gtin=12345678901 WHERE product_id=2");
+        SqlTest::exec("INSERT INTO productpricegroups (productpricegroup_id, title, currency_code, status) VALUES (3, 'Shop', 'GBP', 0), (4, 'Web', 'EUR', 0)");
+        SqlTest::exec("INSERT INTO productprices (product_id, productpricegroup_id, amount, status) VALUES (2, 3, 12.5, 0), (2, 4, 7.25, 0)");
+        RecordingSpooler recorder;
+        Spooler::setApi(&recorder);
+        PrinterWidget p;
+        const auto field = [](const char *name) { return QJsonObject{{"type", "prodtext"}, {"field", name}}; };
+        p.setLabel_id(insertLabel(labelDocument({field("sku"), field("gtin"), field("price"), field("colour2"), field("customfield:5"),
+                                                 field("productpricegroup:3"), field("productpricegroup:4"), field("productpricegroup:3"),
+                                                 QJsonObject{{"type", "barcode"}, {"format", "Code 39"}, {"field", "sku"}}})));
+        queue(p, {{2, 1}});
+        p.printQueuedLabels();
+        Spooler::setApi(nullptr);
+        const QString job = QString::fromLocal8Bit(recorder.written);
+        QVERIFY2(job.contains("^FO0,0^FH^FDB_5EF_5F2^FS"), qPrintable(job));
+        QVERIFY(job.contains("^B3N,,,N,N^FH^FDB_5EF_5F2^FS"));
+        QVERIFY(job.contains("^FD0123456789012^FS"));
+        QVERIFY(job.contains("^FO0,0^FD^FS"));                 // price 0: empty data
+        QVERIFY(job.contains("^FD*#!@colour2@!#*^FS"));        // no such value: left as it is
+        QCOMPARE(job.count(QStringLiteral("^CI2,156,36^FD$12.50^FS")), 2);
+        QCOMPARE(job.count(QStringLiteral("^CI0,21,36^FD$7,25^FS")), 1);
+        QVERIFY(!job.contains("customfield"));
+    }
+
     // The raw-job calls: order, clean-up on every failure, short writes.
     void rawJobCalls_data()
     {
