@@ -10,6 +10,8 @@
 #include "models/movements/locationfulfilment.h"
 #include "models/movements/stocktransfercart.h"
 #include "app/sortfilterproxymodel.h"
+#include "labels/labelbuildermodel.h"
+#include "labels/labelsmodel.h"
 #include "models/products/classificationmodels.h"
 #include "models/products/productcustomfields.h"
 #include "models/products/productmodel.h"
@@ -168,8 +170,8 @@ void registerModelQmlTypes()
 //  qmlRegisterType<ReportChartModel>(uri, 1, 0, "ReportChartModel");
 //  qmlRegisterType<ReportSummaryModel>(uri, 1, 0, "ReportSummaryModel");
     qmlRegisterType<OrderedProductListTableModel>(uri, 1, 0, "OrderedProductListTableModel");
-//  qmlRegisterType<LabelBuilderModel>(uri, 1, 0, "LabelBuilderModel");
-//  qmlRegisterType<LabelsModel>(uri, 1, 0, "LabelsModel");
+    qmlRegisterType<LabelBuilderModel>(uri, 1, 0, "LabelBuilderModel");
+    qmlRegisterType<LabelsModel>(uri, 1, 0, "LabelsModel");
     qmlRegisterType<ProductCustomFieldValueModel>(uri, 1, 0, "ProductCustomFieldValueModel");
 //  qmlRegisterType<ReportGeneratorModel>(uri, 1, 0, "ReportGeneratorModel");
 //  qmlRegisterType<FramesDataQuickSearchModel>(uri, 1, 0, "FramesDataQuickSearchModel");

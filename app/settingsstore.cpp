@@ -79,6 +79,27 @@ const QVector<Setting> &table()
         {"framesdata/showframesdata", QMetaType::Bool, false},
         {"framesdata/authtoken", QMetaType::QString, QString()},
 
+        // Label printer
+        {"printer/labelfirst", QMetaType::QString, QStringLiteral("brand")},
+        {"printer/labelsecond", QMetaType::QString, QStringLiteral("title")},
+        {"printer/labelthird", QMetaType::QString, QStringLiteral("price")},
+        {"printer/labelfourth", QMetaType::QString, QString()},
+        {"printer/labelbarcode", QMetaType::Bool, true},
+        {"printer/labelcurrency", QMetaType::QString, QStringLiteral("Euro")},
+        {"printer/labellogo", QMetaType::QString, QStringLiteral("ravel")},
+        {"printer/labelcustomlogo", QMetaType::QString, QString()},
+        {"printer/labelsize", QMetaType::QString, QStringLiteral("80x48")},
+        {"printer/labeldpi", QMetaType::QString, QStringLiteral("203")},
+        {"printer/labelfont", QMetaType::QString, QStringLiteral("A")},
+        {"printer/labelfontwidth", QMetaType::QString, QString()},
+        {"printer/labelfontheight", QMetaType::QString, QStringLiteral("16")},
+        {"printer/labellineheight", QMetaType::QString, QStringLiteral("20")},
+        {"printer/labelxoffset", QMetaType::QString, QStringLiteral("0")},
+        {"printer/labelyoffset", QMetaType::QString, QStringLiteral("0")},
+        {"printer/labelbarcodeformat", QMetaType::QString, QStringLiteral("EAN-13")},
+        {"printer/labelbarcodefield", QMetaType::QString, QStringLiteral("gtin")},
+        {"printer/label_id", QMetaType::Int, 0},
+
         // Product lists
         {"productlistsettings/showFieldnames", QMetaType::Bool, true},
         {"productlistsettings/showEmpty", QMetaType::Bool, true},

@@ -12,6 +12,7 @@
 #include "app/style.h"
 #include "app/userpermissions.h"
 #include "models/products/productmodel.h"
+#include "labels/printerwidget.h"
 #include "readers/ravelcontroller.h"
 #include "sync/downloadmanager.h"
 #include "sync/networkaccess.h"
@@ -104,6 +105,10 @@ AppObjects createAppObjects(QQmlEngine *engine)
     qRegisterMetaType<RavelReader::State>("RavelReader::State");
     registerReaderQmlTypes();
     milestone("Platform Specific Reader Loaded");
+
+    // Parent: the widget with the keyboard focus now (normally none).
+    objects.printer = new PrinterWidget(QApplication::focusWidget());
+    context->setContextProperty(QStringLiteral("printer"), objects.printer);
     return objects;
 }
 

@@ -10,6 +10,7 @@ class AlertManager;
 class AppSettings;
 class DownloadManager;
 class RavelController;
+class PrinterWidget;
 class Style;
 
 namespace Startup {
@@ -28,6 +29,7 @@ struct AppObjects
     DownloadManager *downloader = nullptr;
     AlertManager *alertmanager = nullptr;
     RavelController *reader = nullptr;
+    PrinterWidget *printer = nullptr;
 };
 
 // Creates the application-wide objects in start-up order (each logs its

@@ -1,0 +1,66 @@
+#pragma once
+// ZPL of label documents: graphic fields of pictures, the job of one label
+// with placeholders for product values and the EPC, and the rules that
+// fill those placeholders.
+
+#include <QImage>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace LabelZpl {
+
+// One picture as a ZPL graphic field.
+struct Graphic
+{
+    int totalBytes = 0;
+    int bytesPerRow = 0;
+    QByteArray raw;   // the bitmap, rows of whole 32-bit words
+    QString data;     // the compressed rows
+    bool isNull() const { return bytesPerRow == 0; }
+};
+
+// Scales the picture to width × height dots (ignoring its aspect ratio,
+// nearest pixel) and makes one bit per dot, 1 for black (grey below 128).
+// A picture that is null or scales to nothing gives a null graphic.
+Graphic encode(const QImage &image, int width, int height);
+// "^FO<x>,<y>^GFA,<total>,<total>,<per row>,<data>^FS"; empty for a null graphic.
+QString graphicField(const Graphic &graphic, int x, int y);
+
+// The placeholder of a product value, the EPC or a catalogue value.
+QString placeholder(const QString &name);
+
+// Field data that stays data: a value holding "^", "~" or "_" (the hex
+// escape character) is written hex-escaped behind ^FH.
+bool needsEscape(const QString &value);
+QString escaped(const QString &value);
+// "^FD" and the value, with "^FH" in front when the value needs escapes.
+QString fieldData(const QString &value);
+// Replaces every occurrence of `searched` by `value`; when the value needs
+// escapes it is written escaped and its field gets ^FH.
+void replaceInFields(QString &text, const QString &searched, const QString &value);
+
+struct JobSettings
+{
+    int dpi = 203;
+    int xoffset = 0;
+    int yoffset = 0;
+    QString font = QStringLiteral("A");
+};
+
+// The picture of an image zone's stored source; a null image when it
+// cannot be had.
+using ImageLoader = std::function<QImage(const QString &source)>;
+
+// The job of one label from the text of a label document.
+QString buildJob(const QString &document, const JobSettings &settings, const ImageLoader &loadImage);
+
+// The barcode text of a GTIN.
+QString gtinText(qlonglong gtin);
+// A formatted price as ZPL field data with its character set.
+QString priceText(const QString &formattedPrice);
+
+// The catalogue placeholder names, in filling order.
+const QStringList &catalogueNames();
+
+} // namespace LabelZpl

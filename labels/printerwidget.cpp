@@ -1,0 +1,521 @@
+#include "printerwidget.h"
+
+#include "app/appsettings.h"
+#include "app/ravelhelper.h"
+#include "app/settingsstore.h"
+#include "framesdata/framesdataproductmodel.h"
+#include "labels/labelzpl.h"
+#include "labels/printersettings.h"
+#include "labels/rawdatatoprinter.h"
+#include "models/products/productcustomfields.h"
+#include "models/products/productmodel.h"
+#include "models/products/productprices.h"
+#include "sync/cachefile.h"
+
+#include <QDebug>
+#include <QEventLoop>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTimer>
+#include <QUrl>
+
+namespace {
+
+PrinterWidget::PrinterChooser g_chooser;
+int g_waitTimeoutMs = 30000;
+
+bool dialogChooser(QWidget *parent, QString *printerName)
+{
+    QPrinter printer;
+    QPrintDialog dialog(&printer, parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    *printerName = printer.printerName();
+    return true;
+}
+
+// The distinct ids of one kind of placeholder ("customfield", ...).
+QStringList placeholderIds(const QString &text, const QString &kind)
+{
+    const QRegularExpression re(QStringLiteral("@") + kind + QStringLiteral(":(\\d+)@"));
+    QStringList ids;
+    auto it = re.globalMatch(text);
+    while (it.hasNext()) {
+        const QString id = it.next().captured(1);
+        if (!ids.contains(id))
+            ids << id;
+    }
+    return ids;
+}
+
+// Runs a local event loop until one of the signals fires or the time-out.
+template <typename Wait>
+void waitFor(Wait connectSignals)
+{
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    connectSignals(&loop);
+    timer.start(g_waitTimeoutMs);
+    loop.exec();
+}
+
+} // namespace
+
+PrinterWidget::PrinterWidget(QWidget *parent)
+    : QDialog(parent)
+{
+    m_queuedproducts = new ProductQuantityTableModel(this);
+    m_product = new ProductModel();
+    m_product->setParent(this);
+    loadSettings();
+}
+
+PrinterWidget::~PrinterWidget() = default;
+
+void PrinterWidget::setPrinterChooser(const PrinterChooser &chooser)
+{
+    g_chooser = chooser;
+}
+
+void PrinterWidget::setWaitTimeoutMs(int ms)
+{
+    g_waitTimeoutMs = ms;
+}
+
+void PrinterWidget::loadSettings()
+{
+    m_labelfirst = PrinterSettings::stored(QStringLiteral("labelfirst")).toString();
+    m_labelsecond = PrinterSettings::stored(QStringLiteral("labelsecond")).toString();
+    m_labelthird = PrinterSettings::stored(QStringLiteral("labelthird")).toString();
+    m_labelfourth = PrinterSettings::stored(QStringLiteral("labelfourth")).toString();
+    m_labelbarcode = PrinterSettings::stored(QStringLiteral("labelbarcode")).toBool();
+    m_labelcurrency = PrinterSettings::stored(QStringLiteral("labelcurrency")).toString();
+    m_labellogo = PrinterSettings::stored(QStringLiteral("labellogo")).toString();
+    m_labelcustomlogo = PrinterSettings::stored(QStringLiteral("labelcustomlogo")).toString();
+    m_labelsize = PrinterSettings::stored(QStringLiteral("labelsize")).toString();
+    m_labeldpi = PrinterSettings::stored(QStringLiteral("labeldpi")).toString();
+    m_labelfont = PrinterSettings::stored(QStringLiteral("labelfont")).toString();
+    m_labelfontwidth = PrinterSettings::stored(QStringLiteral("labelfontwidth")).toString();
+    m_labelfontheight = PrinterSettings::stored(QStringLiteral("labelfontheight")).toString();
+    m_labellineheight = PrinterSettings::stored(QStringLiteral("labellineheight")).toString();
+    m_labelxoffset = PrinterSettings::stored(QStringLiteral("labelxoffset")).toString();
+    m_labelyoffset = PrinterSettings::stored(QStringLiteral("labelyoffset")).toString();
+    m_labelbarcodeformat = PrinterSettings::stored(QStringLiteral("labelbarcodeformat")).toString();
+    m_labelbarcodefield = PrinterSettings::stored(QStringLiteral("labelbarcodefield")).toString();
+    m_label_id = PrinterSettings::stored(QStringLiteral("label_id")).toInt();}
+
+void PrinterWidget::saveSettings()
+{
+    PrinterSettings::save(this, &m_label_id);
+}
+
+// ---- the job of one label ----
+
+QImage PrinterWidget::labelImage(const QString &stored)
+{
+    QString source = RavelHelper::getImage(stored).toString();
+    QUrl url(source);
+    if (!url.isLocalFile()) {
+        qDebug() << "fileurl not local: " << url;
+        // Only media-cache references can be fetched; nothing else is waited for.
+        if (stored.startsWith(QLatin1String("ravel://"))) {
+            CacheFile file(stored);
+            waitFor([&file](QEventLoop *loop) { QObject::connect(&file, &CacheFile::downloadEnd, loop, &QEventLoop::quit); });
+            qDebug() << "should be downloaded now, so try again";
+            source = RavelHelper::getImage(stored).toString();
+            qDebug() << "ravelurl: " << stored;
+            qDebug() << "map[source]: " << source;
+            url = QUrl(source);
+            qDebug() << "fileurl: " << url;
+        }
+    }
+    const QString path = url.isLocalFile() ? url.toLocalFile() : source;
+    qDebug() << "Image Path: " << path;
+    QImage image;
+    if (!path.isEmpty() && image.load(path))
+        qDebug() << "Able to load file";
+    else
+        qDebug() << "Unable to load file";
+    return image;
+}
+
+QString PrinterWidget::genLabelZPL()
+{
+    QSqlQuery query;
+    query.prepare(QStringLiteral("SELECT json FROM labels WHERE label_id=:label_id LIMIT 1"));
+    query.bindValue(QStringLiteral(":label_id"), m_label_id);
+    QString document;
+    if (query.exec() && query.next())
+        document = QString::fromUtf8(query.value(0).toByteArray());
+    LabelZpl::JobSettings settings;
+    settings.dpi = m_labeldpi.toInt();
+    settings.xoffset = m_labelxoffset.toInt();
+    settings.yoffset = m_labelyoffset.toInt();
+    settings.font = m_labelfont;
+    return LabelZpl::buildJob(document, settings, [this](const QString &source) { return labelImage(source); });
+}
+
+// ---- filling ----
+
+QString PrinterWidget::fillProduct(const QString &job)
+{
+    using LabelZpl::placeholder;
+    using LabelZpl::replaceInFields;
+    QString text = job;
+    replaceInFields(text, placeholder(QStringLiteral("gtin")), LabelZpl::gtinText(m_product->gtin()));
+    replaceInFields(text, placeholder(QStringLiteral("sku")), m_product->sku());
+    replaceInFields(text, placeholder(QStringLiteral("title")), m_product->title());
+    replaceInFields(text, placeholder(QStringLiteral("description")), m_product->description());
+    replaceInFields(text, placeholder(QStringLiteral("category")), m_product->category());
+    replaceInFields(text, placeholder(QStringLiteral("brand")), m_product->brand());
+    replaceInFields(text, placeholder(QStringLiteral("manufacturer")), m_product->manufacturer());
+    replaceInFields(text, placeholder(QStringLiteral("colour1")), m_product->colour1());
+
+    const QStringList fields = placeholderIds(text, QStringLiteral("customfield"));
+    for (const QString &id : fields) {
+        const QString value = m_product->customfields()->getField(id.toInt()).value(QStringLiteral("value")).toString();
+        replaceInFields(text, placeholder(QStringLiteral("customfield:") + id), value);
+    }
+    qDebug() << "Label Customfields: " << fields;
+    qDebug() << "Label: " << text;
+
+    const QStringList groups = placeholderIds(text, QStringLiteral("productpricegroup"));
+    for (const QString &id : groups) {
+        qDebug() << "m_product->prices(): " << m_product->prices();
+        const QString formatted = m_product->prices()->getPricegroup(id.toInt()).value(QStringLiteral("formattedamount")).toString();
+        qDebug() << "formattedprice: " << formatted;
+        text.replace(QStringLiteral("^FD") + placeholder(QStringLiteral("productpricegroup:") + id), LabelZpl::priceText(formatted));
+        qDebug() << "Priced Label: " << text;
+    }
+    qDebug() << "Label productpricegroups: " << groups;
+    qDebug() << "Label: " << text;
+
+    fillCatalogue(text);
+
+    if (m_product->price() > 0) {
+        qDebug() << "formattedprice: " << m_product->formattedprice();
+        text.replace(QStringLiteral("^FD") + placeholder(QStringLiteral("price")), LabelZpl::priceText(m_product->formattedprice()));
+    } else {
+        text.replace(placeholder(QStringLiteral("price")), QString());
+    }
+    return text;
+}
+
+void PrinterWidget::fillCatalogue(QString &text)
+{
+    const QStringList &names = LabelZpl::catalogueNames();
+    if (!SettingsStore::read(QStringLiteral("framesdata/showframesdata")).toBool()) {
+        for (const QString &name : names)
+            text.replace(QStringLiteral("^FD") + LabelZpl::placeholder(name), QStringLiteral("^FDUnavailable"));
+        return;
+    }
+    // The lookup's model lives for this label only.
+    FramesDataProductModel catalogue(this);
+    const QString gtin = QString::number(m_product->gtin());
+    waitFor([&catalogue, &gtin](QEventLoop *loop) {
+        QObject::connect(&catalogue, &FramesDataProductModel::loadingComplete, loop, &QEventLoop::quit);
+        QObject::connect(&catalogue, &FramesDataProductModel::loadingChanged, loop, [loop](bool loading) {
+            if (!loading)
+                loop->quit();
+        });
+        catalogue.setSearchstring(gtin);
+        if (!catalogue.loading())
+            QTimer::singleShot(0, loop, &QEventLoop::quit);
+    });
+    qDebug() << "should be downloaded now";
+    for (const QString &name : names) {
+        const QString value = catalogue.getValue(name);
+        text.replace(QStringLiteral("^FD") + LabelZpl::placeholder(name), LabelZpl::fieldData(value));
+        qDebug() << "Field: " << name << " Value: " << value;
+    }
+    qDebug() << "FD Label: " << text;
+}
+
+// ---- print run ----
+
+bool PrinterWidget::registerEpcs(QStringList *epcs, int product_id, int quantity)
+{
+    for (int i = 0; i < quantity; ++i) {
+        const QString epc = m_product->generateNewEpc();
+        qDebug() << "product: " << product_id << " epc: " << epc;
+        if (!m_product->saveNewEpc(epc))
+            return false;
+        epcs->append(epc);
+    }
+    return true;
+}
+
+void PrinterWidget::forgetEpcs(const QStringList &epcs)
+{
+    if (epcs.isEmpty())
+        return;
+    QSqlDatabase db = QSqlDatabase::database();
+    db.transaction();
+    bool ok = true;
+    for (const QString &epc : epcs) {
+        QSqlQuery item;
+        item.prepare(QStringLiteral("DELETE FROM productinstances WHERE transponder_id IN (SELECT transponder_id FROM transponders WHERE epc=:epc)"));
+        item.bindValue(QStringLiteral(":epc"), epc);
+        QSqlQuery tag;
+        tag.prepare(QStringLiteral("DELETE FROM transponders WHERE epc=:epc"));
+        tag.bindValue(QStringLiteral(":epc"), epc);
+        if (!item.exec() || !tag.exec()) {
+            qWarning() << "PrinterWidget: the tags of the run could not be removed:" << item.lastError().text() << tag.lastError().text();
+            ok = false;
+            break;
+        }
+    }
+    if (!ok || !db.commit())
+        db.rollback();
+}
+
+void PrinterWidget::printRun(const QString &printerName)
+{
+    const QString label = genLabelZPL();
+    qDebug() << "label: " << label;
+
+    // Everything that waits (catalogue lookups, pictures) happens before
+    // the first tag is stored, so that a failed run can take its tags back.
+    struct Planned
+    {
+        int product_id;
+        int quantity;
+        QString text;
+    };
+    QList<Planned> plan;
+    const QHash<int, QByteArray> roles = m_queuedproducts->roleNames();
+    const int productRole = roles.key(QByteArrayLiteral("product_id"), -1);
+    const int quantityRole = roles.key(QByteArrayLiteral("quantity"), -1);
+    for (int r = 0; r < m_queuedproducts->products(); ++r) {
+        qDebug() << "m_queuedproducts: " << r;
+        const QModelIndex index = m_queuedproducts->index(r, 0);
+        const int product_id = m_queuedproducts->data(index, productRole).toInt();
+        const int quantity = m_queuedproducts->data(index, quantityRole).toInt();
+        qDebug() << "product_id: " << product_id;
+        qDebug() << "quantity: " << quantity;
+        m_product->load(product_id);
+        if (product_id == 0 || m_product->product_id() != product_id) {
+            qWarning() << "PrinterWidget: no product" << product_id << "- nothing printed for it";
+            continue;
+        }
+        if (m_product->gtin() == 0 && (m_labelbarcodefield == QLatin1String("gtin") || m_labelbarcodeformat == QLatin1String("EAN-13")))
+            m_product->generateGtin();
+        if (quantity <= 0)
+            continue;
+        plan.append({product_id, quantity, fillProduct(label)});
+    }
+
+    QStringList epcs;
+    QString job;
+    const QString epcPlaceholder = LabelZpl::placeholder(QStringLiteral("epc"));
+    for (const Planned &p : qAsConst(plan)) {
+        if (m_product->product_id() != p.product_id)
+            m_product->load(p.product_id);
+        const int before = epcs.size();
+        if (!registerEpcs(&epcs, p.product_id, p.quantity)) {
+            forgetEpcs(epcs);
+            emit printFailed(QStringLiteral("The tags of the labels could not be stored; nothing was printed."));
+            return;
+        }
+        for (int i = before; i < epcs.size(); ++i) {
+            QString text = p.text;
+            text.replace(epcPlaceholder, epcs.at(i));
+            job += text;
+        }
+    }
+
+    qDebug() << job;
+    const bool sent = RawDataToPrinter(printerName, job, DWORD(job.toLocal8Bit().size()));
+    qDebug() << (sent ? "OK" : "NO");
+    if (!sent) {
+        forgetEpcs(epcs);
+        emit printFailed(QStringLiteral("The labels could not be sent to the printer \"%1\"; no tags were stored.").arg(printerName));
+        return;
+    }
+    if (m_addtoinventory) {
+        qDebug() << "Attempting to add tags to store inventory";
+        if (!epcs.isEmpty() && !RavelHelper::increaseStockByTags(AppSettings::currentLocationId(), epcs))
+            emit printFailed(QStringLiteral("The labels were printed, but their tags could not be added to the stock of this location."));
+    }
+}
+
+void PrinterWidget::printQueuedLabels()
+{
+    qDebug() << "printQueuedLabels";
+    saveSettings();
+    QString printerName;
+    const bool accepted = g_chooser ? g_chooser(this, &printerName) : dialogChooser(this, &printerName);
+    if (accepted)
+        printRun(printerName);
+    m_queuedproducts->clearQuantities();
+    emit queuedproductsChanged();
+    m_product->load(0);
+    emit printed();
+}
+
+// ---- setters ----
+
+void PrinterWidget::setLabelfirst(const QString &labelfirst)
+{
+    if (m_labelfirst == labelfirst)
+        return;
+    m_labelfirst = labelfirst;
+    emit labelfirstChanged(m_labelfirst);
+}
+
+void PrinterWidget::setLabelsecond(const QString &labelsecond)
+{
+    if (m_labelsecond == labelsecond)
+        return;
+    m_labelsecond = labelsecond;
+    emit labelsecondChanged(m_labelsecond);
+}
+
+void PrinterWidget::setLabelthird(const QString &labelthird)
+{
+    if (m_labelthird == labelthird)
+        return;
+    m_labelthird = labelthird;
+    emit labelthirdChanged(m_labelthird);
+}
+
+void PrinterWidget::setLabelfourth(const QString &labelfourth)
+{
+    if (m_labelfourth == labelfourth)
+        return;
+    m_labelfourth = labelfourth;
+    emit labelfourthChanged(m_labelfourth);
+}
+
+void PrinterWidget::setLabelbarcode(bool labelbarcode)
+{
+    if (m_labelbarcode == labelbarcode)
+        return;
+    m_labelbarcode = labelbarcode;
+    emit labelbarcodeChanged(m_labelbarcode);
+}
+
+void PrinterWidget::setLabelcurrency(const QString &labelcurrency)
+{
+    if (m_labelcurrency == labelcurrency)
+        return;
+    m_labelcurrency = labelcurrency;
+    emit labelcurrencyChanged(m_labelcurrency);
+}
+
+void PrinterWidget::setLabellogo(const QString &labellogo)
+{
+    if (m_labellogo == labellogo)
+        return;
+    m_labellogo = labellogo;
+    emit labellogoChanged(m_labellogo);
+}
+
+void PrinterWidget::setLabelcustomlogo(const QString &labelcustomlogo)
+{
+    if (m_labelcustomlogo == labelcustomlogo)
+        return;
+    m_labelcustomlogo = labelcustomlogo;
+    emit labelcustomlogoChanged(m_labelcustomlogo);
+}
+
+void PrinterWidget::setLabelsize(const QString &labelsize)
+{
+    if (m_labelsize == labelsize)
+        return;
+    m_labelsize = labelsize;
+    emit labelsizeChanged(m_labelsize);
+}
+
+void PrinterWidget::setLabelfont(const QString &labelfont)
+{
+    if (m_labelfont == labelfont)
+        return;
+    m_labelfont = labelfont;
+    emit labelfontChanged(m_labelfont);
+}
+
+void PrinterWidget::setLabelfontwidth(const QString &labelfontwidth)
+{
+    if (m_labelfontwidth == labelfontwidth)
+        return;
+    m_labelfontwidth = labelfontwidth;
+    emit labelfontwidthChanged(m_labelfontwidth);
+}
+
+void PrinterWidget::setLabelfontheight(const QString &labelfontheight)
+{
+    if (m_labelfontheight == labelfontheight)
+        return;
+    m_labelfontheight = labelfontheight;
+    emit labelfontheightChanged(m_labelfontheight);
+}
+
+void PrinterWidget::setLabellineheight(const QString &labellineheight)
+{
+    if (m_labellineheight == labellineheight)
+        return;
+    m_labellineheight = labellineheight;
+    emit labellineheightChanged(m_labellineheight);
+}
+
+void PrinterWidget::setLabelbarcodeformat(const QString &labelbarcodeformat)
+{
+    if (m_labelbarcodeformat == labelbarcodeformat)
+        return;
+    m_labelbarcodeformat = labelbarcodeformat;
+    emit labelbarcodeformatChanged(m_labelbarcodeformat);
+}
+
+void PrinterWidget::setLabelbarcodefield(const QString &labelbarcodefield)
+{
+    if (m_labelbarcodefield == labelbarcodefield)
+        return;
+    m_labelbarcodefield = labelbarcodefield;
+    emit labelbarcodefieldChanged(m_labelbarcodefield);
+}
+
+void PrinterWidget::setAddtoinventory(bool addtoinventory)
+{
+    if (m_addtoinventory == addtoinventory)
+        return;
+    m_addtoinventory = addtoinventory;
+    emit addtoinventoryChanged(m_addtoinventory);
+}
+
+void PrinterWidget::setLabelxoffset(const QString &labelxoffset)
+{
+    if (m_labelxoffset == labelxoffset)
+        return;
+    m_labelxoffset = labelxoffset;
+    emit labelxoffsetChanged(m_labelxoffset);
+}
+
+void PrinterWidget::setLabelyoffset(const QString &labelyoffset)
+{
+    if (m_labelyoffset == labelyoffset)
+        return;
+    m_labelyoffset = labelyoffset;
+    emit labelyoffsetChanged(m_labelyoffset);
+}
+
+void PrinterWidget::setLabeldpi(const QString &labeldpi)
+{
+    if (m_labeldpi == labeldpi)
+        return;
+    m_labeldpi = labeldpi;
+    emit labeldpiChanged(m_labeldpi);
+}
+
+void PrinterWidget::setLabel_id(int label_id)
+{
+    if (m_label_id == label_id)
+        return;
+    m_label_id = label_id;
+    emit label_idChanged(m_label_id);
+}

@@ -1,0 +1,148 @@
+// A print run of 1,000 labels with a 945 x 567 picture at 300 dpi (job
+// built once, each label filled, an EPC generated and registered per label,
+// the job handed to a spooler stand-in that drops it) beside a bare SQLite
+// insert of the same tag and item rows in one transaction, in the same run.
+// Run by hand: bench_labelprint [labels]
+
+#include "app/appsettings.h"
+#include "app/database.h"
+#include "app/mediapath.h"
+#include "labels/printerwidget.h"
+#include "models/stock/productquantitytablemodel.h"
+#include "platform/spooler/spooler.h"
+#include "benchcommon.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPainter>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+
+#include <sqlite3.h>
+#include <cstdio>
+
+namespace {
+
+// Takes the job and drops it.
+class NullSpooler : public Spooler::Api
+{
+public:
+    qint64 bytes = 0;
+    bool openPrinterW(const QString &, Spooler::Handle *h) override { *h = this; return true; }
+    bool openPrinterA(const QByteArray &, Spooler::Handle *h) override { *h = this; return true; }
+    quint32 startDocPrinter(Spooler::Handle, const QByteArray &, const QByteArray &) override { return 1; }
+    bool startPagePrinter(Spooler::Handle) override { return true; }
+    bool writePrinter(Spooler::Handle, const char *, quint32 count, quint32 *written) override
+    {
+        bytes += count;
+        *written = count;
+        return true;
+    }
+    bool endPagePrinter(Spooler::Handle) override { return true; }
+    bool endDocPrinter(Spooler::Handle) override { return true; }
+    bool closePrinter(Spooler::Handle) override { return true; }
+};
+
+sqlite3 *handle()
+{
+    const QVariant v = QSqlDatabase::database().driver()->handle();
+    return *static_cast<sqlite3 *const *>(v.data());
+}
+
+double plainInsert(int count)
+{
+    sqlite3 *db = handle();
+    sqlite3_stmt *tag = nullptr, *item = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO transponders (epc, created, createdby, modified, modifiedby, status) "
+                           "VALUES (?, '2024-01-01 00:00:00', 5, '2024-01-01 00:00:00', 5, 0)", -1, &tag, nullptr);
+    sqlite3_prepare_v2(db, "INSERT INTO productinstances (transponder_id, location_id, product_id, created, createdby, "
+                           "modified, modifiedby, status) VALUES (?, 1, 1, '2024-01-01 00:00:00', 5, "
+                           "'2024-01-01 00:00:00', 5, 0)", -1, &item, nullptr);
+    QElapsedTimer t;
+    t.start();
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    for (int i = 0; i < count; ++i) {
+        const QByteArray epc = Bench::epcOf(i).toLatin1();
+        sqlite3_bind_text(tag, 1, epc.constData(), epc.size(), SQLITE_STATIC);
+        sqlite3_step(tag);
+        sqlite3_reset(tag);
+        sqlite3_bind_int64(item, 1, sqlite3_last_insert_rowid(db));
+        sqlite3_step(item);
+        sqlite3_reset(item);
+    }
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    const double ms = t.nsecsElapsed() / 1e6;
+    sqlite3_finalize(tag);
+    sqlite3_finalize(item);
+    return ms;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    TestEnv::isolate();
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    Bench::quietLog(true);
+    const int count = argc > 1 ? QByteArray(argv[1]).toInt() : 1000;
+    AppSettings session;
+    session.setUser_id(5);
+    session.setDevice_id(12);
+    session.setLocation_id(1);
+    Bench::setStoredUser(5);
+    if (!Bench::createDatabase())
+        return 1;
+    Bench::exec(QStringLiteral("INSERT INTO products (product_id, sku, title, gtin, status) VALUES (1, 'B-1', 'Bench frame', 4006381333931, 0)"));
+
+    // A picture in the media folder with shapes and text.
+    QImage picture(945, 567, QImage::Format_ARGB32);
+    picture.fill(Qt::white);
+    {
+        QPainter p(&picture);
+        p.setBrush(Qt::black);
+        for (int i = 0; i < 20; ++i)
+            p.drawEllipse(QPoint(40 * i + 30, 280), 15 + i, 200 - 8 * i);
+        p.drawText(QRect(0, 0, 945, 80), Qt::AlignCenter, QStringLiteral("Bench label"));
+    }
+    QDir().mkpath(MediaPath::root() + QStringLiteral("labels"));
+    picture.save(MediaPath::root() + QStringLiteral("labels/bench.png"));
+    const QJsonArray zones{
+        QJsonObject{{"type", "image"}, {"x", 0}, {"y", 0}, {"width", 945}, {"height", 567}, {"source", "ravel://labels/bench.png"}},
+        QJsonObject{{"type", "prodtext"}, {"x", 30}, {"y", 30}, {"fontPixelSize", 40}, {"field", "title"}},
+        QJsonObject{{"type", "barcode"}, {"x", 30}, {"y", 400}, {"width", 450}, {"height", 150}, {"barcodetext", true}}};
+    const QByteArray doc = QJsonDocument(QJsonObject{{"label", QJsonObject{{"resolutionWidth", 945}, {"resolutionHeight", 567}, {"zones", zones}}}})
+                               .toJson(QJsonDocument::Compact);
+    Bench::exec(QStringLiteral("INSERT INTO labels (label_id, title, json, status) VALUES (1, 'Bench', ?, 0)"), {doc});
+
+    NullSpooler spooler;
+    Spooler::setApi(&spooler);
+    PrinterWidget::setPrinterChooser([](QWidget *, QString *name) {
+        *name = QStringLiteral("bench");
+        return true;
+    });
+    PrinterWidget printer;
+    printer.setLabel_id(1);
+    printer.setLabeldpi(QStringLiteral("300"));
+    printer.queuedproducts()->setQuantity(1, count);
+    QElapsedTimer t;
+    t.start();
+    printer.printQueuedLabels();
+    const double runMs = t.nsecsElapsed() / 1e6;
+    const int stored = Bench::number(QStringLiteral("SELECT count(*) FROM productinstances"));
+
+    const double plainMs = plainInsert(count);
+    std::printf("%d labels (945 x 567 picture, 300 dpi), journal %s:\n"
+                "  print run (build, fill, EPC generation and registration): %.1f ms, %d tags stored, %.1f MB sent\n"
+                "  bare SQLite insert of the same rows in one transaction:   %.1f ms\n"
+                "  ratio run / bare insert: %.1f\n",
+                count, qPrintable(Database::journalMode(QSqlDatabase::database())), runMs, stored, spooler.bytes / 1e6,
+                plainMs, plainMs > 0 ? runMs / plainMs : 0.0);
+    Spooler::setApi(nullptr);
+    return stored == count ? 0 : 1;
+}

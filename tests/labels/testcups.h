@@ -1,0 +1,68 @@
+#pragma once
+// A private CUPS server for one test program, with one raw queue whose
+// device is a file (platform/spooler/testcupsd.sh).
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <signal.h>
+
+class TestCups
+{
+public:
+    ~TestCups() { stop(); }
+
+    static bool available() { return QFile::exists(QStringLiteral("/usr/sbin/cupsd")) && QFile::exists(QStringLiteral("/usr/sbin/lpadmin")); }
+
+    // The server's folder lies outside the test's private home: the
+    // server's unprivileged user must reach the queue's file.
+    bool start(const QString &queue)
+    {
+        if (!m_dir.isValid())
+            return false;
+        QFile::setPermissions(m_dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                                | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                                                | QFileDevice::ExeOther);
+        const QString dir = m_dir.path();
+        QTcpServer probe;
+        if (!probe.listen(QHostAddress::LocalHost))
+            return false;
+        const int port = probe.serverPort();
+        probe.close();
+        m_output = dir + QStringLiteral("/out/") + queue + QStringLiteral(".prn");
+        QProcess p;
+        p.start(QStringLiteral(RAVEL_SOURCE_DIR "/platform/spooler/testcupsd.sh"),
+                {dir + QStringLiteral("/cups"), QString::number(port), queue, m_output});
+        if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+            m_error = QString::fromUtf8(p.readAllStandardError());
+            return false;
+        }
+        m_pid = QString::fromUtf8(p.readAllStandardOutput()).trimmed().toLongLong();
+        qputenv("CUPS_SERVER", QStringLiteral("127.0.0.1:%1").arg(port).toLatin1());
+        return m_pid > 0;
+    }
+
+    void stop()
+    {
+        if (m_pid > 0)
+            ::kill(pid_t(m_pid), SIGTERM);
+        m_pid = 0;
+    }
+
+    QString output() const { return m_output; }
+    QString error() const { return m_error; }
+
+    QByteArray printed() const
+    {
+        QFile f(m_output);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+private:
+    QTemporaryDir m_dir{QStringLiteral("/tmp/ravel-cups-XXXXXX")};
+    qint64 m_pid = 0;
+    QString m_output;
+    QString m_error;
+};

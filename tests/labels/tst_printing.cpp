@@ -1,0 +1,544 @@
+// Print runs of the application-wide printer: settings, the queue, EPC
+// registration, the raw job through a private CUPS server with a file
+// queue, stock, catalogue values, and the raw-job calls against a recording
+// stand-in of the spooler.
+
+#include "common/scriptedserver.h"
+#include "common/sqlhelpers.h"
+#include "common/testenv.h"
+#include "labels/testcups.h"
+#include "labels/zplrender.h"
+#include "stock/stockfixture.h"
+#include "stock/stocktesthelpers.h"
+
+#include "app/appsettings.h"
+#include "framesdata/framesdataproductmodel.h"
+#include "labels/printeremulator.h"
+#include "labels/printerwidget.h"
+#include "labels/rawdatatoprinter.h"
+#include "models/stock/productquantitytablemodel.h"
+#include "platform/spooler/spooler.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QtTest/QtTest>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+const char *kFixture = R"SQL(
+INSERT INTO products (product_id, sku, title, gtin, price, status) VALUES
+  (1, 'RF-1', 'Red frame', 4006381333931, 0, 0),
+  (2, 'BF-2', 'Blue frame', 0, 0, 0);
+INSERT INTO quantities (quantity_id, owner) VALUES (10, 'location');
+INSERT INTO locations (location_id, title, quantity_id, status) VALUES (1, 'Shop', 10, 0);
+)SQL";
+
+const char *kQueue = "labels";
+
+QString labelDocument(const QJsonArray &zones)
+{
+    return QString::fromUtf8(QJsonDocument(QJsonObject{{"label", QJsonObject{{"resolutionWidth", 945}, {"resolutionHeight", 567}, {"zones", zones}}}})
+                                 .toJson(QJsonDocument::Compact));
+}
+
+int insertLabel(const QString &doc, int status = 0)
+{
+    SqlTest::exec("INSERT INTO labels (title, json, status) VALUES ('L', ?, ?)", {doc.toUtf8(), status});
+    return SqlTest::number("SELECT max(label_id) FROM labels");
+}
+
+// The spooler's calls, recorded, each either passed on to the real layer
+// or failed as the test asks.
+class RecordingSpooler : public Spooler::Api
+{
+public:
+    explicit RecordingSpooler(Spooler::Api *next = nullptr) : m_next(next) {}
+
+    QStringList calls;
+    QByteArray written;
+    QString failAt;
+    qint64 shortBy = 0;
+    int opened = 0;
+    int closed = 0;
+
+    bool openPrinterW(const QString &name, Spooler::Handle *h) override
+    {
+        calls << "OpenPrinterW " + name;
+        return open(failAt == "OpenPrinterW" || failAt == "OpenPrinter", h, [&] { return m_next->openPrinterW(name, h); });
+    }
+    bool openPrinterA(const QByteArray &name, Spooler::Handle *h) override
+    {
+        calls << "OpenPrinterA " + QString::fromLatin1(name.toHex());
+        return open(failAt == "OpenPrinter", h, [&] { return m_next->openPrinterA(name, h); });
+    }
+    quint32 startDocPrinter(Spooler::Handle h, const QByteArray &doc, const QByteArray &type) override
+    {
+        calls << "StartDocPrinter " + QString::fromLatin1(doc + " " + type);
+        if (failAt == "StartDocPrinter")
+            return 0;
+        return m_next ? m_next->startDocPrinter(h, doc, type) : 7;
+    }
+    bool startPagePrinter(Spooler::Handle h) override { return call("StartPagePrinter", h, &Spooler::Api::startPagePrinter); }
+    bool writePrinter(Spooler::Handle h, const char *data, quint32 count, quint32 *out) override
+    {
+        calls << QStringLiteral("WritePrinter %1").arg(count);
+        written = QByteArray(data, int(count));
+        if (failAt == "WritePrinter")
+            return false;
+        const bool ok = m_next ? m_next->writePrinter(h, data, count, out) : (*out = count, true);
+        *out = quint32(*out - shortBy);
+        return ok;
+    }
+    bool endPagePrinter(Spooler::Handle h) override { return call("EndPagePrinter", h, &Spooler::Api::endPagePrinter); }
+    bool endDocPrinter(Spooler::Handle h) override { return call("EndDocPrinter", h, &Spooler::Api::endDocPrinter); }
+    bool closePrinter(Spooler::Handle h) override
+    {
+        ++closed;
+        return call("ClosePrinter", h, &Spooler::Api::closePrinter);
+    }
+
+private:
+    template <typename F>
+    bool open(bool fail, Spooler::Handle *h, F next)
+    {
+        if (fail)
+            return false;
+        ++opened;
+        if (m_next)
+            return next();
+        *h = this;
+        return true;
+    }
+    bool call(const QString &name, Spooler::Handle h, bool (Spooler::Api::*f)(Spooler::Handle))
+    {
+        calls << name;
+        if (failAt == name)
+            return false;
+        return m_next ? (m_next->*f)(h) : true;
+    }
+    Spooler::Api *m_next;
+};
+
+} // namespace
+
+class TestPrinting : public QObject
+{
+    Q_OBJECT
+
+    AppSettings *m_app = nullptr;
+    TestCups m_cups;
+    bool m_cupsUp = false;
+    QString m_chosen;
+    bool m_accept = true;
+    int m_warnings = 0;
+
+    void queue(PrinterWidget &p, std::initializer_list<std::pair<int, int>> rows)
+    {
+        for (const auto &r : rows)
+            p.queuedproducts()->setQuantity(r.first, r.second);
+    }
+
+    void requireCups()
+    {
+        if (!m_cupsUp)
+            QSKIP(qPrintable("no private CUPS server: " + m_cups.error()));
+    }
+
+    QStringList storedEpcs()
+    {
+        QStringList epcs;
+        for (const QVariantList &r : SqlTest::rows("SELECT t.epc FROM transponders t JOIN productinstances i ON i.transponder_id=t.transponder_id ORDER BY t.transponder_id"))
+            epcs << r.value(0).toString();
+        return epcs;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_app = new AppSettings(nullptr);
+        PrinterWidget::setPrinterChooser([this](QWidget *, QString *name) {
+            *name = m_chosen;
+            return m_accept;
+        });
+        PrinterWidget::setWaitTimeoutMs(1500);
+        Spooler::setWarningBox([this](const QString &, const QString &, const QString &) { ++m_warnings; });
+        if (TestCups::available())
+            m_cupsUp = m_cups.start(QString::fromLatin1(kQueue));
+    }
+
+    void cleanupTestCase()
+    {
+        m_cups.stop();
+        Spooler::setApi(nullptr);
+    }
+
+    void init()
+    {
+        QVERIFY(StockFixture::fresh(kFixture));
+        StockTest::setUser(m_app, 7);
+        m_app->setDevice_id(2);
+        m_app->setLocation_id(1);
+        TestEnv::clearSettings();
+        StockTest::setStoredUser(7);
+        m_chosen = QString::fromLatin1(kQueue);
+        m_accept = true;
+        m_warnings = 0;
+        QFile::remove(m_cups.output());
+    }
+
+    void freshSettingsAndTheirStore()
+    {
+        const int first = insertLabel(labelDocument({}));
+        PrinterWidget p;
+        QCOMPARE(p.labelfirst(), QStringLiteral("brand"));
+        QCOMPARE(p.labeldpi(), QStringLiteral("203"));
+        QCOMPARE(p.labelbarcode(), true);
+        QCOMPARE(p.labelbarcodeformat(), QStringLiteral("EAN-13"));
+        QCOMPARE(p.label_id(), 0);
+        QCOMPARE(p.addtoinventory(), false);
+        QSignalSpy changed(&p, &PrinterWidget::labeldpiChanged);
+        p.setLabeldpi("203");
+        QCOMPARE(changed.count(), 0);
+        p.setLabeldpi("300");
+        p.setAddtoinventory(true);
+        QCOMPARE(changed.count(), 1);
+        QVERIFY(!QSettings("Merovant", "Ravel").contains("printer/labeldpi"));
+
+        m_accept = false;
+        QSignalSpy printed(&p, &PrinterWidget::printed);
+        p.printQueuedLabels();
+        QCOMPARE(printed.count(), 1);
+        QCOMPARE(p.label_id(), first);
+        QSettings s("Merovant", "Ravel");
+        QCOMPARE(s.value("printer/labeldpi").toString(), QStringLiteral("300"));
+        QCOMPARE(s.value("printer/label_id").toInt(), first);
+        QVERIFY(!s.contains("printer/addtoinventory"));
+
+        PrinterWidget again;
+        QCOMPARE(again.labeldpi(), QStringLiteral("300"));
+        QCOMPARE(again.addtoinventory(), false);
+    }
+
+    // What prints is what the chooser shows: a deleted label is no choice.
+    void deletedLabelCountsAsNone()
+    {
+        const int gone = insertLabel(labelDocument({}), 1);
+        const int live = insertLabel(labelDocument({}));
+        PrinterWidget p;
+        p.setLabel_id(gone);
+        m_accept = false;
+        p.printQueuedLabels();
+        QCOMPARE(p.label_id(), live);
+        QCOMPARE(QSettings("Merovant", "Ravel").value("printer/label_id").toInt(), live);
+    }
+
+    void emulatorStoresAndReports()
+    {
+        PrinterEmulator e;
+        QSignalSpy printed(&e, &PrinterEmulator::printed);
+        e.setAddtoinventory("yes");
+        e.printQueuedLabels();
+        QCOMPARE(printed.count(), 1);
+        QSettings s("Merovant", "Ravel");
+        QVERIFY(s.contains("printer/label_id"));
+        QCOMPARE(s.value("printer/label_id").toInt(), 0);
+        QVERIFY(!s.contains("printer/addtoinventory"));
+        const int live = insertLabel(labelDocument({}));
+        e.printQueuedLabels();
+        QCOMPARE(e.label_id(), live);
+        QCOMPARE(printed.count(), 2);
+    }
+
+    // Quantities 2 and 1: three labels in one raw job, each with its own
+    // EPC, registered before sending, in the queue file byte for byte.
+    void runLandsInTheQueue()
+    {
+        requireCups();
+        RecordingSpooler recorder(&Spooler::api());
+        Spooler::setApi(&recorder);
+        const QString doc = labelDocument({QJsonObject{{"type", "prodtext"}, {"x", 30}, {"y", 40}, {"fontPixelSize", 40}, {"field", "title"}},
+                                           QJsonObject{{"type", "barcode"}, {"x", 30}, {"y", 200}, {"width", 450}, {"height", 150}, {"barcodetext", true}},
+                                           QJsonObject{{"type", "text"}, {"x", 30}, {"y", 100}, {"fontPixelSize", 30}, {"text", "Sale"}}});
+        PrinterWidget p;
+        p.setLabel_id(insertLabel(doc));
+        p.setAddtoinventory(true);
+        queue(p, {{1, 2}, {2, 1}});
+        QSignalSpy printed(&p, &PrinterWidget::printed);
+        QSignalSpy failed(&p, &PrinterWidget::printFailed);
+        p.printQueuedLabels();
+        Spooler::setApi(nullptr);
+        QCOMPARE(printed.count(), 1);
+        QCOMPARE(failed.count(), 0);
+        QCOMPARE(p.queuedproducts()->products(), 0);
+
+        const QStringList epcs = storedEpcs();
+        QCOMPARE(epcs.size(), 3);
+        QCOMPARE(QSet<QString>(epcs.begin(), epcs.end()).size(), 3);
+        QCOMPARE(SqlTest::rows("SELECT product_id FROM productinstances ORDER BY productinstance_id"),
+                 (QList<QVariantList>{{1}, {1}, {2}}));
+        // Product 2 had no GTIN: one was made for its EAN-13 barcode.
+        QVERIFY(SqlTest::scalar("SELECT gtin FROM products WHERE product_id=2").toLongLong() != 0);
+        // The tags entered the location's stock.
+        QCOMPARE(SqlTest::number("SELECT count(*) FROM quantitytags WHERE quantity_id=10 AND status=0"), 3);
+
+        const QString job = QString::fromLocal8Bit(recorder.written);
+        QCOMPARE(job.count("^XA"), 3);
+        QVERIFY(job.indexOf("Red frame") < job.indexOf("Blue frame"));
+        QCOMPARE(job.count("Red frame"), 2);
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(job.contains("^RFW,H,,,E^FD" + epcs.at(i) + "^FS"));
+        QVERIFY(job.indexOf(epcs.at(0)) < job.indexOf(epcs.at(1)));
+        QVERIFY(job.contains("^FD4006381333931^FS"));
+        QVERIFY(!job.contains("*#!@"));
+        QCOMPARE(recorder.calls.first(), "OpenPrinterW " + QString::fromLatin1(kQueue));
+        QVERIFY(recorder.calls.contains("StartDocPrinter BarCode RAW"));
+        QCOMPARE(recorder.closed, 1);
+
+        QTRY_COMPARE_WITH_TIMEOUT(m_cups.printed(), recorder.written, 30000);
+        if (ZplRender::available()) {
+            QString error;
+            QCOMPARE(ZplRender::labels(m_cups.printed(), TestEnv::root(), &error), 3);
+        }
+    }
+
+    void runsThatPrintNothing_data()
+    {
+        QTest::addColumn<int>("quantity");
+        QTest::addColumn<bool>("accept");
+        QTest::addColumn<bool>("productGone");
+        QTest::newRow("quantity 0") << 0 << true << false;
+        QTest::newRow("cancelled") << 2 << false << false;
+        QTest::newRow("product gone") << 2 << true << true;
+    }
+
+    void runsThatPrintNothing()
+    {
+        QFETCH(int, quantity);
+        QFETCH(bool, accept);
+        QFETCH(bool, productGone);
+        RecordingSpooler recorder;
+        Spooler::setApi(&recorder);
+        m_accept = accept;
+        PrinterWidget p;
+        p.setLabel_id(insertLabel(labelDocument({QJsonObject{{"type", "prodtext"}, {"field", "title"}}})));
+        p.setAddtoinventory(true);
+        queue(p, {{2, 1}});
+        p.queuedproducts()->setQuantity(2, quantity);
+        if (productGone)
+            SqlTest::exec("DELETE FROM products WHERE product_id=2");
+        QSignalSpy printed(&p, &PrinterWidget::printed);
+        p.printQueuedLabels();
+        Spooler::setApi(nullptr);
+        QCOMPARE(printed.count(), 1);
+        QCOMPARE(p.queuedproducts()->products(), 0);
+        QCOMPARE(SqlTest::number("SELECT count(*) FROM transponders"), 0);
+        QCOMPARE(SqlTest::number("SELECT count(*) FROM productinstances"), 0);
+        QCOMPARE(SqlTest::number("SELECT count(*) FROM quantitytags"), 0);
+        // An accepted dialog sends the (empty) job all the same.
+        QCOMPARE(recorder.calls.contains("WritePrinter 0"), accept);
+        QCOMPARE(recorder.opened, recorder.closed);
+        if (quantity == 0)
+            QVERIFY(SqlTest::scalar("SELECT gtin FROM products WHERE product_id=2").toLongLong() != 0);
+    }
+
+    // CUPS takes no empty document: the job is withdrawn, which counts as
+    // an empty job accepted (nothing reaches the printer).
+    void emptyQueueSendsAnEmptyJob()
+    {
+        requireCups();
+        PrinterWidget p;
+        QSignalSpy printed(&p, &PrinterWidget::printed);
+        QSignalSpy failed(&p, &PrinterWidget::printFailed);
+        p.printQueuedLabels();
+        QCOMPARE(printed.count(), 1);
+        QCOMPARE(failed.count(), 0);
+        QVERIFY(RawDataToPrinter(QString::fromLatin1(kQueue), QString(), 0));
+        QVERIFY(!QFile::exists(m_cups.output()));
+    }
+
+    // A run whose send or registration fails takes back its tags and adds
+    // no stock; the page learns why before printed().
+    void failedRunsLeaveTheDatabase_data()
+    {
+        QTest::addColumn<QString>("printer");
+        QTest::addColumn<bool>("refuseSecondTag");
+        QTest::newRow("refused queue") << "no-such-queue" << false;
+        QTest::newRow("failed registration") << QString::fromLatin1(kQueue) << true;
+    }
+
+    void failedRunsLeaveTheDatabase()
+    {
+        requireCups();
+        QFETCH(QString, printer);
+        QFETCH(bool, refuseSecondTag);
+        m_chosen = printer;
+        if (refuseSecondTag)
+            QVERIFY(TestEnv::execScript(QString(), "CREATE TRIGGER boom BEFORE INSERT ON productinstances WHEN (SELECT count(*) FROM productinstances) >= 1 BEGIN SELECT RAISE(ABORT, 'boom'); END;"));
+        const QStringList before = StockTest::dump({"transponders", "productinstances", "quantities", "quantitytags", "quantityproducts", "locationhistory"});
+        PrinterWidget p;
+        p.setLabel_id(insertLabel(labelDocument({QJsonObject{{"type", "prodtext"}, {"field", "title"}}})));
+        p.setAddtoinventory(true);
+        queue(p, {{1, 3}});
+        QStringList order;
+        connect(&p, &PrinterWidget::printFailed, this, [&order](const QString &m) { order << "failed: " + m; });
+        connect(&p, &PrinterWidget::printed, this, [&order] { order << "printed"; });
+        p.printQueuedLabels();
+        QCOMPARE(order.size(), 2);
+        QVERIFY(order.at(0).startsWith("failed: "));
+        QCOMPARE(order.at(1), QStringLiteral("printed"));
+        QCOMPARE(StockTest::dump({"transponders", "productinstances", "quantities", "quantitytags", "quantityproducts", "locationhistory"}), before);
+        QCOMPARE(p.queuedproducts()->products(), 0);
+        if (refuseSecondTag) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            QVERIFY(!QFile::exists(m_cups.output()));
+        }
+    }
+
+    void catalogueValues_data()
+    {
+        QTest::addColumn<bool>("show");
+        QTest::addColumn<QString>("answer"); // "ok", "fail", "silent"
+        QTest::addColumn<QString>("brand");
+        QTest::addColumn<QString>("colour");
+        QTest::newRow("catalogue off") << false << "ok" << "^FDUnavailable^FS" << "^FDUnavailable^FS";
+        QTest::newRow("answering") << true << "ok" << "^FDRay^FS" << "^FH^FDRed_5Eblack^FS";
+        QTest::newRow("failing") << true << "fail" << "^FD^FS" << "^FD^FS";
+        QTest::newRow("silent") << true << "silent" << "^FD^FS" << "^FD^FS";
+    }
+
+    void catalogueValues()
+    {
+        QFETCH(bool, show);
+        QFETCH(QString, answer);
+        QFETCH(QString, brand);
+        QFETCH(QString, colour);
+        ScriptedServer catalogue;
+        std::atomic<int> asked{0};
+        catalogue.on("/api/styleconfigurations", [&](const httplib::Request &req, httplib::Response &res) {
+            ++asked;
+            if (answer == "silent") {
+                std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+                return;
+            }
+            if (answer == "fail") {
+                res.status = 500;
+                return;
+            }
+            QCOMPARE(QString::fromStdString(req.get_param_value("upc")), QStringLiteral("4006381333931"));
+            res.set_content(R"({"StyleConfigurations":{"BrandName":"Ray","Configurations":[{"FrameColor":"Red^black"}]}})", "application/json");
+        });
+        QVERIFY(catalogue.start() > 0);
+        FramesDataProductModel::setApiAddress(catalogue.baseUrl().chopped(1));
+        StockTest::setSetting("framesdata/showframesdata", show);
+
+        RecordingSpooler recorder;
+        Spooler::setApi(&recorder);
+        PrinterWidget p;
+        p.setLabel_id(insertLabel(labelDocument({QJsonObject{{"type", "prodtext"}, {"field", "fdsBrandName"}},
+                                                 QJsonObject{{"type", "prodtext"}, {"field", "fdcFrameColor"}}})));
+        queue(p, {{1, 1}});
+        QSignalSpy printed(&p, &PrinterWidget::printed);
+        p.printQueuedLabels();
+        Spooler::setApi(nullptr);
+        QCOMPARE(printed.count(), 1);
+        const QString job = QString::fromLocal8Bit(recorder.written);
+        QVERIFY2(job.contains(brand), qPrintable(job));
+        QVERIFY2(job.contains(colour), qPrintable(job));
+        QCOMPARE(asked.load() > 0, show);
+        QCOMPARE(storedEpcs().size(), 1);
+        catalogue.stop();
+    }
+
+    // Product values, prices by price group, custom fields and unknown
+    // placeholders in a filled label.
+    void filledValues()
+    {
+        SqlTest::exec("UPDATE products SET sku='B^F_2', gtin=12345678901 WHERE product_id=2");
+        SqlTest::exec("INSERT INTO productpricegroups (productpricegroup_id, title, currency_code, status) VALUES (3, 'Shop', 'GBP', 0), (4, 'Web', 'EUR', 0)");
+        SqlTest::exec("INSERT INTO productprices (product_id, productpricegroup_id, amount, status) VALUES (2, 3, 12.5, 0), (2, 4, 7.25, 0)");
+        RecordingSpooler recorder;
+        Spooler::setApi(&recorder);
+        PrinterWidget p;
+        const auto field = [](const char *name) { return QJsonObject{{"type", "prodtext"}, {"field", name}}; };
+        p.setLabel_id(insertLabel(labelDocument({field("sku"), field("gtin"), field("price"), field("colour2"), field("customfield:5"),
+                                                 field("productpricegroup:3"), field("productpricegroup:4"), field("productpricegroup:3"),
+                                                 QJsonObject{{"type", "barcode"}, {"format", "Code 39"}, {"field", "sku"}}})));
+        queue(p, {{2, 1}});
+        p.printQueuedLabels();
+        Spooler::setApi(nullptr);
+        const QString job = QString::fromLocal8Bit(recorder.written);
+        QVERIFY2(job.contains("^FO0,0^FH^FDB_5EF_5F2^FS"), qPrintable(job));
+        QVERIFY(job.contains("^B3N,,,N,N^FH^FDB_5EF_5F2^FS"));
+        QVERIFY(job.contains("^FD0123456789012^FS"));
+        QVERIFY(job.contains("^FO0,0^FD^FS"));                 // price 0: empty data
+        QVERIFY(job.contains("^FD*#!@colour2@!#*^FS"));        // no such value: left as it is
+        QCOMPARE(job.count(QStringLiteral("^CI2,156,36^FD$12.50^FS")), 2);
+        QCOMPARE(job.count(QStringLiteral("^CI0,21,36^FD$7,25^FS")), 1);
+        QVERIFY(!job.contains("customfield"));
+    }
+
+    // The raw-job calls: order, clean-up on every failure, short writes.
+    void rawJobCalls_data()
+    {
+        QTest::addColumn<QString>("failAt");
+        QTest::addColumn<int>("shortBy");
+        QTest::addColumn<bool>("result");
+        QTest::addColumn<QStringList>("tail"); // calls after the opens
+        QTest::addColumn<int>("warnings");
+        const QStringList all{"StartDocPrinter BarCode RAW", "StartPagePrinter", "WritePrinter 5", "EndPagePrinter", "EndDocPrinter", "ClosePrinter"};
+        QTest::newRow("accepted") << "" << 0 << true << all << 0;
+        QTest::newRow("wide open fails") << "OpenPrinterW" << 0 << true << all << 0;
+        QTest::newRow("no open") << "OpenPrinter" << 0 << false << QStringList{} << 0;
+        QTest::newRow("document refused") << "StartDocPrinter" << 0 << false << QStringList{"StartDocPrinter BarCode RAW", "ClosePrinter"} << 0;
+        QTest::newRow("page refused") << "StartPagePrinter" << 0 << false << QStringList{"StartDocPrinter BarCode RAW", "StartPagePrinter", "EndDocPrinter", "ClosePrinter"} << 0;
+        QTest::newRow("write refused") << "WritePrinter" << 0 << false << QStringList{"StartDocPrinter BarCode RAW", "StartPagePrinter", "WritePrinter 5", "EndPagePrinter", "EndDocPrinter", "ClosePrinter"} << 0;
+        QTest::newRow("page end refused") << "EndPagePrinter" << 0 << false << QStringList{"StartDocPrinter BarCode RAW", "StartPagePrinter", "WritePrinter 5", "EndPagePrinter", "EndDocPrinter", "ClosePrinter"} << 0;
+        QTest::newRow("document end refused") << "EndDocPrinter" << 0 << false << all << 0;
+        QTest::newRow("short write") << "" << 2 << false << all << 1;
+    }
+
+    void rawJobCalls()
+    {
+        QFETCH(QString, failAt);
+        QFETCH(int, shortBy);
+        QFETCH(bool, result);
+        QFETCH(QStringList, tail);
+        QFETCH(int, warnings);
+        RecordingSpooler recorder;
+        recorder.failAt = failAt;
+        recorder.shortBy = shortBy;
+        Spooler::setApi(&recorder);
+        const QString name = QStringLiteral("Zebr\u00e9");
+        const bool ok = RawDataToPrinter(name, "^XA^XZ", 5);
+        Spooler::setApi(nullptr);
+        QCOMPARE(bool(ok), result);
+        QCOMPARE(m_warnings, warnings);
+        QStringList opens{"OpenPrinterW " + name};
+        if (failAt.startsWith("OpenPrinter"))
+            opens << "OpenPrinterA " + QString::fromLatin1(name.toLatin1().toHex());
+        QCOMPARE(recorder.calls, opens + tail);
+        QCOMPARE(recorder.closed, recorder.opened);
+        if (recorder.calls.contains("WritePrinter 5"))
+            QCOMPARE(recorder.written, QByteArray("^XA^XZ").left(5));
+    }
+
+    // The real layer against the private server: byte for byte, empty jobs
+    // too; a queue that does not exist cannot be opened.
+    void rawJobThroughCups()
+    {
+        requireCups();
+        const QString text = QString::fromLocal8Bit("^XA^FDlabel^FS^XZ");
+        QVERIFY(RawDataToPrinter(QString::fromLatin1(kQueue), text, DWORD(text.toLocal8Bit().size())));
+        QTRY_COMPARE_WITH_TIMEOUT(m_cups.printed(), text.toLocal8Bit(), 30000);
+        QVERIFY(!RawDataToPrinter(QStringLiteral("missing"), text, DWORD(text.size())));
+    }
+};
+
+RAVEL_TEST_MAIN(TestPrinting)
+#include "tst_printing.moc"
