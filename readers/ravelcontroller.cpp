@@ -434,8 +434,7 @@ void RavelController::setEpcs(QStringList epcs)
 
 void RavelController::collectBatch(const QStringList &epcs)
 {
-    // the desktop pages (mode 0) keep their own tables
-    if (!m_scanning || m_mode == 0 || epcs.isEmpty())
+    if (!m_scanning || epcs.isEmpty())
         return;
     for (const QString &epc : epcs)
         m_heldEpcs.insert(epc);

@@ -2,6 +2,7 @@ import QtQuick 2.0
 import "."
 
 Rectangle {
+    objectName: "OfflineMode"
     width: appstyle.width
     height: appstyle.height
 

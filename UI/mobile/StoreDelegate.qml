@@ -13,7 +13,7 @@ Item {
         anchors.right: parent.right
         anchors.margins: 10
         anchors.verticalCenter: parent.verticalCenter
-        Text { text: model.title || ""; font.pixelSize: appstyle.fontpixelsize; width: parent.width; elide: Text.ElideRight }
+        Text { text: root.role("title"); font.pixelSize: appstyle.fontpixelsize; width: parent.width; elide: Text.ElideRight }
         Repeater {
             model: [root.role("address1"), root.role("address2"), root.role("city"), root.role("county"),
                     root.role("country"), root.role("postcode")]
@@ -27,6 +27,8 @@ Item {
     }
 
     function role(name) {
+        if (typeof model === "undefined" || !model)
+            return ""
         var v = model[name]
         return v === undefined || v === null ? "" : String(v)
     }

@@ -12,8 +12,9 @@ ApplicationWindow {
     id: approot
     objectName: "approot"
     title: "Ravel Inventory Manager"
-    width: 550.4
-    height: 976.96
+    // 550.4 by 976.96 device-independent pixels; the window takes whole ones
+    width: 550
+    height: 977
     visible: true
 
     // sizes the handheld pages read from the window

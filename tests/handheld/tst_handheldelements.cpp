@@ -7,6 +7,7 @@
 #include "common/logcapture.h"
 #include "common/testenv.h"
 #include "models/products/productlistsettings.h"
+#include "readers/ravelcontroller.h"
 #include "shell/shellfixture.h"
 
 #include <QApplication>

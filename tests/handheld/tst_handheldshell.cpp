@@ -167,10 +167,11 @@ private slots:
         f.click(control("loginbutton"));
         QVERIFY(waitFor("FirstTimeSetup"));
         QCOMPARE(f.depth(), 1);
-        QCOMPARE(control("errorline")->property("visible").toBool(), false);
+        QVERIFY(settings()->errormsg().isEmpty());
         QCOMPARE(control("locationbutton")->property("text").toString(), QString("- None Selected -"));
 
         // the picker: a search narrows the list, a tap picks the row
+        f.click(control("locationbutton"));
         QObject *list = control("locationlist");
         QVERIFY(list);
         QTRY_VERIFY(list->property("count").toInt() > 1);
@@ -272,13 +273,13 @@ private slots:
         QFETCH(int, mode);
         QFETCH(int, power);
         popToBottom();
-        reader->setReadPower(7);
+        reader()->setReadPower(7);
         pushAs(page);
-        QCOMPARE(reader->mode(), mode);
-        QCOMPARE(reader->readPower(), power < 0 ? 7 : power);
+        QCOMPARE(reader()->mode(), mode);
+        QCOMPARE(reader()->readPower(), power < 0 ? 7 : power);
         // back home: mode 0, power untouched
         popToBottom();
-        QCOMPARE(reader->mode(), 0);
+        QCOMPARE(reader()->mode(), 0);
         QCOMPARE(f.currentName(), QString("PageHomeScreen"));
     }
 
@@ -389,33 +390,33 @@ private slots:
         QCOMPARE(f.currentName(), QString("PageSettings"));
         f.click(control("rawdata"));
         QCOMPARE(f.currentName(), QString("PageRawData"));
-        QCOMPARE(reader->mode(), 1);
-        QCOMPARE(reader->readPower(), 29);
+        QCOMPARE(reader()->mode(), 1);
+        QCOMPARE(reader()->readPower(), 29);
 
-        reader->debugAddTags(5);
+        reader()->debugAddTags(5);
         const int live = SqlTest::scalar("SELECT COUNT(*) FROM transponders WHERE status=0").toInt();
-        QCOMPARE(reader->epcs().size(), qMin(5, live));
+        QCOMPARE(reader()->epcs().size(), qMin(5, live));
         QTRY_COMPARE(control("rowsfooter")->property("text").toString(),
                      QStringLiteral("Rows: %1").arg(qMin(5, live)));
         f.click(control("clearbutton"));
-        QCOMPARE(reader->epcs().size(), 0);
+        QCOMPARE(reader()->epcs().size(), 0);
         QTRY_COMPARE(control("rowsfooter")->property("text").toString(), QString("Rows: 0"));
 
         // a held trigger polls the field and counts what it found
         const QStringList epcs = liveEpcs(3);
         QVERIFY(m_sim->setTags(epcs));
-        QTRY_VERIFY(reader->connected() != 0);
+        QTRY_VERIFY(reader()->connected() != 0);
         HandheldSim::pullTrigger(reader(), 900);
-        QVERIFY(!reader->triggerState());
-        QCOMPARE(reader->totalcurrent(), epcs.size());
-        QVERIFY(reader->productsfound() >= 1);
-        const int found = reader->productsfound();
+        QVERIFY(!reader()->triggerState());
+        QCOMPARE(reader()->totalcurrent(), epcs.size());
+        QVERIFY(reader()->productsfound() >= 1);
+        const int found = reader()->productsfound();
         QTest::qWait(700);
-        QCOMPARE(reader->productsfound(), found); // released: no more polling
+        QCOMPARE(reader()->productsfound(), found); // released: no more polling
         // the next page change empties the found products
         f.call(header(), "back");
-        QCOMPARE(reader->productsfound(), 0);
-        QCOMPARE(reader->totalcurrent(), 0);
+        QCOMPARE(reader()->productsfound(), 0);
+        QCOMPARE(reader()->totalcurrent(), 0);
         QVERIFY(m_sim->setTags({}));
         popToBottom();
         settings()->setDebugmode(false);
@@ -429,17 +430,17 @@ private slots:
         const QString oldepc = "E28011606000020000000001";
         const QString newepc = "E28011606000020000000002";
         QVERIFY(m_sim->setTags({oldepc}));
-        QTRY_VERIFY(reader->connected() != 0);
+        QTRY_VERIFY(reader()->connected() != 0);
         callWindow("loadSection", "TestWrite.qml");
         control("oldepc")->setProperty("text", oldepc);
         control("newepc")->setProperty("text", newepc);
-        QCOMPARE(reader->oldepc(), oldepc);
-        QCOMPARE(reader->newepc(), newepc);
+        QCOMPARE(reader()->oldepc(), oldepc);
+        QCOMPARE(reader()->newepc(), newepc);
         QSignalSpy done(reader(), &RavelController::writingComplete);
         f.click(control("savebutton"));
         QTRY_COMPARE(done.count(), 1);
-        reader->setOldepc(QString());
-        reader->setNewepc(QString());
+        reader()->setOldepc(QString());
+        reader()->setNewepc(QString());
         QVERIFY(m_sim->setTags({}));
         popToBottom();
     }
@@ -448,7 +449,7 @@ private slots:
     {
         QObject *text = f.window()->findChild<QObject *>("readertext");
         QVERIFY(text);
-        QTRY_VERIFY(reader->connected() != 0);
+        QTRY_VERIFY(reader()->connected() != 0);
         HandheldSim::setBattery(reader(), 85);
         QCOMPARE(text->property("text").toString(), QString("Reader Connected (85%)"));
         HandheldSim::setBattery(reader(), 100);

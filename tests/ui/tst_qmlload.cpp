@@ -8,6 +8,8 @@
 
 #include <QApplication>
 #include <QDirIterator>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QRegularExpression>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
@@ -65,10 +67,21 @@ class TestQmlLoad : public QObject
 
     QQmlApplicationEngine *m_engine = nullptr;
     QObject *m_handheld = nullptr;
+    QTemporaryDir m_pages;
 
-    // Pushes a document onto the handheld window's page stack and pops it.
-    void pushOnHandheld(const QString &url)
+    // Pushes a page holding the document onto the handheld window's page
+    // stack and pops it.
+    void pushOnHandheld(const QString &document)
     {
+        const QString name = QFileInfo(document).completeBaseName();
+        const QString path = m_pages.path() + QStringLiteral("/Page") + name + QStringLiteral(".qml");
+        QFile wrapper(path);
+        QVERIFY(wrapper.open(QIODevice::WriteOnly));
+        wrapper.write(QStringLiteral("import QtQuick 2.0\nimport \"qrc:/UI/mobile\"\nItem {\n    %1 {}\n}\n")
+                       .arg(name)
+                       .toUtf8());
+        wrapper.close();
+        const QUrl url = QUrl::fromLocalFile(path);
         if (!m_handheld) {
             QQmlComponent window(m_engine, QUrl(QStringLiteral("qrc:/UI/mobile/main.qml")));
             m_handheld = window.create();
@@ -86,8 +99,8 @@ class TestQmlLoad : public QObject
         QVERIFY2(qvariant_cast<QObject *>(page), "the page was not created");
         QCOMPARE(stack->property("depth").toInt(), 2);
         QVariant popped;
-        QMetaObject::invokeMethod(stack, "pop", Q_RETURN_ARG(QVariant, popped),
-                                  Q_ARG(QVariant, QVariantMap{{"immediate", true}}));
+        const QVariantMap immediate{{"immediate", true}};
+        QMetaObject::invokeMethod(stack, "pop", Q_RETURN_ARG(QVariant, popped), Q_ARG(QVariant, QVariant(immediate)));
         QCoreApplication::processEvents();
     }
 
