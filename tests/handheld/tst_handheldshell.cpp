@@ -70,6 +70,13 @@ class TestHandheldShell : public QObject
         return o;
     }
 
+    // The header bar's back button.
+    void back()
+    {
+        QMetaObject::invokeMethod(header(), "back");
+        QCoreApplication::processEvents();
+    }
+
     QVariant callWindow(const char *function, const QVariant &arg = QVariant())
     {
         return f.call(f.window(), function, arg);
@@ -182,9 +189,8 @@ private slots:
         QTRY_COMPARE(list->property("count").toInt(), 0);
         search->setProperty("text", "");
         QTRY_COMPARE(list->property("count").toInt(), all);
-        QVariant row;
-        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QVariant, row), Q_ARG(QVariant, 0));
-        QObject *delegate = qvariant_cast<QObject *>(row);
+        QQuickItem *delegate = nullptr;
+        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, delegate), Q_ARG(int, 0));
         QVERIFY(delegate);
         f.click(delegate);
         QVERIFY(settings()->location_id() > 0);
@@ -360,21 +366,21 @@ private slots:
         f.push(QUrl::fromLocalFile(probe), "FormProduct");
         QObject *form = f.current();
         form->setProperty("unsavedchanges", true);
-        f.call(header(), "back");
+        back();
         QCOMPARE(f.depth(), 2);
         QCOMPARE(form->property("asked").toInt(), 1);
         form->setProperty("unsavedchanges", false);
-        f.call(header(), "back");
+        back();
         QCOMPARE(f.depth(), 1);
 
         // a page that is no guarded form pops whatever it holds
         f.push(QUrl::fromLocalFile(probe), "FormStockTransfer");
         f.current()->setProperty("unsavedchanges", true);
-        f.call(header(), "back");
+        back();
         QCOMPARE(f.depth(), 1);
 
         pushAs("PageBarcodeToDatabase");
-        f.call(header(), "back");
+        back();
         QCOMPARE(f.depth(), 1);
         QVERIFY(QTest::qWaitFor([&] { return idle(); }, 90000));
         QVERIFY(sync()->lastOperationSucceeded());
@@ -414,7 +420,7 @@ private slots:
         QTest::qWait(700);
         QCOMPARE(reader()->productsfound(), found); // released: no more polling
         // the next page change empties the found products
-        f.call(header(), "back");
+        back();
         QCOMPARE(reader()->productsfound(), 0);
         QCOMPARE(reader()->totalcurrent(), 0);
         QVERIFY(m_sim->setTags({}));
@@ -475,6 +481,8 @@ private slots:
         QFETCH(bool, logsOut);
         if (!settings()->loggedIn())
             logIn(DevServerProcess::AdminUser, DevServerProcess::AdminPassword);
+        if (QTest::currentTestFailed())
+            return;
         popToBottom();
         pushAs("PageGoodsInboundHome");
         const QString address = m_server.baseUrl();
@@ -527,15 +535,24 @@ private slots:
         QFETCH(QString, password);
         QFETCH(bool, salesAllowed);
         QFETCH(bool, cacheActions);
+        // a location the clerk may work in
+        if (settings()->loggedIn()) {
+            settings()->logout();
+            QVERIFY(waitFor("PageLoginScreen"));
+        }
+        settings()->setLocation_id(1);
+        QSettings("Merovant", "Ravel").setValue("location_id", 1);
         logIn(qPrintable(user), qPrintable(password));
+        if (QTest::currentTestFailed())
+            return;
         popToBottom();
         for (const char *tile : {"tileProducts", "tileGoodsIn", "tileGoodsOut", "tileStockCheck"})
             QVERIFY2(control(tile)->property("enabled").toBool(), tile);
         QObject *sales = control("tileSales");
         QCOMPARE(sales->property("enabled").toBool(), salesAllowed);
-        QMetaObject::invokeMethod(f.current(), "open", Q_ARG(QVariant, "FormOrder.qml"),
-                                  Q_ARG(QVariant, QVariant()));
-        QCoreApplication::processEvents();
+        // a tap on a tile the user may not open opens nothing
+        f.click(sales);
+        QCOMPARE(f.depth(), salesAllowed ? 2 : 1);
         if (!salesAllowed) {
             QCOMPARE(f.depth(), 1);
             QVERIFY(!control("alert")->property("message").toString().isEmpty());
@@ -582,6 +599,8 @@ private slots:
             settings()->setUsername(DevServerProcess::AdminUser);
             ShellFixture::shoot(f.window(), "handheld-login", 300);
             logIn(DevServerProcess::AdminUser, DevServerProcess::AdminPassword);
+            if (QTest::currentTestFailed())
+                return;
         }
         popToBottom();
         ShellFixture::shoot(f.window(), "handheld-home", 300);
