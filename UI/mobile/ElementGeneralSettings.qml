@@ -1,6 +1,5 @@
 import QtQuick 2.7
 import QtQuick.Controls 2.2
-import QtQuick.Controls.Material 2.2
 import "."
 
 Pane {
@@ -106,7 +105,7 @@ Pane {
                         text: parent.title
                         wrapMode: Text.WordWrap
                         elide: Text.ElideRight
-                        color: parent.enabled ? parent.Material.primaryTextColor : parent.Material.hintTextColor
+                        color: parent.enabled ? parent.palette.windowText : parent.palette.mid
                     }
                     ButtonGroup { id: showmasterproductsgroup }
                     Column {
