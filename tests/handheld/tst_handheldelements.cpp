@@ -380,6 +380,35 @@ private slots:
         QVERIFY(!row("logoutBtn"));
     }
 
+    // The catalogue account tab shows the account object's state: a blank
+    // user is refused without a request, a request under way hides the
+    // button, terms still to agree turn "Verify" into "Confirm".
+    void catalogueAccountTab()
+    {
+        QObject *fd = qvariant_cast<QObject *>(f.settings()->property("framesdata"));
+        QVERIFY(fd);
+        QVERIFY(page("ElementThirdPartySettings { anchors.fill: parent }"));
+        QTRY_VERIFY(in("fduser"));
+        in("fduser")->setProperty("text", "   ");
+        QCOMPARE(fd->property("framesdatauser").toString(), QString("   "));
+        ShellFixture::click(in("verifybutton"));
+        QVERIFY(shown("errorrow"));
+        QCOMPARE(fd->property("verifyerror").toString(), QString("No user details entered"));
+        QVERIFY(!fd->property("busy").toBool());
+        // an edit clears the outcome
+        in("fduser")->setProperty("text", "shop");
+        QVERIFY(!shown("errorrow"));
+        fd->setProperty("busy", true);
+        QVERIFY(shown("busyrow"));
+        QVERIFY(!shown("verifybutton"));
+        fd->setProperty("busy", false);
+        fd->setProperty("showterms", true);
+        QCOMPARE(text("verifybutton"), QString("Confirm"));
+        QVERIFY(shown("termsrow"));
+        fd->setProperty("showterms", false);
+        in("fduser")->setProperty("text", "");
+    }
+
     void dropdownShowsIndexUntilPicked()
     {
         QVERIFY(page("ElementDropdown { objectName: \"dropdown\"; model: [\"a\", \"b\"] }"));
