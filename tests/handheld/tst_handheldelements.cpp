@@ -11,6 +11,7 @@
 #include "shell/shellfixture.h"
 
 #include <QApplication>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QtWebEngine>
 #include <cmath>
@@ -407,6 +408,39 @@ private slots:
         QVERIFY(shown("termsrow"));
         fd->setProperty("showterms", false);
         in("fduser")->setProperty("text", "");
+    }
+
+    // The drawer window opens on the stored style whatever its case; a style
+    // it does not list shows the first entry and asks for a restart. Logged
+    // out, its entries open nothing.
+    void drawerWindow_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<double>("note");
+        QTest::newRow("material in mixed case") << "mAtErIaL" << 1 << 0.0;
+        QTest::newRow("unknown style") << "Fusion" << 0 << 1.0;
+    }
+
+    void drawerWindow()
+    {
+        QFETCH(QString, stored);
+        QFETCH(int, index);
+        QFETCH(double, note);
+        QSettings().setValue("style", stored);
+        QQmlComponent component(f.engine(), QUrl("qrc:/main.qml"));
+        QScopedPointer<QObject> window(component.create());
+        QVERIFY2(window, qPrintable(component.errorString()));
+        QObject *box = window->findChild<QObject *>("styleBox");
+        QVERIFY(box);
+        QCOMPARE(box->property("currentIndex").toInt(), index);
+        QCOMPARE(window->findChild<QObject *>("restartNote")->property("opacity").toDouble(), note);
+        QVERIFY(!f.settings()->loggedIn());
+        const int depth = window->findChild<QObject *>("stackView")->property("depth").toInt();
+        QVariant ok;
+        QMetaObject::invokeMethod(window.data(), "choose", Q_RETURN_ARG(QVariant, ok), Q_ARG(QVariant, 0));
+        QVERIFY(!ok.toBool());
+        QCOMPARE(window->findChild<QObject *>("stackView")->property("depth").toInt(), depth);
     }
 
     void dropdownShowsIndexUntilPicked()

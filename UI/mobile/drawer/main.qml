@@ -263,6 +263,7 @@ ApplicationWindow {
                 Label { text: "Style:" }
                 ComboBox {
                     id: styleBox
+                    objectName: "styleBox"
                     property int styleIndex: -1
                     model: ["Default", "Material", "Universal"]
                     Component.onCompleted: {
@@ -277,6 +278,7 @@ ApplicationWindow {
                 }
             }
             Label {
+                objectName: "restartNote"
                 text: "Restart required"
                 color: "#e41e25"
                 opacity: styleBox.currentIndex !== styleBox.styleIndex ? 1.0 : 0.0
