@@ -11,6 +11,7 @@
 #include "shell/shellfixture.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtWebEngine>
@@ -441,6 +442,36 @@ private slots:
         QMetaObject::invokeMethod(window.data(), "choose", Q_RETURN_ARG(QVariant, ok), Q_ARG(QVariant, 0));
         QVERIFY(!ok.toBool());
         QCOMPARE(window->findChild<QObject *>("stackView")->property("depth").toInt(), depth);
+    }
+
+    // The back key pops a stacked page and is left alone on the first one.
+    void backKey()
+    {
+        QVERIFY(page("Item {}"));
+        QCOMPARE(f.depth(), 2);
+        QKeyEvent popKey(QEvent::KeyRelease, Qt::Key_Back, Qt::NoModifier);
+        QCoreApplication::sendEvent(f.stack(), &popKey);
+        QVERIFY(popKey.isAccepted());
+        QCOMPARE(f.depth(), 1);
+        QKeyEvent firstPage(QEvent::KeyRelease, Qt::Key_Back, Qt::NoModifier);
+        QCoreApplication::sendEvent(f.stack(), &firstPage);
+        QVERIFY(!firstPage.isAccepted());
+        QCOMPARE(f.depth(), 1);
+    }
+
+    // A newer version opens the update offer; the same version does not.
+    void updateOffer()
+    {
+        QObject *popup = f.named("updatePopup");
+        QVERIFY(popup);
+        const QString current = f.settings()->currentversion();
+        f.settings()->setLatestversion(current);
+        QVERIFY(!popup->property("visible").toBool());
+        f.settings()->setLatestversion(current + ".1");
+        QTRY_VERIFY(popup->property("visible").toBool());
+        QMetaObject::invokeMethod(popup, "close");
+        QTRY_VERIFY(!popup->property("visible").toBool());
+        f.settings()->setLatestversion(current);
     }
 
     void dropdownShowsIndexUntilPicked()
