@@ -130,7 +130,7 @@ static void releaseStaleSegment(const QString &key)
         stale.detach();
 }
 
-int run(int argc, char *argv[])
+int run(int argc, char *argv[], const QString &mainDocument, const ShownHook &shown)
 {
     milestone("Application Start");
 
@@ -175,7 +175,7 @@ int run(int argc, char *argv[])
     if (objects.appsettings->startindisplaymode())
         objects.appsettings->setStartedindisplaymode(true);
 
-    engine.load(QUrl(QStringLiteral("qrc:/UI/desktop/main.qml")));
+    engine.load(QUrl(mainDocument));
 
     milestone("starting setNetworkAccessManagerFactory");
     engine.setNetworkAccessManagerFactory(new RavelNetworkAccessManagerFactory());
@@ -191,6 +191,8 @@ int run(int argc, char *argv[])
     milestone("About to Show UI");
     window->show();
     milestone("Window Showing");
+    if (shown)
+        shown(engine);
 
     if (!objects.appsettings->startindisplaymode())
         objects.appsettings->checkLatestVersion();

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QQmlApplicationEngine;
 class QQmlEngine;
 class AlertManager;
@@ -46,7 +48,15 @@ int loadFonts();
 // Import paths of the QML engine.
 void addImportPaths(QQmlEngine *engine);
 
-// The whole start sequence; returns the process exit code.
-int run(int argc, char *argv[]);
+// The desktop window's main document.
+inline const char *desktopMain() { return "qrc:/UI/desktop/main.qml"; }
+
+// Called once the main window shows, with the engine that loaded it.
+using ShownHook = std::function<void(QQmlApplicationEngine &engine)>;
+
+// The whole start sequence with this main document; returns the process
+// exit code.
+int run(int argc, char *argv[], const QString &mainDocument = QString::fromLatin1(desktopMain()),
+        const ShownHook &shown = ShownHook());
 
 } // namespace Startup

@@ -371,6 +371,13 @@ void RavelController::openAppStore()
 
 void RavelController::reset()
 {
+    if (m_products) {
+        m_products->clearQuantities();
+        setProductsfound(0);
+    }
+    m_heldEpcs.clear();
+    setTotalcurrent(0);
+    setTotalpending(0);
     const auto readers = m_readerMap;
     for (auto it = readers.constBegin(); it != readers.constEnd(); ++it) {
         qDebug() << "RavelController::reset reader: " << it.key();
@@ -422,6 +429,25 @@ void RavelController::setEpcs(QStringList epcs)
     m_epcs = epcs;
     emit epcsChanged(m_epcs);
     emit operate(m_epcs);
+    collectBatch(m_epcs);
+}
+
+void RavelController::collectBatch(const QStringList &epcs)
+{
+    if (!m_scanning || epcs.isEmpty())
+        return;
+    for (const QString &epc : epcs)
+        m_heldEpcs.insert(epc);
+    setTotalcurrent(m_heldEpcs.size());
+    products()->addTags(epcs);
+    setProductsfound(products()->products());
+}
+
+ProductQuantityTableModel *RavelController::products()
+{
+    if (!m_products)
+        m_products = new ProductQuantityTableModel(this);
+    return m_products;
 }
 
 void RavelController::setTagdata(QVariantList tagdata)
@@ -480,6 +506,9 @@ void RavelController::scan()
 {
     if (!m_primary)
         return;
+    const bool nested = m_scanning;
+    m_scanning = true;
+    setIsWaiting(true);
     const auto readers = m_readerMap;
     for (auto it = readers.constBegin(); it != readers.constEnd(); ++it) {
         if (!it.value()->connected())
@@ -487,6 +516,8 @@ void RavelController::scan()
         qDebug() << "RavelController::scan reader: " << it.key();
         it.value()->scan();
     }
+    setIsWaiting(false);
+    m_scanning = nested;
 }
 
 void RavelController::updatePolling(RavelReader::State readerstate)
@@ -668,7 +699,10 @@ QStringList RavelController::getAllValidTags()
 
 void RavelController::setReadPower(int power)
 {
-    Q_UNUSED(power)
+    if (m_readPower == power)
+        return;
+    m_readPower = power;
+    emit readPowerChanged(m_readPower);
 }
 
 void RavelController::debugAddTags(int limit)
@@ -912,7 +946,10 @@ void RavelController::write(int product_id)
 {
     if (!m_primary)
         return;
+    setIsWaiting(true);
     const QString epc = m_primary->findNearestEpc();
+    setIsWaiting(false);
+    setNearest(epc);
     if (epc.isEmpty()) {
         qDebug() << "Should stop as no tags found";
         emit noTagsFound();
@@ -1157,4 +1194,72 @@ int RavelController::addToLocationStock(QSqlDatabase &db, int productinstance_id
         return -1;
     }
     return 1;
+}
+
+// ---- handheld reader state ----
+
+#define CONTROLLER_SETTER(Setter, Type, member, Signal) \
+    void RavelController::Setter(Type value)           \
+    {                                                   \
+        if (member == value)                            \
+            return;                                     \
+        member = value;                                 \
+        emit Signal(member);                            \
+    }
+
+CONTROLLER_SETTER(setMode, int, m_mode, modeChanged)
+CONTROLLER_SETTER(setBatteryLevel, int, m_batteryLevel, batteryLevelChanged)
+CONTROLLER_SETTER(setIsWaiting, bool, m_isWaiting, isWaitingChanged)
+CONTROLLER_SETTER(setNearest, QString, m_nearest, nearestChanged)
+CONTROLLER_SETTER(setConfirmoverwrite, bool, m_confirmoverwrite, confirmoverwriteChanged)
+CONTROLLER_SETTER(setProductsfound, int, m_productsfound, productsfoundChanged)
+CONTROLLER_SETTER(setTriggerpressmode, int, m_triggerpressmode, triggerpressmodeChanged)
+CONTROLLER_SETTER(setTotalpending, int, m_totalpending, totalpendingChanged)
+CONTROLLER_SETTER(setTotalcurrent, int, m_totalcurrent, totalcurrentChanged)
+
+// Every scan of the same code is news to the pages, so each one notifies.
+void RavelController::setBarcode(QString barcode)
+{
+    if (m_barcode == barcode && barcode.isEmpty())
+        return;
+    m_barcode = barcode;
+    emit barcodeChanged(m_barcode);
+}
+
+void RavelController::setSignalstrength(double signalstrength)
+{
+    signalstrength = qBound(0.0, signalstrength, 1.0);
+    if (qFuzzyCompare(m_signalstrength + 1, signalstrength + 1))
+        return;
+    m_signalstrength = signalstrength;
+    emit signalstrengthChanged(m_signalstrength);
+}
+
+void RavelController::setReaderSession(int readerSession)
+{
+    if (readerSession < 0 || readerSession > 3 || m_readerSession == readerSession)
+        return;
+    m_readerSession = readerSession;
+    emit readerSessionChanged(m_readerSession);
+}
+
+void RavelController::setTriggerState(bool triggerState)
+{
+    if (m_triggerState == triggerState)
+        return;
+    m_triggerState = triggerState;
+    emit triggerStateChanged(m_triggerState);
+    if (!m_triggerTimer) {
+        m_triggerTimer = new QTimer(this);
+        m_triggerTimer->setInterval(300);
+        connect(m_triggerTimer, &QTimer::timeout, this, &RavelController::scan);
+    }
+    if (m_triggerState && m_mode == 1 && m_triggerpressmode != 2) {
+        m_heldEpcs.clear();
+        setTotalcurrent(0);
+        scan();
+        m_triggerTimer->start();
+    } else {
+        m_triggerTimer->stop();
+    }
 }

@@ -9,11 +9,13 @@
 #include "platform/nurapi/nurapi.h"
 #include "readers/ravelreader.h"
 #include "readers/rfiddevicestablemodel.h"
+#include "models/stock/productquantitytablemodel.h"
 
 #include <QList>
 #include <QMap>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QStringList>
 #include <QThread>
@@ -58,6 +60,24 @@ class RavelController : public QObject
     // The EPC a tag holds and the EPC to write over it (hex text), for writeTag().
     Q_PROPERTY(QString oldepc READ oldepc WRITE setOldepc NOTIFY oldepcChanged)
     Q_PROPERTY(QString newepc READ newepc WRITE setNewepc NOTIFY newepcChanged)
+    // Handheld reader state: reading mode (0 other, 1 tag scanning, 2 encoding,
+    // 3 finder, 4 barcode, 5 barcode write cycle), scanner and trigger input.
+    Q_PROPERTY(int mode READ mode WRITE setMode NOTIFY modeChanged)
+    Q_PROPERTY(QString barcode READ barcode WRITE setBarcode NOTIFY barcodeChanged)
+    Q_PROPERTY(int batteryLevel READ batteryLevel WRITE setBatteryLevel NOTIFY batteryLevelChanged)
+    Q_PROPERTY(bool triggerState READ triggerState WRITE setTriggerState NOTIFY triggerStateChanged)
+    Q_PROPERTY(bool isWaiting READ isWaiting WRITE setIsWaiting NOTIFY isWaitingChanged)
+    Q_PROPERTY(QString nearest READ nearest WRITE setNearest NOTIFY nearestChanged)
+    Q_PROPERTY(bool confirmoverwrite READ confirmoverwrite WRITE setConfirmoverwrite NOTIFY confirmoverwriteChanged)
+    // 0 to 1
+    Q_PROPERTY(double signalstrength READ signalstrength WRITE setSignalstrength NOTIFY signalstrengthChanged)
+    Q_PROPERTY(ProductQuantityTableModel *products READ products CONSTANT)
+    Q_PROPERTY(int productsfound READ productsfound WRITE setProductsfound NOTIFY productsfoundChanged)
+    Q_PROPERTY(int readPower READ readPower NOTIFY readPowerChanged)
+    Q_PROPERTY(int readerSession READ readerSession WRITE setReaderSession NOTIFY readerSessionChanged)
+    Q_PROPERTY(int triggerpressmode READ triggerpressmode WRITE setTriggerpressmode NOTIFY triggerpressmodeChanged)
+    Q_PROPERTY(int totalpending READ totalpending WRITE setTotalpending NOTIFY totalpendingChanged)
+    Q_PROPERTY(int totalcurrent READ totalcurrent WRITE setTotalcurrent NOTIFY totalcurrentChanged)
 
 public:
     // A serial port as the system lists it.
@@ -104,6 +124,22 @@ public:
     QStringList log() const { return m_log; }
     QString oldepc() const { return m_oldepc; }
     QString newepc() const { return m_newepc; }
+    int mode() const { return m_mode; }
+    QString barcode() const { return m_barcode; }
+    int batteryLevel() const { return m_batteryLevel; }
+    bool triggerState() const { return m_triggerState; }
+    bool isWaiting() const { return m_isWaiting; }
+    QString nearest() const { return m_nearest; }
+    bool confirmoverwrite() const { return m_confirmoverwrite; }
+    double signalstrength() const { return m_signalstrength; }
+    // Created on first use, once the database holds the catalogue columns.
+    ProductQuantityTableModel *products();
+    int productsfound() const { return m_productsfound; }
+    int readPower() const { return m_readPower; }
+    int readerSession() const { return m_readerSession; }
+    int triggerpressmode() const { return m_triggerpressmode; }
+    int totalpending() const { return m_totalpending; }
+    int totalcurrent() const { return m_totalcurrent; }
 
     Q_INVOKABLE QStringList getAllValidTags();
     Q_INVOKABLE RavelReader *reader(QString port);
@@ -163,6 +199,20 @@ signals:
     void decreasestockonwriteChanged(bool decreasestockonwrite);
     void oldepcChanged(QString oldepc);
     void newepcChanged(QString newepc);
+    void modeChanged(int mode);
+    void barcodeChanged(QString barcode);
+    void batteryLevelChanged(int batteryLevel);
+    void triggerStateChanged(bool triggerState);
+    void isWaitingChanged(bool isWaiting);
+    void nearestChanged(QString arg);
+    void confirmoverwriteChanged(bool confirmoverwrite);
+    void signalstrengthChanged(double signalstrength);
+    void productsfoundChanged(int productsfound);
+    void readPowerChanged(int readPower);
+    void readerSessionChanged(int readerSession);
+    void triggerpressmodeChanged(int triggerpressmode);
+    void totalpendingChanged(int totalpending);
+    void totalcurrentChanged(int totalcurrent);
 
 public slots:
     void emitReader(QString ip);
@@ -220,6 +270,20 @@ public slots:
     void setDecreasestockonwrite(bool decreasestockonwrite);
     void setOldepc(QString oldepc);
     void setNewepc(QString newepc);
+    void setMode(int mode);
+    void setBarcode(QString barcode);
+    void setBatteryLevel(int batteryLevel);
+    // Held in mode 1, the trigger polls the readers until released.
+    void setTriggerState(bool triggerState);
+    void setIsWaiting(bool isWaiting);
+    void setNearest(QString nearest);
+    void setConfirmoverwrite(bool confirmoverwrite);
+    void setSignalstrength(double signalstrength);
+    void setProductsfound(int productsfound);
+    void setReaderSession(int readerSession);
+    void setTriggerpressmode(int triggerpressmode);
+    void setTotalpending(int totalpending);
+    void setTotalcurrent(int totalcurrent);
 
 private:
     static void discoveryNotification(NUR_HANDLE hApi, uint32_t timestamp, int type, const void *data, int dataLen);
@@ -266,6 +330,27 @@ private:
     QStringList m_log;
     QString m_oldepc;
     QString m_newepc;
+
+    int m_mode = 0;
+    QString m_barcode;
+    int m_batteryLevel = 100;
+    bool m_triggerState = false;
+    bool m_isWaiting = false;
+    QString m_nearest;
+    bool m_confirmoverwrite = false;
+    double m_signalstrength = 0;
+    ProductQuantityTableModel *m_products = nullptr;
+    int m_productsfound = 0;
+    int m_readPower = 29;
+    int m_readerSession = 0;
+    int m_triggerpressmode = 0;
+    int m_totalpending = 0;
+    int m_totalcurrent = 0;
+    bool m_scanning = false;    // a scan() or trigger poll is running
+    QSet<QString> m_heldEpcs;   // distinct EPCs of the current trigger hold
+    QTimer *m_triggerTimer = nullptr;
+    // Adds a batch to the products found while a scan or a trigger hold runs.
+    void collectBatch(const QStringList &epcs);
 
     QMap<QString, RavelReader *> m_readerMap;
     QPointer<RavelReader> m_primary;

@@ -43,11 +43,12 @@ public:
     RavelController *reader() const { return m_objects.reader; }
     QQmlApplicationEngine *engine() const { return m_engine; }
 
-    // Loads a fresh main window; the previous one is destroyed.
-    QQuickWindow *loadMain()
+    // Loads a fresh main window (the desktop's unless another main document
+    // is given); the previous one is destroyed.
+    QQuickWindow *loadMain(const QString &document = QString::fromLatin1(Startup::desktopMain()))
     {
         closeMain();
-        QQmlComponent component(m_engine, QUrl(QStringLiteral("qrc:/UI/desktop/main.qml")));
+        QQmlComponent component(m_engine, QUrl(document));
         QObject *object = component.create();
         if (!object) {
             qWarning() << component.errorString();

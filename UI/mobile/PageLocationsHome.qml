@@ -1,0 +1,6 @@
+import QtQuick 2.2
+import "."
+
+ElementNotInThisBuild {
+    pagetitle: "Location Stock Manager"
+}

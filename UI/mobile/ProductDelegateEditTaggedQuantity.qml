@@ -1,0 +1,5 @@
+import QtQuick 2.0
+import "."
+
+// The same row as ProductDelegateEditQuantity, for tagged quantities.
+ProductDelegateEditQuantity {}
