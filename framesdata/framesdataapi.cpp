@@ -169,6 +169,11 @@ QNetworkReply *get(QNetworkAccessManager *manager, const QUrl &url)
     return manager->get(request);
 }
 
+QByteArray body(QNetworkReply *reply)
+{
+    return reply->isOpen() ? reply->readAll() : QByteArray();
+}
+
 bool wait(QNetworkReply *reply)
 {
     return NetworkWait::waitForReply(reply, timeoutMs());

@@ -55,6 +55,8 @@ QString withTicket(const QString &address, const QString &ticket);
 
 // A GET of the address with the time limit; the reply belongs to the manager.
 QNetworkReply *get(QNetworkAccessManager *manager, const QUrl &url);
+// The whole body of a finished reply ("" when it was aborted).
+QByteArray body(QNetworkReply *reply);
 // Waits in a local event loop until the reply has finished or the time limit
 // has passed (the reply is then aborted). False on time-out.
 bool wait(QNetworkReply *reply);

@@ -361,9 +361,9 @@ void Catalogue::handle(const httplib::Request &req, httplib::Response &res)
         std::this_thread::sleep_for(std::chrono::milliseconds(failure.delayMs));
     if (failure.mode == QLatin1String("hang")) {
         // Never answers; ends when the server stops or after a minute.
+        log(req, "no answer (injected)");
         for (int i = 0; i < 1200 && !m_stopping; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        log(req, "hung");
         return;
     }
     if (failure.mode == QLatin1String("refuse")) {
