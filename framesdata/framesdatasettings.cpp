@@ -57,7 +57,7 @@ QByteArray fetch(QNetworkAccessManager *manager, const QUrl &url)
 {
     QNetworkReply *reply = FramesDataApi::get(manager, url);
     FramesDataApi::wait(reply);
-    const QByteArray body = reply->readAll();
+    const QByteArray body = FramesDataApi::body(reply);
     reply->deleteLater();
     return body;
 }
@@ -166,7 +166,7 @@ void FramesDataSettings::verify()
 
 void FramesDataSettings::replyFinished(QNetworkReply *reply)
 {
-    const QByteArray body = reply->readAll();
+    const QByteArray body = FramesDataApi::body(reply);
     const QJsonObject object = parseObject(body);
     const bool authenticated = object.contains(QLatin1String("auth"));
     if (authenticated || object.contains(QLatin1String("Auth"))) {
