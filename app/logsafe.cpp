@@ -83,7 +83,7 @@ QString redactedText(const QString &text)
 {
     static const QRegularExpression query(QStringLiteral("(auth|partnerid)=[^&#\\s\"']*"),
                                           QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression ticket(QStringLiteral("(\"AuthorizationTicket\"\\s*:\\s*)\"[^\"]*\""),
+    static const QRegularExpression ticket(QStringLiteral("(\"AuthorizationTicket\"\\s*:\\s*)\"[^\"]*\"?"),
                                            QRegularExpression::CaseInsensitiveOption);
     QString out = text;
     out.replace(query, QStringLiteral("\\1="));

@@ -404,8 +404,11 @@ private slots:
         QVERIFY(!m_tickets.isEmpty());
         const QStringList lines = m_log->messages();
         QVERIFY(lines.size() > 20);
+        // A ticket in a reply dump is masked even when the reply is cut off.
+        static const QRegularExpression dumped(QStringLiteral("AuthorizationTicket\\W*[0-9A-F]"));
         for (const QString &line : lines) {
             QVERIFY2(!line.contains(QLatin1String(kPartnerId), Qt::CaseInsensitive), qPrintable(line));
+            QVERIFY2(!dumped.match(line).hasMatch(), qPrintable(line));
             for (const QString &t : qAsConst(m_tickets))
                 QVERIFY2(!line.contains(t), qPrintable(line));
         }

@@ -123,6 +123,8 @@ private slots:
             << "Error transferring http://h/api/quicksearch?auth=&status=A - server replied: Unauthorized";
         QTest::newRow("ticket in a reply dump") << "{\"auth\":{\"AuthorizationTicket\": \"SECRET\"}}"
                                                 << "{\"auth\":{\"AuthorizationTicket\": \"********\"}}";
+        QTest::newRow("ticket in a cut-off reply") << "{\"auth\":{\"AuthorizationTicket\":\"7678B8BE-3AB7<<not json"
+                                                   << "{\"auth\":{\"AuthorizationTicket\":\"********\"";
         QTest::newRow("nothing secret") << "getData(0, title) => Orion" << "getData(0, title) => Orion";
     }
     void logTextLeavesSecretsOut()
