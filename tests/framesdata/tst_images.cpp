@@ -10,9 +10,14 @@
 #include "app/ravelhelper.h"
 #include "framesdata/framesdataapi.h"
 #include "framesdata/framesdatasettings.h"
+#include "sync/networkaccess.h"
+
+#include <QNetworkReply>
 
 #include <QSignalSpy>
 #include <QTimer>
+
+#include <memory>
 
 using SqlTest::exec;
 using SqlTest::number;
@@ -235,6 +240,30 @@ private slots:
         QByteArray body;
         QCOMPARE(m_service.get(QUrl(shown).toString(QUrl::RemoveScheme | QUrl::RemoveAuthority), &body), 200);
         QVERIFY(body.startsWith("\x89PNG"));
+    }
+
+    // Picture addresses carry the ticket: the interface's disk cache keeps
+    // none of them, while other addresses of the same host are cached.
+    void picturesSkipTheDiskCache()
+    {
+        FramesDataSettings s;
+        signIn(s);
+        std::unique_ptr<QNetworkAccessManager> manager(NetworkAccess::createCached(nullptr));
+        auto *cache = qobject_cast<RNetworkDiskCache *>(manager->cache());
+        QVERIFY(cache);
+        const QUrl picture(FramesDataApi::imageByStyle(s.heldTicket(), "XL", 1001));
+        const QUrl terms = FramesDataApi::termsUrl();
+        for (const QUrl &url : {picture, terms}) {
+            QNetworkReply *reply = manager->get(QNetworkRequest(url));
+            QVERIFY(NetworkWait::waitForReply(reply, 10000));
+            QCOMPARE(reply->error(), QNetworkReply::NoError);
+            QVERIFY(!reply->readAll().isEmpty());
+            reply->deleteLater();
+        }
+        QCoreApplication::processEvents();
+        QVERIFY(!cache->metaData(picture).isValid());
+        QVERIFY(!QFile::exists(cache->cacheFileName(picture)));
+        QVERIFY(QFile::exists(cache->cacheFileName(terms)));
     }
 
     void logHoldsNoSecrets()

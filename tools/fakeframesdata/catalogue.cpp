@@ -150,6 +150,7 @@ void Catalogue::route()
     auto handler = [this](const httplib::Request &req, httplib::Response &res) { handle(req, res); };
     m_server->Get(R"(/api/.*)", handler);
     m_server->Get("/terms/termsandconditions.pdf", [](const httplib::Request &, httplib::Response &res) {
+        res.set_header("Cache-Control", "max-age=86400");
         res.set_content(termsPdf(), "application/pdf");
     });
     if (m_options.testControl) {
@@ -349,6 +350,7 @@ bool Catalogue::picture(const httplib::Request &req, httplib::Response &res, int
         res.set_content(toJson(message("The picture request names no picture")), "application/json");
         return false;
     }
+    res.set_header("Cache-Control", "max-age=86400");
     res.set_content(solidPng(size, size, colourOf(what)), "image/png");
     return true;
 }
