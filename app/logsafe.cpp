@@ -2,6 +2,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QUrlQuery>
 
 namespace LogSafe {
@@ -12,7 +13,8 @@ bool isSecretKey(const QString &key)
     return k == QLatin1String("password") || k == QLatin1String("popass") || k == QLatin1String("pass")
         || k == QLatin1String("client_secret") || k == QLatin1String("access_token")
         || k == QLatin1String("refresh_token") || k == QLatin1String("token") || k == QLatin1String("secret")
-        || k == QLatin1String("auth")
+        || k == QLatin1String("auth") || k == QLatin1String("partnerid")
+        || k == QLatin1String("authorizationticket")
         || k.endsWith(QLatin1String("password"));
 }
 
@@ -75,6 +77,18 @@ QString redacted(const QUrl &url)
         u.setQuery(out);
     }
     return u.toString();
+}
+
+QString redactedText(const QString &text)
+{
+    static const QRegularExpression query(QStringLiteral("(auth|partnerid)=[^&#\\s\"']*"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression ticket(QStringLiteral("(\"AuthorizationTicket\"\\s*:\\s*)\"[^\"]*\"?"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    QString out = text;
+    out.replace(query, QStringLiteral("\\1="));
+    out.replace(ticket, QStringLiteral("\\1\"%1\"").arg(QLatin1String(mask)));
+    return out;
 }
 
 } // namespace LogSafe

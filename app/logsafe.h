@@ -22,6 +22,11 @@ QByteArray redacted(const QByteArray &body);
 // An address with any user info and secret query items removed.
 QString redacted(const QUrl &url);
 
+// Free text (an address, a reply dump, a row value) with the values of
+// "auth=" and "partnerid=" left out and any "AuthorizationTicket" value
+// masked.
+QString redactedText(const QString &text);
+
 inline const char *mask = "********";
 
 } // namespace LogSafe

@@ -60,6 +60,9 @@
 #include "models/locations/planogramquantitytablemodel.h"
 #include "models/locations/planogramsmarkdowntablemodel.h"
 #include "framesdata/framesdatasettings.h"
+#include "framesdata/framesdataquicksearchmodel.h"
+#include "framesdata/framesdataproductsmodel.h"
+#include "framesdata/framesdataproductmodel.h"
 #include "models/products/productlistsettings.h"
 #include "sync/ravelsynccontroller.h"
 
@@ -174,9 +177,9 @@ void registerModelQmlTypes()
     qmlRegisterType<LabelsModel>(uri, 1, 0, "LabelsModel");
     qmlRegisterType<ProductCustomFieldValueModel>(uri, 1, 0, "ProductCustomFieldValueModel");
 //  qmlRegisterType<ReportGeneratorModel>(uri, 1, 0, "ReportGeneratorModel");
-//  qmlRegisterType<FramesDataQuickSearchModel>(uri, 1, 0, "FramesDataQuickSearchModel");
-//  qmlRegisterType<FramesDataProductsModel>(uri, 1, 0, "FramesDataProductsModel");
-//  qmlRegisterType<FramesDataProductModel>(uri, 1, 0, "FramesDataProductModel");
+    qmlRegisterType<FramesDataQuickSearchModel>(uri, 1, 0, "FramesDataQuickSearchModel");
+    qmlRegisterType<FramesDataProductsModel>(uri, 1, 0, "FramesDataProductsModel");
+    qmlRegisterType<FramesDataProductModel>(uri, 1, 0, "FramesDataProductModel");
     qmlRegisterType<MasterListProductsModel>(uri, 1, 0, "MasterListProductsModel");
     qmlRegisterType<ProductPricesModel>(uri, 1, 0, "ProductPricesModel");
     qmlRegisterType<ProductPriceGroupsModel>(uri, 1, 0, "ProductPriceGroupsModel");

@@ -43,8 +43,6 @@ public:
     static QString catalogueImagePrefix();
     // Stands in a stored catalogue address in place of the token.
     static QString catalogueTokenPlaceholder();
-    // A catalogue address with its token masked, for the debug log.
-    static QString withoutCatalogueToken(const QString &address);
     // The local file address form of a path ("file:///..." style).
     static QString localFileAddress(const QString &path);
 

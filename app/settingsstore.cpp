@@ -78,6 +78,9 @@ const QVector<Setting> &table()
         {"framesdata/locations", QMetaType::Int, 1},
         {"framesdata/showframesdata", QMetaType::Bool, false},
         {"framesdata/authtoken", QMetaType::QString, QString()},
+        {"framesdata/apiurl", QMetaType::QString, QStringLiteral("http://api.framesdata.com")},
+        {"framesdata/weburl", QMetaType::QString, QStringLiteral("http://www.framesdata.com")},
+        {"framesdata/partnerid", QMetaType::QString, QStringLiteral("5B21D7C0-3A94-4E6F-8D12-70C4E9A1B3F8")},
 
         // Label printer
         {"printer/labelfirst", QMetaType::QString, QStringLiteral("brand")},

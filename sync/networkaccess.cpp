@@ -2,6 +2,8 @@
 #include "app/settingsstore.h"
 
 #include "app/mediapath.h"
+#include "app/logsafe.h"
+#include "framesdata/framesdataapi.h"
 
 #include <QAuthenticator>
 #include <QBuffer>
@@ -49,7 +51,7 @@ bool NetworkWait::waitForReply(QNetworkReply *reply, int timeoutMs)
     QPointer<QNetworkReply> guard(reply);
     loop.exec();
     if (timedOut && guard && !guard->isFinished()) {
-        qWarning() << "Request timed out after" << timeoutMs << "ms:" << guard->url().toDisplayString(QUrl::RemoveUserInfo);
+        qWarning() << "Request timed out after" << timeoutMs << "ms:" << LogSafe::redacted(guard->url());
         guard->abort();
         return false;
     }
@@ -621,8 +623,15 @@ QNetworkReply *RavelNetworkAccessManager::createRequest(Operation op, const QNet
                                                         QIODevice *outgoingData)
 {
     QNetworkRequest copy(request);
-    copy.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
-    qDebug() << "RavelNetworkAccessManager::createRequest -> " << copy.url().toDisplayString(QUrl::RemoveUserInfo);
+    if (FramesDataApi::isImageAddress(copy.url().toString())) {
+        // Catalogue pictures carry the ticket in their address: kept out of
+        // the disk cache.
+        copy.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+        copy.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    } else {
+        copy.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
+    }
+    qDebug() << "RavelNetworkAccessManager::createRequest -> " << LogSafe::redacted(copy.url());
     return ServerNetworkAccessManager::createRequest(op, copy, outgoingData);
 }
 

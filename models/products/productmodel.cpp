@@ -2,6 +2,7 @@
 
 #include "app/appsettings.h"
 #include "app/ravelhelper.h"
+#include "app/logsafe.h"
 #include "models/products/classificationmodels.h"
 #include "models/products/mediaupload.h"
 #include "models/products/productcustomfields.h"
@@ -272,7 +273,7 @@ void ProductModel::save()
     // The image as it is to be stored. The upload waits for the server in a
     // local event loop, so it runs before any write.
     const QString remembered = m_image;
-    qDebug() << "m_image was: " << RavelHelper::withoutCatalogueToken(remembered);
+    qDebug() << "m_image was: " << LogSafe::redactedText(remembered);
     QString image = m_image;
     if (image.startsWith(QLatin1String("file:/"))) {
         qDebug() << "local image found: " << image;
@@ -350,8 +351,8 @@ void ProductModel::save()
         fail(QStringLiteral("The product could not be saved: no id was given to the new row"));
         return;
     }
-    qDebug() << "m_image now: " << RavelHelper::withoutCatalogueToken(image) << " (restoring to "
-             << RavelHelper::withoutCatalogueToken(remembered) << ")";
+    qDebug() << "m_image now: " << LogSafe::redactedText(image) << " (restoring to "
+             << LogSafe::redactedText(remembered) << ")";
     qDebug() << "Save Product Attempted";
 
     const int previousChildId = m_customfields->product_id();

@@ -7,6 +7,8 @@
 #include "app/appsettings.h"
 #include "app/database.h"
 #include "app/mediapath.h"
+#include "app/logsafe.h"
+#include "framesdata/framesdataapi.h"
 
 #include <QDebug>
 #include <QFile>
@@ -25,45 +27,16 @@ QString setting(const QString &key)
     return settings.value(key).toString();
 }
 
-constexpr int kTokenLength = 36;
-
-// The text with the 36 characters after its first "auth=" replaced.
-QString withToken(const QString &address, const QString &token)
-{
-    QString s = address;
-    const int at = s.indexOf(QLatin1String("auth="));
-    if (at >= 0)
-        s.replace(at + 5, kTokenLength, token);
-    return s;
-}
-
 } // namespace
 
 QString RavelHelper::catalogueImagePrefix()
 {
-    return QStringLiteral("http://api.framesdata.com/api/images");
+    return FramesDataApi::apiAddress() + QStringLiteral("/api/images");
 }
 
 QString RavelHelper::catalogueTokenPlaceholder()
 {
-    return QStringLiteral("00000000-0000-0000-0000-000000000000");
-}
-
-QString RavelHelper::withoutCatalogueToken(const QString &address)
-{
-    QString s = address;
-    int from = 0;
-    while (true) {
-        const int at = s.indexOf(QLatin1String("auth="), from);
-        if (at < 0)
-            break;
-        int end = s.indexOf(QLatin1Char('&'), at + 5);
-        if (end < 0)
-            end = s.size();
-        s.remove(at + 5, end - (at + 5));
-        from = at + 5;
-    }
-    return s;
+    return FramesDataApi::ticketPlaceholder();
 }
 
 QString RavelHelper::localFileAddress(const QString &path)
@@ -74,7 +47,7 @@ QString RavelHelper::localFileAddress(const QString &path)
 QVariant RavelHelper::getImage(const QVariant &image)
 {
     const QString s = image.toString();
-    qDebug() << QString(QStringLiteral("RavelHelper::getImage(") + withoutCatalogueToken(s) + QStringLiteral(")"));
+    qDebug() << QString(QStringLiteral("RavelHelper::getImage(") + LogSafe::redactedText(s) + QStringLiteral(")"));
     if (s.startsWith(QLatin1String(MediaPath::scheme))) {
         const QString local = MediaPath::resolve(s);
         if (local.isEmpty()) {
@@ -87,11 +60,11 @@ QVariant RavelHelper::getImage(const QVariant &image)
         server.replace(QLatin1String(MediaPath::scheme), setting(QStringLiteral("cacheurl")));
         return server;
     }
-    if (s.startsWith(catalogueImagePrefix())) {
-        const QString token = setting(QStringLiteral("framesdata/authtoken"));
+    if (FramesDataApi::isImageAddress(s)) {
+        const QString token = FramesDataApi::storedTicket();
         if (token.isEmpty())
             return QString();
-        return withToken(s, token);
+        return FramesDataApi::withTicket(s, token);
     }
     return image;
 }
@@ -104,11 +77,11 @@ QVariant RavelHelper::getImageSmall(const QVariant &image)
         t.replace(QLatin1String("/source/"), QLatin1String("/small/"));
         return getImage(t);
     }
-    if (s.startsWith(catalogueImagePrefix())) {
-        const QString token = setting(QStringLiteral("framesdata/authtoken"));
+    if (FramesDataApi::isImageAddress(s)) {
+        const QString token = FramesDataApi::storedTicket();
         if (token.isEmpty())
             return QString();
-        QString t = withToken(s, token);
+        QString t = FramesDataApi::withTicket(s, token);
         t.replace(QLatin1String("&size=XL"), QLatin1String("&size=Thumb"));
         t.replace(QLatin1String("&size=Large"), QLatin1String("&size=Thumb"));
         return t;
@@ -151,8 +124,8 @@ QString RavelHelper::storableImage(const QString &image)
     const QString cacheurl = setting(QStringLiteral("cacheurl"));
     if (!cacheurl.isEmpty() && image.startsWith(cacheurl))
         return QLatin1String(MediaPath::scheme) + image.mid(cacheurl.size());
-    if (image.startsWith(catalogueImagePrefix()) && image.contains(QLatin1String("auth=")))
-        return withToken(image, catalogueTokenPlaceholder());
+    if (FramesDataApi::isImageAddress(image) && image.contains(QLatin1String("auth=")))
+        return FramesDataApi::withTicket(image, catalogueTokenPlaceholder());
     return image;
 }
 

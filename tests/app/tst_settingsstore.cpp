@@ -7,6 +7,7 @@
 #include "display/displaymodesettings.h"
 #include "display/livestats.h"
 #include "framesdata/framesdatasettings.h"
+#include "framesdata/framesdataapi.h"
 #include "models/products/masterlistproductsmodel.h"
 #include "models/products/productfiltermodel.h"
 #include "models/products/productlistsettings.h"
@@ -111,6 +112,9 @@ private slots:
         row("framesdata/bzipcode", framesdata([](FramesDataSettings &s) { return s.framesdatabzipcode(); }));
         row("framesdata/locations", framesdata([](FramesDataSettings &s) { return s.framesdatalocations(); }));
         row("framesdata/showframesdata", framesdata([](FramesDataSettings &s) { return s.showframesdata(); }));
+        row("framesdata/apiurl", [] { return FramesDataApi::apiAddress(); });
+        row("framesdata/weburl", [] { return FramesDataApi::webAddress(); });
+        row("framesdata/partnerid", [] { return FramesDataApi::partnerId(); });
 
         row("displaymode/url", displaymode([](DisplayModeSettings &s) { return s.url(); }));
         row("displaymode/window", displaymode([](DisplayModeSettings &s) { return s.window(); }));

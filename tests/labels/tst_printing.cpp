@@ -434,7 +434,7 @@ private slots:
             res.set_content(R"({"StyleConfigurations":{"BrandName":"Ray","Configurations":[{"FrameColor":"Red^black"}]}})", "application/json");
         });
         QVERIFY(catalogue.start() > 0);
-        FramesDataProductModel::setApiAddress(catalogue.baseUrl().chopped(1));
+        StockTest::setSetting("framesdata/apiurl", catalogue.baseUrl().chopped(1));
         StockTest::setSetting("framesdata/showframesdata", show);
 
         RecordingSpooler recorder;

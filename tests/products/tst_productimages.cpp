@@ -5,6 +5,8 @@
 
 #include "app/mediapath.h"
 #include "app/ravelhelper.h"
+#include "app/logsafe.h"
+#include "framesdata/framesdataapi.h"
 
 #include <QDir>
 #include <QFile>
@@ -164,7 +166,7 @@ private slots:
         QFETCH(QString, image);
         QFETCH(QString, expected);
         setSetting("cacheurl", cacheurl);
-        setSetting("framesdata/authtoken", token.isEmpty() ? QString() : token);
+        FramesDataApi::setStoredTicket(token);
         if (!localFile.isEmpty())
             touch(localFile);
         QCOMPARE(RavelHelper::getImage(image).toString(), expected);
@@ -207,7 +209,7 @@ private slots:
         QFETCH(QString, image);
         QFETCH(QString, expected);
         setSetting("cacheurl", cacheurl);
-        setSetting("framesdata/authtoken", token.isEmpty() ? QString() : token);
+        FramesDataApi::setStoredTicket(token);
         if (!localFile.isEmpty())
             touch(localFile);
         QCOMPARE(RavelHelper::getImageSmall(image).toString(), expected);
@@ -254,7 +256,7 @@ private slots:
     void logTextLeavesTokenOut()
     {
         const QString tok = "22222222-2222-2222-2222-222222222222";
-        const QString masked = RavelHelper::withoutCatalogueToken(cat("?auth=" + tok + "&size=XL&fpc=9"));
+        const QString masked = LogSafe::redactedText(cat("?auth=" + tok + "&size=XL&fpc=9"));
         QVERIFY(!masked.contains(tok));
         QCOMPARE(masked, cat("?auth=&size=XL&fpc=9"));
     }

@@ -6,6 +6,7 @@
 
 #include "app/mediapath.h"
 #include "app/ravelhelper.h"
+#include "framesdata/framesdataapi.h"
 #include "models/products/productcustomfields.h"
 #include "models/products/productmodel.h"
 #include "models/products/productprices.h"
@@ -488,7 +489,7 @@ private slots:
     void catalogueImageStoredWithoutToken()
     {
         const QString token = "22222222-2222-2222-2222-222222222222";
-        QSettings().setValue("framesdata/authtoken", token);
+        FramesDataApi::setStoredTicket(token);
         ProductModel p;
         p.setProduct_id(2);
         const QString shown = RavelHelper::catalogueImagePrefix() + "/7/123?auth=" + token + "&size=Large";
@@ -505,7 +506,7 @@ private slots:
     {
         LogCapture capture;
         const QString token = "33333333-3333-3333-3333-333333333333";
-        QSettings().setValue("framesdata/authtoken", token);
+        FramesDataApi::setStoredTicket(token);
         exec(QString("UPDATE products SET image='%1' WHERE product_id=2")
                  .arg(RavelHelper::catalogueImagePrefix() + "?auth=" + RavelHelper::catalogueTokenPlaceholder() + "&size=XL&fpc=1"));
         {
