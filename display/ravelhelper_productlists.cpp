@@ -1,6 +1,7 @@
 // RavelHelper: the products of a template's product-list zones.
 
 #include "app/ravelhelper.h"
+#include "app/logsafe.h"
 
 #include "app/settingsstore.h"
 #include "display/qmltext.h"
@@ -72,7 +73,7 @@ void logList(const QVariantList &list)
 {
     QString text;
     QDebug(&text) << list;
-    qDebug().noquote() << "outputlist: " << RavelHelper::withoutCatalogueToken(text);
+    qDebug().noquote() << "outputlist: " << LogSafe::redactedText(text);
 }
 
 // Whether `name` is a column of `products` (the only field names that may

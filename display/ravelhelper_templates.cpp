@@ -1,6 +1,7 @@
 // RavelHelper: display template documents turned into QML text.
 
 #include "app/ravelhelper.h"
+#include "app/logsafe.h"
 
 #include "app/settingsstore.h"
 #include "display/qmltext.h"
@@ -223,7 +224,7 @@ QString livePlayer(Gen &g, const QVariantMap &z, int n, const QString &sourceLin
 
 QString videoZone(Gen &g, const QVariantMap &z, int n)
 {
-    qDebug() << "Video Found: " << RavelHelper::withoutCatalogueToken(z.value(QStringLiteral("source")).toString());
+    qDebug() << "Video Found: " << LogSafe::redactedText(z.value(QStringLiteral("source")).toString());
     if (!g.live)
         return staticVideo(z, z.value(QStringLiteral("thumbnail")));
     QString sourceLine;
@@ -795,6 +796,6 @@ QVariant RavelHelper::qmlFromJson(const QVariant &json, int product_id, bool liv
     }
     s += QLatin1String("}");
 
-    qDebug().noquote() << withoutCatalogueToken(s);
+    qDebug().noquote() << LogSafe::redactedText(s);
     return s;
 }
