@@ -78,3 +78,38 @@ QString redacted(const QUrl &url)
 }
 
 } // namespace LogSafe
+
+#include "app/ravelhelper.h"
+
+namespace LogSafe {
+
+QString redactedText(const QString &text)
+{
+    const QString prefix = RavelHelper::catalogueImagePrefix();
+    QString out = text;
+    int from = 0;
+    while (true) {
+        const int at = out.indexOf(prefix, from);
+        if (at < 0)
+            break;
+        // The address runs to the first character that cannot be part of it.
+        int end = at + prefix.size();
+        while (end < out.size() && !out.at(end).isSpace() && !QStringLiteral("\"'<>(),").contains(out.at(end)))
+            ++end;
+        const QString address = out.mid(at, end - at);
+        QString masked = address;
+        int a = 0;
+        while ((a = masked.indexOf(QLatin1String("auth="), a)) >= 0) {
+            int stop = masked.indexOf(QLatin1Char('&'), a + 5);
+            if (stop < 0)
+                stop = masked.size();
+            masked.replace(a + 5, stop - (a + 5), QString::fromLatin1(mask));
+            a += 5;
+        }
+        out.replace(at, address.size(), masked);
+        from = at + masked.size();
+    }
+    return out;
+}
+
+} // namespace LogSafe

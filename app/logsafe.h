@@ -25,3 +25,11 @@ QString redacted(const QUrl &url);
 inline const char *mask = "********";
 
 } // namespace LogSafe
+
+namespace LogSafe {
+
+// Free text (a row dump, a statement, an address) with the token of every
+// catalogue image address in it masked.
+QString redactedText(const QString &text);
+
+} // namespace LogSafe

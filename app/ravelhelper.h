@@ -98,4 +98,13 @@ public:
     // ---- Gzip framing of request bodies (sync/gzipframing.cpp) ----
     static QByteArray gzipCompress(const QByteArray &data) { return GzipFraming::gzipCompress(data); }
     static quint32 crc32(const QByteArray &data) { return GzipFraming::crc32(data); }
+
+    // ---- Report texts (models/reports/ravelhelper_reports.cpp) ----
+    // Saved filter criteria (JSON text) -> "<br />"-separated rich-text lines;
+    // titles and search texts are HTML-escaped.
+    static QVariant filterTitleFromJson(const QVariant &value);
+    // The criteria's location scope -> one title line.
+    static QVariant locationsTitleFromJson(const QVariant &value);
+    // Seconds -> "1h2m5s".
+    static QVariant secondsToDuration(const QVariant &value);
 };
