@@ -47,6 +47,7 @@
 #include "models/products/productlistsettings.h"
 #include "sync/ravelsynccontroller.h"
 #include "models/reports/reportgeneratormodel.h"
+#include "models/reports/productreportmodel.h"
 
 #include <QQmlEngine>
 #include <QSortFilterProxyModel>
@@ -164,7 +165,7 @@ void registerModelQmlTypes()
     qmlRegisterType<ProductPriceGroupModel>(uri, 1, 0, "ProductPriceGroupModel");
     qmlRegisterType<LocationsStockModel>(uri, 1, 0, "LocationsStockModel");
 //  qmlRegisterType<ShipmentsStockModel>(uri, 1, 0, "ShipmentsStockModel");
-//  qmlRegisterType<ProductReportModel>(uri, 1, 0, "ProductReportModel");
+    qmlRegisterType<ProductReportModel>(uri, 1, 0, "ProductReportModel");
     qmlRegisterType<StockDiscrepancyTableModel>(uri, 1, 0, "StockDiscrepancyTableModel");
     qmlRegisterType<DisplayModeSettings>(uri, 1, 0, "DisplayModeSettings");
 //  qmlRegisterType<SecurityEventModel>(uri, 1, 0, "SecurityEventModel");
