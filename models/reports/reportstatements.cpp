@@ -56,9 +56,12 @@ QString salesSource(const FilterSnapshot &f)
         + f.loc + f.prod;
 }
 
+thread_local QStringList *t_sink = nullptr;
+
 // Runs a statement; a failure is logged with its error and yields no rows.
 bool run(QSqlQuery &q, const QString &sql, const QVariantMap &binds = {})
 {
+    noteStatement(sql, binds);
     bool ok;
     if (binds.isEmpty()) {
         ok = q.exec(sql);
@@ -532,6 +535,21 @@ bool isOneOf(const QString &type, std::initializer_list<const char *> names)
 }
 
 } // namespace
+
+void recordStatements(QStringList *sink)
+{
+    t_sink = sink;
+}
+
+void noteStatement(const QString &sql, const QVariantMap &binds)
+{
+    if (!t_sink)
+        return;
+    QString text = sql;
+    for (auto it = binds.begin(); it != binds.end(); ++it)
+        text.replace(it.key(), QLatin1Char('\'') + it.value().toString() + QLatin1Char('\''));
+    t_sink->append(text);
+}
 
 QString paletteColour(const QString &name, int position)
 {

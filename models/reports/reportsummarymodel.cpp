@@ -1,6 +1,7 @@
 #include "models/reports/reportsummarymodel.h"
 
 #include "app/database.h"
+#include "models/reports/reporttablemodel.h"
 
 #include <QDebug>
 #include <QMutexLocker>
@@ -18,6 +19,7 @@ const char *pickupJoin =
 // row; a failure is logged with its error.
 QVariant firstValue(const QString &sql)
 {
+    ReportData::noteStatement(sql);
     QSqlQuery q(Database::connection());
     if (!q.prepare(sql) || !q.exec()) {
         qWarning() << "ReportSummaryModel: statement failed:" << q.lastError().text() << sql;

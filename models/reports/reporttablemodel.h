@@ -76,6 +76,11 @@ Result compute(const Snapshot &snapshot);
 // The pick-up total of one filter (overviews and rankings).
 qint64 pickupTotal(const FilterSnapshot &f);
 
+// While set, the statements the calling thread runs for reports are also
+// appended to `sink`, bound values written in (for measuring them alone).
+void recordStatements(QStringList *sink);
+void noteStatement(const QString &sql, const QVariantMap &binds = {});
+
 } // namespace ReportData
 
 class ReportTableModel : public QAbstractTableModel
