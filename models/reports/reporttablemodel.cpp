@@ -268,7 +268,9 @@ ReportData::Snapshot ReportTableModel::snapshot() const
         t.dev = f->queryDevice_ids(QStringLiteral("i"));
         t.qty = f->queryQuantity_ids(QStringLiteral("qt"));
         const QString products = RavelHelper::productFilterQuery(*maps[n], 0);
-        t.prod = QStringLiteral(" AND p.status=0 AND p.product_id IN (%1) ").arg(products);
+        // "+" keeps SQLite from driving the join through the status index,
+        // which walks the whole product list for every pick-up or sale.
+        t.prod = QStringLiteral(" AND p.status=0 AND +p.product_id IN (%1) ").arg(products);
         t.intprod = QStringLiteral(" AND i.interaction_id IN (SELECT interaction_id FROM interactionproducts AS ip "
                                    "LEFT JOIN productinstances AS pi ON ip.productinstance_id=pi.productinstance_id "
                                    "LEFT JOIN products AS p ON pi.product_id=p.product_id WHERE p.product_id IN (%1) GROUP BY interaction_id) ")

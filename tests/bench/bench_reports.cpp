@@ -28,11 +28,13 @@ namespace {
 
 using Bench::exec;
 
-constexpr int kProducts = 20000;
-constexpr int kItems = 200000;
-constexpr int kInteractions = 100000;
-constexpr int kPickups = 1000000;
-constexpr int kOrders = 100000;
+// RAVEL_BENCH_DIVIDE shrinks the history for a quick look.
+const int kDivide = qMax(1, qEnvironmentVariableIntValue("RAVEL_BENCH_DIVIDE"));
+const int kProducts = 20000 / kDivide;
+const int kItems = 200000 / kDivide;
+const int kInteractions = 100000 / kDivide;
+const int kPickups = 1000000 / kDivide;
+const int kOrders = 100000 / kDivide;
 
 const char *kSeries = "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM n WHERE x<%1) ";
 
@@ -120,6 +122,7 @@ void line(const char *what, double model, double plain)
 
 int main(int argc, char *argv[])
 {
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
     TestEnv::isolate();
     QApplication app(argc, argv);
     Bench::quietLog(true);
@@ -144,11 +147,24 @@ int main(int argc, char *argv[])
     std::printf("history: %d products, %d tagged items, %d pick-ups, %d orders (filled in %.1f s)\n\n", kProducts, kItems, kPickups,
                 kOrders, timer.elapsed() / 1000.0);
 
+    if (qEnvironmentVariableIsSet("RAVEL_BENCH_KEEP"))
+        QFile::copy(QSqlDatabase::database().databaseName(), qEnvironmentVariable("RAVEL_BENCH_KEEP"));
+
     QObject owner;
     ProductFilterModel *f1 = filter(&owner, "location:1");
     ProductFilterModel *f2 = filter(&owner, "location:2");
 
     std::printf("request to dataready, one type of each family:\n");
+    if (qEnvironmentVariableIsSet("RAVEL_BENCH_KEEP")) {
+        QStringList statements;
+        ReportData::recordStatements(&statements);
+        ReportTableModel model(&owner, QStringLiteral("interactions"), f1, f2);
+        QLineSeries series;
+        model.setXySeries(&series);
+        for (const QString &s : statements)
+            std::printf("%s;\n", qPrintable(s));
+        return 0;
+    }
     for (const char *type : {"interactions", "productinteractionschart", "stockagechart", "brandoverview", "topinteractionproducts",
                              "topinteractionproductsfull"}) {
         ReportTableModel model(&owner);
