@@ -271,7 +271,9 @@ bool createDemoData(Store &store, int products, QString *error)
             if (!soldProducts.isEmpty() && rng.range(0, 2) > 0) {
                 const qint64 set = w.insert("quantities", {{"owner", "order"}});
                 const auto &sold = soldProducts[rng.range(0, soldProducts.size() - 1)];
-                w.insert("quantityproducts", {{"quantity_id", set}, {"product_id", sold.first}, {"total", rng.range(1, 3)}});
+                const int units = rng.range(1, 3);
+                w.insert("quantityproducts", {{"quantity_id", set}, {"product_id", sold.first}, {"total", units},
+                                              {"tagged", 0}, {"untagged", units}});
                 w.insert("orders", {{"location_id", locations.value(shop)}, {"quantity_id", set},
                                     {"saledate", stamp(now.addDays(-day).addSecs(-rng.range(3600, 6 * 3600)))}});
             }
