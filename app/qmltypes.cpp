@@ -65,6 +65,8 @@
 #include "framesdata/framesdataproductmodel.h"
 #include "models/products/productlistsettings.h"
 #include "sync/ravelsynccontroller.h"
+#include "models/reports/reportgeneratormodel.h"
+#include "models/reports/productreportmodel.h"
 
 #include <QQmlEngine>
 #include <QSortFilterProxyModel>
@@ -167,16 +169,16 @@ void registerModelQmlTypes()
     qmlRegisterType<StoreGroupsTreeModel>(uri, 1, 0, "StoreGroupsTreeModel");
     qmlRegisterType<StoreGroupsModel>(uri, 1, 0, "StoreGroupsModel");
     qmlRegisterType<StoreGroupModel>(uri, 1, 0, "StoreGroupModel");
-//  qmlRegisterType<ReportDateRange>(uri, 1, 0, "ReportDateRange");
+    qmlRegisterType<ReportDateRange>(uri, 1, 0, "ReportDateRange");
     qmlRegisterType<ReportFilterModel>(uri, 1, 0, "ReportFilterModel");
-//  qmlRegisterType<ReportTableModel>(uri, 1, 0, "ReportTableModel");
-//  qmlRegisterType<ReportChartModel>(uri, 1, 0, "ReportChartModel");
-//  qmlRegisterType<ReportSummaryModel>(uri, 1, 0, "ReportSummaryModel");
+    qmlRegisterType<ReportTableModel>(uri, 1, 0, "ReportTableModel");
+    qmlRegisterType<ReportChartModel>(uri, 1, 0, "ReportChartModel");
+    qmlRegisterType<ReportSummaryModel>(uri, 1, 0, "ReportSummaryModel");
     qmlRegisterType<OrderedProductListTableModel>(uri, 1, 0, "OrderedProductListTableModel");
     qmlRegisterType<LabelBuilderModel>(uri, 1, 0, "LabelBuilderModel");
     qmlRegisterType<LabelsModel>(uri, 1, 0, "LabelsModel");
     qmlRegisterType<ProductCustomFieldValueModel>(uri, 1, 0, "ProductCustomFieldValueModel");
-//  qmlRegisterType<ReportGeneratorModel>(uri, 1, 0, "ReportGeneratorModel");
+    qmlRegisterType<ReportGeneratorModel>(uri, 1, 0, "ReportGeneratorModel");
     qmlRegisterType<FramesDataQuickSearchModel>(uri, 1, 0, "FramesDataQuickSearchModel");
     qmlRegisterType<FramesDataProductsModel>(uri, 1, 0, "FramesDataProductsModel");
     qmlRegisterType<FramesDataProductModel>(uri, 1, 0, "FramesDataProductModel");
@@ -186,7 +188,7 @@ void registerModelQmlTypes()
     qmlRegisterType<ProductPriceGroupModel>(uri, 1, 0, "ProductPriceGroupModel");
     qmlRegisterType<LocationsStockModel>(uri, 1, 0, "LocationsStockModel");
     qmlRegisterType<ShipmentsStockModel>(uri, 1, 0, "ShipmentsStockModel");
-//  qmlRegisterType<ProductReportModel>(uri, 1, 0, "ProductReportModel");
+    qmlRegisterType<ProductReportModel>(uri, 1, 0, "ProductReportModel");
     qmlRegisterType<StockDiscrepancyTableModel>(uri, 1, 0, "StockDiscrepancyTableModel");
     qmlRegisterType<DisplayModeSettings>(uri, 1, 0, "DisplayModeSettings");
 //  qmlRegisterType<SecurityEventModel>(uri, 1, 0, "SecurityEventModel");

@@ -116,4 +116,12 @@ public:
                                              bool unique, int items);
     static QVariantList getRelated(int product_id, const QVariantList &matchfilter, int limit);
     static int firstProductFromFilter(const QVariant &filterjson);
+    // ---- Report texts (models/reports/ravelhelper_reports.cpp) ----
+    // Saved filter criteria (JSON text) -> "<br />"-separated rich-text lines;
+    // titles and search texts are HTML-escaped.
+    static QVariant filterTitleFromJson(const QVariant &value);
+    // The criteria's location scope -> one title line.
+    static QVariant locationsTitleFromJson(const QVariant &value);
+    // Seconds -> "1h2m5s".
+    static QVariant secondsToDuration(const QVariant &value);
 };

@@ -10,6 +10,7 @@
 #include "common/sqlhelpers.h"
 #include "common/testenv.h"
 #include "display/contentzones.h"
+#include "framesdata/framesdataapi.h"
 #include "display/templatebuildermodel.h"
 #include "app/startup.h"
 #include "models/products/productmodel.h"
@@ -590,7 +591,7 @@ private slots:
     void catalogueTokenNeverLogged()
     {
         const QString token = QStringLiteral("0123abcd-0000-1111-2222-333344445555");
-        SettingsStore().setValue("framesdata/authtoken", token);
+        FramesDataApi::setStoredTicket(token);
         const QString image = RavelHelper::catalogueImagePrefix() + "?auth=" + RavelHelper::catalogueTokenPlaceholder()
                               + "&size=XL&fpc=9";
         QVERIFY(exec("UPDATE products SET image=? WHERE product_id IN (5, 6)", {image}));
@@ -607,6 +608,7 @@ private slots:
         for (const QString &m : log.messages())
             QVERIFY2(!m.contains(token), qPrintable(m));
         QVERIFY(exec("UPDATE products SET image='' WHERE product_id IN (5, 6)"));
+        FramesDataApi::setStoredTicket(QString());
     }
 
     // Start-up registers the generator: a product with a document of its

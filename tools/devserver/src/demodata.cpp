@@ -3,6 +3,7 @@
 #include "password.h"
 #include "store.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -170,8 +171,8 @@ bool createDemoData(Store &store, int products, QString *error)
     }
     const qint64 group = w.insert("storegroups", {{"title", "London Shops"}});
     w.insert("storegrouplocations", {{"storegroup_id", group}, {"location_id", locations.value(0)}});
-    w.insert("devices", {{"title", "Demo Counter PC"}, {"location_id", locations.value(0)}, {"version_app", 1331},
-                         {"version_schema", 1}});
+    const qint64 counterPc = w.insert("devices", {{"title", "Demo Counter PC"}, {"location_id", locations.value(0)}, {"version_app", 1331},
+                                                  {"version_schema", 1}});
 
     // Catalogue.
     const QStringList brands = {"Aurelia", "Brightline", "Cobalt & Co", "Dunmore", "Elstree", "Fairview", "Granton", "Hollis"};
@@ -221,6 +222,8 @@ bool createDemoData(Store &store, int products, QString *error)
     w.insert("stockcustomreasons", {{"title", "Premium finish"}, {"type", "MARKUP"}});
 
     int tagSerial = 0;
+    QList<QList<qint64>> itemsAt{{}, {}, {}};
+    QList<QPair<qint64, double>> soldProducts;
     for (int p = 1; p <= products && !w.failed(); ++p) {
         const int b = rng.range(0, brandIds.size() - 1);
         const QString colour = colours[rng.range(0, colours.size() - 1)];
@@ -239,6 +242,7 @@ bool createDemoData(Store &store, int products, QString *error)
                          {"price", price}});
         w.insert("productprices", {{"product_id", product}, {"productpricegroup_id", retail},
                                    {"amount", qRound(price * 250.0) / 100.0}});
+        soldProducts << qMakePair(product, price);
 
         // Stock per location: some tagged items and some untagged units.
         for (int l = 0; l < locations.size(); ++l) {
@@ -254,9 +258,61 @@ bool createDemoData(Store &store, int products, QString *error)
                                                                       {"transponder_id", transponder},
                                                                       {"location_id", locations[l]}});
                 w.insert("quantitytags", {{"quantity_id", locationSets[l]}, {"productinstance_id", instance}});
+                itemsAt[l] << instance;
             }
             w.insert("quantityproducts", {{"quantity_id", locationSets[l]}, {"product_id", product},
                                           {"total", tagged + untagged}, {"tagged", tagged}, {"untagged", untagged}});
+        }
+    }
+
+    // Report history relative to today: a display device in each shop, six
+    // weeks of customer interactions picking up the shop's tagged items,
+    // sales at both shops, and tagged items of different ages.
+    const qint64 manchesterDisplay = w.insert("devices", {{"title", "Demo Display Manchester"}, {"location_id", locations.value(1)},
+                                                          {"version_app", 1331}, {"version_schema", 1}});
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    auto stamp = [](const QDateTime &t) { return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); };
+    for (int day = 0; day < 42 && !w.failed(); ++day) {
+        for (int shop = 0; shop < 2; ++shop) {
+            const QList<qint64> &items = itemsAt[shop];
+            const int sessions = items.isEmpty() ? 0 : rng.range(1, 6);
+            for (int n = 0; n < sessions; ++n) {
+                const QDateTime start = now.addDays(-day).addSecs(-rng.range(3600, 8 * 3600));
+                const int picked = rng.range(1, 4);
+                int length = 0;
+                QList<QPair<qint64, int>> pickups;
+                for (int k = 0; k < picked; ++k) {
+                    const int seconds = rng.range(5, 90);
+                    pickups << qMakePair(items[rng.range(0, items.size() - 1)], seconds);
+                    length += seconds + rng.range(2, 20);
+                }
+                const qint64 interaction = w.insert("interactions", {{"device_id", shop == 0 ? counterPc : manchesterDisplay},
+                                                                     {"start", stamp(start)}, {"end", stamp(start.addSecs(length))},
+                                                                     {"duration", length}});
+                int offset = 0;
+                for (const auto &p : pickups) {
+                    w.insert("interactionproducts", {{"interaction_id", interaction}, {"productinstance_id", p.first},
+                                                     {"start", stamp(start.addSecs(offset))}, {"end", stamp(start.addSecs(offset + p.second))},
+                                                     {"duration", p.second}});
+                    offset += p.second + 2;
+                }
+            }
+            if (!soldProducts.isEmpty() && rng.range(0, 2) > 0) {
+                const qint64 set = w.insert("quantities", {{"owner", "order"}});
+                const auto &sold = soldProducts[rng.range(0, soldProducts.size() - 1)];
+                const int units = rng.range(1, 3);
+                w.insert("quantityproducts", {{"quantity_id", set}, {"product_id", sold.first}, {"total", units},
+                                              {"tagged", 0}, {"untagged", units}});
+                w.insert("orders", {{"location_id", locations.value(shop)}, {"quantity_id", set},
+                                    {"saledate", stamp(now.addDays(-day).addSecs(-rng.range(3600, 6 * 3600)))}});
+            }
+        }
+    }
+    if (!w.failed()) {
+        Statement ages(store.db(), "UPDATE productinstances SET created=datetime('now', '-' || ((productinstance_id * 37) % 500) || ' day')");
+        if (!ages.exec()) {
+            *error = ages.error();
+            return false;
         }
     }
     return !w.failed();
