@@ -403,31 +403,41 @@ Item {
                     columns: Math.max(1, Math.floor(choice.width / 250))
                     Repeater {
                         model: choice.spec.listmodel
-                        delegate: CheckBox {
+                        // a 250-wide cell; `checked` and `elementid` are what reload() reads
+                        delegate: Item {
+                            id: cell
                             property int elementid: model[choice.spec.idrole]
+                            property alias checked: tick.checked
                             objectName: choice.spec.label.toLowerCase() + "box" + elementid
-                            text: model.title
                             width: 250
                             Layout.preferredWidth: 250
-                            checked: root.model ? root.model[choice.spec.has](elementid) : false
-                            visible: checked || options.showall
-                            onCheckedChanged: {
-                                if (!root.model)
-                                    return
-                                if (root.refreshing) {
+                            implicitHeight: tick.implicitHeight
+                            visible: tick.checked || options.showall
+                            CheckBox {
+                                id: tick
+                                anchors.left: parent.left
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: Math.min(implicitWidth, parent.width)
+                                text: model.title
+                                checked: root.model ? root.model[choice.spec.has](cell.elementid) : false
+                                onCheckedChanged: {
+                                    if (!root.model)
+                                        return
+                                    if (root.refreshing) {
+                                        if (choice.spec.log)
+                                            console.log(choice.spec.log + " failed still refreshing: " + cell.elementid)
+                                        return
+                                    }
                                     if (choice.spec.log)
-                                        console.log(choice.spec.log + " failed still refreshing: " + elementid)
-                                    return
+                                        console.log(choice.spec.log + " changed: " + cell.elementid)
+                                    // a box created ticked agrees with the model already
+                                    if (checked === root.model[choice.spec.has](cell.elementid))
+                                        return
+                                    if (checked)
+                                        root.model[choice.spec.add](cell.elementid, text)
+                                    else
+                                        root.model[choice.spec.remove](cell.elementid)
                                 }
-                                if (choice.spec.log)
-                                    console.log(choice.spec.log + " changed: " + elementid)
-                                // a box created ticked agrees with the model already
-                                if (checked === root.model[choice.spec.has](elementid))
-                                    return
-                                if (checked)
-                                    root.model[choice.spec.add](elementid, text)
-                                else
-                                    root.model[choice.spec.remove](elementid)
                             }
                         }
                     }
@@ -468,6 +478,7 @@ Item {
                 ComboBox {
                     id: pricefield
                     objectName: "pricefield"
+                    Layout.preferredWidth: 220
                     model: filterprices
                     textRole: "titlecode"
                     // follows the model's price group; only the user's choice writes it
