@@ -17,6 +17,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSqlQuery>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -340,6 +341,30 @@ private slots:
         QCOMPARE(chooser->property("count").toInt(), 1);
         ShellFixture::click(in(p, "chooseCancelbutton"));
         QVERIFY(!p->property("loadopen").toBool());
+    }
+
+    // The stock check page's filter popup holds a panel over its own model.
+    void stockPageFilterPopupShowsPanel()
+    {
+        PageFixture::push(f, "qrc:/UI/desktop/PageStockInventoryDetails.qml",
+                          {{"objectName", "PageStockInventoryDetails"}, {"stockinventory_id", 0}});
+        QCOMPARE(f.currentName(), QString("PageStockInventoryDetails"));
+        QList<QQuickItem *> panels;
+        std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+            const QString type = item->metaObject()->className();
+            if (type.startsWith("ElementProductFilter"))
+                panels << item;
+            if (type.startsWith("Tab_QMLTYPE") && !item->property("active").toBool())
+                item->setProperty("active", true); // every tab's content
+            for (QQuickItem *child : item->childItems())
+                walk(child);
+        };
+        QTRY_VERIFY((walk(page()), !panels.isEmpty()) || (panels.clear(), false));
+        QObject *mainModel = eval(page(), "maintablefiltermodel").value<QObject *>();
+        QVERIFY(mainModel);
+        QCOMPARE(panels.first()->property("model").value<QObject *>(), mainModel);
+        QCOMPARE(mainModel->property("pricegroup").toInt(), 0);
+        QVERIFY(!mainModel->property("stockyoungerdate").toDate().isValid());
     }
 
     void shootFilterPanel()
