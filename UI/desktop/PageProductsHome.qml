@@ -50,8 +50,8 @@ ColumnLayout {
         return row ? row.product_id : 0
     }
 
-    width: approot.width
-    height: approot.height
+    width: typeof approot !== "undefined" ? approot.width : 1280
+    height: typeof approot !== "undefined" ? approot.height : 720
     spacing: 0
 
     ProductsModel {

@@ -11,6 +11,7 @@
 #include "stock/stockfixture.h"
 
 #include "app/tableexport.h"
+#include "readers/ravelcontroller.h"
 
 #include <QQmlExpression>
 #include <QTemporaryDir>
@@ -43,6 +44,10 @@ INSERT INTO products (product_id, title, sku, gtin, description, colour1, price,
   (3, 'Green case', 'C-3', '5012345678924', 'hard', 'green', 3, 2, 1, 1, 0, '2020-01-01 00:00:03'),
   (4, 'Old case', 'D-4', '5012345678931', '', 'grey', 4, 2, 2, 1, 1, '2020-01-01 00:00:04');
 INSERT INTO products_filters (filter_id, title, json, status) VALUES (1, 'Frames only', '', 0);
+INSERT INTO transponders (transponder_id, epc, status) VALUES
+  (1, '300000000000000000000001', 0), (2, '300000000000000000000002', 0), (3, '300000000000000000000003', 0);
+INSERT INTO productinstances (productinstance_id, product_id, transponder_id, status, created) VALUES
+  (11, 1, 1, 0, '2020-01-01 00:00:00'), (12, 1, 2, 0, '2020-01-01 00:00:00'), (13, 2, 3, 0, '2020-01-01 00:00:00');
 )SQL";
 
 QVariant eval(QObject *scope, const QString &expression)
@@ -367,6 +372,31 @@ private slots:
         QVERIFY(!mainModel->property("stockyoungerdate").toDate().isValid());
     }
 
+    // An empty picture leaves the text column its width; a click counts once,
+    // a press released outside the row not at all.
+    void productDelegate()
+    {
+        PageFixture::push(f, QUrl::fromLocalFile(QFINDTESTDATA("productpages/DelegateHost.qml")).toString(),
+                          {{"objectName", "DelegateHost"}});
+        QCOMPARE(f.currentName(), QString("DelegateHost"));
+        auto *row = qobject_cast<QQuickItem *>(in(page(), "delegate0"));
+        QVERIFY(row);
+        const qreal pads = eval(row, "appstyle.pads").toReal();
+        QCOMPARE(in(row, "thumbnail")->property("height").toReal(), 0.0);
+        QCOMPARE(in(row, "textcolumn")->property("width").toReal(), (row->width() - 2 * pads - 3 * pads) * 3 / 4);
+        QVERIFY(row->height() > 2 * pads);
+        QQuickWindow *window = f.window();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        const QPoint inside = row->mapToScene(QPointF(20, row->height() / 2)).toPoint();
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, inside);
+        QCOMPARE(page()->property("clicks").toInt(), 1);
+        QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, inside);
+        QTest::mouseMove(window, QPoint(inside.x(), int(row->height()) + 200));
+        QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, QPoint(inside.x(), int(row->height()) + 200));
+        QCOMPARE(page()->property("clicks").toInt(), 1);
+    }
+
     void shootFilterPanel()
     {
         QVERIFY(pushHost());
@@ -467,6 +497,40 @@ private slots:
         table->setProperty("sortIndicatorColumn", titleColumn);
         QCOMPARE(products()->property("sortRole").toByteArray(), QByteArray("title"));
         QCOMPARE(titles(), (QStringList{"Blue frame", "Green case", "Red frame"}));
+    }
+
+    // Tags the readers report replace the list, whatever page started the
+    // reading and with the filter overlay open; the counts stay.
+    void listFollowsReportedTags_data()
+    {
+        QTest::addColumn<QStringList>("epcs");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("two tags of one product") << QStringList{"300000000000000000000001", "300000000000000000000002"}
+                                                 << QStringList{"Red frame", "Red frame"};
+        QTest::newRow("tags of two products")
+            << QStringList{"300000000000000000000003", "300000000000000000000001"}
+            << QStringList{"Blue frame", "Red frame"};
+        QTest::newRow("unknown tag") << QStringList{"30000000000000000000FFFF"} << QStringList{};
+        QTest::newRow("no tags") << QStringList{} << QStringList{"Green case", "Blue frame", "Red frame"};
+    }
+    void listFollowsReportedTags()
+    {
+        QFETCH(QStringList, epcs);
+        QFETCH(QStringList, expected);
+        QVERIFY(openList());
+        ShellFixture::click(in(page(), "filterbutton"));
+        f.reader()->setEpcs({"300000000000000000000003"});
+        QCoreApplication::processEvents();
+        f.reader()->setEpcs(epcs);
+        QCoreApplication::processEvents();
+        QStringList got = titles();
+        if (epcs.size() == 2 && expected[0] != expected[1]) {
+            got.sort();
+            expected.sort();
+        }
+        QCOMPARE(got, expected);
+        QCOMPARE(rowsShown(), QString("Showing 3 rows"));
+        QVERIFY(in(page(), "filterpopup")->property("visible").toBool());
     }
 
     void listExportsEveryRow()
