@@ -200,6 +200,8 @@ ColumnLayout {
         Layout.fillHeight: true
         model: productsmodel
         sortIndicatorVisible: true
+        // the list starts newest first
+        sortIndicatorOrder: Qt.DescendingOrder
         rowDelegate: Rectangle {
             height: 50
             color: styleData.selected ? "darkgray" : (styleData.alternate ? "#eee" : "#fff")
@@ -208,11 +210,8 @@ ColumnLayout {
             console.log("sortIndicatorColumn now: " + sortIndicatorColumn)
             var column = getColumn(sortIndicatorColumn)
             console.log("sortIndicatorColumn role: " + (column ? column.role : ""))
-            if (column) {
-                // the list follows the direction the heading shows
-                productsmodel.sortOrder = sortIndicatorOrder
+            if (column)
                 productsmodel.sortRole = column.role
-            }
         }
         onSortIndicatorOrderChanged: {
             console.log("sortIndicatorOrder now: " + sortIndicatorOrder)

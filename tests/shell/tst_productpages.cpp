@@ -493,9 +493,12 @@ private slots:
             if (eval(table, QString("getColumn(%1).role").arg(c)).toString() == "title")
                 titleColumn = c;
         QVERIFY(titleColumn > 0);
-        table->setProperty("sortIndicatorOrder", Qt::AscendingOrder);
+        // the heading's arrow and the list agree from the first click
+        QCOMPARE(table->property("sortIndicatorOrder").toInt(), int(Qt::DescendingOrder));
         table->setProperty("sortIndicatorColumn", titleColumn);
         QCOMPARE(products()->property("sortRole").toByteArray(), QByteArray("title"));
+        QCOMPARE(titles(), (QStringList{"Red frame", "Green case", "Blue frame"}));
+        table->setProperty("sortIndicatorOrder", Qt::AscendingOrder);
         QCOMPARE(titles(), (QStringList{"Blue frame", "Green case", "Red frame"}));
     }
 
