@@ -13,6 +13,7 @@ LocationModel {
     // set for the stock summaries, whose page has no history
     property bool showhistory: true
     property string crumb: "Locations"
+    readonly property alias quantities: locationquantities
 
     width: typeof approot !== "undefined" ? approot.width : 1280
     height: typeof approot !== "undefined" ? approot.height : 720
@@ -55,10 +56,8 @@ LocationModel {
     }
 
     Component.onCompleted: {
-        if (!showhistory) {
-            tabs.removeTab(3)
-            tabs.removeTab(2)
-        }
+        if (!showhistory)
+            Qt.callLater(function() { tabs.removeTab(3); tabs.removeTab(2) })
     }
 
     function pushPage(file, properties) {

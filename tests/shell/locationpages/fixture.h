@@ -9,6 +9,7 @@ namespace LocationPages {
 // history entry and is the device's location.
 const char *const kLocations = R"SQL(
 INSERT INTO client (client_id, recurringcurrency) VALUES (1, 'GBP');
+INSERT INTO users (user_id, name, status) VALUES (7, 'Tester', 0);
 INSERT INTO countries (country_code, country) VALUES ('GB', 'United Kingdom'), ('FR', 'France'),
   ('FI', 'Finland'), ('DE', 'Germany');
 INSERT INTO categories (category_id, title, status) VALUES (1, 'Frames', 0);
