@@ -2,6 +2,7 @@
 // list, the location form with its country picker, the location details and
 // summary pages, and the write right on each.
 
+#include "common/devserverprocess.h"
 #include "common/logcapture.h"
 #include "common/testenv.h"
 #include "shell/locationpages/fixture.h"
@@ -11,6 +12,12 @@
 #include "readers/ravelcontroller.h"
 
 #include <QAbstractItemModel>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSqlDatabase>
+#include <QTemporaryDir>
 #include <QSettings>
 #include <QSqlQuery>
 #include <memory>
@@ -667,6 +674,49 @@ private slots:
         setField("titlefield", "Renamed");
         eval("saveForm()");
         QCOMPARE(rows("SELECT title FROM areas WHERE area_id=1"), QString("Window"));
+    }
+
+    // The local server's demo data: two areas per shop whose present items
+    // carry tags the demo reader's field holds.
+    void demoDataAreas()
+    {
+        if (!DevServerProcess::available())
+            QSKIP("ravel-devserver is not built");
+        QTemporaryDir dir;
+        DevServerProcess srv;
+        QVERIFY2(srv.start(dir.path(), {"--demo-products", "60", "--iterations", "1000"}), qPrintable(srv.errorString()));
+        srv.stop();
+        QFile field(QStringLiteral(RAVEL_SOURCE_DIR "/platform/nurapi/demo-field.json"));
+        QVERIFY(field.open(QIODevice::ReadOnly));
+        QSet<QString> fieldEpcs;
+        for (const QJsonValue &r : QJsonDocument::fromJson(field.readAll()).object().value("readers").toArray())
+            for (const QJsonValue &t : r.toObject().value("tags").toArray())
+                fieldEpcs.insert(t.toObject().value("epc").toString());
+        QVERIFY(!fieldEpcs.isEmpty());
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "demo");
+            db.setDatabaseName(dir.filePath("devserver-store/devserver.db"));
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.exec("SELECT l.type, COUNT(*) FROM areas a JOIN locations l ON l.location_id=a.location_id "
+                           "GROUP BY a.location_id ORDER BY a.location_id"));
+            QStringList perLocation;
+            while (q.next())
+                perLocation << q.value(0).toString() + ":" + q.value(1).toString();
+            QCOMPARE(perLocation, QStringList({"STORE:2", "STORE:2"}));
+            QVERIFY(q.exec("SELECT t.epc FROM areas a JOIN quantitytags qt ON qt.quantity_id=a.actualquantity_id "
+                           "JOIN productinstances pi ON pi.productinstance_id=qt.productinstance_id "
+                           "JOIN transponders t ON t.transponder_id=pi.transponder_id"));
+            int tags = 0;
+            while (q.next()) {
+                ++tags;
+                QVERIFY2(fieldEpcs.contains(q.value(0).toString()), qPrintable(q.value(0).toString()));
+            }
+            QVERIFY(tags > 0);
+            QVERIFY(q.exec("SELECT COUNT(*) FROM areas a JOIN quantityproducts qp ON qp.quantity_id=a.expectedquantity_id"));
+            QVERIFY(q.next() && q.value(0).toInt() >= 4);
+        }
+        QSqlDatabase::removeDatabase("demo");
     }
 
     void detailsReachTheStockForm()
