@@ -74,7 +74,6 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             selectByMouse: true
             clip: true
-            font.pixelSize: appstyle.fontpixelsize > 0 ? appstyle.fontpixelsize : 12
             Component.onCompleted: root.showCurrent()
             onActiveFocusChanged: {
                 if (activeFocus) {

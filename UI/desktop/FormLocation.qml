@@ -52,6 +52,7 @@ LocationModel {
                 Text { text: "Home"; color: Style.primaryTextColor }
                 Text { text: ">"; color: Style.primaryTextColor }
                 Text { text: "Products"; color: Style.primaryTextColor }
+                Text { text: ">"; color: Style.primaryTextColor }
                 Text { text: locationmodel.title; color: Style.primaryTextColor; visible: locationmodel.location_id !== 0 }
                 Text { text: ">"; color: Style.primaryTextColor; visible: locationmodel.location_id !== 0 }
                 Text {

@@ -719,6 +719,27 @@ private slots:
         QSqlDatabase::removeDatabase("demo");
     }
 
+    void screenshots()
+    {
+        freshAreas();
+        open("PageLocationsHome.qml", {{"objectName", "PageLocationsHome"}});
+        ShellFixture::shoot(f.window(), "locations-list");
+        PageFixture::push(f, "qrc:/UI/desktop/PageLocationDetails.qml", {{"objectName", "PageLocationDetails"}, {"location_id", 1}});
+        eval("tabs.currentIndex = 1");
+        ShellFixture::shoot(f.window(), "location-stock");
+        PageFixture::push(f, "qrc:/UI/desktop/FormLocation.qml", {{"objectName", "FormLocation"}, {"location_id", 1}});
+        PageFixture::eval(qobject_cast<QQuickItem *>(f.inPage("countrypicker")), "openList()");
+        ShellFixture::shoot(f.window(), "location-form", 300);
+        open("PagePlanogramHome.qml", {{"objectName", "PagePlanogramHome"}});
+        ShellFixture::shoot(f.window(), "planogram-list");
+        PageFixture::push(f, "qrc:/UI/desktop/FormArea.qml", {{"objectName", "FormArea"}, {"area_id", 1}});
+        f.reader()->setEpcs({PageFixture::epc(3), PageFixture::epc(5)});
+        ShellFixture::shoot(f.window(), "area-form");
+        open("PagePlanogramDetails.qml", {{"objectName", "PagePlanogramDetails"}, {"area_id", 1}});
+        ShellFixture::shoot(f.window(), "planogram-details", 300);
+        f.window()->hide();
+    }
+
     void detailsReachTheStockForm()
     {
         open("PageLocationDetails.qml", {{"objectName", "PageLocationDetails"}, {"location_id", 1}});
