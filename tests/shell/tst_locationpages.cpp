@@ -17,6 +17,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSqlDatabase>
+#include <QStack>
 #include <QTemporaryDir>
 #include <QSettings>
 #include <QSqlQuery>
@@ -30,7 +31,7 @@ const QStringList kDocuments{"PageLocationsHome.qml", "FormLocation.qml",       
                              "DelegateCountryPicker.qml", "PageLocationDetails.qml", "PageLocationSummary.qml",
                              "FileNames.js", "PagePlanogramHome.qml", "FormArea.qml", "PagePlanogramDetails.qml",
                              "PlanogramFigures.js", "ReaderTimedScan.qml", "PageStoreGroupsHome.qml",
-                             "PageStoreGroupsDetails.qml", "FormStoreGroup.qml"};
+                             "PageStoreGroupsDetails.qml", "FormStoreGroup.qml", "ElementStoreGroupTreeSelect.qml"};
 
 using PageFixture::rows;
 
@@ -479,6 +480,51 @@ private slots:
         QCOMPARE(f.depth(), depth);
         QCOMPARE(rows("SELECT title FROM storegroups WHERE storegroup_id=3"), QString("West"));
         QCOMPARE(form->property("storegroup_id").toInt(), 3);
+    }
+
+    // The tree selector hands on the scope of an activated node; headings
+    // change nothing. Every node starts expanded.
+    void storeGroupTreeSelector()
+    {
+        freshGroups();
+        QVERIFY(f.loadMain());
+        QQmlComponent component(f.engine());
+        component.setData("import QtQuick 2.2\nimport \"qrc:/UI/desktop\"\n"
+                          "ElementStoreGroupTreeSelect { width: 400; height: 400; location: \"location:1\" }",
+                          QUrl("qrc:/UI/desktop/treeharness.qml"));
+        std::unique_ptr<QObject> tree(component.create(f.engine()->rootContext()));
+        QVERIFY2(tree, qPrintable(component.errorString()));
+        QCoreApplication::processEvents();
+        auto *m = tree->findChild<QAbstractItemModel *>("storetree");
+        QVERIFY(m);
+        const int groupname = m->roleNames().key("groupname"), title = m->roleNames().key("title");
+        QMap<QString, QModelIndex> byScope;
+        QStack<QModelIndex> todo;
+        todo.push(QModelIndex());
+        while (!todo.isEmpty()) {
+            const QModelIndex parent = todo.pop();
+            for (int r = 0; r < m->rowCount(parent); ++r) {
+                const QModelIndex i = m->index(r, 0, parent);
+                byScope.insert(m->data(i, groupname).toString() + "|" + m->data(i, title).toString(), i);
+                todo.push(i);
+                if (m->rowCount(i) > 0) {
+                    QVariant expanded;
+                    QMetaObject::invokeMethod(tree.get(), "isExpanded", Q_RETURN_ARG(QVariant, expanded),
+                                              Q_ARG(QVariant, QVariant::fromValue(i)));
+                    QVERIFY2(expanded.toBool(), qPrintable(m->data(i, title).toString()));
+                }
+            }
+        }
+        auto choose = [&](const QString &key) {
+            QVERIFY2(byScope.contains(key), qPrintable(key + " not in " + QStringList(byScope.keys()).join(", ")));
+            QMetaObject::invokeMethod(tree.get(), "choose", Q_ARG(QVariant, QVariant::fromValue(byScope.value(key))));
+        };
+        choose("unselectable|Custom Store Group");
+        QCOMPARE(tree->property("location").toString(), QString("location:1"));
+        choose("storegroup:1|North");
+        QCOMPARE(tree->property("location").toString(), QString("storegroup:1"));
+        choose("|All Locations");
+        QCOMPARE(tree->property("location").toString(), QString());
     }
 
     // ---- planograms ----
