@@ -31,7 +31,9 @@ const QStringList kDocuments{"PageLocationsHome.qml", "FormLocation.qml",       
                              "DelegateCountryPicker.qml", "PageLocationDetails.qml", "PageLocationSummary.qml",
                              "FileNames.js", "PagePlanogramHome.qml", "FormArea.qml", "PagePlanogramDetails.qml",
                              "PlanogramFigures.js", "ReaderTimedScan.qml", "PageStoreGroupsHome.qml",
-                             "PageStoreGroupsDetails.qml", "FormStoreGroup.qml", "ElementStoreGroupTreeSelect.qml"};
+                             "PageStoreGroupsDetails.qml", "FormStoreGroup.qml", "ElementStoreGroupTreeSelect.qml",
+                             "ElementLocationPicker.qml", "LocationSelector.qml", "LocationDelegate.qml",
+                             "StoreDelegate.qml"};
 
 using PageFixture::rows;
 
@@ -525,6 +527,68 @@ private slots:
         QCOMPARE(tree->property("location").toString(), QString("storegroup:1"));
         choose("|All Locations");
         QCOMPARE(tree->property("location").toString(), QString());
+    }
+
+    // ---- location pickers ----
+
+    std::unique_ptr<QObject> harness(const QByteArray &body)
+    {
+        QQmlComponent component(f.engine());
+        component.setData("import QtQuick 2.2\nimport \"qrc:/UI/desktop\"\n" + body, QUrl("qrc:/UI/desktop/pickerharness.qml"));
+        std::unique_ptr<QObject> o(component.create(f.engine()->rootContext()));
+        if (!o)
+            qWarning() << component.errorString();
+        QCoreApplication::processEvents();
+        return o;
+    }
+
+    void locationPicker()
+    {
+        QVERIFY(f.loadMain());
+        auto picker = harness("ElementLocationPicker { width: 300; location_id: 2 }");
+        QVERIFY(picker);
+        auto *field = picker->findChild<QObject *>("currentlocation");
+        QCOMPARE(field->property("text").toString(), QString("Paris Shop"));
+        QCOMPARE(picker->property("title").toString(), QString("Paris Shop"));
+        QVERIFY(!picker->property("dropdownshown").toBool());
+        field->setProperty("text", "Paris Sho");
+        QCoreApplication::processEvents();
+        QCOMPARE(picker->property("location_id").toInt(), 0);
+        QVERIFY(picker->property("dropdownshown").toBool());
+        field->setProperty("text", "nothing like it");
+        QCoreApplication::processEvents();
+        QVERIFY(!picker->property("dropdownshown").toBool());
+        QMetaObject::invokeMethod(picker.get(), "openList");
+        auto *all = picker->findChild<QAbstractItemModel *>("locationsmodel");
+        QCOMPARE(all->rowCount(), 3);
+        QMetaObject::invokeMethod(picker.get(), "choose", Q_ARG(QVariant, 0));
+        QCoreApplication::processEvents();
+        QVERIFY(picker->property("location_id").toInt() > 0);
+        QVERIFY(!picker->property("dropdownshown").toBool());
+        QCOMPARE(picker->property("title").toString(), field->property("text").toString());
+    }
+
+    void locationSelector()
+    {
+        QVERIFY(f.loadMain());
+        auto selector = harness("LocationSelector { width: 300; excluded: [\"2\"] }");
+        QVERIFY(selector);
+        QCOMPARE(selector->findChild<QObject *>("selectortitle")->property("text").toString(), QString("No Location Specified"));
+        QCOMPARE(selector->findChild<QObject *>("selectoraddress")->property("text").toString(), QString("Click to change"));
+        auto *list = selector->findChild<QAbstractItemModel *>("selectorlocations");
+        const int id = list->roleNames().key("location_id");
+        for (int r = 0; r < list->rowCount(); ++r)
+            QVERIFY(list->data(list->index(r, 0), id).toInt() != 2);
+        QMetaObject::invokeMethod(selector.get(), "toggle");
+        QVERIFY(selector->property("searchshown").toBool());
+        selector->setProperty("location_id", 1);
+        QCoreApplication::processEvents();
+        QCOMPARE(selector->findChild<QObject *>("selectortitle")->property("text").toString(), QString("Kensington Shop"));
+        QCOMPARE(selector->findChild<QObject *>("selectoraddress")->property("text").toString(), QString("1 High Street"));
+        QMetaObject::invokeMethod(selector.get(), "toggle");
+        selector->setProperty("disabled", true);
+        QMetaObject::invokeMethod(selector.get(), "toggle");
+        QVERIFY(!selector->property("searchshown").toBool());
     }
 
     // ---- planograms ----
