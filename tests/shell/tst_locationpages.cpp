@@ -33,7 +33,8 @@ const QStringList kDocuments{"PageLocationsHome.qml", "FormLocation.qml",       
                              "PlanogramFigures.js", "ReaderTimedScan.qml", "PageStoreGroupsHome.qml",
                              "PageStoreGroupsDetails.qml", "FormStoreGroup.qml", "ElementStoreGroupTreeSelect.qml",
                              "ElementLocationPicker.qml", "LocationSelector.qml", "LocationDelegate.qml",
-                             "StoreDelegate.qml"};
+                             "StoreDelegate.qml", "PageReplenishmentList.qml", "SectionReplenishment.qml",
+                             "ReplenishmentDelegate.qml", "ReplenishmentModel.qml"};
 
 using PageFixture::rows;
 
@@ -589,6 +590,30 @@ private slots:
         selector->setProperty("disabled", true);
         QMetaObject::invokeMethod(selector.get(), "toggle");
         QVERIFY(!selector->property("searchshown").toBool());
+    }
+
+    // The replenishment documents load and show their rows.
+    void replenishment()
+    {
+        QVERIFY(StockFixture::fresh(QByteArray(LocationPages::kLocations)
+                                    + "INSERT INTO quantities (quantity_id) VALUES (1461);"
+                                      "INSERT INTO quantityproducts (quantity_id, product_id, untagged, total) "
+                                      "VALUES (1461, 1, 2, 2), (1461, 3, 1, 1);"));
+        open("PageReplenishmentList.qml", {{"objectName", "PageReplenishmentList"}});
+        QCOMPARE(model("areasmodel")->rowCount(), 2);
+        setField("searchbox", "green");
+        QCOMPARE(model("areasmodel")->rowCount(), 1);
+        auto section = harness("SectionReplenishment {}");
+        QVERIFY(section);
+        QStringList rowsShown;
+        QList<QQuickItem *> todo{qobject_cast<QQuickItem *>(section.get())};
+        while (!todo.isEmpty()) {
+            QQuickItem *item = todo.takeFirst();
+            if (item->property("quantitytext").isValid())
+                rowsShown << item->property("quantitytext").toString();
+            todo << item->childItems();
+        }
+        QCOMPARE(rowsShown, QStringList({"125 / 154", "463 / 492", "324 / 340", "240 / 255"}));
     }
 
     // ---- planograms ----
