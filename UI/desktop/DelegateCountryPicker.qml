@@ -21,7 +21,7 @@ Item {
         anchors.left: parent.left
         anchors.leftMargin: 5
         anchors.verticalCenter: parent.verticalCenter
-        text: model.country !== undefined ? model.country : ""
+        text: typeof country !== "undefined" ? country : ""
     }
     MouseArea {
         anchors.fill: parent
