@@ -10,8 +10,6 @@ import "."
 LocationModel {
     id: locationmodel
 
-    // The reader's timed-scan values while this page polls without the sweep.
-    property var savedtimedscan: null
     readonly property bool hasReader: typeof reader !== "undefined" && reader !== null
     readonly property bool readerPolling: hasReader && reader.polling
     readonly property bool maywrite: appsettings.secureAccess("permissions/locations", "write", location_id)
@@ -46,19 +44,15 @@ LocationModel {
     }
 
     function endPolling() {
-        if (readerPolling)
-            reader.pollEnd()
-        restoreTimedScan()
+        timedscan.end()
     }
 
     function restoreTimedScan() {
-        if (!savedtimedscan || !hasReader)
-            return
-        reader.timedminpower = savedtimedscan.minpower
-        reader.timedmaxpower = savedtimedscan.maxpower
-        reader.timedpolling = savedtimedscan.polling
-        savedtimedscan = null
+        timedscan.restore()
     }
+
+    // Keeps the reader's timed-scan values while this page polls without the sweep.
+    property ReaderTimedScan timedscan: ReaderTimedScan {}
 
     function scanClicked() {
         searchbox.text = ""
@@ -69,13 +63,7 @@ LocationModel {
             endPolling()
         } else if (continuousscan.checked) {
             console.log("reader currently not polling so start it up")
-            if (!savedtimedscan)
-                savedtimedscan = { minpower: reader.timedminpower, maxpower: reader.timedmaxpower,
-                                   polling: reader.timedpolling }
-            reader.timedminpower = reader.powerpercent
-            reader.timedmaxpower = reader.powerpercent
-            reader.timedpolling = false
-            reader.pollStart()
+            timedscan.start()
         } else {
             reader.scan()
         }
@@ -103,7 +91,7 @@ LocationModel {
             stackView.cleanPop()
     }
 
-    Component.onDestruction: restoreTimedScan()
+    Component.onDestruction: timedscan.restore()
 
     ProductQuantityTableModel {
         id: locationstock

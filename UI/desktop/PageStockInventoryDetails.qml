@@ -6,6 +6,7 @@ import QtQuick.Controls 2.0 as QQC2
 import QtQuick.Layouts 1.2
 import com.merovant.ravel 1.0
 import "."
+import "FileNames.js" as FileNames
 
 StockInventoryModel {
     id: stockinventorymodel
@@ -74,9 +75,8 @@ StockInventoryModel {
                                        stockinventory_id: stockinventorymodel.stockinventory_id } })
     }
 
-    // A file name part from outside text: no path separators, reserved or control characters.
     function safeFileText(text) {
-        return String(text === undefined || text === null ? "" : text).replace(/[\/\\:*?"<>|\x00-\x1f\x7f]/g, "_")
+        return FileNames.safeFileText(text)
     }
 
     function exportName(prefix) {
@@ -432,14 +432,10 @@ StockInventoryModel {
                                         }
                                         Button {
                                             width: parent.width
+                                            objectName: "viewlocationbutton"
                                             text: qsTr("View Location")
                                             onClicked: {
-                                                var page = Qt.createComponent("PageLocationDetails.qml")
-                                                if (page.status !== Component.Ready) {
-                                                    alert.message = qsTr("The location page is not available in this version.")
-                                                    return
-                                                }
-                                                stackView.push({ item: page,
+                                                stackView.push({ item: Qt.resolvedUrl("PageLocationDetails.qml"),
                                                                  properties: { location_id: location.location_id,
                                                                                objectName: "PageLocationDetails" } })
                                             }

@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <QStringList>
 
 namespace devserver {
@@ -224,6 +225,12 @@ bool createDemoData(Store &store, int products, QString *error)
     int tagSerial = 0;
     QList<QList<qint64>> itemsAt{{}, {}, {}};
     QList<QPair<qint64, double>> soldProducts;
+    // One tagged item per product among the tags the demo reader's field
+    // holds (platform/nurapi/demo-field.json).
+    const QSet<int> fieldSerials = {0x1,  0x2,  0x6,  0x7,  0xB,  0xC,  0xE,  0x18, 0x19, 0x20, 0x26, 0x29,
+                                    0x2B, 0x2D, 0x2E, 0x38, 0x39, 0x3E, 0x3F, 0x43, 0x46, 0x4A, 0x4F, 0x50};
+    QList<QPair<qint64, qint64>> fieldItems;
+    QSet<qint64> fieldProducts;
     for (int p = 1; p <= products && !w.failed(); ++p) {
         const int b = rng.range(0, brandIds.size() - 1);
         const QString colour = colours[rng.range(0, colours.size() - 1)];
@@ -259,6 +266,10 @@ bool createDemoData(Store &store, int products, QString *error)
                                                                       {"location_id", locations[l]}});
                 w.insert("quantitytags", {{"quantity_id", locationSets[l]}, {"productinstance_id", instance}});
                 itemsAt[l] << instance;
+                if (fieldSerials.contains(tagSerial) && !fieldProducts.contains(product)) {
+                    fieldProducts.insert(product);
+                    fieldItems << qMakePair(product, instance);
+                }
             }
             w.insert("quantityproducts", {{"quantity_id", locationSets[l]}, {"product_id", product},
                                           {"total", tagged + untagged}, {"tagged", tagged}, {"untagged", untagged}});
@@ -313,6 +324,34 @@ bool createDemoData(Store &store, int products, QString *error)
         if (!ages.exec()) {
             *error = ages.error();
             return false;
+        }
+    }
+
+    // Planogram areas, two per shop: three planned products each, two of them
+    // present by a tag in the demo reader's field.
+    const char *const areaTitles[] = {"Front Window", "Counter Display"};
+    int nextItem = 0;
+    for (int l = 0; l < 2 && l < locations.size() && !fieldItems.isEmpty(); ++l) {
+        for (const char *title : areaTitles) {
+            const qint64 actual = w.insert("quantities", {{"owner", "planogramactual"}});
+            const qint64 expected = w.insert("quantities", {{"owner", "planogramexpected"}});
+            QSet<qint64> planned;
+            for (int k = 0; k < 3; ++k) {
+                const QPair<qint64, qint64> item = fieldItems[nextItem++ % fieldItems.size()];
+                if (planned.contains(item.first))
+                    continue;
+                planned.insert(item.first);
+                w.insert("quantityproducts", {{"quantity_id", expected}, {"product_id", item.first}, {"total", 2},
+                                              {"tagged", 0}, {"untagged", 2}});
+                if (k < 2) {
+                    w.insert("quantityproducts", {{"quantity_id", actual}, {"product_id", item.first}, {"total", 1},
+                                                  {"tagged", 1}, {"untagged", 0}});
+                    w.insert("quantitytags", {{"quantity_id", actual}, {"productinstance_id", item.second}});
+                }
+            }
+            w.insert("areas", {{"location_id", locations[l]}, {"title", title},
+                               {"description", QStringLiteral("%1 display").arg(QString::fromLatin1(title))},
+                               {"actualquantity_id", actual}, {"expectedquantity_id", expected}});
         }
     }
     return !w.failed();
