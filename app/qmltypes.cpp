@@ -9,6 +9,7 @@
 #include "models/movements/stocktransfermodels.h"
 #include "models/movements/locationfulfilment.h"
 #include "models/movements/stocktransfercart.h"
+#include "models/movements/quickscanmodels.h"
 #include "app/sortfilterproxymodel.h"
 #include "labels/labelbuildermodel.h"
 #include "labels/labelsmodel.h"
@@ -105,6 +106,9 @@ void registerModelQmlTypes()
     qmlRegisterType<ShipmentsModel>(uri, 1, 0, "ShipmentsModel");
     qmlRegisterType<ShipmentModel>(uri, 1, 0, "ShipmentModel");
     qmlRegisterType<ShipmentHistoryModel>(uri, 1, 0, "ShipmentHistoryModel");
+    qmlRegisterType<QuickScanSubmitModel>(uri, 1, 0, "QuickScanSubmitModel");
+    qmlRegisterType<QuickScansTableModel>(uri, 1, 0, "QuickScansTableModel");
+    qmlRegisterType<QuickScanModel>(uri, 1, 0, "QuickScanModel");
     qmlRegisterType<ProductsModel>(uri, 1, 0, "ProductsModel");
     qmlRegisterType<ProductModel>(uri, 1, 0, "ProductModel");
     qmlRegisterType<ProductQuantitiesModel>(uri, 1, 0, "ProductQuantitiesModel");

@@ -19,6 +19,7 @@ const char *failureName(DevServerProcess::Failure failure)
     case DevServerProcess::DropConnection: return "drop_connection";
     case DevServerProcess::Slow: return "slow";
     case DevServerProcess::Blank: return "blank";
+    case DevServerProcess::Forbidden: return "forbidden";
     case DevServerProcess::FailCommit: return "fail_commit";
     }
     return "";

@@ -34,7 +34,8 @@ public:
         DropConnection,  // connection closed mid-body
         Slow,            // real answer after delayMs
         Blank,           // empty body
-        FailCommit       // request processed, its commit fails
+        FailCommit,      // request processed, its commit fails
+        Forbidden        // REST call refused with 403 (expired token)
     };
 
     DevServerProcess() = default;

@@ -13,7 +13,8 @@ struct ModeName
 const ModeName kModes[] = {{FailureMode::RefuseLogin, "refuse_login"},   {FailureMode::ErrorReply, "error"},
                            {FailureMode::MalformedJson, "malformed_json"}, {FailureMode::TruncatedGzip, "truncated_gzip"},
                            {FailureMode::DropConnection, "drop_connection"}, {FailureMode::Slow, "slow"},
-                           {FailureMode::Blank, "blank"}, {FailureMode::FailCommit, "fail_commit"}};
+                           {FailureMode::Blank, "blank"}, {FailureMode::FailCommit, "fail_commit"},
+                           {FailureMode::Forbidden, "forbidden"}};
 
 } // namespace
 

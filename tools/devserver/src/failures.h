@@ -20,7 +20,8 @@ enum class FailureMode {
     DropConnection,  // the connection closes in the middle of the body
     Slow,            // the real answer after a delay
     Blank,           // an empty body
-    FailCommit       // the request is processed but its commit fails
+    FailCommit,      // the request is processed but its commit fails
+    Forbidden        // a REST call is refused with 403, as for an expired token
 };
 
 struct FailureRule

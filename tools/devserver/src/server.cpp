@@ -239,6 +239,11 @@ void DevServer::handleProtocol(const httplib::Request &req, std::string body, ht
         logRequest(path, message, "refused (injected)");
         return;
     }
+    if (failure.mode == FailureMode::Forbidden && rest) {
+        replyJson(res, SyncApi::error("Invalid or expired access token"), 403);
+        logRequest(path, message, "forbidden (injected)");
+        return;
+    }
     if (failure.mode == FailureMode::ErrorReply) {
         replyJson(res, SyncApi::error(failure.message), rest ? 500 : 200);
         logRequest(path, message, "error (injected)");
