@@ -13,6 +13,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -62,6 +63,16 @@ void resolveForDisplay(QVariantMap &zone, const QString &key)
     const QString stored = zone.value(key).toString();
     const QString shown = RavelHelper::getImage(stored).toString();
     zone.insert(key, shown.isEmpty() ? stored : shown);
+}
+
+// The generated text as stored: catalogue addresses carry the placeholder,
+// never the catalogue authorisation itself.
+QString storableQml(QString text)
+{
+    const QString token = QSettings().value(QStringLiteral("framesdata/authtoken")).toString();
+    if (!token.isEmpty())
+        text.replace(QLatin1String("auth=") + token, QLatin1String("auth=") + RavelHelper::catalogueTokenPlaceholder());
+    return text;
 }
 
 } // namespace
@@ -305,7 +316,7 @@ void TemplateBuilderModel::save()
         q.bindValue(QStringLiteral(":createdby"), user);
     }
     q.bindValue(QStringLiteral(":title"), m_title);
-    q.bindValue(QStringLiteral(":qml"), qml());
+    q.bindValue(QStringLiteral(":qml"), storableQml(qml()));
     q.bindValue(QStringLiteral(":json"), genJSON());
     q.bindValue(QStringLiteral(":modified"), now);
     q.bindValue(QStringLiteral(":modifiedby"), user);

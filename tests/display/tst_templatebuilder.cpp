@@ -135,6 +135,29 @@ private slots:
         QSettings().remove("cacheurl");
     }
 
+    void catalogueTokenNeverStored()
+    {
+        const QString token = "12345678-aaaa-bbbb-cccc-1234567890ab";
+        QSettings().setValue("framesdata/authtoken", token);
+        const QString stored = RavelHelper::catalogueImagePrefix() + "img?id=3&auth="
+                               + RavelHelper::catalogueTokenPlaceholder() + "&size=XL";
+        const QJsonObject doc{{"template", QJsonObject{
+            {"resolutionWidth", 1920}, {"resolutionHeight", 1080}, {"layout", "Landscape"},
+            {"zones", QJsonArray{QJsonObject{{"type", "image"}, {"source", stored}}}}}}};
+        TemplateBuilderModel m;
+        m.setJson(QString::fromUtf8(QJsonDocument(doc).toJson(QJsonDocument::Compact)));
+        QVERIFY(zoneAt(m, 0).value("source").toString().contains(token)); // shown with it
+        m.setTitle("Catalogue");
+        m.save();
+        const QString json = SqlTest::scalar("SELECT json FROM templates").toString();
+        const QString qml = SqlTest::scalar("SELECT qml FROM templates").toString();
+        QSettings().remove("framesdata/authtoken");
+        QVERIFY(!json.contains(token));
+        QVERIFY(json.contains(RavelHelper::catalogueTokenPlaceholder()));
+        QVERIFY(!qml.contains(token));
+        QVERIFY(qml.contains(RavelHelper::catalogueTokenPlaceholder()));
+    }
+
     void zoneOrder_data()
     {
         QTest::addColumn<QString>("op");
