@@ -41,8 +41,8 @@ private slots:
         QTest::newRow("row") << "" << 1 << "Live one" << "row one";
         QTest::newRow("deleted row") << "" << 2 << "Binned one" << "row two";
         QTest::newRow("untitled row") << "" << 3 << "No Template Selected" << "row three";
-        QTest::newRow("none") << "" << 0 << "No Template Selected" << "Couldn't Parse JSON";
-        QTest::newRow("missing row") << "" << 77 << "No Template Selected" << "Couldn't Parse JSON";
+        QTest::newRow("none") << "" << 0 << "No Template Selected" << "Template Error";
+        QTest::newRow("missing row") << "" << 77 << "No Template Selected" << "Template Error";
     }
     void cases()
     {
