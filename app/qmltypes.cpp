@@ -17,6 +17,7 @@
 #include "display/templatebuildermodel.h"
 #include "display/templatedatamodel.h"
 #include "display/templatelists.h"
+#include "display/templatemodel.h"
 #include "readers/ravelveror.h"
 #include "readers/rfiddatavisualisermodel.h"
 #include "models/stock/locationhistorymodel.h"
@@ -95,7 +96,7 @@ void registerModelQmlTypes()
     qmlRegisterType<ProductQuantitiesModel>(uri, 1, 0, "ProductQuantitiesModel");
     qmlRegisterType<AreaModel>(uri, 1, 0, "AreaModel");
     qmlRegisterType<AreasModel>(uri, 1, 0, "AreasModel");
-//  qmlRegisterType<TemplateModel>(uri, 1, 0, "TemplateModel");
+    qmlRegisterType<TemplateModel>(uri, 1, 0, "TemplateModel");
     qmlRegisterType<TemplatesModel>(uri, 1, 0, "TemplatesModel");
     qmlRegisterType<TemplateListModel>(uri, 1, 0, "TemplateListModel");
     qmlRegisterType<CategoriesModel>(uri, 1, 0, "CategoriesModel");
@@ -105,7 +106,7 @@ void registerModelQmlTypes()
     qRegisterMetaType<BrandModel *>("BrandModel");
     qmlRegisterType<ManufacturersModel>(uri, 1, 0, "ManufacturersModel");
     qmlRegisterType<ManufacturerModel>(uri, 1, 0, "ManufacturerModel");
-//  qmlRegisterType<TemplateFieldsModel>(uri, 1, 0, "TemplateFieldsModel");
+    qmlRegisterType<TemplateFieldsModel>(uri, 1, 0, "TemplateFieldsModel");
     qmlRegisterType<StockInventoryModel>(uri, 1, 0, "StockInventoryModel");
     qmlRegisterType<StockInventoriesModel>(uri, 1, 0, "StockInventoriesModel");
     qmlRegisterType<StockInventoryDiscrepancies>(uri, 1, 0, "StockInventoryDiscrepancies");
