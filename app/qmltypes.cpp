@@ -12,6 +12,7 @@
 #include "models/products/productinstancesmodel.h"
 #include "models/products/productsmodel.h"
 #include "models/products/productprices.h"
+#include "display/createnewtemplatemodel.h"
 #include "display/displaymodesettings.h"
 #include "display/orderedproductlist.h"
 #include "display/templatebuildermodel.h"
@@ -143,7 +144,7 @@ void registerModelQmlTypes()
     qmlRegisterType<ProductActiveFiltersModel>(uri, 1, 0, "ProductActiveFiltersModel");
     qmlRegisterType<AdditionalFieldsModel>(uri, 1, 0, "AdditionalFieldsModel");
     qmlRegisterType<AdditionalFieldValuesModel>(uri, 1, 0, "AdditionalFieldValuesModel");
-//  qmlRegisterType<CreateNewTemplateModel>(uri, 1, 0, "CreateNewTemplateModel");
+    qmlRegisterType<CreateNewTemplateModel>(uri, 1, 0, "CreateNewTemplateModel");
     qmlRegisterType<TemplateBuilderModel>(uri, 1, 0, "TemplateBuilderModel");
     qmlRegisterType<TemplateDataModel>(uri, 1, 0, "TemplateDataModel");
     qmlRegisterType<ProductFieldsModel>(uri, 1, 0, "ProductFieldsModel");
