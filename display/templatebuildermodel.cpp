@@ -256,20 +256,25 @@ bool TemplateBuilderModel::uploadInto(QVariantMap &zone, const QString &key)
 
 bool TemplateBuilderModel::uploadZoneMedia()
 {
+    // the list keeps its length while busy; each result goes straight into
+    // its zone so that a video still finishing meanwhile is not overwritten
     bool ok = true;
-    QVariantList zones = m_zones;
-    for (int i = 0; i < zones.size(); ++i) {
-        QVariantMap zone = zones.at(i).toMap();
-        if (!isMediaZone(zone))
+    for (int i = 0; i < m_zones.size(); ++i) {
+        if (!isMediaZone(m_zones.at(i).toMap()))
             continue;
-        ok = uploadInto(zone, kSource) && ok;
-        if (zone.contains(kThumbnail))
-            ok = uploadInto(zone, kThumbnail) && ok;
-        zones[i] = zone;
-    }
-    if (zones != m_zones) {
-        m_zones = zones;
-        m_qmlStale = true;
+        for (const QString &key : {kSource, kThumbnail}) {
+            QVariantMap zone = m_zones.at(i).toMap();
+            if (key == kThumbnail && !zone.contains(kThumbnail))
+                continue;
+            const QVariant before = zone.value(key);
+            ok = uploadInto(zone, key) && ok;
+            if (zone.value(key) != before) {
+                QVariantMap now = m_zones.at(i).toMap();
+                now.insert(key, zone.value(key));
+                m_zones[i] = now;
+                m_qmlStale = true;
+            }
+        }
     }
     return ok;
 }
