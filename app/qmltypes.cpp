@@ -23,11 +23,13 @@
 #include "models/products/productinstancesmodel.h"
 #include "models/products/productsmodel.h"
 #include "models/products/productprices.h"
+#include "display/createnewtemplatemodel.h"
 #include "display/displaymodesettings.h"
 #include "display/orderedproductlist.h"
 #include "display/templatebuildermodel.h"
 #include "display/templatedatamodel.h"
 #include "display/templatelists.h"
+#include "display/templatemodel.h"
 #include "readers/ravelveror.h"
 #include "readers/rfiddatavisualisermodel.h"
 #include "models/stock/locationhistorymodel.h"
@@ -114,7 +116,7 @@ void registerModelQmlTypes()
     qmlRegisterType<ProductQuantitiesModel>(uri, 1, 0, "ProductQuantitiesModel");
     qmlRegisterType<AreaModel>(uri, 1, 0, "AreaModel");
     qmlRegisterType<AreasModel>(uri, 1, 0, "AreasModel");
-//  qmlRegisterType<TemplateModel>(uri, 1, 0, "TemplateModel");
+    qmlRegisterType<TemplateModel>(uri, 1, 0, "TemplateModel");
     qmlRegisterType<TemplatesModel>(uri, 1, 0, "TemplatesModel");
     qmlRegisterType<TemplateListModel>(uri, 1, 0, "TemplateListModel");
     qmlRegisterType<CategoriesModel>(uri, 1, 0, "CategoriesModel");
@@ -124,7 +126,7 @@ void registerModelQmlTypes()
     qRegisterMetaType<BrandModel *>("BrandModel");
     qmlRegisterType<ManufacturersModel>(uri, 1, 0, "ManufacturersModel");
     qmlRegisterType<ManufacturerModel>(uri, 1, 0, "ManufacturerModel");
-//  qmlRegisterType<TemplateFieldsModel>(uri, 1, 0, "TemplateFieldsModel");
+    qmlRegisterType<TemplateFieldsModel>(uri, 1, 0, "TemplateFieldsModel");
     qmlRegisterType<StockInventoryModel>(uri, 1, 0, "StockInventoryModel");
     qmlRegisterType<StockInventoriesModel>(uri, 1, 0, "StockInventoriesModel");
     qmlRegisterType<StockInventoryDiscrepancies>(uri, 1, 0, "StockInventoryDiscrepancies");
@@ -161,7 +163,7 @@ void registerModelQmlTypes()
     qmlRegisterType<ProductActiveFiltersModel>(uri, 1, 0, "ProductActiveFiltersModel");
     qmlRegisterType<AdditionalFieldsModel>(uri, 1, 0, "AdditionalFieldsModel");
     qmlRegisterType<AdditionalFieldValuesModel>(uri, 1, 0, "AdditionalFieldValuesModel");
-//  qmlRegisterType<CreateNewTemplateModel>(uri, 1, 0, "CreateNewTemplateModel");
+    qmlRegisterType<CreateNewTemplateModel>(uri, 1, 0, "CreateNewTemplateModel");
     qmlRegisterType<TemplateBuilderModel>(uri, 1, 0, "TemplateBuilderModel");
     qmlRegisterType<TemplateDataModel>(uri, 1, 0, "TemplateDataModel");
     qmlRegisterType<ProductFieldsModel>(uri, 1, 0, "ProductFieldsModel");

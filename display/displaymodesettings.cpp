@@ -1,5 +1,7 @@
 #include "display/displaymodesettings.h"
 #include "app/settingsstore.h"
+#include "app/ravelhelper.h"
+#include "display/templatebuildermodel.h"
 
 #include <QDebug>
 
@@ -256,4 +258,22 @@ void DisplayModeSettings::setMenuwidth(int menuwidth)
 {
     if (assign(m_menuwidth, menuwidth, &DisplayModeSettings::menuwidthChanged))
         writeKey("displaymode/menuwidth", m_menuwidth);
+}
+
+QString DisplayModeSettings::getTemplate(bool preview)
+{
+    QString document;
+    if (!m_json.isEmpty()) {
+        qDebug() << "display mode storing custom json";
+        setTemplatetitle(QStringLiteral("Custom"));
+        document = m_json;
+    } else {
+        qDebug() << "display mode loading template: " << m_template_id;
+        TemplateBuilderModel builder;
+        builder.load(m_template_id);
+        const QString title = builder.title();
+        setTemplatetitle(title.isEmpty() ? QStringLiteral("No Template Selected") : title);
+        document = builder.json();
+    }
+    return RavelHelper::qmlFromJson(document, m_product_id, !preview, true, 1).toString();
 }

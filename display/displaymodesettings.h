@@ -68,6 +68,10 @@ public:
 
     static QString defaultUrl();
 
+    // The home-screen template's QML text: the custom document when one is
+    // set, else the template row; a static preview unless `preview` is false.
+    Q_INVOKABLE QString getTemplate(bool preview = true);
+
 signals:
     void urlChanged(QString url);
     void windowChanged(QString window);
