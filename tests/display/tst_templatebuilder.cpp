@@ -113,7 +113,7 @@ private slots:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("jpg");
         f.close();
-        const QString catalogue = RavelHelper::catalogueImagePrefix() + "img?id=3&auth="
+        const QString catalogue = RavelHelper::catalogueImagePrefix() + "/img?id=3&auth="
                                   + RavelHelper::catalogueTokenPlaceholder() + "&size=XL";
         const QJsonObject doc{{"template", QJsonObject{
             {"resolutionWidth", 1920}, {"resolutionHeight", 1080}, {"layout", "Landscape"},
@@ -140,7 +140,7 @@ private slots:
     {
         const QString token = "12345678-aaaa-bbbb-cccc-1234567890ab";
         FramesDataApi::setStoredTicket(token);
-        const QString stored = RavelHelper::catalogueImagePrefix() + "img?id=3&auth="
+        const QString stored = RavelHelper::catalogueImagePrefix() + "/img?id=3&auth="
                                + RavelHelper::catalogueTokenPlaceholder() + "&size=XL";
         const QJsonObject doc{{"template", QJsonObject{
             {"resolutionWidth", 1920}, {"resolutionHeight", 1080}, {"layout", "Landscape"},
