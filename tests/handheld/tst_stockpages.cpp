@@ -239,7 +239,8 @@ private slots:
         QFETCH(int, expected);
         QFETCH(QString, percent);
         QFETCH(QString, colour);
-        const QString path = m_dir.path() + "/RingProbe.qml";
+        // a file of its own per row: the engine caches documents by address
+        const QString path = m_dir.path() + QStringLiteral("/RingProbe%1x%2.qml").arg(found).arg(expected);
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(QStringLiteral("import QtQuick 2.7\nimport \"qrc:/UI/mobile\"\n"
@@ -292,13 +293,23 @@ private slots:
         QCOMPARE(setTotal(id, "scan1quantity_id"), scanned);
         QCOMPARE(checkStatus(id), 2);
 
-        // verification: the server ends the first scan, the form opens again
+        // verification: the server ends the first scan and the form opens
+        // on the closed first scan, whose save opens the verification scan
         f.click(control("verifybutton"));
         QVERIFY(control("scan1completePopup")->property("visible").toBool());
         f.click(control("scan1completePopupok"));
         QVERIFY(waitFor("FormStockInventoryPerformScan"));
         id = f.current()->property("stockinventory_id").toInt();
+        QCOMPARE(checkStatus(id), 3);
+        QCOMPARE(control("stage")->property("fieldvalue").toString(), QString("First Scan"));
+        f.click(control("savebutton"));
+        QVERIFY(waitFor("PageStockInventoryOverview"));
+        id = latestCheck(1);
         QCOMPARE(checkStatus(id), 4);
+        QCOMPARE(control("verifybutton")->property("text").toString(), QString("Start Verification Scan"));
+        f.click(control("verifybutton"));
+        QVERIFY(waitFor("FormStockInventoryPerformScan"));
+        QCOMPARE(control("stage")->property("fieldvalue").toString(), QString("Verification Scan"));
         scan(epcs.mid(2, 3), "totalscan2", 1);
         const int scanned2 = stockmodel()->property("totalscan2").toInt();
         f.click(control("savebutton"));
