@@ -108,6 +108,8 @@ class TestStockPages : public QObject
 
     void logIn(const char *user, const char *password)
     {
+        // a sync still running would log the old user in again at its end
+        QVERIFY(QTest::qWaitFor([&] { return idle(); }, 90000));
         if (settings()->loggedIn()) {
             settings()->logout();
             QVERIFY(waitFor("PageLoginScreen"));
