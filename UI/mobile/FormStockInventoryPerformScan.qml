@@ -282,8 +282,7 @@ Rectangle {
                     anchors.centerIn: parent
                     width: parent.width - 2 * appstyle.padm
                     ListTitle { width: parent.width; text: "Legend"; fontpixelsize: appstyle.fontpixelsize * 0.6 }
-                    Grid {
-                        columns: 3
+                    Column {
                         spacing: 5
                         Repeater {
                             model: [["#FFAEAE", "Less than expected number of products found"],
