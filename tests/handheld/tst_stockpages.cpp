@@ -413,6 +413,10 @@ private slots:
     // Without the write right nothing is created or changed.
     void readOnlyUserIsRefused()
     {
+        // the device's pending changes go up under the user who made them
+        QVERIFY(QTest::qWaitFor([&] { return idle(); }, 90000));
+        settings()->postMessage("sync");
+        QVERIFY(QTest::qWaitFor([&] { return idle(); }, 90000));
         logIn(DevServerProcess::ClerkUser, DevServerProcess::ClerkPassword);
         if (QTest::currentTestFailed())
             return;
