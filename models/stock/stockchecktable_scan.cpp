@@ -206,6 +206,8 @@ void StockCheckTable::removeTags(QStringList epcs)
 
 void StockCheckTable::clearScan()
 {
+    // emptying the scan is a change the user may still want to discard
+    markChanged();
     m_addedepcs.clear();
     m_addedset.clear();
     QString column;
@@ -317,6 +319,8 @@ void StockCheckTable::setQuantity(int product_id, int quantity)
                              << quantity;
         return;
     }
+    // a hand count is unsaved work like a tag batch
+    markChanged();
     auto it = m_data.find(product_id);
     if (it == m_data.end()) {
         addProductRow(product_id, quantity);

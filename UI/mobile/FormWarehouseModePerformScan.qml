@@ -1,0 +1,8 @@
+import QtQuick 2.2
+import "."
+
+ElementNotInThisBuild {
+    pagetitle: "Stock Check"
+    property int stockinventory_id: 0
+    property int location_id: 0
+}

@@ -1,0 +1,471 @@
+// The handheld stock-check pages in the handheld window, against the local
+// Ravel server and the simulated handheld reader: a whole stock check on the
+// device path (list, creation, trigger-pull scans, saves and syncs, the
+// overview's server steps, the location updated), a failing server step,
+// the back button after hand counts and "Remove All Products", a user
+// without the write right, and the product row's ring.
+
+#include "common/devserverprocess.h"
+#include "common/handheldsim.h"
+#include "common/logcapture.h"
+#include "common/sqlhelpers.h"
+#include "common/testenv.h"
+#include "shell/shellfixture.h"
+#include "sync/ravelsynccontroller.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QSettings>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtWebEngine>
+#include <memory>
+
+namespace {
+const char *kHandheldMain = "qrc:/UI/mobile/main.qml";
+
+QVariant scalar(const QString &sql)
+{
+    QSqlQuery q;
+    if (!q.exec(sql) || !q.next())
+        return QVariant();
+    return q.value(0);
+}
+
+// Live tags of products that the location holds, so the scan finds
+// expected products.
+QStringList heldEpcs(int location_id, int limit)
+{
+    QStringList epcs;
+    QSqlQuery q;
+    q.exec(QStringLiteral("SELECT t.epc FROM transponders t "
+                          "JOIN productinstances pi ON pi.transponder_id=t.transponder_id AND pi.status=0 "
+                          "JOIN products p ON p.product_id=pi.product_id AND p.status=0 "
+                          "WHERE t.status=0 AND p.product_id IN (SELECT qp.product_id FROM quantityproducts qp "
+                          "JOIN locations l ON l.quantity_id=qp.quantity_id WHERE l.location_id=%1 AND qp.total>0) "
+                          "ORDER BY t.epc LIMIT %2")
+               .arg(location_id)
+               .arg(limit));
+    while (q.next())
+        epcs << q.value(0).toString();
+    return epcs;
+}
+} // namespace
+
+class TestStockPages : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    DevServerProcess m_server;
+    ShellFixture f;
+    std::unique_ptr<HandheldSim> m_sim;
+    std::unique_ptr<LogCapture> m_qmlWarnings;
+
+    AppSettings *settings() const { return f.settings(); }
+    RavelController *reader() const { return f.reader(); }
+    RavelSyncController *sync() const { return settings()->synccontroller(); }
+
+    bool idle() const
+    {
+        return f.loadingMessage().isEmpty() && !sync()->processing() && !settings()->isSyncing();
+    }
+
+    bool waitFor(const QString &page)
+    {
+        return QTest::qWaitFor([&] {
+            return f.currentName() == page && idle() && !f.stack()->property("busy").toBool();
+        }, 90000);
+    }
+
+    QObject *control(const QString &name)
+    {
+        QObject *o = f.inPage(name);
+        if (!o)
+            qWarning() << "no control" << name << "on" << f.currentName();
+        return o;
+    }
+
+    QObject *stockmodel(const QString &name = QStringLiteral("stockmodel")) { return control(name); }
+
+    void back()
+    {
+        QMetaObject::invokeMethod(f.named("header"), "back");
+        QCoreApplication::processEvents();
+    }
+
+    void popToBottom()
+    {
+        QVariant result;
+        while (f.depth() > 1) {
+            QMetaObject::invokeMethod(f.stack(), "pop", Q_RETURN_ARG(QVariant, result),
+                                      Q_ARG(QVariant, QVariant(QVariantMap{{"immediate", true}})));
+            QCoreApplication::processEvents();
+        }
+    }
+
+    void logIn(const char *user, const char *password)
+    {
+        // a sync still running would log the old user in again at its end
+        QVERIFY(QTest::qWaitFor([&] { return idle(); }, 90000));
+        if (settings()->loggedIn()) {
+            settings()->logout();
+            QVERIFY(waitFor("PageLoginScreen"));
+        }
+        control("username")->setProperty("text", user);
+        control("password")->setProperty("text", password);
+        f.click(control("loginbutton"));
+        QVERIFY(QTest::qWaitFor([&] {
+            return (f.currentName() == "PageHomeScreen" || f.currentName() == "FirstTimeSetup") && idle();
+        }, 90000));
+        if (f.currentName() == "FirstTimeSetup") {
+            settings()->setLocation_id(1);
+            f.click(control("savebutton"));
+            QVERIFY(waitFor("PageHomeScreen"));
+        }
+        QVERIFY(settings()->loggedIn());
+    }
+
+    // The newest live stock check of the location.
+    int latestCheck(int location_id)
+    {
+        return scalar(QStringLiteral("SELECT stockinventory_id FROM stockinventory WHERE location_id=%1 "
+                                     "AND status<>0 ORDER BY created DESC, stockinventory_id DESC LIMIT 1")
+                          .arg(location_id))
+            .toInt();
+    }
+
+    int checkStatus(int id)
+    {
+        return scalar(QStringLiteral("SELECT status FROM stockinventory WHERE stockinventory_id=%1").arg(id)).toInt();
+    }
+
+    int setTotal(int id, const char *column)
+    {
+        return scalar(QStringLiteral("SELECT COALESCE(SUM(qp.total),0) FROM quantityproducts qp "
+                                     "JOIN stockinventory s ON s.%1=qp.quantity_id WHERE s.stockinventory_id=%2")
+                          .arg(QLatin1String(column))
+                          .arg(id))
+            .toInt();
+    }
+
+    // Pulls the trigger over the given tags and waits until the page's
+    // table counted them.
+    void scan(const QStringList &epcs, const char *totalProperty, int expectAtLeast)
+    {
+        QVERIFY(m_sim->setTags(epcs));
+        QObject *model = stockmodel();
+        QVERIFY(model);
+        for (int attempt = 0; attempt < 5 && model->property(totalProperty).toInt() < expectAtLeast; ++attempt) {
+            HandheldSim::pullTrigger(reader(), 800);
+            QTest::qWaitFor([&] { return model->property(totalProperty).toInt() >= expectAtLeast; }, 3000);
+        }
+        QVERIFY(model->property(totalProperty).toInt() >= expectAtLeast);
+        QVERIFY(model->property("unsavedchanges").toBool());
+        m_sim->setTags({});
+    }
+
+    // Opens the list from the home tile and starts a new scan.
+    void startNewScan()
+    {
+        popToBottom();
+        QCOMPARE(f.currentName(), QString("PageHomeScreen"));
+        f.click(control("tileStockCheck"));
+        QVERIFY(waitFor("PageStockInventoryHome"));
+        f.click(control("newscanbutton"));
+        QObject *suggest = control("suggestwarehousemodePopup");
+        if (suggest && suggest->property("visible").toBool())
+            f.click(control("suggestno"));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (!DevServerProcess::available())
+            QSKIP("the local Ravel server is not built");
+        QVERIFY2(m_server.start(m_dir.path(), {"--demo-products", "30"}), qPrintable(m_server.errorString()));
+        QVERIFY(TestEnv::createDatabase());
+        m_sim = std::make_unique<HandheldSim>(m_dir.path() + "/field.json");
+        f.setUp();
+        m_qmlWarnings = std::make_unique<LogCapture>(LogCapture::warningsNaming({"UI/mobile", "qrc:/main.qml"}));
+        sync()->setRequestTimeout(20000);
+        QSettings st("Merovant", "Ravel");
+        st.setValue("device_id", 0);
+        st.setValue("ravelurl", m_server.baseUrl());
+        st.sync();
+        settings()->setDevice_id(0);
+        settings()->setLocation_id(0);
+        settings()->setRavelurl(m_server.baseUrl());
+        settings()->setMultipartsync(true);
+        QVERIFY(f.loadMain(QString::fromLatin1(kHandheldMain)));
+        logIn(DevServerProcess::AdminUser, DevServerProcess::AdminPassword);
+        QCOMPARE(settings()->location_id(), 1);
+        settings()->setWarehousemode(false);
+        settings()->setDebugmode(true);
+    }
+
+    void cleanupTestCase()
+    {
+        f.closeMain();
+        m_qmlWarnings.reset();
+    }
+
+    void cleanup()
+    {
+        m_server.resetFailures();
+        const QStringList warnings = m_qmlWarnings->take();
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
+    }
+
+    // The ring of the stock-check product row: exact percentage, colour, arc.
+    void productRowRing_data()
+    {
+        QTest::addColumn<int>("found");
+        QTest::addColumn<int>("expected");
+        QTest::addColumn<QString>("percent");
+        QTest::addColumn<QString>("colour");
+        QTest::newRow("2 of 3") << 2 << 3 << "66.66%" << "red";
+        QTest::newRow("179 of 200") << 179 << 200 << "89.5%" << "green";
+        QTest::newRow("57 of 100") << 57 << 100 << "57%" << "red";
+        QTest::newRow("3 of 4") << 3 << 4 << "75%" << "orange";
+        QTest::newRow("5 of 0") << 5 << 0 << "N/A" << "green";
+        QTest::newRow("0 of 0") << 0 << 0 << "0%" << "red";
+        QTest::newRow("12 of 10") << 12 << 10 << "120%" << "green";
+    }
+
+    void productRowRing()
+    {
+        QFETCH(int, found);
+        QFETCH(int, expected);
+        QFETCH(QString, percent);
+        QFETCH(QString, colour);
+        // a file of its own per row: the engine caches documents by address
+        const QString path = m_dir.path() + QStringLiteral("/RingProbe%1x%2.qml").arg(found).arg(expected);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QStringLiteral("import QtQuick 2.7\nimport \"qrc:/UI/mobile\"\n"
+                                  "ListView { width: 400; height: 300\n"
+                                  "  model: ListModel { ListElement { expected: %1; imagesmall: \"\"; title: \"Frame\" } }\n"
+                                  "  delegate: DelegateProductStockCheckSpinbox { width: 400; found: %2; roleList: [] } }\n")
+                       .arg(expected)
+                       .arg(found)
+                       .toUtf8());
+        file.close();
+        QQmlComponent component(f.engine(), QUrl::fromLocalFile(path));
+        std::unique_ptr<QObject> view(component.create());
+        QVERIFY2(view, qPrintable(component.errorString()));
+        QQuickItem *row = nullptr;
+        QTRY_VERIFY((row = qobject_cast<QQuickItem *>(
+                         ShellFixture::find(qobject_cast<QQuickItem *>(view.get()), "percent"))) != nullptr);
+        QCOMPARE(row->property("text").toString(), percent);
+        QObject *ring = ShellFixture::find(qobject_cast<QQuickItem *>(view.get()), "ring");
+        QCOMPARE(ring->property("colorCircle").toString(), colour);
+        const double arc = ring->property("arcEnd").toDouble();
+        QVERIFY(arc >= 0 && arc <= 360);
+        QCOMPARE(ShellFixture::find(qobject_cast<QQuickItem *>(view.get()), "caption")->property("text").toString(),
+                 QStringLiteral("(%1 of %2)").arg(found).arg(expected));
+    }
+
+    // A whole stock check on the device path, the database checked after
+    // each step.
+    void localStockCheckEndToEnd()
+    {
+        startNewScan();
+        QVERIFY(waitFor("FormStockInventoryPerformScan"));
+        QCOMPARE(f.depth(), 3); // home, list, form: the creation step replaced itself
+        int id = f.current()->property("stockinventory_id").toInt();
+        QVERIFY(id > 0);
+        QCOMPARE(latestCheck(1), id);
+        QCOMPARE(checkStatus(id), 2);
+        QVERIFY(!f.current()->property("unsavedchanges").toBool());
+
+        const QStringList epcs = heldEpcs(1, 6);
+        QVERIFY2(epcs.size() >= 4, "the demo location holds too few tagged products");
+        scan(epcs.mid(0, 3), "totalscan1", 1);
+        const int scanned = stockmodel()->property("totalscan1").toInt();
+        QCOMPARE(control("stage")->property("fieldvalue").toString(), QString("First Scan"));
+
+        f.click(control("savebutton"));
+        QVERIFY(waitFor("PageStockInventoryOverview"));
+        QCOMPARE(f.depth(), 3); // the overview took the form's place
+        id = latestCheck(1);
+        QCOMPARE(f.current()->property("stockinventory_id").toInt(), id);
+        QCOMPARE(setTotal(id, "scan1quantity_id"), scanned);
+        QCOMPARE(checkStatus(id), 2);
+
+        // verification: the server ends the first scan and the form opens
+        // on the closed first scan, whose save opens the verification scan
+        f.click(control("verifybutton"));
+        QVERIFY(control("scan1completePopup")->property("visible").toBool());
+        f.click(control("scan1completePopupok"));
+        QVERIFY(waitFor("FormStockInventoryPerformScan"));
+        id = f.current()->property("stockinventory_id").toInt();
+        QCOMPARE(checkStatus(id), 3);
+        QCOMPARE(control("stage")->property("fieldvalue").toString(), QString("First Scan"));
+        f.click(control("savebutton"));
+        QVERIFY(waitFor("PageStockInventoryOverview"));
+        id = latestCheck(1);
+        QCOMPARE(checkStatus(id), 4);
+        QCOMPARE(control("verifybutton")->property("text").toString(), QString("Start Verification Scan"));
+        f.click(control("verifybutton"));
+        QVERIFY(waitFor("FormStockInventoryPerformScan"));
+        QCOMPARE(control("stage")->property("fieldvalue").toString(), QString("Verification Scan"));
+        scan(epcs.mid(2, 3), "totalscan2", 1);
+        const int scanned2 = stockmodel()->property("totalscan2").toInt();
+        f.click(control("savebutton"));
+        QVERIFY(waitFor("PageStockInventoryOverview"));
+        QCOMPARE(f.depth(), 3); // back to the overview already on the stack
+        id = latestCheck(1);
+        QCOMPARE(setTotal(id, "scan2quantity_id"), scanned2);
+        QVERIFY(setTotal(id, "confirmedquantity_id") >= qMax(scanned, scanned2));
+
+        // the server ends the scanning; the discrepancy form opens
+        f.click(control("categorisebutton"));
+        QVERIFY(control("scan2completePopup")->property("visible").toBool());
+        f.click(control("scan2completePopupok"));
+        QVERIFY(waitFor("FormWarehouseModeDiscrepancies"));
+        QVERIFY(checkStatus(id) >= 5);
+        back();
+        QVERIFY(waitFor("PageStockInventoryOverview"));
+
+        // the location's stock becomes the final count
+        const int confirmed = setTotal(id, "confirmedquantity_id");
+        f.click(control("updatelocationbutton"));
+        f.click(control("locationupdatecompletePopupok"));
+        QVERIFY(QTest::qWaitFor([&] { return checkStatus(id) == 8 && idle(); }, 90000));
+        QCOMPARE(f.currentName(), QString("PageStockInventoryOverview"));
+        QCOMPARE(scalar(QStringLiteral("SELECT COALESCE(SUM(qp.total),0) FROM quantityproducts qp "
+                                       "JOIN locations l ON l.quantity_id=qp.quantity_id WHERE l.location_id=1"))
+                     .toInt(),
+                 confirmed);
+        QTRY_VERIFY(control("completionbox")->property("visible").toBool());
+        QVERIFY(!control("updatelocationbutton")->property("visible").toBool());
+
+        // the list shows it complete
+        back();
+        QVERIFY(waitFor("PageStockInventoryHome"));
+        QObject *list = control("listview");
+        QTRY_VERIFY(list->property("count").toInt() >= 1);
+    }
+
+    // A server step that fails ends the wait with a message and opens nothing.
+    void failingServerStepTellsTheUser()
+    {
+        startNewScan();
+        QVERIFY(waitFor("FormStockInventoryPerformScan"));
+        f.click(control("savebutton"));
+        QVERIFY(waitFor("PageStockInventoryOverview"));
+        const int depth = f.depth();
+        const int id = f.current()->property("stockinventory_id").toInt();
+        QVERIFY(m_server.fail(DevServerProcess::ErrorReply, "finishscan1", -1));
+        f.click(control("verifybutton"));
+        f.click(control("scan1completePopupok"));
+        QVERIFY(QTest::qWaitFor([&] { return idle() && !control("alert")->property("message").toString().isEmpty(); },
+                                90000));
+        QCOMPARE(f.depth(), depth);
+        QCOMPARE(f.currentName(), QString("PageStockInventoryOverview"));
+        QVERIFY(checkStatus(id) <= 2);
+        control("alert")->setProperty("message", "");
+
+        // another page's sync completing does not move the overview on
+        m_server.resetFailures();
+        settings()->postMessage("sync");
+        QVERIFY(QTest::qWaitFor([&] { return idle(); }, 90000));
+        QCOMPARE(f.depth(), depth);
+        QCOMPARE(f.currentName(), QString("PageStockInventoryOverview"));
+    }
+
+    // Hand counts and "Remove All Products" are unsaved work: the back
+    // button asks before discarding them.
+    void backAsksAfterHandCounts_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("hand count") << "hand";
+        QTest::newRow("remove all") << "clear";
+    }
+
+    void backAsksAfterHandCounts()
+    {
+        QFETCH(QString, change);
+        startNewScan();
+        QVERIFY(waitFor("FormStockInventoryPerformScan"));
+        QObject *model = stockmodel();
+        QVERIFY(!model->property("unsavedchanges").toBool());
+        const int depth = f.depth();
+        if (change == "hand") {
+            const int product = scalar("SELECT product_id FROM products WHERE status=0 ORDER BY product_id LIMIT 1").toInt();
+            QMetaObject::invokeMethod(model, "setQuantity", Q_ARG(int, product), Q_ARG(int, 2));
+        } else {
+            f.click(control("removeallok"));
+        }
+        QVERIFY(model->property("unsavedchanges").toBool());
+        back();
+        QCOMPARE(f.depth(), depth);
+        QVERIFY(control("confirmwithoutsave")->property("visible").toBool());
+        // "No" leaves without saving
+        QMetaObject::invokeMethod(control("confirmwithoutsave"), "cancelled");
+        QCoreApplication::processEvents();
+        QTRY_COMPARE(f.depth(), depth - 1);
+    }
+
+    // Without the write right nothing is created or changed.
+    void readOnlyUserIsRefused()
+    {
+        // the device's pending changes go up under the user who made them
+        QVERIFY(QTest::qWaitFor([&] { return idle(); }, 90000));
+        settings()->postMessage("sync");
+        QVERIFY(QTest::qWaitFor([&] { return idle(); }, 90000));
+        logIn(DevServerProcess::ClerkUser, DevServerProcess::ClerkPassword);
+        if (QTest::currentTestFailed())
+            return;
+        const int checks = scalar("SELECT COUNT(*) FROM stockinventory").toInt();
+        popToBottom();
+        f.click(control("tileStockCheck"));
+        QVERIFY(waitFor("PageStockInventoryHome"));
+        f.click(control("newscanbutton"));
+        QVERIFY(!control("alert")->property("message").toString().isEmpty());
+        QCOMPARE(f.currentName(), QString("PageStockInventoryHome"));
+
+        // a form pushed anyway refuses to save
+        const int id = latestCheck(1);
+        QVariant result;
+        QMetaObject::invokeMethod(f.stack(), "push", Q_RETURN_ARG(QVariant, result),
+                                  Q_ARG(QVariant, QVariant(QVariantMap{
+                                      {"item", QUrl("qrc:/UI/mobile/FormStockInventoryPerformScan.qml")},
+                                      {"properties", QVariantMap{{"objectName", "FormStockInventoryPerformScan"},
+                                                                 {"stockinventory_id", id}}},
+                                      {"immediate", true}})));
+        QVERIFY(waitFor("FormStockInventoryPerformScan"));
+        f.click(control("savebutton"));
+        QVERIFY(!control("alert")->property("message").toString().isEmpty());
+        QVERIFY(f.loadingMessage().isEmpty());
+        QCOMPARE(scalar("SELECT COUNT(*) FROM stockinventory").toInt(), checks);
+        popToBottom();
+        logIn(DevServerProcess::AdminUser, DevServerProcess::AdminPassword);
+    }
+
+    // Pictures of the scan form and the overview with data.
+    void screenshots()
+    {
+        startNewScan();
+        QVERIFY(waitFor("FormStockInventoryPerformScan"));
+        QMetaObject::invokeMethod(stockmodel(), "debugAddTags", Q_ARG(int, 10));
+        ShellFixture::shoot(f.window(), "handheld-stockcheck-scan", 300);
+        f.click(control("savebutton"));
+        QVERIFY(waitFor("PageStockInventoryOverview"));
+        ShellFixture::shoot(f.window(), "handheld-stockcheck-overview", 300);
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    TestEnv::isolate();
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QtWebEngine::initialize();
+    QApplication app(argc, argv);
+    TestStockPages tc;
+    return QTest::qExec(&tc, argc, argv);
+}
+#include "tst_stockpages.moc"
