@@ -70,6 +70,9 @@
 #include "sync/ravelsynccontroller.h"
 #include "models/reports/reportgeneratormodel.h"
 #include "models/reports/productreportmodel.h"
+#include "models/reports/reportstockage.h"
+#include "models/reports/reportbrands.h"
+#include "models/reports/reportstockbybrand.h"
 
 #include <QQmlEngine>
 #include <QSortFilterProxyModel>
@@ -137,9 +140,9 @@ void registerModelQmlTypes()
     qmlRegisterType<LocationHistoryProductsModel>(uri, 1, 0, "LocationHistoryProductsModel");
     qmlRegisterType<ShipmentStatusesModel>(uri, 1, 0, "ShipmentStatusesModel");
     qmlRegisterType<AddressModel>(uri, 1, 0, "AddressModel");
-//  qmlRegisterType<ReportStockByBrand>(uri, 1, 0, "ReportStockByBrand");
+    qmlRegisterType<ReportStockByBrand>(uri, 1, 0, "ReportStockByBrand");
 //  qmlRegisterType<ReportProductInteraction>(uri, 1, 0, "ReportProductInteraction");
-//  qmlRegisterType<ReportStockAge>(uri, 1, 0, "ReportStockAge");
+    qmlRegisterType<ReportStockAge>(uri, 1, 0, "ReportStockAge");
 //  qmlRegisterType<ReportInteraction>(uri, 1, 0, "ReportInteraction");
 //  qmlRegisterType<ReportSales>(uri, 1, 0, "ReportSales");
 //  qmlRegisterType<ReportCategoryComparison>(uri, 1, 0, "ReportCategoryComparison");
@@ -151,7 +154,7 @@ void registerModelQmlTypes()
     qmlRegisterType<CountriesModel>(uri, 1, 0, "CountriesModel");
 //  qmlRegisterType<CampaignModel>(uri, 1, 0, "CampaignModel");
 //  qmlRegisterType<CampaignsModel>(uri, 1, 0, "CampaignsModel");
-//  qmlRegisterType<ReportBrands>(uri, 1, 0, "ReportBrands");
+    qmlRegisterType<ReportBrands>(uri, 1, 0, "ReportBrands");
     qmlRegisterType<SortFilterProxyModel>(uri, 1, 0, "SortFilterProxyModel");
     qmlRegisterType<ProductQuantityTableModel>(uri, 1, 0, "ProductQuantityTableModel");
     qmlRegisterType<QSortFilterProxyModel>(uri, 1, 0, "QSortFilterProxyModel");

@@ -1,0 +1,264 @@
+#include "models/reports/reportstockbybrand.h"
+
+#include "models/reports/reportstockage.h"
+
+#include <QDebug>
+#include <QMap>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QtMath>
+
+#include <algorithm>
+
+namespace {
+
+const char *const kRoles[] = {"Brand", "Stock In (Store1)", "Stock Out (Store1)", "Current Stock (Store1)",
+                              "Stock In (Store2)", "Stock Out (Store2)", "Current Stock (Store2)",
+                              "Brand ID", "Chart Color"};
+
+// Per brand, the sum of qp.total over the stock sets `set` of the rows of
+// `from` at one location (bound: location, start, end).
+QString brandSums(const QString &from, const QString &set, const QString &locationColumn, const QString &dateColumn)
+{
+    return QStringLiteral("SELECT b.brand_id, b.title, SUM(qp.total) AS t FROM %1 "
+                          "JOIN quantityproducts qp ON qp.quantity_id = %2 "
+                          "JOIN products p ON p.product_id = qp.product_id "
+                          "JOIN brands b ON b.brand_id = p.brand_id "
+                          "WHERE %3 = ? AND %4 >= ? AND %4 <= ? GROUP BY b.brand_id")
+        .arg(from, set, locationColumn, dateColumn);
+}
+
+// The first location's sums with the second location's beside them.
+QString twoLocations(const QString &sums, const char *c1, const char *c2)
+{
+    return QStringLiteral("SELECT a1.brand_id, a1.title, a1.t AS %1, a2.t AS %2 FROM (%3) a1 "
+                          "LEFT JOIN (%3) a2 ON a2.brand_id = a1.brand_id")
+        .arg(QLatin1String(c1), QLatin1String(c2), sums);
+}
+
+const QString kShippedOut = brandSums("shipments s", "s.quantity_id", "s.sender", "s.date_sent");
+const QString kSold = brandSums("orders o", "o.quantity_id", "o.location_id", "o.saledate");
+const QString kShippedIn = brandSums("shipments s", "s.quantity_id", "s.recipient", "s.date_sent");
+const QString kChecked = brandSums("stockinventory si", "si.confirmedquantity_id", "si.location_id", "si.created");
+
+QMap<QString, int> salesByBrand(int locationId, const char *monthBefore)
+{
+    QSqlQuery q;
+    q.prepare(QStringLiteral(
+                  "SELECT b.title, b.brand_id, p.product_id, SUM(p.price) AS total1, "
+                  "strftime('%Y-%m', o.saledate) AS sale_date FROM orders o "
+                  "LEFT JOIN quantityproducts qp ON qp.quantity_id = o.quantity_id "
+                  "LEFT JOIN products p ON p.product_id = qp.product_id "
+                  "LEFT JOIN brands b ON b.brand_id = p.brand_id "
+                  "WHERE o.location_id = ? AND strftime('%Y', o.saledate) = strftime('%Y', date('now')) "
+                  "AND strftime('%m', o.saledate) < %1 GROUP BY b.brand_id")
+                  .arg(QLatin1String(monthBefore)));
+    q.addBindValue(locationId);
+    q.exec();
+    qDebug() << "ReportStockByBrand sales by brand:" << q.lastError().text();
+    QMap<QString, int> totals;
+    while (q.next()) {
+        const QString title = q.value("title").toString();
+        if (!title.isEmpty())
+            totals.insert(title, qRound(q.value("total1").toDouble()));
+    }
+    return totals;
+}
+
+QVariantMap dataSet(const char *label, const char *rgb, const QVariantList &values)
+{
+    const QString c = QLatin1String(rgb);
+    return {{"label", QLatin1String(label)},
+            {"fillColor", QStringLiteral("rgba(%1,0.2)").arg(c)},
+            {"strokeColor", QStringLiteral("rgba(%1,1)").arg(c)},
+            {"highlightFill", QStringLiteral("#fff")},
+            {"highlightStroke", QStringLiteral("rgba(%1,1)").arg(c)},
+            {"data", values}};
+}
+
+} // namespace
+
+ReportStockByBrand::ReportStockByBrand(QObject *parent)
+    : QAbstractTableModel(parent)
+{
+    reset();
+    m_startDate = QDate::currentDate();
+    m_endDate = QDate::currentDate();
+    m_graphNo = 0;
+}
+
+int ReportStockByBrand::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_rows.size();
+}
+
+int ReportStockByBrand::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : 9;
+}
+
+QVariant ReportStockByBrand::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() < 0 || index.row() >= m_rows.size())
+        return QVariant();
+    const BrandStockRow &r = m_rows.at(index.row());
+    switch (role - Qt::UserRole) {
+    case 0: return r.title;
+    case 1: return r.stockIn1;
+    case 2: return r.stockOut1;
+    case 3: return r.current1;
+    case 4: return r.stockIn2;
+    case 5: return r.stockOut2;
+    case 6: return r.current2;
+    case 7: return r.brandId;
+    case 8: return r.colour;
+    default: return QVariant();
+    }
+}
+
+QHash<int, QByteArray> ReportStockByBrand::roleNames() const
+{
+    QHash<int, QByteArray> names;
+    for (int i = 0; i < 9; ++i)
+        names.insert(Qt::UserRole + i, kRoles[i]);
+    return names;
+}
+
+void ReportStockByBrand::setLineChartData(const QVariantMap &m)
+{
+    m_line = m;
+    emit lineChartDataChanged(m_line);
+}
+
+void ReportStockByBrand::setPieChartDataStore1(const QVariantList &l)
+{
+    m_pie1 = l;
+    emit pieChartDataStore1Changed(m_pie1);
+}
+
+void ReportStockByBrand::setGraphNo(int n)
+{
+    m_graphNo = n;
+    emit graphNoChanged();
+}
+
+ReportStockByBrand::BrandStockRow &ReportStockByBrand::rowFor(const QString &brandId, bool &added)
+{
+    for (BrandStockRow &r : m_rows) {
+        if (r.brandId == brandId) {
+            added = false;
+            return r;
+        }
+    }
+    BrandStockRow r;
+    r.brandId = brandId;
+    r.colour = ReportStockAge::randomChartColour();
+    m_rows.append(r);
+    added = true;
+    return m_rows.last();
+}
+
+void ReportStockByBrand::mergeRows(const QString &sql, const char *col1, const char *col2,
+                                   int BrandStockRow::*f1, int BrandStockRow::*f2, bool logError)
+{
+    const QString start = m_startDate.toString("yyyy-MM-dd");
+    const QString end = m_endDate.toString("yyyy-MM-dd");
+    QSqlQuery q;
+    q.prepare(sql);
+    // Every brand sum binds location, start and end, first then second
+    // location, once per part of the statement.
+    const int parts = sql.count(QLatin1String("a1 LEFT JOIN"));
+    for (int i = 0; i < parts; ++i) {
+        for (int loc : {m_locationIDFirst, m_locationIDSecond}) {
+            q.addBindValue(loc);
+            q.addBindValue(start);
+            q.addBindValue(end);
+        }
+    }
+    q.exec();
+    if (logError)
+        qDebug() << "ReportStockByBrand::reset" << q.lastError().text();
+    while (q.next()) {
+        bool added = false;
+        BrandStockRow &r = rowFor(q.value("brand_id").toString(), added);
+        r.title = q.value("title").toString();
+        r.*f1 = q.value(col1).toInt();
+        r.*f2 = q.value(col2).toInt();
+    }
+}
+
+void ReportStockByBrand::reset()
+{
+    qDebug() << "ReportStockByBrand::reset start";
+    beginResetModel();
+    m_rows.clear();
+    const QString out = QStringLiteral("SELECT brand_id, title, SUM(stock_out1) AS stock_out1, SUM(stock_out2) AS stock_out2 "
+                                       "FROM (%1 UNION ALL %2) GROUP BY brand_id")
+                            .arg(twoLocations(kShippedOut, "stock_out1", "stock_out2"),
+                                 twoLocations(kSold, "stock_out1", "stock_out2"));
+    mergeRows(out, "stock_out1", "stock_out2", &BrandStockRow::stockOut1, &BrandStockRow::stockOut2, true);
+    mergeRows(twoLocations(kShippedIn, "stock_in1", "stock_in2"), "stock_in1", "stock_in2",
+              &BrandStockRow::stockIn1, &BrandStockRow::stockIn2, false);
+    mergeRows(twoLocations(kChecked, "current_stock1", "current_stock2"), "current_stock1", "current_stock2",
+              &BrandStockRow::current1, &BrandStockRow::current2, false);
+    endResetModel();
+    rebuildCharts();
+}
+
+QVariantMap ReportStockByBrand::barChart(int locationId) const
+{
+    const QMap<QString, int> a = salesByBrand(locationId, "strftime('%m', date('now','start of month','-1 month','+1 day'))");
+    const QMap<QString, int> b = salesByBrand(locationId, "strftime('%m', date('now'))");
+    QStringList labels = a.keys() + b.keys();
+    std::sort(labels.begin(), labels.end());
+    labels.erase(std::unique(labels.begin(), labels.end()), labels.end());
+    QVariantList da, db;
+    for (const QString &l : labels) {
+        da.append(a.value(l, 0));
+        db.append(b.value(l, 0));
+    }
+    return {{"labels", labels},
+            {"datasets", QVariantList{dataSet("Loation 1", "151,187,205", da), dataSet("Sales Over Time", "151,110,205", db)}},
+            {"scaleBeginAtZero", true},
+            {"scaleStartValue", 0}};
+}
+
+QVariantList ReportStockByBrand::pieChart(int BrandStockRow::*field) const
+{
+    QVariantList list;
+    for (const BrandStockRow &r : m_rows) {
+        if (m_selection.contains(r.brandId))
+            list.append(QVariantMap{{"label", r.title}, {"value", r.*field}, {"color", r.colour}});
+    }
+    return list;
+}
+
+void ReportStockByBrand::rebuildCharts()
+{
+    m_bar1 = barChart(m_locationIDFirst);
+    emit barChartDataStore1Changed(m_bar1);
+    m_bar2 = barChart(m_locationIDSecond);
+    emit barChartDataStore2Changed(m_bar2);
+    m_pie2 = pieChart(&BrandStockRow::current2);
+    emit pieChartDataStore2Changed(m_pie2);
+    m_pie1 = pieChart(&BrandStockRow::current1);
+    emit pieChartDataStore1Changed(m_pie1);
+}
+
+void ReportStockByBrand::selectBrandWithID(QString brand_id)
+{
+    if (!m_selection.contains(brand_id))
+        m_selection.append(brand_id);
+    rebuildCharts();
+}
+
+void ReportStockByBrand::deselectBrandWithID(QString brand_id)
+{
+    m_selection.removeAll(brand_id);
+    rebuildCharts();
+}
+
+bool ReportStockByBrand::containsBrand(QString brand_id)
+{
+    return m_selection.contains(brand_id);
+}
