@@ -66,7 +66,7 @@ Item {
             for (var i = 0; i < cells.length; ++i) {
                 var cell = cells[i]
                 if (cell.checked === true || cell.checked === false)
-                    cell.checked = root.model[section.spec.has](cell.elementid)
+                    cell.checked = root.model[section.entry.has](cell.elementid)
             }
         }
         refreshing = false
@@ -372,43 +372,43 @@ Item {
             ]
             delegate: ColumnLayout {
                 id: choice
-                readonly property var spec: modelData
+                readonly property var entry: modelData
                 property alias showall: options.showall
                 property alias box: selectbox
                 spacing: 0
                 Layout.fillWidth: true
-                objectName: spec.label.toLowerCase() + "section"
+                objectName: entry.label.toLowerCase() + "section"
                 ElementStyledRowLayout {
                     color: "lightgrey"
                     Layout.fillWidth: true
                     Label {
                         id: options
                         property bool showall: false
-                        text: choice.spec.label
+                        text: choice.entry.label
                         font.bold: true
                         Layout.fillWidth: true
                     }
                     Button {
-                        objectName: choice.spec.label.toLowerCase() + "optionsbutton"
+                        objectName: choice.entry.label.toLowerCase() + "optionsbutton"
                         text: options.showall ? "Hide Options" : "Show Options"
                         onClicked: options.showall = !options.showall
                     }
                 }
                 ElementStyledGridLayout {
                     id: selectbox
-                    objectName: choice.spec.label.toLowerCase() + "select"
+                    objectName: choice.entry.label.toLowerCase() + "select"
                     border.width: 1
                     border.color: "lightgrey"
                     Layout.fillWidth: true
                     columns: Math.max(1, Math.floor(choice.width / 250))
                     Repeater {
-                        model: choice.spec.listmodel
+                        model: choice.entry.listmodel
                         // a 250-wide cell; `checked` and `elementid` are what reload() reads
                         delegate: Item {
                             id: cell
-                            property int elementid: model[choice.spec.idrole]
+                            property int elementid: model[choice.entry.idrole]
                             property alias checked: tick.checked
-                            objectName: choice.spec.label.toLowerCase() + "box" + elementid
+                            objectName: choice.entry.label.toLowerCase() + "box" + elementid
                             width: 250
                             Layout.preferredWidth: 250
                             implicitHeight: tick.implicitHeight
@@ -419,24 +419,24 @@ Item {
                                 anchors.verticalCenter: parent.verticalCenter
                                 width: Math.min(implicitWidth, parent.width)
                                 text: model.title
-                                checked: root.model ? root.model[choice.spec.has](cell.elementid) : false
+                                checked: root.model ? root.model[choice.entry.has](cell.elementid) : false
                                 onCheckedChanged: {
                                     if (!root.model)
                                         return
                                     if (root.refreshing) {
-                                        if (choice.spec.log)
-                                            console.log(choice.spec.log + " failed still refreshing: " + cell.elementid)
+                                        if (choice.entry.log)
+                                            console.log(choice.entry.log + " failed still refreshing: " + cell.elementid)
                                         return
                                     }
-                                    if (choice.spec.log)
-                                        console.log(choice.spec.log + " changed: " + cell.elementid)
+                                    if (choice.entry.log)
+                                        console.log(choice.entry.log + " changed: " + cell.elementid)
                                     // a box created ticked agrees with the model already
-                                    if (checked === root.model[choice.spec.has](cell.elementid))
+                                    if (checked === root.model[choice.entry.has](cell.elementid))
                                         return
                                     if (checked)
-                                        root.model[choice.spec.add](cell.elementid, text)
+                                        root.model[choice.entry.add](cell.elementid, text)
                                     else
-                                        root.model[choice.spec.remove](cell.elementid)
+                                        root.model[choice.entry.remove](cell.elementid)
                                 }
                             }
                         }
@@ -444,7 +444,7 @@ Item {
                     Label {
                         text: " - Any - "
                         Layout.fillWidth: true
-                        visible: !options.showall && (root.model ? root.model[choice.spec.titleprop] === " - Any - " : true)
+                        visible: !options.showall && (root.model ? root.model[choice.entry.titleprop] === " - Any - " : true)
                     }
                 }
             }
@@ -605,8 +605,8 @@ Item {
                     ]
                     delegate: RowLayout {
                         id: searchrow
-                        readonly property var spec: modelData
-                        readonly property string matchtype: root.model ? root.model[spec.typeprop] : "contains"
+                        readonly property var entry: modelData
+                        readonly property string matchtype: root.model ? root.model[entry.typeprop] : "contains"
                         Layout.row: index
                         Layout.column: 1
                         Layout.fillWidth: true
@@ -617,17 +617,17 @@ Item {
                         ComboBox {
                             id: fieldchooser
                             objectName: "searchfieldchooser"
-                            visible: searchrow.spec.key === "field"
+                            visible: searchrow.entry.key === "field"
                             model: fieldsmodel
                             textRole: "title"
                             implicitHeight: 30
                             function show() {
-                                currentIndex = searchrow.spec.key === "field" ? fieldsmodel.indexOf(searchrow.searchfield) : -1
+                                currentIndex = searchrow.entry.key === "field" ? fieldsmodel.indexOf(searchrow.searchfield) : -1
                             }
                             Component.onCompleted: show()
                             onCountChanged: show()
                             onActivated: {
-                                if (!root.model || searchrow.spec.key !== "field" || index < 0)
+                                if (!root.model || searchrow.entry.key !== "field" || index < 0)
                                     return
                                 var field = fieldsmodel.getField(index)
                                 if (field !== root.model.searchfield)
@@ -636,7 +636,7 @@ Item {
                         }
                         ComboBox {
                             id: matchcombo
-                            objectName: searchrow.spec.key + "matchtype"
+                            objectName: searchrow.entry.key + "matchtype"
                             model: searchstringmodel
                             textRole: "text"
                             implicitWidth: 100
@@ -646,19 +646,19 @@ Item {
                                 if (!root.model || index < 0)
                                     return
                                 var value = searchstringmodel.get(index).value
-                                if (value !== root.model[searchrow.spec.typeprop])
-                                    root.model[searchrow.spec.typeprop] = value
+                                if (value !== root.model[searchrow.entry.typeprop])
+                                    root.model[searchrow.entry.typeprop] = value
                             }
                         }
                         TextField {
-                            objectName: searchrow.spec.key + "searchtext"
+                            objectName: searchrow.entry.key + "searchtext"
                             implicitWidth: 150
                             implicitHeight: 30
                             visible: searchrow.matchtype !== "isnull" && searchrow.matchtype !== "isnotnull"
-                            text: root.model ? root.model[searchrow.spec.textprop] : ""
+                            text: root.model ? root.model[searchrow.entry.textprop] : ""
                             onTextChanged: {
-                                if (root.model && root.model[searchrow.spec.textprop] !== text)
-                                    root.model[searchrow.spec.textprop] = text
+                                if (root.model && root.model[searchrow.entry.textprop] !== text)
+                                    root.model[searchrow.entry.textprop] = text
                             }
                         }
                     }
