@@ -6,6 +6,7 @@
 #include "display/templatefontsmodel.h"
 #include "framesdata/framesdataapi.h"
 #include "models/products/mediaupload.h"
+#include "models/products/productsql.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -32,22 +33,6 @@ bool isMediaZone(const QVariantMap &zone)
 {
     const QString type = zone.value(kType).toString();
     return type == QLatin1String("image") || type == QLatin1String("video");
-}
-
-QString nowUtc()
-{
-    return QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-}
-
-bool runLogged(QSqlQuery &q)
-{
-    if (q.exec()) {
-        qDebug() << "QUERY SUCCESS: " << q.lastQuery();
-        return true;
-    }
-    qDebug() << "QUERY FAILED: " << q.lastQuery();
-    qDebug() << "FAILED ERROR: " << q.lastError().text();
-    return false;
 }
 
 // Whole numbers of a ceiling division; divisors below 1 count as 1.
@@ -289,7 +274,7 @@ void TemplateBuilderModel::save()
         return;
     }
     m_busy = true;
-    const QString now = nowUtc();
+    const QString now = ProductSql::now();
     bool uploaded = uploadZoneMedia();
 
     QStringList fonts = m_fonts->customFontPaths();
@@ -326,7 +311,7 @@ void TemplateBuilderModel::save()
     q.bindValue(QStringLiteral(":json"), genJSON());
     q.bindValue(QStringLiteral(":modified"), now);
     q.bindValue(QStringLiteral(":modifiedby"), user);
-    const bool ok = runLogged(q);
+    const bool ok = ProductSql::exec(q);
     if (ok && m_template_id == 0)
         m_template_id = q.lastInsertId().toInt();
     qDebug() << "Save Template Attempted";
@@ -366,10 +351,10 @@ void TemplateBuilderModel::trash()
     QSqlQuery q;
     q.prepare(QStringLiteral("UPDATE templates SET status=1, modified=:modified, modifiedby=:modifiedby "
                              "WHERE template_id=:template_id"));
-    q.bindValue(QStringLiteral(":modified"), nowUtc());
+    q.bindValue(QStringLiteral(":modified"), ProductSql::now());
     q.bindValue(QStringLiteral(":modifiedby"), user);
     q.bindValue(QStringLiteral(":template_id"), m_template_id);
-    const bool ok = runLogged(q);
+    const bool ok = ProductSql::exec(q);
     qDebug() << "Delete Template Attempted";
     if (ok)
         emit saveSuccessful();
@@ -388,7 +373,7 @@ void TemplateBuilderModel::makeDefault()
         emit saveFailed(tr("No user is logged in: the default template was not changed."));
         return;
     }
-    const QString now = nowUtc();
+    const QString now = ProductSql::now();
     QSqlDatabase db = QSqlDatabase::database();
     const bool inTransaction = db.transaction();
     QSqlQuery clear;
@@ -396,7 +381,7 @@ void TemplateBuilderModel::makeDefault()
                                  "WHERE defaulttemplate=1"));
     clear.bindValue(QStringLiteral(":modified"), now);
     clear.bindValue(QStringLiteral(":modifiedby"), user);
-    bool ok = runLogged(clear);
+    bool ok = ProductSql::exec(clear);
     QString error = clear.lastError().text();
     if (ok) {
         QSqlQuery set;
@@ -405,7 +390,7 @@ void TemplateBuilderModel::makeDefault()
         set.bindValue(QStringLiteral(":modified"), now);
         set.bindValue(QStringLiteral(":modifiedby"), user);
         set.bindValue(QStringLiteral(":template_id"), m_template_id);
-        ok = runLogged(set);
+        ok = ProductSql::exec(set);
         error = set.lastError().text();
     }
     if (inTransaction) {

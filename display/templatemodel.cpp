@@ -3,6 +3,7 @@
 #include "app/appsettings.h"
 #include "app/ravelhelper.h"
 #include "models/products/mediaupload.h"
+#include "models/products/productsql.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -10,28 +11,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
-
-namespace {
-
-QString nowUtc()
-{
-    return QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-}
-
-bool runLogged(QSqlQuery &q, QString *error)
-{
-    if (q.exec()) {
-        qDebug() << "QUERY SUCCESS: " << q.lastQuery();
-        return true;
-    }
-    qDebug() << "QUERY FAILED: " << q.lastQuery();
-    qDebug() << "FAILED ERROR: " << q.lastError().text();
-    if (error && error->isEmpty())
-        *error = q.lastError().text();
-    return false;
-}
-
-} // namespace
 
 // ---- fields -------------------------------------------------------------------------
 
@@ -148,7 +127,7 @@ void TemplateModel::save()
 {
     if (m_busy)
         return;
-    const QString now = nowUtc();
+    const QString now = ProductSql::now();
     if (m_title.isEmpty()) {
         emit saveFailed(QStringLiteral("Please specify a title"));
         return;
@@ -198,7 +177,7 @@ void TemplateModel::save()
     q.bindValue(QStringLiteral(":defaulttemplate"), m_defaulttemplate);
     q.bindValue(QStringLiteral(":modified"), now);
     q.bindValue(QStringLiteral(":modifiedby"), user);
-    bool ok = runLogged(q, &error);
+    bool ok = ProductSql::exec(q, &error);
     const int newId = ok && insert ? q.lastInsertId().toInt() : 0;
 
     for (auto it = values.constBegin(); ok && it != values.constEnd(); ++it) {
@@ -209,7 +188,7 @@ void TemplateModel::save()
         f.bindValue(QStringLiteral(":modified"), now);
         f.bindValue(QStringLiteral(":modifiedby"), user);
         f.bindValue(QStringLiteral(":templatefield_id"), it.key());
-        ok = runLogged(f, &error);
+        ok = ProductSql::exec(f, &error);
         qDebug() << "HASH: " << it.key() << " => " << m_pending.value(it.key());
     }
     if (inTransaction) {
@@ -247,10 +226,10 @@ void TemplateModel::trash()
     QSqlQuery q;
     q.prepare(QStringLiteral("UPDATE templates SET status=1, modified=:modified, modifiedby=:modifiedby "
                              "WHERE template_id=:template_id"));
-    q.bindValue(QStringLiteral(":modified"), nowUtc());
+    q.bindValue(QStringLiteral(":modified"), ProductSql::now());
     q.bindValue(QStringLiteral(":modifiedby"), user);
     q.bindValue(QStringLiteral(":template_id"), m_template_id);
-    const bool ok = runLogged(q, &error);
+    const bool ok = ProductSql::exec(q, &error);
     qDebug() << "Delete Template Attempted";
     if (ok)
         emit saveSuccessful();
@@ -269,7 +248,7 @@ void TemplateModel::makeDefault()
         emit saveFailed(tr("No user is logged in: the default template was not changed."));
         return;
     }
-    const QString now = nowUtc();
+    const QString now = ProductSql::now();
     QSqlDatabase db = QSqlDatabase::database();
     const bool inTransaction = db.transaction();
     QString error;
@@ -278,7 +257,7 @@ void TemplateModel::makeDefault()
                                  "WHERE defaulttemplate=1"));
     clear.bindValue(QStringLiteral(":modified"), now);
     clear.bindValue(QStringLiteral(":modifiedby"), user);
-    bool ok = runLogged(clear, &error);
+    bool ok = ProductSql::exec(clear, &error);
     if (ok) {
         QSqlQuery set;
         set.prepare(QStringLiteral("UPDATE templates SET defaulttemplate=1, modified=:modified, modifiedby=:modifiedby "
@@ -286,7 +265,7 @@ void TemplateModel::makeDefault()
         set.bindValue(QStringLiteral(":modified"), now);
         set.bindValue(QStringLiteral(":modifiedby"), user);
         set.bindValue(QStringLiteral(":template_id"), m_template_id);
-        ok = runLogged(set, &error);
+        ok = ProductSql::exec(set, &error);
     }
     if (inTransaction) {
         if (ok && !db.commit()) {

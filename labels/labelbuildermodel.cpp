@@ -6,6 +6,7 @@
 #include "app/settingsstore.h"
 #include "labels/labelzpl.h"
 #include "models/products/mediaupload.h"
+#include "models/products/productsql.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -22,25 +23,6 @@
 #include <cmath>
 
 namespace {
-
-QString nowText()
-{
-    return QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-}
-
-// Runs a prepared statement and logs it; the error text when it failed.
-bool runLogged(QSqlQuery &query, QString *error)
-{
-    if (query.exec()) {
-        qDebug() << "QUERY SUCCESS: " << query.lastQuery();
-        return true;
-    }
-    qDebug() << "QUERY FAILED: " << query.lastQuery();
-    qDebug() << "FAILED ERROR: " << query.lastError().text();
-    if (error)
-        *error = query.lastError().text();
-    return false;
-}
 
 bool isNumberType(int type)
 {
@@ -383,7 +365,7 @@ void LabelBuilderModel::mediaPass()
 
 void LabelBuilderModel::save()
 {
-    const QString now = nowText();
+    const QString now = ProductSql::now();
     mediaPass();
     const int user = AppSettings::currentUserId();
     QSqlQuery query;
@@ -401,7 +383,7 @@ void LabelBuilderModel::save()
     query.bindValue(QStringLiteral(":modified"), now);
     query.bindValue(QStringLiteral(":modifiedby"), user);
     QString error;
-    const bool ok = runLogged(query, &error);
+    const bool ok = ProductSql::exec(query, &error);
     if (isNew)
         m_label_id = ok ? query.lastInsertId().toInt() : 0;
     qDebug() << "Save label Attempted";
@@ -423,11 +405,11 @@ void LabelBuilderModel::trash()
     if (m_label_id != 0) {
         QSqlQuery query;
         query.prepare(QStringLiteral("UPDATE labels SET status=1, modified=:modified, modifiedby=:modifiedby WHERE label_id=:label_id"));
-        query.bindValue(QStringLiteral(":modified"), nowText());
+        query.bindValue(QStringLiteral(":modified"), ProductSql::now());
         query.bindValue(QStringLiteral(":modifiedby"), AppSettings::currentUserId());
         query.bindValue(QStringLiteral(":label_id"), m_label_id);
         QString error;
-        const bool ok = runLogged(query, &error);
+        const bool ok = ProductSql::exec(query, &error);
         qDebug() << "Delete label Attempted";
         if (!ok) {
             emit saveFailed(QStringLiteral("The label could not be deleted: ") + error);
@@ -440,19 +422,19 @@ void LabelBuilderModel::trash()
 void LabelBuilderModel::makeDefault()
 {
     if (m_label_id != 0) {
-        const QString now = nowText();
+        const QString now = ProductSql::now();
         const int user = AppSettings::currentUserId();
         QSqlQuery clear;
         clear.prepare(QStringLiteral("UPDATE labels SET defaultlabel=0, modified=:modified, modifiedby=:modifiedby WHERE defaultlabel=1"));
         clear.bindValue(QStringLiteral(":modified"), now);
         clear.bindValue(QStringLiteral(":modifiedby"), user);
-        runLogged(clear, nullptr);
+        ProductSql::exec(clear, nullptr);
         QSqlQuery set;
         set.prepare(QStringLiteral("UPDATE labels SET defaultlabel=1, modified=:modified, modifiedby=:modifiedby WHERE label_id=:label_id"));
         set.bindValue(QStringLiteral(":modified"), now);
         set.bindValue(QStringLiteral(":modifiedby"), user);
         set.bindValue(QStringLiteral(":label_id"), m_label_id);
-        runLogged(set, nullptr);
+        ProductSql::exec(set, nullptr);
         qDebug() << "Make Default label Attempted";
     }
     emit saveAndClose();

@@ -36,4 +36,13 @@ bool exec(QSqlQuery &query)
     return false;
 }
 
+bool exec(QSqlQuery &query, QString *error)
+{
+    if (exec(query))
+        return true;
+    if (error && error->isEmpty())
+        *error = query.lastError().text();
+    return false;
+}
+
 } // namespace ProductSql

@@ -29,5 +29,8 @@ void logFailure(const QSqlQuery &query);
 
 // Runs a prepared query and logs the outcome; returns whether it ran.
 bool exec(QSqlQuery &query);
+// The same; on failure the database's message goes into `error` unless it
+// already holds an earlier one.
+bool exec(QSqlQuery &query, QString *error);
 
 } // namespace ProductSql
