@@ -6,6 +6,7 @@
 #include "display/templatefontsmodel.h"
 #include "framesdata/framesdataapi.h"
 #include "models/products/mediaupload.h"
+#include "display/templaterows.h"
 #include "models/products/productsql.h"
 
 #include <QDateTime>
@@ -348,18 +349,13 @@ void TemplateBuilderModel::trash()
         emit saveFailed(tr("No user is logged in: the template was not deleted."));
         return;
     }
-    QSqlQuery q;
-    q.prepare(QStringLiteral("UPDATE templates SET status=1, modified=:modified, modifiedby=:modifiedby "
-                             "WHERE template_id=:template_id"));
-    q.bindValue(QStringLiteral(":modified"), ProductSql::now());
-    q.bindValue(QStringLiteral(":modifiedby"), user);
-    q.bindValue(QStringLiteral(":template_id"), m_template_id);
-    const bool ok = ProductSql::exec(q);
+    QString error;
+    const bool ok = TemplateRows::trash(m_template_id, user, &error);
     qDebug() << "Delete Template Attempted";
     if (ok)
         emit saveSuccessful();
     else
-        emit saveFailed(tr("The template could not be deleted: %1").arg(q.lastError().text()));
+        emit saveFailed(tr("The template could not be deleted: %1").arg(error));
 }
 
 void TemplateBuilderModel::makeDefault()
@@ -373,34 +369,8 @@ void TemplateBuilderModel::makeDefault()
         emit saveFailed(tr("No user is logged in: the default template was not changed."));
         return;
     }
-    const QString now = ProductSql::now();
-    QSqlDatabase db = QSqlDatabase::database();
-    const bool inTransaction = db.transaction();
-    QSqlQuery clear;
-    clear.prepare(QStringLiteral("UPDATE templates SET defaulttemplate=0, modified=:modified, modifiedby=:modifiedby "
-                                 "WHERE defaulttemplate=1"));
-    clear.bindValue(QStringLiteral(":modified"), now);
-    clear.bindValue(QStringLiteral(":modifiedby"), user);
-    bool ok = ProductSql::exec(clear);
-    QString error = clear.lastError().text();
-    if (ok) {
-        QSqlQuery set;
-        set.prepare(QStringLiteral("UPDATE templates SET defaulttemplate=1, modified=:modified, modifiedby=:modifiedby "
-                                   "WHERE template_id=:template_id"));
-        set.bindValue(QStringLiteral(":modified"), now);
-        set.bindValue(QStringLiteral(":modifiedby"), user);
-        set.bindValue(QStringLiteral(":template_id"), m_template_id);
-        ok = ProductSql::exec(set);
-        error = set.lastError().text();
-    }
-    if (inTransaction) {
-        if (ok && !db.commit()) {
-            ok = false;
-            error = db.lastError().text();
-        }
-        if (!ok)
-            db.rollback();
-    }
+    QString error;
+    const bool ok = TemplateRows::makeDefault(m_template_id, user, &error);
     qDebug() << "Make Default Template Attempted";
     if (ok)
         emit saveAndClose();

@@ -3,6 +3,7 @@
 #include "app/appsettings.h"
 #include "app/ravelhelper.h"
 #include "models/products/mediaupload.h"
+#include "display/templaterows.h"
 #include "models/products/productsql.h"
 
 #include <QDateTime>
@@ -223,13 +224,7 @@ void TemplateModel::trash()
         return;
     }
     QString error;
-    QSqlQuery q;
-    q.prepare(QStringLiteral("UPDATE templates SET status=1, modified=:modified, modifiedby=:modifiedby "
-                             "WHERE template_id=:template_id"));
-    q.bindValue(QStringLiteral(":modified"), ProductSql::now());
-    q.bindValue(QStringLiteral(":modifiedby"), user);
-    q.bindValue(QStringLiteral(":template_id"), m_template_id);
-    const bool ok = ProductSql::exec(q, &error);
+    const bool ok = TemplateRows::trash(m_template_id, user, &error);
     qDebug() << "Delete Template Attempted";
     if (ok)
         emit saveSuccessful();
@@ -248,33 +243,8 @@ void TemplateModel::makeDefault()
         emit saveFailed(tr("No user is logged in: the default template was not changed."));
         return;
     }
-    const QString now = ProductSql::now();
-    QSqlDatabase db = QSqlDatabase::database();
-    const bool inTransaction = db.transaction();
     QString error;
-    QSqlQuery clear;
-    clear.prepare(QStringLiteral("UPDATE templates SET defaulttemplate=0, modified=:modified, modifiedby=:modifiedby "
-                                 "WHERE defaulttemplate=1"));
-    clear.bindValue(QStringLiteral(":modified"), now);
-    clear.bindValue(QStringLiteral(":modifiedby"), user);
-    bool ok = ProductSql::exec(clear, &error);
-    if (ok) {
-        QSqlQuery set;
-        set.prepare(QStringLiteral("UPDATE templates SET defaulttemplate=1, modified=:modified, modifiedby=:modifiedby "
-                                   "WHERE template_id=:template_id"));
-        set.bindValue(QStringLiteral(":modified"), now);
-        set.bindValue(QStringLiteral(":modifiedby"), user);
-        set.bindValue(QStringLiteral(":template_id"), m_template_id);
-        ok = ProductSql::exec(set, &error);
-    }
-    if (inTransaction) {
-        if (ok && !db.commit()) {
-            ok = false;
-            error = db.lastError().text();
-        }
-        if (!ok)
-            db.rollback();
-    }
+    const bool ok = TemplateRows::makeDefault(m_template_id, user, &error);
     qDebug() << "Make Default Template Attempted";
     if (ok)
         emit saveSuccessful();

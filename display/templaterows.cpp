@@ -1,0 +1,55 @@
+#include "templaterows.h"
+
+#include "models/products/productsql.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace TemplateRows {
+
+bool trash(int template_id, int user, QString *error)
+{
+    QSqlQuery q;
+    q.prepare(QStringLiteral("UPDATE templates SET status=1, modified=:modified, modifiedby=:modifiedby "
+                             "WHERE template_id=:template_id"));
+    q.bindValue(QStringLiteral(":modified"), ProductSql::now());
+    q.bindValue(QStringLiteral(":modifiedby"), user);
+    q.bindValue(QStringLiteral(":template_id"), template_id);
+    return ProductSql::exec(q, error);
+}
+
+bool makeDefault(int template_id, int user, QString *error)
+{
+    const QString now = ProductSql::now();
+    QSqlDatabase db = QSqlDatabase::database();
+    const bool inTransaction = db.transaction();
+    QSqlQuery clear;
+    clear.prepare(QStringLiteral("UPDATE templates SET defaulttemplate=0, modified=:modified, modifiedby=:modifiedby "
+                                 "WHERE defaulttemplate=1"));
+    clear.bindValue(QStringLiteral(":modified"), now);
+    clear.bindValue(QStringLiteral(":modifiedby"), user);
+    bool ok = ProductSql::exec(clear, error);
+    if (ok) {
+        QSqlQuery set;
+        set.prepare(QStringLiteral("UPDATE templates SET defaulttemplate=1, modified=:modified, modifiedby=:modifiedby "
+                                   "WHERE template_id=:template_id"));
+        set.bindValue(QStringLiteral(":modified"), now);
+        set.bindValue(QStringLiteral(":modifiedby"), user);
+        set.bindValue(QStringLiteral(":template_id"), template_id);
+        ok = ProductSql::exec(set, error);
+    }
+    if (inTransaction) {
+        if (ok && !db.commit()) {
+            ok = false;
+            if (error)
+                *error = db.lastError().text();
+        }
+        if (!ok)
+            db.rollback();
+    }
+    return ok;
+}
+
+} // namespace TemplateRows
