@@ -10,6 +10,7 @@
 #include "models/movements/locationfulfilment.h"
 #include "models/movements/stocktransfercart.h"
 #include "models/movements/quickscanmodels.h"
+#include "models/movements/detaglistmodel.h"
 #include "app/sortfilterproxymodel.h"
 #include "labels/labelbuildermodel.h"
 #include "labels/labelsmodel.h"
@@ -230,5 +231,7 @@ void registerModelQmlTypes()
 //  qmlRegisterType<QuickScansTableModel>(uri, 1, 0, "QuickScansTableModel");
 //  qmlRegisterType<QuickScanModel>(uri, 1, 0, "QuickScanModel");
     qmlRegisterType<ShipmentCarrierModel>(uri, 1, 0, "ShipmentCarrierModel");
+    qmlRegisterType<DetagListModel>(uri, 1, 0, "DetagListModel");
+    qmlRegisterType<ReplenishmentListTableModel>(uri, 1, 0, "ReplenishmentListTableModel");
 //  qmlRegisterType<CampaignSelectModel>(uri, 1, 0, "CampaignSelectModel");
 }
