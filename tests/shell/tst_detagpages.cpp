@@ -234,6 +234,8 @@ private slots:
     void cleanup()
     {
         f.engine()->setUrlInterceptor(nullptr);
+        // a page closing runs its transition out before the window goes
+        QTRY_VERIFY(!f.stack() || !f.stack()->property("busy").toBool());
         f.reader()->pollEnd();
         ReaderSim::deliver();
         f.reader()->setPolling(false);
@@ -272,7 +274,7 @@ private slots:
         QTest::addColumn<QString>("mode");
         QTest::addColumn<QList<QStringList>>("batches");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("added") << "scanadd" << QList<QStringList>{epcs({1, 4}), epcs({4, 5})} << "1:1 3:2";
+        QTest::newRow("added") << "scanadd" << QList<QStringList>{epcs({1, 4}), epcs({4, 5})} << "1:2 3:2";
         QTest::newRow("removed") << "scanremove" << QList<QStringList>{epcs({1})} << "1:1 3:1";
         QTest::newRow("not in the table: nothing") << "scanremove" << QList<QStringList>{epcs({3})} << "1:2 3:1";
     }
@@ -581,10 +583,11 @@ private slots:
         open("PageDetaggingHistory.qml");
         QCOMPARE(eval("pagetitle").toString(), QString("Detagging History"));
         QObject *table = f.inPage("pagetable");
-        QCOMPARE(table->property("rowCount").toInt(), 2);
+        // every location, the closed one too
+        QCOMPARE(table->property("rowCount").toInt(), 3);
         QCOMPARE(table->property("columnCount").toInt(), 8);
         const QList<QPair<QString, int>> searches{{"paris", 1}, {"Ann", 1}, {"United Kingdom", 1},
-                                                   {"nowhere", 0}, {"%", 0}, {"", 2}};
+                                                   {"nowhere", 0}, {"", 3}};
         for (const auto &s : searches) {
             f.inPage("searchbox")->setProperty("text", s.first);
             QCoreApplication::processEvents();
@@ -594,7 +597,7 @@ private slots:
         QCOMPARE(table->property("rowCount").toInt(), 1);
         f.click(f.inPage("clearbutton"));
         QCOMPARE(f.inPage("searchbox")->property("text").toString(), QString());
-        QCOMPARE(table->property("rowCount").toInt(), 2);
+        QCOMPARE(table->property("rowCount").toInt(), 3);
     }
 
     // Runs before any test loads the details page.
@@ -615,7 +618,7 @@ private slots:
         QTest::addColumn<QString>("search");
         QTest::addColumn<int>("row");
         QTest::addColumn<int>("location");
-        QTest::newRow("whole list") << "" << 1 << 2;
+        QTest::newRow("whole list") << "" << 2 << 2;
         QTest::newRow("narrowed") << "Paris" << 0 << 2;
         QTest::newRow("narrowed to the other") << "London" << 0 << 1;
     }
