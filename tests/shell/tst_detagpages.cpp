@@ -598,6 +598,7 @@ private slots:
         f.click(f.inPage("clearbutton"));
         QCOMPARE(f.inPage("searchbox")->property("text").toString(), QString());
         QCOMPARE(table->property("rowCount").toInt(), 3);
+        ShellFixture::shoot(f.window(), "detag-history");
     }
 
     // Runs before any test loads the details page.
