@@ -7,7 +7,7 @@ Rectangle {
     id: root
 
     readonly property bool hasReader: typeof reader !== "undefined" && reader !== null
-    // The controller offers none of these; they read as not waiting, nothing found.
+    // The reader's sweep state and the products of the tags it has read.
     readonly property bool waiting: hasReader && reader.isWaiting === true
     readonly property var productsfound: hasReader && reader.productsfound !== undefined ? reader.productsfound : 0
     readonly property var products: hasReader && reader.products !== undefined ? reader.products : null
