@@ -201,21 +201,20 @@ ShipmentModel {
         }
     }
 
-    Item {
+    RowLayout {
         id: formfields
         objectName: "formfields"
         anchors.top: breadcrumbtrail.bottom
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.margins: 10
-        height: Math.max(leftgrid.implicitHeight, rightgrid.implicitHeight)
+        spacing: 10
 
         GridLayout {
             id: leftgrid
             columns: 2
-            width: parent.width / 2 - 5
-            anchors.left: parent.left
-            anchors.top: parent.top
+            Layout.preferredWidth: (formfields.width - 10) / 2
+            Layout.alignment: Qt.AlignTop
 
             Text { text: "Shipping Reference:" }
             TextField {
@@ -285,9 +284,8 @@ ShipmentModel {
         GridLayout {
             id: rightgrid
             columns: 2
-            width: parent.width / 2 - 5
-            anchors.right: parent.right
-            anchors.top: parent.top
+            Layout.preferredWidth: (formfields.width - 10) / 2
+            Layout.alignment: Qt.AlignTop
 
             Text { text: "Status:" }
             Text {

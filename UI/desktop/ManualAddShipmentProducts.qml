@@ -144,10 +144,14 @@ Rectangle {
                     objectName: "chosenrepeater"
                     model: root.activeshipment ? root.activeshipment.tempproducts : null
                     delegate: ProductDelegateEditQuantity {
-                        imagesource: image !== undefined ? image : ""
-                        categorytext: category !== undefined ? category : ""
-                        titletext: title !== undefined ? title : ""
-                        brandtext: brand !== undefined ? brand : ""
+                        // an entry of a list, or a row of a model
+                        readonly property var entry: typeof modelData === "object" && modelData !== null ? modelData
+                                                                                                          : model
+                        readonly property int product_id: entry.product_id !== undefined ? entry.product_id : 0
+                        imagesource: entry.image !== undefined ? entry.image : ""
+                        categorytext: entry.category !== undefined ? entry.category : ""
+                        titletext: entry.title !== undefined ? entry.title : ""
+                        brandtext: entry.brand !== undefined ? entry.brand : ""
                         quantitytext: root.revision >= 0 ? String(root.quantityOf(product_id)) : ""
                         onIncrease: root.change(true, product_id)
                         onDecrease: root.change(false, product_id)

@@ -52,6 +52,8 @@ class TestOrderPages : public QObject
 
     ShellFixture f;
     MovementPages::Pages p{f};
+    std::unique_ptr<LogCapture> m_posts;
+    int syncs() const { return m_posts->take().size(); }
 
     QAbstractItemModel *quantities() const
     {
@@ -116,14 +118,16 @@ private slots:
     void init()
     {
         QVERIFY(fresh(f.settings(), kExtra));
-        f.settings()->setRavelurl(QStringLiteral("http://127.0.0.1:9/"));
+        MovementPages::holdSyncs(f.settings());
         MovementPages::setRights("write");
         f.reader()->setEpcs({});
+        m_posts = std::make_unique<LogCapture>(MovementPages::syncPosts, false);
     }
 
     void cleanup()
     {
         f.closeMain();
+        m_posts.reset();
         const QStringList warnings = g_warnings->take();
         QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
     }
@@ -198,6 +202,8 @@ private slots:
         QCOMPARE(stock(10), (QStringList{"1:4", "2:3"}));
         QCOMPARE(number("SELECT COUNT(*) FROM locationhistory WHERE location_id=1 AND cause=3"), 1);
         QCOMPARE(retired(), QString("E1"));
+        QCOMPARE(syncs(), 1);
+        QTRY_VERIFY(p.settled());
         QCOMPARE(f.depth(), stay ? depth : depth - 1);
         if (stay) {
             QCOMPARE(f.currentName(), QString());
@@ -280,6 +286,8 @@ private slots:
         QCOMPARE(retired(), retiredTags);
         QCOMPARE(text("SELECT location_id, cause FROM locationhistory ORDER BY location_id"), history);
         QCOMPARE(number("SELECT COUNT(*) FROM orders"), 0);
+        QCOMPARE(syncs(), retiredTags.isEmpty() ? 0 : 1);
+        QTRY_VERIFY(p.settled());
         if (retiredTags.isEmpty()) {
             QCOMPARE(f.currentName(), QString("FormOrder"));
             QVERIFY(!p.shown("confirmremove"));

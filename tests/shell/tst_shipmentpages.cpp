@@ -55,7 +55,7 @@ void forceStatus(int shipment_id, int status)
 
 QString latestStatus(int shipment_id)
 {
-    return cell(QStringLiteral("SELECT shipmentstatus_id FROM shipmenthistory WHERE shipment_id=%1 "
+    return SqlTest::scalar(QStringLiteral("SELECT shipmentstatus_id FROM shipmenthistory WHERE shipment_id=%1 "
                                "ORDER BY created DESC, shipmenthistory_id DESC LIMIT 1").arg(shipment_id)).toString();
 }
 
@@ -156,6 +156,8 @@ class TestShipmentPages : public QObject
 
     ShellFixture f;
     MovementPages::Pages p{f};
+    std::unique_ptr<LogCapture> m_posts;
+    int syncs() const { return m_posts->take().size(); }
 
     QString m_exportName;
 
@@ -222,7 +224,7 @@ private slots:
         tzset();
         QVERIFY(TestEnv::createDatabase());
         f.setUp();
-        f.settings()->setRavelurl(QStringLiteral("http://127.0.0.1:9/"));
+        MovementPages::holdSyncs(f.settings());
         TableExport::setSaveDialog([this](const QString &, const QString &name, const QString &) {
             m_exportName = name;
             return QString();
@@ -233,14 +235,16 @@ private slots:
     void init()
     {
         QVERIFY(fresh(f.settings()));
-        f.settings()->setRavelurl(QStringLiteral("http://127.0.0.1:9/"));
+        MovementPages::holdSyncs(f.settings());
         MovementPages::setRights("write");
         f.reader()->setEpcs({});
+        m_posts = std::make_unique<LogCapture>(MovementPages::syncPosts, false);
     }
 
     void cleanup()
     {
         f.closeMain();
+        m_posts.reset();
         const QStringList warnings = g_warnings->take();
         QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
     }
@@ -259,7 +263,7 @@ private slots:
         openList(false);
         QCOMPARE(p.text("hometext"), QString("Home"));
         p.click("newbutton");
-        QCOMPARE(f.currentName(), QString());
+        QTRY_VERIFY(p.is("FormShipment"));
         QCOMPARE(p.page()->property("sender").toInt(), 1);
         QCOMPARE(p.text("statustext"), QString("Packing"));
         QCOMPARE(p.text("statusexplanation"), QString("This status indicates the shipment is just being set up"));
@@ -274,7 +278,9 @@ private slots:
         f.reader()->setEpcs({"E1"});
         QCOMPARE(PageFixture::quantities(quantities()), QString("1:1 2:1"));
         p.click("savebutton");
-        QCOMPARE(f.currentName(), QString("PageGoodsOutboundHome"));
+        QTRY_COMPARE(f.currentName(), QString("PageGoodsOutboundHome"));
+        QTRY_VERIFY(p.settled());
+        QCOMPARE(syncs(), 1);
         const int id = number("SELECT shipment_id FROM shipments WHERE title='OUT-1'");
         QVERIFY(id > 0);
         QCOMPARE(text(QStringLiteral("SELECT sender, recipient FROM shipments WHERE shipment_id=%1").arg(id)),
@@ -283,7 +289,7 @@ private slots:
         QCOMPARE(rows("shipmentsmodel"), 1);
 
         p.eval("pagetable.currentRow = 0; root.openRow(0)");
-        QCOMPARE(f.currentName(), QString());
+        QTRY_VERIFY(p.is("PageShipmentDetails"));
         QCOMPARE(p.page()->property("shipment_id").toInt(), id);
         QCOMPARE(p.item("fieldsender")->property("fieldvalue").toString(), QString("Shop"));
         QCOMPARE(p.item("fieldrecipient")->property("fieldvalue").toString(), QString("Store"));
@@ -318,12 +324,13 @@ private slots:
                      s.storeHistory);
             QCOMPARE(buttons(), QString::fromLatin1(s.buttons));
             QCOMPARE(p.alert(), QString());
+            QCOMPARE(syncs(), 1);
         }
         QCOMPARE(p.item("checkedoutnote")->property("color").value<QColor>(), QColor("green"));
         QCOMPARE(p.item("checkedinnote")->property("color").value<QColor>(), QColor("green"));
 
         p.click("backbutton");
-        QCOMPARE(f.currentName(), QString("PageGoodsOutboundHome"));
+        QTRY_COMPARE(f.currentName(), QString("PageGoodsOutboundHome"));
         QCOMPARE(rows("shipmentsmodel"), 1);
     }
 
@@ -336,6 +343,7 @@ private slots:
         openList(false);
         QCOMPARE(rows("shipmentsmodel"), 1);
         p.eval("root.openRow(0)");
+        QTRY_VERIFY(p.is("PageShipmentDetails"));
         p.click("cancelbutton");
         p.confirm("cancelpopup");
         QCOMPARE(latestStatus(id), QString("6"));
@@ -349,7 +357,7 @@ private slots:
         p.click("deletebutton");
         p.confirm("deletepopup");
         QCOMPARE(number("SELECT status FROM shipments WHERE shipment_id=?", {id}), 1);
-        QCOMPARE(f.currentName(), QString("PageGoodsOutboundHome"));
+        QTRY_COMPARE(f.currentName(), QString("PageGoodsOutboundHome"));
         QCOMPARE(rows("shipmentsmodel"), 0);
     }
 
@@ -371,6 +379,7 @@ private slots:
         QCOMPARE(buttons(), QString("packed cancel print export edit back home"));
         QCOMPARE(stock(10), (QStringList{"1:5", "2:3"}));
         QCOMPARE(number("SELECT COUNT(*) FROM shipmenthistory WHERE shipment_id=?", {id}), 1);
+        QCOMPARE(syncs(), 0);
     }
 
     void buttonsAndMarkersByStatus_data()
@@ -459,6 +468,7 @@ private slots:
     {
         openList(true);
         p.click("newbutton");
+        QTRY_VERIFY(p.is("FormShipment"));
         QCOMPARE(p.page()->property("recipient").toInt(), 1);
         QCOMPARE(p.page()->property("sender").toInt(), 0);
         QCOMPARE(p.page()->property("pagetitle").toString(), QString("New Shipment"));
@@ -592,6 +602,7 @@ private slots:
                                                        "WHERE shipment_id=%1").arg(id));
         openDetails(id);
         p.click("editbutton");
+        QTRY_VERIFY(p.is("FormShipment"));
         QCOMPARE(p.page()->property("pagetitle").toString(), QString("Modify Shipment"));
         QCOMPARE(p.text("crumbtitle"), QString("DATES"));
         QCOMPARE(p.text("crumbaction"), QString("Edit Shipment"));
@@ -601,9 +612,11 @@ private slots:
                  QStringList{"fragile"});
         QCOMPARE(text(QStringLiteral("SELECT date_sent, date_received FROM shipments WHERE shipment_id=%1").arg(id)),
                  before);
-        QCOMPARE(f.currentName(), QString("PageShipmentDetails"));
+        QTRY_COMPARE(f.currentName(), QString("PageShipmentDetails"));
+        QTRY_VERIFY(p.settled());
 
         p.click("editbutton");
+        QTRY_VERIFY(p.is("FormShipment"));
         p.item("datesentfield")->setProperty("text", "2026-07-01T12:30:00");
         p.item("datereceivedfield")->setProperty("text", "not a date");
         p.click("savebutton");
@@ -704,6 +717,7 @@ private slots:
         QVERIFY(out);
         QCOMPARE(qobject_cast<QAbstractItemModel *>(out)->rowCount(), 1);
         p.click("newbutton");
+        QTRY_VERIFY(p.is("FormShipment"));
         QCOMPARE(p.page()->property("shipmentstatus_id").toInt(), 4);
         QCOMPARE(p.page()->property("recipient").toInt(), 1);
     }

@@ -24,6 +24,22 @@ inline void setRights(const char *level)
         setRight(s, level);
 }
 
+// Keeps posted synchronisations from running: one is taken as under way,
+// so a post only writes its debug line.
+inline void holdSyncs(AppSettings *settings)
+{
+    settings->setRavelurl(QStringLiteral("http://127.0.0.1:9/"));
+    settings->setMultipartsync(false);
+    settings->setIsWaiting(true);
+    settings->setIsSyncing(true);
+}
+
+// The debug lines of synchronisation requests.
+inline bool syncPosts(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    return message.startsWith(QLatin1String("AppSettings::postMessage:")) && message.contains(QLatin1String("sync"));
+}
+
 // The current page of the shell and what lives in it.
 struct Pages
 {
@@ -50,6 +66,13 @@ struct Pages
     {
         PageFixture::push(f, QStringLiteral("qrc:/UI/desktop/%1").arg(QString::fromLatin1(document)), properties);
     }
+    // Whether the page on top was made from a document and has come in.
+    bool is(const char *document) const
+    {
+        return page() && !f.stack()->property("busy").toBool()
+               && QString::fromLatin1(page()->metaObject()->className()).startsWith(QLatin1String(document));
+    }
+    bool settled() const { return !f.stack()->property("busy").toBool(); }
     QString alert() const
     {
         QObject *o = item("alert");
