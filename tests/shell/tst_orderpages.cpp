@@ -88,7 +88,6 @@ class TestOrderPages : public QObject
         if (reasonIndex >= 0)
             p.item("reasonchooser")->setProperty("currentIndex", reasonIndex);
         p.click("untagyes");
-        QVERIFY(!untagOpen());
     }
 
     // "Save", the sale chosen, and the customer form shown.
@@ -117,6 +116,7 @@ private slots:
 
     void init()
     {
+        QVERIFY(exec("DROP TRIGGER IF EXISTS refuse"));
         QVERIFY(fresh(f.settings(), kExtra));
         MovementPages::holdSyncs(f.settings());
         MovementPages::setRights("write");
@@ -233,8 +233,8 @@ private slots:
         f.reader()->setEpcs({"E1"});
         toCustomerForm();
         QQuickItem *form = qobject_cast<QQuickItem *>(p.item("customerdetails"));
-        QCOMPARE(form->width(), p.page()->width());
-        QCOMPARE(form->height(), p.page()->height());
+        QCOMPARE(form->width(), qreal(f.window()->width()));
+        QCOMPARE(form->height(), qreal(f.window()->height()));
         p.item("customer_lastname")->setProperty("text", "Bo");
         QCOMPARE(p.eval("ordermodel.customer.lastname").toString(), QString("Bo"));
         p.click("customerbackbutton");
@@ -277,6 +277,7 @@ private slots:
         f.reader()->setEpcs({"E1", "E2"});
         QCOMPARE(PageFixture::quantities(quantities()), QString("1:2"));
         detag(reasonIndex);
+        QVERIFY(!untagOpen());
         QVERIFY(p.shown("confirmremove"));
         QCOMPARE(rows("locquan"), 2);
         QCOMPARE(retired(), QString());
