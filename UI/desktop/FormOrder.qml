@@ -316,49 +316,55 @@ OrderModel {
                     Layout.fillWidth: true
                     Button {
                         objectName: "manualaddbutton"
+                        Layout.alignment: Qt.AlignTop
                         text: "Manually Add Products"
                         visible: ordermodel.salesWording
                         onClicked: manualproductadd.visible = !manualproductadd.visible
                     }
-                    Item { Layout.fillWidth: true }
-                    Button {
-                        objectName: "clearallbutton"
-                        text: "Clear All"
-                        onClicked: ordermodel.clearAll()
-                    }
-                    ExclusiveGroup { id: scanmode }
-                    RadioButton {
-                        id: scanremove
-                        objectName: "scanremove"
-                        text: ordermodel.salesWording ? "Remove From Cart" : "Remove From List"
-                        exclusiveGroup: scanmode
-                    }
-                    RadioButton {
-                        id: scanadd
-                        objectName: "scanadd"
-                        text: ordermodel.salesWording ? "Add To Cart" : "Add To List"
-                        checked: true
-                        exclusiveGroup: scanmode
-                    }
-                    Button {
-                        objectName: "scanbutton"
-                        text: continuousscan.checked ? (ordermodel.readerPolling ? "Stop Scanning" : "Start Scanning")
-                                                     : "Scan"
-                        onClicked: ordermodel.scanClicked()
-                    }
-                    CheckBox {
-                        id: continuousscan
-                        objectName: "continuousscan"
-                        text: "Continuous Scan"
-                        checked: true
-                    }
-                    Button {
-                        objectName: "readersettingsbutton"
-                        text: "Reader Settings"
-                        onClicked: {
-                            ordermodel.endPolling()
-                            readersettingsPopup.open()
+                    // right-aligned, wrapping when the column is narrow
+                    Flow {
+                        Layout.fillWidth: true
+                        layoutDirection: Qt.RightToLeft
+                        spacing: 5
+                        Button {
+                            objectName: "readersettingsbutton"
+                            text: "Reader Settings"
+                            onClicked: {
+                                ordermodel.endPolling()
+                                readersettingsPopup.open()
+                            }
                         }
+                        CheckBox {
+                            id: continuousscan
+                            objectName: "continuousscan"
+                            text: "Continuous Scan"
+                            checked: true
+                        }
+                        Button {
+                            objectName: "scanbutton"
+                            text: continuousscan.checked ? (ordermodel.readerPolling ? "Stop Scanning" : "Start Scanning")
+                                                         : "Scan"
+                            onClicked: ordermodel.scanClicked()
+                        }
+                        RadioButton {
+                            id: scanadd
+                            objectName: "scanadd"
+                            text: ordermodel.salesWording ? "Add To Cart" : "Add To List"
+                            checked: true
+                            exclusiveGroup: scanmode
+                        }
+                        RadioButton {
+                            id: scanremove
+                            objectName: "scanremove"
+                            text: ordermodel.salesWording ? "Remove From Cart" : "Remove From List"
+                            exclusiveGroup: scanmode
+                        }
+                        Button {
+                            objectName: "clearallbutton"
+                            text: "Clear All"
+                            onClicked: ordermodel.clearAll()
+                        }
+                        ExclusiveGroup { id: scanmode }
                     }
                 }
                 TableView {

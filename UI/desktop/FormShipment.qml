@@ -308,10 +308,11 @@ ShipmentModel {
                 objectName: "lockednote"
                 Layout.fillWidth: true
                 Layout.leftMargin: appstyle.padl
-                visible: shipmentmodel.locked
                 wrapMode: Text.WordWrap
                 font.italic: true
-                text: "The products have left the sender: the products, sender and recipient can no longer be changed"
+                text: shipmentmodel.locked
+                      ? "The products have left the sender: the products, sender and recipient can no longer be changed"
+                      : ""
             }
             Text { text: "Notes:"; Layout.alignment: Qt.AlignTop }
             TextField {
@@ -411,47 +412,53 @@ ShipmentModel {
                     Layout.fillWidth: true
                     Button {
                         objectName: "manualaddbutton"
+                        Layout.alignment: Qt.AlignTop
                         text: "Manually Add Products"
                         enabled: !shipmentmodel.locked
                         onClicked: manualproductadd.visible = !manualproductadd.visible
                     }
-                    Item { Layout.fillWidth: true }
-                    ExclusiveGroup { id: scanmode }
-                    RadioButton {
-                        id: scanremove
-                        objectName: "scanremove"
-                        text: "Remove From List"
-                        exclusiveGroup: scanmode
-                        enabled: !shipmentmodel.locked
-                    }
-                    RadioButton {
-                        id: scanadd
-                        objectName: "scanadd"
-                        text: "Add To List"
-                        checked: true
-                        exclusiveGroup: scanmode
-                        enabled: !shipmentmodel.locked
-                    }
-                    Button {
-                        objectName: "scanbutton"
-                        text: continuousscan.checked ? (shipmentmodel.readerPolling ? "Stop Scanning" : "Start Scanning")
-                                                     : "Scan"
-                        enabled: !shipmentmodel.locked
-                        onClicked: shipmentmodel.scanClicked()
-                    }
-                    CheckBox {
-                        id: continuousscan
-                        objectName: "continuousscan"
-                        text: "Continuous Scan"
-                        checked: true
-                    }
-                    Button {
-                        objectName: "readersettingsbutton"
-                        text: "Reader Settings"
-                        onClicked: {
-                            shipmentmodel.endPolling()
-                            readersettingsPopup.open()
+                    // right-aligned, wrapping when the column is narrow
+                    Flow {
+                        Layout.fillWidth: true
+                        layoutDirection: Qt.RightToLeft
+                        spacing: 5
+                        Button {
+                            objectName: "readersettingsbutton"
+                            text: "Reader Settings"
+                            onClicked: {
+                                shipmentmodel.endPolling()
+                                readersettingsPopup.open()
+                            }
                         }
+                        CheckBox {
+                            id: continuousscan
+                            objectName: "continuousscan"
+                            text: "Continuous Scan"
+                            checked: true
+                        }
+                        Button {
+                            objectName: "scanbutton"
+                            text: continuousscan.checked ? (shipmentmodel.readerPolling ? "Stop Scanning" : "Start Scanning")
+                                                         : "Scan"
+                            enabled: !shipmentmodel.locked
+                            onClicked: shipmentmodel.scanClicked()
+                        }
+                        RadioButton {
+                            id: scanadd
+                            objectName: "scanadd"
+                            text: "Add To List"
+                            checked: true
+                            exclusiveGroup: scanmode
+                            enabled: !shipmentmodel.locked
+                        }
+                        RadioButton {
+                            id: scanremove
+                            objectName: "scanremove"
+                            text: "Remove From List"
+                            exclusiveGroup: scanmode
+                            enabled: !shipmentmodel.locked
+                        }
+                        ExclusiveGroup { id: scanmode }
                     }
                 }
                 TableView {

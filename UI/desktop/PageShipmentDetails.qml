@@ -210,19 +210,19 @@ ShipmentModel {
         }
     }
 
-    Item {
+    RowLayout {
         id: formfields
         objectName: "formfields"
         anchors.top: breadcrumbtrail.bottom
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.margins: 10
-        height: Math.max(leftblock.height, middleblock.height, steps.implicitHeight)
+        spacing: 10
 
         Column {
             id: leftblock
-            width: parent.width * 0.35 - 10
-            anchors.left: parent.left
+            Layout.preferredWidth: formfields.width * 0.35 - 10
+            Layout.alignment: Qt.AlignTop
             FieldContent { objectName: "fieldreference"; fieldname: "Reference No."; fieldvalue: shipmentmodel.title }
             FieldContent {
                 objectName: "fieldsender"
@@ -240,9 +240,8 @@ ShipmentModel {
 
         Column {
             id: middleblock
-            width: parent.width * 0.35 - 10
-            anchors.left: leftblock.right
-            anchors.leftMargin: 10
+            Layout.preferredWidth: formfields.width * 0.35 - 10
+            Layout.alignment: Qt.AlignTop
             FieldContent { objectName: "fieldstatus"; fieldname: "Status"; fieldvalue: shipmentmodel.shipmentstatus }
             FieldContent { fieldname: "Created"; fieldvalue: shipmentmodel.longDate(shipmentmodel.created) }
             FieldContent { fieldname: "Created By"; fieldvalue: shipmentmodel.createdby }
@@ -250,11 +249,13 @@ ShipmentModel {
             FieldContent { fieldname: "Modified By"; fieldvalue: shipmentmodel.modifiedby }
         }
 
+        Item { Layout.fillWidth: true }
+
         GridLayout {
             id: steps
             objectName: "steps"
-            width: parent.width * 0.3 - 10
-            anchors.right: parent.right
+            Layout.preferredWidth: formfields.width * 0.3 - 10
+            Layout.alignment: Qt.AlignTop
             columns: 3
             columnSpacing: 15
 
@@ -266,6 +267,8 @@ ShipmentModel {
             Text { text: "Packed" }
             Text {
                 objectName: "checkedoutnote"
+                Layout.fillWidth: true
+                wrapMode: Text.WordWrap
                 text: "(Products removed from sender stock)"
                 font.italic: true
                 color: shipmentmodel.checkedout ? "green" : "black"
@@ -283,6 +286,8 @@ ShipmentModel {
             Text { text: "Checked In" }
             Text {
                 objectName: "checkedinnote"
+                Layout.fillWidth: true
+                wrapMode: Text.WordWrap
                 text: "(Products added to recipient stock)"
                 font.italic: true
                 color: shipmentmodel.checkedin ? "green" : "black"
