@@ -433,6 +433,29 @@ private slots:
         QCOMPARE(rows("ordersmodel"), 2);
     }
 
+    // A stored order opened in the form can be cancelled; its stock stays out.
+    void cancelStoredOrder()
+    {
+        const int id = makeOrder("Ann", "Smith");
+        f.settings()->setSalesmode(QStringLiteral("Sales"));
+        QVERIFY(f.loadMain());
+        p.push("FormOrder.qml", {{"objectName", "FormOrder"}, {"order_id", id}});
+        QCOMPARE(p.page()->property("pagetitle").toString(), QString("Modify Order"));
+        QCOMPARE(p.text("crumbaction"), QString("Edit Record"));
+        QVERIFY(p.shown("cancelorderbutton"));
+        p.click("cancelorderbutton");
+        QVERIFY(p.shown("confirmdelete"));
+        ShellFixture::click(p.item("confirmdelete"), "cancelled");
+        QCOMPARE(number("SELECT status FROM orders WHERE order_id=?", {id}), 0);
+        p.click("cancelorderbutton");
+        p.confirm("confirmdelete");
+        QCOMPARE(number("SELECT status FROM orders WHERE order_id=?", {id}), 1);
+        QCOMPARE(stock(10), (QStringList{"1:5", "2:2"}));
+        QCOMPARE(syncs(), 1);
+        QTRY_VERIFY(p.settled());
+        QCOMPARE(p.page()->property("order_id").toInt(), 0);
+    }
+
     void detailsWithoutCustomer()
     {
         const int id = makeOrder("", "");
