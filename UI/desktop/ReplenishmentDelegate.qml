@@ -2,26 +2,30 @@ import QtQuick 2.2
 import "."
 
 // One row of a replenishment list: a title above a quantity.
-Item {
+Rectangle {
     id: root
-    property string titletext: ""
-    property string quantitytext: ""
+    property alias titletext: textitem.text
+    property alias quantitytext: quantityitem.text
     signal clicked()
 
     width: parent ? parent.width : 0
-    height: lines.height + 40
+    height: col.height + 40
+    color: "transparent"
 
-    Column {
-        id: lines
-        x: 30
-        anchors.verticalCenter: parent.verticalCenter
-        Text { text: root.titletext; font.pixelSize: appstyle.fontpixelsize }
-        Text { text: root.quantitytext; font.pixelSize: appstyle.fontpixelsize }
-    }
     Rectangle {
+        objectName: "highlight"
         anchors.fill: parent
         color: "#11ffffff"
         visible: mouse.pressed
+    }
+    Column {
+        id: col
+        width: parent.width
+        anchors.left: parent.left
+        anchors.leftMargin: 30
+        anchors.verticalCenter: parent.verticalCenter
+        Text { id: textitem; objectName: "textitem"; font.pixelSize: appstyle.fontpixelsize }
+        Text { id: quantityitem; objectName: "quantityitem"; font.pixelSize: appstyle.fontpixelsize }
     }
     Rectangle {
         anchors.bottom: parent.bottom
@@ -34,6 +38,7 @@ Item {
     }
     MouseArea {
         id: mouse
+        objectName: "mouse"
         anchors.fill: parent
         onClicked: root.clicked()
     }

@@ -46,8 +46,10 @@ QVariant LocationsQuantitiesTableModel::data(const QModelIndex &index, int role)
     const int product_id = m_indexlist.at(index.row());
     const QByteArray name = m_roles.value(role);
     const auto it = m_data.constFind(product_id);
+    // rows of the locations holding tags are keyed by row, not by product
     if (name == "product_id")
-        return product_id;
+        return it != m_data.constEnd() && it->contains(QStringLiteral("product_id")) ? it->value(QStringLiteral("product_id"))
+                                                                                     : QVariant(product_id);
     if (it == m_data.constEnd())
         return QVariant();
     const Record &record = it.value();
@@ -60,7 +62,8 @@ QVariant LocationsQuantitiesTableModel::data(const QModelIndex &index, int role)
 
 int LocationsQuantitiesTableModel::getProduct_id(int index)
 {
-    return productAt(index);
+    const int role = m_roles.key("product_id", -1);
+    return role < 0 ? productAt(index) : data(this->index(index, 0), role).toInt();
 }
 
 // ---- helpers ----
@@ -307,7 +310,6 @@ void LocationsQuantitiesTableModel::setRemovestockvalues(QStringList removestock
     if (q.prepare(sql) && q.exec()) {
         while (q.next()) {
             qDebug() << "NEW ROW" << q.record();
-            const int product_id = q.value(QStringLiteral("product_id")).toInt();
             Record record;
             for (const QVariant &entry : qAsConst(m_roleList)) {
                 qDebug() << "NEW COL";
@@ -319,8 +321,11 @@ void LocationsQuantitiesTableModel::setRemovestockvalues(QStringList removestock
                     record.insert(f, q.value(f));
                 }
             }
-            m_data.insert(product_id, record);
-            m_indexlist.append(product_id);
+            record.insert(QStringLiteral("product_id"), q.value(QStringLiteral("product_id")).toInt());
+            // one row per location and product: the row number keys it
+            const int key = m_data.size() + 1;
+            m_data.insert(key, record);
+            m_indexlist.append(key);
         }
     }
     refresh();

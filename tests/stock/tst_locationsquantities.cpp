@@ -232,9 +232,10 @@ private slots:
         QTest::addColumn<QStringList>("expected"); // product:quantity:location
         QTest::newRow("empty list") << QStringList{} << QStringList{};
         QTest::newRow("one location") << QStringList{"E1"} << QStringList{"1:1:Shop"};
-        // Product 1 is held in Shop (E1) and, retired, in Store (E2): the
-        // higher location wins, with its own count.
-        QTest::newRow("two locations") << QStringList{"E1", "E2", "E3"} << QStringList{"1:1:Store", "2:1:Store"};
+        // Product 1 is held in Shop (E1) and in Store (E2, its tag row
+        // retired there): one row for each location.
+        QTest::newRow("two locations") << QStringList{"E1", "E2", "E3"}
+                                       << QStringList{"1:1:Shop", "1:1:Store", "2:1:Store"};
         QTest::newRow("closed location ignored") << QStringList{"E4"} << QStringList{};
         QTest::newRow("no location") << QStringList{"E5", "E6"} << QStringList{};
     }
