@@ -10,7 +10,13 @@
 #include "app/appsettings.h"
 #include "app/clientindexes.h"
 #include "models/products/productfiltermodel.h"
+#include "models/reports/reportcomparison.h"
 #include "models/reports/reportgeneratormodel.h"
+#include "models/reports/reportinteraction.h"
+#include "models/reports/reportpointofsale.h"
+#include "models/reports/reportproductinteraction.h"
+#include "models/reports/reportsales.h"
+#include "models/reports/reportstockbybrand.h"
 #include "models/reports/reportsummarymodel.h"
 #include "models/reports/reporttablemodel.h"
 
@@ -20,8 +26,10 @@
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlQuery>
+#include <QRegularExpression>
 #include <QtTest/QtTest>
 #include <cstdio>
+#include <functional>
 #include <sqlite3.h>
 
 namespace {
@@ -35,6 +43,8 @@ const int kItems = 200000 / kDivide;
 const int kInteractions = 100000 / kDivide;
 const int kPickups = 1000000 / kDivide;
 const int kOrders = 100000 / kDivide;
+
+const int kShipments = 20000 / kDivide;
 
 const char *kSeries = "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM n WHERE x<%1) ";
 
@@ -74,6 +84,14 @@ void fill()
     exec(QString::fromLatin1(kSeries).arg(kOrders)
          + QStringLiteral("INSERT INTO quantityproducts (quantity_id, product_id, total) SELECT 1000 + x, (x * 7) % %1 + 1, x % 3 + 1 FROM n")
                .arg(kProducts));
+    // Shipments between the two stores (reusing the orders' stock sets) and
+    // a weekly stock check at each.
+    exec(QString::fromLatin1(kSeries).arg(kShipments)
+         + "INSERT INTO shipments (sender, recipient, quantity_id, date_sent) "
+           "SELECT x % 2 + 1, 2 - x % 2, 1000 + x, datetime('now', '-' || (x % 60) || ' day', 'start of day', '+9 hours') FROM n");
+    exec(QString::fromLatin1(kSeries).arg(16)
+         + "INSERT INTO stockinventory (location_id, confirmedquantity_id, created) "
+           "SELECT x % 2 + 1, 1 + x % 2, datetime('now', '-' || (x * 7) || ' day') FROM n");
     db.commit();
 }
 
@@ -96,6 +114,47 @@ void bare(const QStringList &statements)
                 sqlite3_column_value(st, c);
         sqlite3_finalize(st);
     }
+}
+
+// Every statement SQLite runs on the default connection, with its bound
+// values written in, while it is alive.
+class StatementTrace
+{
+public:
+    explicit StatementTrace(QStringList *sink)
+        : m_handle(*static_cast<sqlite3 **>(QSqlDatabase::database().driver()->handle().data()))
+    {
+        sqlite3_trace_v2(m_handle, SQLITE_TRACE_STMT, &StatementTrace::onStatement, sink);
+    }
+    ~StatementTrace() { sqlite3_trace_v2(m_handle, 0, nullptr, nullptr); }
+
+private:
+    static int onStatement(unsigned, void *sink, void *stmt, void *)
+    {
+        char *text = sqlite3_expanded_sql(static_cast<sqlite3_stmt *>(stmt));
+        if (text) {
+            static_cast<QStringList *>(sink)->append(QString::fromUtf8(text));
+            sqlite3_free(text);
+        }
+        return 0;
+    }
+    sqlite3 *m_handle;
+};
+
+// The same statement with its day ranges written as DATE(column) bounds,
+// the form the report statements had before.
+QString withDateCalls(QString sql)
+{
+    static const QRegularExpression range(QStringLiteral("([\\w.]+) >= '(\\d{4}-\\d\\d-\\d\\d)' AND ([\\w.]+) < '(\\d{4}-\\d\\d-\\d\\d)'"));
+    QRegularExpressionMatch m;
+    int from = 0;
+    while ((m = range.match(sql, from)).hasMatch()) {
+        const QString last = QDate::fromString(m.captured(4), Qt::ISODate).addDays(-1).toString(Qt::ISODate);
+        const QString old = QStringLiteral("DATE(%1) >= '%2' AND DATE(%3) <= '%4'").arg(m.captured(1), m.captured(2), m.captured(3), last);
+        sql.replace(m.capturedStart(), m.capturedLength(), old);
+        from = m.capturedStart() + old.size();
+    }
+    return sql;
 }
 
 double msSince(const QElapsedTimer &t)
@@ -165,6 +224,7 @@ int main(int argc, char *argv[])
             std::printf("%s;\n", qPrintable(s));
         return 0;
     }
+    QVector<QPair<QString, QStringList>> ranged; // statements with day ranges, by report
     for (const char *type : {"interactions", "productinteractionschart", "stockagechart", "brandoverview", "topinteractionproducts",
                              "topinteractionproductsfull"}) {
         ReportTableModel model(&owner);
@@ -184,6 +244,7 @@ int main(int argc, char *argv[])
         timer.restart();
         bare(statements);
         line(type, ms, msSince(timer));
+        ranged.append({QString::fromLatin1(type), statements});
     }
 
     {
@@ -212,6 +273,7 @@ int main(int argc, char *argv[])
         timer.restart();
         bare(statements);
         line("summary", ms, msSince(timer));
+        ranged.append({QStringLiteral("summary"), statements});
     }
 
     {
@@ -249,5 +311,94 @@ int main(int argc, char *argv[])
         std::printf("\ngenerator, construction to all nineteen ready (%d statements):\n", int(statements.size()));
         line("generator", ms, msSince(timer));
     }
+
+    // The two-location report models compute on the main thread; each
+    // step's statements are traced as SQLite runs them.
+    std::printf("\ntwo-location report models, one step each:\n");
+    const QDate from = QDate::currentDate().addMonths(-1);
+    const QDate to = QDate::currentDate();
+    auto olderLine = [&](const char *what, const std::function<void()> &step, bool keep) {
+        QStringList statements;
+        {
+            StatementTrace trace(&statements);
+            timer.restart();
+            step();
+        }
+        const double ms = msSince(timer);
+        timer.restart();
+        bare(statements);
+        line(what, ms, msSince(timer));
+        if (keep)
+            ranged.append({QString::fromLatin1(what), statements});
+    };
+    {
+        ReportStockByBrand m;
+        m.setLocationIDFirst(1);
+        m.setLocationIDSecond(2);
+        m.setStartDate(from);
+        m.setEndDate(to);
+        olderLine("ReportStockByBrand reset()", [&] { m.reset(); }, false);
+    }
+    {
+        ReportProductInteraction m;
+        m.setStartDate(from);
+        m.setEndDate(to);
+        m.setLocationIDSecond(2);
+        olderLine("ReportProductInteraction write", [&] {
+            m.setLocationIDFirst(1);
+            QCoreApplication::processEvents(); // the three tables run now
+        }, true);
+    }
+    {
+        ReportInteraction m;
+        m.setLocationIDFirst(1);
+        m.setLocationIDSecond(2);
+        m.setStartDate(from);
+        m.setEndDate(to);
+        olderLine("ReportInteraction reset()", [&] { m.reset(); }, false);
+    }
+    {
+        ReportSales m;
+        m.setLocationIDFirst(1);
+        m.setLocationIDSecond(2);
+        m.setStartDate(from);
+        m.setEndDate(to);
+        olderLine("ReportSales reset()", [&] { m.reset(); }, false);
+    }
+    {
+        ReportPointOfSale m;
+        olderLine("ReportPointOfSale reset()", [&] { m.setLocation_id(1); }, true);
+    }
+    {
+        ReportPlanogramPerformance m;
+        olderLine("ReportPlanogramPerformance reset()", [&] { m.reset(); }, false);
+    }
+
+    // Day ranges: the statements above as they ran (range on the raw column,
+    // the client's report indexes), as they ran before (DATE(column) bounds,
+    // without those indexes), and the new form without the new indexes.
+    std::printf("\nday ranges, bare SQLite: DATE() bounds without the report indexes -> raw-column ranges, without / with them:\n");
+    const QStringList reportIndexes{"IDX_InteractionProducts_Start", "IDX_Interactions_DeviceStart", "IDX_Orders_LocationSaledate",
+                                    "IDX_Orders_Saledate"};
+    auto runAll = [&](const QStringList &statements) {
+        timer.restart();
+        bare(statements);
+        return msSince(timer);
+    };
+    QVector<double> after;
+    for (const auto &r : ranged)
+        after << runAll(r.second);
+    for (const QString &name : reportIndexes)
+        exec(QStringLiteral("DROP INDEX IF EXISTS \"%1\"").arg(name));
+    for (int i = 0; i < ranged.size(); ++i) {
+        QStringList old;
+        for (const QString &sql : ranged.at(i).second)
+            old << withDateCalls(sql);
+        const double before = runAll(old);
+        const double noIndex = runAll(ranged.at(i).second);
+        std::printf("  %-34s before %9.1f ms   ranges %9.1f ms   ranges+indexes %9.1f ms   speed-up %6.1fx\n",
+                    qPrintable(ranged.at(i).first), before, noIndex, after.at(i), after.at(i) > 0 ? before / after.at(i) : 0.0);
+    }
+    ClientIndexes::create();
     return 0;
 }
