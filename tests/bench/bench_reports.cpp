@@ -378,7 +378,8 @@ int main(int argc, char *argv[])
     // the client's report indexes), as they ran before (DATE(column) bounds,
     // without those indexes), and the new form without the new indexes.
     std::printf("\nday ranges, bare SQLite: DATE() bounds without the report indexes -> raw-column ranges, without / with them:\n");
-    const QStringList reportIndexes{"IDX_InteractionProducts_Start", "IDX_Interactions_DeviceStart", "IDX_Orders_LocationSaledate",
+    const QStringList reportIndexes{"IDX_InteractionProducts_Start", "IDX_Interactions_DeviceStart", "IDX_Interactions_Start",
+                                    "IDX_Orders_LocationSaledate",
                                     "IDX_Orders_Saledate"};
     auto runAll = [&](const QStringList &statements) {
         timer.restart();
@@ -388,16 +389,34 @@ int main(int argc, char *argv[])
     QVector<double> after;
     for (const auto &r : ranged)
         after << runAll(r.second);
+    // The same statements over the last week only (the history covers 60
+    // days, so a month is half of it).
+    const QString monthStart = from.toString(Qt::ISODate);
+    const QString weekStart = to.addDays(-6).toString(Qt::ISODate);
+    auto lastWeek = [&](const QStringList &statements) {
+        QStringList out;
+        for (QString sql : statements)
+            out << sql.replace(monthStart, weekStart);
+        return out;
+    };
+    QVector<double> afterWeek;
+    for (const auto &r : ranged)
+        afterWeek << runAll(lastWeek(r.second));
     for (const QString &name : reportIndexes)
         exec(QStringLiteral("DROP INDEX IF EXISTS \"%1\"").arg(name));
-    for (int i = 0; i < ranged.size(); ++i) {
-        QStringList old;
-        for (const QString &sql : ranged.at(i).second)
-            old << withDateCalls(sql);
-        const double before = runAll(old);
-        const double noIndex = runAll(ranged.at(i).second);
-        std::printf("  %-34s before %9.1f ms   ranges %9.1f ms   ranges+indexes %9.1f ms   speed-up %6.1fx\n",
-                    qPrintable(ranged.at(i).first), before, noIndex, after.at(i), after.at(i) > 0 ? before / after.at(i) : 0.0);
+    for (int week = 0; week < 2; ++week) {
+        std::printf(week ? "  the last week:\n" : "  the last month:\n");
+        for (int i = 0; i < ranged.size(); ++i) {
+            const QStringList now = week ? lastWeek(ranged.at(i).second) : ranged.at(i).second;
+            QStringList old;
+            for (const QString &sql : now)
+                old << withDateCalls(sql);
+            const double before = runAll(old);
+            const double noIndex = runAll(now);
+            const double with = week ? afterWeek.at(i) : after.at(i);
+            std::printf("  %-34s before %9.1f ms   ranges %9.1f ms   ranges+indexes %9.1f ms   speed-up %6.1fx\n",
+                        qPrintable(ranged.at(i).first), before, noIndex, with, with > 0 ? before / with : 0.0);
+        }
     }
     ClientIndexes::create();
     return 0;

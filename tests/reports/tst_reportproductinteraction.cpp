@@ -5,7 +5,11 @@
 #include "common/testenv.h"
 #include "twolocationfixture.h"
 
+#include "app/qmltypes.h"
 #include "models/reports/reportproductinteraction.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
 
 #include <QSignalSpy>
 #include <algorithm>
@@ -201,6 +205,36 @@ private slots:
         QCOMPARE(found, bag);
         // The scope never narrows the duration table.
         QCOMPARE(r.tableduration()->rowCount(), 4);
+    }
+
+    // The pages declare the two-location reports by their type names and
+    // read the location records and tables through their properties.
+    void usableFromQml()
+    {
+        registerModelQmlTypes();
+        QQmlEngine engine;
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick 2.0\nimport com.merovant.ravel 1.0\n"
+                          "Item {\n"
+                          "  property alias report: report\n"
+                          "  ReportProductInteraction { id: report; startDate: '2026-03-01'; endDate: '2026-03-10'; locationIDFirst: 1 }\n"
+                          "  property string where: report.location1.title\n"
+                          "  property var table: report.tablesales\n"
+                          "  ReportInteraction { isavgdurationmodel: false }\n"
+                          "  ReportSales { }\n"
+                          "  ReportPointOfSale { location_id: 1 }\n"
+                          "  ReportPlanogramPerformance { }\n"
+                          "  ReportManufacturerComparison { }\n"
+                          "  ReportCategoryComparison { }\n"
+                          "}",
+                          QUrl());
+        QScopedPointer<QObject> object(component.create());
+        QVERIFY2(object, qPrintable(component.errorString()));
+        QCOMPARE(object->property("where").toString(), QString("Leeds One"));
+        settle();
+        auto *table = qvariant_cast<QObject *>(object->property("table"));
+        QVERIFY(qobject_cast<SqlQueryModel *>(table));
+        QCOMPARE(qobject_cast<SqlQueryModel *>(table)->rowCount(), 3);
     }
 
     void settersRecomputeEveryTime()
