@@ -31,6 +31,7 @@
 #include <cstdio>
 #include <functional>
 #include <sqlite3.h>
+#include <sys/resource.h>
 
 namespace {
 
@@ -157,9 +158,41 @@ QString withDateCalls(QString sql)
     return sql;
 }
 
-double msSince(const QElapsedTimer &t)
+// Wall time and the process's CPU time (every thread, user and system):
+// on a busy machine the wall time mostly measures the wait for a core.
+double cpuMs()
 {
-    return t.nsecsElapsed() / 1e6;
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
+
+struct Span
+{
+    double wall;
+    double cpu;
+};
+
+class Clock
+{
+public:
+    void start() { restart(); }
+    void restart()
+    {
+        m_wall.restart();
+        m_cpu = cpuMs();
+    }
+    qint64 elapsed() const { return m_wall.elapsed(); }
+    Span span() const { return {m_wall.nsecsElapsed() / 1e6, cpuMs() - m_cpu}; }
+
+private:
+    QElapsedTimer m_wall;
+    double m_cpu = 0;
+};
+
+Span msSince(const Clock &t)
+{
+    return t.span();
 }
 
 ProductFilterModel *filter(QObject *owner, const QString &location)
@@ -172,9 +205,11 @@ ProductFilterModel *filter(QObject *owner, const QString &location)
     return f;
 }
 
-void line(const char *what, double model, double plain)
+void line(const char *what, Span model, Span plain)
 {
-    std::printf("  %-34s model %9.1f ms   bare SQLite %9.1f ms   ratio %5.2f\n", what, model, plain, plain > 0 ? model / plain : 0.0);
+    std::printf("  %-34s model %9.1f ms (cpu %9.1f)   bare SQLite %9.1f ms (cpu %9.1f)   ratio %5.2f (cpu %5.2f)\n", what,
+                model.wall, model.cpu, plain.wall, plain.cpu, plain.wall > 0 ? model.wall / plain.wall : 0.0,
+                plain.cpu > 0 ? model.cpu / plain.cpu : 0.0);
 }
 
 } // namespace
@@ -190,7 +225,7 @@ int main(int argc, char *argv[])
     AppSettings session;
     session.setLocation_id(1);
 
-    QElapsedTimer timer;
+    Clock timer;
     timer.start();
     fill();
     QStringList dropped;
@@ -233,7 +268,7 @@ int main(int argc, char *argv[])
         timer.restart();
         model.setFilter2(f2);
         QTest::qWaitFor([&] { return model.dataready(); }, 600000);
-        const double ms = msSince(timer);
+        const Span ms = msSince(timer);
 
         // the same computation on this thread (setXySeries), recorded
         QStringList statements;
@@ -253,7 +288,7 @@ int main(int argc, char *argv[])
         timer.restart();
         summary.setFilter2(f2);
         QTest::qWaitFor([&] { return summary.dataready(); }, 600000);
-        const double ms = msSince(timer);
+        const Span ms = msSince(timer);
         QStringList statements;
         ReportData::recordStatements(&statements);
         QVariantMap out;
@@ -286,7 +321,7 @@ int main(int argc, char *argv[])
                     return false;
             return generator.summary()->dataready();
         }, 1200000);
-        const double ms = msSince(timer);
+        const Span ms = msSince(timer);
 
         // baseline: the same statements one after another on one connection
         QStringList statements;
@@ -324,7 +359,7 @@ int main(int argc, char *argv[])
             timer.restart();
             step();
         }
-        const double ms = msSince(timer);
+        const Span ms = msSince(timer);
         timer.restart();
         bare(statements);
         line(what, ms, msSince(timer));
@@ -386,7 +421,7 @@ int main(int argc, char *argv[])
         bare(statements);
         return msSince(timer);
     };
-    QVector<double> after;
+    QVector<Span> after;
     for (const auto &r : ranged)
         after << runAll(r.second);
     // The same statements over the last week only (the history covers 60
@@ -399,7 +434,7 @@ int main(int argc, char *argv[])
             out << sql.replace(monthStart, weekStart);
         return out;
     };
-    QVector<double> afterWeek;
+    QVector<Span> afterWeek;
     for (const auto &r : ranged)
         afterWeek << runAll(lastWeek(r.second));
     for (const QString &name : reportIndexes)
@@ -411,11 +446,13 @@ int main(int argc, char *argv[])
             QStringList old;
             for (const QString &sql : now)
                 old << withDateCalls(sql);
-            const double before = runAll(old);
-            const double noIndex = runAll(now);
-            const double with = week ? afterWeek.at(i) : after.at(i);
-            std::printf("  %-34s before %9.1f ms   ranges %9.1f ms   ranges+indexes %9.1f ms   speed-up %6.1fx\n",
-                        qPrintable(ranged.at(i).first), before, noIndex, with, with > 0 ? before / with : 0.0);
+            const Span before = runAll(old);
+            const Span noIndex = runAll(now);
+            const Span with = week ? afterWeek.at(i) : after.at(i);
+            std::printf("  %-34s before %9.1f ms (cpu %9.1f)   ranges %9.1f ms (cpu %9.1f)   ranges+indexes %9.1f ms (cpu %9.1f)"
+                        "   speed-up %5.1fx (cpu %5.1fx)\n",
+                        qPrintable(ranged.at(i).first), before.wall, before.cpu, noIndex.wall, noIndex.cpu, with.wall, with.cpu,
+                        with.wall > 0 ? before.wall / with.wall : 0.0, with.cpu > 0 ? before.cpu / with.cpu : 0.0);
         }
     }
     ClientIndexes::create();
