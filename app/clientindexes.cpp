@@ -36,6 +36,15 @@ const QVector<Index> &all()
         {"IDX_StockInventoryDiscrepancies_Check", "stockinventorydiscrepancies", "stockinventory_id, product_id"},
         {"IDX_ShipmentHistory_Shipment", "shipmenthistory", "shipment_id"},
         {"IDX_InteractionProducts_Interaction", "interactionproducts", "interaction_id"},
+        // report date ranges: pick-ups, interactions per device and sales
+        // per location, each by day. The pick-up index holds every column
+        // the reports read, so a long range reads it in order instead of
+        // looking up each row.
+        {"IDX_InteractionProducts_Start", "interactionproducts", "start, end, interaction_id, productinstance_id, duration"},
+        {"IDX_Interactions_DeviceStart", "interactions", "device_id, start"},
+        {"IDX_Interactions_Start", "interactions", "start"},
+        {"IDX_Orders_LocationSaledate", "orders", "location_id, saledate"},
+        {"IDX_Orders_Saledate", "orders", "saledate"},
     };
     return list;
 }

@@ -74,6 +74,11 @@
 #include "models/reports/reportstockage.h"
 #include "models/reports/reportbrands.h"
 #include "models/reports/reportstockbybrand.h"
+#include "models/reports/reportproductinteraction.h"
+#include "models/reports/reportinteraction.h"
+#include "models/reports/reportsales.h"
+#include "models/reports/reportcomparison.h"
+#include "models/reports/reportpointofsale.h"
 
 #include <QQmlEngine>
 #include <QSortFilterProxyModel>
@@ -142,14 +147,14 @@ void registerModelQmlTypes()
     qmlRegisterType<ShipmentStatusesModel>(uri, 1, 0, "ShipmentStatusesModel");
     qmlRegisterType<AddressModel>(uri, 1, 0, "AddressModel");
     qmlRegisterType<ReportStockByBrand>(uri, 1, 0, "ReportStockByBrand");
-//  qmlRegisterType<ReportProductInteraction>(uri, 1, 0, "ReportProductInteraction");
+    qmlRegisterType<ReportProductInteraction>(uri, 1, 0, "ReportProductInteraction");
     qmlRegisterType<ReportStockAge>(uri, 1, 0, "ReportStockAge");
-//  qmlRegisterType<ReportInteraction>(uri, 1, 0, "ReportInteraction");
-//  qmlRegisterType<ReportSales>(uri, 1, 0, "ReportSales");
-//  qmlRegisterType<ReportCategoryComparison>(uri, 1, 0, "ReportCategoryComparison");
-//  qmlRegisterType<ReportPlanogramPerformance>(uri, 1, 0, "ReportPlanogramPerformance");
-//  qmlRegisterType<ReportManufacturerComparison>(uri, 1, 0, "ReportManufacturerComparison");
-//  qmlRegisterType<ReportPointOfSale>(uri, 1, 0, "ReportPointOfSale");
+    qmlRegisterType<ReportInteraction>(uri, 1, 0, "ReportInteraction");
+    qmlRegisterType<ReportSales>(uri, 1, 0, "ReportSales");
+    qmlRegisterType<ReportCategoryComparison>(uri, 1, 0, "ReportCategoryComparison");
+    qmlRegisterType<ReportPlanogramPerformance>(uri, 1, 0, "ReportPlanogramPerformance");
+    qmlRegisterType<ReportManufacturerComparison>(uri, 1, 0, "ReportManufacturerComparison");
+    qmlRegisterType<ReportPointOfSale>(uri, 1, 0, "ReportPointOfSale");
     qmlRegisterType<ProductInstancesModel>(uri, 1, 0, "ProductInstancesModel");
     qmlRegisterType<CountryModel>(uri, 1, 0, "CountryModel");
     qmlRegisterType<CountriesModel>(uri, 1, 0, "CountriesModel");

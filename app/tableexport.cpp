@@ -19,7 +19,12 @@
 namespace TableExport {
 
 namespace {
-const int kFirstRole = 257;
+// Query models name column c as role 257 + c; the older report tables
+// number theirs from Qt::UserRole itself, so column 0 is role 256 there.
+int firstRole(QAbstractItemModel *model)
+{
+    return model->roleNames().contains(Qt::UserRole) ? Qt::UserRole : Qt::UserRole + 1;
+}
 
 SaveDialog &dialogHook()
 {
@@ -38,7 +43,7 @@ QString askFileName(const char *caption, const QString &name, const char *filter
 
 QString roleName(QAbstractItemModel *model, int column)
 {
-    return QString::fromUtf8(model->roleNames().value(kFirstRole + column));
+    return QString::fromUtf8(model->roleNames().value(firstRole(model) + column));
 }
 
 bool leftOutOfCsv(const QString &name)
@@ -68,7 +73,7 @@ QHash<QString, QString> columnTitles()
 
 QString cellText(QAbstractItemModel *model, int row, int column)
 {
-    return model->data(model->index(row, column), kFirstRole + column).toString();
+    return model->data(model->index(row, column), firstRole(model) + column).toString();
 }
 } // namespace
 
@@ -104,9 +109,13 @@ bool writeCsv(QAbstractItemModel *model, const QString &fileName)
     QTextStream out(&file);
 
     const int columns = model->columnCount();
+    const int first = firstRole(model);
+    const QHash<int, QByteArray> roles = model->roleNames();
+    QStringList names;
     QStringList header;
     for (int c = 0; c < columns; ++c) {
-        const QString name = roleName(model, c);
+        const QString name = QString::fromUtf8(roles.value(first + c));
+        names << name;
         if (leftOutOfCsv(name))
             continue;
         header << csvField(titles.value(name, name));
@@ -117,12 +126,12 @@ bool writeCsv(QAbstractItemModel *model, const QString &fileName)
     for (int r = 0; r < rows; ++r) {
         QStringList fields;
         for (int c = 0; c < columns; ++c) {
-            const QString name = roleName(model, c);
+            const QString &name = names.at(c);
             if (name == QLatin1String("image")) {
-                const QVariant value = model->data(model->index(r, c), kFirstRole + c);
+                const QVariant value = model->data(model->index(r, c), first + c);
                 fields << csvField(RavelHelper::getImageURL(value).toString());
             } else if (!leftOutOfCsv(name)) {
-                fields << csvField(cellText(model, r, c));
+                fields << csvField(model->data(model->index(r, c), first + c).toString());
             }
         }
         out << fields.join(QLatin1Char(',')) << "\r\n";

@@ -1,6 +1,7 @@
 #pragma once
 // CSV and PDF exports of any table or list model, read through its role
-// names (column c is role 257 + c).
+// names (column c is role 257 + c, or 256 + c for a model whose roles start
+// at Qt::UserRole).
 
 #include <QString>
 #include <functional>

@@ -83,7 +83,7 @@ void ProductReportModel::updateData()
     const QString pickups = QStringLiteral("FROM `interactionproducts` AS ip LEFT JOIN productinstances AS pi ON ip.productinstance_id=pi.productinstance_id "
                                            "LEFT JOIN interactions AS i ON ip.interaction_id=i.interaction_id "
                                            "LEFT JOIN devices AS d ON i.device_id=d.device_id WHERE pi.product_id=:product_id "
-                                           "AND DATE(ip.start) >= :rangestart AND DATE(ip.end) <= :rangeend GROUP BY d.location_id");
+                                           "AND ip.start >= :rangestart AND ip.end < :rangenext GROUP BY d.location_id");
     const QString sql =
         QStringLiteral("SELECT l.title, IFNULL(f1.numinteractions,0) AS `interactions`, IFNULL(f2.duration,0) AS `duration`, "
                        "IFNULL(f2.duration/f1.numinteractions,0) AS avgduration, IFNULL(f3.sales,0) AS `sales`, IFNULL(f3.costprice,0) AS `costprice`, "
@@ -94,7 +94,7 @@ void ProductReportModel::updateData()
                          "LEFT JOIN (SELECT o.location_id, SUM(qp.`total`) AS sales, p.price AS costprice, pp.amount AS retailprice FROM orders AS o "
                          "LEFT JOIN quantityproducts AS qp ON o.quantity_id=qp.quantity_id LEFT JOIN products AS p ON qp.product_id=p.product_id "
                          "LEFT JOIN productprices AS pp ON qp.product_id=pp.product_id AND pp.productpricegroup_id=:productpricegroup_id "
-                         "WHERE qp.product_id=:product_id AND DATE(o.saledate) >= :rangestart AND DATE(o.saledate) <= :rangeend "
+                         "WHERE qp.product_id=:product_id AND o.saledate >= :rangestart AND o.saledate < :rangenext "
                          "GROUP BY o.location_id) AS f3 ON f3.location_id=l.location_id");
 
     const bool sameCurrency = m_accountCurrency == m_groupCurrency;
@@ -106,7 +106,7 @@ void ProductReportModel::updateData()
     q.prepare(sql);
     q.bindValue(QStringLiteral(":product_id"), m_product_id);
     q.bindValue(QStringLiteral(":rangestart"), m_rangestart);
-    q.bindValue(QStringLiteral(":rangeend"), m_rangeend);
+    q.bindValue(QStringLiteral(":rangenext"), m_rangeend.isValid() ? m_rangeend.addDays(1).toString(Qt::ISODate) : QString());
     q.bindValue(QStringLiteral(":productpricegroup_id"), m_productpricegroup_id);
     if (!q.exec())
         qWarning() << "ProductReportModel: statement failed:" << q.lastError().text();

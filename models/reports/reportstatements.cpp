@@ -7,6 +7,7 @@
 #include "app/database.h"
 #include "app/logsafe.h"
 #include "app/ravelhelper.h"
+#include "models/reports/reportdays.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -44,16 +45,15 @@ const char *pickupSource =
 
 QString pickupWhere(const FilterSnapshot &f)
 {
-    return QStringLiteral("WHERE DATE(ip.start) >= '%1' AND DATE(ip.end) <= '%2' ").arg(f.start, f.end) + f.dev + f.prod;
+    return QStringLiteral("WHERE ip.start >= '%1' AND ip.end < '%2' ").arg(f.start, ReportDays::dayAfter(f.end)) + f.dev + f.prod;
 }
 
 QString salesSource(const FilterSnapshot &f)
 {
     return QStringLiteral("FROM orders AS o LEFT JOIN quantityproducts AS qp ON o.quantity_id=qp.quantity_id "
                           "LEFT JOIN products AS p ON p.product_id=qp.product_id WHERE qp.quantity_id IS NOT NULL "
-                          "AND DATE(o.saledate) >= '%1' AND DATE(o.saledate) <= '%2' ")
-               .arg(f.start, f.end)
-        + f.loc + f.prod;
+                          "AND ")
+        + ReportDays::within(QStringLiteral("o.saledate"), f.start, f.end) + QLatin1Char(' ') + f.loc + f.prod;
 }
 
 thread_local QStringList *t_sink = nullptr;
@@ -171,9 +171,9 @@ QString productTableStatement(const Snapshot &s)
             return QStringLiteral("(SELECT qp.product_id, SUM(qp.`total`) AS totalsales FROM orders AS o "
                                   "LEFT JOIN quantityproducts AS qp ON o.quantity_id=qp.quantity_id "
                                   "LEFT JOIN products AS p ON qp.product_id=p.product_id WHERE qp.quantity_id IS NOT NULL "
-                                  "AND DATE(o.saledate) >= '%1' AND DATE(o.saledate) <= '%2' ")
-                       .arg(f.start, f.end)
-                + f.loc + f.prod + QStringLiteral("GROUP BY qp.product_id)");
+                                  "AND ")
+                + ReportDays::within(QStringLiteral("o.saledate"), f.start, f.end) + QLatin1Char(' ') + f.loc + f.prod
+                + QStringLiteral("GROUP BY qp.product_id)");
         };
         return QStringLiteral("SELECT prod.*, b.title AS brand, IFNULL(locationa.totalsales,0) AS total1, "
                               "IFNULL(locationb.totalsales,0) AS total2 FROM products AS prod "
@@ -187,9 +187,9 @@ QString productTableStatement(const Snapshot &s)
     const QString figure = duration ? QStringLiteral("SUM(ip.duration)/COUNT(ip.duration) AS numinteractions")
                                     : QStringLiteral("COUNT(*) AS numinteractions");
     auto cond = [duration](const FilterSnapshot &f) {
-        return (duration ? QStringLiteral("WHERE DATE(ip.start) >= '%1' AND DATE(ip.start) <= '%2' ")
-                         : QStringLiteral("WHERE DATE(ip.start) >= '%1' AND DATE(ip.end) <= '%2' "))
-                   .arg(f.start, f.end)
+        return (duration ? QStringLiteral("WHERE ip.start >= '%1' AND ip.start < '%2' ")
+                         : QStringLiteral("WHERE ip.start >= '%1' AND ip.end < '%2' "))
+                   .arg(f.start, ReportDays::dayAfter(f.end))
             + f.dev + f.prod;
     };
     const QString joins = QStringLiteral("LEFT JOIN productinstances AS pi ON ip.productinstance_id=pi.productinstance_id "
@@ -211,6 +211,12 @@ QString productTableStatement(const Snapshot &s)
 void dailyChart(const Snapshot &s, Result &r)
 {
     const bool sales = s.type == QLatin1String("saleschart");
+    QDate low = s.f[0].rangestart;
+    if (s.f[1].rangestart.isValid() && s.f[1].rangestart < low)
+        low = s.f[1].rangestart;
+    QDate high = s.f[0].rangeend;
+    if (s.f[1].rangestart.isValid() && s.f[1].rangeend > high)
+        high = s.f[1].rangeend;
     auto perDay = [&](int n) {
         const FilterSnapshot &f = s.f[n];
         if (s.type == QLatin1String("interactionschart"))
@@ -220,24 +226,21 @@ void dailyChart(const Snapshot &s, Result &r)
             return QStringLiteral("SELECT COUNT(*) AS interactions, DATE(ip.start) AS intdate FROM interactionproducts AS ip "
                                   "LEFT JOIN interactions AS i ON ip.interaction_id=i.interaction_id WHERE 1 ")
                 + f.dev + f.intprod
-                + QStringLiteral("AND DATE(ip.start) >= :f%1start AND DATE(ip.start) <= :f%1end GROUP BY DATE(ip.start)").arg(n + 1);
+                + QStringLiteral("AND ip.start >= :f%1start AND ip.start < :f%1next GROUP BY DATE(ip.start)").arg(n + 1);
         if (s.type == QLatin1String("durationchart"))
             return QStringLiteral("SELECT SUM(duration)/COUNT(duration) AS interactions, DATE(i.start) AS intdate FROM interactions AS i WHERE 1 ")
-                + f.dev + f.intprod + QStringLiteral("GROUP BY DATE(i.start)");
+                + f.dev + f.intprod
+                // Only the charted days: the calendar join drops the others.
+                + QStringLiteral("AND ") + ReportDays::within(QStringLiteral("i.start"), low.toString(Qt::ISODate), high.toString(Qt::ISODate))
+                + QStringLiteral(" GROUP BY DATE(i.start)");
         return QStringLiteral("SELECT DATE(o.saledate) AS saleday, SUM(qp.`total`) AS totalsales FROM orders AS o "
                               "LEFT JOIN quantityproducts AS qp ON o.quantity_id=qp.quantity_id "
                               "LEFT JOIN products AS p ON qp.product_id=p.product_id WHERE qp.quantity_id IS NOT NULL "
-                              "AND DATE(o.saledate) >= '%1' AND DATE(o.saledate) <= '%2' ")
-                   .arg(f.start, f.end)
-            + f.loc + f.prod + QStringLiteral("GROUP BY DATE(o.saledate)");
+                              "AND ")
+            + ReportDays::within(QStringLiteral("o.saledate"), f.start, f.end) + QLatin1Char(' ') + f.loc + f.prod
+            + QStringLiteral("GROUP BY DATE(o.saledate)");
     };
 
-    QDate low = s.f[0].rangestart;
-    if (s.f[1].rangestart.isValid() && s.f[1].rangestart < low)
-        low = s.f[1].rangestart;
-    QDate high = s.f[0].rangeend;
-    if (s.f[1].rangestart.isValid() && s.f[1].rangeend > high)
-        high = s.f[1].rangeend;
     qDebug().noquote() << "dlow: " << low.toString(Qt::ISODate) << " dhigh: " << high.toString(Qt::ISODate);
 
     const QString sql = (sales ? QStringLiteral("SELECT ct.dt AS date, IFNULL(i.totalsales,0) AS total1, IFNULL(a.totalsales,0) AS total2 "
@@ -253,9 +256,9 @@ void dailyChart(const Snapshot &s, Result &r)
     QVariantMap binds{{QStringLiteral(":reportstart"), low}, {QStringLiteral(":reportend"), high}};
     if (s.type == QLatin1String("productinteractionschart")) {
         binds.insert(QStringLiteral(":f1start"), s.f[0].rangestart);
-        binds.insert(QStringLiteral(":f1end"), s.f[0].rangeend);
+        binds.insert(QStringLiteral(":f1next"), ReportDays::dayAfter(s.f[0].end));
         binds.insert(QStringLiteral(":f2start"), s.f[1].rangestart);
-        binds.insert(QStringLiteral(":f2end"), s.f[1].rangeend);
+        binds.insert(QStringLiteral(":f2next"), ReportDays::dayAfter(s.f[1].end));
     }
     r.rows = select(sql, binds);
 

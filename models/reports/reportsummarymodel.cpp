@@ -1,6 +1,7 @@
 #include "models/reports/reportsummarymodel.h"
 
 #include "app/database.h"
+#include "models/reports/reportdays.h"
 #include "models/reports/reporttablemodel.h"
 
 #include <QDebug>
@@ -153,11 +154,12 @@ void ReportSummaryModel::callUpdateTableData()
 void ReportSummaryModel::figures(const FilterInputs &in, int n, QVariantMap &out)
 {
     const QString s = QString::number(n);
-    const QString range = QStringLiteral("WHERE DATE(ip.start) >= '%1' AND DATE(ip.start) <= '%2' ").arg(in.start, in.end);
+    const QString next = ReportDays::dayAfter(in.end);
+    const QString range = QStringLiteral("WHERE ip.start >= '%1' AND ip.start < '%2' ").arg(in.start, next);
 
     const QString sessions = QStringLiteral("SELECT IFNULL(COUNT(interaction_id),0) AS numinteractions FROM interactions WHERE interaction_id IN ("
                                             "SELECT i.interaction_id FROM")
-        + QLatin1String(pickupJoin) + QStringLiteral("WHERE DATE(ip.start) >= '%1' AND DATE(ip.end) <= '%2' ").arg(in.start, in.end)
+        + QLatin1String(pickupJoin) + QStringLiteral("WHERE ip.start >= '%1' AND ip.end < '%2' ").arg(in.start, next)
         + in.devices + QLatin1Char(' ') + in.products + QStringLiteral(" GROUP BY i.interaction_id)");
     out.insert(QStringLiteral("sessions") + s, firstValue(sessions));
     qDebug().noquote() << QStringLiteral("Summary%1: ").arg(n) + sessions;
@@ -186,9 +188,8 @@ void ReportSummaryModel::figures(const FilterInputs &in, int n, QVariantMap &out
     const QString sold = QStringLiteral("SELECT IFNULL(SUM(qp.`total`),0) AS totalsales FROM orders AS o "
                                         "LEFT JOIN quantityproducts AS qp ON o.quantity_id=qp.quantity_id "
                                         "LEFT JOIN products AS p ON qp.product_id=p.product_id LEFT JOIN brands AS b ON b.brand_id=p.brand_id "
-                                        "WHERE qp.quantity_id IS NOT NULL AND DATE(o.saledate) >= '%1' AND DATE(o.saledate) <= '%2' ")
-                             .arg(in.start, in.end)
-        + in.locations + QLatin1Char(' ');
+                                        "WHERE qp.quantity_id IS NOT NULL AND ")
+        + ReportDays::within(QStringLiteral("o.saledate"), in.start, in.end) + QLatin1Char(' ') + in.locations + QLatin1Char(' ');
     const qint64 units = firstValue(sold).toLongLong();
     out.insert(QStringLiteral("sold") + s, int(units));
     qDebug().noquote() << QStringLiteral("sold%1: ").arg(n) + sold;

@@ -10,7 +10,13 @@
 #include "app/appsettings.h"
 #include "app/clientindexes.h"
 #include "models/products/productfiltermodel.h"
+#include "models/reports/reportcomparison.h"
 #include "models/reports/reportgeneratormodel.h"
+#include "models/reports/reportinteraction.h"
+#include "models/reports/reportpointofsale.h"
+#include "models/reports/reportproductinteraction.h"
+#include "models/reports/reportsales.h"
+#include "models/reports/reportstockbybrand.h"
 #include "models/reports/reportsummarymodel.h"
 #include "models/reports/reporttablemodel.h"
 
@@ -20,9 +26,12 @@
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlQuery>
+#include <QRegularExpression>
 #include <QtTest/QtTest>
 #include <cstdio>
+#include <functional>
 #include <sqlite3.h>
+#include <sys/resource.h>
 
 namespace {
 
@@ -35,6 +44,8 @@ const int kItems = 200000 / kDivide;
 const int kInteractions = 100000 / kDivide;
 const int kPickups = 1000000 / kDivide;
 const int kOrders = 100000 / kDivide;
+
+const int kShipments = 20000 / kDivide;
 
 const char *kSeries = "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM n WHERE x<%1) ";
 
@@ -74,6 +85,14 @@ void fill()
     exec(QString::fromLatin1(kSeries).arg(kOrders)
          + QStringLiteral("INSERT INTO quantityproducts (quantity_id, product_id, total) SELECT 1000 + x, (x * 7) % %1 + 1, x % 3 + 1 FROM n")
                .arg(kProducts));
+    // Shipments between the two stores (reusing the orders' stock sets) and
+    // a weekly stock check at each.
+    exec(QString::fromLatin1(kSeries).arg(kShipments)
+         + "INSERT INTO shipments (sender, recipient, quantity_id, date_sent) "
+           "SELECT x % 2 + 1, 2 - x % 2, 1000 + x, datetime('now', '-' || (x % 60) || ' day', 'start of day', '+9 hours') FROM n");
+    exec(QString::fromLatin1(kSeries).arg(16)
+         + "INSERT INTO stockinventory (location_id, confirmedquantity_id, created) "
+           "SELECT x % 2 + 1, 1 + x % 2, datetime('now', '-' || (x * 7) || ' day') FROM n");
     db.commit();
 }
 
@@ -98,9 +117,82 @@ void bare(const QStringList &statements)
     }
 }
 
-double msSince(const QElapsedTimer &t)
+// Every statement SQLite runs on the default connection, with its bound
+// values written in, while it is alive.
+class StatementTrace
 {
-    return t.nsecsElapsed() / 1e6;
+public:
+    explicit StatementTrace(QStringList *sink)
+        : m_handle(*static_cast<sqlite3 **>(QSqlDatabase::database().driver()->handle().data()))
+    {
+        sqlite3_trace_v2(m_handle, SQLITE_TRACE_STMT, &StatementTrace::onStatement, sink);
+    }
+    ~StatementTrace() { sqlite3_trace_v2(m_handle, 0, nullptr, nullptr); }
+
+private:
+    static int onStatement(unsigned, void *sink, void *stmt, void *)
+    {
+        char *text = sqlite3_expanded_sql(static_cast<sqlite3_stmt *>(stmt));
+        if (text) {
+            static_cast<QStringList *>(sink)->append(QString::fromUtf8(text));
+            sqlite3_free(text);
+        }
+        return 0;
+    }
+    sqlite3 *m_handle;
+};
+
+// The same statement with its day ranges written as DATE(column) bounds,
+// the form the report statements had before.
+QString withDateCalls(QString sql)
+{
+    static const QRegularExpression range(QStringLiteral("([\\w.]+) >= '(\\d{4}-\\d\\d-\\d\\d)' AND ([\\w.]+) < '(\\d{4}-\\d\\d-\\d\\d)'"));
+    QRegularExpressionMatch m;
+    int from = 0;
+    while ((m = range.match(sql, from)).hasMatch()) {
+        const QString last = QDate::fromString(m.captured(4), Qt::ISODate).addDays(-1).toString(Qt::ISODate);
+        const QString old = QStringLiteral("DATE(%1) >= '%2' AND DATE(%3) <= '%4'").arg(m.captured(1), m.captured(2), m.captured(3), last);
+        sql.replace(m.capturedStart(), m.capturedLength(), old);
+        from = m.capturedStart() + old.size();
+    }
+    return sql;
+}
+
+// Wall time and the process's CPU time (every thread, user and system):
+// on a busy machine the wall time mostly measures the wait for a core.
+double cpuMs()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
+
+struct Span
+{
+    double wall;
+    double cpu;
+};
+
+class Clock
+{
+public:
+    void start() { restart(); }
+    void restart()
+    {
+        m_wall.restart();
+        m_cpu = cpuMs();
+    }
+    qint64 elapsed() const { return m_wall.elapsed(); }
+    Span span() const { return {m_wall.nsecsElapsed() / 1e6, cpuMs() - m_cpu}; }
+
+private:
+    QElapsedTimer m_wall;
+    double m_cpu = 0;
+};
+
+Span msSince(const Clock &t)
+{
+    return t.span();
 }
 
 ProductFilterModel *filter(QObject *owner, const QString &location)
@@ -113,9 +205,11 @@ ProductFilterModel *filter(QObject *owner, const QString &location)
     return f;
 }
 
-void line(const char *what, double model, double plain)
+void line(const char *what, Span model, Span plain)
 {
-    std::printf("  %-34s model %9.1f ms   bare SQLite %9.1f ms   ratio %5.2f\n", what, model, plain, plain > 0 ? model / plain : 0.0);
+    std::printf("  %-34s model %9.1f ms (cpu %9.1f)   bare SQLite %9.1f ms (cpu %9.1f)   ratio %5.2f (cpu %5.2f)\n", what,
+                model.wall, model.cpu, plain.wall, plain.cpu, plain.wall > 0 ? model.wall / plain.wall : 0.0,
+                plain.cpu > 0 ? model.cpu / plain.cpu : 0.0);
 }
 
 } // namespace
@@ -131,7 +225,7 @@ int main(int argc, char *argv[])
     AppSettings session;
     session.setLocation_id(1);
 
-    QElapsedTimer timer;
+    Clock timer;
     timer.start();
     fill();
     QStringList dropped;
@@ -165,6 +259,7 @@ int main(int argc, char *argv[])
             std::printf("%s;\n", qPrintable(s));
         return 0;
     }
+    QVector<QPair<QString, QStringList>> ranged; // statements with day ranges, by report
     for (const char *type : {"interactions", "productinteractionschart", "stockagechart", "brandoverview", "topinteractionproducts",
                              "topinteractionproductsfull"}) {
         ReportTableModel model(&owner);
@@ -173,7 +268,7 @@ int main(int argc, char *argv[])
         timer.restart();
         model.setFilter2(f2);
         QTest::qWaitFor([&] { return model.dataready(); }, 600000);
-        const double ms = msSince(timer);
+        const Span ms = msSince(timer);
 
         // the same computation on this thread (setXySeries), recorded
         QStringList statements;
@@ -184,6 +279,7 @@ int main(int argc, char *argv[])
         timer.restart();
         bare(statements);
         line(type, ms, msSince(timer));
+        ranged.append({QString::fromLatin1(type), statements});
     }
 
     {
@@ -192,7 +288,7 @@ int main(int argc, char *argv[])
         timer.restart();
         summary.setFilter2(f2);
         QTest::qWaitFor([&] { return summary.dataready(); }, 600000);
-        const double ms = msSince(timer);
+        const Span ms = msSince(timer);
         QStringList statements;
         ReportData::recordStatements(&statements);
         QVariantMap out;
@@ -212,6 +308,7 @@ int main(int argc, char *argv[])
         timer.restart();
         bare(statements);
         line("summary", ms, msSince(timer));
+        ranged.append({QStringLiteral("summary"), statements});
     }
 
     {
@@ -224,7 +321,7 @@ int main(int argc, char *argv[])
                     return false;
             return generator.summary()->dataready();
         }, 1200000);
-        const double ms = msSince(timer);
+        const Span ms = msSince(timer);
 
         // baseline: the same statements one after another on one connection
         QStringList statements;
@@ -249,5 +346,115 @@ int main(int argc, char *argv[])
         std::printf("\ngenerator, construction to all nineteen ready (%d statements):\n", int(statements.size()));
         line("generator", ms, msSince(timer));
     }
+
+    // The two-location report models compute on the main thread; each
+    // step's statements are traced as SQLite runs them.
+    std::printf("\ntwo-location report models, one step each:\n");
+    const QDate from = QDate::currentDate().addMonths(-1);
+    const QDate to = QDate::currentDate();
+    auto olderLine = [&](const char *what, const std::function<void()> &step, bool keep) {
+        QStringList statements;
+        {
+            StatementTrace trace(&statements);
+            timer.restart();
+            step();
+        }
+        const Span ms = msSince(timer);
+        timer.restart();
+        bare(statements);
+        line(what, ms, msSince(timer));
+        if (keep)
+            ranged.append({QString::fromLatin1(what), statements});
+    };
+    {
+        ReportStockByBrand m;
+        m.setLocationIDFirst(1);
+        m.setLocationIDSecond(2);
+        m.setStartDate(from);
+        m.setEndDate(to);
+        olderLine("ReportStockByBrand reset()", [&] { m.reset(); }, false);
+    }
+    {
+        ReportProductInteraction m;
+        m.setStartDate(from);
+        m.setEndDate(to);
+        m.setLocationIDSecond(2);
+        olderLine("ReportProductInteraction write", [&] {
+            m.setLocationIDFirst(1);
+            QCoreApplication::processEvents(); // the three tables run now
+        }, true);
+    }
+    {
+        ReportInteraction m;
+        m.setLocationIDFirst(1);
+        m.setLocationIDSecond(2);
+        m.setStartDate(from);
+        m.setEndDate(to);
+        olderLine("ReportInteraction reset()", [&] { m.reset(); }, false);
+    }
+    {
+        ReportSales m;
+        m.setLocationIDFirst(1);
+        m.setLocationIDSecond(2);
+        m.setStartDate(from);
+        m.setEndDate(to);
+        olderLine("ReportSales reset()", [&] { m.reset(); }, false);
+    }
+    {
+        ReportPointOfSale m;
+        olderLine("ReportPointOfSale reset()", [&] { m.setLocation_id(1); }, true);
+    }
+    {
+        ReportPlanogramPerformance m;
+        olderLine("ReportPlanogramPerformance reset()", [&] { m.reset(); }, false);
+    }
+
+    // Day ranges: the statements above as they ran (range on the raw column,
+    // the client's report indexes), as they ran before (DATE(column) bounds,
+    // without those indexes), and the new form without the new indexes.
+    std::printf("\nday ranges, bare SQLite: DATE() bounds without the report indexes -> raw-column ranges, without / with them:\n");
+    const QStringList reportIndexes{"IDX_InteractionProducts_Start", "IDX_Interactions_DeviceStart", "IDX_Interactions_Start",
+                                    "IDX_Orders_LocationSaledate",
+                                    "IDX_Orders_Saledate"};
+    auto runAll = [&](const QStringList &statements) {
+        timer.restart();
+        bare(statements);
+        return msSince(timer);
+    };
+    QVector<Span> after;
+    for (const auto &r : ranged)
+        after << runAll(r.second);
+    // The same statements over the last week only (the history covers 60
+    // days, so a month is half of it).
+    const QString monthStart = from.toString(Qt::ISODate);
+    const QString weekStart = to.addDays(-6).toString(Qt::ISODate);
+    auto lastWeek = [&](const QStringList &statements) {
+        QStringList out;
+        for (QString sql : statements)
+            out << sql.replace(monthStart, weekStart);
+        return out;
+    };
+    QVector<Span> afterWeek;
+    for (const auto &r : ranged)
+        afterWeek << runAll(lastWeek(r.second));
+    for (const QString &name : reportIndexes)
+        exec(QStringLiteral("DROP INDEX IF EXISTS \"%1\"").arg(name));
+    for (int week = 0; week < 2; ++week) {
+        std::printf(week ? "  the last week:\n" : "  the last month:\n");
+        for (int i = 0; i < ranged.size(); ++i) {
+            const QStringList now = week ? lastWeek(ranged.at(i).second) : ranged.at(i).second;
+            QStringList old;
+            for (const QString &sql : now)
+                old << withDateCalls(sql);
+            const Span before = runAll(old);
+            const Span noIndex = runAll(now);
+            const Span with = week ? afterWeek.at(i) : after.at(i);
+            std::printf("  %-34s before %9.1f ms (cpu %9.1f)   ranges %9.1f ms (cpu %9.1f)   ranges+indexes %9.1f ms (cpu %9.1f)"
+                        "   speed-up %5.1fx (cpu %5.1fx)\n",
+                        qPrintable(ranged.at(i).first), before.wall, before.cpu, noIndex.wall, noIndex.cpu, with.wall, with.cpu,
+                        with.wall > 0 ? before.wall / with.wall : 0.0, with.cpu > 0 ? before.cpu / with.cpu : 0.0);
+        }
+    }
+    ClientIndexes::create();
     return 0;
 }

@@ -1,0 +1,115 @@
+#pragma once
+// Stock per brand over all live locations, with pie and bar chart data; the
+// three comparison report types differ only in their pie entries.
+
+#include <QDate>
+#include <QHash>
+#include <QPair>
+#include <QSqlQueryModel>
+#include <QStringList>
+#include <QVariantList>
+#include <QVector>
+
+class ReportBrandComparisonBase : public QSqlQueryModel
+{
+    Q_OBJECT
+    Q_PROPERTY(QVariantList chartdata READ chartdata WRITE setChartdata NOTIFY chartdataChanged)
+    Q_PROPERTY(QVariantList chartDataBar READ chartDataBar WRITE setChartDataBar NOTIFY barChartdataChanged)
+    Q_PROPERTY(QDate startDate READ startDate WRITE setStartDate NOTIFY startDateChanged)
+    Q_PROPERTY(QDate endDate READ endDate WRITE setEndDate NOTIFY endDateChanged)
+    Q_PROPERTY(int tabNumber READ tabNumber WRITE setTabNumber NOTIFY tabNumberChanged)
+    Q_PROPERTY(int locationIDFirst READ locationIDFirst WRITE setLocationIDFirst NOTIFY locationIDFirstChanged)
+    Q_PROPERTY(int locationIDSecond READ locationIDSecond WRITE setLocationIDSecond NOTIFY locationIDSecondChanged)
+public:
+    QVariant data(const QModelIndex &item, int role = Qt::DisplayRole) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    QVariantList chartdata() const { return m_chartdata; }
+    QVariantList chartDataBar() const { return m_chartDataBar; }
+    QDate startDate() const { return m_startDate; }
+    QDate endDate() const { return m_endDate; }
+    int tabNumber() const { return m_tabNumber; }
+    int locationIDFirst() const { return m_locationIDFirst; }
+    int locationIDSecond() const { return m_locationIDSecond; }
+
+    void setChartDataBar(const QVariantList &l);
+    void setStartDate(const QDate &d) { m_startDate = d; }
+    void setEndDate(const QDate &d) { m_endDate = d; }
+    void setTabNumber(int n) { m_tabNumber = n; }
+    void setLocationIDFirst(int id) { m_locationIDFirst = id; }
+    void setLocationIDSecond(int id) { m_locationIDSecond = id; }
+
+    Q_INVOKABLE int count() const { return rowCount(); }
+
+    static const QStringList &palette();
+
+signals:
+    void locationIDFirstChanged();
+    void locationIDSecondChanged();
+    void chartdataChanged(QVariantList arg);
+    void barChartdataChanged(QVariantList arg);
+    void startDateChanged();
+    void endDateChanged();
+    void tabNumberChanged();
+
+public slots:
+    void reset();
+    void refresh();
+    void setChartdata(QVariantList arg);
+
+protected:
+    ReportBrandComparisonBase(const char *logName, QObject *parent);
+    // Called by each subclass's constructor: the first run.
+    void start();
+    // The pie entries of the rows held now.
+    virtual QVariantList pieEntries() const = 0;
+    // (brand title, total) of every row with stock.
+    QVector<QPair<QString, int>> stockedBrands() const;
+
+private:
+    void run(const QString &sql);
+
+    const char *m_logName;
+    QHash<int, QByteArray> m_roles;
+    QString m_lastQuery;
+    QVariantList m_chartdata;
+    QVariantList m_chartDataBar;
+    QDate m_startDate;
+    QDate m_endDate;
+    int m_tabNumber = 0;
+    int m_locationIDFirst = 0;
+    int m_locationIDSecond = 0;
+};
+
+// Pie colours from a fixed nine-colour palette, in turn.
+class ReportPlanogramPerformance : public ReportBrandComparisonBase
+{
+    Q_OBJECT
+public:
+    explicit ReportPlanogramPerformance(QObject *parent = nullptr);
+
+protected:
+    QVariantList pieEntries() const override;
+};
+
+// Pie colours drawn at random for every entry of every run.
+class ReportManufacturerComparison : public ReportBrandComparisonBase
+{
+    Q_OBJECT
+public:
+    explicit ReportManufacturerComparison(QObject *parent = nullptr);
+
+protected:
+    QVariantList pieEntries() const override;
+};
+
+// A fixed two-entry pie, whatever the rows hold.
+class ReportCategoryComparison : public ReportBrandComparisonBase
+{
+    Q_OBJECT
+public:
+    explicit ReportCategoryComparison(QObject *parent = nullptr);
+
+protected:
+    QVariantList pieEntries() const override;
+};

@@ -1,0 +1,182 @@
+#include "models/reports/reportinteraction.h"
+
+#include "models/reports/reportstockage.h"
+
+#include <QDebug>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlQueryModel>
+#include <QSqlRecord>
+
+namespace {
+
+const char *const kRoles[] = {"Brand",
+                              "Interactions Total (Location 1)",
+                              "Avg. Interactions Per Day (Location 1)",
+                              "Interactions Total (Location 2)",
+                              "Avg. Interactions Per Day (Location 2)",
+                              "Average Int. Duration (Location 1)",
+                              "Average Int. Duration (Location 2)",
+                              "Brand ID",
+                              "Chart Color"};
+const int kColumns = 9;
+
+QVariantMap dataSet(const char *label, const char *rgb, const QVariantList &values)
+{
+    const QString c = QLatin1String(rgb);
+    return {{"label", QLatin1String(label)},
+            {"fillColor", QStringLiteral("rgba(%1,0.2)").arg(c)},
+            {"strokeColor", QStringLiteral("rgba(%1,1)").arg(c)},
+            {"highlightFill", QStringLiteral("#fff")},
+            {"highlightStroke", QStringLiteral("rgba(%1,1)").arg(c)},
+            {"data", values}};
+}
+
+} // namespace
+
+ReportInteraction::ReportInteraction(QObject *parent)
+    : QAbstractTableModel(parent)
+{
+    reset();
+    m_startDate = QDate::currentDate();
+    m_endDate = QDate::currentDate();
+}
+
+int ReportInteraction::rowCount(const QModelIndex &) const { return m_rows.size(); }
+
+int ReportInteraction::columnCount(const QModelIndex &) const { return kColumns; }
+
+QVariant ReportInteraction::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() < 0 || index.row() >= m_rows.size())
+        return QVariant();
+    const BrandRow &r = m_rows.at(index.row());
+    switch (role - Qt::UserRole) {
+    case 0: return r.title;
+    case 1: return r.total1;
+    case 2: return r.perDay1;
+    case 3: return r.total2;
+    case 4: return r.perDay2;
+    case 5: return r.duration1;
+    case 6: return r.duration2;
+    case 7: return r.brandId;
+    case 8: return r.colour;
+    default: return QVariant();
+    }
+}
+
+QHash<int, QByteArray> ReportInteraction::roleNames() const
+{
+    QHash<int, QByteArray> names;
+    for (int i = 0; i < kColumns; ++i)
+        names.insert(Qt::UserRole + i, kRoles[i]);
+    return names;
+}
+
+void ReportInteraction::setBarChartData(const QVariantMap &m)
+{
+    m_bar = m;
+    emit barChartDataChanged(m_bar);
+}
+
+void ReportInteraction::setLineChartData(const QVariantMap &m)
+{
+    m_line = m;
+    emit lineChartDataChanged(m_line);
+}
+
+QString ReportInteraction::statement() const
+{
+    const QString joins = QStringLiteral(
+        "FROM `interactionproducts` AS ip LEFT JOIN productinstances AS pi ON pi.productinstance_id=ip.productinstance_id "
+        "LEFT JOIN products AS p ON p.product_id=pi.product_id LEFT JOIN brands as b on b.brand_id=p.brand_id ");
+    const QString where = QStringLiteral(
+        "WHERE ip.start>'%3' AND ip.end<'%4' AND ip.interaction_id IN (SELECT interaction_id FROM interactions "
+        "where device_id IN (SELECT device_id FROM `devices` WHERE location_id = %1)) ");
+    QString second = where;
+    second.replace(QLatin1String("%1"), QLatin1String("%2"));
+    return (QStringLiteral("SELECT b.title, b.brand_id, COUNT(*) as total, tb1.total as total2, AVG(duration) as avg, tb1.avg as avg2 ")
+            + joins + QStringLiteral("LEFT JOIN (SELECT b.title, b.brand_id, COUNT(*) as total, AVG(duration) as avg ") + joins
+            + second + QStringLiteral("GROUP BY b.brand_id) tb1 ON tb1.brand_id=b.brand_id ") + where
+            + QStringLiteral("GROUP BY b.brand_id"))
+        .arg(m_locationIDFirst)
+        .arg(m_locationIDSecond)
+        .arg(m_startDate.toString(Qt::ISODate), m_endDate.toString(Qt::ISODate));
+}
+
+void ReportInteraction::reset()
+{
+    qDebug() << "ReportInteraction::reset start";
+    beginResetModel();
+    QSqlQueryModel result;
+    result.setQuery(statement());
+    while (result.canFetchMore())
+        result.fetchMore();
+    qDebug() << "ReportInteraction::reset" << result.lastError().text();
+    m_rows.clear();
+    const float days = float(m_startDate.daysTo(m_endDate));
+    for (int i = 0; i < result.rowCount(); ++i) {
+        const QSqlRecord rec = result.record(i);
+        BrandRow r;
+        r.brandId = rec.value("brand_id").toString();
+        r.title = rec.value("title").toString();
+        r.total1 = rec.value("total").toInt();
+        r.total2 = rec.value("total2").toInt();
+        r.perDay1 = days != 0 ? r.total1 / days : 0;
+        r.perDay2 = days != 0 ? r.total2 / days : 0;
+        r.duration1 = rec.value("avg").toFloat();
+        r.duration2 = rec.value("avg2").toFloat();
+        r.colour = ReportStockAge::randomChartColour();
+        m_rows.append(r);
+    }
+    result.clear();
+    endResetModel();
+    emit dataChanged(index(0, 0), index(1, 1), {});
+    rebuildChart();
+    emptyPie();
+}
+
+void ReportInteraction::rebuildChart()
+{
+    QVariantList labels, d1, d2;
+    for (const BrandRow &r : qAsConst(m_rows)) {
+        if (!m_selection.contains(r.brandId))
+            continue;
+        labels.append(r.title);
+        if (m_avgDuration) {
+            d1.append(r.duration1);
+            d2.append(r.duration2);
+        } else {
+            d1.append(r.total1);
+            d2.append(r.total2);
+        }
+    }
+    m_bar = {{"labels", labels},
+             {"datasets", QVariantList{dataSet("Store 1", "151,187,205", d1), dataSet("Store 2", "151,130,205", d2)}},
+             {"scaleBeginAtZero", true},
+             {"scaleStartValue", 0}};
+    emit barChartDataChanged(m_bar);
+}
+
+void ReportInteraction::emptyPie()
+{
+    m_pie.clear();
+    emit pieChartDataStore1Changed(m_pie);
+}
+
+void ReportInteraction::selectBrandWithID(QString brand_id)
+{
+    if (!m_selection.contains(brand_id))
+        m_selection.append(brand_id);
+    rebuildChart();
+    emptyPie();
+}
+
+void ReportInteraction::deselectBrandWithID(QString brand_id)
+{
+    m_selection.removeAll(brand_id);
+    rebuildChart();
+    emptyPie();
+}
+
+bool ReportInteraction::containsBrand(QString brand_id) { return m_selection.contains(brand_id); }

@@ -1,0 +1,122 @@
+#include "models/reports/reportpointofsale.h"
+
+#include "models/reports/reportdays.h"
+
+#include <QDebug>
+#include <QSqlRecord>
+
+namespace {
+QDate &lastDayOverride()
+{
+    static QDate day;
+    return day;
+}
+} // namespace
+
+ReportPointOfSale::ReportPointOfSale(QObject *parent)
+    : QSqlQueryModel(parent)
+{
+    reset();
+}
+
+QDate ReportPointOfSale::lastDay()
+{
+    return lastDayOverride().isValid() ? lastDayOverride() : QDate::currentDate();
+}
+
+void ReportPointOfSale::setLastDayForTesting(const QDate &day) { lastDayOverride() = day; }
+
+QVariant ReportPointOfSale::data(const QModelIndex &item, int role) const
+{
+    if (role < Qt::UserRole)
+        return QSqlQueryModel::data(item, role);
+    const int column = role - Qt::UserRole - 1;
+    if (column < 0 || column >= columnCount())
+        return QVariant();
+    return QSqlQueryModel::data(index(item.row(), column), Qt::DisplayRole);
+}
+
+QHash<int, QByteArray> ReportPointOfSale::roleNames() const { return m_roles; }
+
+void ReportPointOfSale::setLocation_id(int id)
+{
+    m_location_id = id;
+    emit location_idChanged();
+    reset();
+}
+
+void ReportPointOfSale::setChartdata(QVariantMap arg)
+{
+    if (m_chartdata == arg)
+        return;
+    m_chartdata = arg;
+    emit chartdataChanged(m_chartdata);
+}
+
+void ReportPointOfSale::reset()
+{
+    qDebug() << "ReportPointOfSale::reset start";
+    const QString last = lastDay().toString(Qt::ISODate);
+    const QString first = lastDay().addDays(1 - kDays).toString(Qt::ISODate);
+    // The sales are read for the window's days only; the calendar join
+    // would drop the others anyway.
+    QString sales = QStringLiteral("SELECT strftime('%Y-%m-%d', o.saledate) AS dt, SUM(qp.total) AS total FROM orders AS o "
+                                   "LEFT JOIN quantityproducts AS qp ON o.quantity_id=qp.quantity_id WHERE ")
+        + ReportDays::within(QStringLiteral("o.saledate"), first, last) + QLatin1Char(' ');
+    if (m_location_id != 0)
+        sales += QStringLiteral("AND o.location_id=%1 ").arg(m_location_id);
+    sales += QStringLiteral("GROUP BY strftime('%Y-%m-%d', o.saledate)");
+    const QString sql = QStringLiteral("SELECT c.dt, c.dw, ifnull(o.total,0) AS total FROM calendar_table AS c "
+                                       "LEFT JOIN (%1) AS o ON o.dt=c.dt WHERE c.dt BETWEEN '%2' AND '%3' ORDER BY c.dt")
+                            .arg(sales, first, last);
+    qDebug() << sql;
+    run(sql);
+    qDebug() << "ReportPointOfSale::reset end";
+}
+
+void ReportPointOfSale::refresh()
+{
+    qDebug() << "ReportPointOfSale::refresh start";
+    qDebug() << m_lastQuery;
+    run(m_lastQuery);
+    qDebug() << "ReportPointOfSale::refresh end";
+}
+
+void ReportPointOfSale::run(const QString &sql)
+{
+    m_lastQuery = sql;
+    setQuery(sql, QSqlDatabase::database());
+    while (canFetchMore())
+        fetchMore();
+    m_roles.clear();
+    const QSqlRecord rec = record();
+    for (int i = 0; i < rec.count(); ++i)
+        m_roles.insert(Qt::UserRole + 1 + i, rec.fieldName(i).toLatin1());
+    m_roles.insert(Qt::UserRole + 1 + rec.count(), "statuslabel");
+    m_roles.insert(Qt::UserRole + 2 + rec.count(), "type");
+
+    QVariantList labels, values;
+    const int dtColumn = rec.indexOf(QStringLiteral("dt"));
+    const int dwColumn = rec.indexOf(QStringLiteral("dw"));
+    const int totalColumn = rec.indexOf(QStringLiteral("total"));
+    for (int r = 0; r < rowCount(); ++r) {
+        const QSqlRecord row = record(r);
+        values.append(row.value(totalColumn).toInt());
+        labels.append(row.value(dwColumn).toInt() == 1 ? row.value(dtColumn).toString() : QString());
+    }
+    const QVariantMap dataset{{"label", QStringLiteral("Sales Over Time")},
+                              {"fillColor", QStringLiteral("rgba(151,187,205,0.2)")},
+                              {"strokeColor", QStringLiteral("rgba(151,187,205,1)")},
+                              {"pointColor", QStringLiteral("rgba(151,187,205,1)")},
+                              {"pointStrokeColor", QStringLiteral("#fff")},
+                              {"pointHighlightFill", QStringLiteral("#fff")},
+                              {"pointHighlightStroke", QStringLiteral("rgba(151,187,205,1)")},
+                              {"data", values}};
+    m_chartdata = {{"labels", labels},
+                   {"datasets", QVariantList{dataset}},
+                   {"scaleOverride", true},
+                   {"scaleSteps", 10},
+                   {"scaleStepWidth", 1},
+                   {"scaleStartValue", 0}};
+    emit chartdataChanged(m_chartdata);
+}

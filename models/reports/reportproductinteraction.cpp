@@ -1,0 +1,279 @@
+#include "models/reports/reportproductinteraction.h"
+
+#include "app/sqlquerymodel.h"
+#include "models/locations/locationmodel.h"
+#include "models/reports/reportdays.h"
+
+#include <QDebug>
+#include <QSqlQuery>
+#include <QtMath>
+
+namespace {
+
+QString isoDay(const QDate &d) { return d.toString(Qt::ISODate); }
+
+QVariantMap dataSet(const char *label, const char *rgb, const QVariantList &values)
+{
+    const QString c = QLatin1String(rgb);
+    return {{"label", QLatin1String(label)},
+            {"fillColor", QStringLiteral("rgba(%1,0.2)").arg(c)},
+            {"strokeColor", QStringLiteral("rgba(%1,1)").arg(c)},
+            {"highlightFill", QStringLiteral("#fff")},
+            {"highlightStroke", QStringLiteral("rgba(%1,1)").arg(c)},
+            {"data", values}};
+}
+
+// Per-day figures of one location (`loc` names the bound location id,
+// `from`/`next` the bound range). The range only trims rows the calendar
+// join would drop anyway.
+QString perDay(const QString &measure, const QString &loc, const QString &from, const QString &next)
+{
+    if (measure == QLatin1String("sales"))
+        return QStringLiteral("SELECT DATE(saledate) AS intdate, SUM(p.price*qp.total) AS interactions FROM orders AS o "
+                              "LEFT JOIN quantityproducts AS qp ON o.quantity_id=qp.quantity_id "
+                              "LEFT JOIN products AS p ON qp.product_id=p.product_id WHERE location_id=%1 "
+                              "AND o.saledate >= %2 AND o.saledate < %3 GROUP BY DATE(saledate)")
+            .arg(loc, from, next);
+    const QString figure = measure == QLatin1String("duration") ? QStringLiteral("SUM(duration)/COUNT(duration)")
+                                                                : QStringLiteral("COUNT(*)");
+    return QStringLiteral("SELECT %1 AS interactions, DATE(start) AS intdate FROM interactions WHERE device_id IN "
+                          "(SELECT device_id FROM devices WHERE location_id=%2) AND start >= %3 AND start < %4 "
+                          "GROUP BY DATE(start)")
+        .arg(figure, loc, from, next);
+}
+
+} // namespace
+
+ReportProductInteraction::ReportProductInteraction(QQuickItem *parent)
+    : QQuickItem(parent)
+    , m_startDate(QDate::currentDate().addMonths(-3))
+    , m_endDate(QDate::currentDate())
+    , m_location1(new LocationModel(nullptr))
+    , m_location2(new LocationModel(nullptr))
+    , m_tableinteractions(new SqlQueryModel(this))
+    , m_tableduration(new SqlQueryModel(this))
+    , m_tablesales(new SqlQueryModel(this))
+{
+    reload();
+}
+
+ReportProductInteraction::~ReportProductInteraction()
+{
+    delete m_location1;
+    delete m_location2;
+}
+
+void ReportProductInteraction::setStartDate(const QDate &d)
+{
+    m_startDate = d;
+    reload();
+    emit startDateChanged();
+}
+
+void ReportProductInteraction::setEndDate(const QDate &d)
+{
+    m_endDate = d;
+    reload();
+    emit endDateChanged();
+}
+
+void ReportProductInteraction::setLocationIDFirst(int id)
+{
+    m_locationIDFirst = id;
+    m_location1->load(id);
+    reload();
+    emit locationIDFirstChanged();
+}
+
+void ReportProductInteraction::setLocationIDSecond(int id)
+{
+    m_locationIDSecond = id;
+    m_location2->load(id);
+    reload();
+    emit locationIDSecondChanged();
+}
+
+void ReportProductInteraction::setLoc1(QString loc1)
+{
+    if (m_loc1 == loc1)
+        return;
+    m_loc1 = loc1;
+    emit loc1Changed(m_loc1);
+    reload();
+}
+
+void ReportProductInteraction::setLoc2(QString loc2)
+{
+    if (m_loc2 == loc2)
+        return;
+    m_loc2 = loc2;
+    emit loc2Changed(m_loc2);
+    reload();
+}
+
+QString ReportProductInteraction::locationClause(int locationId, const QString &scope)
+{
+    const QString frame = QStringLiteral("AND i.device_id IN (SELECT device_id FROM devices WHERE location_id=%1) ");
+    struct Prefix {
+        const char *text;
+        const char *extra; // nullptr: a single location
+    };
+    static const Prefix prefixes[] = {{"groupcountry:", ""},
+                                      {"groupcounty:", "AND a.county=b.county "},
+                                      {"groupcity:", "AND a.county=b.county AND a.city=b.city "},
+                                      {"location:", nullptr}};
+    if (!scope.isEmpty()) {
+        for (const Prefix &p : prefixes) {
+            const QString prefix = QLatin1String(p.text);
+            if (!scope.startsWith(prefix))
+                continue;
+            const int id = scope.mid(prefix.size()).toInt();
+            if (!p.extra)
+                return frame.arg(id);
+            return QStringLiteral("AND i.device_id IN (SELECT device_id FROM devices WHERE location_id IN ("
+                                  "SELECT location_id FROM locations AS l, (SELECT * FROM addresses WHERE address_id=%1) AS b "
+                                  "LEFT JOIN addresses AS a ON l.address_id=a.address_id WHERE a.country_code=b.country_code %2)) ")
+                .arg(id)
+                .arg(QLatin1String(p.extra));
+        }
+    }
+    return frame.arg(locationId);
+}
+
+QString ReportProductInteraction::interactionsTableStatement() const
+{
+    const QString range = ReportDays::within(QStringLiteral("ip.start"), isoDay(m_startDate), isoDay(m_endDate));
+    const QString joins = QStringLiteral(
+        "FROM `interactionproducts` AS ip LEFT JOIN productinstances AS pi ON ip.productinstance_id=pi.productinstance_id "
+        "LEFT JOIN products AS p ON p.product_id=pi.product_id ");
+    const QString interactions = QStringLiteral("LEFT JOIN interactions AS i ON ip.interaction_id=i.interaction_id ");
+    const QString a = QStringLiteral("SELECT p.title, b.title AS brand, pi.product_id, COUNT(*) AS numinteractions, p.brand_id ")
+        + joins + QStringLiteral("LEFT JOIN brands AS b ON b.brand_id=p.brand_id ") + interactions + QStringLiteral("WHERE ")
+        + range + QLatin1Char(' ') + locationClause(m_locationIDFirst, m_loc1) + QStringLiteral("GROUP BY pi.product_id");
+    const QString b = QStringLiteral("SELECT pi.product_id, COUNT(*) AS numinteractions ") + joins + interactions
+        + QStringLiteral("WHERE ") + range + QLatin1Char(' ') + locationClause(m_locationIDSecond, m_loc2)
+        + QStringLiteral("GROUP BY pi.product_id");
+    return QStringLiteral("SELECT locationa.title, locationa.brand, locationa.numinteractions AS total1, "
+                          "coalesce(locationb.numinteractions,0) AS total2 FROM (")
+        + a + QStringLiteral(") AS locationa LEFT OUTER JOIN (") + b
+        + QStringLiteral(") AS locationb ON locationa.product_id=locationb.product_id ORDER BY locationa.brand_id, locationa.title");
+}
+
+QString ReportProductInteraction::durationTableStatement() const
+{
+    const QString range = ReportDays::within(QStringLiteral("ip.start"), isoDay(m_startDate), isoDay(m_endDate));
+    const QString joins = QStringLiteral(
+        "FROM `interactionproducts` AS ip LEFT JOIN productinstances AS pi ON ip.productinstance_id=pi.productinstance_id "
+        "LEFT JOIN products AS p ON p.product_id=pi.product_id ");
+    const QString interactions = QStringLiteral("LEFT JOIN interactions AS i ON ip.interaction_id=i.interaction_id ");
+    const QString devices = QStringLiteral("AND i.device_id IN (SELECT device_id FROM devices WHERE location_id=%1) ");
+    const QString a = QStringLiteral("SELECT pi.product_id, p.title, b.title AS brand, SUM(ip.duration)/COUNT(ip.duration) AS numinteractions, p.brand_id ")
+        + joins + QStringLiteral("LEFT JOIN brands AS b ON b.brand_id=p.brand_id ") + interactions + QStringLiteral("WHERE ")
+        + range + QLatin1Char(' ') + devices.arg(m_locationIDFirst) + QStringLiteral("GROUP BY pi.product_id");
+    const QString b = QStringLiteral("SELECT pi.product_id, SUM(ip.duration)/COUNT(ip.duration) AS numinteractions ") + joins
+        + interactions + QStringLiteral("WHERE ") + range + QLatin1Char(' ') + devices.arg(m_locationIDSecond)
+        + QStringLiteral("GROUP BY pi.product_id");
+    return QStringLiteral("SELECT locationa.brand, locationa.title, locationa.numinteractions AS total1, "
+                          "coalesce(locationb.numinteractions,0) AS total2 FROM (")
+        + a + QStringLiteral(") AS locationa LEFT OUTER JOIN (") + b
+        + QStringLiteral(") AS locationb ON locationa.product_id=locationb.product_id ORDER BY locationa.brand_id, locationa.title");
+}
+
+QString ReportProductInteraction::salesTableStatement() const
+{
+    const QString range = ReportDays::within(QStringLiteral("o.saledate"), isoDay(m_startDate), isoDay(m_endDate));
+    const QString joins = QStringLiteral("FROM orders AS o LEFT JOIN quantityproducts AS qp ON o.quantity_id=qp.quantity_id "
+                                         "LEFT JOIN products AS p ON qp.product_id=p.product_id ");
+    const QString where = QStringLiteral("WHERE qp.quantity_id IS NOT NULL AND ") + range
+        + QStringLiteral(" AND o.location_id=%1 GROUP BY qp.product_id");
+    const QString a = QStringLiteral("SELECT qp.product_id, p.title, b.title AS brand, p.brand_id, SUM(qp.`total`) AS total, "
+                                     "(SUM(qp.`total`) * p.price) AS income ")
+        + joins + QStringLiteral("LEFT JOIN brands AS b ON b.brand_id=p.brand_id ") + where.arg(m_locationIDFirst);
+    const QString b = QStringLiteral("SELECT qp.product_id, SUM(qp.`total`) AS total, (SUM(qp.`total`) * p.price) AS income ")
+        + joins + where.arg(m_locationIDSecond);
+    return QStringLiteral("SELECT locationa.brand, locationa.title, locationa.total AS total1, locationa.income AS income1, "
+                          "coalesce(locationb.total,0) AS total2, coalesce(locationb.income,0) AS income2 FROM (")
+        + a + QStringLiteral(") AS locationa LEFT OUTER JOIN (") + b
+        + QStringLiteral(") AS locationb ON locationa.product_id=locationb.product_id ORDER BY locationa.brand_id, locationa.title");
+}
+
+void ReportProductInteraction::reload()
+{
+    qDebug() << "ReportProductInteraction::reload()";
+    generateChartinteractions();
+    generateChartduration();
+    generateChartsales();
+
+    const QString interactions = interactionsTableStatement();
+    qDebug() << "m_tableinteractions query: " << interactions;
+    m_tableinteractions->setQuery(interactions, QSqlDatabase::database());
+    emit tableinteractionsChanged();
+
+    const QString duration = durationTableStatement();
+    qDebug() << "m_tableduration query: " << duration;
+    m_tableduration->setQuery(duration, QSqlDatabase::database());
+    emit tabledurationChanged();
+
+    const QString sales = salesTableStatement();
+    qDebug() << "m_tablesales query: " << sales;
+    m_tablesales->setQuery(sales, QSqlDatabase::database());
+    emit tablesalesChanged();
+}
+
+QVariantMap ReportProductInteraction::dailyChart(Measure measure) const
+{
+    const QString name = measure == Measure::Sales ? QStringLiteral("sales")
+        : measure == Measure::Duration             ? QStringLiteral("duration")
+                                                   : QStringLiteral("interactions");
+    const QString sql = QStringLiteral("SELECT ct.dt, i.interactions AS loc1, a.interactions AS loc2 FROM calendar_table AS ct "
+                                       "LEFT JOIN (%1) AS i ON i.intdate = ct.dt LEFT JOIN (%2) AS a ON a.intdate = ct.dt "
+                                       "WHERE dt >= :reportstart AND dt <= :reportend ORDER BY dt")
+                            .arg(perDay(name, ":locationa", ":froma", ":nexta"), perDay(name, ":locationb", ":fromb", ":nextb"));
+    QSqlQuery q;
+    q.prepare(sql);
+    const QString from = isoDay(m_startDate);
+    const QString next = ReportDays::dayAfter(isoDay(m_endDate));
+    q.bindValue(":locationa", m_locationIDFirst);
+    q.bindValue(":froma", from);
+    q.bindValue(":nexta", next);
+    q.bindValue(":locationb", m_locationIDSecond);
+    q.bindValue(":fromb", from);
+    q.bindValue(":nextb", next);
+    q.bindValue(":reportstart", m_startDate);
+    q.bindValue(":reportend", m_endDate);
+    q.exec();
+
+    QVariantList labels, d1, d2;
+    while (q.next()) {
+        labels.append(q.value(0).toString());
+        d1.append(qRound(q.value(1).toDouble()));
+        d2.append(qRound(q.value(2).toDouble()));
+    }
+    q.finish();
+    QVariantList sets{dataSet("Location 1", "151,187,205", d1)};
+    if (m_locationIDSecond != 0)
+        sets.append(dataSet("Location 2", "151,187,150", d2));
+    return {{"labels", labels}, {"datasets", sets}, {"scaleBeginAtZero", true}, {"scaleStartValue", 0}};
+}
+
+void ReportProductInteraction::generateChartinteractions()
+{
+    qDebug() << "ReportProductInteraction::generateChartinteractions()";
+    m_chartinteractions = dailyChart(Measure::Interactions);
+    emit chartinteractionsChanged(m_chartinteractions);
+    qDebug() << m_chartinteractions;
+}
+
+void ReportProductInteraction::generateChartduration()
+{
+    qDebug() << "ReportProductInteraction::generateChartduration()";
+    m_chartduration = dailyChart(Measure::Duration);
+    emit chartdurationChanged(m_chartduration);
+}
+
+void ReportProductInteraction::generateChartsales()
+{
+    qDebug() << "ReportProductInteraction::generateChartsales()";
+    m_chartsales = dailyChart(Measure::Sales);
+    emit chartsalesChanged(m_chartsales);
+}

@@ -1,0 +1,150 @@
+#include "models/reports/reportsales.h"
+
+#include "models/reports/reportstockage.h"
+
+#include <QDebug>
+#include <QSqlError>
+#include <QSqlQueryModel>
+#include <QSqlRecord>
+
+namespace {
+const char *const kRoles[] = {"Brand", "Total Sale (Location 1)", "Total Sale (Location 2)", "Brand ID", "Chart Color"};
+const int kColumns = 5;
+} // namespace
+
+ReportSales::ReportSales(QObject *parent)
+    : QAbstractTableModel(parent)
+{
+    reset();
+    m_startDate = QDate::currentDate();
+    m_endDate = QDate::currentDate();
+    m_graphNo = 0;
+}
+
+int ReportSales::rowCount(const QModelIndex &) const { return m_rows.size(); }
+
+int ReportSales::columnCount(const QModelIndex &) const { return kColumns; }
+
+QVariant ReportSales::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() < 0 || index.row() >= m_rows.size())
+        return QVariant();
+    const BrandRow &r = m_rows.at(index.row());
+    switch (role - Qt::UserRole) {
+    case 0: return r.title;
+    case 1: return r.sale1;
+    case 2: return r.sale2;
+    case 3: return r.brandId;
+    case 4: return r.colour;
+    default: return QVariant();
+    }
+}
+
+QHash<int, QByteArray> ReportSales::roleNames() const
+{
+    QHash<int, QByteArray> names;
+    for (int i = 0; i < kColumns; ++i)
+        names.insert(Qt::UserRole + i, kRoles[i]);
+    return names;
+}
+
+void ReportSales::setBarChartData(const QVariantMap &m)
+{
+    m_bar = m;
+    emit barChartDataChanged(m_bar);
+}
+
+void ReportSales::setLineChartData(const QVariantMap &m)
+{
+    m_line = m;
+    emit lineChartDataChanged(m_line);
+}
+
+void ReportSales::setPieChartDataStore1(const QVariantList &l)
+{
+    m_pie1 = l;
+    emit pieChartDataStore1Changed(m_pie1);
+}
+
+void ReportSales::setGraphNo(int n)
+{
+    m_graphNo = n;
+    emit graphNoChanged();
+}
+
+QString ReportSales::statement() const
+{
+    const QString joins = QStringLiteral(
+        "FROM `orders` AS o LEFT JOIN quantityproducts AS qp ON o.quantity_id=qp.quantity_id "
+        "LEFT JOIN products AS p ON qp.product_id=p.product_id LEFT JOIN brands as b ON b.brand_id = p.brand_id ");
+    // The second location's sum is joined by brand, so every product line of
+    // the first location's group carries it.
+    return (QStringLiteral("SELECT b.title,b.brand_id, p.product_id, SUM(p.price) as total1, tb1.total as total2 , "
+                           "o.saledate as s1, tb1.saledate as s2 ")
+            + joins + QStringLiteral("LEFT JOIN (SELECT  b.brand_id, p.product_id, SUM(p.price) as total, o.saledate ") + joins
+            + QStringLiteral("WHERE o.location_id=%2 AND o.saledate >= '%3' AND o.saledate <= '%4' GROUP BY  b.brand_id) tb1 "
+                             "on b.brand_id IS tb1.brand_id "
+                             "WHERE o.location_id=%1 AND o.saledate >= '%3' AND o.saledate <= '%4' GROUP BY b.brand_id"))
+        .arg(m_locationIDFirst)
+        .arg(m_locationIDSecond)
+        .arg(m_startDate.toString(Qt::ISODate), m_endDate.toString(Qt::ISODate));
+}
+
+void ReportSales::reset()
+{
+    qDebug() << "ReportSales::reset start";
+    beginResetModel();
+    QSqlQueryModel result;
+    result.setQuery(statement());
+    while (result.canFetchMore())
+        result.fetchMore();
+    qDebug() << "ReportSales::reset" << result.lastError().text();
+    m_rows.clear();
+    for (int i = 0; i < result.rowCount(); ++i) {
+        const QSqlRecord rec = result.record(i);
+        BrandRow r;
+        r.brandId = rec.value("brand_id").toString();
+        r.title = rec.value("title").toString();
+        r.sale1 = rec.value("total1").toFloat();
+        r.sale2 = rec.value("total2").toFloat();
+        r.colour = ReportStockAge::randomChartColour();
+        m_rows.append(r);
+    }
+    result.clear();
+    endResetModel();
+    emit dataChanged(index(0, 0), index(1, 1), {});
+    rebuildPies();
+}
+
+QVariantList ReportSales::pie(float BrandRow::*sale) const
+{
+    QVariantList list;
+    for (const BrandRow &r : m_rows) {
+        if (m_selection.contains(r.brandId))
+            list.append(QVariantMap{{"label", r.title}, {"value", int(r.*sale)}, {"color", r.colour}});
+    }
+    return list;
+}
+
+void ReportSales::rebuildPies()
+{
+    m_pie2 = pie(&BrandRow::sale2);
+    emit pieChartDataStore2Changed(m_pie2);
+    m_pie1 = pie(&BrandRow::sale1);
+    emit pieChartDataStore1Changed(m_pie1);
+}
+
+void ReportSales::selectBrandWithID(QString brand_id)
+{
+    if (!brand_id.isEmpty() && !m_selection.contains(brand_id))
+        m_selection.append(brand_id);
+    rebuildPies();
+}
+
+void ReportSales::deselectBrandWithID(QString brand_id)
+{
+    m_selection.removeAll(brand_id);
+    rebuildPies();
+}
+
+bool ReportSales::containsBrand(QString brand_id) { return m_selection.contains(brand_id); }
