@@ -27,7 +27,7 @@ std::unique_ptr<LogCapture> g_warnings;
 
 const QStringList kDocuments{"ElementProductFilter.qml", "FilterHost.qml",        "PageProductsHome.qml",
                              "ProductDelegate.qml",      "SectionSearch.qml",     "PageStockInventoryDetails.qml",
-                             "FormWarehouseModeDiscrepancies.qml"};
+                             "FormWarehouseModeDiscrepancies.qml", "FormProduct.qml", "PageProductsDetails.qml"};
 
 // Three live products and a deleted one; two price groups; one saved filter.
 const char *const kProducts = R"SQL(
@@ -579,14 +579,27 @@ private slots:
         ShellFixture::click(in(page(), "backbutton"));
         QCOMPARE(f.currentName(), QString("PageTaggingHome"));
 
-        // pages this build does not hold say so
-        for (const char *button : {"copybutton", "newbutton", "batchprintbutton"}) {
-            ShellFixture::click(in(page(), button));
-            QCOMPARE(f.depth(), depth + 1);
-            QVERIFY(in(page(), "notice"));
-            ShellFixture::click(in(page(), "backbutton"));
-            QCOMPARE(f.depth(), depth);
-        }
+        // "New Product" opens an empty form, "Make A Copy" a copy of the row
+        ShellFixture::click(in(page(), "newbutton"));
+        QCOMPARE(f.depth(), depth + 1);
+        QCOMPARE(page()->property("pagetitle").toString(), QString("New Product"));
+        QCOMPARE(page()->property("sku").toString(), QString());
+        ShellFixture::click(in(page(), "backbutton"));
+        QCOMPARE(f.depth(), depth);
+        table->setProperty("currentRow", 1);
+        ShellFixture::click(in(page(), "copybutton"));
+        QCOMPARE(f.depth(), depth + 1);
+        QCOMPARE(page()->property("product_id").toInt(), 0);
+        QCOMPARE(page()->property("sku").toString(), QString("B-42 (2)"));
+        ShellFixture::click(in(page(), "backbutton"));
+        QCOMPARE(f.depth(), depth);
+
+        // batch printing is not in this build and says so
+        ShellFixture::click(in(page(), "batchprintbutton"));
+        QCOMPARE(f.depth(), depth + 1);
+        QVERIFY(in(page(), "notice"));
+        ShellFixture::click(in(page(), "backbutton"));
+        QCOMPARE(f.depth(), depth);
 
         ShellFixture::click(in(page(), "customfieldsbutton"));
         QCOMPARE(f.depth(), depth + 1);
