@@ -27,7 +27,8 @@ std::unique_ptr<LogCapture> g_warnings;
 
 const QStringList kDocuments{"ElementProductFilter.qml", "FilterHost.qml",        "PageProductsHome.qml",
                              "ProductDelegate.qml",      "SectionSearch.qml",     "PageStockInventoryDetails.qml",
-                             "FormWarehouseModeDiscrepancies.qml", "FormProduct.qml", "PageProductsDetails.qml"};
+                             "FormWarehouseModeDiscrepancies.qml", "FormProduct.qml", "PageProductsDetails.qml",
+                             "ProductLocator.qml", "WaitNote.qml"};
 
 // Three live products and a deleted one; two price groups; one saved filter.
 const char *const kProducts = R"SQL(
@@ -613,6 +614,47 @@ private slots:
         in(page(), "pagetable")->setProperty("currentRow", 0);
         QVERIFY(!in(page(), "copybutton")->property("visible").toBool());
         QVERIFY(!in(page(), "newbutton")->property("visible").toBool());
+    }
+
+    void productLocatorAndSearchSection()
+    {
+        PageFixture::push(f, "qrc:/UI/desktop/SectionSearch.qml", {{"objectName", "SectionSearch"}});
+        QCOMPARE(f.currentName(), QString("SectionSearch"));
+        QObject *list = in(page(), "productlist");
+        QCOMPARE(list->property("count").toInt(), 3);
+        // a product opens the locator on it
+        QObject *row = nullptr;
+        QTRY_VERIFY((row = list->property("currentItem").value<QObject *>()) != nullptr);
+        const int depth = f.depth();
+        QVERIFY(QMetaObject::invokeMethod(row, "clicked"));
+        QCoreApplication::processEvents();
+        QCOMPARE(f.depth(), depth + 1);
+        QCOMPARE(page()->property("product_id").toInt(), 3);
+        QObject *product = in(page(), "activeProduct");
+        QCOMPARE(product->property("title").toString(), QString("Green case"));
+        // the fixed sample of last-seen places; no picture takes no room
+        QCOMPARE(in(page(), "locations")->property("count").toInt(), 6);
+        QCOMPARE(in(page(), "image")->property("height").toReal(), 0.0);
+        QVERIFY(!in(page(), "verticalScrollBar")->property("opacity").toBool());
+    }
+
+    void waitNoteOpensTagFound()
+    {
+        PageFixture::push(f, QUrl::fromLocalFile(QFINDTESTDATA("productpages/DelegateHost.qml")).toString(),
+                          {{"objectName", "DelegateHost"}});
+        QVERIFY(page());
+        QQmlComponent note(f.engine(), QUrl("qrc:/UI/desktop/WaitNote.qml"));
+        QObject *object = note.beginCreate(f.engine()->contextForObject(page()));
+        QVERIFY2(object, qPrintable(note.errorString()));
+        qobject_cast<QQuickItem *>(object)->setParentItem(page());
+        note.completeCreate();
+        QCOMPARE(in(page(), "countdown")->property("text").toString(), QString("5"));
+        QCOMPARE(qobject_cast<QQuickItem *>(object)->width(), page()->width());
+        const int depth = f.depth();
+        QTest::qWait(3000);
+        QCOMPARE(f.depth(), depth);
+        QTRY_COMPARE_WITH_TIMEOUT(f.depth(), depth + 1, 4000);
+        delete object;
     }
 
     void shootList()

@@ -199,6 +199,8 @@ private slots:
         QCOMPARE(text("skuerror"), QString("A product with this SKU value already exists"));
         QCOMPARE(text("gtinerror"), QString("A product with this GTIN value already exists, it must be either unique or blank"));
         QVERIFY(!shown("categoryerror"));
+        shoot("productform-alert");
+        eval("alert.message = ''");
         shoot();
     }
 
