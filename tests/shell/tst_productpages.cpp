@@ -5,12 +5,15 @@
 // to RAVEL_SCREENSHOT_DIR when set.
 
 #include "common/logcapture.h"
+#include "common/sqlhelpers.h"
 #include "common/testenv.h"
 #include "shell/locationstockpages/pagefixture.h"
 #include "shellfixture.h"
 #include "stock/stockfixture.h"
 
+#include "app/settingsstore.h"
 #include "app/tableexport.h"
+#include "framesdata/framesdataapi.h"
 #include "readers/ravelcontroller.h"
 
 #include <QQmlExpression>
@@ -546,9 +549,22 @@ private slots:
             proposed = name;
             return file;
         });
+        // a catalogue picture: shown with the ticket, never exported with it
+        SettingsStore::write("framesdata/apiurl", "http://cat.example");
+        FramesDataApi::setStoredTicket("11111111-2222-3333-4444-555555555555");
+        QVERIFY(SqlTest::exec("UPDATE products SET image='http://cat.example/api/images?auth=00000000-0000-0000-0000-000000000000&id=7' "
+                     "WHERE product_id=1"));
+        // (a picture the view fails to load is reported by the engine with its address)
+        LogCapture ticketLines([](QtMsgType, const QMessageLogContext &, const QString &m) {
+            return m.contains("11111111") && !m.contains(".qml:");
+        });
         QVERIFY(openList());
         search("frame");
         ShellFixture::click(in(page(), "exportbutton"));
+        const QStringList leaked = ticketLines.take();
+        QVERIFY2(leaked.isEmpty(), qPrintable(leaked.join('\n')));
+        FramesDataApi::setStoredTicket(QString());
+        SettingsStore::write("framesdata/apiurl", "");
         TableExport::setSaveDialog({});
         QCOMPARE(proposed, "ProductList_" + QDate::currentDate().toString("yy-MM-dd") + ".csv");
         QFile csv(file);
@@ -559,6 +575,8 @@ private slots:
         QVERIFY2(lines[0].contains("Trade") && lines[0].contains("Retail"), qPrintable(lines[0]));
         QVERIFY(text.contains("\"round, thin\""));
         QVERIFY(text.contains("\"square \"\"bold\"\"\""));
+        QVERIFY(text.contains("api/images?auth=00000000-0000-0000-0000-000000000000&id=7"));
+        QVERIFY(!text.contains("11111111"));
     }
 
     void listActionsAndRights()
