@@ -13,6 +13,9 @@ const QVector<Index> &all()
         // product lists: live products, newest first, counts
         {"IDX_Products_Status", "products", "status, product_id"},
         {"IDX_Products_StatusCreated", "products", "status, created"},
+        // the list sorted by title: live rows in title order without a
+        // look-up of each row
+        {"IDX_Products_StatusTitle", "products", "status, title"},
         // barcode, SKU and title look-ups
         {"IDX_Products_Gtin", "products", "gtin"},
         {"IDX_Products_Sku", "products", "sku"},

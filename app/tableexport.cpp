@@ -1,6 +1,7 @@
 #include "tableexport.h"
 
 #include "app/ravelhelper.h"
+#include "framesdata/framesdataapi.h"
 
 #include <QAbstractItemModel>
 #include <QCoreApplication>
@@ -129,7 +130,10 @@ bool writeCsv(QAbstractItemModel *model, const QString &fileName)
             const QString &name = names.at(c);
             if (name == QLatin1String("image")) {
                 const QVariant value = model->data(model->index(r, c), first + c);
-                fields << csvField(RavelHelper::getImageURL(value).toString());
+                // a catalogue picture is written in its stored form, without the ticket
+                const QString shown = value.toString();
+                fields << csvField(FramesDataApi::isImageAddress(shown) ? RavelHelper::storableImage(shown)
+                                                                        : RavelHelper::getImageURL(value).toString());
             } else if (!leftOutOfCsv(name)) {
                 fields << csvField(model->data(model->index(r, c), first + c).toString());
             }

@@ -120,14 +120,14 @@ ColumnLayout {
                 objectName: "copybutton"
                 text: "Make A Copy"
                 visible: pagetable.currentRow !== -1 && root.canwrite
-                onClicked: root.pushOrPlaceholder("FormProduct.qml", "New Product",
-                                                  { duplicateproduct: root.selectedProductId() })
+                onClicked: stackView.push({ item: Qt.resolvedUrl("FormProduct.qml"),
+                                            properties: { duplicateproduct: root.selectedProductId() } })
             }
             Button {
                 objectName: "newbutton"
                 text: "New Product"
                 visible: root.canwrite
-                onClicked: root.pushOrPlaceholder("FormProduct.qml", "New Product", { product_id: 0 })
+                onClicked: stackView.push({ item: Qt.resolvedUrl("FormProduct.qml"), properties: { product_id: 0 } })
             }
             Button {
                 objectName: "backbutton"
@@ -220,8 +220,8 @@ ColumnLayout {
         onActivated: {
             if (currentRow < 0)
                 return
-            root.pushOrPlaceholder("PageProductsDetails.qml", "Product Details",
-                                   { product_id: root.selectedProductId() })
+            stackView.push({ item: Qt.resolvedUrl("PageProductsDetails.qml"),
+                             properties: { product_id: root.selectedProductId() } })
         }
         Component.onCompleted: {
             var roles = productsmodel.roleList
@@ -243,6 +243,8 @@ ColumnLayout {
         Rectangle {
             id: filterpopup
             objectName: "filterpopup"
+            property bool wanted: false
+            onVisibleChanged: if (visible) wanted = true
             x: -parent.x
             y: -parent.y
             z: 10
@@ -270,10 +272,16 @@ ColumnLayout {
                         id: filterscroll
                         Layout.fillWidth: true
                         Layout.fillHeight: true
-                        ElementProductFilter {
-                            objectName: "productfilter"
-                            width: filterscroll.width - 30
-                            model: productfiltermodel
+                        // made when the popup first shows, not with the page
+                        Loader {
+                            active: filterpopup.wanted
+                            sourceComponent: Component {
+                                ElementProductFilter {
+                                    objectName: "productfilter"
+                                    width: filterscroll.width - 30
+                                    model: productfiltermodel
+                                }
+                            }
                         }
                     }
                 }

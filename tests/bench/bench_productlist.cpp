@@ -6,6 +6,8 @@
 #include "bench/benchcommon.h"
 #include "shell/shellfixture.h"
 
+#include "app/clientindexes.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -84,6 +86,8 @@ int main(int argc, char *argv[])
     if (!Bench::createDatabase())
         return 1;
     fixture();
+    // the indexes the program makes for its own queries after a clean copy
+    ClientIndexes::create();
     QSettings(QStringLiteral("Merovant"), QStringLiteral("Ravel")).setValue("permissions/products", "write");
 
     ShellFixture f;

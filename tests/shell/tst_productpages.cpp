@@ -5,12 +5,15 @@
 // to RAVEL_SCREENSHOT_DIR when set.
 
 #include "common/logcapture.h"
+#include "common/sqlhelpers.h"
 #include "common/testenv.h"
 #include "shell/locationstockpages/pagefixture.h"
 #include "shellfixture.h"
 #include "stock/stockfixture.h"
 
+#include "app/settingsstore.h"
 #include "app/tableexport.h"
+#include "framesdata/framesdataapi.h"
 #include "readers/ravelcontroller.h"
 
 #include <QQmlExpression>
@@ -27,7 +30,8 @@ std::unique_ptr<LogCapture> g_warnings;
 
 const QStringList kDocuments{"ElementProductFilter.qml", "FilterHost.qml",        "PageProductsHome.qml",
                              "ProductDelegate.qml",      "SectionSearch.qml",     "PageStockInventoryDetails.qml",
-                             "FormWarehouseModeDiscrepancies.qml"};
+                             "FormWarehouseModeDiscrepancies.qml", "FormProduct.qml", "PageProductsDetails.qml",
+                             "ProductLocator.qml", "WaitNote.qml"};
 
 // Three live products and a deleted one; two price groups; one saved filter.
 const char *const kProducts = R"SQL(
@@ -545,9 +549,22 @@ private slots:
             proposed = name;
             return file;
         });
+        // a catalogue picture: shown with the ticket, never exported with it
+        SettingsStore::write("framesdata/apiurl", "http://cat.example");
+        FramesDataApi::setStoredTicket("11111111-2222-3333-4444-555555555555");
+        QVERIFY(SqlTest::exec("UPDATE products SET image='http://cat.example/api/images?auth=00000000-0000-0000-0000-000000000000&id=7' "
+                     "WHERE product_id=1"));
+        // (a picture the view fails to load is reported by the engine with its address)
+        LogCapture ticketLines([](QtMsgType, const QMessageLogContext &, const QString &m) {
+            return m.contains("11111111") && !m.contains(".qml:");
+        });
         QVERIFY(openList());
         search("frame");
         ShellFixture::click(in(page(), "exportbutton"));
+        const QStringList leaked = ticketLines.take();
+        QVERIFY2(leaked.isEmpty(), qPrintable(leaked.join('\n')));
+        FramesDataApi::setStoredTicket(QString());
+        SettingsStore::write("framesdata/apiurl", "");
         TableExport::setSaveDialog({});
         QCOMPARE(proposed, "ProductList_" + QDate::currentDate().toString("yy-MM-dd") + ".csv");
         QFile csv(file);
@@ -558,6 +575,8 @@ private slots:
         QVERIFY2(lines[0].contains("Trade") && lines[0].contains("Retail"), qPrintable(lines[0]));
         QVERIFY(text.contains("\"round, thin\""));
         QVERIFY(text.contains("\"square \"\"bold\"\"\""));
+        QVERIFY(text.contains("api/images?auth=00000000-0000-0000-0000-000000000000&id=7"));
+        QVERIFY(!text.contains("11111111"));
     }
 
     void listActionsAndRights()
@@ -579,14 +598,27 @@ private slots:
         ShellFixture::click(in(page(), "backbutton"));
         QCOMPARE(f.currentName(), QString("PageTaggingHome"));
 
-        // pages this build does not hold say so
-        for (const char *button : {"copybutton", "newbutton", "batchprintbutton"}) {
-            ShellFixture::click(in(page(), button));
-            QCOMPARE(f.depth(), depth + 1);
-            QVERIFY(in(page(), "notice"));
-            ShellFixture::click(in(page(), "backbutton"));
-            QCOMPARE(f.depth(), depth);
-        }
+        // "New Product" opens an empty form, "Make A Copy" a copy of the row
+        ShellFixture::click(in(page(), "newbutton"));
+        QCOMPARE(f.depth(), depth + 1);
+        QCOMPARE(page()->property("pagetitle").toString(), QString("New Product"));
+        QCOMPARE(page()->property("sku").toString(), QString());
+        ShellFixture::click(in(page(), "backbutton"));
+        QCOMPARE(f.depth(), depth);
+        table->setProperty("currentRow", 1);
+        ShellFixture::click(in(page(), "copybutton"));
+        QCOMPARE(f.depth(), depth + 1);
+        QCOMPARE(page()->property("product_id").toInt(), 0);
+        QCOMPARE(page()->property("sku").toString(), QString("B-42 (2)"));
+        ShellFixture::click(in(page(), "backbutton"));
+        QCOMPARE(f.depth(), depth);
+
+        // batch printing is not in this build and says so
+        ShellFixture::click(in(page(), "batchprintbutton"));
+        QCOMPARE(f.depth(), depth + 1);
+        QVERIFY(in(page(), "notice"));
+        ShellFixture::click(in(page(), "backbutton"));
+        QCOMPARE(f.depth(), depth);
 
         ShellFixture::click(in(page(), "customfieldsbutton"));
         QCOMPARE(f.depth(), depth + 1);
@@ -600,6 +632,47 @@ private slots:
         in(page(), "pagetable")->setProperty("currentRow", 0);
         QVERIFY(!in(page(), "copybutton")->property("visible").toBool());
         QVERIFY(!in(page(), "newbutton")->property("visible").toBool());
+    }
+
+    void productLocatorAndSearchSection()
+    {
+        PageFixture::push(f, "qrc:/UI/desktop/SectionSearch.qml", {{"objectName", "SectionSearch"}});
+        QCOMPARE(f.currentName(), QString("SectionSearch"));
+        QObject *list = in(page(), "productlist");
+        QCOMPARE(list->property("count").toInt(), 3);
+        // a product opens the locator on it
+        QObject *row = nullptr;
+        QTRY_VERIFY((row = list->property("currentItem").value<QObject *>()) != nullptr);
+        const int depth = f.depth();
+        QVERIFY(QMetaObject::invokeMethod(row, "clicked"));
+        QCoreApplication::processEvents();
+        QCOMPARE(f.depth(), depth + 1);
+        QCOMPARE(page()->property("product_id").toInt(), 3);
+        QObject *product = in(page(), "activeProduct");
+        QCOMPARE(product->property("title").toString(), QString("Green case"));
+        // the fixed sample of last-seen places; no picture takes no room
+        QCOMPARE(in(page(), "locations")->property("count").toInt(), 6);
+        QCOMPARE(in(page(), "image")->property("height").toReal(), 0.0);
+        QVERIFY(!in(page(), "verticalScrollBar")->property("opacity").toBool());
+    }
+
+    void waitNoteOpensTagFound()
+    {
+        PageFixture::push(f, QUrl::fromLocalFile(QFINDTESTDATA("productpages/DelegateHost.qml")).toString(),
+                          {{"objectName", "DelegateHost"}});
+        QVERIFY(page());
+        QQmlComponent note(f.engine(), QUrl("qrc:/UI/desktop/WaitNote.qml"));
+        QObject *object = note.beginCreate(f.engine()->contextForObject(page()));
+        QVERIFY2(object, qPrintable(note.errorString()));
+        qobject_cast<QQuickItem *>(object)->setParentItem(page());
+        note.completeCreate();
+        QCOMPARE(in(page(), "countdown")->property("text").toString(), QString("5"));
+        QCOMPARE(qobject_cast<QQuickItem *>(object)->width(), page()->width());
+        const int depth = f.depth();
+        QTest::qWait(3000);
+        QCOMPARE(f.depth(), depth);
+        QTRY_COMPARE_WITH_TIMEOUT(f.depth(), depth + 1, 4000);
+        delete object;
     }
 
     void shootList()

@@ -9,7 +9,6 @@
 #include "readers/ravelcontroller.h"
 #include "readers/tagepc.h"
 #include "shellfixture.h"
-#include "taggingpages/urlredirect.h"
 #include "../readers/readersim.h"
 
 #include <QSettings>
@@ -54,8 +53,6 @@ class TestTaggingPages : public QObject
     Q_OBJECT
 
     ShellFixture f;
-    UrlRedirect m_details{QStringLiteral("PageProductsDetails.qml"),
-                          QUrl::fromLocalFile(QFINDTESTDATA("taggingpages/DetailsProbe.qml"))};
     int m_device = 0;
     // Each test writes in a second of its own, so that new EPCs differ.
     quint32 m_seconds = 0x5FEE6600;
@@ -134,7 +131,6 @@ private slots:
             [] { return QList<RavelController::SerialPort>{{QStringLiteral("COM3"), QStringLiteral("USB Serial"), QStringLiteral("NUR Module")}}; });
         NurSim::reset();
         f.setUp();
-        f.engine()->setUrlInterceptor(&m_details);
         QVERIFY(f.reader());
 
         QVERIFY(exec("INSERT INTO categories (category_id, title) VALUES (1, 'Frames'), (2, 'Cases')"));
@@ -220,7 +216,10 @@ private slots:
         QVERIFY(QMetaObject::invokeMethod(table, "activated", Q_ARG(int, 2)));
         QCoreApplication::processEvents();
         QCOMPARE(f.depth(), depth + 1);
+        // the product details page shows it
         QCOMPARE(f.current()->property("product_id").toInt(), 1);
+        QCOMPARE(f.current()->property("pagetitle").toString(), QString("Product Details"));
+        QCOMPARE(text(f.inPage("headertitle")), QString("Red Frame"));
         QCOMPARE(f.nameAt(depth - 1), QString("PageTaggingHome"));
     }
 
