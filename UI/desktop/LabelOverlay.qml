@@ -1,0 +1,17 @@
+import QtQuick 2.2
+
+// A popup of the label builder: covers the page below its breadcrumb bar and
+// takes every press outside its box.
+Rectangle {
+    y: breadcrumbtrail.height
+    width: parent ? parent.width : 0
+    height: parent ? parent.height - breadcrumbtrail.height : 0
+    color: Qt.rgba(1, 1, 1, 0.8)
+    visible: false
+    MouseArea {
+        anchors.fill: parent
+        cursorShape: Qt.ArrowCursor
+        acceptedButtons: Qt.AllButtons
+        onWheel: wheel.accepted = true
+    }
+}

@@ -1,0 +1,71 @@
+import QtQuick 2.2
+import QtQuick.Controls 1.2
+import QtQuick.Layouts 1.1
+import "."
+import "LabelRules.js" as Rules
+
+// Fill, border colour and border width of a rectangle zone.
+ColumnLayout {
+    id: panel
+
+    function sync() {
+        var item = templatebuildermodel.validZone("rectangle") ? interfaceBoard.children[templatebuildermodel.activeZone] : null
+        reccolour.color = item ? item.colour : "transparent"
+        reccolourname.text = item ? String(item.colour) : ""
+        bordercolour.color = item ? item.borderColour : "transparent"
+        bordercolourname.text = item ? String(item.borderColour) : ""
+        borderwidth.text = item ? String(item.borderWidth) : "0"
+    }
+
+    Connections {
+        target: templatebuildermodel
+        function onActiveZoneChanged() { panel.sync() }
+    }
+
+    Text { text: "Colour:" }
+    RowLayout {
+        Rectangle { id: reccolour; objectName: "reccolour"; width: 20; height: 20; border.color: "black"; border.width: 1 }
+        Text { id: reccolourname; objectName: "reccolourname"; Layout.fillWidth: true }
+        Button {
+            text: "Choose"
+            onClicked: {
+                colorDialog.colourPreviewTarget = "colour"
+                colorDialog.colourPreviewBox = reccolour
+                colorDialog.colourPreviewText = reccolourname
+                colorDialog.open()
+            }
+        }
+    }
+    Text { text: "Border Colour:" }
+    RowLayout {
+        Rectangle { id: bordercolour; objectName: "bordercolour"; width: 20; height: 20; border.color: "black"; border.width: 1 }
+        Text { id: bordercolourname; objectName: "bordercolourname"; Layout.fillWidth: true }
+        Button {
+            text: "Choose"
+            onClicked: {
+                colorDialog.colourPreviewTarget = "borderColour"
+                colorDialog.colourPreviewBox = bordercolour
+                colorDialog.colourPreviewText = bordercolourname
+                colorDialog.open()
+            }
+        }
+    }
+    Text { text: "Border Width:" }
+    TextField {
+        id: borderwidth
+        objectName: "borderwidth"
+        Layout.fillWidth: true
+        text: "0"
+        onTextChanged: {
+            if (!templatebuildermodel.validZone("rectangle"))
+                return
+            var n = Rules.borderWidth(text)
+            if (n === null)
+                return
+            templatebuildermodel.updateZoneValue(templatebuildermodel.activeZone, "borderWidth", n)
+            var item = interfaceBoard.children[templatebuildermodel.activeZone]
+            if (item)
+                item.borderWidth = n
+        }
+    }
+}

@@ -1,0 +1,26 @@
+import QtQuick 2.2
+import QtQuick.Controls 1.2
+import QtQuick.Layouts 1.1
+import "."
+
+// The text of a fixed-text zone.
+ColumnLayout {
+    Text { text: "Text Content:" }
+    TextArea {
+        objectName: "textcontent"
+        Layout.fillWidth: true
+        Layout.preferredHeight: 100
+        text: {
+            var z = templatebuildermodel.validZone("text") ? templatebuildermodel.activeMap() : null
+            return z && z.text !== undefined ? String(z.text) : ""
+        }
+        onTextChanged: {
+            if (!templatebuildermodel.validZone("text"))
+                return
+            var item = interfaceBoard.children[templatebuildermodel.activeZone]
+            if (item)
+                item.text = text
+            templatebuildermodel.updateZoneValue(templatebuildermodel.activeZone, "text", text)
+        }
+    }
+}
