@@ -212,7 +212,15 @@ LabelBuilderModel {
         alert.message = message
     }
 
-    Component.onCompleted: setuplabelpopup.start()
+    // A label given at creation is loaded before the panels listen to the
+    // model, so its zones are drawn and chosen again once the page is built.
+    Component.onCompleted: {
+        setuplabelpopup.start()
+        if (templatebuildermodel.zones.length > 0) {
+            redrawPreviews()
+            resetTitles()
+        }
+    }
 
     Rectangle {
         id: breadcrumbtrail

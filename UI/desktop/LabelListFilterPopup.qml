@@ -12,9 +12,9 @@ LabelOverlay {
 
     function open() {
         var z = templatebuildermodel.activeMap()
-        productfilter.filtermap = (z && z.productfilter) ? z.productfilter : ({})
-        filterpanel.model = null
-        filterpanel.model = productfilter
+        productfilter.json = ""
+        productfilter.json = JSON.stringify((z && z.productfilter) ? z.productfilter : {})
+        filterpanel.reload()
         visible = true
     }
 

@@ -22,6 +22,7 @@ ColumnLayout {
         var item = interfaceBoard.children[index]
         var small = previewRect.children[index]
         var keys = ["x", "y", "width", "height"]
+        zonedetails.sizing = true
         for (var k = 0; k < keys.length; ++k) {
             var key = keys[k]
             if (d[key] === undefined)
@@ -30,6 +31,7 @@ ColumnLayout {
             if (item) item[key] = d[key]
             if (small) small[key] = d[key]
         }
+        zonedetails.sizing = false
     }
 
     Text { text: "Image:" }

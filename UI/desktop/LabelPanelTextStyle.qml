@@ -70,6 +70,7 @@ ColumnLayout {
             Layout.fillWidth: true
         }
         Button {
+            objectName: "textcolourchoose"
             text: "Choose"
             onClicked: {
                 colorDialog.colourPreviewTarget = "colour"

@@ -27,6 +27,7 @@ ColumnLayout {
         var z = templatebuildermodel.activeMap()
         var d = Rules.sourceDimensions(w, h, templatebuildermodel.resolutionWidth, templatebuildermodel.resolutionHeight, z.x, z.y)
         var keys = ["x", "y", "width", "height"]
+        zonedetails.sizing = true
         for (var k = 0; k < keys.length; ++k) {
             var key = keys[k]
             if (d[key] === undefined)
@@ -35,6 +36,7 @@ ColumnLayout {
             if (interfaceBoard.children[index]) interfaceBoard.children[index][key] = d[key]
             if (previewRect.children[index]) previewRect.children[index][key] = d[key]
         }
+        zonedetails.sizing = false
     }
 
     function sync() {

@@ -9,6 +9,9 @@ ColumnLayout {
     id: panel
     property alias previewRect: smallboard
     property alias zonesDropDown: dropdown
+    // Set while a panel sizes the zone itself: the fields then show the new
+    // geometry without writing it back rounded.
+    property bool sizing: false
     readonly property var boardItem: (templatebuildermodel.activeZone >= 0)
                                      ? (interfaceBoard.children[templatebuildermodel.activeZone] || null) : null
 
@@ -22,18 +25,21 @@ ColumnLayout {
     function geometryEdited(key, text) {
         var index = templatebuildermodel.activeZone
         var z = templatebuildermodel.activeMap()
-        if (!z)
+        if (!z || sizing)
             return
         var value = Rules.geometryValue(key, text, interfaceBoard.width, interfaceBoard.height, z)
         if (value === null)
             return
         templatebuildermodel.updateZoneValue(index, key, value)
         var item = interfaceBoard.children[index]
-        if (item)
-            item[key] = value
         var small = smallboard.children[index]
-        if (small)
-            small[key] = value
+        // The field follows the item: set it once this edit has ended.
+        Qt.callLater(function() {
+            if (item)
+                item[key] = value
+            if (small)
+                small[key] = value
+        })
     }
 
     spacing: 5

@@ -295,8 +295,16 @@ ColumnLayout {
                     Layout.preferredWidth: 300
                     model: labelsmodel
                     textRole: "title"
-                    currentIndex: printer.label_id === 0 ? -1 : labelsmodel.indexOf(printer.label_id)
+                    function showLabel() {
+                        currentIndex = printer.label_id === 0 ? -1 : labelsmodel.indexOf(printer.label_id)
+                    }
+                    Component.onCompleted: showLabel()
+                    onCountChanged: showLabel()
                     onActivated: printer.label_id = labelsmodel.label_id(index)
+                    Connections {
+                        target: printer
+                        function onLabel_idChanged() { labelcombo.showLabel() }
+                    }
                 }
 
                 Text { text: "Printer Resolution:" }
