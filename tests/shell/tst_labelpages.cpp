@@ -287,7 +287,7 @@ private slots:
         QCOMPARE(ev("templatebuildermodel.resolutionWidth").toInt(), 945);
         in("measureinches")->setProperty("checked", true);
         QCOMPARE(field(row, "mm"), QString("80.013"));
-        f.shoot(f.window(), "labelpages-setup");
+        f.shoot(f.window(), "labelpages-setup", 500);
 
         f.click(in("setupok"));
         QVERIFY(in("notitleerror")->property("visible").toBool());
@@ -626,7 +626,7 @@ private slots:
         setText("xField", "600");
         addZone("typebarcode", "Code");
         setText("yField", "300");
-        f.shoot(f.window(), "labelpages-builder");
+        f.shoot(f.window(), "labelpages-builder", 500);
 
         f.click(in("savebutton"));
         QTRY_COMPARE(f.currentName(), QString("PageLabelsHome"));
@@ -879,9 +879,11 @@ private slots:
         pushPage("PageBatchPrint.qml", {{"autoload", true}, {"quantity_id", 30}});
         QObject *queue = printer->property("queuedproducts").value<QObject *>();
         QCOMPARE(queue->property("products").toInt(), 2);
+        if (outcome == "printed")
+            f.shoot(f.window(), "labelpages-batchqueue", 500);
         f.click(in("printbutton"));
         if (outcome == "printed")
-            f.shoot(f.window(), "labelpages-batchprint");
+            f.shoot(f.window(), "labelpages-batchprint", 500);
         LogCapture log({}, true);
         f.click(in("okaybutton"));
         QCOMPARE(queue->property("products").toInt(), 0);
@@ -912,7 +914,8 @@ private slots:
 
         // what prints is what is drawn: the job's first label beside the board
         if (ZplRender::available()) {
-            const QString dir = TestEnv::root() + QStringLiteral("/screenshots");
+            const QString extra = qEnvironmentVariable("RAVEL_SCREENSHOT_DIR");
+            const QString dir = extra.isEmpty() ? TestEnv::root() + QStringLiteral("/screenshots") : extra;
             QDir().mkpath(dir);
             QString error;
             QCOMPARE(ZplRender::labels(job, TestEnv::root(), &error, dir + QStringLiteral("/labelpages-printed")), 5);

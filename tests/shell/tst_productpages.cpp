@@ -580,13 +580,20 @@ private slots:
         QCOMPARE(f.currentName(), QString("PageTaggingHome"));
 
         // pages this build does not hold say so
-        for (const char *button : {"copybutton", "newbutton", "batchprintbutton"}) {
+        for (const char *button : {"copybutton", "newbutton"}) {
             ShellFixture::click(in(page(), button));
             QCOMPARE(f.depth(), depth + 1);
             QVERIFY(in(page(), "notice"));
             ShellFixture::click(in(page(), "backbutton"));
             QCOMPARE(f.depth(), depth);
         }
+
+        // batch printing starts with an empty queue
+        ShellFixture::click(in(page(), "batchprintbutton"));
+        QCOMPARE(f.currentName(), QString("PageBatchPrint"));
+        QCOMPARE(page()->property("queue").value<QObject *>()->property("products").toInt(), 0);
+        ShellFixture::click(in(page(), "backbutton"));
+        QCOMPARE(f.depth(), depth);
 
         ShellFixture::click(in(page(), "customfieldsbutton"));
         QCOMPARE(f.depth(), depth + 1);
