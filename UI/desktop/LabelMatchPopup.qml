@@ -57,7 +57,10 @@ LabelOverlay {
         visible = false
     }
 
+    // With no custom field to match on, nothing is added.
     function addCustom() {
+        if (customfields.count() === 0 || customfieldoption.currentIndex < 0)
+            return
         var row = customfields.get(customfieldoption.currentIndex)
         relatedmatchmodel.append({ filter: "custom:" + (row.productfield_id || ""),
                                    text: "Match on Custom Field: " + (row.title || "") })

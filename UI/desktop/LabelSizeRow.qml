@@ -9,13 +9,13 @@ RowLayout {
     signal dotsEdited(int value)
 
     Text { text: "mm:" }
-    TextField { objectName: "mm"; Layout.preferredWidth: 55; readOnly: true; text: Rules.mmText(dots) }
+    TextField { objectName: "mm"; Layout.preferredWidth: 63; readOnly: true; text: Rules.mmText(dots) }
     Text { text: "inches:" }
-    TextField { objectName: "inches"; Layout.preferredWidth: 55; readOnly: true; text: Rules.inchText(dots) }
+    TextField { objectName: "inches"; Layout.preferredWidth: 63; readOnly: true; text: Rules.inchText(dots) }
     Text { text: "dots:" }
     TextField {
         objectName: "dots"
-        Layout.preferredWidth: 55
+        Layout.preferredWidth: 63
         text: String(dots)
         onTextChanged: {
             var v = Rules.readDots(text)

@@ -282,12 +282,12 @@ private slots:
         QCOMPARE(ev("templatebuildermodel.resolutionWidth").toInt(), 945);
         QCOMPARE(field(row, "mm"), QString("80.013"));
         QCOMPARE(field(row, "inches"), QString("3.150"));
+        f.shoot(f.window(), "labelpages-setup", 500);
         ShellFixture::find(qobject_cast<QQuickItem *>(row), "dots")->setProperty("text", "abc");
         QCoreApplication::processEvents();
         QCOMPARE(ev("templatebuildermodel.resolutionWidth").toInt(), 945);
         in("measureinches")->setProperty("checked", true);
         QCOMPARE(field(row, "mm"), QString("80.013"));
-        f.shoot(f.window(), "labelpages-setup", 500);
 
         f.click(in("setupok"));
         QVERIFY(in("notitleerror")->property("visible").toBool());
