@@ -223,7 +223,7 @@ private slots:
         f.click(in("clearbutton"));
         QCOMPARE(in("searchbox")->property("text").toString(), QString());
         QCOMPARE(ev("labelsmodel.rowCount()").toInt(), 3);
-        f.shoot(f.window(), "labelpages-list");
+        f.shoot(f.window(), "labelpages-list", 800);
 
         // a search survives a visit of the builder, re-read
         setText("searchbox", "Win");
