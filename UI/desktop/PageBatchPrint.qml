@@ -13,6 +13,8 @@ ColumnLayout {
     property int quantity_id: 0
     // Why the last print run failed; the page stays while it is shown.
     property string printfailure: ""
+    // Whether the run that the printer reports on was started here.
+    property bool printing: false
     property bool completed: false
     readonly property var queue: printer.queuedproducts
 
@@ -58,8 +60,14 @@ ColumnLayout {
 
     Connections {
         target: printer
-        function onPrintFailed(message) { root.printfailure = message }
+        function onPrintFailed(message) {
+            if (root.printing)
+                root.printfailure = message
+        }
         function onPrinted() {
+            if (!root.printing)
+                return
+            root.printing = false
             if (root.printfailure !== "") {
                 loading.message = ""
                 alert.message = root.printfailure
@@ -382,6 +390,7 @@ ColumnLayout {
                     text: "Okay"
                     onClicked: {
                         root.printfailure = ""
+                        root.printing = true
                         printer.printQueuedLabels()
                     }
                 }
