@@ -844,6 +844,12 @@ private slots:
         f.click(in("cancelbutton"));
         QVERIFY(!in("printsettings")->property("visible").toBool());
         QCOMPARE(printer->property("labelxoffset").toString(), QString("12"));
+
+        // a run started elsewhere does not close the page
+        m_accept = false;
+        QMetaObject::invokeMethod(printer, "printQueuedLabels");
+        QCoreApplication::processEvents();
+        QCOMPARE(f.currentName(), QString("PageBatchPrint"));
     }
 
     // Print runs from the page: printed, cancelled and failed.
