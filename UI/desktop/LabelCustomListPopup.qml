@@ -22,12 +22,16 @@ LabelOverlay {
             id: listcustompopupcol
             anchors.fill: parent
             anchors.margins: 20
-            ElementLabelProductSelect {
+            // The catalogue is read only while the popup shows.
+            Loader {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                width: 610
-                height: 500
-                model: orderedproductlist
+                active: popup.visible
+                sourceComponent: ElementLabelProductSelect {
+                    width: 610
+                    height: 500
+                    model: orderedproductlist
+                }
             }
             Button {
                 objectName: "customlistok"
