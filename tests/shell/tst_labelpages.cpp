@@ -579,6 +579,18 @@ private slots:
         f.click(in("listfilterok"));
         QCOMPARE(zone(0).value("productfilter").toMap().value("searchstring").toString(), QString("frame"));
 
+        // the custom list popup stores the chosen products in their order
+        in("listtypecombo")->setProperty("currentIndex", 2);
+        f.click(in("editlistbutton"));
+        QVERIFY(ev("listcustompopup.visible").toBool());
+        f.click(in("customlistok"));
+        QCOMPARE(zone(0).value("specificproducts").toList().size(), 0);
+        f.click(in("editlistbutton"));
+        QVERIFY(in("productchoices"));
+        ev("listcustompopup.orderedproductlist.addProduct(2); listcustompopup.orderedproductlist.addProduct(1)");
+        f.click(in("customlistok"));
+        QCOMPARE(zone(0).value("specificproducts").toList(), QVariantList({2, 1}));
+
         // layouts and their derived grid
         in("layoutcombo")->setProperty("currentIndex", 2);
         QCOMPARE(zone(0).value("listlayout").toString(), QString("Single Row"));
