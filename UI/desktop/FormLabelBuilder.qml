@@ -28,8 +28,8 @@ LabelBuilderModel {
     property alias relatedmatchmodel: relatedmatchpopup.relatedmatchmodel
     property alias zonesDropDown: zonedetails.zonesDropDown
 
-    width: approot.width
-    height: approot.height
+    width: typeof approot !== "undefined" ? approot.width : 1280
+    height: typeof approot !== "undefined" ? approot.height : 720
     product_id: appsettings.template_product_id
 
     function refresh() {}

@@ -7,11 +7,14 @@ import "LabelRules.js" as Rules
 // Asks for the name and type of a new zone and appends it.
 LabelOverlay {
     id: popup
+    // The label builder this part belongs to (none when loaded on its own).
+    readonly property var form: typeof templatebuildermodel !== "undefined" ? templatebuildermodel : null
+    function valid(types) { return form ? form.validZone(types) : false }
     property string title: ""
     property string newzonetype: "text"
     property bool showError: false
 
-    visible: templatebuildermodel.zones.length === 0 && !setuplabelpopup.visible
+    visible: form ? form.zones.length === 0 && !setuplabelpopup.visible : false
 
     function ok() {
         if (title === "") {

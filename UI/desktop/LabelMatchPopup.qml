@@ -9,6 +9,9 @@ import "LabelRules.js" as Rules
 // The match criteria of a related-products list, in the order shown.
 LabelOverlay {
     id: popup
+    // The label builder this part belongs to (none when loaded on its own).
+    readonly property var form: typeof templatebuildermodel !== "undefined" ? templatebuildermodel : null
+    function valid(types) { return form ? form.validZone(types) : false }
     property alias relatedmatchmodel: relatedmatchmodel
     property alias visualModel: visualModel
     property alias customfields: customfields
@@ -52,7 +55,7 @@ LabelOverlay {
         console.log("visualModel.count: " + visualModel.items.count)
         console.log("relatedmatchmodel.count: " + relatedmatchmodel.count)
         var list = shownFilters()
-        if (templatebuildermodel.validZone("productlist"))
+        if (valid("productlist"))
             templatebuildermodel.updateZoneValue(templatebuildermodel.activeZone, "matchfilter", list)
         visible = false
     }

@@ -3,9 +3,10 @@ import QtQuick 2.2
 // A popup of the label builder: covers the page below its breadcrumb bar and
 // takes every press outside its box.
 Rectangle {
-    y: breadcrumbtrail.height
+    readonly property real barHeight: typeof breadcrumbtrail !== "undefined" && breadcrumbtrail ? breadcrumbtrail.height : 0
+    y: barHeight
     width: parent ? parent.width : 0
-    height: parent ? parent.height - breadcrumbtrail.height : 0
+    height: parent ? parent.height - barHeight : 0
     color: Qt.rgba(1, 1, 1, 0.8)
     visible: false
     MouseArea {

@@ -7,12 +7,15 @@ import "LabelRules.js" as Rules
 // Symbology, field, scale, text line and turn of a barcode zone.
 ColumnLayout {
     id: panel
+    // The label builder this part belongs to (none when loaded on its own).
+    readonly property var form: typeof templatebuildermodel !== "undefined" ? templatebuildermodel : null
+    function valid(types) { return form ? form.validZone(types) : false }
     property alias barcodefield: barcodefield
     readonly property var scales: ["Auto", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10"]
     readonly property var formats: ["EAN-13", "Code 39"]
     readonly property var fields: ["gtin", "sku", "title"]
 
-    function isBarcode() { return templatebuildermodel.validZone("barcode") }
+    function isBarcode() { return valid("barcode") }
     function zone() { return isBarcode() ? templatebuildermodel.activeMap() : null }
     function write(key, value) { templatebuildermodel.updateZoneValue(templatebuildermodel.activeZone, key, value) }
 
@@ -36,7 +39,7 @@ ColumnLayout {
     }
 
     Connections {
-        target: templatebuildermodel
+        target: form
         function onActiveZoneChanged() { panel.sync() }
     }
 

@@ -7,6 +7,9 @@ import "LabelRules.js" as Rules
 // The picture of an image zone, its fill mode and its source size.
 ColumnLayout {
     id: panel
+    // The label builder this part belongs to (none when loaded on its own).
+    readonly property var form: typeof templatebuildermodel !== "undefined" ? templatebuildermodel : null
+    function valid(types) { return form ? form.validZone(types) : false }
     property alias previewImage: previewImage
     property alias imagefillmode: imagefillmode
 
@@ -70,7 +73,7 @@ ColumnLayout {
         Layout.fillWidth: true
         model: ["Stretch", "Scale and Crop", "Scale to Fit"]
         onCurrentIndexChanged: {
-            if (!templatebuildermodel.validZone("image") || currentIndex < 0)
+            if (!valid("image") || currentIndex < 0)
                 return
             var item = interfaceBoard.children[templatebuildermodel.activeZone]
             if (item)

@@ -6,6 +6,9 @@ import "."
 
 // The product field a product-text zone shows.
 ColumnLayout {
+    // The label builder this part belongs to (none when loaded on its own).
+    readonly property var form: typeof templatebuildermodel !== "undefined" ? templatebuildermodel : null
+    function valid(types) { return form ? form.validZone(types) : false }
     property alias prodtextfield: prodtextfield
     Text { text: "Product Field:" }
     ComboBox {
@@ -15,7 +18,7 @@ ColumnLayout {
         model: ProductFieldsModel { id: fields }
         textRole: "title"
         onCurrentIndexChanged: {
-            if (currentIndex === -1 || !templatebuildermodel.validZone("prodtext"))
+            if (currentIndex === -1 || !valid("prodtext"))
                 return
             var field = fields.getField(currentIndex)
             var item = interfaceBoard.children[templatebuildermodel.activeZone]

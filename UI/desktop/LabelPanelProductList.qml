@@ -7,13 +7,16 @@ import "LabelRules.js" as Rules
 // A product-list zone: which products, their layout and what they show.
 ColumnLayout {
     id: panel
+    // The label builder this part belongs to (none when loaded on its own).
+    readonly property var form: typeof templatebuildermodel !== "undefined" ? templatebuildermodel : null
+    function valid(types) { return form ? form.validZone(types) : false }
     readonly property var listtypes: ["Related Products", "Filtered Products", "Custom Products"]
     readonly property var layouts: ["Grid", "Single Column", "Single Row"]
     readonly property var displays: ["Product Image", "Product label", "Specific label"]
     readonly property var popups: ["Product label", "Specific label"]
     property var preview: null
 
-    function isList() { return templatebuildermodel.validZone("productlist") }
+    function isList() { return valid("productlist") }
     function zone() { return isList() ? templatebuildermodel.activeMap() : null }
     function write(key, value) { templatebuildermodel.updateZoneValue(templatebuildermodel.activeZone, key, value) }
 
@@ -41,7 +44,7 @@ ColumnLayout {
     }
 
     Connections {
-        target: templatebuildermodel
+        target: form
         function onActiveZoneChanged() { panel.sync() }
     }
 

@@ -7,17 +7,20 @@ import "LabelRules.js" as Rules
 // Rounded corners of image, product-image and rectangle zones.
 ColumnLayout {
     id: panel
+    // The label builder this part belongs to (none when loaded on its own).
+    readonly property var form: typeof templatebuildermodel !== "undefined" ? templatebuildermodel : null
+    function valid(types) { return form ? form.validZone(types) : false }
     readonly property var types: ["image", "prodimage", "rectangle"]
     Text { text: "Radius:" }
     TextField {
         objectName: "radiusfield"
         Layout.fillWidth: true
         text: {
-            var z = templatebuildermodel.validZone(panel.types) ? templatebuildermodel.activeMap() : null
+            var z = valid(panel.types) ? templatebuildermodel.activeMap() : null
             return z && z.radius !== undefined ? String(z.radius) : ""
         }
         onTextChanged: {
-            if (!templatebuildermodel.validZone(panel.types))
+            if (!valid(panel.types))
                 return
             var index = templatebuildermodel.activeZone
             var z = templatebuildermodel.activeMap()

@@ -7,9 +7,12 @@ import "LabelRules.js" as Rules
 // Fill, border colour and border width of a rectangle zone.
 ColumnLayout {
     id: panel
+    // The label builder this part belongs to (none when loaded on its own).
+    readonly property var form: typeof templatebuildermodel !== "undefined" ? templatebuildermodel : null
+    function valid(types) { return form ? form.validZone(types) : false }
 
     function sync() {
-        var item = templatebuildermodel.validZone("rectangle") ? interfaceBoard.children[templatebuildermodel.activeZone] : null
+        var item = valid("rectangle") ? interfaceBoard.children[templatebuildermodel.activeZone] : null
         reccolour.color = item ? item.colour : "transparent"
         reccolourname.text = item ? String(item.colour) : ""
         bordercolour.color = item ? item.borderColour : "transparent"
@@ -18,7 +21,7 @@ ColumnLayout {
     }
 
     Connections {
-        target: templatebuildermodel
+        target: form
         function onActiveZoneChanged() { panel.sync() }
     }
 
@@ -57,7 +60,7 @@ ColumnLayout {
         Layout.fillWidth: true
         text: "0"
         onTextChanged: {
-            if (!templatebuildermodel.validZone("rectangle"))
+            if (!valid("rectangle"))
                 return
             var n = Rules.borderWidth(text)
             if (n === null)

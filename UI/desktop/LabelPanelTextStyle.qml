@@ -7,14 +7,17 @@ import "LabelRules.js" as Rules
 // Font size, colour and weight of text and product-text zones.
 ColumnLayout {
     id: panel
-    readonly property var zone: templatebuildermodel.validZone(["text", "prodtext"]) ? templatebuildermodel.activeMap() : null
+    // The label builder this part belongs to (none when loaded on its own).
+    readonly property var form: typeof templatebuildermodel !== "undefined" ? templatebuildermodel : null
+    function valid(types) { return form ? form.validZone(types) : false }
+    readonly property var zone: valid(["text", "prodtext"]) ? templatebuildermodel.activeMap() : null
 
     function boardItem() { return interfaceBoard.children[templatebuildermodel.activeZone] || null }
 
     // Controls that a click or the colour dialog set lose their bindings, so
     // they follow the active zone from here.
     function sync() {
-        var z = templatebuildermodel.validZone(["text", "prodtext"]) ? templatebuildermodel.activeMap() : null
+        var z = valid(["text", "prodtext"]) ? templatebuildermodel.activeMap() : null
         textcolour.color = z && z.colour ? z.colour : "transparent"
         textcolourname.text = z && z.colour ? String(z.colour) : ""
         boldTextCheckbox.checked = z ? z.fontBold === true : false
@@ -23,12 +26,12 @@ ColumnLayout {
     }
 
     Connections {
-        target: templatebuildermodel
+        target: form
         function onActiveZoneChanged() { panel.sync() }
     }
 
     function flagEdited(key, checked) {
-        if (!templatebuildermodel.validZone(["text", "prodtext"]))
+        if (!valid(["text", "prodtext"]))
             return
         templatebuildermodel.updateZoneValue(templatebuildermodel.activeZone, key, checked)
         var item = boardItem()
@@ -43,7 +46,7 @@ ColumnLayout {
         Layout.fillWidth: true
         text: panel.zone && panel.zone.fontPixelSize !== undefined ? String(panel.zone.fontPixelSize) : ""
         onTextChanged: {
-            if (!templatebuildermodel.validZone(["text", "prodtext"]))
+            if (!valid(["text", "prodtext"]))
                 return
             var value = Rules.fontPixelSize(text)
             if (value === null)

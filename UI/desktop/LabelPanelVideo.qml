@@ -8,10 +8,13 @@ import "LabelRules.js" as Rules
 // The video of a video zone: its file, preview, size, sound and fill mode.
 ColumnLayout {
     id: panel
+    // The label builder this part belongs to (none when loaded on its own).
+    readonly property var form: typeof templatebuildermodel !== "undefined" ? templatebuildermodel : null
+    function valid(types) { return form ? form.validZone(types) : false }
     property alias video: video
     property alias videoThumb: videoThumb
 
-    function isVideo() { return templatebuildermodel.validZone("video") }
+    function isVideo() { return valid("video") }
 
     // Sizes the zone to the video's picture, shrunk to fit the label.
     function useSourceDimensions() {
@@ -46,7 +49,7 @@ ColumnLayout {
     }
 
     Connections {
-        target: templatebuildermodel
+        target: form
         function onActiveZoneChanged() { panel.sync() }
     }
 
@@ -70,7 +73,7 @@ ColumnLayout {
     Item {
         id: vidpreviewbox
         objectName: "vidpreviewbox"
-        Layout.preferredWidth: zonecolumnarea.width - 30
+        Layout.preferredWidth: (typeof zonecolumnarea !== "undefined" ? zonecolumnarea.width : 300) - 30
         Layout.preferredHeight: 0.6666 * width
         Rectangle {
             anchors.fill: parent

@@ -5,16 +5,19 @@ import "."
 
 // The address of a website zone.
 ColumnLayout {
+    // The label builder this part belongs to (none when loaded on its own).
+    readonly property var form: typeof templatebuildermodel !== "undefined" ? templatebuildermodel : null
+    function valid(types) { return form ? form.validZone(types) : false }
     Text { text: "Website URL:" }
     TextField {
         objectName: "websiteurl"
         Layout.fillWidth: true
         text: {
-            var z = templatebuildermodel.validZone("website") ? templatebuildermodel.activeMap() : null
+            var z = valid("website") ? templatebuildermodel.activeMap() : null
             return z && z.url !== undefined ? String(z.url) : ""
         }
         onTextChanged: {
-            if (!templatebuildermodel.validZone("website"))
+            if (!valid("website"))
                 return
             var item = interfaceBoard.children[templatebuildermodel.activeZone]
             if (item)

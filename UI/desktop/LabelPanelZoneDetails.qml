@@ -7,13 +7,18 @@ import "LabelRules.js" as Rules
 // Picks, names, orders, copies and deletes zones and edits their geometry.
 ColumnLayout {
     id: panel
+    // The label builder this part belongs to (none when loaded on its own).
+    readonly property var form: typeof templatebuildermodel !== "undefined" ? templatebuildermodel : null
+    function valid(types) { return form ? form.validZone(types) : false }
     property alias previewRect: smallboard
     property alias zonesDropDown: dropdown
     // Set while a panel sizes the zone itself: the fields then show the new
     // geometry without writing it back rounded.
     property bool sizing: false
-    readonly property var boardItem: (templatebuildermodel.activeZone >= 0)
-                                     ? (interfaceBoard.children[templatebuildermodel.activeZone] || null) : null
+    readonly property var boardItem: (form && form.activeZone >= 0)
+                                     ? (interfaceBoard.children[form.activeZone] || null) : null
+    readonly property int resW: form ? form.resolutionWidth : 0
+    readonly property int resH: form ? form.resolutionHeight : 0
 
     // A geometry field's text: the board item's value rounded up.
     function shown(item, key) {
@@ -52,6 +57,8 @@ ColumnLayout {
         Layout.fillWidth: true
         model: []
         onCurrentIndexChanged: {
+            if (!panel.form)
+                return
             console.log("currentIndex Changed: " + currentIndex)
             if (currentIndex !== -1) {
                 var z = templatebuildermodel.zones[currentIndex]
@@ -69,15 +76,14 @@ ColumnLayout {
         Layout.preferredHeight: 270 * 0.5625
         color: "grey"
         clip: true
-        readonly property real ratio: (templatebuildermodel.resolutionWidth > 0 && templatebuildermodel.resolutionHeight > 0)
-            ? Math.min(270 / templatebuildermodel.resolutionWidth, height / templatebuildermodel.resolutionHeight) : 0
-        readonly property string picture: Rules.backgroundFor(templatebuildermodel.resolutionWidth)
+        readonly property real ratio: (panel.resW > 0 && panel.resH > 0) ? Math.min(270 / panel.resW, height / panel.resH) : 0
+        readonly property string picture: Rules.backgroundFor(panel.resW)
         Image {
             id: previewback
             objectName: "previewback"
             anchors.centerIn: parent
-            width: templatebuildermodel.resolutionWidth * previewMain.ratio
-            height: templatebuildermodel.resolutionHeight * previewMain.ratio
+            width: panel.resW * previewMain.ratio
+            height: panel.resH * previewMain.ratio
             source: previewMain.picture !== "" ? previewMain.picture : "qrc:/images/transparentback.png"
             fillMode: previewMain.picture !== "" ? Image.PreserveAspectFit : Image.Tile
         }
@@ -90,8 +96,8 @@ ColumnLayout {
         Item {
             id: smallboard
             objectName: "previewRect"
-            width: templatebuildermodel.resolutionWidth
-            height: templatebuildermodel.resolutionHeight
+            width: panel.resW
+            height: panel.resH
             anchors.centerIn: previewback
             scale: previewMain.ratio
         }
@@ -101,8 +107,10 @@ ColumnLayout {
     TextField {
         objectName: "zonename"
         Layout.fillWidth: true
-        text: templatebuildermodel.activeZone >= 0 ? (templatebuildermodel.titlesArray[templatebuildermodel.activeZone] || "") : ""
+        text: panel.form && panel.form.activeZone >= 0 ? (panel.form.titlesArray[panel.form.activeZone] || "") : ""
         onTextChanged: {
+            if (!panel.form)
+                return
             var index = templatebuildermodel.activeZone
             if (index < 0 || index >= templatebuildermodel.titlesArray.length)
                 return

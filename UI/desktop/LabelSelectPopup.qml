@@ -8,6 +8,9 @@ import "."
 // the target key and shows its title in the opening panel.
 LabelOverlay {
     id: popup
+    // The label builder this part belongs to (none when loaded on its own).
+    readonly property var form: typeof templatebuildermodel !== "undefined" ? templatebuildermodel : null
+    function valid(types) { return form ? form.validZone(types) : false }
     property string labelSelectTarget: "displaycontentlabel"
     property var labelPreviewBox: null
     property var labelPreviewTitle: null
@@ -22,7 +25,7 @@ LabelOverlay {
 
     function ok() {
         var row = labellist.currentRow
-        if (row < 0 || !templatebuildermodel.validZone("productlist"))
+        if (row < 0 || !valid("productlist"))
             return
         templatebuildermodel.updateZoneValue(templatebuildermodel.activeZone, labelSelectTarget, labelsmodel.label_id(row))
         if (labelPreviewTitle)

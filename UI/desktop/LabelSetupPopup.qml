@@ -7,10 +7,13 @@ import "LabelRules.js" as Rules
 // Names the label and sets its size in printer dots.
 LabelOverlay {
     id: popup
+    // The label builder this part belongs to (none when loaded on its own).
+    readonly property var form: typeof templatebuildermodel !== "undefined" ? templatebuildermodel : null
+    function valid(types) { return form ? form.validZone(types) : false }
     property bool started: false
     readonly property bool custom: labelsizecombo.currentIndex === 3
 
-    visible: templatebuildermodel.zones.length === 0 && templatebuildermodel.label_id === 0
+    visible: form ? form.zones.length === 0 && form.label_id === 0 : false
 
     function select(index) {
         var option = Rules.resolutionOptions[index]
@@ -73,8 +76,8 @@ LabelOverlay {
             TextField {
                 objectName: "labeltitle"
                 Layout.fillWidth: true
-                text: templatebuildermodel.title
-                onTextChanged: templatebuildermodel.title = text
+                text: popup.form ? popup.form.title : ""
+                onTextChanged: if (popup.form) popup.form.title = text
             }
             Item { width: 1; height: 1; visible: notitleerror.visible }
             Text {
@@ -91,7 +94,7 @@ LabelOverlay {
                 Layout.fillWidth: true
                 model: Rules.resolutionOptions.map(function(o) { return o.text })
                 currentIndex: 1
-                onCurrentIndexChanged: if (popup.started) popup.select(currentIndex)
+                onCurrentIndexChanged: if (popup.started && popup.form) popup.select(currentIndex)
             }
             Text { text: "Measurement Units:"; visible: popup.custom }
             RowLayout {
@@ -104,14 +107,14 @@ LabelOverlay {
             LabelSizeRow {
                 objectName: "widthrow"
                 visible: popup.custom
-                dots: templatebuildermodel.resolutionWidth
+                dots: popup.form ? popup.form.resolutionWidth : 0
                 onDotsEdited: templatebuildermodel.resolutionWidth = value
             }
             Text { text: "Custom Height:"; visible: popup.custom }
             LabelSizeRow {
                 objectName: "heightrow"
                 visible: popup.custom
-                dots: templatebuildermodel.resolutionHeight
+                dots: popup.form ? popup.form.resolutionHeight : 0
                 onDotsEdited: templatebuildermodel.resolutionHeight = value
             }
             Text {

@@ -5,8 +5,8 @@ import QtQuick 2.2
 Text {
     readonly property real boardScale: (typeof interfaceBoard !== "undefined" && interfaceBoard && interfaceBoard.scale > 0)
                                        ? interfaceBoard.scale : 1
-    anchors.left: parent.left
-    anchors.top: parent.top
+    anchors.left: parent ? parent.left : undefined
+    anchors.top: parent ? parent.top : undefined
     anchors.leftMargin: 10 / boardScale
     anchors.topMargin: 10 / boardScale
     color: "grey"

@@ -9,7 +9,8 @@ MouseArea {
     property real pressY: 0
     property real pointerX: 0
     property real pointerY: 0
-    readonly property real boardScale: interfaceBoard.scale > 0 ? interfaceBoard.scale : 1
+    readonly property var board: typeof interfaceBoard !== "undefined" ? interfaceBoard : null
+    readonly property real boardScale: board && board.scale > 0 ? board.scale : 1
     readonly property real band: 10 / boardScale
     readonly property var item: parent
 
@@ -81,9 +82,9 @@ MouseArea {
 
     drag.target: activeChild === "grab" ? item : null
     drag.minimumX: 0
-    drag.maximumX: Math.max(0, interfaceBoard.width - item.width)
+    drag.maximumX: board && item ? Math.max(0, board.width - item.width) : 0
     drag.minimumY: 0
-    drag.maximumY: Math.max(0, interfaceBoard.height - item.height)
+    drag.maximumY: board && item ? Math.max(0, board.height - item.height) : 0
 
     onPositionChanged: {
         if (!pressed) {

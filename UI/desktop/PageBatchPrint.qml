@@ -18,8 +18,8 @@ ColumnLayout {
     property bool completed: false
     readonly property var queue: printer.queuedproducts
 
-    width: approot.width
-    height: approot.height
+    width: typeof approot !== "undefined" ? approot.width : 1280
+    height: typeof approot !== "undefined" ? approot.height : 720
     spacing: 0
 
     function refresh() {}

@@ -12,8 +12,8 @@ ColumnLayout {
     property int cRow: -1
     property alias labelsmodel: labelsmodel
 
-    width: approot.width
-    height: approot.height
+    width: typeof approot !== "undefined" ? approot.width : 1280
+    height: typeof approot !== "undefined" ? approot.height : 720
     spacing: 0
 
     function refresh() {
