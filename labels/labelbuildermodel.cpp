@@ -567,3 +567,17 @@ void LabelBuilderModel::setDuplicatetemplate(int duplicatetemplate)
     m_title = title;
     emit titleChanged(m_title);
 }
+
+void LabelBuilderModel::setPendingvideo(QString pendingvideo)
+{
+    if (m_activeZone < 0 || m_activeZone >= m_zones.size()
+        || m_zones.at(m_activeZone).toMap().value(QStringLiteral("type")).toString() != QLatin1String("video")) {
+        qDebug() << "pendingvideo: no video zone is active";
+        return;
+    }
+    updateZoneValue(m_activeZone, QStringLiteral("source"), pendingvideo);
+    if (m_pendingvideo == pendingvideo)
+        return;
+    m_pendingvideo = pendingvideo;
+    emit pendingvideoChanged(pendingvideo);
+}

@@ -19,6 +19,9 @@ class LabelBuilderModel : public QQuickItem
     Q_PROPERTY(int activeZone READ activeZone WRITE setActiveZone NOTIFY activeZoneChanged)
     Q_PROPERTY(int product_id READ product_id WRITE setProduct_id NOTIFY product_idChanged)
     Q_PROPERTY(int duplicatetemplate READ duplicatetemplate WRITE setDuplicatetemplate NOTIFY duplicatetemplateChanged)
+    // A video file chosen for the active zone; it becomes the zone's source
+    // and is uploaded with the label's pictures when the label is saved.
+    Q_PROPERTY(QString pendingvideo READ pendingvideo WRITE setPendingvideo NOTIFY pendingvideoChanged)
 
 public:
     explicit LabelBuilderModel(QQuickItem *parent = nullptr);
@@ -33,6 +36,7 @@ public:
     int activeZone() const { return m_activeZone; }
     int product_id() const { return m_product_id; }
     int duplicatetemplate() const { return m_duplicatetemplate; }
+    QString pendingvideo() const { return m_pendingvideo; }
 
     Q_INVOKABLE QByteArray genJSON();
     Q_INVOKABLE QByteArray genZPL();
@@ -51,6 +55,7 @@ signals:
     void activeZoneChanged(int activeZone);
     void product_idChanged(int product_id);
     void duplicatetemplateChanged(int duplicatetemplate);
+    void pendingvideoChanged(QString pendingvideo);
 
 public slots:
     void load(int template_id);
@@ -74,6 +79,7 @@ public slots:
     void setActiveZone(int activeZone);
     void setProduct_id(int product_id);
     void setDuplicatetemplate(int duplicatetemplate);
+    void setPendingvideo(QString pendingvideo);
 
 private:
     void mediaPass();
@@ -89,4 +95,5 @@ private:
     int m_activeZone = -1;
     int m_product_id = 0;
     int m_duplicatetemplate = 0;
+    QString m_pendingvideo;
 };

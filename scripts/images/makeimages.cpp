@@ -233,6 +233,63 @@ static void kioskLogo()
     save(img, "kiosklogo.png");
 }
 
+// A label of the stock, white with rounded corners on a light grey backing.
+static void labelStock(const QString &name, int w, int h)
+{
+    QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+    img.fill(QColor("#d9dcdf"));
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal inset = qMax(4.0, qMin(w, h) * 0.015);
+    const QRectF label(inset, inset, w - 2 * inset, h - 2 * inset);
+    p.setPen(QPen(QColor("#c4c8cc"), 1));
+    p.setBrush(Qt::white);
+    p.drawRoundedRect(label, inset * 2, inset * 2);
+    p.end();
+    save(img, name);
+}
+
+// Grey and white checker tile for labels of other sizes.
+static void checker()
+{
+    const int s = 128, c = 16;
+    QImage img(s, s, QImage::Format_RGB32);
+    QPainter p(&img);
+    for (int y = 0; y < s; y += c)
+        for (int x = 0; x < s; x += c)
+            p.fillRect(x, y, c, c, ((x + y) / c) % 2 ? QColor("#cccccc") : Qt::white);
+    p.end();
+    save(img, "transparentback.png");
+}
+
+// A generic linear barcode: black bars on white with digits below.
+static void fakeBarcode()
+{
+    const int w = 600, h = 468;
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    const int widths[] = {1, 2, 1, 3, 2, 1, 1, 2, 3, 1, 2, 1, 1, 3, 1, 2, 2, 1, 3, 1, 1, 2, 1, 1, 3, 2, 1, 2, 1, 3};
+    const int n = int(sizeof(widths) / sizeof(widths[0]));
+    const int module = 5;
+    int x = 30;
+    bool bar = true;
+    for (int i = 0; x < w - 30; i = (i + 1) % n) {
+        const int bw = widths[i] * module;
+        if (bar)
+            p.fillRect(x, 20, qMin(bw, w - 30 - x), 360, Qt::black);
+        x += bw;
+        bar = !bar;
+    }
+    QFont f(g_sans);
+    f.setPixelSize(56);
+    p.setFont(f);
+    p.setPen(Qt::black);
+    p.drawText(QRect(0, 385, w, 70), Qt::AlignCenter, "5 012345 678900");
+    p.end();
+    save(img, "fakebarcode.png");
+}
+
 int main(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -278,5 +335,10 @@ int main(int argc, char *argv[])
     backArrow();
     gear();
     kioskLogo();
+    labelStock("label-80mm-x-48mm.png", 945, 567);
+    labelStock("label-26mm-x-60mm.png", 313, 709);
+    labelStock("label-37mm-x-83mm.png", 437, 980);
+    checker();
+    fakeBarcode();
     return 0;
 }

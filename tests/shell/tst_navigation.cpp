@@ -135,7 +135,7 @@ private slots:
     void sectionNotInThisBuildSaysSo()
     {
         emit f.settings()->showHome();
-        f.push(QUrl("qrc:/UI/desktop/PageLabelsHome.qml"), "PageLabelsHome");
+        f.push(QUrl("qrc:/UI/desktop/PageCampaignsHome.qml"), "PageCampaignsHome");
         QCOMPARE(f.depth(), 2);
         QObject *notice = f.inPage("notice");
         QVERIFY(notice);

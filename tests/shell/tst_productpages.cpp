@@ -613,10 +613,10 @@ private slots:
         ShellFixture::click(in(page(), "backbutton"));
         QCOMPARE(f.depth(), depth);
 
-        // batch printing is not in this build and says so
+        // batch printing starts with an empty queue
         ShellFixture::click(in(page(), "batchprintbutton"));
-        QCOMPARE(f.depth(), depth + 1);
-        QVERIFY(in(page(), "notice"));
+        QCOMPARE(f.currentName(), QString("PageBatchPrint"));
+        QCOMPARE(page()->property("queue").value<QObject *>()->property("products").toInt(), 0);
         ShellFixture::click(in(page(), "backbutton"));
         QCOMPARE(f.depth(), depth);
 

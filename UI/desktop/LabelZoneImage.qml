@@ -1,0 +1,15 @@
+import QtQuick 2.2
+import "."
+
+// An image zone.
+LabelZoneBase {
+    property alias source: inner.source
+    property alias fillMode: inner.fillMode
+    Image {
+        id: inner
+        anchors.fill: parent
+        asynchronous: true
+    }
+    LabelZoneCaption { text: "Image" }
+    LabelZoneHandles {}
+}
