@@ -98,7 +98,7 @@ Item {
 
     Text {
         id: contentItem
-        objectName: "contentItem"
+        objectName: "valuetext"
         z: 2
         anchors.fill: parent
         horizontalAlignment: Text.AlignHCenter

@@ -222,20 +222,19 @@ Rectangle {
                             spacing: 10
                             anchors.centerIn: parent
                             Repeater {
-                                model: [["powerlow", "qrc:/images/power_low.png", 10],
-                                        ["powermed", "qrc:/images/power_medium.png", 20],
-                                        ["powerhigh", "qrc:/images/power_high.png", 29]]
+                                // the power pictures are not among the resources: the squares say it in words
+                                model: [["powerlow", "Low", 10], ["powermed", "Medium", 20], ["powerhigh", "High", 29]]
                                 delegate: StyledRectangle {
                                     objectName: modelData[0]
                                     radius: 5
                                     height: appstyle.rowheight
                                     width: (powers.width - 2 * powers.spacing) / 3
                                     color: reader.readPower === modelData[2] ? Style.buttonOnColor : Style.buttonOffColor
-                                    Image {
-                                        anchors.fill: parent
-                                        fillMode: Image.PreserveAspectFit
-                                        smooth: true
-                                        source: modelData[1]
+                                    Text {
+                                        anchors.centerIn: parent
+                                        color: Style.primaryTextColor
+                                        font.bold: true
+                                        text: modelData[1]
                                     }
                                     StyledMouseArea { onClicked: reader.setReadPower(modelData[2]) }
                                 }

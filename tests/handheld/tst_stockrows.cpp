@@ -72,6 +72,8 @@ class TestStockRows : public QObject
         return item && item->isVisible();
     }
 
+    static QString boolText(bool b) { return b ? QStringLiteral("true") : QStringLiteral("false"); }
+
     // A real tap at the middle of an item.
     void tap(const QString &name)
     {
@@ -298,14 +300,11 @@ private slots:
         QVERIFY(page(QStringLiteral("ElementDiscrepancySpinbox { objectName: \"box\"; x: 20; y: 20; width: 200; value: -4\n"
                                     " canIncrease: %1; canDecrease: %2; mirrored: %3; enabled: %4\n"
                                     " onIncreased: page.last += \"+\"; onDecreased: page.last += \"-\" }")
-                         .arg(canIncrease)
-                         .arg(canDecrease)
-                         .arg(mirrored)
-                         .arg(enabled)));
-        QCOMPARE(text("contentItem"), QString("-4"));
+                         .arg(boolText(canIncrease), boolText(canDecrease), boolText(mirrored), boolText(enabled))));
+        QCOMPARE(text("valuetext"), QString("-4"));
         QCOMPARE(colour("upglyph"), QString(canIncrease ? "#353637" : "#BDBEBF"));
         QCOMPARE(colour("downglyph"), QString(canDecrease ? "#353637" : "#BDBEBF"));
-        QCOMPARE(in("contentItem")->property("opacity").toDouble(), enabled ? 1.0 : 0.3);
+        QCOMPARE(in("valuetext")->property("opacity").toDouble(), enabled ? 1.0 : 0.3);
         auto *up = qobject_cast<QQuickItem *>(in("upindicator"));
         auto *down = qobject_cast<QQuickItem *>(in("downindicator"));
         QCOMPARE(up->x() < down->x(), mirrored);
@@ -313,7 +312,7 @@ private slots:
         tap("downindicator");
         QCOMPARE(f.current()->property("last").toString(),
                  QString(canIncrease ? "+" : "") + QString(canDecrease ? "-" : ""));
-        QCOMPARE(text("contentItem"), QString("-4"));
+        QCOMPARE(text("valuetext"), QString("-4"));
     }
 
     // The older discrepancy row: signed counts, "+" while items are
