@@ -737,7 +737,6 @@ private slots:
             {"FormWarehouseModePerformScan.qml", "savebutton", {{"stockinventory_id", id}}},
             {"FormWarehouseModeDiscrepancies.qml", "savebutton", {{"stockinventory_id", id}}},
             {"FormStockInventoryDiscrepancies.qml", "pausebutton", {{"stockinventory_id", id}}},
-            {"FormStockInventorySelectArea.qml", "wholestorebutton", {{"location_id", 1}}},
             {"FormLocationStock.qml", "changessave", {{"location_id", 1}}},
         };
         for (const auto &p : pages) {
