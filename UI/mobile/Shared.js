@@ -75,3 +75,15 @@ function buildFields(column, component, roleList, model, skipped, keep) {
                                          value: model ? model[entry.field] : undefined })
     }
 }
+
+// Tint of the text-style count rows: nothing found, as many as expected,
+// fewer, more.
+function countColour(found, expected) {
+    if (found === 0)
+        return "#FFAEAE"
+    if (found == expected)
+        return "#B0E57C"
+    if (found < expected)
+        return "#FFF0AA"
+    return "#B4D8E7"
+}

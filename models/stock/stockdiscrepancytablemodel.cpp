@@ -77,7 +77,8 @@ StockDiscrepancyTableModel::StockDiscrepancyTableModel(QObject *parent)
     const QList<QByteArray> names = {"product_id", "gtin", "sku", "title", "category", "brand",
                                      "manufacturer", "manufacturer_partno", "colour1", "colour2", "price", "image",
                                      "imagesmall", "expected", "confirmed", "total", "unknown", "untrackedsale",
-                                     "untrackedtransfer", "defective", "usedforparts", "lackofturnover", "stolen"};
+                                     "untrackedtransfer", "defective", "usedforparts", "lackofturnover", "stolen",
+                                     "description"};
     for (int i = 0; i < names.size(); ++i)
         m_roles.insert(Qt::UserRole + 1 + i, names.at(i));
 
@@ -176,7 +177,7 @@ void StockDiscrepancyTableModel::load(int stockinventory_id)
 
     QString select = QStringLiteral("SELECT p.product_id, p.gtin, p.sku, p.title, c.title AS category, b.title AS "
                                     "brand, m.title AS manufacturer, p.manufacturer_partno, p.colour1, p.colour2, "
-                                    "p.price, p.image");
+                                    "p.price, p.image, p.description");
     QString joins = QStringLiteral(
         " FROM products AS p LEFT JOIN categories AS c ON p.category_id = c.category_id LEFT JOIN brands AS b ON "
         "p.brand_id = b.brand_id LEFT JOIN manufacturers AS m ON p.manufacturer_id = m.manufacturer_id");
@@ -352,10 +353,20 @@ STOCK_SETTER_THEN(StockDiscrepancyTableModel, setStockinventory_id, int, m_stock
                   if (m_autoload) load(m_stockinventory_id))
 STOCK_SETTER_THEN(StockDiscrepancyTableModel, setAutoload, bool, m_autoload, autoloadChanged,
                   if (m_autoload) load(m_stockinventory_id))
-STOCK_SETTER_THEN(StockDiscrepancyTableModel, setSortRole, QByteArray, m_sortRole, sortRoleChanged,
-                  if (m_autoload) load(m_stockinventory_id))
-STOCK_SETTER_THEN(StockDiscrepancyTableModel, setSortOrder, Qt::SortOrder, m_sortOrder, sortOrderChanged,
-                  if (m_autoload) load(m_stockinventory_id))
+// A new order re-sorts the rows in memory while reasons are unsaved, so the
+// edits survive; otherwise the report is read again.
+STOCK_SETTER_THEN(StockDiscrepancyTableModel, setSortRole, QByteArray, m_sortRole, sortRoleChanged, resort())
+STOCK_SETTER_THEN(StockDiscrepancyTableModel, setSortOrder, Qt::SortOrder, m_sortOrder, sortOrderChanged, resort())
+
+void StockDiscrepancyTableModel::resort()
+{
+    if (m_unsavedchanges) {
+        refresh();
+        setUnsavedchanges(true);
+    } else if (m_autoload) {
+        load(m_stockinventory_id);
+    }
+}
 
 STOCK_SETTER_THEN(StockDiscrepancyTableModel, setTotalunknown, int, m_totalunknown, totalunknownChanged,
                   setUnsavedchanges(true))

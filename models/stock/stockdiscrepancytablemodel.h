@@ -178,6 +178,7 @@ private:
     // the loaded products it selects; not reachable from pages.
     void changeFilter(const QString &filter);
     void calcTotals();
+    void resort();
     // Moves quantity between a reason and "unknown" on one row: `value`
     // units onto the reason, or the reason set to `value` when absolute.
     void changeRow(const QString &reason, const QString &product_id, int value, bool absolute);

@@ -87,7 +87,8 @@ private slots:
     void roles()
     {
         StockDiscrepancyTableModel m;
-        QCOMPARE(m.columnCount(), 23);
+        QCOMPARE(m.columnCount(), 24);
+        QCOMPARE(m.roleNames().value(280), QByteArray("description")); // the field list names it
         QCOMPARE(m.roleNames().value(257), QByteArray("product_id"));
         QCOMPARE(m.roleNames().value(273), QByteArray("unknown"));
         QCOMPARE(m.roleNames().value(279), QByteArray("stolen"));
