@@ -36,6 +36,9 @@ const QVector<Index> &all()
         {"IDX_StockInventoryDiscrepancies_Check", "stockinventorydiscrepancies", "stockinventory_id, product_id"},
         {"IDX_ShipmentHistory_Shipment", "shipmenthistory", "shipment_id"},
         {"IDX_InteractionProducts_Interaction", "interactionproducts", "interaction_id"},
+        // a campaign's locations and field values
+        {"IDX_CampaignLocations_Campaign", "campaignlocations", "campaign_id, location_id"},
+        {"IDX_TemplateCampaignFields_Campaign", "templatecampaignfields", "campaign_id, templatefield_id"},
     };
     return list;
 }
