@@ -48,6 +48,9 @@ const QVector<Index> &all()
         {"IDX_Interactions_Start", "interactions", "start"},
         {"IDX_Orders_LocationSaledate", "orders", "location_id, saledate"},
         {"IDX_Orders_Saledate", "orders", "saledate"},
+        // a campaign's locations and field values
+        {"IDX_CampaignLocations_Campaign", "campaignlocations", "campaign_id, location_id"},
+        {"IDX_TemplateCampaignFields_Campaign", "templatecampaignfields", "campaign_id, templatefield_id"},
     };
     return list;
 }

@@ -68,6 +68,9 @@
 #include "framesdata/framesdataproductsmodel.h"
 #include "framesdata/framesdataproductmodel.h"
 #include "models/products/productlistsettings.h"
+#include "models/reports/campaignlists.h"
+#include "models/reports/campaignmodel.h"
+#include "models/reports/securityevents.h"
 #include "sync/ravelsynccontroller.h"
 #include "models/reports/reportgeneratormodel.h"
 #include "models/reports/productreportmodel.h"
@@ -158,8 +161,8 @@ void registerModelQmlTypes()
     qmlRegisterType<ProductInstancesModel>(uri, 1, 0, "ProductInstancesModel");
     qmlRegisterType<CountryModel>(uri, 1, 0, "CountryModel");
     qmlRegisterType<CountriesModel>(uri, 1, 0, "CountriesModel");
-//  qmlRegisterType<CampaignModel>(uri, 1, 0, "CampaignModel");
-//  qmlRegisterType<CampaignsModel>(uri, 1, 0, "CampaignsModel");
+    qmlRegisterType<CampaignModel>(uri, 1, 0, "CampaignModel");
+    qmlRegisterType<CampaignsModel>(uri, 1, 0, "CampaignsModel");
     qmlRegisterType<ReportBrands>(uri, 1, 0, "ReportBrands");
     qmlRegisterType<SortFilterProxyModel>(uri, 1, 0, "SortFilterProxyModel");
     qmlRegisterType<ProductQuantityTableModel>(uri, 1, 0, "ProductQuantityTableModel");
@@ -206,9 +209,9 @@ void registerModelQmlTypes()
     qmlRegisterType<ProductReportModel>(uri, 1, 0, "ProductReportModel");
     qmlRegisterType<StockDiscrepancyTableModel>(uri, 1, 0, "StockDiscrepancyTableModel");
     qmlRegisterType<DisplayModeSettings>(uri, 1, 0, "DisplayModeSettings");
-//  qmlRegisterType<SecurityEventModel>(uri, 1, 0, "SecurityEventModel");
-//  qmlRegisterType<SecurityEventsModel>(uri, 1, 0, "SecurityEventsModel");
-//  qmlRegisterType<SecurityPhotosModel>(uri, 1, 0, "SecurityPhotosModel");
+    qmlRegisterType<SecurityEventModel>(uri, 1, 0, "SecurityEventModel");
+    qmlRegisterType<SecurityEventsModel>(uri, 1, 0, "SecurityEventsModel");
+    qmlRegisterType<SecurityPhotosModel>(uri, 1, 0, "SecurityPhotosModel");
     qmlRegisterType<RfidDataVisualiserModel>(uri, 1, 0, "RfidDataVisualiserModel");
     qmlRegisterType<LocationsQuantitiesTableModel>(uri, 1, 0, "LocationsQuantitiesTableModel");
     qmlRegisterType<StockBreakdownModel>(uri, 1, 0, "StockBreakdownModel");
@@ -238,5 +241,5 @@ void registerModelQmlTypes()
     qmlRegisterType<ShipmentCarrierModel>(uri, 1, 0, "ShipmentCarrierModel");
     qmlRegisterType<DetagListModel>(uri, 1, 0, "DetagListModel");
     qmlRegisterType<ReplenishmentListTableModel>(uri, 1, 0, "ReplenishmentListTableModel");
-//  qmlRegisterType<CampaignSelectModel>(uri, 1, 0, "CampaignSelectModel");
+    qmlRegisterType<CampaignSelectModel>(uri, 1, 0, "CampaignSelectModel");
 }
