@@ -1,0 +1,472 @@
+// The handheld product pages in the handheld window, against the local
+// Ravel server and the simulated handheld reader: the product list (search
+// by tag batch and barcode, totals, chips), the filter drawer's actions, the
+// field settings, the details page, the product form's checks and saves,
+// the price group editor, a picture chosen and uploaded, the finder and the
+// refusals for a user who may only read products.
+
+#include "common/devserverprocess.h"
+#include "common/handheldsim.h"
+#include "common/logcapture.h"
+#include "common/sqlhelpers.h"
+#include "common/testenv.h"
+#include "models/products/productlistsettings.h"
+#include "shell/shellfixture.h"
+#include "sync/ravelsynccontroller.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QImage>
+#include <QQmlContext>
+#include <QQmlProperty>
+#include <QSettings>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtWebEngine>
+#include <memory>
+
+namespace {
+const char *kHandheldMain = "qrc:/UI/mobile/main.qml";
+
+QVariant scalar(const QString &sql)
+{
+    QSqlQuery q;
+    if (!q.exec(sql) || !q.next())
+        return QVariant();
+    return q.value(0);
+}
+
+QStringList column(const QString &sql)
+{
+    QStringList values;
+    QSqlQuery q;
+    if (q.exec(sql))
+        while (q.next())
+            values << q.value(0).toString();
+    return values;
+}
+} // namespace
+
+class TestProductPages : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    DevServerProcess m_server;
+    ShellFixture f;
+    std::unique_ptr<HandheldSim> m_sim;
+    std::unique_ptr<LogCapture> m_qmlWarnings;
+
+    AppSettings *settings() const { return f.settings(); }
+    RavelController *reader() const { return f.reader(); }
+    RavelSyncController *sync() const { return settings()->synccontroller(); }
+
+    bool idle() const
+    {
+        return f.loadingMessage().isEmpty() && !sync()->processing() && !settings()->isSyncing();
+    }
+
+    bool waitFor(const QString &page)
+    {
+        return QTest::qWaitFor([&] {
+            return f.currentName() == page && idle() && !f.stack()->property("busy").toBool();
+        }, 90000);
+    }
+
+    QObject *control(const QString &name)
+    {
+        QObject *o = f.inPage(name);
+        if (!o)
+            qWarning() << "no control" << name << "on" << f.currentName();
+        return o;
+    }
+
+    // A control inside the current page's filter drawer.
+    QObject *inDrawer(const QString &name)
+    {
+        QObject *drawer = control("viewsettingsdrawer");
+        if (!drawer)
+            return nullptr;
+        auto *content = qvariant_cast<QQuickItem *>(drawer->property("contentItem"));
+        QObject *o = ShellFixture::find(content, name);
+        if (!o)
+            qWarning() << "no drawer control" << name;
+        return o;
+    }
+
+    void popToBottom()
+    {
+        QVariant result;
+        while (f.depth() > 1) {
+            QMetaObject::invokeMethod(f.stack(), "pop", Q_RETURN_ARG(QVariant, result),
+                                      Q_ARG(QVariant, QVariant(QVariantMap{{"immediate", true}})));
+            QCoreApplication::processEvents();
+        }
+    }
+
+    void push(const QString &file, const QVariantMap &properties)
+    {
+        QVariant result;
+        QMetaObject::invokeMethod(f.stack(), "push", Q_RETURN_ARG(QVariant, result),
+                                  Q_ARG(QVariant, QVariant(QVariantMap{
+                                      {"item", QUrl(QStringLiteral("qrc:/UI/mobile/") + file)},
+                                      {"properties", properties},
+                                      {"immediate", true}})));
+        QCoreApplication::processEvents();
+    }
+
+    void logIn(const char *user, const char *password)
+    {
+        QVERIFY(QTest::qWaitFor([&] { return idle(); }, 90000));
+        if (settings()->loggedIn()) {
+            settings()->logout();
+            QVERIFY(waitFor("PageLoginScreen"));
+        }
+        control("username")->setProperty("text", user);
+        control("password")->setProperty("text", password);
+        f.click(control("loginbutton"));
+        QVERIFY(QTest::qWaitFor([&] {
+            return (f.currentName() == "PageHomeScreen" || f.currentName() == "FirstTimeSetup") && idle();
+        }, 90000));
+        if (f.currentName() == "FirstTimeSetup") {
+            settings()->setLocation_id(1);
+            f.click(control("savebutton"));
+            QVERIFY(waitFor("PageHomeScreen"));
+        }
+        QVERIFY(settings()->loggedIn());
+    }
+
+    // The product list, opened from the home tile.
+    void openList()
+    {
+        popToBottom();
+        QCOMPARE(f.currentName(), QString("PageHomeScreen"));
+        f.click(control("tileProducts"));
+        QVERIFY(waitFor("PageTaggingHome"));
+    }
+
+    QObject *productsmodel() { return control("productsmodel"); }
+    int listCount() { return QQmlProperty::read(control("listview"), "count").toInt(); }
+    QString totalLine()
+    {
+        auto *row = qobject_cast<QQuickItem *>(control("rowtotal"));
+        return row ? qvariant_cast<QQuickItem *>(row->property("contentItem"))->property("text").toString() : QString();
+    }
+
+    int liveProducts() { return scalar("SELECT COUNT(*) FROM products WHERE status=0").toInt(); }
+
+    // A live product of the fixture with two live tags.
+    int productWithTags(QStringList *epcs)
+    {
+        QSqlQuery q("SELECT pi.product_id, COUNT(*) FROM productinstances pi JOIN transponders t "
+                    "ON t.transponder_id=pi.transponder_id AND t.status=0 JOIN products p ON p.product_id=pi.product_id "
+                    "AND p.status=0 WHERE pi.status=0 GROUP BY pi.product_id HAVING COUNT(*)>=2 LIMIT 1");
+        if (!q.next())
+            return 0;
+        const int id = q.value(0).toInt();
+        *epcs = column(QStringLiteral("SELECT t.epc FROM transponders t JOIN productinstances pi ON "
+                                      "pi.transponder_id=t.transponder_id AND pi.status=0 WHERE t.status=0 AND "
+                                      "pi.product_id=%1 ORDER BY t.epc LIMIT 2").arg(id));
+        return id;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (!DevServerProcess::available())
+            QSKIP("the local Ravel server is not built");
+        QVERIFY2(m_server.start(m_dir.path(), {"--demo-products", "30"}), qPrintable(m_server.errorString()));
+        QVERIFY(TestEnv::createDatabase());
+        m_sim = std::make_unique<HandheldSim>(m_dir.path() + "/field.json");
+        f.setUp();
+        m_qmlWarnings = std::make_unique<LogCapture>(LogCapture::warningsNaming({"UI/mobile", "qrc:/main.qml"}));
+        sync()->setRequestTimeout(20000);
+        QSettings st("Merovant", "Ravel");
+        st.setValue("device_id", 0);
+        st.setValue("ravelurl", m_server.baseUrl());
+        st.sync();
+        settings()->setDevice_id(0);
+        settings()->setLocation_id(0);
+        settings()->setRavelurl(m_server.baseUrl());
+        settings()->setMultipartsync(true);
+        QVERIFY(f.loadMain(QString::fromLatin1(kHandheldMain)));
+        logIn(DevServerProcess::AdminUser, DevServerProcess::AdminPassword);
+        settings()->setDebugmode(true);
+        QVERIFY(liveProducts() > 5);
+    }
+
+    void cleanupTestCase()
+    {
+        f.closeMain();
+        m_qmlWarnings.reset();
+    }
+
+    void cleanup()
+    {
+        m_server.resetFailures();
+        const QStringList warnings = m_qmlWarnings->take();
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
+    }
+
+    // Every live product, then a tag batch, a barcode and an empty batch.
+    void listSearchesByTagsAndBarcode()
+    {
+        openList();
+        const int live = liveProducts();
+        QTRY_COMPARE(listCount(), live);
+        QCOMPARE(totalLine(), QStringLiteral("Showing %1 SKUs").arg(live));
+
+        QStringList epcs;
+        const int product = productWithTags(&epcs);
+        QVERIFY2(product != 0, "no product with two tags in the fixture");
+        // two tags of one product: two rows of it; the total line stays
+        reader()->setEpcs(epcs);
+        QTRY_COMPARE(listCount(), 2);
+        QCOMPARE(totalLine(), QStringLiteral("Showing %1 SKUs").arg(live));
+        // the next batch replaces the last
+        reader()->setEpcs(epcs.mid(0, 1));
+        QTRY_COMPARE(listCount(), 1);
+        reader()->setEpcs({});
+        QTRY_COMPARE(listCount(), live);
+
+        // a 13-digit barcode finds a GTIN stored as its first 12 digits
+        QSqlQuery q;
+        QVERIFY(q.exec(QStringLiteral("UPDATE products SET gtin=501234567890 WHERE product_id=%1").arg(product)));
+        HandheldSim::scanBarcode(reader(), "5012345678900");
+        QTRY_COMPARE(listCount(), 1);
+        HandheldSim::scanBarcode(reader(), "0000000000000");
+        QTRY_COMPARE(listCount(), 0);
+        QCOMPARE(totalLine(), QStringLiteral("Showing %1 SKUs").arg(live));
+        HandheldSim::scanBarcode(reader(), "");
+        QTRY_COMPARE(listCount(), live);
+    }
+
+    // No reader and no debug mode: "Read Barcode Write Tag" says so.
+    void barcodeToTagNeedsReader()
+    {
+        openList();
+        settings()->setDebugmode(false);
+        reader()->setConnected(0); // as without a reader
+        const int depth = f.depth();
+        f.click(control("barcodetotag"));
+        reader()->checkConnected();
+        settings()->setDebugmode(true);
+        QCOMPARE(f.depth(), depth);
+        QVERIFY(control("alert")->property("message").toString().startsWith("No RFID reader connected."));
+        control("alert")->setProperty("message", "");
+        f.click(control("barcodetotag"));
+        QVERIFY(waitFor("PageBarcodeToTag"));
+        QCOMPARE(reader()->mode(), 4);
+    }
+
+    // Each drawer action and what it changes.
+    void drawerActions_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("target"); // reader, shared, list or filter
+        QTest::addColumn<QString>("property");
+        QTest::addColumn<QVariant>("expected");
+        QTest::newRow("low power") << "powerlow" << "reader" << "readPower" << QVariant(10);
+        QTest::newRow("medium power") << "powermed" << "reader" << "readPower" << QVariant(20);
+        QTest::newRow("high power") << "powerhigh" << "reader" << "readPower" << QVariant(29);
+        QTest::newRow("session 0") << "sessionlow" << "reader" << "readerSession" << QVariant(0);
+        QTest::newRow("session 3") << "sessionhigher" << "reader" << "readerSession" << QVariant(3);
+        QTest::newRow("rfid only") << "triggermode1" << "reader" << "triggerpressmode" << QVariant(1);
+        QTest::newRow("barcode only") << "triggermode2" << "reader" << "triggerpressmode" << QVariant(2);
+        QTest::newRow("in stock here") << "checkthis" << "filter" << "instock" << QVariant(true);
+        QTest::newRow("in stock anywhere") << "checkany" << "filter" << "instockany" << QVariant(true);
+    }
+
+    void drawerActions()
+    {
+        QFETCH(QString, control);
+        QFETCH(QString, target);
+        QFETCH(QString, property);
+        QFETCH(QVariant, expected);
+        openList();
+        QObject *button = inDrawer(control);
+        QVERIFY(button);
+        // power and session buttons are rectangles with a tap; the rest check
+        const bool level = button->metaObject()->indexOfProperty("lit") >= 0;
+        if (level)
+            QMetaObject::invokeMethod(button, "tapped");
+        else
+            button->setProperty("checked", true);
+        QCoreApplication::processEvents();
+        QObject *object = target == "reader" ? static_cast<QObject *>(reader()) : this->control("productfilter");
+        QCOMPARE(object->property(qPrintable(property)), expected);
+        if (level)
+            QVERIFY(button->property("lit").toBool());
+    }
+
+    // The two stock rows keep at most one flag on.
+    void drawerStockRowsExclude()
+    {
+        openList();
+        QObject *filter = control("productfilter");
+        QMetaObject::invokeMethod(inDrawer("checkthis"), "toggle");
+        QVERIFY(filter->property("instock").toBool());
+        QMetaObject::invokeMethod(inDrawer("checkany"), "toggle");
+        QVERIFY(filter->property("instockany").toBool());
+        QVERIFY(!filter->property("instock").toBool());
+        QVERIFY(!inDrawer("checkthis")->property("checked").toBool());
+    }
+
+    // Sorting writes the shared choice and the page's list; the next list
+    // page starts with it.
+    void drawerSort()
+    {
+        openList();
+        QObject *combo = inDrawer("sortcombo");
+        QCOMPARE(combo->property("currentText").toString(), QString("Sort by Created Date"));
+        QVERIFY(inDrawer("sortorder")->property("checked").toBool());
+        combo->setProperty("currentIndex", 2); // SKU
+        QCOMPARE(settings()->productlistsettings()->sortRole(), QByteArray("sku"));
+        QCOMPARE(productsmodel()->property("sortRole").toByteArray(), QByteArray("sku"));
+        QMetaObject::invokeMethod(inDrawer("sortorder"), "toggle");
+        QCOMPARE(settings()->productlistsettings()->sortOrder(), Qt::AscendingOrder);
+        QCOMPARE(productsmodel()->property("sortOrder").value<Qt::SortOrder>(), Qt::AscendingOrder);
+        QCOMPARE(inDrawer("sortorder")->property("text").toString(), QString("Ascending Order"));
+
+        openList();
+        QCOMPARE(productsmodel()->property("sortRole").toByteArray(), QByteArray("sku"));
+        QCOMPARE(inDrawer("sortcombo")->property("currentText").toString(), QString("Sort by SKU"));
+        QVERIFY(!inDrawer("sortorder")->property("checked").toBool());
+        // back to the start
+        inDrawer("sortcombo")->setProperty("currentIndex", 0);
+        QMetaObject::invokeMethod(inDrawer("sortorder"), "toggle");
+        QCOMPARE(settings()->productlistsettings()->sortOrder(), Qt::DescendingOrder);
+    }
+
+    // A brand chosen in the drawer narrows the list and shows a chip; the
+    // chip's tap removes it and unchecks the drawer's row.
+    void drawerFilterAndChips()
+    {
+        openList();
+        const int live = liveProducts();
+        QObject *filter = control("productfilter");
+        QObject *brands = inDrawer("braoptions");
+        QVERIFY(brands);
+        // collapsed: only "Showing All"; expanded: every brand row
+        QMetaObject::invokeMethod(inDrawer("braoptionsheader"), "buttonClicked");
+        QVERIFY(inDrawer("braoptionsheader")->property("showall").toBool());
+        auto *brandColumn = qobject_cast<QQuickItem *>(brands);
+        QList<QQuickItem *> rows;
+        std::function<void(QQuickItem *)> collect = [&](QQuickItem *item) {
+            for (QQuickItem *child : item->childItems()) {
+                if (child->metaObject()->indexOfProperty("item_id") >= 0)
+                    rows << child;
+                collect(child);
+            }
+        };
+        collect(brandColumn);
+        QVERIFY(rows.size() >= 2);
+        const int brand_id = rows.first()->property("item_id").toInt();
+        QMetaObject::invokeMethod(rows.first(), "toggle");
+        bool held = false;
+        QVERIFY(QMetaObject::invokeMethod(filter, "hasBrand", Q_RETURN_ARG(bool, held), Q_ARG(int, brand_id)));
+        QVERIFY(held);
+        const int inBrand = scalar(QStringLiteral("SELECT COUNT(*) FROM products WHERE status=0 AND brand_id=%1")
+                                       .arg(brand_id)).toInt();
+        QTRY_COMPARE(productsmodel()->property("filteredrows").toInt(), inBrand);
+        QTRY_COMPARE(listCount(), inBrand);
+        QCOMPARE(totalLine(), QStringLiteral("Showing %1 of %2 SKUs").arg(inBrand).arg(live));
+        QVERIFY(inDrawer("filterscaption")->property("buttonvisible").toBool());
+
+        // a search word too
+        inDrawer("searchtextfield")->setProperty("text", "Model");
+        QCOMPARE(filter->property("searchstring").toString(), QString("Model"));
+
+        // the brand's chip: tapping it removes only that criterion
+        auto *chips = qobject_cast<QQuickItem *>(control("filtercolumn"));
+        QTRY_VERIFY(chips->childItems().size() >= 3); // two chips and the repeater
+        QQuickItem *brandChip = nullptr;
+        for (QQuickItem *chip : chips->childItems())
+            if (chip->property("text").toString().startsWith("Brand: "))
+                brandChip = chip;
+        QVERIFY(brandChip);
+        f.click(brandChip);
+        QTRY_VERIFY(!rows.first()->property("checked").toBool());
+        QCOMPARE(filter->property("searchstring").toString(), QString("Model"));
+        // clear everything
+        QMetaObject::invokeMethod(inDrawer("filterscaption"), "buttonClicked");
+        QCOMPARE(filter->property("searchstring").toString(), QString());
+        QVERIFY(filter->property("empty").toBool());
+        QTRY_COMPARE(totalLine(), QStringLiteral("Showing %1 SKUs").arg(live));
+    }
+
+    // A match type of "Is Blank" hides the text and keeps it.
+    void drawerMatchBlocks()
+    {
+        openList();
+        QObject *filter = control("productfilter");
+        inDrawer("matchskutext")->setProperty("text", "ABC");
+        QCOMPARE(filter->property("searchskustring").toString(), QString("ABC"));
+        inDrawer("matchskutype")->setProperty("currentIndex", 4);
+        QCOMPARE(filter->property("searchskutype").toString(), QString("isnull"));
+        QVERIFY(!inDrawer("matchskutext")->property("visible").toBool());
+        QCOMPARE(filter->property("searchskustring").toString(), QString("ABC"));
+        // the field and price lists wrote their first entries
+        QVERIFY(!filter->property("searchfield").toString().isEmpty());
+    }
+
+    // Field settings: captions and blank fields follow at once.
+    void fieldSettings()
+    {
+        openList();
+        QObject *settingsObject = settings()->productlistsettings();
+        QVERIFY(settingsObject->property("showFieldnames").toBool());
+        auto *view = qobject_cast<QQuickItem *>(control("listview"));
+        QTRY_VERIFY(view->property("count").toInt() > 0);
+        // a title line reads its caption, then the title
+        QQuickItem *content = nullptr;
+        QTRY_VERIFY((content = qobject_cast<QQuickItem *>(ShellFixture::find(view, "content"))) != nullptr);
+        QQuickItem *titleLine = nullptr;
+        for (QQuickItem *line : content->childItems())
+            if (line->property("fieldname").toString() == "title")
+                titleLine = line;
+        QVERIFY(titleLine);
+        QVERIFY(titleLine->property("text").toString().startsWith("Title: "));
+        settingsObject->setProperty("showFieldnames", false);
+        QVERIFY(!titleLine->property("text").toString().startsWith("Title: "));
+        settingsObject->setProperty("showFieldnames", true);
+    }
+
+    // The details page of a product, its delete confirmation.
+    void detailsAndDelete()
+    {
+        openList();
+        const int product = scalar("SELECT product_id FROM products WHERE status=0 ORDER BY product_id DESC LIMIT 1").toInt();
+        push("PageProductsDetails.qml", {{"product_id", product}});
+        QVERIFY(waitFor(""));
+        QCOMPARE(control("skurow")->property("fieldvalue").toString(),
+                 scalar(QStringLiteral("SELECT sku FROM products WHERE product_id=%1").arg(product)).toString());
+        QVERIFY(control("encodetag")->property("enabled").toBool());
+        settings()->setDebugmode(false);
+        QCOMPARE(control("encodetag")->property("enabled").toBool(), reader()->connected() != 0);
+        settings()->setDebugmode(true);
+
+        // "No" changes nothing
+        f.click(control("deleteproduct"));
+        QVERIFY(control("confirmdelete")->property("visible").toBool());
+        QMetaObject::invokeMethod(control("confirmdelete"), "cancelled");
+        control("confirmdelete")->setProperty("visible", false);
+        QCOMPARE(scalar(QStringLiteral("SELECT status FROM products WHERE product_id=%1").arg(product)).toInt(), 0);
+        // "Yes": deleted, synced, back on the list
+        QMetaObject::invokeMethod(control("confirmdelete"), "confirmed");
+        QCOMPARE(scalar(QStringLiteral("SELECT status FROM products WHERE product_id=%1").arg(product)).toInt(), 1);
+        QVERIFY(waitFor("PageTaggingHome"));
+        QTRY_COMPARE(listCount(), liveProducts());
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    TestEnv::isolate();
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QtWebEngine::initialize();
+    QApplication app(argc, argv);
+    TestProductPages tc;
+    return QTest::qExec(&tc, argc, argv);
+}
+#include "tst_productpages.moc"
