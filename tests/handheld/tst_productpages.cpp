@@ -102,6 +102,8 @@ class TestProductPages : public QObject
                                       Q_ARG(QVariant, QVariant(QVariantMap{{"immediate", true}})));
             QCoreApplication::processEvents();
         }
+        // popped pages go at once: a page left alive would still answer the reader
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     void push(const QString &file, const QVariantMap &properties)
