@@ -14,9 +14,18 @@ Item {
     height: selectedbox.height
     Behavior on height { NumberAnimation {} }
 
+    // the record follows the id; a change from its own load is not looped back
+    onBrand_idChanged: {
+        if (comparison.brand_id !== root.brand_id)
+            comparison.brand_id = root.brand_id
+    }
+    Component.onCompleted: {
+        if (root.brand_id !== 0)
+            comparison.brand_id = root.brand_id
+    }
+
     BrandModel {
         id: comparison
-        brand_id: root.brand_id
         onTitleChanged: {
             if (comparison.title !== "")
                 currentbrand.text = comparison.title

@@ -14,9 +14,18 @@ Item {
     height: selectedbox.height
     Behavior on height { NumberAnimation {} }
 
+    // the record follows the id; a change from its own load is not looped back
+    onCategory_idChanged: {
+        if (comparison.category_id !== root.category_id)
+            comparison.category_id = root.category_id
+    }
+    Component.onCompleted: {
+        if (root.category_id !== 0)
+            comparison.category_id = root.category_id
+    }
+
     CategoryModel {
         id: comparison
-        category_id: root.category_id
         onTitleChanged: {
             if (comparison.title !== "")
                 currentcategory.text = comparison.title

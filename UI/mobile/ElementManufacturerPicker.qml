@@ -14,9 +14,18 @@ Item {
     height: selectedbox.height
     Behavior on height { NumberAnimation {} }
 
+    // the record follows the id; a change from its own load is not looped back
+    onManufacturer_idChanged: {
+        if (comparison.manufacturer_id !== root.manufacturer_id)
+            comparison.manufacturer_id = root.manufacturer_id
+    }
+    Component.onCompleted: {
+        if (root.manufacturer_id !== 0)
+            comparison.manufacturer_id = root.manufacturer_id
+    }
+
     ManufacturerModel {
         id: comparison
-        manufacturer_id: root.manufacturer_id
         onTitleChanged: {
             if (comparison.title !== "")
                 currentmanufacturer.text = comparison.title

@@ -72,7 +72,7 @@ ProductModel {
 
     Connections {
         target: reader
-        function onBarcodeChanged() { gtinfield.text = reader.barcode }
+        function onBarcodeChanged() { productmodel.gtin = reader.barcode }
     }
 
     TemplateModel {
@@ -86,7 +86,6 @@ ProductModel {
         id: camera
         onImagePathChanged: {
             console.log("onImagePathChanged: " + camera.imagePath)
-            prodimage.source = camera.imagePath
             productmodel.image = camera.imagePath
         }
     }
@@ -96,7 +95,6 @@ ProductModel {
         objectName: "gallery"
         onImagePathChanged: {
             console.log("onImagePathChanged: " + gallery.imagePath)
-            prodimage.source = gallery.imagePath
             productmodel.image = gallery.imagePath
         }
     }
@@ -213,8 +211,10 @@ ProductModel {
                     FormField {
                         objectName: "pricegroupfield"
                         placeholderText: "Optional, please enter number only with no currency symbol"
-                        text: model.amount === 0 ? "" : (model.amount === undefined || model.amount === null ? "" : "" + model.amount)
-                        onTextChanged: productmodel.prices.setAmount(model.productpricegroup_id, text)
+                        readonly property string shown: model.amount === 0 || model.amount === undefined
+                                                        || model.amount === null ? "" : "" + model.amount
+                        text: shown
+                        onTextChanged: if (text !== shown) productmodel.prices.setAmount(model.productpricegroup_id, text)
                     }
                 }
             }

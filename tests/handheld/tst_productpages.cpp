@@ -172,6 +172,25 @@ class TestProductPages : public QObject
         return id;
     }
 
+
+    // The product form, opened on a product (0: a new one).
+    void openForm(int product_id)
+    {
+        popToBottom();
+        push("FormProduct.qml", {{"objectName", "FormProduct"}, {"product_id", product_id}});
+        QVERIFY(waitFor("FormProduct"));
+    }
+
+    void setText(const QString &name, const QString &text)
+    {
+        QObject *field = control(name);
+        QVERIFY(field);
+        field->setProperty("text", text);
+        QCoreApplication::processEvents();
+    }
+
+    QString alertText() { return control("alert")->property("message").toString(); }
+
 private slots:
     void initTestCase()
     {
@@ -459,6 +478,203 @@ private slots:
         QCOMPARE(scalar(QStringLiteral("SELECT status FROM products WHERE product_id=%1").arg(product)).toInt(), 1);
         QVERIFY(waitFor("PageTaggingHome"));
         QTRY_COMPARE(listCount(), liveProducts());
+    }
+
+    // The form's checks, one alert with the problems in key order.
+    void formValidation_data()
+    {
+        QTest::addColumn<QString>("sku");
+        QTest::addColumn<bool>("classified"); // category, brand, manufacturer chosen
+        QTest::addColumn<QString>("gtin");
+        QTest::addColumn<QStringList>("problems");
+        const QString takenSku = scalar("SELECT sku FROM products WHERE status=0 AND sku<>'' LIMIT 1").toString();
+        const QString takenGtin = scalar("SELECT gtin FROM products WHERE status=0 AND gtin<>0 LIMIT 1").toString();
+        QTest::newRow("nothing filled") << "" << false << ""
+            << QStringList{"The brand field must not be empty", "The category field must not be empty",
+                           "The manufacturer field must not be empty", "Please specify a SKU value"};
+        QTest::newRow("sku taken") << takenSku << true << "" << QStringList{"A product with this SKU value already exists"};
+        QTest::newRow("gtin taken") << "NEW-SKU-1" << true << takenGtin
+            << QStringList{"A product with this GTIN value already exists, it must be either unique or blank"};
+    }
+
+    void formValidation()
+    {
+        QFETCH(QString, sku);
+        QFETCH(bool, classified);
+        QFETCH(QString, gtin);
+        QFETCH(QStringList, problems);
+        const int products = scalar("SELECT COUNT(*) FROM products").toInt();
+        openForm(0);
+        QCOMPARE(f.current()->property("pagetitle").toString(), QString("New Product"));
+        QCOMPARE(control("sectiontitle")->property("text").toString(), QString("Add New Product"));
+        QCOMPARE(control("gtinfield")->property("text").toString(), QString());
+        setText("skufield", sku);
+        setText("gtinfield", gtin);
+        if (classified) {
+            control("categorypicker")->setProperty("category_id", scalar("SELECT category_id FROM categories LIMIT 1").toInt());
+            control("brandpicker")->setProperty("brand_id", scalar("SELECT brand_id FROM brands LIMIT 1").toInt());
+            control("manufacturerpicker")->setProperty("manufacturer_id",
+                                                       scalar("SELECT manufacturer_id FROM manufacturers LIMIT 1").toInt());
+        }
+        f.click(control("savebutton"));
+        QString expected = "The following errors need to be fixed before saving: <br />";
+        for (const QString &problem : problems)
+            expected += problem + "<br />";
+        QCOMPARE(alertText(), expected);
+        QVERIFY(f.loadingMessage().isEmpty());
+        QCOMPARE(f.currentName(), QString("FormProduct"));
+        QCOMPARE(scalar("SELECT COUNT(*) FROM products").toInt(), products);
+        control("alert")->setProperty("message", "");
+    }
+
+    // A new product with a picked category, a typed new brand, a picked
+    // manufacturer and a price group amount; the form leaves after its sync.
+    void formSavesNewProduct()
+    {
+        openForm(0);
+        const int category = scalar("SELECT category_id FROM categories WHERE status=0 LIMIT 1").toInt();
+        const int manufacturer = scalar("SELECT manufacturer_id FROM manufacturers WHERE status=0 LIMIT 1").toInt();
+        setText("skufield", "HH-NEW-001");
+        setText("titlefield", "Handheld Frame");
+        setText("gtinfield", "412345678901");
+        control("categorypicker")->setProperty("category_id", category);
+        setText("currentbrand", "Brand Typed On Handheld");
+        QCOMPARE(control("brandpicker")->property("brand_id").toInt(), 0);
+        control("manufacturerpicker")->setProperty("manufacturer_id", manufacturer);
+        QObject *amount = control("pricegroupfield");
+        QVERIFY2(amount, "the fixture has no price group");
+        QCOMPARE(amount->property("text").toString(), QString());
+        amount->setProperty("text", "42.5");
+        QVERIFY(f.current()->property("unsavedchanges").toBool());
+        f.click(control("savebutton2"));
+        QVERIFY(QTest::qWaitFor([&] { return f.currentName() != "FormProduct" && idle(); }, 90000));
+
+        QSqlQuery q("SELECT p.product_id, p.category_id, p.manufacturer_id, b.title, p.gtin, p.title FROM products p "
+                    "JOIN brands b ON b.brand_id=p.brand_id WHERE p.sku='HH-NEW-001' AND p.status=0");
+        QVERIFY(q.next());
+        const int id = q.value(0).toInt();
+        QCOMPARE(q.value(1).toInt(), category);
+        QCOMPARE(q.value(2).toInt(), manufacturer);
+        QCOMPARE(q.value(3).toString(), QString("Brand Typed On Handheld"));
+        QCOMPARE(q.value(4).toLongLong(), 412345678901LL);
+        QCOMPARE(q.value(5).toString(), QString("Handheld Frame"));
+        QCOMPARE(scalar(QStringLiteral("SELECT amount FROM productprices WHERE product_id=%1 AND status=0").arg(id)).toDouble(), 42.5);
+    }
+
+    // Only the synchronisation the form posted after its own save closes it.
+    void formIgnoresOtherSyncs()
+    {
+        const int product = scalar("SELECT product_id FROM products WHERE status=0 LIMIT 1").toInt();
+        openForm(product);
+        QCOMPARE(f.current()->property("pagetitle").toString(), QString("Edit Product"));
+        QVERIFY(!f.current()->property("unsavedchanges").toBool());
+        QMetaObject::invokeMethod(settings(), "showHome");
+        QCoreApplication::processEvents();
+        QCOMPARE(f.currentName(), QString("FormProduct"));
+        // a barcode goes into the GTIN field
+        HandheldSim::scanBarcode(reader(), "498765432109");
+        QCOMPARE(control("gtinfield")->property("text").toString(), QString("498765432109"));
+        QCOMPARE(f.current()->property("gtin").toLongLong(), 498765432109LL);
+        // back asks before leaving unsaved changes; "No" leaves without saving
+        QMetaObject::invokeMethod(f.named("header"), "back");
+        QCoreApplication::processEvents();
+        QVERIFY(control("confirmwithoutsave")->property("visible").toBool());
+        QMetaObject::invokeMethod(control("confirmwithoutsave"), "cancelled");
+        QVERIFY(QTest::qWaitFor([&] { return f.currentName() != "FormProduct"; }, 10000));
+        QVERIFY(scalar(QStringLiteral("SELECT gtin FROM products WHERE product_id=%1").arg(product)).toLongLong()
+                != 498765432109LL);
+    }
+
+    // A new price group takes the currency its box shows.
+    void priceGroupEditor()
+    {
+        openForm(0);
+        const int groups = scalar("SELECT COUNT(*) FROM productpricegroups WHERE status=0").toInt();
+        QObject *editor = control("editpricegroups");
+        f.click(control("editpricefields"));
+        QVERIFY(editor->property("visible").toBool());
+        f.click(control("pricegroupcreate"));
+        QCOMPARE(editor->property("state").toString(), QString("EDITOPTION"));
+        setText("pricegrouptitle", "Trade Handheld");
+        f.click(control("pricegroupsave"));
+        QCOMPARE(editor->property("state").toString(), QString("LISTOPTIONS"));
+        QCOMPARE(scalar("SELECT currency_code FROM productpricegroups WHERE title='Trade Handheld'").toString(),
+                 control("pricegroupcurrency")->property("currentText").toString());
+        QVERIFY(!scalar("SELECT currency_code FROM productpricegroups WHERE title='Trade Handheld'").toString().isEmpty());
+        QCOMPARE(scalar("SELECT COUNT(*) FROM productpricegroups WHERE status=0").toInt(), groups + 1);
+        // closing brings the form's price rows up to date
+        f.click(control("pricegroupclose"));
+        QTRY_COMPARE(f.current()->property("prices").value<QObject *>()->property("count").toInt(), groups + 1);
+        QVERIFY(QTest::qWaitFor([&] { return idle(); }, 90000));
+    }
+
+    // A picture chosen through the gallery is shown and uploaded on save.
+    void pictureUpload()
+    {
+        const QString file = m_dir.path() + "/frame.png";
+        QImage image(80, 40, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        QVERIFY(image.save(file));
+        const int product = scalar("SELECT product_id FROM products WHERE status=0 ORDER BY product_id LIMIT 1").toInt();
+        openForm(product);
+        const QString url = QUrl::fromLocalFile(file).toString();
+        control("gallery")->setProperty("imagePath", url);
+        QCOMPARE(f.current()->property("image").toString(), url);
+        QTRY_COMPARE(control("prodimage")->property("status").toInt(), 1); // Image.Ready
+        QCOMPARE(qobject_cast<QQuickItem *>(control("thumbwrapper"))->height(),
+                 qobject_cast<QQuickItem *>(control("thumbwrapper"))->width() / 2);
+        f.click(control("savebutton"));
+        QVERIFY2(alertText().isEmpty(), qPrintable(alertText()));
+        QVERIFY(QTest::qWaitFor([&] { return f.currentName() != "FormProduct" && idle(); }, 90000));
+        const QString stored = scalar(QStringLiteral("SELECT image FROM products WHERE product_id=%1").arg(product)).toString();
+        QVERIFY2(stored.startsWith("ravel://"), qPrintable(stored));
+    }
+
+    // A user who may only read products: no edit or delete on the details
+    // page, and a form opened anyway refuses to save.
+    void readOnlyUserRefused()
+    {
+        popToBottom();
+        logIn(DevServerProcess::ClerkUser, DevServerProcess::ClerkPassword);
+        settings()->setDebugmode(true);
+        const int product = scalar("SELECT product_id FROM products WHERE status=0 LIMIT 1").toInt();
+        push("PageProductsDetails.qml", {{"product_id", product}});
+        QCoreApplication::processEvents();
+        QVERIFY(!control("editproduct")->property("visible").toBool());
+        QVERIFY(!control("deleteproduct")->property("visible").toBool());
+        QVERIFY(!control("encodetag")->property("visible").toBool());
+        QMetaObject::invokeMethod(control("confirmdelete"), "confirmed");
+        QCOMPARE(scalar(QStringLiteral("SELECT status FROM products WHERE product_id=%1").arg(product)).toInt(), 0);
+        control("alert")->setProperty("message", "");
+
+        openForm(product);
+        const QString sku = scalar(QStringLiteral("SELECT sku FROM products WHERE product_id=%1").arg(product)).toString();
+        setText("skufield", sku + "-X");
+        f.click(control("savebutton"));
+        QVERIFY(alertText().contains("permission"));
+        QVERIFY(f.loadingMessage().isEmpty());
+        QCOMPARE(scalar(QStringLiteral("SELECT sku FROM products WHERE product_id=%1").arg(product)).toString(), sku);
+        control("alert")->setProperty("message", "");
+        popToBottom();
+        logIn(DevServerProcess::AdminUser, DevServerProcess::AdminPassword);
+        settings()->setDebugmode(true);
+    }
+
+    // Pictures of the list, the drawer, the details page and the form.
+    void screenshots()
+    {
+        openList();
+        QTest::qWait(200);
+        ShellFixture::shoot(f.window(), "handheld-product-list", 300);
+        QMetaObject::invokeMethod(control("viewsettingsdrawer"), "open");
+        ShellFixture::shoot(f.window(), "handheld-product-drawer", 600);
+        QMetaObject::invokeMethod(control("viewsettingsdrawer"), "close");
+        const int product = scalar("SELECT product_id FROM products WHERE status=0 ORDER BY product_id LIMIT 1").toInt();
+        push("PageProductsDetails.qml", {{"product_id", product}});
+        ShellFixture::shoot(f.window(), "handheld-product-details", 300);
+        openForm(product);
+        ShellFixture::shoot(f.window(), "handheld-product-form", 300);
+        popToBottom();
     }
 };
 
