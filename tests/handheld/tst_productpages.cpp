@@ -480,6 +480,39 @@ private slots:
         QTRY_COMPARE(listCount(), liveProducts());
     }
 
+    // A user who may only read products: no edit or delete on the details
+    // page, and a form opened anyway refuses to save.
+    void readOnlyUserRefused()
+    {
+        popToBottom();
+        // the administrator's changes go to the server before the clerk logs in
+        settings()->postMessage("sync");
+        QVERIFY(QTest::qWaitFor([&] { return idle(); }, 90000));
+        logIn(DevServerProcess::ClerkUser, DevServerProcess::ClerkPassword);
+        settings()->setDebugmode(true);
+        const int product = scalar("SELECT product_id FROM products WHERE status=0 LIMIT 1").toInt();
+        push("PageProductsDetails.qml", {{"product_id", product}});
+        QCoreApplication::processEvents();
+        QVERIFY(!control("editproduct")->property("visible").toBool());
+        QVERIFY(!control("deleteproduct")->property("visible").toBool());
+        QVERIFY(!control("encodetag")->property("visible").toBool());
+        QMetaObject::invokeMethod(control("confirmdelete"), "confirmed");
+        QCOMPARE(scalar(QStringLiteral("SELECT status FROM products WHERE product_id=%1").arg(product)).toInt(), 0);
+        control("alert")->setProperty("message", "");
+
+        openForm(product);
+        const QString sku = scalar(QStringLiteral("SELECT sku FROM products WHERE product_id=%1").arg(product)).toString();
+        setText("skufield", sku + "-X");
+        f.click(control("savebutton"));
+        QVERIFY(alertText().contains("permission"));
+        QVERIFY(f.loadingMessage().isEmpty());
+        QCOMPARE(scalar(QStringLiteral("SELECT sku FROM products WHERE product_id=%1").arg(product)).toString(), sku);
+        control("alert")->setProperty("message", "");
+        popToBottom();
+        logIn(DevServerProcess::AdminUser, DevServerProcess::AdminPassword);
+        settings()->setDebugmode(true);
+    }
+
     // The form's checks, one alert with the problems in key order.
     void formValidation_data()
     {
@@ -628,36 +661,9 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return f.currentName() != "FormProduct" && idle(); }, 90000));
         const QString stored = scalar(QStringLiteral("SELECT image FROM products WHERE product_id=%1").arg(product)).toString();
         QVERIFY2(stored.startsWith("ravel://"), qPrintable(stored));
-    }
-
-    // A user who may only read products: no edit or delete on the details
-    // page, and a form opened anyway refuses to save.
-    void readOnlyUserRefused()
-    {
-        popToBottom();
-        logIn(DevServerProcess::ClerkUser, DevServerProcess::ClerkPassword);
-        settings()->setDebugmode(true);
-        const int product = scalar("SELECT product_id FROM products WHERE status=0 LIMIT 1").toInt();
-        push("PageProductsDetails.qml", {{"product_id", product}});
-        QCoreApplication::processEvents();
-        QVERIFY(!control("editproduct")->property("visible").toBool());
-        QVERIFY(!control("deleteproduct")->property("visible").toBool());
-        QVERIFY(!control("encodetag")->property("visible").toBool());
-        QMetaObject::invokeMethod(control("confirmdelete"), "confirmed");
-        QCOMPARE(scalar(QStringLiteral("SELECT status FROM products WHERE product_id=%1").arg(product)).toInt(), 0);
-        control("alert")->setProperty("message", "");
-
-        openForm(product);
-        const QString sku = scalar(QStringLiteral("SELECT sku FROM products WHERE product_id=%1").arg(product)).toString();
-        setText("skufield", sku + "-X");
-        f.click(control("savebutton"));
-        QVERIFY(alertText().contains("permission"));
-        QVERIFY(f.loadingMessage().isEmpty());
-        QCOMPARE(scalar(QStringLiteral("SELECT sku FROM products WHERE product_id=%1").arg(product)).toString(), sku);
-        control("alert")->setProperty("message", "");
-        popToBottom();
-        logIn(DevServerProcess::AdminUser, DevServerProcess::AdminPassword);
-        settings()->setDebugmode(true);
+        // the server copy needs a log-in to be shown; later pages show none
+        QSqlQuery q;
+        QVERIFY(q.exec(QStringLiteral("UPDATE products SET image='' WHERE product_id=%1").arg(product)));
     }
 
     // Pictures of the list, the drawer, the details page and the form.
