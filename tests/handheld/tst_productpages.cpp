@@ -666,6 +666,76 @@ private slots:
         QVERIFY(q.exec(QStringLiteral("UPDATE products SET image='' WHERE product_id=%1").arg(product)));
     }
 
+
+    // The smaller pages load without warnings and show what they hold.
+    void smallPages_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("property");
+        QTest::addColumn<QVariant>("expected");
+        QTest::newRow("locator's sample places") << "ProductLocator.qml" << "lastseen" << "count" << QVariant(6);
+        QTest::newRow("tag found") << "TagFound.qml" << "productlist" << "count" << QVariant(1);
+        QTest::newRow("search section") << "SectionSearch.qml" << "productlist" << "count" << QVariant(-1);
+        QTest::newRow("details settings") << "PageProductDetailsSetting.qml" << "backbutton" << "text" << QVariant("Back");
+    }
+
+    void smallPages()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, control);
+        QFETCH(QString, property);
+        QFETCH(QVariant, expected);
+        popToBottom();
+        push(file, {});
+        QObject *o = this->control(control);
+        QVERIFY(o);
+        if (expected == QVariant(-1))
+            QTRY_COMPARE(o->property(qPrintable(property)).toInt(), liveProducts());
+        else
+            QTRY_COMPARE(o->property(qPrintable(property)), expected);
+        popToBottom();
+    }
+
+
+    // The templates list searches and opens the form; the form refuses an
+    // empty title and saves a new one.
+    void templates()
+    {
+        const int count = scalar("SELECT COUNT(*) FROM templates WHERE status=0 AND campaigntemplate=0").toInt();
+        if (count == 0)
+            QSKIP("the fixture holds no display template");
+        const QString title = scalar("SELECT title FROM templates WHERE status=0 AND campaigntemplate=0 "
+                                     "ORDER BY template_id LIMIT 1").toString();
+        const int id = scalar("SELECT template_id FROM templates WHERE status=0 AND campaigntemplate=0 "
+                              "ORDER BY template_id LIMIT 1").toInt();
+        popToBottom();
+        push("PageTemplatesHome.qml", {});
+        QObject *list = control("templatelist");
+        QTRY_COMPARE(list->property("count").toInt(), count);
+        setText("templatesearch", "no template is called this");
+        QTRY_COMPARE(list->property("count").toInt(), 0);
+        setText("templatesearch", "");
+        QTRY_COMPARE(list->property("count").toInt(), count);
+
+        push("FormTemplate.qml", {{"template_id", id}});
+        QTRY_COMPARE(f.current()->property("title").toString(), title);
+        setText("titlefield", "");
+        f.click(control("savebutton"));
+        QCOMPARE(alertText(), QString("Please specify a title"));
+        QVERIFY(f.loadingMessage().isEmpty());
+        control("alert")->setProperty("message", "");
+        setText("titlefield", title + " (handheld)");
+        QObject *form = f.current();
+        f.click(control("savebutton"));
+        // saved: the form leaves at once and a sync runs
+        QTRY_VERIFY(f.current() != form);
+        QVERIFY(QTest::qWaitFor([&] { return idle(); }, 90000));
+        QCOMPARE(scalar(QStringLiteral("SELECT title FROM templates WHERE template_id=%1").arg(id)).toString(),
+                 title + " (handheld)");
+        popToBottom();
+    }
+
     // Pictures of the list, the drawer, the details page and the form.
     void screenshots()
     {
