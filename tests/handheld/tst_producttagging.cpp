@@ -2,6 +2,7 @@
 // simulated handheld reader, checked in the database: the encoding page
 // (free, linked and overwritten tag, no tag, failed write), the
 // barcode-to-tag page (free and linked tag, unknown barcode, no tag) and
+// the barcode-to-database page against the fake catalogue service and
 // the product finder's signal bar.
 
 #include "common/devserverprocess.h"
@@ -9,6 +10,8 @@
 #include "common/logcapture.h"
 #include "common/sqlhelpers.h"
 #include "common/testenv.h"
+#include "../framesdata/fakeframesdata.h"
+#include "framesdata/framesdatasettings.h"
 #include "platform/nurapi/nursim.h"
 #include "shell/shellfixture.h"
 #include "sync/ravelsynccontroller.h"
@@ -326,6 +329,52 @@ private slots:
         pull();
         QVERIFY2(status().startsWith("Writing Complete"), qPrintable(status()));
         QCOMPARE(taggedItems(m_product), before + 2);
+    }
+
+
+    // Barcodes added to the database: the catalogue's product is created
+    // once, a local one only shown, an unknown one reported.
+    void barcodeToDatabase()
+    {
+        FakeFramesData catalogue;
+        if (!catalogue.start())
+            QSKIP(qPrintable(catalogue.errorString()));
+        FramesDataSettings *account = settings()->framesdata();
+        account->setFramesdatauser("demo");
+        account->setFramesdataszipcode("SW7 2AZ");
+        account->setFramesdatabzipcode("SW7 2AZ");
+        account->updateToken();
+        QTRY_VERIFY(account->showframesdata());
+        popToBottom();
+        push("PageBarcodeToDatabase.qml", {{"objectName", "PageBarcodeToDatabase"}});
+        QVERIFY(waitFor("PageBarcodeToDatabase"));
+        QCOMPARE(reader()->mode(), 4);
+        const int before = scalar("SELECT COUNT(*) FROM products WHERE status=0").toInt();
+
+        // a catalogue frame the shop does not hold yet
+        HandheldSim::scanBarcode(reader(), "012345678905");
+        QTRY_VERIFY2(status().contains("found in Frames Data and added to database"), qPrintable(status()));
+        QCOMPARE(scalar("SELECT COUNT(*) FROM products WHERE status=0").toInt(), before + 1);
+        QCOMPARE(scalar("SELECT COUNT(*) FROM products WHERE status=0 AND sku='MER-HAL-GLD50'").toInt(), 1);
+        QVERIFY(control("productcard")->property("visible").toBool());
+
+        // the same barcode again is a local product now
+        HandheldSim::scanBarcode(reader(), "012345678905");
+        QVERIFY2(status().endsWith("found, pull the trigger again to scan for next barcode"), qPrintable(status()));
+        QCOMPARE(scalar("SELECT COUNT(*) FROM products WHERE status=0").toInt(), before + 1);
+
+        HandheldSim::scanBarcode(reader(), "5060000000997");
+        QVERIFY(!control("productcard")->property("visible").toBool());
+        QTRY_COMPARE(status(), QString("No product with that barcode found in Frames Data, try again"));
+        QCOMPARE(scalar("SELECT COUNT(*) FROM products WHERE status=0").toInt(), before + 1);
+        HandheldSim::scanBarcode(reader(), "");
+        QCOMPARE(status(), QString("No barcode found, try again"));
+
+        // leaving through the header posts a sync
+        QMetaObject::invokeMethod(f.named("header"), "back");
+        QVERIFY(QTest::qWaitFor([&] { return f.currentName() == "PageHomeScreen" && idle(); }, 90000));
+        account->setFramesdatauser("");
+        popToBottom();
     }
 
     // The finder's bar follows the signal of the product's tags only.
