@@ -1,10 +1,10 @@
 import QtQuick 2.7
 import com.merovant.ravel 1.0
 import "."
+import "ActiveProduct.js" as ActiveProduct
 
 // One product with its fields and the places its tags were last seen
-// (sample places). The product comes from `products.activeProduct`; opened
-// without one, the page shows the captions with empty values.
+// (sample places): the product last chosen on a legacy product list.
 Rectangle {
     id: root
     property alias product_id: activeproduct.product_id
@@ -13,7 +13,10 @@ Rectangle {
     height: approot.height
     color: "white"
 
-    ProductModel { id: activeproduct }
+    ProductModel {
+        id: activeproduct
+        Component.onCompleted: load(ActiveProduct.product_id)
+    }
     QtObject {
         id: products
         readonly property var activeProduct: activeproduct

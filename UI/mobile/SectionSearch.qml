@@ -1,6 +1,7 @@
 import QtQuick 2.7
 import com.merovant.ravel 1.0
 import "."
+import "ActiveProduct.js" as ActiveProduct
 
 // Searching products: a search box over the product rows; a row opens the
 // product locator.
@@ -34,7 +35,10 @@ Rectangle {
             model: products
             delegate: ProductDelegate {
                 roleList: products.roleList
-                onClicked: approot.loadSection("ProductLocator.qml")
+                onClicked: {
+                    ActiveProduct.product_id = model.product_id
+                    approot.loadSection("ProductLocator.qml")
+                }
             }
         }
     }

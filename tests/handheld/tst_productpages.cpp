@@ -678,6 +678,7 @@ private slots:
         QTest::newRow("tag found") << "TagFound.qml" << "productlist" << "count" << QVariant(1);
         QTest::newRow("search section") << "SectionSearch.qml" << "productlist" << "count" << QVariant(-1);
         QTest::newRow("details settings") << "PageProductDetailsSetting.qml" << "backbutton" << "text" << QVariant("Back");
+        QTest::newRow("manual quantities") << "ManualAddProducts.qml" << "suggestions" << "visible" << QVariant(false);
     }
 
     void smallPages()
@@ -733,6 +734,59 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return idle(); }, 90000));
         QCOMPARE(scalar(QStringLiteral("SELECT title FROM templates WHERE template_id=%1").arg(id)).toString(),
                  title + " (handheld)");
+        popToBottom();
+    }
+
+
+    // The legacy tagging list opens the chosen product's details, whose
+    // "Encode Tag" opens the encoding page for it; the legacy edit form
+    // keeps the product's own template field values.
+    void legacyTaggingAndEditForm()
+    {
+        popToBottom();
+        push("PageTaggingHome.qml", {});
+        QObject *list = control("productlist");
+        QTRY_COMPARE(list->property("count").toInt(), liveProducts());
+        setText("productsearch", "Model 101");
+        QTRY_VERIFY(list->property("count").toInt() < liveProducts());
+        QTRY_VERIFY(list->property("count").toInt() >= 1);
+        QQuickItem *row = nullptr;
+        QVERIFY(QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, 0)));
+        QVERIFY(row);
+        const int product = row->property("rowModel").value<QObject *>()
+                                ? QQmlProperty::read(row->property("rowModel").value<QObject *>(), "product_id").toInt()
+                                : 0;
+        QVERIFY(product != 0);
+        f.click(row);
+        QTRY_VERIFY(control("encodetag") != nullptr);
+        QCOMPARE(control("lastseen")->property("count").toInt(), 6);
+        f.click(control("encodetag"));
+        QVERIFY(waitFor("EncodingAnimation"));
+        QCOMPARE(f.current()->property("product_id").toInt(), product);
+        popToBottom();
+
+        // the legacy edit form on the same product: a template field value
+        const int templateId = scalar("SELECT template_id FROM templatefields WHERE status=0 LIMIT 1").toInt();
+        if (templateId == 0)
+            QSKIP("the fixture holds no template field");
+        // the value box shown first is the template's first field
+        const int field = scalar(QStringLiteral("SELECT templatefield_id FROM templatefields WHERE template_id=%1 "
+                                                "ORDER BY templatefield_id LIMIT 1").arg(templateId)).toInt();
+        QSqlQuery q;
+        QVERIFY(q.exec(QStringLiteral("UPDATE products SET template_id=%1 WHERE product_id=%2").arg(templateId).arg(product)));
+        push("ModifyProduct.qml", {});
+        QObject *selector = control("selector");
+        QTRY_COMPARE(selector->property("template_id").toInt(), templateId);
+        QObject *value = nullptr;
+        QTRY_VERIFY((value = control("valuetext")) != nullptr);
+        value->setProperty("text", "Handheld value");
+        QObject *form = f.current();
+        f.click(control("savebutton"));
+        QTRY_VERIFY(f.current() != form);
+        QCOMPARE(scalar(QStringLiteral("SELECT value FROM templateproductfields WHERE product_id=%1 AND status=0 "
+                                       "AND templatefield_id=%2").arg(product).arg(field))
+                     .toString(), QString("Handheld value"));
+        QVERIFY(QTest::qWaitFor([&] { return idle(); }, 90000));
         popToBottom();
     }
 
