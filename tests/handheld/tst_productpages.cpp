@@ -766,9 +766,13 @@ private slots:
         popToBottom();
 
         // the legacy edit form on the same product: a template field value
-        const int templateId = scalar("SELECT template_id FROM templatefields WHERE status=0 LIMIT 1").toInt();
+        const int templateId = scalar("SELECT template_id FROM templates WHERE status=0 AND campaigntemplate=0 "
+                                      "ORDER BY template_id LIMIT 1").toInt();
         if (templateId == 0)
-            QSKIP("the fixture holds no template field");
+            QSKIP("the fixture holds no display template");
+        QSqlQuery fixture;
+        QVERIFY(fixture.exec(QStringLiteral("INSERT INTO templatefields (template_id, title, fieldname, type, value, status) "
+                                            "VALUES (%1, 'Tagline', 'tagline', 'text', '', 0)").arg(templateId)));
         // the value box shown first is the template's first field
         const int field = scalar(QStringLiteral("SELECT templatefield_id FROM templatefields WHERE template_id=%1 "
                                                 "ORDER BY templatefield_id LIMIT 1").arg(templateId)).toInt();
