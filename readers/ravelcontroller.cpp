@@ -388,7 +388,7 @@ void RavelController::reset()
 
 void RavelController::emitWritingFailed()
 {
-    // a search for the nearest tag that found none is reported as noTagsFound
+    // a prepared product's search that found no tag is reported through nearest
     if (m_findingNearest)
         return;
     emit writingFailed();
@@ -951,7 +951,7 @@ void RavelController::write(int product_id)
     if (!m_primary)
         return;
     setIsWaiting(true);
-    const QString epc = nearestEpc();
+    const QString epc = m_primary->findNearestEpc();
     setIsWaiting(false);
     setNearest(epc);
     if (epc.isEmpty()) {

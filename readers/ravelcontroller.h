@@ -362,7 +362,7 @@ private:
     QTimer *m_findTimer = nullptr;
     bool m_findingNearest = false;
     void findRound();
-    // The nearest tag's EPC; a miss is no failed write.
+    // The nearest tag's EPC for a prepared product; a miss is no failed write.
     QString nearestEpc();
     void nearestPull();
     // Adds a batch to the products found while a scan or a trigger hold runs.

@@ -12,10 +12,10 @@ CheckDelegate {
     Layout.fillWidth: true
     font.pixelSize: 10
     visible: shown
-    checked: shown && drawer.hasMember(drawer.listmodel, flag)
+    checked: shown && !!drawer && drawer.hasMember(drawer.listmodel, flag)
              && drawer.listmodel[flag] === true
     onCheckedChanged: {
-        if (shown && drawer.hasMember(drawer.listmodel, flag)
+        if (shown && drawer && drawer.hasMember(drawer.listmodel, flag)
                 && drawer.listmodel[flag] !== checked)
             drawer.listmodel[flag] = checked
     }

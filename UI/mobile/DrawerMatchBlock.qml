@@ -11,13 +11,15 @@ ColumnLayout {
     property string typeProperty
     property string textProperty
     property alias extra: extraslot.data
-    readonly property string matchtype: drawer.filtermodel
+    readonly property string matchtype: drawer && drawer.filtermodel
                                         ? drawer.filtermodel[typeProperty] : ""
     spacing: 0
     Layout.fillWidth: true
 
     function indexOfType(type) {
         var idx = 0
+        if (!drawer)
+            return 0
         for (var i = 0; i < drawer.matchtypes.count; i++)
             if (drawer.matchtypes.get(i).value == type)
                 idx = i
@@ -35,11 +37,11 @@ ColumnLayout {
         objectName: matchblock.objectName + "type"
         Layout.fillWidth: true
         font.pixelSize: 10
-        model: drawer.matchtypes
+        model: drawer ? drawer.matchtypes : null
         textRole: "caption"
         currentIndex: matchblock.indexOfType(matchblock.matchtype)
         onCurrentIndexChanged: {
-            if (currentIndex < 0 || !drawer.filtermodel)
+            if (currentIndex < 0 || !drawer || !drawer.filtermodel)
                 return
             var value = drawer.matchtypes.get(currentIndex).value
             if (drawer.filtermodel[matchblock.typeProperty] != value)
@@ -52,9 +54,9 @@ ColumnLayout {
         font.pixelSize: 10
         placeholderText: "Search..."
         visible: matchblock.matchtype !== "isnull" && matchblock.matchtype !== "isnotnull"
-        text: drawer.filtermodel ? drawer.filtermodel[matchblock.textProperty] : ""
+        text: drawer && drawer.filtermodel ? drawer.filtermodel[matchblock.textProperty] : ""
         onTextChanged: {
-            if (drawer.filtermodel && drawer.filtermodel[matchblock.textProperty] !== text)
+            if (drawer && drawer.filtermodel && drawer.filtermodel[matchblock.textProperty] !== text)
                 drawer.filtermodel[matchblock.textProperty] = text
         }
     }

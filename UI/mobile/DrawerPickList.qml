@@ -64,7 +64,7 @@ ColumnLayout {
                 font.pixelSize: 10
                 text: model.title
                 visible: checked || pickheader.showall
-                checked: drawer.filtermodel
+                checked: drawer && drawer.filtermodel
                          ? drawer.filtermodel["has" + picklist.kind](model[picklist.idRole]) : false
                 onCheckedChanged: {
                     if (picklist.kind === "Category")

@@ -80,6 +80,9 @@ Rectangle {
             statustext.text = "Writing Nearest Tag"
         }
         function onNoTagsFound() {
+            // the reader reports a search without a tag as a failed write
+            // first: the page stays for the next pull
+            timer.stop()
             root.awaiting = false
             statustext.text = "No Tag Detected, Pull The Trigger To Try Again"
             waitimage.visible = false

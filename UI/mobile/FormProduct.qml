@@ -12,6 +12,8 @@ ProductModel {
     property string pagetitle: product_id === 0 ? "New Product" : "Edit Product"
     // set while a synchronisation this form posted after its save runs
     property bool syncposted: false
+    // the preview box, inside the list's header
+    property Item previewbox: null
 
     width: approot.width
     height: approot.height
@@ -56,7 +58,8 @@ ProductModel {
     onTemplate_idChanged: {
         var text = productmodel.getTemplate()
         console.log("Template data: " + text)
-        buildPreview(productpreviewbox, text)
+        if (productmodel.previewbox)
+            buildPreview(productmodel.previewbox, text)
     }
 
     Connections {
@@ -347,7 +350,10 @@ ProductModel {
                     objectName: "productpreviewbox"
                     anchors.fill: parent
                     anchors.margins: 1
-                    Component.onCompleted: productmodel.buildPreview(productpreviewbox, productmodel.getTemplate())
+                    Component.onCompleted: {
+                        productmodel.previewbox = productpreviewbox
+                        productmodel.buildPreview(productpreviewbox, productmodel.getTemplate())
+                    }
                 }
             }
             Button {
