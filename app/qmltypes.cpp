@@ -83,6 +83,8 @@
 #include "models/reports/reportcomparison.h"
 #include "models/reports/reportpointofsale.h"
 
+#include "platform/mediapicker/mediapicker.h"
+
 #include <QQmlEngine>
 #include <QSortFilterProxyModel>
 
@@ -91,9 +93,9 @@
 // class exists.
 void registerQmlTypes()
 {
-    qmlRegisterType<DummyObject>("IOSCamera", 1, 0, "IOSCamera");
-    qmlRegisterType<DummyObject>("IOSGallery", 1, 0, "IOSGallery");
-    qmlRegisterType<DummyObject>("IOSVideo", 1, 0, "IOSVideo");
+    qmlRegisterType<CameraPicker>("IOSCamera", 1, 0, "IOSCamera");
+    qmlRegisterType<GalleryPicker>("IOSGallery", 1, 0, "IOSGallery");
+    qmlRegisterType<VideoPicker>("IOSVideo", 1, 0, "IOSVideo");
 }
 
 void registerReaderQmlTypes()

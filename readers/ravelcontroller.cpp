@@ -378,6 +378,7 @@ void RavelController::reset()
     m_heldEpcs.clear();
     setTotalcurrent(0);
     setTotalpending(0);
+    m_prepProduct = 0;
     const auto readers = m_readerMap;
     for (auto it = readers.constBegin(); it != readers.constEnd(); ++it) {
         qDebug() << "RavelController::reset reader: " << it.key();
@@ -387,6 +388,9 @@ void RavelController::reset()
 
 void RavelController::emitWritingFailed()
 {
+    // a prepared product's search that found no tag is reported through nearest
+    if (m_findingNearest)
+        return;
     emit writingFailed();
 }
 
@@ -1207,7 +1211,20 @@ int RavelController::addToLocationStock(QSqlDatabase &db, int productinstance_id
         emit Signal(member);                            \
     }
 
-CONTROLLER_SETTER(setMode, int, m_mode, modeChanged)
+void RavelController::setMode(int mode)
+{
+    if (m_mode == mode)
+        return;
+    m_mode = mode;
+    emit modeChanged(m_mode);
+    if (m_mode == 3 && m_findProduct != 0) {
+        if (m_findTimer)
+            m_findTimer->start();
+    } else if (m_findTimer && m_findTimer->isActive()) {
+        m_findTimer->stop();
+        setSignalstrength(0);
+    }
+}
 CONTROLLER_SETTER(setBatteryLevel, int, m_batteryLevel, batteryLevelChanged)
 CONTROLLER_SETTER(setIsWaiting, bool, m_isWaiting, isWaitingChanged)
 CONTROLLER_SETTER(setNearest, QString, m_nearest, nearestChanged)
@@ -1254,6 +1271,14 @@ void RavelController::setTriggerState(bool triggerState)
         m_triggerTimer->setInterval(300);
         connect(m_triggerTimer, &QTimer::timeout, this, &RavelController::scan);
     }
+    if (m_triggerState && m_prepProduct != 0 && m_mode == 5) {
+        nearestPull();
+        return;
+    }
+    if (m_triggerState && m_prepProduct != 0 && m_mode == 2 && !m_nearest.isEmpty()) {
+        rewriteTag(m_nearest, m_prepProduct);
+        return;
+    }
     if (m_triggerState && m_mode == 1 && m_triggerpressmode != 2) {
         m_heldEpcs.clear();
         setTotalcurrent(0);
@@ -1262,4 +1287,86 @@ void RavelController::setTriggerState(bool triggerState)
     } else {
         m_triggerTimer->stop();
     }
+}
+
+// ---- writing prepared products and finding products ----
+
+QString RavelController::nearestEpc()
+{
+    if (!m_primary)
+        return QString();
+    m_findingNearest = true;
+    const QString epc = m_primary->findNearestEpc();
+    m_findingNearest = false;
+    return epc;
+}
+
+void RavelController::prepWrite(int product_id)
+{
+    qDebug() << "RavelController::prepWrite" << product_id;
+    m_prepProduct = product_id;
+    setNearest(QString());
+    setMode(5);
+}
+
+void RavelController::nearestPull()
+{
+    setIsWaiting(true);
+    const QString epc = nearestEpc();
+    setIsWaiting(false);
+    m_nearest = epc;
+    // every search is news, also an empty one after an empty one
+    emit nearestChanged(m_nearest);
+}
+
+void RavelController::findProduct(int product_id)
+{
+    qDebug() << "RavelController::findProduct" << product_id;
+    m_findProduct = product_id;
+    m_findEpcs.clear();
+    if (product_id != 0) {
+        QSqlQuery q(Database::connection());
+        q.prepare(QStringLiteral("SELECT t.epc FROM transponders t JOIN productinstances pi "
+                                 "ON pi.transponder_id=t.transponder_id AND pi.status=0 "
+                                 "WHERE t.status=0 AND pi.product_id=:product_id"));
+        q.bindValue(QStringLiteral(":product_id"), product_id);
+        if (q.exec()) {
+            while (q.next())
+                m_findEpcs.insert(q.value(0).toString().toUpper());
+        } else {
+            qDebug() << "findProduct:" << q.lastError().text();
+        }
+    }
+    if (!m_findTimer) {
+        m_findTimer = new QTimer(this);
+        m_findTimer->setInterval(300);
+        connect(m_findTimer, &QTimer::timeout, this, &RavelController::findRound);
+    }
+    setSignalstrength(0);
+    if (m_findProduct != 0 && m_mode == 3)
+        m_findTimer->start();
+    else
+        m_findTimer->stop();
+}
+
+void RavelController::findRound()
+{
+    if (m_mode != 3 || m_findProduct == 0) {
+        m_findTimer->stop();
+        setSignalstrength(0);
+        return;
+    }
+    auto *veror = qobject_cast<RavelVeror *>(m_primary.data());
+    if (!veror)
+        return;
+    setIsWaiting(true);
+    const QVariantList records = veror->readRecords();
+    setIsWaiting(false);
+    int best = 0;
+    for (const QVariant &record : records) {
+        const QVariantMap map = record.toMap();
+        if (m_findEpcs.contains(map.value(QStringLiteral("epc")).toString().toUpper()))
+            best = qMax(best, map.value(QStringLiteral("scaledRssi")).toInt());
+    }
+    setSignalstrength(best / 100.0);
 }

@@ -236,6 +236,13 @@ public slots:
     void emitLoadProduct(int product_id);
     void emitRemoveProduct(int product_id);
     void write(int product_id);
+    // Keeps the product to write: in mode 5 a trigger pull publishes the
+    // nearest tag as `nearest`; a pull in mode 2 then writes a new EPC for
+    // the product over that tag.
+    void prepWrite(int product_id);
+    // Looks for the product's tags while the mode is 3; `signalstrength`
+    // follows the strongest of them in each round.
+    void findProduct(int product_id);
     void rewriteTag(QString currentepc, int product_id);
     void updateStock(int newproductinstance_id, QString oldepc);
     void updateStock(int newproductinstance_id) { updateStock(newproductinstance_id, QString()); }
@@ -349,6 +356,15 @@ private:
     bool m_scanning = false;    // a scan() or trigger poll is running
     QSet<QString> m_heldEpcs;   // distinct EPCs of the current trigger hold
     QTimer *m_triggerTimer = nullptr;
+    int m_prepProduct = 0;      // product kept by prepWrite
+    int m_findProduct = 0;      // product looked for by findProduct
+    QSet<QString> m_findEpcs;   // its live tags
+    QTimer *m_findTimer = nullptr;
+    bool m_findingNearest = false;
+    void findRound();
+    // The nearest tag's EPC for a prepared product; a miss is no failed write.
+    QString nearestEpc();
+    void nearestPull();
     // Adds a batch to the products found while a scan or a trigger hold runs.
     void collectBatch(const QStringList &epcs);
 

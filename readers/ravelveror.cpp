@@ -688,6 +688,34 @@ void RavelVeror::scan()
     emit epcsChanged(m_epcs);
 }
 
+QVariantList RavelVeror::readRecords()
+{
+    QVariantList records;
+    if (!m_connected)
+        readerconnect(QString());
+    if (nurCall(m_handle, [](NUR_HANDLE h) { return NurApiClearTags(h); }) != NUR_NO_ERROR)
+        return records;
+    NUR_INVENTORY_RESPONSE response;
+    std::memset(&response, 0, sizeof response);
+    if (nurCall(m_handle, [&](NUR_HANDLE h) { return NurApiSimpleInventory(h, &response); }) != NUR_NO_ERROR
+        || response.numTagsMem == 0)
+        return records;
+    if (nurCall(m_handle, [](NUR_HANDLE h) { return NurApiFetchTags(h, 1, nullptr); }) != NUR_NO_ERROR)
+        return records;
+    int count = 0;
+    if (nurCall(m_handle, [&](NUR_HANDLE h) { return NurApiGetTagCount(h, &count); }) != NUR_NO_ERROR)
+        return records;
+    for (int idx = 0; idx < count; ++idx) {
+        NUR_TAG_DATA tag;
+        std::memset(&tag, 0, sizeof tag);
+        if (NurApiGetTagData(m_handle, idx, &tag) != NUR_NO_ERROR)
+            continue;
+        records.append(QVariantMap{{QStringLiteral("epc"), hexUpper(tag.epc, qMin<int>(tag.epcLen, NUR_MAX_EPC_LENGTH))},
+                                   {QStringLiteral("scaledRssi"), int(tag.scaledRssi)}});
+    }
+    return records;
+}
+
 QString RavelVeror::findNearestEpc()
 {
     qDebug() << "RavelVeror::findNearestEpc";

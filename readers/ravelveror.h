@@ -22,6 +22,8 @@ public:
     using RavelReader::readerconnect;
 
     QString findNearestEpc() override;
+    // One inventory round: a record (epc, scaledRssi) per tag read.
+    QVariantList readRecords();
     bool writeTag(QByteArray oldepc, QByteArray newepc) override;
 
     // Applies antenna mask, per-antenna power and receiver sensitivity.

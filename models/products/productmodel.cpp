@@ -80,6 +80,7 @@ void ProductModel::markUnsaved()
 void ProductModel::load(int product_id)
 {
     qDebug() << "ProductModel::load start: " << product_id;
+    m_templateFieldValues.clear();
     m_loading = true;
     QSqlQuery query;
     query.prepare(QStringLiteral(
@@ -367,6 +368,10 @@ void ProductModel::save()
         }
         fail(!fieldsSaved ? QStringLiteral("The product's custom field values could not be saved")
                           : QStringLiteral("The product's prices could not be saved"));
+        return;
+    }
+    if (!storeTemplateFieldValues(productId, now, user)) {
+        fail(QStringLiteral("The product's template field values could not be saved"));
         return;
     }
     if (!db.commit()) {
@@ -757,3 +762,60 @@ void ProductModel::setValidationerrors(const QVariantMap &v) { STORE_AND_NOTIFY(
 void ProductModel::setUnsavedchanges(bool v) { STORE_AND_NOTIFY(m_unsavedchanges, v, unsavedchangesChanged); }
 
 #undef STORE_AND_NOTIFY
+
+// ---- the product's values of its template's fields ----
+
+QString ProductModel::getTemplateFieldValue(int templatefield_id)
+{
+    if (m_templateFieldValues.contains(templatefield_id))
+        return m_templateFieldValues.value(templatefield_id);
+    QSqlQuery query;
+    query.prepare(QStringLiteral("SELECT value FROM templateproductfields WHERE templatefield_id=:templatefield_id "
+                                 "AND product_id=:product_id AND status=0 ORDER BY templateproductfield_id DESC LIMIT 1"));
+    query.bindValue(QStringLiteral(":templatefield_id"), templatefield_id);
+    query.bindValue(QStringLiteral(":product_id"), m_product_id);
+    if (!ProductSql::exec(query) || !query.next())
+        return QString();
+    return query.value(0).toString();
+}
+
+void ProductModel::updateTemplateFieldValue(int templatefield_id, const QString &value)
+{
+    if (m_templateFieldValues.contains(templatefield_id) && m_templateFieldValues.value(templatefield_id) == value)
+        return;
+    m_templateFieldValues.insert(templatefield_id, value);
+    markUnsaved();
+}
+
+bool ProductModel::storeTemplateFieldValues(int product_id, const QString &now, int user)
+{
+    for (auto it = m_templateFieldValues.constBegin(); it != m_templateFieldValues.constEnd(); ++it) {
+        QSqlQuery query;
+        query.prepare(QStringLiteral("UPDATE templateproductfields SET value=:value, modified=:modified, "
+                                     "modifiedby=:modifiedby WHERE templatefield_id=:templatefield_id "
+                                     "AND product_id=:product_id AND status=0"));
+        query.bindValue(QStringLiteral(":value"), it.value());
+        query.bindValue(QStringLiteral(":modified"), now);
+        query.bindValue(QStringLiteral(":modifiedby"), user);
+        query.bindValue(QStringLiteral(":templatefield_id"), it.key());
+        query.bindValue(QStringLiteral(":product_id"), product_id);
+        if (!ProductSql::exec(query))
+            return false;
+        if (query.numRowsAffected() > 0)
+            continue;
+        query.prepare(QStringLiteral("INSERT INTO templateproductfields (templatefield_id, product_id, value, created, "
+                                     "createdby, modified, modifiedby, status) VALUES (:templatefield_id, :product_id, "
+                                     ":value, :created, :createdby, :modified, :modifiedby, 0)"));
+        query.bindValue(QStringLiteral(":templatefield_id"), it.key());
+        query.bindValue(QStringLiteral(":product_id"), product_id);
+        query.bindValue(QStringLiteral(":value"), it.value());
+        query.bindValue(QStringLiteral(":created"), now);
+        query.bindValue(QStringLiteral(":createdby"), user);
+        query.bindValue(QStringLiteral(":modified"), now);
+        query.bindValue(QStringLiteral(":modifiedby"), user);
+        if (!ProductSql::exec(query))
+            return false;
+    }
+    m_templateFieldValues.clear();
+    return true;
+}

@@ -1,4 +1,5 @@
 #pragma once
+#include <QHash>
 // The record of one product: load by id, barcode or EPC, validate, save with
 // its custom field values and prices, copy, trash; new EPCs and GTINs; image
 // uploads.
@@ -85,6 +86,12 @@ public:
 
     Q_INVOKABLE void tryUpload(const QString &filename);
     Q_INVOKABLE int getNewId();
+
+    // The product's own values of its display template's fields: a value
+    // given since the last load, else the stored one ("" for none). Given
+    // values are stored by save().
+    Q_INVOKABLE QString getTemplateFieldValue(int templatefield_id);
+    Q_INVOKABLE void updateTemplateFieldValue(int templatefield_id, const QString &value);
 
     // Builds a display template's QML for a product (the display-template
     // code registers it): json, product id, live, imports, index.
@@ -173,6 +180,9 @@ public slots:
     void setDuplicateproduct(int duplicateproduct);
 
 private:
+    bool storeTemplateFieldValues(int product_id, const QString &now, int user);
+    QHash<int, QString> m_templateFieldValues; // given since the last load
+
     int barcode(const QString &code);
     void markUnsaved();
     QString epcFor(quint32 seconds) const;

@@ -1,0 +1,5 @@
+import QtQuick 2.0
+
+ListModel {
+    ListElement { title: "3102155512545319" }
+}
