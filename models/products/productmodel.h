@@ -85,6 +85,9 @@ public:
 
     Q_INVOKABLE void tryUpload(const QString &filename);
     Q_INVOKABLE int getNewId();
+    // The product's own value of a display-template field (the live row of
+    // "templateproductfields"), "" when it has none.
+    Q_INVOKABLE QString getTemplateFieldValue(int templatefield_id) const;
 
     // Builds a display template's QML for a product (the display-template
     // code registers it): json, product id, live, imports, index.
