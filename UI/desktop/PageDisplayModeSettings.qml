@@ -662,7 +662,7 @@ Item {
 
                 Connections {
                     target: reader
-                    onTagdataChanged: rfidvisualiser.updateTagdata(reader.tagdata)
+                    function onTagdataChanged() { rfidvisualiser.updateTagdata(reader.tagdata) }
                 }
 
                 Column {

@@ -249,7 +249,7 @@ Item {
         Connections {
             target: previewwindow.contentItem.children.length > 0 ? previewwindow.contentItem.children[0] : null
             ignoreUnknownSignals: true
-            onClose: {
+            function onClose() {
                 console.log("previewwindow.contentItem emitted close")
                 previewwindow.close()
             }

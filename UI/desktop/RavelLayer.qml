@@ -82,7 +82,7 @@ Item {
             + "  ProductModel { id: productmodel; product_id: " + id + " }\n"
             + "  Image { anchors.fill: parent; anchors.margins: 5; source: productmodel.image;"
             + " fillMode: Image.PreserveAspectFit; smooth: true }\n"
-            + "  StyledMouseArea { onClicked: ravellayer.newLoadProduct(entry.prodid) }\n"
+            + "  StyledMouseArea { onClicked: root.newLoadProduct(entry.prodid) }\n"
             + "  Timer { id: countdown; interval: " + timeout + "; repeat: false; running: false;"
             + " onTriggered: { console.log(\"Destroying menu item product:\" + " + id + "); entry.destroy() } }\n"
             + "  function startCountdown() { countdown.restart(); opacity = 0.0 }\n"
@@ -108,7 +108,7 @@ Item {
     Connections {
         target: raveltemplateloader.children.length > 0 ? raveltemplateloader.children[0] : null
         ignoreUnknownSignals: true
-        onClose: {
+        function onClose() {
             var closed = raveltemplateloader.children[0].product_id
             console.log("raveltemplateloader child emitted close, closedproduct:" + closed)
             root.clearContent()
@@ -138,7 +138,7 @@ Item {
 
     Connections {
         target: reader
-        onLoadProduct: {
+        function onLoadProduct(productid) {
             console.log("Loading Ravel Product: " + productid)
             console.log("raveltemplateloader.children.length: " + raveltemplateloader.children.length)
             if (raveltemplateloader.children.length === 0) {
@@ -175,7 +175,7 @@ Item {
             if (!seen && list)
                 Qt.createQmlObject(root.menuEntryText(productid), list, Qt.resolvedUrl("CustomObject"))
         }
-        onRemoveProduct: {
+        function onRemoveProduct(productid) {
             console.log("RavelLayer onRemoveProduct called")
             var list = null
             if (root.rightMenu) {

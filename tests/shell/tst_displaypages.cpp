@@ -564,7 +564,7 @@ private slots:
         load(1);
         load(2);
         QCOMPARE(rightMenu().size(), 0);
-        QCOMPARE(inDisplayItem("raveltemplateloader")->width(), displayPage()->width());
+        QTRY_COMPARE(inDisplayItem("raveltemplateloader")->width(), displayPage()->width());
         QMetaObject::invokeMethod(content().first(), "close");
         settle();
         QCOMPARE(content().size(), 0);

@@ -138,7 +138,7 @@ class TestDisplayPagesTemplates : public QObject
             return w;
         }
         boardOf(w.get())->setScale(scale);
-        QTest::qWaitForWindowExposed(w.get());
+        (void)QTest::qWaitForWindowExposed(w.get());
         return w;
     }
     static QQuickItem *boardOf(QQuickWindow *w) { return qvariant_cast<QQuickItem *>(w->property("board")); }
