@@ -184,15 +184,18 @@ Item {
                             anchors.margins: 1
                             clip: true
 
+                            property var preview: null
+
                             function rebuild(filename) {
-                                for (var i = previewimage.children.length - 1; i >= 0; --i)
-                                    previewimage.children[i].destroy()
+                                if (preview)
+                                    preview.destroy()
+                                preview = null
                                 previewimage.children = []
-                                Qt.createQmlObject(settingfields.dm.getTemplate(), previewimage, filename)
+                                preview = Qt.createQmlObject(settingfields.dm.getTemplate(), previewimage, filename)
                             }
 
-                            Component.onCompleted: Qt.createQmlObject(settingfields.dm.getTemplate(), previewimage,
-                                                                      "generatedTemplate")
+                            Component.onCompleted: preview = Qt.createQmlObject(settingfields.dm.getTemplate(),
+                                                                                previewimage, "generatedTemplate")
                         }
                     }
                 }
@@ -505,13 +508,15 @@ Item {
                     anchors.margins: 2
                     clip: true
                     property int template_id: styleData.value ? styleData.value : 0
+                    property var snippet: null
                     onTemplate_idChanged: {
                         console.log("onTemplate_idChanged called: " + template_id)
-                        for (var i = listpreviewimage.children.length - 1; i >= 0; --i)
-                            listpreviewimage.children[i].destroy()
+                        if (snippet)
+                            snippet.destroy()
+                        snippet = null
                         if (template_id === 0)
                             return
-                        Qt.createQmlObject(templatesmodel.getTemplate(template_id, appsettings.template_product_id),
+                        snippet = Qt.createQmlObject(templatesmodel.getTemplate(template_id, appsettings.template_product_id),
                                            listpreviewimage, "dynamicSnippet1")
                     }
                 }

@@ -174,13 +174,15 @@ Item {
                     anchors.margins: 2
                     clip: true
                     property int template_id: styleData.value ? styleData.value : 0
+                    property var snippet: null
                     onTemplate_idChanged: {
                         console.log("onTemplate_idChanged called: " + template_id)
-                        for (var i = previewimage.children.length - 1; i >= 0; --i)
-                            previewimage.children[i].destroy()
+                        if (snippet)
+                            snippet.destroy()
+                        snippet = null
                         if (template_id === 0)
                             return
-                        Qt.createQmlObject(templatesmodel.getTemplate(template_id, appsettings.template_product_id),
+                        snippet = Qt.createQmlObject(templatesmodel.getTemplate(template_id, appsettings.template_product_id),
                                            previewimage, "dynamicSnippet1")
                     }
                 }

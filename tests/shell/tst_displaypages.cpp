@@ -357,6 +357,34 @@ private slots:
         QCOMPARE(f.depth(), depth + 1);
     }
 
+    // The home screen's template: chosen from the list with previews; a
+    // choice drops any customisation; "Customise" is not in this build.
+    void homeScreenTemplateChoice()
+    {
+        dm()->setHomescreen(DisplayModeSettings::Template);
+        dm()->setJson(QStringLiteral("{\"template\":{}}"));
+        openSettings();
+        QCOMPARE(page("templatebutton")->property("text").toString(), QString("Custom"));
+        QVERIFY(!shown(page("customisebutton")));
+        ShellFixture::click(page("templatebutton"));
+        QVERIFY(shown(page("templateselect")));
+        QObject *table = page("templatetable");
+        QTRY_COMPARE(table->property("rowCount").toInt(), 1);
+        QTRY_VERIFY(ShellFixture::find(f.current(), "listpreviewimage"));
+        table->setProperty("currentRow", 0);
+        QMetaObject::invokeMethod(table, "activated", Q_ARG(int, 0));
+        QCoreApplication::processEvents();
+        QCOMPARE(dm()->json(), QString());
+        QCOMPARE(dm()->template_id(), 1);
+        QVERIFY(!shown(page("templateselect")));
+        QCOMPARE(page("templatebutton")->property("text").toString(), QString("Window display"));
+        QVERIFY(shown(page("customisebutton")));
+        QVERIFY(!qobject_cast<QQuickItem *>(page("previewimage"))->childItems().isEmpty());
+        ShellFixture::shoot(f.window(), "displaymode-settings-template");
+        ShellFixture::click(page("customisebutton"));
+        QCOMPARE(f.currentName(), QString("TemplateBuilderNotInThisBuild"));
+    }
+
     // ---- Start, the display window and closing ----
 
     void startSetsTheLogAndCloseSyncsOnce()
