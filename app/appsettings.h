@@ -159,7 +159,8 @@ public:
     bool displayunit() const;
 
     void loadSettings();
-    bool saveSettings();
+    // Pages call it after they change the preview product.
+    Q_INVOKABLE bool saveSettings();
     bool validateDevice();
     bool updateApiToken();
 

@@ -128,6 +128,7 @@ const QVector<Setting> &table()
         {"displaymode/product_id", QMetaType::Int, 0},
         {"displaymode/json", QMetaType::QString, QString()},
         {"displaymode/camera_deviceId", QMetaType::QString, QVariant(), firstCamera},
+        {"displaymode/keypadcode", QMetaType::QString, QString()}, // set per installation; none built in
 
         // Each reader, by serial number
         {"displaymode/readers/%1/displaymodeactive", QMetaType::Bool, true},

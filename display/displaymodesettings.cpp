@@ -64,6 +64,7 @@ void DisplayModeSettings::loadSettings()
     m_template_id = settings.value(QStringLiteral("displaymode/template_id")).toInt();
     m_product_id = settings.value(QStringLiteral("displaymode/product_id")).toInt();
     m_json = settings.value(QStringLiteral("displaymode/json")).toString();
+    m_keypadcode = settings.value(QStringLiteral("displaymode/keypadcode")).toString();
 
     m_camera_deviceId = settings.value(QStringLiteral("displaymode/camera_deviceId")).toString();
     qDebug() << "DisplayModeSettings::loadSettings: camera_deviceId: " << m_camera_deviceId;
@@ -91,6 +92,14 @@ void DisplayModeSettings::saveSettings()
     settings.setValue(QStringLiteral("displaymode/product_id"), m_product_id);
     settings.setValue(QStringLiteral("displaymode/json"), m_json);
     settings.setValue(QStringLiteral("displaymode/camera_deviceId"), m_camera_deviceId);
+    if (!m_keypadcode.isEmpty())
+        settings.setValue(QStringLiteral("displaymode/keypadcode"), m_keypadcode);
+}
+
+void DisplayModeSettings::setKeypadcode(QString keypadcode)
+{
+    if (assign(m_keypadcode, keypadcode, &DisplayModeSettings::keypadcodeChanged))
+        writeKey("displaymode/keypadcode", m_keypadcode);
 }
 
 template <typename T, typename Signal>

@@ -31,6 +31,8 @@ class DisplayModeSettings : public QObject
     Q_PROPERTY(QString templatetitle READ templatetitle WRITE setTemplatetitle NOTIFY templatetitleChanged)
     Q_PROPERTY(QString camera_deviceId READ camera_deviceId WRITE setCamera_deviceId NOTIFY camera_deviceIdChanged)
     Q_PROPERTY(QString triggertiming READ triggertiming WRITE setTriggertiming NOTIFY triggertimingChanged)
+    // The code of the display's hidden settings corner ("displaymode/keypadcode").
+    Q_PROPERTY(QString keypadcode READ keypadcode WRITE setKeypadcode NOTIFY keypadcodeChanged)
 
 public:
     enum Homescreen { Website = 0, Template = 1 };
@@ -65,6 +67,7 @@ public:
     QString templatetitle() const { return m_templatetitle; }
     QString camera_deviceId() const;
     QString triggertiming() const { return m_triggertiming; }
+    QString keypadcode() const { return m_keypadcode; }
 
     static QString defaultUrl();
 
@@ -94,6 +97,7 @@ signals:
     void menucolourChanged(QString menucolour);
     void menupaddingChanged(int menupadding);
     void menuwidthChanged(int menuwidth);
+    void keypadcodeChanged(QString keypadcode);
 
 public slots:
     void loadSettings();
@@ -120,6 +124,7 @@ public slots:
     void setMenucolour(QString menucolour);
     void setMenupadding(int menupadding);
     void setMenuwidth(int menuwidth);
+    void setKeypadcode(QString keypadcode);
 
 private:
     // Stores `value` in `member` and signals; true when it changed.
@@ -147,4 +152,5 @@ private:
     QString m_templatetitle;
     QString m_camera_deviceId;
     QString m_triggertiming;
+    QString m_keypadcode;
 };

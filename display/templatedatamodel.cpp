@@ -1,5 +1,6 @@
 #include "templatedatamodel.h"
 
+#include "app/logsafe.h"
 #include "app/ravelhelper.h"
 #include "models/products/productfiltermodel.h"
 
@@ -110,4 +111,9 @@ void TemplateDataModel::setTitle(QString title)
         return;
     m_title = title;
     emit titleChanged(m_title);
+}
+
+QString TemplateDataModel::loggedTemplateqml() const
+{
+    return LogSafe::redactedText(m_templateqml);
 }

@@ -20,6 +20,8 @@ public:
     int product_id() const { return m_product_id; }
     QString title() const { return m_title; }
     QString templateqml() const { return m_templateqml; }
+    // The text for the debug log: `templateqml` with the catalogue token left out.
+    Q_INVOKABLE QString loggedTemplateqml() const;
 
 signals:
     void product_idChanged(int product_id);

@@ -232,9 +232,31 @@ QString TemplateListModel::templateFile(int template_id)
 void TemplateListModel::doAddTemplate(Template t)
 {
     qDebug() << "doAddTemplate";
+    m_all << t;
+    if (!matches(t))
+        return;
     beginInsertRows(QModelIndex(), m_templates.size(), m_templates.size());
     m_templates << t;
     endInsertRows();
+}
+
+bool TemplateListModel::matches(const Template &t) const
+{
+    return t.template_id == 0 || m_searchstring.isEmpty()
+           || t.title.contains(m_searchstring, Qt::CaseInsensitive)
+           || t.qml.contains(m_searchstring, Qt::CaseInsensitive);
+}
+
+void TemplateListModel::search(const QString &searchstring)
+{
+    beginResetModel();
+    m_searchstring = searchstring;
+    m_templates.clear();
+    for (const Template &t : qAsConst(m_all)) {
+        if (matches(t))
+            m_templates << t;
+    }
+    endResetModel();
 }
 
 int TemplateListModel::rowCount(const QModelIndex &parent) const

@@ -89,7 +89,14 @@ signals:
 
 public slots:
     void doAddTemplate(Template t);
+    // Lists the entries whose title or QML text contains the text, without
+    // regard to case; the default entry stays first; empty: every entry.
+    void search(const QString &searchstring);
 
 private:
+    bool matches(const Template &t) const;
+
+    QList<Template> m_all;
     QList<Template> m_templates;
+    QString m_searchstring;
 };

@@ -48,6 +48,19 @@ ApplicationWindow {
         return typeof reader !== "undefined" && reader !== null
     }
 
+    // The File menu's way to the display-mode settings, under the same
+    // right as the home tile's.
+    function openDisplayModeSettings() {
+        if (appsettings.posection === "" && appsettings.secureAccess("permissions/displaymode", "write")) {
+            stackView.push({ item: Qt.resolvedUrl("PageDisplayModeSettings.qml"),
+                             properties: { objectName: "PageDisplayModeSettings" } })
+        } else {
+            appsettings.posection = "permissions/displaymode"
+            appsettings.polevel = "write"
+            nopermissionmsg.visible = true
+        }
+    }
+
     function startDisplayMode() {
         if (!hasReader())
             return
@@ -63,6 +76,8 @@ ApplicationWindow {
         console.log("livestats reset")
         reader.logging = true
         console.log("logging=true")
+        stats.threshold = dm.delayrange + 5000
+        console.log("livestats.threshold")
         stats.minmissing = dm.delaypickup
         console.log("livestats minmissing")
         stats.maxmissing = dm.pickuplost * 1000
@@ -110,7 +125,7 @@ ApplicationWindow {
             MenuItem {
                 text: qsTr("Display Mode")
                 visible: appsettings.loggedIn
-                onTriggered: stackView.push({ item: Qt.resolvedUrl("PageDisplayModeSettings.qml") })
+                onTriggered: approot.openDisplayModeSettings()
             }
             MenuSeparator {
                 visible: appsettings.loggedIn

@@ -632,6 +632,21 @@ int ProductModel::getNewId()
     return result;
 }
 
+QString ProductModel::getTemplateFieldValue(int templatefield_id) const
+{
+    if (m_product_id <= 0 || templatefield_id <= 0)
+        return QString();
+    QSqlQuery q;
+    q.prepare(QStringLiteral("SELECT value FROM templateproductfields WHERE product_id=:product_id "
+                             "AND templatefield_id=:templatefield_id AND status=0 "
+                             "ORDER BY templateproductfield_id DESC LIMIT 1"));
+    q.bindValue(QStringLiteral(":product_id"), m_product_id);
+    q.bindValue(QStringLiteral(":templatefield_id"), templatefield_id);
+    if (!ProductSql::exec(q) || !q.next())
+        return QString();
+    return q.value(0).toString();
+}
+
 // ---- image uploads ----
 
 void ProductModel::getUploadProgress(qlonglong bytesSent, qlonglong bytesTotal)

@@ -86,6 +86,9 @@ public:
 
     Q_INVOKABLE void tryUpload(const QString &filename);
     Q_INVOKABLE int getNewId();
+    // The product's own value of a display-template field (the live row of
+    // "templateproductfields"), "" when it has none.
+    Q_INVOKABLE QString getTemplateFieldValue(int templatefield_id) const;
 
     // The product's own values of its display template's fields: a value
     // given since the last load, else the stored one ("" for none). Given
