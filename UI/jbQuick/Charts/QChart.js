@@ -211,6 +211,13 @@ function drawAxisChart(ctx, width, height, type, chart, o, p)
     var top = Math.ceil(fontSize / 2 + 4);
     var bottom = height - Math.ceil(fontSize * 1.5 + 6);
     var right = width - 5;
+    if (type === ChartType.LINE && chart.labels.length > 1) {
+        // the first and last labels sit on the ends of the axis
+        var firstHalf = ctx.measureText(chart.labels[0]).width / 2;
+        var lastHalf = ctx.measureText(chart.labels[chart.labels.length - 1]).width / 2;
+        left = Math.max(left, Math.ceil(firstHalf + 2));
+        right = Math.min(right, Math.floor(width - lastHalf - 2));
+    }
     if (right - left < 2 || bottom - top < 2)
         return;
     var plotH = bottom - top;
@@ -318,7 +325,9 @@ function drawRadar(ctx, width, height, chart, o, p)
     var fontSize = num(o.scaleFontSize) || 12;
     ctx.font = fontSize + "px " + o.scaleFontFamily;
     var cx = width / 2, cy = height / 2;
-    var radius = Math.min(width, height) / 2 - fontSize * 2 - 5;
+    var widest = 0;
+    chart.labels.forEach(function (l) { widest = Math.max(widest, ctx.measureText(l).width); });
+    var radius = Math.min(width / 2 - widest - 10, height / 2 - fontSize - 10);
     if (radius < 2)
         return;
     var s = valueScale(chart.datasets, o, 5);
@@ -349,7 +358,10 @@ function drawRadar(ctx, width, height, chart, o, p)
         ctx.moveTo(cx, cy);
         ctx.lineTo(edge[0], edge[1]);
         ctx.stroke();
-        var lp = point(i, s.start + span * (1 + (fontSize + 4) / radius));
+        var lp = point(i, s.start + span * (1 + 6 / radius));
+        var dx = lp[0] - cx;
+        ctx.textAlign = Math.abs(dx) < 1 ? "center" : dx > 0 ? "left" : "right";
+        ctx.textBaseline = Math.abs(dx) >= 1 ? "middle" : lp[1] < cy ? "bottom" : "top";
         ctx.fillStyle = o.scaleFontColor;
         ctx.fillText(chart.labels[i], lp[0], lp[1]);
     }
