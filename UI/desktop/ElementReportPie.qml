@@ -25,7 +25,7 @@ ChartView {
     onModelChanged: console.log("PIE CHART MODEL CHANGED")
 
     Connections {
-        target: piechart.model
+        target: piechart.model ? piechart.model : null
         ignoreUnknownSignals: true
 
         function onPiechartdataChanged() {
@@ -37,7 +37,7 @@ ChartView {
             if (list)
                 for (var i = 0; i < list.length; ++i)
                     console.log("model.piechartdata:", JSON.stringify(list[i]));
-            piechart.fill(list);
+            fill(list);
             console.log("onPiechartdataChanged piechart.totalvalue: " + piechart.totalvalue);
         }
 
@@ -50,36 +50,36 @@ ChartView {
             if (list)
                 for (var i = 0; i < list.length; ++i)
                     console.log("model.piechart2data:", JSON.stringify(list[i]));
-            piechart.fill(list);
+            fill(list);
             console.log("onPiechart2dataChanged piechart.totalvalue: " + piechart.totalvalue);
         }
-    }
 
-    function fill(list) {
-        totalvalue = 0;
-        qmlpieSeries.clear();
-        if (!list)
-            return;
-        for (var i = 0; i < list.length; ++i) {
-            var entry = list[i];
-            var value = Number(entry.value);
-            if (!isFinite(value))
-                value = 0;
-            var slice = qmlpieSeries.append(String(entry.label), value);
-            slice.color = entry.color;
-            totalvalue += value;
+        function fill(list) {
+            piechart.totalvalue = 0;
+            qmlpieSeries.clear();
+            if (!list)
+                return;
+            for (var i = 0; i < list.length; ++i) {
+                var entry = list[i];
+                var value = Number(entry.value);
+                if (!isFinite(value))
+                    value = 0;
+                var slice = qmlpieSeries.append(String(entry.label), value);
+                slice.color = entry.color;
+                piechart.totalvalue += value;
+            }
         }
-    }
-
-    function describe(slice) {
-        var percent = Math.round(slice.percentage * 10000) / 100;
-        return slice.label + "\n" + slice.value + " Interactions\n(" + percent + "%)";
     }
 
     PieSeries {
         id: qmlpieSeries
         size: 0.95
         holeSize: 0.7
+
+        function describe(slice) {
+            var percent = Math.round(slice.percentage * 10000) / 100;
+            return slice.label + "\n" + slice.value + " Interactions\n(" + percent + "%)";
+        }
 
         onHovered: {
             console.log("slice.label:", slice.label);
@@ -88,7 +88,7 @@ ChartView {
                 if (s === slice) {
                     s.explodeDistanceFactor = 0.05;
                     s.exploded = true;
-                    labeltext.text = piechart.describe(s);
+                    labeltext.text = describe(s);
                 } else {
                     s.exploded = false;
                 }

@@ -74,6 +74,7 @@ private slots:
     void nullChartRebuildsFromCurrentData();
     void repaintAnimates();
     void scaleKeysInsideTheData();
+    void dataFromCpp();
 
 private:
     QQuickWindow *chartWindow(const QByteArray &chartBody, int width = side, int height = side);
@@ -374,6 +375,34 @@ void ChartKitTest::scaleKeysInsideTheData()
         .evaluate();
     image = settledGrab(window);
     QVERIFY2(near(image.pixel(120, 40), Qt::red), qPrintable(describe(image.pixel(120, 40))));
+}
+
+void ChartKitTest::dataFromCpp()
+{
+    // Report models hand over QVariantMap and QVariantList values.
+    QQuickWindow *window = chartWindow("chartType: Charts.ChartType.BAR");
+    QVERIFY(window);
+    QObject *chart = chartOf(window);
+    const QVariantMap dataset{{QStringLiteral("fillColor"), QStringLiteral("#ff0000")},
+                              {QStringLiteral("strokeColor"), QStringLiteral("#ff0000")},
+                              {QStringLiteral("data"), QVariantList{10}}};
+    chart->setProperty("chartData", QVariantMap{{QStringLiteral("labels"), QStringList{QStringLiteral("1 May")}},
+                                                {QStringLiteral("datasets"), QVariantList{dataset}},
+                                                {QStringLiteral("scaleBeginAtZero"), true},
+                                                {QStringLiteral("scaleStartValue"), 0}});
+    QImage image = settledGrab(window);
+    QVERIFY2(near(image.pixel(120, 120), Qt::red), qPrintable(describe(image.pixel(120, 120))));
+
+    QQmlExpression(m_engine->contextForObject(chart), chart, QStringLiteral("chartType = Charts.ChartType.PIE")).evaluate();
+    chart->setProperty("chartData",
+                       QVariantList{QVariantMap{{QStringLiteral("label"), QStringLiteral("a")},
+                                                {QStringLiteral("value"), 3},
+                                                {QStringLiteral("color"), QStringLiteral("#0000ff")}}});
+    image = settledGrab(window);
+    QVERIFY2(near(image.pixel(120, 60), Qt::blue), qPrintable(describe(image.pixel(120, 60))));
+
+    chart->setProperty("chartData", QVariantList());
+    QCOMPARE(nonWhitePixels(settledGrab(window)), 0);
 }
 
 QTEST_MAIN(ChartKitTest)

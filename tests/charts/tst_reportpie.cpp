@@ -52,6 +52,8 @@ private slots:
     void hoverText();
     void hoverExplodesOneSlice();
     void refillAndModelChange();
+    void listFromCpp();
+    void pointerOverASlice();
     void sliceColoursOnScreen();
 
 private:
@@ -59,6 +61,14 @@ private:
     QQuickWindow *host(const QString &mode = QStringLiteral("filter1"));
     QVariant eval(const QString &expression);
     QObject *pie() { return m_object->findChild<QObject *>(QStringLiteral("pie")); }
+    // The text in the middle of the ring.
+    QString middleText()
+    {
+        for (QQuickItem *child : qobject_cast<QQuickItem *>(pie())->childItems())
+            if (child->property("wrapMode").isValid() && child->childItems().isEmpty())
+                return child->property("text").toString();
+        return QStringLiteral("<no middle text>");
+    }
 
     QQmlEngine *m_engine = nullptr;
     std::unique_ptr<QObject> m_object;
@@ -176,12 +186,7 @@ void ReportPieTest::hoverText()
     eval(QStringLiteral("fake.piechartdata = %1.map(function(v, i) { return {label: 's' + i, value: v, color: 'red'}; })")
              .arg(values));
     eval(QStringLiteral("pie.series(0).hovered(pie.series(0).at(%1), true)").arg(hovered));
-    QObject *label = nullptr;
-    for (QQuickItem *child : qobject_cast<QQuickItem *>(pie())->childItems())
-        if (child->property("text").isValid() && child->property("wrapMode").isValid() && !child->childItems().count())
-            label = child;
-    QVERIFY(label);
-    QCOMPARE(label->property("text").toString(), text);
+    QCOMPARE(middleText(), text);
 }
 
 void ReportPieTest::hoverExplodesOneSlice()
@@ -206,19 +211,13 @@ void ReportPieTest::refillAndModelChange()
     eval(QStringLiteral("fake.piechartdata = [{label:'a',value:1,color:'red'},{label:'b',value:3,color:'blue'}]"));
     eval(QStringLiteral("pie.series(0).hovered(pie.series(0).at(0), true)"));
     const QString described = QStringLiteral("a\n1 Interactions\n(25%)");
-    auto middle = [p]() {
-        for (QQuickItem *child : qobject_cast<QQuickItem *>(p)->childItems())
-            if (child->property("wrapMode").isValid() && !child->childItems().count())
-                return child->property("text").toString();
-        return QString();
-    };
-    QCOMPARE(middle(), described);
+    QCOMPARE(middleText(), described);
 
     // a refill replaces the slices but keeps the middle text
     eval(QStringLiteral("fake.piechartdata = [{label:'z',value:6,color:'green'}]"));
     QCOMPARE(eval(QStringLiteral("pie.series(0).count")).toInt(), 1);
     QCOMPARE(p->property("totalvalue").toDouble(), 6.0);
-    QCOMPARE(middle(), described);
+    QCOMPARE(middleText(), described);
 
     // a new model draws nothing until it announces a list
     eval(QStringLiteral("pie.model = Qt.createQmlObject('import QtQml 2.0; QtObject { property var piechartdata: "
@@ -247,6 +246,41 @@ void ReportPieTest::sliceColoursOnScreen()
     // the first slice runs clockwise from the top, the second fills the left
     QVERIFY(near(image.pixel((c - QPointF(r, 0)).toPoint()), Qt::blue));
     QVERIFY(near(image.pixel(c.toPoint()), Qt::white));
+}
+
+void ReportPieTest::listFromCpp()
+{
+    // The report model's lists arrive as QVariantList of QVariantMap.
+    QVERIFY(host(QStringLiteral("filter2")));
+    QObject *fake = m_object->findChild<QObject *>(QStringLiteral("fake"));
+    QVERIFY(fake);
+    QVariantList list;
+    for (int i = 0; i < 8; ++i)
+        list << QVariantMap{{QStringLiteral("label"), QStringLiteral("Brand %1").arg(i)},
+                            {QStringLiteral("value"), 5},
+                            {QStringLiteral("color"), QStringLiteral("#00ff00")}};
+    fake->setProperty("piechart2data", list);
+    QCOMPARE(eval(QStringLiteral("pie.series(0).count")).toInt(), 8);
+    QCOMPARE(pie()->property("totalvalue").toDouble(), 40.0);
+    QCOMPARE(eval(QStringLiteral("pie.series(0).at(3).color")).value<QColor>(), QColor("#00ff00"));
+    eval(QStringLiteral("pie.series(0).hovered(pie.series(0).at(3), true)"));
+    QCOMPARE(middleText(), QStringLiteral("Brand 3\n5 Interactions\n(12.5%)"));
+}
+
+void ReportPieTest::pointerOverASlice()
+{
+    QQuickWindow *window = host();
+    QVERIFY(window);
+    eval(QStringLiteral("fake.piechartdata = [{label:'a',value:1,color:'#ff0000'},{label:'b',value:1,color:'#0000ff'}]"));
+    const QRectF plot = eval(QStringLiteral("pie.plotArea")).toRectF();
+    const QPointF c = plot.center();
+    const qreal r = 0.41 * qMin(plot.width(), plot.height());
+    grab(window);
+    QTest::mouseMove(window, (c - QPointF(r, 0)).toPoint());
+    QTRY_COMPARE(middleText(), QStringLiteral("b\n1 Interactions\n(50%)"));
+    QTest::mouseMove(window, (c + QPointF(r, 0)).toPoint());
+    QTRY_COMPARE(middleText(), QStringLiteral("a\n1 Interactions\n(50%)"));
+    QVERIFY(!eval(QStringLiteral("pie.series(0).at(1).exploded")).toBool());
 }
 
 QTEST_MAIN(ReportPieTest)
