@@ -75,6 +75,7 @@ private slots:
     void repaintAnimates();
     void scaleKeysInsideTheData();
     void dataFromCpp();
+    void scriptsImportedByPath();
 
 private:
     QQuickWindow *chartWindow(const QByteArray &chartBody, int width = side, int height = side);
@@ -403,6 +404,30 @@ void ChartKitTest::dataFromCpp()
 
     chart->setProperty("chartData", QVariantList());
     QCOMPARE(nonWhitePixels(settledGrab(window)), 0);
+}
+
+void ChartKitTest::scriptsImportedByPath()
+{
+    // Pages import the kit's scripts by their path beside the module; the
+    // chart types are the same either way.
+    const QByteArray qml = "import QtQuick 2.15\nimport QtQuick.Window 2.2\nimport jbQuick.Charts 1.0\n"
+                           "import \"../jbQuick/Charts/QChart.js\" as Kit\n"
+                           "import \"../jbQuick/Charts/QChartGallery.js\" as Gallery\n"
+                           "Window { width: 200; height: 200; visible: true; color: \"white\"\n"
+                           "  property bool sameTypes: Kit.ChartType.PIE === Charts.ChartType.PIE\n"
+                           "  Chart { objectName: \"chart\"; anchors.fill: parent; chartAnimated: false\n"
+                           "    chartType: Kit.ChartType.PIE; chartData: Gallery.ChartPieData }\n}";
+    QQmlComponent component(m_engine);
+    component.setData(qml, QUrl(QStringLiteral("qrc:/UI/desktop/ChartKitPathTest.qml")));
+    QObject *object = component.create();
+    QVERIFY2(object, qPrintable(component.errorString()));
+    m_object.reset(object);
+    QVERIFY(object->property("sameTypes").toBool());
+    auto *window = qobject_cast<QQuickWindow *>(object);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    // the largest sample slice (100 of 180) starts at 80 of 180 of the turn
+    const QImage image = settledGrab(window);
+    QVERIFY2(near(image.pixel(60, 110), QColor("#69D2E7")), qPrintable(describe(image.pixel(60, 110))));
 }
 
 QTEST_MAIN(ChartKitTest)
