@@ -50,6 +50,7 @@ void addImportPaths(QQmlEngine *engine)
     engine->addImportPath(QStringLiteral("UI/jbQuick/Charts"));
     engine->addImportPath(QStringLiteral("../UI/jbQuick/Charts"));
     engine->addImportPath(QStringLiteral("../Resources/UI"));
+    engine->addImportPath(QStringLiteral("qrc:/UI"));
 }
 
 int loadFonts()
