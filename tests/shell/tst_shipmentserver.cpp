@@ -1,7 +1,7 @@
 // Goods out and a sale from the home screen against the local Ravel server
-// and the simulated reader: a shipment scanned at one demo shop, taken
-// through Packed, Shipped, Delivered and Checked In to the other, each step
-// synchronised, with the shipment, its history and both shops' stock
+// and the simulated reader: a shipment scanned at one demo shop, Packed and
+// Shipped from its goods-out list, then Delivered and Checked In from the
+// other shop's goods-in list, each step synchronised, with the shipment, its history and both shops' stock
 // checked on the device and on the server; then a sale from the sales tile,
 // synchronised likewise.
 
@@ -10,6 +10,7 @@
 #include "common/sqlhelpers.h"
 #include "common/testenv.h"
 #include "platform/nurapi/nursim.h"
+#include "models/movements/shipmentmodel.h"
 #include "readers/ravelcontroller.h"
 #include "shell/locationstockpages/pagefixture.h"
 #include "shell/shellfixture.h"
@@ -203,6 +204,25 @@ class TestShipmentServer : public QObject
         QVERIFY(writeField({}));
     }
 
+    void setLocation(int location_id)
+    {
+        QSettings("Merovant", "Ravel").setValue("location_id", location_id);
+        f.settings()->setLocation_id(location_id);
+    }
+
+    // Opens a shipment's details from the goods list on top.
+    void openFromList(int id)
+    {
+        int listRow = -1;
+        for (int r = 0; r < eval("shipmentsmodel.rowCount()").toInt() && listRow < 0; ++r)
+            if (eval(QStringLiteral("shipmentsmodel.getShipmentID(%1)").arg(r)).toInt() == id)
+                listRow = r;
+        QVERIFY2(listRow >= 0, qPrintable(f.currentName()));
+        eval(QStringLiteral("pagetable.currentRow = %1; root.openRow(%1)").arg(listRow));
+        QVERIFY(waitFor("PageShipmentDetails"));
+        QCOMPARE(f.current()->property("shipment_id").toInt(), id);
+    }
+
     void home()
     {
         QVERIFY(QTest::qWaitFor([&] { return idle(); }, 90000));
@@ -258,6 +278,7 @@ private slots:
     void cleanup()
     {
         home();
+        setLocation(kSender);
         const QStringList warnings = g_warnings->take();
         QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
     }
@@ -333,15 +354,8 @@ private slots:
             "JOIN transponders t ON t.transponder_id=pi.transponder_id WHERE s.shipment_id=? ORDER BY t.epc");
         same(tagsSql, {id}, epcs);
 
-        QVERIFY(eval("shipmentsmodel.rowCount()").toInt() >= 1);
-        int listRow = -1;
-        for (int r = 0; r < eval("shipmentsmodel.rowCount()").toInt() && listRow < 0; ++r)
-            if (eval(QStringLiteral("shipmentsmodel.getShipmentID(%1)").arg(r)).toInt() == id)
-                listRow = r;
-        QVERIFY(listRow >= 0);
-        eval(QStringLiteral("pagetable.currentRow = %1; root.openRow(%1)").arg(listRow));
-        QVERIFY(waitFor("PageShipmentDetails"));
-        QCOMPARE(f.current()->property("shipment_id").toInt(), id);
+        openFromList(id);
+        QCOMPARE(f.current()->property("direction").toInt(), int(ShipmentModel::Outbound));
 
         const QString historySql =
             QStringLiteral("SELECT shipmentstatus_id FROM shipmenthistory WHERE shipment_id=? ORDER BY shipmentstatus_id");
@@ -354,14 +368,25 @@ private slots:
             const char *popup;
             QStringList history;
             bool left, arrived;
+            bool atRecipient; // taken at the receiving shop, from its goods-in list
         };
         const Step steps[] = {
-            {"packedbutton", "packedpopup", {"1", "2"}, true, false},
-            {"shippedbutton", nullptr, {"1", "2", "3"}, true, false},
-            {"deliveredbutton", nullptr, {"1", "2", "3", "4"}, true, false},
-            {"checkedinbutton", "checkedinpopup", {"1", "2", "3", "4", "5"}, true, true},
+            {"packedbutton", "packedpopup", {"1", "2"}, true, false, false},
+            {"shippedbutton", nullptr, {"1", "2", "3"}, true, false, false},
+            {"deliveredbutton", nullptr, {"1", "2", "3", "4"}, true, false, true},
+            {"checkedinbutton", "checkedinpopup", {"1", "2", "3", "4", "5"}, true, true, true},
         };
         for (const Step &s : steps) {
+            if (s.atRecipient && f.settings()->location_id() != kRecipient) {
+                // the device now stands in the receiving shop
+                home();
+                setLocation(kRecipient);
+                f.click(control("tile2"), "tap");
+                QVERIFY(waitFor("PageGoodsInboundHome"));
+                openFromList(id);
+                QCOMPARE(f.current()->property("direction").toInt(), int(ShipmentModel::Inbound));
+                QCOMPARE(control("fieldsender")->property("fieldvalue").toString(), QString("Kensington Shop"));
+            }
             before = uploads();
             f.click(control(s.button));
             if (s.popup) {
