@@ -3,6 +3,7 @@
 #include "app/credentialstore.h"
 
 #include <QApplication>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QSettings>
@@ -75,6 +76,13 @@ bool execScript(const QString &connectionName, const QByteArray &sql, QString *e
 
 bool createDatabase(const QString &connectionName)
 {
+    // "ravel.rvd" is relative: outside the test's own folder it would be the
+    // file every other test program running at the same time deletes and
+    // rebuilds.
+    if (!g_root) {
+        qWarning() << "TestEnv::createDatabase: the test program is not isolated (use RAVEL_TEST_MAIN)";
+        return false;
+    }
     const QString name = connectionName.isEmpty() ? QString::fromLatin1(QSqlDatabase::defaultConnection)
                                                   : connectionName;
     QSqlDatabase db = QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false)

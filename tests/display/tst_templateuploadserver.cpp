@@ -142,5 +142,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTemplateUploadServer)
+RAVEL_TEST_MAIN(TestTemplateUploadServer)
 #include "tst_templateuploadserver.moc"

@@ -710,5 +710,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDetagPages)
+RAVEL_TEST_MAIN(TestDetagPages)
 #include "tst_detagpages.moc"

@@ -885,5 +885,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestLocationPages)
+RAVEL_TEST_MAIN(TestLocationPages)
 #include "tst_locationpages.moc"
