@@ -465,5 +465,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestShipmentServer)
+RAVEL_TEST_MAIN(TestShipmentServer)
 #include "tst_shipmentserver.moc"
