@@ -177,10 +177,6 @@ private slots:
     void initTestCase()
     {
         QVERIFY(TestEnv::createDatabase());
-        QVERIFY(exec("INSERT INTO categories (category_id, title) VALUES (1, 'Frames')"));
-        QVERIFY(exec("INSERT INTO products (product_id, title, sku, category_id, price, status) VALUES "
-                     "(1, 'Aviator', 'AV-1', 1, 99.5, 0), (2, 'Wayfarer', 'WF-2', 1, 80, 0), "
-                     "(3, 'Retired', 'RT-3', 1, 10, 1)"));
         f.setUp();
         g_qmlWarnings = std::make_unique<LogCapture>(LogCapture::warningsNaming({QStringLiteral("qrc:/UI/")}));
         g_posts = std::make_unique<LogCapture>([](QtMsgType, const QMessageLogContext &, const QString &m) {
@@ -191,8 +187,16 @@ private slots:
     void init()
     {
         TestEnv::clearSettings();
+        // A save posts a sync, which may bring the server's catalogue in.
+        QVERIFY(exec("DELETE FROM categories"));
+        QVERIFY(exec("DELETE FROM products"));
+        QVERIFY(exec("INSERT INTO categories (category_id, title) VALUES (1, 'Frames')"));
+        QVERIFY(exec("INSERT INTO products (product_id, title, sku, category_id, price, status) VALUES "
+                     "(1, 'Aviator', 'AV-1', 1, 99.5, 0), (2, 'Wayfarer', 'WF-2', 1, 80, 0), "
+                     "(3, 'Retired', 'RT-3', 1, 10, 1)"));
         QVERIFY(exec("DELETE FROM templates"));
         QVERIFY(exec("DELETE FROM templatefields"));
+        QVERIFY(exec("DELETE FROM users"));
         QVERIFY(exec("INSERT INTO templates (template_id, title, json, qml, defaulttemplate, status) VALUES "
                      "(1, 'Window display', ?, '', 1, 0), (2, 'Price card', '', 'Rectangle {}', 0, 0), "
                      "(3, 'Old card', '', '', 0, 1)",
@@ -420,16 +424,19 @@ private slots:
     {
         if (!DevServerProcess::available())
             QSKIP("the local Ravel server is not built");
-        QSKIP("the shell session's upload is refused by the local server's log-in check; the upload itself is "
-              "tested on the template model against the server");
         if (!m_server.isRunning())
             QVERIFY2(m_server.start(m_dir.path(), {"--demo-products", "5"}), qPrintable(m_server.errorString()));
+        // Signed in as after a log-in: the session's server and credentials
+        // saved the way a successful log-in saves them, the user's own row
+        // giving the templates right.
+        QVERIFY(exec("INSERT INTO users (user_id, name, permissions) VALUES (3, 'Demo', ?)",
+                     {QStringLiteral("{\"templates\":\"write\"}")}));
         f.settings()->setUser_id(3);
-        SettingsStore settings;
-        settings.setValue("cacheurl", AppSettings::formCacheUrl(m_server.baseUrl(), DevServerProcess::AdminUser));
         f.settings()->setRavelurl(m_server.baseUrl());
         f.settings()->setUsername(DevServerProcess::AdminUser);
         f.settings()->setPassword(DevServerProcess::AdminPassword);
+        QVERIFY(f.settings()->saveSettings());
+        QCOMPARE(SettingsStore::read("permissions/templates").toString(), QString("write"));
         const QString path = m_dir.filePath("picked/shopfront.png");
         QDir().mkpath(QFileInfo(path).absolutePath());
         QImage picture(32, 18, QImage::Format_RGB32);
@@ -450,6 +457,7 @@ private slots:
         const QString stored = column("SELECT value FROM templatefields WHERE templatefield_id=11").toString();
         QVERIFY2(stored.startsWith("ravel://templates/"), qPrintable(stored));
         QVERIFY(QFile::exists(MediaPath::resolve(stored)));
+        QCOMPARE(syncPosts(), 1);
     }
 
     // ---- the template selector ----
