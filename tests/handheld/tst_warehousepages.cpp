@@ -667,9 +667,17 @@ private slots:
         QFETCH(QString, model);
         QFETCH(bool, discrepancy);
         QFETCH(bool, swipe);
-        const int id = scalar("SELECT stockinventory_id FROM stockinventorydiscrepancies WHERE reason=0 AND quantity<0 "
-                              "ORDER BY stockinventory_id DESC LIMIT 1")
-                           .toInt();
+        int id = scalar("SELECT stockinventory_id FROM stockinventorydiscrepancies WHERE reason=0 AND quantity<0 "
+                        "ORDER BY stockinventory_id DESC LIMIT 1")
+                     .toInt();
+        if (id == 0) {
+            // run on its own: count and save a check first
+            startWarehouseScan();
+            QMetaObject::invokeMethod(control("stockmodel"), "debugAddTags", Q_ARG(int, 2));
+            f.click(control("savebutton"));
+            QVERIFY(waitFor("PageStockInventoryOverview"));
+            id = f.current()->property("stockinventory_id").toInt();
+        }
         QVERIFY2(id > 0, "no check with missing items");
         popToBottom();
         push(file + ".qml", {{key, key == "location_id" ? 1 : id}});
