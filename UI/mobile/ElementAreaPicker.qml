@@ -1,4 +1,4 @@
-import QtQuick 2.7
+import QtQuick 2.9
 import QtQuick.Controls 2.2
 import QtQml.Models 2.2
 import com.merovant.ravel 1.0
@@ -83,7 +83,7 @@ Item {
         }
         Rectangle {
             id: button
-            objectName: "areabutton"
+            objectName: "areadropdown"
             anchors.right: parent.right
             width: parent.height
             height: parent.height

@@ -25,6 +25,7 @@ LocationModel {
     function openChanges(allow) {
         confirmchangesPopup.allowsave = allow
         // the review covers every product, whatever the list shows
+        viewsettingsdrawer.clearSearchAndFilters()
         productfilter.clear()
         locationstock.filtermap = ({})
         confirmchangesPopup.open()
@@ -122,7 +123,15 @@ LocationModel {
                 width: parent.width - 20
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: "Products"
-                // the filter drawer's "Search / Filter" button goes at this title's right edge
+                    Button {
+                        objectName: "searchfilter"
+                        text: "Search / Filter"
+                        font.pixelSize: 10
+                        height: parent.height - 10
+                        anchors.right: parent.right
+                        anchors.verticalCenter: parent.verticalCenter
+                        onClicked: viewsettingsdrawer.open()
+                    }
             }
             Rectangle {
                 z: 2
@@ -389,6 +398,19 @@ LocationModel {
                 onClicked: confirmchangesPopup.close()
             }
         }
+    }
+
+    ElementProductFilterDrawer {
+        id: viewsettingsdrawer
+        objectName: "viewsettingsdrawer"
+        edge: Qt.RightEdge
+        width: Math.min(approot.width, approot.height) * 3 / 4
+        height: approot.height
+        // opened only by "Search / Filter"
+        dragMargin: 0
+        listmodel: locationstock
+        filtermodel: productfilter
+        stockcheck: true
     }
 
     PageAlert { id: alert; objectName: "alert"; z: 5 }

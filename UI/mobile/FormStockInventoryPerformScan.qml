@@ -97,6 +97,15 @@ Rectangle {
         }
     }
 
+    ProductFilterModel {
+        id: productfilter
+        objectName: "productfilter"
+        onFiltermapChanged: {
+            console.log("onFiltermapChanged called")
+            stockmodel.filtermap = productfilter.filtermap
+        }
+    }
+
     StockInventoryTableModel {
         id: stockmodel
         objectName: "stockmodel"
@@ -305,6 +314,15 @@ Rectangle {
                 width: parent.width - 2 * appstyle.padm
                 text: "Products"
                 fontpixelsize: appstyle.fontpixelsize * 0.6
+                Button {
+                    objectName: "searchfilter"
+                    text: "Search / Filter"
+                    font.pixelSize: 10
+                    height: parent.height - 10
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    onClicked: viewsettingsdrawer.open()
+                }
             }
             Rectangle {
                 z: 2
@@ -555,6 +573,19 @@ Rectangle {
             }
             Button { width: parent.width; text: "Close"; onClicked: debugoptionsPopup.close() }
         }
+    }
+
+    ElementProductFilterDrawer {
+        id: viewsettingsdrawer
+        objectName: "viewsettingsdrawer"
+        edge: Qt.RightEdge
+        width: Math.min(approot.width, approot.height) * 3 / 4
+        height: approot.height
+        // opened only by "Search / Filter"
+        dragMargin: 0
+        listmodel: stockmodel
+        filtermodel: productfilter
+        stockcheck: true
     }
 
     PageAlert { id: alert; objectName: "alert"; z: 5 }

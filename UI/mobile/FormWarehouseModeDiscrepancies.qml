@@ -197,7 +197,15 @@ Item {
                 width: parent.width - 20
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: "Discrepancies"
-                // the filter drawer's "Search / Filter" button goes at this title's right end
+                    Button {
+                        objectName: "searchfilter"
+                        text: "Search / Filter"
+                        font.pixelSize: 10
+                        height: parent.height - 10
+                        anchors.right: parent.right
+                        anchors.verticalCenter: parent.verticalCenter
+                        onClicked: viewsettingsdrawer.open()
+                    }
             }
         }
 
@@ -270,6 +278,19 @@ Item {
         saveoption: true
         onConfirmed: root.save()
         onCancelled: stackView.pop()
+    }
+
+    ElementProductFilterDrawer {
+        id: viewsettingsdrawer
+        objectName: "viewsettingsdrawer"
+        edge: Qt.RightEdge
+        width: Math.min(approot.width, approot.height) * 3 / 4
+        height: approot.height
+        dragMargin: stackView.currentItem && stackView.currentItem.objectName === "FormWarehouseModeDiscrepancies"
+                    ? Qt.styleHints.startDragDistance : 0
+        listmodel: stockdiscrepancymodel
+        filtermodel: productfilter
+        discrepancy: true
     }
 
     PageAlert { id: alert; objectName: "alert"; z: 5 }

@@ -409,7 +409,15 @@ Rectangle {
                         width: parent.width
                         text: "Products"
                         fontpixelsize: appstyle.fontpixelsize * 0.6
-                        // the filter drawer's "Search / Filter" button goes at this title's right edge
+                        Button {
+                            objectName: "searchfilter"
+                            text: "Search / Filter"
+                            font.pixelSize: 10
+                            height: parent.height - 10
+                            anchors.right: parent.right
+                            anchors.verticalCenter: parent.verticalCenter
+                            onClicked: viewsettingsdrawer.open()
+                        }
                     }
                 }
                 delegate: Item {
@@ -627,6 +635,19 @@ Rectangle {
             }
             Button { width: parent.width; text: "Close"; onClicked: debugoptionsPopup.close() }
         }
+    }
+
+    ElementProductFilterDrawer {
+        id: viewsettingsdrawer
+        objectName: "viewsettingsdrawer"
+        edge: Qt.RightEdge
+        width: Math.min(approot.width, approot.height) * 3 / 4
+        height: approot.height
+        // opened only by "Search / Filter"
+        dragMargin: 0
+        listmodel: stockmodel
+        filtermodel: productfilter
+        stockcheck: true
     }
 
     PageAlert { id: alert; objectName: "alert"; z: 5 }

@@ -26,6 +26,15 @@ Rectangle {
 
     StockInventoryTableModel { id: stockmodel; objectName: "detailsmodel" }
 
+    ProductFilterModel {
+        id: productfilter
+        objectName: "productfilter"
+        onFiltermapChanged: {
+            console.log("onFiltermapChanged called")
+            stockmodel.filtermap = productfilter.filtermap
+        }
+    }
+
     ListView {
         id: listview
         objectName: "detailslist"
@@ -71,6 +80,15 @@ Rectangle {
                 x: appstyle.padm
                 width: parent.width - 2 * appstyle.padm
                 text: "Product Stock"
+                Button {
+                    objectName: "searchfilter"
+                    text: "Search / Filter"
+                    font.pixelSize: 10
+                    height: parent.height - 10
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    onClicked: viewsettingsdrawer.open()
+                }
             }
         }
         delegate: Item {
@@ -113,5 +131,19 @@ Rectangle {
             if (listview.contentY !== listview.originY)
                 listview.contentY = listview.originY
         }
+    }
+
+    ElementProductFilterDrawer {
+        id: viewsettingsdrawer
+        objectName: "viewsettingsdrawer"
+        edge: Qt.RightEdge
+        width: Math.min(approot.width, approot.height) * 3 / 4
+        height: approot.height
+        // a swipe opens it only while this page is the top page, not embedded
+        dragMargin: stackView.currentItem && stackView.currentItem.objectName === "PageStockInventoryDetails"
+                    ? Qt.styleHints.startDragDistance : 0
+        listmodel: stockmodel
+        filtermodel: productfilter
+        stockcheck: true
     }
 }

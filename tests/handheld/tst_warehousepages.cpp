@@ -4,7 +4,8 @@
 // creates it, merges the scans, ends the stages and applies the count),
 // refused server steps, a sync of another page, Back after hand counts and
 // "Clear All", a re-sort keeping unsaved reasons, the area choice, the older
-// discrepancy form, a read-only user and a location's stock corrected.
+// discrepancy form, "Search / Filter" on each stock page, a read-only user
+// and a location's stock corrected.
 
 #include "common/devserverprocess.h"
 #include "common/handheldsim.h"
@@ -14,6 +15,7 @@
 #include "shell/shellfixture.h"
 #include "sync/ravelsynccontroller.h"
 
+#include <QAbstractItemModel>
 #include <QApplication>
 #include <QSettings>
 #include <QSqlQuery>
@@ -93,6 +95,19 @@ class TestWarehousePages : public QObject
         QObject *o = f.inPage(name);
         if (!o)
             qWarning() << "no control" << name << "on" << f.currentName();
+        return o;
+    }
+
+    // A control inside the current page's filter drawer.
+    QObject *inDrawer(const QString &name)
+    {
+        QObject *drawer = control("viewsettingsdrawer");
+        if (!drawer)
+            return nullptr;
+        auto *content = qvariant_cast<QQuickItem *>(drawer->property("contentItem"));
+        QObject *o = ShellFixture::find(content, name);
+        if (!o)
+            qWarning() << "no drawer control" << name;
         return o;
     }
 
@@ -571,14 +586,13 @@ private slots:
         QFETCH(bool, pickArea);
         QFETCH(QString, button);
         QFETCH(QString, form);
-        QSKIP("pushed by file in this window the area choice comes up as a bare text item, not the page: to be looked into");
         const int area = scalar("SELECT area_id FROM areas WHERE location_id=1 AND status=0 ORDER BY area_id LIMIT 1").toInt();
         QVERIFY2(area > 0, "the demo location has no area");
         settings()->setWarehousemode(warehouse);
         popToBottom();
         push("FormStockInventorySelectArea.qml", {{"location_id", 1}});
         QVERIFY2(waitFor("FormStockInventorySelectArea"),
-                 qPrintable(f.currentName() + " / " + QString(f.current() ? f.current()->metaObject()->className() : "none") + " / " + QString::number(f.depth())));
+                 qPrintable(f.current() ? f.current()->property("text").toString() : QString()));
         if (pickArea)
             control("areapicker")->setProperty("area_id", area);
         const int checks = scalar("SELECT COUNT(*) FROM stockinventory").toInt();
@@ -628,6 +642,78 @@ private slots:
         QVERIFY(waitFor("PageStockInventoryOverview"));
         QCOMPARE(checkStatus(id), 8);
         QCOMPARE(locationStock(1), stock);
+    }
+
+    // "Search / Filter" opens the page's own filter drawer over the page's
+    // list; a search typed there narrows that list, clearing brings it back.
+    void filterDrawer_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<bool>("discrepancy");
+        QTest::addColumn<bool>("swipe");
+        QTest::newRow("warehouse scan") << "FormWarehouseModePerformScan" << "stockinventory_id" << "stockmodel" << false << false;
+        QTest::newRow("stock-check scan") << "FormStockInventoryPerformScan" << "stockinventory_id" << "stockmodel" << false << false;
+        QTest::newRow("details") << "PageStockInventoryDetails" << "stockinventory_id" << "detailsmodel" << false << true;
+        QTest::newRow("discrepancies") << "FormWarehouseModeDiscrepancies" << "stockinventory_id" << "stockdiscrepancymodel" << true << true;
+        QTest::newRow("location stock") << "FormLocationStock" << "location_id" << "locationstock" << false << false;
+    }
+
+    void filterDrawer()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, key);
+        QFETCH(QString, model);
+        QFETCH(bool, discrepancy);
+        QFETCH(bool, swipe);
+        int id = scalar("SELECT stockinventory_id FROM stockinventorydiscrepancies WHERE reason=0 AND quantity<0 "
+                        "ORDER BY stockinventory_id DESC LIMIT 1")
+                     .toInt();
+        if (id == 0) {
+            // run on its own: count and save a check first
+            startWarehouseScan();
+            QMetaObject::invokeMethod(control("stockmodel"), "debugAddTags", Q_ARG(int, 2));
+            f.click(control("savebutton"));
+            QVERIFY(waitFor("PageStockInventoryOverview"));
+            id = f.current()->property("stockinventory_id").toInt();
+        }
+        QVERIFY2(id > 0, "no check with missing items");
+        popToBottom();
+        push(file + ".qml", {{key, key == "location_id" ? 1 : id}});
+        QVERIFY(waitFor(file));
+        if (file == "PageStockInventoryDetails")
+            QMetaObject::invokeMethod(f.current(), "refresh");
+        auto *list = qobject_cast<QAbstractItemModel *>(control(model));
+        QVERIFY(list);
+        QTRY_VERIFY(list->rowCount() > 1);
+        const int rows = list->rowCount();
+
+        QObject *drawer = control("viewsettingsdrawer");
+        QVERIFY(drawer);
+        QVERIFY(!drawer->property("opened").toBool());
+        f.click(control("searchfilter"));
+        QTRY_VERIFY(drawer->property("opened").toBool());
+        QCOMPARE(qvariant_cast<QObject *>(drawer->property("listmodel")), static_cast<QObject *>(list));
+        QCOMPARE(qvariant_cast<QObject *>(drawer->property("filtermodel")), control("productfilter"));
+        QCOMPARE(drawer->property("stockcheck").toBool(), !discrepancy);
+        QCOMPARE(drawer->property("discrepancy").toBool(), discrepancy);
+        QCOMPARE(drawer->property("dragMargin").toReal() > 0, swipe);
+
+        inDrawer("searchtextfield")->setProperty("text", "no such product zq");
+        QTRY_COMPARE(list->rowCount(), 0);
+        if (file == "FormLocationStock") {
+            // the review covers every product: it clears the search first
+            QMetaObject::invokeMethod(drawer, "close");
+            f.click(control("viewchanges"));
+            QCOMPARE(inDrawer("searchtextfield")->property("text").toString(), QString());
+            control("confirmchangesPopup")->setProperty("visible", false);
+        } else {
+            QMetaObject::invokeMethod(drawer, "clearSearchAndFilters");
+        }
+        QTRY_COMPARE(list->rowCount(), rows);
+        QMetaObject::invokeMethod(drawer, "close");
+        QTRY_VERIFY(!drawer->property("opened").toBool());
     }
 
     // A location holding 3 of A reads 2 new A and 1 B: A 5, B 1; the
