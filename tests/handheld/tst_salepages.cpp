@@ -182,6 +182,19 @@ class TestSalePages : public QObject
     QObject *table() { return control("productquantities"); }
     bool visible(const QString &name) { return control(name)->property("visible").toBool(); }
 
+    // The scans the server holds for the location, through the page's list.
+    int savedScans()
+    {
+        QObject *list = control("quickscansmodel");
+        // a load still running from the page's start is answered first
+        QTest::qWaitFor([&] { return list->property("status").toInt() != 2; }, 30000);
+        QMetaObject::invokeMethod(list, "reload");
+        if (!QTest::qWaitFor([&] { return list->property("status").toInt() == 1; }, 30000))
+            return -1;
+        QTest::qWait(300);
+        return list->property("recordsTotal").toInt();
+    }
+
     // Reads the batch, answers the reason question with `reason` and "Yes".
     void untag(const Batch &b, int reason)
     {
@@ -367,6 +380,50 @@ private slots:
         m_qmlWarnings->take(); // the model's own log of the refused statement
     }
 
+
+    // A scan saved with its description: each server answer and what the
+    // page shows for it.
+    void quickScanSave_data()
+    {
+        QTest::addColumn<int>("failure"); // -1: none
+        QTest::addColumn<QString>("popup");
+        QTest::addColumn<int>("saved");
+        QTest::newRow("saved") << -1 << "savedsuccess" << 1;
+        QTest::newRow("expired token") << int(DevServerProcess::Forbidden) << "savedsuccess" << 1;
+    }
+
+    void quickScanSave()
+    {
+        QFETCH(int, failure);
+        QFETCH(QString, popup);
+        QFETCH(int, saved);
+        popToBottom();
+        f.click(control("quickbutton"));
+        QVERIFY(waitFor("PageQuickScan"));
+        const Batch b = makeBatch(2, 0, 0);
+        reader()->setEpcs(b.epcs);
+        QObject *scan = control("productquantities");
+        QTRY_COMPARE(scan->property("totalquantity").toInt(), 2);
+        QVERIFY(visible("savebutton"));
+        const int before = savedScans();
+        if (failure >= 0)
+            QVERIFY(m_server.fail(DevServerProcess::Failure(failure), "api/quickscan"));
+        f.click(control("savebutton"));
+        QVERIFY(visible("addanote"));
+        control("descnote")->setProperty("text", "Front shelf");
+        f.click(control("notesave"));
+        QObject *submit = control("quickscansubmit");
+        QTRY_VERIFY_WITH_TIMEOUT(submit->property("status").toInt() != 2, 30000);
+        QCOMPARE(submit->property("note").toString(), QString("Front shelf"));
+        for (const QString &name : {QString("savedsuccess"), QString("savedfailure")})
+            QCOMPARE(visible(name), name == popup);
+        QCOMPARE(savedScans(), before + saved);
+        // the scan stays on the page
+        QCOMPARE(scan->property("totalquantity").toInt(), 2);
+        QMetaObject::invokeMethod(control("savedsuccess"), "close");
+        QMetaObject::invokeMethod(control("savedfailure"), "close");
+        QCoreApplication::processEvents();
+    }
 };
 
 QTEST_MAIN(TestSalePages)
