@@ -13,7 +13,10 @@
 #include "sync/ravelsynccontroller.h"
 
 #include <QApplication>
+#include <QQmlComponent>
+#include <QQmlContext>
 #include <QQmlProperty>
+#include <QQuickItem>
 #include <QSettings>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -423,6 +426,29 @@ private slots:
         QMetaObject::invokeMethod(control("savedsuccess"), "close");
         QMetaObject::invokeMethod(control("savedfailure"), "close");
         QCoreApplication::processEvents();
+    }
+
+    // The quick-scan row builds one line per field but the image, and a new
+    // field list replaces the lines instead of adding a second set.
+    void quickScanRowFields()
+    {
+        QQmlComponent component(f.engine(), QUrl("qrc:/UI/mobile/DelegateProductQuickScan.qml"));
+        std::unique_ptr<QObject> row(component.create(f.engine()->rootContext()));
+        QVERIFY2(row, qPrintable(component.errorString()));
+        auto *content = qobject_cast<QQuickItem *>(ShellFixture::find(qobject_cast<QQuickItem *>(row.get()), "content"));
+        QVERIFY(content);
+        const auto entry = [](const char *field) { return QVariant(QVariantMap{{"field", field}, {"title", field}}); };
+        const QList<QPair<QVariantList, int>> cases = {
+            {{entry("title"), entry("imagesmall"), entry("sku")}, 2},
+            {{entry("title"), entry("sku"), entry("brand")}, 3},
+            {{entry("imagesmall")}, 0},
+            {{entry("sku")}, 1},
+        };
+        for (const auto &c : cases) {
+            row->setProperty("roleList", c.first);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCOMPARE(content->childItems().size(), c.second);
+        }
     }
 };
 
