@@ -392,6 +392,8 @@ private slots:
         QTest::addColumn<QString>("popup");
         QTest::addColumn<int>("saved");
         QTest::newRow("saved") << -1 << "savedsuccess" << 1;
+        // the stand-in answers an injected error with HTTP 500: a failed request
+        QTest::newRow("server error") << int(DevServerProcess::ErrorReply) << QString() << 0;
         QTest::newRow("expired token") << int(DevServerProcess::Forbidden) << "savedsuccess" << 1;
     }
 
