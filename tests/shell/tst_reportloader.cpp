@@ -320,6 +320,19 @@ private slots:
         ShellFixture::click(f.inPage("backbutton"));
         QCOMPARE(f.currentName(), QString("PageHomeScreen"));
     }
+
+    // The page with a comparison chosen, then with the panel open on it.
+    void screenshot()
+    {
+        openPage();
+        filter(2)->setProperty("searchtitlestring", "shirt");
+        filter(2)->setProperty("searchtitletype", "contains");
+        ShellFixture::shoot(f.window(), "reportloader_comparison", 500);
+        ShellFixture::click(f.inPage("filter2button"));
+        f.call(panel(), "setMatching", false);
+        ShellFixture::click(f.inPage("startdatebutton"));
+        ShellFixture::shoot(f.window(), "reportloader_panel", 500);
+    }
 };
 
 RAVEL_TEST_MAIN(TestReportLoader)
