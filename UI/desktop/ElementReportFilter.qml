@@ -140,6 +140,7 @@ Rectangle {
             ColumnLayout {
                 Layout.preferredWidth: 500
                 Layout.maximumWidth: 500
+                clip: true
                 Layout.fillHeight: true
                 Layout.alignment: Qt.AlignTop
                 spacing: 6
@@ -171,12 +172,16 @@ Rectangle {
                     Text { text: "Start Date: " }
                     Button {
                         objectName: "startdatebutton"
+                        Layout.fillWidth: true
+                        Layout.preferredWidth: 20
                         text: root.filtermodel ? root.filtermodel.rangestart.toLocaleDateString(Qt.locale(), Locale.LongFormat) : ""
                         onClicked: dateoptions.visible = !dateoptions.visible
                     }
                     Text { text: "End Date: " }
                     Button {
                         objectName: "enddatebutton"
+                        Layout.fillWidth: true
+                        Layout.preferredWidth: 20
                         text: root.filtermodel ? root.filtermodel.rangeend.toLocaleDateString(Qt.locale(), Locale.LongFormat) : ""
                         onClicked: dateoptions.visible = !dateoptions.visible
                     }
@@ -190,6 +195,8 @@ Rectangle {
                         Calendar {
                             id: calstart
                             objectName: "calstart"
+                            Layout.fillWidth: true
+                            Layout.preferredWidth: 100
                             weekNumbersVisible: true
                             minimumDate: "2015-01-01"
                             maximumDate: root.filtermodel ? root.filtermodel.rangeend : "2099-12-31"
@@ -209,6 +216,8 @@ Rectangle {
                         Calendar {
                             id: calend
                             objectName: "calend"
+                            Layout.fillWidth: true
+                            Layout.preferredWidth: 100
                             weekNumbersVisible: true
                             minimumDate: root.filtermodel ? root.filtermodel.rangestart : "2015-01-01"
                             maximumDate: "2099-12-31"
@@ -234,6 +243,7 @@ Rectangle {
                                 objectName: "range_" + modelData
                                 text: modelData
                                 Layout.fillWidth: true
+                                Layout.preferredWidth: 20
                                 onClicked: root.applyRange(modelData)
                             }
                         }
