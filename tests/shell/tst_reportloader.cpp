@@ -1,0 +1,339 @@
+// The report loader page and its filter panel: this month's range, the
+// filter buttons, Done, the coupling of the comparison dates, the quick
+// ranges and campaigns loaded into a filter.
+
+#include "app/tableexport.h"
+#include "common/testenv.h"
+#include "shellfixture.h"
+
+#include <QApplication>
+#include <QSettings>
+#include <QSqlQuery>
+
+#include <ctime>
+
+namespace {
+// Dates are compared as days of one fixed zone.
+const bool kZone = [] {
+    qputenv("TZ", "UTC");
+    tzset();
+    return true;
+}();
+
+QVariant noon(const QDate &d)
+{
+    return QVariant(QDateTime(d, QTime(12, 0)));
+}
+} // namespace
+
+class TestReportLoader : public QObject
+{
+    Q_OBJECT
+
+    ShellFixture f;
+    QStringList m_saved;
+
+    QObject *page() { return f.current(); }
+    QObject *filter(int n) { return f.inPage(QString("filter%1").arg(n)); }
+    QObject *panel() { return f.inPage("filterselect"); }
+    QDate date(QObject *o, const char *name) { return o->property(name).toDate(); }
+
+    void openPage()
+    {
+        QVERIFY(f.loadMain());
+        emit f.settings()->showHome();
+        f.push(QUrl("qrc:/UI/desktop/PageReportLoader.qml"), "PageReportLoader");
+        QCOMPARE(f.currentName(), QString("PageReportLoader"));
+        QVERIFY(filter(1) && filter(2) && panel());
+    }
+
+    QVariant call2(QObject *target, const char *function, const QVariant &a, const QVariant &b)
+    {
+        QVariant result;
+        QMetaObject::invokeMethod(target, function, Q_RETURN_ARG(QVariant, result), Q_ARG(QVariant, a),
+                                  Q_ARG(QVariant, b));
+        QCoreApplication::processEvents();
+        return result;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+        QVERIFY(TestEnv::createDatabase());
+        QSqlQuery q;
+        QVERIFY(q.exec("INSERT INTO campaigns (campaign_id, title, campaign_start, campaign_end, status, created) VALUES"
+                       " (1, 'Autumn Window', '2026-09-01 00:00:00', '2026-10-15 00:00:00', 0, '2026-08-20 09:00:00'),"
+                       " (2, 'Open Ended', '0000-00-00 00:00:00', '0000-00-00 00:00:00', 0, '2026-07-03 10:00:00')"));
+        QSettings settings("Merovant", "Ravel");
+        settings.setValue("permissions/reports", "write");
+        settings.sync();
+        f.setUp();
+        TableExport::setSaveDialog([this](const QString &, const QString &name, const QString &) {
+            m_saved << name;
+            return QString();
+        });
+    }
+
+    void cleanupTestCase() { TableExport::setSaveDialog({}); }
+    void cleanup() { f.closeMain(); }
+
+    // The month a page opened on a given day covers.
+    void month_data()
+    {
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<QDate>("start");
+        QTest::addColumn<QDate>("end");
+        QTest::newRow("last of January") << QDate(2026, 1, 31) << QDate(2026, 1, 1) << QDate(2026, 1, 31);
+        QTest::newRow("leap February") << QDate(2024, 2, 10) << QDate(2024, 2, 1) << QDate(2024, 2, 29);
+        QTest::newRow("common February") << QDate(2023, 2, 28) << QDate(2023, 2, 1) << QDate(2023, 2, 28);
+        QTest::newRow("December") << QDate(2026, 12, 17) << QDate(2026, 12, 1) << QDate(2026, 12, 31);
+        QTest::newRow("April") << QDate(2026, 4, 30) << QDate(2026, 4, 1) << QDate(2026, 4, 30);
+    }
+
+    void month()
+    {
+        QFETCH(QDate, today);
+        QFETCH(QDate, start);
+        QFETCH(QDate, end);
+        openPage();
+        QCOMPARE(f.call(page(), "firstOfMonth", noon(today)).toDate(), start);
+        QCOMPARE(f.call(page(), "lastOfMonth", noon(today)).toDate(), end);
+        // both filters open on the current month, and only the first has dates of its own
+        const QDate now = QDate::currentDate();
+        for (int n : {1, 2}) {
+            QCOMPARE(date(filter(n), "rangestart"), QDate(now.year(), now.month(), 1));
+            QCOMPARE(date(filter(n), "rangeend"), QDate(now.year(), now.month(), now.daysInMonth()));
+            QVERIFY(filter(n)->property("manualupdatesignal").toBool());
+        }
+        QVERIFY(!filter(1)->property("synceddates").toBool());
+        QVERIFY(filter(2)->property("synceddates").toBool());
+    }
+
+    // The comparison button reads " - None Selected - " only while the
+    // second filter is empty and has the first filter's dates.
+    void buttonTexts()
+    {
+        openPage();
+        QObject *b1 = f.inPage("filter1button");
+        QObject *b2 = f.inPage("filter2button");
+        QCOMPARE(b1->property("text").toString(), filter(1)->property("buttontitle").toString());
+        QCOMPARE(b2->property("text").toString(), QString(" - None Selected - "));
+
+        filter(2)->setProperty("searchtitlestring", "shirt");
+        filter(2)->setProperty("searchtitletype", "contains");
+        QTRY_VERIFY(!filter(2)->property("empty").toBool());
+        QCOMPARE(b2->property("text").toString(), filter(2)->property("buttontitle").toString());
+        QVERIFY(b2->property("text").toString() != " - None Selected - ");
+        QMetaObject::invokeMethod(filter(2), "clear");
+        QTRY_COMPARE(b2->property("text").toString(), QString(" - None Selected - "));
+
+        // dates of its own, by the end alone
+        filter(2)->setProperty("rangeend", date(filter(1), "rangeend").addDays(-1));
+        QCOMPARE(b2->property("text").toString(), filter(2)->property("buttontitle").toString());
+        filter(2)->setProperty("rangeend", date(filter(1), "rangeend"));
+        QCOMPARE(b2->property("text").toString(), QString(" - None Selected - "));
+    }
+
+    // Edits reach the reports only through Done, which hides the panel.
+    void doneRecomputes()
+    {
+        openPage();
+        QSignalSpy updated1(filter(1), SIGNAL(filterUpdated()));
+        QSignalSpy updated2(filter(2), SIGNAL(filterUpdated()));
+        ShellFixture::click(f.inPage("filter1button"));
+        QVERIFY(panel()->property("visible").toBool());
+        QCOMPARE(panel()->property("filtermodel").value<QObject *>(), filter(1));
+        QVERIFY(panel()->property("mainfilter").toBool());
+
+        filter(1)->setProperty("rangestart", QDate(2026, 3, 2));
+        filter(1)->setProperty("location", "s:1");
+        QCoreApplication::processEvents();
+        QCOMPARE(updated1.count(), 0);
+        ShellFixture::click(f.inPage("donebutton"));
+        QCOMPARE(updated1.count(), 1);
+        QCOMPARE(updated2.count(), 0);
+        QVERIFY(!panel()->property("visible").toBool());
+
+        ShellFixture::click(f.inPage("filter2button"));
+        QCOMPARE(panel()->property("filtermodel").value<QObject *>(), filter(2));
+        QVERIFY(!panel()->property("mainfilter").toBool());
+        ShellFixture::click(f.inPage("donebutton"));
+        QCOMPARE(updated1.count(), 1);
+        QCOMPARE(updated2.count(), 1);
+    }
+
+    // While the dates are matched, the first filter's start and end are
+    // copied into the second; never the other way round.
+    void dateCoupling()
+    {
+        openPage();
+        QObject *f1 = filter(1);
+        QObject *f2 = filter(2);
+        QVERIFY(panel()->property("matchfilterdates").toBool());
+        f1->setProperty("rangestart", QDate(2026, 2, 3));
+        f1->setProperty("rangeend", QDate(2026, 2, 20));
+        QCOMPARE(date(f2, "rangestart"), QDate(2026, 2, 3));
+        QCOMPARE(date(f2, "rangeend"), QDate(2026, 2, 20));
+        f2->setProperty("rangestart", QDate(2026, 1, 1));
+        QCOMPARE(date(f1, "rangestart"), QDate(2026, 2, 3));
+
+        ShellFixture::click(f.inPage("filter2button"));
+        QObject *box = f.inPage("matchdates");
+        QObject *row = f.inPage("daterow");
+        QObject *calendars = f.inPage("dateoptions");
+        QVERIFY(box->property("visible").toBool());
+        QVERIFY(!row->property("visible").toBool());
+        QVERIFY(!calendars->property("visible").toBool());
+
+        f.call(panel(), "setMatching", false);
+        QVERIFY(!f2->property("synceddates").toBool());
+        QVERIFY(row->property("visible").toBool());
+        QVERIFY(!calendars->property("visible").toBool());
+        f1->setProperty("rangestart", QDate(2026, 2, 5));
+        QCOMPARE(date(f2, "rangestart"), QDate(2026, 1, 1));
+
+        // ticking again copies nothing until the next change of the first filter
+        f.call(panel(), "setMatching", true);
+        QVERIFY(f2->property("synceddates").toBool());
+        QVERIFY(!row->property("visible").toBool());
+        QCOMPARE(date(f2, "rangestart"), QDate(2026, 1, 1));
+        f1->setProperty("rangeend", QDate(2026, 2, 25));
+        QCOMPARE(date(f2, "rangestart"), QDate(2026, 1, 1));
+        QCOMPARE(date(f2, "rangeend"), QDate(2026, 2, 25));
+        f1->setProperty("rangestart", QDate(2026, 2, 6));
+        QCOMPARE(date(f2, "rangestart"), QDate(2026, 2, 6));
+    }
+
+    void quickRanges_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<QDate>("start");
+        QTest::addColumn<QDate>("end");
+        QTest::newRow("last month in January") << "Last Month" << QDate(2026, 1, 12) << QDate(2025, 12, 1)
+                                               << QDate(2025, 12, 31);
+        QTest::newRow("last month in March") << "Last Month" << QDate(2024, 3, 31) << QDate(2024, 2, 1)
+                                             << QDate(2024, 2, 29);
+        QTest::newRow("30 days, common year") << "Last 30 Days" << QDate(2026, 3, 15) << QDate(2026, 2, 13)
+                                              << QDate(2026, 3, 15);
+        QTest::newRow("30 days, leap year") << "Last 30 Days" << QDate(2024, 3, 15) << QDate(2024, 2, 14)
+                                            << QDate(2024, 3, 15);
+        QTest::newRow("this month, December") << "This Month" << QDate(2026, 12, 5) << QDate(2026, 12, 1)
+                                              << QDate(2026, 12, 31);
+        QTest::newRow("this year") << "This Year" << QDate(2026, 6, 9) << QDate(2026, 1, 1) << QDate(2026, 12, 31);
+        QTest::newRow("last year") << "Last Year" << QDate(2026, 1, 1) << QDate(2025, 1, 1) << QDate(2025, 12, 31);
+    }
+
+    void quickRanges()
+    {
+        QFETCH(QString, button);
+        QFETCH(QDate, today);
+        QFETCH(QDate, start);
+        QFETCH(QDate, end);
+        openPage();
+        ShellFixture::click(f.inPage("filter1button"));
+        call2(panel(), "applyRange", button, noon(today));
+        QCOMPARE(date(filter(1), "rangestart"), start);
+        QCOMPARE(date(filter(1), "rangeend"), end);
+        QCOMPARE(f.inPage("calstart")->property("selectedDate").toDate(), start);
+        QCOMPARE(f.inPage("calend")->property("selectedDate").toDate(), end);
+        // the matched comparison follows
+        QCOMPARE(date(filter(2), "rangestart"), start);
+        QCOMPARE(date(filter(2), "rangeend"), end);
+    }
+
+    // A campaign's dates, or its creation day and today where it has none;
+    // the first row resets the filter to this month and all locations.
+    void loadCampaign_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QDate>("start");
+        QTest::addColumn<QDate>("end");
+        const QDate now = QDate::currentDate();
+        QTest::newRow("with dates") << 1 << QDate(2026, 9, 1) << QDate(2026, 10, 15);
+        QTest::newRow("without dates") << 2 << QDate(2026, 7, 3) << now;
+        QTest::newRow("none") << 0 << QDate(now.year(), now.month(), 1)
+                              << QDate(now.year(), now.month(), now.daysInMonth());
+    }
+
+    void loadCampaign()
+    {
+        QFETCH(int, row);
+        QFETCH(QDate, start);
+        QFETCH(QDate, end);
+        openPage();
+        ShellFixture::click(f.inPage("filter1button"));
+        filter(1)->setProperty("location", "s:7");
+        QObject *combo = f.inPage("campaignselect");
+        QCOMPARE(combo->property("count").toInt(), 3);
+        combo->setProperty("currentIndex", row);
+        ShellFixture::click(f.inPage("loadcampaignbutton"));
+        QCOMPARE(date(filter(1), "rangestart"), start);
+        QCOMPARE(date(filter(1), "rangeend"), end);
+        if (row == 0)
+            QCOMPARE(filter(1)->property("location").toString(), QString());
+        QCOMPARE(f.inPage("storegrouptree")->property("location").toString(),
+                 filter(1)->property("location").toString());
+    }
+
+    // The panel collapses its calendars when it changes filter, not when
+    // it is reopened on the same one.
+    void calendarBlock()
+    {
+        openPage();
+        QObject *calendars = f.inPage("dateoptions");
+        ShellFixture::click(f.inPage("filter1button"));
+        QVERIFY(calendars->property("visible").toBool());
+        ShellFixture::click(f.inPage("donebutton"));
+        ShellFixture::click(f.inPage("filter1button"));
+        QVERIFY(calendars->property("visible").toBool());
+        ShellFixture::click(f.inPage("donebutton"));
+        ShellFixture::click(f.inPage("filter2button"));
+        ShellFixture::click(f.inPage("donebutton"));
+        ShellFixture::click(f.inPage("filter1button"));
+        QVERIFY(!calendars->property("visible").toBool());
+        ShellFixture::click(f.inPage("startdatebutton"));
+        QVERIFY(calendars->property("visible").toBool());
+        QCOMPARE(f.inPage("calstart")->property("minimumDate").toDate(), QDate(2015, 1, 1));
+        QCOMPARE(f.inPage("calend")->property("maximumDate").toDate(), QDate(2099, 12, 31));
+        QCOMPARE(f.inPage("calstart")->property("maximumDate").toDate(), date(filter(1), "rangeend"));
+        QCOMPARE(f.inPage("calend")->property("minimumDate").toDate(), date(filter(1), "rangestart"));
+    }
+
+    // Overview and Stock Age load with the page; the other tabs when first shown.
+    void tabs()
+    {
+        openPage();
+        auto loaded = [this](const char *name) {
+            QObject *loader = f.inPage(name);
+            return loader && loader->property("item").value<QObject *>() != nullptr;
+        };
+        QVERIFY(loaded("overviewloader"));
+        QVERIFY(loaded("stockageloader"));
+        QObject *section = f.inPage("stockageloader")->property("item").value<QObject *>();
+        QCOMPARE(section->property("filter1").value<QObject *>(), filter(1));
+        QCOMPARE(section->property("filter2").value<QObject *>(), filter(2));
+        QVERIFY(section->property("mergechartdaterange").toBool());
+        QVERIFY(!f.inPage("salesloader"));
+
+        ShellFixture::click(f.inPage("backbutton"));
+        QCOMPARE(f.currentName(), QString("PageHomeScreen"));
+    }
+
+    // The page with a comparison chosen, then with the panel open on it.
+    void screenshot()
+    {
+        openPage();
+        filter(2)->setProperty("searchtitlestring", "shirt");
+        filter(2)->setProperty("searchtitletype", "contains");
+        ShellFixture::shoot(f.window(), "reportloader_comparison", 500);
+        ShellFixture::click(f.inPage("filter2button"));
+        f.call(panel(), "setMatching", false);
+        ShellFixture::click(f.inPage("startdatebutton"));
+        ShellFixture::shoot(f.window(), "reportloader_panel", 500);
+    }
+};
+
+RAVEL_TEST_MAIN(TestReportLoader)
+#include "tst_reportloader.moc"
