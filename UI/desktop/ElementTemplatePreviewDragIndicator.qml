@@ -12,7 +12,7 @@ MouseArea {
 
     property var activeChild: undefined
 
-    readonly property real s: interfaceBoard.scale > 0 ? interfaceBoard.scale : 1
+    readonly property real s: typeof interfaceBoard !== "undefined" && interfaceBoard.scale > 0 ? interfaceBoard.scale : 1
     readonly property real handle: 10 / s
     readonly property real pw: parent ? parent.width : 0
     readonly property real ph: parent ? parent.height : 0
@@ -60,8 +60,8 @@ MouseArea {
     drag.target: activeChild === grabarea ? parent : null
     drag.minimumX: 0
     drag.minimumY: 0
-    drag.maximumX: interfaceBoard.width - pw
-    drag.maximumY: interfaceBoard.height - ph
+    drag.maximumX: typeof interfaceBoard !== "undefined" ? interfaceBoard.width - pw : 0
+    drag.maximumY: typeof interfaceBoard !== "undefined" ? interfaceBoard.height - ph : 0
 
     onPressed: {
         console.log("dragArea onPressed")

@@ -19,7 +19,7 @@ ElementTemplatePreviewDragable {
     property string fontUnderline: ""
     property string wrapMode: ""
 
-    readonly property real boardScale: interfaceBoard.scale > 0 ? interfaceBoard.scale : 1
+    readonly property real boardScale: typeof interfaceBoard !== "undefined" && interfaceBoard.scale > 0 ? interfaceBoard.scale : 1
 
     onListlayoutChanged: {
         console.log("listlayout: " + listlayout)

@@ -10,8 +10,8 @@ import "."
 // (text, image or video); makes it the default or deletes it.
 TemplateModel {
     id: templatemodel
-    width: approot.width
-    height: approot.height
+    width: typeof approot !== "undefined" ? approot.width : 1280
+    height: typeof approot !== "undefined" ? approot.height : 720
 
     property string pagetitle: "Edit Template"
     // Every write of this page needs the templates write right.

@@ -8,8 +8,8 @@ import "."
 // search, preview, choose the preview product, open a template.
 Item {
     id: root
-    width: approot.width
-    height: approot.height
+    width: typeof approot !== "undefined" ? approot.width : 1280
+    height: typeof approot !== "undefined" ? approot.height : 720
 
     property string pagetitle: "Templates"
     property int cRow: -1
