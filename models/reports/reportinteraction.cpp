@@ -21,21 +21,10 @@ const char *const kRoles[] = {"Brand",
                               "Chart Color"};
 const int kColumns = 9;
 
-QVariantMap dataSet(const char *label, const char *rgb, const QVariantList &values)
-{
-    const QString c = QLatin1String(rgb);
-    return {{"label", QLatin1String(label)},
-            {"fillColor", QStringLiteral("rgba(%1,0.2)").arg(c)},
-            {"strokeColor", QStringLiteral("rgba(%1,1)").arg(c)},
-            {"highlightFill", QStringLiteral("#fff")},
-            {"highlightStroke", QStringLiteral("rgba(%1,1)").arg(c)},
-            {"data", values}};
-}
-
 } // namespace
 
 ReportInteraction::ReportInteraction(QObject *parent)
-    : QAbstractTableModel(parent)
+    : TwoLocationReport(parent)
 {
     reset();
     m_startDate = QDate::currentDate();
@@ -65,24 +54,12 @@ QVariant ReportInteraction::data(const QModelIndex &index, int role) const
     }
 }
 
-QHash<int, QByteArray> ReportInteraction::roleNames() const
-{
-    QHash<int, QByteArray> names;
-    for (int i = 0; i < kColumns; ++i)
-        names.insert(Qt::UserRole + i, kRoles[i]);
-    return names;
-}
+QHash<int, QByteArray> ReportInteraction::roleNames() const { return columnRoleNames(kRoles, kColumns); }
 
 void ReportInteraction::setBarChartData(const QVariantMap &m)
 {
     m_bar = m;
     emit barChartDataChanged(m_bar);
-}
-
-void ReportInteraction::setLineChartData(const QVariantMap &m)
-{
-    m_line = m;
-    emit lineChartDataChanged(m_line);
 }
 
 QString ReportInteraction::statement() const
@@ -152,7 +129,7 @@ void ReportInteraction::rebuildChart()
         }
     }
     m_bar = {{"labels", labels},
-             {"datasets", QVariantList{dataSet("Store 1", "151,187,205", d1), dataSet("Store 2", "151,130,205", d2)}},
+             {"datasets", QVariantList{chartDataSet("Store 1", "151,187,205", d1), chartDataSet("Store 2", "151,130,205", d2)}},
              {"scaleBeginAtZero", true},
              {"scaleStartValue", 0}};
     emit barChartDataChanged(m_bar);
@@ -178,5 +155,3 @@ void ReportInteraction::deselectBrandWithID(QString brand_id)
     rebuildChart();
     emptyPie();
 }
-
-bool ReportInteraction::containsBrand(QString brand_id) { return m_selection.contains(brand_id); }

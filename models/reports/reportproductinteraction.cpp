@@ -3,6 +3,7 @@
 #include "app/sqlquerymodel.h"
 #include "models/locations/locationmodel.h"
 #include "models/reports/reportdays.h"
+#include "models/reports/twolocationreport.h"
 
 #include <QDebug>
 #include <QSqlQuery>
@@ -11,17 +12,6 @@
 namespace {
 
 QString isoDay(const QDate &d) { return d.toString(Qt::ISODate); }
-
-QVariantMap dataSet(const char *label, const char *rgb, const QVariantList &values)
-{
-    const QString c = QLatin1String(rgb);
-    return {{"label", QLatin1String(label)},
-            {"fillColor", QStringLiteral("rgba(%1,0.2)").arg(c)},
-            {"strokeColor", QStringLiteral("rgba(%1,1)").arg(c)},
-            {"highlightFill", QStringLiteral("#fff")},
-            {"highlightStroke", QStringLiteral("rgba(%1,1)").arg(c)},
-            {"data", values}};
-}
 
 // Per-day figures of one location (`loc` names the bound location id,
 // `from`/`next` the bound range). The range only trims rows the calendar
@@ -250,9 +240,9 @@ QVariantMap ReportProductInteraction::dailyChart(Measure measure) const
         d2.append(qRound(q.value(2).toDouble()));
     }
     q.finish();
-    QVariantList sets{dataSet("Location 1", "151,187,205", d1)};
+    QVariantList sets{chartDataSet("Location 1", "151,187,205", d1)};
     if (m_locationIDSecond != 0)
-        sets.append(dataSet("Location 2", "151,187,150", d2));
+        sets.append(chartDataSet("Location 2", "151,187,150", d2));
     return {{"labels", labels}, {"datasets", sets}, {"scaleBeginAtZero", true}, {"scaleStartValue", 0}};
 }
 

@@ -13,7 +13,7 @@ const int kColumns = 5;
 } // namespace
 
 ReportSales::ReportSales(QObject *parent)
-    : QAbstractTableModel(parent)
+    : TwoLocationPieReport(parent)
 {
     reset();
     m_startDate = QDate::currentDate();
@@ -40,36 +40,12 @@ QVariant ReportSales::data(const QModelIndex &index, int role) const
     }
 }
 
-QHash<int, QByteArray> ReportSales::roleNames() const
-{
-    QHash<int, QByteArray> names;
-    for (int i = 0; i < kColumns; ++i)
-        names.insert(Qt::UserRole + i, kRoles[i]);
-    return names;
-}
+QHash<int, QByteArray> ReportSales::roleNames() const { return columnRoleNames(kRoles, kColumns); }
 
 void ReportSales::setBarChartData(const QVariantMap &m)
 {
     m_bar = m;
     emit barChartDataChanged(m_bar);
-}
-
-void ReportSales::setLineChartData(const QVariantMap &m)
-{
-    m_line = m;
-    emit lineChartDataChanged(m_line);
-}
-
-void ReportSales::setPieChartDataStore1(const QVariantList &l)
-{
-    m_pie1 = l;
-    emit pieChartDataStore1Changed(m_pie1);
-}
-
-void ReportSales::setGraphNo(int n)
-{
-    m_graphNo = n;
-    emit graphNoChanged();
 }
 
 QString ReportSales::statement() const
@@ -116,21 +92,11 @@ void ReportSales::reset()
     rebuildPies();
 }
 
-QVariantList ReportSales::pie(float BrandRow::*sale) const
-{
-    QVariantList list;
-    for (const BrandRow &r : m_rows) {
-        if (m_selection.contains(r.brandId))
-            list.append(QVariantMap{{"label", r.title}, {"value", int(r.*sale)}, {"color", r.colour}});
-    }
-    return list;
-}
-
 void ReportSales::rebuildPies()
 {
-    m_pie2 = pie(&BrandRow::sale2);
+    m_pie2 = selectedPie(m_rows, &BrandRow::sale2);
     emit pieChartDataStore2Changed(m_pie2);
-    m_pie1 = pie(&BrandRow::sale1);
+    m_pie1 = selectedPie(m_rows, &BrandRow::sale1);
     emit pieChartDataStore1Changed(m_pie1);
 }
 
@@ -146,5 +112,3 @@ void ReportSales::deselectBrandWithID(QString brand_id)
     m_selection.removeAll(brand_id);
     rebuildPies();
 }
-
-bool ReportSales::containsBrand(QString brand_id) { return m_selection.contains(brand_id); }

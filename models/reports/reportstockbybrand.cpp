@@ -65,21 +65,10 @@ QMap<QString, int> salesByBrand(int locationId, const char *monthBefore)
     return totals;
 }
 
-QVariantMap dataSet(const char *label, const char *rgb, const QVariantList &values)
-{
-    const QString c = QLatin1String(rgb);
-    return {{"label", QLatin1String(label)},
-            {"fillColor", QStringLiteral("rgba(%1,0.2)").arg(c)},
-            {"strokeColor", QStringLiteral("rgba(%1,1)").arg(c)},
-            {"highlightFill", QStringLiteral("#fff")},
-            {"highlightStroke", QStringLiteral("rgba(%1,1)").arg(c)},
-            {"data", values}};
-}
-
 } // namespace
 
 ReportStockByBrand::ReportStockByBrand(QObject *parent)
-    : QAbstractTableModel(parent)
+    : TwoLocationPieReport(parent)
 {
     reset();
     m_startDate = QDate::currentDate();
@@ -116,31 +105,7 @@ QVariant ReportStockByBrand::data(const QModelIndex &index, int role) const
     }
 }
 
-QHash<int, QByteArray> ReportStockByBrand::roleNames() const
-{
-    QHash<int, QByteArray> names;
-    for (int i = 0; i < 9; ++i)
-        names.insert(Qt::UserRole + i, kRoles[i]);
-    return names;
-}
-
-void ReportStockByBrand::setLineChartData(const QVariantMap &m)
-{
-    m_line = m;
-    emit lineChartDataChanged(m_line);
-}
-
-void ReportStockByBrand::setPieChartDataStore1(const QVariantList &l)
-{
-    m_pie1 = l;
-    emit pieChartDataStore1Changed(m_pie1);
-}
-
-void ReportStockByBrand::setGraphNo(int n)
-{
-    m_graphNo = n;
-    emit graphNoChanged();
-}
+QHash<int, QByteArray> ReportStockByBrand::roleNames() const { return columnRoleNames(kRoles, 9); }
 
 ReportStockByBrand::BrandStockRow &ReportStockByBrand::rowFor(const QString &brandId, bool &added)
 {
@@ -218,19 +183,9 @@ QVariantMap ReportStockByBrand::barChart(int locationId) const
         db.append(b.value(l, 0));
     }
     return {{"labels", labels},
-            {"datasets", QVariantList{dataSet("Loation 1", "151,187,205", da), dataSet("Sales Over Time", "151,110,205", db)}},
+            {"datasets", QVariantList{chartDataSet("Loation 1", "151,187,205", da), chartDataSet("Sales Over Time", "151,110,205", db)}},
             {"scaleBeginAtZero", true},
             {"scaleStartValue", 0}};
-}
-
-QVariantList ReportStockByBrand::pieChart(int BrandStockRow::*field) const
-{
-    QVariantList list;
-    for (const BrandStockRow &r : m_rows) {
-        if (m_selection.contains(r.brandId))
-            list.append(QVariantMap{{"label", r.title}, {"value", r.*field}, {"color", r.colour}});
-    }
-    return list;
 }
 
 void ReportStockByBrand::rebuildCharts()
@@ -239,9 +194,9 @@ void ReportStockByBrand::rebuildCharts()
     emit barChartDataStore1Changed(m_bar1);
     m_bar2 = barChart(m_locationIDSecond);
     emit barChartDataStore2Changed(m_bar2);
-    m_pie2 = pieChart(&BrandStockRow::current2);
+    m_pie2 = selectedPie(m_rows, &BrandStockRow::current2);
     emit pieChartDataStore2Changed(m_pie2);
-    m_pie1 = pieChart(&BrandStockRow::current1);
+    m_pie1 = selectedPie(m_rows, &BrandStockRow::current1);
     emit pieChartDataStore1Changed(m_pie1);
 }
 
@@ -256,9 +211,4 @@ void ReportStockByBrand::deselectBrandWithID(QString brand_id)
 {
     m_selection.removeAll(brand_id);
     rebuildCharts();
-}
-
-bool ReportStockByBrand::containsBrand(QString brand_id)
-{
-    return m_selection.contains(brand_id);
 }

@@ -7,6 +7,7 @@
 #include "app/mediapath.h"
 #include "app/settingsstore.h"
 #include "common/devserverprocess.h"
+#include "common/uploadserver.h"
 #include "common/sqlhelpers.h"
 #include "common/testenv.h"
 #include "models/reports/campaignmodel.h"
@@ -19,12 +20,6 @@
 #include <QtTest/QtTest>
 
 namespace {
-
-AppSettings *session()
-{
-    static AppSettings *s = new AppSettings;
-    return s;
-}
 
 QString picture(const QString &path, const QColor &colour)
 {
@@ -41,44 +36,23 @@ class TestCampaignUploadServer : public QObject
 {
     Q_OBJECT
 
-    DevServerProcess m_server;
-    QTemporaryDir m_dir;
-
-    bool onServer(const QString &name) const
-    {
-        QDirIterator it(m_dir.path() + "/devserver-store/media", {name}, QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            if (it.next().contains("/templates/"))
-                return true;
-        }
-        return false;
-    }
+    UploadServer m_up;
 
 private slots:
     void initTestCase()
     {
         if (!DevServerProcess::available())
             QSKIP("the local Ravel server is not built");
-        QVERIFY2(m_server.start(m_dir.path(), {"--demo-products", "5"}), qPrintable(m_server.errorString()));
-        QVERIFY(TestEnv::createDatabase());
-        session()->setUser_id(3);
-        SettingsStore settings;
-        settings.setValue("ravelurl", m_server.baseUrl());
-        settings.setValue("cacheurl", AppSettings::formCacheUrl(m_server.baseUrl(), DevServerProcess::AdminUser));
+        QVERIFY(m_up.start());
         QVERIFY(SqlTest::exec("INSERT INTO templatefields (templatefield_id, template_id, fieldname, title, type, value) "
                               "VALUES (11, 1, 'picture', 'Picture', 'image', '')"));
     }
 
-    void init()
-    {
-        NetworkAccess::setServerCredentials(DevServerProcess::AdminUser, DevServerProcess::AdminPassword);
-        QDir(MediaPath::root()).removeRecursively();
-        QDir().mkpath(MediaPath::root() + "templates");
-    }
+    void init() { UploadServer::reset(); }
 
     void roundTrip()
     {
-        const QString url = picture(m_dir.filePath("picked/poster.png"), Qt::red);
+        const QString url = picture(m_up.filePath("picked/poster.png"), Qt::red);
         CampaignModel m;
         m.setTitle("Poster week");
         m.updateTemplateFieldValue(11, url);
@@ -91,7 +65,7 @@ private slots:
                                                "templatefield_id=11", {m.campaign_id()})
                                    .toString();
         QVERIFY2(stored.startsWith("ravel://templates/"), qPrintable(stored));
-        QVERIFY(onServer("poster.png"));
+        QVERIFY(m_up.onServer("poster.png", "/templates/"));
         const QString local = MediaPath::resolve(stored);
         QVERIFY(QFile::exists(local));
 
@@ -103,7 +77,7 @@ private slots:
     void refusedUpload()
     {
         NetworkAccess::setServerCredentials(DevServerProcess::AdminUser, "not the password");
-        const QString url = picture(m_dir.filePath("picked/refused.png"), Qt::blue);
+        const QString url = picture(m_up.filePath("picked/refused.png"), Qt::blue);
         CampaignModel m;
         m.setTitle("Refused week");
         m.updateTemplateFieldValue(11, url);
@@ -112,7 +86,7 @@ private slots:
                                  {m.campaign_id()})
                      .toString(),
                  url);
-        QVERIFY(!onServer("refused.png"));
+        QVERIFY(!m_up.onServer("refused.png", "/templates/"));
     }
 };
 

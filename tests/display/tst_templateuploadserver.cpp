@@ -6,6 +6,7 @@
 #include "app/mediapath.h"
 #include "app/settingsstore.h"
 #include "common/devserverprocess.h"
+#include "common/uploadserver.h"
 #include "common/sqlhelpers.h"
 #include "common/testenv.h"
 #include "display/templatebuildermodel.h"
@@ -20,12 +21,6 @@
 #include <QtTest/QtTest>
 
 namespace {
-
-AppSettings *session()
-{
-    static AppSettings *s = new AppSettings;
-    return s;
-}
 
 QString write(const QString &path, const QByteArray &content)
 {
@@ -53,38 +48,17 @@ class TestTemplateUploadServer : public QObject
 {
     Q_OBJECT
 
-    DevServerProcess m_server;
-    QTemporaryDir m_dir;
-
-    bool onServer(const QString &name) const
-    {
-        QDirIterator it(m_dir.path() + "/devserver-store/media", {name}, QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            if (it.next().contains("/templates/source/"))
-                return true;
-        }
-        return false;
-    }
+    UploadServer m_up;
 
 private slots:
     void initTestCase()
     {
         if (!DevServerProcess::available())
             QSKIP("the local Ravel server is not built");
-        QVERIFY2(m_server.start(m_dir.path(), {"--demo-products", "5"}), qPrintable(m_server.errorString()));
-        QVERIFY(TestEnv::createDatabase());
-        session()->setUser_id(3);
-        SettingsStore settings;
-        settings.setValue("ravelurl", m_server.baseUrl());
-        settings.setValue("cacheurl", AppSettings::formCacheUrl(m_server.baseUrl(), DevServerProcess::AdminUser));
+        QVERIFY(m_up.start());
     }
 
-    void init()
-    {
-        NetworkAccess::setServerCredentials(DevServerProcess::AdminUser, DevServerProcess::AdminPassword);
-        QDir(MediaPath::root()).removeRecursively();
-        QDir().mkpath(MediaPath::root() + "templates");
-    }
+    void init() { UploadServer::reset(); }
 
     void sources_data()
     {
@@ -107,7 +81,7 @@ private slots:
         if (where == "media") {
             path = write(MediaPath::root() + "templates/" + name, content);
         } else {
-            path = write(m_dir.filePath("picked/" + name), content);
+            path = write(m_up.filePath("picked/" + name), content);
             if (where == "copy")
                 write(MediaPath::root() + "products/source/" + name, content);
         }
@@ -120,7 +94,7 @@ private slots:
         QCOMPARE(failed.count(), 0);
         QCOMPARE(ok.count(), 1);
         QCOMPARE(storedSource(m.template_id()), stored);
-        QCOMPARE(onServer(name), sent);
+        QCOMPARE(m_up.onServer(name, "/templates/source/"), sent);
         if (sent) // kept where the reference names it
             QVERIFY(QFile::exists(MediaPath::resolve(stored)));
     }
@@ -128,7 +102,7 @@ private slots:
     void refusedUpload()
     {
         NetworkAccess::setServerCredentials(DevServerProcess::AdminUser, "not the password");
-        const QString picked = QUrl::fromLocalFile(write(m_dir.filePath("picked/refused.png"), "refused picture")).toString();
+        const QString picked = QUrl::fromLocalFile(write(m_up.filePath("picked/refused.png"), "refused picture")).toString();
         TemplateBuilderModel m;
         m.setTitle("Refused");
         m.appendZone(image(picked));
@@ -138,7 +112,7 @@ private slots:
         QCOMPARE(ok.count(), 0);
         QCOMPARE(failed.count(), 1);
         QCOMPARE(storedSource(m.template_id()), picked);
-        QVERIFY(!onServer("refused.png"));
+        QVERIFY(!m_up.onServer("refused.png", "/templates/source/"));
     }
 };
 
