@@ -454,5 +454,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSalePages)
+RAVEL_TEST_MAIN(TestSalePages)
 #include "tst_salepages.moc"
