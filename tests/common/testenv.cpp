@@ -93,8 +93,6 @@ bool createDatabase(const QString &connectionName)
     for (const char *suffix : {"", "-wal", "-shm", "-journal"})
         QFile::remove(QStringLiteral("ravel.rvd") + QLatin1String(suffix));
     db.setDatabaseName(QStringLiteral("ravel.rvd"));
-    // As the program opens it: wait for a worker thread's write instead of failing at once.
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
     if (!db.open())
         return false;
     const QByteArray sql = schemaSql();
