@@ -52,7 +52,6 @@ Rectangle {
                 height: 20
             }
             Row {
-                anchors.top: dummyRow.bottom
                 Text {
                     id: texttitle
                     objectName: "rowtitle"

@@ -11,7 +11,7 @@ import "ReportDates.js" as Dates
 // calendar overlay and a location picker overlay. A page gives its report
 // model, texts, chart and row handling; the frame hands the chosen dates and
 // locations to the model and resets it.
-ColumnLayout {
+Item {
     id: root
     property string pagetitle: "Reports"
     property int calenderType: 0
@@ -182,10 +182,11 @@ ColumnLayout {
         anchors.top: parent.top
         anchors.left: parent.left
         anchors.right: parent.right
-        height: childrenRect.height + 10
+        height: crumbRow.implicitHeight + 10
         color: Style.primaryColor
 
         RowLayout {
+            id: crumbRow
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.margins: 10
@@ -206,9 +207,10 @@ ColumnLayout {
         anchors.top: breadcrumbtrail.bottom
         anchors.left: breadcrumbtrail.left
         anchors.right: breadcrumbtrail.right
-        height: childrenRect.height + 10
+        height: storeRow.implicitHeight + 10
 
         RowLayout {
+            id: storeRow
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.margins: 10
@@ -325,12 +327,15 @@ ColumnLayout {
     // is pushed with reset nothing.
     Connections {
         target: root
-        enabled: root.locationLists !== 0
         function onStartDateChanged() {
+            if (root.locationLists === 0)
+                return
             root.handDates(1)
             root.resetReport()
         }
         function onEndDateChanged() {
+            if (root.locationLists === 0)
+                return
             root.handDates(2)
             root.resetReport()
         }
@@ -351,8 +356,9 @@ ColumnLayout {
             anchors.top: parent.top
             anchors.left: parent.left
             anchors.right: parent.right
-            height: childrenRect.height + 10
+            height: cancelRow.implicitHeight + 10
             RowLayout {
+                id: cancelRow
                 anchors.left: parent.left
                 anchors.right: parent.right
                 anchors.margins: 10
@@ -410,8 +416,9 @@ ColumnLayout {
             anchors.top: parent.top
             anchors.left: parent.left
             anchors.right: parent.right
-            height: childrenRect.height + 10
+            height: doneRow.implicitHeight + 10
             RowLayout {
+                id: doneRow
                 anchors.left: parent.left
                 anchors.right: parent.right
                 anchors.margins: 10
@@ -494,7 +501,7 @@ ColumnLayout {
                         RadioButton {
                             objectName: "location1_" + model.location_id
                             text: model.title
-                            checked: root.report && root.report.locationIDFirst === model.location_id
+                            checked: root.report && root.report.locationIDFirst == model.location_id
                             exclusiveGroup: location1Group
                             visible: locationPicker.locationoption === 1
                             style: plainRadio
@@ -515,7 +522,7 @@ ColumnLayout {
                         RadioButton {
                             objectName: "location2_" + model.location_id
                             text: model.title
-                            checked: root.report && root.report.locationIDSecond === model.location_id
+                            checked: root.report && root.report.locationIDSecond == model.location_id
                             exclusiveGroup: location2Group
                             visible: locationPicker.locationoption === 2
                             style: plainRadio

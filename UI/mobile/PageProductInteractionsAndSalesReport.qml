@@ -40,7 +40,7 @@ ElementReportFrame {
 
     ReportProductInteraction { id: reportProductInteraction }
 
-    RowLayout {
+    Item {
         id: abc1
         objectName: "abc1"
         anchors.left: parent.left
