@@ -14,6 +14,8 @@
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QJSValue>
+#include <QQmlComponent>
+#include <QScopedPointer>
 #include <QQmlContext>
 #include <QQmlExpression>
 #include <QJsonDocument>
@@ -291,6 +293,38 @@ private slots:
         settings.sync();
         clickAt(qobject_cast<QQuickItem *>(in("tilePageReportStockAge")));
         QCOMPARE(f.currentName(), QString("PageReportStockAge"));
+    }
+
+    // The drawer window's "Reports" entry opens the reports menu in the
+    // handheld window, and only for a user with the reports right.
+    void drawerOpensTheReports()
+    {
+        popToBottom();
+        f.settings()->setLoggedIn(true);
+        f.engine()->rootContext()->setContextProperty("handheldwindow", f.window());
+        QQmlComponent component(f.engine(), QUrl("qrc:/main.qml"));
+        QScopedPointer<QObject> drawer(component.create());
+        QVERIFY2(drawer, qPrintable(component.errorString()));
+        QVariant ok;
+        QMetaObject::invokeMethod(drawer.data(), "choose", Q_RETURN_ARG(QVariant, ok), Q_ARG(QVariant, 6));
+        QVERIFY(ok.toBool());
+        settle();
+        QCOMPARE(f.depth(), 2);
+        QVERIFY(f.inPage("tilePageReportStockAge"));
+        QVERIFY(!f.inPage("notice"));
+        popToBottom();
+
+        QSettings settings("Merovant", "Ravel");
+        settings.setValue("permissions/reports", "");
+        settings.sync();
+        QMetaObject::invokeMethod(drawer.data(), "choose", Q_RETURN_ARG(QVariant, ok), Q_ARG(QVariant, 6));
+        QVERIFY(!ok.toBool());
+        QCOMPARE(f.depth(), 1);
+        settings.setValue("permissions/reports", "read");
+        settings.sync();
+        drawer.reset();
+        f.engine()->rootContext()->setContextProperty("handheldwindow", QVariant());
+        f.settings()->setLoggedIn(false);
     }
 
     // Each page's list and charts show its model's rows and chart data,
