@@ -1,12 +1,13 @@
 import QtQuick 2.2
 import "."
 
-// A brand's sales at the two locations of the sales by brand report.
+// A brand's sales at the two locations of the sales by brand report (QML
+// property names start in lower case).
 Rectangle {
     id: root
     property string title: ""
-    property string Total_Sale_Location1: ""
-    property string Total_Sale_Location2: ""
+    property string total_Sale_Location1: ""
+    property string total_Sale_Location2: ""
     property string location1: ""
     property string location2: ""
 
@@ -16,7 +17,7 @@ Rectangle {
     Column {
         width: parent.width
         ElementReportField { objectName: "brand"; fieldname: "Brand"; fieldvalue: root.title }
-        ElementReportField { objectName: "total1"; fieldname: "Total Sale (" + root.location1 + ")"; fieldvalue: root.Total_Sale_Location1 }
-        ElementReportField { objectName: "total2"; fieldname: "Total Sale (" + root.location2 + ")"; fieldvalue: root.Total_Sale_Location2; visible: root.location2 !== "" }
+        ElementReportField { objectName: "total1"; fieldname: "Total Sale (" + root.location1 + ")"; fieldvalue: root.total_Sale_Location1 }
+        ElementReportField { objectName: "total2"; fieldname: "Total Sale (" + root.location2 + ")"; fieldvalue: root.total_Sale_Location2; visible: root.location2 !== "" }
     }
 }

@@ -15,8 +15,8 @@ ElementReportFrame {
     detailProperties: function (row) {
         return {
             title: row.Brand,
-            Total_Sale_Location1: String(row["Total Sale (Location 1)"]),
-            Total_Sale_Location2: String(row["Total Sale (Location 2)"]),
+            total_Sale_Location1: String(row["Total Sale (Location 1)"]),
+            total_Sale_Location2: String(row["Total Sale (Location 2)"]),
             location1: page.reportedTitle1,
             location2: page.reportedTitle2
         }

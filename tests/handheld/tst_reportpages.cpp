@@ -617,6 +617,7 @@ private slots:
         QTest::addColumn<QStringList>("fields");  // objectName=role of the row, shown
         QTest::addColumn<QStringList>("hidden");  // rows not shown
         QTest::addColumn<QString>("label");       // the third row's label
+        QTest::addColumn<int>("picks");           // locations picked on the page
         const QVariantMap dates{{"startDate", local(1)}, {"endDate", local(10)}};
         QVariantMap one = dates, two = dates;
         one.insert("location_id1", 1);
@@ -625,14 +626,28 @@ private slots:
         QTest::newRow("interactions, one location")
             << "PageProductInteractionsAndSalesReport.qml" << one << "PageReportProductInteractionDetail"
             << QStringList{"product=title", "brand=brand", "total1=total1"} << QStringList{"total2"}
-            << "Interactions Total (Leeds One)";
+            << "Interactions Total (Leeds One)" << 0;
         QTest::newRow("interactions, two locations")
             << "PageProductInteractionsAndSalesReport.qml" << two << "PageReportProductInteractionDetail"
             << QStringList{"product=title", "brand=brand", "total1=total1", "total2=total2"} << QStringList{}
-            << "Interactions Total (Leeds One)";
+            << "Interactions Total (Leeds One)" << 0;
+        QTest::newRow("product sales, two locations")
+            << "PageSalesInteractionReport.qml" << dates << "PageReportProductSalesDetail"
+            << QStringList{"product=title", "brand=brand", "total1=total1", "income1=income1", "total2=total2",
+                           "income2=income2"}
+            << QStringList{} << "Total Products Sold (Leeds One)" << 2;
+        QTest::newRow("product sales, one location")
+            << "PageSalesInteractionReport.qml" << dates << "PageReportProductSalesDetail"
+            << QStringList{"product=title", "brand=brand", "total1=total1", "income1=income1"}
+            << QStringList{"total2", "income2"} << "Total Products Sold (Leeds One)" << 1;
+        QTest::newRow("sales by brand")
+            << "PageReportStockByBrandAndSales.qml" << dates << "PageReportCategoryByBrandAndSalesDetail"
+            << QStringList{"brand=Brand", "total1=Total Sale (Location 1)", "total2=Total Sale (Location 2)"}
+            << QStringList{} << "Total Sale (York)" << 2;
         QTest::newRow("category") << "PageReportCategoryComparison.qml" << dates
                                   << "PageReportCategoryComparisonDetail"
-                                  << QStringList{"brand=brand", "created=total"} << QStringList{} << "Newest Tagged";
+                                  << QStringList{"brand=brand", "created=total"} << QStringList{} << "Newest Tagged"
+                                  << 0;
     }
 
     void details()
@@ -643,7 +658,15 @@ private slots:
         QFETCH(QStringList, fields);
         QFETCH(QStringList, hidden);
         QFETCH(QString, label);
+        QFETCH(int, picks);
         QQuickItem *p = open(page, given);
+        for (int n = 1; n <= picks; ++n)
+            pick(n, n);
+        if (picks > 0) {
+            done();
+            p->setProperty("startDate", local(1)); // the dates reach the model
+            settle();
+        }
         QAbstractItemModel *list = listModelOf(p);
         QVERIFY(list->rowCount() > 0);
         const int r = list->rowCount() - 1;
