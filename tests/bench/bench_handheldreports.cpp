@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QQmlComponent>
 #include <QQuickItem>
 #include <QtWebEngine>
@@ -111,6 +112,11 @@ int main(int argc, char *argv[])
     exec("ANALYZE");
     std::printf("history: %d products, %d interactions over %d days at 2 stores (filled in %.1f s)\n", kProducts,
                 kInteractions, kDays, filled.elapsed() / 1000.0);
+
+    if (qEnvironmentVariableIsSet("RAVEL_BENCH_KEEP")) {
+        QFile::copy(QSqlDatabase::database().databaseName(), qEnvironmentVariable("RAVEL_BENCH_KEEP"));
+        return 0;
+    }
 
     const QDate today = QDate::currentDate();
     const QDateTime start(today.addDays(-kDays), QTime(12, 0));

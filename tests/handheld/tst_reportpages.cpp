@@ -399,26 +399,63 @@ private slots:
         }
     }
 
-    // The frame resets its model at each location pick, each Done and each
-    // date change, never at the opening or a Cancel.
+    // When each page recomputes its model: never at the opening or a
+    // Cancel; at a pick, a Done and a day clicked as the page's kind says.
+    // A day clicked reaches the model as the day the button then shows.
+    void resetCounts_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QByteArray>("resetSignal");
+        QTest::addColumn<int>("atPick");
+        QTest::addColumn<int>("atDone");
+        QTest::addColumn<int>("atDay");
+        QTest::addColumn<bool>("bothDates"); // a day hands the other date too
+        QTest::newRow("category") << "PageReportCategoryComparison.qml"
+                                  << QByteArray(SIGNAL(chartdataChanged(QVariantList))) << 1 << 1 << 1 << false;
+        QTest::newRow("stock age") << "PageReportStockAge.qml" << QByteArray(SIGNAL(modelReset())) << 1 << 1 << 1
+                                   << false;
+        QTest::newRow("brand interactions") << "PageReportStockByBrandInteractions.qml"
+                                            << QByteArray(SIGNAL(barChartDataChanged(QVariantMap))) << 0 << 1 << 1
+                                            << true;
+        QTest::newRow("sales by brand") << "PageReportStockByBrandAndSales.qml"
+                                        << QByteArray(SIGNAL(pieChartDataStore1Changed(QVariantList))) << 0 << 1
+                                        << 1 << true;
+        QTest::newRow("breakdown") << "PageReportStockBreakDownByBrand.qml"
+                                   << QByteArray(SIGNAL(pieChartDataStore1Changed(QVariantList))) << 0 << 1 << 1
+                                   << true;
+        QTest::newRow("product sales") << "PageSalesInteractionReport.qml"
+                                       << QByteArray(SIGNAL(chartinteractionsChanged(QVariantMap))) << 1 << 0 << 1
+                                       << false;
+    }
+
     void resetCounts()
     {
-        QQuickItem *p = open("PageReportCategoryComparison.qml", {{"startDate", local(1)}, {"endDate", local(10)}});
+        QFETCH(QString, page);
+        QFETCH(QByteArray, resetSignal);
+        QFETCH(int, atPick);
+        QFETCH(int, atDone);
+        QFETCH(int, atDay);
+        QFETCH(bool, bothDates);
+        QQuickItem *p = open(page, {{"startDate", local(1)}, {"endDate", local(10)}});
         QObject *model = reportObject(p);
-        QSignalSpy resets(model, SIGNAL(chartdataChanged(QVariantList)));
+        const bool modelDates = p->property("locationLists").toInt() == 0;
+        QSignalSpy resets(model, resetSignal.constData());
         settle();
         QCOMPARE(resets.count(), 0);
         pick(1, 1);
-        QCOMPARE(resets.count(), 1);
+        QCOMPARE(resets.count(), atPick);
         done();
-        QCOMPARE(resets.count(), 2);
+        QCOMPARE(resets.count(), atPick + atDone);
+        const QDate startBefore = model->property("startDate").toDate();
         f.click(in("btnStartDate"));
         QVERIFY(in("calenderView")->property("visible").toBool());
         f.click(in("btnCancel"));
         QVERIFY(!in("calenderView")->property("visible").toBool());
-        QCOMPARE(resets.count(), 2);
-        QCOMPARE(model->property("startDate").toDate(), QDate::currentDate());
-        // a day clicked in the calendar
+        QCOMPARE(resets.count(), atPick + atDone);
+        QCOMPARE(model->property("startDate").toDate(), startBefore);
+        if (!modelDates && !bothDates)
+            QCOMPARE(startBefore, QDate::currentDate());
+        // a day clicked in the calendar: the one it opened on
         f.click(in("btnEndDate"));
         QObject *calendar = in("datePicker");
         QQmlExpression click(qmlContext(calendar), calendar,
@@ -426,12 +463,15 @@ private slots:
         click.evaluate();
         QVERIFY(!click.hasError());
         QCoreApplication::processEvents();
-        QCOMPARE(resets.count(), 3);
+        QCOMPARE(resets.count(), atPick + atDone + atDay);
         QVERIFY(!in("calenderView")->property("visible").toBool());
         QCOMPARE(model->property("endDate").toDate(), QDate(2026, 3, 10));
         QCOMPARE(in("btnEndDate")->property("text").toString(), dayLabel(QDate(2026, 3, 10)));
-        // only the changed date is handed on here
-        QCOMPARE(model->property("startDate").toDate(), QDate::currentDate());
+        const QDate start = model->property("startDate").toDate();
+        if (modelDates || bothDates)
+            QCOMPARE(start, QDate(2026, 3, 1));
+        else
+            QCOMPARE(start, QDate::currentDate()); // only the changed date is handed on
     }
 
     // Picking A then B in one list leaves B, with one reset for each pick
