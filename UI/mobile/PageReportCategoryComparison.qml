@@ -1,0 +1,39 @@
+import QtQuick 2.2
+import QtQuick.Controls 1.2
+import QtQuick.Layouts 1.1
+import com.merovant.ravel 1.0
+import jbQuick.Charts 1.0
+import "."
+
+ElementReportFrame {
+    id: page
+    report: reportCategoryComparison
+    crumb: "Category Comparison"
+    listTitle: "Report Category Comparison"
+    titleRole: "brand"
+    detailPage: "PageReportCategoryComparisonDetail.qml"
+    detailProperties: function (row) { return { brand: row.brand, created: String(row.total) } }
+
+
+    ReportCategoryComparison { id: reportCategoryComparison }
+
+    Item {
+        id: chartContainer
+        objectName: "chartContainer"
+        width: page.height * 0.25
+        height: width
+        y: 10
+        anchors.horizontalCenter: parent.horizontalCenter
+        Chart {
+            id: chart
+            objectName: "chart"
+            width: parent.width
+            height: parent.height
+            chartAnimated: true
+            chartAnimationDuration: 2000
+            chartAnimationEasing: Easing.Linear
+            chartType: Charts.ChartType.PIE
+            chartData: reportCategoryComparison.chartdata
+        }
+    }
+}
