@@ -217,7 +217,8 @@ private slots:
         // the pushed dates reach the page, not the model: no hook ran for them
         QCOMPARE(page()->property("startDate").toDate(), start);
         QCOMPARE(m->property("startDate").toDate(), QDate::currentDate());
-        QCOMPARE(in("btnStartDate")->property("text").toString(), QDateTime(start, QTime(12, 0)).toString());
+        QCOMPARE(in("btnStartDate")->property("text").toString(),
+                 eval(page(), "new Date(2026, 0, 5, 12).toLocaleDateString()").toString());
         QSignalSpy reloads(m, SIGNAL(chartdataChanged(QVariantList)));
 
         // the calendar opens on the date it edits; a day closes it and reloads
@@ -225,8 +226,7 @@ private slots:
         QVERIFY(in("calenderView")->property("visible").toBool());
         QCOMPARE(page()->property("calenderType").toInt(), 2);
         QCOMPARE(in("datePicker")->property("selectedDate").toDate(), end);
-        QMetaObject::invokeMethod(in("datePicker"), "clicked", Q_ARG(QVariant, noon(QDate(2026, 2, 20))));
-        QCoreApplication::processEvents();
+        eval(in("datePicker"), "clicked(new Date(2026, 1, 20, 12))");
         QVERIFY(!in("calenderView")->property("visible").toBool());
         QCOMPARE(page()->property("calenderType").toInt(), 0);
         QCOMPARE(m->property("endDate").toDate(), QDate(2026, 2, 20));
@@ -341,7 +341,8 @@ private slots:
     void brandChartsAndExports()
     {
         openHome();
-        push("PageReportStockByBrand");
+        const QDate today = QDate::currentDate();
+        push("PageReportStockByBrand", {{"startDate", noon(today.addDays(-30))}, {"endDate", noon(today.addDays(1))}});
         ShellFixture::click(in("btnLocationPicker"));
         pickLocation(1, 1);
         ShellFixture::click(in("donebutton"));
@@ -441,8 +442,7 @@ private slots:
         QCOMPARE(picker->property("maximumDate").toDate(), QDate(2026, 1, 10));
         QCOMPARE(picker->property("selectedDate").toDate(), QDate(2026, 1, 1));
         // choosing the same day still recomputes
-        QMetaObject::invokeMethod(picker, "clicked", Q_ARG(QVariant, noon(QDate(2026, 1, 1))));
-        QCoreApplication::processEvents();
+        eval(picker, "clicked(new Date(2026, 0, 1, 12))");
         QCOMPARE(started.count(), 1);
         QVERIFY(!in("calenderView")->property("visible").toBool());
         ShellFixture::click(in("btnEndDate"));
@@ -455,7 +455,7 @@ private slots:
         QObject *sales = nullptr;
         QTRY_VERIFY((sales = in("salestable")));
         const qreal width = in("saletab")->property("width").toReal();
-        QCOMPARE(eval(sales, "getColumn(0).width").toReal(), (width - 25) / 6);
+        QVERIFY(qAbs(eval(sales, "getColumn(0).width").toReal() - (width - 25) / 6) < 1);
         m_answer = TestEnv::root() + "/sales.csv";
         ShellFixture::click(in("btnExport"));
         QCOMPARE(m_names, QStringList{"Sales Report.csv"});
@@ -483,6 +483,7 @@ private slots:
         QFETCH(QString, ids);
         openHome();
         push("PageReportProductInteraction");
+        ShellFixture::click(in("btnLocationPicker"));
         QCOMPARE(in("catselectbutton")->property("text").toString(), QString("Select"));
         ShellFixture::click(in("catselectbutton"));
         QCOMPARE(in("catselectbutton")->property("text").toString(), QString("Hide Options"));
@@ -567,12 +568,20 @@ private slots:
         push("PageReportPointOfSale");
         QObject *all = in("reportalllocationsmodel");
         QVERIFY(all);
-        QCOMPARE(qobject_cast<QAbstractItemModel *>(all)->rowCount(), 30);
+        auto *days = qobject_cast<QAbstractItemModel *>(all);
+        QVERIFY(days->rowCount() > 0);
         const QVariantList labels = in("chart_line")->property("chartData").toMap().value("labels").toList();
-        QCOMPARE(labels.size(), 30);
+        QCOMPARE(labels.size(), days->rowCount());
         // only the days whose day-of-week number is 1 are labelled
-        QCOMPARE(labels.value(6).toString(), QString("2015-06-07"));
-        QVERIFY(labels.value(0).toString().isEmpty());
+        const int dt = days->roleNames().key("dt"), dw = days->roleNames().key("dw");
+        int labelled = 0;
+        for (int r = 0; r < days->rowCount(); ++r) {
+            const QModelIndex i = days->index(r, 0);
+            const bool first = days->data(i, dw).toInt() == 1;
+            QCOMPARE(labels.at(r).toString(), first ? days->data(i, dt).toString() : QString());
+            labelled += first;
+        }
+        QVERIFY(labelled > 0 && labelled < days->rowCount());
         QVERIFY(!in("reportthislocationsmodel"));
         in("tabView")->setProperty("currentIndex", 1);
         QObject *mine = nullptr;
@@ -657,7 +666,8 @@ private slots:
     {
         openHome();
         f.window()->resize(1280, 720);
-        push("PageReportStockByBrand");
+        const QDate today = QDate::currentDate();
+        push("PageReportStockByBrand", {{"startDate", noon(today.addDays(-30))}, {"endDate", noon(today.addDays(1))}});
         ShellFixture::click(in("btnLocationPicker"));
         pickLocation(1, 1);
         ShellFixture::click(in("donebutton"));

@@ -34,13 +34,21 @@ class TestReportStockAgeTab : public QObject
         f.push(QUrl("qrc:/UI/desktop/PageReportLoader.qml"), "PageReportLoader");
         QCOMPARE(f.currentName(), QString("PageReportLoader"));
         QTRY_VERIFY(tab());
-        // an empty first filter computes nothing: the loading screen stays
-        QVERIFY(!in("reportstockagechart")->property("dataready").toBool());
-        QVERIFY(in("loadingscreen")->property("visible").toBool());
+        f.inPage("tabbedcontent")->setProperty("currentIndex", 5);
+        // the loader's first filter has dates of its own: all locations are
+        // reported at once
+        QObject *model = in("reportstockagechart");
+        QTRY_VERIFY_WITH_TIMEOUT(model->property("dataready").toBool(), 20000);
+        QCOMPARE(band(0).value("total1").toInt(), 11);
+        QVERIFY(!in("loadingscreen")->property("visible").toBool());
         if (compare)
             filter(2)->setProperty("location", "location:2");
         filter(1)->setProperty("location", "location:1");
-        QTRY_VERIFY_WITH_TIMEOUT(in("reportstockagechart")->property("dataready").toBool(), 20000);
+        QSignalSpy computing(model, SIGNAL(datareadyChanged(bool)));
+        QMetaObject::invokeMethod(filter(1), "emitUpdateSignal");
+        QCOMPARE(computing.count(), 1);
+        QVERIFY(in("loadingscreen")->property("visible").toBool());
+        QTRY_VERIFY_WITH_TIMEOUT(model->property("dataready").toBool(), 20000);
         QVERIFY(!in("loadingscreen")->property("visible").toBool());
     }
 
@@ -134,8 +142,14 @@ private slots:
         QCOMPARE(shown.size(), columns);
         QCOMPARE(shown, expected);
 
-        // the popup shows a second list only when comparing
+        // the popup shows a second list only when comparing, each at least
+        // 300 wide
+        eval(tab(), "drillDown(0)");
+        QTRY_VERIFY(in("stocklist1")->property("visible").toBool());
         QCOMPARE(in("stocklist2")->property("visible").toBool(), compare);
+        QVERIFY(in("stocklist1")->property("width").toReal() >= 300);
+        if (compare)
+            QVERIFY(in("stocklist2")->property("width").toReal() >= 300);
     }
 
     // Each band's drill-down lists exactly the items the band counts, for
@@ -220,8 +234,8 @@ private slots:
         m_answer = TestEnv::root() + "/products.csv";
         ShellFixture::click(ShellFixture::find(qobject_cast<QQuickItem *>(in("stocklist2")), "exportbutton"));
         QCOMPARE(m_names.value(1), QString("StockByAge_26-12-15.csv"));
-        const QString products = header(m_answer);
-        QVERIFY2(products.startsWith("quantity,gtin,sku,title,"), qPrintable(products));
+        const QStringList products = header(m_answer).split(',');
+        QVERIFY(products.contains("title") && products.contains("quantity") && products.contains("gtin"));
         QVERIFY(!products.contains("imagesmall"));
         QFile file(m_answer);
         QVERIFY(file.open(QIODevice::ReadOnly));

@@ -25,7 +25,8 @@ inline QString daysAgo(int days)
 // days ago, Shoes tagged 1, 1, 2, 3, 4, 4 and 6 days ago, and Blue Boots
 // tagged 20, 60, 120, 240 and 730 days ago. Store 2 (Central Warehouse,
 // stock set 20) holds Red Shoes tagged 3 days ago and Blue Boots 20 days
-// ago. Categories 1 (Shoes) and 12 (Red Shoes) are in use.
+// ago. Categories 1 (Shoes) and 12 (Red Shoes) are in use. Store 1 sold a
+// pair of Red Shoes (brand Acme) and a pair of Shoes (brand Zed) yesterday.
 inline bool load()
 {
     const char *base = R"SQL(
@@ -40,7 +41,7 @@ INSERT INTO products (product_id, title, sku, gtin, price, category_id, brand_id
 INSERT INTO quantities (quantity_id) VALUES (10), (20);
 INSERT INTO locations (location_id, title, type, quantity_id, status) VALUES
   (1, 'Kensington Shop', 'STORE', 10, 0), (2, 'Central Warehouse', 'STORE', 20, 0);
-INSERT INTO calendar_table (dt, dw)
+INSERT OR IGNORE INTO calendar_table (dt, dw)
   WITH RECURSIVE days(d) AS (SELECT '2015-01-01' UNION ALL SELECT date(d, '+1 day') FROM days WHERE d < '2035-12-31')
   SELECT d, CAST(strftime('%w', d) AS INTEGER) + 1 FROM days;
 )SQL";
@@ -69,6 +70,13 @@ INSERT INTO calendar_table (dt, dw)
             return false;
         totals[qMakePair(it.quantity, it.product)] += 1;
     }
+    // yesterday's sales at store 1: a pair of Red Shoes and a pair of Shoes
+    if (!SqlTest::exec("INSERT INTO quantities (quantity_id) VALUES (30), (31)")
+        || !SqlTest::exec("INSERT INTO orders (location_id, quantity_id, saledate) VALUES (1, 30, ?), (1, 31, ?)",
+                          {daysAgo(1), daysAgo(1)}))
+        return false;
+    totals[qMakePair(30, 1)] = 1;
+    totals[qMakePair(31, 2)] = 1;
     for (auto it = totals.cbegin(); it != totals.cend(); ++it) {
         if (!SqlTest::exec("INSERT INTO quantityproducts (quantity_id, product_id, untagged, total) VALUES (?, ?, 0, ?)",
                            {it.key().first, it.key().second, it.value()}))
