@@ -13,6 +13,7 @@ Item {
 
     property int location_id: 0
     property string field: ""
+    property alias pagetable: stocklist.table
 
     anchors.fill: parent
     anchors.margins: 10
@@ -72,8 +73,6 @@ Item {
     function countText() {
         return stocklist.countText()
     }
-
-    property alias pagetable: stocklist.table
 
     Component.onCompleted: {
         fillSeries(pieSeries1, stockbd.chartdata)
