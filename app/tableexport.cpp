@@ -20,11 +20,24 @@
 namespace TableExport {
 
 namespace {
-// Query models name column c as role 257 + c; the older report tables
-// number theirs from Qt::UserRole itself, so column 0 is role 256 there.
-int firstRole(QAbstractItemModel *model)
+// Column c reads the model's c-th user role in ascending order: role
+// 257 + c for query models, 256 + c for the report tables whose roles start
+// at Qt::UserRole. Roles past the column count (extra roles) are left out.
+QList<int> columnRoles(QAbstractItemModel *model)
 {
-    return model->roleNames().contains(Qt::UserRole) ? Qt::UserRole : Qt::UserRole + 1;
+    QList<int> roles;
+    const QHash<int, QByteArray> names = model->roleNames();
+    for (auto it = names.cbegin(); it != names.cend(); ++it) {
+        if (it.key() >= Qt::UserRole)
+            roles << it.key();
+    }
+    std::sort(roles.begin(), roles.end());
+    const int columns = model->columnCount();
+    int next = roles.isEmpty() ? Qt::UserRole + 1 : roles.last() + 1;
+    // a model with more columns than user roles reads nothing past them
+    while (roles.size() < columns)
+        roles << next++;
+    return roles.mid(0, columns);
 }
 
 SaveDialog &dialogHook()
@@ -42,10 +55,6 @@ QString askFileName(const char *caption, const QString &name, const char *filter
     return QFileDialog::getSaveFileName(nullptr, translatedCaption, name, translatedFilter);
 }
 
-QString roleName(QAbstractItemModel *model, int column)
-{
-    return QString::fromUtf8(model->roleNames().value(firstRole(model) + column));
-}
 
 bool leftOutOfCsv(const QString &name)
 {
@@ -72,10 +81,6 @@ QHash<QString, QString> columnTitles()
     return titles;
 }
 
-QString cellText(QAbstractItemModel *model, int row, int column)
-{
-    return model->data(model->index(row, column), firstRole(model) + column).toString();
-}
 } // namespace
 
 void setSaveDialog(SaveDialog dialog) { dialogHook() = std::move(dialog); }
@@ -109,13 +114,13 @@ bool writeCsv(QAbstractItemModel *model, const QString &fileName)
     }
     QTextStream out(&file);
 
-    const int columns = model->columnCount();
-    const int first = firstRole(model);
+    const QList<int> columnRole = columnRoles(model);
+    const int columns = columnRole.size();
     const QHash<int, QByteArray> roles = model->roleNames();
     QStringList names;
     QStringList header;
     for (int c = 0; c < columns; ++c) {
-        const QString name = QString::fromUtf8(roles.value(first + c));
+        const QString name = QString::fromUtf8(roles.value(columnRole.at(c)));
         names << name;
         if (leftOutOfCsv(name))
             continue;
@@ -129,13 +134,13 @@ bool writeCsv(QAbstractItemModel *model, const QString &fileName)
         for (int c = 0; c < columns; ++c) {
             const QString &name = names.at(c);
             if (name == QLatin1String("image")) {
-                const QVariant value = model->data(model->index(r, c), first + c);
+                const QVariant value = model->data(model->index(r, c), columnRole.at(c));
                 // a catalogue picture is written in its stored form, without the ticket
                 const QString shown = value.toString();
                 fields << csvField(FramesDataApi::isImageAddress(shown) ? RavelHelper::storableImage(shown)
                                                                         : RavelHelper::getImageURL(value).toString());
             } else if (!leftOutOfCsv(name)) {
-                fields << csvField(model->data(model->index(r, c), first + c).toString());
+                fields << csvField(model->data(model->index(r, c), columnRole.at(c)).toString());
             }
         }
         out << fields.join(QLatin1Char(',')) << "\r\n";
@@ -150,10 +155,12 @@ QString buildHtml(QAbstractItemModel *model)
     QString html = QStringLiteral("<table border=\"1\" style=\"width:100%\"><tr>");
     if (!model)
         return html + QStringLiteral("</tr></table>");
-    const int columns = model->columnCount();
+    const QList<int> columnRole = columnRoles(model);
+    const QHash<int, QByteArray> roles = model->roleNames();
+    const int columns = columnRole.size();
     int chartColumn = -1;
     for (int c = 0; c < columns; ++c) {
-        const QString name = roleName(model, c);
+        const QString name = QString::fromUtf8(roles.value(columnRole.at(c)));
         if (name == QLatin1String("Chart Color")) {
             chartColumn = c;
             continue;
@@ -167,7 +174,7 @@ QString buildHtml(QAbstractItemModel *model)
         for (int c = 0; c < columns; ++c) {
             if (c == chartColumn)
                 continue;
-            html += QStringLiteral("<td>") + cellText(model, r, c).toHtmlEscaped() + QStringLiteral("</td>");
+            html += QStringLiteral("<td>") + model->data(model->index(r, c), columnRole.at(c)).toString().toHtmlEscaped() + QStringLiteral("</td>");
         }
         html += QStringLiteral("</tr>");
     }

@@ -1,7 +1,7 @@
 #pragma once
 // CSV and PDF exports of any table or list model, read through its role
-// names (column c is role 257 + c, or 256 + c for a model whose roles start
-// at Qt::UserRole).
+// names: column c is the model's c-th user role in ascending order (role
+// 257 + c for models numbered from Qt::UserRole + 1).
 
 #include <QString>
 #include <functional>

@@ -13,6 +13,7 @@ Item {
 
     property int location_id: 0
     property string field: ""
+    property alias pagetable: stocklist.table
 
     anchors.fill: parent
     anchors.margins: 10
@@ -70,37 +71,12 @@ Item {
     }
 
     function countText() {
-        var all = filteredbreakdownmodel.totalquantity
-        var shown = filteredbreakdownmodel.totalfilteredquantity
-        if (shown === all)
-            return "Showing " + all + " products"
-        return "Showing " + shown + " of " + all + " products"
+        return stocklist.countText()
     }
 
-    function exportData() {
-        appsettings.saveAsCSV(filteredbreakdownmodel, "StockByAge_" + Qt.formatDate(new Date(), "yy-MM-dd") + ".csv")
-    }
-
-    // The columns follow the table model's role list; added after the
-    // table has taken its own columns.
     Component.onCompleted: {
         fillSeries(pieSeries1, stockbd.chartdata)
         fillSeries(pieSeries2, stockbd.chartvalue)
-        Qt.callLater(buildColumns)
-    }
-
-    function buildColumns() {
-        var roles = filteredbreakdownmodel.roleList
-        for (var i = 0; i < roles.length; ++i) {
-            var entry = roles[i]
-            var component = entry.field === "imagesmall" ? imageComponent
-                          : entry.field === "quantity" ? quantityComponent : columnComponent
-            var column = component.createObject(root, { role: entry.field, title: entry.title })
-            // a whole GTIN reads better than a cut one
-            if (entry.field === "gtin")
-                column.width = 145
-            pagetable.addColumn(column)
-        }
     }
 
     StockBreakdownModel {
@@ -192,27 +168,6 @@ Item {
         }
     }
 
-    Component {
-        id: columnComponent
-        TableViewColumn { width: 100 }
-    }
-    Component {
-        id: imageComponent
-        ElementImageColumn {}
-    }
-    Component {
-        id: quantityComponent
-        TableViewColumn {
-            width: 80
-            delegate: Text {
-                text: styleData.value !== undefined ? styleData.value : ""
-                horizontalAlignment: Text.AlignHCenter
-                verticalAlignment: Text.AlignVCenter
-                renderType: Text.NativeRendering
-            }
-        }
-    }
-
     QQC2.Popup {
         id: stocklistPopup
         objectName: "stocklistPopup"
@@ -221,48 +176,15 @@ Item {
         width: root.width - 40
         height: root.height - 40
 
-        ColumnLayout {
+        ElementProductStockList {
+            id: stocklist
+            objectName: "stocklist"
             anchors.fill: parent
-            RowLayout {
-                Layout.fillWidth: true
-                Text {
-                    objectName: "counttext"
-                    text: stocklistPopup.visible ? root.countText() : ""
-                }
-                Item { Layout.fillWidth: true }
-                Button {
-                    objectName: "exportbutton"
-                    text: "Export Data"
-                    onClicked: root.exportData()
-                }
-                Button {
-                    text: "Close"
-                    onClicked: stocklistPopup.close()
-                }
-            }
-            TableView {
-                id: pagetable
-                objectName: "pagetable"
-                Layout.fillWidth: true
-                Layout.fillHeight: true
-                sortIndicatorVisible: true
-                model: filteredbreakdownmodel
-                rowDelegate: Rectangle {
-                    height: 50
-                    color: styleData.selected ? "darkgray" : (styleData.alternate ? "#eee" : "#fff")
-                }
-                onSortIndicatorColumnChanged: {
-                    var column = getColumn(sortIndicatorColumn)
-                    console.log("sortIndicatorColumn now: " + sortIndicatorColumn)
-                    console.log("sortIndicatorColumn role: " + (column ? column.role : ""))
-                    if (column)
-                        filteredbreakdownmodel.sortRole = column.role
-                }
-                onSortIndicatorOrderChanged: {
-                    console.log("sortIndicatorOrder now: " + sortIndicatorOrder)
-                    filteredbreakdownmodel.sortOrder = sortIndicatorOrder
-                }
-            }
+            model: filteredbreakdownmodel
+            // a whole GTIN reads better than a cut one
+            columnwidths: ({ gtin: 145, quantity: 80 })
+            exportname: "StockByAge_" + Qt.formatDate(new Date(), "yy-MM-dd") + ".csv"
+            onCloseRequested: stocklistPopup.close()
         }
     }
 }

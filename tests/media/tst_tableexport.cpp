@@ -16,6 +16,7 @@
 #include <QStandardPaths>
 #include <QtTest/QtTest>
 
+
 namespace {
 // A table whose rows arrive in batches, like a query model's.
 class LazyTable : public QAbstractTableModel
@@ -66,6 +67,42 @@ private:
     int m_batch;
     int m_loaded;
 };
+
+// A table whose named roles are numbered as given, with its own column
+// count: each role's value is its name in lower case.
+class NumberedTable : public QAbstractTableModel
+{
+public:
+    NumberedTable(QMap<int, QByteArray> roles, int columns) : m_roles(std::move(roles)), m_columns(columns) {}
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override { return parent.isValid() ? 0 : 1; }
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override { return parent.isValid() ? 0 : m_columns; }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid() || !m_roles.contains(role))
+            return QVariant();
+        return QString::fromUtf8(m_roles.value(role)).toLower();
+    }
+    QHash<int, QByteArray> roleNames() const override
+    {
+        QHash<int, QByteArray> names;
+        for (auto it = m_roles.cbegin(); it != m_roles.cend(); ++it)
+            names.insert(it.key(), it.value());
+        return names;
+    }
+
+private:
+    QMap<int, QByteArray> m_roles;
+    int m_columns;
+};
+
+QMap<int, QByteArray> numbered(int first, const QList<QByteArray> &names)
+{
+    QMap<int, QByteArray> roles;
+    for (int i = 0; i < names.size(); ++i)
+        roles.insert(first + i, names.at(i));
+    return roles;
+}
 
 QByteArray readFile(const QString &path)
 {
@@ -144,6 +181,45 @@ private slots:
                  QStringLiteral("title,Retail,pricegroup2,\"Colour, shade\",image,qty\r\n"
                                 "\"Oak, large\",9.99,8.00,red,http://srv/imagecache/u/products/source/a.jpg,4\r\n"
                                 "Pine,5,4,blue,https://cdn.example/p.jpg,2\r\n"));
+    }
+
+    // Column c is the c-th user role in ascending order, whatever number the
+    // roles start at; roles past the column count stay out.
+    void roleNumbering_data()
+    {
+        QTest::addColumn<QVariant>("roles");
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<QString>("csv");
+        const auto roles = [](const QMap<int, QByteArray> &m) { return QVariant::fromValue(m); };
+        QTest::newRow("from UserRole + 1") << roles(numbered(257, {"Title", "Total"})) << 2
+                                           << "Title,Total\r\ntitle,total\r\n";
+        // the stock age table: eight roles from Qt::UserRole, eight columns
+        QTest::newRow("from UserRole, chart colour last")
+                << roles(numbered(256, {"Title", "Product ID", "Newest Age", "Newest Tagged", "Oldest Age",
+                                        "Oldest Tagged", "Created", "Chart Color"}))
+                << 8
+                << "Title,Product ID,Newest Age,Newest Tagged,Oldest Age,Oldest Tagged,Created\r\n"
+                   "title,product id,newest age,newest tagged,oldest age,oldest tagged,created\r\n";
+        QTest::newRow("from UserRole, fewer columns than roles")
+                << roles(numbered(256, {"Brand", "Sale 1", "Sale 2", "Brand ID", "Chart Color"})) << 4
+                << "Brand,Sale 1,Sale 2,Brand ID\r\nbrand,sale 1,sale 2,brand id\r\n";
+        QTest::newRow("extra roles after the columns")
+                << roles(numbered(257, {"brand", "total", "statuslabel", "type"})) << 2
+                << "brand,total\r\nbrand,total\r\n";
+        QMap<int, QByteArray> withDisplay = numbered(257, {"a", "b"});
+        withDisplay.insert(Qt::DisplayRole, "display");
+        QTest::newRow("Qt's own roles are not columns") << roles(withDisplay) << 2 << "a,b\r\na,b\r\n";
+    }
+
+    void roleNumbering()
+    {
+        QFETCH(QVariant, roles);
+        QFETCH(int, columns);
+        QFETCH(QString, csv);
+        NumberedTable model(roles.value<QMap<int, QByteArray>>(), columns);
+        QVERIFY(TableExport::writeCsv(&model, outPath("numbered.csv")));
+        QCOMPARE(QString::fromUtf8(readFile(outPath("numbered.csv"))), csv);
+        QVERIFY(!TableExport::buildHtml(&model).contains(QStringLiteral("Chart Color")));
     }
 
     // Every row is fetched for the CSV; the PDF holds the rows loaded so far.
