@@ -37,6 +37,11 @@ ChartView {
         return filter ? filter[key] : undefined;
     }
 
+    // An axis end; the epoch while there is no filter to read it from.
+    function axisDate(value) {
+        return value === undefined || value === null ? new Date(0) : value;
+    }
+
     function seriesNames() {
         if (mode === "merged")
             return ["Filter 1 Line", "Filter 2 Line"];
@@ -217,18 +222,18 @@ ChartView {
         id: axisX
         format: "d MMM yyyy"
         tickCount: 10
-        min: linechart.mode === "filter2"
+        min: linechart.axisDate(linechart.mode === "filter2"
              ? linechart.rangeDate(linechart.secondfilter, "rangestart")
              : linechart.mode === "merged"
                ? linechart.mergedDate(linechart.rangeDate(linechart.firstfilter, "rangestart"),
                                       linechart.rangeDate(linechart.secondfilter, "rangestart"), false)
-               : linechart.rangeDate(linechart.firstfilter, "rangestart")
-        max: linechart.mode === "filter2"
+               : linechart.rangeDate(linechart.firstfilter, "rangestart"))
+        max: linechart.axisDate(linechart.mode === "filter2"
              ? linechart.rangeDate(linechart.secondfilter, "rangeend")
              : linechart.mode === "merged"
                ? linechart.mergedDate(linechart.rangeDate(linechart.firstfilter, "rangeend"),
                                       linechart.rangeDate(linechart.secondfilter, "rangeend"), true)
-               : linechart.rangeDate(linechart.firstfilter, "rangeend")
+               : linechart.rangeDate(linechart.firstfilter, "rangeend"))
     }
 
     ValueAxis {

@@ -140,16 +140,21 @@ Item {
             border.width: 1
             border.color: "lightgrey"
             Item {
-                width: 300
+                implicitWidth: 300
                 Layout.fillWidth: true
-                implicitHeight: breakdowngrid.implicitHeight + 10
+                // the titles over the 200-pixel pies (the legend is never taller)
+                Layout.preferredHeight: Math.max(maintitle.implicitHeight, comparetitle.implicitHeight) + 200
+                                        + breakdowngrid.rowSpacing + 10
                 GridLayout {
                     id: breakdowngrid
                     width: parent.width
                     columns: 3
                     Text {
+                        id: maintitle
                         text: reportmodel.filter1 ? reportmodel.filter1.buttontitle : ""
                         Layout.preferredWidth: 200
+                        Layout.minimumWidth: 200
+                        Layout.maximumWidth: 200
                         font.pixelSize: 16
                         horizontalAlignment: Text.AlignHCenter
                         verticalAlignment: Text.AlignVCenter
@@ -157,8 +162,11 @@ Item {
                     }
                     Item { width: 200; height: 5; Layout.fillWidth: true }
                     Text {
+                        id: comparetitle
                         text: reportmodel.comparison ? reportmodel.filter2.buttontitle : ""
                         Layout.preferredWidth: 200
+                        Layout.minimumWidth: 200
+                        Layout.maximumWidth: 200
                         font.pixelSize: 16
                         horizontalAlignment: Text.AlignHCenter
                         verticalAlignment: Text.AlignVCenter
@@ -180,8 +188,6 @@ Item {
                                 Text {
                                     objectName: "legendtext"
                                     text: reportmodel.legendText(title, percent1, total1, percent2, total2)
-                                    Layout.fillWidth: true
-                                    wrapMode: Text.WordWrap
                                 }
                             }
                         }

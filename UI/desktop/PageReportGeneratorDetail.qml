@@ -174,6 +174,7 @@ Item {
 
     // busy while the table computes; clicks pass through
     Rectangle {
+        id: busyoverlay
         objectName: "busyoverlay"
         anchors.fill: parent
         color: Qt.rgba(1, 1, 1, 0.8)
@@ -186,7 +187,7 @@ Item {
                 to: 360
                 duration: 1500
                 loops: Animation.Infinite
-                running: parent.visible
+                running: busyoverlay.visible
             }
         }
     }

@@ -12,6 +12,8 @@ Item {
 
     property var report: typeof reportmodel !== "undefined" ? reportmodel : null
     readonly property bool comparison: !!report && !!report.filter2 && !report.filter2.empty
+    // the kit's pie type, for the charts inside the components below
+    readonly property int pietype: Charts.ChartType.PIE
 
     function percent(value) {
         return typeof root !== "undefined" && root.percentval ? root.percentval(value)
@@ -83,7 +85,7 @@ Item {
             Layout.preferredHeight: 200
             Chart {
                 anchors.fill: parent
-                chartType: Charts.ChartType.PIE
+                chartType: overviewtab.pietype
                 chartAnimated: true
                 chartAnimationEasing: Easing.Linear
                 chartAnimationDuration: 2000
@@ -132,7 +134,7 @@ Item {
             Chart {
                 width: 200
                 height: 200
-                chartType: Charts.ChartType.PIE
+                chartType: overviewtab.pietype
                 chartAnimated: true
                 chartAnimationEasing: Easing.Linear
                 chartAnimationDuration: 2000

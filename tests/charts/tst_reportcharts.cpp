@@ -253,13 +253,14 @@ void ReportChartsTest::barsOnScreen()
     const double startx = g.value("startx").toDouble();
     const double starty = g.value("starty").toDouble();
     const double slot = g.value("xspacing").toDouble();
-    const double barwidth = second ? (slot - 10) / 2 : slot - 10;
+    const double half = (slot - 10) / 2;
     const int y = int(starty - 5);
     QImage image;
     QTRY_VERIFY_WITH_TIMEOUT((image = grab(window), near(image.pixel(int(startx + 5 + 2), y), QColor("#1f421f"), 20)),
                              5000);
     const QColor lighter = QColor("#1f421f").lighter();
-    const QRgb bar2 = image.pixel(int(startx + 5 + barwidth + 2), y);
+    // where the second bar starts when there is one
+    const QRgb bar2 = image.pixel(int(startx + 5 + half + 2), y);
     if (second)
         QVERIFY2(near(bar2, lighter, 30), qPrintable(QColor(bar2).name()));
     else

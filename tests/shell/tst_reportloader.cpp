@@ -350,7 +350,7 @@ private slots:
     {
         f.inPage("tabbedcontent")->setProperty("currentIndex", index);
         QObject *l = nullptr;
-        QTest::qWaitFor([&] { return (l = f.inPage(loader)) && l->property("item").value<QObject *>(); }, 10000);
+        (void)QTest::qWaitFor([&] { return (l = f.inPage(loader)) && l->property("item").value<QObject *>(); }, 10000);
         return l ? l->property("item").value<QObject *>() : nullptr;
     }
     QObject *inSection(QObject *s, const QString &name)
