@@ -48,6 +48,8 @@ QObject *ContentCreator::create(const QString &qml, QQuickItem *parent, const QS
         delete context;
         return nullptr;
     }
+    // the page that shows it destroys it
+    QQmlEngine::setObjectOwnership(object, QQmlEngine::JavaScriptOwnership);
     object->setParent(parent);
     if (auto *item = qobject_cast<QQuickItem *>(object))
         item->setParentItem(parent);

@@ -83,6 +83,22 @@ class TestReportGenerator : public QObject
         QTRY_VERIFY(!filter(2)->property("empty").toBool());
     }
 
+    // Ticks or clears a check box as a click does.
+    static void toggle(QObject *box)
+    {
+        box->setProperty("checked", !box->property("checked").toBool());
+        ShellFixture::click(box);
+    }
+
+    static void collect(QQuickItem *item, const QString &name, QList<QQuickItem *> &found)
+    {
+        for (QQuickItem *child : item->childItems()) {
+            if (child->objectName() == name)
+                found << child;
+            collect(child, name, found);
+        }
+    }
+
     bool allReady()
     {
         for (const char *m : {"interactions", "productinteractions", "duration", "sales"})
@@ -231,7 +247,10 @@ private slots:
             giveComparison();
         report()->setProperty("mergechartdaterange", merge);
         report()->setProperty("matchfilterdates", match);
+        int index = 0;
         for (const char *name : {"sessionstab", "interactionstab", "durationtab", "salestab"}) {
+            // a tab's items show only while it is current
+            f.inPage("tabbedcontent")->setProperty("currentIndex", ++index);
             QObject *t = tab(name);
             QCOMPARE(t->property("split").toBool(), split);
             QCOMPARE(inTab(name, "mergebox")->property("visible").toBool(), boxShown);
@@ -253,12 +272,16 @@ private slots:
         openPage();
         giveComparison();
         report()->setProperty("matchfilterdates", false);
-        ShellFixture::click(inTab("durationtab", "mergebox"));
+        f.inPage("tabbedcontent")->setProperty("currentIndex", 3);
+        toggle(inTab("durationtab", "mergebox"));
         QVERIFY(!report()->property("mergechartdaterange").toBool());
-        QVERIFY(inTab("sessionstab", "chart2")->property("visible").toBool());
-        ShellFixture::click(inTab("salestab", "mergebox"));
+        QVERIFY(tab("sessionstab")->property("split").toBool());
+        QVERIFY(!inTab("salestab", "mergebox")->property("checked").toBool());
+        f.inPage("tabbedcontent")->setProperty("currentIndex", 4);
+        toggle(inTab("salestab", "mergebox"));
         QVERIFY(report()->property("mergechartdaterange").toBool());
-        QVERIFY(!inTab("durationtab", "chart2")->property("visible").toBool());
+        QVERIFY(!tab("durationtab")->property("split").toBool());
+        QVERIFY(inTab("durationtab", "mergebox")->property("checked").toBool());
     }
 
     void exportNames_data()
@@ -349,14 +372,17 @@ private slots:
         QTRY_COMPARE(table->property("rowCount").toInt(), 2);
         int row = -1;
         QObject *list = f.inPage("campaignlist");
-        for (int r = 0; r < 2; ++r)
-            if (f.call(list, "getCampaignID", r).toInt() == 1)
+        for (int r = 0; r < 2; ++r) {
+            int id = 0;
+            QMetaObject::invokeMethod(list, "getCampaignID", Q_RETURN_ARG(int, id), Q_ARG(int, r));
+            if (id == 1)
                 row = r;
+        }
         QVERIFY(row >= 0);
         f.call(table, "chooseCampaign", row);
         QVERIFY(!picker->property("visible").toBool());
-        QVERIFY2(f.inPage("filter1button")->property("text").toString().contains("P2"),
-                 qPrintable(f.inPage("filter1button")->property("text").toString()));
+        QCOMPARE(filter(1)->property("searchtitlestring").toString(), QString("P2"));
+        QCOMPARE(f.inPage("filter1button")->property("text").toString(), filter(1)->property("buttontitle").toString());
         QCOMPARE(filter(1)->property("rangestart").toDate(), start);
         QCOMPARE(filter(2)->property("buttontitle").toString(), comparison);
 
@@ -375,7 +401,7 @@ private slots:
         QObject *table = f.inPage("currentcampaigns");
         QTRY_COMPARE(table->property("rowCount").toInt(), 2);
         QList<QQuickItem *> holders;
-        QTRY_VERIFY((holders = f.current()->findChildren<QQuickItem *>("previewholder"), holders.size() >= 2));
+        QTRY_VERIFY((holders.clear(), collect(f.current(), "previewholder", holders), holders.size() >= 2));
         QQuickItem *display = nullptr;
         QQuickItem *preview = nullptr;
         for (QQuickItem *h : holders) {
