@@ -256,9 +256,13 @@ Item {
     }
 
     ScrollView {
+        id: overviewscroll
+        objectName: "overviewscroll"
         anchors.fill: parent
         ColumnLayout {
-            width: typeof tabbedcontent !== "undefined" ? tabbedcontent.width - 20 : reportmodel.width - 20
+            // the tab view's width, within the scroll bar
+            width: Math.min(typeof tabbedcontent !== "undefined" ? tabbedcontent.width : reportmodel.width,
+                            overviewscroll.viewport.width) - 10
 
             Text { text: "Summary"; font.pixelSize: 24 }
             GridLayout {

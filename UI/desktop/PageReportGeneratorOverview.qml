@@ -175,10 +175,13 @@ Item {
     }
 
     ScrollView {
+        id: overviewscroll
+        objectName: "generatoroverviewscroll"
         anchors.fill: parent
         anchors.margins: 10
         ColumnLayout {
-            width: typeof tabbedcontent !== "undefined" ? tabbedcontent.width - 40 : overviewtab.width - 40
+            width: Math.min(typeof tabbedcontent !== "undefined" ? tabbedcontent.width : overviewtab.width,
+                            overviewscroll.viewport.width) - 10
 
             Text { text: "Summary"; font.pixelSize: 24 }
             GridLayout {

@@ -462,6 +462,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(allReady(), 20000);
         QTest::qWait(2500);
         ShellFixture::shoot(f.window(), "reportgenerator_overview", 500);
+        QObject *scroll = f.inPage("generatoroverviewscroll");
+        scroll->property("flickableItem").value<QObject *>()->setProperty("contentY", 1000);
+        ShellFixture::shoot(f.window(), "reportgenerator_overview_bars", 500);
         report()->setProperty("mergechartdaterange", false);
         f.inPage("tabbedcontent")->setProperty("currentIndex", 4);
         QTest::qWait(2500);

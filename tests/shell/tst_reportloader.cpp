@@ -567,6 +567,12 @@ private slots:
         QMetaObject::invokeMethod(filter(2), "emitUpdateSignal");
         QTest::qWait(3000);
         ShellFixture::shoot(f.window(), "reportloader_overview_figures", 500);
+        QObject *scroll = f.inPage("overviewscroll");
+        QObject *flick = scroll->property("flickableItem").value<QObject *>();
+        flick->setProperty("contentY", 500);
+        ShellFixture::shoot(f.window(), "reportloader_overview_pies", 500);
+        flick->setProperty("contentY", 1400);
+        ShellFixture::shoot(f.window(), "reportloader_overview_bars", 500);
         QObject *s = section(4, "salesloader");
         QObject *interactions = section(2, "interactionsloader");
         inSection(interactions, "mergebox")->setProperty("checked", false);
