@@ -9,6 +9,7 @@
 #include "shellfixture.h"
 
 #include <QFile>
+#include <QJSValue>
 #include <QSettings>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -452,6 +453,65 @@ private slots:
         QMetaObject::invokeMethod(f.current(), "campaignDate", Q_RETURN_ARG(QVariant, result), Q_ARG(QVariant, value),
                                   Q_ARG(QVariant, none));
         QCOMPARE(result.toString(), text);
+    }
+
+    // The older report list: ten titles in order, every row opening the
+    // pending page.
+    void olderReportList()
+    {
+        QVERIFY(f.loadMain());
+        emit f.settings()->showHome();
+        f.push(QUrl("qrc:/UI/desktop/SectionReports.qml"), "SectionReports");
+        QObject *list = f.inPage("reportlist");
+        QTRY_COMPARE(list->property("count").toInt(), 10);
+        const QStringList titles{"Goods In Bound", "Goods Outbound", "Point of Sale", "Inventory Report per Location",
+                                 "Inventory Report per Article", "Inventory Differences per Location",
+                                 "Inventory Differences per Article", "Replenishment Report",
+                                 "Article Surveillance Report", "Track & Trace Report"};
+        QObject *model = list->property("model").value<QObject *>();
+        for (int i = 0; i < titles.size(); ++i) {
+            QVariant row;
+            QMetaObject::invokeMethod(model, "get", Q_RETURN_ARG(QVariant, row), Q_ARG(QVariant, i));
+            QCOMPARE(row.value<QJSValue>().property("title").toString(), titles[i]);
+            QCOMPARE(row.value<QJSValue>().property("page").toString(), QString("ReportPending.qml"));
+        }
+        const int depth = f.depth();
+        for (int row : {0, 3}) {
+            QObject *delegate = f.inPage(QString("reportrow%1").arg(row));
+            QVERIFY(delegate);
+            ShellFixture::click(delegate);
+            QCOMPARE(f.depth(), depth + 1);
+            QVERIFY2(QString(f.current()->metaObject()->className()).startsWith("ReportPending"),
+                     f.current()->metaObject()->className());
+            f.call(f.stack(), "cleanPop");
+            QCOMPARE(f.depth(), depth);
+        }
+    }
+
+    // "Home" pops back to the home screen however deep the stack; "Back"
+    // removes only the page.
+    void olderPagesNavigation_data()
+    {
+        QTest::addColumn<QString>("document");
+        QTest::newRow("report details") << "PageReportDetails.qml";
+        QTest::newRow("interactions and sales") << "PageReportInteractionsSales.qml";
+    }
+
+    void olderPagesNavigation()
+    {
+        QFETCH(QString, document);
+        QVERIFY(f.loadMain());
+        emit f.settings()->showHome();
+        f.push(QUrl("qrc:/UI/desktop/ReportPending.qml"), "pending");
+        f.push(QUrl("qrc:/UI/desktop/" + document), "page");
+        ShellFixture::click(f.inPage("backbutton"));
+        QTRY_COMPARE(f.currentName(), QString("pending"));
+        f.push(QUrl("qrc:/UI/desktop/" + document), "page");
+        f.push(QUrl("qrc:/UI/desktop/ReportPending.qml"), "pending2");
+        f.call(f.stack(), "cleanPop");
+        QTRY_COMPARE(f.currentName(), QString("page"));
+        ShellFixture::click(f.inPage("homebutton"));
+        QTRY_COMPARE(f.currentName(), QString("PageHomeScreen"));
     }
 
     // The overview with a comparison, then the split sales charts.
