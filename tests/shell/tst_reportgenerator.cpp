@@ -468,12 +468,10 @@ private slots:
                                  "Inventory Report per Article", "Inventory Differences per Location",
                                  "Inventory Differences per Article", "Replenishment Report",
                                  "Article Surveillance Report", "Track & Trace Report"};
-        QObject *model = list->property("model").value<QObject *>();
         for (int i = 0; i < titles.size(); ++i) {
-            QVariant row;
-            QMetaObject::invokeMethod(model, "get", Q_RETURN_ARG(QVariant, row), Q_ARG(QVariant, i));
-            QCOMPARE(row.value<QJSValue>().property("title").toString(), titles[i]);
-            QCOMPARE(row.value<QJSValue>().property("page").toString(), QString("ReportPending.qml"));
+            QObject *delegate = nullptr;
+            QTRY_VERIFY((delegate = f.inPage(QString("reportrow%1").arg(i))));
+            QCOMPARE(delegate->property("titletext").toString(), titles[i]);
         }
         const int depth = f.depth();
         for (int row : {0, 3}) {
