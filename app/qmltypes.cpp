@@ -84,6 +84,7 @@
 #include "models/reports/reportpointofsale.h"
 
 #include "platform/mediapicker/mediapicker.h"
+#include "display/contentcreator.h"
 
 #include <QQmlEngine>
 #include <QSortFilterProxyModel>
@@ -244,4 +245,7 @@ void registerModelQmlTypes()
     qmlRegisterType<DetagListModel>(uri, 1, 0, "DetagListModel");
     qmlRegisterType<ReplenishmentListTableModel>(uri, 1, 0, "ReplenishmentListTableModel");
     qmlRegisterType<CampaignSelectModel>(uri, 1, 0, "CampaignSelectModel");
+    // display content is created only through it
+    qmlRegisterSingletonType<ContentCreator>(uri, 1, 0, "ContentCreator",
+                                             [](QQmlEngine *, QJSEngine *) -> QObject * { return new ContentCreator(); });
 }

@@ -290,6 +290,19 @@ static void fakeBarcode()
     save(img, "fakebarcode.png");
 }
 
+// Summary tile icon of the report overviews: a white glyph, shown over a
+// coloured circle.
+static void reportIcon(const QString &name, QChar ch)
+{
+    const int s = 128;
+    QImage img = blank(s, s);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    glyph(p, ch, QRectF(s * 0.22, s * 0.22, s * 0.56, s * 0.56), Qt::white);
+    save(img, name);
+}
+
 int main(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -340,5 +353,10 @@ int main(int argc, char *argv[])
     labelStock("label-37mm-x-83mm.png", 437, 980);
     checker();
     fakeBarcode();
+    reportIcon("reporticon_interactionsessions.png", QChar(0xf0c0)); // users
+    reportIcon("reporticon_interactions.png", QChar(0xf25a));        // hand pointer
+    reportIcon("reporticon_interactionduration.png", QChar(0xf017)); // clock
+    reportIcon("reporticon_sales.png", QChar(0xf07a));               // shopping cart
+    reportIcon("reporticon_salesperday.png", QChar(0xf073));         // calendar
     return 0;
 }
