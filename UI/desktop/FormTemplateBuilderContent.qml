@@ -31,6 +31,8 @@ TemplateBuilderModel {
     // Saving, deleting and making default need the templates write right.
     readonly property bool maywrite: appsettings.secureAccess("permissions/templates", "write")
     property alias previewRect: previewRect
+    // The object the preview window shows, if any.
+    property var previewContent: null
 
     function refresh() {}
 
@@ -178,14 +180,14 @@ TemplateBuilderModel {
     // ---- live template previews in a holder ----
 
     function clearHolder(holder) {
-        for (var i = holder.children.length - 1; i >= 0; --i) {
-            var old = holder.children[i]
+        var old = holder.preview
+        holder.preview = null
+        if (old) {
             if (old.state !== undefined)
                 old.state = "STOP"
+            old.parent = null
             old.destroy()
         }
-        holder.children = []
-        holder.hasPreview = false
     }
 
     // A static preview of a stored template: the text is generated here
@@ -203,7 +205,7 @@ TemplateBuilderModel {
             setOn(o, "product_id", appsettings.template_product_id)
             setOn(o, "clickToCloseEnabled", false)
             setOn(o, "timeoutEnabled", false)
-            holder.hasPreview = true
+            holder.preview = o
         }
         var row = templatesmodel.get(templatesmodel.indexOf(template_id))
         title.text = row && row.title !== undefined ? String(row.title) : ""
@@ -497,15 +499,17 @@ TemplateBuilderModel {
         stackView.pop(page)
     }
 
+    // Stops and destroys what the preview window shows.
     function stopPreviewContent() {
-        var content = previewwindow.contentItem
-        for (var i = content.children.length - 1; i >= 0; --i) {
-            var c = content.children[i]
-            if (c.state !== undefined)
-                c.state = "STOP"
-            c.destroy()
+        var old = previewContent
+        previewContent = null
+        previewConnection.target = null
+        if (old) {
+            if (old.state !== undefined)
+                old.state = "STOP"
+            old.parent = null
+            old.destroy()
         }
-        content.children = []
     }
 
     function showPreview(availableWidth, availableHeight) {
@@ -527,6 +531,7 @@ TemplateBuilderModel {
         if (o) {
             o.width = size.width
             o.height = size.height
+            previewContent = o
             previewConnection.target = o
         }
     }
@@ -951,7 +956,8 @@ TemplateBuilderModel {
                                 console.log("currentIndex Changed: " + currentIndex)
                                 if (currentIndex >= 0 && currentIndex < templatebuildermodel.zones.length)
                                     console.log("Zone Changed: " + templatebuildermodel.zones[currentIndex].type)
-                                if (currentIndex !== -1 && currentIndex !== templatebuildermodel.activeZone)
+                                if (currentIndex !== -1 && currentIndex < templatebuildermodel.zones.length
+                                        && currentIndex !== templatebuildermodel.activeZone)
                                     templatebuildermodel.activeZone = currentIndex
                             }
                         }
@@ -1603,14 +1609,14 @@ TemplateBuilderModel {
                             visible: displaycontentdropdown.currentText === "Specific Template"
                             Rectangle {
                                 anchors.fill: parent
-                                visible: !displaytemplatepreview.hasPreview
+                                visible: displaytemplatepreview.preview === null
                                 border.color: "grey"; border.width: 2
                                 Text { anchors.centerIn: parent; text: "Template Not Selected" }
                             }
                             Item {
                                 id: displaytemplatepreview
                                 objectName: "displaytemplatepreview"
-                                property bool hasPreview: false
+                                property var preview: null
                                 anchors.fill: parent
                                 clip: true
                             }
@@ -1643,14 +1649,14 @@ TemplateBuilderModel {
                             visible: clickableitemsyes.checked && popupcontentdropdown.currentText === "Specific Template"
                             Rectangle {
                                 anchors.fill: parent
-                                visible: !popuptemplatepreview.hasPreview
+                                visible: popuptemplatepreview.preview === null
                                 border.color: "grey"; border.width: 2
                                 Text { anchors.centerIn: parent; text: "Template Not Selected" }
                             }
                             Item {
                                 id: popuptemplatepreview
                                 objectName: "popuptemplatepreview"
-                                property bool hasPreview: false
+                                property var preview: null
                                 anchors.fill: parent
                                 clip: true
                             }
@@ -1683,14 +1689,14 @@ TemplateBuilderModel {
                             visible: clickableitemyes.checked
                             Rectangle {
                                 anchors.fill: parent
-                                visible: !linkedpagepreview.hasPreview
+                                visible: linkedpagepreview.preview === null
                                 border.color: "grey"; border.width: 2
                                 Text { objectName: "linkedplaceholder"; anchors.centerIn: parent; text: "Template Not Selected" }
                             }
                             Item {
                                 id: linkedpagepreview
                                 objectName: "linkedpagepreview"
-                                property bool hasPreview: false
+                                property var preview: null
                                 anchors.fill: parent
                                 clip: true
                             }
@@ -2357,13 +2363,11 @@ TemplateBuilderModel {
             console.log("contentItem.children.length: " + content.children.length)
             var first = content.children.length > 0 ? content.children[0] : null
             console.log("contentItem.children[0].children.length: " + (first ? first.children.length : 0))
-            previewConnection.target = null
             templatebuildermodel.stopPreviewContent()
         }
     }
 
     Component.onDestruction: {
-        previewConnection.target = null
         stopPreviewContent()
         previewwindow.close()
     }

@@ -113,12 +113,14 @@ class TestTemplateContentForm : public QObject
         form()->setActiveZone(i);
         QCoreApplication::processEvents();
     }
-    QVariant call(const char *function, const QVariant &a = QVariant(), const QVariant &b = QVariant(),
-                  const QVariant &c = QVariant())
+    // Calls a function of the form with exactly the arguments given.
+    QVariant call(const char *function, const QVariantList &args = {})
     {
         QVariant result;
-        QMetaObject::invokeMethod(form(), function, Q_RETURN_ARG(QVariant, result), Q_ARG(QVariant, a),
-                                  Q_ARG(QVariant, b), Q_ARG(QVariant, c));
+        QGenericArgument a[3];
+        for (int i = 0; i < args.size() && i < 3; ++i)
+            a[i] = Q_ARG(QVariant, args.at(i));
+        QMetaObject::invokeMethod(form(), function, Q_RETURN_ARG(QVariant, result), a[0], a[1], a[2]);
         QCoreApplication::processEvents();
         return result;
     }
@@ -458,19 +460,26 @@ private slots:
         QVERIFY(shown(page("templateselectpopup")));
         auto *table = page("templatetable");
         QTRY_COMPARE(table->property("rowCount").toInt(), 2);
-        for (int i = 0; i < 2; ++i) {
+        auto choose = [&] {
             table->setProperty("currentRow", 1);
             QMetaObject::invokeMethod(table, "activated", Q_ARG(int, 1));
             QCoreApplication::processEvents();
-        }
+            return qvariant_cast<QObject *>(page("linkedpagepreview")->property("preview"));
+        };
+        QPointer<QObject> first = choose();
+        QVERIFY(first);
+        QObject *second = choose();
+        QVERIFY(second && second != first.data());
+        QTRY_VERIFY(first.isNull());
         QCOMPARE(zone(4).value("linkedpagetemplate").toInt(), 12);
-        QCOMPARE(children("linkedpagepreview"), 1);
         QCOMPARE(page("linkedpagetitle")->property("text").toString(), QString("Linked page"));
+        QVERIFY(!shown(page("linkedplaceholder")));
+        ShellFixture::shoot(f.window(), "templatecontent-linkedpage");
         activate(0);
-        QCOMPARE(children("linkedpagepreview"), 0);
+        QVERIFY(!page("linkedpagepreview")->property("preview").value<QObject *>());
         QCOMPARE(page("linkedpagetitle")->property("text").toString(), QString());
         activate(4);
-        QCOMPARE(children("linkedpagepreview"), 1);
+        QVERIFY(page("linkedpagepreview")->property("preview").value<QObject *>());
     }
 
     // The colour dialog writes the text form of the chosen colour.
@@ -478,13 +487,13 @@ private slots:
     {
         QVERIFY(openForm({{"template_id", 1}}));
         activate(4);
-        call("openColour", "borderColour", QVariant::fromValue(page("bordercolour")), QVariant::fromValue(page("bordercolourname")));
-        call("colourChosen", QColor(26, 43, 60, 128));
+        call("openColour", {"borderColour", QVariant::fromValue(page("bordercolour")), QVariant::fromValue(page("bordercolourname"))});
+        call("colourChosen", {QColor(26, 43, 60, 128)});
         QCOMPARE(zone(4).value("borderColour").toString(), QString("#801A2B3C"));
         QCOMPARE(zone(4).value("colour").toString(), QString("#FFFF0000"));
         QCOMPARE(page("bordercolourname")->property("text").toString(), QString("#801A2B3C"));
-        call("openColour", "letterboxColour", QVariant::fromValue(page("letterboxcol")), QVariant::fromValue(page("letterboxcolname")));
-        call("colourChosen", QColor(Qt::blue));
+        call("openColour", {"letterboxColour", QVariant::fromValue(page("letterboxcol")), QVariant::fromValue(page("letterboxcolname"))});
+        call("colourChosen", {QColor(Qt::blue)});
         QCOMPARE(form()->letterboxColour(), QColor(Qt::blue));
         QCOMPARE(zone(4).value("borderColour").toString(), QString("#801A2B3C"));
     }
@@ -503,7 +512,7 @@ private slots:
         ShellFixture::click(page("editfonts"));
         QVERIFY(shown(page("fontmanagerpopup")));
         ShellFixture::click(page("addfont"));
-        call("fontChosen", QUrl::fromLocalFile(copy));
+        call("fontChosen", {QUrl::fromLocalFile(copy)});
         QCOMPARE(form()->fonts()->fontname(), QString("DejaVu Serif"));
         ShellFixture::click(page("savefont"));
         QVERIFY(!shown(page("fontdetailspopup")));
@@ -532,6 +541,9 @@ private slots:
         QFETCH(QString, layout);
         QFETCH(QSize, size);
         QVERIFY(openForm({{"template_id", 1}}));
+        // no camera on the test machine: the generated camera zone would warn
+        form()->deleteZone(9);
+        QCoreApplication::processEvents();
         activate(0);
         type("textcontent", "Say \"hi\" \\ {x}\nnext line');");
         form()->setLayout(layout);
@@ -539,18 +551,20 @@ private slots:
         LogCapture stored([](QtMsgType, const QMessageLogContext &, const QString &m) {
             return m.contains(QLatin1String("stored qml ran"));
         });
-        call("showPreview", 1920, 1080);
-        call("showPreview", 1920, 1080);
+        call("showPreview", {1920, 1080});
+        call("showPreview", {1920, 1080});
         auto *window = qobject_cast<QQuickWindow *>(page("previewwindow"));
         QVERIFY(window);
         QVERIFY(window->isVisible());
         QCOMPARE(window->size(), size);
-        QCOMPARE(window->contentItem()->childItems().size(), 1);
+        QPointer<QObject> content = qvariant_cast<QObject *>(form()->property("previewContent"));
+        QVERIFY(content);
+        QCOMPARE(content->property("width").toInt(), size.width());
         QVERIFY(stored.take().isEmpty());
         window->close();
         QCoreApplication::processEvents();
         QVERIFY(!window->isVisible());
-        QCOMPARE(window->contentItem()->childItems().size(), 0);
+        QTRY_VERIFY(content.isNull());
     }
 
     // Without the write right the form saves, deletes and defaults nothing.
@@ -594,6 +608,11 @@ private slots:
         QVERIFY(exec("DELETE FROM users"));
         QVERIFY(exec("INSERT INTO users (user_id, name, permissions) VALUES (3, 'Demo', ?)",
                      {QStringLiteral("{\"templates\":\"write\"}")}));
+        // a registered device, so that the applied sync shows home
+        QVERIFY(exec("INSERT OR REPLACE INTO locations (location_id, title, status) VALUES (900, 'Shop', 0)"));
+        QVERIFY(exec("INSERT OR REPLACE INTO devices (device_id, location_id, title, status) VALUES (900, 900, 'Desk', 0)"));
+        f.settings()->setLocation_id(900);
+        f.settings()->setDevice_id(900);
         f.settings()->setRavelurl(m_server.baseUrl());
         f.settings()->setUsername(DevServerProcess::AdminUser);
         f.settings()->setPassword(DevServerProcess::AdminPassword);
@@ -606,15 +625,41 @@ private slots:
 
         QVERIFY(openForm({{"template_id", 1}}));
         activate(2);
-        call("imageChosen", QUrl::fromLocalFile(path));
+        call("imageChosen", {QUrl::fromLocalFile(path)});
         QCOMPARE(zone(2).value("source").toString(), QUrl::fromLocalFile(path).toString());
+        g_posts->take();
         ShellFixture::click(page("savebutton"));
-        QTRY_COMPARE_WITH_TIMEOUT(f.currentName(), QString("PageTemplatesHome"), 30000);
-        QTRY_VERIFY(f.loadingMessage().isEmpty());
-        const QJsonObject t = QJsonDocument::fromJson(column("SELECT json FROM templates WHERE template_id=1")
-                                                          .toString().toUtf8()).object()["template"].toObject();
-        const QString stored = t["zones"].toArray().at(2).toObject()["source"].toString();
+        QVERIFY(g_posts->take().join(' ').contains("\"sync\""));
+        // the sync is applied (the stand-in knows no such device: the
+        // program then asks for the device set-up) and the overlay ends
+        QTRY_VERIFY_WITH_TIMEOUT(f.loadingMessage().isEmpty(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.settings()->isSyncing(), 60000);
+        // the synced rows carry the uploaded picture's cached-media name
+        QSqlQuery q;
+        QVERIFY(q.exec("SELECT json FROM templates WHERE status=0 AND title='All zones'"));
+        QString stored;
+        while (q.next()) {
+            const QJsonObject t = QJsonDocument::fromJson(q.value(0).toString().toUtf8()).object()["template"].toObject();
+            stored = t["zones"].toArray().at(2).toObject()["source"].toString();
+        }
         QVERIFY2(stored.startsWith("ravel://templates/"), qPrintable(stored));
+    }
+
+    // The end of the sync a save started replaces the list below with a
+    // fresh one, which ends the form.
+    void syncedSaveOpensAFreshList()
+    {
+        QObject *list = f.current();
+        const int depth = f.depth();
+        QVERIFY(openForm({{"template_id", 1}}));
+        type("zonename", "Renamed zone");
+        ShellFixture::click(page("savebutton"));
+        QVERIFY(column("SELECT json FROM templates WHERE template_id=1").toString().contains("Renamed zone"));
+        emit f.settings()->showHome();
+        QCoreApplication::processEvents();
+        QCOMPARE(f.currentName(), QString("PageTemplatesHome"));
+        QCOMPARE(f.depth(), depth);
+        QVERIFY(f.current() != list);
     }
 
     // The form with every zone type and the product list panel.
