@@ -1923,7 +1923,7 @@ TemplateBuilderModel {
                     Drag.source: delegateRoot
                     Drag.hotSpot.x: width / 2
                     Drag.hotSpot.y: height / 2
-                    Text { anchors.centerIn: parent; text: model.text }
+                    Text { anchors.centerIn: parent; width: parent.width - 10; horizontalAlignment: Text.AlignHCenter; elide: Text.ElideRight; text: model.text }
                     states: State {
                         when: icon.Drag.active
                         ParentChange { target: icon; parent: matchlistroot }

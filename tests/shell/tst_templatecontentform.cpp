@@ -14,6 +14,8 @@
 #include "shellfixture.h"
 
 #include <QJsonArray>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QQmlComponent>
@@ -58,7 +60,7 @@ QString allZones()
     QJsonArray zones;
     int i = 0;
     for (const QString &type : kTypes) {
-        QJsonObject z{{"type", type}, {"title", "Zone " + type}, {"x", 10 * i}, {"y", 20}, {"width", 301}, {"height", 120}};
+        QJsonObject z{{"type", type}, {"title", "Zone " + type}, {"x", (i % 5) * 380 + 10 * (i / 5)}, {"y", 20 + (i / 5) * 300}, {"width", 301}, {"height", 120}};
         if (type == "text")
             z.insert("text", "Hello");
         if (type == "rectangle")
@@ -565,6 +567,33 @@ private slots:
         QCoreApplication::processEvents();
         QVERIFY(!window->isVisible());
         QTRY_VERIFY(content.isNull());
+    }
+
+    // A chosen video gets a still from the system's ffmpeg and goes into the
+    // zone it was chosen for, even when another zone is active by then.
+    void videoStill()
+    {
+        const QString ffmpeg = QStandardPaths::findExecutable("ffmpeg");
+        QVERIFY2(!ffmpeg.isEmpty(), "ffmpeg is needed (scripts/packages.txt)");
+        const QString clip = m_dir.filePath("clip.mp4");
+        QProcess p;
+        p.start(ffmpeg, {"-y", "-loglevel", "error", "-f", "lavfi", "-i", "testsrc=size=64x48:rate=10", "-t", "1",
+                         "-pix_fmt", "yuv420p", clip});
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.exitCode(), 0);
+        QVERIFY(openForm({{"template_id", 1}}));
+        activate(1);
+        call("videoChosen", {QUrl::fromLocalFile(clip)});
+        QVERIFY(!form()->pendingvideo().isEmpty());
+        QVERIFY(shown(page("waitbox")));
+        activate(0);
+        QTRY_VERIFY_WITH_TIMEOUT(form()->pendingvideo().isEmpty(), 60000);
+        QCOMPARE(zone(1).value("source").toString(), QUrl::fromLocalFile(clip).toString());
+        QVERIFY(zone(1).value("thumbnail").toString().endsWith("clip.jpg"));
+        QVERIFY(!zone(0).contains("thumbnail"));
+        activate(1);
+        QCOMPARE(page("videoThumb")->property("source").toUrl().toString(), zone(1).value("thumbnail").toString());
+        QVERIFY(!shown(page("waitbox")));
     }
 
     // Without the write right the form saves, deletes and defaults nothing.
