@@ -2298,7 +2298,8 @@ TemplateBuilderModel {
                         model: ["Letterbox", "Scale & Crop", "Distort"]
                         RadioButton {
                             objectName: "scaling_" + index
-                            text: modelData
+                            // "&" would mark a shortcut letter
+                            text: modelData.replace("&", "&&")
                             exclusiveGroup: scalingGroup
                             checked: templatebuildermodel.scaling === modelData
                             onClicked: {

@@ -253,6 +253,11 @@ private slots:
         ShellFixture::click(page("setupok"));
         QVERIFY(shown(page("notitleerror")));
         QVERIFY(shown(page("setuptemplatepopup")));
+        ShellFixture::click(page("scaling_1"));
+        QCOMPARE(form()->scaling(), QString("Scale & Crop"));
+        QVERIFY(!shown(page("letterboxcol")));
+        ShellFixture::click(page("scaling_0"));
+        QVERIFY(shown(page("letterboxcol")));
         type("templatetitlefield", "Spring window");
         QCOMPARE(page("templatetitle")->property("text").toString(), QString("Spring window"));
         ShellFixture::click(page("setupok"));
@@ -366,6 +371,33 @@ private slots:
         // the same edit reached the zone's board element
         if (key == "borderWidth" || key == "radius" || key == "x" || key == "width")
             QCOMPARE(boardChild(index)->property(qPrintable(key)).toString(), after.toString());
+    }
+
+    // Nudge mode moves the active zone by one pixel per arrow key, never
+    // past the board's edges, and ends when another control takes the focus.
+    void nudgeMode()
+    {
+        QVERIFY(openForm({{"template_id", 1}}));
+        activate(0);
+        f.window()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.window()));
+        auto *nudge = qobject_cast<QQuickItem *>(page("nudgemode"));
+        QTest::mouseClick(f.window(), Qt::LeftButton, Qt::NoModifier,
+                          nudge->mapToScene(QPointF(nudge->width() / 2, nudge->height() / 2)).toPoint());
+        QVERIFY(nudge->property("checked").toBool());
+        QVERIFY(nudge->hasActiveFocus());
+        QTest::keyClick(f.window(), Qt::Key_Left);
+        QCOMPARE(zone(0).value("x").toInt(), 0);
+        QTest::keyClick(f.window(), Qt::Key_Right);
+        QTest::keyClick(f.window(), Qt::Key_Down);
+        QCOMPARE(zone(0).value("x").toInt(), 1);
+        QCOMPARE(zone(0).value("y").toInt(), 21);
+        QCOMPARE(boardChild(0)->x(), 1.0);
+        QCOMPARE(qobject_cast<QQuickItem *>(page("previewRect"))->childItems().at(0)->y(), 21.0);
+        qobject_cast<QQuickItem *>(page("xField"))->forceActiveFocus();
+        QVERIFY(!nudge->property("checked").toBool());
+        QTest::keyClick(f.window(), Qt::Key_Down);
+        QCOMPARE(zone(0).value("y").toInt(), 21);
     }
 
     // Loading a zone never puts another zone's values into it.
