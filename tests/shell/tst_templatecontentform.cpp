@@ -599,6 +599,15 @@ private slots:
         QCoreApplication::processEvents();
         QVERIFY(!window->isVisible());
         QTRY_VERIFY(content.isNull());
+
+        // the content's own close (its time-out, a click) closes the window
+        call("showPreview", {1920, 1080});
+        content = qvariant_cast<QObject *>(form()->property("previewContent"));
+        QVERIFY(content && window->isVisible());
+        QMetaObject::invokeMethod(content, "close");
+        QCoreApplication::processEvents();
+        QVERIFY(!window->isVisible());
+        QTRY_VERIFY(content.isNull());
     }
 
     // A chosen video gets a still from the system's ffmpeg and goes into the
