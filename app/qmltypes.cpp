@@ -28,6 +28,7 @@
 #include "display/displaymodesettings.h"
 #include "display/orderedproductlist.h"
 #include "display/templatebuildermodel.h"
+#include "display/templatefontsmodel.h"
 #include "display/templatedatamodel.h"
 #include "display/templatelists.h"
 #include "display/templatemodel.h"
@@ -180,6 +181,7 @@ void registerModelQmlTypes()
     qmlRegisterType<AdditionalFieldValuesModel>(uri, 1, 0, "AdditionalFieldValuesModel");
     qmlRegisterType<CreateNewTemplateModel>(uri, 1, 0, "CreateNewTemplateModel");
     qmlRegisterType<TemplateBuilderModel>(uri, 1, 0, "TemplateBuilderModel");
+    qmlRegisterAnonymousType<TemplateFontsModel>(uri, 1);
     qmlRegisterType<TemplateDataModel>(uri, 1, 0, "TemplateDataModel");
     qmlRegisterType<ProductFieldsModel>(uri, 1, 0, "ProductFieldsModel");
     qmlRegisterType<ProductImageFieldsModel>(uri, 1, 0, "ProductImageFieldsModel");

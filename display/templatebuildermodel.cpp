@@ -182,6 +182,11 @@ void TemplateBuilderModel::setJson(const QString &json)
         qDebug() << "entry: " << entry;
         QVariantMap zone = entry.toObject().toVariantMap();
         if (isMediaZone(zone)) {
+            for (const QString &key : {kSource, kThumbnail}) {
+                const QString stored = zone.value(key).toString();
+                if (stored.startsWith(QLatin1String("file:")) && !m_pickedFiles.contains(stored))
+                    m_documentFiles.insert(stored);
+            }
             resolveForDisplay(zone, kSource);
             if (zone.contains(kThumbnail))
                 resolveForDisplay(zone, kThumbnail);
@@ -232,6 +237,11 @@ bool TemplateBuilderModel::uploadInto(QVariantMap &zone, const QString &key)
     const QString value = zone.value(key).toString();
     if (!value.startsWith(QLatin1String("file:/")))
         return true;
+    if (m_documentFiles.contains(value)) {
+        // a local address that came with a stored document: not ours to send
+        qDebug() << "local file of a stored document left as it is: " << LogSafe::redactedText(value);
+        return true;
+    }
     qDebug() << "local file found: " << value;
     const QString result = uploadFile(value);
     qDebug() << "wants to change template file to: " << result;
@@ -283,6 +293,10 @@ void TemplateBuilderModel::save()
         for (QString &f : fonts) {
             if (!f.startsWith(QLatin1String("file:/")))
                 continue;
+            if (!m_fonts->isPicked(f)) {
+                qDebug() << "font file of a stored document left as it is: " << LogSafe::redactedText(f);
+                continue;
+            }
             qDebug() << "local file found: " << f;
             const QString result = uploadFile(f);
             qDebug() << "wants to change template file to: " << result;
@@ -429,6 +443,11 @@ void TemplateBuilderModel::updateZoneValue(int index, const QString &key, const 
         return;
     }
     QVariantMap zone = m_zones.at(index).toMap();
+    if ((key == kSource || key == kThumbnail) && value.toString().startsWith(QLatin1String("file:"))) {
+        // chosen in the editor: saving may upload it
+        m_pickedFiles.insert(value.toString());
+        m_documentFiles.remove(value.toString());
+    }
     if (key == QLatin1String("colour") || key == QLatin1String("borderColour")) {
         zone.insert(key, RavelHelper::colourToHex(value));
     } else if (key == QLatin1String("matchfilter") || key == QLatin1String("specificproducts")) {
@@ -773,6 +792,10 @@ void TemplateBuilderModel::finishVideo(bool setZone)
             QVariantMap changed = zone;
             changed.insert(kSource, m_pendingvideo);
             changed.insert(kThumbnail, thumburl);
+            m_pickedFiles.insert(m_pendingvideo);
+            m_pickedFiles.insert(thumburl);
+            m_documentFiles.remove(m_pendingvideo);
+            m_documentFiles.remove(thumburl);
             m_zones[m_videoZone] = changed;
         }
     }

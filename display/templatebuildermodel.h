@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QProcess>
+#include <QSet>
 #include <QQuickItem>
 #include <QString>
 #include <QVariant>
@@ -132,6 +133,11 @@ private:
     void rescale(const char *extentX, const char *extentY, double fx, double fy);
     void stopVideoRun();
     void finishVideo(bool setZone);
+
+    // Local files named by a stored or synced document: never uploaded
+    // unless picked again in this run.
+    QSet<QString> m_documentFiles;
+    QSet<QString> m_pickedFiles;
 
     int m_template_id = 0;
     QString m_title;

@@ -65,7 +65,20 @@ void TemplateFontsModel::reset()
     endResetModel();
 }
 
+int TemplateFontsModel::indexOfFont(const QString &family) const
+{
+    for (int i = 0; i < m_rows.size(); ++i)
+        if (m_rows.at(i).value(QStringLiteral("font")).toString() == family)
+            return i;
+    return -1;
+}
+
 void TemplateFontsModel::addFont(const QString &filename)
+{
+    registerFont(filename, true);
+}
+
+void TemplateFontsModel::registerFont(const QString &filename, bool picked)
 {
     qDebug() << "Adding font: " << filename;
     const QString resolved = RavelHelper::getImage(filename).toString();
@@ -82,6 +95,8 @@ void TemplateFontsModel::addFont(const QString &filename)
     const int id = path.isEmpty() ? -1 : QFontDatabase::addApplicationFont(path);
     qDebug() << "New font id: " << id;
     if (id != -1) {
+        if (picked && filename.startsWith(QLatin1String("file:")))
+            m_picked.insert(filename);
         m_customFontPaths.append(filename);
         const QStringList families = QFontDatabase::applicationFontFamilies(id);
         m_customFontNames.append(families);
@@ -96,7 +111,7 @@ void TemplateFontsModel::addFont(const QString &filename)
 void TemplateFontsModel::loadFonts(const QStringList &filenames)
 {
     for (const QString &f : filenames)
-        addFont(f);
+        registerFont(f, false);
 }
 
 void TemplateFontsModel::setFontname(const QString &fontname)

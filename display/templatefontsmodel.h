@@ -5,6 +5,7 @@
 
 #include <QAbstractTableModel>
 #include <QHash>
+#include <QSet>
 #include <QStringList>
 #include <QVariantMap>
 
@@ -33,6 +34,11 @@ public:
 
     // A copy of the row; an empty map outside the rows.
     Q_INVOKABLE QVariantMap get(int index) const;
+    // The row of a family name; -1 when no row offers it.
+    Q_INVOKABLE int indexOfFont(const QString &family) const;
+    // Whether a local font file was added by the user in this run (not
+    // listed by a stored or synced document).
+    bool isPicked(const QString &filename) const { return m_picked.contains(filename); }
 
 signals:
     void fontnameChanged(QString fontname);
@@ -44,6 +50,7 @@ public slots:
     void reset();
     // Registers a font file (a local address or a "ravel://" reference).
     void addFont(const QString &filename);
+    // The fonts listed by a template document.
     void loadFonts(const QStringList &filenames);
     void setFontname(const QString &fontname);
     void setFontpath(const QString &fontpath);
@@ -51,7 +58,10 @@ public slots:
     void setCustomFontNames(const QStringList &customFontNames);
 
 private:
+    void registerFont(const QString &filename, bool picked);
+
     QHash<int, QByteArray> m_roles;
+    QSet<QString> m_picked;
     QList<QVariantMap> m_rows;
     QString m_fontname;
     QString m_fontpath;

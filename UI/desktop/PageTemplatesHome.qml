@@ -22,10 +22,8 @@ Item {
         console.log("PageTemplatesHome templatesmodel refresh called")
     }
 
-    // The template builder is not part of this build.
     function openBuilder(properties) {
-        stackView.push({ item: Qt.resolvedUrl("ElementNotInThisBuild.qml"),
-                         properties: { pagetitle: "Template Builder", objectName: "TemplateBuilderNotInThisBuild" } })
+        stackView.push({ item: Qt.resolvedUrl("FormTemplateBuilderContent.qml"), properties: properties })
     }
 
     function openRow(row) {

@@ -308,7 +308,7 @@ private slots:
     {
         QTest::addColumn<int>("row");
         QTest::addColumn<QString>("opened");
-        QTest::newRow("design document: not in this build") << 0 << "TemplateBuilderNotInThisBuild";
+        QTest::newRow("design document: the content form") << 0 << "FormTemplateBuilderContent";
         QTest::newRow("QML text with fields: the form") << 1 << "";
     }
     void rowsOpenTheirEditor()
