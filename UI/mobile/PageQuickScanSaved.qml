@@ -7,6 +7,7 @@ import "."
 // in their details.
 Rectangle {
     id: root
+    objectName: "PageQuickScanSaved"
     property string pagetitle: "Quick Scans"
 
     width: approot.width
