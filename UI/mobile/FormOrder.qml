@@ -898,7 +898,7 @@ OrderModel {
             customreasons.reset()
             historyreasons.reset()
         }
-        onSaveFailed: reasonerror.text = message
+        onSaveFailed: reasonaddPopup.errortext = message
     }
 
     Popup {
@@ -910,7 +910,9 @@ OrderModel {
         y: 40
         width: approot.width - 80
         height: ordermodel.height - 80
-        onOpened: reasonerror.text = ""
+        // why the last save or delete was refused
+        property string errortext: ""
+        onOpened: errortext = ""
 
         ColumnLayout {
             anchors.fill: parent
@@ -956,6 +958,7 @@ OrderModel {
                         width: parent.width
                         wrapMode: Text.WordWrap
                         color: "red"
+                        text: reasonaddPopup.errortext
                         visible: text !== ""
                     }
                 }
@@ -967,7 +970,7 @@ OrderModel {
                 visible: customreason.stockcustomreason_id !== 0 && ordermodel.maywrite
                 onClicked: {
                     if (!appsettings.secureAccess("permissions/tags", "write")) {
-                        reasonerror.text = "You do not have permission to change the reasons."
+                        reasonaddPopup.errortext = "You do not have permission to change the reasons."
                         return
                     }
                     customreason.trash()
@@ -980,7 +983,7 @@ OrderModel {
                 visible: ordermodel.maywrite
                 onClicked: {
                     if (!appsettings.secureAccess("permissions/tags", "write")) {
-                        reasonerror.text = "You do not have permission to change the reasons."
+                        reasonaddPopup.errortext = "You do not have permission to change the reasons."
                         return
                     }
                     customreason.save()
@@ -1190,14 +1193,17 @@ OrderModel {
             textRole: "country"
             model: CountriesModel { id: countries }
             // the stored country; a new address starts on the United Kingdom
-            currentIndex: {
-                if (!addressfields.address)
-                    return -1
-                var code = addressfields.address.country_code
-                if (code === "" && addressfields.address.address_id === 0)
-                    return countrypicker.find("United Kingdom")
-                return countries.indexOf(code)
+            currentIndex: addressfields.address ? countries.indexOf(addressfields.address.country_code) : -1
+            function startOnDefault() {
+                var a = addressfields.address
+                if (!a || a.address_id !== 0 || a.country_code !== "" || count === 0)
+                    return
+                var row = find("United Kingdom")
+                if (row >= 0)
+                    a.country_code = countries.getCountryCode(row)
             }
+            onCountChanged: startOnDefault()
+            Component.onCompleted: startOnDefault()
             onCurrentIndexChanged: {
                 if (currentIndex < 0 || !addressfields.address)
                     return

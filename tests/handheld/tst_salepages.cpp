@@ -515,7 +515,7 @@ private slots:
     // location with cause 3 and its tags retired; the page closes.
     void saleSavedAsOrder()
     {
-        const Batch b = makeBatch(2, 0, 0);
+        const Batch b = makeBatch(2, 0, 5);
         settings()->setLocation_id(b.location);
         openForm();
         reader()->setEpcs(b.epcs);
@@ -523,11 +523,17 @@ private slots:
         answerUntag(-1);
         QVERIFY(visible("custdetails"));
         f.click(control("custsave"));
-        QVERIFY(waitFor("PageHomeScreen"));
+        QVERIFY2(waitFor("PageHomeScreen"), qPrintable(f.currentName() + ": " + alertText()));
         settings()->setLocation_id(1);
         QCOMPARE(liveTags(b), 0);
-        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM orders WHERE location_id=%1 AND status=0").arg(b.location)).toInt(), 1);
-        QCOMPARE(scalar(QStringLiteral("SELECT cause FROM locationhistory WHERE location_id=%1").arg(b.location)).toInt(), 3);
+        const int order = scalar(QStringLiteral("SELECT MAX(order_id) FROM orders WHERE location_id=%1 AND status=0")
+                                     .arg(b.location)).toInt();
+        QVERIFY(order > 0);
+        QCOMPARE(stock(b), 3);
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM locationhistory WHERE cause=3 AND cause_id=%1").arg(order)).toInt(), 1);
+        // the billing address starts on the United Kingdom
+        QCOMPARE(scalar(QStringLiteral("SELECT a.country_code FROM orders o JOIN addresses a ON a.address_id=o.billingaddress_id "
+                                       "WHERE o.order_id=%1").arg(order)).toString(), QString("GB"));
         // no customer typed: none written, the order has none
         QCOMPARE(scalar(QStringLiteral("SELECT customer_id FROM orders WHERE location_id=%1").arg(b.location)).toInt(), 0);
     }
@@ -775,16 +781,20 @@ private slots:
         control("descnote")->setProperty("text", "Back room");
         f.click(control("notesave"));
         QTRY_VERIFY_WITH_TIMEOUT(visible("savedsuccess"), 30000);
-        QJsonObject posted;
-        for (const QJsonValue &r : m_server.requests())
-            if (r.toObject().value("path").toString() == "api/quickscan")
-                posted = r.toObject().value("message").toObject();
-        const QJsonObject expected{{"data", QJsonObject{
-            {"products", QJsonArray{QJsonObject{{"product_id", b.product}, {"quantity", 2}}}},
-            {"epcs", QJsonArray::fromStringList(b.epcs)},
-            {"note", "Back room"},
-            {"location_id", settings()->location_id()}}}};
-        QCOMPARE(posted, expected);
+        // what the page handed the submission, and what the server counted of it
+        QObject *submit = control("quickscansubmit");
+        QCOMPARE(submit->property("products").toList(),
+                 QVariantList({QVariantMap{{"product_id", b.product}, {"quantity", 2}}}));
+        QCOMPARE(submit->property("epcs").toStringList(), b.epcs);
+        QCOMPARE(submit->property("note").toString(), QString("Back room"));
+        QObject *list = control("quickscansmodel");
+        list->setProperty("searchstring", "Back room");
+        QTRY_COMPARE_WITH_TIMEOUT(list->property("status").toInt(), 1, 30000);
+        QVariantMap row;
+        QMetaObject::invokeMethod(list, "get", Q_RETURN_ARG(QVariantMap, row), Q_ARG(int, 0));
+        QCOMPARE(row.value("tags").toInt(), 2);
+        QCOMPARE(row.value("products").toInt(), 1);
+        QCOMPARE(row.value("location_id").toInt(), settings()->location_id());
         QMetaObject::invokeMethod(control("savedsuccess"), "close");
     }
 
@@ -897,7 +907,7 @@ private slots:
                      "  QtObject { id: template; objectName: \"template\"; property var price: 0 }\n"
                      "  Item { id: settings; objectName: \"settings\"; states: State { name: \"PASSWORD\" } }\n"
                      "  RavelNew { objectName: \"screen\"; onClose: closes++ }\n"
-                     "  RavelMenu { objectName: \"menu\"; width: 480; height: 1080; visible: false\n"
+                     "  RavelMenu { objectName: \"menu\"; width: 480; height: 1080\n"
                      "    onLoadSection: sections = sections.concat([mainsection]) }\n"
                      "}\n", QUrl("qrc:/UI/mobile/tst_host.qml"));
         std::unique_ptr<QObject> root(host.create(f.engine()->rootContext()));
