@@ -13,6 +13,10 @@
 #include "sync/ravelsynccontroller.h"
 
 #include <QApplication>
+#include <QFont>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlProperty>
@@ -196,6 +200,92 @@ class TestSalePages : public QObject
             return -1;
         QTest::qWait(300);
         return list->property("recordsTotal").toInt();
+    }
+
+    QObject *page() const { return qvariant_cast<QObject *>(f.stack()->property("currentItem")); }
+    QObject *formTable() const { return qvariant_cast<QObject *>(page()->property("quantities")); }
+    QString alertText() { return control("alert")->property("message").toString(); }
+
+    void openForm(int order_id = 0)
+    {
+        popToBottom();
+        QVariantMap properties{{"objectName", "FormOrder"}};
+        if (order_id)
+            properties.insert("order_id", order_id);
+        push("FormOrder.qml", properties);
+        QVERIFY(waitFor("FormOrder"));
+    }
+
+    // A saved sale of `quantity` of the batch's product at its location,
+    // with a billing address in `country`.
+    int makeSale(const Batch &b, int quantity, const QString &country = QString())
+    {
+        exec("INSERT INTO quantities (owner) VALUES ('order')");
+        const int set = scalar("SELECT MAX(quantity_id) FROM quantities").toInt();
+        exec(QStringLiteral("INSERT INTO quantityproducts (quantity_id, product_id, total, untagged) VALUES (%1, %2, %3, %3)")
+                 .arg(set).arg(b.product).arg(quantity));
+        int address = 0;
+        if (!country.isEmpty()) {
+            exec(QStringLiteral("INSERT INTO addresses (address1, city, country_code) VALUES ('1 Rue Haute', 'Lille', '%1')")
+                     .arg(country));
+            address = scalar("SELECT MAX(address_id) FROM addresses").toInt();
+        }
+        exec(QStringLiteral("INSERT INTO orders (location_id, quantity_id, billingaddress_id, shippingaddress_id, "
+                            "saledate, created, modified, status) VALUES (%1, %2, %3, %3, '2026-12-01 10:00:00', "
+                            "'2026-12-01 10:00:00', '2026-12-01 10:00:00', 0)")
+                 .arg(b.location).arg(set).arg(address));
+        return scalar("SELECT MAX(order_id) FROM orders").toInt();
+    }
+
+    // From the form's "Save" to the untag question answered "Yes" with the
+    // reason at `position`, or as a sale when it is -1.
+    void answerUntag(int position)
+    {
+        f.click(control("savebutton"));
+        QVERIFY(visible("untagcat"));
+        if (position < 0) {
+            control("saleradio")->setProperty("checked", true);
+        } else {
+            control("otherradio")->setProperty("checked", true);
+            control("reasoncombo")->setProperty("currentIndex", position);
+        }
+        f.click(control("untagyes"));
+        QVERIFY(!visible("untagcat"));
+    }
+
+    // A token of the demo user for the server's REST interface.
+    QByteArray bearer()
+    {
+        const QByteArray form = QByteArray("grant_type=password&username=") + DevServerProcess::AdminUser
+                                + "&password=" + DevServerProcess::AdminPassword
+                                + "&scope=readonly%20write&client_id=" + DevServerProcess::OAuthClientId
+                                + "&client_secret=" + DevServerProcess::OAuthClientSecret;
+        QByteArray reply;
+        m_server.request("POST", "api/oauth/token", form, &reply,
+                         {{"Content-Type", "application/x-www-form-urlencoded"}});
+        return "Bearer " + QJsonDocument::fromJson(reply).object().value("access_token").toString().toUtf8();
+    }
+
+    // Stores a scan of the batch on the server; returns its id.
+    int serverScan(const QByteArray &token, const QString &note, const Batch &b, int location)
+    {
+        const QJsonObject data{{"products", QJsonArray{QJsonObject{{"product_id", b.product}, {"quantity", b.epcs.size()}}}},
+                               {"epcs", QJsonArray::fromStringList(b.epcs)},
+                               {"note", note},
+                               {"location_id", location}};
+        QByteArray reply;
+        m_server.request("POST", "api/quickscan", QJsonDocument(QJsonObject{{"data", data}}).toJson(), &reply,
+                         {{"Authorization", token}, {"Content-Type", "application/json"}});
+        return QJsonDocument::fromJson(reply).object().value("quickscan_id").toInt();
+    }
+
+    void openScan(int id)
+    {
+        popToBottom();
+        push("PageQuickScanDetails.qml", {{"objectName", "PageQuickScanDetails"}, {"quickscan_id", id}});
+        QVERIFY(waitFor("PageQuickScanDetails"));
+        QObject *scan = control("quickscanmodel");
+        QVERIFY(QTest::qWaitFor([&] { return scan->property("status").toInt() != 2; }, 30000));
     }
 
     // Reads the batch, answers the reason question with `reason` and "Yes".
@@ -384,6 +474,253 @@ private slots:
     }
 
 
+    // The sale form's reasons for another untagging: each position gives the
+    // cause of the history that the stock reduction writes; 2 held and 3
+    // counted tags leave 0, variance -2; the page then syncs and closes.
+    void saleFormReasonCauses_data()
+    {
+        QTest::addColumn<int>("position");
+        QTest::addColumn<int>("cause");
+        const char *names[] = {"unspecified", "untracked sale", "untracked transfer", "defective",
+                               "used for parts", "lack of turnover", "stolen"};
+        for (int i = 0; i < 7; ++i)
+            QTest::newRow(names[i]) << i << 6 + i;
+    }
+
+    void saleFormReasonCauses()
+    {
+        QFETCH(int, position);
+        QFETCH(int, cause);
+        openForm();
+        QCOMPARE(page()->property("pagetitle").toString(), QString("New Sale"));
+        const Batch b = makeBatch(3, 3, 2);
+        const int orders = scalar("SELECT COUNT(*) FROM orders").toInt();
+        reader()->setEpcs(b.epcs);
+        QTRY_COMPARE(formTable()->property("totalquantity").toInt(), 3);
+        answerUntag(position);
+        QCOMPARE(formTable()->property("untagcause").toInt(), cause);
+        QTRY_VERIFY(visible("confirmremove"));
+        QTRY_COMPARE(QQmlProperty::read(control("removelist"), "count").toInt(), 1);
+        f.click(control("reducestock"));
+        QVERIFY(waitFor("PageHomeScreen"));
+        QCOMPARE(liveTags(b), 0);
+        QCOMPARE(stock(b), 0);
+        QCOMPARE(scalar(QStringLiteral("SELECT cause || ':' || old_quantity || ':' || new_quantity || ':' || variance "
+                                       "FROM locationhistory WHERE location_id=%1").arg(b.location)).toString(),
+                 QStringLiteral("%1:2:0:-2").arg(cause));
+        QCOMPARE(scalar("SELECT COUNT(*) FROM orders").toInt(), orders);
+    }
+
+    // A sale: the order is written, its stock taken from the device's
+    // location with cause 3 and its tags retired; the page closes.
+    void saleSavedAsOrder()
+    {
+        const Batch b = makeBatch(2, 0, 5);
+        settings()->setLocation_id(b.location);
+        openForm();
+        reader()->setEpcs(b.epcs);
+        QTRY_COMPARE(formTable()->property("totalquantity").toInt(), 2);
+        answerUntag(-1);
+        QVERIFY(visible("custdetails"));
+        f.click(control("custsave"));
+        QVERIFY2(waitFor("PageHomeScreen"), qPrintable(f.currentName() + ": " + alertText()));
+        settings()->setLocation_id(1);
+        QCOMPARE(liveTags(b), 0);
+        const int order = scalar(QStringLiteral("SELECT MAX(order_id) FROM orders WHERE location_id=%1 AND status=0")
+                                     .arg(b.location)).toInt();
+        QVERIFY(order > 0);
+        QCOMPARE(stock(b), 3);
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM locationhistory WHERE cause=3 AND cause_id=%1").arg(order)).toInt(), 1);
+        // the billing address starts on the United Kingdom
+        QCOMPARE(scalar(QStringLiteral("SELECT a.country_code FROM orders o JOIN addresses a ON a.address_id=o.billingaddress_id "
+                                       "WHERE o.order_id=%1").arg(order)).toString(), QString("GB"));
+        // no customer typed: none written, the order has none
+        QCOMPARE(scalar(QStringLiteral("SELECT customer_id FROM orders WHERE location_id=%1").arg(b.location)).toInt(), 0);
+    }
+
+    // Saves that cannot go through say why and leave the page open with its
+    // list: an all-zero list, and rows added by hand untagged for another
+    // reason (they carry no tags).
+    void saleFormRefusals_data()
+    {
+        QTest::addColumn<bool>("asorder");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("order of nothing") << true << "A order must contain products";
+        QTest::newRow("hand rows untagged") << false
+                                            << "The listed products were added by hand and carry no tags: they were left unchanged.";
+    }
+
+    void saleFormRefusals()
+    {
+        QFETCH(bool, asorder);
+        QFETCH(QString, message);
+        openForm();
+        const Batch b = makeBatch(1, 0, 0);
+        const int orders = scalar("SELECT COUNT(*) FROM orders").toInt();
+        QMetaObject::invokeMethod(page(), "setByHand", Q_ARG(QVariant, b.product), Q_ARG(QVariant, asorder ? 0 : 2));
+        QCOMPARE(formTable()->property("products").toInt(), 1);
+        answerUntag(asorder ? -1 : 0);
+        if (asorder)
+            f.click(control("custsave"));
+        QCOMPARE(alertText(), message);
+        QCOMPARE(f.currentName(), QString("FormOrder"));
+        QVERIFY(f.loadingMessage().isEmpty());
+        QCOMPARE(scalar("SELECT COUNT(*) FROM orders").toInt(), orders);
+        QCOMPARE(formTable()->property("products").toInt(), 1);
+        control("alert")->setProperty("message", "");
+        QCOMPARE(f.currentName(), QString("FormOrder"));
+    }
+
+    // Scanned tags with a row added by hand: the tags are retired, the page
+    // says the hand row was left unchanged and closes once that is read.
+    void saleFormHandRowNotice()
+    {
+        openForm();
+        const Batch b = makeBatch(1, 0, 0);
+        reader()->setEpcs(b.epcs);
+        QTRY_COMPARE(formTable()->property("totalquantity").toInt(), 1);
+        const int other = scalar(QStringLiteral("SELECT product_id FROM products WHERE status=0 AND product_id != %1 "
+                                                "LIMIT 1").arg(b.product)).toInt();
+        QMetaObject::invokeMethod(page(), "setByHand", Q_ARG(QVariant, other), Q_ARG(QVariant, 1));
+        answerUntag(6);
+        QCOMPARE(liveTags(b), 0);
+        QCOMPARE(alertText(), QString("Products added by hand carry no tags: they were left unchanged."));
+        QCOMPARE(f.currentName(), QString("FormOrder"));
+        control("alert")->setProperty("message", "");
+        QVERIFY(waitFor("PageHomeScreen"));
+    }
+
+    // Editing a sale whose billing address is in France: the picker starts
+    // there and saving keeps it.
+    void saleEditKeepsCountry()
+    {
+        const Batch b = makeBatch(0, 0, 0);
+        const int order = makeSale(b, 2, "FR");
+        const int address = scalar(QStringLiteral("SELECT billingaddress_id FROM orders WHERE order_id=%1").arg(order)).toInt();
+        openForm(order);
+        QCOMPARE(page()->property("pagetitle").toString(), QString("Edit Sale"));
+        QCOMPARE(formTable()->property("totalquantity").toInt(), 2);
+        f.click(control("savebutton"));
+        QVERIFY(visible("custdetails"));
+        control("custyes")->setProperty("checked", true);
+        QObject *picker = ShellFixture::find(qobject_cast<QQuickItem *>(control("billingfields")), "countrypicker");
+        QVERIFY(picker);
+        QCOMPARE(picker->property("currentText").toString(), QString("France"));
+        f.click(control("custsave"));
+        QVERIFY(waitFor("PageHomeScreen"));
+        QCOMPARE(scalar(QStringLiteral("SELECT country_code FROM addresses WHERE address_id=%1").arg(address)).toString(),
+                 QString("FR"));
+        QCOMPARE(scalar(QStringLiteral("SELECT billingaddress_id FROM orders WHERE order_id=%1").arg(order)).toInt(), address);
+    }
+
+    // Cancelling with the stock back: status 1, one cause-4 history; the
+    // cancelled sale offers neither edit nor a second cancel, and a second
+    // cancel of the record returns nothing again.
+    void saleCancelOnce()
+    {
+        const Batch b = makeBatch(0, 0, 1);
+        const int order = makeSale(b, 2);
+        popToBottom();
+        push("PageOrderDetails.qml", {{"objectName", "PageOrderDetails"}, {"order_id", order}});
+        QVERIFY(waitFor("PageOrderDetails"));
+        QVERIFY(visible("editorder"));
+        f.click(control("cancelorder"));
+        QVERIFY(visible("confirmdelete"));
+        control("returnyes")->setProperty("checked", true);
+        f.click(control("confirmcancel"));
+        QVERIFY(waitFor("PageHomeScreen"));
+        QCOMPARE(scalar(QStringLiteral("SELECT status FROM orders WHERE order_id=%1").arg(order)).toInt(), 1);
+        QCOMPARE(stock(b), 3);
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) || ':' || MAX(cause) || ':' || MAX(cause_id) FROM locationhistory "
+                                       "WHERE location_id=%1").arg(b.location)).toString(),
+                 QStringLiteral("1:4:%1").arg(order));
+        push("PageOrderDetails.qml", {{"objectName", "PageOrderDetails"}, {"order_id", order}});
+        QVERIFY(waitFor("PageOrderDetails"));
+        QVERIFY(!visible("editorder"));
+        QVERIFY(!visible("cancelorder"));
+        page()->setProperty("returnstockoncancel", true);
+        QMetaObject::invokeMethod(page(), "cancel");
+        QVERIFY(waitFor("PageHomeScreen"));
+        QCOMPARE(stock(b), 3);
+        QCOMPARE(histories(b), 1);
+    }
+
+    // The sales list: regular sales by default, cancelled ones struck
+    // through when chosen, none with neither; a search by customer.
+    void salesList()
+    {
+        const Batch b = makeBatch(0, 0, 0);
+        const int regular = makeSale(b, 1);
+        const int cancelled = makeSale(b, 1);
+        exec(QStringLiteral("UPDATE orders SET status=1 WHERE order_id=%1").arg(cancelled));
+        exec("INSERT INTO customers (firstname, lastname) VALUES ('Ada', 'Quill')");
+        exec(QStringLiteral("UPDATE orders SET customer_id=(SELECT MAX(customer_id) FROM customers) WHERE order_id=%1")
+                 .arg(regular));
+        settings()->setLocation_id(b.location);
+        popToBottom();
+        push("PageOrdersHome.qml", {{"objectName", "PageOrdersHome"}});
+        QVERIFY(waitFor("PageOrdersHome"));
+        QObject *list = control("listview");
+        const auto count = [&] { return QQmlProperty::read(list, "count").toInt(); };
+        QTRY_COMPARE(count(), 1);
+        control("showcancelled")->setProperty("checked", true);
+        QTRY_COMPARE(count(), 2);
+        control("showregular")->setProperty("checked", false);
+        QTRY_COMPARE(count(), 1);
+        QTRY_VERIFY(control("saledate"));
+        QVERIFY(qvariant_cast<QFont>(control("saledate")->property("font")).strikeOut());
+        control("showcancelled")->setProperty("checked", false);
+        QTRY_COMPARE(count(), 0);
+        control("showregular")->setProperty("checked", true);
+        control("searchfield")->setProperty("text", "quill");
+        QTRY_COMPARE(count(), 1);
+        control("searchfield")->setProperty("text", "N/A");
+        QTRY_COMPARE(count(), 0);
+        settings()->setLocation_id(1);
+    }
+
+    // A user who may only read tags can look at sales but not change them.
+    void salesNeedTagsWrite()
+    {
+        const Batch b = makeBatch(0, 0, 0);
+        const int order = makeSale(b, 1);
+        settings()->postMessage("sync");
+        QVERIFY(QTest::qWaitFor([&] { return idle(); }, 90000));
+        logIn(DevServerProcess::ClerkUser, DevServerProcess::ClerkPassword);
+        openForm();
+        QVERIFY(!visible("savebutton"));
+        popToBottom();
+        push("PageOrderDetails.qml", {{"objectName", "PageOrderDetails"}, {"order_id", order}});
+        QVERIFY(waitFor("PageOrderDetails"));
+        QVERIFY(!visible("editorder"));
+        QVERIFY(!visible("cancelorder"));
+        // a cancel forced through the panel is refused
+        f.click(control("confirmcancel"));
+        QVERIFY(!alertText().isEmpty());
+        QCOMPARE(scalar(QStringLiteral("SELECT status FROM orders WHERE order_id=%1").arg(order)).toInt(), 0);
+        control("alert")->setProperty("message", "");
+        logIn(DevServerProcess::AdminUser, DevServerProcess::AdminPassword);
+    }
+
+    // The custom reason editor shows a refused save and stays open.
+    void reasonEditorShowsRefusal()
+    {
+        openForm();
+        QObject *editor = control("reasonaddPopup");
+        QMetaObject::invokeMethod(control("reasoneditorPopup"), "open");
+        f.click(control("addreason"));
+        QTRY_VERIFY(editor->property("opened").toBool());
+        control("reasontitle")->setProperty("text", "");
+        f.click(control("reasonsave"));
+        QCOMPARE(control("reasonerror")->property("text").toString(), QString("Please specify a title"));
+        QVERIFY(editor->property("visible").toBool());
+        control("reasontitle")->setProperty("text", "Water damage");
+        f.click(control("reasonsave"));
+        QTRY_VERIFY(!editor->property("visible").toBool());
+        QCOMPARE(scalar("SELECT COUNT(*) FROM stockcustomreasons WHERE title='Water damage' AND status=0").toInt(), 1);
+        QMetaObject::invokeMethod(control("reasoneditorPopup"), "close");
+    }
+
     // A scan saved with its description: each server answer and what the
     // page shows for it.
     void quickScanSave_data()
@@ -428,6 +765,214 @@ private slots:
         QMetaObject::invokeMethod(control("savedsuccess"), "close");
         QMetaObject::invokeMethod(control("savedfailure"), "close");
         QCoreApplication::processEvents();
+    }
+
+    // The body the quick-scan page posts, exactly.
+    void quickScanSubmitBody()
+    {
+        popToBottom();
+        f.click(control("quickbutton"));
+        QVERIFY(waitFor("PageQuickScan"));
+        const Batch b = makeBatch(2, 0, 0);
+        reader()->setEpcs(b.epcs);
+        QTRY_COMPARE(control("productquantities")->property("totalquantity").toInt(), 2);
+        QVERIFY(m_server.resetFailures());
+        f.click(control("savebutton"));
+        control("descnote")->setProperty("text", "Back room");
+        f.click(control("notesave"));
+        QTRY_VERIFY_WITH_TIMEOUT(visible("savedsuccess"), 30000);
+        // what the page handed the submission, and what the server counted of it
+        QObject *submit = control("quickscansubmit");
+        QCOMPARE(submit->property("products").toList(),
+                 QVariantList({QVariantMap{{"product_id", b.product}, {"quantity", 2}}}));
+        QCOMPARE(submit->property("epcs").toStringList(), b.epcs);
+        QCOMPARE(submit->property("note").toString(), QString("Back room"));
+        QObject *list = control("quickscansmodel");
+        list->setProperty("searchstring", "Back room");
+        QTRY_COMPARE_WITH_TIMEOUT(list->property("status").toInt(), 1, 30000);
+        QVariantMap row;
+        QMetaObject::invokeMethod(list, "get", Q_RETURN_ARG(QVariantMap, row), Q_ARG(int, 0));
+        QCOMPARE(row.value("tags").toInt(), 2);
+        QCOMPARE(row.value("products").toInt(), 1);
+        QCOMPARE(row.value("location_id").toInt(), settings()->location_id());
+        QMetaObject::invokeMethod(control("savedsuccess"), "close");
+    }
+
+    // A scan's details for each server answer.
+    void quickScanDetails_data()
+    {
+        QTest::addColumn<int>("failure"); // -1: none
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("total");
+        QTest::newRow("shown") << -1 << 1 << 3;
+        QTest::newRow("expired token") << int(DevServerProcess::Forbidden) << 1 << 3;
+        QTest::newRow("server error") << int(DevServerProcess::ErrorReply) << 3 << 0;
+        QTest::newRow("blank reply") << int(DevServerProcess::Blank) << 1 << 0;
+    }
+
+    void quickScanDetails()
+    {
+        QFETCH(int, failure);
+        QFETCH(int, status);
+        QFETCH(int, total);
+        const Batch b = makeBatch(3, 0, 0);
+        const int id = serverScan(bearer(), "Details", b, 1);
+        QVERIFY(id > 0);
+        if (failure >= 0)
+            QVERIFY(m_server.fail(DevServerProcess::Failure(failure), "api/quickscan/"));
+        openScan(id);
+        QObject *scan = control("quickscanmodel");
+        QCOMPARE(scan->property("status").toInt(), status);
+        QObject *table = qvariant_cast<QObject *>(scan->property("products"));
+        QCOMPARE(table->property("totalquantity").toInt(), total);
+        QCOMPARE(visible("errortext"), status == 3);
+        QCOMPARE(visible("loadingtext"), false);
+        QCOMPARE(visible("emailbutton"), total > 0);
+        QCOMPARE(QQmlProperty::read(control("rowtotal"), "contentItem.text").toString(),
+                 QStringLiteral("Showing %1 Products").arg(total));
+    }
+
+    // No id: nothing asked, no status text.
+    void quickScanDetailsWithoutId()
+    {
+        QVERIFY(m_server.resetFailures());
+        openScan(0);
+        QCOMPARE(control("quickscanmodel")->property("status").toInt(), 0);
+        QVERIFY(!visible("errortext"));
+        QVERIFY(!visible("emailbutton"));
+        for (const QString &path : m_server.requestPaths())
+            QVERIFY2(!path.startsWith("api/quickscan"), qPrintable(path));
+    }
+
+    // E-mailing a scan from its details: the server's answer picks the popup.
+    void quickScanDetailsEmail_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("popup");
+        QTest::newRow("sent") << "shop@example.com" << "emailsuccessPopup";
+        QTest::newRow("refused address") << "" << "emailfailedPopup";
+    }
+
+    void quickScanDetailsEmail()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, popup);
+        const Batch b = makeBatch(1, 0, 0);
+        openScan(serverScan(bearer(), "Mail me", b, 1));
+        const int mails = m_server.outbox().size();
+        f.click(control("emailbutton"));
+        control("emailfield")->setProperty("text", address);
+        f.click(control("emailsubmit"));
+        QTRY_VERIFY_WITH_TIMEOUT(visible(popup), 30000);
+        QCOMPARE(m_server.outbox().size(), mails + (address.isEmpty() ? 0 : 1));
+        QMetaObject::invokeMethod(control(popup), "close");
+        QCoreApplication::processEvents();
+    }
+
+    // The saved scans page: the first page of ten, narrowed by the search.
+    void quickScansSavedPage()
+    {
+        const QByteArray token = bearer();
+        const Batch b = makeBatch(1, 0, 0);
+        for (int i = 0; i < 11; ++i)
+            QVERIFY(serverScan(token, QStringLiteral("Paged scan %1").arg(i), b, b.location) > 0);
+        serverScan(token, "Elsewhere", b, 1);
+        settings()->setLocation_id(b.location);
+        popToBottom();
+        push("PageQuickScanSaved.qml", {});
+        QVERIFY(waitFor("PageQuickScanSaved"));
+        QObject *list = control("listview");
+        QObject *scans = control("quickscansmodel");
+        QTRY_COMPARE_WITH_TIMEOUT(scans->property("status").toInt(), 1, 30000);
+        QTRY_COMPARE(QQmlProperty::read(list, "count").toInt(), 10);
+        QCOMPARE(scans->property("recordsTotal").toInt(), 11);
+        control("searchfield")->setProperty("text", "scan 10");
+        QTRY_COMPARE_WITH_TIMEOUT(scans->property("status").toInt(), 1, 30000);
+        QTRY_COMPARE(QQmlProperty::read(list, "count").toInt(), 1);
+        control("searchfield")->setProperty("text", "nothing like it");
+        QTRY_COMPARE_WITH_TIMEOUT(scans->property("status").toInt(), 1, 30000);
+        QTRY_COMPARE(QQmlProperty::read(list, "count").toInt(), 0);
+        settings()->setLocation_id(1);
+    }
+
+    // The prototype screen in a host that gives it a product, a template and
+    // a settings overlay: shown at once, closed once by the 10 s time-out.
+    void prototypeScreen()
+    {
+        QQmlComponent host(f.engine());
+        host.setData("import QtQuick 2.0\nimport \"qrc:/UI/mobile\"\n"
+                     "Item { width: 1920; height: 1080\n"
+                     "  property int closes: 0\n property var sections: []\n"
+                     "  QtObject { id: product; property string framecolour: \"Tortoise\"; property string lenscolour: \"Grey\" }\n"
+                     "  QtObject { id: template; objectName: \"template\"; property var price: 0 }\n"
+                     "  Item { id: settings; objectName: \"settings\"; states: State { name: \"PASSWORD\" } }\n"
+                     "  RavelNew { objectName: \"screen\"; onClose: closes++ }\n"
+                     "  RavelMenu { objectName: \"menu\"; width: 480; height: 1080\n"
+                     "    onLoadSection: sections = sections.concat([mainsection]) }\n"
+                     "}\n", QUrl("qrc:/UI/mobile/tst_host.qml"));
+        std::unique_ptr<QObject> root(host.create(f.engine()->rootContext()));
+        QVERIFY2(root, qPrintable(host.errorString()));
+        auto *item = qobject_cast<QQuickItem *>(root.get());
+        QObject *screen = ShellFixture::find(item, "screen");
+        QObject *timer = screen->findChild<QObject *>("timeout");
+        QVERIFY(timer);
+        QCOMPARE(screen->property("state").toString(), QString("START"));
+        QVERIFY(screen->property("visible").toBool());
+        QCOMPARE(timer->property("interval").toInt(), 10000);
+        QVERIFY(timer->property("running").toBool());
+        QMetaObject::invokeMethod(timer, "triggered");
+        QCOMPARE(screen->property("state").toString(), QString("STOP"));
+        QVERIFY(!screen->property("visible").toBool());
+        QVERIFY(!timer->property("running").toBool());
+        QCOMPARE(root->property("closes").toInt(), 1);
+        // with the time-out off the timer runs out and nothing happens
+        screen->setProperty("timeoutEnabled", false);
+        screen->setProperty("state", "START");
+        QVERIFY(screen->property("visible").toBool());
+        QMetaObject::invokeMethod(timer, "triggered");
+        QCOMPARE(screen->property("state").toString(), QString("START"));
+        QCOMPARE(root->property("closes").toInt(), 1);
+
+        // the menu: the price shows only while truthy; the section names
+        QObject *menu = ShellFixture::find(item, "menu");
+        QObject *price = ShellFixture::find(qobject_cast<QQuickItem *>(menu), "pricepanel");
+        QObject *frame = ShellFixture::find(qobject_cast<QQuickItem *>(menu), "framepanel");
+        QCOMPARE(frame->property("value").toString(), QString("Tortoise"));
+        QVERIFY(!price->property("visible").toBool());
+        root->findChild<QObject *>("template")->setProperty("price", "0.00");
+        QVERIFY(price->property("visible").toBool());
+        QObject *small = ShellFixture::find(qobject_cast<QQuickItem *>(menu), "mainmenusmall");
+        QVERIFY(small);
+        QStringList sent;
+        for (QQuickItem *button : small->findChildren<QQuickItem *>()) {
+            if (QByteArray(button->metaObject()->className()).startsWith("MainMenuSmallButton"))
+                QMetaObject::invokeMethod(button, "buttonPressed");
+        }
+        QCOMPARE(root->property("sections").toStringList(),
+                 QStringList({"frames", "sunglasses", "lenses", "contacts", "media"}));
+    }
+
+    // Pictures of the sale form with products, the untag page and the
+    // quick-scan page.
+    void screenshots()
+    {
+        openForm();
+        const Batch b = makeBatch(3, 0, 0);
+        reader()->setEpcs(b.epcs);
+        QTRY_COMPARE(formTable()->property("totalquantity").toInt(), 3);
+        control("manualswitch")->setProperty("checked", true);
+        ShellFixture::shoot(f.window(), "handheld-sale-form", 300);
+        openUntag();
+        reader()->setEpcs(b.epcs);
+        QTRY_COMPARE(table()->property("totalquantity").toInt(), 3);
+        ShellFixture::shoot(f.window(), "handheld-untag", 300);
+        popToBottom();
+        f.click(control("quickbutton"));
+        QVERIFY(waitFor("PageQuickScan"));
+        reader()->setEpcs(b.epcs);
+        QTRY_COMPARE(control("productquantities")->property("totalquantity").toInt(), 3);
+        ShellFixture::shoot(f.window(), "handheld-quick-scan", 300);
+        popToBottom();
     }
 
     // The quick-scan row builds one line per field but the image, and a new
