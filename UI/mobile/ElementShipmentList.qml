@@ -127,12 +127,12 @@ Rectangle {
         }
 
         delegate: ShipmentsDelegate {
-            titletext: "Ref #: " + title
-            locationtext: sendertitle + "=>" + recipienttitle
-            fromdatetext: "Created: " + root.dateText(created)
-            todatetext: "Last Updated: " + root.dateText(lastchange)
+            titletext: "Ref #: " + model.title
+            locationtext: model.sendertitle + "=>" + model.recipienttitle
+            fromdatetext: "Created: " + root.dateText(model.created)
+            todatetext: "Last Updated: " + root.dateText(model.lastchange)
             onClicked: stackView.push({ item: Qt.resolvedUrl("PageShipmentDetails.qml"),
-                                        properties: { shipment_id: shipment_id } })
+                                        properties: { shipment_id: model.shipment_id } })
         }
     }
 

@@ -68,10 +68,10 @@ Item {
             focus: true
             model: ShipmentStatusesModel { id: shipmentstatusesmodel }
             delegate: DelegatePickerOption {
-                highlight: root.shipmentstatus_id == shipmentstatus_id
+                highlight: root.shipmentstatus_id == model.shipmentstatus_id
                 onClicked: {
-                    root.shipmentstatus_id = shipmentstatus_id
-                    root.title = title
+                    root.shipmentstatus_id = model.shipmentstatus_id
+                    root.title = model.title
                     droplist.currentIndex = index
                     root.height = selectedbox.height
                     dropdownoptions.visible = false

@@ -158,8 +158,8 @@ ShipmentModel {
                     objectName: "historyrows"
                     model: shipmentmodel.history
                     DelegateShipmentHistory {
-                        status: shipmentstatus
-                        timestamp: created
+                        status: model.shipmentstatus
+                        timestamp: model.created
                     }
                 }
                 ListTitle { text: "Shipment Products" }

@@ -200,18 +200,18 @@ StockTransferModel {
                             id: sitem
                             width: parent.width
                             anchors.verticalCenter: parent.verticalCenter
-                            Text { text: "Recipient: " + requestrow.text(recipienttitle) }
-                            Text { text: "Sent: " + requestrow.text(created) }
-                            Text { text: "Requested Products: " + requestrow.text(requestedproducts) }
-                            Text { text: "Accepted Products: " + requestrow.text(acceptedproducts) }
-                            Text { text: "Response: " + requestrow.text(response) }
+                            Text { text: "Recipient: " + requestrow.text(model.recipienttitle) }
+                            Text { text: "Sent: " + requestrow.text(model.created) }
+                            Text { text: "Requested Products: " + requestrow.text(model.requestedproducts) }
+                            Text { text: "Accepted Products: " + requestrow.text(model.acceptedproducts) }
+                            Text { text: "Response: " + requestrow.text(model.response) }
                         }
                         Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: Style.primaryColor }
                         MouseArea {
                             anchors.fill: parent
                             onClicked: {
                                 Qt.inputMethod.hide()
-                                requestmodel.stocktransferrequest_id = stocktransferrequest_id
+                                requestmodel.stocktransferrequest_id = model.stocktransferrequest_id
                                 requestPopup.open()
                             }
                         }

@@ -147,12 +147,12 @@ Rectangle {
                     header: Loader { sourceComponent: listheader; onLoaded: item.title = "Pending Requests" }
                     delegate: TransferRow {
                         id: ritem
-                        lines: ["Sender: " + root.text(sendertitle), "Recipient: " + root.text(recipienttitle),
-                                "Sent: " + root.text(created), "Requested Products: " + root.text(requestedproducts),
-                                "Accepted Products: " + root.text(acceptedproducts), "Response: " + root.text(response)]
+                        lines: ["Sender: " + root.text(model.sendertitle), "Recipient: " + root.text(model.recipienttitle),
+                                "Sent: " + root.text(model.created), "Requested Products: " + root.text(model.requestedproducts),
+                                "Accepted Products: " + root.text(model.acceptedproducts), "Response: " + root.text(model.response)]
                         // the answer form works on the request itself
                         onTapped: root.openRow("FormStockTransferConfirm.qml",
-                                               { stocktransferrequest_id: stocktransferrequest_id })
+                                               { stocktransferrequest_id: model.stocktransferrequest_id })
                     }
                 }
                 Button {
@@ -181,10 +181,10 @@ Rectangle {
                     header: Loader { sourceComponent: listheader; onLoaded: item.title = "Sent Requests" }
                     delegate: TransferRow {
                         id: sitem
-                        lines: ["Sender: " + root.text(sendertitle), "Recipient: " + root.text(recipienttitle),
-                                "Sent: " + root.text(created), "Requested Products: " + root.text(requestedproducts),
-                                "Accepted Products: " + root.text(acceptedproducts), "Response: " + root.text(state)]
-                        onTapped: root.openRow("PageStockTransfer.qml", { stocktransfer_id: stocktransfer_id })
+                        lines: ["Sender: " + root.text(model.sendertitle), "Recipient: " + root.text(model.recipienttitle),
+                                "Sent: " + root.text(model.created), "Requested Products: " + root.text(model.requestedproducts),
+                                "Accepted Products: " + root.text(model.acceptedproducts), "Response: " + root.text(model.state)]
+                        onTapped: root.openRow("PageStockTransfer.qml", { stocktransfer_id: model.stocktransfer_id })
                     }
                 }
                 Button {
@@ -209,10 +209,10 @@ Rectangle {
                     header: Loader { sourceComponent: listheader; onLoaded: item.title = "Completed Requests" }
                     delegate: TransferRow {
                         id: citem
-                        lines: ["Sender: " + root.text(sendertitle), "Recipient: " + root.text(recipienttitle),
-                                "Sent: " + root.text(created), "Requested Products: " + root.text(requestedproducts),
-                                "Accepted Products: " + root.text(acceptedproducts), "Response: " + root.text(state)]
-                        onTapped: root.openRow("PageStockTransfer.qml", { stocktransfer_id: stocktransfer_id })
+                        lines: ["Sender: " + root.text(model.sendertitle), "Recipient: " + root.text(model.recipienttitle),
+                                "Sent: " + root.text(model.created), "Requested Products: " + root.text(model.requestedproducts),
+                                "Accepted Products: " + root.text(model.acceptedproducts), "Response: " + root.text(model.state)]
+                        onTapped: root.openRow("PageStockTransfer.qml", { stocktransfer_id: model.stocktransfer_id })
                     }
                 }
                 Button {
