@@ -83,6 +83,9 @@ ShipmentModel {
     Connections {
         target: reader
         function onEpcsChanged() {
+            // the empty list of a reader's reset is no batch
+            if (reader.epcs.length === 0)
+                return
             quantities.addTags(reader.epcs)
             shipment.unsavedchanges = true
         }
@@ -107,13 +110,13 @@ ShipmentModel {
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn }
         Component.onCompleted: positionViewAtBeginning()
 
-        header: ColumnLayout {
+        header: Column {
             id: content
             width: approot.width
             spacing: 0
             TopArea {
-                Layout.fillWidth: true
-                Layout.preferredHeight: headcol.implicitHeight + 20
+                width: content.width
+                height: headcol.implicitHeight + 20
                 ColumnLayout {
                     id: headcol
                     width: parent.width - 20
@@ -152,7 +155,7 @@ ShipmentModel {
                     Text { objectName: "statustext"; text: shipment.shipmentstatus }
                     Text {
                         objectName: "statusdescription"
-                        Layout.fillWidth: true
+                        Layout.preferredWidth: headcol.width
                         font.italic: true
                         wrapMode: Text.WordWrap
                         text: shipment.descriptions[shipment.shipmentstatus_id] !== undefined
@@ -162,14 +165,13 @@ ShipmentModel {
             }
             ListTitle {
                 id: listtitle
-                Layout.preferredWidth: approot.width - 20
-                Layout.alignment: Qt.AlignHCenter
+                width: approot.width - 20
+                anchors.horizontalCenter: parent.horizontalCenter
                 text: "Products"
             }
             Column {
-                Layout.fillWidth: true
-                Layout.leftMargin: appstyle.padm
-                Layout.rightMargin: appstyle.padm
+                x: appstyle.padm
+                width: content.width - 2 * appstyle.padm
                 Item { width: 5; height: 5 }
                 FieldContent {
                     objectName: "totalproducts"
@@ -181,8 +183,8 @@ ShipmentModel {
             }
             Rectangle {
                 z: 2
-                Layout.preferredWidth: approot.width
-                Layout.preferredHeight: actioncol.implicitHeight + 20
+                width: approot.width
+                height: actioncol.implicitHeight + 20
                 ColumnLayout {
                     id: actioncol
                     width: parent.width - 20

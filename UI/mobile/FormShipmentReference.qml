@@ -60,13 +60,13 @@ ShipmentModel {
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn }
         Component.onCompleted: positionViewAtBeginning()
 
-        header: ColumnLayout {
+        header: Column {
             id: content
             width: approot.width
             spacing: 0
             TopArea {
-                Layout.fillWidth: true
-                Layout.preferredHeight: refcol.childrenRect.height + 20
+                width: content.width
+                height: refcol.implicitHeight + 20
                 z: 3
                 ColumnLayout {
                     id: refcol
