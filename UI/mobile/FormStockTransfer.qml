@@ -179,7 +179,9 @@ StockTransferModel {
                     width: productlistview.width
                     readonly property int rowquantity: quantity
                     readonly property int rowproduct: product_id
+                    implicitHeight: rowcontent.implicitHeight + topPadding + bottomPadding
                     contentItem: DelegateProductQuantitySwipeable {
+                        id: rowcontent
                         roleList: stocktransfer.requestedquantity.roleList
                         imagesource: imagesmall
                         quantitytext: quantity

@@ -96,9 +96,22 @@ public:
         }, ms);
     }
 
+    // The window's popup layer, where open popups and drawers are shown.
+    QQuickItem *overlay() const
+    {
+        const auto items = f.window()->contentItem()->childItems();
+        for (QQuickItem *i : items) {
+            if (QString::fromLatin1(i->metaObject()->className()).startsWith(QLatin1String("QQuickOverlay")))
+                return i;
+        }
+        return nullptr;
+    }
+
     QObject *control(const QString &name)
     {
         QObject *o = f.inPage(name);
+        if (!o)
+            o = ShellFixture::find(overlay(), name);
         if (!o)
             qWarning() << "no control" << name << "on" << f.currentName();
         return o;
@@ -195,9 +208,12 @@ public:
         control("username")->setProperty("text", user);
         control("password")->setProperty("text", password);
         f.click(control("loginbutton"));
-        QVERIFY(QTest::qWaitFor([&] {
+        const bool home = QTest::qWaitFor([&] {
             return (f.currentName() == "PageHomeScreen" || f.currentName() == "FirstTimeSetup") && idle();
-        }, 90000));
+        }, 90000);
+        QVERIFY2(home, qPrintable(QStringLiteral("%1 loading '%2' processing %3 syncing %4")
+                                      .arg(f.currentName(), f.loadingMessage())
+                                      .arg(sync()->processing()).arg(settings()->isSyncing())));
         if (f.currentName() == "FirstTimeSetup") {
             settings()->setLocation_id(1);
             f.click(control("savebutton"));

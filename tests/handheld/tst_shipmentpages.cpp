@@ -80,7 +80,51 @@ private slots:
         h.clearAlert();
         h.f.named("loading")->setProperty("message", QString());
         h.popToBottom();
+        if (h.settings()->property("username").toString() != QLatin1String(DevServerProcess::AdminUser)) {
+            h.at(1);
+            h.logIn(DevServerProcess::AdminUser, DevServerProcess::AdminPassword);
+            h.holdSyncs(true);
+        }
         h.check();
+    }
+
+    // Without the write rights: nothing to create, change or save.
+    void readOnlyUser()
+    {
+        // first: no row of this test waits for upload, which the clerk may not do
+        h.at(1); // a shop the clerk may work in
+        h.holdSyncs(false);
+        h.logIn(DevServerProcess::ClerkUser, DevServerProcess::ClerkPassword);
+        if (QTest::currentTestFailed())
+            return;
+        h.holdSyncs(true);
+        const Ends e = h.makeEnds(1, 2);
+        const int id = h.makeShipment(e.a, e.b, 1, e.product, 1);
+        h.at(e.a);
+        for (const char *page : {"PageGoodsInboundHome", "PageGoodsOutboundHome"}) {
+            h.popToBottom();
+            h.loadSection(QString::fromLatin1(page) + ".qml");
+            QVERIFY(h.waitForDocument(page));
+            QVERIFY(!h.visible("newshipment"));
+        }
+        h.push("PageShipmentDetails.qml", {{"shipment_id", id}});
+        QVERIFY(h.waitForDocument("PageShipmentDetails"));
+        for (const char *b : {"carrierbutton", "packedbutton", "cancelbutton", "editbutton"})
+            QVERIFY2(!h.visible(b), b);
+        // a form reached anyway refuses to save
+        h.push("FormShipment.qml", {{"objectName", "FormShipment"}, {"shipment_id", id}});
+        QVERIFY(h.waitFor("FormShipment"));
+        h.eval("shipmentstatus_id = 2");
+        h.f.click(h.control("savebutton"));
+        QCOMPARE(h.alert(), QString("You do not have permission to change this shipment."));
+        QCOMPARE(h.shipmentStatus(id), 1);
+        QVERIFY(!h.visible("addsupplier"));
+        h.clearAlert();
+        h.popToBottom();
+        h.at(1);
+        h.holdSyncs(false);
+        h.logIn(DevServerProcess::AdminUser, DevServerProcess::AdminPassword);
+        h.holdSyncs(true);
     }
 
     // Rows, their texts and warning marks, the stage filters and the search.
@@ -136,7 +180,10 @@ private slots:
         }
 
         // the cancelled one comes with its check box; clearing every stage lists none
+        h.f.click(h.control("searchfilter"));
+        QTRY_VERIFY(h.f.inPage("option_showCancelled"));
         QObject *cancelled = h.control("option_showCancelled");
+        QVERIFY(cancelled->property("checked").toBool() == false);
         cancelled->setProperty("checked", true);
         QTRY_COMPARE(h.count("shipmentsmodel"), 4);
         for (const char *flag : {"showPacking", "showPacked", "showShipped", "showDelivered", "showCheckedin", "showCancelled"})
@@ -146,6 +193,7 @@ private slots:
             h.control(QStringLiteral("option_") + flag)->setProperty("checked", true);
         QTRY_COMPARE(h.count("shipmentsmodel"), 3);
 
+        QMetaObject::invokeMethod(h.control("viewsettingsdrawer"), "close");
         // search by reference and by location title; clearing restores all
         QObject *search = h.control("searchfield");
         search->setProperty("text", "PACKED");
@@ -588,41 +636,6 @@ private slots:
         ShellFixture::shoot(h.f.window(), "handheld-shipment-details", 300);
     }
 
-    // Without the write rights: nothing to create, change or save.
-    void readOnlyUser()
-    {
-        const Ends e = h.makeEnds(1, 2);
-        const int id = h.makeShipment(e.a, e.b, 1, e.product, 1);
-        h.at(1); // a shop the clerk may work in
-        h.holdSyncs(false);
-        h.logIn(DevServerProcess::ClerkUser, DevServerProcess::ClerkPassword);
-        h.holdSyncs(true);
-        h.at(e.a);
-        for (const char *page : {"PageGoodsInboundHome", "PageGoodsOutboundHome"}) {
-            h.popToBottom();
-            h.loadSection(QString::fromLatin1(page) + ".qml");
-            QVERIFY(h.waitForDocument(page));
-            QVERIFY(!h.visible("newshipment"));
-        }
-        h.push("PageShipmentDetails.qml", {{"shipment_id", id}});
-        QVERIFY(h.waitForDocument("PageShipmentDetails"));
-        for (const char *b : {"carrierbutton", "packedbutton", "cancelbutton", "editbutton"})
-            QVERIFY2(!h.visible(b), b);
-        // a form reached anyway refuses to save
-        h.push("FormShipment.qml", {{"objectName", "FormShipment"}, {"shipment_id", id}});
-        QVERIFY(h.waitFor("FormShipment"));
-        h.eval("shipmentstatus_id = 2");
-        h.f.click(h.control("savebutton"));
-        QCOMPARE(h.alert(), QString("You do not have permission to change this shipment."));
-        QCOMPARE(h.shipmentStatus(id), 1);
-        QVERIFY(!h.visible("addsupplier"));
-        h.clearAlert();
-        h.popToBottom();
-        h.at(1);
-        h.holdSyncs(false);
-        h.logIn(DevServerProcess::AdminUser, DevServerProcess::AdminPassword);
-        h.holdSyncs(true);
-    }
 
     // The whole way with the local server: a new goods-in shipment saved,
     // synchronised, and shown on its details page under its stored id.

@@ -80,7 +80,45 @@ private slots:
         h.clearAlert();
         h.f.named("loading")->setProperty("message", QString());
         h.popToBottom();
+        if (h.settings()->property("username").toString() != QLatin1String(DevServerProcess::AdminUser)) {
+            h.at(1);
+            h.logIn(DevServerProcess::AdminUser, DevServerProcess::AdminPassword);
+            h.holdSyncs(true);
+        }
         h.check();
+    }
+
+    // Without goodsout write an answer is refused; without goodsin write
+    // nothing can be requested or deleted.
+    void readOnlyUser()
+    {
+        // first: no row of this test waits for upload, which the clerk may not do
+        h.at(1); // a shop the clerk may work in
+        h.holdSyncs(false);
+        h.logIn(DevServerProcess::ClerkUser, DevServerProcess::ClerkPassword);
+        if (QTest::currentTestFailed())
+            return;
+        h.holdSyncs(true);
+        const Ends e = h.makeEnds(0, 0);
+        const Request r = makeRequest(e.a, e.b, e.product, 2);
+        h.at(e.b);
+        openAnswer(r.request);
+        h.f.click(h.control("acceptbutton"));
+        QCOMPARE(h.alert(), QString("You do not have permission to change this transfer request."));
+        QCOMPARE(response(r.request), QString("AWAITING RESPONSE"));
+        h.clearAlert();
+        h.popToBottom();
+        h.push("PageStockTransfersHome.qml", {});
+        QVERIFY(h.waitForDocument("PageStockTransfersHome"));
+        QVERIFY(!h.visible("requesttransfer"));
+        h.push("PageStockTransfer.qml", {{"stocktransfer_id", r.transfer}});
+        QVERIFY(h.waitForDocument("PageStockTransfer"));
+        QVERIFY(!h.visible("deleterecord"));
+        h.popToBottom();
+        h.at(1);
+        h.holdSyncs(false);
+        h.logIn(DevServerProcess::AdminUser, DevServerProcess::AdminPassword);
+        h.holdSyncs(true);
     }
 
     // Select, choose, review and send: one transfer and one request per
@@ -226,7 +264,7 @@ private slots:
             QVERIFY(h.visible("stockatlocationPopup"));
             QCOMPARE(h.eval("acceptedquantity.totalquantity").toInt(), 120);
             QMetaObject::invokeMethod(h.f.current(), "clearAcceptedSearch");
-            h.eval(QStringLiteral("locationparitalPopup.currentproduct_id = %1").arg(e.product));
+            h.control("locationparitalPopup")->setProperty("currentproduct_id", e.product);
             h.control("partialval")->setProperty("value", 101);
             QCOMPARE(h.control("partialval")->property("value").toInt(), 101); // no cut to 99
             h.f.click(h.control("partialsave"));
@@ -360,35 +398,6 @@ private slots:
         QCOMPARE(scalar(QStringLiteral("SELECT status FROM stocktransfers WHERE stocktransfer_id=%1").arg(r.transfer)).toInt(), 0);
     }
 
-    // Without goodsout write an answer is refused; without goodsin write
-    // nothing can be requested or deleted.
-    void readOnlyUser()
-    {
-        const Ends e = h.makeEnds(0, 0);
-        const Request r = makeRequest(e.a, e.b, e.product, 2);
-        h.at(1); // a shop the clerk may work in
-        h.holdSyncs(false);
-        h.logIn(DevServerProcess::ClerkUser, DevServerProcess::ClerkPassword);
-        h.holdSyncs(true);
-        h.at(e.b);
-        openAnswer(r.request);
-        h.f.click(h.control("acceptbutton"));
-        QCOMPARE(h.alert(), QString("You do not have permission to change this transfer request."));
-        QCOMPARE(response(r.request), QString("AWAITING RESPONSE"));
-        h.clearAlert();
-        h.popToBottom();
-        h.push("PageStockTransfersHome.qml", {});
-        QVERIFY(h.waitForDocument("PageStockTransfersHome"));
-        QVERIFY(!h.visible("requesttransfer"));
-        h.push("PageStockTransfer.qml", {{"stocktransfer_id", r.transfer}});
-        QVERIFY(h.waitForDocument("PageStockTransfer"));
-        QVERIFY(!h.visible("deleterecord"));
-        h.popToBottom();
-        h.at(1);
-        h.holdSyncs(false);
-        h.logIn(DevServerProcess::AdminUser, DevServerProcess::AdminPassword);
-        h.holdSyncs(true);
-    }
 };
 
 RAVEL_TEST_MAIN(TestTransferPages)
