@@ -117,22 +117,23 @@ ShipmentModel {
             TopArea {
                 width: content.width
                 height: headcol.implicitHeight + 20
-                ColumnLayout {
+                Column {
                     id: headcol
+                    spacing: 5
                     width: parent.width - 20
                     anchors.horizontalCenter: parent.horizontalCenter
                     y: 10
                     Button {
                         id: savebutton
                         objectName: "savebutton"
-                        Layout.fillWidth: true
+                        width: headcol.width
                         text: "Save and Continue"
                         onClicked: shipment.startSave()
                     }
                     Label { text: "From:" }
                     Button {
                         objectName: "senderbutton"
-                        Layout.fillWidth: true
+                        width: headcol.width
                         text: shipment.sendermodel.title !== "" ? shipment.sendermodel.title : "- None Selected -"
                         enabled: shipment.direction === ShipmentModel.Inbound
                         onClicked: {
@@ -143,7 +144,7 @@ ShipmentModel {
                     Label { text: "To:" }
                     Button {
                         objectName: "recipientbutton"
-                        Layout.fillWidth: true
+                        width: headcol.width
                         text: shipment.recipientmodel.title !== "" ? shipment.recipientmodel.title : "- None Selected -"
                         enabled: shipment.direction === ShipmentModel.Outbound
                         onClicked: {
@@ -155,7 +156,7 @@ ShipmentModel {
                     Text { objectName: "statustext"; text: shipment.shipmentstatus }
                     Text {
                         objectName: "statusdescription"
-                        Layout.preferredWidth: headcol.width
+                        width: headcol.width
                         font.italic: true
                         wrapMode: Text.WordWrap
                         text: shipment.descriptions[shipment.shipmentstatus_id] !== undefined

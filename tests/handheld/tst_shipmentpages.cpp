@@ -181,7 +181,7 @@ private slots:
 
         // the cancelled one comes with its check box; clearing every stage lists none
         h.f.click(h.control("searchfilter"));
-        QTRY_VERIFY(h.f.inPage("option_showCancelled"));
+        QTRY_VERIFY(ShellFixture::find(h.overlay(), "option_showCancelled"));
         QObject *cancelled = h.control("option_showCancelled");
         QVERIFY(cancelled->property("checked").toBool() == false);
         cancelled->setProperty("checked", true);
