@@ -76,7 +76,7 @@ Rectangle {
                 anchors.right: parent.right
                 anchors.top: toparea.bottom
                 anchors.margins: 20
-                height: productsearch.text === "" ? productsearch.height : childrenRect.height
+                height: productsearch.text === "" ? productsearch.height : productsearch.height + suggestions.height
                 TextField {
                     id: productsearch
                     objectName: "productsearch"
