@@ -1,6 +1,7 @@
-import QtQuick 2.2
+import QtQuick 2.7
 import "."
 
-ElementNotInThisBuild {
-    pagetitle: "Goods Inbound"
+// The shipments the current location receives.
+ElementShipmentList {
+    inbound: true
 }

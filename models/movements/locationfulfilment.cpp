@@ -78,6 +78,15 @@ void LocationFulfilment::setAssignedproducts(QVariantList assignedproducts)
     reload();
 }
 
+void LocationFulfilment::search(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed == m_search)
+        return;
+    m_search = trimmed;
+    reload();
+}
+
 void LocationFulfilment::reload()
 {
     beginResetModel();
@@ -137,7 +146,12 @@ void LocationFulfilment::reload()
         it.value().insert(QStringLiteral("desiredtotal"), desiredtotal);
         it.value().insert(QStringLiteral("locationmatches"), matches);
         it.value().insert(QStringLiteral("availability"), QString::number(std::round(percent), 'g', 6) + QLatin1Char('%'));
-        if (matches != 0)
+        bool found = m_search.isEmpty();
+        for (const char *field : {"title", "address1", "address2", "city", "county", "country", "postcode"}) {
+            if (!found)
+                found = it.value().value(QLatin1String(field)).toString().contains(m_search, Qt::CaseInsensitive);
+        }
+        if (matches != 0 && found)
             m_rows << it.key();
     }
     endResetModel();

@@ -34,6 +34,9 @@ public slots:
     void setQuantities(int location_id, QVariantList productquantities);
     void setDesiredproducts(QVariantList desiredproducts);
     void setAssignedproducts(QVariantList assignedproducts);
+    // Keeps the locations whose title or address holds the text (ignoring
+    // case); the empty text keeps every location.
+    void search(const QString &text);
 
 private:
     QHash<int, QByteArray> m_roles;
@@ -42,4 +45,5 @@ private:
     QVariantList m_desiredproducts;
     QVariantList m_assignedproducts;
     QMap<int, QMap<int, int>> m_assignments;
+    QString m_search;
 };

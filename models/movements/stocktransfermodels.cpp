@@ -263,8 +263,10 @@ bool StockTransferRequestModel::write(int *shipment)
         s.quantities()->addFromExistingQuantity(m_acceptedquantity_id);
         bool saved = false;
         const auto c = connect(&s, &ShipmentModel::saveSuccessful, [&saved] { saved = true; });
+        const auto f = connect(&s, &ShipmentModel::saveFailed, [this](const QString &why) { m_failure = why; });
         s.save();
         disconnect(c);
+        disconnect(f);
         if (!saved || s.shipment_id() == 0)
             return false;
         *shipment = s.shipment_id();
@@ -281,8 +283,10 @@ void StockTransferRequestModel::save()
     const int old[] = {m_id, m_requestedquantity_id, m_acceptedquantity_id};
     const int sets[] = {m_requested->quantity_id(), m_accepted->quantity_id()};
     const QDateTime responded = m_responded;
+    const QString response = m_response;
     int shipment = 0;
     bool ok;
+    m_failure.clear();
     {
         StockSql::Savepoint savepoint(Database::connection(), "requestsave");
         ok = savepoint.began() && write(&shipment);
@@ -295,7 +299,17 @@ void StockTransferRequestModel::save()
         m_requested->setQuantity_id(sets[0]);
         m_accepted->setQuantity_id(sets[1]);
         m_responded = responded;
-        emit saveFailed(QStringLiteral("The stock transfer request could not be saved"));
+        if (m_failure.isEmpty()) {
+            emit saveFailed(QStringLiteral("The stock transfer request could not be saved"));
+            return;
+        }
+        // An acceptance whose shipment cannot be made leaves the request
+        // unanswered, so that it can be answered again.
+        if (m_response != response) {
+            m_response = response;
+            emit responseChanged(m_response);
+        }
+        emit saveFailed(QStringLiteral("This request cannot be accepted: ") + m_failure);
         return;
     }
     emit stocktransferrequest_idChanged(m_id);

@@ -133,6 +133,7 @@ private:
     int m_acceptedquantity_id = 0;
     LocationModel *m_sender;
     LocationModel *m_recipient;
+    QString m_failure; // why the shipment of an acceptance was refused
     ProductQuantityTableModel *m_requested;
     ProductQuantityTableModel *m_accepted;
 };

@@ -1,0 +1,338 @@
+#pragma once
+// Shared steps of the handheld shipment and transfer page tests: the
+// handheld window against the local server and the simulated reader,
+// logged in as the demo user, with its own locations and tagged stock.
+
+#include "common/devserverprocess.h"
+#include "common/handheldsim.h"
+#include "common/logcapture.h"
+#include "common/testenv.h"
+#include "shell/shellfixture.h"
+#include "sync/ravelsynccontroller.h"
+
+#include <QQmlContext>
+#include <QQmlExpression>
+#include <QQmlProperty>
+#include <QQuickItem>
+#include <QSettings>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <memory>
+
+namespace HandheldPages {
+
+inline QVariant scalar(const QString &sql)
+{
+    QSqlQuery q;
+    if (!q.exec(sql) || !q.next())
+        return QVariant();
+    return q.value(0);
+}
+
+inline bool exec(const QString &sql)
+{
+    QSqlQuery q;
+    if (!q.exec(sql)) {
+        qWarning() << sql << q.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+inline QString now() { return QDateTime::currentDateTimeUtc().toString("yyyy-MM-dd HH:mm:ss"); }
+
+// Two stores, a live product and tags of it; the first store holds `held`
+// of it and the tags lie there.
+struct Ends {
+    int a = 0, b = 0;   // locations
+    int qa = 0, qb = 0; // their stock sets
+    int product = 0;
+    QStringList epcs;
+};
+
+// Every item under `root` with the object name (delegates included).
+inline void collect(QQuickItem *root, const QString &name, QList<QQuickItem *> &out)
+{
+    if (!root)
+        return;
+    const auto children = root->childItems();
+    for (QQuickItem *child : children) {
+        if (child->objectName() == name)
+            out << child;
+        collect(child, name, out);
+    }
+}
+
+class Host
+{
+public:
+    QTemporaryDir dir;
+    DevServerProcess server;
+    ShellFixture f;
+    std::unique_ptr<HandheldSim> sim;
+    std::unique_ptr<LogCapture> warnings;
+    int batch = 0;
+
+    AppSettings *settings() const { return f.settings(); }
+    RavelController *reader() const { return f.reader(); }
+    RavelSyncController *sync() const { return settings()->synccontroller(); }
+
+    bool syncIdle() const { return !sync()->processing() && !settings()->isSyncing(); }
+    bool idle() const { return f.loadingMessage().isEmpty() && syncIdle(); }
+    bool settled() const { return !f.stack()->property("busy").toBool(); }
+
+    bool waitFor(const QString &page, int ms = 90000)
+    {
+        return QTest::qWaitFor([&] { return f.currentName() == page && settled(); }, ms);
+    }
+    // The page on top was made from the document and has come in.
+    bool waitForDocument(const char *document, int ms = 30000)
+    {
+        return QTest::qWaitFor([&] {
+            QQuickItem *p = f.current();
+            return p && settled()
+                   && QString::fromLatin1(p->metaObject()->className()).startsWith(QLatin1String(document));
+        }, ms);
+    }
+
+    // The window's popup layer, where open popups and drawers are shown.
+    QQuickItem *overlay() const
+    {
+        const auto items = f.window()->contentItem()->childItems();
+        for (QQuickItem *i : items) {
+            if (QString::fromLatin1(i->metaObject()->className()).startsWith(QLatin1String("QQuickOverlay")))
+                return i;
+        }
+        return nullptr;
+    }
+
+    QObject *control(const QString &name)
+    {
+        QObject *o = f.inPage(name);
+        if (!o)
+            o = ShellFixture::find(overlay(), name);
+        if (!o)
+            qWarning() << "no control" << name << "on" << f.currentName();
+        return o;
+    }
+    bool visible(const QString &name)
+    {
+        QObject *o = control(name);
+        return o && o->property("visible").toBool();
+    }
+    QString alert()
+    {
+        QObject *o = control("alert");
+        return o ? o->property("message").toString() : QStringLiteral("no alert");
+    }
+    void clearAlert()
+    {
+        if (QObject *o = f.inPage("alert"))
+            o->setProperty("message", QString());
+        QCoreApplication::processEvents();
+    }
+    QVariant eval(const QString &expression)
+    {
+        QQuickItem *page = f.current();
+        QQmlExpression expr(qmlContext(page), page, expression);
+        const QVariant value = expr.evaluate();
+        if (expr.hasError())
+            qWarning() << "expression failed:" << expression << expr.error().toString();
+        QCoreApplication::processEvents();
+        return value;
+    }
+    // count() of a list model of the page, by its object name.
+    int count(const char *model)
+    {
+        QObject *o = control(QString::fromLatin1(model));
+        int n = -1;
+        if (o)
+            QMetaObject::invokeMethod(o, "count", Q_RETURN_ARG(int, n));
+        return n;
+    }
+    QList<QQuickItem *> all(const QString &name)
+    {
+        QList<QQuickItem *> out;
+        collect(f.current(), name, out);
+        return out;
+    }
+
+    void popToBottom()
+    {
+        QVariant result;
+        while (f.depth() > 1) {
+            QMetaObject::invokeMethod(f.stack(), "pop", Q_RETURN_ARG(QVariant, result),
+                                      Q_ARG(QVariant, QVariant(QVariantMap{{"immediate", true}})));
+            QCoreApplication::processEvents();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void push(const QString &file, const QVariantMap &properties)
+    {
+        QVariant result;
+        QMetaObject::invokeMethod(f.stack(), "push", Q_RETURN_ARG(QVariant, result),
+                                  Q_ARG(QVariant, QVariant(QVariantMap{
+                                      {"item", QUrl(QStringLiteral("qrc:/UI/mobile/") + file)},
+                                      {"properties", properties},
+                                      {"immediate", true}})));
+        QCoreApplication::processEvents();
+    }
+
+    // As the home tiles and drawer do: by file name alone.
+    void loadSection(const QString &file)
+    {
+        QVariant result;
+        QMetaObject::invokeMethod(f.window(), "loadSection", Q_RETURN_ARG(QVariant, result), Q_ARG(QVariant, file));
+        QCoreApplication::processEvents();
+    }
+
+    // Posted syncs only write their debug line while held; the test then
+    // ends a "sync" itself with showHome().
+    void holdSyncs(bool hold)
+    {
+        settings()->setMultipartsync(!hold);
+        settings()->setIsWaiting(hold);
+        settings()->setIsSyncing(hold);
+    }
+
+    void logIn(const char *user, const char *password)
+    {
+        holdSyncs(false);
+        QVERIFY(QTest::qWaitFor([&] { return idle(); }, 90000));
+        if (settings()->loggedIn()) {
+            settings()->logout();
+            QVERIFY(waitFor("PageLoginScreen"));
+        }
+        control("username")->setProperty("text", user);
+        control("password")->setProperty("text", password);
+        f.click(control("loginbutton"));
+        const bool home = QTest::qWaitFor([&] {
+            return (f.currentName() == "PageHomeScreen" || f.currentName() == "FirstTimeSetup") && idle();
+        }, 90000);
+        QVERIFY2(home, qPrintable(QStringLiteral("%1 loading '%2' processing %3 syncing %4")
+                                      .arg(f.currentName(), f.loadingMessage())
+                                      .arg(sync()->processing()).arg(settings()->isSyncing())));
+        if (f.currentName() == "FirstTimeSetup") {
+            settings()->setLocation_id(1);
+            f.click(control("savebutton"));
+            QVERIFY(waitFor("PageHomeScreen"));
+        }
+        QVERIFY(settings()->loggedIn());
+    }
+
+    void start()
+    {
+        if (!DevServerProcess::available())
+            QSKIP("the local Ravel server is not built");
+        QVERIFY2(server.start(dir.path(), {"--demo-products", "10"}), qPrintable(server.errorString()));
+        QVERIFY(TestEnv::createDatabase());
+        sim = std::make_unique<HandheldSim>(dir.path() + "/field.json");
+        f.setUp();
+        warnings = std::make_unique<LogCapture>(LogCapture::warningsNaming({"UI/mobile", "qrc:/main.qml"}));
+        sync()->setRequestTimeout(20000);
+        QSettings st("Merovant", "Ravel");
+        st.setValue("device_id", 0);
+        st.setValue("ravelurl", server.baseUrl());
+        st.sync();
+        settings()->setDevice_id(0);
+        settings()->setLocation_id(0);
+        settings()->setRavelurl(server.baseUrl());
+        settings()->setMultipartsync(true);
+        QVERIFY(f.loadMain(QStringLiteral("qrc:/UI/mobile/main.qml")));
+        logIn(DevServerProcess::AdminUser, DevServerProcess::AdminPassword);
+    }
+
+    void stop()
+    {
+        holdSyncs(false);
+        f.closeMain();
+        warnings.reset();
+    }
+
+    // Between test functions: no page warnings, no open overlay.
+    void check()
+    {
+        const QStringList taken = warnings->take();
+        QVERIFY2(taken.isEmpty(), qPrintable(taken.join('\n')));
+    }
+
+    int location(const QString &title, int set)
+    {
+        exec(QStringLiteral("INSERT INTO locations (title, type, quantity_id, status) VALUES ('%1', 'STORE', %2, 0)")
+                 .arg(title).arg(set));
+        return scalar("SELECT MAX(location_id) FROM locations").toInt();
+    }
+    int stockSet()
+    {
+        exec("INSERT INTO quantities (owner) VALUES ('location')");
+        return scalar("SELECT MAX(quantity_id) FROM quantities").toInt();
+    }
+
+    // Two new stores; the first holds `held` of a product and `tags` new
+    // tags of it.
+    Ends makeEnds(int tags, int held)
+    {
+        Ends e;
+        const int n = ++batch;
+        e.product = scalar("SELECT product_id FROM products WHERE status=0 ORDER BY product_id LIMIT 1").toInt();
+        e.qa = stockSet();
+        e.a = location(QStringLiteral("Goods Shop %1").arg(n), e.qa);
+        e.qb = stockSet();
+        e.b = location(QStringLiteral("Goods Store %1").arg(n), e.qb);
+        for (int i = 0; i < tags; ++i) {
+            const QString epc = QStringLiteral("E28011606000AC%1%2").arg(n, 4, 10, QChar('0')).arg(i, 6, 10, QChar('0'));
+            e.epcs << epc;
+            exec(QStringLiteral("INSERT INTO transponders (epc, status) VALUES ('%1', 0)").arg(epc));
+            exec(QStringLiteral("INSERT INTO productinstances (product_id, transponder_id, location_id, status) "
+                                "VALUES (%1, (SELECT MAX(transponder_id) FROM transponders), %2, 0)")
+                     .arg(e.product).arg(e.a));
+        }
+        if (held > 0)
+            exec(QStringLiteral("INSERT INTO quantityproducts (quantity_id, product_id, total, tagged) VALUES (%1, %2, %3, 0)")
+                     .arg(e.qa).arg(e.product).arg(held));
+        return e;
+    }
+
+    int stock(int set, int product)
+    {
+        return scalar(QStringLiteral("SELECT COALESCE(SUM(total),0) FROM quantityproducts WHERE quantity_id=%1 AND product_id=%2")
+                          .arg(set).arg(product)).toInt();
+    }
+
+    // A stored shipment whose newest status is `status` (none for 0),
+    // holding `quantity` of the product.
+    int makeShipment(int sender, int recipient, int status, int product, int quantity, const QString &title = QString())
+    {
+        exec("INSERT INTO quantities (owner) VALUES ('shipment')");
+        const int set = scalar("SELECT MAX(quantity_id) FROM quantities").toInt();
+        if (quantity > 0)
+            exec(QStringLiteral("INSERT INTO quantityproducts (quantity_id, product_id, total) VALUES (%1, %2, %3)")
+                     .arg(set).arg(product).arg(quantity));
+        exec(QStringLiteral("INSERT INTO shipments (title, sender, recipient, quantity_id, date_sent, created, modified, status) "
+                            "VALUES ('%1', %2, %3, %4, '%5', '%5', '%5', 0)")
+                 .arg(title).arg(sender).arg(recipient).arg(set).arg(now()));
+        const int id = scalar("SELECT MAX(shipment_id) FROM shipments").toInt();
+        if (status > 0)
+            exec(QStringLiteral("INSERT INTO shipmenthistory (shipment_id, shipmentstatus_id, created, status) "
+                                "VALUES (%1, %2, '%3', 0)").arg(id).arg(status).arg(now()));
+        return id;
+    }
+
+    int shipmentStatus(int shipment)
+    {
+        return scalar(QStringLiteral("SELECT shipmentstatus_id FROM shipmenthistory WHERE shipment_id=%1 "
+                                     "ORDER BY shipmenthistory_id DESC LIMIT 1").arg(shipment)).toInt();
+    }
+
+    // The shell's user and location for the next steps.
+    void at(int location)
+    {
+        settings()->setLocation_id(location);
+        QSettings("Merovant", "Ravel").setValue("location_id", location);
+        QCoreApplication::processEvents();
+    }
+};
+
+} // namespace HandheldPages
