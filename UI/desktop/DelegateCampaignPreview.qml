@@ -13,12 +13,11 @@ Item {
         if (content) {
             if (typeof content.state !== "undefined")
                 content.state = "STOP"
+            content.visible = false
+            content.parent = null
             content.destroy()
         }
         content = null
-        for (var i = children.length - 1; i >= 0; --i)
-            children[i].destroy()
-        children = []
     }
 
     // Sets a property only on content that declares it.

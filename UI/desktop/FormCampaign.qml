@@ -85,13 +85,16 @@ CampaignModel {
         loading.uploadtotal = Number((bytesTotal / 1048576).toFixed(2))
     }
 
+    onFilterChanged: if (productfiltermodel.json !== filter) productfiltermodel.json = filter
     Component.onCompleted: previewimage.show(campaignmodel.getTemplate(), "generatedTemplate", miniature)
 
     ProductFilterModel {
         id: productfiltermodel
         objectName: "productfiltermodel"
-        json: campaignmodel.filter
-        onJsonChanged: campaignmodel.filter = json
+        // Kept equal to the campaign's filter both ways (handlers, not a
+        // binding: the filter writes its own text back when it parses).
+        Component.onCompleted: json = campaignmodel.filter
+        onJsonChanged: if (campaignmodel.filter !== json) campaignmodel.filter = json
         onFiltermapChanged: {
             console.log("onFiltermapChanged called")
             productsmodel.filtermap = filtermap

@@ -116,6 +116,7 @@ CampaignModel {
     onNo_end_dateChanged: applyTimer.restart()
     onCreatedChanged: applyTimer.restart()
 
+    onFilterChanged: if (campaignfiltermodel.json !== filter) campaignfiltermodel.json = filter
     Component.onCompleted: {
         previewimage.show(campaignmodel.getTemplate(), "generatedTemplate",
                           [["clickToCloseEnabled", false], ["timeoutEnabled", false]])
@@ -155,9 +156,12 @@ CampaignModel {
     ProductFilterModel {
         id: campaignfiltermodel
         objectName: "campaignfiltermodel"
-        json: campaignmodel.filter
+        // Kept equal to the campaign's filter both ways (handlers, not a
+        // binding: the filter writes its own text back when it parses).
+        Component.onCompleted: json = campaignmodel.filter
         onJsonChanged: {
-            campaignmodel.filter = json
+            if (campaignmodel.filter !== json)
+                campaignmodel.filter = json
             applyTimer.restart()
         }
         onFiltermapChanged: {

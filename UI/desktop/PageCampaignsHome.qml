@@ -26,6 +26,8 @@ Item {
             table.model = {}
             console.log("currentcampaigns empty")
             table.model = campaignsmodel
+            table.currentRow = -1
+            root.cRow = -1
             console.log("item refresh ended")
         }
         console.log("root refresh ended")
@@ -288,6 +290,9 @@ Item {
                     item.objectName = "currentcampaigns"
                     item.current = true
                     item.campaigns = campaignsmodel
+                    // No row is selected until the user selects one.
+                    item.currentRow = -1
+                    root.cRow = -1
                 }
             }
         }
@@ -300,6 +305,7 @@ Item {
                 onLoaded: {
                     item.objectName = "pastcampaigns"
                     item.campaigns = pastcampaignsmodel
+                    item.currentRow = -1
                 }
             }
         }

@@ -18,7 +18,10 @@ Item {
     property bool newevent: true
     // `logging` of the reader as it was before this page turned it on.
     property bool loggingbefore: false
-    readonly property size resolution: camera.viewfinder.resolution.width > 0 && camera.viewfinder.resolution.height > 0
+    // The camera, made only when one is available (null otherwise).
+    readonly property var camera: cameraloader.item ? cameraloader.item.camera : null
+    readonly property size resolution: camera && camera.viewfinder.resolution.width > 0
+                                       && camera.viewfinder.resolution.height > 0
                                        ? camera.viewfinder.resolution : Qt.size(16, 9)
 
     // One feed tick: record detected products, or count a quiet second.
@@ -29,8 +32,10 @@ Item {
                 root.newevent = false
             }
             secproducts.addTags(reader.epcs)
-            camera.imageCapture.captureToLocation(secevent.securityimagepath())
-            secevent.addPhoto(camera.imageCapture.capturedImagePath)
+            if (root.camera) {
+                root.camera.imageCapture.captureToLocation(secevent.securityimagepath())
+                secevent.addPhoto(root.camera.imageCapture.capturedImagePath)
+            }
             root.seentimeout = 0
             return
         }
@@ -99,17 +104,6 @@ Item {
         onTriggered: root.tick()
     }
 
-    Camera {
-        id: camera
-        deviceId: reader.displaymode.camera_deviceId
-        imageProcessing.whiteBalanceMode: CameraImageProcessing.WhiteBalanceFlash
-        exposure.exposureMode: Camera.ExposurePortrait
-        exposure.exposureCompensation: -1.0
-        flash.mode: Camera.FlashRedEyeReduction
-        imageCapture {
-            onImageCaptured: photoPreview.source = preview
-        }
-    }
 
     Rectangle {
         id: breadcrumb
@@ -165,11 +159,30 @@ Item {
                     color: "white"
                     border.width: 1
                     border.color: "grey"
-                    VideoOutput {
+                    Loader {
+                        id: cameraloader
                         anchors.fill: parent
                         anchors.margins: 1
-                        source: camera
-                        focus: visible
+                        active: QtMultimedia.availableCameras.length > 0
+                        sourceComponent: Item {
+                            property alias camera: camera
+                            Camera {
+                                id: camera
+                                deviceId: reader.displaymode.camera_deviceId
+                                imageProcessing.whiteBalanceMode: CameraImageProcessing.WhiteBalanceFlash
+                                exposure.exposureMode: Camera.ExposurePortrait
+                                exposure.exposureCompensation: -1.0
+                                flash.mode: Camera.FlashRedEyeReduction
+                                imageCapture {
+                                    onImageCaptured: photoPreview.source = preview
+                                }
+                            }
+                            VideoOutput {
+                                anchors.fill: parent
+                                source: camera
+                                focus: visible
+                            }
+                        }
                     }
                 }
                 ElementRealtimeStats {
@@ -332,6 +345,6 @@ Item {
     ElementSecuritySettings {
         id: settingspopup
         objectName: "settingspopup"
-        camera: camera
+        camera: root.camera
     }
 }

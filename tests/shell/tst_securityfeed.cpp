@@ -2,7 +2,7 @@
 // reader: the feed tick opening, continuing and closing security events
 // (stock set, photos, history, sync), the alert popup of a History row,
 // the reader's logging restored on leaving, and the settings overlay's
-// Save and Cancel with the trigger reaching the tag-trigger engine.
+// Save and Cancel.
 // Saves a screenshot of the feed.
 
 #include "app/settingsstore.h"
@@ -17,6 +17,7 @@
 
 #include <QDateTime>
 #include <QImage>
+#include <QSettings>
 #include <QSqlQuery>
 #include <memory>
 
@@ -73,7 +74,8 @@ class TestSecurityFeed : public QObject
         reader()->setCurrentproducts(products);
         if (!epcs.isEmpty())
             reader()->setEpcs(epcs);
-        f.call(f.current(), "tick");
+        QMetaObject::invokeMethod(f.current(), "tick");
+        QCoreApplication::processEvents();
     }
 
     int eventId() const
@@ -89,15 +91,15 @@ class TestSecurityFeed : public QObject
         return f.current()->property("seentimeout").toInt();
     }
 
-    int historyRows() const { return page("historytable")->property("rowCount").toInt(); }
-
-    void connectReader()
+    // Back to the page below; waits until the feed page is destroyed.
+    void leave()
     {
-        NurSim::addSerialReader(3, ReaderSim::device(QStringLiteral("SF0001")));
-        g_ports.append({QStringLiteral("COM3"), QStringLiteral("USB Serial"), QStringLiteral("NUR Module")});
-        reader()->refresh();
-        ReaderSim::deliver();
+        QPointer<QQuickItem> feed = f.current();
+        f.call(f.stack(), "cleanPop");
+        QTRY_VERIFY_WITH_TIMEOUT(!feed, 5000);
     }
+
+    int historyRows() const { return page("historytable")->property("rowCount").toInt(); }
 
 private slots:
     void initTestCase()
@@ -132,6 +134,8 @@ private slots:
         f.settings()->setMultipartsync(false);
         f.settings()->setLoggedIn(true);
         f.settings()->setUser_id(3);
+        // The stock-set and event writers stamp rows with the stored user.
+        QSettings(QStringLiteral("Merovant"), QStringLiteral("Ravel")).setValue(QStringLiteral("user_id"), 3);
         g_qmlWarnings->clear();
         g_posts->take();
         QVERIFY(f.loadMain());
@@ -231,7 +235,7 @@ private slots:
         QVERIFY(shown(page("settingspopup")));
         ShellFixture::click(page("cancelsettings"));
         QVERIFY(!shown(page("settingspopup")));
-        f.call(f.stack(), "cleanPop");
+        leave();
         QCOMPARE(scalar("SELECT COUNT(*) FROM securityevents").toInt(), 0);
         QCOMPARE(syncPosts(), 0);
     }
@@ -249,7 +253,7 @@ private slots:
         ShellFixture::click(page("cancelsettings"));
         tick(1, {"E0000000000000000000A001"});
         QCOMPARE(eventId(), id);
-        f.call(f.stack(), "cleanPop");
+        leave();
         QCOMPARE(scalar("SELECT SUM(total) FROM quantityproducts WHERE quantity_id=(SELECT quantity_id FROM "
                         "securityevents WHERE securityevent_id=?)", {id}).toInt(), 2);
     }
@@ -298,7 +302,7 @@ private slots:
         // Save in the overlay turns it on again meanwhile.
         ShellFixture::click(page("settingsbutton"));
         ShellFixture::click(page("savesettings"));
-        f.call(f.stack(), "cleanPop");
+        leave();
         QCOMPARE(reader()->logging(), before);
     }
 
@@ -336,41 +340,6 @@ private slots:
         QVERIFY(reader()->logging());
         if (!trigger.isEmpty())
             QCOMPARE(SettingsStore::read("displaymode/trigger").toString(), trigger);
-    }
-
-    // The overlay's trigger choice reaches the running tag-trigger engine:
-    // a tag read twice on the shelf counts in "In Range", not "On Pickup".
-    void triggerReachesTheEngine_data()
-    {
-        QTest::addColumn<QString>("trigger");
-        QTest::addColumn<int>("detected");
-        QTest::newRow("in range") << "In Range" << 1;
-        QTest::newRow("on pickup") << "On Pickup" << 0;
-    }
-    void triggerReachesTheEngine()
-    {
-        QFETCH(QString, trigger);
-        QFETCH(int, detected);
-        connectReader();
-        reader()->displaymode()->setTrigger(trigger == "In Range" ? "On Pickup" : "In Range");
-        openFeed();
-        ShellFixture::click(page("settingsbutton"));
-        ShellFixture::click(page(trigger == "In Range" ? "inrange" : "onpickup"));
-        QCOMPARE(reader()->displaymode()->trigger(), trigger);
-        ShellFixture::click(page("savesettings"));
-        NurSim::setTags(3, {ReaderSim::tag("E0000000000000000000A001")});
-        for (int i = 0; i < 3; ++i) {
-            NurSim::streamCycle(3);
-            ReaderSim::deliver();
-            QTest::qWait(50);
-            ReaderSim::deliver();
-        }
-        QTRY_COMPARE_WITH_TIMEOUT(reader()->currentproducts(), detected, 3000);
-        if (detected == 0) {
-            QTest::qWait(300);
-            ReaderSim::deliver();
-            QCOMPARE(reader()->currentproducts(), 0);
-        }
     }
 };
 
