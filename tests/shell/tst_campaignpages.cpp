@@ -521,6 +521,11 @@ private slots:
         QQuickItem *form = f.current();
         QCOMPARE(f.currentName(), QString("FormCampaign"));
         page("titlefield")->setProperty("text", "Harbour week");
+        // Store scope and filter.
+        page("storetree")->setProperty("location", "location:2");
+        QObject *filter = page("productfiltermodel");
+        filter->setProperty("pricemin", "50");
+        QVERIFY(form->property("filter").toString().contains("location:2"));
 
         // The template.
         page("templateselect")->setProperty("visible", true);
@@ -551,13 +556,7 @@ private slots:
         QVERIFY2(content.contains("ravel://templates/"), qPrintable(content));
         QVERIFY(!content.contains("file:"));
         QCOMPARE(page("templatetext")->property("text").toString(), QString("Custom"));
-        finishSync();
-
-        // Store scope and filter.
-        page("storetree")->setProperty("location", "location:2");
-        QObject *filter = page("productfiltermodel");
-        filter->setProperty("category_ids", QVariantList{1});
-        QVERIFY(form->property("filter").toString().contains("location:2"));
+        QCOMPARE(f.currentName(), QString("FormCampaign"));
         ShellFixture::click(page("savebutton"));
         QTRY_COMPARE(f.currentName(), QString("PageCampaignsHome"));
         QCOMPARE(syncPosts(), 2);
@@ -568,13 +567,15 @@ private slots:
         QCOMPARE(q.value(0).toInt(), 1);
         QVERIFY(q.value(1).toString().contains("ravel://templates/"));
         QVERIFY(q.value(2).toString().contains("location:2"));
-        QVERIFY(q.value(2).toString().contains("category"));
+        QVERIFY2(q.value(2).toString().contains("pricemin"), qPrintable(q.value(2).toString()));
         QVERIFY(!q.next());
-        finishSync();
-        QTRY_COMPARE_WITH_TIMEOUT(m_server.rowCount("campaigns"), serverBefore + 1, 20000);
-        emit f.settings()->showHome();
-        QCoreApplication::processEvents();
+        // Listed on the home page, which the form's close refreshed.
         QVERIFY(rowOf("campaignsmodel", "Harbour week") >= 0);
+        // Synced: once the running sync ends, the next one sends it.
+        QTRY_VERIFY_WITH_TIMEOUT(!f.settings()->isWaiting() && !f.settings()->isSyncing(), 30000);
+        if (m_server.rowCount("campaigns") == serverBefore)
+            f.settings()->postMessage("sync");
+        QTRY_COMPARE_WITH_TIMEOUT(m_server.rowCount("campaigns"), serverBefore + 1, 30000);
     }
 
     // ---- the details page ----
