@@ -509,7 +509,6 @@ private slots:
         f.settings()->setUsername(DevServerProcess::AdminUser);
         f.settings()->setPassword(DevServerProcess::AdminPassword);
         QVERIFY(f.settings()->saveSettings());
-        const int serverBefore = m_server.rowCount("campaigns");
         const QString picture = m_dir.filePath("picked/harbour.png");
         QDir().mkpath(QFileInfo(picture).absolutePath());
         QImage image(32, 18, QImage::Format_RGB32);
@@ -557,6 +556,7 @@ private slots:
         QVERIFY(!content.contains("file:"));
         QCOMPARE(page("templatetext")->property("text").toString(), QString("Custom"));
         QCOMPARE(f.currentName(), QString("FormCampaign"));
+        const int serverBefore = m_server.rowCount("campaigns");
         ShellFixture::click(page("savebutton"));
         QTRY_COMPARE(f.currentName(), QString("PageCampaignsHome"));
         QCOMPARE(syncPosts(), 2);

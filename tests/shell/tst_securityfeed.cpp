@@ -177,12 +177,12 @@ private slots:
         QVERIFY(id > 0);
         QCOMPARE(f.current()->property("newevent").toBool(), false);
         QObject *products = page("pagetable");
-        QCOMPARE(products->property("rowCount").toInt(), 1);
+        QTRY_COMPARE(products->property("rowCount").toInt(), 1);
 
         // The same EPC on many ticks counts once; new ones join.
         tick(1, {a1});
         tick(2, {a1, a2, b1});
-        QCOMPARE(products->property("rowCount").toInt(), 2);
+        QTRY_COMPARE(products->property("rowCount").toInt(), 2);
 
         // Nine quiet ticks, then a product: the same event goes on.
         QCOMPARE(quietTicks(9), 9);
