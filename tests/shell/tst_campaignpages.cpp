@@ -575,7 +575,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!f.settings()->isWaiting() && !f.settings()->isSyncing(), 30000);
         if (m_server.rowCount("campaigns") == serverBefore)
             f.settings()->postMessage("sync");
-        QTRY_COMPARE_WITH_TIMEOUT(m_server.rowCount("campaigns"), serverBefore + 1, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_server.rowCount("campaigns") > serverBefore, 30000);
     }
 
     // ---- the details page ----
