@@ -71,8 +71,9 @@ void countBuilt(QtMsgType, const QMessageLogContext &, const QString &message)
 {
     static const QString marker = QStringLiteral("onCampaign_idChanged called: ");
     const int at = message.indexOf(marker);
-    if (at >= 0)
-        g_built.insert(message.mid(at + marker.size()).trimmed().toInt());
+    const int id = at >= 0 ? message.mid(at + marker.size()).trimmed().toInt() : 0;
+    if (id > 0) // an emptied cell reports 0
+        g_built.insert(id);
 }
 
 } // namespace
