@@ -57,11 +57,16 @@ void CampaignsModel::search(QString searchstring)
     }
     const QString rule = listRule(m_showPast, m_showCurrent);
     const QString sql = QLatin1String(selectCampaigns) + QLatin1Char('(') + rule
-        + QLatin1String(") AND c.title LIKE :search") + QLatin1String(orderCampaigns);
+        + QLatin1String(") AND c.title LIKE :search ESCAPE '\\'") + QLatin1String(orderCampaigns);
     QVariantMap values;
     if (rule.contains(QLatin1String(":now")))
         values.insert(QStringLiteral(":now"), ProductSql::now());
-    values.insert(QStringLiteral(":search"), QStringLiteral("%") + searchstring + QStringLiteral("%"));
+    // The text is matched literally: its own wildcards are escaped.
+    QString literal = searchstring;
+    literal.replace(QLatin1Char('\\'), QLatin1String("\\\\"))
+        .replace(QLatin1Char('%'), QLatin1String("\\%"))
+        .replace(QLatin1Char('_'), QLatin1String("\\_"));
+    values.insert(QStringLiteral(":search"), QStringLiteral("%") + literal + QStringLiteral("%"));
     run(sql, values);
 }
 
@@ -176,8 +181,10 @@ QString CampaignsModel::getTemplate(int campaign_id, bool preview)
     const QString json = r.value(QStringLiteral("json")).toString();
     const QString templatejson = r.value(QStringLiteral("templatejson")).toString();
     if (json.isEmpty() && templatejson.isEmpty()) {
+        // Stored QML text is never handed out to be run: content is only
+        // ever generated from a template document.
         qDebug() << "campaign and template have no json: " << campaign_id;
-        return r.value(QStringLiteral("templateqml")).toString();
+        return RavelHelper::errorTemplate(QStringLiteral("Template has no document")).toString();
     }
     QString document;
     if (!json.isEmpty()) {

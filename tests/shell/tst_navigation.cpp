@@ -132,14 +132,15 @@ private slots:
         QCOMPARE(f.loadingMessage(), QString());
     }
 
-    void sectionNotInThisBuildSaysSo()
+    // The Campaign Manager tile's page is the campaign manager, not a
+    // placeholder.
+    void campaignManagerIsBuilt()
     {
         emit f.settings()->showHome();
         f.push(QUrl("qrc:/UI/desktop/PageCampaignsHome.qml"), "PageCampaignsHome");
         QCOMPARE(f.depth(), 2);
-        QObject *notice = f.inPage("notice");
-        QVERIFY(notice);
-        QVERIFY(notice->property("text").toString().contains("not part of this build"));
+        QVERIFY(!f.inPage("notice"));
+        QVERIFY(f.inPage("tabbedcontent"));
         f.click(f.inPage("backbutton"));
         QCOMPARE(f.depth(), 1);
     }

@@ -1,0 +1,58 @@
+import QtQuick 2.4
+
+// Holds one display-content object made from generated QML text. Properties
+// are set on the content only when it declares them, so a miniature never
+// closes on a click nor times out.
+Item {
+    id: holder
+    clip: true
+
+    property var content: null
+
+    function clear() {
+        if (content) {
+            if (typeof content.state !== "undefined")
+                content.state = "STOP"
+            content.visible = false
+            content.parent = null
+            content.destroy()
+        }
+        content = null
+    }
+
+    // Sets a property only on content that declares it.
+    function assign(object, name, value) {
+        if (object && typeof object[name] !== "undefined")
+            object[name] = value
+    }
+
+    // Creates the content from `text` as a child of `parent` (this holder
+    // when left out); `settings` is a list of [name, value] pairs applied in
+    // order. Returns the object, or null when the text does not compile.
+    function make(text, filename, settings, parentItem) {
+        var target = parentItem ? parentItem : holder
+        if (!text || text.length === 0) {
+            console.log(filename + ": no content to show")
+            return null
+        }
+        var object = null
+        try {
+            object = Qt.createQmlObject(text, target, filename)
+        } catch (e) {
+            console.log(filename + ": " + (e.qmlErrors ? JSON.stringify(e.qmlErrors) : e))
+            return null
+        }
+        if (settings) {
+            for (var i = 0; i < settings.length; ++i)
+                assign(object, settings[i][0], settings[i][1])
+        }
+        return object
+    }
+
+    // Replaces the held content by a miniature made from `text`.
+    function show(text, filename, settings) {
+        clear()
+        content = make(text, filename, settings)
+        return content
+    }
+}
