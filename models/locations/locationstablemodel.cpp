@@ -50,7 +50,8 @@ LocationsTableModel::LocationsTableModel(QObject *parent)
 void LocationsTableModel::reset()
 {
     qDebug() << "LocationsTableModel::reset: ";
-    QStringList where;
+    // deleted locations (status 1) are not listed
+    QStringList where{QStringLiteral("COALESCE(l.status, 0) = 0")};
 
     // ids only: an entry that is not a whole number is left out
     const QString ids = BoundListModel::idList(m_excluded);
