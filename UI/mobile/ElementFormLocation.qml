@@ -18,8 +18,8 @@ LocationModel {
         locationmodel.unsavedchanges = false
     }
 
-    width: approot.width
-    height: approot.height
+    width: typeof approot !== "undefined" ? approot.width : 0
+    height: typeof approot !== "undefined" ? approot.height : 0
     // the type shown ("SUPPLIER" at first) is the type saved
     Component.onCompleted: {
         if (locationmodel.location_id === 0) {

@@ -48,7 +48,7 @@ AreaModel {
             area.saving = false
             var a_id = area.getNewId()
             console.log("changing area id to:" + a_id)
-            var details = stackView.find(function (page) { return page.objectName === "PagePlanogramDetails" })
+            var details = stackView.find(function (page) { return page && page.objectName === "PagePlanogramDetails" })
             if (details)
                 stackView.cleanPop(details)
             else

@@ -16,8 +16,6 @@ AreaModel {
     // the largest quantity a spin box takes: counts above 99 stay as they are
     readonly property int maxquantity: 2147483647
 
-    function refresh() {}
-
     function confirmSkipSave() {
         confirmwithoutsave.visible = true
     }
