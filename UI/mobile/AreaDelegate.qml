@@ -107,7 +107,7 @@ Item {
                     objectName: "actualtext"
                     font.pixelSize: appstyle.fontpixelsize
                     color: Style.primaryTextColor
-                    text: root.role("actualquantity")
+                    text: root.role("actualquantity") !== undefined ? root.role("actualquantity") : ""
                 }
             }
         }

@@ -41,7 +41,8 @@ Item {
             verticalAlignment: TextInput.AlignVCenter
             readOnly: true
             selectByMouse: true
-            text: root.country === "" ? "Select country" : root.country
+            // set once: the handlers replace it
+            Component.onCompleted: text = root.country === "" ? "Select country" : root.country
             onTextChanged: {
                 root.country = text
                 if (comparison.country_code === root.country_code && comparison.country !== root.country) {

@@ -11,11 +11,12 @@ Rectangle {
     Flickable {
         id: view
         anchors.fill: parent
-        contentWidth: contentItem.childrenRect.width
-        contentHeight: contentItem.childrenRect.height
+        contentWidth: page.width
+        contentHeight: page.height
         flickableDirection: Flickable.VerticalFlick
 
         Item {
+            id: page
             width: root.width
             height: content.implicitHeight + 40
 

@@ -11,8 +11,8 @@ Rectangle {
     Flickable {
         id: view
         anchors.fill: parent
-        contentWidth: contentItem.childrenRect.width
-        contentHeight: contentItem.childrenRect.height
+        contentWidth: content.width
+        contentHeight: content.height
         flickableDirection: Flickable.VerticalFlick
 
         Column {

@@ -11,6 +11,7 @@
 #include "common/sqlhelpers.h"
 #include "common/testenv.h"
 #include "shell/shellfixture.h"
+#include "app/startup.h"
 #include "sync/ravelsynccontroller.h"
 
 #include <QApplication>
@@ -405,7 +406,7 @@ private slots:
         QVERIFY(m_sim->setTags(epcs));
         for (int attempt = 0; attempt < 5 && table->property("totalactual").toInt() < before + 1; ++attempt) {
             HandheldSim::pullTrigger(reader(), 800);
-            QTest::qWaitFor([&] { return table->property("totalactual").toInt() > before; }, 3000);
+            (void)QTest::qWaitFor([&] { return table->property("totalactual").toInt() > before; }, 3000);
         }
         m_sim->setTags({});
         const int scanned = table->property("totalactual").toInt();
@@ -631,6 +632,7 @@ int main(int argc, char *argv[])
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QtWebEngine::initialize();
+    Startup::prepareWebView();
     QApplication app(argc, argv);
     TestPlanogramPages tc;
     return QTest::qExec(&tc, argc, argv);
