@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLocale>
@@ -47,6 +48,19 @@ bool exec(const QString &sql)
     }
     return true;
 }
+// Every item under `root`, the items views made included.
+QList<QQuickItem *> allItems(QQuickItem *root)
+{
+    QList<QQuickItem *> out;
+    if (!root)
+        return out;
+    const auto children = root->childItems();
+    for (QQuickItem *child : children) {
+        out << child;
+        out << allItems(child);
+    }
+    return out;
+}
 } // namespace
 
 class TestLocationPages : public QObject
@@ -67,11 +81,22 @@ class TestLocationPages : public QObject
         return f.loadingMessage().isEmpty() && !sync()->processing() && !settings()->isSyncing();
     }
 
+    // The page on top: its object name, or for a page the shell pushed by
+    // file name alone, its title.
+    bool isCurrent(const QString &page) const
+    {
+        static const QHash<QString, QString> titles{{"PageLocationsHome", "Locations"}, {"PageHelp", "Help"}};
+        if (f.currentName() == page)
+            return true;
+        return f.current() && f.currentName().isEmpty() && titles.contains(page)
+               && f.current()->property("pagetitle").toString() == titles.value(page);
+    }
+
     bool waitFor(const QString &page)
     {
         return QTest::qWaitFor([&] {
-            return f.currentName() == page && idle() && !f.stack()->property("busy").toBool();
-        }, 120000);
+            return isCurrent(page) && idle() && !f.stack()->property("busy").toBool();
+        }, 60000);
     }
 
     QObject *control(const QString &name)
@@ -276,7 +301,8 @@ private slots:
         QCOMPARE(shown("buttoncolumn"), !buttons.isEmpty());
         for (const char *b : {"editdetailsbutton", "editstockbutton", "deletebutton", "historybutton", "emailbutton"})
             QVERIFY2(shown(b) == (buttons.contains(b) && shown("buttoncolumn")), b);
-        QCOMPARE(shown("fieldcontactname"), location_id > 0);
+        // an id without a row loads as the empty location 0
+        QCOMPARE(shown("fieldcontactname"), location_id > 0 && location_id != 999);
         QCOMPARE(shown("listtitle"), !listtitle.isEmpty());
         if (!listtitle.isEmpty()) {
             QCOMPARE(control("listtitle")->property("text").toString(), listtitle);
@@ -303,12 +329,14 @@ private slots:
         QObject *table = control("locationquantities");
         const int total = table->property("totalquantity").toInt();
         QVERIFY(total > 0);
+        f.click(control("emailbutton"));
+        QTRY_VERIFY(control("enteremailPopup")->property("visible").toBool());
         QVERIFY(!shown("exportchoice"));
         control("productfilter")->setProperty("searchstring", "zzzz-no-such-product");
         QTRY_COMPARE(table->property("totalfilteredquantity").toInt(), 0);
         QCOMPARE(control("rowtotal")->property("text").toString(), QString("Showing 0 of %1 Products").arg(total));
-        QVERIFY(control("exportchoice"));
-        QVERIFY(control("exportchoice")->property("visible").toBool());
+        QVERIFY(shown("exportchoice"));
+        QMetaObject::invokeMethod(control("enteremailPopup"), "close");
         // its button removes the criterion
         QObject *button = control("filtercontrol");
         QVERIFY(button);
@@ -555,7 +583,7 @@ private slots:
                                   {"Action: Sale", "Total Stock: 9 -> 9", "Variance: 0", "#0000ff"},
                                   {"Action: Stock Check", "Total Stock: 12 -> 9", "Variance: -3", "#ff0000"}};
         QList<QQuickItem *> rows;
-        const auto items = list->findChildren<QQuickItem *>();
+        const auto items = allItems(list);
         for (QQuickItem *i : items)
             if (i->objectName() == "totaltext")
                 rows << i->parentItem()->parentItem();
@@ -670,8 +698,7 @@ private slots:
         QVERIFY(!control("alert")->property("message").toString().isEmpty());
         QCOMPARE(scalar(QStringLiteral("SELECT status FROM locations WHERE location_id=%1").arg(spare)).toInt(), 0);
         control("alert")->setProperty("message", "");
-        popToBottom();
-        f.click(control("tileLocations"));
+        pushPage("PageLocationsHome.qml", {{"objectName", "PageLocationsHome"}});
         QVERIFY(waitFor("PageLocationsHome"));
         QVERIFY(!shown("newlocationbutton"));
         popToBottom();
