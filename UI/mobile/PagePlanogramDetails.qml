@@ -224,13 +224,13 @@ AreaModel {
                             Text {
                                 objectName: "levelcount"
                                 anchors.horizontalCenter: parent.horizontalCenter
-                                font.pixelSize: appstyle.fontpixelsize * 0.5
+                                font.pixelSize: appstyle.fontpixelsize * 0.6
                                 text: "(" + bar.found + " of " + bar.expected + " expected)"
                             }
                             Text {
                                 objectName: "levelnew"
                                 anchors.horizontalCenter: parent.horizontalCenter
-                                font.pixelSize: appstyle.fontpixelsize * 0.5
+                                font.pixelSize: appstyle.fontpixelsize * 0.6
                                 visible: area.products.totalfoundnew > 0
                                 text: "+" + area.products.totalfoundnew + " new"
                             }
