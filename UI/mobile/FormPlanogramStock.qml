@@ -67,6 +67,8 @@ AreaModel {
         editExpected: area.editExpected
         onRowsInserted: area.changedrows = rowCount()
         onRowsRemoved: area.changedrows = rowCount()
+        // "Remove All Products" resets the table rather than moving rows
+        onModelReset: area.changedrows = rowCount()
     }
 
     ProductFilterModel {
