@@ -45,7 +45,10 @@ Item {
             Component.onCompleted: text = root.country === "" ? "Select country" : root.country
             onTextChanged: {
                 root.country = text
-                if (comparison.country_code === root.country_code && comparison.country !== root.country) {
+                // text other than the chosen country's name searches the list;
+                // with none chosen the prompt stays as it is
+                if (root.country_code !== "" && comparison.country_code === root.country_code
+                        && comparison.country !== root.country) {
                     comparison.country = ""
                     dropdownoptions.visible = true
                     countriesmodel.search(text)
