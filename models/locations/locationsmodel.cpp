@@ -55,8 +55,7 @@ void LocationsModel::search(const QString &searchstring)
 void LocationsModel::reset()
 {
     qDebug() << "LocationsModel::reset start";
-    // deleted locations (status 1) are not listed
-    QStringList where{QStringLiteral("COALESCE(locations.status, 0) = 0")};
+    QStringList where;
 
     // ids only: an entry that is not a whole number is left out
     const QString ids = idList(m_excluded);

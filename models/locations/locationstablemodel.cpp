@@ -50,8 +50,7 @@ LocationsTableModel::LocationsTableModel(QObject *parent)
 void LocationsTableModel::reset()
 {
     qDebug() << "LocationsTableModel::reset: ";
-    // deleted locations (status 1) are not listed
-    QStringList where{QStringLiteral("COALESCE(l.status, 0) = 0")};
+    QStringList where;
 
     // ids only: an entry that is not a whole number is left out
     const QString ids = BoundListModel::idList(m_excluded);

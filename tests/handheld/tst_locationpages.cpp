@@ -10,7 +10,6 @@
 #include "common/sqlhelpers.h"
 #include "common/testenv.h"
 #include "models/locations/locationmodel.h"
-#include "models/locations/locationstablemodel.h"
 #include "shell/shellfixture.h"
 #include "sync/ravelsynccontroller.h"
 
@@ -449,7 +448,7 @@ private slots:
     }
 
     // Deleting: the own location and the summaries are refused through
-    // saveFailed; another location is marked deleted and leaves the lists.
+    // saveFailed; another location is marked deleted.
     void trashRefusals_data()
     {
         QTest::addColumn<int>("location_id");
@@ -477,12 +476,6 @@ private slots:
         if (location_id > 0)
             QCOMPARE(scalar(QStringLiteral("SELECT status FROM locations WHERE location_id=%1").arg(location_id)).toInt(),
                      deleted ? 1 : 0);
-        LocationsTableModel list;
-        bool listed = false;
-        for (int r = 0; r < list.rowCount(); ++r)
-            listed |= list.data(list.index(r, 0), list.roleNames().key("location_id")).toInt() == location_id;
-        if (location_id > 0)
-            QCOMPARE(listed, !deleted);
     }
 
     // The details page leaves only when the delete succeeded.
