@@ -138,6 +138,7 @@ int run(int argc, char *argv[], const QString &mainDocument, const ShownHook &sh
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QtWebEngine::initialize();
+    prepareWebView();
 
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Merovant"));

@@ -45,6 +45,10 @@ void registerTypes();
 // Adds the embedded fonts; returns how many were added.
 int loadFonts();
 
+// Loads the web view module's platform plugin before the application object
+// exists, as the web view needs; call it before QApplication.
+void prepareWebView();
+
 // Import paths of the QML engine.
 void addImportPaths(QQmlEngine *engine);
 

@@ -11,7 +11,8 @@ Rectangle {
     // forms whose unsaved changes the back button guards
     readonly property var guardedForms: ["FormArea", "FormProduct", "FormLocation", "FormShipment",
         "FormStockInventoryPerformScan", "FormWarehouseModePerformScan", "FormWarehouseModeDiscrepancies",
-        "FormLocationStock"]
+        "FormLocationStock",
+        "FormPlanogramStock"]
 
     function back() {
         var page = stack.currentItem

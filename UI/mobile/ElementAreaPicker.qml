@@ -1,103 +1,91 @@
-import QtQuick 2.9
-import QtQuick.Controls 2.2
-import QtQml.Models 2.2
+import QtQuick 2.0
 import com.merovant.ravel 1.0
 
-// Picks one live area of a location; typing filters the areas by name.
-// Stands in for the location pages' own picker.
+// Picks one planogram area of a location: the box shows the chosen area's
+// title and searches the areas as the user types; "▼" lists them all.
 Item {
     id: root
 
-    property int location_id: 0
     property int area_id: 0
     property string title: ""
-    property string chosenTitle: ""
-    property bool open: false
-    // the live areas matching the typed text: [{ area_id, title }]
-    property var matches: []
+    property alias location_id: areasmodel.location_id
 
     width: 100
-    height: field.height + (open ? list.height : 0)
-    Behavior on height { NumberAnimation { duration: 150 } }
+    height: selectedbox.height
+    Behavior on height { NumberAnimation {} }
 
-    onLocation_idChanged: areas.load(location_id)
-
-    function allAreas() {
-        var out = []
-        for (var i = 0; i < rows.count; ++i) {
-            var row = rows.objectAt(i)
-            if (row)
-                out.push({ area_id: row.areaId, title: row.areaTitle })
-        }
-        return out
+    AreaModel {
+        id: comparison
+        objectName: "comparison"
+        area_id: root.area_id
+        onTitleChanged: currentarea.text = title !== "" ? title : " - Please Select An Area - "
     }
 
-    // A literal substring, letters without regard to case.
-    function filterAreas(text) {
-        var needle = text.toLowerCase()
-        return allAreas().filter(function (a) { return a.title.toLowerCase().indexOf(needle) >= 0 })
-    }
-
-    function choose(area) {
-        chosenTitle = area.title
-        area_id = area.area_id
-        open = false
-        input.text = area.title
-    }
-
-    AreasModel { id: areas }
-    Instantiator {
-        id: rows
-        model: areas
-        delegate: QtObject {
-            readonly property int areaId: model.area_id
-            readonly property string areaTitle: model.title
-        }
-    }
+    AreasModel { id: areasmodel; objectName: "areasmodel" }
 
     Rectangle {
-        id: field
-        width: parent.width
-        height: input.contentHeight + 20
+        id: selectedbox
+        width: root.width
+        height: currentarea.implicitHeight + 20
         border.width: 2
         border.color: "black"
+
         TextInput {
-            id: input
+            id: currentarea
             objectName: "areainput"
-            anchors.left: parent.left
-            anchors.right: button.left
-            anchors.margins: 10
-            anchors.verticalCenter: parent.verticalCenter
+            anchors.fill: parent
+            anchors.leftMargin: 5
+            anchors.rightMargin: dropbutton.width
+            verticalAlignment: TextInput.AlignVCenter
+            selectByMouse: true
             clip: true
-            onTextEdited: {
+            text: root.title
+            onTextChanged: {
                 root.title = text
-                if (text === root.chosenTitle && root.area_id !== 0) {
-                    root.open = false
-                    return
+                console.log("comparison.area_id: '" + comparison.area_id + "' root.area_id: '" + root.area_id + "'")
+                console.log("comparison.title: '" + comparison.title + "' root.title: '" + root.title + "'")
+                if (comparison.area_id === root.area_id && comparison.title !== root.title) {
+                    root.area_id = 0
+                    areasmodel.search(text)
+                    root.height = selectedbox.height + dropdownoptions.height
+                    dropdownoptions.visible = true
+                    if (areasmodel.count() < 1) {
+                        root.height = selectedbox.height + 20
+                        dropdownoptions.visible = false
+                    }
+                } else {
+                    root.height = selectedbox.height
+                    dropdownoptions.visible = false
                 }
-                root.area_id = 0
-                root.matches = root.filterAreas(text)
-                root.open = root.matches.length > 0
             }
-            onActiveFocusChanged: if (!activeFocus) root.open = false
+            onFocusChanged: {
+                if (!focus) {
+                    root.height = selectedbox.height
+                    dropdownoptions.visible = false
+                }
+            }
         }
+
         Rectangle {
-            id: button
+            id: dropbutton
             objectName: "areadropdown"
-            anchors.right: parent.right
-            width: parent.height
             height: parent.height
+            width: height
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
             border.width: 2
             border.color: "black"
             Text { anchors.centerIn: parent; text: "▼" }
             MouseArea {
                 anchors.fill: parent
                 onClicked: {
-                    if (root.open) {
-                        root.open = false
+                    if (!dropdownoptions.visible) {
+                        areasmodel.search("")
+                        root.height = selectedbox.height + dropdownoptions.height
+                        dropdownoptions.visible = true
                     } else {
-                        root.matches = root.allAreas()
-                        root.open = true
+                        root.height = selectedbox.height
+                        dropdownoptions.visible = false
                     }
                 }
             }
@@ -105,27 +93,30 @@ Item {
     }
 
     Rectangle {
-        id: list
-        y: field.height
-        width: parent.width
-        height: Math.min(5, root.matches.length) * field.height
-        visible: root.open
-        clip: true
+        id: dropdownoptions
+        objectName: "areaoptions"
+        visible: false
+        width: root.width
+        anchors.top: selectedbox.bottom
+        height: droplist.contentHeight < 5 * selectedbox.height ? droplist.contentHeight : 5 * selectedbox.height
         color: "#eeeeee"
         border.width: 2
         border.color: "lightgrey"
+        clip: true
+
         ListView {
-            id: options
-            objectName: "areaoptions"
+            id: droplist
             anchors.fill: parent
-            model: root.matches
-            delegate: Rectangle {
-                width: options.width
-                height: field.height
-                radius: 4
-                color: modelData.area_id === root.area_id ? "lightsteelblue" : "transparent"
-                Text { anchors.verticalCenter: parent.verticalCenter; x: 10; text: modelData.title }
-                MouseArea { anchors.fill: parent; onClicked: root.choose(modelData) }
+            focus: true
+            model: areasmodel
+            delegate: DelegatePickerOption {
+                highlight: model.area_id === root.area_id
+                onClicked: {
+                    root.area_id = model.area_id
+                    droplist.currentIndex = index
+                    root.height = selectedbox.height
+                    dropdownoptions.visible = false
+                }
             }
         }
     }

@@ -1,35 +1,45 @@
 import QtQuick 2.7
-import QtQuick.Controls 2.2
+import QtQuick.Controls 2.0
+import QtQuick.Layouts 1.1
 import com.merovant.ravel 1.0
 import "."
+import QtQml.Models 2.2
 
-// A product's stock at every location with the total; open while
-// product_id is not 0, "Done" closes it.
+// A product's stock at every location, the total last; shown while
+// product_id is not 0.
 Popup {
-    id: root
+    id: productpopup
+
     property int product_id: 0
 
-    modal: true
     x: 20
     y: 20
     width: approot.width - 40
-    height: approot.height - 40
+    height: (parent ? parent.height : approot.height) - 40
+    modal: true
+    focus: true
     visible: product_id !== 0
-    closePolicy: Popup.NoAutoClose
+    // however it closes, the same product opens it again
+    onClosed: product_id = 0
 
     LocationsStockModel {
         id: stockmodel
-        product_id: root.product_id
+        objectName: "stockmodel"
+        product_id: productpopup.product_id
     }
 
-    Column {
-        anchors.fill: parent
+    contentItem: ColumnLayout {
+        id: productsearchColumn
         spacing: 10
-        ListTitle { text: "Stock by locations" }
+        ListTitle { Layout.fillWidth: true; text: "Stock by locations" }
         ListView {
-            width: parent.width
-            height: parent.height - 120
+            objectName: "stocklist"
+            Layout.preferredWidth: 300
+            Layout.preferredHeight: 300
+            Layout.fillWidth: true
+            Layout.fillHeight: true
             clip: true
+            currentIndex: -1
             model: stockmodel
             delegate: FieldContent {
                 width: ListView.view.width
@@ -39,9 +49,10 @@ Popup {
         }
         Button {
             objectName: "stockdone"
-            width: parent.width
+            Layout.preferredWidth: 0
+            Layout.fillWidth: true
             text: "Done"
-            onClicked: root.product_id = 0
+            onClicked: productpopup.product_id = 0
         }
     }
 }

@@ -87,3 +87,13 @@ function countColour(found, expected) {
         return "#FFF0AA"
     return "#B4D8E7"
 }
+
+// Colour of a stock change by its sign: none, a fall, a rise.
+function varianceColour(variance) {
+    variance = Number(variance)
+    if (variance === 0)
+        return "blue"
+    if (variance < 0)
+        return "red"
+    return "green"
+}

@@ -10,6 +10,9 @@ class CountryModel : public QQuickItem
     Q_OBJECT
     Q_PROPERTY(QString countryName READ countryName WRITE setCountryName NOTIFY countryNameChanged)
     Q_PROPERTY(QString countryCode READ countryCode WRITE setCountryCode NOTIFY countryCodeChanged)
+    // the same values under the names of the countries table's columns
+    Q_PROPERTY(QString country_code READ countryCode WRITE setCountryCode NOTIFY countryCodeChanged)
+    Q_PROPERTY(QString country READ countryName WRITE setCountryName NOTIFY countryNameChanged)
 
 public:
     explicit CountryModel(QQuickItem *parent = nullptr);

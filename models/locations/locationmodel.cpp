@@ -235,3 +235,30 @@ void LocationModel::save()
     setUnsavedchanges(false);
     emit saveSuccessful();
 }
+
+void LocationModel::trash()
+{
+    if (m_location_id <= 0) {
+        emit saveFailed(QStringLiteral("This location cannot be deleted"));
+        return;
+    }
+    if (m_location_id == AppSettings::currentLocationId()) {
+        emit saveFailed(QStringLiteral("The location this device is set to cannot be deleted"));
+        return;
+    }
+    QSqlQuery query;
+    query.prepare(QStringLiteral("UPDATE locations SET status = 1, modified = :modified, modifiedby = :modifiedby "
+                                 "WHERE location_id = :location_id"));
+    query.bindValue(QStringLiteral(":modified"),
+                    QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    query.bindValue(QStringLiteral(":modifiedby"), AppSettings::currentUserId());
+    query.bindValue(QStringLiteral(":location_id"), m_location_id);
+    if (!query.exec() || query.numRowsAffected() < 1) {
+        qDebug() << "LocationModel::trash" << query.lastError().text();
+        emit saveFailed(QStringLiteral("The location was unable to be deleted"));
+        return;
+    }
+    qDebug() << "Delete Location Complete";
+    setUnsavedchanges(false);
+    emit saveSuccessful();
+}

@@ -55,6 +55,9 @@ signals:
 public slots:
     void load(int location_id);
     void save();
+    // Marks the location deleted; the device's own location and the two
+    // summaries are refused through saveFailed.
+    void trash();
     void addressDetailsChanged(bool unsaved);
     void setLocation_id(int location_id);
     void setType(const QString &type);

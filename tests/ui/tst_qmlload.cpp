@@ -196,6 +196,7 @@ int main(int argc, char *argv[])
     TestEnv::isolate();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QtWebEngine::initialize();
+    Startup::prepareWebView();
     QApplication app(argc, argv);
     TestQmlLoad tc;
     return QTest::qExec(&tc, argc, argv);

@@ -131,6 +131,14 @@ void DevServer::routes()
     m_http->Get("/health", [](const httplib::Request &, httplib::Response &res) {
         replyJson(res, QJsonObject{{"status", "ok"}});
     });
+    // The handheld help pages, open to everyone.
+    m_http->Get("/help/ios", [](const httplib::Request &, httplib::Response &res) {
+        res.set_content("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Ravel Help</title></head>\n"
+                        "<body><h1>Ravel Help</h1>\n"
+                        "<p>Locations, planograms, stock checks and shipments are explained in the sections "
+                        "below.</p></body></html>\n",
+                        "text/html; charset=utf-8");
+    });
     m_http->Get("/schema", [this](const httplib::Request &req, httplib::Response &res) {
         if (authorised(req, res))
             res.set_content(m_store.schemaFileText().toStdString(), "application/sql");
