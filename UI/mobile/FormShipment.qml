@@ -717,7 +717,7 @@ ShipmentModel {
         ColumnLayout {
             anchors.fill: parent
             spacing: 10
-            ElementShipmentLocationForm {
+            ElementFormLocation {
                 id: newlocationform
                 objectName: "newlocationform"
                 Layout.fillWidth: true

@@ -432,7 +432,7 @@ LocationModel {
         objectName: "stockbylocation"
     }
 
-    ElementPopupShipmentStockPlaceholder {
+    ElementPopupStockByShipment {
         id: stockbyshipment
         objectName: "stockbyshipment"
     }
