@@ -6,10 +6,12 @@
 #include "common/devserverprocess.h"
 #include "common/handheldsim.h"
 #include "common/logcapture.h"
+#include "common/sqlhelpers.h"
 #include "common/testenv.h"
 #include "shell/shellfixture.h"
 #include "sync/ravelsynccontroller.h"
 
+#include <QHash>
 #include <QQmlContext>
 #include <QQmlExpression>
 #include <QQmlProperty>
@@ -22,23 +24,8 @@
 
 namespace HandheldPages {
 
-inline QVariant scalar(const QString &sql)
-{
-    QSqlQuery q;
-    if (!q.exec(sql) || !q.next())
-        return QVariant();
-    return q.value(0);
-}
-
-inline bool exec(const QString &sql)
-{
-    QSqlQuery q;
-    if (!q.exec(sql)) {
-        qWarning() << sql << q.lastError().text();
-        return false;
-    }
-    return true;
-}
+using SqlTest::exec;
+using SqlTest::scalar;
 
 inline QString now() { return QDateTime::currentDateTimeUtc().toString("yyyy-MM-dd HH:mm:ss"); }
 
@@ -63,6 +50,196 @@ inline void collect(QQuickItem *root, const QString &name, QList<QQuickItem *> &
         collect(child, name, out);
     }
 }
+
+// Every item under `root`, the items views made included.
+inline QList<QQuickItem *> allItems(QQuickItem *root)
+{
+    QList<QQuickItem *> out;
+    if (!root)
+        return out;
+    const auto children = root->childItems();
+    for (QQuickItem *child : children) {
+        out << child;
+        out << allItems(child);
+    }
+    return out;
+}
+
+// What the handheld page tests differ in.
+struct SessionOptions {
+    QString demoProducts = QStringLiteral("30");
+    int requestTimeout = 20000;
+    int pageTimeout = 90000;  // waitFor
+    int loginTimeout = 90000; // the idle waits of logIn
+    // Pages the shell pushes by file name alone, known by their title.
+    QHash<QString, QString> titles;
+    bool popBeforeLogin = true;
+    // popToBottom deletes the popped pages at once: a page left alive
+    // would still answer the reader.
+    bool deletePopped = false;
+};
+
+// The handheld window against the local server and the simulated reader,
+// for a test class to derive from next to QObject.
+class Session
+{
+public:
+    using Options = SessionOptions;
+
+    explicit Session(const Options &options = Options()) : m_options(options) {}
+
+protected:
+    QTemporaryDir m_dir;
+    DevServerProcess m_server;
+    ShellFixture f;
+    std::unique_ptr<HandheldSim> m_sim;
+    std::unique_ptr<LogCapture> m_qmlWarnings;
+    Options m_options;
+
+    AppSettings *settings() const { return f.settings(); }
+    RavelController *reader() const { return f.reader(); }
+    RavelSyncController *sync() const { return settings()->synccontroller(); }
+
+    bool idle() const
+    {
+        return f.loadingMessage().isEmpty() && !sync()->processing() && !settings()->isSyncing();
+    }
+
+    // The page on top: its object name, or for a page the shell pushed by
+    // file name alone, its title.
+    bool isCurrent(const QString &page) const
+    {
+        if (f.currentName() == page)
+            return true;
+        return f.current() && f.currentName().isEmpty() && m_options.titles.contains(page)
+               && f.current()->property("pagetitle").toString() == m_options.titles.value(page);
+    }
+
+    bool waitFor(const QString &page)
+    {
+        return QTest::qWaitFor([&] {
+            return isCurrent(page) && idle() && !f.stack()->property("busy").toBool();
+        }, m_options.pageTimeout);
+    }
+
+    QObject *control(const QString &name)
+    {
+        QObject *o = f.inPage(name);
+        if (!o)
+            qWarning() << "no control" << name << "on" << f.currentName();
+        return o;
+    }
+
+    bool shown(const QString &name)
+    {
+        QObject *o = control(name);
+        return o && o->property("visible").toBool();
+    }
+
+    // A control inside the current page's filter drawer.
+    QObject *inDrawer(const QString &name)
+    {
+        QObject *drawer = control("viewsettingsdrawer");
+        if (!drawer)
+            return nullptr;
+        auto *content = qvariant_cast<QQuickItem *>(drawer->property("contentItem"));
+        QObject *o = ShellFixture::find(content, name);
+        if (!o)
+            qWarning() << "no drawer control" << name;
+        return o;
+    }
+
+    void back()
+    {
+        QMetaObject::invokeMethod(f.named("header"), "back");
+        QCoreApplication::processEvents();
+    }
+
+    void popToBottom()
+    {
+        QVariant result;
+        while (f.depth() > 1) {
+            QMetaObject::invokeMethod(f.stack(), "pop", Q_RETURN_ARG(QVariant, result),
+                                      Q_ARG(QVariant, QVariant(QVariantMap{{"immediate", true}})));
+            QCoreApplication::processEvents();
+        }
+        if (m_options.deletePopped)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void pushPage(const QString &file, const QVariantMap &properties)
+    {
+        QVariant result;
+        QMetaObject::invokeMethod(f.stack(), "push", Q_RETURN_ARG(QVariant, result),
+                                  Q_ARG(QVariant, QVariant(QVariantMap{
+                                      {"item", QUrl("qrc:/UI/mobile/" + file)},
+                                      {"properties", properties},
+                                      {"immediate", true}})));
+        QCoreApplication::processEvents();
+    }
+
+    // Waits for running syncs (one still running would log the old user in
+    // again at its end), logs out and in again from the bottom page.
+    void logIn(const char *user, const char *password)
+    {
+        QVERIFY(QTest::qWaitFor([&] { return idle(); }, m_options.loginTimeout));
+        if (m_options.popBeforeLogin)
+            popToBottom();
+        if (settings()->loggedIn()) {
+            settings()->logout();
+            QVERIFY(waitFor("PageLoginScreen"));
+        }
+        control("username")->setProperty("text", user);
+        control("password")->setProperty("text", password);
+        f.click(control("loginbutton"));
+        QVERIFY(QTest::qWaitFor([&] {
+            return (f.currentName() == "PageHomeScreen" || f.currentName() == "FirstTimeSetup") && idle();
+        }, m_options.loginTimeout));
+        if (f.currentName() == "FirstTimeSetup") {
+            settings()->setLocation_id(1);
+            f.click(control("savebutton"));
+            QVERIFY(waitFor("PageHomeScreen"));
+        }
+        QVERIFY(settings()->loggedIn());
+    }
+
+    // The server, a fresh database, the simulated reader and the handheld
+    // window, logged in as the demo administrator. The caller skips when
+    // the server is not built, and returns when this failed.
+    void startHandheld()
+    {
+        QVERIFY2(m_server.start(m_dir.path(), {"--demo-products", m_options.demoProducts}),
+                 qPrintable(m_server.errorString()));
+        QVERIFY(TestEnv::createDatabase());
+        m_sim = std::make_unique<HandheldSim>(m_dir.path() + "/field.json");
+        f.setUp();
+        m_qmlWarnings = std::make_unique<LogCapture>(LogCapture::warningsNaming({"UI/mobile", "qrc:/main.qml"}));
+        sync()->setRequestTimeout(m_options.requestTimeout);
+        QSettings st("Merovant", "Ravel");
+        st.setValue("device_id", 0);
+        st.setValue("ravelurl", m_server.baseUrl());
+        st.sync();
+        settings()->setDevice_id(0);
+        settings()->setLocation_id(0);
+        settings()->setRavelurl(m_server.baseUrl());
+        settings()->setMultipartsync(true);
+        QVERIFY(f.loadMain(QStringLiteral("qrc:/UI/mobile/main.qml")));
+        logIn(DevServerProcess::AdminUser, DevServerProcess::AdminPassword);
+    }
+
+    void stopHandheld()
+    {
+        f.closeMain();
+        m_qmlWarnings.reset();
+    }
+
+    // No page warnings since the last check.
+    void checkWarnings()
+    {
+        const QStringList warnings = m_qmlWarnings->take();
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
+    }
+};
 
 class Host
 {
@@ -249,6 +426,21 @@ public:
         holdSyncs(false);
         f.closeMain();
         warnings.reset();
+    }
+
+    // Between test functions: no alert, nothing pushed, the administrator
+    // logged in with syncs held, and no page warnings.
+    void reset()
+    {
+        clearAlert();
+        f.named("loading")->setProperty("message", QString());
+        popToBottom();
+        if (settings()->property("username").toString() != QLatin1String(DevServerProcess::AdminUser)) {
+            at(1);
+            logIn(DevServerProcess::AdminUser, DevServerProcess::AdminPassword);
+            holdSyncs(true);
+        }
+        check();
     }
 
     // Between test functions: no page warnings, no open overlay.
