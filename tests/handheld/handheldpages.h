@@ -1,7 +1,8 @@
 #pragma once
-// Shared steps of the handheld shipment and transfer page tests: the
-// handheld window against the local server and the simulated reader,
-// logged in as the demo user, with its own locations and tagged stock.
+// Shared steps of the handheld window tests: the window against the local
+// server and the simulated reader, logged in as the demo user (Session, and
+// Host with its own locations and tagged stock for the shipment and transfer
+// pages), and the logged-out window with probe pages (ProbeSession).
 
 #include "common/devserverprocess.h"
 #include "common/handheldsim.h"
@@ -11,6 +12,7 @@
 #include "shell/shellfixture.h"
 #include "sync/ravelsynccontroller.h"
 
+#include <QFile>
 #include <QHash>
 #include <QQmlContext>
 #include <QQmlExpression>
@@ -65,6 +67,31 @@ inline QList<QQuickItem *> allItems(QQuickItem *root)
     return out;
 }
 
+// The server with `demoProducts` demo products, a fresh database, the
+// simulated reader and the handheld window on the login page, set to talk
+// to that server.
+inline void openHandheld(QTemporaryDir &dir, DevServerProcess &server, ShellFixture &f,
+                         std::unique_ptr<HandheldSim> &sim, std::unique_ptr<LogCapture> &warnings,
+                         const QString &demoProducts, int requestTimeout)
+{
+    QVERIFY2(server.start(dir.path(), {"--demo-products", demoProducts}), qPrintable(server.errorString()));
+    QVERIFY(TestEnv::createDatabase());
+    sim = std::make_unique<HandheldSim>(dir.path() + "/field.json");
+    f.setUp();
+    warnings = std::make_unique<LogCapture>(LogCapture::warningsNaming({"UI/mobile", "qrc:/main.qml"}));
+    AppSettings *settings = f.settings();
+    settings->synccontroller()->setRequestTimeout(requestTimeout);
+    QSettings st("Merovant", "Ravel");
+    st.setValue("device_id", 0);
+    st.setValue("ravelurl", server.baseUrl());
+    st.sync();
+    settings->setDevice_id(0);
+    settings->setLocation_id(0);
+    settings->setRavelurl(server.baseUrl());
+    settings->setMultipartsync(true);
+    QVERIFY(f.loadMain(QStringLiteral("qrc:/UI/mobile/main.qml")));
+}
+
 // What the handheld page tests differ in.
 struct SessionOptions {
     QString demoProducts = QStringLiteral("30");
@@ -73,10 +100,32 @@ struct SessionOptions {
     int loginTimeout = 90000; // the idle waits of logIn
     // Pages the shell pushes by file name alone, known by their title.
     QHash<QString, QString> titles;
-    bool popBeforeLogin = true;
+    bool popBeforeLogin = false;
     // popToBottom deletes the popped pages at once: a page left alive
     // would still answer the reader.
     bool deletePopped = false;
+
+    // The location and planogram pages: longer waits, log-in from the
+    // bottom page, and the pages the shell pushes by file name.
+    static SessionOptions locationPages()
+    {
+        SessionOptions o;
+        o.requestTimeout = 30000;
+        o.pageTimeout = 60000;
+        o.loginTimeout = 120000;
+        o.titles = {{"PageLocationsHome", "Locations"}, {"PageHelp", "Help"}};
+        o.popBeforeLogin = true;
+        return o;
+    }
+
+    // Pages that answer the reader: popped pages are deleted at once.
+    static SessionOptions readerPages(const QString &demoProducts = QStringLiteral("30"))
+    {
+        SessionOptions o;
+        o.demoProducts = demoProducts;
+        o.deletePopped = true;
+        return o;
+    }
 };
 
 // The handheld window against the local server and the simulated reader,
@@ -208,26 +257,91 @@ protected:
     // the server is not built, and returns when this failed.
     void startHandheld()
     {
-        QVERIFY2(m_server.start(m_dir.path(), {"--demo-products", m_options.demoProducts}),
-                 qPrintable(m_server.errorString()));
-        QVERIFY(TestEnv::createDatabase());
-        m_sim = std::make_unique<HandheldSim>(m_dir.path() + "/field.json");
-        f.setUp();
-        m_qmlWarnings = std::make_unique<LogCapture>(LogCapture::warningsNaming({"UI/mobile", "qrc:/main.qml"}));
-        sync()->setRequestTimeout(m_options.requestTimeout);
-        QSettings st("Merovant", "Ravel");
-        st.setValue("device_id", 0);
-        st.setValue("ravelurl", m_server.baseUrl());
-        st.sync();
-        settings()->setDevice_id(0);
-        settings()->setLocation_id(0);
-        settings()->setRavelurl(m_server.baseUrl());
-        settings()->setMultipartsync(true);
-        QVERIFY(f.loadMain(QStringLiteral("qrc:/UI/mobile/main.qml")));
+        openHandheld(m_dir, m_server, f, m_sim, m_qmlWarnings, m_options.demoProducts, m_options.requestTimeout);
+        if (QTest::currentTestFailed())
+            return;
         logIn(DevServerProcess::AdminUser, DevServerProcess::AdminPassword);
     }
 
     void stopHandheld()
+    {
+        f.closeMain();
+        m_qmlWarnings.reset();
+    }
+
+    // No page warnings since the last check.
+    void checkWarnings()
+    {
+        const QStringList warnings = m_qmlWarnings->take();
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
+    }
+};
+
+// The handheld window, logged out, with small pages of QML written for
+// the test ("probes") pushed onto it; for a test class to derive from next
+// to QObject.
+class ProbeSession
+{
+protected:
+    QTemporaryDir m_dir;
+    ShellFixture f;
+    std::unique_ptr<LogCapture> m_qmlWarnings;
+    int m_pages = 0;
+
+    // How the pages above the bottom one go before a probe is pushed.
+    enum class Pop { Animated, Immediate };
+
+    // Writes `document` to a file of its own (the engine caches documents
+    // by address), pops to the bottom page and pushes it as "Probe".
+    QQuickItem *pushProbe(const QByteArray &document, Pop pop = Pop::Animated)
+    {
+        const QString path = m_dir.path() + QStringLiteral("/Probe%1.qml").arg(++m_pages);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            return nullptr;
+        file.write(document);
+        file.close();
+        if (pop == Pop::Immediate) {
+            popToBottom();
+        } else {
+            while (f.depth() > 1) {
+                QVariant result;
+                QMetaObject::invokeMethod(f.stack(), "pop", Q_RETURN_ARG(QVariant, result), Q_ARG(QVariant, QVariant()));
+            }
+        }
+        f.push(QUrl::fromLocalFile(path), QStringLiteral("Probe"));
+        return f.current();
+    }
+
+    void popToBottom()
+    {
+        while (f.depth() > 1) {
+            QVariant result;
+            QMetaObject::invokeMethod(f.stack(), "pop", Q_RETURN_ARG(QVariant, result),
+                                      Q_ARG(QVariant, QVariant(QVariantMap{{"immediate", true}})));
+            QCoreApplication::processEvents();
+        }
+    }
+
+    QObject *in(const QString &name)
+    {
+        QObject *o = f.inPage(name);
+        if (!o)
+            qWarning() << "no" << name;
+        return o;
+    }
+
+    QString text(const QString &name) { return in(name) ? in(name)->property("text").toString() : QString(); }
+
+    // The window on the database the caller made.
+    void startProbes()
+    {
+        f.setUp();
+        m_qmlWarnings = std::make_unique<LogCapture>(LogCapture::warningsNaming({"UI/mobile", "Probe"}));
+        QVERIFY(f.loadMain(QStringLiteral("qrc:/UI/mobile/main.qml")));
+    }
+
+    void stopProbes()
     {
         f.closeMain();
         m_qmlWarnings.reset();
@@ -403,21 +517,9 @@ public:
     {
         if (!DevServerProcess::available())
             QSKIP("the local Ravel server is not built");
-        QVERIFY2(server.start(dir.path(), {"--demo-products", "10"}), qPrintable(server.errorString()));
-        QVERIFY(TestEnv::createDatabase());
-        sim = std::make_unique<HandheldSim>(dir.path() + "/field.json");
-        f.setUp();
-        warnings = std::make_unique<LogCapture>(LogCapture::warningsNaming({"UI/mobile", "qrc:/main.qml"}));
-        sync()->setRequestTimeout(20000);
-        QSettings st("Merovant", "Ravel");
-        st.setValue("device_id", 0);
-        st.setValue("ravelurl", server.baseUrl());
-        st.sync();
-        settings()->setDevice_id(0);
-        settings()->setLocation_id(0);
-        settings()->setRavelurl(server.baseUrl());
-        settings()->setMultipartsync(true);
-        QVERIFY(f.loadMain(QStringLiteral("qrc:/UI/mobile/main.qml")));
+        openHandheld(dir, server, f, sim, warnings, QStringLiteral("10"), 20000);
+        if (QTest::currentTestFailed())
+            return;
         logIn(DevServerProcess::AdminUser, DevServerProcess::AdminPassword);
     }
 
