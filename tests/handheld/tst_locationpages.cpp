@@ -23,18 +23,8 @@ class TestLocationPages : public QObject, public Session
 {
     Q_OBJECT
 
-    static Options options()
-    {
-        Options o;
-        o.requestTimeout = 30000;
-        o.pageTimeout = 60000;
-        o.loginTimeout = 120000;
-        o.titles = {{"PageLocationsHome", "Locations"}, {"PageHelp", "Help"}};
-        return o;
-    }
-
 public:
-    TestLocationPages() : Session(options()) {}
+    TestLocationPages() : Session(Options::locationPages()) {}
 
 private:
     void openDetails(int location_id)

@@ -56,18 +56,8 @@ class TestPlanogramPages : public QObject, public Session
 {
     Q_OBJECT
 
-    static Options options()
-    {
-        Options o;
-        o.requestTimeout = 30000;
-        o.pageTimeout = 60000;
-        o.loginTimeout = 120000;
-        o.titles = {{"PageLocationsHome", "Locations"}, {"PageHelp", "Help"}};
-        return o;
-    }
-
 public:
-    TestPlanogramPages() : Session(options()) {}
+    TestPlanogramPages() : Session(Options::locationPages()) {}
 
 private:
     void openAreas()

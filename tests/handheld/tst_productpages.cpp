@@ -35,16 +35,8 @@ class TestProductPages : public QObject, public Session
 {
     Q_OBJECT
 
-    static Options options()
-    {
-        Options o;
-        o.popBeforeLogin = false;
-        o.deletePopped = true;
-        return o;
-    }
-
 public:
-    TestProductPages() : Session(options()) {}
+    TestProductPages() : Session(Options::readerPages()) {}
 
 private:
     // The product list, opened from the home tile.

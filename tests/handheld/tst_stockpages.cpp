@@ -42,17 +42,6 @@ class TestStockPages : public QObject, public Session
 {
     Q_OBJECT
 
-    static Options options()
-    {
-        Options o;
-        o.popBeforeLogin = false;
-        return o;
-    }
-
-public:
-    TestStockPages() : Session(options()) {}
-
-private:
     QObject *stockmodel(const QString &name = QStringLiteral("stockmodel")) { return control(name); }
 
     // The newest live stock check of the location.

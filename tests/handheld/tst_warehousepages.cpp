@@ -42,17 +42,6 @@ class TestWarehousePages : public QObject, public Session
 {
     Q_OBJECT
 
-    static Options options()
-    {
-        Options o;
-        o.popBeforeLogin = false;
-        return o;
-    }
-
-public:
-    TestWarehousePages() : Session(options()) {}
-
-private:
     QString alertText() { return control("alert") ? control("alert")->property("message").toString() : QString(); }
 
     // Waits until the page has given up waiting: no overlay, a message.
