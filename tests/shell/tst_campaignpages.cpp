@@ -215,7 +215,7 @@ private slots:
         QVERIFY(exec("INSERT INTO locations (location_id, title, type, status) VALUES "
                      "(1, 'Shop', 'STORE', 0), (2, 'Harbour Store', 'STORE', 0)"));
         QVERIFY(exec("INSERT INTO templates (template_id, title, json, qml, campaigntemplate, status) VALUES "
-                     "(1, 'Window display', ?, '', 1, 0), (2, 'Legacy card', '', 'Rectangle { color: \"red\" }', 1, 0)",
+                     "(1, 'Window display', ?, '', 1, 0), (2, 'Legacy card', '', 'import QtQuick 2.0; Rectangle { color: \"red\" }', 1, 0)",
                      {doc("Window display")}));
         QVERIFY(exec("INSERT INTO campaigns (campaign_id, title, template_id, filter, campaign_start, campaign_end, "
                      "created, status) VALUES "
