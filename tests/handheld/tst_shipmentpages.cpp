@@ -281,8 +281,9 @@ private slots:
         QCOMPARE(total(), 150);
         h.f.click(h.control("manualnotificationdone"));
         // a row's spin box takes large numbers too
-        QObject *box = h.control("box");
-        QVERIFY(box);
+        // the row's delegate may come a frame after the total
+        QObject *box = nullptr;
+        QTRY_VERIFY((box = h.f.inPage("box")) != nullptr);
         box->setProperty("value", 1000);
         QCOMPARE(total(), 1000);
 
