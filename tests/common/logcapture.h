@@ -59,12 +59,22 @@ public:
         m_previous = qInstallMessageHandler(&LogCapture::handle);
     }
 
+    // Captures may end in any order (globals end at exit in their own order).
     ~LogCapture()
     {
         QMutexLocker lock(&chainLock());
-        qInstallMessageHandler(m_previous);
-        // Captures end in the reverse order of their start.
-        top() = m_below;
+        if (top() == this) {
+            qInstallMessageHandler(m_previous);
+            top() = m_below;
+            return;
+        }
+        for (LogCapture *above = top(); above; above = above->m_below) {
+            if (above->m_below == this) {
+                above->m_below = m_below;
+                above->m_previous = m_previous;
+                return;
+            }
+        }
     }
 
     LogCapture(const LogCapture &) = delete;
@@ -105,10 +115,11 @@ private:
         static LogCapture *t = nullptr;
         return t;
     }
+    // Never destroyed: captures held by globals end after static objects.
     static QMutex &chainLock()
     {
-        static QMutex m(QMutex::Recursive);
-        return m;
+        static QMutex *m = new QMutex(QMutex::Recursive);
+        return *m;
     }
 
     static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)

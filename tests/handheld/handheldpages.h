@@ -235,6 +235,9 @@ protected:
         if (m_options.popBeforeLogin)
             popToBottom();
         if (settings()->loggedIn()) {
+            // Popped pages go first: their pictures must not be fetched
+            // after the session's credentials are cleared.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             settings()->logout();
             QVERIFY(waitFor("PageLoginScreen"));
         }
@@ -493,6 +496,9 @@ public:
         holdSyncs(false);
         QVERIFY(QTest::qWaitFor([&] { return idle(); }, 90000));
         if (settings()->loggedIn()) {
+            // Popped pages go first: their pictures must not be fetched
+            // after the session's credentials are cleared.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             settings()->logout();
             QVERIFY(waitFor("PageLoginScreen"));
         }
