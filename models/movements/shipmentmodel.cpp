@@ -370,9 +370,19 @@ void ShipmentModel::cancel()
 
 int ShipmentModel::getNewId()
 {
+    const QString created = m_created.toUTC().toString(kFormat);
     QSqlQuery q(Database::connection());
+    // Another shipment made in the same second must not be taken for this
+    // one while this one's own row is still there.
+    if (m_shipment_id > 0) {
+        q.prepare(QStringLiteral("SELECT 1 FROM shipments WHERE shipment_id = ? AND created = ?"));
+        q.addBindValue(m_shipment_id);
+        q.addBindValue(created);
+        if (q.exec() && q.next())
+            return m_shipment_id;
+    }
     q.prepare(QStringLiteral("SELECT shipment_id FROM shipments WHERE created = ? ORDER BY modified DESC LIMIT 1"));
-    q.addBindValue(m_created.toUTC().toString(kFormat));
+    q.addBindValue(created);
     if (q.exec() && q.next())
         return q.value(0).toInt();
     return m_shipment_id;

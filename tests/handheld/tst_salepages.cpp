@@ -98,7 +98,7 @@ private:
     {
         QObject *list = control("quickscansmodel");
         // a load still running from the page's start is answered first
-        QTest::qWaitFor([&] { return list->property("status").toInt() != 2; }, 30000);
+        (void)QTest::qWaitFor([&] { return list->property("status").toInt() != 2; }, 30000);
         QMetaObject::invokeMethod(list, "reload");
         if (!QTest::qWaitFor([&] { return list->property("status").toInt() == 1; }, 30000))
             return -1;

@@ -76,7 +76,7 @@ class TestStockPages : public QObject, public Session
         QVERIFY(model);
         for (int attempt = 0; attempt < 5 && model->property(totalProperty).toInt() < expectAtLeast; ++attempt) {
             HandheldSim::pullTrigger(reader(), 800);
-            QTest::qWaitFor([&] { return model->property(totalProperty).toInt() >= expectAtLeast; }, 3000);
+            (void)QTest::qWaitFor([&] { return model->property(totalProperty).toInt() >= expectAtLeast; }, 3000);
         }
         QVERIFY(model->property(totalProperty).toInt() >= expectAtLeast);
         QVERIFY(model->property("unsavedchanges").toBool());

@@ -443,6 +443,34 @@ private slots:
         QCOMPARE(s.getNewId(), 1);
     }
 
+    // After a save the shipment is found again by its creation time; its own
+    // row wins over another shipment of the same second, and a row replaced
+    // by the server's copy (another id) is found by that time.
+    void newIdFindsTheShipment_data()
+    {
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("own row") << QString() << 1;
+        QTest::newRow("same second, modified later")
+            << "INSERT INTO shipments (shipment_id, sender, recipient, created, modified, status) "
+               "SELECT 7, 1, 2, created, '2999-01-01 00:00:00', 0 FROM shipments WHERE shipment_id=1" << 1;
+        QTest::newRow("replaced by the server's copy") << "UPDATE shipments SET shipment_id=9 WHERE shipment_id=1" << 9;
+        QTest::newRow("gone") << "DELETE FROM shipments WHERE shipment_id=1" << 1;
+    }
+
+    void newIdFindsTheShipment()
+    {
+        QFETCH(QString, after);
+        QFETCH(int, expected);
+        ShipmentModel s;
+        prepare(s);
+        QVERIFY(saveOk(s));
+        QCOMPARE(s.shipment_id(), 1);
+        if (!after.isEmpty())
+            QVERIFY(exec(after));
+        QCOMPARE(s.getNewId(), expected);
+    }
+
     // ---- history and status names ----
 
     void historyModel()
