@@ -2298,8 +2298,7 @@ TemplateBuilderModel {
                         model: ["Letterbox", "Scale & Crop", "Distort"]
                         RadioButton {
                             objectName: "scaling_" + index
-                            // "&" would mark a shortcut letter
-                            text: modelData.replace("&", "&&")
+                            text: modelData
                             exclusiveGroup: scalingGroup
                             checked: templatebuildermodel.scaling === modelData
                             onClicked: {
