@@ -368,9 +368,15 @@ private slots:
     void readOnlyUserRefused()
     {
         popToBottom();
-        // the administrator's changes go to the server before the clerk logs in
-        settings()->postMessage("sync");
-        QVERIFY(QTest::qWaitFor([&] { return idle(); }, 90000));
+        // the administrator's changes go to the server before the clerk logs in;
+        // rows changed in the second of a sync are sent again by the next one,
+        // so a second sync a second later leaves none for the clerk to send
+        for (int i = 0; i < 2; ++i) {
+            if (i)
+                QTest::qWait(1100);
+            settings()->postMessage("sync");
+            QVERIFY(QTest::qWaitFor([&] { return idle(); }, 90000));
+        }
         logIn(DevServerProcess::ClerkUser, DevServerProcess::ClerkPassword);
         settings()->setDebugmode(true);
         const int product = scalar("SELECT product_id FROM products WHERE status=0 LIMIT 1").toInt();
