@@ -7,6 +7,7 @@
 #include <QQmlEngine>
 #include <QQmlPropertyMap>
 #include <QQuickItem>
+#include <QQuickWindow>
 
 ContentCreator::ContentCreator(QObject *parent)
     : QObject(parent)
@@ -23,8 +24,12 @@ QObject *ContentCreator::create(const QString &qml, QQuickItem *parent, const QS
 {
     if (!parent || qml.isEmpty())
         return nullptr;
-    QQmlEngine *engine = qmlEngine(parent);
-    QQmlContext *parentContext = qmlContext(parent);
+    // a window's content item has no context of its own: use the window's
+    QObject *contextOwner = parent;
+    if (!qmlContext(parent) && parent->window())
+        contextOwner = parent->window();
+    QQmlEngine *engine = qmlEngine(contextOwner);
+    QQmlContext *parentContext = qmlContext(contextOwner);
     if (!engine || !parentContext)
         return nullptr;
 

@@ -10,7 +10,7 @@ Item {
     property var campaign
     property bool startcalendar: true
     property alias selectedDate: calendar.selectedDate
-    height: 80
+    height: 240
 
     readonly property bool hasdate: campaign ? (startcalendar ? !campaign.no_start_date : !campaign.no_end_date) : false
     readonly property date own: campaign ? (startcalendar ? campaign.campaign_start : campaign.campaign_end) : new Date()

@@ -1,4 +1,5 @@
 import QtQuick 2.4
+import com.merovant.ravel 1.0
 
 // Holds one display-content object made from generated QML text. Properties
 // are set on the content only when it declares them, so a miniature never
@@ -20,12 +21,6 @@ Item {
         content = null
     }
 
-    // Sets a property only on content that declares it.
-    function assign(object, name, value) {
-        if (object && typeof object[name] !== "undefined")
-            object[name] = value
-    }
-
     // Creates the content from `text` as a child of `parent` (this holder
     // when left out); `settings` is a list of [name, value] pairs applied in
     // order. Returns the object, or null when the text does not compile.
@@ -35,16 +30,13 @@ Item {
             console.log(filename + ": no content to show")
             return null
         }
-        var object = null
-        try {
-            object = Qt.createQmlObject(text, target, filename)
-        } catch (e) {
-            console.log(filename + ": " + (e.qmlErrors ? JSON.stringify(e.qmlErrors) : e))
+        // made without the application objects; its errors go to the log
+        var object = ContentCreator.create(text, target, filename)
+        if (!object)
             return null
-        }
         if (settings) {
             for (var i = 0; i < settings.length; ++i)
-                assign(object, settings[i][0], settings[i][1])
+                ContentCreator.setIfDeclared(object, settings[i][0], settings[i][1])
         }
         return object
     }

@@ -261,19 +261,24 @@ CampaignModel {
                                 DelegateCampaignCalendar {
                                     id: calstart
                                     objectName: "calstart"
-                                    width: (dateoptions.width - 10) / 2
+                                    width: (formfields.panelwidth - 30) / 2
                                     campaign: campaignmodel
                                     startcalendar: true
                                 }
                                 DelegateCampaignCalendar {
                                     id: calend
                                     objectName: "calend"
-                                    width: (dateoptions.width - 10) / 2
+                                    width: (formfields.panelwidth - 30) / 2
                                     campaign: campaignmodel
                                     startcalendar: false
                                 }
                             }
-                            Text { text: "Override existing product content:" }
+                            Text {
+                                // wraps, so the date row and the title keep the panel's width
+                                text: "Override existing product content:"
+                                wrapMode: Text.WordWrap
+                                Layout.maximumWidth: 160
+                            }
                             Row {
                                 spacing: 10
                                 ExclusiveGroup { id: product_override }

@@ -1,5 +1,6 @@
 import QtQuick 2.4
 import QtQuick.Window 2.2
+import com.merovant.ravel 1.0
 
 // The full-size preview window of display content: closes when its content
 // emits close(), and stops and destroys that content when it closes.
@@ -17,12 +18,8 @@ Window {
             console.log("generatedTemplate: no content to show")
             return null
         }
-        try {
-            return Qt.createQmlObject(text, previewwindow.contentItem, "generatedTemplate")
-        } catch (e) {
-            console.log("generatedTemplate: " + (e.qmlErrors ? JSON.stringify(e.qmlErrors) : e))
-        }
-        return null
+        // made without the application objects; its errors go to the log
+        return ContentCreator.create(text, previewwindow.contentItem, "generatedTemplate")
     }
 
     Connections {

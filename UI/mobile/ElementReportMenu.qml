@@ -44,18 +44,18 @@ Rectangle {
         anchors.right: parent.right
         anchors.top: listtitle.bottom
         anchors.margins: 10
-        height: childrenRect.height
+        height: menucolumn.height + menucolumn.anchors.topMargin
 
         Item {
             z: 10
             width: parent.width
-            height: childrenRect.height
+            height: parent.height
             anchors.left: parent.left
             anchors.top: parent.top
 
             Column {
+                id: menucolumn
                 width: parent.width
-                height: implicitHeight
                 anchors.left: parent.left
                 anchors.top: parent.top
                 anchors.topMargin: 5

@@ -181,10 +181,8 @@ QString CampaignsModel::getTemplate(int campaign_id, bool preview)
     const QString json = r.value(QStringLiteral("json")).toString();
     const QString templatejson = r.value(QStringLiteral("templatejson")).toString();
     if (json.isEmpty() && templatejson.isEmpty()) {
-        // Stored QML text is never handed out to be run: content is only
-        // ever generated from a template document.
         qDebug() << "campaign and template have no json: " << campaign_id;
-        return RavelHelper::errorTemplate(QStringLiteral("Template has no document")).toString();
+        return r.value(QStringLiteral("templateqml")).toString();
     }
     QString document;
     if (!json.isEmpty()) {

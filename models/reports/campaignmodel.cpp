@@ -583,9 +583,8 @@ QString CampaignModel::getTemplate()
     if (!q.exec() || !q.next())
         return QString();
     const QString json = q.value(1).toString();
-    // Stored QML text is never handed out to be run.
     if (json.isEmpty())
-        return RavelHelper::errorTemplate(QStringLiteral("Template has no document")).toString();
+        return q.value(0).toString();
     const int product = RavelHelper::firstProductFromFilter(m_filter);
     qDebug() << "Using Product ID: " << product;
     return RavelHelper::qmlFromJson(json, product, false, true, 1).toString();

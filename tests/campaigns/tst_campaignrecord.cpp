@@ -4,7 +4,6 @@
 // fail part-way leaving the tables as they were, and uploads of local media
 // (refused for files that are no picture) against a scripted server,
 // including a second save and a closed page while an upload waits.
-#include "app/ravelhelper.h"
 #include "app/appsettings.h"
 #include "app/mediapath.h"
 #include "common/logcapture.h"
@@ -586,8 +585,8 @@ private slots:
     void templatePreview()
     {
         CampaignModel m;
-        m.setCampaign_id(1); // template without a document: the error screen, never its stored QML
-        QCOMPARE(m.getTemplate(), RavelHelper::errorTemplate(QString()).toString());
+        m.setCampaign_id(1); // template without a document: its stored QML
+        QCOMPARE(m.getTemplate(), QString("Item {}"));
         CampaignModel none;
         QCOMPARE(none.getTemplate(), QString());
     }

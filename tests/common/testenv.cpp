@@ -1,7 +1,6 @@
 #include "testenv.h"
 
 #include "app/credentialstore.h"
-#include "app/database.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -94,15 +93,12 @@ bool createDatabase(const QString &connectionName)
     for (const char *suffix : {"", "-wal", "-shm", "-journal"})
         QFile::remove(QStringLiteral("ravel.rvd") + QLatin1String(suffix));
     db.setDatabaseName(QStringLiteral("ravel.rvd"));
-    // The program's own connection settings: a busy wait and the write-ahead
-    // log, so worker threads' writes meet the same locking as in the program.
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
     if (!db.open())
         return false;
     const QByteArray sql = schemaSql();
     if (sql.isEmpty())
         return false;
-    return execScript(name, "BEGIN;\n" + sql + "\nCOMMIT;\n") && Database::configure(db);
+    return execScript(name, "BEGIN;\n" + sql + "\nCOMMIT;\n");
 }
 
 void clearSettings()

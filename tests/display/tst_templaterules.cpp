@@ -2,34 +2,23 @@
 // and preview sizes, palette, option tables, match rules, new zones)
 // evaluated from the pages' own script library.
 
-#include <QFile>
-#include <QJSEngine>
+#include "common/scriptlibrary.h"
+
 #include <QtTest/QtTest>
 
 class TestTemplateRules : public QObject
 {
     Q_OBJECT
 
-    QJSEngine engine;
+    ScriptLibrary library;
 
-    QString eval(const QString &expression)
-    {
-        const QJSValue v = engine.evaluate(QStringLiteral("(function(){ var r = ") + expression
-                                           + QStringLiteral("; return r === null ? 'null' : JSON.stringify(r); })()"));
-        if (v.isError())
-            return QStringLiteral("ERROR ") + v.toString();
-        return v.toString();
-    }
+    QString eval(const QString &expression) { return library.eval(expression); }
 
 private slots:
     void initTestCase()
     {
-        QFile file(QStringLiteral(RAVEL_SOURCE_DIR "/UI/desktop/TemplateRules.js"));
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QString source = QString::fromUtf8(file.readAll());
-        source.remove(QStringLiteral(".pragma library"));
-        const QJSValue result = engine.evaluate(source, file.fileName());
-        QVERIFY2(!result.isError(), qPrintable(result.toString()));
+        const QString error = library.load(QStringLiteral(RAVEL_SOURCE_DIR "/UI/desktop/TemplateRules.js"));
+        QVERIFY2(error.isEmpty(), qPrintable(error));
     }
 
     void rules_data()

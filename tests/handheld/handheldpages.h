@@ -1,15 +1,19 @@
 #pragma once
-// Shared steps of the handheld shipment and transfer page tests: the
-// handheld window against the local server and the simulated reader,
-// logged in as the demo user, with its own locations and tagged stock.
+// Shared steps of the handheld window tests: the window against the local
+// server and the simulated reader, logged in as the demo user (Session, and
+// Host with its own locations and tagged stock for the shipment and transfer
+// pages), and the logged-out window with probe pages (ProbeSession).
 
 #include "common/devserverprocess.h"
 #include "common/handheldsim.h"
 #include "common/logcapture.h"
+#include "common/sqlhelpers.h"
 #include "common/testenv.h"
 #include "shell/shellfixture.h"
 #include "sync/ravelsynccontroller.h"
 
+#include <QFile>
+#include <QHash>
 #include <QQmlContext>
 #include <QQmlExpression>
 #include <QQmlProperty>
@@ -22,23 +26,8 @@
 
 namespace HandheldPages {
 
-inline QVariant scalar(const QString &sql)
-{
-    QSqlQuery q;
-    if (!q.exec(sql) || !q.next())
-        return QVariant();
-    return q.value(0);
-}
-
-inline bool exec(const QString &sql)
-{
-    QSqlQuery q;
-    if (!q.exec(sql)) {
-        qWarning() << sql << q.lastError().text();
-        return false;
-    }
-    return true;
-}
+using SqlTest::exec;
+using SqlTest::scalar;
 
 inline QString now() { return QDateTime::currentDateTimeUtc().toString("yyyy-MM-dd HH:mm:ss"); }
 
@@ -63,6 +52,308 @@ inline void collect(QQuickItem *root, const QString &name, QList<QQuickItem *> &
         collect(child, name, out);
     }
 }
+
+// Every item under `root`, the items views made included.
+inline QList<QQuickItem *> allItems(QQuickItem *root)
+{
+    QList<QQuickItem *> out;
+    if (!root)
+        return out;
+    const auto children = root->childItems();
+    for (QQuickItem *child : children) {
+        out << child;
+        out << allItems(child);
+    }
+    return out;
+}
+
+// The server with `demoProducts` demo products, a fresh database, the
+// simulated reader and the handheld window on the login page, set to talk
+// to that server.
+inline void openHandheld(QTemporaryDir &dir, DevServerProcess &server, ShellFixture &f,
+                         std::unique_ptr<HandheldSim> &sim, std::unique_ptr<LogCapture> &warnings,
+                         const QString &demoProducts, int requestTimeout)
+{
+    QVERIFY2(server.start(dir.path(), {"--demo-products", demoProducts}), qPrintable(server.errorString()));
+    QVERIFY(TestEnv::createDatabase());
+    sim = std::make_unique<HandheldSim>(dir.path() + "/field.json");
+    f.setUp();
+    warnings = std::make_unique<LogCapture>(LogCapture::warningsNaming({"UI/mobile", "qrc:/main.qml"}));
+    AppSettings *settings = f.settings();
+    settings->synccontroller()->setRequestTimeout(requestTimeout);
+    QSettings st("Merovant", "Ravel");
+    st.setValue("device_id", 0);
+    st.setValue("ravelurl", server.baseUrl());
+    st.sync();
+    settings->setDevice_id(0);
+    settings->setLocation_id(0);
+    settings->setRavelurl(server.baseUrl());
+    settings->setMultipartsync(true);
+    QVERIFY(f.loadMain(QStringLiteral("qrc:/UI/mobile/main.qml")));
+}
+
+// What the handheld page tests differ in.
+struct SessionOptions {
+    QString demoProducts = QStringLiteral("30");
+    int requestTimeout = 20000;
+    int pageTimeout = 90000;  // waitFor
+    int loginTimeout = 90000; // the idle waits of logIn
+    // Pages the shell pushes by file name alone, known by their title.
+    QHash<QString, QString> titles;
+    bool popBeforeLogin = false;
+    // popToBottom deletes the popped pages at once: a page left alive
+    // would still answer the reader.
+    bool deletePopped = false;
+
+    // The location and planogram pages: longer waits, log-in from the
+    // bottom page, and the pages the shell pushes by file name.
+    static SessionOptions locationPages()
+    {
+        SessionOptions o;
+        o.requestTimeout = 30000;
+        o.pageTimeout = 60000;
+        o.loginTimeout = 120000;
+        o.titles = {{"PageLocationsHome", "Locations"}, {"PageHelp", "Help"}};
+        o.popBeforeLogin = true;
+        return o;
+    }
+
+    // Pages that answer the reader: popped pages are deleted at once.
+    static SessionOptions readerPages(const QString &demoProducts = QStringLiteral("30"))
+    {
+        SessionOptions o;
+        o.demoProducts = demoProducts;
+        o.deletePopped = true;
+        return o;
+    }
+};
+
+// The handheld window against the local server and the simulated reader,
+// for a test class to derive from next to QObject.
+class Session
+{
+public:
+    using Options = SessionOptions;
+
+    explicit Session(const Options &options = Options()) : m_options(options) {}
+
+protected:
+    QTemporaryDir m_dir;
+    DevServerProcess m_server;
+    ShellFixture f;
+    std::unique_ptr<HandheldSim> m_sim;
+    std::unique_ptr<LogCapture> m_qmlWarnings;
+    Options m_options;
+
+    AppSettings *settings() const { return f.settings(); }
+    RavelController *reader() const { return f.reader(); }
+    RavelSyncController *sync() const { return settings()->synccontroller(); }
+
+    bool idle() const
+    {
+        return f.loadingMessage().isEmpty() && !sync()->processing() && !settings()->isSyncing();
+    }
+
+    // The page on top: its object name, or for a page the shell pushed by
+    // file name alone, its title.
+    bool isCurrent(const QString &page) const
+    {
+        if (f.currentName() == page)
+            return true;
+        return f.current() && f.currentName().isEmpty() && m_options.titles.contains(page)
+               && f.current()->property("pagetitle").toString() == m_options.titles.value(page);
+    }
+
+    bool waitFor(const QString &page)
+    {
+        return QTest::qWaitFor([&] {
+            return isCurrent(page) && idle() && !f.stack()->property("busy").toBool();
+        }, m_options.pageTimeout);
+    }
+
+    QObject *control(const QString &name)
+    {
+        QObject *o = f.inPage(name);
+        if (!o)
+            qWarning() << "no control" << name << "on" << f.currentName();
+        return o;
+    }
+
+    bool shown(const QString &name)
+    {
+        QObject *o = control(name);
+        return o && o->property("visible").toBool();
+    }
+
+    // A control inside the current page's filter drawer.
+    QObject *inDrawer(const QString &name)
+    {
+        QObject *drawer = control("viewsettingsdrawer");
+        if (!drawer)
+            return nullptr;
+        auto *content = qvariant_cast<QQuickItem *>(drawer->property("contentItem"));
+        QObject *o = ShellFixture::find(content, name);
+        if (!o)
+            qWarning() << "no drawer control" << name;
+        return o;
+    }
+
+    void back()
+    {
+        QMetaObject::invokeMethod(f.named("header"), "back");
+        QCoreApplication::processEvents();
+    }
+
+    void popToBottom()
+    {
+        QVariant result;
+        while (f.depth() > 1) {
+            QMetaObject::invokeMethod(f.stack(), "pop", Q_RETURN_ARG(QVariant, result),
+                                      Q_ARG(QVariant, QVariant(QVariantMap{{"immediate", true}})));
+            QCoreApplication::processEvents();
+        }
+        if (m_options.deletePopped)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void pushPage(const QString &file, const QVariantMap &properties)
+    {
+        QVariant result;
+        QMetaObject::invokeMethod(f.stack(), "push", Q_RETURN_ARG(QVariant, result),
+                                  Q_ARG(QVariant, QVariant(QVariantMap{
+                                      {"item", QUrl("qrc:/UI/mobile/" + file)},
+                                      {"properties", properties},
+                                      {"immediate", true}})));
+        QCoreApplication::processEvents();
+    }
+
+    // Waits for running syncs (one still running would log the old user in
+    // again at its end), logs out and in again from the bottom page.
+    void logIn(const char *user, const char *password)
+    {
+        QVERIFY(QTest::qWaitFor([&] { return idle(); }, m_options.loginTimeout));
+        if (m_options.popBeforeLogin)
+            popToBottom();
+        if (settings()->loggedIn()) {
+            settings()->logout();
+            QVERIFY(waitFor("PageLoginScreen"));
+        }
+        control("username")->setProperty("text", user);
+        control("password")->setProperty("text", password);
+        f.click(control("loginbutton"));
+        QVERIFY(QTest::qWaitFor([&] {
+            return (f.currentName() == "PageHomeScreen" || f.currentName() == "FirstTimeSetup") && idle();
+        }, m_options.loginTimeout));
+        if (f.currentName() == "FirstTimeSetup") {
+            settings()->setLocation_id(1);
+            f.click(control("savebutton"));
+            QVERIFY(waitFor("PageHomeScreen"));
+        }
+        QVERIFY(settings()->loggedIn());
+    }
+
+    // The server, a fresh database, the simulated reader and the handheld
+    // window, logged in as the demo administrator. The caller skips when
+    // the server is not built, and returns when this failed.
+    void startHandheld()
+    {
+        openHandheld(m_dir, m_server, f, m_sim, m_qmlWarnings, m_options.demoProducts, m_options.requestTimeout);
+        if (QTest::currentTestFailed())
+            return;
+        logIn(DevServerProcess::AdminUser, DevServerProcess::AdminPassword);
+    }
+
+    void stopHandheld()
+    {
+        f.closeMain();
+        m_qmlWarnings.reset();
+    }
+
+    // No page warnings since the last check.
+    void checkWarnings()
+    {
+        const QStringList warnings = m_qmlWarnings->take();
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
+    }
+};
+
+// The handheld window, logged out, with small pages of QML written for
+// the test ("probes") pushed onto it; for a test class to derive from next
+// to QObject.
+class ProbeSession
+{
+protected:
+    QTemporaryDir m_dir;
+    ShellFixture f;
+    std::unique_ptr<LogCapture> m_qmlWarnings;
+    int m_pages = 0;
+
+    // How the pages above the bottom one go before a probe is pushed.
+    enum class Pop { Animated, Immediate };
+
+    // Writes `document` to a file of its own (the engine caches documents
+    // by address), pops to the bottom page and pushes it as "Probe".
+    QQuickItem *pushProbe(const QByteArray &document, Pop pop = Pop::Animated)
+    {
+        const QString path = m_dir.path() + QStringLiteral("/Probe%1.qml").arg(++m_pages);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            return nullptr;
+        file.write(document);
+        file.close();
+        if (pop == Pop::Immediate) {
+            popToBottom();
+        } else {
+            while (f.depth() > 1) {
+                QVariant result;
+                QMetaObject::invokeMethod(f.stack(), "pop", Q_RETURN_ARG(QVariant, result), Q_ARG(QVariant, QVariant()));
+            }
+        }
+        f.push(QUrl::fromLocalFile(path), QStringLiteral("Probe"));
+        return f.current();
+    }
+
+    void popToBottom()
+    {
+        while (f.depth() > 1) {
+            QVariant result;
+            QMetaObject::invokeMethod(f.stack(), "pop", Q_RETURN_ARG(QVariant, result),
+                                      Q_ARG(QVariant, QVariant(QVariantMap{{"immediate", true}})));
+            QCoreApplication::processEvents();
+        }
+    }
+
+    QObject *in(const QString &name)
+    {
+        QObject *o = f.inPage(name);
+        if (!o)
+            qWarning() << "no" << name;
+        return o;
+    }
+
+    QString text(const QString &name) { return in(name) ? in(name)->property("text").toString() : QString(); }
+
+    // The window on the database the caller made.
+    void startProbes()
+    {
+        f.setUp();
+        m_qmlWarnings = std::make_unique<LogCapture>(LogCapture::warningsNaming({"UI/mobile", "Probe"}));
+        QVERIFY(f.loadMain(QStringLiteral("qrc:/UI/mobile/main.qml")));
+    }
+
+    void stopProbes()
+    {
+        f.closeMain();
+        m_qmlWarnings.reset();
+    }
+
+    // No page warnings since the last check.
+    void checkWarnings()
+    {
+        const QStringList warnings = m_qmlWarnings->take();
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
+    }
+};
 
 class Host
 {
@@ -226,21 +517,9 @@ public:
     {
         if (!DevServerProcess::available())
             QSKIP("the local Ravel server is not built");
-        QVERIFY2(server.start(dir.path(), {"--demo-products", "10"}), qPrintable(server.errorString()));
-        QVERIFY(TestEnv::createDatabase());
-        sim = std::make_unique<HandheldSim>(dir.path() + "/field.json");
-        f.setUp();
-        warnings = std::make_unique<LogCapture>(LogCapture::warningsNaming({"UI/mobile", "qrc:/main.qml"}));
-        sync()->setRequestTimeout(20000);
-        QSettings st("Merovant", "Ravel");
-        st.setValue("device_id", 0);
-        st.setValue("ravelurl", server.baseUrl());
-        st.sync();
-        settings()->setDevice_id(0);
-        settings()->setLocation_id(0);
-        settings()->setRavelurl(server.baseUrl());
-        settings()->setMultipartsync(true);
-        QVERIFY(f.loadMain(QStringLiteral("qrc:/UI/mobile/main.qml")));
+        openHandheld(dir, server, f, sim, warnings, QStringLiteral("10"), 20000);
+        if (QTest::currentTestFailed())
+            return;
         logIn(DevServerProcess::AdminUser, DevServerProcess::AdminPassword);
     }
 
@@ -249,6 +528,21 @@ public:
         holdSyncs(false);
         f.closeMain();
         warnings.reset();
+    }
+
+    // Between test functions: no alert, nothing pushed, the administrator
+    // logged in with syncs held, and no page warnings.
+    void reset()
+    {
+        clearAlert();
+        f.named("loading")->setProperty("message", QString());
+        popToBottom();
+        if (settings()->property("username").toString() != QLatin1String(DevServerProcess::AdminUser)) {
+            at(1);
+            logIn(DevServerProcess::AdminUser, DevServerProcess::AdminPassword);
+            holdSyncs(true);
+        }
+        check();
     }
 
     // Between test functions: no page warnings, no open overlay.

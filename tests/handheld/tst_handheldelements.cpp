@@ -4,79 +4,45 @@
 // bar, the page loader and the pick controls.
 
 #include "app/appsettings.h"
-#include "common/logcapture.h"
-#include "common/testenv.h"
+#include "handheldpages.h"
 #include "models/products/productlistsettings.h"
 #include "readers/ravelcontroller.h"
-#include "shell/shellfixture.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QSettings>
-#include <QTemporaryDir>
 #include <QtWebEngine>
 #include <cmath>
 #include <memory>
 
-class TestHandheldElements : public QObject
+using namespace HandheldPages;
+
+class TestHandheldElements : public QObject, public ProbeSession
 {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-    ShellFixture f;
-    std::unique_ptr<LogCapture> m_qmlWarnings;
-    int m_pages = 0;
 
     // Pushes a page made of `body` (QML inside an Item filling the page)
     // and returns it.
     QQuickItem *page(const QByteArray &body)
     {
-        const QString path = m_dir.path() + QStringLiteral("/Probe%1.qml").arg(++m_pages);
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly))
-            return nullptr;
-        file.write("import QtQuick 2.7\nimport \"qrc:/UI/mobile\"\nItem {\n" + body + "\n}\n");
-        file.close();
-        while (f.depth() > 1) {
-            QVariant result;
-            QMetaObject::invokeMethod(f.stack(), "pop", Q_RETURN_ARG(QVariant, result), Q_ARG(QVariant, QVariant()));
-        }
-        f.push(QUrl::fromLocalFile(path), QStringLiteral("Probe"));
-        return f.current();
+        return pushProbe("import QtQuick 2.7\nimport \"qrc:/UI/mobile\"\nItem {\n" + body + "\n}\n");
     }
 
-    QObject *in(const QString &name)
-    {
-        QObject *o = f.inPage(name);
-        if (!o)
-            qWarning() << "no" << name;
-        return o;
-    }
 
-    QString text(const QString &name) { return in(name) ? in(name)->property("text").toString() : QString(); }
     bool shown(const QString &name) { return in(name) && in(name)->property("visible").toBool(); }
 
 private slots:
     void initTestCase()
     {
         QVERIFY(TestEnv::createDatabase());
-        f.setUp();
-        m_qmlWarnings = std::make_unique<LogCapture>(LogCapture::warningsNaming({"UI/mobile", "Probe"}));
-        QVERIFY(f.loadMain(QStringLiteral("qrc:/UI/mobile/main.qml")));
+        startProbes();
         QCOMPARE(f.currentName(), QString("PageLoginScreen"));
     }
 
-    void cleanup()
-    {
-        const QStringList warnings = m_qmlWarnings->take();
-        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
-    }
+    void cleanup() { checkWarnings(); }
 
-    void cleanupTestCase()
-    {
-        f.closeMain();
-        m_qmlWarnings.reset();
-    }
+    void cleanupTestCase() { stopProbes(); }
 
     // The found-against-expected gauge: a truncated percentage, a colour by
     // the rounded one and an arc of at most a full circle.

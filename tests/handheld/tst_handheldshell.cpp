@@ -6,20 +6,12 @@
 // entries, the raw tag data page, the tag write test and a trigger pull.
 // Runs in a time zone away from UTC, so a time read in the wrong zone shows.
 
-#include "common/devserverprocess.h"
-#include "common/handheldsim.h"
-#include "common/logcapture.h"
-#include "common/sqlhelpers.h"
-#include "common/testenv.h"
-#include "shell/shellfixture.h"
-#include "sync/ravelsynccontroller.h"
+#include "handheldpages.h"
 
 #include <QApplication>
 #include <QDateTime>
 #include <QQmlContext>
-#include <QSettings>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <QtWebEngine>
 #include <memory>
 
@@ -33,7 +25,6 @@ QStringList liveEpcs(int limit)
     return epcs;
 }
 
-const char *kHandheldMain = "qrc:/UI/mobile/main.qml";
 const char *kTimeFormat = "yyyy-MM-dd HH:mm:ss";
 } // namespace
 
@@ -126,21 +117,9 @@ private slots:
     {
         if (!DevServerProcess::available())
             QSKIP("the local Ravel server is not built");
-        QVERIFY2(m_server.start(m_dir.path(), {"--demo-products", "30"}), qPrintable(m_server.errorString()));
-        QVERIFY(TestEnv::createDatabase());
-        m_sim = std::make_unique<HandheldSim>(m_dir.path() + "/field.json");
-        f.setUp();
-        m_qmlWarnings = std::make_unique<LogCapture>(LogCapture::warningsNaming({"UI/mobile", "qrc:/main.qml"}));
-        sync()->setRequestTimeout(20000);
-        QSettings st("Merovant", "Ravel");
-        st.setValue("device_id", 0);
-        st.setValue("ravelurl", m_server.baseUrl());
-        st.sync();
-        settings()->setDevice_id(0);
-        settings()->setLocation_id(0);
-        settings()->setRavelurl(m_server.baseUrl());
-        settings()->setMultipartsync(true);
-        QVERIFY(f.loadMain(QString::fromLatin1(kHandheldMain)));
+        HandheldPages::openHandheld(m_dir, m_server, f, m_sim, m_qmlWarnings, QStringLiteral("30"), 20000);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(f.currentName(), QString("PageLoginScreen"));
         QCOMPARE(f.depth(), 1);
     }

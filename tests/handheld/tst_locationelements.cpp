@@ -3,84 +3,26 @@
 // picker, the location selector, the replenishment section and the static
 // help pages.
 
-#include "common/logcapture.h"
-#include "common/testenv.h"
-#include "shell/shellfixture.h"
+#include "handheldpages.h"
 
 #include <QApplication>
 #include <QColor>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QTemporaryDir>
 #include <QtWebEngine>
 #include <memory>
 
-namespace {
-bool exec(const QString &sql)
-{
-    QSqlQuery q;
-    if (!q.exec(sql)) {
-        qWarning() << sql << q.lastError().text();
-        return false;
-    }
-    return true;
-}
+using namespace HandheldPages;
 
-QList<QQuickItem *> allItems(QQuickItem *root)
-{
-    QList<QQuickItem *> out;
-    if (!root)
-        return out;
-    const auto children = root->childItems();
-    for (QQuickItem *child : children) {
-        out << child;
-        out << allItems(child);
-    }
-    return out;
-}
-} // namespace
-
-class TestLocationElements : public QObject
+class TestLocationElements : public QObject, public ProbeSession
 {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-    ShellFixture f;
-    std::unique_ptr<LogCapture> m_qmlWarnings;
-    int m_pages = 0;
 
     QQuickItem *page(const QByteArray &body)
     {
-        const QString path = m_dir.path() + QStringLiteral("/Probe%1.qml").arg(++m_pages);
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly))
-            return nullptr;
-        file.write("import QtQuick 2.7\nimport \"qrc:/UI/mobile\"\nItem {\n" + body + "\n}\n");
-        file.close();
-        popAll();
-        f.push(QUrl::fromLocalFile(path), QStringLiteral("Probe"));
-        return f.current();
+        return pushProbe("import QtQuick 2.7\nimport \"qrc:/UI/mobile\"\nItem {\n" + body + "\n}\n", Pop::Immediate);
     }
 
-    void popAll()
-    {
-        while (f.depth() > 1) {
-            QVariant result;
-            QMetaObject::invokeMethod(f.stack(), "pop", Q_RETURN_ARG(QVariant, result),
-                                      Q_ARG(QVariant, QVariant(QVariantMap{{"immediate", true}})));
-            QCoreApplication::processEvents();
-        }
-    }
 
-    QObject *in(const QString &name)
-    {
-        QObject *o = f.inPage(name);
-        if (!o)
-            qWarning() << "no" << name;
-        return o;
-    }
-
-    QString text(const QString &name) { return in(name) ? in(name)->property("text").toString() : QString(); }
     bool shown(const QString &name) { return in(name) && in(name)->property("visible").toBool(); }
 
     // The rows a view made of the given type, top to bottom.
@@ -120,22 +62,12 @@ private slots:
                      "(3, 'Harbour Optics', 'SUPPLIER', 0)"));
         QVERIFY(exec("INSERT INTO areas (area_id, location_id, title, status) VALUES (1, 1, 'Front Window', 0), "
                      "(2, 1, 'Counter Display', 0), (3, 1, 'Old Shelf', 1), (4, 2, 'Manchester Window', 0)"));
-        f.setUp();
-        m_qmlWarnings = std::make_unique<LogCapture>(LogCapture::warningsNaming({"UI/mobile", "Probe"}));
-        QVERIFY(f.loadMain(QStringLiteral("qrc:/UI/mobile/main.qml")));
+        startProbes();
     }
 
-    void cleanup()
-    {
-        const QStringList warnings = m_qmlWarnings->take();
-        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
-    }
+    void cleanup() { checkWarnings(); }
 
-    void cleanupTestCase()
-    {
-        f.closeMain();
-        m_qmlWarnings.reset();
-    }
+    void cleanupTestCase() { stopProbes(); }
 
     // The country picker shows the chosen code's name, keeps its text for
     // an unknown code, lists every country and takes a tapped row.
@@ -259,7 +191,7 @@ private slots:
     // details page without an area.
     void replenishmentSection()
     {
-        popAll();
+        popToBottom();
         f.push(QUrl("qrc:/UI/mobile/SectionReplenishment.qml"), "SectionReplenishment");
         QQuickItem *p = f.current();
         const QList<QQuickItem *> rows = rowsNamed(p, "ReplenishmentDelegate");
@@ -271,7 +203,7 @@ private slots:
         QTRY_COMPARE(f.depth(), 3);
         QCOMPARE(f.current()->property("pagetitle").toString(), QString("Planogram Details"));
         QCOMPARE(f.current()->property("area_id").toInt(), 0);
-        popAll();
+        popToBottom();
     }
 
     // The static help pages: headings, square image buttons a third of the
@@ -296,7 +228,7 @@ private slots:
         QFETCH(QString, file);
         QFETCH(QString, heading);
         QFETCH(int, buttons);
-        popAll();
+        popToBottom();
         f.push(QUrl("qrc:/UI/mobile/" + file), QString());
         QQuickItem *p = f.current();
         QVERIFY(p);
@@ -313,7 +245,7 @@ private slots:
             QCOMPARE(b->height(), b->width());
         }
         QCOMPARE(f.find(p, "verticalScrollBar")->property("opacity").toDouble(), 0.0);
-        popAll();
+        popToBottom();
     }
 };
 

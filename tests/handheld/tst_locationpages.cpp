@@ -4,168 +4,34 @@
 // deleting and its refusals, the e-mailed stock list, the stock history,
 // the stock popups, the embedded location form and a user without rights.
 
-#include "common/devserverprocess.h"
-#include "common/handheldsim.h"
-#include "common/logcapture.h"
-#include "common/sqlhelpers.h"
-#include "common/testenv.h"
+#include "handheldpages.h"
 #include "models/locations/locationmodel.h"
-#include "shell/shellfixture.h"
-#include "sync/ravelsynccontroller.h"
 
 #include <QApplication>
 #include <QFile>
-#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLocale>
 #include <QQmlComponent>
-#include <QSettings>
 #include <QSignalSpy>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <QtWebEngine>
-#include <memory>
 
-namespace {
-const char *kHandheldMain = "qrc:/UI/mobile/main.qml";
+using namespace HandheldPages;
 
-QVariant scalar(const QString &sql)
-{
-    QSqlQuery q;
-    if (!q.exec(sql) || !q.next())
-        return QVariant();
-    return q.value(0);
-}
-
-bool exec(const QString &sql)
-{
-    QSqlQuery q;
-    if (!q.exec(sql)) {
-        qWarning() << sql << q.lastError().text();
-        return false;
-    }
-    return true;
-}
-// Every item under `root`, the items views made included.
-QList<QQuickItem *> allItems(QQuickItem *root)
-{
-    QList<QQuickItem *> out;
-    if (!root)
-        return out;
-    const auto children = root->childItems();
-    for (QQuickItem *child : children) {
-        out << child;
-        out << allItems(child);
-    }
-    return out;
-}
-} // namespace
-
-class TestLocationPages : public QObject
+class TestLocationPages : public QObject, public Session
 {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-    DevServerProcess m_server;
-    ShellFixture f;
-    std::unique_ptr<HandheldSim> m_sim;
-    std::unique_ptr<LogCapture> m_qmlWarnings;
+public:
+    TestLocationPages() : Session(Options::locationPages()) {}
 
-    AppSettings *settings() const { return f.settings(); }
-    RavelSyncController *sync() const { return settings()->synccontroller(); }
-
-    bool idle() const
-    {
-        return f.loadingMessage().isEmpty() && !sync()->processing() && !settings()->isSyncing();
-    }
-
-    // The page on top: its object name, or for a page the shell pushed by
-    // file name alone, its title.
-    bool isCurrent(const QString &page) const
-    {
-        static const QHash<QString, QString> titles{{"PageLocationsHome", "Locations"}, {"PageHelp", "Help"}};
-        if (f.currentName() == page)
-            return true;
-        return f.current() && f.currentName().isEmpty() && titles.contains(page)
-               && f.current()->property("pagetitle").toString() == titles.value(page);
-    }
-
-    bool waitFor(const QString &page)
-    {
-        return QTest::qWaitFor([&] {
-            return isCurrent(page) && idle() && !f.stack()->property("busy").toBool();
-        }, 60000);
-    }
-
-    QObject *control(const QString &name)
-    {
-        QObject *o = f.inPage(name);
-        if (!o)
-            qWarning() << "no control" << name << "on" << f.currentName();
-        return o;
-    }
-
-    bool shown(const QString &name)
-    {
-        QObject *o = control(name);
-        return o && o->property("visible").toBool();
-    }
-
-    void back()
-    {
-        QMetaObject::invokeMethod(f.named("header"), "back");
-        QCoreApplication::processEvents();
-    }
-
-    void popToBottom()
-    {
-        QVariant result;
-        while (f.depth() > 1) {
-            QMetaObject::invokeMethod(f.stack(), "pop", Q_RETURN_ARG(QVariant, result),
-                                      Q_ARG(QVariant, QVariant(QVariantMap{{"immediate", true}})));
-            QCoreApplication::processEvents();
-        }
-    }
-
-    void pushPage(const QString &file, const QVariantMap &properties)
-    {
-        QVariant result;
-        QMetaObject::invokeMethod(f.stack(), "push", Q_RETURN_ARG(QVariant, result),
-                                  Q_ARG(QVariant, QVariant(QVariantMap{
-                                      {"item", QUrl("qrc:/UI/mobile/" + file)},
-                                      {"properties", properties},
-                                      {"immediate", true}})));
-        QCoreApplication::processEvents();
-    }
-
+private:
     void openDetails(int location_id)
     {
         popToBottom();
         pushPage("PageLocationDetails.qml", {{"objectName", "PageLocationDetails"}, {"location_id", location_id}});
         QVERIFY(waitFor("PageLocationDetails"));
-    }
-
-    void logIn(const char *user, const char *password)
-    {
-        QVERIFY(QTest::qWaitFor([&] { return idle(); }, 120000));
-        popToBottom();
-        if (settings()->loggedIn()) {
-            settings()->logout();
-            QVERIFY(waitFor("PageLoginScreen"));
-        }
-        control("username")->setProperty("text", user);
-        control("password")->setProperty("text", password);
-        f.click(control("loginbutton"));
-        QVERIFY(QTest::qWaitFor([&] {
-            return (f.currentName() == "PageHomeScreen" || f.currentName() == "FirstTimeSetup") && idle();
-        }, 120000));
-        if (f.currentName() == "FirstTimeSetup") {
-            settings()->setLocation_id(1);
-            f.click(control("savebutton"));
-            QVERIFY(waitFor("PageHomeScreen"));
-        }
-        QVERIFY(settings()->loggedIn());
     }
 
     // The (title, type) of the rows the locations list shows, in order.
@@ -201,36 +67,18 @@ private slots:
     {
         if (!DevServerProcess::available())
             QSKIP("the local Ravel server is not built");
-        QVERIFY2(m_server.start(m_dir.path(), {"--demo-products", "30"}), qPrintable(m_server.errorString()));
-        QVERIFY(TestEnv::createDatabase());
-        m_sim = std::make_unique<HandheldSim>(m_dir.path() + "/field.json");
-        f.setUp();
-        m_qmlWarnings = std::make_unique<LogCapture>(LogCapture::warningsNaming({"UI/mobile", "qrc:/main.qml"}));
-        sync()->setRequestTimeout(30000);
-        QSettings st("Merovant", "Ravel");
-        st.setValue("device_id", 0);
-        st.setValue("ravelurl", m_server.baseUrl());
-        st.sync();
-        settings()->setDevice_id(0);
-        settings()->setLocation_id(0);
-        settings()->setRavelurl(m_server.baseUrl());
-        settings()->setMultipartsync(true);
-        QVERIFY(f.loadMain(QString::fromLatin1(kHandheldMain)));
-        logIn(DevServerProcess::AdminUser, DevServerProcess::AdminPassword);
+        startHandheld();
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(settings()->location_id(), 1);
     }
 
-    void cleanupTestCase()
-    {
-        f.closeMain();
-        m_qmlWarnings.reset();
-    }
+    void cleanupTestCase() { stopHandheld(); }
 
     void cleanup()
     {
         m_server.resetFailures();
-        const QStringList warnings = m_qmlWarnings->take();
-        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
+        checkWarnings();
     }
 
     // The home tile opens the list: the summaries and the stores, one

@@ -5,37 +5,21 @@
 // the price group editor, a picture chosen and uploaded, the finder and the
 // refusals for a user who may only read products.
 
-#include "common/devserverprocess.h"
-#include "common/handheldsim.h"
-#include "common/logcapture.h"
-#include "common/sqlhelpers.h"
-#include "common/testenv.h"
+#include "handheldpages.h"
 #include "models/products/productlistsettings.h"
-#include "shell/shellfixture.h"
-#include "sync/ravelsynccontroller.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QImage>
 #include <QQmlContext>
 #include <QQmlProperty>
-#include <QSettings>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <QtWebEngine>
 #include <memory>
 
+using namespace HandheldPages;
+
 namespace {
-const char *kHandheldMain = "qrc:/UI/mobile/main.qml";
-
-QVariant scalar(const QString &sql)
-{
-    QSqlQuery q;
-    if (!q.exec(sql) || !q.next())
-        return QVariant();
-    return q.value(0);
-}
-
 QStringList column(const QString &sql)
 {
     QStringList values;
@@ -47,97 +31,14 @@ QStringList column(const QString &sql)
 }
 } // namespace
 
-class TestProductPages : public QObject
+class TestProductPages : public QObject, public Session
 {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-    DevServerProcess m_server;
-    ShellFixture f;
-    std::unique_ptr<HandheldSim> m_sim;
-    std::unique_ptr<LogCapture> m_qmlWarnings;
+public:
+    TestProductPages() : Session(Options::readerPages()) {}
 
-    AppSettings *settings() const { return f.settings(); }
-    RavelController *reader() const { return f.reader(); }
-    RavelSyncController *sync() const { return settings()->synccontroller(); }
-
-    bool idle() const
-    {
-        return f.loadingMessage().isEmpty() && !sync()->processing() && !settings()->isSyncing();
-    }
-
-    bool waitFor(const QString &page)
-    {
-        return QTest::qWaitFor([&] {
-            return f.currentName() == page && idle() && !f.stack()->property("busy").toBool();
-        }, 90000);
-    }
-
-    QObject *control(const QString &name)
-    {
-        QObject *o = f.inPage(name);
-        if (!o)
-            qWarning() << "no control" << name << "on" << f.currentName();
-        return o;
-    }
-
-    // A control inside the current page's filter drawer.
-    QObject *inDrawer(const QString &name)
-    {
-        QObject *drawer = control("viewsettingsdrawer");
-        if (!drawer)
-            return nullptr;
-        auto *content = qvariant_cast<QQuickItem *>(drawer->property("contentItem"));
-        QObject *o = ShellFixture::find(content, name);
-        if (!o)
-            qWarning() << "no drawer control" << name;
-        return o;
-    }
-
-    void popToBottom()
-    {
-        QVariant result;
-        while (f.depth() > 1) {
-            QMetaObject::invokeMethod(f.stack(), "pop", Q_RETURN_ARG(QVariant, result),
-                                      Q_ARG(QVariant, QVariant(QVariantMap{{"immediate", true}})));
-            QCoreApplication::processEvents();
-        }
-        // popped pages go at once: a page left alive would still answer the reader
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
-    void push(const QString &file, const QVariantMap &properties)
-    {
-        QVariant result;
-        QMetaObject::invokeMethod(f.stack(), "push", Q_RETURN_ARG(QVariant, result),
-                                  Q_ARG(QVariant, QVariant(QVariantMap{
-                                      {"item", QUrl(QStringLiteral("qrc:/UI/mobile/") + file)},
-                                      {"properties", properties},
-                                      {"immediate", true}})));
-        QCoreApplication::processEvents();
-    }
-
-    void logIn(const char *user, const char *password)
-    {
-        QVERIFY(QTest::qWaitFor([&] { return idle(); }, 90000));
-        if (settings()->loggedIn()) {
-            settings()->logout();
-            QVERIFY(waitFor("PageLoginScreen"));
-        }
-        control("username")->setProperty("text", user);
-        control("password")->setProperty("text", password);
-        f.click(control("loginbutton"));
-        QVERIFY(QTest::qWaitFor([&] {
-            return (f.currentName() == "PageHomeScreen" || f.currentName() == "FirstTimeSetup") && idle();
-        }, 90000));
-        if (f.currentName() == "FirstTimeSetup") {
-            settings()->setLocation_id(1);
-            f.click(control("savebutton"));
-            QVERIFY(waitFor("PageHomeScreen"));
-        }
-        QVERIFY(settings()->loggedIn());
-    }
-
+private:
     // The product list, opened from the home tile.
     void openList()
     {
@@ -177,7 +78,7 @@ class TestProductPages : public QObject
     void openForm(int product_id)
     {
         popToBottom();
-        push("FormProduct.qml", {{"objectName", "FormProduct"}, {"product_id", product_id}});
+        pushPage("FormProduct.qml", {{"objectName", "FormProduct"}, {"product_id", product_id}});
         QVERIFY(waitFor("FormProduct"));
     }
 
@@ -196,37 +97,19 @@ private slots:
     {
         if (!DevServerProcess::available())
             QSKIP("the local Ravel server is not built");
-        QVERIFY2(m_server.start(m_dir.path(), {"--demo-products", "30"}), qPrintable(m_server.errorString()));
-        QVERIFY(TestEnv::createDatabase());
-        m_sim = std::make_unique<HandheldSim>(m_dir.path() + "/field.json");
-        f.setUp();
-        m_qmlWarnings = std::make_unique<LogCapture>(LogCapture::warningsNaming({"UI/mobile", "qrc:/main.qml"}));
-        sync()->setRequestTimeout(20000);
-        QSettings st("Merovant", "Ravel");
-        st.setValue("device_id", 0);
-        st.setValue("ravelurl", m_server.baseUrl());
-        st.sync();
-        settings()->setDevice_id(0);
-        settings()->setLocation_id(0);
-        settings()->setRavelurl(m_server.baseUrl());
-        settings()->setMultipartsync(true);
-        QVERIFY(f.loadMain(QString::fromLatin1(kHandheldMain)));
-        logIn(DevServerProcess::AdminUser, DevServerProcess::AdminPassword);
+        startHandheld();
+        if (QTest::currentTestFailed())
+            return;
         settings()->setDebugmode(true);
         QVERIFY(liveProducts() > 5);
     }
 
-    void cleanupTestCase()
-    {
-        f.closeMain();
-        m_qmlWarnings.reset();
-    }
+    void cleanupTestCase() { stopHandheld(); }
 
     void cleanup()
     {
         m_server.resetFailures();
-        const QStringList warnings = m_qmlWarnings->take();
-        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
+        checkWarnings();
     }
 
     // Every live product, then a tag batch, a barcode and an empty batch.
@@ -458,7 +341,7 @@ private slots:
     {
         openList();
         const int product = scalar("SELECT product_id FROM products WHERE status=0 ORDER BY product_id DESC LIMIT 1").toInt();
-        push("PageProductsDetails.qml", {{"product_id", product}});
+        pushPage("PageProductsDetails.qml", {{"product_id", product}});
         QVERIFY(waitFor(""));
         QCOMPARE(control("skurow")->property("fieldvalue").toString(),
                  scalar(QStringLiteral("SELECT sku FROM products WHERE product_id=%1").arg(product)).toString());
@@ -491,7 +374,7 @@ private slots:
         logIn(DevServerProcess::ClerkUser, DevServerProcess::ClerkPassword);
         settings()->setDebugmode(true);
         const int product = scalar("SELECT product_id FROM products WHERE status=0 LIMIT 1").toInt();
-        push("PageProductsDetails.qml", {{"product_id", product}});
+        pushPage("PageProductsDetails.qml", {{"product_id", product}});
         QCoreApplication::processEvents();
         QVERIFY(!control("editproduct")->property("visible").toBool());
         QVERIFY(!control("deleteproduct")->property("visible").toBool());
@@ -688,7 +571,7 @@ private slots:
         QFETCH(QString, property);
         QFETCH(QVariant, expected);
         popToBottom();
-        push(file, {});
+        pushPage(file, {});
         QObject *o = this->control(control);
         QVERIFY(o);
         if (expected == QVariant(-1))
@@ -711,7 +594,7 @@ private slots:
         const int id = scalar("SELECT template_id FROM templates WHERE status=0 AND campaigntemplate=0 "
                               "ORDER BY template_id LIMIT 1").toInt();
         popToBottom();
-        push("PageTemplatesHome.qml", {});
+        pushPage("PageTemplatesHome.qml", {});
         QObject *list = control("templatelist");
         QTRY_COMPARE(list->property("count").toInt(), count);
         setText("templatesearch", "no template is called this");
@@ -719,7 +602,7 @@ private slots:
         setText("templatesearch", "");
         QTRY_COMPARE(list->property("count").toInt(), count);
 
-        push("FormTemplate.qml", {{"template_id", id}});
+        pushPage("FormTemplate.qml", {{"template_id", id}});
         QTRY_COMPARE(f.current()->property("title").toString(), title);
         setText("titlefield", "");
         f.click(control("savebutton"));
@@ -744,7 +627,7 @@ private slots:
     void legacyTaggingAndEditForm()
     {
         popToBottom();
-        push("PageTaggingHome.qml", {});
+        pushPage("PageTaggingHome.qml", {});
         QObject *list = control("productlist");
         QTRY_COMPARE(list->property("count").toInt(), liveProducts());
         setText("productsearch", "Model 101");
@@ -778,7 +661,7 @@ private slots:
                                                 "ORDER BY templatefield_id LIMIT 1").arg(templateId)).toInt();
         QSqlQuery q;
         QVERIFY(q.exec(QStringLiteral("UPDATE products SET template_id=%1 WHERE product_id=%2").arg(templateId).arg(product)));
-        push("ModifyProduct.qml", {});
+        pushPage("ModifyProduct.qml", {});
         QObject *selector = control("selector");
         QTRY_COMPARE(selector->property("template_id").toInt(), templateId);
         QObject *value = nullptr;
@@ -804,7 +687,7 @@ private slots:
         ShellFixture::shoot(f.window(), "handheld-product-drawer", 600);
         QMetaObject::invokeMethod(control("viewsettingsdrawer"), "close");
         const int product = scalar("SELECT product_id FROM products WHERE status=0 ORDER BY product_id LIMIT 1").toInt();
-        push("PageProductsDetails.qml", {{"product_id", product}});
+        pushPage("PageProductsDetails.qml", {{"product_id", product}});
         ShellFixture::shoot(f.window(), "handheld-product-details", 300);
         openForm(product);
         ShellFixture::shoot(f.window(), "handheld-product-form", 300);

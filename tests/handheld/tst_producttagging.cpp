@@ -5,36 +5,21 @@
 // the barcode-to-database page against the fake catalogue service and
 // the product finder's signal bar.
 
-#include "common/devserverprocess.h"
-#include "common/handheldsim.h"
-#include "common/logcapture.h"
-#include "common/sqlhelpers.h"
-#include "common/testenv.h"
+#include "handheldpages.h"
 #include "../framesdata/fakeframesdata.h"
 #include "framesdata/framesdatasettings.h"
 #include "platform/nurapi/nursim.h"
-#include "shell/shellfixture.h"
-#include "sync/ravelsynccontroller.h"
 
 #include <QApplication>
 #include <QQmlProperty>
-#include <QSettings>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <QtWebEngine>
 #include <memory>
 
-namespace {
-const char *kHandheldMain = "qrc:/UI/mobile/main.qml";
-const char *kFreeTag = "E2801160600002084D5AF101";
+using namespace HandheldPages;
 
-QVariant scalar(const QString &sql)
-{
-    QSqlQuery q;
-    if (!q.exec(sql) || !q.next())
-        return QVariant();
-    return q.value(0);
-}
+namespace {
+const char *kFreeTag = "E2801160600002084D5AF101";
 
 // The live product that a live tag's EPC belongs to; 0 for none.
 int productOfTag(const QString &epc)
@@ -54,67 +39,19 @@ int taggedItems(int product_id)
 }
 } // namespace
 
-class TestProductTagging : public QObject
+class TestProductTagging : public QObject, public Session
 {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-    DevServerProcess m_server;
-    ShellFixture f;
-    std::unique_ptr<HandheldSim> m_sim;
-    std::unique_ptr<LogCapture> m_qmlWarnings;
+public:
+    TestProductTagging() : Session(Options::readerPages()) {}
+
+private:
     int m_product = 0;      // the product written in the tests
     int m_other = 0;        // a product that holds a tag already
     QString m_linkedTag;    // a tag of m_other
 
-    AppSettings *settings() const { return f.settings(); }
-    RavelController *reader() const { return f.reader(); }
-    RavelSyncController *sync() const { return settings()->synccontroller(); }
-
-    bool idle() const
-    {
-        return f.loadingMessage().isEmpty() && !sync()->processing() && !settings()->isSyncing();
-    }
-
-    bool waitFor(const QString &page)
-    {
-        return QTest::qWaitFor([&] {
-            return f.currentName() == page && idle() && !f.stack()->property("busy").toBool();
-        }, 90000);
-    }
-
-    QObject *control(const QString &name)
-    {
-        QObject *o = f.inPage(name);
-        if (!o)
-            qWarning() << "no control" << name << "on" << f.currentName();
-        return o;
-    }
-
     QString status() { return control("statustext")->property("text").toString(); }
-
-    void popToBottom()
-    {
-        QVariant result;
-        while (f.depth() > 1) {
-            QMetaObject::invokeMethod(f.stack(), "pop", Q_RETURN_ARG(QVariant, result),
-                                      Q_ARG(QVariant, QVariant(QVariantMap{{"immediate", true}})));
-            QCoreApplication::processEvents();
-        }
-        // popped pages go at once: a page left alive would still answer the reader
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
-    void push(const QString &file, const QVariantMap &properties)
-    {
-        QVariant result;
-        QMetaObject::invokeMethod(f.stack(), "push", Q_RETURN_ARG(QVariant, result),
-                                  Q_ARG(QVariant, QVariant(QVariantMap{
-                                      {"item", QUrl(QStringLiteral("qrc:/UI/mobile/") + file)},
-                                      {"properties", properties},
-                                      {"immediate", true}})));
-        QCoreApplication::processEvents();
-    }
 
     void pull()
     {
@@ -133,31 +70,10 @@ class TestProductTagging : public QObject
         return -1;
     }
 
-    void logIn(const char *user, const char *password)
-    {
-        QVERIFY(QTest::qWaitFor([&] { return idle(); }, 90000));
-        if (settings()->loggedIn()) {
-            settings()->logout();
-            QVERIFY(waitFor("PageLoginScreen"));
-        }
-        control("username")->setProperty("text", user);
-        control("password")->setProperty("text", password);
-        f.click(control("loginbutton"));
-        QVERIFY(QTest::qWaitFor([&] {
-            return (f.currentName() == "PageHomeScreen" || f.currentName() == "FirstTimeSetup") && idle();
-        }, 90000));
-        if (f.currentName() == "FirstTimeSetup") {
-            settings()->setLocation_id(1);
-            f.click(control("savebutton"));
-            QVERIFY(waitFor("PageHomeScreen"));
-        }
-        QVERIFY(settings()->loggedIn());
-    }
-
     void openEncoding()
     {
         popToBottom();
-        push("EncodingAnimation.qml", {{"objectName", "EncodingAnimation"}, {"product_id", m_product}});
+        pushPage("EncodingAnimation.qml", {{"objectName", "EncodingAnimation"}, {"product_id", m_product}});
         QVERIFY(waitFor("EncodingAnimation"));
         QCOMPARE(reader()->mode(), 2);
         QMetaObject::invokeMethod(f.current(), "refresh");
@@ -168,22 +84,9 @@ private slots:
     {
         if (!DevServerProcess::available())
             QSKIP("the local Ravel server is not built");
-        QVERIFY2(m_server.start(m_dir.path(), {"--demo-products", "30"}), qPrintable(m_server.errorString()));
-        QVERIFY(TestEnv::createDatabase());
-        m_sim = std::make_unique<HandheldSim>(m_dir.path() + "/field.json");
-        f.setUp();
-        m_qmlWarnings = std::make_unique<LogCapture>(LogCapture::warningsNaming({"UI/mobile", "qrc:/main.qml"}));
-        sync()->setRequestTimeout(20000);
-        QSettings st("Merovant", "Ravel");
-        st.setValue("device_id", 0);
-        st.setValue("ravelurl", m_server.baseUrl());
-        st.sync();
-        settings()->setDevice_id(0);
-        settings()->setLocation_id(0);
-        settings()->setRavelurl(m_server.baseUrl());
-        settings()->setMultipartsync(true);
-        QVERIFY(f.loadMain(QString::fromLatin1(kHandheldMain)));
-        logIn(DevServerProcess::AdminUser, DevServerProcess::AdminPassword);
+        startHandheld();
+        if (QTest::currentTestFailed())
+            return;
         settings()->setDebugmode(true);
         QVERIFY(reader()->primaryReader());
 
@@ -197,11 +100,7 @@ private slots:
         m_linkedTag = q.value(1).toString();
     }
 
-    void cleanupTestCase()
-    {
-        f.closeMain();
-        m_qmlWarnings.reset();
-    }
+    void cleanupTestCase() { stopHandheld(); }
 
     void cleanup()
     {
@@ -209,8 +108,7 @@ private slots:
         if (device >= 0)
             NurSim::setFailure(device, "NurApiWriteTagByEPC", 0);
         m_sim->setTags({});
-        const QStringList warnings = m_qmlWarnings->take();
-        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
+        checkWarnings();
     }
 
     // A free tag is written for the product and linked to it; the page
@@ -290,7 +188,7 @@ private slots:
         const QString gtin = "401234567890";
         QSqlQuery q;
         QVERIFY(q.exec(QStringLiteral("UPDATE products SET gtin=%1 WHERE product_id=%2").arg(gtin).arg(m_product)));
-        push("PageBarcodeToTag.qml", {{"objectName", "PageBarcodeToTag"}});
+        pushPage("PageBarcodeToTag.qml", {{"objectName", "PageBarcodeToTag"}});
         QVERIFY(waitFor("PageBarcodeToTag"));
         QCOMPARE(reader()->mode(), 4);
 
@@ -346,7 +244,7 @@ private slots:
         account->updateToken();
         QTRY_VERIFY(account->showframesdata());
         popToBottom();
-        push("PageBarcodeToDatabase.qml", {{"objectName", "PageBarcodeToDatabase"}});
+        pushPage("PageBarcodeToDatabase.qml", {{"objectName", "PageBarcodeToDatabase"}});
         QVERIFY(waitFor("PageBarcodeToDatabase"));
         QCOMPARE(reader()->mode(), 4);
         const int before = scalar("SELECT COUNT(*) FROM products WHERE status=0").toInt();
@@ -387,7 +285,7 @@ private slots:
         QVERIFY(tag.next());
         const QString epc = tag.value(0).toString();
         QVERIFY(m_sim->setTags({kFreeTag}));
-        push("PageProductFinder.qml", {{"objectName", "PageProductFinder"}, {"product_id", m_other}});
+        pushPage("PageProductFinder.qml", {{"objectName", "PageProductFinder"}, {"product_id", m_other}});
         QVERIFY(waitFor("PageProductFinder"));
         QCOMPARE(reader()->mode(), 3);
         QTest::qWait(800);

@@ -4,13 +4,7 @@
 // user who may only read tags, and the quick scan's save, e-mail and saved
 // list.
 
-#include "common/devserverprocess.h"
-#include "common/handheldsim.h"
-#include "common/logcapture.h"
-#include "common/sqlhelpers.h"
-#include "common/testenv.h"
-#include "shell/shellfixture.h"
-#include "sync/ravelsynccontroller.h"
+#include "handheldpages.h"
 
 #include <QApplication>
 #include <QFont>
@@ -21,117 +15,27 @@
 #include <QQmlContext>
 #include <QQmlProperty>
 #include <QQuickItem>
-#include <QSettings>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <memory>
 
-namespace {
-const char *kHandheldMain = "qrc:/UI/mobile/main.qml";
+using namespace HandheldPages;
 
-QVariant scalar(const QString &sql)
-{
-    QSqlQuery q;
-    if (!q.exec(sql) || !q.next())
-        return QVariant();
-    return q.value(0);
-}
-
-bool exec(const QString &sql)
-{
-    QSqlQuery q;
-    if (!q.exec(sql)) {
-        qWarning() << sql << q.lastError().text();
-        return false;
-    }
-    return true;
-}
-} // namespace
-
-class TestSalePages : public QObject
+class TestSalePages : public QObject, public Session
 {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-    DevServerProcess m_server;
-    ShellFixture f;
-    std::unique_ptr<HandheldSim> m_sim;
-    std::unique_ptr<LogCapture> m_qmlWarnings;
+public:
+    TestSalePages() : Session(Options::readerPages(QStringLiteral("10"))) {}
+
+private:
     int m_batch = 0;
-
-    AppSettings *settings() const { return f.settings(); }
-    RavelController *reader() const { return f.reader(); }
-    RavelSyncController *sync() const { return settings()->synccontroller(); }
-
-    bool idle() const
-    {
-        return f.loadingMessage().isEmpty() && !sync()->processing() && !settings()->isSyncing();
-    }
-
-    bool waitFor(const QString &page)
-    {
-        return QTest::qWaitFor([&] {
-            return f.currentName() == page && idle() && !f.stack()->property("busy").toBool();
-        }, 90000);
-    }
-
-    QObject *control(const QString &name)
-    {
-        QObject *o = f.inPage(name);
-        if (!o)
-            qWarning() << "no control" << name << "on" << f.currentName();
-        return o;
-    }
-
-    void popToBottom()
-    {
-        QVariant result;
-        while (f.depth() > 1) {
-            QMetaObject::invokeMethod(f.stack(), "pop", Q_RETURN_ARG(QVariant, result),
-                                      Q_ARG(QVariant, QVariant(QVariantMap{{"immediate", true}})));
-            QCoreApplication::processEvents();
-        }
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
-    void push(const QString &file, const QVariantMap &properties)
-    {
-        QVariant result;
-        QMetaObject::invokeMethod(f.stack(), "push", Q_RETURN_ARG(QVariant, result),
-                                  Q_ARG(QVariant, QVariant(QVariantMap{
-                                      {"item", QUrl(QStringLiteral("qrc:/UI/mobile/") + file)},
-                                      {"properties", properties},
-                                      {"immediate", true}})));
-        QCoreApplication::processEvents();
-    }
-
-    void logIn(const char *user, const char *password)
-    {
-        QVERIFY(QTest::qWaitFor([&] { return idle(); }, 90000));
-        if (settings()->loggedIn()) {
-            settings()->logout();
-            QVERIFY(waitFor("PageLoginScreen"));
-        }
-        control("username")->setProperty("text", user);
-        control("password")->setProperty("text", password);
-        f.click(control("loginbutton"));
-        QVERIFY(QTest::qWaitFor([&] {
-            return (f.currentName() == "PageHomeScreen" || f.currentName() == "FirstTimeSetup") && idle();
-        }, 90000));
-        if (f.currentName() == "FirstTimeSetup") {
-            settings()->setLocation_id(1);
-            f.click(control("savebutton"));
-            QVERIFY(waitFor("PageHomeScreen"));
-        }
-        QVERIFY(settings()->loggedIn());
-    }
 
     // The untag page, as the drawer entry opens it: without properties.
     void openUntag()
     {
         popToBottom();
-        push("PageUntagProducts.qml", {});
+        pushPage("PageUntagProducts.qml", {});
         QVERIFY(waitFor("PageUntagProducts"));
     }
 
@@ -212,7 +116,7 @@ class TestSalePages : public QObject
         QVariantMap properties{{"objectName", "FormOrder"}};
         if (order_id)
             properties.insert("order_id", order_id);
-        push("FormOrder.qml", properties);
+        pushPage("FormOrder.qml", properties);
         QVERIFY(waitFor("FormOrder"));
     }
 
@@ -282,7 +186,7 @@ class TestSalePages : public QObject
     void openScan(int id)
     {
         popToBottom();
-        push("PageQuickScanDetails.qml", {{"objectName", "PageQuickScanDetails"}, {"quickscan_id", id}});
+        pushPage("PageQuickScanDetails.qml", {{"objectName", "PageQuickScanDetails"}, {"quickscan_id", id}});
         QVERIFY(waitFor("PageQuickScanDetails"));
         QObject *scan = control("quickscanmodel");
         QVERIFY(QTest::qWaitFor([&] { return scan->property("status").toInt() != 2; }, 30000));
@@ -305,37 +209,19 @@ private slots:
     {
         if (!DevServerProcess::available())
             QSKIP("the local Ravel server is not built");
-        QVERIFY2(m_server.start(m_dir.path(), {"--demo-products", "10"}), qPrintable(m_server.errorString()));
-        QVERIFY(TestEnv::createDatabase());
-        m_sim = std::make_unique<HandheldSim>(m_dir.path() + "/field.json");
-        f.setUp();
-        m_qmlWarnings = std::make_unique<LogCapture>(LogCapture::warningsNaming({"UI/mobile", "qrc:/main.qml"}));
-        sync()->setRequestTimeout(20000);
-        QSettings st("Merovant", "Ravel");
-        st.setValue("device_id", 0);
-        st.setValue("ravelurl", m_server.baseUrl());
-        st.sync();
-        settings()->setDevice_id(0);
-        settings()->setLocation_id(0);
-        settings()->setRavelurl(m_server.baseUrl());
-        settings()->setMultipartsync(true);
-        QVERIFY(f.loadMain(QString::fromLatin1(kHandheldMain)));
-        logIn(DevServerProcess::AdminUser, DevServerProcess::AdminPassword);
+        startHandheld();
+        if (QTest::currentTestFailed())
+            return;
         settings()->setDebugmode(true);
     }
 
-    void cleanupTestCase()
-    {
-        f.closeMain();
-        m_qmlWarnings.reset();
-    }
+    void cleanupTestCase() { stopHandheld(); }
 
     void cleanup()
     {
         m_server.resetFailures();
         QVERIFY(QTest::qWaitFor([&] { return idle(); }, 90000));
-        const QStringList warnings = m_qmlWarnings->take();
-        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
+        checkWarnings();
     }
 
     // A user who may only read tags sees no "Untag".
@@ -621,7 +507,7 @@ private slots:
         const Batch b = makeBatch(0, 0, 1);
         const int order = makeSale(b, 2);
         popToBottom();
-        push("PageOrderDetails.qml", {{"objectName", "PageOrderDetails"}, {"order_id", order}});
+        pushPage("PageOrderDetails.qml", {{"objectName", "PageOrderDetails"}, {"order_id", order}});
         QVERIFY(waitFor("PageOrderDetails"));
         QVERIFY(visible("editorder"));
         f.click(control("cancelorder"));
@@ -634,7 +520,7 @@ private slots:
         QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) || ':' || MAX(cause) || ':' || MAX(cause_id) FROM locationhistory "
                                        "WHERE location_id=%1").arg(b.location)).toString(),
                  QStringLiteral("1:4:%1").arg(order));
-        push("PageOrderDetails.qml", {{"objectName", "PageOrderDetails"}, {"order_id", order}});
+        pushPage("PageOrderDetails.qml", {{"objectName", "PageOrderDetails"}, {"order_id", order}});
         QVERIFY(waitFor("PageOrderDetails"));
         QVERIFY(!visible("editorder"));
         QVERIFY(!visible("cancelorder"));
@@ -658,7 +544,7 @@ private slots:
                  .arg(regular));
         settings()->setLocation_id(b.location);
         popToBottom();
-        push("PageOrdersHome.qml", {{"objectName", "PageOrdersHome"}});
+        pushPage("PageOrdersHome.qml", {{"objectName", "PageOrdersHome"}});
         QVERIFY(waitFor("PageOrdersHome"));
         QObject *list = control("listview");
         const auto count = [&] { return QQmlProperty::read(list, "count").toInt(); };
@@ -690,7 +576,7 @@ private slots:
         openForm();
         QVERIFY(!visible("savebutton"));
         popToBottom();
-        push("PageOrderDetails.qml", {{"objectName", "PageOrderDetails"}, {"order_id", order}});
+        pushPage("PageOrderDetails.qml", {{"objectName", "PageOrderDetails"}, {"order_id", order}});
         QVERIFY(waitFor("PageOrderDetails"));
         QVERIFY(!visible("editorder"));
         QVERIFY(!visible("cancelorder"));
@@ -879,7 +765,7 @@ private slots:
         serverScan(token, "Elsewhere", b, 1);
         settings()->setLocation_id(b.location);
         popToBottom();
-        push("PageQuickScanSaved.qml", {});
+        pushPage("PageQuickScanSaved.qml", {});
         QVERIFY(waitFor("PageQuickScanSaved"));
         QObject *list = control("listview");
         QObject *scans = control("quickscansmodel");

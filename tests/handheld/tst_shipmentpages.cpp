@@ -75,18 +75,7 @@ private slots:
 
     void cleanupTestCase() { h.stop(); }
 
-    void cleanup()
-    {
-        h.clearAlert();
-        h.f.named("loading")->setProperty("message", QString());
-        h.popToBottom();
-        if (h.settings()->property("username").toString() != QLatin1String(DevServerProcess::AdminUser)) {
-            h.at(1);
-            h.logIn(DevServerProcess::AdminUser, DevServerProcess::AdminPassword);
-            h.holdSyncs(true);
-        }
-        h.check();
-    }
+    void cleanup() { h.reset(); }
 
     // Without the write rights: nothing to create, change or save.
     void readOnlyUser()
@@ -292,8 +281,9 @@ private slots:
         QCOMPARE(total(), 150);
         h.f.click(h.control("manualnotificationdone"));
         // a row's spin box takes large numbers too
-        QObject *box = h.control("box");
-        QVERIFY(box);
+        // the row's delegate may come a frame after the total
+        QObject *box = nullptr;
+        QTRY_VERIFY((box = h.f.inPage("box")) != nullptr);
         box->setProperty("value", 1000);
         QCOMPARE(total(), 1000);
 

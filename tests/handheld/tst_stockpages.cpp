@@ -5,35 +5,19 @@
 // the back button after hand counts and "Remove All Products", a user
 // without the write right, and the product row's ring.
 
-#include "common/devserverprocess.h"
-#include "common/handheldsim.h"
-#include "common/logcapture.h"
-#include "common/sqlhelpers.h"
-#include "common/testenv.h"
-#include "shell/shellfixture.h"
-#include "sync/ravelsynccontroller.h"
+#include "handheldpages.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QQmlComponent>
 #include <QQmlContext>
-#include <QSettings>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <QtWebEngine>
 #include <memory>
 
+using namespace HandheldPages;
+
 namespace {
-const char *kHandheldMain = "qrc:/UI/mobile/main.qml";
-
-QVariant scalar(const QString &sql)
-{
-    QSqlQuery q;
-    if (!q.exec(sql) || !q.next())
-        return QVariant();
-    return q.value(0);
-}
-
 // Live tags of products that the location holds, so the scan finds
 // expected products.
 QStringList heldEpcs(int location_id, int limit)
@@ -54,79 +38,11 @@ QStringList heldEpcs(int location_id, int limit)
 }
 } // namespace
 
-class TestStockPages : public QObject
+class TestStockPages : public QObject, public Session
 {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-    DevServerProcess m_server;
-    ShellFixture f;
-    std::unique_ptr<HandheldSim> m_sim;
-    std::unique_ptr<LogCapture> m_qmlWarnings;
-
-    AppSettings *settings() const { return f.settings(); }
-    RavelController *reader() const { return f.reader(); }
-    RavelSyncController *sync() const { return settings()->synccontroller(); }
-
-    bool idle() const
-    {
-        return f.loadingMessage().isEmpty() && !sync()->processing() && !settings()->isSyncing();
-    }
-
-    bool waitFor(const QString &page)
-    {
-        return QTest::qWaitFor([&] {
-            return f.currentName() == page && idle() && !f.stack()->property("busy").toBool();
-        }, 90000);
-    }
-
-    QObject *control(const QString &name)
-    {
-        QObject *o = f.inPage(name);
-        if (!o)
-            qWarning() << "no control" << name << "on" << f.currentName();
-        return o;
-    }
-
     QObject *stockmodel(const QString &name = QStringLiteral("stockmodel")) { return control(name); }
-
-    void back()
-    {
-        QMetaObject::invokeMethod(f.named("header"), "back");
-        QCoreApplication::processEvents();
-    }
-
-    void popToBottom()
-    {
-        QVariant result;
-        while (f.depth() > 1) {
-            QMetaObject::invokeMethod(f.stack(), "pop", Q_RETURN_ARG(QVariant, result),
-                                      Q_ARG(QVariant, QVariant(QVariantMap{{"immediate", true}})));
-            QCoreApplication::processEvents();
-        }
-    }
-
-    void logIn(const char *user, const char *password)
-    {
-        // a sync still running would log the old user in again at its end
-        QVERIFY(QTest::qWaitFor([&] { return idle(); }, 90000));
-        if (settings()->loggedIn()) {
-            settings()->logout();
-            QVERIFY(waitFor("PageLoginScreen"));
-        }
-        control("username")->setProperty("text", user);
-        control("password")->setProperty("text", password);
-        f.click(control("loginbutton"));
-        QVERIFY(QTest::qWaitFor([&] {
-            return (f.currentName() == "PageHomeScreen" || f.currentName() == "FirstTimeSetup") && idle();
-        }, 90000));
-        if (f.currentName() == "FirstTimeSetup") {
-            settings()->setLocation_id(1);
-            f.click(control("savebutton"));
-            QVERIFY(waitFor("PageHomeScreen"));
-        }
-        QVERIFY(settings()->loggedIn());
-    }
 
     // The newest live stock check of the location.
     int latestCheck(int location_id)
@@ -185,38 +101,20 @@ private slots:
     {
         if (!DevServerProcess::available())
             QSKIP("the local Ravel server is not built");
-        QVERIFY2(m_server.start(m_dir.path(), {"--demo-products", "30"}), qPrintable(m_server.errorString()));
-        QVERIFY(TestEnv::createDatabase());
-        m_sim = std::make_unique<HandheldSim>(m_dir.path() + "/field.json");
-        f.setUp();
-        m_qmlWarnings = std::make_unique<LogCapture>(LogCapture::warningsNaming({"UI/mobile", "qrc:/main.qml"}));
-        sync()->setRequestTimeout(20000);
-        QSettings st("Merovant", "Ravel");
-        st.setValue("device_id", 0);
-        st.setValue("ravelurl", m_server.baseUrl());
-        st.sync();
-        settings()->setDevice_id(0);
-        settings()->setLocation_id(0);
-        settings()->setRavelurl(m_server.baseUrl());
-        settings()->setMultipartsync(true);
-        QVERIFY(f.loadMain(QString::fromLatin1(kHandheldMain)));
-        logIn(DevServerProcess::AdminUser, DevServerProcess::AdminPassword);
+        startHandheld();
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(settings()->location_id(), 1);
         settings()->setWarehousemode(false);
         settings()->setDebugmode(true);
     }
 
-    void cleanupTestCase()
-    {
-        f.closeMain();
-        m_qmlWarnings.reset();
-    }
+    void cleanupTestCase() { stopHandheld(); }
 
     void cleanup()
     {
         m_server.resetFailures();
-        const QStringList warnings = m_qmlWarnings->take();
-        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
+        checkWarnings();
     }
 
     // The ring of the stock-check product row: exact percentage, colour, arc.

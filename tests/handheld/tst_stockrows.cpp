@@ -3,45 +3,30 @@
 // reason panel, the discrepancy spin box, the reason buttons of the older
 // discrepancy row, the before-and-after row and the two count-text rows.
 
-#include "common/logcapture.h"
-#include "common/testenv.h"
-#include "shell/shellfixture.h"
+#include "handheldpages.h"
 
 #include <QApplication>
-#include <QTemporaryDir>
 #include <QtWebEngine>
 #include <memory>
 
-class TestStockRows : public QObject
+using namespace HandheldPages;
+
+class TestStockRows : public QObject, public ProbeSession
 {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-    ShellFixture f;
-    std::unique_ptr<LogCapture> m_qmlWarnings;
-    int m_pages = 0;
 
     // Pushes a page made of `body` (QML inside an Item `page` filling the
     // window) and returns it.
     QQuickItem *page(const QString &body)
     {
-        const QString path = m_dir.path() + QStringLiteral("/Probe%1.qml").arg(++m_pages);
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly))
-            return nullptr;
-        file.write(QStringLiteral("import QtQuick 2.7\nimport \"qrc:/UI/mobile\"\n"
-                                  "Item {\n id: page\n width: approot.width\n height: approot.height\n"
-                                  " property string last: \"\"\n property int taps: 0\n%1\n}\n")
-                       .arg(body)
-                       .toUtf8());
-        file.close();
-        while (f.depth() > 1) {
-            QVariant result;
-            QMetaObject::invokeMethod(f.stack(), "pop", Q_RETURN_ARG(QVariant, result), Q_ARG(QVariant, QVariant()));
-        }
-        f.push(QUrl::fromLocalFile(path), QStringLiteral("Probe"));
+        QQuickItem *p = pushProbe(QStringLiteral("import QtQuick 2.7\nimport \"qrc:/UI/mobile\"\n"
+                                                 "Item {\n id: page\n width: approot.width\n height: approot.height\n"
+                                                 " property string last: \"\"\n property int taps: 0\n%1\n}\n")
+                                      .arg(body)
+                                      .toUtf8());
         QTest::qWait(50);
-        return f.current();
+        return p;
     }
 
     // One row of `component` over a one-element list with `roles`.
@@ -53,15 +38,7 @@ class TestStockRows : public QObject
                         .arg(roles, component, bindings));
     }
 
-    QObject *in(const QString &name)
-    {
-        QObject *o = f.inPage(name);
-        if (!o)
-            qWarning() << "no" << name;
-        return o;
-    }
 
-    QString text(const QString &name) { return in(name) ? in(name)->property("text").toString() : QString(); }
     QString colour(const QString &name, const char *property = "color")
     {
         return in(name) ? in(name)->property(property).value<QColor>().name(QColor::HexRgb).toUpper() : QString();
@@ -88,24 +65,14 @@ private slots:
     void initTestCase()
     {
         QVERIFY(TestEnv::createDatabase());
-        f.setUp();
-        m_qmlWarnings = std::make_unique<LogCapture>(LogCapture::warningsNaming({"UI/mobile", "Probe"}));
-        QVERIFY(f.loadMain(QStringLiteral("qrc:/UI/mobile/main.qml")));
+        startProbes();
         f.window()->show();
         QVERIFY(QTest::qWaitForWindowExposed(f.window()));
     }
 
-    void cleanup()
-    {
-        const QStringList warnings = m_qmlWarnings->take();
-        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
-    }
+    void cleanup() { checkWarnings(); }
 
-    void cleanupTestCase()
-    {
-        f.closeMain();
-        m_qmlWarnings.reset();
-    }
+    void cleanupTestCase() { stopProbes(); }
 
     // The discrepancy row's ring: exact percentage, colour and arc, and its
     // reason panel only for missing items.

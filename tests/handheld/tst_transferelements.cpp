@@ -4,63 +4,26 @@
 // page and the manual add page with a host's objects.
 
 #include "app/appsettings.h"
-#include "common/logcapture.h"
-#include "common/testenv.h"
+#include "handheldpages.h"
 #include "models/products/productlistsettings.h"
-#include "shell/shellfixture.h"
 
 #include <QApplication>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QTemporaryDir>
 #include <memory>
 
-namespace {
-bool exec(const QString &sql)
-{
-    QSqlQuery q;
-    if (!q.exec(sql)) {
-        qWarning() << sql << q.lastError().text();
-        return false;
-    }
-    return true;
-}
-} // namespace
+using namespace HandheldPages;
 
-class TestTransferElements : public QObject
+class TestTransferElements : public QObject, public ProbeSession
 {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-    ShellFixture f;
-    std::unique_ptr<LogCapture> m_qmlWarnings;
-    int m_pages = 0;
 
     // Pushes a page made of `body` (QML inside an Item filling the page).
     QQuickItem *page(const QByteArray &body)
     {
-        const QString path = m_dir.path() + QStringLiteral("/Probe%1.qml").arg(++m_pages);
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly))
-            return nullptr;
-        file.write("import QtQuick 2.7\nimport com.merovant.ravel 1.0\nimport \"qrc:/UI/mobile\"\nItem {\n"
-                   "width: approot.width; height: approot.height\n" + body + "\n}\n");
-        file.close();
-        while (f.depth() > 1) {
-            QVariant result;
-            QMetaObject::invokeMethod(f.stack(), "pop", Q_RETURN_ARG(QVariant, result), Q_ARG(QVariant, QVariant()));
-        }
-        f.push(QUrl::fromLocalFile(path), QStringLiteral("Probe"));
-        return f.current();
+        return pushProbe("import QtQuick 2.7\nimport com.merovant.ravel 1.0\nimport \"qrc:/UI/mobile\"\nItem {\n"
+                         "width: approot.width; height: approot.height\n" + body + "\n}\n");
     }
 
-    QObject *in(const QString &name)
-    {
-        QObject *o = f.inPage(name);
-        if (!o)
-            qWarning() << "no" << name;
-        return o;
-    }
     // A tap at the middle of an item.
     void tap(QObject *o)
     {
@@ -99,22 +62,12 @@ private slots:
     void initTestCase()
     {
         QVERIFY(TestEnv::createDatabase());
-        f.setUp();
-        m_qmlWarnings = std::make_unique<LogCapture>(LogCapture::warningsNaming({"UI/mobile", "Probe"}));
-        QVERIFY(f.loadMain(QStringLiteral("qrc:/UI/mobile/main.qml")));
+        startProbes();
     }
 
-    void cleanup()
-    {
-        const QStringList warnings = m_qmlWarnings->take();
-        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
-    }
+    void cleanup() { checkWarnings(); }
 
-    void cleanupTestCase()
-    {
-        f.closeMain();
-        m_qmlWarnings.reset();
-    }
+    void cleanupTestCase() { stopProbes(); }
 
     // Finished, current and coming stages.
     void stageIndicator_data()

@@ -75,18 +75,7 @@ private slots:
 
     void cleanupTestCase() { h.stop(); }
 
-    void cleanup()
-    {
-        h.clearAlert();
-        h.f.named("loading")->setProperty("message", QString());
-        h.popToBottom();
-        if (h.settings()->property("username").toString() != QLatin1String(DevServerProcess::AdminUser)) {
-            h.at(1);
-            h.logIn(DevServerProcess::AdminUser, DevServerProcess::AdminPassword);
-            h.holdSyncs(true);
-        }
-        h.check();
-    }
+    void cleanup() { h.reset(); }
 
     // Without goodsout write an answer is refused; without goodsin write
     // nothing can be requested or deleted.

@@ -7,43 +7,17 @@
 // discrepancy form, "Search / Filter" on each stock page, a read-only user
 // and a location's stock corrected.
 
-#include "common/devserverprocess.h"
-#include "common/handheldsim.h"
-#include "common/logcapture.h"
-#include "common/sqlhelpers.h"
-#include "common/testenv.h"
-#include "shell/shellfixture.h"
-#include "sync/ravelsynccontroller.h"
+#include "handheldpages.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
-#include <QSettings>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <QtWebEngine>
 #include <memory>
 
+using namespace HandheldPages;
+
 namespace {
-const char *kHandheldMain = "qrc:/UI/mobile/main.qml";
-
-QVariant scalar(const QString &sql)
-{
-    QSqlQuery q;
-    if (!q.exec(sql) || !q.next())
-        return QVariant();
-    return q.value(0);
-}
-
-bool exec(const QString &sql)
-{
-    QSqlQuery q;
-    if (!q.exec(sql)) {
-        qWarning() << sql << q.lastError().text();
-        return false;
-    }
-    return true;
-}
-
 // Live tags of products that the location holds, so the scan finds
 // expected products.
 QStringList heldEpcs(int location_id, int limit)
@@ -64,52 +38,9 @@ QStringList heldEpcs(int location_id, int limit)
 }
 } // namespace
 
-class TestWarehousePages : public QObject
+class TestWarehousePages : public QObject, public Session
 {
     Q_OBJECT
-
-    QTemporaryDir m_dir;
-    DevServerProcess m_server;
-    ShellFixture f;
-    std::unique_ptr<HandheldSim> m_sim;
-    std::unique_ptr<LogCapture> m_qmlWarnings;
-
-    AppSettings *settings() const { return f.settings(); }
-    RavelController *reader() const { return f.reader(); }
-    RavelSyncController *sync() const { return settings()->synccontroller(); }
-
-    bool idle() const
-    {
-        return f.loadingMessage().isEmpty() && !sync()->processing() && !settings()->isSyncing();
-    }
-
-    bool waitFor(const QString &page)
-    {
-        return QTest::qWaitFor([&] {
-            return f.currentName() == page && idle() && !f.stack()->property("busy").toBool();
-        }, 90000);
-    }
-
-    QObject *control(const QString &name)
-    {
-        QObject *o = f.inPage(name);
-        if (!o)
-            qWarning() << "no control" << name << "on" << f.currentName();
-        return o;
-    }
-
-    // A control inside the current page's filter drawer.
-    QObject *inDrawer(const QString &name)
-    {
-        QObject *drawer = control("viewsettingsdrawer");
-        if (!drawer)
-            return nullptr;
-        auto *content = qvariant_cast<QQuickItem *>(drawer->property("contentItem"));
-        QObject *o = ShellFixture::find(content, name);
-        if (!o)
-            qWarning() << "no drawer control" << name;
-        return o;
-    }
 
     QString alertText() { return control("alert") ? control("alert")->property("message").toString() : QString(); }
 
@@ -117,22 +48,6 @@ class TestWarehousePages : public QObject
     bool waitForAlert()
     {
         return QTest::qWaitFor([&] { return idle() && !alertText().isEmpty(); }, 90000);
-    }
-
-    void back()
-    {
-        QMetaObject::invokeMethod(f.named("header"), "back");
-        QCoreApplication::processEvents();
-    }
-
-    void popToBottom()
-    {
-        QVariant result;
-        while (f.depth() > 1) {
-            QMetaObject::invokeMethod(f.stack(), "pop", Q_RETURN_ARG(QVariant, result),
-                                      Q_ARG(QVariant, QVariant(QVariantMap{{"immediate", true}})));
-            QCoreApplication::processEvents();
-        }
     }
 
     // Pushes a page by its file with its object name, then gives it the
@@ -151,27 +66,6 @@ class TestWarehousePages : public QObject
         for (auto it = properties.cbegin(); it != properties.cend(); ++it)
             f.current()->setProperty(it.key().toUtf8().constData(), it.value());
         QCoreApplication::processEvents();
-    }
-
-    void logIn(const char *user, const char *password)
-    {
-        QVERIFY(QTest::qWaitFor([&] { return idle(); }, 90000));
-        if (settings()->loggedIn()) {
-            settings()->logout();
-            QVERIFY(waitFor("PageLoginScreen"));
-        }
-        control("username")->setProperty("text", user);
-        control("password")->setProperty("text", password);
-        f.click(control("loginbutton"));
-        QVERIFY(QTest::qWaitFor([&] {
-            return (f.currentName() == "PageHomeScreen" || f.currentName() == "FirstTimeSetup") && idle();
-        }, 90000));
-        if (f.currentName() == "FirstTimeSetup") {
-            settings()->setLocation_id(1);
-            f.click(control("savebutton"));
-            QVERIFY(waitFor("PageHomeScreen"));
-        }
-        QVERIFY(settings()->loggedIn());
     }
 
     int latestCheck(int location_id)
@@ -252,41 +146,23 @@ private slots:
     {
         if (!DevServerProcess::available())
             QSKIP("the local Ravel server is not built");
-        QVERIFY2(m_server.start(m_dir.path(), {"--demo-products", "30"}), qPrintable(m_server.errorString()));
-        QVERIFY(TestEnv::createDatabase());
-        m_sim = std::make_unique<HandheldSim>(m_dir.path() + "/field.json");
-        f.setUp();
-        m_qmlWarnings = std::make_unique<LogCapture>(LogCapture::warningsNaming({"UI/mobile", "qrc:/main.qml"}));
-        sync()->setRequestTimeout(20000);
-        QSettings st("Merovant", "Ravel");
-        st.setValue("device_id", 0);
-        st.setValue("ravelurl", m_server.baseUrl());
-        st.sync();
-        settings()->setDevice_id(0);
-        settings()->setLocation_id(0);
-        settings()->setRavelurl(m_server.baseUrl());
-        settings()->setMultipartsync(true);
-        QVERIFY(f.loadMain(QString::fromLatin1(kHandheldMain)));
-        logIn(DevServerProcess::AdminUser, DevServerProcess::AdminPassword);
+        startHandheld();
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(settings()->location_id(), 1);
         // warehouse mode is on after every start
         QVERIFY(settings()->warehousemode());
         settings()->setDebugmode(true);
     }
 
-    void cleanupTestCase()
-    {
-        f.closeMain();
-        m_qmlWarnings.reset();
-    }
+    void cleanupTestCase() { stopHandheld(); }
 
     void cleanup()
     {
         m_server.resetFailures();
         settings()->setWarehousemode(true);
         settings()->setMultipartsync(true);
-        const QStringList warnings = m_qmlWarnings->take();
-        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
+        checkWarnings();
     }
 
     // A whole warehouse-mode stock check, the database checked after each

@@ -1,8 +1,8 @@
 // The label builder's value rules (geometry, sizes, units, scale, source
 // dimensions, match criteria) evaluated from the pages' own script library.
 
-#include <QFile>
-#include <QJSEngine>
+#include "common/scriptlibrary.h"
+
 #include <QJsonDocument>
 #include <QtTest/QtTest>
 
@@ -10,27 +10,15 @@ class TestLabelRules : public QObject
 {
     Q_OBJECT
 
-    QJSEngine engine;
+    ScriptLibrary library;
 
-    // Evaluates an expression against the library; objects come back as JSON.
-    QString eval(const QString &expression)
-    {
-        const QJSValue v = engine.evaluate(QStringLiteral("(function(){ var r = ") + expression
-                                           + QStringLiteral("; return r === null ? 'null' : JSON.stringify(r); })()"));
-        if (v.isError())
-            return QStringLiteral("ERROR ") + v.toString();
-        return v.toString();
-    }
+    QString eval(const QString &expression) { return library.eval(expression); }
 
 private slots:
     void initTestCase()
     {
-        QFile file(QStringLiteral(RAVEL_SOURCE_DIR "/UI/desktop/LabelRules.js"));
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QString source = QString::fromUtf8(file.readAll());
-        source.remove(QStringLiteral(".pragma library"));
-        const QJSValue result = engine.evaluate(source, file.fileName());
-        QVERIFY2(!result.isError(), qPrintable(result.toString()));
+        const QString error = library.load(QStringLiteral(RAVEL_SOURCE_DIR "/UI/desktop/LabelRules.js"));
+        QVERIFY2(error.isEmpty(), qPrintable(error));
     }
 
     void rules_data()

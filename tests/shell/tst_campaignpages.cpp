@@ -18,6 +18,8 @@
 #include "shellfixture.h"
 
 #include <QJSValue>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QQmlComponent>
 #include <QSettings>
 #include <QSqlQuery>
@@ -34,8 +36,8 @@ std::unique_ptr<LogCapture> g_posts;
 QString doc(const QString &text, const QString &extraZone = QString())
 {
     return QStringLiteral("{\"template\":{\"resolutionWidth\":1280,\"resolutionHeight\":720,\"layout\":\"Landscape\","
-                          "\"zones\":[{\"type\":\"text\",\"text\":\"%1\",\"x\":40,\"y\":40,\"width\":900,"
-                          "\"height\":200}%2]}}")
+                          "\"letterboxColour\":\"#1d3557\",\"zones\":[{\"type\":\"text\",\"text\":\"%1\",\"x\":40,"
+                          "\"y\":40,\"width\":1200,\"height\":200,\"colour\":\"#ffffff\",\"fontPixelSize\":140}%2]}}")
         .arg(text, extraZone.isEmpty() ? QString() : QStringLiteral(",") + extraZone);
 }
 
@@ -213,7 +215,7 @@ private slots:
         QVERIFY(exec("INSERT INTO locations (location_id, title, type, status) VALUES "
                      "(1, 'Shop', 'STORE', 0), (2, 'Harbour Store', 'STORE', 0)"));
         QVERIFY(exec("INSERT INTO templates (template_id, title, json, qml, campaigntemplate, status) VALUES "
-                     "(1, 'Window display', ?, '', 1, 0), (2, 'Legacy card', '', 'Rectangle { color: \"red\" }', 1, 0)",
+                     "(1, 'Window display', ?, '', 1, 0), (2, 'Legacy card', '', 'import QtQuick 2.0; Rectangle { color: \"red\" }', 1, 0)",
                      {doc("Window display")}));
         QVERIFY(exec("INSERT INTO campaigns (campaign_id, title, template_id, filter, campaign_start, campaign_end, "
                      "created, status) VALUES "
@@ -430,12 +432,62 @@ private slots:
         } else {
             QVERIFY(!content->property("clickToCloseEnabled").isValid());
         }
-        // Text that does not compile leaves the holder empty.
+        // Text that does not compile leaves the holder empty; its error is logged.
         QVariant made;
         QMetaObject::invokeMethod(holder.get(), "show", Q_RETURN_ARG(QVariant, made), Q_ARG(QVariant, "Rectangle {"),
                                   Q_ARG(QVariant, "dynamicSnippet1"), Q_ARG(QVariant, settings));
         settle();
         QCOMPARE(contents(holder.get()), 0);
+        QVERIFY(g_qmlWarnings->take().join('\n').contains("dynamicSnippet1"));
+    }
+
+    // Stored content, in a miniature or in the preview window, reaches none
+    // of the application objects; only the preview product id.
+    void contentGetsNoApplicationObjects_data()
+    {
+        QTest::addColumn<bool>("window");
+        QTest::newRow("miniature") << false;
+        QTest::newRow("preview window") << true;
+    }
+    void contentGetsNoApplicationObjects()
+    {
+        QFETCH(bool, window);
+        f.settings()->setTemplate_product_id(2);
+        const QString probe = QStringLiteral(
+            "import QtQuick 2.4\nItem { anchors.fill: parent\n"
+            "  property bool sawreader: reader !== null\n"
+            "  property bool sawprinter: printer !== null\n"
+            "  property bool sawsettings: typeof appsettings.postMessage === 'function'\n"
+            "  property var previewproduct: appsettings.template_product_id\n}\n");
+        QQuickItem *host = nullptr;
+        std::unique_ptr<QQuickItem> holder;
+        if (window) {
+            openHome();
+            QVariant made;
+            QVERIFY(QMetaObject::invokeMethod(page("previewwindow"), "showContent", Q_RETURN_ARG(QVariant, made),
+                                              Q_ARG(QVariant, probe)));
+            host = qobject_cast<QQuickWindow *>(page("previewwindow"))->contentItem();
+        } else {
+            QQmlComponent component(f.engine());
+            component.setData("import QtQuick 2.4\nDelegateCampaignPreview { width: 320; height: 180 }",
+                              QUrl(QStringLiteral("qrc:/UI/desktop/TestMiniature.qml")));
+            holder.reset(qobject_cast<QQuickItem *>(component.create()));
+            QVERIFY2(holder, qPrintable(component.errorString()));
+            QVariant made;
+            QVERIFY(QMetaObject::invokeMethod(holder.get(), "show", Q_RETURN_ARG(QVariant, made),
+                                              Q_ARG(QVariant, probe), Q_ARG(QVariant, "dynamicSnippet1"),
+                                              Q_ARG(QVariant, QVariantList())));
+            host = holder.get();
+        }
+        QCOMPARE(host->childItems().size(), 1);
+        QQuickItem *content = host->childItems().first();
+        QCOMPARE(content->property("sawreader").toBool(), false);
+        QCOMPARE(content->property("sawprinter").toBool(), false);
+        QCOMPARE(content->property("sawsettings").toBool(), false);
+        QCOMPARE(content->property("previewproduct").toInt(), 2);
+        QCOMPARE(content->width(), host->width());
+        if (window)
+            qobject_cast<QQuickWindow *>(page("previewwindow"))->close();
     }
 
     // ---- the campaign form ----
@@ -523,7 +575,8 @@ private slots:
         // Store scope and filter.
         page("storetree")->setProperty("location", "location:2");
         QObject *filter = page("productfiltermodel");
-        filter->setProperty("pricemin", "50");
+        // categories come in as the filter element adds them (id and title)
+        QVERIFY(QMetaObject::invokeMethod(filter, "addCategory", Q_ARG(int, 1), Q_ARG(QString, "Frames")));
         QVERIFY(form->property("filter").toString().contains("location:2"));
 
         // The template.
@@ -549,6 +602,9 @@ private slots:
         const QString zone = QStringLiteral("{\"type\":\"image\",\"source\":\"%1\",\"x\":0,\"y\":300,\"width\":320,"
                                             "\"height\":180}").arg(QUrl::fromLocalFile(picture).toString());
         builder->setProperty("json", doc("Harbour", zone));
+        // the picture as the image editor picks it: only picked files are uploaded
+        QVERIFY(QMetaObject::invokeMethod(builder, "updateZoneValue", Q_ARG(int, 1), Q_ARG(QString, "source"),
+                                          Q_ARG(QVariant, QUrl::fromLocalFile(picture).toString())));
         ShellFixture::click(page("savechanges"));
         QTRY_VERIFY_WITH_TIMEOUT(!shown(page("templateeditorpopup")), 20000);
         const QString content = form->property("json").toString();
@@ -567,7 +623,10 @@ private slots:
         QCOMPARE(q.value(0).toInt(), 1);
         QVERIFY(q.value(1).toString().contains("ravel://templates/"));
         QVERIFY(q.value(2).toString().contains("location:2"));
-        QVERIFY2(q.value(2).toString().contains("pricemin"), qPrintable(q.value(2).toString()));
+        {
+            const QJsonObject saved = QJsonDocument::fromJson(q.value(2).toString().toUtf8()).object();
+            QVERIFY2(saved.value("category_ids").toVariant().toString() == "1", qPrintable(q.value(2).toString()));
+        }
         QVERIFY(!q.next());
         // Listed on the home page, which the form's close refreshed.
         QVERIFY(rowOf("campaignsmodel", "Harbour week") >= 0);
