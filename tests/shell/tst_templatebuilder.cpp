@@ -1,208 +1,19 @@
-// The template builder element in a small host page that binds template_id,
-// json and showCancel and stores contentjson as the host pages do, against
-// the real application objects on a fixture database: loading, the zone
-// details panel, the canvas, the active zone, the preview window and the save.
+// The template builder element in its test host: loading, the zone details
+// panel, the canvas, the active zone, the preview window and the save.
 
-#include "common/logcapture.h"
-#include "common/sqlhelpers.h"
-#include "common/testenv.h"
-#include "display/templatebuildermodel.h"
-#include "shellfixture.h"
+#include "templatebuilder/builderhost.h"
 
-#include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QQuickWindow>
-#include <QTemporaryDir>
-#include <memory>
+using namespace BuilderFixtures;
 
-using SqlTest::exec;
-
-namespace {
-
-std::unique_ptr<LogCapture> g_qmlWarnings;
-// The sync request and the host's storing of contentjson, in order.
-std::unique_ptr<LogCapture> g_saveSteps;
-
-const char *kHost = R"(import QtQuick 2.4
-import "qrc:/UI/desktop"
-Item {
-    id: host
-    property int templateId: 0
-    property string doc: ""
-    property bool closable: false
-    property string stored: ""
-    property int closed: 0
-    ElementTemplateBuilder {
-        objectName: "builder"
-        anchors.fill: parent
-        template_id: host.templateId
-        json: host.doc
-        showCancel: host.closable
-        onContentjsonChanged: {
-            console.log("host stored contentjson")
-            host.stored = contentjson
-        }
-        onCancelled: host.closed++
-    }
-}
-)";
-
-// One zone of each type (and one of a type nobody knows), in this order.
-const QStringList kTypes{"text",      "video",     "image",       "website",   "rectangle",
-                         "prodtext",  "prodimage", "productlist", "camerafeed", "mystery"};
-
-QJsonObject zoneOf(const QString &type, int i)
-{
-    QJsonObject z{{"type", type}, {"title", "Zone " + type}, {"x", 100 + i * 10}, {"y", 50}, {"width", 400}, {"height", 300}};
-    if (type == "text")
-        z.insert("text", "Hello");
-    // reaches past the board: selecting it must not cut it
-    if (type == "mystery")
-        z.insert("x", 1800);
-    if (type == "rectangle") {
-        z.insert("colour", "#FFFF0000");
-        z.insert("radius", "24px");
-    }
-    if (type == "productlist") {
-        z.insert("listtype", "Related Products");
-        z.insert("listlayout", "Grid");
-        z.insert("items", 4);
-        z.insert("columns", 2);
-        z.insert("rows", "2");
-    }
-    return z;
-}
-
-QString document(const QStringList &types, const QString &layout = "Landscape")
-{
-    QJsonArray zones;
-    for (int i = 0; i < types.size(); ++i)
-        zones.append(zoneOf(types.at(i), i));
-    QJsonObject t{{"title", "Window"}, {"resolutionWidth", 1920}, {"resolutionHeight", 1080},
-                  {"layout", layout}, {"scaling", "Letterbox"}, {"zones", zones}};
-    return QString::fromUtf8(QJsonDocument(QJsonObject{{"template", t}}).toJson(QJsonDocument::Compact));
-}
-
-// Zone 0 at x 100, y 50, 400 x 300 on a 1920 x 1080 board.
-QString oneZone(int width = 400)
-{
-    QJsonObject z{{"type", "text"}, {"title", "Only"}, {"x", 100}, {"y", 50}, {"width", width}, {"height", 300}};
-    QJsonObject t{{"title", "One"}, {"resolutionWidth", 1920}, {"resolutionHeight", 1080}, {"layout", "Landscape"},
-                  {"scaling", "Letterbox"}, {"zones", QJsonArray{z}}};
-    return QString::fromUtf8(QJsonDocument(QJsonObject{{"template", t}}).toJson(QJsonDocument::Compact));
-}
-
-bool shown(QObject *o)
-{
-    auto *item = qobject_cast<QQuickItem *>(o);
-    return item && item->isVisible();
-}
-
-} // namespace
-
-class TestTemplateBuilder : public QObject
+class TestTemplateBuilder : public QObject, private BuilderHost
 {
     Q_OBJECT
 
-    ShellFixture f;
-    QTemporaryDir m_dir;
-    QUrl m_hostUrl;
-
-    QQuickItem *host() const { return f.current(); }
-    QObject *page(const QString &name) const { return f.inPage(name); }
-    TemplateBuilderModel *builder() const { return qobject_cast<TemplateBuilderModel *>(page("builder")); }
-    QVariantMap zone(int i) const { return builder()->zones().value(i).toMap(); }
-    QList<QQuickItem *> items(const QString &name) const
-    {
-        auto *item = qobject_cast<QQuickItem *>(page(name));
-        return item ? item->childItems() : QList<QQuickItem *>();
-    }
-    void openHost(const QVariantMap &properties)
-    {
-        f.push(m_hostUrl, QStringLiteral("TemplateBuilderHost"));
-        QVERIFY(host());
-        QCOMPARE(host()->objectName(), QString("TemplateBuilderHost"));
-        for (auto it = properties.begin(); it != properties.end(); ++it)
-            host()->setProperty(it.key().toUtf8().constData(), it.value());
-        QCoreApplication::processEvents();
-        QVERIFY(builder());
-    }
-    void type(const QString &field, const QString &text)
-    {
-        QObject *o = page(field);
-        QVERIFY2(o, qPrintable(field));
-        o->setProperty("text", text);
-        QCoreApplication::processEvents();
-    }
-    QVariant call(const char *function, const QVariant &arg)
-    {
-        QVariant result;
-        QMetaObject::invokeMethod(builder(), function, Q_RETURN_ARG(QVariant, result), Q_ARG(QVariant, arg));
-        return result;
-    }
-    void key(int k)
-    {
-        QVariant result;
-        QMetaObject::invokeMethod(builder(), "nudge", Q_RETURN_ARG(QVariant, result), Q_ARG(QVariant, k));
-        QCoreApplication::processEvents();
-    }
-    int border(int i) const
-    {
-        return items("previewRect").at(i)->property("border").value<QObject *>()->property("width").toInt();
-    }
-
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(TestEnv::createDatabase());
-        QVERIFY(m_dir.isValid());
-        QFile file(m_dir.filePath("TemplateBuilderHost.qml"));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(kHost);
-        file.close();
-        m_hostUrl = QUrl::fromLocalFile(file.fileName());
-        f.setUp();
-        g_qmlWarnings = std::make_unique<LogCapture>(LogCapture::warningsNaming({QStringLiteral("qrc:/UI/"), QStringLiteral("TemplateBuilderHost")}));
-        g_saveSteps = std::make_unique<LogCapture>([](QtMsgType, const QMessageLogContext &, const QString &m) {
-            return m.contains(QLatin1String("AppSettings::postMessage")) || m.contains(QLatin1String("host stored contentjson"));
-        });
-    }
-
-    void init()
-    {
-        TestEnv::clearSettings();
-        QVERIFY(exec("DELETE FROM products"));
-        QVERIFY(exec("INSERT INTO products (product_id, title, sku, price, status) VALUES (1, 'Aviator', 'AV-1', 99.5, 0)"));
-        QVERIFY(exec("DELETE FROM templates"));
-        QVERIFY(exec("INSERT INTO templates (template_id, title, json, qml, defaulttemplate, status) VALUES "
-                     "(1, 'Window', ?, '', 0, 0), (2, 'Three', ?, '', 0, 0)",
-                     {document(kTypes), document({"text", "image", "rectangle"})}));
-        f.settings()->setRavelurl(QStringLiteral("http://127.0.0.1:1/"));
-        f.settings()->setMultipartsync(false);
-        f.settings()->setLoggedIn(true);
-        f.settings()->setTemplate_product_id(1);
-        f.settings()->setUser_id(3);
-        g_qmlWarnings->clear();
-        g_saveSteps->take();
-        QVERIFY(f.loadMain());
-        emit f.settings()->showHome();
-    }
-
-    void cleanup()
-    {
-        f.closeMain();
-        QTRY_VERIFY_WITH_TIMEOUT(!f.settings()->isWaiting() && !f.settings()->isSyncing(), 30000);
-        const QStringList warnings = g_qmlWarnings->take();
-        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
-    }
-
-    void cleanupTestCase()
-    {
-        g_saveSteps.reset();
-        g_qmlWarnings.reset();
-    }
+    void initTestCase() { setUpCase(); }
+    void init() { setUpTest(); }
+    void cleanup() { tearDownTest(); }
+    void cleanupTestCase() { tearDownCase(); }
 
     // A stored template or a document from the host: one canvas item and one
     // miniature per zone in zone order, the titles listed, the last selected.
@@ -467,9 +278,9 @@ private slots:
         openHost({{"templateId", 2}, {"closable", closable}});
         QCOMPARE(shown(page("cancelbuilder")), closable);
         type("xField", "7");
-        g_saveSteps->take();
+        saveSteps->take();
         ShellFixture::click(page("savechanges"));
-        const QStringList steps = g_saveSteps->take();
+        const QStringList steps = saveSteps->take();
         QCOMPARE(steps.size(), 2);
         QVERIFY2(steps.at(0).contains("\"sync\""), qPrintable(steps.join('\n')));
         QVERIFY(steps.at(1).contains("host stored contentjson"));
@@ -485,15 +296,15 @@ private slots:
     // shows why, and neither a sync nor a document goes to the host.
     void failedUploadKeepsTheDocument()
     {
-        const QString path = m_dir.filePath("shopfront.png");
+        const QString path = dir.filePath("shopfront.png");
         QImage picture(32, 18, QImage::Format_RGB32);
         picture.fill(Qt::darkCyan);
         QVERIFY(picture.save(path));
         openHost({{"templateId", 2}, {"closable", true}});
         builder()->updateZoneValue(1, "source", QUrl::fromLocalFile(path).toString());
-        g_saveSteps->take();
+        saveSteps->take();
         ShellFixture::click(page("savechanges"));
-        QVERIFY(g_saveSteps->take().isEmpty());
+        QVERIFY(saveSteps->take().isEmpty());
         QVERIFY(f.loadingMessage().isEmpty());
         QVERIFY(host()->property("stored").toString().isEmpty());
         QCOMPARE(host()->property("closed").toInt(), 0);
