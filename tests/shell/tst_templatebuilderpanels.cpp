@@ -574,12 +574,35 @@ private slots:
         QVERIFY(!shown(page("novideo")));
     }
 
+    // The element with a text zone and a video zone selected, the zone column
+    // scrolled to their panels; the zones laid out apart on the board.
     void screenshots()
     {
-        openHost({{"doc", panelDocument()}});
+        QJsonArray zones = panelZones();
+        for (int i = 0; i < zones.size(); ++i) {
+            QJsonObject z = zones.at(i).toObject();
+            z.insert("x", 30 + (i % 5) * 380);
+            z.insert("y", 30 + (i / 5) * 350);
+            z.insert("width", 340);
+            z.insert("height", 300);
+            zones.replace(i, z);
+        }
+        QJsonObject t{{"title", "Panels"}, {"resolutionWidth", 1920}, {"resolutionHeight", 1080}, {"layout", "Landscape"},
+                      {"scaling", "Letterbox"}, {"zones", zones}};
+        openHost({{"doc", QString::fromUtf8(QJsonDocument(QJsonObject{{"template", t}}).toJson(QJsonDocument::Compact))}});
+        QQuickItem *scroll = items("zonecolumnarea").value(0);
+        QVERIFY(scroll);
+        QObject *flick = scroll->property("flickableItem").value<QObject *>();
+        QVERIFY(flick);
+        auto scrollTo = [&](const QString &panel) {
+            flick->setProperty("contentY", qobject_cast<QQuickItem *>(page(panel))->y());
+            QCoreApplication::processEvents();
+        };
         select(0);
+        scrollTo("textdetails");
         ShellFixture::shoot(f.window(), "templatebuilder-textzone");
         select(1);
+        scrollTo("videodetails");
         ShellFixture::shoot(f.window(), "templatebuilder-videozone");
     }
 };
