@@ -521,6 +521,9 @@ private slots:
         openHost({{"doc", panelDocument("Portrait")}});
         select(1);
         const QVariantMap before = zone(1);
+        // no video loaded: its size is not known
+        ShellFixture::click(page("videosourcedimensions"));
+        QCOMPARE(zone(1), before);
         QVERIFY(!fit(0, 0));
         QCOMPARE(zone(1), before);
         QVERIFY(fit(3840, 2160));
