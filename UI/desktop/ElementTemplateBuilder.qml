@@ -278,20 +278,130 @@ TemplateBuilderModel {
         resetTitles()
     }
 
+    // ---- active zone loading ----
+
+    // Controls of the content and text style panels, by their own names.
+    property alias previewImage: imagedetails.previewImage
+    property alias prodimagefield: prodimagedetails.fieldbox
+    property alias prodtextfield: prodtextdetails.fieldbox
+    property alias fontDropDown: generaltextdetails.fontDropDown
+    property alias textcolour: generaltextdetails.textcolour
+    property alias textcolourname: generaltextdetails.textcolourname
+    property alias wrapDropDown: generaltextdetails.wrapDropDown
+    property alias horizontalAlignmentDropDown: generaltextdetails.horizontalAlignmentDropDown
+    property alias verticalAlignmentDropDown: generaltextdetails.verticalAlignmentDropDown
+    property alias video: videodetails.video
+    property alias videoThumb: videodetails.videoThumb
+
+    // "Use Source Dimensions": the active zone takes a source of w x h,
+    // shrunk to the board as laid out and moved back inside it. Nothing
+    // happens while the source size is not known.
+    function fitActiveZone(w, h) {
+        var z = activeMap()
+        if (!z)
+            return false
+        var writes = Rules.fitSource(w, h, interfaceBoard.width, interfaceBoard.height, Number(z.x) || 0, Number(z.y) || 0)
+        if (writes === null) {
+            console.log("Use Source Dimensions: the source size is not known yet")
+            return false
+        }
+        // the geometry fields follow the item; they store nothing of their own
+        selecting = true
+        try {
+            for (var k = 0; k < writes.length; ++k) {
+                templatebuildermodel.updateZoneValue(templatebuildermodel.activeZone, writes[k].key, writes[k].value)
+                setOn(boardItem(), writes[k].key, writes[k].value)
+                setOn(smallItem(), writes[k].key, writes[k].value)
+            }
+        } finally {
+            selecting = false
+        }
+        return true
+    }
+
+    function callPanel(panel, zone) {
+        if (panel !== undefined && panel !== null && typeof panel.loadActiveZone === "function")
+            panel.loadActiveZone(zone)
+    }
+
+    // The controls that the zone's type loads from the zone.
+    function loadZoneType(i, z) {
+        var idx
+        if (z.type === "image") {
+            previewImage.source = z.source === undefined || z.source === null ? "" : z.source
+        } else if (z.type === "video") {
+            video.stop()
+            video.source = z.source === undefined || z.source === null ? "" : z.source
+            videoThumb.source = z.thumbnail === undefined || z.thumbnail === null ? "" : z.thumbnail
+        } else if (z.type === "prodimage") {
+            console.log("changing prodimage dropdown value: " + z.imagefield)
+            idx = prodimagefield.model.indexOf(String(z.imagefield))
+            console.log("changing prodimage dropdown indexOf: " + idx)
+            prodimagefield.currentIndex = idx
+            // a zone without a field shows the list's first, as its item does
+            if (prodimagefield.currentIndex === -1 && (z.imagefield === undefined || z.imagefield === null || z.imagefield === ""))
+                prodimagefield.currentIndex = 0
+        } else if (z.type === "prodtext" || z.type === "text") {
+            console.log("changing prodtextfield dropdown value: " + z.field)
+            idx = z.field === undefined || z.field === null ? -1 : prodtextfield.model.indexOf(String(z.field))
+            console.log("changing prodtextfield dropdown indexOf: " + idx)
+            prodtextfield.currentIndex = idx
+            fontDropDown.currentIndex = templatebuildermodel.fonts.indexOfFont(String(z.fontFamily))
+            wrapDropDown.currentIndex = Rules.storedIndex(Rules.wrapOptions, z.wrapMode)
+            horizontalAlignmentDropDown.currentIndex = Rules.storedIndex(Rules.horizontalOptions, z.horizontalAlignment)
+            verticalAlignmentDropDown.currentIndex = Rules.storedIndex(Rules.verticalOptions, z.verticalAlignment)
+        } else if (z.type === "productlist") {
+            wrapDropDown.currentIndex = Rules.storedIndex(Rules.wrapOptions, z.wrapMode)
+            console.log("SETTING UP ITEM TEMPLATE THUMBNAILS")
+            console.log("templatebuildermodel.zones[i].displaycontenttemplate:" + z.displaycontenttemplate)
+            console.log("SETTING UP RELATED CLICKABLE")
+            console.log("templatebuildermodel.zones[i].clickableitems:" + z.clickableitems)
+            console.log("templatebuildermodel.zones[i].popupcontenttemplate:" + z.popupcontenttemplate)
+            // related-match list and the display and popup template previews
+            if (typeof productlistdetails !== "undefined")
+                callPanel(productlistdetails, z)
+        }
+    }
+
+    // The linked page of a zone that opens one when clicked.
+    function loadZoneLinks(i, z) {
+        console.log("SETTING UP CLICKABLE")
+        console.log("templatebuildermodel.zones[i].clickableitem:" + z.clickableitem)
+        console.log("templatebuildermodel.zones[i].linkedpagetemplate:" + z.linkedpagetemplate)
+        if (typeof nonlistlinks !== "undefined")
+            callPanel(nonlistlinks, z)
+    }
+
+    // Marks the active zone's miniature and loads its panels. Nothing the
+    // controls show while a zone is selected is stored in any zone.
     onActiveZoneChanged: {
         console.log("onActiveZoneChanged called: " + activeZone)
-        for (var i = 0; i < previewRect.children.length; ++i) {
-            if (i === activeZone) {
-                previewRect.children[i].border.color = "orange"
-                previewRect.children[i].border.width = 20
-            } else {
-                previewRect.children[i].border.width = 0
-            }
-        }
-        // the fields show the newly active zone; that alone stores nothing
+        console.log("previewRect.children.length currently: " + previewRect.children.length)
         selecting = true
-        geometryItem.item = boardItem()
-        selecting = false
+        try {
+            geometryItem.item = boardItem()
+            for (var i = 0; i < previewRect.children.length; ++i) {
+                console.log("checking: " + i)
+                if (i === activeZone) {
+                    previewRect.children[i].border.color = "orange"
+                    previewRect.children[i].border.width = 20
+                    var z = i < templatebuildermodel.zones.length ? templatebuildermodel.zones[i] : null
+                    if (z) {
+                        loadZoneType(i, z)
+                        loadZoneLinks(i, z)
+                    }
+                } else {
+                    previewRect.children[i].border.width = 0
+                }
+            }
+            var active = activeMap()
+            callPanel(imagedetails, active)
+            callPanel(textdetails, active)
+            callPanel(generaltextdetails, active)
+            callPanel(videodetails, active)
+        } finally {
+            selecting = false
+        }
         zonesDropDown.currentIndex = -1
         zonesDropDown.currentIndex = activeZone
     }
@@ -495,6 +605,16 @@ TemplateBuilderModel {
                                     }
                                 }
                             }
+
+                            // the zone content and text style panels
+                            ElementTemplateBuilderImagePanel { id: imagedetails; objectName: "imagedetails" }
+                            ElementTemplateBuilderTextPanel { id: textdetails; objectName: "textdetails" }
+                            ElementTemplateBuilderFieldPanel { id: prodimagedetails; objectName: "prodimagedetails"; zoneType: "prodimage"; fieldKey: "imagefield"
+                                label: qsTr("Product Image Field:"); boxName: "prodimagefield"; fieldsModel: ProductImageFieldsModel {} }
+                            ElementTemplateBuilderFieldPanel { id: prodtextdetails; objectName: "prodtextdetails"; zoneType: "prodtext"; fieldKey: "field"
+                                label: qsTr("Product Field:"); boxName: "prodtextfield"; fieldsModel: ProductFieldsModel {} }
+                            ElementTemplateBuilderTextStylePanel { id: generaltextdetails; objectName: "generaltextdetails" }
+                            ElementTemplateBuilderVideoPanel { id: videodetails; objectName: "videodetails" }
 
                             Item { width: 1; height: 50 }
                         }
