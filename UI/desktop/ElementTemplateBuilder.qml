@@ -291,6 +291,11 @@ TemplateBuilderModel {
         // the fields show the newly active zone; that alone stores nothing
         selecting = true
         geometryItem.item = boardItem()
+        var loaded = activeZone >= 0 && activeZone < previewRect.children.length ? activeMap() : null
+        if (loaded && loaded.type === "productlist" && typeof productlistdetails !== "undefined")
+            productlistdetails.loadActiveZone(loaded)
+        if (loaded && typeof nonlistlinks !== "undefined")
+            nonlistlinks.loadActiveZone(loaded)
         selecting = false
         zonesDropDown.currentIndex = -1
         zonesDropDown.currentIndex = activeZone
@@ -496,6 +501,14 @@ TemplateBuilderModel {
                                 }
                             }
 
+                            // website, rectangle, radius, product list, link and animation panels
+                            ElementTemplateBuilderWebsitePanel { id: websitedetails; Layout.preferredWidth: zonedetails.width }
+                            ElementTemplateBuilderRectanglePanel { id: rectangledetails; Layout.preferredWidth: zonedetails.width }
+                            ElementTemplateBuilderRadiusPanel { id: radiusdetails; Layout.preferredWidth: zonedetails.width }
+                            ElementTemplateBuilderProductListPanel { id: productlistdetails; Layout.preferredWidth: zonedetails.width }
+                            ElementTemplateBuilderLinkPanel { id: nonlistlinks; Layout.preferredWidth: zonedetails.width }
+                            ElementTemplateBuilderAnimationPanel { id: animationdetails; Layout.preferredWidth: zonedetails.width }
+
                             Item { width: 1; height: 50 }
                         }
                     }
@@ -547,8 +560,19 @@ TemplateBuilderModel {
                     }
                 }
             }
+
+            // related match rules, list filter, custom list and template choice popups
+            ElementTemplateBuilderRelatedMatchPopup { id: relatedmatchpopup }
+            ElementTemplateBuilderListFilterPopup { id: listfilterpopup }
+            ElementTemplateBuilderListCustomPopup { id: listcustompopup }
+            ElementTemplateBuilderTemplateSelectPopup { id: templateselectpopup }
         }
     }
+
+    // The models of the list and template choice popups, made once with the element.
+    TemplatesModel { id: templatesmodel; campaigntemplates: true }
+    ProductFilterModel { id: productfilter }
+    OrderedProductListTableModel { id: orderedproductlist }
 
     // The message of a failed save: no host page offers an alert for it.
     PageAlert {
