@@ -714,6 +714,15 @@ private slots:
         ShellFixture::click(page("choosedisplaytemplate"));
         chooseTemplate(2);
         ShellFixture::shoot(f.window(), "templatebuilder-productlist");
+        // and the lower half of the panel, with the chosen template's preview
+        auto *panel = qobject_cast<QQuickItem *>(page("productlistdetails"));
+        QQuickItem *flick = panel;
+        while (flick && !flick->inherits("QQuickFlickable"))
+            flick = flick->parentItem();
+        QVERIFY(flick);
+        flick->setProperty("contentY", panel->y() + panel->height() - flick->height() + 60);
+        ShellFixture::shoot(f.window(), "templatebuilder-productlist-lower");
+        flick->setProperty("contentY", 0);
         ShellFixture::click(page("editmatchrules"));
         ShellFixture::shoot(f.window(), "templatebuilder-matchrules");
         ShellFixture::click(page("matchok"));
