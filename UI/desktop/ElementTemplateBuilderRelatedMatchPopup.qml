@@ -34,7 +34,7 @@ FormTemplateBuilderContentOverlay {
     // that is gone keeps its code, a code nobody knows is left out.
     function loadRules(codes) {
         relatedmatchmodel.clear()
-        var list = codes === undefined || codes === null ? [] : codes
+        var list = codes === undefined || codes === null || typeof codes === "string" ? [] : codes
         for (var j = 0; j < list.length; ++j) {
             var row = Rules.matchRow(list[j], customFieldTitle)
             if (row)
