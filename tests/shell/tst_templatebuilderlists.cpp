@@ -196,6 +196,12 @@ private slots:
         QCOMPARE(get("borderwidthfield", "text").toString(), QString("5"));
         QCOMPARE(get("reccolour", "color").value<QColor>(), QColor(Qt::green));
         QCOMPARE(get("bordercolour", "color").value<QColor>(), QColor(Qt::blue));
+        // the colour dialog sets a swatch directly; the next zone's colour shows all the same
+        set("reccolour", "color", QColor(Qt::red));
+        activate(4);
+        activate(1);
+        QCOMPARE(get("reccolour", "color").value<QColor>(), QColor(Qt::green));
+        QCOMPARE(get("reccolourname", "text").toString(), QString("#00ff00"));
         QVERIFY(get("clickableitemyes", "checked").toBool());
         activate(3);
         QCOMPARE(get("websiteurl", "text").toString(), QString("https://example.com/?a=\"b\""));
