@@ -616,6 +616,14 @@ TemplateBuilderModel {
                             ElementTemplateBuilderTextStylePanel { id: generaltextdetails; objectName: "generaltextdetails" }
                             ElementTemplateBuilderVideoPanel { id: videodetails; objectName: "videodetails" }
 
+                            // website, rectangle, radius, product list, link and animation panels
+                            ElementTemplateBuilderWebsitePanel { id: websitedetails; Layout.preferredWidth: zonedetails.width }
+                            ElementTemplateBuilderRectanglePanel { id: rectangledetails; Layout.preferredWidth: zonedetails.width }
+                            ElementTemplateBuilderRadiusPanel { id: radiusdetails; Layout.preferredWidth: zonedetails.width }
+                            ElementTemplateBuilderProductListPanel { id: productlistdetails; Layout.preferredWidth: zonedetails.width }
+                            ElementTemplateBuilderLinkPanel { id: nonlistlinks; Layout.preferredWidth: zonedetails.width }
+                            ElementTemplateBuilderAnimationPanel { id: animationdetails; Layout.preferredWidth: zonedetails.width }
+
                             Item { width: 1; height: 50 }
                         }
                     }
@@ -667,8 +675,19 @@ TemplateBuilderModel {
                     }
                 }
             }
+
+            // related match rules, list filter, custom list and template choice popups
+            ElementTemplateBuilderRelatedMatchPopup { id: relatedmatchpopup }
+            ElementTemplateBuilderListFilterPopup { id: listfilterpopup }
+            ElementTemplateBuilderListCustomPopup { id: listcustompopup }
+            ElementTemplateBuilderTemplateSelectPopup { id: templateselectpopup }
         }
     }
+
+    // The models of the list and template choice popups, made once with the element.
+    TemplatesModel { id: templatesmodel; campaigntemplates: true }
+    ProductFilterModel { id: productfilter }
+    OrderedProductListTableModel { id: orderedproductlist }
 
     // The message of a failed save: no host page offers an alert for it.
     PageAlert {

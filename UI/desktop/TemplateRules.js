@@ -367,3 +367,9 @@ function builderGeometryValue(key, text, boardWidth, boardHeight, zone) {
         v = boardHeight - zh
     return v
 }
+
+// The builder's Items field: 1 to 100.
+function builderListItems(text) {
+    var v = clampInt(text, "1", 1, 100)
+    return v !== null && v < 1 ? 1 : v
+}
