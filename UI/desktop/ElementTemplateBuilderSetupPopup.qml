@@ -154,8 +154,7 @@ FormTemplateBuilderContentOverlay {
                     model: ["Letterbox", "Scale & Crop", "Distort"]
                     RadioButton {
                         objectName: "scaling_" + index
-                        // "&" would mark a shortcut letter
-                        text: modelData.replace("&", "&&")
+                        text: modelData
                         exclusiveGroup: scalingGroup
                         checked: setuptemplatepopup.builder !== null && setuptemplatepopup.builder.scaling === modelData
                         onClicked: {

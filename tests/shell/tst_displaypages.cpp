@@ -417,6 +417,8 @@ private slots:
         QCOMPARE(builder->zones().at(0).toMap().value("text").toString(), QString("Welcome to the shop"));
         QVERIFY(!shown(ShellFixture::find(qobject_cast<QQuickItem *>(builder), "setuptemplatepopup")));
         QVERIFY(!shown(ShellFixture::find(qobject_cast<QQuickItem *>(builder), "addzonepopup")));
+        // after the opening animation
+        QTest::qWait(400);
         ShellFixture::shoot(f.window(), "displaymode-settings-builder", 400);
         // its Cancel closes it and changes nothing
         ShellFixture::click(page("cancelbuilder"));

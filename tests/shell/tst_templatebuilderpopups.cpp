@@ -569,7 +569,9 @@ private slots:
         click("addzonecancel");
         click("editsettings");
         ShellFixture::shoot(f.window(), "templatebuilder-setup", 400);
+        page("templatetitlefield")->setProperty("text", "Window");
         click("setupok");
+        QVERIFY(!isShown("setuptemplatepopup"));
         page("fontmanagerpopup")->setProperty("visible", true);
         ShellFixture::shoot(f.window(), "templatebuilder-fonts", 400);
     }
