@@ -209,6 +209,43 @@ TemplateBuilderModel {
         }
     }
 
+    // ---- colour and file dialogs ----
+
+    // The colour dialog's opener settings, also reachable on the element.
+    property alias colourPreviewTarget: colorDialog.colourPreviewTarget
+    property alias colourPreviewBox: colorDialog.colourPreviewBox
+    property alias colourPreviewText: colorDialog.colourPreviewText
+
+    // An image file for the active image zone: a local address until saved.
+    function imageChosen(url) {
+        console.log("You chose: " + url)
+        if (!validZone("image"))
+            return
+        templatebuildermodel.updateZoneValue(templatebuildermodel.activeZone, "source", String(url))
+        setOn(boardItem(), "source", String(url))
+        if (typeof imagedetails !== "undefined" && imagedetails && imagedetails.previewImage)
+            imagedetails.previewImage.source = url
+    }
+
+    // A video file for the active video zone: the model makes its still and
+    // then writes both into the zone it was chosen for.
+    function videoChosen(url) {
+        console.log("You chose: " + url)
+        if (!validZone("video"))
+            return
+        if (typeof videodetails !== "undefined" && videodetails && videodetails.video)
+            videodetails.video.stop()
+        templatebuildermodel.pendingvideo = String(url)
+    }
+
+    // A font file: its address and family name for the font details box.
+    function fontChosen(url) {
+        console.log("You chose: " + url)
+        templatebuildermodel.fonts.fontpath = String(url)
+        tempFont.source = url
+        templatebuildermodel.fonts.fontname = tempFont.status === FontLoader.Ready ? tempFont.name : ""
+    }
+
     // ---- preview window ----
 
     // Stops and destroys what the preview window shows.
@@ -436,6 +473,19 @@ TemplateBuilderModel {
                     anchors.verticalCenter: parent.verticalCenter
                     Text { text: "Customise Template" }
                     Item { Layout.fillWidth: true; height: 1 }
+                    Button {
+                        objectName: "editsettings"
+                        text: "Edit Settings"
+                        onClicked: setuptemplatepopup.visible = true
+                    }
+                    Button {
+                        objectName: "addzone"
+                        text: "Add Zone"
+                        onClicked: {
+                            addzonepopup.title = ""
+                            addzonepopup.visible = true
+                        }
+                    }
                     Button {
                         objectName: "previewbutton"
                         text: "Preview"
@@ -681,6 +731,23 @@ TemplateBuilderModel {
             ElementTemplateBuilderListFilterPopup { id: listfilterpopup }
             ElementTemplateBuilderListCustomPopup { id: listcustompopup }
             ElementTemplateBuilderTemplateSelectPopup { id: templateselectpopup }
+
+            // Reads the family name of a chosen font file.
+            FontLoader { id: tempFont; objectName: "tempFont" }
+
+            ElementTemplateBuilderFontManagerPopup { id: fontmanagerpopup; objectName: "fontmanagerpopup" }
+
+            ElementTemplateBuilderAddZonePopup { id: addzonepopup; objectName: "addzonepopup" }
+
+            ElementTemplateBuilderSetupPopup { id: setuptemplatepopup; objectName: "setuptemplatepopup" }
+
+            ElementTemplateBuilderColorDialog { id: colorDialog; objectName: "colorDialog" }
+            ElementTemplateBuilderFileDialog { id: newimagedialog; objectName: "newimagedialog"
+                nameFilters: ["Image File (*.png *.jpg)"]; onChosen: templatebuildermodel.imageChosen(fileUrl) }
+            ElementTemplateBuilderFileDialog { id: fileDialogvideo; objectName: "fileDialogvideo"
+                nameFilters: ["Video File (*.mp4)"]; onChosen: templatebuildermodel.videoChosen(fileUrl) }
+            ElementTemplateBuilderFileDialog { id: fontdialog; objectName: "fontdialog"
+                nameFilters: ["Font File (*.ttf *.otf)"]; onChosen: templatebuildermodel.fontChosen(fileUrl) }
         }
     }
 
