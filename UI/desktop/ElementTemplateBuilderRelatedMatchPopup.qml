@@ -17,6 +17,7 @@ FormTemplateBuilderContentOverlay {
     property alias relatedmatchmodel: relatedmatchmodel
     property alias visualModel: visualModel
     property alias customfieldoption: customfieldoption
+    property alias activeoptionscol: activeoptionscol
 
     // The title of the custom field with that id; null when there is none.
     function customFieldTitle(id) {
