@@ -102,7 +102,7 @@ void TemplateFontsModel::registerFont(const QString &filename, bool picked)
         m_customFontNames.append(families);
         m_customFontNames.removeDuplicates();
         qDebug() << "New font families: " << families;
-    } else if (reference && !resolved.startsWith(QLatin1String("file:"))) {
+    } else if (reference && !resolved.isEmpty() && !resolved.startsWith(QLatin1String("file:"))) {
         m_customFontPaths.append(filename);
     }
     reset();

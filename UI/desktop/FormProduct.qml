@@ -767,17 +767,21 @@ ProductModel {
                             anchors.bottom: parent.bottom
                             border.width: 1
                             border.color: "darkgrey"
-                            // Customising a template needs the template builder, which
-                            // this build does not hold.
-                            Text {
-                                objectName: "builderplaceholder"
-                                anchors.centerIn: parent
-                                width: parent.width - 40
-                                horizontalAlignment: Text.AlignHCenter
-                                wrapMode: Text.WordWrap
+                            ElementTemplateBuilder {
+                                id: templatebuilder
+                                objectName: "templatebuilder"
+                                anchors.fill: parent
+                                anchors.margins: 1
                                 visible: productmodel.template_id !== 0
-                                color: "grey"
-                                text: "Customising the template for this product is not part of this build."
+                                product_id: productmodel.product_id
+                                template_id: productmodel.template_id
+                                // the product's own document goes in after its template
+                                Component.onCompleted: json = Qt.binding(function() { return productmodel.json })
+                                // the product's Save writes the document
+                                onContentjsonChanged: {
+                                    productmodel.json = contentjson
+                                    productmodel.rebuildPreview(productmodel.getTemplate())
+                                }
                             }
                         }
 

@@ -543,22 +543,47 @@ Item {
         anchors.fill: parent
         color: Qt.rgba(1, 1, 1, 0.8)
         visible: false
+        z: 11
 
-        // The template builder is not part of this build: "Customise"
-        // shows the section notice instead.
         function open() {
-            stackView.push({ item: Qt.resolvedUrl("ElementNotInThisBuild.qml"),
-                             properties: { pagetitle: "Customise Template", objectName: "TemplateBuilderNotInThisBuild" } })
+            visible = true
         }
+
+        onVisibleChanged: editoropening.restart()
 
         MouseArea { anchors.fill: parent }
         Rectangle {
             id: builderborder
+            objectName: "builderborder"
             anchors.fill: parent
             anchors.margins: 20
             color: "white"
             border.color: "darkgrey"
             border.width: 1
+
+            ParallelAnimation {
+                id: editoropening
+                NumberAnimation { target: builderborder; property: "scale"; from: 0.5; to: 1 }
+                NumberAnimation { target: builderborder; property: "opacity"; from: 0; to: 1 }
+            }
+
+            ElementTemplateBuilder {
+                id: templatebuildermodel
+                objectName: "templatebuilder"
+                anchors.fill: parent
+                anchors.margins: 1
+                showCancel: true
+                product_id: settingfields.dm.product_id
+                template_id: settingfields.dm.template_id
+                // the customised document goes in after its template
+                Component.onCompleted: json = Qt.binding(function() { return settingfields.dm.json })
+                onCancelled: templateeditorpopup.visible = false
+                onContentjsonChanged: {
+                    settingfields.dm.json = contentjson
+                    previewimage.rebuild("dynamicSnippet1")
+                    templateeditorpopup.visible = false
+                }
+            }
         }
     }
 

@@ -344,3 +344,32 @@ function positiveMs(value) {
     var v = Number(value)
     return v > 0 ? Math.floor(v) : 0
 }
+
+// The template builder element's size and position fields: a value cut so
+// that the zone ends at the board's far edge; null when the text holds no
+// number (the zone keeps its value).
+function builderGeometryValue(key, text, boardWidth, boardHeight, zone) {
+    var isSize = key === "width" || key === "height"
+    var v = readInt(text, isSize ? "1" : "0")
+    if (isNaN(v))
+        return null
+    if (v < 0)
+        return isSize ? 1 : 0
+    var zx = Number(zone.x) || 0, zy = Number(zone.y) || 0
+    var zw = Number(zone.width) || 0, zh = Number(zone.height) || 0
+    if (key === "width" && zx + v > boardWidth)
+        v = boardWidth - zx
+    else if (key === "height" && zy + v > boardHeight)
+        v = boardHeight - zy
+    else if (key === "x" && v + zw > boardWidth)
+        v = boardWidth - zw
+    else if (key === "y" && v + zh > boardHeight)
+        v = boardHeight - zh
+    return v
+}
+
+// The builder's Items field: 1 to 100.
+function builderListItems(text) {
+    var v = clampInt(text, "1", 1, 100)
+    return v !== null && v < 1 ? 1 : v
+}

@@ -4,17 +4,24 @@
 // corner's keypad, the timing calibration and the closing steps. Saves
 // screenshots of the settings page and the display window.
 
+#include "common/devserverprocess.h"
 #include "common/logcapture.h"
 #include "common/sqlhelpers.h"
 #include "common/testenv.h"
 #include "app/settingsstore.h"
 #include "display/displaymodesettings.h"
+#include "display/templatebuildermodel.h"
 #include "display/livestats.h"
 #include "readers/ravelcontroller.h"
 #include "shellfixture.h"
 #include "../readers/readersim.h"
 
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QQmlComponent>
+#include <QTemporaryDir>
 #include <QSettings>
 #include <memory>
 
@@ -55,6 +62,24 @@ int syncPosts()
             ++n;
     return n;
 }
+
+// Every value a property takes, in order.
+class OverlayWatch : public QObject
+{
+    Q_OBJECT
+public:
+    OverlayWatch(QObject *target, const QMetaProperty &property, QStringList *values)
+        : m_target(target), m_property(property), m_values(values)
+    {
+        QMetaObject::connect(target, property.notifySignalIndex(), this, metaObject()->indexOfSlot("record()"));
+    }
+public slots:
+    void record() { m_values->append(m_property.read(m_target).toString()); }
+private:
+    QObject *m_target;
+    QMetaProperty m_property;
+    QStringList *m_values;
+};
 
 } // namespace
 
@@ -381,8 +406,114 @@ private slots:
         QVERIFY(shown(page("customisebutton")));
         QVERIFY(!qobject_cast<QQuickItem *>(page("previewimage"))->childItems().isEmpty());
         ShellFixture::shoot(f.window(), "displaymode-settings-template");
+        // "Customise" opens the template builder on the chosen template
         ShellFixture::click(page("customisebutton"));
-        QCOMPARE(f.currentName(), QString("TemplateBuilderNotInThisBuild"));
+        QCOMPARE(f.currentName(), QString("PageDisplayModeSettings"));
+        QVERIFY(shown(page("templateeditorpopup")));
+        auto *builder = qobject_cast<TemplateBuilderModel *>(page("templatebuilder"));
+        QVERIFY(builder);
+        QCOMPARE(builder->template_id(), 1);
+        QCOMPARE(builder->zones().size(), 1);
+        QCOMPARE(builder->zones().at(0).toMap().value("text").toString(), QString("Welcome to the shop"));
+        QVERIFY(!shown(ShellFixture::find(qobject_cast<QQuickItem *>(builder), "setuptemplatepopup")));
+        QVERIFY(!shown(ShellFixture::find(qobject_cast<QQuickItem *>(builder), "addzonepopup")));
+        // after the opening animation
+        QTest::qWait(400);
+        ShellFixture::shoot(f.window(), "displaymode-settings-builder", 400);
+        // its Cancel closes it and changes nothing
+        ShellFixture::click(page("cancelbuilder"));
+        QVERIFY(!shown(page("templateeditorpopup")));
+        QCOMPARE(dm()->json(), QString());
+    }
+
+    // The builder in the settings page edits, previews and saves the chosen
+    // template against the local Ravel server: the overlay reads "Saving",
+    // shows the upload and then "Performing Sync"; the sync is posted
+    // before the page takes the document, which then names the uploaded
+    // picture.
+    void customiseSavesAgainstTheServer()
+    {
+        if (!DevServerProcess::available())
+            QSKIP("the local Ravel server is not built");
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        DevServerProcess server;
+        QVERIFY2(server.start(dir.path(), {"--demo-products", "5"}), qPrintable(server.errorString()));
+        QVERIFY(SqlTest::exec("INSERT OR REPLACE INTO users (user_id, name, permissions) VALUES (3, 'Demo', ?)",
+                              {QStringLiteral("{\"displaymode\":\"write\",\"templates\":\"write\"}")}));
+        f.settings()->setUser_id(3);
+        f.settings()->setRavelurl(server.baseUrl());
+        f.settings()->setUsername(DevServerProcess::AdminUser);
+        f.settings()->setPassword(DevServerProcess::AdminPassword);
+        QVERIFY(f.settings()->saveSettings());
+        const QString picture = dir.filePath("picked/shopfront.png");
+        QDir().mkpath(QFileInfo(picture).absolutePath());
+        QImage image(32, 18, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        QVERIFY(image.save(picture));
+
+        dm()->setHomescreen(DisplayModeSettings::Template);
+        dm()->setTemplate_id(1);
+        openSettings();
+        ShellFixture::click(page("customisebutton"));
+        auto *builder = qobject_cast<TemplateBuilderModel *>(page("templatebuilder"));
+        QVERIFY(builder);
+        auto in = [builder](const char *name) { return ShellFixture::find(builder, QString::fromLatin1(name)); };
+
+        // a renamed zone and an image zone with a picked picture
+        in("zonename")->setProperty("text", "Greeting");
+        ShellFixture::click(in("addzone"));
+        QVERIFY(shown(in("addzonepopup")));
+        in("newzonename")->setProperty("text", "Shopfront");
+        in("zonetype_image")->setProperty("checked", true);
+        ShellFixture::click(in("addzoneok"));
+        QCOMPARE(builder->zones().size(), 2);
+        QCOMPARE(builder->activeZone(), 1);
+        QVariant ignored;
+        QVERIFY(QMetaObject::invokeMethod(builder, "imageChosen", Q_RETURN_ARG(QVariant, ignored),
+                                          Q_ARG(QVariant, QUrl::fromLocalFile(picture))));
+        QCOMPARE(builder->zones().at(1).toMap().value("source").toString(), QUrl::fromLocalFile(picture).toString());
+
+        // the preview window shows the edited template
+        auto *window = builder->findChild<QQuickWindow *>("previewwindow");
+        QVERIFY(window);
+        ShellFixture::click(in("previewbutton"));
+        QVERIFY(window->isVisible());
+        QCOMPARE(window->contentItem()->childItems().size(), 1);
+        window->close();
+        QCoreApplication::processEvents();
+
+        QObject *loading = f.named("loading");
+        QStringList overlay;
+        int postsWhenStored = -1;
+        const QMetaProperty messageProperty = loading->metaObject()->property(loading->metaObject()->indexOfProperty("message"));
+        OverlayWatch watch(loading, messageProperty, &overlay);
+        auto stored = connect(dm(), &DisplayModeSettings::jsonChanged, dm(), [&postsWhenStored] { postsWhenStored = syncPosts(); });
+        const int postsBefore = syncPosts();
+        QSignalSpy progress(builder, &TemplateBuilderModel::uploadProgress);
+        ShellFixture::click(in("savechanges"));
+        disconnect(stored);
+
+        QVERIFY2(overlay.size() >= 2 && overlay.at(0) == "Saving" && overlay.at(1) == "Performing Sync", qPrintable(overlay.join(" | ")));
+        // the picture's upload reported its progress on the way
+        bool reported = false;
+        for (const QList<QVariant> &step : qAsConst(progress))
+            reported = reported || step.at(1).toLongLong() > 0;
+        QVERIFY(reported);
+        QCOMPARE(postsWhenStored, postsBefore + 1);
+        QVERIFY(!shown(page("templateeditorpopup")));
+        const QJsonObject t = QJsonDocument::fromJson(dm()->json().toUtf8()).object()["template"].toObject();
+        const QJsonArray zones = t["zones"].toArray();
+        QCOMPARE(zones.size(), 2);
+        QCOMPARE(zones.at(0).toObject()["title"].toString(), QString("Greeting"));
+        QVERIFY2(zones.at(1).toObject()["source"].toString().startsWith("ravel://templates/"), qPrintable(dm()->json()));
+        QVERIFY(!dm()->json().contains("file:"));
+        QCOMPARE(page("templatebutton")->property("text").toString(), QString("Custom"));
+        QTRY_VERIFY_WITH_TIMEOUT(!f.settings()->isWaiting() && !f.settings()->isSyncing(), 60000);
+        f.settings()->setRavelurl(QStringLiteral("http://127.0.0.1:1/"));
+        QVERIFY(f.settings()->saveSettings());
+        QVERIFY(SqlTest::exec("DELETE FROM users WHERE user_id=3"));
+        f.settings()->setUser_id(0);
     }
 
     // ---- Start, the display window and closing ----

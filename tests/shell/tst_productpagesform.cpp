@@ -344,18 +344,26 @@ private slots:
         QCOMPARE(page()->property("template_id").toInt(), 2);
         QCOMPARE(page()->property("json").toString(), QString());
         QCOMPARE(text("templatetext"), QString("Counter"));
-        QVERIFY(shown("builderplaceholder"));
+        // the template builder shows the picked template
+        QVERIFY(shown("templatebuilder"));
+        QCOMPARE(in("templatebuilder")->property("template_id").toInt(), 2);
         // the preview is the picked template's
         const QString shows = QStringLiteral("(function has(o, t) { if (o.text === t) return true; "
                                              "for (var i = 0; i < o.children.length; ++i) if (has(o.children[i], t)) return true; "
                                              "return false })(previewimage.children[0], '%1')");
         QVERIFY(eval(shows.arg("Counter display")).toBool());
         QVERIFY(!eval(shows.arg("Window display")).toBool());
+        // a document saved in the builder becomes the product's own, shown at once
+        in("templatebuilder")->setProperty("contentjson", templateDocument("Edited display"));
+        QCoreApplication::processEvents();
+        QCOMPARE(page()->property("json").toString(), templateDocument("Edited display"));
+        QCOMPARE(text("templatename"), QString("Custom"));
+        QVERIFY(eval(shows.arg("Edited display")).toBool());
         // the first row is the default template: no template of its own
         QVERIFY(QMetaObject::invokeMethod(page(), "pickTemplate", Q_ARG(QVariant, 0)));
         QCOMPARE(page()->property("template_id").toInt(), 0);
         QCOMPARE(text("templatetext"), QString("No Template Selected (Uses Default Template)"));
-        QVERIFY(!shown("builderplaceholder"));
+        QVERIFY(!shown("templatebuilder"));
         in("templateselect")->setProperty("visible", true);
         shoot("productform-templates");
     }
