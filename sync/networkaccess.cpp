@@ -584,11 +584,22 @@ ServerNetworkAccessManager::ServerNetworkAccessManager(QObject *parent)
 // refused: it is left unanswered, so the request fails instead of looping.
 void ServerNetworkAccessManager::answerChallenge(QNetworkReply *reply, QAuthenticator *authenticator)
 {
-    if (!reply || reply->property(kChallengeAnswered).toBool() || !NetworkAccess::isRavelServerUrl(reply->url()))
+    if (!reply)
         return;
+    const auto where = LogSafe::redacted(reply->url());
+    if (reply->property(kChallengeAnswered).toBool()) {
+        qDebug() << "Server challenge left unanswered, credentials refused:" << where;
+        return;
+    }
+    if (!NetworkAccess::isRavelServerUrl(reply->url())) {
+        qDebug() << "Server challenge left unanswered, not the Ravel server:" << where;
+        return;
+    }
     QMutexLocker lock(&s_credentialsLock);
-    if (s_username.isEmpty())
+    if (s_username.isEmpty()) {
+        qDebug() << "Server challenge left unanswered, no user:" << where;
         return;
+    }
     reply->setProperty(kChallengeAnswered, true);
     authenticator->setUser(s_username);
     authenticator->setPassword(s_password);

@@ -6,6 +6,7 @@
 #include "app/qmltypes.h"
 #include "app/startup.h"
 #include "common/testenv.h"
+#include "sync/networkaccess.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -37,6 +38,10 @@ public:
         registerQmlTypes();
         registerReaderQmlTypes();
         registerModelQmlTypes();
+        // Pictures are fetched as the program fetches them: through the
+        // disk cache, answering the Ravel server's challenges.
+        static RavelNetworkAccessManagerFactory factory;
+        m_engine->setNetworkAccessManagerFactory(&factory);
     }
 
     AppSettings *settings() const { return m_objects.appsettings; }
