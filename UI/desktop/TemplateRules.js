@@ -147,8 +147,10 @@ function readInt(text, emptyAs) {
 }
 
 // Size and position fields: the value to store, or null when the text
-// holds no number (the zone keeps its value).
-function geometryValue(key, text, boardWidth, boardHeight, zone) {
+// holds no number (the zone keeps its value). A size is cut when it alone
+// exceeds the board, or with `fromZoneEdge` when the zone would pass the
+// board's far edge.
+function geometryValue(key, text, boardWidth, boardHeight, zone, fromZoneEdge) {
     var isSize = key === "width" || key === "height"
     var v = readInt(text, isSize ? "1" : "0")
     if (isNaN(v))
@@ -157,9 +159,10 @@ function geometryValue(key, text, boardWidth, boardHeight, zone) {
         return isSize ? 1 : 0
     var zx = Number(zone.x) || 0, zy = Number(zone.y) || 0
     var zw = Number(zone.width) || 0, zh = Number(zone.height) || 0
-    if (key === "width" && v > boardWidth)
+    var startX = fromZoneEdge ? zx : 0, startY = fromZoneEdge ? zy : 0
+    if (key === "width" && startX + v > boardWidth)
         v = boardWidth - zx
-    else if (key === "height" && v > boardHeight)
+    else if (key === "height" && startY + v > boardHeight)
         v = boardHeight - zy
     else if (key === "x" && v + zw > boardWidth)
         v = boardWidth - zw
@@ -349,23 +352,7 @@ function positiveMs(value) {
 // that the zone ends at the board's far edge; null when the text holds no
 // number (the zone keeps its value).
 function builderGeometryValue(key, text, boardWidth, boardHeight, zone) {
-    var isSize = key === "width" || key === "height"
-    var v = readInt(text, isSize ? "1" : "0")
-    if (isNaN(v))
-        return null
-    if (v < 0)
-        return isSize ? 1 : 0
-    var zx = Number(zone.x) || 0, zy = Number(zone.y) || 0
-    var zw = Number(zone.width) || 0, zh = Number(zone.height) || 0
-    if (key === "width" && zx + v > boardWidth)
-        v = boardWidth - zx
-    else if (key === "height" && zy + v > boardHeight)
-        v = boardHeight - zy
-    else if (key === "x" && v + zw > boardWidth)
-        v = boardWidth - zw
-    else if (key === "y" && v + zh > boardHeight)
-        v = boardHeight - zh
-    return v
+    return geometryValue(key, text, boardWidth, boardHeight, zone, true)
 }
 
 // The builder's Items field: 1 to 100.

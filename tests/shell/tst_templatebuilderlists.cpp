@@ -71,18 +71,6 @@ class TestTemplateBuilderLists : public QObject, private BuilderHost
 {
     Q_OBJECT
 
-    void activate(int i)
-    {
-        builder()->setActiveZone(i);
-        QCoreApplication::processEvents();
-    }
-    void set(const QString &control, const char *property, const QVariant &value)
-    {
-        QObject *o = page(control);
-        QVERIFY2(o, qPrintable(control));
-        o->setProperty(property, value);
-        QCoreApplication::processEvents();
-    }
     QVariant get(const QString &control, const char *property) const
     {
         QObject *o = page(control);
@@ -166,7 +154,7 @@ private slots:
         QFETCH(int, index);
         QFETCH(QStringList, panels);
         openHost({{"doc", document(kTypes)}});
-        activate(index);
+        select(index);
         for (const QString &p : {"websitedetails", "rectangledetails", "radiusdetails", "productlistdetails", "nonlistlinks",
                                  "animationdetails"})
             QVERIFY2(shown(page(p)) == panels.contains(p), qPrintable(p));
@@ -179,34 +167,34 @@ private slots:
         openHost({{"doc", richDocument()}});
         const QVariantList before = builder()->zones();
         for (int i : {0, 1, 2, 3, 4, 5, 6, 7, 2, 4, 0, 7, 3, 1, 6, 2, 5, 4, -1, 2})
-            activate(i);
+            select(i);
         QCOMPARE(builder()->zones(), before);
         QCOMPARE(builder()->zones().value(4).toMap().keys(),
                  (QStringList{"height", "title", "type", "width", "x", "y"}));
 
         // each shows its own values
-        activate(0);
+        select(0);
         QCOMPARE(get("radiusfield", "text").toString(), QString("30"));
         QCOMPARE(get("animationstyle", "currentText").toString(), QString("Fade In"));
         QCOMPARE(get("animationduration", "text").toString(), QString("500"));
-        activate(6);
+        select(6);
         QCOMPARE(get("radiusfield", "text").toString(), QString("44"));
-        activate(1);
+        select(1);
         QCOMPARE(get("radiusfield", "text").toString(), QString("12"));
         QCOMPARE(get("borderwidthfield", "text").toString(), QString("5"));
         QCOMPARE(get("reccolour", "color").value<QColor>(), QColor(Qt::green));
         QCOMPARE(get("bordercolour", "color").value<QColor>(), QColor(Qt::blue));
         // the colour dialog sets a swatch directly; the next zone's colour shows all the same
         set("reccolour", "color", QColor(Qt::red));
-        activate(4);
-        activate(1);
+        select(4);
+        select(1);
         QCOMPARE(get("reccolour", "color").value<QColor>(), QColor(Qt::green));
         QCOMPARE(get("reccolourname", "text").toString(), QString("#00ff00"));
         QVERIFY(get("clickableitemyes", "checked").toBool());
-        activate(3);
+        select(3);
         QCOMPARE(get("websiteurl", "text").toString(), QString("https://example.com/?a=\"b\""));
         QVERIFY(get("clickableitemno", "checked").toBool());
-        activate(2);
+        select(2);
         QCOMPARE(get("listtypecombo", "currentText").toString(), QString("Product Variations"));
         QCOMPARE(get("variationgroupingfield", "currentText").toString(), QString("Brand"));
         QVERIFY(get("uniquevariationsyes", "checked").toBool());
@@ -218,11 +206,11 @@ private slots:
         QVERIFY(!shown(page("popupcontentdropdown")));
         QCOMPARE(get("animationstyle", "currentText").toString(), QString("Fade In Left"));
         QCOMPARE(get("animationdelay", "text").toString(), QString("250"));
-        activate(4);
+        select(4);
         QCOMPARE(get("listtypecombo", "currentIndex").toInt(), -1);
         QCOMPARE(get("displaycontentdropdown", "currentIndex").toInt(), -1);
         QVERIFY(get("clickableitemsno", "checked").toBool());
-        activate(5);
+        select(5);
         // another zone type: the display content shows nothing, so no text style panel for it
         QCOMPARE(get("displaycontentdropdown", "currentIndex").toInt(), -1);
         QCOMPARE(builder()->zones(), before);
@@ -239,7 +227,7 @@ private slots:
     {
         QFETCH(QString, text);
         openHost({{"doc", document(kTypes)}});
-        activate(3);
+        select(3);
         type("websiteurl", "something else");
         type("websiteurl", text);
         QCOMPARE(zone(3).value("url").toString(), text);
@@ -264,7 +252,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(int, stored);
         openHost({{"doc", document(kTypes)}});
-        activate(4);
+        select(4);
         // never given a border width: the field shows 0
         QCOMPARE(get("borderwidthfield", "text").toString(), QString("0"));
         type("borderwidthfield", "7");
@@ -297,15 +285,15 @@ private slots:
         QFETCH(int, stored);
         openHost({{"doc", document(kTypes)}});
         builder()->updateZoneValue(index, "width", width);
-        activate(index);
+        select(index);
         type("radiusfield", "9");
         type("radiusfield", text);
         QCOMPARE(zone(index).value("radius"), QVariant(stored));
         QCOMPARE(boardItem(index)->property("radius").toInt(), stored);
         QCOMPARE(items("previewRect").at(index)->property("radius").toInt(), stored);
         // taking up another zone and coming back keeps the radius
-        activate(index == 4 ? 2 : 4);
-        activate(index);
+        select(index == 4 ? 2 : 4);
+        select(index);
         QCOMPARE(zone(index).value("radius"), QVariant(stored));
         QCOMPARE(get("radiusfield", "text").toString(), QString::number(stored));
     }
@@ -325,7 +313,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(int, stored);
         openHost({{"doc", document(kTypes)}});
-        activate(0);
+        select(0);
         QCOMPARE(get("animationstyle", "currentText").toString(), QString("None"));
         QVERIFY(!shown(page("animationduration")));
         set("animationstyle", "currentIndex", 2);
@@ -346,7 +334,7 @@ private slots:
     void productListEdits()
     {
         openHost({{"doc", document(kTypes)}});
-        activate(7);
+        select(7);
         QVERIFY(shown(page("productlistdetails")));
         QVERIFY(shown(page("editmatchrules")) && !shown(page("editfilter")));
         QVERIFY(shown(page("columnsfield")) && !shown(page("rowsfield")));
@@ -458,7 +446,7 @@ private slots:
         QJsonObject t{{"title", "M"}, {"resolutionWidth", 1920}, {"resolutionHeight", 1080}, {"layout", "Landscape"},
                       {"zones", QJsonArray{list, zoneOf("text", 1)}}};
         openHost({{"doc", QString::fromUtf8(QJsonDocument(QJsonObject{{"template", t}}).toJson())}});
-        activate(0);
+        select(0);
         auto *popup = page("relatedmatchpopup");
         auto *rules = qobject_cast<QAbstractItemModel *>(page("relatedmatchmodel"));
         QVERIFY(rules);
@@ -521,7 +509,7 @@ private slots:
         QCOMPARE(textsOf(), QStringList{"Product Has Image"});
         ShellFixture::click(page("matchok"));
         // a list of another type keeps the rules last loaded
-        activate(1);
+        select(1);
         QCOMPARE(textsOf(), QStringList{"Product Has Image"});
     }
 
@@ -541,7 +529,7 @@ private slots:
         QObject *filter = page("listfilter")->property("model").value<QObject *>();
         QVERIFY(filter);
 
-        activate(0);
+        select(0);
         ShellFixture::click(page("editfilter"));
         QVERIFY(shown(page("listfilterpopup")));
         QCOMPARE(filter->property("searchstring").toString(), QString("Avi"));
@@ -550,14 +538,14 @@ private slots:
         QVERIFY(!shown(page("listfilterpopup")));
         QCOMPARE(zone(0).value("productfilter").toMap().value("searchstring").toString(), QString("Way"));
 
-        activate(1);
+        select(1);
         set("listtypecombo", "currentIndex", 1);
         ShellFixture::click(page("editfilter"));
         QCOMPARE(filter->property("searchstring").toString(), QString());
         ShellFixture::click(page("filterok"));
         QCOMPARE(zone(1).value("productfilter").toMap().value("searchstring").toString(), QString());
         // and back: the first zone's filter again
-        activate(0);
+        select(0);
         ShellFixture::click(page("editfilter"));
         QCOMPARE(filter->property("searchstring").toString(), QString("Way"));
         ShellFixture::click(page("filterok"));
@@ -576,7 +564,7 @@ private slots:
         ShellFixture::click(page("customok"));
         QCOMPARE(zone(0).value("specificproducts").toList(), (QVariantList{1, 2, 2, 1}));
         // a zone without products opens empty and stores none
-        activate(1);
+        select(1);
         set("listtypecombo", "currentIndex", 2);
         ShellFixture::click(page("editproductlist"));
         ShellFixture::click(page("customok"));
@@ -608,8 +596,8 @@ private slots:
         QFETCH(QString, title);
         openHost({{"doc", richDocument()}});
         builder()->updateZoneValue(7, "popupcontent", "Specific Template");
-        activate(5);
-        activate(index);
+        select(5);
+        select(index);
         if (index == 2) {
             // the stored template is shown on taking the zone up
             QVERIFY(preview(box));
@@ -645,8 +633,8 @@ private slots:
         QTRY_VERIFY(first.isNull());
         QCOMPARE(previewCount(box), 1);
 
-        activate(index == 2 ? 7 : 2);
-        activate(index);
+        select(index == 2 ? 7 : 2);
+        select(index);
         QVERIFY(preview(box));
         QCOMPARE(previewCount(box), 1);
         QCOMPARE(get(title, "text").toString(), QString("Window"));
@@ -657,7 +645,7 @@ private slots:
     void linkedPageOnZoneSwitch()
     {
         openHost({{"doc", richDocument()}});
-        activate(5);
+        select(5);
         QVERIFY(get("clickableitemno", "checked").toBool());
         QVERIFY(!shown(page("linkedpagepreview")) && !shown(page("chooselinkedtemplate")));
         QVERIFY(!preview("linkedpagepreview"));
@@ -669,13 +657,13 @@ private slots:
         set("clickableitemno", "checked", true);
         QCOMPARE(zone(5).value("clickableitem").toString(), QString("No"));
 
-        activate(1);
+        select(1);
         QVERIFY(preview("linkedpagepreview"));
         QCOMPARE(get("linkedpagetitle", "text").toString(), QString("Three"));
         QVERIFY(shown(page("linkedpagetitle")));
         QCOMPARE(previewCount("linkedpagepreview"), 1);
-        activate(0);
-        activate(1);
+        select(0);
+        select(1);
         QCOMPARE(previewCount("linkedpagepreview"), 1);
         QCOMPARE(zone(1).value("linkedpagetemplate").toInt(), 2);
     }
@@ -685,7 +673,7 @@ private slots:
     void previewsAreEscaped()
     {
         openHost({{"doc", document(kTypes)}});
-        activate(0);
+        select(0);
         set("clickableitemyes", "checked", true);
         ShellFixture::click(page("chooselinkedtemplate"));
         chooseTemplate(3);
@@ -715,7 +703,7 @@ private slots:
     void screenshot()
     {
         openHost({{"doc", richDocument()}});
-        activate(7);
+        select(7);
         set("displaycontentdropdown", "currentIndex", 3);
         ShellFixture::click(page("choosedisplaytemplate"));
         chooseTemplate(2);
@@ -732,7 +720,7 @@ private slots:
         ShellFixture::click(page("editmatchrules"));
         ShellFixture::shoot(f.window(), "templatebuilder-matchrules");
         ShellFixture::click(page("matchok"));
-        activate(1);
+        select(1);
         ShellFixture::shoot(f.window(), "templatebuilder-rectangle");
     }
 };

@@ -70,18 +70,6 @@ class TestTemplateBuilderPanels : public QObject, private BuilderHost
 
     QJsonArray zonesJson() const { return QJsonArray::fromVariantList(builder()->zones()); }
     QQuickItem *boardAt(int i) const { return items("interfaceBoard").value(i); }
-    void select(int i)
-    {
-        builder()->setActiveZone(i);
-        QCoreApplication::processEvents();
-    }
-    void set(const QString &name, const char *property, const QVariant &value)
-    {
-        QObject *o = page(name);
-        QVERIFY2(o, qPrintable(name));
-        QVERIFY(o->setProperty(property, value));
-        QCoreApplication::processEvents();
-    }
     int index(const QString &name) const { return page(name)->property("currentIndex").toInt(); }
     bool fit(int w, int h)
     {

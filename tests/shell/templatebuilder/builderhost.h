@@ -147,6 +147,19 @@ struct BuilderHost
         QMetaObject::invokeMethod(builder(), "nudge", Q_RETURN_ARG(QVariant, result), Q_ARG(QVariant, k));
         QCoreApplication::processEvents();
     }
+    void select(int i)
+    {
+        builder()->setActiveZone(i);
+        QCoreApplication::processEvents();
+    }
+    // Sets a declared property of a control found by its object name.
+    void set(const QString &name, const char *property, const QVariant &value)
+    {
+        QObject *o = page(name);
+        QVERIFY2(o, qPrintable(name));
+        QVERIFY2(o->setProperty(property, value), property);
+        QCoreApplication::processEvents();
+    }
     int border(int i) const
     {
         return items("previewRect").at(i)->property("border").value<QObject *>()->property("width").toInt();
