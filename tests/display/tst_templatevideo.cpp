@@ -2,6 +2,7 @@
 // point, the still's file, the zone that receives it, and the cases where
 // ffmpeg is missing or the file is no video.
 #include "common/testenv.h"
+#include "common/testclip.h"
 #include "display/templatebuildermodel.h"
 
 #include <QProcess>
@@ -29,12 +30,8 @@ class TestTemplateVideo : public QObject
     QString clip(const QString &name, const QString &seconds)
     {
         const QString path = m_dir.filePath(name);
-        if (!QFile::exists(path)) {
-            QProcess p;
-            p.start(m_ffmpeg, {"-y", "-loglevel", "error", "-f", "lavfi", "-i", "testsrc=size=64x48:rate=10",
-                               "-t", seconds, path});
-            p.waitForFinished(60000);
-        }
+        if (!QFile::exists(path))
+            TestClip::make(path, seconds);
         return QUrl::fromLocalFile(path).toString();
     }
 
@@ -43,7 +40,7 @@ class TestTemplateVideo : public QObject
 private slots:
     void initTestCase()
     {
-        m_ffmpeg = QStandardPaths::findExecutable("ffmpeg");
+        m_ffmpeg = TestClip::ffmpeg();
         QVERIFY2(!m_ffmpeg.isEmpty(), "ffmpeg is needed (scripts/packages.txt)");
     }
 

@@ -3,6 +3,7 @@
 // selecting a zone shows its values and stores nothing.
 
 #include "templatebuilder/builderhost.h"
+#include "common/testclip.h"
 #include "display/templatefontsmodel.h"
 
 #include <QImage>
@@ -537,14 +538,9 @@ private slots:
     // zone it was chosen for; the panel shows what the active zone holds.
     void preparedVideo()
     {
-        const QString ffmpeg = QStandardPaths::findExecutable("ffmpeg");
-        QVERIFY2(!ffmpeg.isEmpty(), "ffmpeg is needed (scripts/packages.txt)");
+        QVERIFY2(!TestClip::ffmpeg().isEmpty(), "ffmpeg is needed (scripts/packages.txt)");
         const QString clip = dir.filePath("clip.mp4");
-        QProcess p;
-        p.start(ffmpeg, {"-y", "-loglevel", "error", "-f", "lavfi", "-i", "testsrc=size=64x48:rate=10", "-t", "1",
-                         "-pix_fmt", "yuv420p", clip});
-        QVERIFY(p.waitForFinished(60000));
-        QCOMPARE(p.exitCode(), 0);
+        QVERIFY(TestClip::make(clip));
         openHost({{"doc", panelDocument()}});
         select(1);
         QVERIFY(shown(page("novideo")));

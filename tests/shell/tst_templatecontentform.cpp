@@ -7,6 +7,7 @@
 #include "app/settingsstore.h"
 #include "common/devserverprocess.h"
 #include "common/logcapture.h"
+#include "common/testclip.h"
 #include "common/sqlhelpers.h"
 #include "common/testenv.h"
 #include "display/templatebuildermodel.h"
@@ -614,14 +615,9 @@ private slots:
     // zone it was chosen for, even when another zone is active by then.
     void videoStill()
     {
-        const QString ffmpeg = QStandardPaths::findExecutable("ffmpeg");
-        QVERIFY2(!ffmpeg.isEmpty(), "ffmpeg is needed (scripts/packages.txt)");
+        QVERIFY2(!TestClip::ffmpeg().isEmpty(), "ffmpeg is needed (scripts/packages.txt)");
         const QString clip = m_dir.filePath("clip.mp4");
-        QProcess p;
-        p.start(ffmpeg, {"-y", "-loglevel", "error", "-f", "lavfi", "-i", "testsrc=size=64x48:rate=10", "-t", "1",
-                         "-pix_fmt", "yuv420p", clip});
-        QVERIFY(p.waitForFinished(60000));
-        QCOMPARE(p.exitCode(), 0);
+        QVERIFY(TestClip::make(clip));
         QVERIFY(openForm({{"template_id", 1}}));
         activate(1);
         call("videoChosen", {QUrl::fromLocalFile(clip)});
