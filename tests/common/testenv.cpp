@@ -112,4 +112,16 @@ void clearSettings()
     s.sync();
 }
 
+void setSetting(const QString &key, const QVariant &value)
+{
+    QSettings s(QStringLiteral("Merovant"), QStringLiteral("Ravel"));
+    s.setValue(key, value);
+    s.sync();
+}
+
+void setRight(const QString &section, const QString &level)
+{
+    setSetting(QStringLiteral("permissions/") + section, level);
+}
+
 } // namespace TestEnv

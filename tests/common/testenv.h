@@ -28,6 +28,13 @@ QByteArray schemaSql();
 // Removes every key from the program's settings store.
 void clearSettings();
 
+// Stores one key in the program's settings store at once.
+void setSetting(const QString &key, const QVariant &value);
+
+// The signed-in user's right on one section ("products": "read", "write"
+// or ""), as a log-in stores it.
+void setRight(const QString &section, const QString &level);
+
 } // namespace TestEnv
 
 // Like QTEST_MAIN, but isolated and with a QApplication (widgets, QML and

@@ -219,6 +219,7 @@ private slots:
 
     void cleanup()
     {
+        exec("DROP TRIGGER IF EXISTS addresseslocked");
         m_server.resetFailures();
         QVERIFY(QTest::qWaitFor([&] { return idle(); }, 90000));
         checkWarnings();
@@ -422,6 +423,35 @@ private slots:
                                        "WHERE o.order_id=%1").arg(order)).toString(), QString("GB"));
         // no customer typed: none written, the order has none
         QCOMPARE(scalar(QStringLiteral("SELECT customer_id FROM orders WHERE location_id=%1").arg(b.location)).toInt(), 0);
+    }
+
+    // An order written without its billing address is still a sale (its
+    // stock and tags have moved, so it is not saved again): the page says
+    // which address failed and closes only once that is read.
+    void saleAddressFailureIsSaid()
+    {
+        const Batch b = makeBatch(1, 0, 1);
+        settings()->setLocation_id(b.location);
+        QVERIFY(exec("CREATE TRIGGER addresseslocked BEFORE INSERT ON addresses BEGIN "
+                     "SELECT RAISE(ABORT, 'addresses locked'); END"));
+        openForm();
+        reader()->setEpcs(b.epcs);
+        QTRY_COMPARE(formTable()->property("totalquantity").toInt(), 1);
+        answerUntag(-1);
+        f.click(control("custsave"));
+        const QString said = alertText();
+        QVERIFY(exec("DROP TRIGGER addresseslocked"));
+        settings()->setLocation_id(1);
+        QCOMPARE(said, QString("Billing address: Address was unable to be saved to the database"));
+        QCOMPARE(f.currentName(), QString("FormOrder"));
+        QCOMPARE(liveTags(b), 0);
+        QCOMPARE(stock(b), 0);
+        const int order = scalar(QStringLiteral("SELECT MAX(order_id) FROM orders WHERE location_id=%1 AND status=0")
+                                     .arg(b.location)).toInt();
+        QVERIFY(order > 0);
+        QCOMPARE(scalar(QStringLiteral("SELECT billingaddress_id FROM orders WHERE order_id=%1").arg(order)).toInt(), 0);
+        control("alert")->setProperty("message", "");
+        QVERIFY2(waitFor("PageHomeScreen"), qPrintable(f.currentName()));
     }
 
     // Saves that cannot go through say why and leave the page open with its

@@ -205,3 +205,25 @@ private:
     Startup::AppObjects m_objects;
     QQuickWindow *m_window = nullptr;
 };
+
+// Whether the object is an item that shows.
+inline bool shown(QObject *o)
+{
+    auto *item = qobject_cast<QQuickItem *>(o);
+    return item && item->isVisible();
+}
+
+// Every item below root with that object name, depth first.
+inline QList<QQuickItem *> itemsNamed(QQuickItem *root, const QString &name)
+{
+    QList<QQuickItem *> found;
+    if (!root)
+        return found;
+    const auto children = root->childItems();
+    for (QQuickItem *child : children) {
+        if (child->objectName() == name)
+            found << child;
+        found << itemsNamed(child, name);
+    }
+    return found;
+}

@@ -28,6 +28,8 @@
 
 using SqlTest::exec;
 
+using TestEnv::setRight;
+
 namespace {
 
 std::unique_ptr<LogCapture> g_qmlWarnings;
@@ -39,27 +41,6 @@ QString doc(const QString &text, const QString &extraZone = QString())
                           "\"letterboxColour\":\"#1d3557\",\"zones\":[{\"type\":\"text\",\"text\":\"%1\",\"x\":40,"
                           "\"y\":40,\"width\":1200,\"height\":200,\"colour\":\"#ffffff\",\"fontPixelSize\":140}%2]}}")
         .arg(text, extraZone.isEmpty() ? QString() : QStringLiteral(",") + extraZone);
-}
-
-void setRight(const QString &section, const QString &level)
-{
-    QSettings settings(QStringLiteral("Merovant"), QStringLiteral("Ravel"));
-    settings.setValue(QStringLiteral("permissions/") + section, level);
-    settings.sync();
-}
-
-QList<QQuickItem *> itemsNamed(QQuickItem *root, const QString &name)
-{
-    QList<QQuickItem *> found;
-    if (!root)
-        return found;
-    const auto children = root->childItems();
-    for (QQuickItem *child : children) {
-        if (child->objectName() == name)
-            found << child;
-        found << itemsNamed(child, name);
-    }
-    return found;
 }
 
 // Every text shown below `root`.
@@ -86,12 +67,6 @@ int contents(QQuickItem *holder)
         if (!QByteArray(child->metaObject()->className()).startsWith("QQuickShaderEffectSource"))
             ++n;
     return n;
-}
-
-bool shown(QObject *o)
-{
-    auto *item = qobject_cast<QQuickItem *>(o);
-    return item && item->isVisible();
 }
 
 int syncPosts()

@@ -27,6 +27,8 @@
 
 class QQuickMouseEvent;
 
+using TestEnv::setRight;
+
 namespace {
 
 QList<RavelController::SerialPort> g_ports;
@@ -38,19 +40,6 @@ QString doc(const QString &text)
     return QStringLiteral("{\"template\":{\"resolutionWidth\":1280,\"resolutionHeight\":720,\"layout\":\"Landscape\","
                           "\"zones\":[{\"type\":\"text\",\"text\":\"%1\",\"x\":0,\"y\":0,\"width\":600,"
                           "\"height\":100}]}}").arg(text);
-}
-
-void setRight(const QString &section, const QString &level)
-{
-    QSettings settings(QStringLiteral("Merovant"), QStringLiteral("Ravel"));
-    settings.setValue(QStringLiteral("permissions/") + section, level);
-    settings.sync();
-}
-
-bool shown(QObject *o)
-{
-    auto *item = qobject_cast<QQuickItem *>(o);
-    return item && item->isVisible();
 }
 
 // The "sync" posts seen so far.

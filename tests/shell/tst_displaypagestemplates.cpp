@@ -41,32 +41,10 @@ QString doc(const QString &text)
 
 void setRight(const QString &level)
 {
-    QSettings settings(QStringLiteral("Merovant"), QStringLiteral("Ravel"));
-    settings.setValue(QStringLiteral("permissions/templates"), level);
-    settings.sync();
+    TestEnv::setRight(QStringLiteral("templates"), level);
 }
 
 // Every item below `root` with that object name (repeaters' items too).
-QList<QQuickItem *> itemsNamed(QQuickItem *root, const QString &name)
-{
-    QList<QQuickItem *> found;
-    if (!root)
-        return found;
-    const auto children = root->childItems();
-    for (QQuickItem *child : children) {
-        if (child->objectName() == name)
-            found << child;
-        found << itemsNamed(child, name);
-    }
-    return found;
-}
-
-bool shown(QObject *o)
-{
-    auto *item = qobject_cast<QQuickItem *>(o);
-    return item && item->isVisible();
-}
-
 int syncPosts()
 {
     int n = 0;

@@ -55,13 +55,6 @@ class TestLocationPages : public QObject
         PageFixture::push(f, QStringLiteral("qrc:/UI/desktop/") + file, properties);
     }
 
-    void setRight(const QString &section, const QString &level)
-    {
-        QSettings st("Merovant", "Ravel");
-        st.setValue(section, level);
-        st.sync();
-    }
-
     QAbstractItemModel *model(const char *name) const
     {
         return page() ? page()->findChild<QAbstractItemModel *>(QString::fromLatin1(name)) : nullptr;
@@ -99,9 +92,9 @@ private slots:
     void init()
     {
         QVERIFY(StockFixture::fresh(LocationPages::kLocations));
-        setRight("permissions/locations", "write");
-        setRight("permissions/planograms", "write");
-        setRight("user_id", "7"); // new stock sets name their creator
+        TestEnv::setRight("locations", "write");
+        TestEnv::setRight("planograms", "write");
+        TestEnv::setSetting("user_id", "7"); // new stock sets name their creator
         f.settings()->setLocation_id(1);
     }
 
@@ -223,7 +216,7 @@ private slots:
 
     void formWithoutWriteRight()
     {
-        setRight("permissions/locations", "read");
+        TestEnv::setRight("locations", "read");
         open("FormLocation.qml", {{"objectName", "FormLocation"}, {"location_id", 2}});
         QVERIFY(!f.inPage("savebutton")->property("visible").toBool());
         setField("titlefield", "Lyon Shop");
@@ -445,7 +438,7 @@ private slots:
     void storeGroupFormWithoutWriteRight()
     {
         freshGroups();
-        setRight("permissions/locations", "read");
+        TestEnv::setRight("locations", "read");
         open("FormStoreGroup.qml", {{"objectName", "FormStoreGroup"}, {"storegroup_id", 1}});
         QVERIFY(!f.inPage("savebutton")->property("visible").toBool());
         QVERIFY(!f.inPage("deletebutton")->property("visible").toBool());
@@ -783,7 +776,7 @@ private slots:
         open("PagePlanogramDetails.qml", {{"objectName", "PagePlanogramDetails"}, {"area_id", 1}});
         QObject *confirm = f.inPage("confirmdelete");
         confirm->setProperty("visible", true);
-        setRight("permissions/planograms", "read");
+        TestEnv::setRight("planograms", "read");
         QMetaObject::invokeMethod(confirm, "confirmed");
         QCoreApplication::processEvents();
         QVERIFY(!confirm->property("visible").toBool());
@@ -795,8 +788,8 @@ private slots:
     void readOnlyUser()
     {
         freshAreas();
-        setRight("permissions/planograms", "read");
-        setRight("permissions/locations", "read");
+        TestEnv::setRight("planograms", "read");
+        TestEnv::setRight("locations", "read");
         open("PagePlanogramHome.qml", {{"objectName", "PagePlanogramHome"}});
         QVERIFY(!f.inPage("newareabutton")->property("visible").toBool());
         eval("newArea()");

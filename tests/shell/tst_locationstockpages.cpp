@@ -55,12 +55,7 @@ class TestLocationStockPages : public QObject
         QTRY_COMPARE(eval("locationstock.totalorigquantity").toInt(), PageFixture::kLocationTotal);
     }
 
-    void setRight(const QString &level)
-    {
-        QSettings st("Merovant", "Ravel");
-        st.setValue("permissions/locations", level);
-        st.sync();
-    }
+    void setRight(const QString &level) { TestEnv::setRight(QStringLiteral("locations"), level); }
 
 private slots:
     void initTestCase()

@@ -108,12 +108,7 @@ class TestProductPages : public QObject
     }
     static QVariant noon(int y, int m, int d) { return QDateTime(QDate(y, m, d), QTime(12, 0)); }
 
-    void setRight(const QString &level)
-    {
-        QSettings st("Merovant", "Ravel");
-        st.setValue("permissions/products", level);
-        st.sync();
-    }
+    void setRight(const QString &level) { TestEnv::setRight(QStringLiteral("products"), level); }
 
 private slots:
     void initTestCase()

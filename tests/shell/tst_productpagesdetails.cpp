@@ -93,12 +93,7 @@ class TestProductPagesDetails : public QObject
         return f.currentName() == "PageProductsDetails" ? page() : nullptr;
     }
 
-    void setRight(const QString &level)
-    {
-        QSettings st("Merovant", "Ravel");
-        st.setValue("permissions/products", level);
-        st.sync();
-    }
+    void setRight(const QString &level) { TestEnv::setRight(QStringLiteral("products"), level); }
 
     bool syncPosted() const { return f.settings()->isWaiting() || f.settings()->isSyncing(); }
 

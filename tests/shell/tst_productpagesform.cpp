@@ -87,12 +87,7 @@ class TestProductPagesForm : public QObject
         return f.currentName() == "FormProduct" ? page() : nullptr;
     }
 
-    void setRight(const QString &level)
-    {
-        QSettings st("Merovant", "Ravel");
-        st.setValue("permissions/products", level);
-        st.sync();
-    }
+    void setRight(const QString &level) { TestEnv::setRight(QStringLiteral("products"), level); }
 
     bool syncPosted() const { return f.settings()->isWaiting() || f.settings()->isSyncing(); }
 

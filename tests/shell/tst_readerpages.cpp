@@ -38,12 +38,6 @@ QVariant stored(const QString &serial, const QString &name)
     return settings.value(QStringLiteral("displaymode/readers/%1/%2").arg(serial, name));
 }
 
-bool shown(QObject *o)
-{
-    auto *item = qobject_cast<QQuickItem *>(o);
-    return item && item->isVisible();
-}
-
 } // namespace
 
 class TestReaderPages : public QObject

@@ -33,12 +33,7 @@ class TestReportPages : public QObject
     QQuickItem *page() const { return f.current(); }
     QObject *in(const QString &name) const { return f.inPage(name); }
 
-    void setRight(const char *level)
-    {
-        QSettings settings("Merovant", "Ravel");
-        settings.setValue("permissions/reports", level);
-        settings.sync();
-    }
+    void setRight(const char *level) { TestEnv::setRight(QStringLiteral("reports"), QString::fromLatin1(level)); }
 
     // The main window on its home page, with the reports home above it.
     void openHome()

@@ -43,12 +43,6 @@ QVariant scalar(const QString &sql, const QVariantList &values = {})
     return SqlTest::scalar(sql, values);
 }
 
-bool shown(QObject *o)
-{
-    auto *item = qobject_cast<QQuickItem *>(o);
-    return item && item->isVisible();
-}
-
 } // namespace
 
 class TestSecurityFeed : public QObject

@@ -33,12 +33,6 @@ namespace {
 std::unique_ptr<LogCapture> g_qmlWarnings;
 std::unique_ptr<LogCapture> g_posts;
 
-bool shown(QObject *o)
-{
-    auto *item = qobject_cast<QQuickItem *>(o);
-    return item && item->isVisible();
-}
-
 QVariant column(const QString &sql)
 {
     QSqlQuery q;
@@ -47,9 +41,7 @@ QVariant column(const QString &sql)
 
 void setRight(const QString &level)
 {
-    QSettings settings(QStringLiteral("Merovant"), QStringLiteral("Ravel"));
-    settings.setValue(QStringLiteral("permissions/templates"), level);
-    settings.sync();
+    TestEnv::setRight(QStringLiteral("templates"), level);
 }
 
 // One zone of each of the ten types, in this order.
@@ -153,6 +145,45 @@ class TestTemplateContentForm : public QObject
     void openList()
     {
         f.push(QUrl(QStringLiteral("qrc:/UI/desktop/PageTemplatesHome.qml")), QStringLiteral("PageTemplatesHome"));
+    }
+
+    // Signs in to the local Ravel server as the demo user on a registered
+    // device (the applied sync then shows home).
+    void useServer()
+    {
+        if (!m_server.isRunning())
+            QVERIFY2(m_server.start(m_dir.path(), {"--demo-products", "5"}), qPrintable(m_server.errorString()));
+        QVERIFY(exec("DELETE FROM users"));
+        QVERIFY(exec("INSERT INTO users (user_id, name, permissions) VALUES (3, 'Demo', ?)",
+                     {QStringLiteral("{\"templates\":\"write\"}")}));
+        QVERIFY(exec("INSERT OR REPLACE INTO locations (location_id, title, status) VALUES (900, 'Shop', 0)"));
+        QVERIFY(exec("INSERT OR REPLACE INTO devices (device_id, location_id, title, status) VALUES (900, 900, 'Desk', 0)"));
+        f.settings()->setLocation_id(900);
+        f.settings()->setDevice_id(900);
+        f.settings()->setRavelurl(m_server.baseUrl());
+        f.settings()->setUsername(DevServerProcess::AdminUser);
+        f.settings()->setPassword(DevServerProcess::AdminPassword);
+        QVERIFY(f.settings()->saveSettings());
+    }
+
+    // The statement's first column on the server's own store, one row a line.
+    QStringList onServer(const QString &sql)
+    {
+        QStringList rows;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("devserverstore"));
+            db.setDatabaseName(m_dir.filePath(QStringLiteral("devserver-store/devserver.db")));
+            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
+            if (db.open()) {
+                QSqlQuery q(db);
+                if (q.exec(sql))
+                    while (q.next())
+                        rows << q.value(0).toString();
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("devserverstore"));
+        return rows;
     }
 
 private slots:
@@ -664,38 +695,60 @@ private slots:
         QVERIFY(page("alert")->property("message").toString().contains("synchronisation failed"));
     }
 
-    // Save against the local Ravel server: a sync and a fresh list.
+    // Save against the local Ravel server: the picked picture is uploaded
+    // with its figures on the overlay, then a sync and a fresh list.
     void saveAgainstTheServer()
     {
         if (!DevServerProcess::available())
             QSKIP("the local Ravel server is not built");
-        if (!m_server.isRunning())
-            QVERIFY2(m_server.start(m_dir.path(), {"--demo-products", "5"}), qPrintable(m_server.errorString()));
-        QVERIFY(exec("DELETE FROM users"));
-        QVERIFY(exec("INSERT INTO users (user_id, name, permissions) VALUES (3, 'Demo', ?)",
-                     {QStringLiteral("{\"templates\":\"write\"}")}));
-        // a registered device, so that the applied sync shows home
-        QVERIFY(exec("INSERT OR REPLACE INTO locations (location_id, title, status) VALUES (900, 'Shop', 0)"));
-        QVERIFY(exec("INSERT OR REPLACE INTO devices (device_id, location_id, title, status) VALUES (900, 900, 'Desk', 0)"));
-        f.settings()->setLocation_id(900);
-        f.settings()->setDevice_id(900);
-        f.settings()->setRavelurl(m_server.baseUrl());
-        f.settings()->setUsername(DevServerProcess::AdminUser);
-        f.settings()->setPassword(DevServerProcess::AdminPassword);
-        QVERIFY(f.settings()->saveSettings());
+        useServer();
+        if (QTest::currentTestFailed())
+            return;
+        // a picture of noise, large enough for the figures to read above 0
         const QString path = m_dir.filePath("picked/shopfront.png");
         QDir().mkpath(QFileInfo(path).absolutePath());
-        QImage picture(32, 18, QImage::Format_RGB32);
-        picture.fill(Qt::darkCyan);
+        QImage picture(720, 720, QImage::Format_RGB32);
+        quint32 seed = 7;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) {
+                seed = seed * 1664525u + 1013904223u;
+                picture.setPixel(x, y, seed >> 8);
+            }
         QVERIFY(picture.save(path));
+        const qint64 size = QFileInfo(path).size();
+        QVERIFY(size > 1048576);
 
         QVERIFY(openForm({{"template_id", 1}}));
         activate(2);
         call("imageChosen", {QUrl::fromLocalFile(path)});
         QCOMPARE(zone(2).value("source").toString(), QUrl::fromLocalFile(path).toString());
+        // the overlay's figures as each progress report leaves them
+        QObject *loading = f.named(QStringLiteral("loading"));
+        QVERIFY(loading);
+        QList<QPair<qlonglong, qlonglong>> reports;
+        QList<QPair<double, double>> figures;
+        const auto watch = connect(form(), &TemplateBuilderModel::uploadProgress, this,
+                                   [&](qlonglong sent, qlonglong total) {
+                                       reports << qMakePair(sent, total);
+                                       figures << qMakePair(loading->property("uploadprogress").toDouble(),
+                                                            loading->property("uploadtotal").toDouble());
+                                   });
         g_posts->take();
         ShellFixture::click(page("savebutton"));
-        QVERIFY(g_posts->take().join(' ').contains("\"sync\""));
+        QString posted;
+        QTRY_VERIFY_WITH_TIMEOUT((posted += g_posts->take().join(' ')).contains("\"sync\""), 30000);
+        disconnect(watch);
+        // each report shows in megabytes with two decimals; the whole file
+        // was sent (a finished reply may add a report of nothing)
+        const auto mb = [](qlonglong bytes) { return qRound(bytes / 1048576.0 * 100) / 100.0; };
+        qlonglong whole = 0;
+        for (int i = 0; i < reports.size(); ++i) {
+            QCOMPARE(figures.at(i).first, mb(reports.at(i).first));
+            QCOMPARE(figures.at(i).second, mb(reports.at(i).second));
+            if (reports.at(i).second > 0 && reports.at(i).first == reports.at(i).second)
+                whole = reports.at(i).second;
+        }
+        QVERIFY2(whole >= size, qPrintable(QStringLiteral("%1 of %2 bytes reported").arg(whole).arg(size)));
         // the sync is applied (the stand-in knows no such device: the
         // program then asks for the device set-up) and the overlay ends
         QTRY_VERIFY_WITH_TIMEOUT(f.loadingMessage().isEmpty(), 60000);
@@ -709,6 +762,35 @@ private slots:
             stored = t["zones"].toArray().at(2).toObject()["source"].toString();
         }
         QVERIFY2(stored.startsWith("ravel://templates/"), qPrintable(stored));
+    }
+
+    // A confirmed delete against the local Ravel server: the row is retired
+    // here and on the server, and the sync ends on a list without it.
+    void deleteAgainstTheServer()
+    {
+        if (!DevServerProcess::available())
+            QSKIP("the local Ravel server is not built");
+        useServer();
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(exec("INSERT INTO templates (template_id, title, json, qml, defaulttemplate, status) VALUES "
+                     "(5, 'Old window', ?, '', 0, 0)", {allZones()}));
+        QVERIFY(openForm({{"template_id", 5}}));
+        ShellFixture::click(page("deletebutton"));
+        QVERIFY(shown(page("confirmdelete")));
+        QCOMPARE(column("SELECT status FROM templates WHERE template_id=5").toInt(), 0);
+        g_posts->take();
+        QMetaObject::invokeMethod(page("confirmdelete"), "confirmed");
+        QCOMPARE(column("SELECT status FROM templates WHERE template_id=5").toInt(), 1);
+        QVERIFY(g_posts->take().join(' ').contains("\"sync\""));
+        // the sync is applied (the stand-in knows no such device: the
+        // program then asks for the device set-up) and the form has gone
+        QTRY_VERIFY_WITH_TIMEOUT(f.loadingMessage().isEmpty(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.settings()->isSyncing(), 60000);
+        QVERIFY(f.currentName() != QLatin1String("FormTemplateBuilderContent"));
+        const QStringList stored = onServer("SELECT status FROM templates WHERE title='Old window'");
+        QVERIFY2(!stored.isEmpty() && !stored.contains("0"), qPrintable(stored.join(',')));
+        QCOMPARE(column("SELECT COUNT(*) FROM templates WHERE title='Old window' AND status=0").toInt(), 0);
     }
 
     // The end of the sync a save started replaces the list below with a

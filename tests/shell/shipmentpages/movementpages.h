@@ -13,9 +13,7 @@ namespace MovementPages {
 
 inline void setRight(const char *section, const char *level)
 {
-    QSettings st("Merovant", "Ravel");
-    st.setValue(QString::fromLatin1(section), QString::fromLatin1(level));
-    st.sync();
+    TestEnv::setSetting(QString::fromLatin1(section), QString::fromLatin1(level));
 }
 
 inline void setRights(const char *level)

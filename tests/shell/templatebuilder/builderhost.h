@@ -92,12 +92,6 @@ inline QString oneZone(int width = 400)
     return QString::fromUtf8(QJsonDocument(QJsonObject{{"template", t}}).toJson(QJsonDocument::Compact));
 }
 
-inline bool shown(QObject *o)
-{
-    auto *item = qobject_cast<QQuickItem *>(o);
-    return item && item->isVisible();
-}
-
 } // namespace BuilderFixtures
 
 struct BuilderHost
