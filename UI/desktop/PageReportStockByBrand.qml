@@ -100,6 +100,8 @@ ElementReportFrame {
                         anchors.top: chart_pieStore1.bottom
                         anchors.left: chart_pieStore1.left
                         anchors.leftMargin: 50
+                        width: chart_pieStore1.width - anchors.leftMargin
+                        wrapMode: Text.WordWrap
                         text: "Current Stock By Brand (Store 1)"
                     }
                 }
@@ -123,6 +125,8 @@ ElementReportFrame {
                         anchors.top: chart_pieStore2.bottom
                         anchors.left: chart_pieStore2.left
                         anchors.leftMargin: 50
+                        width: chart_pieStore2.width - anchors.leftMargin
+                        wrapMode: Text.WordWrap
                         text: "Current Stock By Brand (Store 2)"
                     }
                 }
@@ -146,6 +150,8 @@ ElementReportFrame {
                         anchors.top: chart_barTab1.bottom
                         anchors.left: chart_barTab1.left
                         anchors.leftMargin: 50
+                        width: chart_barTab1.width - anchors.leftMargin
+                        wrapMode: Text.WordWrap
                         text: "Sales(Location 1): This month vs Last Month"
                     }
                 }
@@ -169,6 +175,8 @@ ElementReportFrame {
                         anchors.top: chart_bar2Tab1.bottom
                         anchors.left: chart_bar2Tab1.left
                         anchors.leftMargin: 50
+                        width: chart_bar2Tab1.width - anchors.leftMargin
+                        wrapMode: Text.WordWrap
                         text: "Sales(Location 2): This month vs Last Month"
                     }
                 }
