@@ -3,7 +3,8 @@
 // Shipped from its goods-out list, then Delivered and Checked In from the
 // other shop's goods-in list, each step synchronised, with the shipment, its history and both shops' stock
 // checked on the device and on the server; then a sale from the sales tile,
-// synchronised likewise.
+// synchronised likewise; then the Reports tile on the synchronised demo
+// history.
 
 #include "common/devserverprocess.h"
 #include "common/logcapture.h"
@@ -15,6 +16,7 @@
 #include "shell/locationstockpages/pagefixture.h"
 #include "shell/shellfixture.h"
 #include "sync/ravelsynccontroller.h"
+#include "app/tableexport.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -35,7 +37,7 @@ std::unique_ptr<LogCapture> g_warnings;
 
 const QStringList kDocuments{"PageHomeScreen.qml",    "PageGoodsOutboundHome.qml", "FormShipment",
                              "PageShipmentDetails",   "PageOrdersHome.qml",        "FormOrder.qml",
-                             "FormCustomerDetails.qml"};
+                             "FormCustomerDetails.qml", "PageReportLoader.qml", "ElementReport"};
 
 const int kSender = 1;    // Kensington Shop
 const int kRecipient = 2; // Manchester Shop
@@ -462,6 +464,61 @@ private slots:
         same(stock, {kSender}, {product + ':' + QString::number(total - 1)});
         same("SELECT COUNT(*) FROM locationhistory WHERE location_id=? AND cause=3 AND cause_id=?",
              {kSender, orders.first()}, {"1"});
+    }
+    // From the Reports tile on the demo history the log-in synchronised: the
+    // overview counts this month's sessions of every shop, Done recomputes
+    // them for one shop, the stock age bands hold the tagged items, and the
+    // bands save as CSV.
+    void reportsFromTheReportsTile()
+    {
+        const QString saved = m_dir.filePath(QStringLiteral("stockage.csv"));
+        QStringList names;
+        TableExport::setSaveDialog([&](const QString &, const QString &name, const QString &) {
+            names << name;
+            return saved;
+        });
+        f.click(control("tile8"), "tap");
+        QVERIFY(waitFor("PageReportLoader"));
+        QObject *summary = control("reportsummary");
+        QVERIFY(summary);
+        const auto sessions = [&] { return summary->property("data").toMap().value("sessions1").toInt(); };
+        QTRY_VERIFY_WITH_TIMEOUT(summary->property("dataready").toBool(), 30000);
+        const int everyShop = sessions();
+        QVERIFY(everyShop > 0);
+
+        // the second demo shop alone
+        QObject *filter1 = control("filter1");
+        f.click(control("filter1button"));
+        filter1->setProperty("location", QStringLiteral("location:%1").arg(kRecipient));
+        f.click(control("donebutton"));
+        QVERIFY(!summary->property("dataready").toBool());
+        QTRY_VERIFY_WITH_TIMEOUT(summary->property("dataready").toBool(), 30000);
+        QVERIFY2(sessions() > 0 && sessions() < everyShop, qPrintable(QStringLiteral("%1 of %2").arg(sessions()).arg(everyShop)));
+
+        control("tabbedcontent")->setProperty("currentIndex", 5);
+        QTRY_VERIFY(control("stockageloader")->property("item").value<QObject *>());
+        auto *tab = qobject_cast<QQuickItem *>(control("stockageloader")->property("item").value<QObject *>());
+        QObject *bands = ShellFixture::find(tab, QStringLiteral("reportstockagechart"));
+        QVERIFY(bands);
+        QTRY_VERIFY_WITH_TIMEOUT(bands->property("dataready").toBool(), 30000);
+        auto *rows = qobject_cast<QAbstractItemModel *>(bands);
+        QVERIFY(rows && rows->rowCount() > 0);
+        int tagged = 0;
+        for (int row = 0; row < rows->rowCount(); ++row) {
+            QVariantMap band;
+            QMetaObject::invokeMethod(bands, "get", Q_RETURN_ARG(QVariantMap, band), Q_ARG(int, row));
+            tagged += band.value(QStringLiteral("total1")).toInt();
+        }
+        QVERIFY(tagged > 0);
+        f.click(ShellFixture::find(tab, QStringLiteral("exporttablebutton")));
+        TableExport::setSaveDialog({});
+        QCOMPARE(names.size(), 1);
+        QVERIFY(names.first().startsWith(QStringLiteral("StockAgeSummary_")));
+        QFile file(saved);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        QCOMPARE(lines.value(0), QString("agegroup,total1,percent1,total2,percent2,colour,rangestart,rangeend"));
+        QVERIFY(lines.size() > 1);
     }
 };
 
