@@ -5,6 +5,10 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTcpSocket>
 
 namespace {
@@ -57,6 +61,7 @@ bool DevServerProcess::start(const QString &folder, const QStringList &extraArgs
         return false;
     }
     const QString store = QDir(folder).filePath(QStringLiteral("devserver-store"));
+    m_store = QDir(store).filePath(QStringLiteral("devserver.db"));
     m_process = new QProcess;
     m_process->setProcessChannelMode(QProcess::MergedChannels);
     // Few hash rounds keep the per-request password check quick in tests.
@@ -214,4 +219,36 @@ int DevServerProcess::rowCount(const QString &table)
 {
     const QJsonObject reply = controlJson("GET", QStringLiteral("__control/count?table=%1").arg(table));
     return reply.contains("count") ? reply.value("count").toInt() : -1;
+}
+
+QStringList DevServerProcess::storeRows(const QString &sql, const QVariantList &binds) const
+{
+    const QString connection = QStringLiteral("devserverstore");
+    QStringList out;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(m_store);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
+        if (m_store.isEmpty() || !db.open()) {
+            out << QStringLiteral("error");
+        } else {
+            QSqlQuery q(db);
+            q.prepare(sql);
+            for (const QVariant &b : binds)
+                q.addBindValue(b);
+            if (!q.exec()) {
+                qWarning() << "store query failed:" << sql << q.lastError().text();
+                out << QStringLiteral("error");
+            }
+            while (q.next()) {
+                QStringList cells;
+                for (int i = 0; i < q.record().count(); ++i)
+                    cells << q.value(i).toString();
+                out << cells.join(QLatin1Char(','));
+            }
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return out;
 }

@@ -77,6 +77,9 @@ public:
     QJsonArray outbox();
     // Rows of one schema table in the server's store (-1 on failure).
     int rowCount(const QString &table);
+    // A statement's rows on the server's own store, read beside the running
+    // server, each as its cells joined by commas ({"error"} on failure).
+    QStringList storeRows(const QString &sql, const QVariantList &binds = {}) const;
 
     // Plain HTTP to the server without the program's classes. `body` is sent
     // as it is; returns the HTTP status (0 on connection failure).
@@ -91,4 +94,5 @@ private:
     int m_port = 0;
     QString m_error;
     QString m_output;
+    QString m_store;
 };

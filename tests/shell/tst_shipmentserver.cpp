@@ -99,21 +99,7 @@ class TestShipmentServer : public QObject
     }
 
     // The same statement on the server's store, read while it runs.
-    QStringList server(const QString &sql, const QVariantList &binds = {}) const
-    {
-        QStringList out;
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("devserverstore"));
-            db.setDatabaseName(m_dir.filePath(QStringLiteral("devserver-store/devserver.db")));
-            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
-            if (!db.open())
-                return {QStringLiteral("cannot open the server's store")};
-            out = rowsOn(db, sql, binds);
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("devserverstore"));
-        return out;
-    }
+    QStringList server(const QString &sql, const QVariantList &binds = {}) const { return m_server.storeRows(sql, binds); }
 
     // Both sides give the same rows, and they are these.
     void same(const QString &sql, const QVariantList &binds, const QStringList &expected)

@@ -166,26 +166,6 @@ class TestTemplateContentForm : public QObject
         QVERIFY(f.settings()->saveSettings());
     }
 
-    // The statement's first column on the server's own store, one row a line.
-    QStringList onServer(const QString &sql)
-    {
-        QStringList rows;
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("devserverstore"));
-            db.setDatabaseName(m_dir.filePath(QStringLiteral("devserver-store/devserver.db")));
-            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
-            if (db.open()) {
-                QSqlQuery q(db);
-                if (q.exec(sql))
-                    while (q.next())
-                        rows << q.value(0).toString();
-            }
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("devserverstore"));
-        return rows;
-    }
-
 private slots:
     void initTestCase()
     {
@@ -788,7 +768,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(f.loadingMessage().isEmpty(), 60000);
         QTRY_VERIFY_WITH_TIMEOUT(!f.settings()->isSyncing(), 60000);
         QVERIFY(f.currentName() != QLatin1String("FormTemplateBuilderContent"));
-        const QStringList stored = onServer("SELECT status FROM templates WHERE title='Old window'");
+        const QStringList stored = m_server.storeRows("SELECT status FROM templates WHERE title='Old window'");
         QVERIFY2(!stored.isEmpty() && !stored.contains("0"), qPrintable(stored.join(',')));
         QCOMPARE(column("SELECT COUNT(*) FROM templates WHERE title='Old window' AND status=0").toInt(), 0);
     }
