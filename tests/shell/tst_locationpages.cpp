@@ -821,30 +821,18 @@ private slots:
             for (const QJsonValue &t : r.toObject().value("tags").toArray())
                 fieldEpcs.insert(t.toObject().value("epc").toString());
         QVERIFY(!fieldEpcs.isEmpty());
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "demo");
-            db.setDatabaseName(dir.filePath("devserver-store/devserver.db"));
-            QVERIFY(db.open());
-            QSqlQuery q(db);
-            QVERIFY(q.exec("SELECT l.type, COUNT(*) FROM areas a JOIN locations l ON l.location_id=a.location_id "
-                           "GROUP BY a.location_id ORDER BY a.location_id"));
-            QStringList perLocation;
-            while (q.next())
-                perLocation << q.value(0).toString() + ":" + q.value(1).toString();
-            QCOMPARE(perLocation, QStringList({"STORE:2", "STORE:2"}));
-            QVERIFY(q.exec("SELECT t.epc FROM areas a JOIN quantitytags qt ON qt.quantity_id=a.actualquantity_id "
-                           "JOIN productinstances pi ON pi.productinstance_id=qt.productinstance_id "
-                           "JOIN transponders t ON t.transponder_id=pi.transponder_id"));
-            int tags = 0;
-            while (q.next()) {
-                ++tags;
-                QVERIFY2(fieldEpcs.contains(q.value(0).toString()), qPrintable(q.value(0).toString()));
-            }
-            QVERIFY(tags > 0);
-            QVERIFY(q.exec("SELECT COUNT(*) FROM areas a JOIN quantityproducts qp ON qp.quantity_id=a.expectedquantity_id"));
-            QVERIFY(q.next() && q.value(0).toInt() >= 4);
-        }
-        QSqlDatabase::removeDatabase("demo");
+        QCOMPARE(srv.storeRows("SELECT l.type, COUNT(*) FROM areas a JOIN locations l ON l.location_id=a.location_id "
+                               "GROUP BY a.location_id ORDER BY a.location_id"),
+                 QStringList({"STORE,2", "STORE,2"}));
+        const QStringList tags = srv.storeRows("SELECT t.epc FROM areas a JOIN quantitytags qt ON qt.quantity_id=a.actualquantity_id "
+                                               "JOIN productinstances pi ON pi.productinstance_id=qt.productinstance_id "
+                                               "JOIN transponders t ON t.transponder_id=pi.transponder_id");
+        QVERIFY(!tags.isEmpty());
+        for (const QString &epc : tags)
+            QVERIFY2(fieldEpcs.contains(epc), qPrintable(epc));
+        const QStringList planned =
+            srv.storeRows("SELECT COUNT(*) FROM areas a JOIN quantityproducts qp ON qp.quantity_id=a.expectedquantity_id");
+        QVERIFY(planned.value(0).toInt() >= 4);
     }
 
     void screenshots()
