@@ -215,7 +215,7 @@ private slots:
         QCOMPARE(scalar("SELECT COUNT(*) FROM securityevents").toInt(), 1);
         tick(1, {b1});
         QVERIFY(eventId() != id);
-        QCOMPARE(products->property("rowCount").toInt(), 1);
+        QTRY_COMPARE(products->property("rowCount").toInt(), 1);
         ShellFixture::shoot(f.window(), "security-feed");
     }
 
