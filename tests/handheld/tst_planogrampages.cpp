@@ -448,7 +448,8 @@ private slots:
         const int area = areaId("Front Window", 1);
         openArea(area);
         settings()->setDebugmode(false);
-        QVERIFY(!control("replenishbutton")->property("enabled").toBool() || reader()->property("connected").toInt());
+        // without debug mode only a connected reader allows a scan
+        QCOMPARE(control("replenishbutton")->property("enabled").toBool(), reader()->property("connected").toBool());
         settings()->setDebugmode(true);
         QVERIFY(control("replenishbutton")->property("enabled").toBool());
         const int checks = scalar("SELECT COUNT(*) FROM stockinventory").toInt();
