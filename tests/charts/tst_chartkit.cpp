@@ -3,8 +3,7 @@
 // slices and bars in the colours it is given, and draws again when its data,
 // its size or its chart object changes.
 
-#include "app/startup.h"
-#include "common/logcapture.h"
+#include "common/qmlwindowhost.h"
 
 #include <QImage>
 #include <QQmlComponent>
@@ -23,25 +22,9 @@ namespace {
 
 const int side = 200;
 
-// QQuickWindow::grabWindow() gives a null image with the software renderer
-// on the offscreen platform; the screen's copy of the next frame is used then.
-QImage grab(QQuickWindow *window)
-{
-    QImage image = window->grabWindow();
-    if (!image.isNull())
-        return image.convertToFormat(QImage::Format_RGB32);
-    QSignalSpy swapped(window, &QQuickWindow::frameSwapped);
-    window->update();
-    if (!swapped.wait(10000))
-        qWarning() << "the window rendered no frame";
-    return window->screen()->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
-}
+using WindowPixels::grab;
 
-bool near(QRgb a, const QColor &b, int tolerance = 6)
-{
-    return qAbs(qRed(a) - b.red()) <= tolerance && qAbs(qGreen(a) - b.green()) <= tolerance
-           && qAbs(qBlue(a) - b.blue()) <= tolerance;
-}
+bool near(QRgb a, const QColor &b, int tolerance = 6) { return WindowPixels::near(a, b, tolerance); }
 
 QString describe(QRgb c)
 {
@@ -82,23 +65,17 @@ private:
     QObject *chartOf(QQuickWindow *window) { return window->findChild<QObject *>(QStringLiteral("chart")); }
     QImage settledGrab(QQuickWindow *window);
 
-    QQmlEngine *m_engine = nullptr;
-    std::unique_ptr<QObject> m_object;
-    std::unique_ptr<LogCapture> m_log;
+    QmlWindowHost m_host;
 };
 
 void ChartKitTest::initTestCase()
 {
-    m_log = std::make_unique<LogCapture>(LogCapture::qmlWarnings);
-    m_engine = new QQmlEngine(this);
-    Startup::addImportPaths(m_engine);
+    m_host.setUp();
 }
 
 void ChartKitTest::cleanup()
 {
-    m_object.reset();
-    const QStringList warnings = m_log->take();
-    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
+    m_host.checkAndClose();
 }
 
 // A white window holding one Chart (object name "chart") filling it.
@@ -109,16 +86,7 @@ QQuickWindow *ChartKitTest::chartWindow(const QByteArray &chartBody, int width, 
                            + "; visible: true; color: \"white\"\n"
                              "  Chart { objectName: \"chart\"; anchors.fill: parent; chartAnimated: false\n"
                            + chartBody + "\n  }\n}";
-    QQmlComponent component(m_engine);
-    component.setData(qml, QUrl(QStringLiteral("qrc:/tests/ChartKitTest.qml")));
-    QObject *object = component.create();
-    if (!object)
-        qWarning().noquote() << "QQmlComponent:" << component.errorString();
-    m_object.reset(object);
-    auto *window = qobject_cast<QQuickWindow *>(object);
-    if (window && !QTest::qWaitForWindowExposed(window))
-        qWarning() << "window not exposed";
-    return window;
+    return m_host.create(qml, QUrl(QStringLiteral("qrc:/tests/ChartKitTest.qml")));
 }
 
 // The window once the canvas has painted what it was last asked to.
@@ -180,19 +148,12 @@ void ChartKitTest::drawsOrStaysEmpty()
 
     const QByteArray typeExpr = type == "0" ? QByteArray("0") : "Charts.ChartType." + type;
     // the page-side way of reaching the scripts, besides the module's names
-    m_object.reset();
     const QByteArray qml = "import QtQuick 2.15\nimport QtQuick.Window 2.2\nimport jbQuick.Charts 1.0\n"
                            "Window { width: 200; height: 200; visible: true; color: \"white\"\n"
                            "  Chart { objectName: \"chart\"; anchors.fill: parent\n"
                            "    chartAnimated: false; chartType: " + typeExpr + "; chartData: " + data + "\n  }\n}";
-    QQmlComponent component(m_engine);
-    component.setData(qml, QUrl(QStringLiteral("qrc:/tests/ChartKitTest.qml")));
-    QObject *object = component.create();
-    QVERIFY2(object, qPrintable(component.errorString()));
-    m_object.reset(object);
-    auto *window = qobject_cast<QQuickWindow *>(object);
+    QQuickWindow *window = m_host.create(qml, QUrl(QStringLiteral("qrc:/tests/ChartKitTest.qml")));
     QVERIFY(window);
-    QVERIFY(QTest::qWaitForWindowExposed(window));
     const QImage image = settledGrab(window);
     QVERIFY(!image.isNull());
     const int painted = nonWhitePixels(image);
@@ -290,7 +251,7 @@ void ChartKitTest::redrawsOnDataAndSize()
     QVERIFY(near(settledGrab(window).pixel(120, 60), Qt::red));
 
     // a new list redraws in the new colour
-    QQmlExpression(m_engine->contextForObject(chart), chart,
+    QQmlExpression(m_host.engine()->contextForObject(chart), chart,
                    QStringLiteral("chartData = [{label: 'b', value: 2, color: '#0000ff'}]"))
         .evaluate();
     QVERIFY(near(settledGrab(window).pixel(120, 60), Qt::blue));
@@ -298,7 +259,7 @@ void ChartKitTest::redrawsOnDataAndSize()
     // emptied data clears the canvas
     chart->setProperty("chartData", QString());
     QCOMPARE(nonWhitePixels(settledGrab(window)), 0);
-    QQmlExpression(m_engine->contextForObject(chart), chart,
+    QQmlExpression(m_host.engine()->contextForObject(chart), chart,
                    QStringLiteral("chartData = [{label: 'b', value: 2, color: '#0000ff'}]"))
         .evaluate();
 
@@ -320,11 +281,11 @@ void ChartKitTest::nullChartRebuildsFromCurrentData()
     QVERIFY(near(settledGrab(window).pixel(120, 60), Qt::red));
     QVERIFY(!chart->property("chart").value<QJSValue>().isNull());
 
-    QQmlExpression(m_engine->contextForObject(chart), chart, QStringLiteral("chartData[0].color = '#00ff00'")).evaluate();
+    QQmlExpression(m_host.engine()->contextForObject(chart), chart, QStringLiteral("chartData[0].color = '#00ff00'")).evaluate();
     chart->metaObject()->invokeMethod(chart, "requestPaint");
     QVERIFY(near(settledGrab(window).pixel(120, 60), Qt::red));
 
-    QQmlExpression(m_engine->contextForObject(chart), chart, QStringLiteral("chart = null; requestPaint()")).evaluate();
+    QQmlExpression(m_host.engine()->contextForObject(chart), chart, QStringLiteral("chart = null; requestPaint()")).evaluate();
     QVERIFY(near(settledGrab(window).pixel(120, 60), Qt::green));
     QVERIFY(!chart->property("chart").value<QJSValue>().isNull());
 }
@@ -345,7 +306,7 @@ void ChartKitTest::repaintAnimates()
 
     // any easing curve is taken
     for (const char *easing : {"Easing.Linear", "Easing.InOutElastic", "Easing.InBounce", "Easing.OutElastic"}) {
-        QQmlExpression(m_engine->contextForObject(chart), chart,
+        QQmlExpression(m_host.engine()->contextForObject(chart), chart,
                        QStringLiteral("chartAnimationEasing = %1; repaint()").arg(QLatin1String(easing)))
             .evaluate();
         QTRY_COMPARE(chart->property("chartAnimationProgress").toReal(), 1.0);
@@ -372,7 +333,7 @@ void ChartKitTest::scaleKeysInsideTheData()
 
     // options given to the item win over keys in the data
     QObject *chart = chartOf(window);
-    QQmlExpression(m_engine->contextForObject(chart), chart, QStringLiteral("chartOptions = {scaleOverride: false}"))
+    QQmlExpression(m_host.engine()->contextForObject(chart), chart, QStringLiteral("chartOptions = {scaleOverride: false}"))
         .evaluate();
     image = settledGrab(window);
     QVERIFY2(near(image.pixel(120, 40), Qt::red), qPrintable(describe(image.pixel(120, 40))));
@@ -394,7 +355,7 @@ void ChartKitTest::dataFromCpp()
     QImage image = settledGrab(window);
     QVERIFY2(near(image.pixel(120, 120), Qt::red), qPrintable(describe(image.pixel(120, 120))));
 
-    QQmlExpression(m_engine->contextForObject(chart), chart, QStringLiteral("chartType = Charts.ChartType.PIE")).evaluate();
+    QQmlExpression(m_host.engine()->contextForObject(chart), chart, QStringLiteral("chartType = Charts.ChartType.PIE")).evaluate();
     chart->setProperty("chartData",
                        QVariantList{QVariantMap{{QStringLiteral("label"), QStringLiteral("a")},
                                                 {QStringLiteral("value"), 3},
@@ -417,14 +378,9 @@ void ChartKitTest::scriptsImportedByPath()
                            "  property bool sameTypes: Kit.ChartType.PIE === Charts.ChartType.PIE\n"
                            "  Chart { objectName: \"chart\"; anchors.fill: parent; chartAnimated: false\n"
                            "    chartType: Kit.ChartType.PIE; chartData: Gallery.ChartPieData }\n}";
-    QQmlComponent component(m_engine);
-    component.setData(qml, QUrl(QStringLiteral("qrc:/UI/desktop/ChartKitPathTest.qml")));
-    QObject *object = component.create();
-    QVERIFY2(object, qPrintable(component.errorString()));
-    m_object.reset(object);
-    QVERIFY(object->property("sameTypes").toBool());
-    auto *window = qobject_cast<QQuickWindow *>(object);
-    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QQuickWindow *window = m_host.create(qml, QUrl(QStringLiteral("qrc:/UI/desktop/ChartKitPathTest.qml")));
+    QVERIFY(window);
+    QVERIFY(window->property("sameTypes").toBool());
     // the largest sample slice (100 of 180) starts at 80 of 180 of the turn
     const QImage image = settledGrab(window);
     QVERIFY2(near(image.pixel(60, 110), QColor("#69D2E7")), qPrintable(describe(image.pixel(60, 110))));

@@ -2,8 +2,7 @@
 // screen) and the report date chart (value axis, date axis, the read-out of
 // the values nearest the pointer), on stand-in report models.
 
-#include "app/startup.h"
-#include "common/logcapture.h"
+#include "common/qmlwindowhost.h"
 
 #include <QImage>
 #include <QQmlComponent>
@@ -37,11 +36,7 @@ QImage grab(QQuickWindow *window)
     return window->screen()->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
 }
 
-bool near(QRgb a, const QColor &b, int tolerance = 12)
-{
-    return qAbs(qRed(a) - b.red()) <= tolerance && qAbs(qGreen(a) - b.green()) <= tolerance
-           && qAbs(qBlue(a) - b.blue()) <= tolerance;
-}
+bool near(QRgb a, const QColor &b, int tolerance = 12) { return WindowPixels::near(a, b, tolerance); }
 
 // A stand-in report model: rows as maps, `count`, `reporttype`, `filter2`
 // and the four series slots of the date chart.
@@ -90,23 +85,17 @@ private:
     QQuickWindow *host(const QString &body, int w = 800, int h = 300);
     QVariant eval(const QString &expression);
 
-    QQmlEngine *m_engine = nullptr;
-    std::unique_ptr<QObject> m_object;
-    std::unique_ptr<LogCapture> m_log;
+    QmlWindowHost m_host;
 };
 
 void ReportChartsTest::initTestCase()
 {
-    m_log = std::make_unique<LogCapture>(LogCapture::qmlWarnings);
-    m_engine = new QQmlEngine(this);
-    Startup::addImportPaths(m_engine);
+    m_host.setUp();
 }
 
 void ReportChartsTest::cleanup()
 {
-    m_object.reset();
-    const QStringList warnings = m_log->take();
-    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
+    m_host.checkAndClose();
 }
 
 QQuickWindow *ReportChartsTest::host(const QString &body, int w, int h)
@@ -117,25 +106,12 @@ QQuickWindow *ReportChartsTest::host(const QString &body, int w, int h)
                             .arg(w)
                             .arg(h)
                         + QString::fromLatin1(kFakeModel) + body + QStringLiteral("\n}");
-    QQmlComponent component(m_engine);
-    component.setData(qml.toUtf8(), QUrl(QStringLiteral("qrc:/UI/desktop/ReportChartsTestHost.qml")));
-    QObject *object = component.create();
-    if (!object)
-        qWarning().noquote() << "QQmlComponent:" << component.errorString();
-    m_object.reset(object);
-    auto *window = qobject_cast<QQuickWindow *>(object);
-    if (window && !QTest::qWaitForWindowExposed(window))
-        qWarning() << "window not exposed";
-    return window;
+    return m_host.create(qml.toUtf8(), QUrl(QStringLiteral("qrc:/UI/desktop/ReportChartsTestHost.qml")));
 }
 
 QVariant ReportChartsTest::eval(const QString &expression)
 {
-    QQmlExpression e(m_engine->contextForObject(m_object.get()), m_object.get(), expression);
-    const QVariant v = e.evaluate();
-    if (e.hasError())
-        qWarning().noquote() << e.error().toString();
-    return v;
+    return m_host.eval(expression);
 }
 
 // ---- product bar chart ----
@@ -390,15 +366,15 @@ void ReportChartsTest::nearest()
     eval(QStringLiteral("chart.findNearest(%1, %2)").arg(at.x() + 3).arg(at.y() - 2));
 
     auto shown = [this](const char *name) {
-        QObject *o = m_object->findChild<QObject *>(QLatin1String(name));
+        QObject *o = m_host.object()->findChild<QObject *>(QLatin1String(name));
         return o && o->property("visible").toBool() ? o->property("text").toString() : QString();
     };
     QCOMPARE(shown("filter1text"), text1);
     QCOMPARE(shown("filter2text"), text2);
-    QCOMPARE(m_object->findChild<QObject *>("floatingpoint1")->property("visible").toBool(), !text1.isEmpty());
-    QCOMPARE(m_object->findChild<QObject *>("floatingpoint2")->property("visible").toBool(), !text2.isEmpty());
-    QCOMPARE(m_object->findChild<QObject *>("datetext")->property("text").toString(), date);
-    QObject *box = m_object->findChild<QObject *>("floatingbox");
+    QCOMPARE(m_host.object()->findChild<QObject *>("floatingpoint1")->property("visible").toBool(), !text1.isEmpty());
+    QCOMPARE(m_host.object()->findChild<QObject *>("floatingpoint2")->property("visible").toBool(), !text2.isEmpty());
+    QCOMPARE(m_host.object()->findChild<QObject *>("datetext")->property("text").toString(), date);
+    QObject *box = m_host.object()->findChild<QObject *>("floatingbox");
     QVERIFY(box->property("visible").toBool());
     // the box's top is the higher point, its foot the zero line
     const QPointF topAt = eval(QStringLiteral("chart.mapToPosition(Qt.point(0, %1), chart.series(0))").arg(top)).toPointF();
@@ -406,7 +382,7 @@ void ReportChartsTest::nearest()
     QVERIFY(qAbs(box->property("y").toDouble() - topAt.y()) < 0.5);
     QVERIFY(qAbs(box->property("height").toDouble() - (zeroAt.y() - topAt.y())) < 0.5);
     if (mode == "filter2")
-        QCOMPARE(m_object->findChild<QObject *>("filter1text")->property("color").value<QColor>(), QColor("#99ca53"));
+        QCOMPARE(m_host.object()->findChild<QObject *>("filter1text")->property("color").value<QColor>(), QColor("#99ca53"));
 }
 
 // Without points the pointer hides the box and both markers.
@@ -418,7 +394,7 @@ void ReportChartsTest::nearestWithoutPoints()
                  600, 400));
     eval("chart.findNearest(100, 100)");
     for (const char *name : {"floatingbox", "floatingpoint1", "floatingpoint2", "filter1text", "filter2text"})
-        QVERIFY2(!m_object->findChild<QObject *>(name)->property("visible").toBool(), name);
+        QVERIFY2(!m_host.object()->findChild<QObject *>(name)->property("visible").toBool(), name);
 }
 
 QTEST_MAIN(ReportChartsTest)

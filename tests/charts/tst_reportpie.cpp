@@ -2,8 +2,7 @@
 // the slices add up to 0, the middle text of a hovered slice and the slice
 // colours on screen.
 
-#include "app/startup.h"
-#include "common/logcapture.h"
+#include "common/qmlwindowhost.h"
 
 #include <QImage>
 #include <QQmlComponent>
@@ -19,23 +18,9 @@
 
 namespace {
 
-QImage grab(QQuickWindow *window)
-{
-    QImage image = window->grabWindow();
-    if (!image.isNull())
-        return image.convertToFormat(QImage::Format_RGB32);
-    QSignalSpy swapped(window, &QQuickWindow::frameSwapped);
-    window->update();
-    if (!swapped.wait(10000))
-        qWarning() << "the window rendered no frame";
-    return window->screen()->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
-}
+using WindowPixels::grab;
 
-bool near(QRgb a, const QColor &b, int tolerance = 8)
-{
-    return qAbs(qRed(a) - b.red()) <= tolerance && qAbs(qGreen(a) - b.green()) <= tolerance
-           && qAbs(qBlue(a) - b.blue()) <= tolerance;
-}
+bool near(QRgb a, const QColor &b, int tolerance = 8) { return WindowPixels::near(a, b, tolerance); }
 
 } // namespace
 
@@ -60,7 +45,7 @@ private:
     // A window with a stand-in report model `fake` and the ring `pie` on it.
     QQuickWindow *host(const QString &mode = QStringLiteral("filter1"));
     QVariant eval(const QString &expression);
-    QObject *pie() { return m_object->findChild<QObject *>(QStringLiteral("pie")); }
+    QObject *pie() { return m_host.object()->findChild<QObject *>(QStringLiteral("pie")); }
     // The text in the middle of the ring.
     QString middleText()
     {
@@ -70,23 +55,17 @@ private:
         return QStringLiteral("<no middle text>");
     }
 
-    QQmlEngine *m_engine = nullptr;
-    std::unique_ptr<QObject> m_object;
-    std::unique_ptr<LogCapture> m_log;
+    QmlWindowHost m_host;
 };
 
 void ReportPieTest::initTestCase()
 {
-    m_log = std::make_unique<LogCapture>(LogCapture::qmlWarnings);
-    m_engine = new QQmlEngine(this);
-    Startup::addImportPaths(m_engine);
+    m_host.setUp();
 }
 
 void ReportPieTest::cleanup()
 {
-    m_object.reset();
-    const QStringList warnings = m_log->take();
-    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
+    m_host.checkAndClose();
 }
 
 QQuickWindow *ReportPieTest::host(const QString &mode)
@@ -97,26 +76,13 @@ QQuickWindow *ReportPieTest::host(const QString &mode)
                            "  QtObject { id: fake; objectName: \"fake\"; property var piechartdata: []; property var piechart2data: [] }\n"
                            "  ElementReportPie { id: pie; objectName: \"pie\"; anchors.fill: parent; model: fake; mode: \""
                            + mode.toUtf8() + "\" }\n}";
-    QQmlComponent component(m_engine);
-    component.setData(qml, QUrl(QStringLiteral("qrc:/UI/desktop/ReportPieTestHost.qml")));
-    QObject *object = component.create();
-    if (!object)
-        qWarning().noquote() << "QQmlComponent:" << component.errorString();
-    m_object.reset(object);
-    auto *window = qobject_cast<QQuickWindow *>(object);
-    if (window && !QTest::qWaitForWindowExposed(window))
-        qWarning() << "window not exposed";
-    return window;
+    return m_host.create(qml, QUrl(QStringLiteral("qrc:/UI/desktop/ReportPieTestHost.qml")));
 }
 
 // Evaluates `expression` in the window's scope, where `fake` and `pie` are ids.
 QVariant ReportPieTest::eval(const QString &expression)
 {
-    QQmlExpression e(m_engine->contextForObject(m_object.get()), m_object.get(), expression);
-    const QVariant v = e.evaluate();
-    if (e.hasError())
-        qWarning().noquote() << e.error().toString();
-    return v;
+    return m_host.eval(expression);
 }
 
 void ReportPieTest::followsItsList_data()
@@ -252,7 +218,7 @@ void ReportPieTest::listFromCpp()
 {
     // The report model's lists arrive as QVariantList of QVariantMap.
     QVERIFY(host(QStringLiteral("filter2")));
-    QObject *fake = m_object->findChild<QObject *>(QStringLiteral("fake"));
+    QObject *fake = m_host.object()->findChild<QObject *>(QStringLiteral("fake"));
     QVERIFY(fake);
     QVariantList list;
     for (int i = 0; i < 8; ++i)
