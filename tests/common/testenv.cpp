@@ -7,6 +7,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -110,6 +111,15 @@ void clearSettings()
     QSettings s(QStringLiteral("Merovant"), QStringLiteral("Ravel"));
     s.clear();
     s.sync();
+}
+
+QString writeFile(const QString &path, const QByteArray &content)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(content) != content.size())
+        qWarning() << "cannot write" << path << f.errorString();
+    return path;
 }
 
 void setSetting(const QString &key, const QVariant &value)

@@ -28,6 +28,9 @@ QByteArray schemaSql();
 // Removes every key from the program's settings store.
 void clearSettings();
 
+// Writes a file, making its folders; returns its path.
+QString writeFile(const QString &path, const QByteArray &content);
+
 // Stores one key in the program's settings store at once.
 void setSetting(const QString &key, const QVariant &value);
 

@@ -33,14 +33,7 @@ QString url(const QString &path)
     return QUrl::fromLocalFile(path).toString();
 }
 
-QString write(const QString &path, const QByteArray &content)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    f.open(QIODevice::WriteOnly);
-    f.write(content);
-    return path;
-}
+QString write(const QString &path, const QByteArray &content) { return TestEnv::writeFile(path, content); }
 
 QVariantMap image(const QString &source)
 {

@@ -22,14 +22,7 @@
 
 namespace {
 
-QString write(const QString &path, const QByteArray &content)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    f.open(QIODevice::WriteOnly);
-    f.write(content);
-    return path;
-}
+QString write(const QString &path, const QByteArray &content) { return TestEnv::writeFile(path, content); }
 
 QVariantMap image(const QString &source)
 {

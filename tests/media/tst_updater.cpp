@@ -29,13 +29,7 @@
 namespace {
 QSettings store() { return QSettings(QStringLiteral("Merovant"), QStringLiteral("Ravel")); }
 
-void writeFile(const QString &path, const QByteArray &content)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(content);
-}
+using TestEnv::writeFile;
 
 // A signing key made at test time, with its public half as PEM and as a
 // self-signed certificate.
