@@ -204,27 +204,11 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    void popToBottom()
-    {
-        QVariant result;
-        while (f.depth() > 1) {
-            QMetaObject::invokeMethod(f.stack(), "pop", Q_RETURN_ARG(QVariant, result),
-                                      Q_ARG(QVariant, QVariant(QVariantMap{{"immediate", true}})));
-            QCoreApplication::processEvents();
-        }
-        if (m_options.deletePopped)
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    void popToBottom() { f.popToBottom(m_options.deletePopped); }
 
     void pushPage(const QString &file, const QVariantMap &properties)
     {
-        QVariant result;
-        QMetaObject::invokeMethod(f.stack(), "push", Q_RETURN_ARG(QVariant, result),
-                                  Q_ARG(QVariant, QVariant(QVariantMap{
-                                      {"item", QUrl("qrc:/UI/mobile/" + file)},
-                                      {"properties", properties},
-                                      {"immediate", true}})));
-        QCoreApplication::processEvents();
+        f.push(QUrl("qrc:/UI/mobile/" + file), properties);
     }
 
     // Waits for running syncs (one still running would log the old user in
@@ -316,15 +300,7 @@ protected:
         return f.current();
     }
 
-    void popToBottom()
-    {
-        while (f.depth() > 1) {
-            QVariant result;
-            QMetaObject::invokeMethod(f.stack(), "pop", Q_RETURN_ARG(QVariant, result),
-                                      Q_ARG(QVariant, QVariant(QVariantMap{{"immediate", true}})));
-            QCoreApplication::processEvents();
-        }
-    }
+    void popToBottom() { f.popToBottom(); }
 
     QObject *in(const QString &name)
     {
@@ -452,26 +428,11 @@ public:
         return out;
     }
 
-    void popToBottom()
-    {
-        QVariant result;
-        while (f.depth() > 1) {
-            QMetaObject::invokeMethod(f.stack(), "pop", Q_RETURN_ARG(QVariant, result),
-                                      Q_ARG(QVariant, QVariant(QVariantMap{{"immediate", true}})));
-            QCoreApplication::processEvents();
-        }
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    void popToBottom() { f.popToBottom(true); }
 
     void push(const QString &file, const QVariantMap &properties)
     {
-        QVariant result;
-        QMetaObject::invokeMethod(f.stack(), "push", Q_RETURN_ARG(QVariant, result),
-                                  Q_ARG(QVariant, QVariant(QVariantMap{
-                                      {"item", QUrl(QStringLiteral("qrc:/UI/mobile/") + file)},
-                                      {"properties", properties},
-                                      {"immediate", true}})));
-        QCoreApplication::processEvents();
+        f.push(QUrl(QStringLiteral("qrc:/UI/mobile/") + file), properties);
     }
 
     // As the home tiles and drawer do: by file name alone.

@@ -504,13 +504,7 @@ private slots:
         for (const char *b : {"editdetailsbutton", "desiredbutton", "currentbutton", "replenishbutton"})
             QVERIFY2(!shown(b), b);
         // a form pushed anyway refuses to save
-        QVariant result;
-        QMetaObject::invokeMethod(f.stack(), "push", Q_RETURN_ARG(QVariant, result),
-                                  Q_ARG(QVariant, QVariant(QVariantMap{
-                                      {"item", QUrl("qrc:/UI/mobile/FormArea.qml")},
-                                      {"properties", QVariantMap{{"objectName", "FormArea"},
-                                                                 {"area_id", areaId("Front Window", 1)}}},
-                                      {"immediate", true}})));
+        pushPage("FormArea.qml", {{"objectName", "FormArea"}, {"area_id", areaId("Front Window", 1)}});
         QVERIFY(waitFor("FormArea"));
         control("titlefield")->setProperty("text", "Front Window Renamed");
         f.click(control("savebutton"));

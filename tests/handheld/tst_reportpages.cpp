@@ -74,28 +74,14 @@ class TestReportPages : public QObject
         QCoreApplication::processEvents();
     }
 
-    void popToBottom()
-    {
-        while (f.depth() > 1) {
-            QVariant result;
-            QMetaObject::invokeMethod(stack(), "pop", Q_RETURN_ARG(QVariant, result),
-                                      Q_ARG(QVariant, QVariant(QVariantMap{{"immediate", true}})));
-            QCoreApplication::processEvents();
-        }
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    void popToBottom() { f.popToBottom(true); }
 
     QQuickItem *open(const QString &file, const QVariantMap &properties = {})
     {
         popToBottom();
         QVariantMap props = properties;
         props.insert("objectName", QString(file).remove(".qml"));
-        QVariant result;
-        QMetaObject::invokeMethod(stack(), "push", Q_RETURN_ARG(QVariant, result),
-                                  Q_ARG(QVariant, QVariant(QVariantMap{
-                                      {"item", QUrl(QStringLiteral("qrc:/UI/mobile/") + file)},
-                                      {"properties", props},
-                                      {"immediate", true}})));
+        f.push(QUrl(QStringLiteral("qrc:/UI/mobile/") + file), props);
         settle();
         if (f.currentName() != props.value("objectName").toString())
             qWarning() << "opened" << f.current() << f.current()->property("text").toString();

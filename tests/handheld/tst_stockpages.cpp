@@ -328,13 +328,8 @@ private slots:
 
         // a form pushed anyway refuses to save
         const int id = latestCheck(1);
-        QVariant result;
-        QMetaObject::invokeMethod(f.stack(), "push", Q_RETURN_ARG(QVariant, result),
-                                  Q_ARG(QVariant, QVariant(QVariantMap{
-                                      {"item", QUrl("qrc:/UI/mobile/FormStockInventoryPerformScan.qml")},
-                                      {"properties", QVariantMap{{"objectName", "FormStockInventoryPerformScan"},
-                                                                 {"stockinventory_id", id}}},
-                                      {"immediate", true}})));
+        pushPage("FormStockInventoryPerformScan.qml",
+                 {{"objectName", "FormStockInventoryPerformScan"}, {"stockinventory_id", id}});
         QVERIFY(waitFor("FormStockInventoryPerformScan"));
         f.click(control("savebutton"));
         QVERIFY(!control("alert")->property("message").toString().isEmpty());

@@ -262,11 +262,7 @@ private slots:
     // Tabs follow swipes and the other way round; refresh() reaches both.
     void shipmentsTabs()
     {
-        QVariant result;
-        QMetaObject::invokeMethod(f.stack(), "push", Q_RETURN_ARG(QVariant, result),
-                                  Q_ARG(QVariant, QVariant(QVariantMap{{"item", QUrl("qrc:/UI/mobile/PageShipmentsHome.qml")},
-                                                                       {"immediate", true}})));
-        QCoreApplication::processEvents();
+        f.push(QUrl("qrc:/UI/mobile/PageShipmentsHome.qml"), QVariantMap());
         QObject *bar = in("bar");
         QObject *swipe = in("swipe");
         QCOMPARE(bar->property("currentIndex").toInt(), 0);

@@ -56,12 +56,7 @@ class TestWarehousePages : public QObject, public Session
     {
         QString name = file;
         name.chop(4);
-        QVariant result;
-        QMetaObject::invokeMethod(f.stack(), "push", Q_RETURN_ARG(QVariant, result),
-                                  Q_ARG(QVariant, QVariant(QVariantMap{{"item", QUrl("qrc:/UI/mobile/" + file)},
-                                                                       {"properties", QVariantMap{{"objectName", name}}},
-                                                                       {"immediate", true}})));
-        QCoreApplication::processEvents();
+        f.push(QUrl("qrc:/UI/mobile/" + file), QVariantMap{{"objectName", name}});
         QVERIFY(f.current());
         for (auto it = properties.cbegin(); it != properties.cend(); ++it)
             f.current()->setProperty(it.key().toUtf8().constData(), it.value());

@@ -96,14 +96,33 @@ public:
         return o ? o->objectName() : QString();
     }
 
-    void push(const QUrl &url, const QString &objectName)
+    // Pushes a page without a transition; returns the page on top then.
+    QQuickItem *push(const QUrl &url, const QVariantMap &properties)
     {
         QVariant result;
-        const QVariantMap description{{"item", url}, {"properties", QVariantMap{{"objectName", objectName}}},
-                                      {"immediate", true}};
+        const QVariantMap description{{"item", url}, {"properties", properties}, {"immediate", true}};
         QMetaObject::invokeMethod(stack(), "push", Q_RETURN_ARG(QVariant, result),
                                   Q_ARG(QVariant, QVariant(description)));
         QCoreApplication::processEvents();
+        return current();
+    }
+    QQuickItem *push(const QUrl &url, const QString &objectName)
+    {
+        return push(url, QVariantMap{{"objectName", objectName}});
+    }
+
+    // Pops every page above the bottom one without transitions; with
+    // deletePopped the popped pages are destroyed at once.
+    void popToBottom(bool deletePopped = false)
+    {
+        QVariant result;
+        while (depth() > 1) {
+            QMetaObject::invokeMethod(stack(), "pop", Q_RETURN_ARG(QVariant, result),
+                                      Q_ARG(QVariant, QVariant(QVariantMap{{"immediate", true}})));
+            QCoreApplication::processEvents();
+        }
+        if (deletePopped)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     QVariant call(QObject *target, const char *function, const QVariant &arg = QVariant())

@@ -103,13 +103,7 @@ class TestCampaignPages : public QObject
 
     QQuickItem *pushPage(const QString &document, const QVariantMap &properties)
     {
-        QVariant result;
-        const QVariantMap description{{"item", QUrl("qrc:/UI/desktop/" + document)},
-                                      {"properties", properties}, {"immediate", true}};
-        QMetaObject::invokeMethod(f.stack(), "push", Q_RETURN_ARG(QVariant, result),
-                                  Q_ARG(QVariant, QVariant(description)));
-        QCoreApplication::processEvents();
-        return f.current();
+        return f.push(QUrl("qrc:/UI/desktop/" + document), properties);
     }
 
     QQuickItem *openHome()

@@ -110,15 +110,8 @@ class TestDisplayPagesTemplates : public QObject
 
     QQuickItem *openForm(int template_id)
     {
-        QVariant result;
-        const QVariantMap description{{"item", QUrl("qrc:/UI/desktop/FormTemplate.qml")},
-                                      {"properties", QVariantMap{{"template_id", template_id},
-                                                                 {"objectName", "FormTemplate"}}},
-                                      {"immediate", true}};
-        QMetaObject::invokeMethod(f.stack(), "push", Q_RETURN_ARG(QVariant, result),
-                                  Q_ARG(QVariant, QVariant(description)));
-        QCoreApplication::processEvents();
-        return f.current();
+        return f.push(QUrl("qrc:/UI/desktop/FormTemplate.qml"),
+                      QVariantMap{{"template_id", template_id}, {"objectName", "FormTemplate"}});
     }
 
     std::unique_ptr<QQuickWindow> board(qreal scale = 1)

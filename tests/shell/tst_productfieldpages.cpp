@@ -81,11 +81,7 @@ class TestProductFieldPages : public QObject
     {
         QVariantMap props = properties;
         props.insert("objectName", name);
-        QVariant result;
-        const QVariantMap description{{"item", url}, {"properties", props}, {"immediate", true}};
-        QMetaObject::invokeMethod(f.stack(), "push", Q_RETURN_ARG(QVariant, result),
-                                  Q_ARG(QVariant, QVariant(description)));
-        QCoreApplication::processEvents();
+        f.push(url, props);
         return f.currentName() == name ? f.current() : nullptr;
     }
     QQuickItem *pushDesktop(const QString &file, const QVariantMap &properties = {})

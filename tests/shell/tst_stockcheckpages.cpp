@@ -193,13 +193,8 @@ class TestStockCheckPages : public QObject
     // Opens the details page of a check (id 0: an empty page).
     void pushDetails(int id)
     {
-        QVariant result;
-        const QVariantMap description{{"item", QUrl("qrc:/UI/desktop/PageStockInventoryDetails.qml")},
-                                      {"properties", QVariantMap{{"objectName", "PageStockInventoryDetails"},
-                                                                 {"stockinventory_id", id}}},
-                                      {"immediate", true}};
-        QMetaObject::invokeMethod(f.stack(), "push", Q_RETURN_ARG(QVariant, result), Q_ARG(QVariant, description));
-        QCoreApplication::processEvents();
+        f.push(QUrl("qrc:/UI/desktop/PageStockInventoryDetails.qml"),
+               QVariantMap{{"objectName", "PageStockInventoryDetails"}, {"stockinventory_id", id}});
     }
 
     // Opens the list page, presses "New Scan" and waits for the scan form.

@@ -79,13 +79,7 @@ class TestTaggingPages : public QObject
     {
         QVariantMap props = properties;
         props.insert("objectName", QFileInfo(file).baseName());
-        QVariant result;
-        const QVariantMap description{{"item", QUrl("qrc:/UI/desktop/" + file)}, {"properties", props},
-                                      {"immediate", true}};
-        QMetaObject::invokeMethod(f.stack(), "push", Q_RETURN_ARG(QVariant, result),
-                                  Q_ARG(QVariant, QVariant(description)));
-        QCoreApplication::processEvents();
-        return f.current();
+        return f.push(QUrl("qrc:/UI/desktop/" + file), props);
     }
 
     // Presses a styled button (a rectangle with a styled mouse area).

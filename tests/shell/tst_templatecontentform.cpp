@@ -130,16 +130,8 @@ class TestTemplateContentForm : public QObject
     QQuickItem *openForm(const QVariantMap &properties)
     {
         const int depth = f.depth();
-        QVariant result;
-        const QVariantMap description{{"item", QUrl("qrc:/UI/desktop/FormTemplateBuilderContent.qml")},
-                                      {"properties", properties},
-                                      {"immediate", true}};
-        QMetaObject::invokeMethod(f.stack(), "push", Q_RETURN_ARG(QVariant, result),
-                                  Q_ARG(QVariant, QVariant(description)));
-        QCoreApplication::processEvents();
-        if (f.depth() != depth + 1)
-            return nullptr;
-        return f.current();
+        f.push(QUrl("qrc:/UI/desktop/FormTemplateBuilderContent.qml"), properties);
+        return f.depth() == depth + 1 ? f.current() : nullptr;
     }
 
     void openList()

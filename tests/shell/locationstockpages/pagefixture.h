@@ -60,10 +60,7 @@ inline QVariant eval(QObject *scope, const QString &expression)
 
 inline void push(ShellFixture &f, const QString &url, const QVariantMap &properties)
 {
-    QVariant result;
-    const QVariantMap description{{"item", url}, {"properties", properties}, {"immediate", true}};
-    QMetaObject::invokeMethod(f.stack(), "push", Q_RETURN_ARG(QVariant, result), Q_ARG(QVariant, QVariant(description)));
-    QCoreApplication::processEvents();
+    f.push(QUrl(url), properties);
 }
 
 inline QString text(QQuickItem *root, const char *objectName)
