@@ -624,9 +624,8 @@ private slots:
         QFETCH(QStringList, charts);
         open(page);
         pick(1, 1);
-        QTest::qWait(2200); // the opening animations end
-        for (const QString &c : charts)
-            QCOMPARE(in(c)->property("chartAnimationProgress").toReal(), 1.0);
+        for (const QString &c : charts) // the opening animations end
+            QTRY_COMPARE_WITH_TIMEOUT(in(c)->property("chartAnimationProgress").toReal(), 1.0, 30000);
         done();
         for (const QString &c : charts)
             QVERIFY2(in(c)->property("chartAnimationProgress").toReal() < 1.0, qPrintable(c));

@@ -208,13 +208,17 @@ private slots:
         QVERIFY(h.waitForDocument("PageStockTransfersHome"));
         QQuickItem *list = qobject_cast<QQuickItem *>(h.control("receivedlist"));
         QTRY_COMPARE(list->property("count").toInt(), 1);
-        QQuickItem *content = qvariant_cast<QQuickItem *>(list->property("contentItem"));
+        // The count changes before the view has made the row's delegate.
+        const auto tappableRow = [list]() -> QQuickItem * {
+            QQuickItem *content = qvariant_cast<QQuickItem *>(list->property("contentItem"));
+            for (QQuickItem *i : content ? content->childItems() : QList<QQuickItem *>()) {
+                if (i->metaObject()->indexOfSignal("tapped()") >= 0)
+                    return i;
+            }
+            return nullptr;
+        };
         QQuickItem *row = nullptr;
-        for (QQuickItem *i : content->childItems()) {
-            if (i->metaObject()->indexOfSignal("tapped()") >= 0)
-                row = i;
-        }
-        QVERIFY(row);
+        QTRY_VERIFY((row = tappableRow()) != nullptr);
         ShellFixture::click(row, "tapped");
         QVERIFY(h.waitForDocument("FormStockTransferConfirm"));
         QCOMPARE(h.eval("stocktransferrequest_id").toInt(), r.request);

@@ -477,8 +477,8 @@ private slots:
         f.click(control("filter1button"));
         filter1->setProperty("location", QStringLiteral("location:%1").arg(kRecipient));
         f.click(control("donebutton"));
-        QVERIFY(!summary->property("dataready").toBool());
-        QTRY_VERIFY_WITH_TIMEOUT(summary->property("dataready").toBool(), 30000);
+        // A fast recomputation may be ready again before this line runs.
+        QTRY_VERIFY_WITH_TIMEOUT(summary->property("dataready").toBool() && sessions() != everyShop, 30000);
         QVERIFY2(sessions() > 0 && sessions() < everyShop, qPrintable(QStringLiteral("%1 of %2").arg(sessions()).arg(everyShop)));
 
         control("tabbedcontent")->setProperty("currentIndex", 5);

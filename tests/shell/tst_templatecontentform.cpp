@@ -662,9 +662,9 @@ private slots:
         QCOMPARE(f.currentName(), QString("FormTemplateBuilderContent"));
         // no server answers: the save stands, the overlay ends with the error
         ShellFixture::click(page("savebutton"));
-        QTRY_VERIFY_WITH_TIMEOUT(f.loadingMessage().isEmpty(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(page("alert")->property("message").toString().contains("synchronisation failed"), 30000);
+        QTRY_VERIFY(f.loadingMessage().isEmpty());
         QCOMPARE(f.currentName(), QString("FormTemplateBuilderContent"));
-        QVERIFY(page("alert")->property("message").toString().contains("synchronisation failed"));
     }
 
     // Save against the local Ravel server: the picked picture is uploaded
