@@ -3,6 +3,7 @@ import QtQuick.Controls 1.4
 import QtQuick.Layouts 1.1
 import com.merovant.ravel 1.0
 import "."
+import "PagePush.js" as PagePush
 
 // The locations with their addresses and contacts; a row opens the
 // location's details.
@@ -16,23 +17,18 @@ ColumnLayout {
 
     function refresh() {}
 
-    // A page this build does not hold opens the not-in-this-build page.
-    function pushOrPlaceholder(file, title, properties) {
-        var component = Qt.createComponent(file)
-        if (component.status === Component.Ready) {
-            stackView.push({ item: Qt.resolvedUrl(file), properties: properties })
-        } else {
-            console.log("not available: " + file)
-            stackView.push({ item: Qt.resolvedUrl("ElementNotInThisBuild.qml"),
-                             properties: { pagetitle: title, objectName: "NotInThisBuild" } })
-        }
+    // A page that fails to load is logged and its error shown here.
+    function pushPage(file, title, properties) {
+        var error = PagePush.push(stackView, Qt.resolvedUrl(file), title, properties)
+        if (error !== "")
+            pushalert.message = error
     }
 
     function openRow(row) {
         if (row < 0 || row >= locationsmodel.count())
             return
-        pushOrPlaceholder("PageLocationDetails.qml", "Location Details",
-                          { location_id: locationsmodel.getLocationID(row), objectName: "PageLocationDetails" })
+        pushPage("PageLocationDetails.qml", "Location Details",
+                 { location_id: locationsmodel.getLocationID(row), objectName: "PageLocationDetails" })
     }
 
     LocationsModel {
@@ -86,6 +82,20 @@ ColumnLayout {
                 onClicked: searchbox.text = ""
             }
         }
+    }
+
+    // Why a page did not open.
+    Text {
+        id: pushalert
+        objectName: "pushalert"
+        property string message: ""
+        Layout.fillWidth: true
+        Layout.margins: 10
+        visible: message !== ""
+        text: message
+        color: "red"
+        wrapMode: Text.WordWrap
+        font.pixelSize: appstyle.fontpixelsize
     }
 
     TableView {

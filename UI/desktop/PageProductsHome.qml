@@ -4,6 +4,7 @@ import QtQuick.Controls.Styles 1.1
 import QtQuick.Layouts 1.1
 import com.merovant.ravel 1.0
 import "."
+import "PagePush.js" as PagePush
 
 // The product catalogue: a sortable table of every live product, narrowed
 // by search words, by the tags the readers report or by a product filter.
@@ -29,18 +30,11 @@ ColumnLayout {
         return "ProductList_" + Qt.formatDate(day, "yy-MM-dd") + ".csv"
     }
 
-    // Pages this build does not hold open the not-in-this-build page.
-    function pushOrPlaceholder(file, title, properties) {
-        var component = Qt.createComponent(file)
-        if (component.status === Component.Ready) {
-            var item = { item: Qt.resolvedUrl(file) }
-            if (properties)
-                item.properties = properties
-            stackView.push(item)
-        } else {
-            stackView.push({ item: Qt.resolvedUrl("ElementNotInThisBuild.qml"),
-                             properties: { pagetitle: title, objectName: "NotInThisBuild" } })
-        }
+    // A page that fails to load is logged and its error shown here.
+    function pushPage(file, title, properties) {
+        var error = PagePush.push(stackView, Qt.resolvedUrl(file), title, properties)
+        if (error !== "")
+            pushalert.message = error
     }
 
     function selectedProductId() {
@@ -113,7 +107,7 @@ ColumnLayout {
                 onClicked: {
                     if (typeof printer !== "undefined" && printer && printer.queuedproducts)
                         printer.queuedproducts.clearQuantities()
-                    root.pushOrPlaceholder("PageBatchPrint.qml", "Batch Print")
+                    root.pushPage("PageBatchPrint.qml", "Batch Print")
                 }
             }
             Button {
@@ -191,6 +185,20 @@ ColumnLayout {
                 }
             }
         }
+    }
+
+    // Why a page did not open.
+    Text {
+        id: pushalert
+        objectName: "pushalert"
+        property string message: ""
+        Layout.fillWidth: true
+        Layout.margins: 10
+        visible: message !== ""
+        text: message
+        color: "red"
+        wrapMode: Text.WordWrap
+        font.pixelSize: appstyle.fontpixelsize
     }
 
     TableView {

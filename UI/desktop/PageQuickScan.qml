@@ -2,6 +2,7 @@ import QtQuick 2.4
 import QtQuick.Controls 1.4
 import com.merovant.ravel 1.0
 import "."
+import "PagePush.js" as PagePush
 
 // One inventory with the readers, listing the products whose tags were
 // read; a product opens its details.
@@ -23,21 +24,16 @@ Rectangle {
         return value === undefined || value === null ? "" : String(value)
     }
 
-    // A page this build does not hold opens the not-in-this-build page.
-    function pushOrPlaceholder(file, title, properties) {
-        var component = Qt.createComponent(file)
-        if (component.status === Component.Ready) {
-            stackView.push({ item: Qt.resolvedUrl(file), properties: properties })
-        } else {
-            console.log("not available: " + file)
-            stackView.push({ item: Qt.resolvedUrl("ElementNotInThisBuild.qml"),
-                             properties: { pagetitle: title, objectName: "NotInThisBuild" } })
-        }
+    // A page that fails to load is logged and its error shown here.
+    function pushPage(file, title, properties) {
+        var error = PagePush.push(stackView, Qt.resolvedUrl(file), title, properties)
+        if (error !== "")
+            pushalert.message = error
     }
 
     function openProduct(product_id) {
-        pushOrPlaceholder("PageProductsDetails.qml", "Product Details",
-                          { product_id: product_id, objectName: "PageProductsDetails" })
+        pushPage("PageProductsDetails.qml", "Product Details",
+                 { product_id: product_id, objectName: "PageProductsDetails" })
     }
 
     // The last scan's products by title.
@@ -181,5 +177,11 @@ Rectangle {
         Behavior on opacity {
             NumberAnimation { duration: 400 }
         }
+    }
+
+    PageAlert {
+        id: pushalert
+        objectName: "pushalert"
+        z: 10
     }
 }

@@ -73,10 +73,13 @@ class TestHandheldShell : public QObject
         return f.call(f.window(), function, arg);
     }
 
-    // A page of the window's own folder pushed under a name.
-    void pushAs(const QString &objectName, const QString &file = QStringLiteral("ElementNotInThisBuild.qml"))
+    // A page pushed under a name: a page of the window's own folder, or a
+    // plain one.
+    void pushAs(const QString &objectName, const QString &file = QString())
     {
-        f.push(QUrl(QStringLiteral("qrc:/UI/mobile/") + file), objectName);
+        f.push(file.isEmpty() ? QUrl::fromLocalFile(QFINDTESTDATA("../shell/data/CountingPage.qml"))
+                              : QUrl(QStringLiteral("qrc:/UI/mobile/") + file),
+               objectName);
     }
 
     void popToBottom()

@@ -24,7 +24,7 @@ namespace {
 std::unique_ptr<LogCapture> g_warnings;
 
 const QStringList kDocuments{"FormUntag.qml", "PageDetaggingHistory.qml", "PageQuickScan.qml", "ReaderTimedScan.qml",
-                             "ElementReaderPollingSettings.qml", "ProductDelegate.qml", "ElementNotInThisBuild.qml"};
+                             "ElementReaderPollingSettings.qml", "ProductDelegate.qml"};
 
 // Tags 1 to 5 are live; tag 6 was retired before. Kensington (set 10) counts
 // tags 1 and 3, Paris (set 20) tag 4; the closed shop (set 30) tag 5, which
@@ -601,17 +601,25 @@ private slots:
         ShellFixture::shoot(f.window(), "detag-history");
     }
 
-    // Runs before any test loads the details page.
+    // Runs before any test loads the details page: a page that fails to
+    // load is logged and its error shown, and the history stays.
     void historyMissingDetailsPageSaysSo()
     {
         f.engine()->setUrlInterceptor(&m_missing);
         open("PageDetaggingHistory.qml");
+        const QString history = f.currentName();
+        LogCapture errors(LogCapture::warningsNaming({QStringLiteral("cannot open")}));
         m_missing.requests = 0;
         QVERIFY(QMetaObject::invokeMethod(f.inPage("pagetable"), "activated", Q_ARG(int, 0)));
         QCoreApplication::processEvents();
         QVERIFY(m_missing.requests > 0);
-        QCOMPARE(f.currentName(), QString("NotInThisBuild"));
-        QCOMPARE(page()->property("pagetitle").toString(), QString("Location Details"));
+        QCOMPARE(f.currentName(), history);
+        const QString shown = f.inPage("pushalert")->property("message").toString();
+        QVERIFY2(shown.startsWith("Location Details could not be opened: ") && shown.contains("NoSuch.qml"),
+                 qPrintable(shown));
+        const QStringList logged = errors.take();
+        QVERIFY2(logged.size() == 1 && logged.first().contains("cannot open") && logged.first().contains("NoSuch.qml"),
+                 qPrintable(logged.join('\n')));
     }
 
     void historyRowOpensItsLocation_data()
