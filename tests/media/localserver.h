@@ -1,7 +1,8 @@
 #pragma once
 // An HTTP server on loopback inside the test process, on its own thread.
 // Tests add routes (the local server's media routes or hand-made ones)
-// before start(); the logger counts the requests by method and path.
+// before start(); each request is counted by method and path before it is
+// answered, so a client that has its answer sees the count.
 
 #include <httplib.h>
 
@@ -16,7 +17,7 @@ class LocalServer
 public:
     LocalServer()
     {
-        http.set_logger([this](const httplib::Request &req, const httplib::Response &) {
+        http.set_post_routing_handler([this](const httplib::Request &req, httplib::Response &) {
             std::lock_guard<std::mutex> lock(m_mutex);
             ++m_hits[QString::fromStdString(req.method + " " + req.path)];
             m_lastRequest = req;
