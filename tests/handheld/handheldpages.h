@@ -24,6 +24,16 @@
 #include <QTemporaryDir>
 #include <memory>
 
+// The start of a handheld page test's initTestCase().
+#define START_HANDHELD()                                          \
+    do {                                                          \
+        if (!DevServerProcess::available())                       \
+            QSKIP("the local Ravel server is not built");         \
+        startHandheld();                                          \
+        if (QTest::currentTestFailed())                           \
+            return;                                               \
+    } while (false)
+
 namespace HandheldPages {
 
 using SqlTest::exec;
@@ -51,6 +61,25 @@ inline void collect(QQuickItem *root, const QString &name, QList<QQuickItem *> &
             out << child;
         collect(child, name, out);
     }
+}
+
+// Live tags of products that the location holds, so a scan finds expected
+// products; the first `limit` by EPC.
+inline QStringList heldEpcs(int location_id, int limit)
+{
+    QStringList epcs;
+    QSqlQuery q;
+    q.exec(QStringLiteral("SELECT t.epc FROM transponders t "
+                          "JOIN productinstances pi ON pi.transponder_id=t.transponder_id AND pi.status=0 "
+                          "JOIN products p ON p.product_id=pi.product_id AND p.status=0 "
+                          "WHERE t.status=0 AND p.product_id IN (SELECT qp.product_id FROM quantityproducts qp "
+                          "JOIN locations l ON l.quantity_id=qp.quantity_id WHERE l.location_id=%1 AND qp.total>0) "
+                          "ORDER BY t.epc LIMIT %2")
+               .arg(location_id)
+               .arg(limit));
+    while (q.next())
+        epcs << q.value(0).toString();
+    return epcs;
 }
 
 // Every item under `root`, the items views made included.
@@ -240,8 +269,9 @@ protected:
     }
 
     // The server, a fresh database, the simulated reader and the handheld
-    // window, logged in as the demo administrator. The caller skips when
-    // the server is not built, and returns when this failed.
+    // window, logged in as the demo administrator. Use it through
+    // START_HANDHELD(), which skips when the server is not built and returns
+    // when this failed.
     void startHandheld()
     {
         openHandheld(m_dir, m_server, f, m_sim, m_qmlWarnings, m_options.demoProducts, m_options.requestTimeout);

@@ -95,11 +95,7 @@ private:
 private slots:
     void initTestCase()
     {
-        if (!DevServerProcess::available())
-            QSKIP("the local Ravel server is not built");
-        startHandheld();
-        if (QTest::currentTestFailed())
-            return;
+        START_HANDHELD();
         settings()->setDebugmode(true);
         QVERIFY(liveProducts() > 5);
     }

@@ -17,27 +17,6 @@
 
 using namespace HandheldPages;
 
-namespace {
-// Live tags of products that the location holds, so the scan finds
-// expected products.
-QStringList heldEpcs(int location_id, int limit)
-{
-    QStringList epcs;
-    QSqlQuery q;
-    q.exec(QStringLiteral("SELECT t.epc FROM transponders t "
-                          "JOIN productinstances pi ON pi.transponder_id=t.transponder_id AND pi.status=0 "
-                          "JOIN products p ON p.product_id=pi.product_id AND p.status=0 "
-                          "WHERE t.status=0 AND p.product_id IN (SELECT qp.product_id FROM quantityproducts qp "
-                          "JOIN locations l ON l.quantity_id=qp.quantity_id WHERE l.location_id=%1 AND qp.total>0) "
-                          "ORDER BY t.epc LIMIT %2")
-               .arg(location_id)
-               .arg(limit));
-    while (q.next())
-        epcs << q.value(0).toString();
-    return epcs;
-}
-} // namespace
-
 class TestStockPages : public QObject, public Session
 {
     Q_OBJECT
@@ -99,11 +78,7 @@ class TestStockPages : public QObject, public Session
 private slots:
     void initTestCase()
     {
-        if (!DevServerProcess::available())
-            QSKIP("the local Ravel server is not built");
-        startHandheld();
-        if (QTest::currentTestFailed())
-            return;
+        START_HANDHELD();
         QCOMPARE(settings()->location_id(), 1);
         settings()->setWarehousemode(false);
         settings()->setDebugmode(true);
