@@ -82,6 +82,30 @@ inline QStringList heldEpcs(int location_id, int limit)
     return epcs;
 }
 
+// The newest live stock check of the location.
+inline int latestCheck(int location_id)
+{
+    return scalar(QStringLiteral("SELECT stockinventory_id FROM stockinventory WHERE location_id=%1 "
+                                 "AND status<>0 ORDER BY created DESC, stockinventory_id DESC LIMIT 1")
+                      .arg(location_id))
+        .toInt();
+}
+
+inline int checkStatus(int id)
+{
+    return scalar(QStringLiteral("SELECT status FROM stockinventory WHERE stockinventory_id=%1").arg(id)).toInt();
+}
+
+// The units of one of a stock check's sets (`column` names it).
+inline int setTotal(int id, const char *column)
+{
+    return scalar(QStringLiteral("SELECT COALESCE(SUM(qp.total),0) FROM quantityproducts qp "
+                                 "JOIN stockinventory s ON s.%1=qp.quantity_id WHERE s.stockinventory_id=%2")
+                      .arg(QLatin1String(column))
+                      .arg(id))
+        .toInt();
+}
+
 // Every item under `root`, the items views made included.
 inline QList<QQuickItem *> allItems(QQuickItem *root)
 {
@@ -278,6 +302,20 @@ protected:
         if (QTest::currentTestFailed())
             return;
         logIn(DevServerProcess::AdminUser, DevServerProcess::AdminPassword);
+    }
+
+    // Pulls the trigger over the tags until `model` counted at least
+    // `expectAtLeast` in `totalProperty`; the field is empty afterwards.
+    void scanInto(QObject *model, const QStringList &epcs, const char *totalProperty, int expectAtLeast)
+    {
+        QVERIFY(m_sim->setTags(epcs));
+        QVERIFY(model);
+        for (int attempt = 0; attempt < 5 && model->property(totalProperty).toInt() < expectAtLeast; ++attempt) {
+            HandheldSim::pullTrigger(reader(), 800);
+            (void)QTest::qWaitFor([&] { return model->property(totalProperty).toInt() >= expectAtLeast; }, 3000);
+        }
+        QVERIFY(model->property(totalProperty).toInt() >= expectAtLeast);
+        m_sim->setTags({});
     }
 
     void stopHandheld()

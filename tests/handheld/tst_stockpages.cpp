@@ -23,43 +23,12 @@ class TestStockPages : public QObject, public Session
 
     QObject *stockmodel(const QString &name = QStringLiteral("stockmodel")) { return control(name); }
 
-    // The newest live stock check of the location.
-    int latestCheck(int location_id)
-    {
-        return scalar(QStringLiteral("SELECT stockinventory_id FROM stockinventory WHERE location_id=%1 "
-                                     "AND status<>0 ORDER BY created DESC, stockinventory_id DESC LIMIT 1")
-                          .arg(location_id))
-            .toInt();
-    }
-
-    int checkStatus(int id)
-    {
-        return scalar(QStringLiteral("SELECT status FROM stockinventory WHERE stockinventory_id=%1").arg(id)).toInt();
-    }
-
-    int setTotal(int id, const char *column)
-    {
-        return scalar(QStringLiteral("SELECT COALESCE(SUM(qp.total),0) FROM quantityproducts qp "
-                                     "JOIN stockinventory s ON s.%1=qp.quantity_id WHERE s.stockinventory_id=%2")
-                          .arg(QLatin1String(column))
-                          .arg(id))
-            .toInt();
-    }
-
-    // Pulls the trigger over the given tags and waits until the page's
-    // table counted them.
+    // Scans the tags into the page's stock model, which then holds unsaved
+    // changes.
     void scan(const QStringList &epcs, const char *totalProperty, int expectAtLeast)
     {
-        QVERIFY(m_sim->setTags(epcs));
-        QObject *model = stockmodel();
-        QVERIFY(model);
-        for (int attempt = 0; attempt < 5 && model->property(totalProperty).toInt() < expectAtLeast; ++attempt) {
-            HandheldSim::pullTrigger(reader(), 800);
-            (void)QTest::qWaitFor([&] { return model->property(totalProperty).toInt() >= expectAtLeast; }, 3000);
-        }
-        QVERIFY(model->property(totalProperty).toInt() >= expectAtLeast);
-        QVERIFY(model->property("unsavedchanges").toBool());
-        m_sim->setTags({});
+        scanInto(stockmodel(), epcs, totalProperty, expectAtLeast);
+        QVERIFY(stockmodel()->property("unsavedchanges").toBool());
     }
 
     // Opens the list from the home tile and starts a new scan.

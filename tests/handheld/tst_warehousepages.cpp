@@ -42,47 +42,12 @@ class TestWarehousePages : public QObject, public Session
         QCoreApplication::processEvents();
     }
 
-    int latestCheck(int location_id)
-    {
-        return scalar(QStringLiteral("SELECT stockinventory_id FROM stockinventory WHERE location_id=%1 "
-                                     "AND status<>0 ORDER BY created DESC, stockinventory_id DESC LIMIT 1")
-                          .arg(location_id))
-            .toInt();
-    }
-
-    int checkStatus(int id)
-    {
-        return scalar(QStringLiteral("SELECT status FROM stockinventory WHERE stockinventory_id=%1").arg(id)).toInt();
-    }
-
-    int setTotal(int id, const char *column)
-    {
-        return scalar(QStringLiteral("SELECT COALESCE(SUM(qp.total),0) FROM quantityproducts qp "
-                                     "JOIN stockinventory s ON s.%1=qp.quantity_id WHERE s.stockinventory_id=%2")
-                          .arg(QLatin1String(column))
-                          .arg(id))
-            .toInt();
-    }
-
     int locationStock(int location_id)
     {
         return scalar(QStringLiteral("SELECT COALESCE(SUM(qp.total),0) FROM quantityproducts qp "
                                      "JOIN locations l ON l.quantity_id=qp.quantity_id WHERE l.location_id=%1")
                           .arg(location_id))
             .toInt();
-    }
-
-    // Pulls the trigger over the tags until the page's table counted them.
-    void scan(QObject *model, const QStringList &epcs, const char *totalProperty, int expectAtLeast)
-    {
-        QVERIFY(m_sim->setTags(epcs));
-        QVERIFY(model);
-        for (int attempt = 0; attempt < 5 && model->property(totalProperty).toInt() < expectAtLeast; ++attempt) {
-            HandheldSim::pullTrigger(reader(), 800);
-            QTest::qWaitFor([&] { return model->property(totalProperty).toInt() >= expectAtLeast; }, 3000);
-        }
-        QVERIFY(model->property(totalProperty).toInt() >= expectAtLeast);
-        m_sim->setTags({});
     }
 
     // From the home tile to a new warehouse-mode scan form.
@@ -155,7 +120,7 @@ private slots:
         const QStringList epcs = heldEpcs(1, 6);
         QVERIFY2(epcs.size() >= 4, "the demo location holds too few tagged products");
         QObject *model = control("stockmodel");
-        scan(model, epcs.mid(0, 3), "totalscan1", 1);
+        scanInto(model, epcs.mid(0, 3), "totalscan1", 1);
         const int scanned = model->property("totalscan1").toInt();
         QVERIFY(model->property("unsavedchanges").toBool());
 
@@ -184,7 +149,7 @@ private slots:
         QCOMPARE(control("stage")->property("fieldvalue").toString(), QString("Verification Scan"));
         QVERIFY(control("initialtotal")->property("visible").toBool());
         model = control("stockmodel");
-        scan(model, epcs.mid(2, 3), "totalscan2", 1);
+        scanInto(model, epcs.mid(2, 3), "totalscan2", 1);
         const int scanned2 = model->property("totalscan2").toInt();
         f.click(control("savebutton"));
         QVERIFY(waitFor("PageStockInventoryOverview"));
@@ -598,7 +563,7 @@ private slots:
         QCOMPARE(f.current()->property("pagetitle").toString(), QString("Edit Location Stock"));
 
         // the held tags again change nothing
-        scan(table, epcs.mid(0, 3), "totalquantity", 3);
+        scanInto(table, epcs.mid(0, 3), "totalquantity", 3);
         QCOMPARE(table->property("totalquantity").toInt(), 3);
         f.click(control("viewchanges"));
         QCOMPARE(f.current()->property("changedrows").toInt(), 0);
@@ -606,8 +571,8 @@ private slots:
         control("confirmchangesPopup")->setProperty("visible", false);
 
         // two new A and one B, one of them twice
-        scan(table, epcs.mid(3, 3), "totalquantity", 6);
-        scan(table, epcs.mid(5, 1), "totalquantity", 6);
+        scanInto(table, epcs.mid(3, 3), "totalquantity", 6);
+        scanInto(table, epcs.mid(5, 1), "totalquantity", 6);
         QCOMPARE(table->property("totalquantity").toInt(), 6);
         int a = 0, b = 0;
         QMetaObject::invokeMethod(table, "getQuantity", Q_RETURN_ARG(int, a), Q_ARG(int, products[0].toInt()));
