@@ -197,9 +197,12 @@ void StockDiscrepancyTableModel::load(int stockinventory_id)
                             "quantity_id=:expectedquantity_id) AS ex ON p.product_id=ex.product_id LEFT JOIN (SELECT "
                             "product_id, total FROM quantityproducts WHERE quantity_id=:confirmedquantity_id) AS co ON "
                             "p.product_id=co.product_id");
+    // A product whose reasons are all 0 (the device writes one for each
+    // product counted exactly) is never shown and adds nothing: not loaded.
     const QString sql = select + joins
                         + QStringLiteral(" WHERE p.product_id IN (SELECT product_id FROM stockinventorydiscrepancies "
-                                         "WHERE stockinventory_id=:stockinventory_id) GROUP BY p.product_id ORDER BY "
+                                         "WHERE stockinventory_id=:stockinventory_id AND quantity<>0) GROUP BY "
+                                         "p.product_id ORDER BY "
                                          "%1 %2")
                               .arg(orderColumn(m_sortRole),
                                    m_sortOrder == Qt::AscendingOrder ? QStringLiteral("ASC") : QStringLiteral("DESC"));
