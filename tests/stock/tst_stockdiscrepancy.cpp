@@ -211,18 +211,13 @@ private slots:
         // The summary and the check's overview give the same figures.
         StockInventoryTableModel summary;
         summary.setStockinventory_id(5);
-        QCOMPARE(summary.totalexpected(), m.totalexpected());
-        QCOMPARE(summary.totalconfirmed(), m.totalconfirmed());
-        QCOMPARE(summary.totalfoundexpected(), m.totalfoundexpected());
-        QCOMPARE(summary.totalfoundnew(), m.totalfoundnew());
-        QCOMPARE(summary.totalmissing(), m.totalmissing());
         StockInventoryModel overview;
         overview.load(5);
-        QCOMPARE(overview.totalexpected(), m.totalexpected());
-        QCOMPARE(overview.totalconfirmed(), m.totalconfirmed());
-        QCOMPARE(overview.totalfoundexpected(), m.totalfoundexpected());
-        QCOMPARE(overview.totalfoundnew(), m.totalfoundnew());
-        QCOMPARE(overview.totalmissing(), m.totalmissing());
+        for (const char *name : {"totalexpected", "totalconfirmed", "totalfoundexpected", "totalfoundnew",
+                                 "totalmissing"}) {
+            QVERIFY2(summary.property(name) == m.property(name), name);
+            QVERIFY2(overview.property(name) == m.property(name), name);
+        }
         QCOMPARE(overview.totalunknown(), m.totalunknown());
 
         // Two missing units put down as stolen, and a unit found new moved
