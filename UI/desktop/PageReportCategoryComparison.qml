@@ -6,7 +6,7 @@ import com.merovant.ravel 1.0
 import jbQuick.Charts 1.0
 import "."
 
-// The category comparison report: each brand's stock as a pie and a table.
+// The category comparison report: each category's stock as a pie and a table.
 ElementReportFrame {
     id: root
 

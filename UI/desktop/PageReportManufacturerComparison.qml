@@ -6,7 +6,7 @@ import com.merovant.ravel 1.0
 import jbQuick.Charts 1.0
 import "."
 
-// The manufacturer comparison report: each brand's stock as a pie and a table.
+// The manufacturer comparison report: each manufacturer's stock as a pie and a table.
 ElementReportFrame {
     id: root
 

@@ -24,6 +24,8 @@ StockInventoryModel {
     function refresh() {
         stockinventorymodel.load(stockinventorymodel.stockinventory_id)
         maintable.load(stockinventorymodel.stockinventory_id)
+        // the discrepancy details follow the categorisation saved above
+        discrepancymodel.load(stockinventorymodel.stockinventory_id)
         reloads += 1
     }
 

@@ -5,27 +5,27 @@
 #include <QDebug>
 #include <QSqlRecord>
 
-ReportBrandComparisonBase::ReportBrandComparisonBase(const char *logName, QObject *parent)
+ReportStockComparisonBase::ReportStockComparisonBase(const char *logName, const char *table, const char *key,
+                                                     Colours colours, QObject *parent)
     : QSqlQueryModel(parent)
     , m_logName(logName)
-{
-}
-
-void ReportBrandComparisonBase::start()
+    , m_table(table)
+    , m_key(key)
+    , m_colours(colours)
 {
     reset();
     m_startDate = QDate::currentDate();
     m_endDate = QDate::currentDate();
 }
 
-const QStringList &ReportBrandComparisonBase::palette()
+const QStringList &ReportStockComparisonBase::palette()
 {
     static const QStringList colours{"#F15854", "#FAA43A", "#DECF3F", "#60BD68", "#5DA5DA",
                                      "#B276B2", "#F17CB0", "#B2912F", "#4D4D4D"};
     return colours;
 }
 
-QVariant ReportBrandComparisonBase::data(const QModelIndex &item, int role) const
+QVariant ReportStockComparisonBase::data(const QModelIndex &item, int role) const
 {
     if (role < Qt::UserRole)
         return QSqlQueryModel::data(item, role);
@@ -35,9 +35,9 @@ QVariant ReportBrandComparisonBase::data(const QModelIndex &item, int role) cons
     return QSqlQueryModel::data(index(item.row(), column), Qt::DisplayRole);
 }
 
-QHash<int, QByteArray> ReportBrandComparisonBase::roleNames() const { return m_roles; }
+QHash<int, QByteArray> ReportStockComparisonBase::roleNames() const { return m_roles; }
 
-void ReportBrandComparisonBase::setChartdata(QVariantList arg)
+void ReportStockComparisonBase::setChartdata(QVariantList arg)
 {
     if (m_chartdata == arg)
         return;
@@ -45,27 +45,29 @@ void ReportBrandComparisonBase::setChartdata(QVariantList arg)
     emit chartdataChanged(m_chartdata);
 }
 
-void ReportBrandComparisonBase::setChartDataBar(const QVariantList &l)
+void ReportStockComparisonBase::setChartDataBar(const QVariantList &l)
 {
     m_chartDataBar = l;
     emit barChartdataChanged(m_chartDataBar);
 }
 
-void ReportBrandComparisonBase::reset()
+void ReportStockComparisonBase::reset()
 {
     qDebug().noquote() << QLatin1String(m_logName) + QStringLiteral("::reset start");
+    // Every row of the grouping table, with the stock of its products.
     const QString sql = QStringLiteral(
-        "SELECT b.title AS brand, ifnull(d.total,0) AS total FROM brands AS b LEFT JOIN "
-        "(SELECT p.brand_id, SUM(qp.total) AS total FROM quantityproducts AS qp "
+        "SELECT g.title AS brand, ifnull(d.total,0) AS total FROM %1 AS g LEFT JOIN "
+        "(SELECT p.%2 AS group_id, SUM(qp.total) AS total FROM quantityproducts AS qp "
         "LEFT JOIN products AS p ON p.product_id=qp.product_id "
-        "WHERE qp.quantity_id IN (SELECT quantity_id FROM locations WHERE status=0) GROUP BY p.brand_id) AS d "
-        "ON d.brand_id=b.brand_id ORDER BY b.title");
+        "WHERE qp.quantity_id IN (SELECT quantity_id FROM locations WHERE status=0) GROUP BY p.%2) AS d "
+        "ON d.group_id=g.%2 ORDER BY g.title")
+                            .arg(QLatin1String(m_table), QLatin1String(m_key));
     qDebug() << sql;
     run(sql);
     qDebug().noquote() << QLatin1String(m_logName) + QStringLiteral("::reset end");
 }
 
-void ReportBrandComparisonBase::refresh()
+void ReportStockComparisonBase::refresh()
 {
     qDebug().noquote() << QLatin1String(m_logName) + QStringLiteral("::refresh start");
     qDebug() << m_lastQuery;
@@ -73,23 +75,26 @@ void ReportBrandComparisonBase::refresh()
     qDebug().noquote() << QLatin1String(m_logName) + QStringLiteral("::refresh end");
 }
 
-QVector<QPair<QString, int>> ReportBrandComparisonBase::stockedBrands() const
+QVariantList ReportStockComparisonBase::pieEntries() const
 {
-    QVector<QPair<QString, int>> out;
+    QVariantList list;
     for (int r = 0; r < rowCount(); ++r) {
         const QSqlRecord row = record(r);
         const int total = row.value(QStringLiteral("total")).toInt();
-        if (total > 0)
-            out.append({row.value(QStringLiteral("brand")).toString(), total});
+        if (total <= 0)
+            continue;
+        const QString colour = m_colours == Colours::Random ? ReportStockAge::randomChartColour()
+                                                            : palette().at(list.size() % palette().size());
+        list.append(QVariantMap{{"label", row.value(QStringLiteral("brand")).toString()}, {"value", total}, {"color", colour}});
     }
-    return out;
+    return list;
 }
 
-void ReportBrandComparisonBase::run(const QString &sql)
+void ReportStockComparisonBase::run(const QString &sql)
 {
     m_lastQuery = sql;
     setQuery(sql, QSqlDatabase::database());
-    // Every brand gets its pie entry, not only the first batch of rows.
+    // Every row gets its pie entry, not only the first batch of rows.
     while (canFetchMore())
         fetchMore();
     m_roles.clear();
@@ -109,42 +114,17 @@ void ReportBrandComparisonBase::run(const QString &sql)
 }
 
 ReportPlanogramPerformance::ReportPlanogramPerformance(QObject *parent)
-    : ReportBrandComparisonBase("ReportPlanogramPerformance", parent)
+    : ReportStockComparisonBase("ReportPlanogramPerformance", "brands", "brand_id", Colours::Palette, parent)
 {
-    start();
-}
-
-QVariantList ReportPlanogramPerformance::pieEntries() const
-{
-    QVariantList list;
-    const auto brands = stockedBrands();
-    for (int k = 0; k < brands.size(); ++k)
-        list.append(QVariantMap{{"label", brands.at(k).first}, {"value", brands.at(k).second}, {"color", palette().at(k % palette().size())}});
-    return list;
 }
 
 ReportManufacturerComparison::ReportManufacturerComparison(QObject *parent)
-    : ReportBrandComparisonBase("ReportManufacturerComparison", parent)
+    : ReportStockComparisonBase("ReportManufacturerComparison", "manufacturers", "manufacturer_id", Colours::Random,
+                                parent)
 {
-    start();
-}
-
-QVariantList ReportManufacturerComparison::pieEntries() const
-{
-    QVariantList list;
-    for (const auto &brand : stockedBrands())
-        list.append(QVariantMap{{"label", brand.first}, {"value", brand.second}, {"color", ReportStockAge::randomChartColour()}});
-    return list;
 }
 
 ReportCategoryComparison::ReportCategoryComparison(QObject *parent)
-    : ReportBrandComparisonBase("ReportCategoryComparison", parent)
+    : ReportStockComparisonBase("ReportCategoryComparison", "categories", "category_id", Colours::Palette, parent)
 {
-    start();
-}
-
-QVariantList ReportCategoryComparison::pieEntries() const
-{
-    return {QVariantMap{{"label", QStringLiteral("Armani")}, {"value", 13}, {"color", QStringLiteral("#F15854")}},
-            QVariantMap{{"label", QStringLiteral("Gucci")}, {"value", 16}, {"color", QStringLiteral("#B2912F")}}};
 }

@@ -1,16 +1,15 @@
 #pragma once
-// Stock per brand over all live locations, with pie and bar chart data; the
-// three comparison report types differ only in their pie entries.
+// Stock per brand, manufacturer or category over all live locations, with
+// pie and bar chart data. Each row's `brand` column holds the title of the
+// brand, manufacturer or category, `total` its stock.
 
 #include <QDate>
 #include <QHash>
-#include <QPair>
 #include <QSqlQueryModel>
 #include <QStringList>
 #include <QVariantList>
-#include <QVector>
 
-class ReportBrandComparisonBase : public QSqlQueryModel
+class ReportStockComparisonBase : public QSqlQueryModel
 {
     Q_OBJECT
     Q_PROPERTY(QVariantList chartdata READ chartdata WRITE setChartdata NOTIFY chartdataChanged)
@@ -58,18 +57,20 @@ public slots:
     void setChartdata(QVariantList arg);
 
 protected:
-    ReportBrandComparisonBase(const char *logName, QObject *parent);
-    // Called by each subclass's constructor: the first run.
-    void start();
-    // The pie entries of the rows held now.
-    virtual QVariantList pieEntries() const = 0;
-    // (brand title, total) of every row with stock.
-    QVector<QPair<QString, int>> stockedBrands() const;
+    enum class Colours { Palette, Random };
+    // `table` and `key`: the grouping table and its id column in products.
+    ReportStockComparisonBase(const char *logName, const char *table, const char *key, Colours colours,
+                              QObject *parent);
 
 private:
     void run(const QString &sql);
+    // One entry per row with stock, in row order.
+    QVariantList pieEntries() const;
 
     const char *m_logName;
+    const char *m_table;
+    const char *m_key;
+    Colours m_colours;
     QHash<int, QByteArray> m_roles;
     QString m_lastQuery;
     QVariantList m_chartdata;
@@ -81,35 +82,26 @@ private:
     int m_locationIDSecond = 0;
 };
 
-// Pie colours from a fixed nine-colour palette, in turn.
-class ReportPlanogramPerformance : public ReportBrandComparisonBase
+// Brands; pie colours from the nine-colour palette, in turn.
+class ReportPlanogramPerformance : public ReportStockComparisonBase
 {
     Q_OBJECT
 public:
     explicit ReportPlanogramPerformance(QObject *parent = nullptr);
-
-protected:
-    QVariantList pieEntries() const override;
 };
 
-// Pie colours drawn at random for every entry of every run.
-class ReportManufacturerComparison : public ReportBrandComparisonBase
+// Manufacturers; pie colours drawn at random for every entry of every run.
+class ReportManufacturerComparison : public ReportStockComparisonBase
 {
     Q_OBJECT
 public:
     explicit ReportManufacturerComparison(QObject *parent = nullptr);
-
-protected:
-    QVariantList pieEntries() const override;
 };
 
-// A fixed two-entry pie, whatever the rows hold.
-class ReportCategoryComparison : public ReportBrandComparisonBase
+// Categories; pie colours from the nine-colour palette, in turn.
+class ReportCategoryComparison : public ReportStockComparisonBase
 {
     Q_OBJECT
 public:
     explicit ReportCategoryComparison(QObject *parent = nullptr);
-
-protected:
-    QVariantList pieEntries() const override;
 };

@@ -197,15 +197,17 @@ void StockDiscrepancyTableModel::load(int stockinventory_id)
                             "quantity_id=:expectedquantity_id) AS ex ON p.product_id=ex.product_id LEFT JOIN (SELECT "
                             "product_id, total FROM quantityproducts WHERE quantity_id=:confirmedquantity_id) AS co ON "
                             "p.product_id=co.product_id");
+    // A product whose reasons are all 0 (the device writes one for each
+    // product counted exactly) is never shown and adds nothing: not loaded.
     const QString sql = select + joins
                         + QStringLiteral(" WHERE p.product_id IN (SELECT product_id FROM stockinventorydiscrepancies "
-                                         "WHERE stockinventory_id=:stockinventory_id) GROUP BY p.product_id ORDER BY "
+                                         "WHERE stockinventory_id=:stockinventory_id AND quantity<>0) GROUP BY "
+                                         "p.product_id ORDER BY "
                                          "%1 %2")
                               .arg(orderColumn(m_sortRole),
                                    m_sortOrder == Qt::AscendingOrder ? QStringLiteral("ASC") : QStringLiteral("DESC"));
     qDebug() << sql;
 
-    int totalexpected = 0, totalconfirmed = 0, totalmissing = 0, totalfoundexpected = 0, totalfoundnew = 0;
     QSqlQuery q(Database::connection());
     q.prepare(sql);
     q.bindValue(QStringLiteral(":stockinventory_id"), m_stockinventory_id);
@@ -220,13 +222,6 @@ void StockDiscrepancyTableModel::load(int stockinventory_id)
             row.insert(QStringLiteral("imagesmall"), row.value(QStringLiteral("image")));
             const int product_id = row.value(QStringLiteral("product_id")).toInt();
             qDebug() << "Found product: " << product_id << " Unknown: " << row.value(QStringLiteral("unknown"));
-            const int e = row.value(QStringLiteral("expected")).toInt();
-            const int c = row.value(QStringLiteral("confirmed")).toInt();
-            totalexpected += e;
-            totalconfirmed += c;
-            totalmissing += qMax(e - c, 0);
-            totalfoundexpected += qMin(e, c);
-            totalfoundnew += qMax(c - e, 0);
             m_data.insert(product_id, row);
             m_indexlist.append(product_id);
         }
@@ -237,11 +232,15 @@ void StockDiscrepancyTableModel::load(int stockinventory_id)
     qDebug() << "m_data size: " << m_data.size();
     qDebug() << "m_indexlist: " << m_indexlist;
 
-    setTotalexpected(totalexpected);
-    setTotalconfirmed(totalconfirmed);
-    setTotalmissing(totalmissing);
-    setTotalfoundexpected(totalfoundexpected);
-    setTotalfoundnew(totalfoundnew);
+    // The counts cover every product the two sets hold, also those counted
+    // exactly that have no discrepancy row (the server writes none for them).
+    StockInventorySql::Counts counts;
+    StockInventorySql::counts(expectedquantity_id, confirmedquantity_id, &counts);
+    setTotalexpected(counts.expected);
+    setTotalconfirmed(counts.confirmed);
+    setTotalmissing(counts.missing);
+    setTotalfoundexpected(counts.foundexpected);
+    setTotalfoundnew(counts.foundnew);
 
     refresh();
     setUnsavedchanges(false);
@@ -294,6 +293,8 @@ void StockDiscrepancyTableModel::refresh()
     qDebug() << "StockDiscrepancyTableModel::calcTotals() called, m_indexlist: " << m_indexlist;
 }
 
+// Each reason's total counts missing units: its quantities below zero,
+// negated.
 void StockDiscrepancyTableModel::calcTotals()
 {
     int variance = 0, quantity = 0;
@@ -303,7 +304,7 @@ void StockDiscrepancyTableModel::calcTotals()
         variance += total;
         quantity += qAbs(total);
         for (int i = 0; i < reasons().size(); ++i)
-            byReason[i] += qAbs(row.value(QString::fromLatin1(reasons().at(i).second)).toInt());
+            byReason[i] += qMax(0, -row.value(QString::fromLatin1(reasons().at(i).second)).toInt());
     }
     setTotalvariance(variance);
     setTotalquantity(quantity);

@@ -173,6 +173,33 @@ bool writeReason(QSqlDatabase db, int stockinventory_id, int product_id, int rea
     return false;
 }
 
+bool counts(int expectedquantity_id, int confirmedquantity_id, Counts *out)
+{
+    *out = Counts();
+    // Per product E and C (a set may be both), then the sums.
+    QSqlQuery q(Database::connection());
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral(
+        "SELECT IFNULL(SUM(e),0), IFNULL(SUM(c),0), IFNULL(SUM(MAX(e-c,0)),0), IFNULL(SUM(MIN(e,c)),0), "
+        "IFNULL(SUM(MAX(c-e,0)),0) FROM (SELECT SUM(CASE WHEN qp.quantity_id=:expectedquantity_id THEN "
+        "IFNULL(qp.total,0) ELSE 0 END) AS e, SUM(CASE WHEN qp.quantity_id=:confirmedquantity_id THEN "
+        "IFNULL(qp.total,0) ELSE 0 END) AS c FROM quantityproducts AS qp JOIN products AS p ON "
+        "p.product_id=qp.product_id WHERE qp.quantity_id IN (:expectedquantity_id, :confirmedquantity_id) "
+        "GROUP BY qp.product_id)"));
+    q.bindValue(QStringLiteral(":expectedquantity_id"), expectedquantity_id);
+    q.bindValue(QStringLiteral(":confirmedquantity_id"), confirmedquantity_id);
+    if (!q.exec() || !q.next()) {
+        qDebug() << "StockInventorySql::counts failed: " << q.lastError().text();
+        return false;
+    }
+    out->expected = q.value(0).toInt();
+    out->confirmed = q.value(1).toInt();
+    out->missing = q.value(2).toInt();
+    out->foundexpected = q.value(3).toInt();
+    out->foundnew = q.value(4).toInt();
+    return true;
+}
+
 const QList<QPair<int, QByteArray>> &reasons()
 {
     static const QList<QPair<int, QByteArray>> list = {

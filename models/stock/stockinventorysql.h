@@ -53,6 +53,21 @@ bool clearReasons(QSqlDatabase db, int stockinventory_id, int user_id, const QSt
 bool writeReason(QSqlDatabase db, int stockinventory_id, int product_id, int reason, int quantity, int user_id,
                  const QString &now);
 
+// A check's counts over every product its expected and confirmed sets hold,
+// with E and C a product's totals in the two sets: expected = sum of E,
+// confirmed = sum of C, missing = sum of E - C where positive, foundexpected
+// = sum of min(E, C), foundnew = sum of C - E where positive.
+struct Counts
+{
+    int expected = 0;
+    int confirmed = 0;
+    int missing = 0;
+    int foundexpected = 0;
+    int foundnew = 0;
+};
+// One aggregate statement over the two sets; false (and all 0) when it fails.
+bool counts(int expectedquantity_id, int confirmedquantity_id, Counts *out);
+
 // The discrepancy reasons: id (0 for not yet explained, -1 .. -6) and row
 // key, in table order.
 const QList<QPair<int, QByteArray>> &reasons();

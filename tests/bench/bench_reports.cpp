@@ -408,6 +408,14 @@ int main(int argc, char *argv[])
         ReportPlanogramPerformance m;
         olderLine("ReportPlanogramPerformance reset()", [&] { m.reset(); }, false);
     }
+    {
+        ReportCategoryComparison m;
+        olderLine("ReportCategoryComparison reset()", [&] { m.reset(); }, false);
+    }
+    {
+        ReportManufacturerComparison m;
+        olderLine("ReportManufacturerComparison reset()", [&] { m.reset(); }, false);
+    }
 
     // Day ranges: the statements above as they ran (range on the raw column,
     // the client's report indexes), as they ran before (DATE(column) bounds,

@@ -160,6 +160,12 @@ private slots:
         exec("INSERT INTO brands (brand_id, title) VALUES (3, '<b>Gamma</b>')");
         exec("INSERT INTO products (product_id, title, brand_id, price) VALUES (6, '<i>Lens</i>', 3, 3)");
         exec("INSERT INTO locations (location_id, title, quantity_id) VALUES (4, '<b>Bold</b> & Co', 32)");
+        // Three categories (one titled like markup) and three manufacturers.
+        exec("INSERT INTO categories (category_id, title) VALUES (1, 'Footwear'), (2, 'Accessories'), "
+             "(3, '<b>Optics</b>')");
+        exec("INSERT INTO manufacturers (manufacturer_id, title) VALUES (1, 'Cobbler'), (2, 'Saddler'), (3, 'Grinder')");
+        exec("UPDATE products SET category_id = CASE product_id WHEN 1 THEN 1 WHEN 6 THEN 3 ELSE 2 END, "
+             "manufacturer_id = CASE product_id WHEN 1 THEN 1 WHEN 6 THEN 3 ELSE 2 END");
         // Stock: location 1 holds 4 boots and 2 bags, location 2 a cap.
         exec("INSERT INTO quantityproducts (quantity_id, product_id, total) VALUES "
              "(30, 1, 4), (30, 3, 2), (30, 6, 1), (31, 5, 1)");
@@ -753,18 +759,18 @@ private slots:
         QQuickItem *p = open("PageReportCategoryComparison.qml");
         pick(1, 4);
         QAbstractItemModel *list = listModelOf(p);
-        int gamma = -1;
+        int optics = -1;
         for (int r = 0; r < list->rowCount(); ++r)
-            if (role(list, r, "brand") == "<b>Gamma</b>")
-                gamma = r;
-        QVERIFY(gamma >= 0);
-        QObject *title = ShellFixture::find(row(gamma), "rowtitle");
+            if (role(list, r, "brand") == "<b>Optics</b>")
+                optics = r;
+        QVERIFY(optics >= 0);
+        QObject *title = ShellFixture::find(row(optics), "rowtitle");
         QCOMPARE(title->property("textFormat").toInt(), int(Qt::PlainText));
-        QCOMPARE(title->property("text").toString(), QString("<b>Gamma</b>"));
-        f.click(row(gamma));
+        QCOMPARE(title->property("text").toString(), QString("<b>Optics</b>"));
+        f.click(row(optics));
         settle();
         QObject *brand = in("brand");
-        QCOMPARE(brand->property("fieldvalue").toString(), QString("<b>Gamma</b>"));
+        QCOMPARE(brand->property("fieldvalue").toString(), QString("<b>Optics</b>"));
         const auto texts = qobject_cast<QQuickItem *>(brand)->childItems();
         for (QQuickItem *t : texts)
             if (t->property("textFormat").isValid())

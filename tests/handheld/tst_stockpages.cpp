@@ -169,8 +169,18 @@ private slots:
         f.click(control("scan2completePopupok"));
         QVERIFY(waitFor("FormWarehouseModeDiscrepancies"));
         QVERIFY(checkStatus(id) >= 5);
+        // the discrepancy page and the overview give the same figures
+        const char *figures[] = {"totalexpected", "totalconfirmed", "totalfoundexpected", "totalfoundnew",
+                                 "totalmissing", "totalunknown"};
+        QMap<QString, int> onForm;
+        for (const char *name : figures)
+            onForm.insert(name, control("stockdiscrepancymodel")->property(name).toInt());
+        QVERIFY(onForm.value("totalmissing") > 0);
+        QCOMPARE(control("uncategorised")->property("fieldvalue").toInt(), onForm.value("totalmissing"));
         back();
         QVERIFY(waitFor("PageStockInventoryOverview"));
+        for (const char *name : figures)
+            QCOMPARE(control("overviewmodel")->property(name).toInt(), onForm.value(name));
 
         // the location's stock becomes the final count
         const int confirmed = setTotal(id, "confirmedquantity_id");

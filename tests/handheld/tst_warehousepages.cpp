@@ -169,9 +169,18 @@ private slots:
         QMetaObject::invokeMethod(discrepancies, "decrease", Q_ARG(QString, "stolen"), Q_ARG(QString, product));
         QVERIFY(discrepancies->property("unsavedchanges").toBool());
         QCOMPARE(qAbs(control("categorised")->property("fieldvalue").toInt()), 1);
+        // rows written by the server: the form counts what the overview counts
+        const char *figures[] = {"totalexpected", "totalconfirmed", "totalfoundexpected", "totalfoundnew",
+                                 "totalmissing", "totalunknown"};
+        QMap<QString, int> onForm;
+        for (const char *name : figures)
+            onForm.insert(name, discrepancies->property(name).toInt());
+        QCOMPARE(onForm.value("totalunknown"), onForm.value("totalmissing") - 1);
         f.click(control("savebutton"));
         QVERIFY(waitFor("PageStockInventoryOverview"));
         QCOMPARE(reasonQuantity(id, product, -6), -1);
+        for (const char *name : figures)
+            QTRY_VERIFY2(control("overviewmodel")->property(name).toInt() == onForm.value(name), name);
         QCOMPARE(checkStatus(id), 5);
 
         // a save past the scans asks the server nothing and leaves no overlay

@@ -1,5 +1,6 @@
 // Store-wide reports: items sold per day over the calendar, and stock per
-// brand over the live locations with its pie entries.
+// brand, category and manufacturer over the live locations with its pie
+// entries.
 
 #include "common/sqlhelpers.h"
 #include "common/testenv.h"
@@ -44,6 +45,12 @@ private slots:
         // location 4 whose stock counts nowhere.
         exec("INSERT INTO locations (location_id, title, quantity_id, status) VALUES (4, 'Closed', 32, 1)");
         exec("INSERT INTO brands (brand_id, title) VALUES (3, 'Zed')");
+        // Categories: Leather (boot, belt), Luggage (bag), Unused. Makers:
+        // Tannery (boot), Weaver (bag), Idle.
+        exec("INSERT INTO categories (category_id, title) VALUES (1, 'Leather'), (2, 'Luggage'), (3, 'Unused')");
+        exec("INSERT INTO manufacturers (manufacturer_id, title) VALUES (1, 'Tannery'), (2, 'Weaver'), (3, 'Idle')");
+        exec("UPDATE products SET category_id = CASE product_id WHEN 1 THEN 1 WHEN 2 THEN 1 WHEN 3 THEN 2 ELSE 0 END, "
+             "manufacturer_id = CASE product_id WHEN 1 THEN 1 WHEN 3 THEN 2 ELSE 0 END");
         exec("INSERT INTO quantityproducts (quantity_id, product_id, total) VALUES (30, 1, 5), (30, 3, 2), (31, 2, 1), (32, 1, 100)");
         ReportPointOfSale::setLastDayForTesting(QDate(2026, 3, 10));
     }
@@ -111,44 +118,54 @@ private slots:
         QCOMPARE(again.count(), 1);
     }
 
-    void brandStock_data()
+    // Each report lists every row of its own table by title with the stock
+    // of its products; a pie entry per row with stock, built from the rows.
+    void stockComparison_data()
     {
         QTest::addColumn<QString>("type");
-        QTest::addColumn<QVariantList>("pie");
-        const QVariantList planogram{QVariantMap{{"label", "Alpha"}, {"value", 6}, {"color", "#F15854"}},
-                                     QVariantMap{{"label", "Beta"}, {"value", 2}, {"color", "#FAA43A"}}};
-        QTest::newRow("planogram performance") << "planogram" << planogram;
-        QTest::newRow("manufacturer comparison") << "manufacturer" << QVariantList{};
-        QTest::newRow("category comparison")
-            << "category"
-            << QVariantList{QVariantMap{{"label", "Armani"}, {"value", 13}, {"color", "#F15854"}},
-                            QVariantMap{{"label", "Gucci"}, {"value", 16}, {"color", "#B2912F"}}};
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QVariantList>("pie"); // colours unchecked when empty
+        QTest::newRow("planogram performance: brands")
+            << "planogram" << QStringList{"Alpha=6", "Beta=2", "Zed=0"}
+            << QVariantList{QVariantMap{{"label", "Alpha"}, {"value", 6}, {"color", "#F15854"}},
+                            QVariantMap{{"label", "Beta"}, {"value", 2}, {"color", "#FAA43A"}}};
+        QTest::newRow("category comparison: categories")
+            << "category" << QStringList{"Leather=6", "Luggage=2", "Unused=0"}
+            << QVariantList{QVariantMap{{"label", "Leather"}, {"value", 6}, {"color", "#F15854"}},
+                            QVariantMap{{"label", "Luggage"}, {"value", 2}, {"color", "#FAA43A"}}};
+        QTest::newRow("manufacturer comparison: manufacturers")
+            << "manufacturer" << QStringList{"Idle=0", "Tannery=5", "Weaver=2"}
+            << QVariantList{QVariantMap{{"label", "Tannery"}, {"value", 5}},
+                            QVariantMap{{"label", "Weaver"}, {"value", 2}}};
     }
 
-    void brandStock()
+    void stockComparison()
     {
         QFETCH(QString, type);
+        QFETCH(QStringList, rows);
         QFETCH(QVariantList, pie);
-        std::unique_ptr<ReportBrandComparisonBase> m;
+        std::unique_ptr<ReportStockComparisonBase> m;
         if (type == "planogram")
             m.reset(new ReportPlanogramPerformance);
         else if (type == "manufacturer")
             m.reset(new ReportManufacturerComparison);
         else
             m.reset(new ReportCategoryComparison);
-        // Every brand by title; Alpha's stock at the closed location is left out.
-        QCOMPARE(m->count(), 3);
-        QCOMPARE(cell(*m, 0, "brand").toString(), QString("Alpha"));
-        QCOMPARE(cell(*m, 0, "total").toInt(), 6);
-        QCOMPARE(cell(*m, 1, "total").toInt(), 2);
-        QCOMPARE(cell(*m, 2, "brand").toString(), QString("Zed"));
-        QCOMPARE(cell(*m, 2, "total").toInt(), 0);
+        // The stock at the closed location (100 boots) is left out.
+        QStringList got;
+        for (int r = 0; r < m->count(); ++r)
+            got << cell(*m, r, "brand").toString() + "=" + cell(*m, r, "total").toString();
+        QCOMPARE(got, rows);
+        QCOMPARE(m->roleNames().value(257), QByteArray("brand"));
+        QCOMPARE(m->roleNames().value(258), QByteArray("total"));
         QCOMPARE(m->roleNames().value(259), QByteArray("statuslabel"));
         if (type == "manufacturer") {
-            QCOMPARE(m->chartdata().size(), 2);
-            for (const QVariant &v : m->chartdata())
-                QVERIFY(QRegularExpression("^#[0-9a-f]{6}$").match(v.toMap().value("color").toString()).hasMatch());
-            QCOMPARE(m->chartdata().at(1).toMap().value("value").toInt(), 2);
+            QCOMPARE(m->chartdata().size(), pie.size());
+            for (int i = 0; i < pie.size(); ++i) {
+                QVariantMap entry = m->chartdata().at(i).toMap();
+                QVERIFY(QRegularExpression("^#[0-9a-f]{6}$").match(entry.take("color").toString()).hasMatch());
+                QCOMPARE(entry, pie.at(i).toMap());
+            }
         } else {
             QCOMPARE(m->chartdata(), pie);
         }
@@ -156,8 +173,9 @@ private slots:
         QCOMPARE(bar.value("labels").toStringList(), QStringList({"January", "Feberuary", "March"}));
         QCOMPARE(bar.value("datasets").toMap().value("strokecolor").toString(), QString("#48A4D1"));
 
-        QSignalSpy pieSpy(m.get(), &ReportBrandComparisonBase::chartdataChanged);
-        QSignalSpy barSpy(m.get(), &ReportBrandComparisonBase::barChartdataChanged);
+        // The picked locations and dates are kept but change nothing.
+        QSignalSpy pieSpy(m.get(), &ReportStockComparisonBase::chartdataChanged);
+        QSignalSpy barSpy(m.get(), &ReportStockComparisonBase::barChartdataChanged);
         m->setLocationIDFirst(2);
         m->setStartDate(QDate(2020, 1, 1));
         QCOMPARE(pieSpy.count(), 0);
@@ -165,36 +183,61 @@ private slots:
         m->reset();
         QCOMPARE(pieSpy.count(), 1);
         QCOMPARE(barSpy.count(), 1);
+        QCOMPARE(m->count(), rows.size());
+        // New stock shows at the next run.
+        exec("INSERT INTO quantityproducts (quantity_id, product_id, total) VALUES (31, 3, 4)");
+        m->reset();
+        QCOMPARE(m->chartdata().size(), pie.size());
+        QCOMPARE(m->chartdata().last().toMap().value("value").toInt(), pie.last().toMap().value("value").toInt() + 4);
+        exec("DELETE FROM quantityproducts WHERE quantity_id=31 AND product_id=3");
+    }
+
+    void paletteWrapsAfterNine_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("planogram performance") << "brands" << "brand_id";
+        QTest::newRow("category comparison") << "categories" << "category_id";
     }
 
     void paletteWrapsAfterNine()
     {
+        QFETCH(QString, table);
+        QFETCH(QString, key);
         for (int i = 0; i < 9; ++i) {
-            exec(QString("INSERT INTO brands (brand_id, title) VALUES (%1, 'M%1')").arg(100 + i));
-            exec(QString("INSERT INTO products (product_id, brand_id) VALUES (%1, %1)").arg(100 + i));
+            exec(QString("INSERT INTO %1 (%2, title) VALUES (%3, 'M%3')").arg(table, key).arg(100 + i));
+            exec(QString("INSERT INTO products (product_id, %1) VALUES (%2, %2)").arg(key).arg(100 + i));
             exec(QString("INSERT INTO quantityproducts (quantity_id, product_id, total) VALUES (31, %1, 1)").arg(100 + i));
         }
-        ReportPlanogramPerformance m;
-        const QVariantList pie = m.chartdata();
+        std::unique_ptr<ReportStockComparisonBase> m;
+        if (table == "brands")
+            m.reset(new ReportPlanogramPerformance);
+        else
+            m.reset(new ReportCategoryComparison);
+        const QVariantList pie = m->chartdata();
         QCOMPARE(pie.size(), 11);
         QCOMPARE(pie.at(9).toMap().value("color").toString(), QString("#F15854"));
         QCOMPARE(pie.at(10).toMap().value("color").toString(), QString("#FAA43A"));
         exec("DELETE FROM quantityproducts WHERE product_id >= 100");
         exec("DELETE FROM products WHERE product_id >= 100");
-        exec("DELETE FROM brands WHERE brand_id >= 100");
+        exec(QString("DELETE FROM %1 WHERE %2 >= 100").arg(table, key));
     }
 
     void failingStatementLeavesNothing()
     {
         exec("ALTER TABLE brands RENAME TO brands_away");
+        exec("ALTER TABLE categories RENAME TO categories_away");
         ReportPlanogramPerformance m;
         ReportCategoryComparison c;
         exec("ALTER TABLE brands_away RENAME TO brands");
-        QCOMPARE(m.count(), 0);
-        QCOMPARE(m.roleNames().value(257), QByteArray("statuslabel"));
-        QVERIFY(m.chartdata().isEmpty());
-        QCOMPARE(c.chartdata().size(), 2);
-        QCOMPARE(m.chartDataBar().size(), 1);
+        exec("ALTER TABLE categories_away RENAME TO categories");
+        for (ReportStockComparisonBase *r : {static_cast<ReportStockComparisonBase *>(&m),
+                                             static_cast<ReportStockComparisonBase *>(&c)}) {
+            QCOMPARE(r->count(), 0);
+            QCOMPARE(r->roleNames().value(257), QByteArray("statuslabel"));
+            QVERIFY(r->chartdata().isEmpty());
+            QCOMPARE(r->chartDataBar().size(), 1);
+        }
     }
 };
 

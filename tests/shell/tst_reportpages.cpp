@@ -189,12 +189,16 @@ private slots:
         QTest::addColumn<QString>("model");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("csv");
+        QTest::addColumn<QStringList>("slices"); // "title=stock", one per row
         QTest::newRow("planogram") << "PageReportPlanogramPerformance" << "reportPlanogramPerformance"
-                                   << "Planogram Performance" << "Planogram Performence.csv";
+                                   << "Planogram Performance" << "Planogram Performence.csv"
+                                   << QStringList{"Acme=10", "Zed=7"};
         QTest::newRow("manufacturer") << "PageReportManufacturerComparison" << "reportManufacturerComparison"
-                                      << "Manufacturer Comparison" << "Manufacturer Comparison Report.csv";
+                                      << "Manufacturer Comparison" << "Manufacturer Comparison Report.csv"
+                                      << QStringList{"Maker=17"};
         QTest::newRow("category") << "PageReportCategoryComparison" << "reportCategoryComparison"
-                                  << "Category Comparison" << "Category Comparison Report.csv";
+                                  << "Category Comparison" << "Category Comparison Report.csv"
+                                  << QStringList{"Red Shoes=4", "Shoes=13"};
     }
 
     void comparisonPages()
@@ -203,6 +207,7 @@ private slots:
         QFETCH(QString, model);
         QFETCH(QString, title);
         QFETCH(QString, csv);
+        QFETCH(QStringList, slices);
         openHome();
         const QDate start(2026, 1, 5), end(2026, 2, 7);
         push(document, {{"startDate", noon(start)}, {"endDate", noon(end)}});
@@ -260,12 +265,15 @@ private slots:
         ShellFixture::click(in("donebutton"));
         QCOMPARE(reloads.count(), 5);
 
-        // the figures: every brand with its stock, a slice per brand with stock
+        // the figures: every brand, manufacturer or category with its stock
+        // in both stores, a slice per row with stock
         auto *table = qobject_cast<QAbstractItemModel *>(m);
-        QCOMPARE(table->rowCount(), 2);
-        const QVariantList slices = m->property("chartdata").toList();
-        QCOMPARE(slices.size(), 2);
-        QCOMPARE(in("chart")->property("chartData").toList().size(), 2);
+        QCOMPARE(table->rowCount(), slices.size());
+        QStringList drawn;
+        for (const QVariant &v : m->property("chartdata").toList())
+            drawn << v.toMap().value("label").toString() + "=" + v.toMap().value("value").toString();
+        QCOMPARE(drawn, slices);
+        QCOMPARE(in("chart")->property("chartData").toList().size(), slices.size());
 
         m_answer = TestEnv::root() + "/comparison.csv";
         ShellFixture::click(in("btnExport"));

@@ -415,6 +415,18 @@ private slots:
         id = pageInt("stockinventory_id");
         QCOMPARE(discrepancySum(id, -6), -1);
         QCOMPARE(discrepancySum(id, 0), second.size() - expected + 1);
+        // the summary, the scan results and the discrepancy details agree,
+        // the categorisation just saved included
+        QObject *report = control("discrepancymodel");
+        QVERIFY(report);
+        for (const char *name : {"totalexpected", "totalconfirmed", "totalfoundexpected", "totalfoundnew",
+                                 "totalmissing", "totalunknown"})
+            QTRY_VERIFY2(report->property(name).toInt() == f.current()->property(name).toInt(), name);
+        for (const char *name : {"totalexpected", "totalconfirmed"})
+            QCOMPARE(control("maintable")->property(name).toInt(), report->property(name).toInt());
+        QCOMPARE(report->property("totalexpected").toInt(), expected);
+        QCOMPARE(report->property("totalunknown").toInt() + report->property("totalstolen").toInt(),
+                 report->property("totalmissing").toInt());
 
         // 7. update the location's stock and complete the check
         f.click(control("updatelocationbutton"));

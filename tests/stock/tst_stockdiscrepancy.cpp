@@ -1,12 +1,16 @@
 // The discrepancy report: loading the products with discrepancy rows, the
-// view (flags, order, search, product filter), the totals, moving
+// view (flags, order, search, product filter), the totals (the same as the
+// check's summary whoever wrote the rows), moving
 // quantities between reasons, saving the reasons and, at the confirmation
 // stage, applying the confirmed stock; failures at each save step.
 
 #include "app/appsettings.h"
+#include "app/database.h"
 #include "common/testenv.h"
+#include "models/stock/stockcheckmerge.h"
 #include "models/stock/stockdiscrepancytablemodel.h"
 #include "models/stock/stockinventorymodel.h"
+#include "models/stock/stockinventorytablemodel.h"
 #include "stock/discrepancy/checkfixture.h"
 
 #include <QSettings>
@@ -20,6 +24,36 @@ using CheckFixture::scalar;
 namespace {
 
 using StockTest::cell;
+
+// Check 5 of location 1, counted by hand: 20 tags read. Products 1-10 held
+// once and read once, 11-16 held three times and read once, 17-19 held five
+// times and not read, 21-24 not held and read once; product 20 is in
+// neither set. Expected 10 + 18 + 15 = 43, found 20, found expected 16,
+// found new 4, missing 12 + 15 = 27.
+const char *kCounted = R"SQL(
+WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 24)
+  INSERT INTO products (product_id, title, sku, status) SELECT i, 'Product ' || i, 'P-' || i, 0 FROM n;
+INSERT INTO quantities (quantity_id, owner) VALUES (10, 'location'), (61, 'scexpected'), (62, 'scscan1'),
+  (63, 'scscan2'), (64, 'scconfirmed');
+INSERT INTO locations (location_id, title, quantity_id, status) VALUES (1, 'Shop', 10, 0);
+INSERT INTO quantityproducts (quantity_id, product_id, tagged, untagged, total)
+  SELECT 61, product_id, 0, CASE WHEN product_id <= 10 THEN 1 WHEN product_id <= 16 THEN 3 ELSE 5 END,
+    CASE WHEN product_id <= 10 THEN 1 WHEN product_id <= 16 THEN 3 ELSE 5 END FROM products WHERE product_id <= 19;
+INSERT INTO quantityproducts (quantity_id, product_id, tagged, untagged, total)
+  SELECT s.quantity_id, p.product_id, 0, 1, 1 FROM products AS p, (SELECT 62 AS quantity_id UNION SELECT 64) AS s
+  WHERE p.product_id <= 16 OR p.product_id >= 21;
+INSERT INTO stockinventory (stockinventory_id, location_id, area_id, expectedquantity_id, scan1quantity_id,
+  scan2quantity_id, confirmedquantity_id, status) VALUES (5, 1, 0, 61, 62, 63, 64, 6);
+)SQL";
+
+// The server writes reason 0 only for products whose count differs.
+const char *kServerRows = R"SQL(
+INSERT INTO stockinventorydiscrepancies (stockinventory_id, product_id, reason, quantity)
+  SELECT 5, p.product_id, 0, IFNULL(c.total, 0) - IFNULL(e.total, 0) FROM products AS p
+  LEFT JOIN (SELECT product_id, total FROM quantityproducts WHERE quantity_id=61) AS e ON e.product_id=p.product_id
+  LEFT JOIN (SELECT product_id, total FROM quantityproducts WHERE quantity_id=64) AS c ON c.product_id=p.product_id
+  WHERE IFNULL(c.total, 0) - IFNULL(e.total, 0) <> 0;
+)SQL";
 
 QList<int> shown(const StockDiscrepancyTableModel &m)
 {
@@ -118,11 +152,12 @@ private slots:
         QCOMPARE(m.totalmissing(), 2);
         QCOMPARE(m.totalfoundexpected(), 3);
         QCOMPARE(m.totalfoundnew(), 3);
-        // Reason totals count hidden rows too (product 4: unknown -1, defective +1).
+        // Reason totals count the missing units, of hidden rows too
+        // (product 4: unknown -1, defective +1).
         QCOMPARE(m.totalvariance(), 1);
         QCOMPARE(m.totalquantity(), 5);
-        QCOMPARE(m.totalunknown(), 6);
-        QCOMPARE(m.totaldefective(), 1);
+        QCOMPARE(m.totalunknown(), 3);
+        QCOMPARE(m.totaldefective(), 0);
         QCOMPARE(m.unsavedchanges(), false);
         QCOMPARE(m.getProduct_id(0), 2);
         QCOMPARE(m.getProduct_id(-1), 0);
@@ -133,6 +168,69 @@ private slots:
         QCOMPARE(m.rowCount(), 0);
         QCOMPARE(m.totalexpected(), 0);
         QCOMPARE(m.totalunknown(), 0);
+    }
+
+    // The counts agree with the check's summary whoever wrote the rows: the
+    // device's merge writes a row for every held product, the server only
+    // for those whose count differs.
+    void countsWhoeverWroteTheRows_data()
+    {
+        QTest::addColumn<bool>("device");
+        QTest::addColumn<int>("loaded");
+        QTest::newRow("rows written by the device") << true << 23;
+        QTest::newRow("rows written by the server") << false << 13;
+    }
+    void countsWhoeverWroteTheRows()
+    {
+        QFETCH(bool, device);
+        QFETCH(int, loaded);
+        QVERIFY(StockFixture::fresh(kCounted));
+        if (device) {
+            StockInventorySql::Row check;
+            QVERIFY(StockInventorySql::readRow(5, &check));
+            QVERIFY(StockCheckMerge::localScanMerge(Database::connection(), check, 7, "2026-01-01 00:00:00"));
+        } else {
+            QVERIFY(TestEnv::execScript(QString(), kServerRows));
+        }
+        QCOMPARE(scalar("SELECT COUNT(*) FROM stockinventorydiscrepancies WHERE stockinventory_id=5"), loaded);
+
+        StockDiscrepancyTableModel m;
+        m.setStockinventory_id(5);
+        // Rows: the 13 products whose count differs; those counted exactly stay hidden.
+        QCOMPARE(m.rowCount(), 13);
+        QCOMPARE(m.totalexpected(), 43);
+        QCOMPARE(m.totalconfirmed(), 20);
+        QCOMPARE(m.totalfoundexpected(), 16);
+        QCOMPARE(m.totalfoundnew(), 4);
+        QCOMPARE(m.totalmissing(), 27);
+        // Uncategorised: the missing units only, not the 4 found new.
+        QCOMPARE(m.totalunknown(), 27);
+        QCOMPARE(m.totalvariance(), -23);
+        QCOMPARE(m.totalquantity(), 31);
+
+        // The summary and the check's overview give the same figures.
+        StockInventoryTableModel summary;
+        summary.setStockinventory_id(5);
+        StockInventoryModel overview;
+        overview.load(5);
+        for (const char *name : {"totalexpected", "totalconfirmed", "totalfoundexpected", "totalfoundnew",
+                                 "totalmissing"}) {
+            QVERIFY2(summary.property(name) == m.property(name), name);
+            QVERIFY2(overview.property(name) == m.property(name), name);
+        }
+        QCOMPARE(overview.totalunknown(), m.totalunknown());
+
+        // Two missing units put down as stolen, and a unit found new moved
+        // to defective (a surplus keeps its sign): uncategorised and
+        // categorised still make up the missing units.
+        m.decrease(QStringLiteral("stolen"), QStringLiteral("11"));
+        m.decrease(QStringLiteral("stolen"), QStringLiteral("12"));
+        m.increase(QStringLiteral("defective"), QStringLiteral("21"));
+        QCOMPARE(m.totalstolen(), 2);
+        QCOMPARE(m.totaldefective(), 0);
+        QCOMPARE(m.totalunknown(), 25);
+        QCOMPARE(m.totalmissing(), 27);
+        QCOMPARE(m.totalexpected(), 43);
     }
 
     void view_data()
@@ -155,7 +253,7 @@ private slots:
         m.setShowless(showless);
         m.setShowmore(showmore);
         QCOMPARE(shown(m), expected);
-        QCOMPARE(m.totalunknown(), 6); // the totals do not follow the view
+        QCOMPARE(m.totalunknown(), 3); // the totals do not follow the view
     }
 
     void order_data()
