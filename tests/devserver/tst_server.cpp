@@ -159,7 +159,8 @@ private slots:
     void repeatedUploadAfterLostCompletion();
     void newRowsOfTwoDevicesAllSurvive_data();
     void newRowsOfTwoDevicesAllSurvive();
-    void rowReceivedInItsOwnSecondIsAnEdit();
+    void receivedRowIsAnEdit_data();
+    void receivedRowIsAnEdit();
     void emptyPageConfirmsTheRemainder();
     void uploadPagesAreBounded();
     void unknownUploadIsRefused();
@@ -177,6 +178,7 @@ private slots:
     void failureCountAndPathAreHonoured();
     void storeSurvivesRestart();
     void demoProductsOption();
+    void demoTemplateShowsTheSellingPrice();
     void stopsOnTerminate();
 
 private:
@@ -720,19 +722,48 @@ void TestDevServer::newRowsOfTwoDevicesAllSurvive()
     }
 }
 
-void TestDevServer::rowReceivedInItsOwnSecondIsAnEdit()
+void TestDevServer::receivedRowIsAnEdit_data()
 {
-    // The device receives a row in the second it was made and edits it: the
-    // same row, however close the stamps.
-    LocalDb here("ownsecond");
-    const QJsonObject m = newDevice(here, "Same Second");
+    QTest::addColumn<int>("made");         // brands another device makes
+    QTest::addColumn<bool>("interrupted"); // the device fetches the first page only (it was stopped)
+    QTest::newRow("received in the second it was made") << 1 << false;
+    QTest::newRow("from the first page of an interrupted download") << 700 << true;
+}
+
+void TestDevServer::receivedRowIsAnEdit()
+{
+    // A row the device received and edits is the same row, however close
+    // the stamps and whatever it did not fetch.
+    QFETCH(int, made);
+    QFETCH(bool, interrupted);
+    LocalDb here(QStringLiteral("edit%1").arg(made));
+    const QJsonObject m = newDevice(here, "Editing");
     const QString created = nowText();
-    QCOMPARE(uploadRows(message("demo", "demo", m_device, nowText(-3600)), "brands",
-                        {QJsonObject{{"brand_id", 9700}, {"title", "Made Elsewhere"}, {"created", created}}})
-                 .value("result").toString(),
+    const QString title = QStringLiteral("Made Elsewhere %1-").arg(made);
+    QJsonArray rows;
+    for (int i = 0; i < made; ++i)
+        rows.append(QJsonObject{{"brand_id", 9800 + i}, {"title", title + QString::number(i)}, {"created", created}});
+    QCOMPARE(uploadRows(message("demo", "demo", m_device, nowText(-3600)), "brands", rows, 1000).value("result").toString(),
              QString("success"));
-    download(here, post("syncapi/getsync", m), m);
-    const qint64 id = here.scalar("SELECT brand_id FROM brands WHERE title='Made Elsewhere'").toLongLong();
+    QJsonObject since = m;
+    since.insert("lastsyncdate", nowText(-1)); // what changed since its copy
+    const QJsonObject getsync = post("syncapi/getsync", since);
+    if (interrupted) {
+        // Pages up to the first that holds some of the new brands (they
+        // span two pages, so the next one is never fetched).
+        for (const QJsonValue &page : getsync.value("dbrequests").toArray()) {
+            if (!page.toString().contains("/brands/"))
+                continue;
+            const QJsonArray statements = post(page.toString(), m).value("dbdata").toArray();
+            QCOMPARE(here.runArray(statements), QStringList());
+            if (QJsonDocument(statements).toJson().contains(title.toUtf8()))
+                break;
+        }
+    } else {
+        download(here, getsync, m);
+    }
+    const qint64 id = SqlTest::scalar("SELECT MAX(brand_id) FROM brands WHERE title LIKE ?", {title + "%"},
+                                      QStringLiteral("edit%1").arg(made)).toLongLong();
     QVERIFY(id > 0);
     const int before = m_srv.rowCount("brands");
     QCOMPARE(uploadRows(m, "brands", {QJsonObject{{"brand_id", id}, {"title", "Edited Here"}, {"created", created}}})
@@ -1196,6 +1227,28 @@ void TestDevServer::demoProductsOption()
     QCOMPARE(srv.rowCount("products"), 20);
     QCOMPARE(srv.rowCount("productprices"), 20);
     QCOMPARE(srv.rowCount("locations"), 3);
+}
+
+void TestDevServer::demoTemplateShowsTheSellingPrice()
+{
+    // products.price is the cost price: the customer sees the Retail group's.
+    const QStringList retail = m_srv.storeRows("SELECT productpricegroup_id FROM productpricegroups WHERE title='Retail'");
+    QCOMPARE(retail.size(), 1);
+    const QStringList json = m_srv.storeRows("SELECT json FROM templates WHERE defaulttemplate=1");
+    QCOMPARE(json.size(), 1);
+    QStringList fields;
+    for (const QJsonValue &zone : QJsonDocument::fromJson(json[0].toUtf8()).object().value("template").toObject()
+                                      .value("zones").toArray()) {
+        if (zone.toObject().value("type").toString() == "prodtext")
+            fields << zone.toObject().value("field").toString();
+    }
+    QVERIFY2(fields.contains("productpricegroup:" + retail[0]), qPrintable(fields.join(' ')));
+    QVERIFY2(!fields.contains("price") && !fields.contains("formattedprice"), qPrintable(fields.join(' ')));
+    // Every demo product has a Retail price above its cost.
+    QCOMPARE(m_srv.storeRows("SELECT COUNT(*) FROM products p JOIN productprices pp ON pp.product_id=p.product_id "
+                             "AND pp.productpricegroup_id=? WHERE pp.amount>p.price AND p.sku LIKE 'SKU-%'",
+                             {retail[0]}),
+             m_srv.storeRows("SELECT COUNT(*) FROM products WHERE sku LIKE 'SKU-%'"));
 }
 
 void TestDevServer::stopsOnTerminate()

@@ -402,7 +402,7 @@ int SyncApi::planPages(qint64 device_id, const QString &table, const QString &si
     if (rows % kPageSize != 0)
         close();
     // Every row up to this key is the device's once it has the plan's last
-    // page (at once when there is no page).
+    // page (at once when there is no page); see pageStatements.
     const qint64 highest = m_store.highestRowid(table);
     if (device_id > 0) {
         Statement mark(m_store.db(), "INSERT OR REPLACE INTO srv_planmarks (device_id, since, tbl, maxid) "
@@ -435,6 +435,11 @@ QStringList SyncApi::pageStatements(qint64 device_id, const QString &table, cons
             return QStringList();
     }
     const QStringList statements = dataStatements(table, since, after, last);
+    // The device has the rows up to this page's last key once it has the
+    // page (rows of earlier pages it failed to fetch lie below keys it has,
+    // so none of its new rows can take their ids); every row up to the
+    // plan's mark once it has the last page.
+    markReceived(device_id, table, last);
     Statement lastPage(m_store.db(), "SELECT m.maxid FROM srv_planmarks m WHERE m.device_id=:device AND m.since=:since "
                                   "AND m.tbl=:tbl AND :page=(SELECT MAX(page) FROM srv_pages p WHERE "
                                   "p.device_id=:device AND p.since=:since AND p.tbl=:tbl)");
@@ -761,10 +766,14 @@ QList<QPair<qint64, qint64>> SyncApi::setOwners(qint64 quantity_id)
     QList<QPair<qint64, qint64>> owners;
     if (quantity_id <= 0)
         return owners;
+    const auto known = m_setOwners.constFind(quantity_id);
+    if (known != m_setOwners.constEnd())
+        return known.value();
     Statement find(m_store.db(), QString::fromLatin1(sql));
     find.bind(":q", quantity_id);
     while (find.next())
         owners << qMakePair(find.toInt(0), find.toInt(1));
+    m_setOwners.insert(quantity_id, owners);
     return owners;
 }
 
@@ -847,6 +856,9 @@ int SyncApi::applyRows(qint64 sync_id, const QString &table, const QJsonArray &r
     device.bind(1, sync_id);
     const qint64 device_id = device.next() ? device.toInt(0) : 0;
     const qint64 received = receivedUpTo(device_id, table);
+    // Owners of stock sets are looked up once per page (rows of a stock
+    // table do not change who owns a set).
+    m_setOwners.clear();
     int stored = 0;
 
     for (const QJsonValue &entry : rows) {

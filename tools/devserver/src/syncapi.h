@@ -101,6 +101,7 @@ private:
 
     Store &m_store;
     QHash<QString, QString> m_keyOwners; // key column name -> table
+    QHash<qint64, QList<QPair<qint64, qint64>>> m_setOwners; // stock set -> setOwners(), within one page
     QHash<qint64, qint64> m_lastEmptyPage; // user -> stock count of an empty discrepancy page just answered
     qint64 m_previousEmptyPage = 0;
 };
