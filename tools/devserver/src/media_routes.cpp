@@ -200,18 +200,24 @@ void registerMediaRoutes(httplib::Server &server, const QString &storeDir, const
         const QString dir = mediaDir + QLatin1Char('/') + folder + QLatin1Char('/') + section + QStringLiteral("/source");
         std::lock_guard<std::mutex> lock(g_uploadMutex);
         QDir().mkpath(dir);
-        // Never replace another file of the same name.
+        // An existing file is never replaced: the same content is the same
+        // file, other content takes a name of its own.
         const QFileInfo info(name);
+        const QString digest = md5Of(part->content);
         QString stored = name;
+        bool present = false;
         for (int n = 1; QFile::exists(dir + QLatin1Char('/') + stored); ++n) {
-            if (md5Of(dir + QLatin1Char('/') + stored) == md5Of(part->content))
+            if (md5Of(dir + QLatin1Char('/') + stored) == digest) {
+                present = true;
                 break;
+            }
             stored = info.completeBaseName() + QLatin1Char('-') + QString::number(n)
                      + (info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix());
         }
         QFile file(dir + QLatin1Char('/') + stored);
-        if (!file.open(QIODevice::WriteOnly)
-            || file.write(part->content.data(), qint64(part->content.size())) != qint64(part->content.size())) {
+        if (!present
+            && (!file.open(QIODevice::NewOnly)
+                || file.write(part->content.data(), qint64(part->content.size())) != qint64(part->content.size()))) {
             replyJson(res, errorReply(QStringLiteral("Could not store the file")));
             return;
         }
