@@ -141,16 +141,30 @@ QStringList recordColumns(const QVariantList &roleList)
     return columns;
 }
 
-Record fillRecord(const QSqlQuery &q, const QStringList &columns)
+ResultColumns::ResultColumns(const QSqlQuery &q, const QStringList &keys)
+{
+    const QSqlRecord rec = q.record();
+    this->keys.reserve(keys.size());
+    for (const QString &key : keys)
+        this->keys.append(rec.indexOf(key));
+    product_id = rec.indexOf(QStringLiteral("product_id"));
+    quantity = rec.indexOf(QStringLiteral("quantity"));
+}
+
+Record fillRecord(const QSqlQuery &q, const QStringList &columns, const ResultColumns &at)
 {
     Record record;
     record.reserve(columns.size() + 2);
-    const QSqlRecord rec = q.record();
-    for (const QString &column : columns) {
-        const int col = rec.indexOf(column);
-        record.insert(column, col >= 0 ? q.value(col) : QVariant());
+    for (int i = 0; i < columns.size(); ++i) {
+        const int col = at.keys.value(i, -1);
+        record.insert(columns.at(i), col >= 0 ? q.value(col) : QVariant());
     }
     return record;
+}
+
+Record fillRecord(const QSqlQuery &q, const QStringList &columns)
+{
+    return fillRecord(q, columns, ResultColumns(q, columns));
 }
 
 void sortIds(QList<int> &ids, const Rows &rows, const QString &key, Qt::SortOrder order)
@@ -505,11 +519,11 @@ void QuantityTableBase::appendRow(int product_id, const Record &record)
     endInsertRows();
 }
 
-void QuantityTableBase::countResultRow(const QSqlQuery &q)
+void QuantityTableBase::countResultRow(const QSqlQuery &q, const QuantityTable::ResultColumns &at)
 {
     qDebug() << "Inside query while";
-    const int product_id = q.value(QStringLiteral("product_id")).toInt();
-    const int n = q.value(QStringLiteral("quantity")).toInt();
+    const int product_id = q.value(at.product_id).toInt();
+    const int n = q.value(at.quantity).toInt();
     auto it = m_data.find(product_id);
     if (it != m_data.end()) {
         qDebug() << "m_indexlist contained product_id: " << product_id;
@@ -518,22 +532,22 @@ void QuantityTableBase::countResultRow(const QSqlQuery &q)
         return;
     }
     qDebug() << "m_indexlist did not contain product_id: " << product_id;
-    Record record = fillRecord(q);
+    Record record = fillRecord(q, at);
     record.insert(QStringLiteral("origquantity"), 0);
     appendRow(product_id, record);
 }
 
-bool QuantityTableBase::addSetRow(const QSqlQuery &q)
+bool QuantityTableBase::addSetRow(const QSqlQuery &q, const QuantityTable::ResultColumns &at)
 {
-    const int product_id = q.value(QStringLiteral("product_id")).toInt();
-    const int quantity = q.value(QStringLiteral("quantity")).toInt();
+    const int product_id = q.value(at.product_id).toInt();
+    const int quantity = q.value(at.quantity).toInt();
     auto it = m_data.find(product_id);
     if (it != m_data.end()) {
         // Set rows whose product is missing all come back as product 0.
         it.value().insert(QStringLiteral("quantity"), it.value().value(QStringLiteral("quantity")).toInt() + quantity);
         return true;
     }
-    Record record = fillRecord(q);
+    Record record = fillRecord(q, at);
     record.insert(QStringLiteral("origquantity"), quantity);
     m_data.insert(product_id, record);
     m_indexlist.append(product_id);
