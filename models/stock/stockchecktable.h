@@ -344,6 +344,8 @@ private:
     // EPCs recorded as seen but not counted yet: a large batch is counted a
     // slice per turn of the event loop so the interface keeps drawing.
     static constexpr int kEpcsPerTurn = 1000;
+    static constexpr int kSlicesPerTotals = 4;
+    int m_slicesUncounted = 0;
     QStringList m_queuedepcs;
     QTimer m_countTimer;
     QList<int> m_filterindexlist;

@@ -219,7 +219,12 @@ void StockCheckTable::countQueued(int limit)
     q.finish();
     notifyRows(changed);
     ++m_changeSerial;
-    updateTotals();
+    // The totals walk every row: while a large batch is still queued they
+    // follow every few slices, and always once it is counted.
+    if (m_queuedepcs.isEmpty() || ++m_slicesUncounted >= kSlicesPerTotals) {
+        m_slicesUncounted = 0;
+        updateTotals();
+    }
 }
 
 void StockCheckTable::countAllQueued()
@@ -229,6 +234,7 @@ void StockCheckTable::countAllQueued()
 
 void StockCheckTable::dropQueued()
 {
+    m_slicesUncounted = 0;
     m_queuedepcs.clear();
     m_countTimer.stop();
 }
