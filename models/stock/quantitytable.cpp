@@ -28,6 +28,22 @@ int compareValues(const QVariant &a, const QVariant &b)
     return QString::compare(a.toString(), b.toString(), Qt::CaseInsensitive);
 }
 
+QString priceGroupColumn(int productpricegroup_id, const QString &as)
+{
+    return QStringLiteral("(SELECT amount FROM productprices WHERE product_id=p.product_id AND productpricegroup_id=%1) AS %2")
+        .arg(productpricegroup_id)
+        .arg(as);
+}
+
+QString customFieldColumn(int productfield_id, const QString &as)
+{
+    return QStringLiteral("(SELECT v.value FROM productfieldproducts AS l JOIN productfieldvalues AS v ON "
+                          "v.productfieldvalue_id=l.productfieldvalue_id WHERE l.product_id=p.product_id AND l.status=0 "
+                          "AND v.productfield_id=%1) AS %2")
+        .arg(productfield_id)
+        .arg(as);
+}
+
 Columns catalogueColumns(QSqlDatabase db, const QVariantList &leading, const QStringList &extraSelect,
                          const QStringList &extraJoins)
 {
@@ -66,13 +82,8 @@ Columns catalogueColumns(QSqlDatabase db, const QVariantList &leading, const QSt
         while (groups.next()) {
             const int n = groups.value(QStringLiteral("productpricegroup_id")).toInt();
             const QString name = QStringLiteral("pricegroup%1").arg(n);
-            const QString alias = QStringLiteral("ppg%1").arg(n);
             c.roles.insert(role++, name.toLatin1());
-            c.selectfields << QStringLiteral("%1.amount AS %2").arg(alias, name);
-            c.joins << QStringLiteral("LEFT JOIN productprices AS %1 ON p.product_id=%1.product_id AND "
-                                      "%1.productpricegroup_id=%2 ")
-                           .arg(alias)
-                           .arg(n);
+            c.selectfields << priceGroupColumn(n, name);
             c.roleList << field(name, groups.value(QStringLiteral("title")).toString());
             c.pricegroups << name;
             c.pricegroupcurrencies.insert(n, groups.value(QStringLiteral("currency_code")));
@@ -83,17 +94,8 @@ Columns catalogueColumns(QSqlDatabase db, const QVariantList &leading, const QSt
         while (fields.next()) {
             const int n = fields.value(QStringLiteral("productfield_id")).toInt();
             const QString name = QStringLiteral("productfield%1").arg(n);
-            const QString pfp = QStringLiteral("pfp%1").arg(n);
-            const QString pfv = QStringLiteral("pfv%1").arg(n);
             c.roles.insert(role++, name.toLatin1());
-            c.selectfields << QStringLiteral("%1.value AS %2").arg(pfv, name);
-            c.joins << QStringLiteral("LEFT JOIN productfieldproducts AS %1 ON %1.product_id=p.product_id AND "
-                                      "%1.status=0 AND %1.productfieldvalue_id IN (SELECT productfieldvalue_id FROM "
-                                      "productfieldvalues WHERE productfield_id=%2) LEFT JOIN productfieldvalues AS "
-                                      "%3 ON %3.productfieldvalue_id = %1.productfieldvalue_id ")
-                           .arg(pfp)
-                           .arg(n)
-                           .arg(pfv);
+            c.selectfields << customFieldColumn(n, name);
             c.roleList << field(name, fields.value(QStringLiteral("title")).toString());
         }
     }

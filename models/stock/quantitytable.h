@@ -48,6 +48,12 @@ struct Columns
     int nextRole = kFirstRole;                 // the role a table's own roles start at
 };
 
+// A product's amount in a price group and its value of a custom field, as
+// select-list columns named `as`: one value per product, read through the
+// product's own rows (no join that could repeat the product's row).
+QString priceGroupColumn(int productpricegroup_id, const QString &as);
+QString customFieldColumn(int productfield_id, const QString &as);
+
 // The catalogue columns: roleList = leading fields, the product fields, the
 // live price groups and custom fields, then the created/modified fields;
 // the select list and joins carry extraSelect and extraJoins after the
