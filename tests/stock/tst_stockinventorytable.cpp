@@ -197,6 +197,21 @@ private slots:
         QCOMPARE(rowOf(m, 1).value("scan1").toInt(), 1);
     }
 
+    // Two live values of a custom field and two prices in a group give the
+    // product one row and count each of its tags once.
+    void repeatedValuesCountOnce()
+    {
+        QSqlQuery q;
+        QVERIFY(q.exec("INSERT INTO productfieldvalues (productfieldvalue_id, productfield_id, value) VALUES (32, 3, 'Oval')"));
+        QVERIFY(q.exec("INSERT INTO productfieldproducts (product_id, productfieldvalue_id, status) VALUES (1, 32, 0)"));
+        QVERIFY(q.exec("INSERT INTO productprices (product_id, productpricegroup_id, amount) VALUES (1, 5, 16)"));
+        StockInventoryTableModel m;
+        m.setStatus_id(2);
+        m.addTags({"E1", "E2"});
+        QCOMPARE(shown(m), QStringList{"1:2"});
+        QCOMPARE(m.totalscan1(), 2);
+    }
+
     void closedScanCountsNothing_data()
     {
         QTest::addColumn<int>("status");
