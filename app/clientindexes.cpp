@@ -13,6 +13,9 @@ const QVector<Index> &all()
         // product lists: live products, newest first, counts
         {"IDX_Products_Status", "products", "status, product_id"},
         {"IDX_Products_StatusCreated", "products", "status, created"},
+        // the list's default order, newest first with ties by id, read from
+        // the index instead of sorting every product for the first page
+        {"IDX_Products_StatusNewest", "products", "status, created DESC, product_id"},
         // the list sorted by title: live rows in title order without a
         // look-up of each row
         {"IDX_Products_StatusTitle", "products", "status, title"},
@@ -73,6 +76,14 @@ bool tableExists(const QString &table)
     return q.exec() && q.next();
 }
 
+bool indexExists(const QString &name)
+{
+    QSqlQuery q;
+    q.prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='index' AND name=?"));
+    q.addBindValue(name);
+    return q.exec() && q.next();
+}
+
 // Whether an index of `table` starts with `columns` (in this order).
 bool covered(const QString &table, const QStringList &columns)
 {
@@ -106,7 +117,7 @@ QStringList create()
         const QString table = QString::fromLatin1(ix.table);
         if (!tableExists(table))
             continue;
-        if (covered(table, splitColumns(ix.columns)))
+        if (indexExists(QString::fromLatin1(ix.name)) || covered(table, splitColumns(ix.columns)))
             continue;
         QSqlQuery q;
         const QString name = QString::fromLatin1(ix.name);

@@ -14,6 +14,7 @@
 
 #include <QDateTime>
 #include <QDebug>
+#include <QMetaMethod>
 #include <QRegularExpression>
 #include <QSerialPortInfo>
 #include <QSqlError>
@@ -290,7 +291,7 @@ void RavelController::registerReader(const QString &key, RavelReader *r)
 
     connect(r, &RavelReader::connectedChanged, this, &RavelController::checkConnected);
     connect(r, &RavelReader::epcsChanged, this, &RavelController::setEpcs);
-    connect(r, &RavelReader::tagdataChanged, this, &RavelController::setTagdata);
+    relayTagdata(r, isSignalConnected(QMetaMethod::fromSignal(&RavelController::tagdataChanged)));
     connect(r, &RavelReader::writingFailed, this, &RavelController::emitWritingFailed);
     connect(r, &RavelReader::writingComplete, this, &RavelController::emitWritingComplete);
     connect(r, &RavelReader::stateChanged, this, &RavelController::updatePolling);
@@ -376,6 +377,7 @@ void RavelController::reset()
         setProductsfound(0);
     }
     m_heldEpcs.clear();
+    m_uncounted.clear();
     setTotalcurrent(0);
     setTotalpending(0);
     m_prepProduct = 0;
@@ -420,6 +422,9 @@ void RavelController::logNurError(int code)
 
 void RavelController::setEpcs(QStringList epcs)
 {
+    // a reader's batch: its records follow it
+    if (auto *r = qobject_cast<RavelReader *>(sender()); r && !isSignalConnected(QMetaMethod::fromSignal(&RavelController::tagdataChanged)))
+        m_tagReader = r;
     qint64 t = 0;
     if (!epcs.isEmpty() && RavelReader::batchTime(epcs.first(), &t)) {
         epcs.removeFirst();
@@ -440,25 +445,90 @@ void RavelController::collectBatch(const QStringList &epcs)
 {
     if (!m_scanning || epcs.isEmpty())
         return;
-    for (const QString &epc : epcs)
+    for (const QString &epc : epcs) {
+        if (m_heldEpcs.contains(epc))
+            continue;
         m_heldEpcs.insert(epc);
+        m_uncounted.append(epc);
+    }
     setTotalcurrent(m_heldEpcs.size());
-    products()->addTags(epcs);
-    setProductsfound(products()->products());
+    // The products table is counted while a page shows its count; a scan
+    // form that counts the batch itself leaves it until it is read.
+    static const QMetaMethod found = QMetaMethod::fromSignal(&RavelController::productsfoundChanged);
+    if (isSignalConnected(found))
+        countHeld(true);
 }
 
-ProductQuantityTableModel *RavelController::products()
+void RavelController::countHeld(bool announce)
+{
+    if (m_uncounted.isEmpty())
+        return;
+    QStringList epcs;
+    epcs.swap(m_uncounted);
+    table()->addTags(epcs);
+    if (announce)
+        setProductsfound(m_products->products());
+    else
+        m_productsfound = m_products->products();
+}
+
+ProductQuantityTableModel *RavelController::table()
 {
     if (!m_products)
         m_products = new ProductQuantityTableModel(this);
     return m_products;
 }
 
+ProductQuantityTableModel *RavelController::products()
+{
+    countHeld(false);
+    return table();
+}
+
+int RavelController::productsfound()
+{
+    countHeld(false);
+    return m_productsfound;
+}
+
 void RavelController::setTagdata(QVariantList tagdata)
 {
     qDebug() << "RavelController passes tagdata up chain";
+    m_tagReader = nullptr;
     m_tagdata = tagdata;
     emit tagdataChanged(m_tagdata);
+}
+
+QVariantList RavelController::tagdata() const
+{
+    return m_tagReader ? m_tagReader->tagdata() : m_tagdata;
+}
+
+void RavelController::relayTagdata(RavelReader *r, bool on)
+{
+    if (on)
+        connect(r, &RavelReader::tagdataChanged, this, &RavelController::setTagdata, Qt::UniqueConnection);
+    else
+        disconnect(r, &RavelReader::tagdataChanged, this, &RavelController::setTagdata);
+}
+
+void RavelController::connectNotify(const QMetaMethod &signal)
+{
+    if (signal != QMetaMethod::fromSignal(&RavelController::tagdataChanged))
+        return;
+    for (RavelReader *r : qAsConst(m_readerMap))
+        relayTagdata(r, true);
+}
+
+void RavelController::disconnectNotify(const QMetaMethod &signal)
+{
+    // an invalid signal: a disconnect of everything
+    if (signal.isValid() && signal != QMetaMethod::fromSignal(&RavelController::tagdataChanged))
+        return;
+    if (isSignalConnected(QMetaMethod::fromSignal(&RavelController::tagdataChanged)))
+        return;
+    for (RavelReader *r : qAsConst(m_readerMap))
+        relayTagdata(r, false);
 }
 
 void RavelController::pollStart()

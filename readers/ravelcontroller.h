@@ -107,7 +107,7 @@ public:
     bool polling() const { return m_polling; }
     bool logging() const { return m_logging; }
     int currentproducts() const { return m_currentproducts; }
-    QVariantList tagdata() const { return m_tagdata; }
+    QVariantList tagdata() const;
     QVariantList antennalist() const { return m_antennalist; }
     bool increasestockonwrite() const { return m_increasestockonwrite; }
     bool decreasestockonwrite() const { return m_decreasestockonwrite; }
@@ -132,9 +132,10 @@ public:
     QString nearest() const { return m_nearest; }
     bool confirmoverwrite() const { return m_confirmoverwrite; }
     double signalstrength() const { return m_signalstrength; }
-    // Created on first use, once the database holds the catalogue columns.
+    // Created on first use, once the database holds the catalogue columns;
+    // both first count the tags held but not yet counted.
     ProductQuantityTableModel *products();
-    int productsfound() const { return m_productsfound; }
+    int productsfound();
     int readPower() const { return m_readPower; }
     int readerSession() const { return m_readerSession; }
     int triggerpressmode() const { return m_triggerpressmode; }
@@ -321,6 +322,9 @@ private:
     bool m_logging = false;
     int m_currentproducts = 0;
     QVariantList m_tagdata;
+    // The reader of the latest batch: its records are the controller's
+    // while nothing listens to tagdataChanged (and they are not relayed).
+    QPointer<RavelReader> m_tagReader;
     QVariantList m_antennalist;
     bool m_increasestockonwrite = false;
     bool m_decreasestockonwrite = false;
@@ -355,6 +359,7 @@ private:
     int m_totalcurrent = 0;
     bool m_scanning = false;    // a scan() or trigger poll is running
     QSet<QString> m_heldEpcs;   // distinct EPCs of the current trigger hold
+    QStringList m_uncounted;    // held EPCs not yet given to the products table
     QTimer *m_triggerTimer = nullptr;
     int m_prepProduct = 0;      // product kept by prepWrite
     int m_findProduct = 0;      // product looked for by findProduct
@@ -365,8 +370,16 @@ private:
     // The nearest tag's EPC for a prepared product; a miss is no failed write.
     QString nearestEpc();
     void nearestPull();
+    // Readers' records are relayed only while tagdataChanged has receivers.
+    void connectNotify(const QMetaMethod &signal) override;
+    void disconnectNotify(const QMetaMethod &signal) override;
+    void relayTagdata(RavelReader *r, bool on);
     // Adds a batch to the products found while a scan or a trigger hold runs.
     void collectBatch(const QStringList &epcs);
+    // Gives the uncounted EPCs to the products table; with announce, the
+    // new productsfound is signalled.
+    void countHeld(bool announce);
+    ProductQuantityTableModel *table();
 
     QMap<QString, RavelReader *> m_readerMap;
     QPointer<RavelReader> m_primary;

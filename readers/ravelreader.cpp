@@ -2,6 +2,7 @@
 #include "app/settingsstore.h"
 
 #include <QDebug>
+#include <QMetaMethod>
 
 RavelReader::RavelReader(QObject *parent)
     : QObject(parent)
@@ -206,8 +207,29 @@ void RavelReader::setGlobalpower(bool globalpower)
 
 void RavelReader::setTagdata(QVariantList tagdata)
 {
+    m_pendingTagdata = nullptr;
     m_tagdata = tagdata;
     emit tagdataChanged(m_tagdata);
+}
+
+void RavelReader::publishTagdata(std::function<QVariantList()> make)
+{
+    static const QMetaMethod changed = QMetaMethod::fromSignal(&RavelReader::tagdataChanged);
+    if (isSignalConnected(changed)) {
+        setTagdata(make());
+        return;
+    }
+    m_tagdata.clear();
+    m_pendingTagdata = std::move(make);
+}
+
+QVariantList RavelReader::tagdata() const
+{
+    if (m_pendingTagdata) {
+        m_tagdata = m_pendingTagdata();
+        m_pendingTagdata = nullptr;
+    }
+    return m_tagdata;
 }
 
 void RavelReader::setSensitivity(int sensitivity)

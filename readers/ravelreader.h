@@ -15,6 +15,8 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <functional>
+
 class RavelReader : public QObject
 {
     Q_OBJECT
@@ -61,7 +63,7 @@ public:
     bool globalpower() const { return m_globalpower; }
     int sensitivity() const { return m_sensitivity; }
     int rounds() const { return m_rounds; }
-    QVariantList tagdata() const { return m_tagdata; }
+    QVariantList tagdata() const;
 
     Q_INVOKABLE void setAntenna(int antenna, bool active);
     Q_INVOKABLE bool getAntenna(int antenna);
@@ -138,6 +140,9 @@ public slots:
     void setRounds(int rounds);
 
 protected:
+    // The records of a batch, made by `make`: at once while tagdataChanged
+    // has a receiver, else when tagdata is read.
+    void publishTagdata(std::function<QVariantList()> make);
     // The settings key "displaymode/readers/<serialnumber>/<name>".
     QString settingsKey(const QString &name) const;
     void writeSetting(const QString &name, const QVariant &value) const;
@@ -154,7 +159,10 @@ protected:
     bool m_globalpower = true;
     int m_sensitivity = 50;
     int m_rounds = 5;
-    QVariantList m_tagdata;
+    mutable QVariantList m_tagdata;
+    // Builds the latest records when they are first read: a batch of
+    // thousands of tags nobody shows costs no maps.
+    mutable std::function<QVariantList()> m_pendingTagdata;
     QMap<int, bool> m_antennas;
     QMap<int, int> m_antennaPower;
     bool m_connected = true;

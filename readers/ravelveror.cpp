@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QDebug>
+#include <QVector>
 #include <QLoggingCategory>
 #include <QMap>
 
@@ -568,8 +569,16 @@ void RavelVeror::handleInventoryStream(NUR_HANDLE handle, bool stopped)
         return;
     }
 
+    // The batch now; the records only when something reads them.
+    struct Read
+    {
+        int timestamp, rssi, scaledRssi, pc, channel, antennaId, epcLen;
+        uint freq;
+    };
     QStringList batch;
-    QVariantList records;
+    batch.reserve(count + 1);
+    QVector<Read> reads;
+    reads.reserve(count);
     for (int idx = 0; idx < count; ++idx) {
         NUR_TAG_DATA tag;
         std::memset(&tag, 0, sizeof tag);
@@ -581,25 +590,37 @@ void RavelVeror::handleInventoryStream(NUR_HANDLE handle, bool stopped)
         const QString epc = hexUpper(tag.epc, len);
         batch.append(epc);
         qCDebug(lcReaderTags) << "Tag Found: " << epc;
-        QVariantMap record;
-        record.insert(QStringLiteral("epc"), epc);
-        record.insert(QStringLiteral("timestamp"), int(tag.timestamp));
-        record.insert(QStringLiteral("rssi"), int(tag.rssi));
-        record.insert(QStringLiteral("scaledRssi"), int(tag.scaledRssi));
-        record.insert(QStringLiteral("freq"), uint(tag.freq));
-        record.insert(QStringLiteral("pc"), int(tag.pc));
-        record.insert(QStringLiteral("channel"), int(tag.channel));
-        record.insert(QStringLiteral("antennaId"), int(tag.antennaId) + 1);
-        record.insert(QStringLiteral("epcLen"), int(tag.epcLen));
-        record.insert(QStringLiteral("readeraddress"), m_connectionaddress);
-        records.append(record);
-        qCDebug(lcReaderTags) << "transponder:" << record;
+        reads.append(Read{int(tag.timestamp), int(tag.rssi), int(tag.scaledRssi), int(tag.pc), int(tag.channel),
+                          int(tag.antennaId) + 1, int(tag.epcLen), uint(tag.freq)});
     }
+    const QStringList epcs = batch;
+    const QString address = m_connectionaddress;
+    auto records = [epcs, reads, address] {
+        QVariantList out;
+        out.reserve(reads.size());
+        for (int i = 0; i < reads.size(); ++i) {
+            const Read &r = reads.at(i);
+            QVariantMap record;
+            record.insert(QStringLiteral("epc"), epcs.at(i));
+            record.insert(QStringLiteral("timestamp"), r.timestamp);
+            record.insert(QStringLiteral("rssi"), r.rssi);
+            record.insert(QStringLiteral("scaledRssi"), r.scaledRssi);
+            record.insert(QStringLiteral("freq"), r.freq);
+            record.insert(QStringLiteral("pc"), r.pc);
+            record.insert(QStringLiteral("channel"), r.channel);
+            record.insert(QStringLiteral("antennaId"), r.antennaId);
+            record.insert(QStringLiteral("epcLen"), r.epcLen);
+            record.insert(QStringLiteral("readeraddress"), address);
+            qCDebug(lcReaderTags) << "transponder:" << record;
+            out.append(record);
+        }
+        return out;
+    };
 
     batch.prepend(QString::number(RavelClock::nowMs()));
     setEpcs(batch);
     qDebug() << "RavelReader passes tagdata up chain";
-    setTagdata(records);
+    publishTagdata(records);
 
     rc = NurApiClearTags(handle);
     if (rc != NUR_NO_ERROR) {

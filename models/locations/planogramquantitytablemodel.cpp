@@ -184,9 +184,10 @@ void PlanogramQuantityTableModel::load(int actualquantity_id, int expectedquanti
         q.bindValue(QStringLiteral(":actual2"), actualquantity_id);
         q.bindValue(QStringLiteral(":expected2"), expectedquantity_id);
         if (q.exec()) {
+            const QuantityTable::ResultColumns at = resultColumns(q);
             while (q.next()) {
                 const int product_id = q.value(0).toInt();
-                Record record = fillRecord(q);
+                Record record = fillRecord(q, at);
                 const int actual = record.value(kActual).toInt(), expected = record.value(kExpected).toInt();
                 record.insert(kActual, actual);
                 record.insert(kExpected, expected);

@@ -79,10 +79,11 @@ void PlanogramsMarkdownTableModel::setRemovestockvalues(QStringList removestockv
     QSqlQuery q(Database::connection());
     q.setForwardOnly(true);
     if (q.exec(sql)) {
+        const QuantityTable::ResultColumns at = resultColumns(q);
         while (q.next()) {
             const int position = m_productids.size();
-            m_data.insert(position, fillRecord(q));
-            m_productids.append(q.value(QStringLiteral("product_id")).toInt());
+            m_data.insert(position, fillRecord(q, at));
+            m_productids.append(q.value(at.product_id).toInt());
         }
     } else {
         qDebug() << "PlanogramsMarkdownTableModel::setRemovestockvalues" << q.lastError().text();

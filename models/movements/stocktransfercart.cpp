@@ -81,10 +81,11 @@ void StockTransferCart::readProducts(const QString &ids)
     QSqlQuery q(Database::connection());
     if (!q.exec(sql))
         return;
+    const QuantityTable::ResultColumns at(q, m_recordColumns);
     while (q.next()) {
-        QuantityTable::Record record = QuantityTable::fillRecord(q, m_recordColumns);
+        QuantityTable::Record record = QuantityTable::fillRecord(q, m_recordColumns, at);
         record.insert(QStringLiteral("origquantity"), 0);
-        m_productdata.insert(q.value(QStringLiteral("product_id")).toInt(), record);
+        m_productdata.insert(q.value(at.product_id).toInt(), record);
     }
 }
 

@@ -409,13 +409,25 @@ void ProductsModel::fetchMore(const QModelIndex &parent)
     if (!canFetchMore(parent))
         return;
     if (m_filled >= m_keys.size()) {
-        // The rest of the list: the whole statement once; the rows shown stay.
-        QVector<qint64> shownKeys;
-        shownKeys.swap(m_keys);
-        readKeys(m_lastQuery, -1);
-        m_keysComplete = true;
-        if (m_keys.mid(0, shownKeys.size()) != shownKeys)
-            qDebug() << "ProductsModel: the list changed while it was shown";
+        // The next page of the list after the rows shown: what a view asks
+        // for costs the same whatever the size of the catalogue.
+        const int shown = m_keys.size();
+        m_keysComplete = readKeys(m_lastQuery + QStringLiteral(" LIMIT %1 OFFSET %2").arg(kPage + 1).arg(shown),
+                                  shown + kPage);
+        if (m_mode != Mode::Epcs) {
+            // A product added above since the last page pushes one shown
+            // already into this one: it is listed once.
+            QSet<qint64> listed;
+            listed.reserve(shown);
+            for (int i = 0; i < shown; ++i)
+                listed.insert(m_keys.at(i));
+            for (int i = m_keys.size() - 1; i >= shown; --i) {
+                if (listed.contains(m_keys.at(i))) {
+                    qDebug() << "ProductsModel: the list changed while it was shown";
+                    m_keys.remove(i);
+                }
+            }
+        }
     }
     // The rows are read before their insertion is announced: how many rows
     // the products give is known only then.

@@ -90,6 +90,8 @@ void CampaignsModel::run(const QString &query, const QVariantMap &values)
     setQuery(q);
     while (canFetchMore())
         fetchMore();
+    m_filterTexts.clear();
+    m_locationTexts.clear();
 
     m_roles.clear();
     const QSqlRecord r = record();
@@ -121,7 +123,9 @@ void CampaignsModel::setShowCurrent(bool showCurrent)
 
 QVariant CampaignsModel::column(int row, const char *name) const
 {
-    return record(row).value(QLatin1String(name));
+    // one column of the row, not a copy of the whole record
+    const int col = record().indexOf(QLatin1String(name));
+    return col < 0 ? QVariant() : QSqlQueryModel::data(index(row, col), Qt::DisplayRole);
 }
 
 QVariant CampaignsModel::data(const QModelIndex &index, int role) const
@@ -133,12 +137,18 @@ QVariant CampaignsModel::data(const QModelIndex &index, int role) const
     if (role == m_locationsRole) {
         const QVariant filter = column(index.row(), "filter");
         qDebug() << "CampaignsModel::data locations value requested: " << LogSafe::redactedText(filter.toString());
-        return RavelHelper::locationsTitleFromJson(filter);
+        auto it = m_locationTexts.constFind(filter.toString());
+        if (it == m_locationTexts.constEnd())
+            it = m_locationTexts.insert(filter.toString(), RavelHelper::locationsTitleFromJson(filter));
+        return it.value();
     }
     if (role == m_filterRole) {
         const QVariant filter = column(index.row(), "filter");
         qDebug() << "CampaignsModel::data value: " << LogSafe::redactedText(filter.toString());
-        return RavelHelper::filterTitleFromJson(filter);
+        auto it = m_filterTexts.constFind(filter.toString());
+        if (it == m_filterTexts.constEnd())
+            it = m_filterTexts.insert(filter.toString(), RavelHelper::filterTitleFromJson(filter));
+        return it.value();
     }
     const QByteArray name = m_roles.value(role);
     if (name.isEmpty())

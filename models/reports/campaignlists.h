@@ -55,6 +55,10 @@ private:
     QHash<int, QByteArray> m_roles;
     int m_filterRole = -1;
     int m_locationsRole = -1;
+    // The texts of each filter of the rows, built once per run of the query:
+    // many campaigns share a filter.
+    mutable QHash<QString, QVariant> m_filterTexts;
+    mutable QHash<QString, QVariant> m_locationTexts;
 };
 
 class CampaignSelectModel : public QAbstractTableModel

@@ -71,10 +71,11 @@ int LocationsQuantitiesTableModel::getProduct_id(int index)
 // Appends a row per result row of a product statement (origquantity 0).
 void LocationsQuantitiesTableModel::addRowsFrom(QSqlQuery &q)
 {
+    const QuantityTable::ResultColumns at = resultColumns(q);
     while (q.next()) {
-        Record record = fillRecord(q);
+        Record record = fillRecord(q, at);
         record.insert(QStringLiteral("origquantity"), 0);
-        appendRow(q.value(QStringLiteral("product_id")).toInt(), record);
+        appendRow(q.value(at.product_id).toInt(), record);
     }
 }
 
@@ -163,10 +164,11 @@ void LocationsQuantitiesTableModel::load(int quantity_id)
     q.prepare(QuantityTable::setRowsStatement(selectList(), joinList()));
     q.bindValue(QStringLiteral(":quantity_id"), quantity_id);
     if (q.exec()) {
+        const QuantityTable::ResultColumns at = resultColumns(q);
         while (q.next()) {
-            total += q.value(QStringLiteral("quantity")).toInt();
-            if (addSetRow(q))
-                announceRowChanged(q.value(QStringLiteral("product_id")).toInt());
+            total += q.value(at.quantity).toInt();
+            if (addSetRow(q, at))
+                announceRowChanged(q.value(at.product_id).toInt());
         }
     }
     endResetModel();
@@ -257,8 +259,9 @@ void LocationsQuantitiesTableModel::addTags(QStringList epcs)
     if (!q.exec(sql)) {
         qDebug() << "LocationsQuantitiesTableModel: addTags Query failed" << sql << q.lastError().text();
     } else {
+        const QuantityTable::ResultColumns at = resultColumns(q);
         while (q.next())
-            countResultRow(q);
+            countResultRow(q, at);
     }
     recount();
     qDebug() << "END addTags m_totalquantity: " << m_totalquantity;

@@ -22,10 +22,11 @@ void ProductQuantityTableModel::addProductRows(const QString &sql)
     QSqlQuery q(QSqlDatabase::database());
     q.setForwardOnly(true);
     if (q.exec(sql)) {
+        const QuantityTable::ResultColumns at = resultColumns(q);
         while (q.next()) {
-            Record record = fillRecord(q);
+            Record record = fillRecord(q, at);
             record.insert(QStringLiteral("origquantity"), 0);
-            appendRow(q.value(QStringLiteral("product_id")).toInt(), record);
+            appendRow(q.value(at.product_id).toInt(), record);
         }
     } else {
         qDebug() << "ProductQuantityTableModel: Query failed" << q.lastError().text();
@@ -237,8 +238,9 @@ void ProductQuantityTableModel::addTags(QStringList epcs)
     if (!q.exec(sql)) {
         qDebug() << "ProductQuantityTableModel: addTags Query failed" << sql.left(2000) << q.lastError().text();
     } else {
+        const QuantityTable::ResultColumns at = resultColumns(q);
         while (q.next())
-            countResultRow(q);
+            countResultRow(q, at);
     }
     q.finish();
     calcTotals();
@@ -285,7 +287,7 @@ void ProductQuantityTableModel::addBarcode(QString barcode)
     if (!q.exec()) {
         qDebug() << "ProductQuantityTableModel: addBarcode Query failed" << sql << q.lastError().text();
     } else if (q.next()) {
-        countResultRow(q);
+        countResultRow(q, resultColumns(q));
     }
     q.finish();
     calcTotals();

@@ -59,8 +59,9 @@ void ProductQuantityTableModel::load(int quantity_id)
             if (sql.contains(QLatin1String(":quantity_id")))
                 q.bindValue(QStringLiteral(":quantity_id"), quantity_id);
             if (q.exec()) {
+                const QuantityTable::ResultColumns at = resultColumns(q);
                 while (q.next())
-                    addSetRow(q);
+                    addSetRow(q, at);
             } else {
                 qDebug() << "ProductQuantityTableModel: Query failed" << q.lastError().text();
             }

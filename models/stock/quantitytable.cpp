@@ -28,6 +28,22 @@ int compareValues(const QVariant &a, const QVariant &b)
     return QString::compare(a.toString(), b.toString(), Qt::CaseInsensitive);
 }
 
+QString priceGroupColumn(int productpricegroup_id, const QString &as)
+{
+    return QStringLiteral("(SELECT amount FROM productprices WHERE product_id=p.product_id AND productpricegroup_id=%1) AS %2")
+        .arg(productpricegroup_id)
+        .arg(as);
+}
+
+QString customFieldColumn(int productfield_id, const QString &as)
+{
+    return QStringLiteral("(SELECT v.value FROM productfieldproducts AS l JOIN productfieldvalues AS v ON "
+                          "v.productfieldvalue_id=l.productfieldvalue_id WHERE l.product_id=p.product_id AND l.status=0 "
+                          "AND v.productfield_id=%1) AS %2")
+        .arg(productfield_id)
+        .arg(as);
+}
+
 Columns catalogueColumns(QSqlDatabase db, const QVariantList &leading, const QStringList &extraSelect,
                          const QStringList &extraJoins)
 {
@@ -66,13 +82,8 @@ Columns catalogueColumns(QSqlDatabase db, const QVariantList &leading, const QSt
         while (groups.next()) {
             const int n = groups.value(QStringLiteral("productpricegroup_id")).toInt();
             const QString name = QStringLiteral("pricegroup%1").arg(n);
-            const QString alias = QStringLiteral("ppg%1").arg(n);
             c.roles.insert(role++, name.toLatin1());
-            c.selectfields << QStringLiteral("%1.amount AS %2").arg(alias, name);
-            c.joins << QStringLiteral("LEFT JOIN productprices AS %1 ON p.product_id=%1.product_id AND "
-                                      "%1.productpricegroup_id=%2 ")
-                           .arg(alias)
-                           .arg(n);
+            c.selectfields << priceGroupColumn(n, name);
             c.roleList << field(name, groups.value(QStringLiteral("title")).toString());
             c.pricegroups << name;
             c.pricegroupcurrencies.insert(n, groups.value(QStringLiteral("currency_code")));
@@ -83,17 +94,8 @@ Columns catalogueColumns(QSqlDatabase db, const QVariantList &leading, const QSt
         while (fields.next()) {
             const int n = fields.value(QStringLiteral("productfield_id")).toInt();
             const QString name = QStringLiteral("productfield%1").arg(n);
-            const QString pfp = QStringLiteral("pfp%1").arg(n);
-            const QString pfv = QStringLiteral("pfv%1").arg(n);
             c.roles.insert(role++, name.toLatin1());
-            c.selectfields << QStringLiteral("%1.value AS %2").arg(pfv, name);
-            c.joins << QStringLiteral("LEFT JOIN productfieldproducts AS %1 ON %1.product_id=p.product_id AND "
-                                      "%1.status=0 AND %1.productfieldvalue_id IN (SELECT productfieldvalue_id FROM "
-                                      "productfieldvalues WHERE productfield_id=%2) LEFT JOIN productfieldvalues AS "
-                                      "%3 ON %3.productfieldvalue_id = %1.productfieldvalue_id ")
-                           .arg(pfp)
-                           .arg(n)
-                           .arg(pfv);
+            c.selectfields << customFieldColumn(n, name);
             c.roleList << field(name, fields.value(QStringLiteral("title")).toString());
         }
     }
@@ -141,16 +143,30 @@ QStringList recordColumns(const QVariantList &roleList)
     return columns;
 }
 
-Record fillRecord(const QSqlQuery &q, const QStringList &columns)
+ResultColumns::ResultColumns(const QSqlQuery &q, const QStringList &keys)
+{
+    const QSqlRecord rec = q.record();
+    this->keys.reserve(keys.size());
+    for (const QString &key : keys)
+        this->keys.append(rec.indexOf(key));
+    product_id = rec.indexOf(QStringLiteral("product_id"));
+    quantity = rec.indexOf(QStringLiteral("quantity"));
+}
+
+Record fillRecord(const QSqlQuery &q, const QStringList &columns, const ResultColumns &at)
 {
     Record record;
     record.reserve(columns.size() + 2);
-    const QSqlRecord rec = q.record();
-    for (const QString &column : columns) {
-        const int col = rec.indexOf(column);
-        record.insert(column, col >= 0 ? q.value(col) : QVariant());
+    for (int i = 0; i < columns.size(); ++i) {
+        const int col = at.keys.value(i, -1);
+        record.insert(columns.at(i), col >= 0 ? q.value(col) : QVariant());
     }
     return record;
+}
+
+Record fillRecord(const QSqlQuery &q, const QStringList &columns)
+{
+    return fillRecord(q, columns, ResultColumns(q, columns));
 }
 
 void sortIds(QList<int> &ids, const Rows &rows, const QString &key, Qt::SortOrder order)
@@ -505,11 +521,11 @@ void QuantityTableBase::appendRow(int product_id, const Record &record)
     endInsertRows();
 }
 
-void QuantityTableBase::countResultRow(const QSqlQuery &q)
+void QuantityTableBase::countResultRow(const QSqlQuery &q, const QuantityTable::ResultColumns &at)
 {
     qDebug() << "Inside query while";
-    const int product_id = q.value(QStringLiteral("product_id")).toInt();
-    const int n = q.value(QStringLiteral("quantity")).toInt();
+    const int product_id = q.value(at.product_id).toInt();
+    const int n = q.value(at.quantity).toInt();
     auto it = m_data.find(product_id);
     if (it != m_data.end()) {
         qDebug() << "m_indexlist contained product_id: " << product_id;
@@ -518,22 +534,22 @@ void QuantityTableBase::countResultRow(const QSqlQuery &q)
         return;
     }
     qDebug() << "m_indexlist did not contain product_id: " << product_id;
-    Record record = fillRecord(q);
+    Record record = fillRecord(q, at);
     record.insert(QStringLiteral("origquantity"), 0);
     appendRow(product_id, record);
 }
 
-bool QuantityTableBase::addSetRow(const QSqlQuery &q)
+bool QuantityTableBase::addSetRow(const QSqlQuery &q, const QuantityTable::ResultColumns &at)
 {
-    const int product_id = q.value(QStringLiteral("product_id")).toInt();
-    const int quantity = q.value(QStringLiteral("quantity")).toInt();
+    const int product_id = q.value(at.product_id).toInt();
+    const int quantity = q.value(at.quantity).toInt();
     auto it = m_data.find(product_id);
     if (it != m_data.end()) {
         // Set rows whose product is missing all come back as product 0.
         it.value().insert(QStringLiteral("quantity"), it.value().value(QStringLiteral("quantity")).toInt() + quantity);
         return true;
     }
-    Record record = fillRecord(q);
+    Record record = fillRecord(q, at);
     record.insert(QStringLiteral("origquantity"), quantity);
     m_data.insert(product_id, record);
     m_indexlist.append(product_id);

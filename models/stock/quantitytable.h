@@ -17,6 +17,7 @@
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
+#include <QVector>
 
 class QSqlQuery;
 
@@ -47,6 +48,12 @@ struct Columns
     int nextRole = kFirstRole;                 // the role a table's own roles start at
 };
 
+// A product's amount in a price group and its value of a custom field, as
+// select-list columns named `as`: one value per product, read through the
+// product's own rows (no join that could repeat the product's row).
+QString priceGroupColumn(int productpricegroup_id, const QString &as);
+QString customFieldColumn(int productfield_id, const QString &as);
+
 // The catalogue columns: roleList = leading fields, the product fields, the
 // live price groups and custom fields, then the created/modified fields;
 // the select list and joins carry extraSelect and extraJoins after the
@@ -66,7 +73,19 @@ bool formattedValue(const QByteArray &name, const Record &record, const QLocale 
 // the image column standing for the "imagesmall" entry.
 QStringList recordColumns(const QVariantList &roleList);
 
+// Where a statement's result holds the record keys, product_id and
+// quantity (-1 where it lacks one): looked up once per statement, not per row.
+struct ResultColumns
+{
+    ResultColumns() = default;
+    ResultColumns(const QSqlQuery &q, const QStringList &keys);
+    QVector<int> keys;
+    int product_id = -1;
+    int quantity = -1;
+};
+
 // A record of the given keys from a result row; a key the row lacks is null.
+Record fillRecord(const QSqlQuery &q, const QStringList &columns, const ResultColumns &at);
 Record fillRecord(const QSqlQuery &q, const QStringList &columns);
 
 // Orders product ids (given ascending) by the record value under key;
@@ -157,6 +176,14 @@ protected:
     QString joinList() const;
     // The statement of one live product's row, with the given count as quantity.
     QString productRowStatement(int product_id, int quantity) const;
+    QuantityTable::ResultColumns resultColumns(const QSqlQuery &q) const
+    {
+        return QuantityTable::ResultColumns(q, m_recordcolumns);
+    }
+    Record fillRecord(const QSqlQuery &q, const QuantityTable::ResultColumns &at) const
+    {
+        return QuantityTable::fillRecord(q, m_recordcolumns, at);
+    }
     Record fillRecord(const QSqlQuery &q) const { return QuantityTable::fillRecord(q, m_recordcolumns); }
     // The displayed value of a formatted role; false for any other role.
     bool formattedValue(const QByteArray &name, const Record &record, QVariant *value) const;
@@ -168,12 +195,12 @@ protected:
     // A result row (product_id, quantity and the columns) of a tag or
     // product statement: raises the product's count, or adds the product
     // with origquantity 0.
-    void countResultRow(const QSqlQuery &q);
+    void countResultRow(const QSqlQuery &q, const QuantityTable::ResultColumns &at);
     // A row of a set statement (product_id, quantity and the columns): adds
     // the count to the product, or adds the product with it as origquantity
     // (no row signals: callers reset the model). True when the product was
     // there already.
-    bool addSetRow(const QSqlQuery &q);
+    bool addSetRow(const QSqlQuery &q, const QuantityTable::ResultColumns &at);
     // Takes the counts of a (product_id, quantity) result off the products.
     void takeCounts(QSqlQuery &q);
     // One less of a product (not below 0); its row goes when it reaches 0.

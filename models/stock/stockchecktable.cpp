@@ -21,6 +21,13 @@ StockCheckTable::StockCheckTable(const Flavour &flavour, QObject *parent)
     connect(this, &StockCheckTable::showmoreChanged, this, &StockCheckTable::refresh);
     connect(this, &StockCheckTable::groupresultsChanged, this, &StockCheckTable::refresh);
     m_save.onFinished(this, &StockCheckTable::asyncSaveComplete);
+    m_countTimer.setSingleShot(true);
+    m_countTimer.setInterval(0);
+    connect(&m_countTimer, &QTimer::timeout, this, [this] {
+        countQueued(kEpcsPerTurn);
+        if (!m_queuedepcs.isEmpty())
+            m_countTimer.start();
+    });
 }
 
 StockCheckTable::~StockCheckTable()
@@ -179,6 +186,8 @@ void StockCheckTable::setStatus_id(int value)
 {
     if (m_status_id == value)
         return;
+    // queued tags count in the stage they were read in
+    countAllQueued();
     m_status_id = value;
     emit status_idChanged(value);
     markChanged();

@@ -17,9 +17,11 @@
 #include <QSet>
 #include <QSqlDatabase>
 #include <QStringList>
+#include <QTimer>
 #include <QVariantHash>
 #include <QVariantList>
 #include <QVariantMap>
+#include <QVector>
 
 #include <functional>
 
@@ -277,9 +279,26 @@ private:
     // Product-filter statement run from filtermap only.
     void changeFilter(const QString &filter);
 
-    Row newRow(const QSqlQuery &q, int count) const;
+    // Where newRow finds its values in a result: the row's keys with the
+    // result column of each (-1: a count or a column the result lacks).
+    struct RowColumns
+    {
+        QStringList keys;
+        QVector<int> columns;
+    };
+    RowColumns rowColumns(const QSqlQuery &q) const;
+    Row newRow(const QSqlQuery &q, const RowColumns &columns, int count) const;
     void appendRow(int product_id, const Row &row);
     void notifyRow(int product_id);
+    // dataChanged for each product's row that is shown, the rows found in
+    // one pass.
+    void notifyRows(const QList<int> &product_ids);
+    // Counts up to `limit` EPCs of the queue, the oldest first.
+    void countQueued(int limit);
+    // Counts what is still queued, now: before anything that reads or
+    // changes the counts.
+    void countAllQueued();
+    void dropQueued();
     void addProductRow(int product_id, int count);
     int countColumnValue(const Row &row) const;
     void markChanged();
@@ -322,6 +341,13 @@ private:
 
     QStringList m_addedepcs;
     QSet<QString> m_addedset;
+    // EPCs recorded as seen but not counted yet: a large batch is counted a
+    // slice per turn of the event loop so the interface keeps drawing.
+    static constexpr int kEpcsPerTurn = 1000;
+    static constexpr int kSlicesPerTotals = 4;
+    int m_slicesUncounted = 0;
+    QStringList m_queuedepcs;
+    QTimer m_countTimer;
     QList<int> m_filterindexlist;
     QList<int> m_searchindexlist;
     // Bumped by every change of the rows; a save clears unsavedchanges only

@@ -175,6 +175,7 @@ StockCheckTable::SaveInput StockCheckTable::snapshot() const
 
 void StockCheckTable::asyncSave()
 {
+    countAllQueued();
     SaveInput in = snapshot();
     in.async = true;
     m_save.start([this, in](const Post &post) { runSave(in, post); });
@@ -187,6 +188,7 @@ void StockCheckTable::asyncSaveComplete()
 
 void StockCheckTable::save()
 {
+    countAllQueued();
     runSave(snapshot(), StockAsyncSave::direct());
 }
 

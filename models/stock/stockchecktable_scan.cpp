@@ -30,16 +30,31 @@ int StockCheckTable::countColumnValue(const Row &row) const
     return column.isEmpty() ? 0 : row.value(column).toInt();
 }
 
-StockCheckTable::Row StockCheckTable::newRow(const QSqlQuery &q, int count) const
+StockCheckTable::RowColumns StockCheckTable::rowColumns(const QSqlQuery &q) const
 {
     const QSqlRecord rec = q.record();
-    Row row;
+    RowColumns out;
     for (const QVariant &entry : m_roleList) {
         const QString field = entry.toMap().value(QStringLiteral("field")).toString();
         if (field == QLatin1String("imagesmall")) {
-            row.insert(QStringLiteral("image"), rec.value(QStringLiteral("image")));
-        } else if (field == QLatin1String("accuracy") || field == QLatin1String("expected")
-                   || field == QLatin1String("confirmed") || field == QLatin1String("missing")) {
+            out.keys.append(QStringLiteral("image"));
+            out.columns.append(rec.indexOf(QStringLiteral("image")));
+        } else {
+            out.keys.append(field);
+            out.columns.append(rec.indexOf(field));
+        }
+    }
+    return out;
+}
+
+StockCheckTable::Row StockCheckTable::newRow(const QSqlQuery &q, const RowColumns &columns, int count) const
+{
+    Row row;
+    row.reserve(columns.keys.size() + 8);
+    for (int i = 0; i < columns.keys.size(); ++i) {
+        const QString &field = columns.keys.at(i);
+        if (field == QLatin1String("accuracy") || field == QLatin1String("expected")
+            || field == QLatin1String("confirmed") || field == QLatin1String("missing")) {
             row.insert(field, 0);
         } else if (field == QLatin1String("scan1")) {
             if (m_status_id == 2)
@@ -52,7 +67,8 @@ StockCheckTable::Row StockCheckTable::newRow(const QSqlQuery &q, int count) cons
             else if (m_status_id == 4)
                 row.insert(field, count);
         } else {
-            row.insert(field, rec.value(field));
+            const int col = columns.columns.at(i);
+            row.insert(field, col >= 0 ? q.value(col) : QVariant());
         }
     }
     if (m_flavour.origOnNewRows) {
@@ -82,6 +98,28 @@ void StockCheckTable::notifyRow(int product_id)
     emit dataChanged(cell, cell, {});
 }
 
+void StockCheckTable::notifyRows(const QList<int> &product_ids)
+{
+    if (product_ids.isEmpty())
+        return;
+    if (product_ids.size() < 8) {
+        for (int pid : product_ids)
+            notifyRow(pid);
+        return;
+    }
+    QHash<int, int> position;
+    position.reserve(m_indexlist.size());
+    for (int r = m_indexlist.size() - 1; r >= 0; --r)
+        position.insert(m_indexlist.at(r), r); // the first position wins
+    for (int pid : product_ids) {
+        const auto it = position.constFind(pid);
+        if (it == position.constEnd())
+            continue;
+        const QModelIndex cell = index(it.value(), 1);
+        emit dataChanged(cell, cell, {});
+    }
+}
+
 void StockCheckTable::addTags(QStringList epcs)
 {
     qDebug().noquote() << QStringLiteral("%1::addTags called, epc.count: ").arg(QLatin1String(m_flavour.className))
@@ -101,6 +139,7 @@ void StockCheckTable::addTags(QStringList epcs)
     QStringList clean;
     clean.reserve(epcs.size());
     QSet<QString> seen;
+    seen.reserve(epcs.size());
     for (const QString &epc : qAsConst(epcs)) {
         if (m_addedset.contains(epc) || seen.contains(epc))
             continue;
@@ -112,43 +151,97 @@ void StockCheckTable::addTags(QStringList epcs)
     if (clean.isEmpty())
         return;
 
+    // Every EPC of the batch counts as seen from now on, counted or queued.
+    m_addedepcs.append(clean);
+    for (const QString &epc : qAsConst(clean))
+        m_addedset.insert(epc);
+    qDebug() << "After added, m_addedepcs.count: " << m_addedepcs.size();
+
+    m_queuedepcs.append(clean);
+    // A batch that fits one slice is counted before addTags returns; the
+    // rest of a larger one follows a slice per turn.
+    countQueued(kEpcsPerTurn);
+    if (!m_queuedepcs.isEmpty() && !m_countTimer.isActive())
+        m_countTimer.start();
+}
+
+void StockCheckTable::countQueued(int limit)
+{
+    if (m_queuedepcs.isEmpty())
+        return;
+    QStringList slice;
+    if (m_queuedepcs.size() <= limit) {
+        slice.swap(m_queuedepcs);
+    } else {
+        slice = m_queuedepcs.mid(0, limit);
+        m_queuedepcs.erase(m_queuedepcs.begin(), m_queuedepcs.begin() + limit);
+    }
+    if (m_queuedepcs.isEmpty())
+        m_countTimer.stop();
+    const QString column = countColumn(m_status_id);
+
     const QString sql = QStringLiteral(
                             "SELECT %1, COUNT(*) AS quantity FROM transponders AS t "
                             "LEFT JOIN productinstances AS pi ON pi.transponder_id=t.transponder_id "
                             "LEFT JOIN products AS p ON p.product_id=pi.product_id %2 "
                             "WHERE t.epc IN (%3) AND t.status=0 AND pi.status=0 AND p.status=0 GROUP BY p.product_id")
                             .arg(m_selectfields.join(QStringLiteral(", ")), m_joins.join(QString()),
-                                 StockSql::epcInList(clean, "StockCheckTable::addTags"));
+                                 StockSql::epcInList(slice, "StockCheckTable::addTags"));
     // the statement without its list of EPCs, which can run to megabytes
-    qDebug() << "QUERY: " << sql.left(sql.indexOf(QLatin1String(" IN ("))) << "IN (" << clean.size() << "EPCs )";
-
-    m_addedepcs.append(clean);
-    for (const QString &epc : qAsConst(clean))
-        m_addedset.insert(epc);
-    qDebug() << "After added, m_addedepcs.count: " << m_addedepcs.size();
+    qDebug() << "QUERY: " << sql.left(sql.indexOf(QLatin1String(" IN ("))) << "IN (" << slice.size() << "EPCs )";
 
     QSqlQuery q(Database::connection());
     q.setForwardOnly(true);
+    QList<int> changed;
     if (q.exec(sql)) {
+        const QSqlRecord rec = q.record();
+        const int pidColumn = rec.indexOf(QStringLiteral("product_id"));
+        const int quantityColumn = rec.indexOf(QStringLiteral("quantity"));
+        RowColumns columns;
+        bool haveColumns = false;
         while (q.next()) {
-            const int pid = q.value(QStringLiteral("product_id")).toInt();
-            const int n = q.value(QStringLiteral("quantity")).toInt();
+            const int pid = q.value(pidColumn).toInt();
+            const int n = q.value(quantityColumn).toInt();
             auto it = m_data.find(pid);
             if (it != m_data.end()) {
-                it->insert(column, it->value(column).toInt() + n);
-                notifyRow(pid);
+                if (!column.isEmpty())
+                    it->insert(column, it->value(column).toInt() + n);
+                changed.append(pid);
             } else {
-                appendRow(pid, newRow(q, n));
+                if (!haveColumns) {
+                    columns = rowColumns(q);
+                    haveColumns = true;
+                }
+                appendRow(pid, newRow(q, columns, n));
             }
         }
     }
     q.finish();
+    notifyRows(changed);
     ++m_changeSerial;
-    updateTotals();
+    // The totals walk every row: while a large batch is still queued they
+    // follow every few slices, and always once it is counted.
+    if (m_queuedepcs.isEmpty() || ++m_slicesUncounted >= kSlicesPerTotals) {
+        m_slicesUncounted = 0;
+        updateTotals();
+    }
+}
+
+void StockCheckTable::countAllQueued()
+{
+    countQueued(m_queuedepcs.size());
+}
+
+void StockCheckTable::dropQueued()
+{
+    m_slicesUncounted = 0;
+    m_queuedepcs.clear();
+    m_countTimer.stop();
 }
 
 void StockCheckTable::removeTags(QStringList epcs)
 {
+    countAllQueued();
     qDebug().noquote() << QStringLiteral("%1::removeTags called, epc.count: ").arg(QLatin1String(m_flavour.className))
                        << epcs.size();
     qDebug() << "current m_addedepcs: " << m_addedepcs.size();
@@ -206,6 +299,7 @@ void StockCheckTable::removeTags(QStringList epcs)
 
 void StockCheckTable::clearScan()
 {
+    dropQueued();
     // emptying the scan is a change the user may still want to discard
     markChanged();
     m_addedepcs.clear();
@@ -225,6 +319,7 @@ void StockCheckTable::clearScan()
 
 void StockCheckTable::clearQuantities()
 {
+    dropQueued();
     beginResetModel();
     m_indexlist.clear();
     m_searchindexlist.clear();
@@ -257,7 +352,7 @@ void StockCheckTable::addProductRow(int product_id, int count)
     q.setForwardOnly(true);
     if (q.exec(sql) && q.next()) {
         const int pid = q.value(QStringLiteral("product_id")).toInt();
-        appendRow(pid, newRow(q, q.value(QStringLiteral("quantity")).toInt()));
+        appendRow(pid, newRow(q, rowColumns(q), q.value(QStringLiteral("quantity")).toInt()));
     }
     q.finish();
     ++m_changeSerial;
@@ -266,6 +361,7 @@ void StockCheckTable::addProductRow(int product_id, int count)
 
 void StockCheckTable::increaseQuantity(int product_id)
 {
+    countAllQueued();
     auto it = m_data.find(product_id);
     if (it == m_data.end()) {
         addProductRow(product_id, 1);
@@ -281,6 +377,7 @@ void StockCheckTable::increaseQuantity(int product_id)
 
 void StockCheckTable::decreaseQuantity(int product_id)
 {
+    countAllQueued();
     qDebug().noquote() << QStringLiteral("%1::decreaseQuantity: ").arg(QLatin1String(m_flavour.className))
                        << product_id;
     auto it = m_data.find(product_id);
@@ -314,6 +411,7 @@ void StockCheckTable::decreaseQuantity(int product_id)
 
 void StockCheckTable::setQuantity(int product_id, int quantity)
 {
+    countAllQueued();
     if (quantity < 0) {
         qWarning().noquote() << QStringLiteral("%1::setQuantity refused a count below 0:").arg(QLatin1String(m_flavour.className))
                              << quantity;

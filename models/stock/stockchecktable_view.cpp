@@ -36,6 +36,7 @@ void StockCheckTable::updateTotals()
                             : m_status_id == 4 ? QStringLiteral("scan2")
                             : m_status_id >= 6 ? QStringLiteral("confirmed")
                                                : QString();
+    QList<int> recoloured;
     for (auto it = m_data.begin(); it != m_data.end(); ++it) {
         Row &row = it.value();
         const int expected = row.value(QStringLiteral("expected")).toInt();
@@ -79,9 +80,10 @@ void StockCheckTable::updateTotals()
         row.insert(QStringLiteral("comparison"), comparison);
         if (m_flavour.rowColours && row.value(QStringLiteral("rowcolour")).toString() != colour) {
             row.insert(QStringLiteral("rowcolour"), colour);
-            notifyRow(it.key());
+            recoloured.append(it.key());
         }
     }
+    notifyRows(recoloured);
     setTotalexpected(sumExpected);
     setTotalscan1(sumScan1);
     setTotalscan2(sumScan2);

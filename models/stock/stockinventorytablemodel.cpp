@@ -65,13 +65,8 @@ StockInventoryTableModel::StockInventoryTableModel(QObject *parent)
             while (q.next()) {
                 const int g = q.value(QStringLiteral("productpricegroup_id")).toInt();
                 const QString role = QStringLiteral("pricegroup%1").arg(g);
-                const QString alias = QStringLiteral("ppg%1").arg(g);
                 addRole(role.toUtf8());
-                m_selectfields << QStringLiteral("%1.amount AS %2").arg(alias, role);
-                m_joins << QStringLiteral("LEFT JOIN productprices AS %1 ON p.product_id=%1.product_id AND "
-                                          "%1.productpricegroup_id=%2 ")
-                               .arg(alias)
-                               .arg(g);
+                m_selectfields << QuantityTable::priceGroupColumn(g, role);
                 addColumn(role, q.value(QStringLiteral("title")).toString());
                 m_pricegroupcurrencies.insert(g, q.value(QStringLiteral("currency_code")));
             }
@@ -84,15 +79,7 @@ StockInventoryTableModel::StockInventoryTableModel(QObject *parent)
                 const int f = q.value(QStringLiteral("productfield_id")).toInt();
                 const QString role = QStringLiteral("productfield%1").arg(f);
                 addRole(role.toUtf8());
-                m_selectfields << QStringLiteral("pfv%1.value AS %2").arg(f).arg(role);
-                m_joins << QStringLiteral(
-                               "LEFT JOIN productfieldproducts AS %1 ON %1.product_id=p.product_id AND %1.status=0 AND "
-                               "%1.productfieldvalue_id IN (SELECT productfieldvalue_id FROM productfieldvalues WHERE "
-                               "productfield_id=%2) LEFT JOIN productfieldvalues AS %3 ON %3.productfieldvalue_id = "
-                               "%1.productfieldvalue_id ")
-                               .arg(QStringLiteral("pfp%1").arg(f))
-                               .arg(f)
-                               .arg(QStringLiteral("pfv%1").arg(f));
+                m_selectfields << QuantityTable::customFieldColumn(f, role);
                 addColumn(role, q.value(QStringLiteral("title")).toString());
             }
         }

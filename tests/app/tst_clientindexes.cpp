@@ -174,7 +174,7 @@ private slots:
         // Newest first streams from the index; a sort on a price group reads
         // every product but finds each amount through the index.
         m.reset();
-        QVERIFY(!plan(m.lastQuery()).join(' ').contains("TEMP B-TREE FOR ORDER BY"));
+        QVERIFY2(!plan(m.lastQuery()).join(' ').contains("TEMP B-TREE"), qPrintable(plan(m.lastQuery()).join(" | ")));
         m.setSortRole("pricegroup1");
         const QString sorted = plan(m.lastQuery()).join(" | ");
         QVERIFY2(sorted.contains("USING INDEX IDX_ProductPrices_Product"), qPrintable(sorted));

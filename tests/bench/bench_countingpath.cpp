@@ -1,10 +1,12 @@
 // Counting as a person sees it: the stock-check scan form open in the main
 // window (offscreen), the simulated desk reader's field holding 20,000 tagged
-// items of 2,000 products, continuous scanning started with the form's
-// button. Measures tags per second from the start of reading to the form's
-// "Found Products" count, and the longest stall of the interface's event
-// loop while counting. Targets: 10,000 tags/s or more, no stall over 100 ms.
-// Run by hand: bench_countingpath (BENCH_LOG=1 keeps the debug log).
+// items in a catalogue of 100,000 products, continuous scanning started with
+// the form's button (on the handheld front end: the trigger held). Measures
+// tags per second from the start of reading to the form's count of every
+// tag, and the longest stall of the interface's event loop while counting.
+// Targets: 10,000 tags/s or more, no stall over 100 ms.
+// Run by hand: bench_countingpath [--handheld] [products]
+// (BENCH_LOG=1 keeps the debug log).
 
 #include "bench/benchcommon.h"
 #include "common/testenv.h"
@@ -31,7 +33,8 @@ namespace {
 using Bench::epcOf;
 using Bench::exec;
 
-constexpr int kProducts = 2000;
+int g_products = 100000;
+bool g_handheld = false;
 constexpr int kItems = 20000;
 constexpr int kIntervalMs = 100; // the reader's stream cycle
 constexpr int kTickMs = 5;       // the stall probe's timer
@@ -74,7 +77,7 @@ bool run()
         st.setValue(QStringLiteral("permissions/stockchecks"), QStringLiteral("write"));
         st.setValue(QStringLiteral("location_id"), 1);
     }
-    Bench::taggedLocation(kProducts, kItems);
+    Bench::taggedLocation(g_products, kItems);
 
     ShellFixture f;
     f.setUp();
@@ -91,26 +94,39 @@ bool run()
         id = creator.getNewId();
     }
 
-    QQuickWindow *window = f.loadMain();
+    QQuickWindow *window = g_handheld ? f.loadMain(QStringLiteral("qrc:/UI/mobile/main.qml")) : f.loadMain();
     if (!window)
         return fail("the main window did not load");
     window->show();
     if (!QTest::qWaitForWindowExposed(window))
         return fail("the window was not shown");
     QVariant result;
-    const QVariantMap description{{"item", QUrl(QStringLiteral("qrc:/UI/desktop/FormWarehouseModePerformScan.qml"))},
-                                  {"properties", QVariantMap{{"objectName", "FormWarehouseModePerformScan"},
-                                                             {"stockinventory_id", id}}},
+    const QString form = g_handheld ? QStringLiteral("FormStockInventoryPerformScan")
+                                    : QStringLiteral("FormWarehouseModePerformScan");
+    const QUrl formUrl(QStringLiteral("qrc:/UI/%1/%2.qml").arg(g_handheld ? "mobile" : "desktop", form));
+    const QVariantMap description{{"item", formUrl},
+                                  {"properties", QVariantMap{{"objectName", form}, {"stockinventory_id", id}}},
                                   {"immediate", true}};
     QMetaObject::invokeMethod(f.stack(), "push", Q_RETURN_ARG(QVariant, result), Q_ARG(QVariant, description));
     QCoreApplication::processEvents();
-    if (f.currentName() != QLatin1String("FormWarehouseModePerformScan"))
+    if (f.currentName() != form)
         return fail("the scan form did not open");
     QObject *stock = f.inPage(QStringLiteral("stockmodel"));
-    QObject *found = f.inPage(QStringLiteral("foundproducts"));
-    QObject *button = f.inPage(QStringLiteral("scanbutton"));
-    if (!stock || !found || !button)
+    QObject *found = g_handheld ? nullptr : f.inPage(QStringLiteral("foundproducts"));
+    QObject *button = g_handheld ? nullptr : f.inPage(QStringLiteral("scanbutton"));
+    if (!stock || (!g_handheld && (!found || !button)))
         return fail("the scan form lacks its controls");
+    // the form's count of every tag: its "Found Products" field, or on the
+    // handheld the first scan's total it shows
+    auto formCount = [&] {
+        return g_handheld ? stock->property("totalscan1").toString() : found->property("fieldvalue").toString();
+    };
+    auto startStop = [&](bool start) {
+        if (g_handheld)
+            f.reader()->setTriggerState(start);
+        else
+            QMetaObject::invokeMethod(button, "clicked");
+    };
     if (stock->property("totalexpected").toInt() != kItems)
         return fail("the check does not expect every item");
     if (!QTest::qWaitFor([&] { return f.reader()->connected() > 0; }, 30000))
@@ -130,36 +146,39 @@ bool run()
     });
     QTimer probe;
     probe.setInterval(kTickMs);
+    QList<QPair<qint64, qint64>> gaps; // stalls over 50 ms: length, end
     QObject::connect(&probe, &QTimer::timeout, [&] {
         const qint64 now = clock.elapsed();
+        if (now - lastTick > 50 + kTickMs)
+            gaps.append(qMakePair(now - lastTick - kTickMs, now - startedAt));
         if (now - lastTick > longestGap) {
             longestGap = now - lastTick;
             longestEnd = now - startedAt;
         }
         lastTick = now;
-        if (counted < 0 && found->property("fieldvalue").toString() == QString::number(kItems))
+        if (counted < 0 && formCount() == QString::number(kItems))
             counted = now - startedAt;
     });
 
     startedAt = clock.elapsed();
     lastTick = startedAt;
     probe.start();
-    QMetaObject::invokeMethod(button, "clicked");
+    startStop(true);
     const bool done = QTest::qWaitFor([&] { return counted >= 0; }, 120000);
     // a few more cycles of the same field, counted already
     QTest::qWait(10 * kIntervalMs);
     probe.stop();
-    QMetaObject::invokeMethod(button, "clicked");
+    startStop(false);
     QCoreApplication::processEvents();
 
     const int totalscan1 = stock->property("totalscan1").toInt();
     const qint64 stall = qMax<qint64>(0, longestGap - kTickMs);
-    std::printf("Counting path: scan form in the main window, simulated reader field of %d tags over %d products,\n"
-                "stream cycle %d ms\n",
-                kItems, kProducts, kIntervalMs);
+    std::printf("Counting path: %s scan form in the main window, simulated reader field of %d tags,\n"
+                "catalogue of %d products, stream cycle %d ms\n",
+                g_handheld ? "handheld" : "desktop", kItems, g_products, kIntervalMs);
     if (!done) {
         std::printf("  the form's count did not reach %d within 120 s (at %s)\n", kItems,
-                    qPrintable(found->property("fieldvalue").toString()));
+                    qPrintable(formCount()));
         return false;
     }
     const double rate = counted > 0 ? kItems * 1000.0 / counted : 0;
@@ -170,6 +189,10 @@ bool run()
     std::printf("  longest event-loop stall               %8lld ms        (target 100: %s), ended %lld ms after the button\n",
                 static_cast<long long>(stall), stall <= 100 ? "met" : "MISSED", static_cast<long long>(longestEnd));
     std::printf("  batches handed to the form             %8d\n", batches);
+    std::printf("  stalls over 50 ms (length@end)         ");
+    for (const auto &gap : qAsConst(gaps))
+        std::printf(" %lld@%lld", static_cast<long long>(gap.first), static_cast<long long>(gap.second));
+    std::printf("\n");
     std::printf("  %s\n", totalscan1 == kItems ? "results correct" : "RESULTS WRONG");
     return totalscan1 == kItems;
 }
@@ -186,6 +209,12 @@ int main(int argc, char *argv[])
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     app.setAttribute(Qt::AA_Use96Dpi, true);
+    for (const QString &arg : app.arguments().mid(1)) {
+        if (arg == QLatin1String("--handheld"))
+            g_handheld = true;
+        else if (arg.toInt() > 0)
+            g_products = arg.toInt();
+    }
     if (qEnvironmentVariableIsEmpty("BENCH_LOG"))
         Bench::quietLog();
     return run() ? 0 : 1;

@@ -4,6 +4,7 @@
 // same data.
 // Run by hand: bench_planogram
 
+#include "app/clientindexes.h"
 #include "bench/benchcommon.h"
 #include "models/locations/planogramquantitytablemodel.h"
 
@@ -89,6 +90,8 @@ int main(int argc, char *argv[])
     if (!Bench::createDatabase())
         return 1;
     fixture();
+    // the indexes the program makes for its own queries after a clean copy
+    ClientIndexes::create();
     std::printf("products: %d   quantityproducts rows: %d\n", Bench::number("SELECT COUNT(*) FROM products"),
                 Bench::number("SELECT COUNT(*) FROM quantityproducts"));
 

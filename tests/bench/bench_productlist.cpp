@@ -1,7 +1,8 @@
 // The product list page over 100,000 products with 5 price groups: time to
 // its first painted frame, and from a click on the "Title" heading to the
 // repainted frame; each beside the bare query of the rows shown, same run.
-// Run by hand: bench_productlist
+// Run by hand: bench_productlist [products] (100 gives the small catalogue
+// the first frame at 100,000 is held against).
 
 #include "bench/benchcommon.h"
 #include "shell/shellfixture.h"
@@ -17,7 +18,7 @@
 
 namespace {
 
-constexpr int kProducts = 100000;
+int kProducts = 100000; // or the first argument
 constexpr int kPriceGroups = 5;
 
 void fixture()
@@ -82,6 +83,8 @@ int main(int argc, char *argv[])
         qputenv("QT_QUICK_BACKEND", "software");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
+    if (argc > 1 && QString::fromLocal8Bit(argv[1]).toInt() > 0)
+        kProducts = QString::fromLocal8Bit(argv[1]).toInt();
     Bench::quietLog();
     if (!Bench::createDatabase())
         return 1;

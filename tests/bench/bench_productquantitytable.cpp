@@ -150,6 +150,21 @@ int main(int argc, char *argv[])
         timer.restart();
         m.load(1);
         report("load, a location set of 20,000 products", timer.nsecsElapsed(), m.rowCount() == kProducts);
+        // the bare read of the same set: its product counts and its tags
+        timer.restart();
+        int bare = 0;
+        {
+            QSqlQuery q;
+            q.setForwardOnly(true);
+            q.exec("SELECT product_id, SUM(total) FROM quantityproducts WHERE quantity_id=1 AND total != 0 GROUP BY product_id");
+            while (q.next())
+                ++bare;
+            q.exec("SELECT t.epc FROM quantitytags AS qt JOIN productinstances AS pi ON pi.productinstance_id=qt.productinstance_id "
+                   "JOIN transponders AS t ON t.transponder_id=pi.transponder_id WHERE qt.quantity_id=1 AND qt.status=0");
+            while (q.next())
+                ;
+        }
+        report("  bare read of that set (counts and tags)", timer.nsecsElapsed(), bare == kProducts);
         timer.restart();
         for (int n = 1; n <= 100; ++n)
             m.setQuantity(n, 9);

@@ -375,14 +375,26 @@ private slots:
         QVERIFY(!c->polling());
     }
 
+    // The records reach the controller's listeners with the batch; with none
+    // listening they are made when read, the same records.
+    void streamReachesTheController_data()
+    {
+        QTest::addColumn<bool>("listened");
+        QTest::newRow("listened") << true;
+        QTest::newRow("read later") << false;
+    }
+
     void streamReachesTheController()
     {
+        QFETCH(bool, listened);
         const int dev = NurSim::addSerialReader(3, ReaderSim::device(QStringLiteral("S3")));
         NurSim::setTags(dev, {tag(epcA), tag(epcB)});
         g_ports = {nurPort(QStringLiteral("COM3"))};
         auto c = makeController();
         QSignalSpy operate(c.get(), &RavelController::operate);
-        QSignalSpy tagdata(c.get(), &RavelController::tagdataChanged);
+        std::unique_ptr<QSignalSpy> tagdata;
+        if (listened)
+            tagdata = std::make_unique<QSignalSpy>(c.get(), &RavelController::tagdataChanged);
         c->pollStart();
         NurSim::streamCycle(dev);
         deliver();
@@ -390,9 +402,17 @@ private slots:
         QCOMPARE(c->epcs(), expected);
         QCOMPARE(operate.count(), 1);
         QCOMPARE(operate.first().first().toStringList(), expected);
-        QCOMPARE(tagdata.count(), 1);
+        if (tagdata)
+            QCOMPARE(tagdata->count(), 1);
         QCOMPARE(c->tagdata().size(), 2);
+        QCOMPARE(c->tagdata().first().toMap().value(QStringLiteral("epc")).toString(), QString::fromLatin1(epcA));
         QCOMPARE(c->tagdata().first().toMap().value(QStringLiteral("readeraddress")).toString(), QStringLiteral("COM3"));
+        // a listener that comes later hears the next batch
+        QSignalSpy late(c.get(), &RavelController::tagdataChanged);
+        NurSim::streamCycle(dev);
+        deliver();
+        QCOMPARE(late.count(), 1);
+        QCOMPARE(late.first().first().toList().size(), 2);
     }
 
     // Batch after batch while the field changes; a batch handled too late

@@ -197,6 +197,21 @@ private slots:
         QCOMPARE(rowOf(m, 1).value("scan1").toInt(), 1);
     }
 
+    // Two live values of a custom field and two prices in a group give the
+    // product one row and count each of its tags once.
+    void repeatedValuesCountOnce()
+    {
+        QSqlQuery q;
+        QVERIFY(q.exec("INSERT INTO productfieldvalues (productfieldvalue_id, productfield_id, value) VALUES (32, 3, 'Oval')"));
+        QVERIFY(q.exec("INSERT INTO productfieldproducts (product_id, productfieldvalue_id, status) VALUES (1, 32, 0)"));
+        QVERIFY(q.exec("INSERT INTO productprices (product_id, productpricegroup_id, amount) VALUES (1, 5, 16)"));
+        StockInventoryTableModel m;
+        m.setStatus_id(2);
+        m.addTags({"E1", "E2"});
+        QCOMPARE(shown(m), QStringList{"1:2"});
+        QCOMPARE(m.totalscan1(), 2);
+    }
+
     void closedScanCountsNothing_data()
     {
         QTest::addColumn<int>("status");
@@ -376,6 +391,51 @@ private slots:
         m.setFiltermap({});
         QCOMPARE(m.rowCount(), 4);
         QCOMPARE(m.products(), 4);
+    }
+
+    // A batch of thousands is counted a slice per turn of the event loop;
+    // whatever reads or changes the counts first counts what is queued.
+    void largeBatch_data()
+    {
+        QTest::addColumn<QString>("then");
+        QTest::addColumn<int>("scan1");
+        QTest::newRow("counted over turns") << "" << 2503;
+        QTest::newRow("stage closed at once") << "close" << 2503;
+        QTest::newRow("tag removed at once") << "remove" << 2502;
+        QTest::newRow("count typed at once") << "type" << 7;
+        QTest::newRow("scan cleared") << "clear" << 0;
+    }
+
+    void largeBatch()
+    {
+        QFETCH(QString, then);
+        QFETCH(int, scan1);
+        const QStringList epcs = manyTags(2500);
+        StockInventoryTableModel m;
+        m.setStatus_id(2);
+        m.addTags(QStringList{"E1", "E2"} + epcs + QStringList{"E3", "E1", epcs.first()});
+        if (then == "close")
+            m.setStatus_id(3);
+        else if (then == "remove")
+            m.removeTags({epcs.last()});
+        else if (then == "type")
+            m.setQuantity(1, 7);
+        else if (then == "clear")
+            m.clearScan();
+        if (then.isEmpty())
+            QTRY_COMPARE(m.totalscan1(), scan1);
+        else
+            QCOMPARE(rowOf(m, 1).value("scan1").toInt(), scan1);
+        QCoreApplication::processEvents();
+        QTest::qWait(0);
+        QCOMPARE(rowOf(m, 1).value("scan1").toInt(), scan1);
+        QCOMPARE(m.totalscan1(), scan1);
+        // counted once: the batch read again adds only what was taken off
+        m.setStatus_id(2);
+        m.addTags(epcs);
+        const int again = then == "remove" ? scan1 + 1 : then == "clear" ? 2500 : scan1;
+        QTRY_COMPARE(rowOf(m, 1).value("scan1").toInt(), again);
+        QCOMPARE(m.totalscan1(), again);
     }
 
     void clearing()

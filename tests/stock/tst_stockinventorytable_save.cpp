@@ -146,6 +146,20 @@ private slots:
         QCOMPARE(setProducts(confirmed), before);
     }
 
+    // A save straight after a batch of thousands stores every tag of it,
+    // though the table counts such a batch over several turns.
+    void largeBatchSavedWhole()
+    {
+        StockInventoryTableModel m;
+        const int id = startCheck(m);
+        QVERIFY(id > 0);
+        const QStringList epcs = manyTags(2500);
+        m.addTags(epcs);
+        QVERIFY(saveAndWait(m));
+        QCOMPARE(setProducts(m.scan1quantity_id()), QStringList{"1:2500:0:2500"});
+        QCOMPARE(liveItems(m.scan1quantity_id()).size(), 2500);
+    }
+
     void skipVerify()
     {
         StockInventoryTableModel m;

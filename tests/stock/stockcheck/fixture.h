@@ -10,6 +10,8 @@
 #include "stock/stocktesthelpers.h"
 
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 
 namespace StockCheckFixture {
 
@@ -39,6 +41,30 @@ INSERT INTO quantityproducts (quantity_id, product_id, tagged, untagged, total) 
 INSERT INTO quantitytags (quantity_id, productinstance_id, status) VALUES
   (10, 11, 0), (10, 12, 0), (10, 13, 0), (10, 14, 0), (10, 15, 0), (71, 11, 0);
 )SQL";
+
+// Tags of product 1 beyond the fixture's, enough for several slices of
+// counting: their EPCs, in reading order.
+inline QStringList manyTags(int count)
+{
+    QSqlDatabase db = QSqlDatabase::database();
+    db.transaction();
+    QSqlQuery t, i;
+    t.prepare("INSERT INTO transponders (transponder_id, epc, status) VALUES (?, ?, 0)");
+    i.prepare("INSERT INTO productinstances (productinstance_id, product_id, transponder_id, status) VALUES (?, 1, ?, 0)");
+    QStringList epcs;
+    for (int n = 0; n < count; ++n) {
+        const QString epc = QStringLiteral("F%1").arg(n, 6, 16, QLatin1Char('0')).toUpper();
+        t.addBindValue(1000 + n);
+        t.addBindValue(epc);
+        t.exec();
+        i.addBindValue(1000 + n);
+        i.addBindValue(1000 + n);
+        i.exec();
+        epcs << epc;
+    }
+    db.commit();
+    return epcs;
+}
 
 // Rows of a statement, each as its values joined by "|".
 inline QStringList rows(const QString &sql)
