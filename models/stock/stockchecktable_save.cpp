@@ -142,6 +142,10 @@ void StockCheckTable::load(int stockinventory_id)
 
 void StockCheckTable::trash()
 {
+    if (!RavelHelper::writeRefusal(QStringLiteral("stockinventory")).isEmpty()) {
+        emit saveFailed();
+        return;
+    }
     if (m_stockinventory_id != 0) {
         if (!StockInventorySql::trash(m_stockinventory_id)) {
             emit saveFailed();
@@ -175,6 +179,10 @@ StockCheckTable::SaveInput StockCheckTable::snapshot() const
 
 void StockCheckTable::asyncSave()
 {
+    if (!RavelHelper::writeRefusal(QStringLiteral("stockinventory")).isEmpty()) {
+        emit saveFailed();
+        return;
+    }
     SaveInput in = snapshot();
     in.async = true;
     m_save.start([this, in](const Post &post) { runSave(in, post); });
@@ -187,6 +195,10 @@ void StockCheckTable::asyncSaveComplete()
 
 void StockCheckTable::save()
 {
+    if (!RavelHelper::writeRefusal(QStringLiteral("stockinventory")).isEmpty()) {
+        emit saveFailed();
+        return;
+    }
     runSave(snapshot(), StockAsyncSave::direct());
 }
 
