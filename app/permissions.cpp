@@ -124,7 +124,7 @@ QStringList RavelHelper::writeSections(const QString &table)
              {"products", "productprices", "productfieldproducts", "productfieldvalues", "productfields",
               "brands", "categories", "manufacturers", "productpricegroups", "labels"}},
             {{"tags"}, {"transponders", "productinstances", "customers", "customeraddresses", "orders"}},
-            {{"locations"}, {"locations", "addresses", "storegroups", "storegrouplocations", "devices"}},
+            {{"locations"}, {"locations", "addresses", "storegroups", "storegrouplocations"}},
             {{"planograms"}, {"areas"}},
             {{"goodsin", "goodsout"}, {"shipments", "shipmenthistory", "stocktransfers", "stocktransferrequests"}},
             {{"stockchecks"},
