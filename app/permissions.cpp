@@ -115,6 +115,13 @@ bool RavelHelper::secureAccess(const QString &section, const QString &level, int
     return false;
 }
 
+const QStringList &RavelHelper::permissionSections()
+{
+    static const QStringList list{"locations", "products", "tags", "goodsin", "goodsout", "planograms",
+                                  "stockchecks", "reports", "templates", "campaigns", "displaymode"};
+    return list;
+}
+
 QStringList RavelHelper::writeSections(const QString &table)
 {
     static const QHash<QString, QStringList> sections = [] {

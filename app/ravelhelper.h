@@ -80,6 +80,8 @@ public:
     // "read" or "write"; `id` is the location or product a restricted level
     // is tested against.
     static bool secureAccess(const QString &section, const QString &level, int id);
+    // The section names, in the order of the permissions data.
+    static const QStringList &permissionSections();
     static bool locationWithinFilter(const QVariantList &location_filters, int location_id);
     static bool productCheckCreator(int product_id);
     // The sections whose "write" level lets the user change a synchronised
