@@ -102,6 +102,33 @@ QString unique(const char *stem)
     return QStringLiteral("%1 %2").arg(QLatin1String(stem)).arg(++g_serial);
 }
 
+// A titled record, prepared (loaded, placed), given a new title and saved.
+template <typename Model, typename Ok, typename Fail>
+Outcome saveTitled(const char *stem, Ok ok, Fail fail, const std::function<void(Model &)> &prepare = {})
+{
+    Model m;
+    if (prepare)
+        prepare(m);
+    m.setTitle(unique(stem));
+    return watch(m, ok, fail, [&] { m.save(); });
+}
+
+Outcome productEdit(int product_id)
+{
+    ProductModel m;
+    m.load(product_id);
+    m.setTitle(unique("Frame"));
+    return watch(m, &ProductModel::saveSuccessful, &ProductModel::saveFailed, [&] { m.save(); });
+}
+
+Outcome locationEdit(int location_id)
+{
+    LocationModel m;
+    m.load(location_id);
+    m.setTitle(unique("Shop"));
+    return watch(m, &LocationModel::saveSuccessful, &LocationModel::saveFailed, [&] { m.save(); });
+}
+
 // Each entry point with the users it lets write, and whether an allowed
 // call changes rows (printing declined at the printer choice writes none).
 struct Entry
@@ -117,17 +144,11 @@ QList<Entry> entries()
     const QString admin = "administrator", keeper = "writer at one location", tagger = "tags alone";
     return {
         {"label create", {admin}, true,
-         [] {
-             LabelBuilderModel m;
-             m.setTitle(unique("Label"));
-             return watch(m, &LabelBuilderModel::saveSuccessful, &LabelBuilderModel::saveFailed, [&] { m.save(); });
-         }},
+         [] { return saveTitled<LabelBuilderModel>("Label", &LabelBuilderModel::saveSuccessful, &LabelBuilderModel::saveFailed); }},
         {"label edit", {admin}, true,
          [] {
-             LabelBuilderModel m;
-             m.load(5);
-             m.setTitle(unique("Shelf"));
-             return watch(m, &LabelBuilderModel::saveSuccessful, &LabelBuilderModel::saveFailed, [&] { m.save(); });
+             return saveTitled<LabelBuilderModel>("Shelf", &LabelBuilderModel::saveSuccessful,
+                                                  &LabelBuilderModel::saveFailed, [](LabelBuilderModel &m) { m.load(5); });
          }},
         {"label delete", {admin}, true,
          [] {
@@ -156,40 +177,12 @@ QList<Entry> entries()
              const QString epc = QStringLiteral("3E70A4B200010001%1").arg(++g_serial, 8, 16, QLatin1Char('0')).toUpper();
              return Outcome{m.saveNewEpc(epc), QString()};
          }},
-        {"own product edit", {admin, keeper}, true,
-         [] {
-             ProductModel m;
-             m.load(100);
-             m.setTitle(unique("Frame"));
-             return watch(m, &ProductModel::saveSuccessful, &ProductModel::saveFailed, [&] { m.save(); });
-         }},
-        {"other's product edit", {admin}, true,
-         [] {
-             ProductModel m;
-             m.load(101);
-             m.setTitle(unique("Frame"));
-             return watch(m, &ProductModel::saveSuccessful, &ProductModel::saveFailed, [&] { m.save(); });
-         }},
+        {"own product edit", {admin, keeper}, true, [] { return productEdit(100); }},
+        {"other's product edit", {admin}, true, [] { return productEdit(101); }},
         {"category create", {admin}, true,
-         [] {
-             CategoryModel m;
-             m.setTitle(unique("Category"));
-             return watch(m, &CategoryModel::saveSuccessful, &CategoryModel::saveFailed, [&] { m.save(); });
-         }},
-        {"location edit inside the filters", {admin, keeper}, true,
-         [] {
-             LocationModel m;
-             m.load(2);
-             m.setTitle(unique("Manchester"));
-             return watch(m, &LocationModel::saveSuccessful, &LocationModel::saveFailed, [&] { m.save(); });
-         }},
-        {"location edit outside the filters", {admin}, true,
-         [] {
-             LocationModel m;
-             m.load(1);
-             m.setTitle(unique("Leeds"));
-             return watch(m, &LocationModel::saveSuccessful, &LocationModel::saveFailed, [&] { m.save(); });
-         }},
+         [] { return saveTitled<CategoryModel>("Category", &CategoryModel::saveSuccessful, &CategoryModel::saveFailed); }},
+        {"location edit inside the filters", {admin, keeper}, true, [] { return locationEdit(2); }},
+        {"location edit outside the filters", {admin}, true, [] { return locationEdit(1); }},
         {"location stock edit", {admin, keeper}, true,
          [] {
              ProductQuantityTableModel m;
@@ -200,24 +193,16 @@ QList<Entry> entries()
                           [&] { m.save(); });
          }},
         {"store group create", {admin}, true,
-         [] {
-             StoreGroupModel m;
-             m.setTitle(unique("Group"));
-             return watch(m, &StoreGroupModel::saveSuccessful, &StoreGroupModel::saveFailed, [&] { m.save(); });
-         }},
+         [] { return saveTitled<StoreGroupModel>("Group", &StoreGroupModel::saveSuccessful, &StoreGroupModel::saveFailed); }},
         {"area create", {admin}, true,
          [] {
-             AreaModel m;
-             m.setLocation_id(2);
-             m.setTitle(unique("Area"));
-             return watch(m, &AreaModel::saveSuccessful, &AreaModel::saveFailed, [&] { m.save(); });
+             return saveTitled<AreaModel>("Area", &AreaModel::saveSuccessful, &AreaModel::saveFailed,
+                                          [](AreaModel &m) { m.setLocation_id(2); });
          }},
         {"stock reason create", {admin, keeper}, true,
          [] {
-             StockCustomReasonModel m;
-             m.setTitle(unique("Reason"));
-             return watch(m, &StockCustomReasonModel::saveSuccessful, &StockCustomReasonModel::saveFailed,
-                          [&] { m.save(); });
+             return saveTitled<StockCustomReasonModel>("Reason", &StockCustomReasonModel::saveSuccessful,
+                                                       &StockCustomReasonModel::saveFailed);
          }},
         {"shipment status", {admin}, true,
          [] {
@@ -227,10 +212,8 @@ QList<Entry> entries()
          }},
         {"template create", {admin}, true,
          [] {
-             CreateNewTemplateModel m;
-             m.setTitle(unique("Template"));
-             return watch(m, &CreateNewTemplateModel::saveSuccessfull, &CreateNewTemplateModel::saveFailed,
-                          [&] { m.save(); });
+             return saveTitled<CreateNewTemplateModel>("Template", &CreateNewTemplateModel::saveSuccessfull,
+                                                       &CreateNewTemplateModel::saveFailed);
          }},
     };
 }
