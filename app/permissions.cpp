@@ -2,6 +2,7 @@
 #include "app/settingsstore.h"
 
 #include <QDebug>
+#include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -112,4 +113,50 @@ bool RavelHelper::secureAccess(const QString &section, const QString &level, int
             return productCheckCreator(id);
     }
     return false;
+}
+
+const QStringList &RavelHelper::permissionSections()
+{
+    static const QStringList list{"locations", "products", "tags", "goodsin", "goodsout", "planograms",
+                                  "stockchecks", "reports", "templates", "campaigns", "displaymode"};
+    return list;
+}
+
+QStringList RavelHelper::writeSections(const QString &table)
+{
+    static const QHash<QString, QStringList> sections = [] {
+        QHash<QString, QStringList> map;
+        const QList<QPair<QStringList, QStringList>> groups = {
+            {{"products"},
+             {"products", "productprices", "productfieldproducts", "productfieldvalues", "productfields",
+              "brands", "categories", "manufacturers", "productpricegroups", "labels"}},
+            {{"tags"}, {"transponders", "productinstances", "customers", "customeraddresses", "orders"}},
+            {{"locations"}, {"locations", "addresses", "storegroups", "storegrouplocations"}},
+            {{"planograms"}, {"areas"}},
+            {{"goodsin", "goodsout"}, {"shipments", "shipmenthistory", "stocktransfers", "stocktransferrequests"}},
+            {{"stockchecks"},
+             {"stockinventory", "stockinventorydiscrepancies", "stockchecks", "stockcheckareas", "stockcustomreasons"}},
+            {{"templates"}, {"templates", "templatefields", "templateproductfields"}},
+            {{"campaigns"}, {"campaigns", "campaignlocations", "templatecampaignfields"}}};
+        for (const auto &group : groups) {
+            for (const QString &name : group.second)
+                map.insert(name, group.first);
+        }
+        return map;
+    }();
+    return sections.value(table);
+}
+
+QString RavelHelper::writeRefusal(const QString &table, int id)
+{
+    const QStringList sections = writeSections(table);
+    for (const QString &section : sections) {
+        if (secureAccess(QStringLiteral("permissions/") + section, QStringLiteral("write"), id))
+            return QString();
+    }
+    if (sections.isEmpty())
+        return QString();
+    const QString refusal = QStringLiteral("You do not have the right to change %1").arg(table);
+    qDebug() << "RavelHelper::writeRefusal:" << refusal;
+    return refusal;
 }

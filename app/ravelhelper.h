@@ -80,8 +80,16 @@ public:
     // "read" or "write"; `id` is the location or product a restricted level
     // is tested against.
     static bool secureAccess(const QString &section, const QString &level, int id);
+    // The section names, in the order of the permissions data.
+    static const QStringList &permissionSections();
     static bool locationWithinFilter(const QVariantList &location_filters, int location_id);
     static bool productCheckCreator(int product_id);
+    // The sections whose "write" level lets the user change a synchronised
+    // table (any one suffices); empty for a table no section guards.
+    static QStringList writeSections(const QString &table);
+    // Empty when the user may change `table` (a restricted level is tested
+    // against the location or product `id`); otherwise the refusal to show.
+    static QString writeRefusal(const QString &table, int id = 0);
 
     // ---- Product-filter statement (models/products/ravelhelper_filters.cpp) ----
     // Criteria map -> "SELECT product_id FROM products[ WHERE ...][ LIMIT n]";

@@ -22,9 +22,7 @@ const char *kTimeFormat = "yyyy-MM-dd HH:mm:ss";
 
 const QStringList &sections()
 {
-    static const QStringList list{"locations", "products", "tags", "goodsin", "goodsout", "planograms",
-                                  "stockchecks", "reports", "templates", "campaigns", "displaymode"};
-    return list;
+    return RavelHelper::permissionSections();
 }
 
 QJsonObject parsePermissions(const QString &text)

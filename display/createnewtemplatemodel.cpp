@@ -1,4 +1,5 @@
 #include "createnewtemplatemodel.h"
+#include "app/ravelhelper.h"
 
 #include "app/appsettings.h"
 #include "display/qmltext.h"
@@ -208,6 +209,10 @@ QString CreateNewTemplateModel::generatedJSON() const
 
 void CreateNewTemplateModel::save()
 {
+    if (const QString refused = RavelHelper::writeRefusal(QStringLiteral("templates")); !refused.isEmpty()) {
+        emit saveFailed(refused);
+        return;
+    }
     const int user = AppSettings::currentUserId();
     if (user == 0) {
         emit saveFailed(QStringLiteral("Save Failed"));

@@ -278,6 +278,10 @@ bool TemplateBuilderModel::uploadZoneMedia()
 
 void TemplateBuilderModel::save()
 {
+    if (const QString refused = RavelHelper::writeRefusal(QStringLiteral("templates")); !refused.isEmpty()) {
+        emit saveFailed(refused);
+        return;
+    }
     if (m_busy)
         return;
     if (AppSettings::currentUserId() == 0) {
@@ -354,6 +358,10 @@ void TemplateBuilderModel::uploadContent()
 
 void TemplateBuilderModel::trash()
 {
+    if (const QString refused = RavelHelper::writeRefusal(QStringLiteral("templates")); !refused.isEmpty()) {
+        emit saveFailed(refused);
+        return;
+    }
     if (m_template_id == 0) {
         emit saveSuccessful();
         return;
@@ -374,6 +382,10 @@ void TemplateBuilderModel::trash()
 
 void TemplateBuilderModel::makeDefault()
 {
+    if (const QString refused = RavelHelper::writeRefusal(QStringLiteral("templates")); !refused.isEmpty()) {
+        emit saveFailed(refused);
+        return;
+    }
     if (m_template_id == 0) {
         emit saveAndClose();
         return;

@@ -126,6 +126,10 @@ void TemplateModel::load(int template_id)
 
 void TemplateModel::save()
 {
+    if (const QString refused = RavelHelper::writeRefusal(QStringLiteral("templates")); !refused.isEmpty()) {
+        emit saveFailed(refused);
+        return;
+    }
     if (m_busy)
         return;
     const QString now = ProductSql::now();
@@ -214,6 +218,10 @@ void TemplateModel::save()
 
 void TemplateModel::trash()
 {
+    if (const QString refused = RavelHelper::writeRefusal(QStringLiteral("templates")); !refused.isEmpty()) {
+        emit saveFailed(refused);
+        return;
+    }
     if (m_template_id == 0) {
         emit saveSuccessful();
         return;
@@ -234,6 +242,10 @@ void TemplateModel::trash()
 
 void TemplateModel::makeDefault()
 {
+    if (const QString refused = RavelHelper::writeRefusal(QStringLiteral("templates")); !refused.isEmpty()) {
+        emit saveFailed(refused);
+        return;
+    }
     if (m_template_id == 0) {
         emit saveSuccessful();
         return;

@@ -1,4 +1,5 @@
 #include "framesdata/framesdatasettings.h"
+#include "app/ravelhelper.h"
 
 #include "app/appsettings.h"
 #include "app/logsafe.h"
@@ -227,6 +228,8 @@ QString FramesDataSettings::pictureOf(QNetworkAccessManager *manager, const QStr
 
 void FramesDataSettings::updateImages()
 {
+    if (!RavelHelper::writeRefusal(QStringLiteral("products")).isEmpty())
+        return;
     if (!m_showframesdata || m_ticket.isEmpty())
         return;
     if (m_updating) {

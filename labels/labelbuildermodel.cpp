@@ -365,6 +365,10 @@ void LabelBuilderModel::mediaPass()
 
 void LabelBuilderModel::save()
 {
+    if (const QString refused = RavelHelper::writeRefusal(QStringLiteral("labels")); !refused.isEmpty()) {
+        emit saveFailed(refused);
+        return;
+    }
     const QString now = ProductSql::now();
     mediaPass();
     const int user = AppSettings::currentUserId();
@@ -402,6 +406,10 @@ void LabelBuilderModel::uploadContent()
 
 void LabelBuilderModel::trash()
 {
+    if (const QString refused = RavelHelper::writeRefusal(QStringLiteral("labels")); !refused.isEmpty()) {
+        emit saveFailed(refused);
+        return;
+    }
     if (m_label_id != 0) {
         QSqlQuery query;
         query.prepare(QStringLiteral("UPDATE labels SET status=1, modified=:modified, modifiedby=:modifiedby WHERE label_id=:label_id"));
@@ -421,6 +429,10 @@ void LabelBuilderModel::trash()
 
 void LabelBuilderModel::makeDefault()
 {
+    if (const QString refused = RavelHelper::writeRefusal(QStringLiteral("labels")); !refused.isEmpty()) {
+        emit saveFailed(refused);
+        return;
+    }
     if (m_label_id != 0) {
         const QString now = ProductSql::now();
         const int user = AppSettings::currentUserId();

@@ -347,6 +347,11 @@ void PrinterWidget::printRun(const QString &printerName)
 void PrinterWidget::printQueuedLabels()
 {
     qDebug() << "printQueuedLabels";
+    if (const QString refused = RavelHelper::writeRefusal(QStringLiteral("transponders")); !refused.isEmpty()) {
+        emit printFailed(refused);
+        emit printed();
+        return;
+    }
     saveSettings();
     QString printerName;
     const bool accepted = g_chooser ? g_chooser(this, &printerName) : dialogChooser(this, &printerName);

@@ -1,4 +1,5 @@
 #include "readers/ravelcontroller.h"
+#include "app/ravelhelper.h"
 #include "app/settingsstore.h"
 
 #include "models/stock/stocksql.h"
@@ -1040,6 +1041,10 @@ void RavelController::write(int product_id)
 
 void RavelController::rewriteTag(QString currentepc, int product_id)
 {
+    if (!RavelHelper::writeRefusal(QStringLiteral("transponders")).isEmpty()) {
+        emit writingFailed();
+        return;
+    }
     if (!m_primary)
         return;
     // A tag written for no product would carry an EPC that resolves to nothing.

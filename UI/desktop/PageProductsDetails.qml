@@ -15,6 +15,7 @@ ProductModel {
     id: productmodel
 
     property string pagetitle: "Product Details"
+    property string printfailure: ""
     // Writing products: new, copy, edit, delete, encode and print.
     readonly property bool canwrite: appsettings.secureAccess("permissions/products", "write")
     readonly property string imagename: FileNames.shownImageName(productmodel.image)
@@ -124,7 +125,14 @@ ProductModel {
 
     Connections {
         target: printer
+        function onPrintFailed(message) { productmodel.printfailure = message }
         function onPrinted() {
+            quantitypopup.visible = false
+            if (productmodel.printfailure !== "") {
+                alert.message = productmodel.printfailure
+                productmodel.printfailure = ""
+                return
+            }
             productmodel.setLoading("Performing Sync")
             appsettings.postMessage("sync")
             quantitypopup.visible = false

@@ -117,6 +117,10 @@ void AreaModel::load(int area_id)
 
 void AreaModel::save()
 {
+    if (const QString refused = RavelHelper::writeRefusal(QStringLiteral("areas"), m_location_id); !refused.isEmpty()) {
+        emit saveFailed(refused);
+        return;
+    }
     const QDateTime stamp = nowUtc();
     const QString now = stamp.toString(kTimeFormat);
     if (m_title.isEmpty()) {
@@ -199,6 +203,10 @@ void AreaModel::save()
 
 void AreaModel::trash()
 {
+    if (const QString refused = RavelHelper::writeRefusal(QStringLiteral("areas"), m_location_id); !refused.isEmpty()) {
+        emit saveFailed(refused);
+        return;
+    }
     setUnsavedchanges(false);
     if (m_area_id != 0) {
         QSqlQuery q(Database::connection());

@@ -1,4 +1,5 @@
 #include "groupmodel.h"
+#include "app/ravelhelper.h"
 
 #include "app/appsettings.h"
 
@@ -120,6 +121,8 @@ bool GroupModel::write(const QString &now, int *newId)
 
 void GroupModel::save()
 {
+    if (!RavelHelper::writeRefusal(QStringLiteral("storegroups")).isEmpty())
+        return;
     const QString now = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     qDebug() << "now: " << now;
     if (m_title.isEmpty())

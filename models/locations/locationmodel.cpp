@@ -164,6 +164,10 @@ void LocationModel::addressDetailsChanged(bool unsaved)
 
 void LocationModel::save()
 {
+    if (const QString refused = RavelHelper::writeRefusal(QStringLiteral("locations"), m_location_id); !refused.isEmpty()) {
+        emit saveFailed(refused);
+        return;
+    }
     const QString now = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     if (m_title.isEmpty()) {
         emit saveFailed(QStringLiteral("Please specify a location name"));
@@ -238,6 +242,10 @@ void LocationModel::save()
 
 void LocationModel::trash()
 {
+    if (const QString refused = RavelHelper::writeRefusal(QStringLiteral("locations"), m_location_id); !refused.isEmpty()) {
+        emit saveFailed(refused);
+        return;
+    }
     if (m_location_id <= 0) {
         emit saveFailed(QStringLiteral("This location cannot be deleted"));
         return;

@@ -353,6 +353,8 @@ void PlanogramQuantityTableModel::changeFilter(const QString &filter)
 
 bool PlanogramQuantityTableModel::save()
 {
+    if (!RavelHelper::writeRefusal(QStringLiteral("areas")).isEmpty())
+        return false;
     qDebug() << "PlanogramQuantityTableModel::save start";
     if (m_actualquantity_id == 0) {
         m_actualquantity_id = RavelHelper::createQuantity(QStringLiteral("planogramactual"));

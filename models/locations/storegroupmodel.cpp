@@ -1,4 +1,5 @@
 #include "storegroupmodel.h"
+#include "app/ravelhelper.h"
 
 #include "app/appsettings.h"
 
@@ -126,6 +127,10 @@ bool StoreGroupModel::write(const QString &now, int *id)
 
 void StoreGroupModel::save()
 {
+    if (const QString refused = RavelHelper::writeRefusal(QStringLiteral("storegroups")); !refused.isEmpty()) {
+        emit saveFailed(refused);
+        return;
+    }
     const QString now = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     if (m_title.isEmpty()) {
         emit saveFailed(QStringLiteral("Please specify a store group name"));
@@ -165,6 +170,10 @@ void StoreGroupModel::save()
 
 void StoreGroupModel::trash()
 {
+    if (const QString refused = RavelHelper::writeRefusal(QStringLiteral("storegroups")); !refused.isEmpty()) {
+        emit saveFailed(refused);
+        return;
+    }
     if (m_storegroup_id == 0) {
         emit saveSuccessful();
         return;

@@ -1,4 +1,5 @@
 #include "ordermodel.h"
+#include "app/ravelhelper.h"
 
 #include "app/appsettings.h"
 #include "app/database.h"
@@ -112,6 +113,8 @@ bool CustomerModel::write()
 
 void CustomerModel::save()
 {
+    if (!RavelHelper::writeRefusal(QStringLiteral("customers")).isEmpty())
+        return;
     write();
     emit saveSuccessful();
 }
@@ -297,6 +300,10 @@ bool OrderModel::writeSave(const QString &now)
 
 void OrderModel::save()
 {
+    if (const QString refused = RavelHelper::writeRefusal(QStringLiteral("orders")); !refused.isEmpty()) {
+        emit saveFailed(refused);
+        return;
+    }
     const QString now = StockSql::now();
     if (m_quantities->totalquantity() == 0) {
         emit saveFailed(QStringLiteral("A order must contain products"));
@@ -330,6 +337,10 @@ void OrderModel::save()
 
 void OrderModel::cancel()
 {
+    if (const QString refused = RavelHelper::writeRefusal(QStringLiteral("orders")); !refused.isEmpty()) {
+        emit saveFailed(refused);
+        return;
+    }
     if (m_order_id != 0) {
         bool ok;
         {

@@ -1,4 +1,5 @@
 #include "shipmenthistorymodel.h"
+#include "app/ravelhelper.h"
 
 #include "app/appsettings.h"
 #include "app/database.h"
@@ -58,6 +59,8 @@ STOCK_SETTER(ShipmentHistoryModel, setCompletedcheckin, bool, m_completedcheckin
 
 bool ShipmentHistoryModel::updateHistory(int shipmentstatus_id, QString notes)
 {
+    if (!RavelHelper::writeRefusal(QStringLiteral("shipmenthistory")).isEmpty())
+        return false;
     const QString now = StockSql::now();
     const int user = AppSettings::currentUserId();
     QSqlQuery q(Database::connection());

@@ -1,4 +1,5 @@
 #include "shipmentmodel.h"
+#include "app/ravelhelper.h"
 
 #include "app/appsettings.h"
 #include "app/database.h"
@@ -312,6 +313,10 @@ QString ShipmentModel::writeSave(const QString &now)
 
 void ShipmentModel::save()
 {
+    if (const QString refused = RavelHelper::writeRefusal(QStringLiteral("shipments")); !refused.isEmpty()) {
+        emit saveFailed(refused);
+        return;
+    }
     const QString now = StockSql::now();
     const QString refused = refusal();
     if (!refused.isEmpty()) {
@@ -351,6 +356,10 @@ void ShipmentModel::save()
 
 void ShipmentModel::cancel()
 {
+    if (const QString refused = RavelHelper::writeRefusal(QStringLiteral("shipments")); !refused.isEmpty()) {
+        emit saveFailed(refused);
+        return;
+    }
     if (m_shipment_id != 0) {
         QSqlQuery q(Database::connection());
         q.prepare(QStringLiteral("UPDATE shipments SET status = 1, modified = ?, modifiedby = ? WHERE shipment_id = ?"));

@@ -324,6 +324,10 @@ bool StockTransferCart::writeRequests()
 
 void StockTransferCart::sendRequests()
 {
+    if (const QString refused = RavelHelper::writeRefusal(QStringLiteral("stocktransferrequests")); !refused.isEmpty()) {
+        emit saveFailed(refused);
+        return;
+    }
     qDebug() << "StockTransferCart::sendRequests() started";
     bool ok;
     {

@@ -1,4 +1,5 @@
 #include "stocktransfermodels.h"
+#include "app/ravelhelper.h"
 
 #include "app/appsettings.h"
 #include "app/database.h"
@@ -108,6 +109,10 @@ bool StockTransferModel::write()
 
 void StockTransferModel::save()
 {
+    if (const QString refused = RavelHelper::writeRefusal(QStringLiteral("stocktransfers")); !refused.isEmpty()) {
+        emit saveFailed(refused);
+        return;
+    }
     const int old = m_stocktransfer_id;
     if (!write()) {
         m_stocktransfer_id = old;
@@ -120,6 +125,10 @@ void StockTransferModel::save()
 
 void StockTransferModel::cancel()
 {
+    if (const QString refused = RavelHelper::writeRefusal(QStringLiteral("stocktransfers")); !refused.isEmpty()) {
+        emit saveFailed(refused);
+        return;
+    }
     if (m_stocktransfer_id != 0) {
         QSqlDatabase db = Database::connection();
         StockSql::Savepoint savepoint(db, "transfercancel");
@@ -280,6 +289,10 @@ bool StockTransferRequestModel::write(int *shipment)
 
 void StockTransferRequestModel::save()
 {
+    if (const QString refused = RavelHelper::writeRefusal(QStringLiteral("stocktransferrequests")); !refused.isEmpty()) {
+        emit saveFailed(refused);
+        return;
+    }
     const int old[] = {m_id, m_requestedquantity_id, m_acceptedquantity_id};
     const int sets[] = {m_requested->quantity_id(), m_accepted->quantity_id()};
     const QDateTime responded = m_responded;
@@ -323,6 +336,10 @@ void StockTransferRequestModel::save()
 
 void StockTransferRequestModel::cancel()
 {
+    if (const QString refused = RavelHelper::writeRefusal(QStringLiteral("stocktransferrequests")); !refused.isEmpty()) {
+        emit saveFailed(refused);
+        return;
+    }
     if (m_id != 0) {
         QSqlQuery q(Database::connection());
         q.prepare(QStringLiteral("UPDATE stocktransferrequests SET status = 1, modified = ?, modifiedby = ? WHERE "

@@ -1,4 +1,5 @@
 #include "additionalfields.h"
+#include "app/ravelhelper.h"
 
 #include "app/appsettings.h"
 #include "productsql.h"
@@ -84,6 +85,10 @@ void AdditionalFieldsModel::reset()
 
 void AdditionalFieldsModel::save()
 {
+    if (const QString refused = RavelHelper::writeRefusal(QStringLiteral("productfields")); !refused.isEmpty()) {
+        emit saveFailed(refused);
+        return;
+    }
     const QString now = ProductSql::now();
     QSqlQuery q;
     q.prepare(QStringLiteral("INSERT INTO productfields (title,type,editable,created,createdby,modified,modifiedby,status) VALUES (:title,:type,:editable,:created,:createdby,:modified,:modifiedby,:status)"));
@@ -158,6 +163,10 @@ void AdditionalFieldValuesModel::loadFieldValues(int fieldValue)
 
 void AdditionalFieldValuesModel::save()
 {
+    if (const QString refused = RavelHelper::writeRefusal(QStringLiteral("productfieldvalues")); !refused.isEmpty()) {
+        emit saveFailed(refused);
+        return;
+    }
     const QString now = ProductSql::now();
     QSqlQuery q;
     q.prepare(QStringLiteral("INSERT INTO productfieldvalues (productfield_id,value,created,createdby,modified,modifiedby,status) VALUES (:productfieldid,:value,:created,:createdby,:modified,:modifiedby,:status)"));

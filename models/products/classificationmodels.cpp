@@ -1,4 +1,5 @@
 #include "classificationmodels.h"
+#include "app/ravelhelper.h"
 
 #include "app/appsettings.h"
 #include "models/products/productsql.h"
@@ -37,6 +38,8 @@ void BrandModel::load(int brand_id)
 
 void BrandModel::save()
 {
+    if (!RavelHelper::writeRefusal(QStringLiteral("brands")).isEmpty())
+        return;
     const QString now = ProductSql::now();
     const int user = AppSettings::currentUserId();
     QSqlQuery query;
@@ -102,6 +105,10 @@ void TitledRecordModel::loadRow(int id)
 
 void TitledRecordModel::saveRow()
 {
+    if (const QString refused = RavelHelper::writeRefusal(m_table); !refused.isEmpty()) {
+        emit saveFailed(refused);
+        return;
+    }
     const QString now = ProductSql::now();
     const int user = AppSettings::currentUserId();
     if (m_title.isEmpty()) {

@@ -43,6 +43,10 @@ void ProductCustomFieldModel::load(int productfield_id)
 
 void ProductCustomFieldModel::save()
 {
+    if (const QString refused = RavelHelper::writeRefusal(QStringLiteral("productfields")); !refused.isEmpty()) {
+        emit saveFailed(refused);
+        return;
+    }
     const QString now = ProductSql::now();
     if (m_title.isEmpty()) {
         emit saveFailed(QStringLiteral("Please specify a field name"));
@@ -280,6 +284,10 @@ QString ProductCustomFieldValueModel::storableIcon()
 
 void ProductCustomFieldValueModel::save()
 {
+    if (const QString refused = RavelHelper::writeRefusal(QStringLiteral("productfieldvalues")); !refused.isEmpty()) {
+        emit saveFailed(refused);
+        return;
+    }
     if (m_productfield_id == 0)
         return;
     const QString now = ProductSql::now();
@@ -484,6 +492,8 @@ void ProductCustomFieldsModel::load(int product_id)
 
 bool ProductCustomFieldsModel::save()
 {
+    if (!RavelHelper::writeRefusal(QStringLiteral("productfieldproducts"), m_product_id).isEmpty())
+        return false;
     if (m_product_id == 0)
         return true;
     const QString now = ProductSql::now();

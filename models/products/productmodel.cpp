@@ -222,6 +222,10 @@ QString ProductModel::storedImageOfRow() const
 
 void ProductModel::save()
 {
+    if (const QString refused = RavelHelper::writeRefusal(QStringLiteral("products"), m_product_id); !refused.isEmpty()) {
+        emit saveFailed(refused);
+        return;
+    }
     const QString now = ProductSql::now();
     const int user = AppSettings::currentUserId();
 
@@ -399,6 +403,10 @@ void ProductModel::save()
 
 void ProductModel::trash()
 {
+    if (const QString refused = RavelHelper::writeRefusal(QStringLiteral("products"), m_product_id); !refused.isEmpty()) {
+        emit saveFailed(refused);
+        return;
+    }
     setUnsavedchanges(false);
     if (m_product_id != 0) {
         QSqlQuery query;
@@ -494,6 +502,10 @@ void ProductModel::generateGtin()
 {
     if (m_gtin != 0)
         return;
+    if (const QString refused = RavelHelper::writeRefusal(QStringLiteral("products"), m_product_id); !refused.isEmpty()) {
+        emit saveFailed(refused);
+        return;
+    }
     bool ok = false;
     qlonglong gtin = m_title.toLongLong(&ok);
     if (!ok || gtin == 0)
@@ -563,6 +575,8 @@ QString ProductModel::generateNewEpc()
 
 bool ProductModel::saveNewEpc(const QString &epc)
 {
+    if (!RavelHelper::writeRefusal(QStringLiteral("transponders")).isEmpty())
+        return false;
     // A tag stores whole 16-bit words: the same EPCs a rewrite refuses.
     if (!TagEpc::isWholeWords(epc)) {
         qWarning() << "ProductModel::saveNewEpc: the EPC is not a whole number of words:" << epc;

@@ -143,6 +143,8 @@ void ProductPricesModel::load(int product_id)
 
 bool ProductPricesModel::save()
 {
+    if (!RavelHelper::writeRefusal(QStringLiteral("productprices"), m_product_id).isEmpty())
+        return false;
     qDebug() << "ProductPricesModel::save";
     const QString now = ProductSql::now();
     if (m_product_id == 0)
@@ -335,6 +337,10 @@ void ProductPriceGroupModel::load(int productpricegroup_id)
 
 void ProductPriceGroupModel::save()
 {
+    if (const QString refused = RavelHelper::writeRefusal(QStringLiteral("productpricegroups")); !refused.isEmpty()) {
+        emit saveFailed(refused);
+        return;
+    }
     const QString now = ProductSql::now();
     const int user = AppSettings::currentUserId();
     QSqlQuery query;

@@ -347,6 +347,10 @@ void CampaignModel::load(int campaign_id)
 
 void CampaignModel::save()
 {
+    if (const QString refused = RavelHelper::writeRefusal(QStringLiteral("campaigns")); !refused.isEmpty()) {
+        emit saveFailed(refused);
+        return;
+    }
     qDebug() << "CampaignModel::save() started";
     if (m_saving) {
         qDebug() << "CampaignModel::save: a save is already under way, refused";
@@ -509,6 +513,10 @@ bool CampaignModel::writeRows(const QMap<int, QString> &values, const QString &n
 
 void CampaignModel::cancel()
 {
+    if (const QString refused = RavelHelper::writeRefusal(QStringLiteral("campaigns")); !refused.isEmpty()) {
+        emit saveFailed(refused);
+        return;
+    }
     if (m_campaign_id != 0) {
         QSqlQuery q(Database::connection());
         q.prepare(QStringLiteral("UPDATE campaigns SET status=:status, modified=:modified, modifiedby=:modifiedby "

@@ -2,6 +2,7 @@
 // appended to a location's stock.
 
 #include "locationsquantitiestablemodel.h"
+#include "app/ravelhelper.h"
 
 #include "app/appsettings.h"
 #include "app/database.h"
@@ -25,6 +26,10 @@ const char *kItemOfEpc = "SELECT pi.productinstance_id FROM productinstances AS 
 
 void LocationsQuantitiesTableModel::save()
 {
+    if (const QString refused = RavelHelper::writeRefusal(QStringLiteral("locations"), m_location_id); !refused.isEmpty()) {
+        emit saveFailed(refused);
+        return;
+    }
     qDebug() << "LocationsQuantitiesTableModel save";
     const QString now = StockSql::now();
     const int user = AppSettings::currentUserId();

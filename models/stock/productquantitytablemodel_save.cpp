@@ -3,6 +3,7 @@
 // stock with history, and retiring its tags.
 
 #include "productquantitytablemodel.h"
+#include "app/ravelhelper.h"
 #include "app/settingsstore.h"
 
 #include "app/appsettings.h"
@@ -36,6 +37,13 @@ bool settingOn(const char *key)
 void ProductQuantityTableModel::save()
 {
     qDebug() << "ProductQuantityTableModel save";
+    // A table of a location's stock changes that location's stock.
+    if (m_location_id != 0) {
+        if (const QString refused = RavelHelper::writeRefusal(QStringLiteral("locations"), m_location_id); !refused.isEmpty()) {
+            emit saveFailed(refused);
+            return;
+        }
+    }
     const QString now = StockSql::now();
     const int user = AppSettings::currentUserId();
     // Copies: nothing the table does while saving changes what is written.
@@ -328,6 +336,10 @@ bool ProductQuantityTableModel::changeLocationStock(int location_id, int causeva
 
 bool ProductQuantityTableModel::markTagsSold(bool confirm)
 {
+    if (const QString refused = RavelHelper::writeRefusal(QStringLiteral("transponders")); !refused.isEmpty()) {
+        emit saveFailed(refused);
+        return false;
+    }
     const QString now = StockSql::now();
     const int user = AppSettings::currentUserId();
     QSqlDatabase db = Database::connection();

@@ -142,6 +142,10 @@ void StockCheckTable::load(int stockinventory_id)
 
 void StockCheckTable::trash()
 {
+    if (!RavelHelper::writeRefusal(QStringLiteral("stockinventory")).isEmpty()) {
+        emit saveFailed();
+        return;
+    }
     if (m_stockinventory_id != 0) {
         if (!StockInventorySql::trash(m_stockinventory_id)) {
             emit saveFailed();
@@ -175,6 +179,10 @@ StockCheckTable::SaveInput StockCheckTable::snapshot() const
 
 void StockCheckTable::asyncSave()
 {
+    if (!RavelHelper::writeRefusal(QStringLiteral("stockinventory")).isEmpty()) {
+        emit saveFailed();
+        return;
+    }
     countAllQueued();
     SaveInput in = snapshot();
     in.async = true;
@@ -188,6 +196,10 @@ void StockCheckTable::asyncSaveComplete()
 
 void StockCheckTable::save()
 {
+    if (!RavelHelper::writeRefusal(QStringLiteral("stockinventory")).isEmpty()) {
+        emit saveFailed();
+        return;
+    }
     countAllQueued();
     runSave(snapshot(), StockAsyncSave::direct());
 }

@@ -208,6 +208,10 @@ StockDiscrepancyTableModel::Snapshot StockDiscrepancyTableModel::snapshot() cons
 
 void StockDiscrepancyTableModel::save()
 {
+    if (const QString refused = RavelHelper::writeRefusal(QStringLiteral("stockinventorydiscrepancies")); !refused.isEmpty()) {
+        emit saveFailed(refused);
+        return;
+    }
     runSave(snapshot(), StockAsyncSave::direct());
 }
 
@@ -373,6 +377,10 @@ void StockDiscrepancyTableModel::runSave(const Snapshot &s, const StockAsyncSave
 
 void StockDiscrepancyTableModel::asyncSave()
 {
+    if (const QString refused = RavelHelper::writeRefusal(QStringLiteral("stockinventorydiscrepancies")); !refused.isEmpty()) {
+        emit saveFailed(refused);
+        return;
+    }
     const Snapshot s = snapshot();
     m_save.start([this, s](const StockAsyncSave::Post &post) { runSave(s, post); });
 }
@@ -384,6 +392,10 @@ void StockDiscrepancyTableModel::asyncSaveComplete()
 
 void StockDiscrepancyTableModel::trash()
 {
+    if (const QString refused = RavelHelper::writeRefusal(QStringLiteral("stockinventorydiscrepancies")); !refused.isEmpty()) {
+        emit saveFailed(refused);
+        return;
+    }
     if (m_stockinventory_id != 0) {
         if (!StockInventorySql::trash(m_stockinventory_id)) {
             emit saveFailed(QString::fromLatin1(kSaveFailed));

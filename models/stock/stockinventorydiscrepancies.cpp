@@ -1,4 +1,5 @@
 #include "stockinventorydiscrepancies.h"
+#include "app/ravelhelper.h"
 
 #include "app/appsettings.h"
 #include "app/database.h"
@@ -135,6 +136,10 @@ void StockInventoryDiscrepancies::load(int stockinventory_id)
 
 void StockInventoryDiscrepancies::save()
 {
+    if (!RavelHelper::writeRefusal(QStringLiteral("stockinventorydiscrepancies")).isEmpty()) {
+        emit saveFailed();
+        return;
+    }
     qDebug() << "StockInventoryDiscrepancies saving";
     const QString now = StockSql::now();
     const int user = AppSettings::currentUserId();

@@ -179,6 +179,10 @@ StockInventoryModel::Row StockInventoryModel::snapshot() const
 
 void StockInventoryModel::save()
 {
+    if (!RavelHelper::writeRefusal(QStringLiteral("stockinventory")).isEmpty()) {
+        emit saveFailed();
+        return;
+    }
     runSave(snapshot(), StockAsyncSave::direct());
 }
 
@@ -229,6 +233,10 @@ void StockInventoryModel::runSave(const Row &s, const StockAsyncSave::Post &post
 
 void StockInventoryModel::trash()
 {
+    if (!RavelHelper::writeRefusal(QStringLiteral("stockinventory")).isEmpty()) {
+        emit saveFailed();
+        return;
+    }
     if (m_stockinventory_id != 0 && !StockInventorySql::trash(m_stockinventory_id)) {
         emit saveFailed();
         return;
@@ -238,6 +246,10 @@ void StockInventoryModel::trash()
 
 void StockInventoryModel::asyncSave()
 {
+    if (!RavelHelper::writeRefusal(QStringLiteral("stockinventory")).isEmpty()) {
+        emit saveFailed();
+        return;
+    }
     const Row s = snapshot();
     m_save.start([this, s](const StockAsyncSave::Post &post) { runSave(s, post); });
 }

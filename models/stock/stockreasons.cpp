@@ -1,4 +1,5 @@
 #include "stockreasons.h"
+#include "app/ravelhelper.h"
 
 #include "app/appsettings.h"
 #include "models/stock/stocksql.h"
@@ -150,6 +151,10 @@ void StockCustomReasonModel::load(int stockcustomreason_id)
 
 void StockCustomReasonModel::save()
 {
+    if (const QString refused = RavelHelper::writeRefusal(QStringLiteral("stockcustomreasons")); !refused.isEmpty()) {
+        emit saveFailed(refused);
+        return;
+    }
     const QString now = StockSql::now();
     if (m_title.isEmpty()) {
         emit saveFailed(QStringLiteral("Please specify a title"));
@@ -210,6 +215,10 @@ void StockCustomReasonModel::save()
 
 void StockCustomReasonModel::trash()
 {
+    if (const QString refused = RavelHelper::writeRefusal(QStringLiteral("stockcustomreasons")); !refused.isEmpty()) {
+        emit saveFailed(refused);
+        return;
+    }
     if (m_stockcustomreason_id != 0) {
         const int user = AppSettings::currentUserId();
         if (user == 0) {

@@ -92,7 +92,9 @@ private slots:
         QFETCH(bool, allowed);
         TestEnv::clearSettings();
         QSettings s("Merovant", "Ravel");
-        if (!stored.isEmpty())
+        if (stored.isEmpty())
+            s.remove(section);
+        else
             s.setValue(section, stored);
         s.setValue("permissions/location_filters", filters);
         s.setValue("user_id", 7);

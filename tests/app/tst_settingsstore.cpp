@@ -67,7 +67,12 @@ class TestSettingsStore : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { TestEnv::clearSettings(); }
+    // Nothing stored, not even the rights every test starts with.
+    void init()
+    {
+        TestEnv::clearSettings();
+        raw().remove(QStringLiteral("permissions"));
+    }
 
     // Each reader takes its default from the table: a fresh program reads
     // what the table lists, whichever object reads it.

@@ -2,6 +2,7 @@
 
 #include "app/credentialstore.h"
 #include "app/database.h"
+#include "app/ravelhelper.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -41,6 +42,7 @@ void isolate()
     CredentialStore::setService(QStringLiteral("Ravel-test-%1").arg(QCoreApplication::applicationPid()));
     QCoreApplication::setOrganizationName(QStringLiteral("Merovant"));
     QCoreApplication::setApplicationName(QStringLiteral("Ravel"));
+    grantAllRights();
     std::atexit([] { delete g_root; g_root = nullptr; });
 }
 
@@ -111,6 +113,13 @@ void clearSettings()
     QSettings s(QStringLiteral("Merovant"), QStringLiteral("Ravel"));
     s.clear();
     s.sync();
+    grantAllRights();
+}
+
+void grantAllRights()
+{
+    for (const QString &section : RavelHelper::permissionSections())
+        setRight(section, QStringLiteral("write"));
 }
 
 QString writeFile(const QString &path, const QByteArray &content)

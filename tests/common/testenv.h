@@ -25,8 +25,12 @@ bool execScript(const QString &connectionName, const QByteArray &sql, QString *e
 // The schema file's text.
 QByteArray schemaSql();
 
-// Removes every key from the program's settings store.
+// Removes every key from the program's settings store but the rights of
+// grantAllRights(), so that every test may write unless it sets its own.
 void clearSettings();
+
+// Stores "write" for every section, as an administrator's log-in does.
+void grantAllRights();
 
 // Writes a file, making its folders; returns its path.
 QString writeFile(const QString &path, const QByteArray &content);

@@ -111,6 +111,9 @@ private slots:
         m_engine = new QQmlApplicationEngine(this);
         Startup::addImportPaths(m_engine);
         Startup::loadFonts();
+        // Documents load as for a user without rights: nothing they start
+        // on completion writes.
+        QSettings(QStringLiteral("Merovant"), QStringLiteral("Ravel")).remove(QStringLiteral("permissions"));
         QVERIFY(TestEnv::createDatabase());
         Startup::createAppObjects(m_engine);
         registerModelQmlTypes();
