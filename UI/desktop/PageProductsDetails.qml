@@ -124,10 +124,22 @@ ProductModel {
 
     Connections {
         target: printer
+        function onPrintFailed(message) {
+            if (quantitypopup.visible)
+                quantitypopup.printfailure = message
+        }
         function onPrinted() {
+            if (!quantitypopup.visible)
+                return
+            var failure = quantitypopup.printfailure
+            quantitypopup.printfailure = ""
+            quantitypopup.visible = false
+            if (failure !== "") {
+                alert.message = failure
+                return
+            }
             productmodel.setLoading("Performing Sync")
             appsettings.postMessage("sync")
-            quantitypopup.visible = false
         }
     }
 
@@ -534,6 +546,8 @@ ProductModel {
     Rectangle {
         id: quantitypopup
         objectName: "quantitypopup"
+        // why the last print run from this popup failed
+        property string printfailure: ""
         anchors.fill: parent
         color: Qt.rgba(0, 0, 0, 0.5)
         visible: false
