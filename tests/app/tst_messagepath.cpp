@@ -283,11 +283,12 @@ private slots:
         s.logout();
         QVERIFY(s.loggedIn());
         QCOMPARE(logins.count(), 0);
+        QCOMPARE(receivedCount(), 0);
         SyncHold::end();
         QVERIFY(!SyncHold::held());
-        QVERIFY(s.isWaiting());
         QVERIFY(!s.loggedIn());
         QCOMPARE(logins.count(), 1);
+        QTRY_COMPARE(receivedCount(), 1);
         QVERIFY(settle(s));
         QCOMPARE(receivedCount(), 1);
         QCOMPARE(lastReceived().value("task").toString(), QString("hello"));
