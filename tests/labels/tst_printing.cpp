@@ -147,6 +147,21 @@ class TestPrinting : public QObject
             p.queuedproducts()->setQuantity(r.first, r.second);
     }
 
+    // Three labels of product 1 that enter the stock of location 1.
+    void queueThreeToStock(PrinterWidget &p)
+    {
+        p.setLabel_id(insertLabel(labelDocument({QJsonObject{{"type", "prodtext"}, {"field", "title"}}})));
+        p.setAddtoinventory(true);
+        queue(p, {{1, 3}});
+    }
+
+    // The run's failure messages and its end, in the order they came.
+    void record(PrinterWidget &p, QStringList &order)
+    {
+        connect(&p, &PrinterWidget::printFailed, this, [&order](const QString &m) { order << "failed: " + m; });
+        connect(&p, &PrinterWidget::printed, this, [&order] { order << "printed"; });
+    }
+
     void requireCups()
     {
         if (!m_cupsUp)
@@ -385,12 +400,9 @@ private slots:
             QVERIFY(TestEnv::execScript(QString(), "CREATE TRIGGER boom BEFORE INSERT ON productinstances WHEN (SELECT count(*) FROM productinstances) >= 1 BEGIN SELECT RAISE(ABORT, 'boom'); END;"));
         const QStringList before = StockTest::dump({"transponders", "productinstances", "quantities", "quantitytags", "quantityproducts", "locationhistory"});
         PrinterWidget p;
-        p.setLabel_id(insertLabel(labelDocument({QJsonObject{{"type", "prodtext"}, {"field", "title"}}})));
-        p.setAddtoinventory(true);
-        queue(p, {{1, 3}});
+        queueThreeToStock(p);
         QStringList order;
-        connect(&p, &PrinterWidget::printFailed, this, [&order](const QString &m) { order << "failed: " + m; });
-        connect(&p, &PrinterWidget::printed, this, [&order] { order << "printed"; });
+        record(p, order);
         p.printQueuedLabels();
         QCOMPARE(order.size(), 2);
         QVERIFY(order.at(0).startsWith("failed: "));
@@ -436,12 +448,11 @@ private slots:
         p.setAddtoinventory(true);
         queue(p, {{1, 2}, {2, 1}});
         QStringList order;
-        connect(&p, &PrinterWidget::printFailed, this, [&order](const QString &m) { order << m; });
-        connect(&p, &PrinterWidget::printed, this, [&order] { order << "printed"; });
+        record(p, order);
         p.printQueuedLabels();
         Spooler::setApi(nullptr);
         QCOMPARE(order.size(), 2);
-        QVERIFY2(order.at(0).contains(message), qPrintable(order.at(0)));
+        QVERIFY2(order.at(0).startsWith("failed: ") && order.at(0).contains(message), qPrintable(order.at(0)));
         QVERIFY(order.at(0).contains("Nothing was printed"));
         QCOMPARE(order.at(1), QStringLiteral("printed"));
         QVERIFY(recorder.calls.isEmpty());
@@ -509,12 +520,9 @@ private slots:
         m_app->setLoggedIn(true);
 
         PrinterWidget p;
-        p.setLabel_id(insertLabel(labelDocument({QJsonObject{{"type", "prodtext"}, {"field", "title"}}})));
-        p.setAddtoinventory(true);
-        queue(p, {{1, 3}});
+        queueThreeToStock(p);
         QStringList order;
-        connect(&p, &PrinterWidget::printFailed, this, [&order](const QString &m) { order << "failed: " + m; });
-        connect(&p, &PrinterWidget::printed, this, [&order] { order << "printed"; });
+        record(p, order);
         QSignalSpy logins(m_app, &AppSettings::showLogin);
         // Ticks of the interface thread while the job is with the spooler.
         int heldTicks = 0;
