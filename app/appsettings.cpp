@@ -2,6 +2,7 @@
 
 #include "app/credentialstore.h"
 #include "app/settingsstore.h"
+#include "app/synchold.h"
 #include "app/tableexport.h"
 #include "app/updater.h"
 #include "app/userpermissions.h"
@@ -336,8 +337,13 @@ void AppSettings::save()
     emit showLogin();
 }
 
-void AppSettings::saveDeviceSettings()
+bool AppSettings::saveDeviceSettings()
 {
+    // A device is known by its name on the server and in every list.
+    if (m_device_title.trimmed().isEmpty()) {
+        qDebug() << "AppSettings::saveDeviceSettings: no device name, nothing saved";
+        return false;
+    }
     {
         SettingsStore settings;
         settings.setValue(QStringLiteral("location_id"), s_location_id.load());
@@ -345,6 +351,7 @@ void AppSettings::saveDeviceSettings()
     emit settingsSaved();
     qDebug() << "emit settingsSaved()";
     postMessage(QStringLiteral("sync"));
+    return true;
 }
 
 // ---- features that arrive with their own work ----
@@ -509,6 +516,7 @@ void AppSettings::setIsSyncing(bool value)
     if (m_isSyncing == value)
         return;
     m_isSyncing = value;
+    SyncHold::setSyncing(m_isSyncing || (m_synccontroller && m_synccontroller->processing()));
     emit isSyncingChanged(value);
 }
 

@@ -247,7 +247,8 @@ public slots:
     void setBytesSentTotal(qlonglong value);
     void setUploadSpeed(const QString &value);
 
-    void saveDeviceSettings();
+    // False, saving nothing, when the device has no name.
+    bool saveDeviceSettings();
     void postMessage(const QString &message);
     void replyReceived(QNetworkReply *reply);
     void save();

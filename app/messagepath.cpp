@@ -3,6 +3,7 @@
 
 #include "app/appsettings.h"
 #include "app/settingsstore.h"
+#include "app/synchold.h"
 
 #include "app/clientindexes.h"
 #include "app/database.h"
@@ -133,6 +134,11 @@ QSet<qint64> changedSinceSent(const QString &table, bool *ok)
 void AppSettings::postMessage(const QString &message)
 {
     qDebug() << "AppSettings::postMessage: " << message;
+    if (SyncHold::held()) {
+        qDebug() << "AppSettings::postMessage: after the print run in progress";
+        SyncHold::whenReleased(this, [this, message] { postMessage(message); });
+        return;
+    }
     setSuccessmsg(QString());
     // A new attempt: the same error text must reach the page again.
     setErrormsg(QString());

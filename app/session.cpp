@@ -2,6 +2,7 @@
 
 #include "app/appsettings.h"
 #include "app/settingsstore.h"
+#include "app/synchold.h"
 
 #include "app/clientindexes.h"
 #include "app/credentialstore.h"
@@ -35,6 +36,7 @@ QJsonObject parsePermissions(const QString &text)
 
 void AppSettings::onControllerProcessing(bool processing)
 {
+    SyncHold::setSyncing(processing || m_isSyncing);
     if (processing)
         m_operationEpoch = m_sessionEpoch;
 }
@@ -217,6 +219,11 @@ bool AppSettings::validateDevice()
 
 void AppSettings::logout()
 {
+    if (SyncHold::held()) {
+        qDebug() << "AppSettings::logout: after the print run in progress";
+        SyncHold::whenReleased(this, [this] { logout(); });
+        return;
+    }
     // First: replies handled while the session is saved belong to no session.
     ++m_sessionEpoch;
     m_loginPending = false;

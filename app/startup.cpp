@@ -18,6 +18,7 @@
 #include "sync/networkaccess.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDebug>
 #include <QFontDatabase>
@@ -29,11 +30,24 @@
 #include <QSqlRecord>
 #include <QtWebEngine>
 
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
 namespace Startup {
 
 QString instanceKey()
 {
-    return QStringLiteral("o2o8m9f1-dq36-cz21-wl35-kl909l2w22u4");
+    // One running Ravel per user and runtime folder: another user of the
+    // same PC starts his own, and so does a program given its own folder.
+    QByteArray scope = qgetenv("XDG_RUNTIME_DIR");
+#ifdef Q_OS_UNIX
+    scope += ':' + QByteArray::number(uint(::getuid()));
+#else
+    scope += ':' + qgetenv("USERNAME");
+#endif
+    return QStringLiteral("o2o8m9f1-dq36-cz21-wl35-kl909l2w22u4-")
+        + QString::fromLatin1(QCryptographicHash::hash(scope, QCryptographicHash::Sha1).toHex().left(12));
 }
 
 void milestone(const char *text, bool timed)

@@ -17,7 +17,8 @@ class Style;
 
 namespace Startup {
 
-// Key of the single-instance shared-memory segment.
+// Key of the single-instance shared-memory segment: one per user and
+// runtime folder (XDG_RUNTIME_DIR).
 QString instanceKey();
 
 // Writes a start-up milestone, followed by the local time when timed.

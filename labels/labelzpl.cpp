@@ -54,6 +54,24 @@ QString compressRow(const QString &row)
     return r;
 }
 
+QJsonObject labelObject(const QString &document)
+{
+    return QJsonDocument::fromJson(document.toUtf8()).object().value(QStringLiteral("label")).toObject();
+}
+
+bool printsZone(const QString &type)
+{
+    return type == QLatin1String("text") || type == QLatin1String("prodtext") || type == QLatin1String("image")
+           || type == QLatin1String("barcode");
+}
+
+// What a field is called in a message: the zone's own name, else its value.
+QString fieldName(const QJsonObject &zone, const QString &value)
+{
+    const QString title = zone.value(QStringLiteral("title")).toVariant().toString().trimmed();
+    return title.isEmpty() ? value : title;
+}
+
 } // namespace
 
 Graphic encode(const QImage &image, int width, int height)
@@ -170,15 +188,18 @@ void replaceInFields(QString &text, const QString &searched, const QString &valu
     }
 }
 
-QString buildJob(const QString &document, const JobSettings &settings, const ImageLoader &loadImage)
+QString buildJob(const QString &document, const JobSettings &settings, const ImageLoader &loadImage, QStringList *fieldNames)
 {
     const float s = float(settings.dpi) / 300.0f;
     const int xo = settings.xoffset;
     const int yo = settings.yoffset;
-    const QJsonObject label = QJsonDocument::fromJson(document.toUtf8()).object().value(QStringLiteral("label")).toObject();
+    const QJsonObject label = labelObject(document);
+    QStringList names;
 
     QString job;
     job += QStringLiteral("^XA");
+    // Field data is UTF-8.
+    job += QStringLiteral("^CI28");
     job += QStringLiteral("^MMF");
     job += QStringLiteral("^PRA,A,A");
     job += QStringLiteral("^PW%1").arg(ceilScaled(label.value(QStringLiteral("resolutionWidth")).toInt(), s));
@@ -195,10 +216,14 @@ QString buildJob(const QString &document, const JobSettings &settings, const Ima
         if (type == QLatin1String("text") || type == QLatin1String("prodtext")) {
             job += QStringLiteral("^CF%1,%2").arg(settings.font).arg(ceilScaled(zoneNumber(zone, QStringLiteral("fontPixelSize")), s));
             job += QStringLiteral("^FO%1,%2").arg(x).arg(y);
-            if (type == QLatin1String("text"))
+            if (type == QLatin1String("text")) {
                 job += fieldData(zone.value(QStringLiteral("text")).toVariant().toString());
-            else
-                job += QStringLiteral("^FD") + placeholder(zone.value(QStringLiteral("field")).toVariant().toString());
+                names << fieldName(zone, QStringLiteral("text"));
+            } else {
+                const QString field = zone.value(QStringLiteral("field")).toVariant().toString();
+                job += QStringLiteral("^FD") + placeholder(field);
+                names << fieldName(zone, field);
+            }
             job += QStringLiteral("^FS");
         } else if (type == QLatin1String("image")) {
             const QString source = zone.value(QStringLiteral("source")).toVariant().toString();
@@ -223,17 +248,67 @@ QString buildJob(const QString &document, const JobSettings &settings, const Ima
                 h -= 13 * m;
             h = qMax(h, 10);
             if (zone.value(QStringLiteral("format")).toString() == QLatin1String("Code 39")) {
+                const QString field = zone.value(QStringLiteral("field")).toVariant().toString();
                 job += QStringLiteral("^FO%1,%2^BY%3,2,%4^B3%5,,,%6,N^FD%7^FS")
-                           .arg(x).arg(y).arg(m).arg(h).arg(orientation, line,
-                                placeholder(zone.value(QStringLiteral("field")).toVariant().toString()));
+                           .arg(x).arg(y).arg(m).arg(h).arg(orientation, line, placeholder(field));
+                names << fieldName(zone, field);
             } else {
                 job += QStringLiteral("^FO%1,%2^BY%3,2,%4^BE%5,,%6,N^FD%7^FS")
                            .arg(x).arg(y).arg(m).arg(h).arg(orientation, line, placeholder(QStringLiteral("gtin")));
+                names << fieldName(zone, QStringLiteral("gtin"));
             }
         }
     }
     job += QStringLiteral("^FO45,40^WVN^RFW,H,,,E^FD*#!@epc@!#*^FS^PQ1,0,1,Y^XZ");
+    names << QStringLiteral("epc");
+    if (fieldNames)
+        *fieldNames = names;
     return job;
+}
+
+QString documentProblem(const QString &document)
+{
+    if (document.trimmed().isEmpty())
+        return QStringLiteral("There is no label to print: choose a label first.");
+    QJsonParseError error;
+    const QJsonDocument parsed = QJsonDocument::fromJson(document.toUtf8(), &error);
+    const QJsonValue label = parsed.object().value(QStringLiteral("label"));
+    if (error.error != QJsonParseError::NoError || !label.isObject())
+        return QStringLiteral("The label cannot be read: its document is damaged.");
+    const QJsonObject object = label.toObject();
+    const int width = object.value(QStringLiteral("resolutionWidth")).toInt();
+    const int height = object.value(QStringLiteral("resolutionHeight")).toInt();
+    if (width <= 0 || height <= 0)
+        return QStringLiteral("The label's size of %1 x %2 dots is not valid: open it in the label builder and set its size.")
+            .arg(width)
+            .arg(height);
+    const QJsonArray zones = object.value(QStringLiteral("zones")).toArray();
+    for (const QJsonValue &zone : zones) {
+        if (printsZone(zone.toObject().value(QStringLiteral("type")).toString()))
+            return QString();
+    }
+    return QStringLiteral("The label has no zones to print.");
+}
+
+QString oversizedField(const QString &label, const QStringList &fieldNames, int *bytes)
+{
+    int from = 0;
+    for (int k = 0;; ++k) {
+        const int fd = label.indexOf(QLatin1String("^FD"), from);
+        if (fd < 0)
+            return QString();
+        const int fs = label.indexOf(QLatin1String("^FS"), fd + 3);
+        const int end = fs < 0 ? label.size() : fs;
+        const int size = label.midRef(fd + 3, end - fd - 3).toUtf8().size();
+        if (size > maxFieldBytes) {
+            if (bytes)
+                *bytes = size;
+            return k < fieldNames.size() ? fieldNames.at(k) : QStringLiteral("field %1").arg(k + 1);
+        }
+        if (fs < 0)
+            return QString();
+        from = fs + 3;
+    }
 }
 
 QString gtinText(qlonglong gtin)

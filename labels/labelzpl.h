@@ -52,8 +52,21 @@ struct JobSettings
 // cannot be had.
 using ImageLoader = std::function<QImage(const QString &source)>;
 
-// The job of one label from the text of a label document.
-QString buildJob(const QString &document, const JobSettings &settings, const ImageLoader &loadImage);
+// The job of one label from the text of a label document. `fieldNames`,
+// when given, receives the name of each field's data (^FD) in job order:
+// the zone's title, else its product value ("title", "gtin", ...).
+QString buildJob(const QString &document, const JobSettings &settings, const ImageLoader &loadImage,
+                 QStringList *fieldNames = nullptr);
+
+// Why a label document cannot be printed (no document, not readable, a
+// width or height of 0 or less, no zone that prints); empty when it can.
+QString documentProblem(const QString &document);
+
+// Longest field data a printer takes (^FD), in bytes as sent.
+constexpr int maxFieldBytes = 3072;
+// The name of the first field of a filled label whose data is longer than
+// maxFieldBytes in UTF-8, with its size; empty when every field fits.
+QString oversizedField(const QString &label, const QStringList &fieldNames, int *bytes = nullptr);
 
 // The barcode text of a GTIN.
 QString gtinText(qlonglong gtin);

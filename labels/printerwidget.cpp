@@ -3,6 +3,7 @@
 #include "app/appsettings.h"
 #include "app/ravelhelper.h"
 #include "app/settingsstore.h"
+#include "app/synchold.h"
 #include "framesdata/framesdataproductmodel.h"
 #include "labels/labelzpl.h"
 #include "labels/printersettings.h"
@@ -19,8 +20,11 @@
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
+
+#include <limits>
 
 namespace {
 
@@ -144,20 +148,29 @@ QImage PrinterWidget::labelImage(const QString &stored)
     return image;
 }
 
-QString PrinterWidget::genLabelZPL()
+QString PrinterWidget::storedDocument() const
 {
     QSqlQuery query;
     query.prepare(QStringLiteral("SELECT json FROM labels WHERE label_id=:label_id LIMIT 1"));
     query.bindValue(QStringLiteral(":label_id"), m_label_id);
-    QString document;
     if (query.exec() && query.next())
-        document = QString::fromUtf8(query.value(0).toByteArray());
+        return QString::fromUtf8(query.value(0).toByteArray());
+    return QString();
+}
+
+QString PrinterWidget::genLabelZPL()
+{
+    return buildLabel(storedDocument(), nullptr);
+}
+
+QString PrinterWidget::buildLabel(const QString &document, QStringList *fieldNames)
+{
     LabelZpl::JobSettings settings;
     settings.dpi = m_labeldpi.toInt();
     settings.xoffset = m_labelxoffset.toInt();
     settings.yoffset = m_labelyoffset.toInt();
     settings.font = m_labelfont;
-    return LabelZpl::buildJob(document, settings, [this](const QString &source) { return labelImage(source); });
+    return LabelZpl::buildJob(document, settings, [this](const QString &source) { return labelImage(source); }, fieldNames);
 }
 
 // ---- filling ----
@@ -189,7 +202,7 @@ QString PrinterWidget::fillProduct(const QString &job)
         qDebug() << "m_product->prices(): " << m_product->prices();
         const QString formatted = m_product->prices()->getPricegroup(id.toInt()).value(QStringLiteral("formattedamount")).toString();
         qDebug() << "formattedprice: " << formatted;
-        text.replace(QStringLiteral("^FD") + placeholder(QStringLiteral("productpricegroup:") + id), LabelZpl::priceText(formatted));
+        fillPrice(text, placeholder(QStringLiteral("productpricegroup:") + id), formatted);
         qDebug() << "Priced Label: " << text;
     }
     qDebug() << "Label productpricegroups: " << groups;
@@ -199,11 +212,19 @@ QString PrinterWidget::fillProduct(const QString &job)
 
     if (m_product->price() > 0) {
         qDebug() << "formattedprice: " << m_product->formattedprice();
-        text.replace(QStringLiteral("^FD") + placeholder(QStringLiteral("price")), LabelZpl::priceText(m_product->formattedprice()));
+        fillPrice(text, placeholder(QStringLiteral("price")), m_product->formattedprice());
     } else {
         text.replace(placeholder(QStringLiteral("price")), QString());
     }
     return text;
+}
+
+// A price selects its own character set; the fields after it are UTF-8 again.
+void PrinterWidget::fillPrice(QString &text, const QString &placeholder, const QString &formatted)
+{
+    const QString price = LabelZpl::priceText(formatted);
+    text.replace(QStringLiteral("^FD") + placeholder + QStringLiteral("^FS"), price + QStringLiteral("^FS^CI28"));
+    text.replace(QStringLiteral("^FD") + placeholder, price);
 }
 
 void PrinterWidget::fillCatalogue(QString &text)
@@ -238,31 +259,19 @@ void PrinterWidget::fillCatalogue(QString &text)
 
 // ---- print run ----
 
-bool PrinterWidget::registerEpcs(QStringList *epcs, int product_id, int quantity)
-{
-    for (int i = 0; i < quantity; ++i) {
-        const QString epc = m_product->generateNewEpc();
-        qDebug() << "product: " << product_id << " epc: " << epc;
-        if (!m_product->saveNewEpc(epc))
-            return false;
-        epcs->append(epc);
-    }
-    return true;
-}
-
 void PrinterWidget::forgetEpcs(const QStringList &epcs)
 {
     if (epcs.isEmpty())
         return;
     QSqlDatabase db = QSqlDatabase::database();
     db.transaction();
+    QSqlQuery item;
+    item.prepare(QStringLiteral("DELETE FROM productinstances WHERE transponder_id IN (SELECT transponder_id FROM transponders WHERE epc=:epc)"));
+    QSqlQuery tag;
+    tag.prepare(QStringLiteral("DELETE FROM transponders WHERE epc=:epc"));
     bool ok = true;
     for (const QString &epc : epcs) {
-        QSqlQuery item;
-        item.prepare(QStringLiteral("DELETE FROM productinstances WHERE transponder_id IN (SELECT transponder_id FROM transponders WHERE epc=:epc)"));
         item.bindValue(QStringLiteral(":epc"), epc);
-        QSqlQuery tag;
-        tag.prepare(QStringLiteral("DELETE FROM transponders WHERE epc=:epc"));
         tag.bindValue(QStringLiteral(":epc"), epc);
         if (!item.exec() || !tag.exec()) {
             qWarning() << "PrinterWidget: the tags of the run could not be removed:" << item.lastError().text() << tag.lastError().text();
@@ -274,84 +283,186 @@ void PrinterWidget::forgetEpcs(const QStringList &epcs)
         db.rollback();
 }
 
-void PrinterWidget::printRun(const QString &printerName)
+RawPrint::Result PrinterWidget::sendJob(const QString &printerName, const QByteArray &job)
 {
-    const QString label = genLabelZPL();
-    qDebug() << "label: " << label;
+    RawPrint::Result result = RawPrint::Result::Failed;
+    QThread *thread = QThread::create([&result, printerName, job] { result = RawPrint::send(printerName, job, quint32(job.size())); });
+    QEventLoop loop;
+    connect(thread, &QThread::finished, &loop, &QEventLoop::quit);
+    thread->start();
+    // The window keeps painting and timers keep running while the spooler
+    // works; input waits until the job is handed over.
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    // Also when the loop ended because the application quits: every spooler
+    // call is bounded by its time-out.
+    thread->wait();
+    delete thread;
+    if (result == RawPrint::Result::ShortWrite)
+        RawPrint::warnShortWrite();
+    return result;
+}
 
-    // Everything that waits (catalogue lookups, pictures) happens before
-    // the first tag is stored, so that a failed run can take its tags back.
+bool PrinterWidget::printRun(const QString &printerName)
+{
+    const QHash<int, QByteArray> roles = m_queuedproducts->roleNames();
+    const int productRole = roles.key(QByteArrayLiteral("product_id"), -1);
+    const int quantityRole = roles.key(QByteArrayLiteral("quantity"), -1);
     struct Planned
     {
         int product_id;
         int quantity;
+        bool needsGtin;
         QString text;
     };
     QList<Planned> plan;
-    const QHash<int, QByteArray> roles = m_queuedproducts->roleNames();
-    const int productRole = roles.key(QByteArrayLiteral("product_id"), -1);
-    const int quantityRole = roles.key(QByteArrayLiteral("quantity"), -1);
+    bool anyLabel = false;
     for (int r = 0; r < m_queuedproducts->products(); ++r) {
-        qDebug() << "m_queuedproducts: " << r;
         const QModelIndex index = m_queuedproducts->index(r, 0);
         const int product_id = m_queuedproducts->data(index, productRole).toInt();
         const int quantity = m_queuedproducts->data(index, quantityRole).toInt();
-        qDebug() << "product_id: " << product_id;
-        qDebug() << "quantity: " << quantity;
-        m_product->load(product_id);
-        if (product_id == 0 || m_product->product_id() != product_id) {
-            qWarning() << "PrinterWidget: no product" << product_id << "- nothing printed for it";
-            continue;
-        }
-        if (m_product->gtin() == 0 && (m_labelbarcodefield == QLatin1String("gtin") || m_labelbarcodeformat == QLatin1String("EAN-13")))
-            m_product->generateGtin();
-        if (quantity <= 0)
-            continue;
-        plan.append({product_id, quantity, fillProduct(label)});
+        plan.append({product_id, quantity, false, QString()});
+        anyLabel = anyLabel || quantity > 0;
     }
 
-    QStringList epcs;
-    QString job;
-    const QString epcPlaceholder = LabelZpl::placeholder(QStringLiteral("epc"));
+    // A label that would print blank is refused before anything is stored.
+    const QString document = storedDocument();
+    if (anyLabel) {
+        const QString problem = LabelZpl::documentProblem(document);
+        if (!problem.isEmpty()) {
+            emit printFailed(problem + QStringLiteral(" Nothing was printed."));
+            return false;
+        }
+    }
+    QStringList fieldNames;
+    const QString label = buildLabel(document, &fieldNames);
+    qDebug() << "label: " << label;
+
+    // Every wait (catalogue lookups, pictures) and every refusal comes before
+    // anything is stored; a GTIN is made only once every label fits.
+    const bool gtinBarcode = m_labelbarcodefield == QLatin1String("gtin") || m_labelbarcodeformat == QLatin1String("EAN-13");
+    for (int r = 0; r < plan.size(); ++r) {
+        Planned &p = plan[r];
+        qDebug() << "m_queuedproducts: " << r;
+        qDebug() << "product_id: " << p.product_id;
+        qDebug() << "quantity: " << p.quantity;
+        m_product->load(p.product_id);
+        if (p.product_id == 0 || m_product->product_id() != p.product_id) {
+            qWarning() << "PrinterWidget: no product" << p.product_id << "- nothing printed for it";
+            p.quantity = 0;
+            continue;
+        }
+        p.needsGtin = m_product->gtin() == 0 && gtinBarcode;
+        if (p.quantity <= 0)
+            continue;
+        p.text = fillProduct(label);
+        int bytes = 0;
+        const QString field = LabelZpl::oversizedField(p.text, fieldNames, &bytes);
+        if (!field.isEmpty()) {
+            emit printFailed(QStringLiteral("The field \"%1\" of the label holds %2 bytes for the product \"%3\"; a printer takes at most "
+                                            "3,072 bytes in one field. Nothing was printed.")
+                                 .arg(field)
+                                 .arg(bytes)
+                                 .arg(m_product->title()));
+            return false;
+        }
+    }
+    for (Planned &p : plan) {
+        if (!p.needsGtin)
+            continue;
+        m_product->load(p.product_id);
+        m_product->generateGtin();
+        if (p.quantity > 0)
+            p.text = fillProduct(label);
+    }
+
+    // Nothing that a synchronisation already under way could upload.
+    if (SyncHold::syncing()) {
+        emit printFailed(QStringLiteral("A synchronisation is in progress: print again when it has finished. Nothing was printed."));
+        return false;
+    }
+
+    int total = 0;
+    for (const Planned &p : qAsConst(plan))
+        total += qMax(0, p.quantity);
+    QStringList epcs = m_product->generateNewEpcs(total);
+    QVector<int> owners;
+    owners.reserve(total);
     for (const Planned &p : qAsConst(plan)) {
-        if (m_product->product_id() != p.product_id)
-            m_product->load(p.product_id);
-        const int before = epcs.size();
-        if (!registerEpcs(&epcs, p.product_id, p.quantity)) {
-            forgetEpcs(epcs);
-            emit printFailed(QStringLiteral("The tags of the labels could not be stored; nothing was printed."));
-            return;
-        }
-        for (int i = before; i < epcs.size(); ++i) {
-            QString text = p.text;
-            text.replace(epcPlaceholder, epcs.at(i));
-            job += text;
-        }
+        for (int i = 0; i < p.quantity; ++i)
+            owners.append(p.product_id);
+    }
+    for (int i = 0; i < epcs.size(); ++i)
+        qDebug() << "product: " << owners.at(i) << " epc: " << epcs.at(i);
+    if (epcs.size() != total || !m_product->saveNewEpcs(epcs, owners)) {
+        emit printFailed(QStringLiteral("The tags of the labels could not be stored; nothing was printed."));
+        return false;
     }
 
-    qDebug() << job;
-    const bool sent = RawDataToPrinter(printerName, job, DWORD(job.toLocal8Bit().size()));
+    // The labels as UTF-8 bytes: each product's text split at its EPC.
+    const QString epcPlaceholder = LabelZpl::placeholder(QStringLiteral("epc"));
+    QByteArray job;
+    int next = 0;
+    QVector<QByteArrayList> parts;
+    qint64 size = 0;
+    for (const Planned &p : qAsConst(plan)) {
+        QByteArrayList pieces;
+        if (p.quantity > 0) {
+            for (const QString &piece : p.text.split(epcPlaceholder))
+                pieces << piece.toUtf8();
+            for (const QByteArray &piece : qAsConst(pieces))
+                size += qint64(piece.size()) * p.quantity;
+            size += qint64(pieces.size() - 1) * p.quantity * (epcs.isEmpty() ? 0 : epcs.first().size());
+        }
+        parts.append(pieces);
+    }
+    job.reserve(int(qMin<qint64>(size, std::numeric_limits<int>::max())));
+    for (int r = 0; r < plan.size(); ++r) {
+        const QByteArrayList &pieces = parts.at(r);
+        for (int i = 0; i < plan.at(r).quantity; ++i) {
+            const QByteArray epc = epcs.at(next++).toLatin1();
+            for (int k = 0; k < pieces.size(); ++k) {
+                if (k > 0)
+                    job += epc;
+                job += pieces.at(k);
+            }
+        }
+    }
+    qDebug() << "print job: " << total << " labels, " << job.size() << " bytes";
+
+    // While the job is with the spooler its tags may still be taken back:
+    // no synchronisation or logout starts before the outcome is known.
+    SyncHold::begin();
+    const bool sent = sendJob(printerName, job) == RawPrint::Result::Accepted;
     qDebug() << (sent ? "OK" : "NO");
-    if (!sent) {
+    if (!sent)
         forgetEpcs(epcs);
+    SyncHold::end();
+    if (!sent) {
         emit printFailed(QStringLiteral("The labels could not be sent to the printer \"%1\"; no tags were stored.").arg(printerName));
-        return;
+        return false;
     }
     if (m_addtoinventory) {
         qDebug() << "Attempting to add tags to store inventory";
         if (!epcs.isEmpty() && !RavelHelper::increaseStockByTags(AppSettings::currentLocationId(), epcs))
             emit printFailed(QStringLiteral("The labels were printed, but their tags could not be added to the stock of this location."));
     }
+    return true;
 }
 
 void PrinterWidget::printQueuedLabels()
 {
     qDebug() << "printQueuedLabels";
+    if (m_running) {
+        qWarning() << "PrinterWidget::printQueuedLabels: a print run is in progress";
+        emit printFailed(QStringLiteral("Labels are being printed: wait until they are done."));
+        return;
+    }
     if (const QString refused = RavelHelper::writeRefusal(QStringLiteral("transponders")); !refused.isEmpty()) {
         emit printFailed(refused);
         emit printed();
         return;
     }
+    m_running = true;
     saveSettings();
     QString printerName;
     const bool accepted = g_chooser ? g_chooser(this, &printerName) : dialogChooser(this, &printerName);
@@ -360,6 +471,7 @@ void PrinterWidget::printQueuedLabels()
     m_queuedproducts->clearQuantities();
     emit queuedproductsChanged();
     m_product->load(0);
+    m_running = false;
     emit printed();
 }
 

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <functional>
 
+#include "labels/rawdatatoprinter.h"
 #include "models/stock/productquantitytablemodel.h"
 
 class ProductModel;
@@ -126,11 +127,14 @@ private:
     void loadSettings();
     void saveSettings();
     QImage labelImage(const QString &source);
+    QString storedDocument() const;
+    QString buildLabel(const QString &document, QStringList *fieldNames);
     QString fillProduct(const QString &job);
+    void fillPrice(QString &text, const QString &placeholder, const QString &formatted);
     void fillCatalogue(QString &text);
-    bool registerEpcs(QStringList *epcs, int product_id, int quantity);
     void forgetEpcs(const QStringList &epcs);
-    void printRun(const QString &printerName);
+    RawPrint::Result sendJob(const QString &printerName, const QByteArray &job);
+    bool printRun(const QString &printerName);
 
     ProductQuantityTableModel *m_queuedproducts = nullptr;
     ProductModel *m_product = nullptr;
@@ -155,4 +159,5 @@ private:
     QString m_labelyoffset;
     QString m_labeldpi;
     int m_label_id = 0;
+    bool m_running = false;
 };

@@ -4,49 +4,61 @@
 
 #include <QDebug>
 
-BOOL RawDataToPrinter(QString szPrinterName, QString lpData, DWORD dwCount)
+namespace RawPrint {
+
+Result send(const QString &printerName, const QByteArray &bytes, quint32 count)
 {
-    qDebug() << "BOOL RawDataToPrinter(QString szPrinterName, QString lpData, DWORD dwCount)";
     Spooler::Api &spooler = Spooler::api();
     Spooler::Handle printer = nullptr;
-    if (!spooler.openPrinterW(szPrinterName, &printer)) {
+    if (!spooler.openPrinterW(printerName, &printer)) {
         qDebug() << "OpenPrinterW failed, try OpenPrinterA";
-        if (!spooler.openPrinterA(szPrinterName.toLatin1(), &printer)) {
+        if (!spooler.openPrinterA(printerName.toLatin1(), &printer)) {
             qDebug() << "QWin32PrintEngine::initialize: OpenPrinter failed";
-            return false;
+            return Result::Failed;
         }
     }
     if (spooler.startDocPrinter(printer, QByteArrayLiteral("BarCode"), QByteArrayLiteral("RAW")) == 0) {
         spooler.closePrinter(printer);
-        return false;
+        return Result::Failed;
     }
     if (!spooler.startPagePrinter(printer)) {
         spooler.endDocPrinter(printer);
         spooler.closePrinter(printer);
-        return false;
+        return Result::Failed;
     }
-    const QByteArray bytes = lpData.toLocal8Bit();
     // Never more than the encoded text holds.
-    const quint32 count = qMin<quint32>(dwCount, quint32(bytes.size()));
+    const quint32 sent = qMin<quint32>(count, quint32(bytes.size()));
     quint32 written = 0;
-    if (!spooler.writePrinter(printer, bytes.constData(), count, &written)) {
+    if (!spooler.writePrinter(printer, bytes.constData(), sent, &written)) {
         spooler.endPagePrinter(printer);
         spooler.endDocPrinter(printer);
         spooler.closePrinter(printer);
-        return false;
+        return Result::Failed;
     }
     if (!spooler.endPagePrinter(printer)) {
         spooler.endDocPrinter(printer);
         spooler.closePrinter(printer);
-        return false;
+        return Result::Failed;
     }
     const bool ended = spooler.endDocPrinter(printer);
     spooler.closePrinter(printer);
     if (!ended)
-        return false;
-    if (written != dwCount) {
-        Spooler::showWarning(QStringLiteral("V1"), QStringLiteral("V2"), QStringLiteral("V3"));
-        return false;
-    }
-    return true;
+        return Result::Failed;
+    return written == count ? Result::Accepted : Result::ShortWrite;
+}
+
+void warnShortWrite()
+{
+    Spooler::showWarning(QStringLiteral("V1"), QStringLiteral("V2"), QStringLiteral("V3"));
+}
+
+} // namespace RawPrint
+
+BOOL RawDataToPrinter(QString szPrinterName, QString lpData, DWORD dwCount)
+{
+    qDebug() << "BOOL RawDataToPrinter(QString szPrinterName, QString lpData, DWORD dwCount)";
+    const RawPrint::Result result = RawPrint::send(szPrinterName, lpData.toLocal8Bit(), dwCount);
+    if (result == RawPrint::Result::ShortWrite)
+        RawPrint::warnShortWrite();
+    return result == RawPrint::Result::Accepted;
 }

@@ -14,6 +14,8 @@ Item {
     // moving this device needs the right to write locations
     readonly property bool mayWrite: appsettings.secureAccess("permissions/locations", "write")
     property alias locations: locationsmodel
+    // set when a save was refused for want of a device name
+    property bool namemissing: false
 
     signal save()
     signal back()
@@ -69,7 +71,10 @@ Item {
                     text: "Save and Continue"
                     enabled: root.mayWrite
                     onClicked: {
-                        if (root.mayWrite)
+                        if (!root.mayWrite)
+                            return
+                        root.namemissing = appsettings.device_title.trim() === ""
+                        if (!root.namemissing)
                             root.save()
                     }
                 }
@@ -122,6 +127,15 @@ Item {
                         Layout.fillWidth: true
                         text: appsettings.device_title
                         onTextChanged: appsettings.device_title = text
+                    }
+                    Item { width: 1; height: 1; visible: root.namemissing }
+                    Text {
+                        objectName: "namemissing"
+                        visible: root.namemissing
+                        Layout.fillWidth: true
+                        color: "red"
+                        wrapMode: Text.WordWrap
+                        text: qsTr("Please enter a name for this device.")
                     }
                     Item { width: 1; height: 1; visible: !root.mayWrite }
                     Text {

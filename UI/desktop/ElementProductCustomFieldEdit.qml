@@ -133,8 +133,9 @@ Rectangle {
         productfieldvalue_id: root.productfieldvalue_id
 
         onUploadProgress: {
-            loading.uploadprogress = Number((bytesSent / 1048576).toFixed(2))
+            // the total first: the bar holds the progress within it
             loading.uploadtotal = Number((bytesTotal / 1048576).toFixed(2))
+            loading.uploadprogress = Number((bytesSent / 1048576).toFixed(2))
         }
         onSaveSuccessful: {
             var saved = valuemodel.productfieldvalue_id

@@ -306,8 +306,9 @@ TemplateBuilderModel {
     onUploadProgress: {
         if (typeof loading === "undefined" || loading === null)
             return
-        loading.uploadprogress = Rules.megabytes(bytesSent)
+        // the total first: the bar holds the progress within it
         loading.uploadtotal = Rules.megabytes(bytesTotal)
+        loading.uploadprogress = Rules.megabytes(bytesSent)
     }
 
     onZonesChanged: {

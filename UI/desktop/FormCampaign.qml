@@ -81,8 +81,9 @@ CampaignModel {
     onUploadProgress: {
         if (typeof loading === "undefined")
             return
-        loading.uploadprogress = Number((bytesSent / 1048576).toFixed(2))
+        // the total first: the bar holds the progress within it
         loading.uploadtotal = Number((bytesTotal / 1048576).toFixed(2))
+        loading.uploadprogress = Number((bytesSent / 1048576).toFixed(2))
     }
 
     onFilterChanged: if (productfiltermodel.json !== filter) productfiltermodel.json = filter

@@ -370,6 +370,21 @@ LabelBuilderModel {
                     objectName: "scaletext"
                     text: "Scale Factor: " + Rules.scaleText(ibback.scaleRatio)
                 }
+                // zones the printer would drop or cut, as the board shows them
+                Text {
+                    objectName: "outsidewarning"
+                    color: "red"
+                    visible: text !== ""
+                    text: {
+                        var items = interfaceBoard.children
+                        var list = templatebuildermodel.zones
+                        var zones = []
+                        for (var i = 0; i < items.length && i < list.length; ++i)
+                            zones.push({ type: list[i].type, title: templatebuildermodel.titlesArray[i] || list[i].title,
+                                         x: items[i].x, y: items[i].y, width: items[i].width, height: items[i].height })
+                        return Rules.outsideMessage(Rules.zonesOutside(zones, ibback.layoutwidth, ibback.layoutheight))
+                    }
+                }
             }
         }
     }

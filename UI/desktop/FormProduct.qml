@@ -156,8 +156,9 @@ ProductModel {
     onUploadProgress: {
         if (typeof loading === "undefined" || !loading)
             return
-        loading.uploadprogress = (bytesSent / 1048576).toFixed(2)
+        // the total first: the bar holds the progress within it
         loading.uploadtotal = (bytesTotal / 1048576).toFixed(2)
+        loading.uploadprogress = (bytesSent / 1048576).toFixed(2)
     }
 
     onSaveSuccessful: {

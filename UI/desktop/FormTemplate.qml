@@ -39,8 +39,9 @@ TemplateModel {
         alert.message = message
     }
     onUploadProgress: {
-        loading.uploadprogress = Number((bytesSent / 1048576).toFixed(2))
+        // the total first: the bar holds the progress within it
         loading.uploadtotal = Number((bytesTotal / 1048576).toFixed(2))
+        loading.uploadprogress = Number((bytesSent / 1048576).toFixed(2))
     }
 
     Timer {

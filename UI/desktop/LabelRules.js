@@ -246,3 +246,27 @@ function moved(list, from, to) {
     out.splice(to, 0, item)
     return out
 }
+
+// The names of the zones of a printed type that do not lie wholly on a label
+// of width x height dots: the printer drops what falls outside it. Each zone
+// is {type, title, x, y, width, height}.
+function zonesOutside(zones, width, height) {
+    var printed = ["text", "prodtext", "image", "barcode"]
+    var names = []
+    for (var i = 0; i < zones.length; ++i) {
+        var z = zones[i]
+        if (printed.indexOf(z.type) < 0)
+            continue
+        var x = Number(z.x) || 0
+        var y = Number(z.y) || 0
+        var w = Number(z.width) || 0
+        var h = Number(z.height) || 0
+        if (x < 0 || y < 0 || x + w > width || y + h > height)
+            names.push(z.title !== undefined && String(z.title) !== "" ? String(z.title) : "Zone " + (i + 1))
+    }
+    return names
+}
+
+function outsideMessage(names) {
+    return names.length === 0 ? "" : "Outside the label, will not print in full: " + names.join(", ")
+}

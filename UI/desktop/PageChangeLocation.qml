@@ -11,8 +11,8 @@ ElementDeviceForm {
     function refresh() {}
 
     onSave: {
-        appsettings.saveDeviceSettings()
-        stackView.pop()
+        if (appsettings.saveDeviceSettings())
+            stackView.pop()
     }
     onBack: stackView.cleanPop()
 }

@@ -79,6 +79,7 @@ Rectangle {
         }
         ProgressBar {
             id: uploadprogressbar
+            objectName: "uploadprogressbar"
             anchors.horizontalCenter: parent.horizontalCenter
             minimumValue: 0
             maximumValue: root.uploadtotal

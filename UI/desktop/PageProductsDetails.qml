@@ -15,7 +15,6 @@ ProductModel {
     id: productmodel
 
     property string pagetitle: "Product Details"
-    property string printfailure: ""
     // Writing products: new, copy, edit, delete, encode and print.
     readonly property bool canwrite: appsettings.secureAccess("permissions/products", "write")
     readonly property string imagename: FileNames.shownImageName(productmodel.image)
@@ -125,17 +124,22 @@ ProductModel {
 
     Connections {
         target: printer
-        function onPrintFailed(message) { productmodel.printfailure = message }
+        function onPrintFailed(message) {
+            if (quantitypopup.visible)
+                quantitypopup.printfailure = message
+        }
         function onPrinted() {
+            if (!quantitypopup.visible)
+                return
+            var failure = quantitypopup.printfailure
+            quantitypopup.printfailure = ""
             quantitypopup.visible = false
-            if (productmodel.printfailure !== "") {
-                alert.message = productmodel.printfailure
-                productmodel.printfailure = ""
+            if (failure !== "") {
+                alert.message = failure
                 return
             }
             productmodel.setLoading("Performing Sync")
             appsettings.postMessage("sync")
-            quantitypopup.visible = false
         }
     }
 
@@ -542,6 +546,8 @@ ProductModel {
     Rectangle {
         id: quantitypopup
         objectName: "quantitypopup"
+        // why the last print run from this popup failed
+        property string printfailure: ""
         anchors.fill: parent
         color: Qt.rgba(0, 0, 0, 0.5)
         visible: false

@@ -49,11 +49,21 @@ Item {
                 onTextChanged: appsettings.device_title = text
                 SearchClear {}
             }
+            Text {
+                id: namemissingText
+                objectName: "namemissing"
+                visible: false
+                width: parent.width
+                color: "red"
+                wrapMode: Text.WordWrap
+                font.pixelSize: appstyle.fontpixelsize
+                text: qsTr("Please enter a name for this device.")
+            }
             Button {
                 objectName: "savebutton"
                 width: parent.width
                 text: "Save and Continue"
-                onClicked: appsettings.saveDeviceSettings()
+                onClicked: namemissingText.visible = !appsettings.saveDeviceSettings()
             }
         }
     }

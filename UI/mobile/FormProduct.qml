@@ -52,8 +52,9 @@ ProductModel {
         appsettings.postMessage("sync")
     }
     onUploadProgress: {
-        loading.uploadprogress = (bytesSent / 1048576).toFixed(2)
+        // the total first: the bar holds the progress within it
         loading.uploadtotal = (bytesTotal / 1048576).toFixed(2)
+        loading.uploadprogress = (bytesSent / 1048576).toFixed(2)
     }
     onTemplate_idChanged: {
         var text = productmodel.getTemplate()

@@ -26,8 +26,9 @@ TemplateModel {
         alert.message = message
     }
     onUploadProgress: {
-        loading.uploadprogress = (bytesSent / 1048576).toFixed(2)
+        // the total first: the bar holds the progress within it
         loading.uploadtotal = (bytesTotal / 1048576).toFixed(2)
+        loading.uploadprogress = (bytesSent / 1048576).toFixed(2)
     }
 
     Rectangle {

@@ -539,90 +539,125 @@ QString ProductModel::epcFor(quint32 seconds) const
 
 QString ProductModel::generateNewEpc()
 {
+    return generateNewEpcs(1).value(0);
+}
+
+QStringList ProductModel::generateNewEpcs(int count)
+{
+    QStringList epcs;
+    if (count <= 0)
+        return epcs;
     const quint32 now = quint32(QDateTime::currentSecsSinceEpoch());
     quint32 seconds = now;
     // Seconds up to the last EPC this record stored are known to be taken
-    // (label runs store each EPC before asking for the next).
+    // (label runs store their EPCs before asking for more).
     if (m_epcHintPrefix == epcFor(0).chopped(8) && m_epcHint >= now && m_epcHint < 0xFFFFFFFFu)
         seconds = m_epcHint + 1;
     const QString candidate = epcFor(seconds);
     // The EPCs of this user and device differ only in their fixed-width time
     // field, so in text order they follow the seconds: one range read finds
-    // the first second from now that no transponder (of any status) carries.
+    // the first seconds from now that no transponder (of any status) carries.
     QSqlQuery query;
+    query.setForwardOnly(true);
     query.prepare(QStringLiteral("SELECT epc FROM transponders WHERE epc>=:first AND epc<=:last AND length(epc)=:length ORDER BY epc"));
     query.bindValue(QStringLiteral(":first"), candidate);
     query.bindValue(QStringLiteral(":last"), epcFor(0xFFFFFFFFu));
     query.bindValue(QStringLiteral(":length"), candidate.size());
     if (!query.exec()) {
         ProductSql::logFailure(query);
-        return candidate;
+        for (quint32 s = seconds; epcs.size() < count; ++s)
+            epcs << epcFor(s);
+        return epcs;
     }
     qDebug() << query.lastQuery();
     QString expected = candidate;
-    while (query.next()) {
+    bool exhausted = false;
+    const auto take = [&] {
+        epcs << expected;
+        if (seconds == 0xFFFFFFFFu)
+            exhausted = true;
+        else
+            expected = epcFor(++seconds);
+    };
+    while (epcs.size() < count && !exhausted && query.next()) {
         const QString used = query.value(0).toString();
+        while (epcs.size() < count && !exhausted && used > expected)
+            take();
         if (used == expected) {
             if (seconds == 0xFFFFFFFFu)
-                break;
-            expected = epcFor(++seconds);
-        } else if (used > expected) {
-            break;
+                exhausted = true;
+            else
+                expected = epcFor(++seconds);
         }
     }
-    return expected;
+    while (epcs.size() < count && !exhausted)
+        take();
+    return epcs;
 }
 
 bool ProductModel::saveNewEpc(const QString &epc)
 {
+    return saveNewEpcs({epc}, {m_product_id});
+}
+
+bool ProductModel::saveNewEpcs(const QStringList &epcs, const QVector<int> &productIds)
+{
     if (!RavelHelper::writeRefusal(QStringLiteral("transponders")).isEmpty())
         return false;
-    // A tag stores whole 16-bit words: the same EPCs a rewrite refuses.
-    if (!TagEpc::isWholeWords(epc)) {
-        qWarning() << "ProductModel::saveNewEpc: the EPC is not a whole number of words:" << epc;
+    if (epcs.size() != productIds.size())
         return false;
+    // A tag stores whole 16-bit words: the same EPCs a rewrite refuses.
+    for (const QString &epc : epcs) {
+        if (!TagEpc::isWholeWords(epc)) {
+            qWarning() << "ProductModel::saveNewEpc: the EPC is not a whole number of words:" << epc;
+            return false;
+        }
     }
+    if (epcs.isEmpty())
+        return true;
     const QString now = ProductSql::now();
     const int user = AppSettings::currentUserId();
+    const int location = AppSettings::currentLocationId();
     QSqlDatabase db = QSqlDatabase::database();
-    // No tag without its item: both rows or neither.
+    // No tag without its item: all rows or none.
     if (!db.transaction()) {
         qWarning() << "ProductModel::saveNewEpc: no transaction:" << db.lastError().text();
         return false;
     }
     QSqlQuery tag;
     tag.prepare(QStringLiteral("INSERT INTO transponders (epc, created, createdby, modified, modifiedby, status) VALUES (:epc, :created, :createdby, :modified, :modifiedby, 0)"));
-    tag.bindValue(QStringLiteral(":epc"), ProductSql::text(epc));
-    tag.bindValue(QStringLiteral(":created"), now);
-    tag.bindValue(QStringLiteral(":createdby"), user);
-    tag.bindValue(QStringLiteral(":modified"), now);
-    tag.bindValue(QStringLiteral(":modifiedby"), user);
-    if (!tag.exec()) {
-        qDebug() << tag.lastQuery() << tag.lastError().text();
-        db.rollback();
-        return false;
-    }
-    qDebug() << tag.lastQuery();
     QSqlQuery item;
     item.prepare(QStringLiteral("INSERT INTO productinstances (transponder_id, location_id, product_id, created, createdby, modified, modifiedby, status) VALUES (:transponder_id, :location_id, :product_id, :created, :createdby, :modified, :modifiedby, 0)"));
-    item.bindValue(QStringLiteral(":transponder_id"), tag.lastInsertId().toInt());
-    item.bindValue(QStringLiteral(":location_id"), AppSettings::currentLocationId());
-    item.bindValue(QStringLiteral(":product_id"), m_product_id);
-    item.bindValue(QStringLiteral(":created"), now);
-    item.bindValue(QStringLiteral(":createdby"), user);
-    item.bindValue(QStringLiteral(":modified"), now);
-    item.bindValue(QStringLiteral(":modifiedby"), user);
-    const bool ok = item.exec();
-    if (!ok)
-        qDebug() << item.lastError().text();
-    qDebug() << item.lastQuery();
-    // No tag without its item: the EPC stays free for the next try.
+    bool ok = true;
+    for (int i = 0; ok && i < epcs.size(); ++i) {
+        tag.bindValue(QStringLiteral(":epc"), ProductSql::text(epcs.at(i)));
+        tag.bindValue(QStringLiteral(":created"), now);
+        tag.bindValue(QStringLiteral(":createdby"), user);
+        tag.bindValue(QStringLiteral(":modified"), now);
+        tag.bindValue(QStringLiteral(":modifiedby"), user);
+        if (!tag.exec()) {
+            qDebug() << tag.lastQuery() << tag.lastError().text();
+            ok = false;
+            break;
+        }
+        item.bindValue(QStringLiteral(":transponder_id"), tag.lastInsertId().toInt());
+        item.bindValue(QStringLiteral(":location_id"), location);
+        item.bindValue(QStringLiteral(":product_id"), productIds.at(i));
+        item.bindValue(QStringLiteral(":created"), now);
+        item.bindValue(QStringLiteral(":createdby"), user);
+        item.bindValue(QStringLiteral(":modified"), now);
+        item.bindValue(QStringLiteral(":modifiedby"), user);
+        ok = item.exec();
+        if (!ok)
+            qDebug() << item.lastQuery() << item.lastError().text();
+    }
+    // No tag without its item: the EPCs stay free for the next try.
     if (!ok || !db.commit()) {
         db.rollback();
         return false;
     }
-    if (ok) {
-        const QString prefix = epcFor(0).chopped(8);
+    const QString prefix = epcFor(0).chopped(8);
+    for (const QString &epc : epcs) {
         bool isHex = false;
         const quint32 seconds = epc.mid(prefix.size()).toUInt(&isHex, 16);
         if (epc.size() == prefix.size() + 8 && epc.startsWith(prefix) && isHex
@@ -631,7 +666,7 @@ bool ProductModel::saveNewEpc(const QString &epc)
             m_epcHint = seconds;
         }
     }
-    return ok;
+    return true;
 }
 
 int ProductModel::getNewId()

@@ -7,7 +7,9 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QQuickItem>
+#include <QStringList>
 #include <QVariantMap>
+#include <QVector>
 #include <functional>
 
 class ProductCustomFieldsModel;
@@ -51,6 +53,14 @@ class ProductModel : public QQuickItem
 public:
     explicit ProductModel(QQuickItem *parent = nullptr);
     ~ProductModel() override;
+
+    // EPCs for `count` new tags of this user and device that no transponder
+    // carries yet, in order.
+    QStringList generateNewEpcs(int count);
+    // Records each EPC as a new item of the product at the same place in
+    // `productIds`, at the current location, in one transaction: every row
+    // or none.
+    bool saveNewEpcs(const QStringList &epcs, const QVector<int> &productIds);
 
     int product_id() const { return m_product_id; }
     qlonglong gtin() const { return m_gtin; }

@@ -6,9 +6,19 @@
 
 #include <cups/cups.h>
 
+#include <atomic>
+
 namespace Spooler {
 
 namespace {
+
+std::atomic<int> g_timeoutMs{15000};
+
+// A server that stops answering ends the call instead of holding it.
+int giveUp(http_t *, void *)
+{
+    return 0;
+}
 
 // One open queue: its own connection to the CUPS server named by the
 // environment (CUPS_SERVER) or the client configuration.
@@ -119,15 +129,34 @@ private:
         *handle = nullptr;
         if (name.isEmpty())
             return false;
-        http_t *http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 30000, nullptr);
-        if (!http)
+        // The server named now (CUPS_SERVER or the client configuration),
+        // not the one this thread saw first.
+        cupsSetServer(nullptr);
+        const int timeout = g_timeoutMs.load();
+        http_t *http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, timeout, nullptr);
+        if (!http) {
+            qWarning() << "Spooler: no connection to the print server:" << cupsLastErrorString();
             return false;
-        cups_dest_t *dest = cupsGetNamedDest(http, name.constData(), nullptr);
-        if (!dest) {
+        }
+        // Every wait on this connection (request, reply, data) is bounded.
+        httpSetTimeout(http, timeout / 1000.0, giveUp, nullptr);
+        // The queue's own attributes, asked on this connection: a queue
+        // that is not there fails at once (the destination look-up of the
+        // client library goes on to search the network when it is not).
+        char uri[HTTP_MAX_URI];
+        httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof(uri), "ipp", nullptr, "localhost", ippPort(), "/printers/%s",
+                         name.constData());
+        ipp_t *request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "printer-name");
+        ipp_t *response = cupsDoRequest(http, request, "/");
+        const bool found = response && ippGetStatusCode(response) <= IPP_STATUS_OK_EVENTS_COMPLETE;
+        ippDelete(response);
+        if (!found) {
+            qWarning() << "Spooler: no printer" << name << ":" << cupsLastErrorString();
             httpClose(http);
             return false;
         }
-        cupsFreeDests(1, dest);
         auto *p = new CupsPrinter;
         p->name = name;
         p->http = http;
@@ -146,6 +175,16 @@ Api *g_api = nullptr;
 WarningBox g_box;
 
 } // namespace
+
+void setTimeoutMs(int ms)
+{
+    g_timeoutMs = qMax(1, ms);
+}
+
+int timeoutMs()
+{
+    return g_timeoutMs.load();
+}
 
 Api &api()
 {

@@ -32,6 +32,11 @@ Api &api();
 // Puts a stand-in in place (not owned); nullptr restores the CUPS layer.
 void setApi(Api *api);
 
+// Longest wait of any one spooler call on the print server (connect,
+// request, reply, data) before it fails; 15 s unless set.
+void setTimeoutMs(int ms);
+int timeoutMs();
+
 // The modal warning box of a short write: title, text, button.
 using WarningBox = std::function<void(const QString &title, const QString &text, const QString &button)>;
 void showWarning(const QString &title, const QString &text, const QString &button);

@@ -164,14 +164,32 @@ private slots:
         QCOMPARE(store().value("cacheurl").toString(), AppSettings::formCacheUrl("http://h/", "anna"));
     }
 
+    void saveDeviceSettingsStoresLocation_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("named") << "Till 1" << true;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("blank") << " \t " << false;
+    }
+
+    // A device without a name is refused and nothing is stored or sent.
     void saveDeviceSettingsStoresLocation()
     {
+        QFETCH(QString, name);
+        QFETCH(bool, saved);
+        store().remove("location_id");
         AppSettings s;
-        QSignalSpy saved(&s, &AppSettings::settingsSaved);
+        QSignalSpy savedSpy(&s, &AppSettings::settingsSaved);
         s.setLocation_id(7);
-        s.saveDeviceSettings();
-        QCOMPARE(saved.count(), 1);
-        QCOMPARE(store().value("location_id").toInt(), 7);
+        s.setDevice_title(name);
+        QCOMPARE(s.saveDeviceSettings(), saved);
+        QCOMPARE(savedSpy.count(), saved ? 1 : 0);
+        QCOMPARE(store().contains("location_id"), saved);
+        if (saved)
+            QCOMPARE(store().value("location_id").toInt(), 7);
+        else
+            QCOMPARE(s.synccontroller()->processing(), false);
     }
 
     void errormsgShowsLoginWhenLoggedOut()

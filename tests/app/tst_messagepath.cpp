@@ -2,6 +2,7 @@
 
 #include "app/appsettings.h"
 #include "app/credentialstore.h"
+#include "app/synchold.h"
 #include "app/transferspeed.h"
 #include "common/logcapture.h"
 #include "common/scriptedserver.h"
@@ -266,6 +267,36 @@ private slots:
         s.postMessage("login");
         QVERIFY(QTest::qWaitFor([&] { return receivedCount() >= 2; }, 10000));
         QCOMPARE(lastReceived().value("task").toString(), QString("clean_copy"));
+    }
+
+    // Messages and a logout asked for while a hold lasts (a print run whose
+    // tags may still be taken back) go out, in order, when it ends.
+    void heldMessagesWaitForTheRelease()
+    {
+        AppSettings s;
+        s.setLoggedIn(true);
+        QSignalSpy logins(&s, &AppSettings::showLogin);
+        SyncHold::begin();
+        s.postMessage("hello");
+        s.postMessage("sync");
+        QVERIFY(!s.isWaiting());
+        s.logout();
+        QVERIFY(s.loggedIn());
+        QCOMPARE(logins.count(), 0);
+        QCOMPARE(receivedCount(), 0);
+        SyncHold::end();
+        QVERIFY(!SyncHold::held());
+        QVERIFY(!s.loggedIn());
+        QCOMPARE(logins.count(), 1);
+        QTRY_COMPARE(receivedCount(), 1);
+        QVERIFY(settle(s));
+        QCOMPARE(receivedCount(), 1);
+        QCOMPARE(lastReceived().value("task").toString(), QString("hello"));
+        // a sync under way is known to the hold's users
+        s.postMessage("hello");
+        QVERIFY(SyncHold::syncing());
+        QVERIFY(settle(s));
+        QVERIFY(!SyncHold::syncing());
     }
 
     void replyAfterLogoutIsIgnored()

@@ -4,6 +4,8 @@
 #include "common/testenv.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -14,9 +16,20 @@ class TestStartup : public QObject
     Q_OBJECT
 
 private:
-    QProcessEnvironment env() const
+    // The runtime folder keys the single instance: the programs started here
+    // never meet a Ravel the user runs, nor each other across folders.
+    static QString runtimeFolder(const QString &name)
+    {
+        const QString dir = TestEnv::root() + "/" + name;
+        QDir().mkpath(dir);
+        QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        return dir;
+    }
+
+    QProcessEnvironment env(const QString &runtime = QStringLiteral("runtime-a")) const
     {
         QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert("XDG_RUNTIME_DIR", runtimeFolder(runtime));
         e.insert("QT_QPA_PLATFORM", "offscreen");
         e.insert("QT_QUICK_BACKEND", "software");
         e.insert("QTWEBENGINE_DISABLE_SANDBOX", "1");
@@ -25,9 +38,9 @@ private:
     }
 
     // Starts the program and waits until its window shows.
-    bool startRavel(QProcess &p, QByteArray &log)
+    bool startRavel(QProcess &p, QByteArray &log, const QString &runtime = QStringLiteral("runtime-a"))
     {
-        p.setProcessEnvironment(env());
+        p.setProcessEnvironment(env(runtime));
         p.setProcessChannelMode(QProcess::MergedChannels);
         p.start(QStringLiteral(RAVEL_BIN), QStringList());
         if (!p.waitForStarted(10000))
@@ -105,6 +118,24 @@ private slots:
 
         // the first instance is undisturbed
         QCOMPARE(first.state(), QProcess::Running);
+        stop(first);
+    }
+
+    // Another user (another runtime folder) on the same machine starts his
+    // own Ravel beside the running one.
+    void onePerRuntimeFolder()
+    {
+        QProcess first;
+        QByteArray log;
+        QVERIFY2(startRavel(first, log), log.constData());
+        QProcess other;
+        QByteArray log2;
+        QDir().mkpath(TestEnv::root() + "/other-work");
+        other.setWorkingDirectory(TestEnv::root() + "/other-work");
+        QVERIFY2(startRavel(other, log2, "runtime-b"), log2.constData());
+        QVERIFY(!log2.contains("Can't start more than one instance"));
+        QCOMPARE(first.state(), QProcess::Running);
+        stop(other);
         stop(first);
     }
 

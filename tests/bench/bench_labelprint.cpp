@@ -1,7 +1,8 @@
 // A print run of 1,000 labels with a 945 x 567 picture at 300 dpi (job
 // built once, each label filled, an EPC generated and registered per label,
-// the job handed to a spooler stand-in that drops it) beside a bare SQLite
-// insert of the same tag and item rows in one transaction, in the same run.
+// the job handed to a spooler stand-in that writes it to a file) beside the
+// bare work of the run in the same process: the same print bytes written to
+// a file and the same tag and item rows inserted in one transaction.
 // Run by hand: bench_labelprint [labels]
 
 #include "app/appsettings.h"
@@ -14,6 +15,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QJsonArray>
@@ -28,19 +30,19 @@
 
 namespace {
 
-// Takes the job and drops it.
-class NullSpooler : public Spooler::Api
+// Writes the job to a file, as a spooler hands it to its printer port.
+class FileSpooler : public Spooler::Api
 {
 public:
-    qint64 bytes = 0;
+    QString path;
     bool openPrinterW(const QString &, Spooler::Handle *h) override { *h = this; return true; }
     bool openPrinterA(const QByteArray &, Spooler::Handle *h) override { *h = this; return true; }
     quint32 startDocPrinter(Spooler::Handle, const QByteArray &, const QByteArray &) override { return 1; }
     bool startPagePrinter(Spooler::Handle) override { return true; }
-    bool writePrinter(Spooler::Handle, const char *, quint32 count, quint32 *written) override
+    bool writePrinter(Spooler::Handle, const char *data, quint32 count, quint32 *written) override
     {
-        bytes += count;
-        *written = count;
+        QFile f(path);
+        *written = f.open(QIODevice::WriteOnly | QIODevice::Truncate) ? quint32(f.write(data, count)) : 0;
         return true;
     }
     bool endPagePrinter(Spooler::Handle) override { return true; }
@@ -54,7 +56,8 @@ sqlite3 *handle()
     return *static_cast<sqlite3 *const *>(v.data());
 }
 
-double plainInsert(int count)
+// The same bytes to a file, then the same rows in one transaction.
+double plainWork(int count, const QByteArray &job, const QString &path)
 {
     sqlite3 *db = handle();
     sqlite3_stmt *tag = nullptr, *item = nullptr;
@@ -65,6 +68,11 @@ double plainInsert(int count)
                            "'2024-01-01 00:00:00', 5, 0)", -1, &item, nullptr);
     QElapsedTimer t;
     t.start();
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(job) != job.size())
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+    }
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     for (int i = 0; i < count; ++i) {
         const QByteArray epc = Bench::epcOf(i).toLatin1();
@@ -120,7 +128,8 @@ int main(int argc, char *argv[])
                                .toJson(QJsonDocument::Compact);
     Bench::exec(QStringLiteral("INSERT INTO labels (label_id, title, json, status) VALUES (1, 'Bench', ?, 0)"), {doc});
 
-    NullSpooler spooler;
+    FileSpooler spooler;
+    spooler.path = TestEnv::root() + QStringLiteral("/spooled.prn");
     Spooler::setApi(&spooler);
     PrinterWidget::setPrinterChooser([](QWidget *, QString *name) {
         *name = QStringLiteral("bench");
@@ -136,12 +145,18 @@ int main(int argc, char *argv[])
     const double runMs = t.nsecsElapsed() / 1e6;
     const int stored = Bench::number(QStringLiteral("SELECT count(*) FROM productinstances"));
 
-    const double plainMs = plainInsert(count);
+    QByteArray job;
+    {
+        QFile f(spooler.path);
+        if (f.open(QIODevice::ReadOnly))
+            job = f.readAll();
+    }
+    const double plainMs = plainWork(count, job, TestEnv::root() + QStringLiteral("/plain.prn"));
     std::printf("%d labels (945 x 567 picture, 300 dpi), journal %s:\n"
-                "  print run (build, fill, EPC generation and registration): %.1f ms, %d tags stored, %.1f MB sent\n"
-                "  bare SQLite insert of the same rows in one transaction:   %.1f ms\n"
-                "  ratio run / bare insert: %.1f\n",
-                count, qPrintable(Database::journalMode(QSqlDatabase::database())), runMs, stored, spooler.bytes / 1e6,
+                "  print run (build, fill, EPC generation and registration, job written): %.1f ms, %d tags stored, %.1f MB sent\n"
+                "  bare work: the same bytes written, the same rows inserted in one transaction: %.1f ms\n"
+                "  ratio run / bare work: %.1f (target 10)\n",
+                count, qPrintable(Database::journalMode(QSqlDatabase::database())), runMs, stored, job.size() / 1e6,
                 plainMs, plainMs > 0 ? runMs / plainMs : 0.0);
     Spooler::setApi(nullptr);
     return stored == count ? 0 : 1;

@@ -286,6 +286,8 @@ protected:
         }, m_options.loginTimeout));
         if (f.currentName() == "FirstTimeSetup") {
             settings()->setLocation_id(1);
+            if (settings()->device_title().trimmed().isEmpty())
+                control("devicename")->setProperty("text", "Handheld");
             f.click(control("savebutton"));
             QVERIFY(waitFor("PageHomeScreen"));
         }
@@ -542,6 +544,8 @@ public:
                                       .arg(sync()->processing()).arg(settings()->isSyncing())));
         if (f.currentName() == "FirstTimeSetup") {
             settings()->setLocation_id(1);
+            if (settings()->device_title().trimmed().isEmpty())
+                control("devicename")->setProperty("text", "Handheld");
             f.click(control("savebutton"));
             QVERIFY(waitFor("PageHomeScreen"));
         }

@@ -109,6 +109,8 @@ class TestHandheldShell : public QObject
         if (f.currentName() == "FirstTimeSetup") {
             if (settings()->location_id() == 0)
                 settings()->setLocation_id(1);
+            if (settings()->device_title().trimmed().isEmpty())
+                control("devicename")->setProperty("text", "Handheld");
             f.click(control("savebutton"));
             QVERIFY(waitFor("PageHomeScreen"));
         }
@@ -177,6 +179,13 @@ private slots:
         f.click(delegate);
         QVERIFY(settings()->location_id() > 0);
         QTRY_VERIFY(control("locationbutton")->property("text").toString() != "- None Selected -");
+
+        // a blank name is refused with a message and the page stays
+        control("devicename")->setProperty("text", "  ");
+        f.click(control("savebutton"));
+        QCoreApplication::processEvents();
+        QCOMPARE(f.currentName(), QString("FirstTimeSetup"));
+        QVERIFY(control("namemissing")->property("visible").toBool());
 
         control("devicename")->setProperty("text", "Handheld 1");
         QCOMPARE(settings()->device_title(), QString("Handheld 1"));

@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QtTest/QtTest>
 #include <signal.h>
 
 class TestCups
@@ -44,11 +45,17 @@ public:
         return m_pid > 0;
     }
 
+    // The server is gone when this returns: a TERM it missed (one sent while
+    // it starts) is followed by a KILL.
     void stop()
     {
-        if (m_pid > 0)
-            ::kill(pid_t(m_pid), SIGTERM);
+        if (m_pid <= 0)
+            return;
+        const pid_t pid = pid_t(m_pid);
         m_pid = 0;
+        ::kill(pid, SIGTERM);
+        if (!QTest::qWaitFor([pid] { return ::kill(pid, 0) != 0; }, 10000))
+            ::kill(pid, SIGKILL);
     }
 
     QString output() const { return m_output; }

@@ -129,6 +129,17 @@ private slots:
         row("amount caption", "amountEntry('15').text", "\"Match on Price +/- 15\"");
         row("moved third to first", "moved(['a','b','c'], 2, 0)", "[\"c\",\"a\",\"b\"]");
 
+        const QString placed = QStringLiteral(
+            "[{type:'text', title:'Inside', x:0, y:0, width:945, height:567},"
+            " {type:'barcode', title:'Right edge', x:500, y:10, width:450, height:150},"
+            " {type:'image', title:'', x:-1, y:0, width:10, height:10},"
+            " {type:'prodtext', title:'Below', x:10, y:600, width:150, height:150},"
+            " {type:'rectangle', title:'Never printed', x:2000, y:0, width:10, height:10}]");
+        row("zones outside the label", "zonesOutside(" + placed + ", 945, 567)", "[\"Right edge\",\"Zone 3\",\"Below\"]");
+        row("zones outside a smaller label", "zonesOutside(" + placed + ".slice(0, 1), 600, 600)", "[\"Inside\"]");
+        row("outside message", "outsideMessage(['A', 'B'])", "\"Outside the label, will not print in full: A, B\"");
+        row("nothing outside", "outsideMessage([])", "\"\"");
+
         row("palette wraps", "[coloursArray[8 % 8], coloursArray[9 % 8]]", "[\"#9bdaf3\",\"#ddcce2\"]");
         row("background 945", "backgroundFor(945)", "\"qrc:/images/label-80mm-x-48mm.png\"");
         row("background other", "backgroundFor(500)", "\"\"");

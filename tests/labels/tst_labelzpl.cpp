@@ -91,7 +91,69 @@ private slots:
     {
         const QString doc = document(945, 567, {QJsonObject{{"type", "prodtext"}, {"x", 30}, {"y", 40}, {"fontPixelSize", 40}, {"field", "title"}}});
         QCOMPARE(LabelZpl::buildJob(doc, at(203), {}),
-                 QStringLiteral("^XA^MMF^PRA,A,A^PW640^LL0384^LS0^CFA,28^FO20,27^FD*#!@title@!#*^FS") + kTail);
+                 QStringLiteral("^XA^CI28^MMF^PRA,A,A^PW640^LL0384^LS0^CFA,28^FO20,27^FD*#!@title@!#*^FS") + kTail);
+    }
+
+    // What makes a document print a blank label: refused before any tag.
+    void documentProblems_data()
+    {
+        QTest::addColumn<QString>("doc");
+        QTest::addColumn<QString>("problem"); // a part of the message; empty when it prints
+        const QJsonArray text{QJsonObject{{"type", "text"}, {"text", "A"}}};
+        QTest::newRow("printable") << document(945, 567, text) << "";
+        QTest::newRow("no document") << QString() << "no label to print";
+        QTest::newRow("does not parse") << "{\"label\":{\"resolutionWidth\":945," << "cannot be read";
+        QTest::newRow("not a label document") << "{\"zones\":[]}" << "cannot be read";
+        QTest::newRow("zero size") << document(0, 0, text) << "0 x 0 dots";
+        QTest::newRow("negative size") << document(-639, -383, text) << "-639 x -383 dots";
+        QTest::newRow("zero height") << document(945, 0, text) << "945 x 0 dots";
+        QTest::newRow("fractional width") << "{\"label\":{\"resolutionWidth\":10.5,\"resolutionHeight\":7,\"zones\":[{\"type\":\"text\"}]}}" << "0 x 7 dots";
+        QTest::newRow("no zones") << document(945, 567, {}) << "no zones";
+        QTest::newRow("only zones that never print")
+            << document(945, 567, {QJsonObject{{"type", "video"}}, QJsonObject{{"type", "productlist"}}}) << "no zones";
+    }
+
+    void documentProblems()
+    {
+        QFETCH(QString, doc);
+        QFETCH(QString, problem);
+        const QString found = LabelZpl::documentProblem(doc);
+        if (problem.isEmpty())
+            QVERIFY2(found.isEmpty(), qPrintable(found));
+        else
+            QVERIFY2(found.contains(problem), qPrintable(found));
+    }
+
+    // The ^FD limit counts the bytes sent: UTF-8 and hex escapes included;
+    // the field is named by its zone's title, else by its product value.
+    void oversizedFields_data()
+    {
+        QTest::addColumn<QJsonObject>("zone");
+        QTest::addColumn<QString>("value"); // fills the product value
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("bytes");
+        const auto text = [](const QString &t) { return QJsonObject{{"type", "text"}, {"title", "Slogan"}, {"text", t}}; };
+        const QJsonObject description{{"type", "prodtext"}, {"field", "description"}};
+        QTest::newRow("exactly the limit") << text(QString(3072, 'x')) << "" << "" << 0;
+        QTest::newRow("one byte over") << text(QString(3073, 'x')) << "" << "Slogan" << 3073;
+        QTest::newRow("two-byte letters") << text(QString(1537, QChar(0xe9))) << "" << "Slogan" << 3074;
+        QTest::newRow("escaped carets") << text(QString(1025, '^')) << "" << "Slogan" << 3075;
+        QTest::newRow("product value") << description << QString(10000, 'd') << "description" << 10000;
+        QTest::newRow("product value that fits") << description << QString(3000, 'd') << "" << 0;
+    }
+
+    void oversizedFields()
+    {
+        QFETCH(QJsonObject, zone);
+        QFETCH(QString, value);
+        QFETCH(QString, field);
+        QFETCH(int, bytes);
+        QStringList names;
+        QString label = LabelZpl::buildJob(document(945, 567, {QJsonObject{{"type", "text"}, {"text", "Sale"}}, zone}), at(300), {}, &names);
+        LabelZpl::replaceInFields(label, LabelZpl::placeholder("description"), value);
+        int size = 0;
+        QCOMPARE(LabelZpl::oversizedField(label, names, &size), field);
+        QCOMPARE(size, bytes);
     }
 
     void scalingAndRounding_data()
@@ -103,29 +165,29 @@ private slots:
 
         QTest::newRow("300 dpi uses values unchanged")
             << 300 << document(945, 567, {QJsonObject{{"type", "text"}, {"x", 31}, {"y", 41}, {"fontPixelSize", 40}, {"text", "Hi"}}})
-            << "^XA^MMF^PRA,A,A^PW945^LL0567^LS0" << "^CFA,40^FO31,41^FDHi^FS";
+            << "^XA^CI28^MMF^PRA,A,A^PW945^LL0567^LS0" << "^CFA,40^FO31,41^FDHi^FS";
         // 300 × (203 / 300) is 203.0 in single precision: no extra dot.
         QTest::newRow("203 dpi: 300 gives 203, not 204")
             << 203 << document(300, 300, {QJsonObject{{"type", "text"}, {"x", 300}, {"y", 300}, {"fontPixelSize", 300}, {"text", "A"}}})
-            << "^XA^MMF^PRA,A,A^PW203^LL0203^LS0" << "^CFA,203^FO203,203^FDA^FS";
+            << "^XA^CI28^MMF^PRA,A,A^PW203^LL0203^LS0" << "^CFA,203^FO203,203^FDA^FS";
         QTest::newRow("positions floor, sizes ceil")
             << 203 << document(10, 10, {QJsonObject{{"type", "text"}, {"x", 2}, {"y", 2}, {"fontPixelSize", 2}, {"text", "A"}}})
-            << "^XA^MMF^PRA,A,A^PW7^LL07^LS0" << "^CFA,2^FO1,1^FDA^FS";
+            << "^XA^CI28^MMF^PRA,A,A^PW7^LL07^LS0" << "^CFA,2^FO1,1^FDA^FS";
         QTest::newRow("numbers as text, fractions rounded")
             << 300 << document(10, 10, {QJsonObject{{"type", "text"}, {"x", "12"}, {"y", 4.6}, {"fontPixelSize", 9.4}, {"text", "A"}}})
-            << "^XA^MMF^PRA,A,A^PW10^LL010^LS0" << "^CFA,9^FO12,5^FDA^FS";
+            << "^XA^CI28^MMF^PRA,A,A^PW10^LL010^LS0" << "^CFA,9^FO12,5^FDA^FS";
         QTest::newRow("missing keys read as 0")
             << 300 << document(10, 10, {QJsonObject{{"type", "text"}}})
-            << "^XA^MMF^PRA,A,A^PW10^LL010^LS0" << "^CFA,0^FO0,0^FD^FS";
+            << "^XA^CI28^MMF^PRA,A,A^PW10^LL010^LS0" << "^CFA,0^FO0,0^FD^FS";
         QTest::newRow("text equal to a placeholder name prints as written")
             << 300 << document(10, 10, {QJsonObject{{"type", "text"}, {"text", "title"}}})
-            << "^XA^MMF^PRA,A,A^PW10^LL010^LS0" << "^CFA,0^FO0,0^FDtitle^FS";
+            << "^XA^CI28^MMF^PRA,A,A^PW10^LL010^LS0" << "^CFA,0^FO0,0^FDtitle^FS";
         QTest::newRow("other zone types add nothing")
             << 300 << document(10, 10, {QJsonObject{{"type", "video"}}, QJsonObject{{"type", "rectangle"}}, QJsonObject{{"type", "productlist"}}, QJsonObject{{"x", 3}}})
-            << "^XA^MMF^PRA,A,A^PW10^LL010^LS0" << "";
-        QTest::newRow("no label row") << 203 << QString() << "^XA^MMF^PRA,A,A^PW0^LL00^LS0" << "";
-        QTest::newRow("not a label document") << 203 << "{\"zones\":[]}" << "^XA^MMF^PRA,A,A^PW0^LL00^LS0" << "";
-        QTest::newRow("resolution with a fraction counts as 0") << 300 << "{\"label\":{\"resolutionWidth\":10.5,\"resolutionHeight\":7}}" << "^XA^MMF^PRA,A,A^PW0^LL07^LS0" << "";
+            << "^XA^CI28^MMF^PRA,A,A^PW10^LL010^LS0" << "";
+        QTest::newRow("no label row") << 203 << QString() << "^XA^CI28^MMF^PRA,A,A^PW0^LL00^LS0" << "";
+        QTest::newRow("not a label document") << 203 << "{\"zones\":[]}" << "^XA^CI28^MMF^PRA,A,A^PW0^LL00^LS0" << "";
+        QTest::newRow("resolution with a fraction counts as 0") << 300 << "{\"label\":{\"resolutionWidth\":10.5,\"resolutionHeight\":7}}" << "^XA^CI28^MMF^PRA,A,A^PW0^LL07^LS0" << "";
     }
 
     void scalingAndRounding()
@@ -188,7 +250,7 @@ private slots:
                                       QJsonObject{{"type", "barcode"}, {"x", 30}, {"y", 40}}});
         const LabelZpl::ImageLoader black = [](const QString &) { return filled(1, 1, qRgb(0, 0, 0)); };
         const QString plus = LabelZpl::buildJob(doc, at(300, 5, -3), black);
-        QCOMPARE(plus, QStringLiteral("^XA^MMF^PRA,A,A^PW600^LL0300^LS0^CFA,0^FO15,17^FDT^FS^CFA,0^FO5,-3^FD*#!@sku@!#*^FS"
+        QCOMPARE(plus, QStringLiteral("^XA^CI28^MMF^PRA,A,A^PW600^LL0300^LS0^CFA,0^FO15,17^FDT^FS^CFA,0^FO5,-3^FD*#!@sku@!#*^FS"
                                       "^FO6,-1^GFA,4,4,4,FF,^FS^FO35,37^BY1,2,10^BEN,,N,N^FD*#!@gtin@!#*^FS")
                            + kTail);
         const QString minus = LabelZpl::buildJob(doc, at(300, -10, 7), black);

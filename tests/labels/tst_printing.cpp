@@ -12,6 +12,7 @@
 #include "stock/stocktesthelpers.h"
 
 #include "app/appsettings.h"
+#include "app/synchold.h"
 #include "framesdata/framesdataproductmodel.h"
 #include "labels/printeremulator.h"
 #include "labels/printerwidget.h"
@@ -24,6 +25,8 @@
 #include <QJsonObject>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTimer>
 #include <QtTest/QtTest>
 
 #include <chrono>
@@ -142,6 +145,21 @@ class TestPrinting : public QObject
     {
         for (const auto &r : rows)
             p.queuedproducts()->setQuantity(r.first, r.second);
+    }
+
+    // Three labels of product 1 that enter the stock of location 1.
+    void queueThreeToStock(PrinterWidget &p)
+    {
+        p.setLabel_id(insertLabel(labelDocument({QJsonObject{{"type", "prodtext"}, {"field", "title"}}})));
+        p.setAddtoinventory(true);
+        queue(p, {{1, 3}});
+    }
+
+    // The run's failure messages and its end, in the order they came.
+    void record(PrinterWidget &p, QStringList &order)
+    {
+        connect(&p, &PrinterWidget::printFailed, this, [&order](const QString &m) { order << "failed: " + m; });
+        connect(&p, &PrinterWidget::printed, this, [&order] { order << "printed"; });
     }
 
     void requireCups()
@@ -382,12 +400,9 @@ private slots:
             QVERIFY(TestEnv::execScript(QString(), "CREATE TRIGGER boom BEFORE INSERT ON productinstances WHEN (SELECT count(*) FROM productinstances) >= 1 BEGIN SELECT RAISE(ABORT, 'boom'); END;"));
         const QStringList before = StockTest::dump({"transponders", "productinstances", "quantities", "quantitytags", "quantityproducts", "locationhistory"});
         PrinterWidget p;
-        p.setLabel_id(insertLabel(labelDocument({QJsonObject{{"type", "prodtext"}, {"field", "title"}}})));
-        p.setAddtoinventory(true);
-        queue(p, {{1, 3}});
+        queueThreeToStock(p);
         QStringList order;
-        connect(&p, &PrinterWidget::printFailed, this, [&order](const QString &m) { order << "failed: " + m; });
-        connect(&p, &PrinterWidget::printed, this, [&order] { order << "printed"; });
+        record(p, order);
         p.printQueuedLabels();
         QCOMPARE(order.size(), 2);
         QVERIFY(order.at(0).startsWith("failed: "));
@@ -397,6 +412,155 @@ private slots:
         if (refuseSecondTag) {
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
             QVERIFY(!QFile::exists(m_cups.output()));
+        }
+    }
+
+    // A label that would print blank or that a printer cannot take is
+    // refused before any tag or GTIN is stored, and nothing is sent.
+    void refusedLabels_data()
+    {
+        QTest::addColumn<QString>("doc");
+        QTest::addColumn<QString>("message"); // a part of it
+        const QJsonArray title{QJsonObject{{"type", "prodtext"}, {"field", "title"}}};
+        const auto sized = [](int w, int h, const QJsonArray &zones) {
+            return QString::fromUtf8(QJsonDocument(QJsonObject{{"label", QJsonObject{{"resolutionWidth", w}, {"resolutionHeight", h}, {"zones", zones}}}})
+                                         .toJson(QJsonDocument::Compact));
+        };
+        QTest::newRow("does not parse") << "{\"label\":{\"zones\":[" << "cannot be read";
+        QTest::newRow("no zones") << labelDocument({}) << "no zones";
+        QTest::newRow("zero size") << sized(0, 0, title) << "0 x 0 dots";
+        QTest::newRow("negative size") << sized(-639, -383, title) << "-639 x -383 dots";
+        QTest::newRow("fixed text too long")
+            << labelDocument({QJsonObject{{"type", "text"}, {"title", "Small print"}, {"text", QString(10000, 'x')}}}) << "\"Small print\"";
+        QTest::newRow("product value too long")
+            << labelDocument({QJsonObject{{"type", "prodtext"}, {"field", "description"}}}) << "\"description\"";
+    }
+
+    void refusedLabels()
+    {
+        QFETCH(QString, doc);
+        QFETCH(QString, message);
+        SqlTest::exec("UPDATE products SET description=? WHERE product_id=2", {QString(10000, 'd')});
+        RecordingSpooler recorder;
+        Spooler::setApi(&recorder);
+        PrinterWidget p;
+        p.setLabel_id(insertLabel(doc));
+        p.setAddtoinventory(true);
+        queue(p, {{1, 2}, {2, 1}});
+        QStringList order;
+        record(p, order);
+        p.printQueuedLabels();
+        Spooler::setApi(nullptr);
+        QCOMPARE(order.size(), 2);
+        QVERIFY2(order.at(0).startsWith("failed: ") && order.at(0).contains(message), qPrintable(order.at(0)));
+        QVERIFY(order.at(0).contains("Nothing was printed"));
+        QCOMPARE(order.at(1), QStringLiteral("printed"));
+        QVERIFY(recorder.calls.isEmpty());
+        QCOMPARE(SqlTest::number("SELECT count(*) FROM transponders"), 0);
+        QCOMPARE(SqlTest::number("SELECT count(*) FROM productinstances"), 0);
+        QCOMPARE(SqlTest::number("SELECT count(*) FROM quantitytags"), 0);
+        QCOMPARE(SqlTest::scalar("SELECT gtin FROM products WHERE product_id=2").toLongLong(), 0LL);
+    }
+
+    // Every format reads its field data as UTF-8; a price's own character
+    // set ends with its field.
+    void nonLatinTextPrints()
+    {
+        requireCups();
+        SqlTest::exec("UPDATE products SET title=?, price=12.5 WHERE product_id=1", {QStringLiteral("Ñandú Привет 価格 €5")});
+        SqlTest::exec("INSERT INTO productpricegroups (productpricegroup_id, title, currency_code, status) VALUES (3, 'Shop', 'GBP', 0)");
+        SqlTest::exec("INSERT INTO productprices (product_id, productpricegroup_id, amount, status) VALUES (1, 3, 12.5, 0)");
+        RecordingSpooler recorder(&Spooler::api());
+        Spooler::setApi(&recorder);
+        PrinterWidget p;
+        p.setLabel_id(insertLabel(labelDocument({QJsonObject{{"type", "prodtext"}, {"x", 30}, {"y", 40}, {"fontPixelSize", 40}, {"field", "productpricegroup:3"}},
+                                                 QJsonObject{{"type", "prodtext"}, {"x", 30}, {"y", 140}, {"fontPixelSize", 40}, {"field", "title"}},
+                                                 QJsonObject{{"type", "text"}, {"x", 30}, {"y", 240}, {"fontPixelSize", 40}, {"text", QStringLiteral("Größe ½")}}})));
+        queue(p, {{1, 2}});
+        QSignalSpy failed(&p, &PrinterWidget::printFailed);
+        p.printQueuedLabels();
+        Spooler::setApi(nullptr);
+        QCOMPARE(failed.count(), 0);
+        const QByteArray job = recorder.written;
+        QCOMPARE(job.count("^XA^CI28^"), 2);
+        QCOMPARE(job.count("^XA"), 2);
+        QVERIFY(job.contains(QStringLiteral("^CI2,156,36^FD$12.50^FS^CI28^").toUtf8()));
+        QVERIFY(job.contains(QStringLiteral("^FDÑandú Привет 価格 €5^FS").toUtf8()));
+        QVERIFY(job.contains(QStringLiteral("^FDGröße ½^FS").toUtf8()));
+        QTRY_COMPARE_WITH_TIMEOUT(m_cups.printed(), job, 30000);
+        if (ZplRender::available()) {
+            QString error;
+            QCOMPARE(ZplRender::labels(m_cups.printed(), TestEnv::root(), &error), 2);
+        }
+    }
+
+    // A print server that takes the connection and never answers, or none
+    // at all: the run fails within the spooler's time-out, the window's
+    // event loop turns meanwhile, a second run, a logout and a sync wait for
+    // the outcome, and the run's tags are gone before anything else runs.
+    void unansweringServer_data()
+    {
+        QTest::addColumn<bool>("listening");
+        QTest::newRow("silent server") << true;
+        QTest::newRow("stopped server") << false;
+    }
+
+    void unansweringServer()
+    {
+        QFETCH(bool, listening);
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        const quint16 port = silent.serverPort();
+        if (!listening)
+            silent.close();
+        const QByteArray cupsServer = qgetenv("CUPS_SERVER");
+        qputenv("CUPS_SERVER", QByteArray("127.0.0.1:") + QByteArray::number(port));
+        const int timeout = Spooler::timeoutMs();
+        Spooler::setTimeoutMs(500);
+        m_app->setLoggedIn(true);
+
+        PrinterWidget p;
+        queueThreeToStock(p);
+        QStringList order;
+        record(p, order);
+        QSignalSpy logins(m_app, &AppSettings::showLogin);
+        // Ticks of the interface thread while the job is with the spooler.
+        int heldTicks = 0;
+        int tagsWhileHeld = 0;
+        QTimer tick;
+        tick.setInterval(0);
+        connect(&tick, &QTimer::timeout, this, [&] {
+            if (!SyncHold::held() || heldTicks++ > 0)
+                return;
+            tagsWhileHeld = SqlTest::number("SELECT count(*) FROM transponders");
+            p.printQueuedLabels();
+            m_app->logout();
+            order << QStringLiteral("logins while held: %1").arg(logins.count());
+        });
+        tick.start();
+        p.printQueuedLabels();
+        tick.stop();
+        Spooler::setTimeoutMs(timeout);
+        qputenv("CUPS_SERVER", cupsServer);
+
+        QVERIFY(!SyncHold::held());
+        QCOMPARE(SqlTest::number("SELECT count(*) FROM transponders"), 0);
+        QCOMPARE(SqlTest::number("SELECT count(*) FROM productinstances"), 0);
+        QCOMPARE(SqlTest::number("SELECT count(*) FROM quantitytags"), 0);
+        // The logout asked for while held ran once the run had ended.
+        QCOMPARE(logins.count(), heldTicks > 0 ? 1 : 0);
+        if (listening) {
+            QVERIFY(heldTicks > 0);
+            QCOMPARE(tagsWhileHeld, 3);
+            QCOMPARE(order.size(), 4);
+            QCOMPARE(order.at(0), QStringLiteral("failed: Labels are being printed: wait until they are done."));
+            QCOMPARE(order.at(1), QStringLiteral("logins while held: 0"));
+            QVERIFY2(order.at(2).contains("could not be sent to the printer"), qPrintable(order.at(2)));
+            QCOMPARE(order.at(3), QStringLiteral("printed"));
+        } else {
+            QCOMPARE(order.size(), 2 + (heldTicks > 0 ? 2 : 0));
+            QVERIFY2(order.at(order.size() - 2).contains("could not be sent to the printer"), qPrintable(order.join('\n')));
+            QCOMPARE(order.last(), QStringLiteral("printed"));
         }
     }
 

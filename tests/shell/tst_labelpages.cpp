@@ -322,6 +322,26 @@ private slots:
         QCOMPARE(in("zonenamefield")->property("text").toString(), QString());
     }
 
+    // Zones that a smaller label leaves hanging over its edge are named under
+    // the board: the printer would drop them or cut them off.
+    void zonesOutsideTheLabel()
+    {
+        QVERIFY(openBuilder());
+        setText("labeltitle", "Edges");
+        in("labelsizecombo")->setProperty("currentIndex", 0);
+        f.click(in("setupok"));
+        addZone("typetext", "Caption");
+        addZone("typebarcode", "Code");
+        QVERIFY(!in("outsidewarning")->property("visible").toBool());
+        ev("templatebuildermodel.resolutionWidth = 313");
+        QVERIFY(in("outsidewarning")->property("visible").toBool());
+        QCOMPARE(in("outsidewarning")->property("text").toString(), QString("Outside the label, will not print in full: Code"));
+        ev("templatebuildermodel.activeZone = 1");
+        setText("widthTextField", "300");
+        QCOMPARE(zone(1).value("width").toInt(), 300);
+        QVERIFY(!in("outsidewarning")->property("visible").toBool());
+    }
+
     // Four zones added, the active zone after each change, the panels that
     // show, and the geometry fields' limits.
     void zonesAndGeometry()

@@ -123,6 +123,12 @@ private slots:
             ShellFixture::shoot(f.window(), "firsttimesetup");
         QMetaObject::invokeMethod(combo, "activated", Q_ARG(int, 0));
         QVERIFY(f.settings()->location_id() > 0);
+        // a device without a name is refused and the page stays
+        f.inPage("devicename")->setProperty("text", " ");
+        f.click(f.inPage("savebutton"));
+        QCOMPARE(f.currentName(), QString("FirstTimeSetup"));
+        QVERIFY(f.inPage("namemissing")->property("visible").toBool());
+        QVERIFY(!f.settings()->isWaiting());
         f.inPage("devicename")->setProperty("text", "Till 1");
         QCOMPARE(f.settings()->device_title(), QString("Till 1"));
 

@@ -476,6 +476,25 @@ private slots:
         QVERIFY(!shown("quantitypopup"));
         QVERIFY(syncs.count() > 0);
 
+        // a refused run says why and posts no sync
+        SqlTest::exec("INSERT INTO labels (label_id, title, json, status) VALUES (90, 'Empty', '{\"label\":{\"resolutionWidth\":945,\"resolutionHeight\":567,\"zones\":[]}}', 0)");
+        printer->setLabel_id(90);
+        PrinterWidget::setPrinterChooser([](QWidget *, QString *name) {
+            *name = QStringLiteral("labels");
+            return true;
+        });
+        ShellFixture::click(in("printbutton"));
+        quantity->setProperty("text", "2");
+        syncs.clear();
+        ShellFixture::click(in("printokay"));
+        QVERIFY(!shown("quantitypopup"));
+        QVERIFY(eval("alert.message").toString().contains("no zones"));
+        QCOMPARE(syncs.count(), 0);
+        QCOMPARE(SqlTest::number("SELECT count(*) FROM transponders"), 0);
+        PrinterWidget::setPrinterChooser([](QWidget *, QString *) { return false; });
+        printer->setLabel_id(0);
+        eval("alert.message = ''");
+
         // Cancel queues and prints nothing
         ShellFixture::click(in("printbutton"));
         ShellFixture::click(in("printcancel"));

@@ -280,6 +280,22 @@ private slots:
         QVERIFY(!eval("alert.message").toString().isEmpty());
     }
 
+    // The bar shows an upload from its first report: the total is set
+    // before the progress, which the bar would otherwise hold at 0.
+    void uploadProgressFromTheFirstReport()
+    {
+        QVERIFY(open({{"product_id", 1}}));
+        QObject *loading = f.named("loading");
+        QObject *bar = f.named("uploadprogressbar");
+        QVERIFY(loading && bar);
+        loading->setProperty("uploadtotal", 0);
+        loading->setProperty("uploadprogress", 0);
+        QVERIFY(QMetaObject::invokeMethod(page(), "uploadProgress", Q_ARG(qlonglong, 1048576), Q_ARG(qlonglong, 2621440)));
+        QCOMPARE(bar->property("maximumValue").toDouble(), 2.5);
+        QCOMPARE(bar->property("value").toDouble(), 1.0);
+        loading->setProperty("uploadtotal", 0);
+    }
+
     void backDropsEdits()
     {
         QVERIFY(open({{"product_id", 1}}));
