@@ -358,50 +358,20 @@ void TemplateBuilderModel::uploadContent()
 
 void TemplateBuilderModel::trash()
 {
-    if (const QString refused = RavelHelper::writeRefusal(QStringLiteral("templates")); !refused.isEmpty()) {
-        emit saveFailed(refused);
-        return;
-    }
-    if (m_template_id == 0) {
-        emit saveSuccessful();
-        return;
-    }
-    const int user = AppSettings::currentUserId();
-    if (user == 0) {
-        emit saveFailed(tr("No user is logged in: the template was not deleted."));
-        return;
-    }
-    QString error;
-    const bool ok = TemplateRows::trash(m_template_id, user, &error);
-    qDebug() << "Delete Template Attempted";
-    if (ok)
+    QString message;
+    if (m_template_id == 0 || TemplateRows::trashForCurrentUser(m_template_id, &message))
         emit saveSuccessful();
     else
-        emit saveFailed(tr("The template could not be deleted: %1").arg(error));
+        emit saveFailed(message);
 }
 
 void TemplateBuilderModel::makeDefault()
 {
-    if (const QString refused = RavelHelper::writeRefusal(QStringLiteral("templates")); !refused.isEmpty()) {
-        emit saveFailed(refused);
-        return;
-    }
-    if (m_template_id == 0) {
-        emit saveAndClose();
-        return;
-    }
-    const int user = AppSettings::currentUserId();
-    if (user == 0) {
-        emit saveFailed(tr("No user is logged in: the default template was not changed."));
-        return;
-    }
-    QString error;
-    const bool ok = TemplateRows::makeDefault(m_template_id, user, &error);
-    qDebug() << "Make Default Template Attempted";
-    if (ok)
+    QString message;
+    if (m_template_id == 0 || TemplateRows::makeDefaultForCurrentUser(m_template_id, &message))
         emit saveAndClose();
     else
-        emit saveFailed(tr("The default template could not be changed: %1").arg(error));
+        emit saveFailed(message);
 }
 
 QString TemplateBuilderModel::copyTitle(const QString &title)

@@ -1,6 +1,11 @@
 #include "templaterows.h"
 
+#include "app/appsettings.h"
+#include "app/ravelhelper.h"
 #include "models/products/productsql.h"
+
+#include <QCoreApplication>
+#include <QDebug>
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -50,6 +55,46 @@ bool makeDefault(int template_id, int user, QString *error)
             db.rollback();
     }
     return ok;
+}
+
+namespace {
+
+using Write = bool (*)(int, int, QString *);
+
+bool forCurrentUser(Write write, int template_id, const char *what, const char *noUser, const char *failed,
+                    QString *message)
+{
+    if (const QString refused = RavelHelper::writeRefusal(QStringLiteral("templates")); !refused.isEmpty()) {
+        *message = refused;
+        return false;
+    }
+    const int user = AppSettings::currentUserId();
+    if (user == 0) {
+        *message = QCoreApplication::translate("TemplateRows", noUser);
+        return false;
+    }
+    QString error;
+    const bool ok = write(template_id, user, &error);
+    qDebug() << what;
+    if (!ok)
+        *message = QCoreApplication::translate("TemplateRows", failed).arg(error);
+    return ok;
+}
+
+} // namespace
+
+bool trashForCurrentUser(int template_id, QString *message)
+{
+    return forCurrentUser(trash, template_id, "Delete Template Attempted",
+                          QT_TRANSLATE_NOOP("TemplateRows", "No user is logged in: the template was not deleted."),
+                          QT_TRANSLATE_NOOP("TemplateRows", "The template could not be deleted: %1"), message);
+}
+
+bool makeDefaultForCurrentUser(int template_id, QString *message)
+{
+    return forCurrentUser(makeDefault, template_id, "Make Default Template Attempted",
+                          QT_TRANSLATE_NOOP("TemplateRows", "No user is logged in: the default template was not changed."),
+                          QT_TRANSLATE_NOOP("TemplateRows", "The default template could not be changed: %1"), message);
 }
 
 } // namespace TemplateRows

@@ -7,7 +7,7 @@
 
 ReportStockComparisonBase::ReportStockComparisonBase(const char *logName, const char *table, const char *key,
                                                      Colours colours, QObject *parent)
-    : QSqlQueryModel(parent)
+    : ReportQueryModel(parent)
     , m_logName(logName)
     , m_table(table)
     , m_key(key)
@@ -24,18 +24,6 @@ const QStringList &ReportStockComparisonBase::palette()
                                      "#B276B2", "#F17CB0", "#B2912F", "#4D4D4D"};
     return colours;
 }
-
-QVariant ReportStockComparisonBase::data(const QModelIndex &item, int role) const
-{
-    if (role < Qt::UserRole)
-        return QSqlQueryModel::data(item, role);
-    const int column = role - Qt::UserRole - 1;
-    if (column < 0 || column >= columnCount())
-        return QVariant();
-    return QSqlQueryModel::data(index(item.row(), column), Qt::DisplayRole);
-}
-
-QHash<int, QByteArray> ReportStockComparisonBase::roleNames() const { return m_roles; }
 
 void ReportStockComparisonBase::setChartdata(QVariantList arg)
 {
@@ -70,8 +58,9 @@ void ReportStockComparisonBase::reset()
 void ReportStockComparisonBase::refresh()
 {
     qDebug().noquote() << QLatin1String(m_logName) + QStringLiteral("::refresh start");
-    qDebug() << m_lastQuery;
-    run(m_lastQuery);
+    const QString sql = lastQuery();
+    qDebug() << sql;
+    run(sql);
     qDebug().noquote() << QLatin1String(m_logName) + QStringLiteral("::refresh end");
 }
 
@@ -92,17 +81,7 @@ QVariantList ReportStockComparisonBase::pieEntries() const
 
 void ReportStockComparisonBase::run(const QString &sql)
 {
-    m_lastQuery = sql;
-    setQuery(sql, QSqlDatabase::database());
-    // Every row gets its pie entry, not only the first batch of rows.
-    while (canFetchMore())
-        fetchMore();
-    m_roles.clear();
-    const QSqlRecord rec = record();
-    for (int i = 0; i < rec.count(); ++i)
-        m_roles.insert(Qt::UserRole + 1 + i, rec.fieldName(i).toLatin1());
-    m_roles.insert(Qt::UserRole + 1 + rec.count(), "statuslabel");
-    m_roles.insert(Qt::UserRole + 2 + rec.count(), "type");
+    runQuery(sql);
 
     m_chartdata = pieEntries();
     emit chartdataChanged(m_chartdata);

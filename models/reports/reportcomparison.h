@@ -3,13 +3,13 @@
 // pie and bar chart data. Each row's `brand` column holds the title of the
 // brand, manufacturer or category, `total` its stock.
 
+#include "models/reports/reportquerymodel.h"
+
 #include <QDate>
-#include <QHash>
-#include <QSqlQueryModel>
 #include <QStringList>
 #include <QVariantList>
 
-class ReportStockComparisonBase : public QSqlQueryModel
+class ReportStockComparisonBase : public ReportQueryModel
 {
     Q_OBJECT
     Q_PROPERTY(QVariantList chartdata READ chartdata WRITE setChartdata NOTIFY chartdataChanged)
@@ -20,9 +20,6 @@ class ReportStockComparisonBase : public QSqlQueryModel
     Q_PROPERTY(int locationIDFirst READ locationIDFirst WRITE setLocationIDFirst NOTIFY locationIDFirstChanged)
     Q_PROPERTY(int locationIDSecond READ locationIDSecond WRITE setLocationIDSecond NOTIFY locationIDSecondChanged)
 public:
-    QVariant data(const QModelIndex &item, int role = Qt::DisplayRole) const override;
-    QHash<int, QByteArray> roleNames() const override;
-
     QVariantList chartdata() const { return m_chartdata; }
     QVariantList chartDataBar() const { return m_chartDataBar; }
     QDate startDate() const { return m_startDate; }
@@ -37,8 +34,6 @@ public:
     void setTabNumber(int n) { m_tabNumber = n; }
     void setLocationIDFirst(int id) { m_locationIDFirst = id; }
     void setLocationIDSecond(int id) { m_locationIDSecond = id; }
-
-    Q_INVOKABLE int count() const { return rowCount(); }
 
     static const QStringList &palette();
 
@@ -71,8 +66,6 @@ private:
     const char *m_table;
     const char *m_key;
     Colours m_colours;
-    QHash<int, QByteArray> m_roles;
-    QString m_lastQuery;
     QVariantList m_chartdata;
     QVariantList m_chartDataBar;
     QDate m_startDate;

@@ -14,7 +14,7 @@ QDate &lastDayOverride()
 } // namespace
 
 ReportPointOfSale::ReportPointOfSale(QObject *parent)
-    : QSqlQueryModel(parent)
+    : ReportQueryModel(parent)
 {
     reset();
 }
@@ -25,18 +25,6 @@ QDate ReportPointOfSale::lastDay()
 }
 
 void ReportPointOfSale::setLastDayForTesting(const QDate &day) { lastDayOverride() = day; }
-
-QVariant ReportPointOfSale::data(const QModelIndex &item, int role) const
-{
-    if (role < Qt::UserRole)
-        return QSqlQueryModel::data(item, role);
-    const int column = role - Qt::UserRole - 1;
-    if (column < 0 || column >= columnCount())
-        return QVariant();
-    return QSqlQueryModel::data(index(item.row(), column), Qt::DisplayRole);
-}
-
-QHash<int, QByteArray> ReportPointOfSale::roleNames() const { return m_roles; }
 
 void ReportPointOfSale::setLocation_id(int id)
 {
@@ -77,23 +65,16 @@ void ReportPointOfSale::reset()
 void ReportPointOfSale::refresh()
 {
     qDebug() << "ReportPointOfSale::refresh start";
-    qDebug() << m_lastQuery;
-    run(m_lastQuery);
+    const QString sql = lastQuery();
+    qDebug() << sql;
+    run(sql);
     qDebug() << "ReportPointOfSale::refresh end";
 }
 
 void ReportPointOfSale::run(const QString &sql)
 {
-    m_lastQuery = sql;
-    setQuery(sql, QSqlDatabase::database());
-    while (canFetchMore())
-        fetchMore();
-    m_roles.clear();
+    runQuery(sql);
     const QSqlRecord rec = record();
-    for (int i = 0; i < rec.count(); ++i)
-        m_roles.insert(Qt::UserRole + 1 + i, rec.fieldName(i).toLatin1());
-    m_roles.insert(Qt::UserRole + 1 + rec.count(), "statuslabel");
-    m_roles.insert(Qt::UserRole + 2 + rec.count(), "type");
 
     QVariantList labels, values;
     const int dtColumn = rec.indexOf(QStringLiteral("dt"));

@@ -46,12 +46,24 @@ CONF
 "$cupsd" -f -c "$dir/cupsd.conf" -s "$dir/cups-files.conf" >"$dir/log/stdout" 2>&1 &
 pid=$!
 export CUPS_SERVER=127.0.0.1:$port
-for _ in $(seq 100); do
-  lpstat -r >/dev/null 2>&1 && break
-  kill -0 "$pid" 2>/dev/null || { cat "$dir/log/stdout" "$dir/log/error_log" >&2 2>/dev/null; exit 1; }
+# lpstat -r exits 0 whether or not the scheduler answers: read its words.
+up=0
+for _ in $(seq 600); do
+  if [ "$(lpstat -r 2>/dev/null)" = "scheduler is running" ]; then up=1; break; fi
+  kill -0 "$pid" 2>/dev/null || break
   sleep 0.1
 done
+if [ "$up" != 1 ]; then
+  echo "cupsd did not answer on 127.0.0.1:$port" >&2
+  cat "$dir/log/stdout" "$dir/log/error_log" >&2 2>/dev/null || true
+  kill "$pid" 2>/dev/null || true
+  exit 1
+fi
 # A queue without a driver starts no filter for a file device, so nothing
 # reaches the file: the queue's one filter passes the bytes on unchanged.
-lpadmin -p "$queue" -v "file://$out" -P "$here/rawqueue.ppd" -E >/dev/null 2>&1
+if ! lpadmin -p "$queue" -v "file://$out" -P "$here/rawqueue.ppd" -E >"$dir/log/lpadmin" 2>&1; then
+  cat "$dir/log/lpadmin" >&2
+  kill "$pid" 2>/dev/null || true
+  exit 1
+fi
 echo "$pid"

@@ -36,8 +36,10 @@ public:
         QProcess p;
         p.start(QStringLiteral(RAVEL_SOURCE_DIR "/platform/spooler/testcupsd.sh"),
                 {dir + QStringLiteral("/cups"), QString::number(port), queue, m_output});
-        if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+        if (!p.waitForFinished(120000) || p.exitCode() != 0) {
             m_error = QString::fromUtf8(p.readAllStandardError());
+            if (m_error.isEmpty())
+                m_error = p.errorString();
             return false;
         }
         m_pid = QString::fromUtf8(p.readAllStandardOutput()).trimmed().toLongLong();

@@ -162,11 +162,15 @@ class TestPrinting : public QObject
         connect(&p, &PrinterWidget::printed, this, [&order] { order << "printed"; });
     }
 
-    void requireCups()
-    {
-        if (!m_cupsUp)
-            QSKIP(qPrintable("no private CUPS server: " + m_cups.error()));
-    }
+    // A macro: QSKIP/QFAIL must return from the test function itself. An
+    // installed CUPS that does not start is a failure, not a skip.
+#define REQUIRE_CUPS()                                                                          \
+    do {                                                                                        \
+        if (!TestCups::available())                                                             \
+            QSKIP("CUPS is not installed");                                                     \
+        if (!m_cupsUp)                                                                          \
+            QFAIL(qPrintable("the private CUPS server did not start: " + m_cups.error()));      \
+    } while (0)
 
     QStringList storedEpcs()
     {
@@ -277,7 +281,7 @@ private slots:
     // EPC, registered before sending, in the queue file byte for byte.
     void runLandsInTheQueue()
     {
-        requireCups();
+        REQUIRE_CUPS();
         RecordingSpooler recorder(&Spooler::api());
         Spooler::setApi(&recorder);
         const QString doc = labelDocument({QJsonObject{{"type", "prodtext"}, {"x", 30}, {"y", 40}, {"fontPixelSize", 40}, {"field", "title"}},
@@ -369,7 +373,7 @@ private slots:
     // an empty job accepted (nothing reaches the printer).
     void emptyQueueSendsAnEmptyJob()
     {
-        requireCups();
+        REQUIRE_CUPS();
         PrinterWidget p;
         QSignalSpy printed(&p, &PrinterWidget::printed);
         QSignalSpy failed(&p, &PrinterWidget::printFailed);
@@ -392,7 +396,7 @@ private slots:
 
     void failedRunsLeaveTheDatabase()
     {
-        requireCups();
+        REQUIRE_CUPS();
         QFETCH(QString, printer);
         QFETCH(bool, refuseSecondTag);
         m_chosen = printer;
@@ -466,7 +470,7 @@ private slots:
     // set ends with its field.
     void nonLatinTextPrints()
     {
-        requireCups();
+        REQUIRE_CUPS();
         SqlTest::exec("UPDATE products SET title=?, price=12.5 WHERE product_id=1", {QStringLiteral("Ñandú Привет 価格 €5")});
         SqlTest::exec("INSERT INTO productpricegroups (productpricegroup_id, title, currency_code, status) VALUES (3, 'Shop', 'GBP', 0)");
         SqlTest::exec("INSERT INTO productprices (product_id, productpricegroup_id, amount, status) VALUES (1, 3, 12.5, 0)");
@@ -696,7 +700,7 @@ private slots:
     // too; a queue that does not exist cannot be opened.
     void rawJobThroughCups()
     {
-        requireCups();
+        REQUIRE_CUPS();
         const QString text = QString::fromLocal8Bit("^XA^FDlabel^FS^XZ");
         QVERIFY(RawDataToPrinter(QString::fromLatin1(kQueue), text, DWORD(text.toLocal8Bit().size())));
         QTRY_COMPARE_WITH_TIMEOUT(m_cups.printed(), text.toLocal8Bit(), 30000);
