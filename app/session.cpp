@@ -255,7 +255,8 @@ void AppSettings::logoutUploadEnded()
         return;
     m_logoutPending = false;
     const int unsent = m_synccontroller->unsentCount();
-    if (m_synccontroller->lastOperationSucceeded() && unsent == 0) {
+    // Nothing of the user's left unsent: the logout goes ahead.
+    if (unsent == 0) {
         finishLogout();
         return;
     }
