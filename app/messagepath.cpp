@@ -520,7 +520,9 @@ bool AppSettings::processSync(const QJsonObject &reply)
     if (!db.commit())
         return fail(tr("The local database could not save the update: %1").arg(db.lastError().text()));
     sentChanges().clear();
-    setLastSyncedValue(reply.value(QStringLiteral("thissyncdate")).toString());
+    // Server rows left out for unsent changes here come again next time.
+    if (!LocalChanges::takeHeldBack())
+        setLastSyncedValue(reply.value(QStringLiteral("thissyncdate")).toString());
     qDebug() << "process sync end";
     return true;
 }

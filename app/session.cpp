@@ -73,7 +73,8 @@ void AppSettings::loginAndRedirect()
     setDevice_id(m_synccontroller->device_id());
     // Only a chain that finished cleanly moves the synchronisation time on,
     // so rows changed before a failed upload are sent next time.
-    if (succeeded && m_synccontroller->operationStarted().isValid()) {
+    // Server rows left out for unsent changes here come again next time.
+    if (succeeded && !m_synccontroller->rowsHeldBack() && m_synccontroller->operationStarted().isValid()) {
         s_lastSynced = m_synccontroller->operationStarted().toUTC().toString(QString::fromLatin1(kTimeFormat));
         emit lastSyncedChanged();
     }

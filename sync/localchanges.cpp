@@ -19,6 +19,9 @@ const char *kChanges = "ravel_localchanges";
 const char *kState = "ravel_localstate";
 const char *kTriggerPrefix = "ravel_lc_";
 const char *kNever = "0000-00-00 00:00:00";
+// A server write skipped for a row with an unsent change: marked, so that
+// the server's row comes again with the next download.
+const char *kHoldBack = "UPDATE ravel_localstate SET heldback=1 WHERE state_id=1; SELECT RAISE(IGNORE);";
 
 std::atomic<int> g_author{0};
 
@@ -69,12 +72,12 @@ QStringList triggersOf(const QString &table, const QString &key)
         QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER DELETE ON %2 WHEN NOT %3 BEGIN "
                        "DELETE FROM ravel_localchanges WHERE tablename=%4 AND rowkey=OLD.%5; END")
             .arg(triggerName(table, "ad"), t, applying, name, k),
-        QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 BEFORE INSERT ON %2 WHEN %3 AND %4 BEGIN SELECT RAISE(IGNORE); END")
-            .arg(triggerName(table, "bi"), t, applying, held.arg(name, QStringLiteral("NEW"), k)),
-        QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 BEFORE UPDATE ON %2 WHEN %3 AND %4 BEGIN SELECT RAISE(IGNORE); END")
-            .arg(triggerName(table, "bu"), t, applying, held.arg(name, QStringLiteral("OLD"), k)),
-        QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 BEFORE DELETE ON %2 WHEN %3 AND %4 BEGIN SELECT RAISE(IGNORE); END")
-            .arg(triggerName(table, "bd"), t, applying, held.arg(name, QStringLiteral("OLD"), k)),
+        QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 BEFORE INSERT ON %2 WHEN %3 AND %4 BEGIN %5 END")
+            .arg(triggerName(table, "bi"), t, applying, held.arg(name, QStringLiteral("NEW"), k), kHoldBack),
+        QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 BEFORE UPDATE ON %2 WHEN %3 AND %4 BEGIN %5 END")
+            .arg(triggerName(table, "bu"), t, applying, held.arg(name, QStringLiteral("OLD"), k), kHoldBack),
+        QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 BEFORE DELETE ON %2 WHEN %3 AND %4 BEGIN %5 END")
+            .arg(triggerName(table, "bd"), t, applying, held.arg(name, QStringLiteral("OLD"), k), kHoldBack),
     };
 }
 
@@ -95,14 +98,17 @@ QStringList interactionProductTriggers()
         QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER UPDATE ON interactionproducts WHEN NOT %2 BEGIN %3 END")
             .arg(triggerName(QStringLiteral("interactionproducts"), "au"), applying, record),
         QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 BEFORE INSERT ON interactionproducts WHEN %2 AND %3 "
-                       "BEGIN SELECT RAISE(IGNORE); END")
-            .arg(triggerName(QStringLiteral("interactionproducts"), "bi"), applying, held.arg(QStringLiteral("NEW"))),
+                       "BEGIN %4 END")
+            .arg(triggerName(QStringLiteral("interactionproducts"), "bi"), applying, held.arg(QStringLiteral("NEW")),
+                 kHoldBack),
         QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 BEFORE UPDATE ON interactionproducts WHEN %2 AND %3 "
-                       "BEGIN SELECT RAISE(IGNORE); END")
-            .arg(triggerName(QStringLiteral("interactionproducts"), "bu"), applying, held.arg(QStringLiteral("OLD"))),
+                       "BEGIN %4 END")
+            .arg(triggerName(QStringLiteral("interactionproducts"), "bu"), applying, held.arg(QStringLiteral("OLD")),
+                 kHoldBack),
         QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 BEFORE DELETE ON interactionproducts WHEN %2 AND %3 "
-                       "BEGIN SELECT RAISE(IGNORE); END")
-            .arg(triggerName(QStringLiteral("interactionproducts"), "bd"), applying, held.arg(QStringLiteral("OLD"))),
+                       "BEGIN %4 END")
+            .arg(triggerName(QStringLiteral("interactionproducts"), "bd"), applying, held.arg(QStringLiteral("OLD")),
+                 kHoldBack),
     };
 }
 
@@ -118,14 +124,6 @@ bool exec(QSqlDatabase &db, const QString &sql, const QVariantList &values, QStr
     if (!ok && error)
         *error = q.lastError().text() + QStringLiteral(" (") + sql.left(200) + QLatin1Char(')');
     return ok;
-}
-
-bool isAutoincrement(QSqlDatabase &db, const QString &table)
-{
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT sql FROM sqlite_master WHERE type='table' AND name=?"));
-    q.addBindValue(table);
-    return q.exec() && q.next() && q.value(0).toString().contains(QLatin1String("AUTOINCREMENT"), Qt::CaseInsensitive);
 }
 
 } // namespace
@@ -173,7 +171,7 @@ bool ensure(const QString &seedSince, QString *error)
               && exec(db,
                       QStringLiteral("CREATE TABLE IF NOT EXISTS ravel_localstate (state_id INTEGER PRIMARY KEY CHECK "
                                      "(state_id = 1), user_id INTEGER NOT NULL DEFAULT 0, applying INTEGER NOT NULL "
-                                     "DEFAULT 0)"),
+                                     "DEFAULT 0, heldback INTEGER NOT NULL DEFAULT 0)"),
                       {}, &failure)
               && exec(db, QStringLiteral("INSERT OR IGNORE INTO ravel_localstate (state_id) VALUES (1)"), {}, &failure)
               // A write cut off by a kill never leaves the switch on.
@@ -205,15 +203,6 @@ bool ensure(const QString &seedSince, QString *error)
                                          "SELECT %1, %2, 0 FROM %3 WHERE %4")
                               .arg(literal(table), SyncDatabase::quoted(key), SyncDatabase::quoted(table), where),
                           {seedSince, seedSince}, &failure);
-        }
-        // New local rows take ids above the server's.
-        if (ok && isAutoincrement(db, table)) {
-            ok = exec(db, QStringLiteral("UPDATE sqlite_sequence SET seq=? WHERE name=? AND seq<?"),
-                      {localIdFloor, table, localIdFloor}, &failure)
-                 && exec(db,
-                         QStringLiteral("INSERT INTO sqlite_sequence (name, seq) SELECT ?, ? WHERE NOT EXISTS "
-                                        "(SELECT 1 FROM sqlite_sequence WHERE name=?)"),
-                         {table, localIdFloor, table}, &failure);
         }
     }
     if (ok && tableExists(db, QStringLiteral("interactionproducts"))) {
@@ -374,6 +363,18 @@ void setApplying(bool applying)
     q.prepare(QStringLiteral("UPDATE ravel_localstate SET applying=? WHERE state_id=1"));
     q.addBindValue(applying ? 1 : 0);
     q.exec();
+}
+
+bool takeHeldBack()
+{
+    QSqlQuery q(QSqlDatabase::database());
+    if (!q.exec(QStringLiteral("SELECT heldback FROM ravel_localstate WHERE state_id=1")) || !q.next())
+        return false;
+    const bool held = q.value(0).toInt() != 0;
+    q.finish();
+    if (held)
+        q.exec(QStringLiteral("UPDATE ravel_localstate SET heldback=0 WHERE state_id=1"));
+    return held;
 }
 
 bool isOwnTrigger(const char *trigger)

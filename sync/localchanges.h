@@ -16,9 +16,6 @@ struct sqlite3;
 
 namespace LocalChanges {
 
-// New local rows take ids from here up, clear of the server's ids.
-constexpr qint64 localIdFloor = 1000000000;
-
 // The local tables of the record; never sent to the server, never written by it.
 bool isLocalTable(const QString &name);
 
@@ -69,6 +66,11 @@ void endApplying(sqlite3 *handle, int state);
 void setApplying(sqlite3 *handle, bool applying);
 // The same on the default connection.
 void setApplying(bool applying);
+
+// Whether a server write was skipped since the last call because its row
+// holds an unsent change (for instance a new local row whose id the server
+// gave another device's row); clears the mark.
+bool takeHeldBack();
 
 // Whether `trigger` (as SQLite names it to an authorizer) is one of the record's.
 bool isOwnTrigger(const char *trigger);

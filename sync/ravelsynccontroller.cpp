@@ -271,6 +271,8 @@ void RavelSyncController::performOperation(const QString &operation, int primary
     m_uploader = m_user_id;
     m_pendingdata.clear();
     m_sync_id = 0;
+    m_rowsHeldBack = false;
+    LocalChanges::takeHeldBack();
 
     setProcessing(true);
     setProcessingmessage(QStringLiteral("Establishing Connection With Server"));
@@ -428,6 +430,7 @@ void RavelSyncController::endOperation()
         setErrormsg(QStringLiteral("Database Error: ") + settleError);
     }
 
+    m_rowsHeldBack = LocalChanges::takeHeldBack();
     const bool succeeded = !m_failed;
     if (m_lastOperationSucceeded != succeeded) {
         m_lastOperationSucceeded = succeeded;

@@ -106,6 +106,9 @@ public:
     // Whether a clean copy began and did not finish: the database is not
     // ready, nothing uploads from it and the next login copies again.
     static bool copyPending();
+    // Whether the last operation left out server rows that hold unsent
+    // changes here: the synchronisation time must not pass them.
+    bool rowsHeldBack() const { return m_rowsHeldBack; }
     // Marks the database as being copied (from before the wipe) or ready.
     static void setCopyPending(bool pending);
 
@@ -314,4 +317,5 @@ private:
     int m_loginDeviceId = 0;        // the device id the login carried
     bool m_copyAfterUpload = false; // the running upload is followed by a clean copy
     bool m_schemaCopied = false;    // this operation wiped the database for a clean copy
+    bool m_rowsHeldBack = false;    // the last operation skipped server rows with unsent changes
 };

@@ -466,6 +466,9 @@ private slots:
         QCOMPARE(SqlTest::scalar("SELECT title FROM brands WHERE brand_id=1").toString(), title);
         QCOMPARE(number("SELECT COUNT(*) FROM brands WHERE brand_id=2"), 1);
         QCOMPARE(number("SELECT COUNT(*) FROM ravel_localchanges"), unsent ? 1 : 0);
+        // A skipped server write is marked, once.
+        QCOMPARE(LocalChanges::takeHeldBack(), unsent);
+        QVERIFY(!LocalChanges::takeHeldBack());
 
         // The record is the triggers' alone.
         QVERIFY(!SyncDatabase::runPage({SyncDatabase::Statement{"DELETE FROM ravel_localchanges", {}}}));
@@ -485,26 +488,6 @@ private slots:
         delete worker;
         QCOMPARE(number("SELECT author FROM ravel_localchanges WHERE tablename='brands' AND rowkey=2"), 5);
         LocalChanges::setAuthor(0);
-    }
-
-    // New rows of the program take ids above the server's; the server's
-    // own ids stay as they are.
-    void newRowsTakeIdsAboveTheServers()
-    {
-        QVERIFY(SyncDatabase::runPage({SyncDatabase::Statement{"INSERT INTO products (product_id, title) VALUES (7, 's')", {}}}));
-        QVERIFY(LocalChanges::ensure());
-        QVERIFY(SqlTest::exec("INSERT INTO products (title) VALUES ('here')"));
-        QCOMPARE(SqlTest::scalar("SELECT product_id FROM products WHERE title='here'").toLongLong(),
-                 LocalChanges::localIdFloor + 1);
-        QVERIFY(SyncDatabase::runPage({SyncDatabase::Statement{"INSERT INTO products (product_id, title) VALUES (8, 's')", {}}}));
-        QVERIFY(SqlTest::exec("INSERT INTO products (title) VALUES ('again')"));
-        QCOMPARE(SqlTest::scalar("SELECT product_id FROM products WHERE title='again'").toLongLong(),
-                 LocalChanges::localIdFloor + 2);
-        // A second run changes nothing.
-        QVERIFY(LocalChanges::ensure());
-        QVERIFY(SqlTest::exec("INSERT INTO products (title) VALUES ('third')"));
-        QCOMPARE(SqlTest::scalar("SELECT product_id FROM products WHERE title='third'").toLongLong(),
-                 LocalChanges::localIdFloor + 3);
     }
 
     // A clean copy killed between two pages leaves a sound database with

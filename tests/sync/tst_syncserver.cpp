@@ -73,7 +73,7 @@ class TestSyncServer : public QObject
     void followLastSynced(RavelSyncController &c)
     {
         connect(&c, &RavelSyncController::databaseDownloadComplete, this, [this, &c] {
-            if (c.lastOperationSucceeded())
+            if (c.lastOperationSucceeded() && !c.rowsHeldBack())
                 setLastSynced(c.operationStarted().toUTC().toString("yyyy-MM-dd HH:mm:ss"));
         });
     }
@@ -849,17 +849,17 @@ private slots:
         QCOMPARE(serverValue("brands", "title", "brand_id", brand), QString("Edited While Downloading"));
     }
 
-    // New local rows take ids clear of the server's: a row another device
-    // adds meanwhile, arriving with the next id the server gives, destroys
-    // nothing here, and both rows end on both sides.
+    // A new local row made while the download runs takes the id that the
+    // server gave another device's new row, which arrives in a later page:
+    // the local row keeps its data, the synchronisation time stays, and the
+    // next sync ends with both rows on both sides.
     void newLocalRowKeepsItsData()
     {
         RavelSyncController c;
         freshCopy(c);
         const int serverBrands = m_server.rowCount("brands");
-        QVERIFY(exec("INSERT INTO brands (title, created, modified) VALUES ('Made Here', ?, ?)", {now(), now()}));
-        const qint64 local = scalar("SELECT brand_id FROM brands WHERE title='Made Here'").toLongLong();
-        QVERIFY2(local >= LocalChanges::localIdFloor, qPrintable(QString::number(local)));
+        const qint64 next = m_server.storeRows("SELECT seq FROM sqlite_sequence WHERE name='brands'").value(0).toLongLong() + 1;
+        QVERIFY(next > 1);
         QJsonObject row;
         row.insert("brand_id", 5);
         row.insert("title", "Other Device Brand");
@@ -870,12 +870,24 @@ private slots:
         message.insert("device_id", otherDevice());
         message.insert("lastsyncdate", now());
         message.insert("syncdata", QJsonObject{{"brands", QJsonArray{row}}});
-        const QJsonObject reply = post(QString(), message);
-        QCOMPARE(reply.value("result").toString(), QString("success"));
-        const qint64 theirs = m_server.storeRows("SELECT brand_id FROM brands WHERE title='Other Device Brand'")
-                                  .value(0)
-                                  .toLongLong();
-        QVERIFY(theirs > 0 && theirs < LocalChanges::localIdFloor);
+        QCOMPARE(post(QString(), message).value("result").toString(), QString("success"));
+        QCOMPARE(m_server.storeRows("SELECT brand_id FROM brands WHERE title='Other Device Brand'").value(0),
+                 QString::number(next));
+
+        bool made = false;
+        connect(&c, &RavelSyncController::processingmessageChanged, this, [&](const QString &text) {
+            if (made || text != "Downloading Database")
+                return;
+            made = exec("INSERT INTO brands (brand_id, title, created, modified) VALUES (?, 'Made Here', ?, ?)",
+                        {next, now(), now()});
+        });
+        const QString synced = AppSettings::currentLastSynced();
+        QVERIFY(run(c, "syncupload"));
+        QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
+        QVERIFY(made);
+        QCOMPARE(scalar("SELECT title FROM brands WHERE brand_id=?", {next}).toString(), QString("Made Here"));
+        QVERIFY(c.rowsHeldBack());
+        QCOMPARE(AppSettings::currentLastSynced(), synced);
 
         QVERIFY(run(c, "syncupload"));
         QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
