@@ -863,7 +863,7 @@ private slots:
         QJsonObject row;
         row.insert("brand_id", 5);
         row.insert("title", "Other Device Brand");
-        row.insert("created", now());
+        row.insert("created", "2026-01-01 00:00:00"); // another second than the local row's
         row.insert("modified", now());
         QJsonObject message;
         message.insert("task", "sync");
