@@ -1,6 +1,8 @@
 // The single-message path against a scripted server on loopback.
 
 #include "app/appsettings.h"
+#include "sync/localchanges.h"
+#include "sync/ravelsynccontroller.h"
 #include "app/credentialstore.h"
 #include "app/synchold.h"
 #include "app/transferspeed.h"
@@ -143,6 +145,9 @@ private slots:
         s.setPassword("pw-secret");
         s.setPosection("permissions/products");
         s.setPopass("po-secret");
+        // One local change: the device moved.
+        QVERIFY(LocalChanges::ensure());
+        exec("UPDATE devices SET title=title");
         QStringList log;
         {
             LogCapture capture;
@@ -165,7 +170,7 @@ private slots:
             const QJsonObject data = msg.value("syncdata").toObject();
             QCOMPARE(data.size(), 44);
             QVERIFY(data.contains("interactions"));
-            QCOMPARE(data.value("devices").toArray().size(), 1); // modified >= never
+            QCOMPARE(data.value("devices").toArray().size(), 1); // the local change
         }
         for (const QString &line : qAsConst(log)) {
             QVERIFY2(!line.contains("pw-secret") && !line.contains("po-secret"), qPrintable(line));
@@ -297,6 +302,23 @@ private slots:
         QVERIFY(SyncHold::syncing());
         QVERIFY(settle(s));
         QVERIFY(!SyncHold::syncing());
+    }
+
+    // A clean copy that did not finish is asked for again, though the
+    // device is known; once one completes, the mark is gone.
+    void loginAfterUnfinishedCopyAsksForCleanCopy()
+    {
+        TestEnv::setSetting("cleanCopyPending", true);
+        answer("clean_copy", R"({"result":"success","task":"clean_copy","user_id":1,"device_id":20,"dbschema":"",
+            "dbdata":[]})");
+        AppSettings s;
+        s.setUsername("anna");
+        s.setPassword("pw");
+        s.setDevice_id(20);
+        s.postMessage("login");
+        QVERIFY(QTest::qWaitFor([&] { return receivedCount() >= 2 && !s.isWaiting(); }, 10000));
+        QCOMPARE(lastReceived().value("task").toString(), QString("clean_copy"));
+        QVERIFY(!RavelSyncController::copyPending());
     }
 
     void replyAfterLogoutIsIgnored()

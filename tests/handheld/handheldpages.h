@@ -276,6 +276,11 @@ protected:
             // after the session's credentials are cleared.
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             settings()->logout();
+            // A logout whose upload the server refuses asks; the tests log out anyway.
+            QTest::qWaitFor([&] { return !settings()->loggedIn() || !settings()->synccontroller()->processing(); },
+                            60000);
+            if (settings()->loggedIn())
+                settings()->logoutAnyway();
             QVERIFY(waitFor("PageLoginScreen"));
         }
         control("username")->setProperty("text", user);
@@ -531,6 +536,11 @@ public:
             // after the session's credentials are cleared.
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             settings()->logout();
+            // A logout whose upload the server refuses asks; the tests log out anyway.
+            QTest::qWaitFor([&] { return !settings()->loggedIn() || !settings()->synccontroller()->processing(); },
+                            60000);
+            if (settings()->loggedIn())
+                settings()->logoutAnyway();
             QVERIFY(waitFor("PageLoginScreen"));
         }
         control("username")->setProperty("text", user);
