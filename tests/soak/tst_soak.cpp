@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr int kReplyGuardMs = 600000; // a hang guard only: every wait is for a reply or an exit
+constexpr int kReplyGuardMs = 240000; // a hang guard only: every wait is for a reply or an exit
 
 struct User
 {
@@ -69,7 +69,8 @@ const Failure kFailures[] = {{"error", DevServerProcess::ErrorReply},
 
 const char *const kFailurePaths[] = {"syncapi/syncupload", "syncapi/synccomplete", "syncapi/getsync",
                                      "syncapi/syncdata",   "syncapi/stockcount",   "syncapi/login",
-                                     "syncapi/getschema",  "syncapi/getdata/",     ""};
+                                     "syncapi/getschema",  "syncapi/getdata/",     "syncapi/getdata/transponders",
+                                     ""};
 
 } // namespace
 
@@ -180,6 +181,7 @@ class TestSoak : public QObject
                 line += QStringLiteral(" (%1 %2)").arg(r.value("step").toString()).arg(r.value("check").toInt());
         }
         m_history << line;
+        qInfo().noquote() << line;
         if (*died || r.value("ok").toBool() || !injected.isEmpty())
             return r;
         const QString error = r.value("error").toString();
@@ -190,7 +192,9 @@ class TestSoak : public QObject
         if (command.startsWith(QLatin1String("write")) || ownRefusal || stockStep)
             m_notes << line;
         else if (refusal)
-            m_faults << QStringLiteral("refused for rows its user did not write: ") + line;
+            m_faults << QStringLiteral("refused, though its user made no refused write here: ") + line;
+        else if (error.isEmpty())
+            m_faults << QStringLiteral("failed without a message: ") + line;
         else
             m_faults << QStringLiteral("failed with nothing injected: ") + line;
         return r;
@@ -275,13 +279,31 @@ class TestSoak : public QObject
                 return;
             if (what == 6 || what == 7)
                 logout(d);
-            operate(d, QStringLiteral("arm %1").arg(1 + m_rnd.bounded(what >= 8 ? 3 : 8)), QString(), false, &died);
+            if (what == 9 && m_rnd.bounded(2) == 0) {
+                // The address saved in another form: the login copies afresh.
+                operate(d, QStringLiteral("readdress"), QString(), false, &died);
+                d.user.clear();
+                ++m_count["readdresses"];
+            } else if (what == 9) {
+                // A database older than the server's schema: likewise.
+                operate(d, QStringLiteral("oldschema"), QString(), false, &died);
+                logout(d);
+                ++m_count["oldschemas"];
+            }
+            const int progressSteps = what == 8 ? 3 : what == 9 ? 80 : 12;
+            if (what == 9 && m_rnd.bounded(2) == 0) {
+                static const char *const pages[] = {"transponders", "productinstances", "quantitytags", "products"};
+                operate(d, QStringLiteral("armpath syncapi/getdata/%1/").arg(pages[m_rnd.bounded(4)]), QString(), false,
+                        &died);
+            } else {
+                operate(d, QStringLiteral("arm %1").arg(1 + m_rnd.bounded(progressSteps)), QString(), false, &died);
+            }
             const QString injected = m_rnd.bounded(10) < 2 ? injectFailure() : QString();
             if (what < 5) {
                 operate(d, QStringLiteral("sync"), injected, true, &died);
             } else if (what == 5) {
                 operate(d, QStringLiteral("stock %1").arg(m_rnd.generate()), injected, true, &died);
-            } else if (what < 8) {
+            } else if (what < 8 || what == 9) {
                 login(d, user, injected, true, &died);
             } else {
                 operate(d, QStringLiteral("freshcopy"), injected, true, &died);
@@ -427,7 +449,7 @@ private slots:
 
         const QString summary =
             QStringLiteral("soak %1: %2 operations, %3 committed writes (%4 creates, %5 edits/deletes, %6 its user "
-                           "may not make), %7 syncs, %8 stock steps, %9 log-ins, %10 fresh copies, %11 kills (%12 "
+                           "may not make), %7 syncs, %8 stock steps, %9 log-ins, %10 fresh copies (%20 logins after a new address, %21 after a schema change), %11 kills (%12 "
                            "armed kills not reached), %13 injected failures, %14 settle rounds; lost %15, "
                            "duplicated %16, reverted %17, wrong author %18, device rows unlike the server %19")
                 .arg(seedText())
@@ -448,12 +470,12 @@ private slots:
                 .arg(figures.duplicated)
                 .arg(figures.reverted)
                 .arg(figures.wrongAuthor)
-                .arg(figures.deviceDiffs);
+                .arg(figures.deviceDiffs)
+                .arg(m_count.value("readdresses"))
+                .arg(m_count.value("oldschemas"));
         qInfo().noquote() << summary;
-        if (!m_faults.isEmpty()) {
-            qInfo().noquote() << "operations:\n" + m_history.join('\n');
+        if (!m_faults.isEmpty())
             qInfo().noquote() << "faults:\n" + m_faults.join('\n');
-        }
         QVERIFY2(m_faults.isEmpty(), qPrintable(QStringLiteral("%1 faults (listed above), %2")
                                                     .arg(m_faults.size())
                                                     .arg(seedText())));

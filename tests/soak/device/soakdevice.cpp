@@ -7,10 +7,11 @@
 //
 // Commands:
 //   login <user> <password>   place <location id>   logout   sync
-//   freshcopy                 stock <seed>          write <kind> <seed>
-//   arm <n>                   quit
-// "arm" makes the next command's n-th progress message kill this process
-// (SIGKILL), so a sync dies part way as a killed program does. Each
+//   freshcopy   readdress   oldschema   stock <seed>   write <kind> <seed>
+//   arm <n>   armpath <text>  quit
+// "arm" makes the next command's n-th progress message or request kill this
+// process (SIGKILL), so a sync dies part way as a killed program does;
+// "armpath" kills it before it sends a request whose address holds the text. Each
 // committed write is appended to <folder>/journal.jsonl and flushed to disk
 // before the answer.
 
@@ -20,6 +21,7 @@
 #include "models/products/classificationmodels.h"
 #include "models/products/productmodel.h"
 #include "models/stock/stockinventorysql.h"
+#include "sync/networkaccess.h"
 #include "sync/ravelsynccontroller.h"
 #include "soakwrites.h"
 
@@ -43,7 +45,7 @@
 
 namespace {
 
-constexpr int kOperationLimitMs = 600000; // a guard against a hang, not a wait
+constexpr int kOperationLimitMs = 180000; // a guard against a hang, not a wait
 
 class Device : public QObject
 {
@@ -62,6 +64,11 @@ public:
         m_session = new AppSettings;
         m_session->setMultipartsync(true);
         connect(m_session, &AppSettings::processingmessageChanged, this, [this] { progress(); });
+        NetworkAccess::setRequestHook([this](QNetworkAccessManager::Operation, QNetworkRequest &request) {
+            if (!m_killPath.isEmpty() && request.url().toString().contains(m_killPath))
+                die();
+            progress();
+        });
         connect(m_session, &AppSettings::showHome, this, [this] { m_stop = QStringLiteral("home"); });
         connect(m_session, &AppSettings::showDeviceSetup, this, [this] { m_stop = QStringLiteral("setup"); });
         connect(m_session, &AppSettings::showLogin, this, [this] { m_stop = QStringLiteral("login"); });
@@ -84,6 +91,14 @@ public:
             m_session->postMessage(QStringLiteral("clean_copy"));
             return outcome(false);
         }
+        if (command == QLatin1String("readdress"))
+            return readdress();
+        if (command == QLatin1String("oldschema")) {
+            // A database from before the server's schema: a table is missing,
+            // so the next login copies the database afresh.
+            QSqlQuery drop;
+            return {{"ok", drop.exec(QStringLiteral("DROP TABLE IF EXISTS countries"))}};
+        }
         if (command == QLatin1String("stock"))
             return stock(words.value(1).toUInt());
         if (command == QLatin1String("write"))
@@ -93,16 +108,24 @@ public:
             m_progress = 0;
             return {{"ok", true}};
         }
+        if (command == QLatin1String("armpath")) {
+            m_killPath = words.value(1);
+            return {{"ok", true}};
+        }
         return {{"ok", false}, {"error", QStringLiteral("unknown command ") + command}};
     }
 
 private:
     void progress()
     {
-        if (m_killAt > 0 && ++m_progress >= m_killAt) {
-            std::fflush(stdout);
-            ::raise(SIGKILL);
-        }
+        if (m_killAt > 0 && ++m_progress >= m_killAt)
+            die();
+    }
+
+    static void die()
+    {
+        std::fflush(stdout);
+        ::raise(SIGKILL);
     }
 
     bool quiet() const
@@ -128,6 +151,7 @@ private:
         QCoreApplication::processEvents();
         const bool rested = QTest::qWaitFor([this] { return quiet(); }, kOperationLimitMs);
         m_killAt = 0;
+        m_killPath.clear();
         if (!rested)
             return {{"ok", false}, {"error", QStringLiteral("the operation never ended")}};
         const bool succeeded = !controller || m_session->synccontroller()->lastOperationSucceeded();
@@ -142,6 +166,7 @@ private:
         m_session->postMessage(QStringLiteral("login"));
         const bool done = QTest::qWaitFor([this] { return !m_stop.isEmpty() && quiet(); }, kOperationLimitMs);
         m_killAt = 0;
+        m_killPath.clear();
         if (!done)
             return {{"ok", false}, {"error", QStringLiteral("the login never ended")}};
         return state(m_session->loggedIn() && m_stop != QLatin1String("login"));
@@ -155,12 +180,26 @@ private:
         return outcome();
     }
 
+    // The settings page saving another form of the server's address: the
+    // device is unknown there, so its next login registers it and copies
+    // the database afresh.
+    QJsonObject readdress()
+    {
+        const QString url = m_session->ravelurl();
+        const int scheme = url.indexOf(QStringLiteral("://"));
+        const QString head = url.left(scheme);
+        m_session->setRavelurl((head == head.toLower() ? head.toUpper() : head.toLower()) + url.mid(scheme));
+        m_session->save();
+        return state(m_session->device_id() == 0);
+    }
+
     QJsonObject logout()
     {
         m_stop.clear();
         m_session->logout();
         const bool done = QTest::qWaitFor([this] { return quiet(); }, kOperationLimitMs);
         m_killAt = 0;
+        m_killPath.clear();
         if (!done)
             return {{"ok", false}, {"error", QStringLiteral("the logout never ended")}};
         return state(!m_session->loggedIn());
@@ -361,6 +400,7 @@ private:
     QString m_stop;
     int m_killAt = 0;
     int m_progress = 0;
+    QString m_killPath;
 };
 
 void isolate(const QString &folder, const QString &name)
