@@ -7,6 +7,7 @@
 #include "common/testenv.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
@@ -156,6 +157,10 @@ private slots:
     void uploadOfAServerRowKeepsItsId();
     void uploadedValueForms();
     void repeatedUploadAfterLostCompletion();
+    void newRowsOfTwoDevicesAllSurvive_data();
+    void newRowsOfTwoDevicesAllSurvive();
+    void receivedRowIsAnEdit_data();
+    void receivedRowIsAnEdit();
     void emptyPageConfirmsTheRemainder();
     void uploadPagesAreBounded();
     void unknownUploadIsRefused();
@@ -173,6 +178,7 @@ private slots:
     void failureCountAndPathAreHonoured();
     void storeSurvivesRestart();
     void demoProductsOption();
+    void demoTemplateShowsTheSellingPrice();
     void stopsOnTerminate();
 
 private:
@@ -182,6 +188,10 @@ private:
     QJsonObject loggedInMessage(LocalDb *device = nullptr);
     void cleanCopy(LocalDb &device, const QJsonObject &message);
     void download(LocalDb &device, const QJsonObject &reply, const QJsonObject &message);
+    // A device of its own (registered by a login) with a clean copy in `device`.
+    QJsonObject newDevice(LocalDb &device, const QString &title);
+    // One whole upload of a table's rows in pages of `pageSize`; the completion's reply.
+    QJsonObject uploadRows(const QJsonObject &message, const QString &table, const QJsonArray &rows, int pageSize = 100);
 
     QTemporaryDir m_dir;
     DevServerProcess m_srv;
@@ -263,6 +273,36 @@ void TestDevServer::download(LocalDb &device, const QJsonObject &reply, const QJ
         QCOMPARE(data.value("task").toString(), QString("syncdata"));
         QCOMPARE(device.runArray(data.value("dbdata").toArray()), QStringList());
     }
+}
+
+QJsonObject TestDevServer::newDevice(LocalDb &device, const QString &title)
+{
+    QJsonObject login = message();
+    login.insert("device_title", title);
+    const qint64 id = post("syncapi/login", login).value("device_id").toVariant().toLongLong();
+    const QJsonObject m = message("demo", "demo", id, nowText(-3600));
+    if (id > 0)
+        cleanCopy(device, m);
+    return m;
+}
+
+QJsonObject TestDevServer::uploadRows(const QJsonObject &message, const QString &table, const QJsonArray &rows,
+                                      int pageSize)
+{
+    QJsonObject first = message;
+    first.insert("dbtotals", QJsonObject{{table, rows.size()}});
+    const qint64 sync_id = post("syncapi/syncupload", first).value("sync_id").toVariant().toLongLong();
+    for (int from = 0; from < rows.size(); from += pageSize) {
+        QJsonObject page = message;
+        QJsonArray part;
+        for (int i = from; i < qMin(rows.size(), from + pageSize); ++i)
+            part.append(rows.at(i));
+        page.insert("syncdata", QJsonObject{{table, part}});
+        const QJsonObject reply = post(QStringLiteral("syncapi/syncupload/%1").arg(sync_id), page);
+        if (reply.value("result").toString() != "success")
+            return reply;
+    }
+    return post(QStringLiteral("syncapi/synccomplete/%1").arg(sync_id), message);
 }
 
 void TestDevServer::healthAndSchemaServed()
@@ -415,17 +455,19 @@ void TestDevServer::mediaRoutesAreServed()
 {
     // The media routes answer before the protocol's catch-all.
     const QPair<QByteArray, QByteArray> login{"Authorization", "Basic " + QByteArray("demo:demo").toBase64()};
+    // demo's own media folder
+    const QString folder = QCryptographicHash::hash("demo+wimbrPEAT", QCryptographicHash::Md5).toHex();
     QByteArray body;
-    QCOMPARE(m_srv.request("GET", "imagecache/abc123/", QByteArray(), &body, {login}), 200);
+    QCOMPARE(m_srv.request("GET", "imagecache/" + folder + "/", QByteArray(), &body, {login}), 200);
     QVERIFY(QJsonDocument::fromJson(body).isObject());
     QCOMPARE(m_srv.request("GET", "version/windows", QByteArray(), &body), 200);
     QCOMPARE(QJsonDocument::fromJson(body).object().value("result").toString(), QString("success"));
     const QByteArray multipart = "--XyZ\r\nContent-Disposition: form-data; name=\"file\"; filename=\"a.txt\"\r\n"
                                  "Content-Type: text/plain\r\n\r\nhello\r\n--XyZ--\r\n";
-    QCOMPARE(m_srv.request("POST", "imagecache/abc123/products/", multipart, &body,
+    QCOMPARE(m_srv.request("POST", "imagecache/" + folder + "/products/", multipart, &body,
                            {{"Content-Type", "multipart/form-data; boundary=XyZ"}, login}), 200);
     QCOMPARE(QJsonDocument::fromJson(body).object().value("result").toString(), QString("success"));
-    QCOMPARE(m_srv.request("GET", "imagecache/abc123/products/source/a.txt", QByteArray(), &body, {login}), 200);
+    QCOMPARE(m_srv.request("GET", "imagecache/" + folder + "/products/source/a.txt", QByteArray(), &body, {login}), 200);
     QCOMPARE(body, QByteArray("hello"));
 }
 
@@ -617,6 +659,118 @@ void TestDevServer::repeatedUploadAfterLostCompletion()
         {"brand_id", 9400}, {"title", "Other Device"}, {"created", created}}}}});
     post(QStringLiteral("syncapi/syncupload/%1").arg(sync_id), other);
     QCOMPARE(m_srv.rowCount("brands"), before + 2);
+}
+
+void TestDevServer::newRowsOfTwoDevicesAllSurvive_data()
+{
+    QTest::addColumn<int>("theirs");
+    QTest::addColumn<int>("mine");
+    QTest::addColumn<int>("pageSize");
+    QTest::newRow("two by another device, then five here") << 2 << 5 << 100;
+    QTest::newRow("a burst of 3000 after four by another device") << 4 << 3000 << 1000;
+    QTest::newRow("a burst of 3000 alone") << 0 << 3000 << 1000;
+}
+
+void TestDevServer::newRowsOfTwoDevicesAllSurvive()
+{
+    // Both devices are up to date; then the other device adds brands, and
+    // this one makes its own in the same second, under the ids that follow
+    // its copy: the ids (and stamps) the server just gave the other's rows
+    // and its own earlier rows of the same upload.
+    QFETCH(int, theirs);
+    QFETCH(int, mine);
+    QFETCH(int, pageSize);
+    LocalDb here(QStringLiteral("here%1").arg(mine));
+    LocalDb there(QStringLiteral("there%1").arg(mine));
+    const QJsonObject hereMessage = newDevice(here, "Here");
+    const QJsonObject thereMessage = newDevice(there, "There");
+    const QString tag = QString::number(QDateTime::currentMSecsSinceEpoch());
+    const QString second = nowText();
+    auto make = [&](LocalDb &device, const QString &who, int count) {
+        QSqlQuery q(device.db());
+        for (int i = 0; i < count; ++i) {
+            q.prepare("INSERT INTO brands (title, created, modified) VALUES (?, ?, ?)");
+            q.addBindValue(QStringLiteral("%1 %2 %3").arg(who, tag).arg(i));
+            q.addBindValue(second);
+            q.addBindValue(second);
+            if (!q.exec())
+                return QJsonArray();
+        }
+        QJsonArray rows;
+        q.exec(QStringLiteral("SELECT brand_id, title, created, modified FROM brands WHERE title LIKE '%1 %2 %%' "
+                              "ORDER BY brand_id").arg(who, tag));
+        while (q.next()) {
+            rows.append(QJsonObject{{"brand_id", q.value(0).toLongLong()}, {"title", q.value(1).toString()},
+                                    {"created", q.value(2).toString()}, {"modified", q.value(3).toString()}});
+        }
+        return rows;
+    };
+    const QJsonArray theirRows = make(there, "Theirs", theirs);
+    const QJsonArray myRows = make(here, "Mine", mine);
+    QCOMPARE(theirRows.size(), theirs);
+    QCOMPARE(myRows.size(), mine);
+    if (theirs > 0)
+        QCOMPARE(uploadRows(thereMessage, "brands", theirRows).value("result").toString(), QString("success"));
+    const QJsonObject complete = uploadRows(hereMessage, "brands", myRows, pageSize);
+    QCOMPARE(complete.value("result").toString(), QString("success"));
+    QCOMPARE(complete.value("todelete").toObject().value("brands").toArray().size(), mine);
+
+    for (const auto &who : {qMakePair(QString("Theirs"), theirs), qMakePair(QString("Mine"), mine)}) {
+        const QStringList counts = m_srv.storeRows("SELECT COUNT(*), COUNT(DISTINCT title) FROM brands WHERE title LIKE ?",
+                                                   {QStringLiteral("%1 %2 %").arg(who.first, tag)});
+        QCOMPARE(counts, QStringList{QStringLiteral("%1,%1").arg(who.second)});
+    }
+}
+
+void TestDevServer::receivedRowIsAnEdit_data()
+{
+    QTest::addColumn<int>("made");         // brands another device makes
+    QTest::addColumn<bool>("interrupted"); // the device fetches the first page only (it was stopped)
+    QTest::newRow("received in the second it was made") << 1 << false;
+    QTest::newRow("from the first page of an interrupted download") << 700 << true;
+}
+
+void TestDevServer::receivedRowIsAnEdit()
+{
+    // A row the device received and edits is the same row, however close
+    // the stamps and whatever it did not fetch.
+    QFETCH(int, made);
+    QFETCH(bool, interrupted);
+    LocalDb here(QStringLiteral("edit%1").arg(made));
+    const QJsonObject m = newDevice(here, "Editing");
+    const QString created = nowText();
+    const QString title = QStringLiteral("Made Elsewhere %1-").arg(made);
+    QJsonArray rows;
+    for (int i = 0; i < made; ++i)
+        rows.append(QJsonObject{{"brand_id", 9800 + i}, {"title", title + QString::number(i)}, {"created", created}});
+    QCOMPARE(uploadRows(message("demo", "demo", m_device, nowText(-3600)), "brands", rows, 1000).value("result").toString(),
+             QString("success"));
+    QJsonObject since = m;
+    since.insert("lastsyncdate", nowText(-1)); // what changed since its copy
+    const QJsonObject getsync = post("syncapi/getsync", since);
+    if (interrupted) {
+        // Pages up to the first that holds some of the new brands (they
+        // span two pages, so the next one is never fetched).
+        for (const QJsonValue &page : getsync.value("dbrequests").toArray()) {
+            if (!page.toString().contains("/brands/"))
+                continue;
+            const QJsonArray statements = post(page.toString(), m).value("dbdata").toArray();
+            QCOMPARE(here.runArray(statements), QStringList());
+            if (QJsonDocument(statements).toJson().contains(title.toUtf8()))
+                break;
+        }
+    } else {
+        download(here, getsync, m);
+    }
+    const qint64 id = SqlTest::scalar("SELECT MAX(brand_id) FROM brands WHERE title LIKE ?", {title + "%"},
+                                      QStringLiteral("edit%1").arg(made)).toLongLong();
+    QVERIFY(id > 0);
+    const int before = m_srv.rowCount("brands");
+    QCOMPARE(uploadRows(m, "brands", {QJsonObject{{"brand_id", id}, {"title", "Edited Here"}, {"created", created}}})
+                 .value("result").toString(),
+             QString("success"));
+    QCOMPARE(m_srv.rowCount("brands"), before);
+    QCOMPARE(m_srv.storeRows("SELECT title FROM brands WHERE brand_id=?", {id}), QStringList{"Edited Here"});
 }
 
 void TestDevServer::emptyPageConfirmsTheRemainder()
@@ -1073,6 +1227,28 @@ void TestDevServer::demoProductsOption()
     QCOMPARE(srv.rowCount("products"), 20);
     QCOMPARE(srv.rowCount("productprices"), 20);
     QCOMPARE(srv.rowCount("locations"), 3);
+}
+
+void TestDevServer::demoTemplateShowsTheSellingPrice()
+{
+    // products.price is the cost price: the customer sees the Retail group's.
+    const QStringList retail = m_srv.storeRows("SELECT productpricegroup_id FROM productpricegroups WHERE title='Retail'");
+    QCOMPARE(retail.size(), 1);
+    const QStringList json = m_srv.storeRows("SELECT json FROM templates WHERE defaulttemplate=1");
+    QCOMPARE(json.size(), 1);
+    QStringList fields;
+    for (const QJsonValue &zone : QJsonDocument::fromJson(json[0].toUtf8()).object().value("template").toObject()
+                                      .value("zones").toArray()) {
+        if (zone.toObject().value("type").toString() == "prodtext")
+            fields << zone.toObject().value("field").toString();
+    }
+    QVERIFY2(fields.contains("productpricegroup:" + retail[0]), qPrintable(fields.join(' ')));
+    QVERIFY2(!fields.contains("price") && !fields.contains("formattedprice"), qPrintable(fields.join(' ')));
+    // Every demo product has a Retail price above its cost.
+    QCOMPARE(m_srv.storeRows("SELECT COUNT(*) FROM products p JOIN productprices pp ON pp.product_id=p.product_id "
+                             "AND pp.productpricegroup_id=? WHERE pp.amount>p.price AND p.sku LIKE 'SKU-%'",
+                             {retail[0]}),
+             m_srv.storeRows("SELECT COUNT(*) FROM products WHERE sku LIKE 'SKU-%'"));
 }
 
 void TestDevServer::stopsOnTerminate()

@@ -1,7 +1,8 @@
 // The local Ravel server refuses what a real one would: writes beyond the
 // user's rights, routes without credentials, test-only routes in a normal
-// run, bodies that inflate past the cap; a failed commit is an error; pages
-// fixed by key hand out every row once while rows change.
+// run, bodies that inflate past the cap or, all together, past the budget;
+// a failed commit is an error; pages fixed by key hand out every row once
+// while rows change.
 
 #include "common/gzippedzeros.h"
 #include "common/devserverprocess.h"
@@ -14,9 +15,11 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest/QtTest>
 
+#include <thread>
 #include <zlib.h>
 
 namespace {
@@ -34,6 +37,77 @@ QByteArray basic(const QByteArray &user, const QByteArray &password)
 QString md5(const QByteArray &data)
 {
     return QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Md5).toHex());
+}
+
+// A user's media folder, named as the device names it.
+QString mediaFolder(const QString &user)
+{
+    return md5((user.toLower() + "+wimbrPEAT").toUtf8());
+}
+
+QByteArray multipart(const QByteArray &name, const QByteArray &content)
+{
+    return "--XyZ\r\nContent-Disposition: form-data; name=\"" + name + "\"; filename=\"" + name
+           + "\"\r\nContent-Type: text/plain\r\n\r\n" + content + "\r\n--XyZ--\r\n";
+}
+
+// A request whose body is sent in chunks, as the test decides when.
+class ChunkedRequest
+{
+public:
+    ChunkedRequest(int port, const QString &path, const QList<QByteArray> &headers, const QByteArray &method = "POST")
+    {
+        m_socket.connectToHost(QStringLiteral("127.0.0.1"), static_cast<quint16>(port));
+        if (!m_socket.waitForConnected(5000))
+            return;
+        QByteArray head = method + " /" + path.toUtf8() + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
+                          "Transfer-Encoding: chunked\r\n";
+        for (const QByteArray &h : headers)
+            head += h + "\r\n";
+        m_socket.write(head + "\r\n");
+    }
+    bool send(const QByteArray &data)
+    {
+        for (int from = 0; from < data.size(); from += 65536) {
+            const QByteArray piece = data.mid(from, 65536);
+            m_socket.write(QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n");
+            while (m_socket.bytesToWrite() > 0) {
+                if (!m_socket.waitForBytesWritten(30000))
+                    return false;
+            }
+        }
+        return true;
+    }
+    // Ends the body; the status of the answer (0 when none), its body in *reply.
+    int finish(QByteArray *reply = nullptr)
+    {
+        m_socket.write("0\r\n\r\n");
+        m_socket.waitForBytesWritten(5000);
+        return answer(reply);
+    }
+    // The answer to a body the server stopped reading.
+    int answer(QByteArray *reply = nullptr)
+    {
+        QByteArray response;
+        while (m_socket.state() == QAbstractSocket::ConnectedState && m_socket.waitForReadyRead(30000))
+            response += m_socket.readAll();
+        response += m_socket.readAll();
+        const int end = response.indexOf("\r\n\r\n");
+        if (reply)
+            *reply = end < 0 ? QByteArray() : response.mid(end + 4);
+        const QList<QByteArray> status = response.left(response.indexOf("\r\n")).split(' ');
+        return status.size() > 1 ? status[1].toInt() : 0;
+    }
+
+private:
+    QTcpSocket m_socket;
+};
+
+QJsonObject budget(DevServerProcess &srv)
+{
+    QByteArray reply;
+    srv.request("GET", "__control/budget", QByteArray(), &reply);
+    return QJsonDocument::fromJson(reply).object();
 }
 
 } // namespace
@@ -55,10 +129,14 @@ private slots:
     void controlRoutesNeedTheTestFlag();
     void inflatedRequestIsCapped_data();
     void inflatedRequestIsCapped();
+    void bodiesShareOneBudget();
+    void bodyOfUnknownLengthIsRefusedWhereNotRead();
 
 private:
     QJsonObject post(const QString &path, const QJsonObject &message);
-    QJsonObject message(const QString &user) const;
+    // A message of the user's own device (one that has the server's rows);
+    // device 0: a message without a device.
+    QJsonObject message(const QString &user, qint64 device = -1) const;
     // One upload of one row as a device sends it; the reply of its page
     // (or of its completion when the page was accepted).
     QJsonObject upload(const QString &user, const QString &table, const QJsonArray &rows);
@@ -69,6 +147,10 @@ private:
     DevServerProcess m_srv;
     qint64 m_keeperProduct = 0;
     qint64 m_check[3] = {0, 0, 0}; // stock checks at locations 1 and 2
+    qint64 m_set[3] = {0, 0, 0};   // the stock sets of locations 1 and 2
+    QHash<QString, qint64> m_devices;
+    // Per user, stock checks of their own to cancel or move.
+    QHash<QString, qint64> m_spareCheck;
 };
 
 QJsonObject TestDevServerStrict::post(const QString &path, const QJsonObject &message)
@@ -78,9 +160,9 @@ QJsonObject TestDevServerStrict::post(const QString &path, const QJsonObject &me
     return QJsonDocument::fromJson(body).object();
 }
 
-QJsonObject TestDevServerStrict::message(const QString &user) const
+QJsonObject TestDevServerStrict::message(const QString &user, qint64 device) const
 {
-    return QJsonObject{{"username", user}, {"password", user}, {"device_id", 0},
+    return QJsonObject{{"username", user}, {"password", user}, {"device_id", device < 0 ? m_devices.value(user) : device},
                        {"lastsyncdate", "2020-01-01 00:00:00"}, {"thissyncdate", nowText()}};
 }
 
@@ -135,22 +217,58 @@ void TestDevServerStrict::initTestCase()
         QSKIP("ravel-devserver is not built");
     QVERIFY(m_dir.isValid());
     QVERIFY2(m_srv.start(m_dir.path(), {"--demo-products", "40"}), qPrintable(m_srv.errorString()));
-    // A product the keeper created and a stock check at each shop.
+    // A product the keeper created, a stock check at each shop and, per
+    // user, a check at each shop to cancel or move.
     const QString t = nowText();
     QCOMPARE(upload("demo", "products", {QJsonObject{{"product_id", 1}, {"title", "Keeper's Own"}, {"createdby", 3},
                                                      {"created", t}, {"modified", t}}})
                  .value("result").toString(),
              QString("success"));
-    QCOMPARE(upload("demo", "stockinventory",
-                    {QJsonObject{{"stockinventory_id", 1}, {"location_id", 1}, {"status", 2}, {"created", t}},
-                     QJsonObject{{"stockinventory_id", 2}, {"location_id", 2}, {"status", 2}, {"created", t}}})
-                 .value("result").toString(),
-             QString("success"));
+    QJsonArray checks{QJsonObject{{"stockinventory_id", 1}, {"location_id", 1}, {"status", 2}, {"created", t}},
+                      QJsonObject{{"stockinventory_id", 2}, {"location_id", 2}, {"status", 2}, {"created", t}}};
+    const QStringList users{"demo", "clerk", "keeper"};
+    for (int i = 0; i < users.size(); ++i) {
+        for (int location : {1, 2}) {
+            checks.append(QJsonObject{{"stockinventory_id", 10 + 2 * i + location}, {"location_id", location},
+                                      {"status", 2}, {"created", QStringLiteral("2021-01-1%1 00:00:0%2").arg(i).arg(location)}});
+        }
+    }
+    QCOMPARE(upload("demo", "stockinventory", checks).value("result").toString(), QString("success"));
     QVERIFY(copyServer());
     m_keeperProduct = scalar("SELECT product_id FROM products WHERE title='Keeper''s Own'").toLongLong();
-    m_check[1] = scalar("SELECT MAX(stockinventory_id) FROM stockinventory WHERE location_id=1").toLongLong();
-    m_check[2] = scalar("SELECT MAX(stockinventory_id) FROM stockinventory WHERE location_id=2").toLongLong();
-    QVERIFY(m_keeperProduct > 0 && m_check[1] > 0 && m_check[2] > 0);
+    for (int location : {1, 2}) {
+        m_check[location] = scalar(QStringLiteral("SELECT MAX(stockinventory_id) FROM stockinventory WHERE "
+                                                  "location_id=%1 AND created='%2'").arg(location).arg(t)).toLongLong();
+        m_set[location] = scalar(QStringLiteral("SELECT quantity_id FROM locations WHERE location_id=%1").arg(location))
+                              .toLongLong();
+        QVERIFY(m_check[location] > 0 && m_set[location] > 0);
+    }
+    QVERIFY(m_keeperProduct > 0);
+    // Each user works on a device of their own that holds the server's rows.
+    for (const QString &user : users) {
+        QJsonObject login = message(user, 0);
+        login.insert("device_title", user);
+        const qint64 device = post("syncapi/login", login).value("device_id").toVariant().toLongLong();
+        QVERIFY(device > 0);
+        m_devices.insert(user, device);
+        const QJsonObject schema = post("syncapi/getschema", message(user));
+        for (const QJsonValue &page : schema.value("dbrequests").toArray())
+            QCOMPARE(post(page.toString(), message(user)).value("result").toString(), QString("success"));
+    }
+    // The spare checks, by their stamps.
+    for (int i = 0; i < users.size(); ++i) {
+        for (int location : {1, 2}) {
+            const qint64 id = scalar(QStringLiteral("SELECT stockinventory_id FROM stockinventory WHERE "
+                                                    "created='2021-01-1%1 00:00:0%2'").arg(i).arg(location)).toLongLong();
+            QVERIFY(id > 0);
+            m_spareCheck.insert(users[i] + QString::number(location), id);
+        }
+    }
+    // A file in demo's media folder.
+    QCOMPARE(m_srv.request("POST", QStringLiteral("imagecache/%1/products/").arg(mediaFolder("demo")),
+                           multipart("existing.txt", "original"), nullptr,
+                           {{"Content-Type", "multipart/form-data; boundary=XyZ"}, {"Authorization", basic("demo", "demo")}}),
+             200);
 }
 
 void TestDevServerStrict::keyPagesHandOutEveryRowOnce()
@@ -233,6 +351,16 @@ void TestDevServerStrict::rights_data()
         {"finish scan at location 2 without a device", true, false, true},
         {"finish scan at location 1 without a device", true, false, false},
         {"e-mail a stock count of location 1", true, true, false},
+        {"new stock row in location 1's stock", true, false, false},
+        {"new stock row in location 2's stock", true, false, true},
+        {"new tag in location 1's stock", true, false, false},
+        {"edit a stock row of location 1, leaving out its set", true, false, false},
+        {"cancel a check of location 1, leaving out its location", true, false, false},
+        {"move a check of location 1 to location 2", true, false, false},
+        {"move a check of location 2 to location 1", true, false, true}, // the keeper's stays at 2
+        {"upload media into the own folder", true, false, true},
+        {"upload media into demo's folder", true, false, false},
+        {"replace a file in demo's folder", true, false, false},
     };
     for (const Case &c : cases) {
         QTest::addRow("demo: %s", c.action) << "demo" << c.action << c.demo;
@@ -256,7 +384,9 @@ void TestDevServerStrict::rights()
     auto added = [&](const QString &table, QJsonObject row) {
         // A device id no server row has: the row is new, never an edit.
         static qint64 localId = 700000;
-        row.insert(table == "quantities" ? "quantity_id" : table == "areas" ? "area_id" : "brand_id", ++localId);
+        row.insert(m_srv.storeRows(QStringLiteral("SELECT name FROM pragma_table_info('%1') WHERE pk=1").arg(table))
+                       .value(0),
+                   ++localId);
         const int before = m_srv.rowCount(table);
         const QJsonObject reply = upload(user, table, {row});
         // A refused upload stores nothing.
@@ -264,8 +394,28 @@ void TestDevServerStrict::rights()
         return reply.value("result").toString() == "success" ? (after == before + 1 ? reply : QJsonObject())
                                                              : (after == before ? reply : QJsonObject());
     };
+    auto edited = [&](const QString &table, const QJsonObject &row) {
+        // A row the device has: changed in place, never added.
+        const int before = m_srv.rowCount(table);
+        const QJsonObject reply = upload(user, table, {row});
+        return m_srv.rowCount(table) == before ? reply : QJsonObject();
+    };
+    auto check = [&](const QString &key) {
+        const qint64 id = m_spareCheck.value(key);
+        return QJsonObject{{"stockinventory_id", id},
+                           {"created", scalar(QStringLiteral("SELECT created FROM stockinventory WHERE "
+                                                             "stockinventory_id=%1").arg(id)).toString()}};
+    };
+    auto media = [&](const QString &owner, const QByteArray &name) {
+        QByteArray body;
+        m_srv.request("POST", QStringLiteral("imagecache/%1/products/").arg(mediaFolder(owner)),
+                      multipart(name, "from " + user.toUtf8()), &body,
+                      {{"Content-Type", "multipart/form-data; boundary=XyZ"},
+                       {"Authorization", basic(user.toUtf8(), user.toUtf8())}});
+        return QJsonDocument::fromJson(body).object();
+    };
     auto step = [&](qint64 check, const QString &what, QJsonObject extra = {}) {
-        QJsonObject m = message(user);
+        QJsonObject m = message(user, 0);
         for (auto it = extra.begin(); it != extra.end(); ++it)
             m.insert(it.key(), it.value());
         return post(QStringLiteral("syncapi/stockcount/%1/%2").arg(check).arg(what), m);
@@ -286,6 +436,49 @@ void TestDevServerStrict::rights()
         reply = step(m_check[action.mid(24, 1).toInt()], "finishscan1");
     else if (action == "e-mail a stock count of location 1")
         reply = step(m_check[1], "email", {{"email", "shop@example.com"}});
+    else if (action.startsWith("new stock row in location "))
+        reply = added("quantityproducts", {{"quantity_id", m_set[action.mid(26, 1).toInt()]}, {"product_id", 1},
+                                           {"total", 999}, {"untagged", 999}, {"created", t}});
+    else if (action == "new tag in location 1's stock")
+        reply = added("quantitytags", {{"quantity_id", m_set[1]}, {"productinstance_id", 1}, {"created", t}});
+    else if (action == "edit a stock row of location 1, leaving out its set") {
+        const qint64 row = scalar(QStringLiteral("SELECT MIN(quantityproduct_id) FROM quantityproducts WHERE "
+                                                 "quantity_id=%1").arg(m_set[1])).toLongLong();
+        reply = edited("quantityproducts",
+                       {{"quantityproduct_id", row}, {"total", 999},
+                        {"created", scalar(QStringLiteral("SELECT created FROM quantityproducts WHERE "
+                                                          "quantityproduct_id=%1").arg(row)).toString()}});
+    } else if (action == "cancel a check of location 1, leaving out its location") {
+        QJsonObject row = check(user + "1");
+        row.insert("status", 0);
+        reply = edited("stockinventory", row);
+    } else if (action.startsWith("move a check of location ")) {
+        const int from = action.mid(25, 1).toInt();
+        const int to = action.right(1).toInt();
+        QJsonObject row = check(user + QString::number(from));
+        row.insert("location_id", to);
+        reply = edited("stockinventory", row);
+        // Moved only by a user who may write at both locations.
+        if (reply.value("result").toString() == "success") {
+            QCOMPARE(m_srv.storeRows("SELECT location_id FROM stockinventory WHERE stockinventory_id=?",
+                                     {row.value("stockinventory_id").toVariant()}),
+                     QStringList{QString::number(user == "demo" ? to : from)});
+        }
+    } else if (action == "upload media into the own folder")
+        reply = media(user, "own-" + user.toUtf8() + ".txt");
+    else if (action == "upload media into demo's folder")
+        reply = media("demo", "visit-" + user.toUtf8() + ".txt");
+    else if (action == "replace a file in demo's folder") {
+        reply = media("demo", "existing.txt");
+        // The file stays as it was; a new content takes a name of its own.
+        QByteArray content;
+        QCOMPARE(m_srv.request("GET", QStringLiteral("imagecache/%1/products/source/existing.txt").arg(mediaFolder("demo")),
+                               QByteArray(), &content, {{"Authorization", basic("demo", "demo")}}),
+                 200);
+        QCOMPARE(content, QByteArray("original"));
+        if (reply.value("result").toString() == "success")
+            QVERIFY(reply.value("success").toObject().value("filename").toString() != "ravel://products/source/existing.txt");
+    }
     QVERIFY2(!reply.isEmpty(), "no reply, or the server's rows did not match its answer");
 
     const bool success = reply.value("result").toString() == "success";
@@ -344,16 +537,20 @@ void TestDevServerStrict::routesNeedCredentials_data()
     QTest::addColumn<QByteArray>("method");
     QTest::addColumn<QString>("path");
     QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QByteArray>("user"); // one who may
 
-    const QByteArray multipart = "--XyZ\r\nContent-Disposition: form-data; name=\"file\"; filename=\"a.txt\"\r\n"
-                                 "Content-Type: text/plain\r\n\r\nhello\r\n--XyZ--\r\n";
-    QTest::newRow("media upload") << QByteArray("POST") << "imagecache/abc123/products/" << multipart;
-    QTest::newRow("media list") << QByteArray("GET") << "imagecache/abc123/" << QByteArray();
-    QTest::newRow("media file") << QByteArray("GET") << "imagecache/abc123/products/source/a.txt" << QByteArray();
-    QTest::newRow("media existence")
-        << QByteArray("GET") << QStringLiteral("fileexists/abc123/products/%1/5/a.txt").arg(md5("hello")) << QByteArray();
-    QTest::newRow("catalogue") << QByteArray("GET") << "catalogaccess.php?searchstring=Model" << QByteArray();
-    QTest::newRow("schema") << QByteArray("GET") << "schema" << QByteArray();
+    const QString folder = "imagecache/" + mediaFolder("demo");
+    QTest::newRow("media upload") << QByteArray("POST") << folder + "/products/" << multipart("a.txt", "hello")
+                                  << QByteArray("demo");
+    QTest::newRow("media list") << QByteArray("GET") << folder + "/" << QByteArray() << QByteArray("clerk");
+    QTest::newRow("media file") << QByteArray("GET") << folder + "/products/source/a.txt" << QByteArray()
+                                << QByteArray("clerk");
+    QTest::newRow("media existence") << QByteArray("GET")
+                                     << QStringLiteral("fileexists/%1/products/%2/5/a.txt").arg(mediaFolder("demo"), md5("hello"))
+                                     << QByteArray() << QByteArray("clerk");
+    QTest::newRow("catalogue") << QByteArray("GET") << "catalogaccess.php?searchstring=Model" << QByteArray()
+                               << QByteArray("clerk");
+    QTest::newRow("schema") << QByteArray("GET") << "schema" << QByteArray() << QByteArray("clerk");
 }
 
 void TestDevServerStrict::routesNeedCredentials()
@@ -361,6 +558,7 @@ void TestDevServerStrict::routesNeedCredentials()
     QFETCH(QByteArray, method);
     QFETCH(QString, path);
     QFETCH(QByteArray, body);
+    QFETCH(QByteArray, user);
     QList<QPair<QByteArray, QByteArray>> headers;
     if (method == "POST")
         headers << qMakePair(QByteArray("Content-Type"), QByteArray("multipart/form-data; boundary=XyZ"));
@@ -370,7 +568,7 @@ void TestDevServerStrict::routesNeedCredentials()
     QCOMPARE(QJsonDocument::fromJson(reply).object().value("errormsg").toString(), QString("Incorrect username or password"));
     QCOMPARE(m_srv.request(method, path, body, &reply, headers + decltype(headers){{"Authorization", basic("demo", "clerk")}}),
              401);
-    QCOMPARE(m_srv.request(method, path, body, &reply, headers + decltype(headers){{"Authorization", basic("clerk", "clerk")}}),
+    QCOMPARE(m_srv.request(method, path, body, &reply, headers + decltype(headers){{"Authorization", basic(user, user)}}),
              200);
     QVERIFY(!reply.isEmpty());
 }
@@ -399,11 +597,14 @@ void TestDevServerStrict::inflatedRequestIsCapped_data()
     QTest::addColumn<bool>("announced");
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("errormsg");
-    QTest::newRow("Content-Encoding gzip") << "syncapi/login" << true << 413 << "larger than";
-    QTest::newRow("gzip without the header") << "syncapi/login" << false << 413 << "larger than";
-    QTest::newRow("single message") << "" << true << 413 << "larger than";
-    // The upload route gets its body from the HTTP layer: no compressed bodies.
-    QTest::newRow("media upload") << "imagecache/abc123/products/" << true << 415 << "not accepted";
+    QTest::addColumn<bool>("chunked");
+    QTest::newRow("Content-Encoding gzip") << "syncapi/login" << true << 413 << "larger than" << false;
+    QTest::newRow("gzip without the header") << "syncapi/login" << false << 413 << "larger than" << false;
+    QTest::newRow("single message") << "" << true << 413 << "larger than" << false;
+    QTest::newRow("chunked") << "syncapi/login" << true << 413 << "larger than" << true;
+    QTest::newRow("chunked without the header") << "syncapi/login" << false << 413 << "larger than" << true;
+    // The upload route takes no compressed bodies.
+    QTest::newRow("media upload") << "imagecache/abc123/products/" << true << 415 << "not accepted" << false;
 }
 
 void TestDevServerStrict::inflatedRequestIsCapped()
@@ -412,6 +613,7 @@ void TestDevServerStrict::inflatedRequestIsCapped()
     QFETCH(bool, announced);
     QFETCH(int, status);
     QFETCH(QString, errormsg);
+    QFETCH(bool, chunked);
     // Well above the cap, yet a small body on the wire.
     static const QByteArray bomb = gzippedZeros(300ll * 1024 * 1024);
     QVERIFY(bomb.size() < 4 * 1024 * 1024);
@@ -419,10 +621,104 @@ void TestDevServerStrict::inflatedRequestIsCapped()
     if (announced)
         headers << qMakePair(QByteArray("Content-Encoding"), QByteArray("gzip"));
     QByteArray reply;
-    QCOMPARE(m_srv.request("POST", path, bomb, &reply, headers), status);
+    if (chunked) {
+        QList<QByteArray> lines;
+        for (const auto &h : headers)
+            lines << h.first + ": " + h.second;
+        ChunkedRequest request(m_srv.port(), path, lines);
+        request.send(bomb); // the server may stop reading before the end
+        QCOMPARE(request.finish(&reply), status);
+    } else {
+        QCOMPARE(m_srv.request("POST", path, bomb, &reply, headers), status);
+    }
     QVERIFY2(QJsonDocument::fromJson(reply).object().value("errormsg").toString().contains(errormsg), reply.constData());
     // The server goes on serving.
     QCOMPARE(m_srv.request("POST", "syncapi/login", QJsonDocument(message("demo")).toJson(), &reply), 200);
+}
+
+void TestDevServerStrict::bodiesShareOneBudget()
+{
+    QTemporaryDir dir;
+    DevServerProcess srv;
+    const qint64 total = 4 * 1024 * 1024;
+    QVERIFY2(srv.start(dir.path(), {"--demo-products", "5", "--body-budget", QString::number(total)}),
+             qPrintable(srv.errorString()));
+
+    // A body that alone passes the budget is refused at once.
+    QByteArray reply;
+    QCOMPARE(srv.request("POST", "syncapi/login", QByteArray(5 * 1024 * 1024, ' '), &reply), 503);
+    QVERIFY2(QJsonDocument::fromJson(reply).object().value("errormsg").toString().contains("busy"), reply.constData());
+
+    // Eight bombs at once, without credentials, with a length or in chunks:
+    // together they never hold more than the budget.
+    static const QByteArray bomb = gzippedZeros(8 * total);
+    QVector<int> statuses(8);
+    std::vector<std::thread> senders;
+    for (int i = 0; i < statuses.size(); ++i) {
+        senders.emplace_back([&, i] {
+            if (i % 2) {
+                ChunkedRequest request(srv.port(), "syncapi/login", {"Content-Encoding: gzip"});
+                request.send(bomb);
+                statuses[i] = request.finish();
+            } else {
+                statuses[i] = srv.request("POST", "syncapi/login", bomb, nullptr, {{"Content-Encoding", "gzip"}});
+            }
+        });
+    }
+    for (std::thread &sender : senders)
+        sender.join();
+    for (int status : qAsConst(statuses))
+        QCOMPARE(status, 503);
+    QJsonObject figures = budget(srv);
+    QVERIFY2(figures.value("peak").toDouble() <= total, qPrintable(QJsonDocument(figures).toJson()));
+    QCOMPARE(figures.value("inuse").toDouble(), 0.0);
+
+    // While one request holds the budget, another waits, and goes on once
+    // the first is done.
+    ChunkedRequest holder(srv.port(), "syncapi/login", {"Content-Type: application/json"});
+    QVERIFY(holder.send(R"({"username":"demo","password":"demo","note":")" + QByteArray(3 * 1024 * 1024, 'x')));
+    QTRY_COMPARE(budget(srv).value("inuse").toDouble(), double(total));
+    int waiterStatus = 0;
+    QByteArray waiterReply;
+    std::thread waiter([&] {
+        waiterStatus = srv.request("POST", "syncapi/login", R"({"username":"demo","password":"demo"})", &waiterReply);
+    });
+    QTRY_COMPARE(budget(srv).value("waiting").toInt(), 1);
+    QVERIFY(holder.send(R"("})"));
+    QCOMPARE(holder.finish(&reply), 200);
+    QCOMPARE(QJsonDocument::fromJson(reply).object().value("task").toString(), QString("login"));
+    waiter.join();
+    QCOMPARE(waiterStatus, 200);
+    QCOMPARE(QJsonDocument::fromJson(waiterReply).object().value("task").toString(), QString("login"));
+}
+
+void TestDevServerStrict::bodyOfUnknownLengthIsRefusedWhereNotRead()
+{
+    // Routes that read their own body cap it whatever its form; the HTTP
+    // layer would read any other without a limit, so those need a length.
+    {
+        ChunkedRequest control(m_srv.port(), "__control/fail", {"Content-Type: application/json"});
+        QCOMPARE(control.answer(), 411);
+    }
+    {
+        ChunkedRequest put(m_srv.port(), "syncapi/login", {"Content-Type: application/json"}, "PUT");
+        QCOMPARE(put.answer(), 411);
+    }
+    QByteArray reply;
+    {
+        ChunkedRequest login(m_srv.port(), "syncapi/login", {"Content-Type: application/json"});
+        QVERIFY(login.send(QJsonDocument(message("demo", 0)).toJson()));
+        QCOMPARE(login.finish(&reply), 200);
+        QCOMPARE(QJsonDocument::fromJson(reply).object().value("task").toString(), QString("login"));
+    }
+    {
+        ChunkedRequest upload(m_srv.port(), QStringLiteral("imagecache/%1/products/").arg(mediaFolder("demo")),
+                              {"Content-Type: multipart/form-data; boundary=XyZ", "Authorization: " + basic("demo", "demo")});
+        QVERIFY(upload.send(multipart("chunked.txt", "sent in chunks")));
+        QCOMPARE(upload.finish(&reply), 200);
+        QCOMPARE(QJsonDocument::fromJson(reply).object().value("success").toObject().value("filename").toString(),
+                 QString("ravel://products/source/chunked.txt"));
+    }
 }
 
 RAVEL_TEST_MAIN(TestDevServerStrict)

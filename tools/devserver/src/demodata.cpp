@@ -187,8 +187,10 @@ bool createDemoData(Store &store, int products, QString *error)
         categoryIds << w.insert("categories", {{"title", t}});
     for (const QString &t : manufacturers)
         manufacturerIds << w.insert("manufacturers", {{"title", t}});
-    // The default template: the product's picture, title and price, and a
-    // row of related products.
+    const qint64 retail = w.insert("productpricegroups", {{"title", "Retail"}, {"currency_code", "GBP"}, {"tax_rate", 20.0}});
+    // The default template: the product's picture, title and selling price
+    // (the Retail group: products.price is the cost price), and a row of
+    // related products.
     const QByteArray standardProduct = QJsonDocument(QJsonObject{{"template", QJsonObject{
         {"title", "Standard Product"}, {"template_id", 0}, {"resolutionWidth", 1920}, {"resolutionHeight", 1080},
         {"layout", "Landscape"}, {"scaling", "Letterbox"}, {"letterboxColour", "#FF000000"}, {"fonts", QJsonArray()},
@@ -204,7 +206,8 @@ bool createDemoData(Store &store, int products, QString *error)
             QJsonObject{{"type", "prodtext"}, {"title", "Description"}, {"field", "description"}, {"x", 1040},
                         {"y", 280}, {"width", 800}, {"height", 160}, {"colour", "#FF000000"},
                         {"fontFamily", "Arial"}, {"fontPixelSize", 32}, {"wrapMode", "WordWrap"}},
-            QJsonObject{{"type", "prodtext"}, {"title", "Price"}, {"field", "formattedprice"}, {"x", 1040},
+            QJsonObject{{"type", "prodtext"}, {"title", "Price"},
+                        {"field", QStringLiteral("productpricegroup:%1").arg(retail)}, {"x", 1040},
                         {"y", 480}, {"width", 800}, {"height", 100}, {"colour", "#FF344459"},
                         {"fontFamily", "Arial"}, {"fontPixelSize", 64}, {"fontBold", true}},
             QJsonObject{{"type", "text"}, {"title", "Related heading"}, {"text", "You may also like"}, {"x", 80},
@@ -217,7 +220,6 @@ bool createDemoData(Store &store, int products, QString *error)
                         {"clickableitems", "Yes"}, {"popupcontent", "Product Template"}}}}}}})
         .toJson(QJsonDocument::Compact);
     w.insert("templates", {{"title", "Standard Product"}, {"defaulttemplate", 1}, {"json", QString::fromUtf8(standardProduct)}});
-    const qint64 retail = w.insert("productpricegroups", {{"title", "Retail"}, {"currency_code", "GBP"}, {"tax_rate", 20.0}});
     w.insert("stockcustomreasons", {{"title", "Damaged in store"}, {"type", "MARKDOWN"}});
     w.insert("stockcustomreasons", {{"title", "Price match"}, {"type", "MARKDOWN"}});
     w.insert("stockcustomreasons", {{"title", "Premium finish"}, {"type", "MARKUP"}});

@@ -25,11 +25,8 @@ std::string gzipCompress(const std::string &data)
     return out;
 }
 
-bool gzipDecompress(const std::string &data, std::string &out, size_t limit, bool *tooLarge)
+bool gzipInflate(const std::string &data, const std::function<bool(const char *, size_t)> &sink)
 {
-    out.clear();
-    if (tooLarge)
-        *tooLarge = false;
     z_stream zs{};
     // 32 added to the window bits accepts both gzip and zlib headers.
     if (inflateInit2(&zs, 15 + 32) != Z_OK)
@@ -45,24 +42,17 @@ bool gzipDecompress(const std::string &data, std::string &out, size_t limit, boo
         if (rc != Z_OK && rc != Z_STREAM_END)
             break;
         const size_t produced = sizeof(buffer) - zs.avail_out;
-        if (out.size() + produced > limit) {
-            if (tooLarge)
-                *tooLarge = true;
+        if (produced > 0 && !sink(buffer, produced)) {
             rc = Z_BUF_ERROR;
             break;
         }
-        out.append(buffer, produced);
         if (rc == Z_OK && zs.avail_in == 0 && zs.avail_out != 0) {
             rc = Z_BUF_ERROR; // input ended before the stream did
             break;
         }
     }
     inflateEnd(&zs);
-    if (rc != Z_STREAM_END) {
-        out.clear();
-        return false;
-    }
-    return true;
+    return rc == Z_STREAM_END;
 }
 
 bool looksGzipped(const std::string &data)

@@ -2,6 +2,7 @@
 // gzip members (RFC 1952) for request and reply bodies.
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 namespace devserver {
@@ -12,10 +13,10 @@ constexpr size_t kMaxInflatedRequest = 256u * 1024u * 1024u;
 // Compresses data into one gzip member.
 std::string gzipCompress(const std::string &data);
 
-// Inflates a gzip (or zlib) stream of at most `limit` bytes. False on a
-// damaged or truncated stream, and on one that would inflate past `limit`
-// (*tooLarge set then).
-bool gzipDecompress(const std::string &data, std::string &out, size_t limit, bool *tooLarge = nullptr);
+// Inflates a gzip (or zlib) stream, handing the output to `sink` piece by
+// piece. False on a damaged or truncated stream, and as soon as the sink
+// returns false.
+bool gzipInflate(const std::string &data, const std::function<bool(const char *, size_t)> &sink);
 
 // True when the data starts with the gzip magic bytes.
 bool looksGzipped(const std::string &data);

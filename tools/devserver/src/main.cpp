@@ -2,7 +2,7 @@
 //
 //   ravel-devserver [--port N] [--store DIR] [--schema FILE] [--quiet]
 //                   [--iterations N] [--demo-products N] [--test-control]
-//                   [--fail mode[:path[:count[:delay_ms]]]]...
+//                   [--body-budget BYTES] [--fail mode[:path[:count[:delay_ms]]]]...
 //
 // Binds 127.0.0.1 only. Prints "listening on <port>" when ready.
 
@@ -35,7 +35,7 @@ void usage()
     std::fprintf(stderr,
                  "usage: ravel-devserver [--port N] [--store DIR] [--schema FILE] [--quiet]\n"
                  "                       [--iterations N] [--demo-products N] [--test-control]\n"
-                 "                       [--fail mode[:path[:count[:delay_ms]]]]...\n"
+                 "                       [--body-budget BYTES] [--fail mode[:path[:count[:delay_ms]]]]...\n"
                  "modes: refuse_login error malformed_json truncated_gzip drop_connection slow blank fail_commit\n");
 }
 
@@ -70,6 +70,13 @@ int main(int argc, char *argv[])
             options.passwordIterations = std::max(1, std::atoi(value()));
         } else if (!std::strcmp(arg, "--demo-products")) {
             options.demoProducts = std::max(0, std::atoi(value()));
+        } else if (!std::strcmp(arg, "--body-budget")) {
+            const long long bytes = std::atoll(value());
+            if (bytes <= 0) {
+                std::fprintf(stderr, "--body-budget: a positive number of bytes\n");
+                return 2;
+            }
+            options.bodyBudget = static_cast<size_t>(bytes);
         } else if (!std::strcmp(arg, "--fail")) {
             devserver::FailureRule rule;
             QString error;

@@ -19,6 +19,9 @@ namespace {
 
 std::mutex g_uploadMutex;
 
+// Largest upload body, however it is sent (with a length or in chunks).
+constexpr size_t kMaxUploadBytes = 256u * 1024u * 1024u;
+
 void replyJson(httplib::Response &res, const QJsonObject &object, int status = 200)
 {
     res.status = status;
@@ -133,7 +136,8 @@ QJsonObject readRelease(const QString &updatesDir)
 
 } // namespace
 
-void registerMediaRoutes(httplib::Server &server, const QString &storeDir, const Authorise &authorise)
+void registerMediaRoutes(httplib::Server &server, const QString &storeDir, const Authorise &authorise,
+                         const AuthoriseUpload &authoriseUpload)
 {
     auto allowed = [authorise](const httplib::Request &req, httplib::Response &res) {
         return !authorise || authorise(req, res);
@@ -175,16 +179,47 @@ void registerMediaRoutes(httplib::Server &server, const QString &storeDir, const
     });
 
     // Upload into a section: the first file part is stored under its name.
+    // The body is read here, after the checks, and never past the cap.
     server.Post(R"(/imagecache/([0-9A-Za-z]+)/([0-9A-Za-z_-]+)/)",
-                [mediaDir, allowed](const httplib::Request &req, httplib::Response &res) {
-        if (!allowed(req, res))
-            return;
+                [mediaDir, allowed, authoriseUpload](const httplib::Request &req, httplib::Response &res,
+                                                     const httplib::ContentReader &reader) {
         const QString folder = QString::fromStdString(req.matches[1]);
         const QString section = QString::fromStdString(req.matches[2]);
+        if (authoriseUpload ? !authoriseUpload(req, res, folder, section) : !allowed(req, res))
+            return;
+        if (!req.is_multipart_form_data()) {
+            replyJson(res, errorReply(QStringLiteral("No file in the upload")));
+            return;
+        }
+        httplib::MultipartFormDataItems parts;
+        size_t received = 0;
+        bool tooLarge = false;
+        const bool complete = reader(
+            [&](const httplib::MultipartFormData &part) {
+                parts.push_back(part);
+                return true;
+            },
+            [&](const char *data, size_t length) {
+                received += length;
+                if (received > kMaxUploadBytes) {
+                    tooLarge = true;
+                    return false;
+                }
+                parts.back().content.append(data, length);
+                return true;
+            });
+        if (tooLarge) {
+            replyJson(res, errorReply(QStringLiteral("Upload is larger than %1 bytes").arg(kMaxUploadBytes)), 413);
+            return;
+        }
+        if (!complete) {
+            replyJson(res, errorReply(QStringLiteral("Upload could not be read")), 400);
+            return;
+        }
         const httplib::MultipartFormData *part = nullptr;
-        for (const auto &entry : req.files) {
-            if (!entry.second.filename.empty()) {
-                part = &entry.second;
+        for (const auto &entry : parts) {
+            if (!entry.filename.empty()) {
+                part = &entry;
                 break;
             }
         }
@@ -200,18 +235,24 @@ void registerMediaRoutes(httplib::Server &server, const QString &storeDir, const
         const QString dir = mediaDir + QLatin1Char('/') + folder + QLatin1Char('/') + section + QStringLiteral("/source");
         std::lock_guard<std::mutex> lock(g_uploadMutex);
         QDir().mkpath(dir);
-        // Never replace another file of the same name.
+        // An existing file is never replaced: the same content is the same
+        // file, other content takes a name of its own.
         const QFileInfo info(name);
+        const QString digest = md5Of(part->content);
         QString stored = name;
+        bool present = false;
         for (int n = 1; QFile::exists(dir + QLatin1Char('/') + stored); ++n) {
-            if (md5Of(dir + QLatin1Char('/') + stored) == md5Of(part->content))
+            if (md5Of(dir + QLatin1Char('/') + stored) == digest) {
+                present = true;
                 break;
+            }
             stored = info.completeBaseName() + QLatin1Char('-') + QString::number(n)
                      + (info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix());
         }
         QFile file(dir + QLatin1Char('/') + stored);
-        if (!file.open(QIODevice::WriteOnly)
-            || file.write(part->content.data(), qint64(part->content.size())) != qint64(part->content.size())) {
+        if (!present
+            && (!file.open(QIODevice::NewOnly)
+                || file.write(part->content.data(), qint64(part->content.size())) != qint64(part->content.size()))) {
             replyJson(res, errorReply(QStringLiteral("Could not store the file")));
             return;
         }

@@ -77,8 +77,7 @@ QJsonObject MessageApi::cleanCopy(const QJsonObject &message, qint64 user_id)
     QStringList statements;
     for (const QString &table : m_sync.downloadTables())
         statements << m_sync.dataStatements(table, QString());
-    Statement save(m_store.db(), "INSERT OR REPLACE INTO srv_devicesync (device_id, lastsync) VALUES (?, ?)");
-    save.bind(1, device_id).bind(2, Store::now()).exec();
+    m_sync.recordWholeDownload(device_id);
 
     QJsonObject reply = SyncApi::success("clean_copy", user_id, device_id);
     reply.insert("dbschema", m_store.schemaText());
@@ -138,8 +137,7 @@ QJsonObject MessageApi::sync(const QJsonObject &message, qint64 user_id)
             todelete.insert(table, deletions);
         toinsert.insert(table, rows);
     }
-    Statement save(m_store.db(), "INSERT OR REPLACE INTO srv_devicesync (device_id, lastsync) VALUES (?, ?)");
-    save.bind(1, device_id).bind(2, Store::now()).exec();
+    m_sync.recordWholeDownload(device_id);
 
     QString thissync = message.value("thissyncdate").toString();
     static const QRegularExpression time("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}$");

@@ -4,6 +4,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QStringList>
 
 namespace devserver {
 
@@ -68,6 +69,51 @@ bool Rights::allows(const QString &section, const QString &level, qint64 id) con
             return true;
         if (level == "write" && stored == "restrictedwrite")
             return createdProduct(id);
+    }
+    return false;
+}
+
+QString Rights::sectionOf(const QString &table)
+{
+    static const QHash<QString, QString> sections = [] {
+        QHash<QString, QString> map;
+        const QList<QPair<const char *, QStringList>> groups = {
+            {"products", {"products", "productprices", "productfieldproducts", "productfieldvalues", "productfields",
+                          "products_filters", "brands", "categories", "manufacturers", "productpricegroups", "labels"}},
+            {"tags", {"transponders", "productinstances", "customers", "customeraddresses", "orders", "interactions",
+                      "interactionproducts"}},
+            {"locations", {"locations", "addresses", "storegroups", "storegrouplocations", "areas"}},
+            {"goods", {"shipments", "shipmenthistory", "stocktransfers", "stocktransferrequests"}},
+            {"stockchecks", {"stockinventory", "stockinventorydiscrepancies", "stockchecks", "stockcheckareas",
+                             "stockcustomreasons"}},
+            {"templates", {"templates", "templatefields", "templateproductfields"}},
+            {"campaigns", {"campaigns", "campaignlocations", "templatecampaignfields"}},
+            {"stock", {"quantities", "quantityproducts", "quantitytags", "locationhistory", "locationhistoryproducts"}}};
+        for (const auto &group : groups) {
+            for (const QString &table : group.second)
+                map.insert(table, QString::fromLatin1(group.first));
+        }
+        return map;
+    }();
+    return sections.value(table);
+}
+
+bool Rights::writesFor(const QString &table) const
+{
+    const QString section = sectionOf(table);
+    QStringList candidates;
+    if (section == "goods")
+        candidates = QStringList{"goodsin", "goodsout"};
+    else if (section == "stock")
+        candidates = QStringList{"products", "tags", "goodsin", "goodsout", "stockchecks"};
+    else if (section.isEmpty())
+        candidates = m_levels.keys();
+    else
+        candidates = QStringList{section};
+    for (const QString &name : qAsConst(candidates)) {
+        const QString stored = m_levels.value(name);
+        if (stored == "write" || stored == "read+restrictedwrite" || stored == "restrictedwrite")
+            return true;
     }
     return false;
 }

@@ -24,6 +24,12 @@ public:
     // product (section products) that a restricted level is tested against.
     bool allows(const QString &section, const QString &level, qint64 id) const;
     bool locationWithinFilter(qint64 location_id) const;
+    // The section whose write level a table's rows need. "goods": goods in
+    // or goods out; "stock": any section whose work moves stock; "": none.
+    static QString sectionOf(const QString &table);
+    // Whether the user holds a level that writes (plain or restricted) in
+    // the section of a table, or in any section when it has none.
+    bool writesFor(const QString &table) const;
     bool createdProduct(qint64 product_id) const;
 
 private:

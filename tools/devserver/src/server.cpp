@@ -5,13 +5,16 @@
 #include "media_routes.h"
 #include "messageapi.h"
 #include "oauthapi.h"
+#include "rights.h"
 
 #include <httplib.h>
 
+#include <QCryptographicHash>
 #include <QJsonDocument>
 
 #include <chrono>
 #include <cstdio>
+#include <regex>
 #include <thread>
 
 namespace devserver {
@@ -19,6 +22,7 @@ namespace devserver {
 namespace {
 
 constexpr size_t kLogLimit = 500;
+constexpr size_t kMaxDrained = 64u * 1024u * 1024u;
 
 std::string toJson(const QJsonObject &object)
 {
@@ -34,6 +38,26 @@ void replyJson(httplib::Response &res, const QJsonObject &object, int status = 2
 {
     res.status = status;
     res.set_content(toJson(object), "application/json");
+}
+
+// The answer to a body that could not be held: 413 past the cap, 503 while
+// other requests hold the budget. Returns the outcome to log.
+QString refuseBody(httplib::Response &res, const BudgetedBody &body)
+{
+    if (body.state() == BudgetedBody::TooLarge) {
+        replyJson(res, SyncApi::error(QStringLiteral("Request body is larger than %1 bytes").arg(body.limit())), 413);
+        return QStringLiteral("too large");
+    }
+    res.set_header("Retry-After", "5");
+    replyJson(res, SyncApi::error("The server is busy, please try again shortly"), 503);
+    return QStringLiteral("busy");
+}
+
+// The media upload reads its own body (see media_routes.cpp).
+bool isUploadPath(const std::string &path)
+{
+    static const std::regex upload(R"(/imagecache/[0-9A-Za-z]+/[0-9A-Za-z_-]+/)");
+    return std::regex_match(path, upload);
 }
 
 QJsonObject withoutSecrets(QJsonObject message)
@@ -56,6 +80,7 @@ bool DevServer::open(const ServerOptions &options, QString *error)
     m_options = options;
     if (!m_store.open(options.storeDir, options.schemaFile, options.passwordIterations, options.demoProducts, error))
         return false;
+    m_budget = std::make_unique<BodyBudget>(options.bodyBudget, std::chrono::seconds(10));
     m_sync = std::make_unique<SyncApi>(m_store);
     m_messages = std::make_unique<MessageApi>(m_store, *m_sync);
     m_oauth = std::make_unique<OAuthApi>(m_store, *m_sync);
@@ -102,25 +127,59 @@ void DevServer::logRequest(const QString &path, const QJsonObject &message, cons
     }
 }
 
-bool DevServer::authorised(const httplib::Request &req, httplib::Response &res)
+bool DevServer::checkCredentials(const httplib::Request &req, qint64 *user_id, QString *username)
 {
     const std::string header = req.get_header_value("Authorization");
     const std::string scheme = "Basic ";
-    if (header.compare(0, scheme.size(), scheme) == 0) {
-        const QByteArray pair = QByteArray::fromBase64(QByteArray::fromStdString(header.substr(scheme.size())));
-        const int colon = pair.indexOf(':');
-        if (colon > 0) {
-            const QJsonObject credentials{{"username", QString::fromUtf8(pair.left(colon))},
-                                          {"password", QString::fromUtf8(pair.mid(colon + 1))}};
-            qint64 user_id = 0;
-            std::lock_guard<std::mutex> lock(m_storeMutex);
-            if (m_sync->authenticate(credentials, &user_id))
-                return true;
-        }
-    }
+    if (header.compare(0, scheme.size(), scheme) != 0)
+        return false;
+    const QByteArray pair = QByteArray::fromBase64(QByteArray::fromStdString(header.substr(scheme.size())));
+    const int colon = pair.indexOf(':');
+    if (colon <= 0)
+        return false;
+    *username = QString::fromUtf8(pair.left(colon));
+    const QJsonObject credentials{{"username", *username}, {"password", QString::fromUtf8(pair.mid(colon + 1))}};
+    std::lock_guard<std::mutex> lock(m_storeMutex);
+    return m_sync->authenticate(credentials, user_id);
+}
+
+bool DevServer::authorised(const httplib::Request &req, httplib::Response &res)
+{
+    qint64 user_id = 0;
+    QString username;
+    if (checkCredentials(req, &user_id, &username))
+        return true;
     res.set_header("WWW-Authenticate", "Basic realm=\"Ravel\"");
     replyJson(res, SyncApi::error("Incorrect username or password"), 401);
     return false;
+}
+
+bool DevServer::mayUpload(const httplib::Request &req, httplib::Response &res, const QString &folder,
+                          const QString &section)
+{
+    qint64 user_id = 0;
+    QString username;
+    if (!checkCredentials(req, &user_id, &username)) {
+        res.set_header("WWW-Authenticate", "Basic realm=\"Ravel\"");
+        replyJson(res, SyncApi::error("Incorrect username or password"), 401);
+        return false;
+    }
+    // A user's media folder is named by their user name, as the device
+    // names it: MD5 of the lower-case name and a fixed suffix.
+    const QString own = QString::fromLatin1(
+        QCryptographicHash::hash((username.toLower() + QStringLiteral("+wimbrPEAT")).toUtf8(), QCryptographicHash::Md5)
+            .toHex());
+    bool writes = false;
+    {
+        std::lock_guard<std::mutex> lock(m_storeMutex);
+        writes = Rights(m_store, user_id).writesFor(section);
+    }
+    if (folder.compare(own, Qt::CaseInsensitive) != 0 || !writes) {
+        replyJson(res, SyncApi::error(QStringLiteral("You do not have the right to store files in %1").arg(section)),
+                  403);
+        return false;
+    }
+    return true;
 }
 
 void DevServer::routes()
@@ -149,33 +208,34 @@ void DevServer::routes()
         m_http->Post(R"(/__control/.*)", control);
     }
     // Media cache, uploads and the update check (before the catch-all POST).
-    registerMediaRoutes(*m_http, m_options.storeDir, authorise);
+    registerMediaRoutes(*m_http, m_options.storeDir, authorise,
+                        [this](const httplib::Request &req, httplib::Response &res, const QString &folder,
+                               const QString &section) { return mayUpload(req, res, folder, section); });
     // The product master list.
     registerMasterListRoutes(*m_http, m_store.db(), m_storeMutex, authorise);
     m_http->Get(R"(/api/.*)", [this](const httplib::Request &req, httplib::Response &res) {
-        handleProtocol(req, std::string(), res);
+        handleProtocol(req, nullptr, res);
     });
     // The HTTP layer inflates a body sent with Content-Encoding gzip as it
-    // reads it; reading it here stops at the cap instead of inflating a bomb.
+    // reads it; reading it here stops at the cap and the budget instead of
+    // inflating a bomb, whether it comes with a length or in chunks.
     // Routes that read their own body are matched before all others, so
     // this one leaves out the control routes and the media upload.
     m_http->Post(R"(/(?!__control/|imagecache/).*)", [this](const httplib::Request &req, httplib::Response &res,
                                   const httplib::ContentReader &reader) {
-        std::string body;
-        bool tooLarge = false;
+        BudgetedBody body(*m_budget, kMaxInflatedRequest);
+        size_t drained = 0;
         const bool complete = reader([&](const char *data, size_t length) {
-            if (body.size() + length > kMaxInflatedRequest) {
-                tooLarge = true;
-                return false;
-            }
-            body.append(data, length);
-            return true;
+            if (body.append(data, length))
+                return true;
+            // Refused: the rest is read and dropped, up to a bound, so that a
+            // client still sending gets the answer rather than a reset.
+            drained += length;
+            return drained <= kMaxDrained;
         });
         const QString path = QString::fromStdString(req.path).mid(1);
-        if (tooLarge) {
-            replyJson(res, SyncApi::error(QStringLiteral("Request body is larger than %1 bytes").arg(kMaxInflatedRequest)),
-                      413);
-            logRequest(path, {}, "too large");
+        if (body.state() != BudgetedBody::Ok) {
+            logRequest(path, {}, refuseBody(res, body));
             return;
         }
         if (!complete) {
@@ -183,47 +243,58 @@ void DevServer::routes()
             logRequest(path, {}, "bad body");
             return;
         }
-        handleProtocol(req, std::move(body), res);
+        handleProtocol(req, &body, res);
     });
     m_http->set_payload_max_length(256u * 1024u * 1024u);
-    // Other routes get their body from the HTTP layer, which would inflate
-    // it without a limit: they take no compressed bodies.
     m_http->set_pre_routing_handler([](const httplib::Request &req, httplib::Response &res) {
+        // Other routes get their body from the HTTP layer, which would
+        // inflate it without a limit: they take no compressed bodies.
+        const bool ownReader = req.method == "POST" && req.path.rfind("/__control/", 0) != 0
+                               && (req.path.rfind("/imagecache/", 0) != 0 || isUploadPath(req.path));
         if (req.has_header("Content-Encoding")
             && (req.path.rfind("/imagecache/", 0) == 0 || req.path.rfind("/__control/", 0) == 0)) {
             replyJson(res, SyncApi::error("Compressed request bodies are not accepted here"), 415);
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        // Nor bodies of unknown length (chunked): its length caps the others.
+        const bool carriesBody = req.method == "POST" || req.method == "PUT" || req.method == "PATCH"
+                                 || req.method == "DELETE" || req.method == "PRI";
+        if (carriesBody && !ownReader && !req.has_header("Content-Length")) {
+            replyJson(res, SyncApi::error("A request body needs a Content-Length here"), 411);
             return httplib::Server::HandlerResponse::Handled;
         }
         return httplib::Server::HandlerResponse::Unhandled;
     });
 }
 
-void DevServer::handleProtocol(const httplib::Request &req, std::string body, httplib::Response &res)
+void DevServer::handleProtocol(const httplib::Request &req, BudgetedBody *body, httplib::Response &res)
 {
     const QString path = QString::fromStdString(req.path).mid(1); // without the leading "/"
     const bool rest = path.startsWith("api/");
 
     QJsonObject message;
+    // A gzip body sent without its header is inflated here, under the same
+    // cap and budget.
+    BudgetedBody inflated(*m_budget, kMaxInflatedRequest);
     if (!rest) {
-        if (looksGzipped(body)) {
-            std::string plain;
-            bool tooLarge = false;
-            if (!gzipDecompress(body, plain, kMaxInflatedRequest, &tooLarge)) {
-                if (tooLarge) {
-                    replyJson(res, SyncApi::error(QStringLiteral("Request body is larger than %1 bytes")
-                                                      .arg(kMaxInflatedRequest)),
-                              413);
-                    logRequest(path, {}, "too large");
+        std::string *text = body ? &body->data() : &inflated.data();
+        if (looksGzipped(*text)) {
+            if (!gzipInflate(*text, [&](const char *data, size_t length) { return inflated.append(data, length); })) {
+                if (inflated.state() != BudgetedBody::Ok) {
+                    logRequest(path, {}, refuseBody(res, inflated));
                     return;
                 }
                 replyJson(res, SyncApi::error("Request body is not valid gzip"), 400);
                 logRequest(path, {}, "bad gzip");
                 return;
             }
-            body.swap(plain);
+            text = &inflated.data();
+            if (body)
+                body->release(); // the compressed form is done with
         }
         QJsonParseError parseError;
-        const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(body), &parseError);
+        const QJsonDocument document = QJsonDocument::fromJson(
+            QByteArray::fromRawData(text->data(), static_cast<int>(text->size())), &parseError);
         if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
             replyJson(res, SyncApi::error("Request is not a JSON object"), 400);
             logRequest(path, {}, "bad json");
@@ -263,7 +334,8 @@ void DevServer::handleProtocol(const httplib::Request &req, std::string body, ht
     if (rest) {
         // The body was read (and inflated, within the cap) by the route.
         httplib::Request withBody = req;
-        withBody.body = std::move(body);
+        if (body)
+            withBody.body = std::move(body->data());
         std::lock_guard<std::mutex> lock(m_storeMutex);
         m_oauth->handle(withBody, res);
         text = res.body;
@@ -392,6 +464,13 @@ void DevServer::handleControl(const httplib::Request &req, httplib::Response &re
             return;
         }
         replyJson(res, QJsonObject{{"result", "success"}, {"table", table}, {"count", m_store.rowCount(table)}});
+    } else if (path == "/__control/budget" && req.method == "GET") {
+        // What request bodies hold of the budget now, at most so far, and
+        // how many requests wait for it.
+        const BodyBudget::Figures figures = m_budget->figures();
+        replyJson(res, QJsonObject{{"result", "success"}, {"total", double(m_budget->total())},
+                                   {"inuse", double(figures.inUse)}, {"peak", double(figures.peak)},
+                                   {"waiting", figures.waiting}});
     } else if (path == "/__control/shutdown" && req.method == "POST") {
         replyJson(res, QJsonObject{{"result", "success"}});
         std::thread([this] {

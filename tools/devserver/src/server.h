@@ -3,7 +3,9 @@
 // to the protocol handlers, applies injected failures and offers the
 // loopback-only control endpoints.
 
+#include "bodybudget.h"
 #include "failures.h"
+#include "gzip.h"
 #include "store.h"
 #include "syncapi.h"
 
@@ -35,6 +37,9 @@ struct ServerOptions
     bool quiet = false;
     int passwordIterations = 10000;
     int demoProducts = 300;
+    // Bytes that request bodies may hold at once, read and inflated, across
+    // all requests: room for one body at the cap with its compressed form.
+    size_t bodyBudget = 2 * kMaxInflatedRequest;
     std::vector<FailureRule> failures;
     // The /__control routes (failure injection, request log, shutdown) exist
     // only for tests that ask for them.
@@ -56,10 +61,15 @@ public:
 
 private:
     void routes();
-    void handleProtocol(const httplib::Request &req, std::string body, httplib::Response &res);
+    // body: the request's body as read (null for a request without one).
+    void handleProtocol(const httplib::Request &req, BudgetedBody *body, httplib::Response &res);
     // True when the request carries a user's name and password (HTTP Basic);
     // otherwise answers 401 and returns false.
     bool authorised(const httplib::Request &req, httplib::Response &res);
+    // As authorised, and the user may write media of that section into that
+    // folder (their own); otherwise answers 403.
+    bool mayUpload(const httplib::Request &req, httplib::Response &res, const QString &folder, const QString &section);
+    bool checkCredentials(const httplib::Request &req, qint64 *user_id, QString *username);
     void handleControl(const httplib::Request &req, httplib::Response &res);
     void logRequest(const QString &path, const QJsonObject &message, const QString &outcome);
     static bool fromLoopback(const httplib::Request &req);
@@ -71,6 +81,7 @@ private:
     std::unique_ptr<MessageApi> m_messages;
     std::unique_ptr<OAuthApi> m_oauth;
     FailureRules m_failures;
+    std::unique_ptr<BodyBudget> m_budget;
     std::mutex m_storeMutex;   // one request at a time touches the store
     std::mutex m_logMutex;
     std::deque<QJsonObject> m_log;

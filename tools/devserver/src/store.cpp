@@ -66,6 +66,22 @@ CREATE TABLE IF NOT EXISTS srv_pages (
   last_id INTEGER NOT NULL,
   PRIMARY KEY (device_id, since, tbl, page)
 );
+CREATE TABLE IF NOT EXISTS srv_planmarks (
+  device_id INTEGER NOT NULL,
+  since TEXT NOT NULL,
+  tbl TEXT NOT NULL,
+  maxid INTEGER NOT NULL,
+  PRIMARY KEY (device_id, since, tbl)
+);
+CREATE TABLE IF NOT EXISTS srv_received (
+  device_id INTEGER NOT NULL,
+  tbl TEXT NOT NULL,
+  maxid INTEGER NOT NULL,
+  PRIMARY KEY (device_id, tbl)
+);
+CREATE INDEX IF NOT EXISTS srv_locations_set ON locations (quantity_id);
+CREATE INDEX IF NOT EXISTS srv_orders_set ON orders (quantity_id);
+CREATE INDEX IF NOT EXISTS srv_shipments_set ON shipments (quantity_id);
 CREATE TABLE IF NOT EXISTS srv_outbox (
   mail_id INTEGER PRIMARY KEY AUTOINCREMENT,
   recipient TEXT NOT NULL,
@@ -297,6 +313,7 @@ bool Store::open(const QString &dir, const QString &schemaFile, int passwordIter
     // The server's own tables are created when missing (stores made by an
     // older build gain the new ones).
     char *message = nullptr;
+    const bool hadReceived = !fresh && Statement(m_db, "SELECT 1 FROM srv_received LIMIT 0").prepared();
     if (!fresh && sqlite3_exec(m_db, kServerTables, nullptr, nullptr, &message) != SQLITE_OK) {
         *error = QStringLiteral("store tables: %1").arg(QString::fromUtf8(message));
         sqlite3_free(message);
@@ -309,7 +326,29 @@ bool Store::open(const QString &dir, const QString &schemaFile, int passwordIter
         return false;
     }
     loadCatalogue();
+    if (!fresh && !hadReceived)
+        seedReceived();
     return true;
+}
+
+void Store::seedReceived()
+{
+    // A store from before devices' downloads were recorded by key: each
+    // device that synchronised counts as holding every row there is.
+    Statement devices(m_db, "SELECT device_id FROM srv_devicesync");
+    Statement save(m_db, "INSERT OR REPLACE INTO srv_received (device_id, tbl, maxid) VALUES (?, ?, ?)");
+    while (devices.next()) {
+        for (const QString &table : qAsConst(m_tables)) {
+            save.reset();
+            save.bind(1, devices.toInt(0)).bind(2, table).bind(3, highestRowid(table)).exec();
+        }
+    }
+}
+
+qint64 Store::highestRowid(const QString &table)
+{
+    Statement find(m_db, QStringLiteral("SELECT IFNULL(MAX(rowid), 0) FROM %1").arg(quoteIdentifier(table)));
+    return find.next() ? find.toInt(0) : 0;
 }
 
 bool Store::createStore(QString *error)

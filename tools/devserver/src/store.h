@@ -83,6 +83,8 @@ public:
     const Column *column(const QString &table, const QString &name) const;
     QString primaryKey(const QString &table) const;
     int rowCount(const QString &table);
+    // The largest rowid a table holds (0 when empty).
+    qint64 highestRowid(const QString &table);
 
     // The schema statements as sent to devices: comment lines removed.
     QString schemaText() const { return m_schemaText; }
@@ -101,6 +103,7 @@ public:
 private:
     bool createStore(QString *error);
     void loadCatalogue();
+    void seedReceived();
 
     sqlite3 *m_db = nullptr;
     QStringList m_tables;

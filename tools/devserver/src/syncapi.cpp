@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace devserver {
@@ -83,34 +84,6 @@ QJsonArray toArray(const QStringList &list)
     for (const QString &s : list)
         array.append(s);
     return array;
-}
-
-// The section whose write level an uploaded table needs. "goods": goods in
-// or goods out; "stock": any section whose work moves stock; "": none (the
-// row's location decides alone).
-QString sectionOf(const QString &table)
-{
-    static const QHash<QString, QString> sections = [] {
-        QHash<QString, QString> map;
-        const QList<QPair<const char *, QStringList>> groups = {
-            {"products", {"products", "productprices", "productfieldproducts", "productfieldvalues", "productfields",
-                          "products_filters", "brands", "categories", "manufacturers", "productpricegroups", "labels"}},
-            {"tags", {"transponders", "productinstances", "customers", "customeraddresses", "orders", "interactions",
-                      "interactionproducts"}},
-            {"locations", {"locations", "addresses", "storegroups", "storegrouplocations", "areas"}},
-            {"goods", {"shipments", "shipmenthistory", "stocktransfers", "stocktransferrequests"}},
-            {"stockchecks", {"stockinventory", "stockinventorydiscrepancies", "stockchecks", "stockcheckareas",
-                             "stockcustomreasons"}},
-            {"templates", {"templates", "templatefields", "templateproductfields"}},
-            {"campaigns", {"campaigns", "campaignlocations", "templatecampaignfields"}},
-            {"stock", {"quantities", "quantityproducts", "quantitytags", "locationhistory", "locationhistoryproducts"}}};
-        for (const auto &group : groups) {
-            for (const QString &table : group.second)
-                map.insert(table, QString::fromLatin1(group.first));
-        }
-        return map;
-    }();
-    return sections.value(table);
 }
 
 } // namespace
@@ -370,6 +343,33 @@ void SyncApi::forgetPages(qint64 device_id)
     // A new chain replaces the device's earlier one.
     Statement clear(m_store.db(), "DELETE FROM srv_pages WHERE device_id=?");
     clear.bind(1, device_id).exec();
+    Statement marks(m_store.db(), "DELETE FROM srv_planmarks WHERE device_id=?");
+    marks.bind(1, device_id).exec();
+}
+
+void SyncApi::markReceived(qint64 device_id, const QString &table, qint64 maxid)
+{
+    if (device_id <= 0)
+        return;
+    Statement save(m_store.db(), "INSERT INTO srv_received (device_id, tbl, maxid) VALUES (?, ?, ?) "
+                                 "ON CONFLICT (device_id, tbl) DO UPDATE SET maxid=MAX(maxid, excluded.maxid)");
+    save.bind(1, device_id).bind(2, table).bind(3, maxid).exec();
+}
+
+qint64 SyncApi::receivedUpTo(qint64 device_id, const QString &table)
+{
+    if (device_id <= 0)
+        return 0;
+    Statement find(m_store.db(), "SELECT maxid FROM srv_received WHERE device_id=? AND tbl=?");
+    find.bind(1, device_id).bind(2, table);
+    return find.next() ? find.toInt(0) : 0;
+}
+
+void SyncApi::recordWholeDownload(qint64 device_id)
+{
+    recordDownload(device_id);
+    for (const QString &table : downloadTables())
+        markReceived(device_id, table, m_store.highestRowid(table));
 }
 
 int SyncApi::planPages(qint64 device_id, const QString &table, const QString &since)
@@ -401,6 +401,16 @@ int SyncApi::planPages(qint64 device_id, const QString &table, const QString &si
     }
     if (rows % kPageSize != 0)
         close();
+    // Every row up to this key is the device's once it has the plan's last
+    // page (at once when there is no page); see pageStatements.
+    const qint64 highest = m_store.highestRowid(table);
+    if (device_id > 0) {
+        Statement mark(m_store.db(), "INSERT OR REPLACE INTO srv_planmarks (device_id, since, tbl, maxid) "
+                                     "VALUES (?, ?, ?, ?)");
+        mark.bind(1, device_id).bind(2, plan).bind(3, table).bind(4, highest).exec();
+    }
+    if (rows == 0)
+        markReceived(device_id, table, highest);
     return rows;
 }
 
@@ -424,7 +434,20 @@ QStringList SyncApi::pageStatements(qint64 device_id, const QString &table, cons
         if (!find(&after, &last))
             return QStringList();
     }
-    return dataStatements(table, since, after, last);
+    const QStringList statements = dataStatements(table, since, after, last);
+    // The device has the rows up to this page's last key once it has the
+    // page (rows of earlier pages it failed to fetch lie below keys it has,
+    // so none of its new rows can take their ids); every row up to the
+    // plan's mark once it has the last page.
+    markReceived(device_id, table, last);
+    Statement lastPage(m_store.db(), "SELECT m.maxid FROM srv_planmarks m WHERE m.device_id=:device AND m.since=:since "
+                                  "AND m.tbl=:tbl AND :page=(SELECT MAX(page) FROM srv_pages p WHERE "
+                                  "p.device_id=:device AND p.since=:since AND p.tbl=:tbl)");
+    lastPage.bind(":device", device_id).bind(":since", since.isEmpty() ? QStringLiteral("") : since)
+        .bind(":tbl", table).bind(":page", page);
+    if (lastPage.next())
+        markReceived(device_id, table, lastPage.toInt(0));
+    return statements;
 }
 
 QStringList SyncApi::dataStatements(const QString &table, const QString &since, qint64 afterId, qint64 lastId)
@@ -723,14 +746,56 @@ qint64 SyncApi::mappedId(qint64 sync_id, const QString &table, qint64 localId)
     return find.next() ? find.toInt(0) : localId;
 }
 
+QList<QPair<qint64, qint64>> SyncApi::setOwners(qint64 quantity_id)
+{
+    // One pair per row that holds the set: a location's stock, an area's
+    // sets, a stock check's sets, an order's; a shipment's or a transfer
+    // request's set belongs to either end.
+    static const char *const sql =
+        "SELECT location_id, location_id FROM locations WHERE quantity_id=:q "
+        "UNION ALL SELECT location_id, location_id FROM areas WHERE actualquantity_id=:q OR expectedquantity_id=:q "
+        "UNION ALL SELECT location_id, location_id FROM stockinventory WHERE expectedquantity_id=:q "
+        "OR scan1quantity_id=:q OR scan2quantity_id=:q OR confirmedquantity_id=:q "
+        "UNION ALL SELECT location_id, location_id FROM stockchecks WHERE quantity_id=:q "
+        "UNION ALL SELECT a.location_id, a.location_id FROM stockcheckareas s JOIN areas a ON a.area_id=s.area_id "
+        "WHERE s.quantity_id=:q "
+        "UNION ALL SELECT location_id, location_id FROM orders WHERE quantity_id=:q "
+        "UNION ALL SELECT sender, recipient FROM shipments WHERE quantity_id=:q "
+        "UNION ALL SELECT sender, recipient FROM stocktransferrequests WHERE requestedquantity_id=:q "
+        "OR acceptedquantity_id=:q";
+    QList<QPair<qint64, qint64>> owners;
+    if (quantity_id <= 0)
+        return owners;
+    const auto known = m_setOwners.constFind(quantity_id);
+    if (known != m_setOwners.constEnd())
+        return known.value();
+    Statement find(m_store.db(), QString::fromLatin1(sql));
+    find.bind(":q", quantity_id);
+    while (find.next())
+        owners << qMakePair(find.toInt(0), find.toInt(1));
+    m_setOwners.insert(quantity_id, owners);
+    return owners;
+}
+
+qint64 SyncApi::storedInt(const QString &table, const QString &column, qint64 id)
+{
+    if (id <= 0 || !m_store.column(table, column))
+        return 0;
+    Statement find(m_store.db(), QStringLiteral("SELECT %1 FROM %2 WHERE %3=?")
+                                     .arg(Store::quoteIdentifier(column), Store::quoteIdentifier(table),
+                                          Store::quoteIdentifier(m_store.primaryKey(table))));
+    find.bind(1, id);
+    return find.next() ? find.toInt(0) : 0;
+}
+
 QString SyncApi::uploadRefusal(const Rights &rights, const QString &table, const QStringList &names,
-                               const QVariantList &values, qint64 target) const
+                               const QVariantList &values, qint64 target)
 {
     auto valueOf = [&](const char *name) -> qint64 {
         const int i = names.indexOf(QString::fromLatin1(name));
         return i >= 0 ? values.at(i).toLongLong() : 0;
     };
-    const QString section = sectionOf(table);
+    const QString section = Rights::sectionOf(table);
     bool allowed = true;
     if (section == "goods") {
         allowed = rights.allows("goodsin", "write", 0) || rights.allows("goodsout", "write", 0);
@@ -748,9 +813,36 @@ QString SyncApi::uploadRefusal(const Rights &rights, const QString &table, const
     }
     if (!allowed)
         return QStringLiteral("You do not have the right to change %1").arg(table);
-    const qint64 location = table == "locations" ? 0 : valueOf("location_id");
-    if (location > 0 && !rights.allows("locations", "read", location))
-        return QStringLiteral("You do not have access to location %1").arg(location);
+
+    // The locations the row belongs to, as uploaded and (for a change) as
+    // stored: its own location, or the location of the stock set, history
+    // entry or stock check it is part of.
+    QList<QPair<qint64, qint64>> owners;
+    auto ownedBy = [&](qint64 location) { owners << qMakePair(location, location); };
+    auto bothValues = [&](const char *column, const std::function<void(qint64)> &add) {
+        add(valueOf(column));
+        if (target > 0)
+            add(storedInt(table, QString::fromLatin1(column), target));
+    };
+    if (table != "locations" && m_store.column(table, "location_id"))
+        bothValues("location_id", ownedBy);
+    if (table == "quantities") {
+        owners << setOwners(target);
+    } else if (table == "quantityproducts" || table == "quantitytags") {
+        bothValues("quantity_id", [&](qint64 set) { owners << setOwners(set); });
+    } else if (table == "locationhistoryproducts") {
+        bothValues("locationhistory_id", [&](qint64 entry) { ownedBy(storedInt("locationhistory", "location_id", entry)); });
+    } else if (table == "stockinventorydiscrepancies") {
+        bothValues("stockinventory_id", [&](qint64 check) { ownedBy(storedInt("stockinventory", "location_id", check)); });
+    }
+    for (const auto &owner : qAsConst(owners)) {
+        if (owner.first <= 0 && owner.second <= 0)
+            continue;
+        if ((owner.first > 0 && rights.allows("locations", "read", owner.first))
+            || (owner.second > 0 && rights.allows("locations", "read", owner.second)))
+            continue;
+        return QStringLiteral("You do not have access to location %1").arg(owner.first > 0 ? owner.first : owner.second);
+    }
     return QString();
 }
 
@@ -760,6 +852,13 @@ int SyncApi::applyRows(qint64 sync_id, const QString &table, const QJsonArray &r
     const QString quoted = Store::quoteIdentifier(table);
     const bool hasCreated = m_store.column(table, "created") != nullptr;
     const Rights rights(m_store, user_id);
+    Statement device(m_store.db(), "SELECT device_id FROM srv_uploads WHERE sync_id=?");
+    device.bind(1, sync_id);
+    const qint64 device_id = device.next() ? device.toInt(0) : 0;
+    const qint64 received = receivedUpTo(device_id, table);
+    // Owners of stock sets are looked up once per page (rows of a stock
+    // table do not change who owns a set).
+    m_setOwners.clear();
     int stored = 0;
 
     for (const QJsonValue &entry : rows) {
@@ -781,13 +880,16 @@ int SyncApi::applyRows(qint64 sync_id, const QString &table, const QJsonArray &r
             values << value;
         }
 
-        // Same id and same creation stamp: the device changed a row it had
-        // from the server. The same device sending again a row that an
-        // earlier upload already stored (its completion reply was lost):
-        // that stored row. Otherwise the row is new and gets an id here.
+        // A row the device had from the server: one its downloads handed
+        // out (key up to what it received) with the same creation stamp.
+        // Rows other devices added since and rows this upload inserted lie
+        // above that key, so a new row never takes them over, whatever its
+        // stamp. The same device sending again a row that an earlier upload
+        // already stored (its completion reply was lost): that stored row.
+        // Otherwise the row is new and gets an id here.
         qint64 target = 0;
         if (localId > 0 && (hasCreated || table == "interactions")) {
-            if (sameRow(table, localId, row))
+            if (localId <= received && sameRow(table, localId, row))
                 target = localId;
             if (target == 0 && hasCreated) {
                 Statement earlier(m_store.db(),
@@ -801,6 +903,16 @@ int SyncApi::applyRows(qint64 sync_id, const QString &table, const QJsonArray &r
             }
         }
         const bool update = target > 0;
+        // A stock check stays at its location unless the user may write at
+        // both the old and the new one.
+        if (update && (table == "stockinventory" || table == "stockchecks")) {
+            const int i = names.indexOf("location_id");
+            const qint64 stored = storedInt(table, "location_id", target);
+            if (i >= 0 && values.at(i).toLongLong() != stored
+                && !(rights.allows("locations", "write", stored)
+                     && rights.allows("locations", "write", values.at(i).toLongLong())))
+                values[i] = stored;
+        }
         const QString refusal = uploadRefusal(rights, table, names, values, target);
         if (!refusal.isEmpty()) {
             if (refused)

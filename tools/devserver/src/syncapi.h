@@ -59,6 +59,8 @@ public:
     // Start of the rows a device needs: its last synchronisation as the
     // server and the device know it, whichever is earlier.
     QString sinceFor(const QJsonObject &message, qint64 device_id);
+    // A download of every row in one reply (clean copy, single-message sync).
+    void recordWholeDownload(qint64 device_id);
 
 private:
     QJsonObject login(const QJsonObject &message, qint64 user_id);
@@ -82,16 +84,24 @@ private:
     QJsonObject email(const QString &subject, const QJsonObject &message, qint64 user_id, qint64 device_id);
     bool uploadBelongs(qint64 sync_id, qint64 user_id, bool *completed);
     void recordDownload(qint64 device_id);
+    // Keys up to maxid of a table have reached the device.
+    void markReceived(qint64 device_id, const QString &table, qint64 maxid);
+    qint64 receivedUpTo(qint64 device_id, const QString &table);
     QString referencedTable(const QString &table, const QString &column, const QJsonObject &row) const;
     qint64 mappedId(qint64 sync_id, const QString &table, qint64 localId);
     bool sameRow(const QString &table, qint64 id, const QJsonObject &row);
     QString uploadRefusal(const Rights &rights, const QString &table, const QStringList &names,
-                          const QVariantList &values, qint64 target) const;
+                          const QVariantList &values, qint64 target);
+    // The two ends of each row that holds a stock set (both the same location
+    // but for shipments and transfer requests).
+    QList<QPair<qint64, qint64>> setOwners(qint64 quantity_id);
+    qint64 storedInt(const QString &table, const QString &column, qint64 id);
     QString changedCondition(const QString &table, const QString &since) const;
     QString changedSelect(const QString &table, const QString &columns, const QString &since) const;
 
     Store &m_store;
     QHash<QString, QString> m_keyOwners; // key column name -> table
+    QHash<qint64, QList<QPair<qint64, qint64>>> m_setOwners; // stock set -> setOwners(), within one page
     QHash<qint64, qint64> m_lastEmptyPage; // user -> stock count of an empty discrepancy page just answered
     qint64 m_previousEmptyPage = 0;
 };
