@@ -177,6 +177,8 @@ class TestSoak : public QObject
             line += QStringLiteral(" -> killed");
         } else {
             line += r.value("ok").toBool() ? QStringLiteral(" -> ok") : QStringLiteral(" -> failed: ") + r.value("error").toString();
+            if (r.contains("blocked"))
+                line += QStringLiteral(" (logged out anyway after: %1)").arg(r.value("blocked").toString());
             if (r.contains("step"))
                 line += QStringLiteral(" (%1 %2)").arg(r.value("step").toString()).arg(r.value("check").toInt());
         }
@@ -185,7 +187,8 @@ class TestSoak : public QObject
         if (*died || r.value("ok").toBool() || !injected.isEmpty())
             return r;
         const QString error = r.value("error").toString();
-        const bool ownRefusal = m_refusedWriters.contains(d.name + '|' + d.user)
+        const QString actor = command.startsWith(QLatin1String("login ")) ? command.section(' ', 1, 1) : d.user;
+        const bool ownRefusal = m_refusedWriters.contains(d.name + '|' + actor)
                                 && (error.contains("right to change") || error.contains("do not have access"));
         const bool stockStep = command.startsWith(QLatin1String("stock"));
         const bool refusal = error.contains("right to change") || error.contains("do not have access");

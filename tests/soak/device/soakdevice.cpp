@@ -49,6 +49,8 @@ constexpr int kOperationLimitMs = 180000; // a guard against a hang, not a wait
 
 class Device : public QObject
 {
+    Q_OBJECT
+
 public:
     Device(const QString &folder, const QString &name)
         : m_folder(folder), m_name(name)
@@ -72,11 +74,16 @@ public:
         connect(m_session, &AppSettings::showHome, this, [this] { m_stop = QStringLiteral("home"); });
         connect(m_session, &AppSettings::showDeviceSetup, this, [this] { m_stop = QStringLiteral("setup"); });
         connect(m_session, &AppSettings::showLogin, this, [this] { m_stop = QStringLiteral("login"); });
+        connect(m_session->synccontroller(), &RavelSyncController::operationComplete, this, [this] { ++m_ended; });
+        // Where a session tells its user of a failed synchronisation, if it does.
+        if (m_session->metaObject()->indexOfSignal("syncFailed(QString)") >= 0)
+            connect(m_session, SIGNAL(syncFailed(QString)), this, SLOT(syncFailed(QString)));
     }
 
     QJsonObject run(const QStringList &words)
     {
         const QString command = words.value(0);
+        m_told.clear();
         if (command == QLatin1String("login"))
             return login(words.value(1), words.value(2));
         if (command == QLatin1String("place"))
@@ -115,6 +122,9 @@ public:
         return {{"ok", false}, {"error", QStringLiteral("unknown command ") + command}};
     }
 
+public slots:
+    void syncFailed(const QString &message) { m_told = message; }
+
 private:
     void progress()
     {
@@ -135,8 +145,9 @@ private:
 
     QJsonObject state(bool ok) const
     {
+        const QString error = m_session->errormsg().isEmpty() ? m_told : m_session->errormsg();
         return {{"ok", ok},
-                {"error", m_session->errormsg()},
+                {"error", error},
                 {"success", m_session->successmsg()},
                 {"loggedIn", m_session->loggedIn()},
                 {"user", m_session->user_id()},
@@ -163,8 +174,15 @@ private:
         m_stop.clear();
         m_session->setUsername(user);
         m_session->setPassword(password);
+        const int ended = m_ended;
         m_session->postMessage(QStringLiteral("login"));
-        const bool done = QTest::qWaitFor([this] { return !m_stop.isEmpty() && quiet(); }, kOperationLimitMs);
+        // A login ends on a page, or with its chain failed and its error shown.
+        const bool done = QTest::qWaitFor([this, ended] {
+            if (!quiet() || (m_stop.isEmpty() && m_ended == ended))
+                return false;
+            QCoreApplication::processEvents();
+            return quiet();
+        }, kOperationLimitMs);
         m_killAt = 0;
         m_killPath.clear();
         if (!done)
@@ -202,7 +220,15 @@ private:
         m_killPath.clear();
         if (!done)
             return {{"ok", false}, {"error", QStringLiteral("the logout never ended")}};
-        return state(!m_session->loggedIn());
+        // Changes that could not be sent keep the user logged in until they
+        // choose to log out anyway; they wait here for their writer.
+        const QString blocked = m_session->loggedIn() ? m_session->errormsg() : QString();
+        if (m_session->loggedIn())
+            QMetaObject::invokeMethod(m_session, "logoutAnyway");
+        QJsonObject result = state(!m_session->loggedIn());
+        if (!blocked.isEmpty())
+            result.insert(QStringLiteral("blocked"), blocked);
+        return result;
     }
 
     // A stock-count step: a new check of this device's location, or the
@@ -401,6 +427,8 @@ private:
     int m_killAt = 0;
     int m_progress = 0;
     QString m_killPath;
+    int m_ended = 0;       // operations the controller ended
+    QString m_told;        // a failed synchronisation the session told its user of
 };
 
 void isolate(const QString &folder, const QString &name)
@@ -459,3 +487,5 @@ int main(int argc, char *argv[])
     }
     return 0;
 }
+
+#include "soakdevice.moc"
