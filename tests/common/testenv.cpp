@@ -28,7 +28,12 @@ void isolate()
         return;
     g_root = new QTemporaryDir(QDir::tempPath() + QStringLiteral("/ravel-test-XXXXXX"));
     g_root->setAutoRemove(qEnvironmentVariableIsEmpty("RAVEL_KEEP_TEST_DIRS"));
-    const QString r = g_root->path();
+    isolateIn(g_root->path());
+    std::atexit([] { delete g_root; g_root = nullptr; });
+}
+
+void isolateIn(const QString &r)
+{
     for (const char *sub : {"work", "config", "cache", "data", "runtime"})
         QDir(r).mkpath(QString::fromLatin1(sub));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(r + "/config"));
@@ -41,7 +46,6 @@ void isolate()
     CredentialStore::setService(QStringLiteral("Ravel-test-%1").arg(QCoreApplication::applicationPid()));
     QCoreApplication::setOrganizationName(QStringLiteral("Merovant"));
     QCoreApplication::setApplicationName(QStringLiteral("Ravel"));
-    std::atexit([] { delete g_root; g_root = nullptr; });
 }
 
 QString root()

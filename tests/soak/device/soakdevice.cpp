@@ -16,7 +16,6 @@
 // before the answer.
 
 #include "app/appsettings.h"
-#include "app/credentialstore.h"
 #include "app/database.h"
 #include "models/products/classificationmodels.h"
 #include "models/products/productmodel.h"
@@ -24,6 +23,7 @@
 #include "sync/networkaccess.h"
 #include "sync/ravelsynccontroller.h"
 #include "soakwrites.h"
+#include "common/testenv.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -431,21 +431,6 @@ private:
     QString m_told;        // a failed synchronisation the session told its user of
 };
 
-void isolate(const QString &folder, const QString &name)
-{
-    for (const char *sub : {"work", "config", "cache", "data", "runtime"})
-        QDir(folder).mkpath(QString::fromLatin1(sub));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(folder + "/config"));
-    qputenv("XDG_CACHE_HOME", QFile::encodeName(folder + "/cache"));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(folder + "/data"));
-    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder + "/runtime"));
-    QDir::setCurrent(folder + "/work");
-    CredentialStore::setService(QStringLiteral("Ravel-soak-%1-%2").arg(name).arg(QCoreApplication::applicationPid()));
-    QCoreApplication::setOrganizationName(QStringLiteral("Merovant"));
-    QCoreApplication::setApplicationName(QStringLiteral("Ravel"));
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -457,7 +442,7 @@ int main(int argc, char *argv[])
     const QString folder = QString::fromLocal8Bit(argv[1]);
     const QString url = QString::fromLocal8Bit(argv[2]);
     const QString name = QString::fromLocal8Bit(argv[3]);
-    isolate(folder, name);
+    TestEnv::isolateIn(folder);
     QApplication app(argc, argv);
     {
         QSettings st(QStringLiteral("Merovant"), QStringLiteral("Ravel"));
