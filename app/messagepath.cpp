@@ -547,11 +547,8 @@ bool AppSettings::processCleanCopy(const QJsonObject &reply)
     // From the wipe until the rows are in, the database is not ready: an
     // interruption leaves this mark, and the next login copies again.
     const bool wiping = reply.contains(QStringLiteral("dbschema"));
-    if (wiping) {
-        SettingsStore store;
-        store.setValue(QStringLiteral("cleanCopyPending"), true);
-        store.sync();
-    }
+    if (wiping)
+        RavelSyncController::setCopyPending(true);
     if (wiping && !SyncDatabase::copySchema(reply.value(QStringLiteral("dbschema")).toString(), &error)) {
         SyncDatabase::settle();
         setErrormsg(tr("The database copy failed: %1").arg(error));
@@ -573,9 +570,7 @@ bool AppSettings::processCleanCopy(const QJsonObject &reply)
             setErrormsg(tr("The database copy failed: %1").arg(error));
             return false;
         }
-        SettingsStore store;
-        store.remove(QStringLiteral("cleanCopyPending"));
-        store.sync();
+        RavelSyncController::setCopyPending(false);
     }
     setLastSyncedValue(QDateTime::currentDateTimeUtc().toString(QString::fromLatin1(kTimeFormat)));
     return true;

@@ -82,8 +82,9 @@ void AppSettings::loginAndRedirect()
     emit loggedInChanged();
     if (succeeded)
         setErrormsg(QString());
-    else if (wasLoggedIn)
-        // A refused upload reaches the user who made the changes.
+    else if (wasLoggedIn && m_synccontroller->operation() == QLatin1String("syncupload"))
+        // A refused upload reaches the user who made the changes (the
+        // stock pages show the failures of their own steps).
         emit syncFailed(m_synccontroller->errormsg());
     saveSettings();
     setIsWaiting(false);

@@ -318,6 +318,45 @@ bool acknowledge(const QList<qint64> &changeIds, QString *error)
     return true;
 }
 
+namespace {
+enum ApplyState { Untouched, Shielded, TriggersOff };
+}
+
+int beginApplying(sqlite3 *handle)
+{
+    if (!handle)
+        return Untouched;
+    sqlite3_stmt *stmt = nullptr;
+    bool any = true; // unknown: shield
+    if (sqlite3_prepare_v2(handle, "SELECT EXISTS (SELECT 1 FROM ravel_localchanges)", -1, &stmt, nullptr) == SQLITE_OK) {
+        if (sqlite3_step(stmt) == SQLITE_ROW)
+            any = sqlite3_column_int(stmt, 0) != 0;
+        sqlite3_finalize(stmt);
+    } else {
+        sqlite3_finalize(stmt);
+        return Untouched; // no record here (a clean copy)
+    }
+    if (any) {
+        setApplying(handle, true);
+        return Shielded;
+    }
+    // Nothing to shield and nothing to record: the triggers stay out of the
+    // way of this connection's batch.
+    int enabled = 1;
+    sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, &enabled);
+    return TriggersOff;
+}
+
+void endApplying(sqlite3 *handle, int state)
+{
+    if (state == Shielded) {
+        setApplying(handle, false);
+    } else if (state == TriggersOff) {
+        int enabled = 0;
+        sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_TRIGGER, 1, &enabled);
+    }
+}
+
 void setApplying(sqlite3 *handle, bool applying)
 {
     if (!handle)

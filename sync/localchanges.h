@@ -61,8 +61,11 @@ qint64 lastChange();
 bool acknowledge(const QList<qint64> &changeIds, QString *error = nullptr);
 
 // While the synchronisation applies the server's statements on `handle`
-// (inside its transaction), the triggers record nothing and leave rows with
-// entries untouched.
+// (inside its write transaction), the triggers record nothing and leave rows
+// with entries untouched; with no entry at all, the connection runs the
+// batch without triggers. endApplying takes what beginApplying returned.
+int beginApplying(sqlite3 *handle);
+void endApplying(sqlite3 *handle, int state);
 void setApplying(sqlite3 *handle, bool applying);
 // The same on the default connection.
 void setApplying(bool applying);

@@ -193,6 +193,16 @@ bool RavelSyncController::copyPending()
     return SettingsStore::read(QStringLiteral("cleanCopyPending")).toBool();
 }
 
+void RavelSyncController::setCopyPending(bool pending)
+{
+    SettingsStore store;
+    if (pending)
+        store.setValue(QStringLiteral("cleanCopyPending"), true);
+    else
+        store.remove(QStringLiteral("cleanCopyPending"));
+    store.sync();
+}
+
 void RavelSyncController::setErrormsg(const QString &value)
 {
     qDebug() << "RavelSyncController::setErrormsg: " << value;
@@ -404,8 +414,7 @@ void RavelSyncController::endOperation()
     if (m_copyAfterUpload) {
         // The login's clean copy follows the upload of this device's rows.
         m_copyAfterUpload = false;
-        m_copyUploaded = !m_failed && m_uploadComplete;
-        qDebug() << "RavelSyncController: unsent rows uploaded before the clean copy:" << m_copyUploaded;
+        qDebug() << "RavelSyncController: unsent rows uploaded before the clean copy:" << (!m_failed && m_uploadComplete);
         setProcessing(false);
         performOperation(QStringLiteral("newcopy"), 0);
         return;
@@ -436,9 +445,7 @@ void RavelSyncController::endOperation()
             QString error;
             if (LocalChanges::ensure(QString(), &error)) {
                 // The copy is complete: the database is ready.
-                SettingsStore store;
-                store.remove(QStringLiteral("cleanCopyPending"));
-                store.sync();
+                setCopyPending(false);
                 if (m_noticemsg.startsWith(QLatin1String(kCopyAgainNotice)))
                     setNoticemsg(QString());
             } else {
@@ -468,7 +475,6 @@ void RavelSyncController::endOperation()
     setUploadMessageTotal(0);
     setProcessing(false);
     setProcessingmessage(QString());
-    m_copyUploaded = false;
     setOperation(QString());
     setOperationStage(QString());
 }
@@ -1189,14 +1195,9 @@ bool RavelSyncController::processSchema(const QJsonObject &reply)
             qWarning() << "RavelSyncController: changes not yet sent were kept in" << kept;
             emit databaseKept(kept);
         }
-        m_copyUploaded = false;
         // From the wipe until the last page is in, the database is not ready:
         // an interruption leaves this mark, and the next login copies again.
-        {
-            SettingsStore store;
-            store.setValue(QStringLiteral("cleanCopyPending"), true);
-            store.sync();
-        }
+        setCopyPending(true);
         m_schemaCopied = true;
         if (!SyncDatabase::copySchema(schema, &error)) {
             // No data pages for a schema that did not apply.

@@ -106,6 +106,8 @@ public:
     // Whether a clean copy began and did not finish: the database is not
     // ready, nothing uploads from it and the next login copies again.
     static bool copyPending();
+    // Marks the database as being copied (from before the wipe) or ready.
+    static void setCopyPending(bool pending);
 
     // Longest wait for any sign of life from the server on one request
     // before it counts as a network error (milliseconds).
@@ -311,6 +313,5 @@ private:
     // Clean copy after a login: this device's unsent rows go up first.
     int m_loginDeviceId = 0;        // the device id the login carried
     bool m_copyAfterUpload = false; // the running upload is followed by a clean copy
-    bool m_copyUploaded = false;    // ... and it sent every row
     bool m_schemaCopied = false;    // this operation wiped the database for a clean copy
 };

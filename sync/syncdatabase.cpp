@@ -791,7 +791,9 @@ bool run(const QVector<Statement> &statements, bool transaction, Scope scope, QS
         transaction = true;
     if (transaction) {
         char *msg = nullptr;
-        if (sqlite3_exec(handle, "BEGIN", nullptr, nullptr, &msg) != SQLITE_OK) {
+        // The write lock from the start: no local change comes between the
+        // look at the record and the batch.
+        if (sqlite3_exec(handle, applying ? "BEGIN IMMEDIATE" : "BEGIN", nullptr, nullptr, &msg) != SQLITE_OK) {
             const QString text = QString::fromUtf8(msg);
             sqlite3_free(msg);
             qDebug() << "One of the query failed to execute. Error detail: " << text;
@@ -801,8 +803,7 @@ bool run(const QVector<Statement> &statements, bool transaction, Scope scope, QS
 
     QString failure;
     bool analysed = false;
-    if (applying)
-        LocalChanges::setApplying(handle, true);
+    const int applyState = applying ? LocalChanges::beginApplying(handle) : 0;
     {
         AuthContext context;
         context.scope = scope;
@@ -821,7 +822,7 @@ bool run(const QVector<Statement> &statements, bool transaction, Scope scope, QS
     }
 
     if (applying)
-        LocalChanges::setApplying(handle, false);
+        LocalChanges::endApplying(handle, applyState);
 
     if (transaction) {
         if (failure.isEmpty() || keepPartial) {

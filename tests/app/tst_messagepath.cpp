@@ -2,6 +2,7 @@
 
 #include "app/appsettings.h"
 #include "sync/localchanges.h"
+#include "sync/ravelsynccontroller.h"
 #include "app/credentialstore.h"
 #include "app/transferspeed.h"
 #include "common/logcapture.h"
@@ -270,6 +271,23 @@ private slots:
         s.postMessage("login");
         QVERIFY(QTest::qWaitFor([&] { return receivedCount() >= 2; }, 10000));
         QCOMPARE(lastReceived().value("task").toString(), QString("clean_copy"));
+    }
+
+    // A clean copy that did not finish is asked for again, though the
+    // device is known; once one completes, the mark is gone.
+    void loginAfterUnfinishedCopyAsksForCleanCopy()
+    {
+        TestEnv::setSetting("cleanCopyPending", true);
+        answer("clean_copy", R"({"result":"success","task":"clean_copy","user_id":1,"device_id":20,"dbschema":"",
+            "dbdata":[]})");
+        AppSettings s;
+        s.setUsername("anna");
+        s.setPassword("pw");
+        s.setDevice_id(20);
+        s.postMessage("login");
+        QVERIFY(QTest::qWaitFor([&] { return receivedCount() >= 2 && !s.isWaiting(); }, 10000));
+        QCOMPARE(lastReceived().value("task").toString(), QString("clean_copy"));
+        QVERIFY(!RavelSyncController::copyPending());
     }
 
     void replyAfterLogoutIsIgnored()

@@ -694,8 +694,9 @@ void TestDevServerStrict::bodiesShareOneBudget()
 
 void TestDevServerStrict::bodyOfUnknownLengthIsRefusedWhereNotRead()
 {
-    // Routes that read their own body cap it whatever its form; the HTTP
-    // layer would read any other without a limit, so those need a length.
+    // The protocol's routes read their own body and cap it whatever its
+    // form; the HTTP layer would read any other without a limit (the media
+    // upload's too), so those need a length.
     {
         ChunkedRequest control(m_srv.port(), "__control/fail", {"Content-Type: application/json"});
         QCOMPARE(control.answer(), 411);
@@ -714,10 +715,7 @@ void TestDevServerStrict::bodyOfUnknownLengthIsRefusedWhereNotRead()
     {
         ChunkedRequest upload(m_srv.port(), QStringLiteral("imagecache/%1/products/").arg(mediaFolder("demo")),
                               {"Content-Type: multipart/form-data; boundary=XyZ", "Authorization: " + basic("demo", "demo")});
-        QVERIFY(upload.send(multipart("chunked.txt", "sent in chunks")));
-        QCOMPARE(upload.finish(&reply), 200);
-        QCOMPARE(QJsonDocument::fromJson(reply).object().value("success").toObject().value("filename").toString(),
-                 QString("ravel://products/source/chunked.txt"));
+        QCOMPARE(upload.answer(), 411);
     }
 }
 

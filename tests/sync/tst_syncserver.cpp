@@ -989,8 +989,15 @@ private slots:
         QVERIFY(exec("UPDATE brands SET title=?, modified=? WHERE brand_id=?", {title, now(), brand}));
         QCOMPARE(c->unsentCount(), 1);
 
-        if (serverRefuses)
+        if (serverRefuses) {
+            // A refused sync is shown to the user who made the changes.
             QVERIFY(m_server.fail(DevServerProcess::ErrorReply, "syncapi/syncupload", 1));
+            QSignalSpy failed(m_app, &AppSettings::syncFailed);
+            m_app->postMessage("sync");
+            QTRY_VERIFY_WITH_TIMEOUT(!failed.isEmpty() && !c->processing(), 60000);
+            QVERIFY(failed.first().first().toString().contains("Injected failure"));
+            QVERIFY(m_server.fail(DevServerProcess::ErrorReply, "syncapi/syncupload", 1));
+        }
         QSignalSpy blocked(m_app, &AppSettings::logoutBlocked);
         m_app->logout();
         if (!serverRefuses) {

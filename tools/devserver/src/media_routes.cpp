@@ -19,9 +19,6 @@ namespace {
 
 std::mutex g_uploadMutex;
 
-// Largest upload body, however it is sent (with a length or in chunks).
-constexpr size_t kMaxUploadBytes = 256u * 1024u * 1024u;
-
 void replyJson(httplib::Response &res, const QJsonObject &object, int status = 200)
 {
     res.status = status;
@@ -136,8 +133,7 @@ QJsonObject readRelease(const QString &updatesDir)
 
 } // namespace
 
-void registerMediaRoutes(httplib::Server &server, const QString &storeDir, const Authorise &authorise,
-                         const AuthoriseUpload &authoriseUpload)
+void registerMediaRoutes(httplib::Server &server, const QString &storeDir, const Authorise &authorise)
 {
     auto allowed = [authorise](const httplib::Request &req, httplib::Response &res) {
         return !authorise || authorise(req, res);
@@ -179,47 +175,16 @@ void registerMediaRoutes(httplib::Server &server, const QString &storeDir, const
     });
 
     // Upload into a section: the first file part is stored under its name.
-    // The body is read here, after the checks, and never past the cap.
     server.Post(R"(/imagecache/([0-9A-Za-z]+)/([0-9A-Za-z_-]+)/)",
-                [mediaDir, allowed, authoriseUpload](const httplib::Request &req, httplib::Response &res,
-                                                     const httplib::ContentReader &reader) {
+                [mediaDir, allowed](const httplib::Request &req, httplib::Response &res) {
+        if (!allowed(req, res))
+            return;
         const QString folder = QString::fromStdString(req.matches[1]);
         const QString section = QString::fromStdString(req.matches[2]);
-        if (authoriseUpload ? !authoriseUpload(req, res, folder, section) : !allowed(req, res))
-            return;
-        if (!req.is_multipart_form_data()) {
-            replyJson(res, errorReply(QStringLiteral("No file in the upload")));
-            return;
-        }
-        httplib::MultipartFormDataItems parts;
-        size_t received = 0;
-        bool tooLarge = false;
-        const bool complete = reader(
-            [&](const httplib::MultipartFormData &part) {
-                parts.push_back(part);
-                return true;
-            },
-            [&](const char *data, size_t length) {
-                received += length;
-                if (received > kMaxUploadBytes) {
-                    tooLarge = true;
-                    return false;
-                }
-                parts.back().content.append(data, length);
-                return true;
-            });
-        if (tooLarge) {
-            replyJson(res, errorReply(QStringLiteral("Upload is larger than %1 bytes").arg(kMaxUploadBytes)), 413);
-            return;
-        }
-        if (!complete) {
-            replyJson(res, errorReply(QStringLiteral("Upload could not be read")), 400);
-            return;
-        }
         const httplib::MultipartFormData *part = nullptr;
-        for (const auto &entry : parts) {
-            if (!entry.filename.empty()) {
-                part = &entry;
+        for (const auto &entry : req.files) {
+            if (!entry.second.filename.empty()) {
+                part = &entry.second;
                 break;
             }
         }

@@ -20,9 +20,8 @@ namespace devserver {
 
 // Registers the routes; call before any catch-all route. The media routes
 // (list, file, upload, existence check) answer only when `authorise` lets
-// them (no check when it is empty), an upload only when `authoriseUpload`
-// lets it (when given, in place of `authorise`); the update check is open.
-void registerMediaRoutes(httplib::Server &server, const QString &storeDir, const Authorise &authorise = {},
-                         const AuthoriseUpload &authoriseUpload = {});
+// them (no check when it is empty); the update check is open. An upload's
+// body is read by the HTTP layer before its route runs.
+void registerMediaRoutes(httplib::Server &server, const QString &storeDir, const Authorise &authorise = {});
 
 } // namespace devserver

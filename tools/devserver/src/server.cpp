@@ -53,11 +53,16 @@ QString refuseBody(httplib::Response &res, const BudgetedBody &body)
     return QStringLiteral("busy");
 }
 
-// The media upload reads its own body (see media_routes.cpp).
-bool isUploadPath(const std::string &path)
+// The folder and section of a media upload's path (see media_routes.cpp).
+bool uploadTarget(const std::string &path, QString *folder, QString *section)
 {
-    static const std::regex upload(R"(/imagecache/[0-9A-Za-z]+/[0-9A-Za-z_-]+/)");
-    return std::regex_match(path, upload);
+    static const std::regex upload(R"(/imagecache/([0-9A-Za-z]+)/([0-9A-Za-z_-]+)/)");
+    std::smatch match;
+    if (!std::regex_match(path, match, upload))
+        return false;
+    *folder = QString::fromStdString(match[1]);
+    *section = QString::fromStdString(match[2]);
+    return true;
 }
 
 QJsonObject withoutSecrets(QJsonObject message)
@@ -184,7 +189,12 @@ bool DevServer::mayUpload(const httplib::Request &req, httplib::Response &res, c
 
 void DevServer::routes()
 {
+    // An upload is checked once its body is read: a client that sent the
+    // body before its credentials gets the challenge, not a reset.
     const Authorise authorise = [this](const httplib::Request &req, httplib::Response &res) {
+        QString folder, section;
+        if (req.method == "POST" && uploadTarget(req.path, &folder, &section))
+            return mayUpload(req, res, folder, section);
         return authorised(req, res);
     };
     m_http->Get("/health", [](const httplib::Request &, httplib::Response &res) {
@@ -208,9 +218,7 @@ void DevServer::routes()
         m_http->Post(R"(/__control/.*)", control);
     }
     // Media cache, uploads and the update check (before the catch-all POST).
-    registerMediaRoutes(*m_http, m_options.storeDir, authorise,
-                        [this](const httplib::Request &req, httplib::Response &res, const QString &folder,
-                               const QString &section) { return mayUpload(req, res, folder, section); });
+    registerMediaRoutes(*m_http, m_options.storeDir, authorise);
     // The product master list.
     registerMasterListRoutes(*m_http, m_store.db(), m_storeMutex, authorise);
     m_http->Get(R"(/api/.*)", [this](const httplib::Request &req, httplib::Response &res) {
@@ -250,7 +258,7 @@ void DevServer::routes()
         // Other routes get their body from the HTTP layer, which would
         // inflate it without a limit: they take no compressed bodies.
         const bool ownReader = req.method == "POST" && req.path.rfind("/__control/", 0) != 0
-                               && (req.path.rfind("/imagecache/", 0) != 0 || isUploadPath(req.path));
+                               && req.path.rfind("/imagecache/", 0) != 0;
         if (req.has_header("Content-Encoding")
             && (req.path.rfind("/imagecache/", 0) == 0 || req.path.rfind("/__control/", 0) == 0)) {
             replyJson(res, SyncApi::error("Compressed request bodies are not accepted here"), 415);

@@ -907,11 +907,11 @@ int SyncApi::applyRows(qint64 sync_id, const QString &table, const QJsonArray &r
         // both the old and the new one.
         if (update && (table == "stockinventory" || table == "stockchecks")) {
             const int i = names.indexOf("location_id");
-            const qint64 stored = storedInt(table, "location_id", target);
-            if (i >= 0 && values.at(i).toLongLong() != stored
-                && !(rights.allows("locations", "write", stored)
+            const qint64 storedLocation = storedInt(table, "location_id", target);
+            if (i >= 0 && values.at(i).toLongLong() != storedLocation
+                && !(rights.allows("locations", "write", storedLocation)
                      && rights.allows("locations", "write", values.at(i).toLongLong())))
-                values[i] = stored;
+                values[i] = storedLocation;
         }
         const QString refusal = uploadRefusal(rights, table, names, values, target);
         if (!refusal.isEmpty()) {
