@@ -108,8 +108,10 @@ void AppSettings::postMessage(const QString &message)
         return;
     }
     setSuccessmsg(QString());
-    // A new attempt: the same error text must reach the page again.
+    // A new attempt: the same error text must reach the page again, also
+    // when the controller meets the same error as last time.
     setErrormsg(QString());
+    m_synccontroller->setErrormsg(QString());
     if (message == QLatin1String("login"))
         m_loginPending = true;
 

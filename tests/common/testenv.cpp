@@ -29,7 +29,14 @@ void isolate()
         return;
     g_root = new QTemporaryDir(QDir::tempPath() + QStringLiteral("/ravel-test-XXXXXX"));
     g_root->setAutoRemove(qEnvironmentVariableIsEmpty("RAVEL_KEEP_TEST_DIRS"));
-    const QString r = g_root->path();
+    isolateIn(g_root->path());
+    // Tests run as an administrator unless they set their own rights.
+    grantAllRights();
+    std::atexit([] { delete g_root; g_root = nullptr; });
+}
+
+void isolateIn(const QString &r)
+{
     for (const char *sub : {"work", "config", "cache", "data", "runtime"})
         QDir(r).mkpath(QString::fromLatin1(sub));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(r + "/config"));
@@ -42,8 +49,6 @@ void isolate()
     CredentialStore::setService(QStringLiteral("Ravel-test-%1").arg(QCoreApplication::applicationPid()));
     QCoreApplication::setOrganizationName(QStringLiteral("Merovant"));
     QCoreApplication::setApplicationName(QStringLiteral("Ravel"));
-    grantAllRights();
-    std::atexit([] { delete g_root; g_root = nullptr; });
 }
 
 QString root()

@@ -12,6 +12,10 @@ namespace TestEnv {
 // the process at it. Call before the application object exists.
 void isolate();
 
+// The same in a folder of the caller's (one process of several sharing a
+// test): working dir and XDG folders below `folder`, kept when it ends.
+void isolateIn(const QString &folder);
+
 // The temporary root created by isolate().
 QString root();
 

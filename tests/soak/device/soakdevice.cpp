@@ -1,0 +1,476 @@
+// One device of the synchronisation soak: the program's session, sync
+// controller and models in a process of their own, with their own settings,
+// keyring entry, database and working folder, driven one command per line on
+// standard input and answering one JSON object per line on standard output.
+//
+//   soak-device <folder> <server url> <device name>
+//
+// Commands:
+//   login <user> <password>   place <location id>   logout   sync
+//   freshcopy   readdress   oldschema   stock <seed>   write <kind> <seed>
+//   arm <n>   armpath <text>  quit
+// "arm" makes the next command's n-th progress message or request kill this
+// process (SIGKILL), so a sync dies part way as a killed program does;
+// "armpath" kills it before it sends a request whose address holds the text. Each
+// committed write is appended to <folder>/journal.jsonl and flushed to disk
+// before the answer.
+
+#include "app/appsettings.h"
+#include "app/database.h"
+#include "models/products/classificationmodels.h"
+#include "models/products/productmodel.h"
+#include "models/stock/stockinventorysql.h"
+#include "sync/networkaccess.h"
+#include "sync/ravelsynccontroller.h"
+#include "soakwrites.h"
+#include "common/testenv.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QRandomGenerator>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QSocketNotifier>
+#include <QSqlQuery>
+#include <QTest>
+
+#include <csignal>
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kOperationLimitMs = 180000; // a guard against a hang, not a wait
+
+class Device : public QObject
+{
+    Q_OBJECT
+
+public:
+    Device(const QString &folder, const QString &name)
+        : m_folder(folder), m_name(name)
+    {
+        m_journal.setFileName(folder + QStringLiteral("/journal.jsonl"));
+        if (m_journal.open(QIODevice::ReadOnly)) {
+            while (!m_journal.atEnd())
+                if (!m_journal.readLine().trimmed().isEmpty())
+                    ++m_seq;
+            m_journal.close();
+        }
+        m_journal.open(QIODevice::Append | QIODevice::WriteOnly);
+        m_session = new AppSettings;
+        m_session->setMultipartsync(true);
+        connect(m_session, &AppSettings::processingmessageChanged, this, [this] { progress(); });
+        NetworkAccess::setRequestHook([this](QNetworkAccessManager::Operation, QNetworkRequest &request) {
+            if (!m_killPath.isEmpty() && request.url().toString().contains(m_killPath))
+                die();
+            progress();
+        });
+        connect(m_session, &AppSettings::showHome, this, [this] { m_stop = QStringLiteral("home"); });
+        connect(m_session, &AppSettings::showDeviceSetup, this, [this] { m_stop = QStringLiteral("setup"); });
+        connect(m_session, &AppSettings::showLogin, this, [this] { m_stop = QStringLiteral("login"); });
+        connect(m_session->synccontroller(), &RavelSyncController::operationComplete, this, [this] { ++m_ended; });
+        // Where a session tells its user of a failed synchronisation, if it does.
+        if (m_session->metaObject()->indexOfSignal("syncFailed(QString)") >= 0)
+            connect(m_session, SIGNAL(syncFailed(QString)), this, SLOT(syncFailed(QString)));
+    }
+
+    QJsonObject run(const QStringList &words)
+    {
+        const QString command = words.value(0);
+        m_told.clear();
+        if (command == QLatin1String("login"))
+            return login(words.value(1), words.value(2));
+        if (command == QLatin1String("place"))
+            return place(words.value(1).toInt());
+        if (command == QLatin1String("logout"))
+            return logout();
+        if (command == QLatin1String("sync")) {
+            m_session->postMessage(QStringLiteral("sync"));
+            return outcome();
+        }
+        if (command == QLatin1String("freshcopy")) {
+            m_session->postMessage(QStringLiteral("clean_copy"));
+            return outcome(false);
+        }
+        if (command == QLatin1String("readdress"))
+            return readdress();
+        if (command == QLatin1String("oldschema")) {
+            // A database from before the server's schema: a table is missing,
+            // so the next login copies the database afresh.
+            QSqlQuery drop;
+            return {{"ok", drop.exec(QStringLiteral("DROP TABLE IF EXISTS countries"))}};
+        }
+        if (command == QLatin1String("stock"))
+            return stock(words.value(1).toUInt());
+        if (command == QLatin1String("write"))
+            return write(words.value(1), words.value(2).toUInt());
+        if (command == QLatin1String("arm")) {
+            m_killAt = words.value(1).toInt();
+            m_progress = 0;
+            return {{"ok", true}};
+        }
+        if (command == QLatin1String("armpath")) {
+            m_killPath = words.value(1);
+            return {{"ok", true}};
+        }
+        return {{"ok", false}, {"error", QStringLiteral("unknown command ") + command}};
+    }
+
+public slots:
+    void syncFailed(const QString &message) { m_told = message; }
+
+private:
+    void progress()
+    {
+        if (m_killAt > 0 && ++m_progress >= m_killAt)
+            die();
+    }
+
+    static void die()
+    {
+        std::fflush(stdout);
+        ::raise(SIGKILL);
+    }
+
+    bool quiet() const
+    {
+        return !m_session->isWaiting() && !m_session->isSyncing() && !m_session->synccontroller()->processing();
+    }
+
+    QJsonObject state(bool ok) const
+    {
+        const QString error = m_session->errormsg().isEmpty() ? m_told : m_session->errormsg();
+        return {{"ok", ok},
+                {"error", error},
+                {"success", m_session->successmsg()},
+                {"loggedIn", m_session->loggedIn()},
+                {"user", m_session->user_id()},
+                {"device", m_session->device_id()},
+                {"location", m_session->location_id()},
+                {"stop", m_stop}};
+    }
+
+    // Waits until the session and its controller rest, then reports.
+    QJsonObject outcome(bool controller = true)
+    {
+        QCoreApplication::processEvents();
+        const bool rested = QTest::qWaitFor([this] { return quiet(); }, kOperationLimitMs);
+        m_killAt = 0;
+        m_killPath.clear();
+        if (!rested)
+            return {{"ok", false}, {"error", QStringLiteral("the operation never ended")}};
+        const bool succeeded = !controller || m_session->synccontroller()->lastOperationSucceeded();
+        return state(succeeded && m_session->errormsg().isEmpty());
+    }
+
+    QJsonObject login(const QString &user, const QString &password)
+    {
+        m_stop.clear();
+        m_session->setUsername(user);
+        m_session->setPassword(password);
+        const int ended = m_ended;
+        m_session->postMessage(QStringLiteral("login"));
+        // A login ends on a page, or with its chain failed and its error shown.
+        const bool done = QTest::qWaitFor([this, ended] {
+            if (!quiet() || (m_stop.isEmpty() && m_ended == ended))
+                return false;
+            QCoreApplication::processEvents();
+            return quiet();
+        }, kOperationLimitMs);
+        m_killAt = 0;
+        m_killPath.clear();
+        if (!done)
+            return {{"ok", false}, {"error", QStringLiteral("the login never ended")}};
+        return state(m_session->loggedIn() && m_stop != QLatin1String("login"));
+    }
+
+    QJsonObject place(int location)
+    {
+        m_stop.clear();
+        m_session->setLocation_id(location);
+        m_session->saveDeviceSettings();
+        return outcome();
+    }
+
+    // The settings page saving another form of the server's address: the
+    // device is unknown there, so its next login registers it and copies
+    // the database afresh.
+    QJsonObject readdress()
+    {
+        const QString url = m_session->ravelurl();
+        const int scheme = url.indexOf(QStringLiteral("://"));
+        const QString head = url.left(scheme);
+        m_session->setRavelurl((head == head.toLower() ? head.toUpper() : head.toLower()) + url.mid(scheme));
+        m_session->save();
+        return state(m_session->device_id() == 0);
+    }
+
+    QJsonObject logout()
+    {
+        m_stop.clear();
+        m_session->logout();
+        const bool done = QTest::qWaitFor([this] { return quiet(); }, kOperationLimitMs);
+        m_killAt = 0;
+        m_killPath.clear();
+        if (!done)
+            return {{"ok", false}, {"error", QStringLiteral("the logout never ended")}};
+        // Changes that could not be sent keep the user logged in until they
+        // choose to log out anyway; they wait here for their writer.
+        const QString blocked = m_session->loggedIn() ? m_session->errormsg() : QString();
+        if (m_session->loggedIn())
+            QMetaObject::invokeMethod(m_session, "logoutAnyway");
+        QJsonObject result = state(!m_session->loggedIn());
+        if (!blocked.isEmpty())
+            result.insert(QStringLiteral("blocked"), blocked);
+        return result;
+    }
+
+    // A stock-count step: a new check of this device's location, or the
+    // next step of one of its checks.
+    QJsonObject stock(quint32 seed)
+    {
+        QRandomGenerator rnd(seed);
+        const int location = m_session->location_id();
+        QList<QPair<int, int>> checks;
+        QSqlQuery q;
+        q.prepare(QStringLiteral("SELECT stockinventory_id, status FROM stockinventory WHERE location_id=? "
+                                 "AND status BETWEEN 2 AND 7 ORDER BY stockinventory_id"));
+        q.addBindValue(location);
+        if (q.exec())
+            while (q.next())
+                checks.append({q.value(0).toInt(), q.value(1).toInt()});
+        RavelSyncController *c = m_session->synccontroller();
+        QString step;
+        int id = 0;
+        if (checks.isEmpty() || rnd.bounded(4) == 0) {
+            StockInventorySql::Row row;
+            row.location_id = location;
+            row.status = 1;
+            const QString now = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            if (!StockInventorySql::writeRow(Database::connection(), &row, m_session->user_id(), now))
+                return {{"ok", false}, {"error", QStringLiteral("the stock check was not stored")}, {"step", "create"}};
+            step = QStringLiteral("createstockcount");
+            id = row.stockinventory_id;
+        } else {
+            const QPair<int, int> check = checks.at(rnd.bounded(checks.size()));
+            id = check.first;
+            if (rnd.bounded(8) == 0)
+                step = QStringLiteral("deletescan");
+            else if (check.second <= 2)
+                step = QStringLiteral("finishscan1");
+            else if (check.second <= 4)
+                step = QStringLiteral("finishscan2");
+            else
+                step = QStringLiteral("updatelocation");
+        }
+        c->performOperation(step, id);
+        QJsonObject result = outcome();
+        result.insert(QStringLiteral("step"), step);
+        result.insert(QStringLiteral("check"), id);
+        return result;
+    }
+
+    QString token(bool authorised)
+    {
+        return (authorised ? QStringLiteral("soak-") : SoakWrites::unauthorisedPrefix())
+               + QStringLiteral("%1-%2").arg(m_name).arg(m_seq + 1);
+    }
+
+    // A random live row of a table whose writes any user may build on.
+    int pick(QRandomGenerator &rnd, const QString &table, const QString &key, const QString &ident)
+    {
+        QSqlQuery q;
+        q.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE status=0 AND %3 NOT LIKE ? ORDER BY %1")
+                      .arg(key, table, ident));
+        q.addBindValue(SoakWrites::unauthorisedPrefix() + QLatin1Char('%'));
+        QList<int> ids;
+        if (q.exec())
+            while (q.next())
+                ids.append(q.value(0).toInt());
+        return ids.isEmpty() ? 0 : ids.at(rnd.bounded(ids.size()));
+    }
+
+    // The row's identity and version as stored here now.
+    bool readRow(const SoakWrites::Table &t, const QString &where, const QVariant &value, QString *ident,
+                 QString *version, int *id = nullptr)
+    {
+        QSqlQuery q;
+        q.prepare(QStringLiteral("SELECT %1, %2, %3, status FROM %4 WHERE %5=?")
+                      .arg(QString::fromLatin1(t.key), QString::fromLatin1(t.ident),
+                           t.hasDescription ? QStringLiteral("IFNULL(description,'')") : QStringLiteral("''"),
+                           QString::fromLatin1(t.name), where));
+        q.addBindValue(value);
+        if (!q.exec() || !q.next())
+            return false;
+        if (id)
+            *id = q.value(0).toInt();
+        *ident = q.value(1).toString();
+        *version = SoakWrites::version(q.value(2).toString(), q.value(3).toInt());
+        return !q.next();
+    }
+
+    QJsonObject write(const QString &kind, quint32 seed)
+    {
+        QRandomGenerator rnd(seed);
+        const int user = m_session->user_id();
+        const bool authorised = SoakWrites::mayWriteCatalogue(user);
+        const QString tok = token(authorised);
+        QString table;
+        QString ident;
+        QString parent;
+        QString op = QStringLiteral("create");
+
+        if (kind == QLatin1String("brand")) {
+            table = QStringLiteral("brands");
+            BrandModel b;
+            b.setTitle(tok);
+            b.setDescription(tok);
+            b.save();
+            ident = tok;
+        } else if (kind == QLatin1String("category")) {
+            table = QStringLiteral("categories");
+            CategoryModel c;
+            c.setTitle(tok);
+            c.save();
+            ident = tok;
+        } else if (kind == QLatin1String("product")) {
+            table = QStringLiteral("products");
+            const int category = pick(rnd, QStringLiteral("categories"), QStringLiteral("category_id"), QStringLiteral("title"));
+            const int brand = pick(rnd, QStringLiteral("brands"), QStringLiteral("brand_id"), QStringLiteral("title"));
+            const int maker = pick(rnd, QStringLiteral("manufacturers"), QStringLiteral("manufacturer_id"), QStringLiteral("title"));
+            if (!category || !brand || !maker)
+                return {{"ok", false}, {"error", QStringLiteral("no category, brand or manufacturer to use")}};
+            ProductModel p;
+            p.setSku(tok);
+            p.setTitle(tok);
+            p.setDescription(tok);
+            p.setCategory_id(category);
+            p.setBrand_id(brand);
+            p.setManufacturer_id(maker);
+            p.save();
+            ident = tok;
+        } else if (kind == QLatin1String("brandedit")) {
+            table = QStringLiteral("brands");
+            op = QStringLiteral("edit");
+            const int id = pick(rnd, table, QStringLiteral("brand_id"), QStringLiteral("title"));
+            if (!id || !readRow(*SoakWrites::table(table), QStringLiteral("brand_id"), id, &ident, &parent))
+                return {{"ok", false}, {"error", QStringLiteral("no brand to edit")}};
+            BrandModel b;
+            b.load(id);
+            b.setDescription(tok);
+            b.save();
+        } else if (kind == QLatin1String("productedit") || kind == QLatin1String("producttrash")) {
+            table = QStringLiteral("products");
+            op = kind == QLatin1String("productedit") ? QStringLiteral("edit") : QStringLiteral("trash");
+            const int id = pick(rnd, table, QStringLiteral("product_id"), QStringLiteral("sku"));
+            if (!id || !readRow(*SoakWrites::table(table), QStringLiteral("product_id"), id, &ident, &parent))
+                return {{"ok", false}, {"error", QStringLiteral("no product to change")}};
+            ProductModel p;
+            p.load(id);
+            if (op == QLatin1String("edit")) {
+                p.setDescription(tok);
+                p.save();
+            } else {
+                p.trash();
+            }
+        } else {
+            return {{"ok", false}, {"error", QStringLiteral("unknown write ") + kind}};
+        }
+
+        // What is stored now says whether the write was committed.
+        const SoakWrites::Table &t = *SoakWrites::table(table);
+        QString storedIdent;
+        QString stored;
+        if (!readRow(t, QString::fromLatin1(t.ident), ident, &storedIdent, &stored))
+            return {{"ok", false}, {"error", QStringLiteral("the write was not stored")}, {"authorised", authorised}};
+        QString expected;
+        if (op == QLatin1String("create"))
+            expected = SoakWrites::version(t.hasDescription ? tok : QString(), 0);
+        else if (op == QLatin1String("edit"))
+            expected = SoakWrites::version(tok, 0);
+        else
+            expected = parent.left(parent.lastIndexOf(QLatin1Char('|'))) + QStringLiteral("|1");
+        if (stored != expected)
+            return {{"ok", false}, {"error", QStringLiteral("the write was not stored")}, {"authorised", authorised}};
+
+        QJsonObject entry{{"device", m_name}, {"seq", m_seq + 1}, {"kind", op},      {"table", table},
+                          {"ident", ident},   {"version", stored}, {"user", user}, {"authorised", authorised}};
+        if (op != QLatin1String("create"))
+            entry.insert(QStringLiteral("parent"), parent);
+        if (!journal(entry))
+            return {{"ok", false}, {"error", QStringLiteral("the journal could not be written")}};
+        QJsonObject result{{"ok", true}, {"entry", entry}};
+        return result;
+    }
+
+    bool journal(const QJsonObject &entry)
+    {
+        const QByteArray line = QJsonDocument(entry).toJson(QJsonDocument::Compact) + '\n';
+        if (m_journal.write(line) != line.size() || !m_journal.flush())
+            return false;
+        ++m_seq;
+        return ::fsync(m_journal.handle()) == 0;
+    }
+
+    QString m_folder;
+    QString m_name;
+    QFile m_journal;
+    int m_seq = 0;
+    AppSettings *m_session = nullptr;
+    QString m_stop;
+    int m_killAt = 0;
+    int m_progress = 0;
+    QString m_killPath;
+    int m_ended = 0;       // operations the controller ended
+    QString m_told;        // a failed synchronisation the session told its user of
+};
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: soak-device <folder> <server url> <device name>\n");
+        return 2;
+    }
+    const QString folder = QString::fromLocal8Bit(argv[1]);
+    const QString url = QString::fromLocal8Bit(argv[2]);
+    const QString name = QString::fromLocal8Bit(argv[3]);
+    TestEnv::isolateIn(folder);
+    QApplication app(argc, argv);
+    {
+        QSettings st(QStringLiteral("Merovant"), QStringLiteral("Ravel"));
+        st.setValue(QStringLiteral("ravelurl"), url);
+        st.setValue(QStringLiteral("multipartsync"), true);
+        st.sync();
+    }
+    if (!Database::openDefault(QStringLiteral("ravel.rvd"))) {
+        std::fprintf(stderr, "soak-device: the database does not open\n");
+        return 1;
+    }
+    Device device(folder, name);
+    std::printf("{\"ready\":true}\n");
+    std::fflush(stdout);
+
+    // Commands are read between operations only: each one runs to its end.
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        const QStringList words = QString::fromStdString(line).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (words.isEmpty())
+            continue;
+        if (words.first() == QLatin1String("quit"))
+            break;
+        const QJsonObject reply = device.run(words);
+        std::printf("%s\n", QJsonDocument(reply).toJson(QJsonDocument::Compact).constData());
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
+#include "soakdevice.moc"

@@ -1,0 +1,72 @@
+#pragma once
+// What the soak's device driver and its test share: the journal of committed
+// writes and how a written row is recognised on any copy of the database.
+//
+// Every write puts a token of its own into the row ("soak-<device>-<n>", or
+// "soak-u-<device>-<n>" for a write its user has no right to make). A row is
+// known by its identity column, which a write sets once at creation and
+// never changes (brand and category title, product SKU); its version is its
+// description and status, which edits and deletes change.
+
+#include <QJsonObject>
+#include <QString>
+
+namespace SoakWrites {
+
+struct Table
+{
+    const char *name;
+    const char *key;
+    const char *ident;        // set at creation, never changed
+    bool hasDescription;
+};
+
+inline const Table *tables()
+{
+    static const Table list[] = {{"brands", "brand_id", "title", true},
+                                 {"products", "product_id", "sku", true},
+                                 {"categories", "category_id", "title", false},
+                                 {nullptr, nullptr, nullptr, false}};
+    return list;
+}
+
+inline const Table *table(const QString &name)
+{
+    for (const Table *t = tables(); t->name; ++t)
+        if (name == QLatin1String(t->name))
+            return t;
+    return nullptr;
+}
+
+// A row's version: "<description>|<status>".
+inline QString version(const QString &description, int status)
+{
+    return description + QLatin1Char('|') + QString::number(status);
+}
+
+// Tokens of writes their user had no right to make.
+inline QString unauthorisedPrefix() { return QStringLiteral("soak-u-"); }
+
+// Demo log-ins of the local server.
+inline int userId(const QString &name)
+{
+    if (name == QLatin1String("demo"))
+        return 1;
+    if (name == QLatin1String("clerk"))
+        return 2;
+    if (name == QLatin1String("keeper"))
+        return 3;
+    return 0;
+}
+
+// Catalogue writes (brands, products, categories) are the administrator's;
+// the clerk reads and the keeper writes only products of their own, which
+// the server lets no one create under restricted rights.
+inline bool mayWriteCatalogue(int user_id) { return user_id == 1; }
+
+// Journal line keys: "device", "seq", "kind" (create, edit, trash), "table",
+// "ident", "version", "parent" (the version the edit started from), "user",
+// "authorised".
+using Entry = QJsonObject;
+
+} // namespace SoakWrites

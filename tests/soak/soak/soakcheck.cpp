@@ -1,0 +1,339 @@
+#include "soakcheck.h"
+
+#include "soak/device/soakwrites.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QHash>
+#include <QJsonDocument>
+#include <QMap>
+#include <QSet>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace SoakCheck {
+
+namespace {
+
+struct ServerRow
+{
+    qint64 id = 0;
+    QString version;
+    int createdby = 0;
+    int modifiedby = 0;
+};
+
+int intOf(const QJsonValue &v)
+{
+    return v.isString() ? v.toString().toInt() : v.toInt();
+}
+
+QString describe(const QJsonObject &e)
+{
+    return QStringLiteral("%1 %2 \"%3\" -> \"%4\" by user %5 (device %6 write #%7)")
+        .arg(e.value("kind").toString(), e.value("table").toString(), e.value("ident").toString(),
+             e.value("version").toString())
+        .arg(e.value("user").toInt())
+        .arg(e.value("device").toString())
+        .arg(e.value("seq").toInt());
+}
+
+// Rows of one table that count: the rows of writes nobody may upload stay
+// where they were written, and so do the rows that hang on them.
+QString countedRows(const QString &table, const QStringList &columns)
+{
+    const QString pattern = QStringLiteral("'") + SoakWrites::unauthorisedPrefix() + QStringLiteral("%'");
+    QStringList where;
+    if (table == QLatin1String("brands") || table == QLatin1String("categories"))
+        where << QStringLiteral("IFNULL(title,'') NOT LIKE ") + pattern;
+    if (table == QLatin1String("products"))
+        where << QStringLiteral("IFNULL(sku,'') NOT LIKE ") + pattern;
+    if (table != QLatin1String("products") && columns.contains(QStringLiteral("product_id")))
+        where << QStringLiteral("IFNULL(product_id,0) NOT IN (SELECT product_id FROM products WHERE sku LIKE %1)")
+                     .arg(pattern);
+    return where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+}
+
+struct TableShape
+{
+    QString name;
+    QString key;
+    QStringList columns;
+};
+
+QList<TableShape> serverTables(const QString &server)
+{
+    QList<TableShape> shapes;
+    QSqlQuery q(QSqlDatabase::database(server));
+    q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'srv\\_%' ESCAPE '\\' "
+                          "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' AND name <> 'calendar_table' ORDER BY name"));
+    QStringList names;
+    while (q.next())
+        names << q.value(0).toString();
+    for (const QString &name : names) {
+        TableShape shape{name, QString(), {}};
+        QSqlQuery info(QSqlDatabase::database(server));
+        info.exec(QStringLiteral("PRAGMA table_info(\"%1\")").arg(name));
+        while (info.next()) {
+            shape.columns << info.value(1).toString();
+            if (info.value(5).toInt() == 1)
+                shape.key = info.value(1).toString();
+        }
+        if (shape.key.isEmpty() && !shape.columns.isEmpty())
+            shape.key = shape.columns.first();
+        shapes << shape;
+    }
+    return shapes;
+}
+
+// Key -> the row's cells as text, on one connection.
+bool tableRows(const QString &connection, const TableShape &shape, QMap<QString, QString> *rows, QString *error)
+{
+    QStringList cells;
+    for (const QString &c : shape.columns)
+        cells << QStringLiteral("quote(\"%1\")").arg(c);
+    QSqlQuery q(QSqlDatabase::database(connection));
+    q.setForwardOnly(true);
+    const QString sql = QStringLiteral("SELECT quote(\"%1\"), %2 FROM \"%3\"%4")
+                            .arg(shape.key, cells.join(QStringLiteral(" || ' | ' || ")), shape.name,
+                                 countedRows(shape.name, shape.columns));
+    if (!q.exec(sql)) {
+        *error = q.lastError().text();
+        return false;
+    }
+    while (q.next())
+        rows->insert(q.value(0).toString(), q.value(1).toString());
+    return true;
+}
+
+} // namespace
+
+QList<QJsonObject> readJournal(const QString &path)
+{
+    QList<QJsonObject> entries;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return entries;
+    while (!f.atEnd()) {
+        const QByteArray line = f.readLine().trimmed();
+        if (!line.isEmpty())
+            entries << QJsonDocument::fromJson(line).object();
+    }
+    return entries;
+}
+
+QStringList checkWrites(const QString &server, const QList<QJsonObject> &journal, const QJsonArray &requests,
+                        Figures *figures)
+{
+    QStringList faults;
+
+    // The server's rows of the written tables, by identity.
+    QHash<QString, QHash<QString, QList<ServerRow>>> stored;
+    for (const SoakWrites::Table *t = SoakWrites::tables(); t->name; ++t) {
+        QSqlQuery q(QSqlDatabase::database(server));
+        q.exec(QStringLiteral("SELECT %1, %2, %3, status, createdby, modifiedby FROM %4")
+                   .arg(QString::fromLatin1(t->key), QString::fromLatin1(t->ident),
+                        t->hasDescription ? QStringLiteral("IFNULL(description,'')") : QStringLiteral("''"),
+                        QString::fromLatin1(t->name)));
+        while (q.next())
+            stored[QString::fromLatin1(t->name)][q.value(1).toString()].append(
+                ServerRow{q.value(0).toLongLong(), SoakWrites::version(q.value(2).toString(), q.value(3).toInt()),
+                          q.value(4).toInt(), q.value(5).toInt()});
+    }
+
+    // What the server took in uploads that it answered as stored, and under
+    // whose log-in. A row always carries its writer as modifiedby.
+    QHash<QString, QSet<int>> uploadedBy; // "table|ident|version" -> users
+    for (const QJsonValue &v : requests) {
+        const QJsonObject request = v.toObject();
+        const QString outcome = request.value("outcome").toString();
+        if (outcome.startsWith(QLatin1String("error")) || outcome == QLatin1String("not found"))
+            continue;
+        const QJsonObject message = request.value("message").toObject();
+        const QJsonObject syncdata = message.value("syncdata").toObject();
+        if (syncdata.isEmpty())
+            continue;
+        const QString userName = message.value("username").toString();
+        const int user = SoakWrites::userId(userName);
+        for (const SoakWrites::Table *t = SoakWrites::tables(); t->name; ++t) {
+            for (const QJsonValue &r : syncdata.value(QString::fromLatin1(t->name)).toArray()) {
+                const QJsonObject row = r.toObject();
+                const QString ident = row.value(QString::fromLatin1(t->ident)).toString();
+                const QString description = t->hasDescription ? row.value("description").toString() : QString();
+                const QString version = SoakWrites::version(description, intOf(row.value("status")));
+                uploadedBy[QStringLiteral("%1|%2|%3").arg(QString::fromLatin1(t->name), ident, version)].insert(user);
+                const int writer = intOf(row.value("modifiedby"));
+                if (writer != user) {
+                    ++figures->wrongAuthor;
+                    faults << QStringLiteral("%1 \"%2\" (version \"%3\", written by user %4) was uploaded by %5 "
+                                             "(request %6)")
+                                  .arg(QString::fromLatin1(t->name), ident, version)
+                                  .arg(writer)
+                                  .arg(userName, request.value("path").toString());
+                }
+            }
+        }
+    }
+
+    // Per row: every committed version, the version each edit started from.
+    struct History
+    {
+        QList<QJsonObject> entries;
+    };
+    QMap<QString, History> histories; // "table|ident"
+    for (const QJsonObject &e : journal) {
+        const QString table = e.value("table").toString();
+        const QString ident = e.value("ident").toString();
+        const QList<ServerRow> rows = stored.value(table).value(ident);
+        if (!e.value("authorised").toBool()) {
+            ++figures->refusedWrites;
+            for (const ServerRow &row : rows) {
+                ++figures->wrongAuthor;
+                faults << QStringLiteral("a write its user may not make is on the server as %1 %2 (createdby %3, "
+                                         "modifiedby %4): %5")
+                              .arg(table)
+                              .arg(row.id)
+                              .arg(row.createdby)
+                              .arg(row.modifiedby)
+                              .arg(describe(e));
+            }
+            continue;
+        }
+        if (e.value("kind").toString() == QLatin1String("create")) {
+            ++figures->creates;
+            if (rows.isEmpty()) {
+                ++figures->lost;
+                faults << QStringLiteral("lost: ") + describe(e);
+            } else if (rows.size() > 1) {
+                ++figures->duplicated;
+                faults << QStringLiteral("duplicated %1 times on the server: ").arg(rows.size()) + describe(e);
+            } else if (rows.first().createdby != e.value("user").toInt()) {
+                ++figures->wrongAuthor;
+                faults << QStringLiteral("stored with createdby %1: ").arg(rows.first().createdby) + describe(e);
+            }
+        } else {
+            ++figures->edits;
+        }
+        histories[table + QLatin1Char('|') + ident].entries << e;
+    }
+
+    for (auto it = histories.constBegin(); it != histories.constEnd(); ++it) {
+        const QString table = it.key().section(QLatin1Char('|'), 0, 0);
+        const QString ident = it.key().section(QLatin1Char('|'), 1);
+        const QList<ServerRow> rows = stored.value(table).value(ident);
+        if (rows.size() != 1)
+            continue; // reported with the create, or a row of the demo data that is gone
+        QSet<QString> versions;
+        QSet<QString> parents;
+        QHash<QString, QSet<int>> authors;
+        QHash<QString, QJsonObject> writes;
+        for (const QJsonObject &e : it.value().entries) {
+            const QString v = e.value("version").toString();
+            versions.insert(v);
+            authors[v].insert(e.value("user").toInt());
+            writes.insert(v, e);
+            if (e.contains("parent"))
+                parents.insert(e.value("parent").toString());
+        }
+        QSet<QString> heads = versions;
+        heads.subtract(parents);
+        const ServerRow &row = rows.first();
+        const bool current = heads.contains(row.version);
+        if (!current && !versions.contains(row.version) && !parents.contains(row.version))
+            faults << QStringLiteral("the server holds %1 \"%2\" as \"%3\", a version no device wrote")
+                          .arg(table, ident, row.version);
+        if (current && !authors.value(row.version).contains(row.modifiedby)) {
+            ++figures->wrongAuthor;
+            faults << QStringLiteral("the server holds %1 \"%2\" version \"%3\" with modifiedby %4: ")
+                          .arg(table, ident, row.version)
+                          .arg(row.modifiedby)
+                      + describe(writes.value(row.version));
+        }
+        // Versions written at the same time elsewhere lose to the last one
+        // uploaded, but each must have reached the server under its writer;
+        // one the server took must not give way to an older one.
+        for (const QString &head : qAsConst(heads)) {
+            if (head == row.version)
+                continue;
+            const QJsonObject e = writes.value(head);
+            const bool uploaded =
+                uploadedBy.value(QStringLiteral("%1|%2|%3").arg(table, ident, head)).contains(e.value("user").toInt());
+            if (!uploaded && e.value("kind").toString() != QLatin1String("create")) {
+                ++figures->lost;
+                faults << QStringLiteral("lost (never uploaded by its writer; the server holds \"%1\"): ").arg(row.version)
+                              + describe(e);
+            } else if (uploaded && !current) {
+                ++figures->reverted;
+                faults << QStringLiteral("reverted: the server went back to \"%1\" (modifiedby %2) after taking ")
+                                  .arg(row.version)
+                                  .arg(row.modifiedby)
+                              + describe(e);
+            }
+        }
+    }
+    return faults;
+}
+
+QStringList compareDevice(const QString &server, const QString &device, const QString &deviceName, Figures *figures)
+{
+    QStringList faults;
+    for (const TableShape &shape : serverTables(server)) {
+        QMap<QString, QString> theirs;
+        QMap<QString, QString> mine;
+        QString error;
+        if (!tableRows(server, shape, &theirs, &error)) {
+            faults << QStringLiteral("server table %1 unreadable: %2").arg(shape.name, error);
+            continue;
+        }
+        if (!tableRows(device, shape, &mine, &error)) {
+            ++figures->deviceDiffs;
+            faults << QStringLiteral("%1: table %2 unreadable: %3").arg(deviceName, shape.name, error);
+            continue;
+        }
+        QStringList missing, extra, differ;
+        for (auto s = theirs.constBegin(); s != theirs.constEnd(); ++s) {
+            const auto d = mine.constFind(s.key());
+            if (d == mine.constEnd())
+                missing << s.value();
+            else if (d.value() != s.value())
+                differ << QStringLiteral("server %1 / device %2").arg(s.value(), d.value());
+        }
+        for (auto d = mine.constBegin(); d != mine.constEnd(); ++d)
+            if (!theirs.contains(d.key()))
+                extra << d.value();
+        if (missing.isEmpty() && extra.isEmpty() && differ.isEmpty())
+            continue;
+        figures->deviceDiffs += missing.size() + extra.size() + differ.size();
+        QString text = QStringLiteral("%1: table %2 (%3 rows on the server): %4 missing, %5 not on the server, %6 differ")
+                           .arg(deviceName, shape.name)
+                           .arg(theirs.size())
+                           .arg(missing.size())
+                           .arg(extra.size())
+                           .arg(differ.size());
+        for (const QString &r : missing.mid(0, 3))
+            text += QStringLiteral("\n    missing: ") + r;
+        for (const QString &r : extra.mid(0, 3))
+            text += QStringLiteral("\n    not on the server: ") + r;
+        for (const QString &r : differ.mid(0, 3))
+            text += QStringLiteral("\n    differs: ") + r;
+        faults << text;
+    }
+    return faults;
+}
+
+QByteArray serverDigest(const QString &server)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    for (const TableShape &shape : serverTables(server)) {
+        QMap<QString, QString> rows;
+        QString error;
+        tableRows(server, shape, &rows, &error);
+        hash.addData(shape.name.toUtf8() + error.toUtf8());
+        for (auto it = rows.constBegin(); it != rows.constEnd(); ++it)
+            hash.addData(it.key().toUtf8() + '=' + it.value().toUtf8() + '\n');
+    }
+    return hash.result().toHex();
+}
+
+} // namespace SoakCheck

@@ -1,0 +1,40 @@
+#pragma once
+// The soak's verdict, read from the server's store, each device's database
+// and journal, and the server's log of the requests it answered.
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace SoakCheck {
+
+struct Figures
+{
+    int creates = 0;        // committed creates the server must hold
+    int edits = 0;          // committed edits and deletes
+    int refusedWrites = 0;  // committed writes their user had no right to make
+    int lost = 0;           // committed writes not on the server
+    int duplicated = 0;
+    int reverted = 0;
+    int wrongAuthor = 0;    // rows stored under another user than their writer
+    int deviceDiffs = 0;    // rows a device holds otherwise than the server
+};
+
+// Journal entries of every device, oldest first per device.
+QList<QJsonObject> readJournal(const QString &path);
+
+// Compares the committed writes with the server's rows and the requests it
+// answered. `server` is an open connection on the server's store.
+QStringList checkWrites(const QString &server, const QList<QJsonObject> &journal, const QJsonArray &requests,
+                        Figures *figures);
+
+// Rows of every table of the server's schema on the server and on a device,
+// leaving out the rows of writes nobody may upload. Differences as text.
+QStringList compareDevice(const QString &server, const QString &device, const QString &deviceName, Figures *figures);
+
+// A digest of every row of every table of the server's schema.
+QByteArray serverDigest(const QString &server);
+
+} // namespace SoakCheck

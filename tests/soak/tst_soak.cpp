@@ -1,0 +1,489 @@
+// Three devices, each a program of its own (tests/soak/device), share the
+// local Ravel server: random catalogue writes, stock-count steps, log-ins of
+// different users, syncs, server failures and kills part way through an
+// operation. At the end every device syncs until nothing changes, and no
+// committed write may be lost, reverted, duplicated or stored under another
+// user, and every device must hold what the server holds.
+//
+// RAVEL_SOAK_SEED picks the run (printed on failure), RAVEL_SOAK_OPS its
+// length (default 60).
+
+#include "common/devserverprocess.h"
+#include "common/testenv.h"
+#include "soak/device/soakwrites.h"
+#include "soak/soakcheck.h"
+
+#include <QDir>
+#include <iterator>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSqlDatabase>
+#include <QTemporaryDir>
+
+namespace {
+
+constexpr int kReplyGuardMs = 240000; // a hang guard only: every wait is for a reply or an exit
+
+struct User
+{
+    const char *name;
+    const char *password;
+};
+const User kDemo{"demo", "demo"};
+const User kClerk{"clerk", "clerk"};
+const User kKeeper{"keeper", "keeper"};
+
+const User *userNamed(const QString &name)
+{
+    for (const User *u : {&kDemo, &kClerk, &kKeeper})
+        if (name == QLatin1String(u->name))
+            return u;
+    return nullptr;
+}
+
+struct Device
+{
+    QString name;
+    QString folder;
+    int location = 0;
+    QString user;            // logged in, or empty
+    QProcess *process = nullptr;
+};
+
+struct Failure
+{
+    const char *mode;
+    DevServerProcess::Failure failure;
+};
+
+const Failure kFailures[] = {{"error", DevServerProcess::ErrorReply},
+                             {"malformed_json", DevServerProcess::MalformedJson},
+                             {"truncated_gzip", DevServerProcess::TruncatedGzip},
+                             {"drop_connection", DevServerProcess::DropConnection},
+                             {"blank", DevServerProcess::Blank},
+                             {"fail_commit", DevServerProcess::FailCommit},
+                             {"slow", DevServerProcess::Slow}};
+
+const char *const kFailurePaths[] = {"syncapi/syncupload", "syncapi/synccomplete", "syncapi/getsync",
+                                     "syncapi/syncdata",   "syncapi/stockcount",   "syncapi/login",
+                                     "syncapi/getschema",  "syncapi/getdata/",     "syncapi/getdata/transponders",
+                                     ""};
+
+} // namespace
+
+class TestSoak : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    DevServerProcess m_server;
+    QList<Device> m_devices;
+    QRandomGenerator m_rnd;
+    quint32 m_seed = 0;
+    QJsonArray m_requests;   // every request the server answered
+    QStringList m_history;   // what was done, for the failure message
+    QStringList m_faults;
+    QStringList m_notes;     // failures the run caused on purpose
+    QHash<QString, int> m_count;
+    QSet<QString> m_refusedWriters; // "device|user" holding writes their user may not upload
+
+    QString seedText() const
+    {
+        return QStringLiteral("RAVEL_SOAK_SEED=%1 RAVEL_SOAK_OPS=%2").arg(m_seed).arg(m_count.value("budget"));
+    }
+
+    // ---- device processes ----
+
+    bool startDevice(Device &d)
+    {
+        delete d.process;
+        d.process = new QProcess(this);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_LOGGING_RULES", "*.debug=false;qt.qpa.*=false");
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        d.process->setProcessEnvironment(env);
+        d.process->setStandardErrorFile(d.folder + "/device.log", QIODevice::Append);
+        d.process->start(QStringLiteral(RAVEL_SOAK_DEVICE_BIN), {d.folder, m_server.baseUrl(), d.name});
+        d.user.clear();
+        bool died = false;
+        const QJsonObject ready = reply(d, &died);
+        return !died && ready.value("ready").toBool();
+    }
+
+    // The device's answer to the last command; `died` when it ended first.
+    QJsonObject reply(Device &d, bool *died)
+    {
+        *died = false;
+        while (!d.process->canReadLine()) {
+            if (d.process->state() != QProcess::NotRunning && d.process->waitForReadyRead(kReplyGuardMs))
+                continue;
+            if (d.process->canReadLine())
+                break;
+            if (d.process->state() != QProcess::NotRunning) {
+                m_faults << QStringLiteral("%1 did not answer").arg(d.name);
+                d.process->kill();
+            }
+            d.process->waitForFinished(-1);
+            *died = true;
+            d.user.clear();
+            return {};
+        }
+        return QJsonDocument::fromJson(d.process->readLine()).object();
+    }
+
+    QJsonObject send(Device &d, const QString &command, bool *died)
+    {
+        d.process->write(command.toUtf8() + '\n');
+        d.process->waitForBytesWritten(-1);
+        return reply(d, died);
+    }
+
+    // The server's request log since the last call: kept, then cleared
+    // with any failure rule not yet used.
+    void collectRequests()
+    {
+        for (const QJsonValue &v : m_server.requests())
+            m_requests.append(v);
+        m_server.resetFailures();
+    }
+
+    // ---- operations ----
+
+    QString injectFailure()
+    {
+        const Failure &f = kFailures[m_rnd.bounded(int(std::size(kFailures)))];
+        const QString path = QString::fromLatin1(kFailurePaths[m_rnd.bounded(int(std::size(kFailurePaths)))]);
+        m_server.fail(f.failure, path, 1, f.failure == DevServerProcess::Slow ? 300 : 0);
+        ++m_count["injected"];
+        return QStringLiteral("%1 on \"%2\"").arg(QString::fromLatin1(f.mode), path);
+    }
+
+    // Runs one command; a failure that nothing injected or caused on purpose
+    // is a fault.
+    QJsonObject operate(Device &d, const QString &command, const QString &injected, bool armed, bool *died)
+    {
+        const QString who = d.user.isEmpty() ? QStringLiteral("-") : d.user;
+        const QJsonObject r = send(d, command, died);
+        collectRequests();
+        QString line = QStringLiteral("#%1 %2 %3 %4").arg(m_history.size() + 1).arg(d.name, who, command);
+        if (!injected.isEmpty())
+            line += QStringLiteral(" [failure: %1]").arg(injected);
+        if (armed)
+            line += QStringLiteral(" [armed]");
+        if (*died) {
+            line += QStringLiteral(" -> killed");
+        } else {
+            line += r.value("ok").toBool() ? QStringLiteral(" -> ok") : QStringLiteral(" -> failed: ") + r.value("error").toString();
+            if (r.contains("blocked"))
+                line += QStringLiteral(" (logged out anyway after: %1)").arg(r.value("blocked").toString());
+            if (r.contains("step"))
+                line += QStringLiteral(" (%1 %2)").arg(r.value("step").toString()).arg(r.value("check").toInt());
+        }
+        m_history << line;
+        qInfo().noquote() << line;
+        if (*died || r.value("ok").toBool() || !injected.isEmpty())
+            return r;
+        const QString error = r.value("error").toString();
+        const QString actor = command.startsWith(QLatin1String("login ")) ? command.section(' ', 1, 1) : d.user;
+        const bool ownRefusal = m_refusedWriters.contains(d.name + '|' + actor)
+                                && (error.contains("right to change") || error.contains("do not have access"));
+        const bool stockStep = command.startsWith(QLatin1String("stock"));
+        const bool refusal = error.contains("right to change") || error.contains("do not have access");
+        if (command.startsWith(QLatin1String("write")) || ownRefusal || stockStep)
+            m_notes << line;
+        else if (refusal)
+            m_faults << QStringLiteral("refused, though its user made no refused write here: ") + line;
+        else if (error.isEmpty())
+            m_faults << QStringLiteral("failed without a message: ") + line;
+        else
+            m_faults << QStringLiteral("failed with nothing injected: ") + line;
+        return r;
+    }
+
+    bool login(Device &d, const User &user, const QString &injected = QString(), bool armed = false, bool *died = nullptr)
+    {
+        bool gone = false;
+        const QJsonObject r = operate(d, QStringLiteral("login %1 %2").arg(user.name, user.password), injected, armed, &gone);
+        if (died)
+            *died = gone;
+        ++m_count["logins"];
+        if (!gone && r.value("ok").toBool()) {
+            d.user = QString::fromLatin1(user.name);
+            return true;
+        }
+        d.user.clear();
+        return false;
+    }
+
+    void logout(Device &d)
+    {
+        bool died = false;
+        const QJsonObject r = operate(d, QStringLiteral("logout"), QString(), false, &died);
+        if (!r.value("loggedIn").toBool())
+            d.user.clear();
+    }
+
+    // After a kill: the program starts again and its user logs in.
+    void restart(Device &d, const User &user)
+    {
+        if (!startDevice(d)) {
+            m_faults << QStringLiteral("%1 does not start again after a kill").arg(d.name);
+            return;
+        }
+        login(d, user);
+    }
+
+    void randomOperation()
+    {
+        Device &d = m_devices[m_rnd.bounded(m_devices.size())];
+        if (!d.process || d.process->state() != QProcess::Running)
+            restart(d, kDemo);
+        if (d.user.isEmpty() && !login(d, kDemo))
+            return;
+        const User &user = *userNamed(d.user);
+        const bool admin = &user == &kDemo;
+        const bool counts = admin || (&user == &kKeeper && d.location == 2);
+        const int r = m_rnd.bounded(100);
+        bool died = false;
+
+        if (r < 40 && (admin || &user == &kClerk)) {
+            static const char *const anyone[] = {"brand", "product", "category"};
+            static const char *const admins[] = {"brand", "brandedit", "brandedit", "product", "productedit",
+                                                 "productedit", "producttrash", "category"};
+            const QString kind = QString::fromLatin1(admin ? admins[m_rnd.bounded(int(std::size(admins)))]
+                                                           : anyone[m_rnd.bounded(int(std::size(anyone)))]);
+            const QJsonObject w = operate(d, QStringLiteral("write %1 %2").arg(kind).arg(m_rnd.generate()), QString(),
+                                          false, &died);
+            if (w.value("ok").toBool()) {
+                ++m_count["writes"];
+                if (!w.value("entry").toObject().value("authorised").toBool())
+                    m_refusedWriters.insert(d.name + '|' + d.user);
+            }
+        } else if (r < 75) {
+            const bool stock = r >= 60 && counts;
+            const QString injected = m_rnd.bounded(10) < 3 ? injectFailure() : QString();
+            operate(d, stock ? QStringLiteral("stock %1").arg(m_rnd.generate()) : QStringLiteral("sync"), injected,
+                    false, &died);
+            ++m_count[stock ? "stocksteps" : "syncs"];
+        } else if (r < 85) {
+            static const User *const users[] = {&kDemo, &kDemo, &kKeeper, &kClerk};
+            const User &next = *users[m_rnd.bounded(4)];
+            logout(d);
+            login(d, next);
+        } else {
+            // Killed part way: a sync, a stock step, a login or a fresh copy.
+            int what = m_rnd.bounded(10);
+            if (what == 5 && !counts)
+                what = 0;
+            if (what >= 8 && !syncedFirst(d))
+                return;
+            if (what == 6 || what == 7)
+                logout(d);
+            if (what == 9 && m_rnd.bounded(2) == 0) {
+                // The address saved in another form: the login copies afresh.
+                operate(d, QStringLiteral("readdress"), QString(), false, &died);
+                d.user.clear();
+                ++m_count["readdresses"];
+            } else if (what == 9) {
+                // A database older than the server's schema: likewise.
+                operate(d, QStringLiteral("oldschema"), QString(), false, &died);
+                logout(d);
+                ++m_count["oldschemas"];
+            }
+            const int progressSteps = what == 8 ? 3 : what == 9 ? 80 : 12;
+            if (what == 9 && m_rnd.bounded(2) == 0) {
+                static const char *const pages[] = {"transponders", "productinstances", "quantitytags", "products"};
+                operate(d, QStringLiteral("armpath syncapi/getdata/%1/").arg(pages[m_rnd.bounded(4)]), QString(), false,
+                        &died);
+            } else {
+                operate(d, QStringLiteral("arm %1").arg(1 + m_rnd.bounded(progressSteps)), QString(), false, &died);
+            }
+            const QString injected = m_rnd.bounded(10) < 2 ? injectFailure() : QString();
+            if (what < 5) {
+                operate(d, QStringLiteral("sync"), injected, true, &died);
+            } else if (what == 5) {
+                operate(d, QStringLiteral("stock %1").arg(m_rnd.generate()), injected, true, &died);
+            } else if (what < 8 || what == 9) {
+                login(d, user, injected, true, &died);
+            } else {
+                operate(d, QStringLiteral("freshcopy"), injected, true, &died);
+                ++m_count["freshcopies"];
+            }
+            if (died) {
+                ++m_count["kills"];
+                restart(d, user);
+            } else {
+                ++m_count["killsmissed"];
+            }
+        }
+    }
+
+    // A fresh copy replaces the database: what the user wrote goes up first.
+    bool syncedFirst(Device &d)
+    {
+        bool died = false;
+        return operate(d, QStringLiteral("sync"), QString(), false, &died).value("ok").toBool();
+    }
+
+    // Every device's users upload what they wrote, then every device syncs
+    // until a whole round changes nothing on the server.
+    void settle()
+    {
+        m_server.resetFailures();
+        m_history << QStringLiteral("-- settle");
+        for (Device &d : m_devices) {
+            if ((!d.process || d.process->state() != QProcess::Running) && !startDevice(d)) {
+                m_faults << d.name + QStringLiteral(" does not start");
+                continue;
+            }
+            const QList<const User *> users = d.location == 2 ? QList<const User *>{&kKeeper, &kDemo}
+                                                              : QList<const User *>{&kDemo};
+            for (const User *u : users) {
+                if (!d.user.isEmpty())
+                    logout(d);
+                login(d, *u);
+            }
+        }
+        QByteArray before = SoakCheck::serverDigest("soakserver");
+        for (int round = 1;; ++round) {
+            bool allSynced = true;
+            for (Device &d : m_devices) {
+                bool died = false;
+                if (d.user.isEmpty() && !login(d, kDemo)) {
+                    allSynced = false;
+                    continue;
+                }
+                allSynced = operate(d, QStringLiteral("sync"), QString(), false, &died).value("ok").toBool() && allSynced;
+            }
+            const QByteArray after = SoakCheck::serverDigest("soakserver");
+            if (allSynced && after == before) {
+                m_count["settlerounds"] = round;
+                return;
+            }
+            if (round == 6) {
+                m_faults << QStringLiteral("the devices never settle: six rounds of syncs still change the server "
+                                           "or fail");
+                return;
+            }
+            before = after;
+        }
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (!DevServerProcess::available())
+            QSKIP("the local server is not built");
+        QVERIFY(m_dir.isValid());
+        QVERIFY2(m_server.start(m_dir.path(), {"--demo-products", "30"}),
+                 qPrintable(m_server.errorString() + m_server.output()));
+        QSqlDatabase server = QSqlDatabase::addDatabase("QSQLITE", "soakserver");
+        server.setDatabaseName(m_dir.path() + "/devserver-store/devserver.db");
+        server.setConnectOptions("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=10000");
+        QVERIFY(server.open());
+    }
+
+    void cleanupTestCase()
+    {
+        for (Device &d : m_devices) {
+            if (d.process && d.process->state() == QProcess::Running) {
+                d.process->write("quit\n");
+                d.process->waitForFinished(-1);
+            }
+        }
+        for (const QString &name : QSqlDatabase::connectionNames())
+            if (name.startsWith(QLatin1String("soak")))
+                QSqlDatabase::removeDatabase(name);
+        m_server.stop();
+    }
+
+    void noWriteIsLost()
+    {
+        bool ok = false;
+        m_seed = qEnvironmentVariableIntValue("RAVEL_SOAK_SEED", &ok);
+        if (!ok)
+            m_seed = QRandomGenerator::global()->generate();
+        m_rnd.seed(m_seed);
+        const int budget = qEnvironmentVariableIsSet("RAVEL_SOAK_OPS") ? qEnvironmentVariableIntValue("RAVEL_SOAK_OPS")
+                                                                        : 60;
+        m_count["budget"] = budget;
+        qInfo().noquote() << "soak:" << seedText();
+
+        // Three devices: one at the first shop, two at the second.
+        for (int i = 0; i < 3; ++i) {
+            Device d;
+            d.name = QStringLiteral("d%1").arg(i + 1);
+            d.folder = m_dir.path() + QLatin1Char('/') + d.name;
+            d.location = i == 0 ? 1 : 2;
+            QVERIFY(QDir().mkpath(d.folder));
+            m_devices << d;
+        }
+        for (Device &d : m_devices) {
+            QVERIFY2(startDevice(d), qPrintable(d.name + " does not start"));
+            QVERIFY2(login(d, kDemo), qPrintable(m_history.join('\n')));
+            bool died = false;
+            QVERIFY2(operate(d, QStringLiteral("place %1").arg(d.location), QString(), false, &died).value("ok").toBool(),
+                     qPrintable(m_history.join('\n')));
+        }
+
+        for (int op = 0; op < budget; ++op)
+            randomOperation();
+        settle();
+
+        for (Device &d : m_devices) {
+            d.process->write("quit\n");
+            d.process->waitForFinished(-1);
+        }
+        SoakCheck::Figures figures;
+        QList<QJsonObject> journal;
+        for (const Device &d : m_devices)
+            journal << SoakCheck::readJournal(d.folder + "/journal.jsonl");
+        m_faults << SoakCheck::checkWrites("soakserver", journal, m_requests, &figures);
+        for (const Device &d : m_devices) {
+            const QString connection = "soak" + d.name;
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", connection);
+            db.setDatabaseName(d.folder + "/work/ravel.rvd");
+            QVERIFY(db.open());
+            m_faults << SoakCheck::compareDevice("soakserver", connection, d.name, &figures);
+        }
+
+        const QString summary =
+            QStringLiteral("soak %1: %2 operations, %3 committed writes (%4 creates, %5 edits/deletes, %6 its user "
+                           "may not make), %7 syncs, %8 stock steps, %9 log-ins, %10 fresh copies (%20 logins after a new address, %21 after a schema change), %11 kills (%12 "
+                           "armed kills not reached), %13 injected failures, %14 settle rounds; lost %15, "
+                           "duplicated %16, reverted %17, wrong author %18, device rows unlike the server %19")
+                .arg(seedText())
+                .arg(budget)
+                .arg(m_count.value("writes"))
+                .arg(figures.creates)
+                .arg(figures.edits)
+                .arg(figures.refusedWrites)
+                .arg(m_count.value("syncs"))
+                .arg(m_count.value("stocksteps"))
+                .arg(m_count.value("logins"))
+                .arg(m_count.value("freshcopies"))
+                .arg(m_count.value("kills"))
+                .arg(m_count.value("killsmissed"))
+                .arg(m_count.value("injected"))
+                .arg(m_count.value("settlerounds"))
+                .arg(figures.lost)
+                .arg(figures.duplicated)
+                .arg(figures.reverted)
+                .arg(figures.wrongAuthor)
+                .arg(figures.deviceDiffs)
+                .arg(m_count.value("readdresses"))
+                .arg(m_count.value("oldschemas"));
+        qInfo().noquote() << summary;
+        if (!m_faults.isEmpty())
+            qInfo().noquote() << "faults:\n" + m_faults.join('\n');
+        QVERIFY2(m_faults.isEmpty(), qPrintable(QStringLiteral("%1 faults (listed above), %2")
+                                                    .arg(m_faults.size())
+                                                    .arg(seedText())));
+    }
+};
+
+RAVEL_TEST_MAIN(TestSoak)
+#include "tst_soak.moc"
