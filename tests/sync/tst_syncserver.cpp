@@ -128,7 +128,9 @@ class TestSyncServer : public QObject
             return 0;
         if (!run(c, "createstockcount") || !c.lastOperationSucceeded())
             return 0;
-        return scalar(QStringLiteral("SELECT stockinventory_id FROM stockinventory WHERE created='%1'").arg(t)).toInt();
+        // Several may share the second: the server numbers the newest highest.
+        return scalar(QStringLiteral("SELECT MAX(stockinventory_id) FROM stockinventory WHERE created='%1'").arg(t))
+            .toInt();
     }
 
 private slots:
