@@ -1,6 +1,7 @@
 #include "appsettings.h"
 
 #include "app/credentialstore.h"
+#include "sync/localchanges.h"
 #include "app/settingsstore.h"
 #include "app/tableexport.h"
 #include "app/updater.h"
@@ -55,6 +56,7 @@ AppSettings::AppSettings(QQuickItem *parent)
     });
 
     loadSettings();
+    LocalChanges::setAuthor(s_user_id.load());
 
     qDebug() << "AppSettings::QNetworkAccessManager start";
     m_network = NetworkAccess::create(this);
@@ -110,6 +112,8 @@ void AppSettings::setUser_id(int value)
     if (s_user_id.load() == value)
         return;
     s_user_id.store(value);
+    // Writes from now on are this user's.
+    LocalChanges::setAuthor(value);
     emit user_idChanged(value);
 }
 

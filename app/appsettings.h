@@ -251,7 +251,11 @@ public slots:
     void postMessage(const QString &message);
     void replyReceived(QNetworkReply *reply);
     void save();
+    // Sends the user's unsent changes first; when they cannot be sent, the
+    // user stays logged in and hears of it through logoutBlocked.
     void logout();
+    // Logs out although changes are unsent: they wait for this user.
+    void logoutAnyway();
     void analyseDb();
     void saveAsCSV(QAbstractItemModel *model, const QString &name);
     void saveAsPDF(QAbstractItemModel *model, const QString &name);
@@ -339,8 +343,15 @@ signals:
     void bytesSentTotalChanged(qlonglong bytesSentTotal);
     void uploadSpeedChanged(QString uploadSpeed);
     void permissionUpgraded();
+    // The logout did not happen: `unsent` changes of the user could not be
+    // sent (`message` says why).
+    void logoutBlocked(int unsent, const QString &message);
+    // A synchronisation of the logged-in user failed: `message` says why.
+    void syncFailed(const QString &message);
 
 private:
+    void finishLogout();
+    void logoutUploadEnded();
     void setLastSyncedValue(const QString &value);
     void replyFailed(const QString &text, bool networkError);
     void storeCacheUrl(SettingsStore &settings) const;
@@ -352,6 +363,7 @@ private:
     quint64 m_sessionEpoch = 0;
     quint64 m_operationEpoch = 0;
     bool m_loginPending = false;
+    bool m_logoutPending = false; // the logout waits for the user's changes to go up
     QElapsedTimer m_transferClock;
 
     QString m_username{};

@@ -10,11 +10,11 @@
 #include "app/transferspeed.h"
 #include "framesdata/framesdatasettings.h"
 #include "sync/gzipframing.h"
+#include "sync/localchanges.h"
 #include "sync/ravelsynccontroller.h"
 #include "sync/replydump.h"
 #include "sync/syncdatabase.h"
 
-#include <QCryptographicHash>
 #include <QDebug>
 #include <QFile>
 #include <QJsonArray>
@@ -30,6 +30,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QtMath>
+
+#include <limits>
 
 namespace {
 
@@ -64,68 +66,34 @@ QJsonArray rowsOf(QSqlQuery &q)
     return rows;
 }
 
-// What the last "sync" message carried, row by row as it was read: rows
-// changed after that are kept through its reply and go with the next one.
-struct SentRows
+// The changes the last "sync" message carried: its reply clears only
+// those, so a row changed again since goes with the next message.
+QList<qint64> &sentChanges()
 {
-    QString since;
-    QHash<QString, QHash<qint64, QByteArray>> digests; // table -> key -> row digest
-};
-SentRows &sentRows()
-{
-    static SentRows sent;
-    return sent;
+    static QList<qint64> changes;
+    return changes;
 }
 
-QByteArray rowDigest(const QJsonObject &row)
+// The unsent rows of `table` that `user` uploads, up to change `ceiling`;
+// their changes are noted as sent.
+QJsonArray unsentRows(const QString &table, int user, qint64 ceiling)
 {
-    return QCryptographicHash::hash(QJsonDocument(row).toJson(QJsonDocument::Compact), QCryptographicHash::Md5);
-}
-
-void noteSent(const QString &table, const QJsonArray &rows)
-{
-    const QString key = SyncDatabase::keyColumn(table);
-    QHash<qint64, QByteArray> &digests = sentRows().digests[table];
-    for (const QJsonValue &v : rows)
-        digests.insert(v.toObject().value(key).toVariant().toLongLong(), rowDigest(v.toObject()));
-}
-
-// Keys of the table's rows written or changed since the message read them.
-QSet<qint64> changedSinceSent(const QString &table, bool *ok)
-{
-    QSet<qint64> keys;
-    if (!AppSettings::syncTables().contains(table) && table != QLatin1String("interactions")
-        && table != QLatin1String("interactionproducts"))
-        return keys;
     QSqlQuery q;
     q.setForwardOnly(true);
-    if (table == QLatin1String("interactions")) {
-        q.prepare(QStringLiteral("SELECT * FROM interactions WHERE start >= :since AND device_id = :device_id"));
-        q.bindValue(QStringLiteral(":device_id"), AppSettings::currentDeviceId());
-    } else if (table == QLatin1String("interactionproducts")) {
-        q.prepare(QStringLiteral("SELECT * FROM interactionproducts WHERE interaction_id IN (SELECT interaction_id "
-                                 "FROM interactions WHERE start >= :since AND device_id = :device_id)"));
-        q.bindValue(QStringLiteral(":device_id"), AppSettings::currentDeviceId());
-    } else {
-        q.prepare(QStringLiteral("SELECT * FROM %1 WHERE created >= :since OR modified >= :since")
-                      .arg(quotedIdentifier(table)));
-    }
-    q.bindValue(QStringLiteral(":since"), sentRows().since);
-    if (!q.exec()) {
+    q.prepare(LocalChanges::pageSql(table));
+    q.addBindValue(user);
+    q.addBindValue(ceiling);
+    q.addBindValue(std::numeric_limits<qint64>::min());
+    q.addBindValue(-1);
+    if (!q.exec())
         qDebug() << q.lastQuery() << q.lastError().text();
-        *ok = false;
-        return keys;
+    QJsonArray rows = rowsOf(q);
+    for (int i = 0; i < rows.size(); ++i) {
+        QJsonObject row = rows.at(i).toObject();
+        sentChanges().append(row.take(QStringLiteral("ravel_change_id")).toVariant().toLongLong());
+        rows[i] = row;
     }
-    const QString key = SyncDatabase::keyColumn(table);
-    const QHash<qint64, QByteArray> sent = sentRows().digests.value(table);
-    for (const QJsonValue &v : rowsOf(q)) {
-        const QJsonObject row = v.toObject();
-        const qint64 id = row.value(key).toVariant().toLongLong();
-        const auto it = sent.constFind(id);
-        if (it == sent.constEnd() || it.value() != rowDigest(row))
-            keys.insert(id);
-    }
-    return keys;
+    return rows;
 }
 
 } // namespace
@@ -180,37 +148,27 @@ void AppSettings::postMessage(const QString &message)
         msg.insert(QStringLiteral("lastsyncdate"), s_lastSynced);
         msg.insert(QStringLiteral("thissyncdate"), QDateTime::currentDateTimeUtc().toString(QString::fromLatin1(kTimeFormat)));
         QJsonObject syncdata;
-        sentRows() = SentRows{s_lastSynced, {}};
-        for (const QString &table : syncTables()) {
-            QSqlQuery q;
-            q.setForwardOnly(true);
-            q.prepare(QStringLiteral("SELECT * FROM %1 WHERE modified >= :lastsynced").arg(quotedIdentifier(table)));
-            q.bindValue(QStringLiteral(":lastsynced"), s_lastSynced);
-            if (!q.exec())
-                qDebug() << q.lastQuery() << q.lastError().text();
-            const QJsonArray rows = rowsOf(q);
-            noteSent(table, rows);
-            syncdata.insert(table, rows);
-        }
-        QSqlQuery inter;
-        inter.setForwardOnly(true);
-        inter.prepare(QStringLiteral("SELECT * FROM interactions WHERE start >= :lastsynced AND device_id = :device_id"));
-        inter.bindValue(QStringLiteral(":lastsynced"), s_lastSynced);
-        inter.bindValue(QStringLiteral(":device_id"), s_device_id.load());
-        inter.exec();
-        const QJsonArray interactions = rowsOf(inter);
-        noteSent(QStringLiteral("interactions"), interactions);
+        if (!LocalChanges::active())
+            LocalChanges::ensure(s_lastSynced);
+        sentChanges().clear();
+        const int user = s_user_id.load();
+        const qint64 ceiling = LocalChanges::lastChange();
+        for (const QString &table : syncTables())
+            syncdata.insert(table, unsentRows(table, user, ceiling));
+        const QJsonArray interactions = unsentRows(QStringLiteral("interactions"), user, ceiling);
         syncdata.insert(QStringLiteral("interactions"), interactions);
-        QSqlQuery products;
-        products.setForwardOnly(true);
-        products.prepare(QStringLiteral(
-            "SELECT * FROM interactionproducts WHERE interaction_id IN (SELECT interaction_id FROM interactions "
-            "WHERE start >= :lastsynced AND device_id = :device_id)"));
-        products.bindValue(QStringLiteral(":lastsynced"), s_lastSynced);
-        products.bindValue(QStringLiteral(":device_id"), s_device_id.load());
-        products.exec();
-        const QJsonArray interactionProducts = rowsOf(products);
-        noteSent(QStringLiteral("interactionproducts"), interactionProducts);
+        QStringList ids;
+        for (const QJsonValue &v : interactions)
+            ids << QString::number(v.toObject().value(QStringLiteral("interaction_id")).toVariant().toLongLong());
+        QJsonArray interactionProducts;
+        if (!ids.isEmpty()) {
+            QSqlQuery products;
+            products.setForwardOnly(true);
+            if (!products.exec(QStringLiteral("SELECT * FROM interactionproducts WHERE interaction_id IN (%1)")
+                                   .arg(ids.join(QLatin1Char(',')))))
+                qDebug() << products.lastQuery() << products.lastError().text();
+            interactionProducts = rowsOf(products);
+        }
         syncdata.insert(QStringLiteral("interactionproducts"), interactionProducts);
         msg.insert(QStringLiteral("syncdata"), syncdata);
     } else if (message == QLatin1String("permissionoverride")) {
@@ -251,6 +209,8 @@ QJsonObject AppSettings::getSchema()
     tables.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'"));
     QStringList names;
     while (tables.next()) {
+        if (LocalChanges::isLocalTable(tables.value(0).toString()))
+            continue;
         names << tables.value(0).toString();
         qDebug() << "tablename:" << names.last();
     }
@@ -284,39 +244,8 @@ bool AppSettings::unsyncedData()
     }
     setTabletotals(totals);
 
-    auto countRows = [](const QString &sql, const QVariantMap &values, const QString &table) -> int {
-        QSqlQuery q;
-        q.prepare(sql);
-        for (auto it = values.constBegin(); it != values.constEnd(); ++it)
-            q.bindValue(QLatin1Char(':') + it.key(), it.value());
-        if (!q.exec()) {
-            qDebug() << sql << q.lastError().text();
-            return 0;
-        }
-        if (!q.next()) {
-            qDebug() << "Unable to count table: " << table;
-            return 0;
-        }
-        const int n = q.value(0).toInt();
-        if (n == 0)
-            qDebug() << "No changes to table: " << table;
-        return n;
-    };
-
-    for (const QString &table : syncTables()) {
-        if (countRows(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE modified >= :lastsynced").arg(quotedIdentifier(table)),
-                      {{"lastsynced", s_lastSynced}}, table) > 0)
-            return true;
-    }
-    const QVariantMap mine{{"lastsynced", s_lastSynced}, {"device_id", s_device_id.load()}};
-    if (countRows(QStringLiteral("SELECT COUNT(*) FROM interactions WHERE start >= :lastsynced AND device_id = :device_id"),
-                  mine, QStringLiteral("interactions")) > 0)
-        return true;
-    return countRows(QStringLiteral("SELECT COUNT(*) FROM interactionproducts WHERE interaction_id IN "
-                                    "(SELECT interaction_id FROM interactions WHERE start >= :lastsynced "
-                                    "AND device_id = :device_id)"),
-                     mine, QStringLiteral("interactionproducts"))
-           > 0;
+    // Any change the server has not acknowledged, whoever made it.
+    return m_synccontroller->hasUnsentRows();
 }
 
 void AppSettings::uploadProgress(qlonglong bytesSent, qlonglong bytesSentTotal)
@@ -477,7 +406,9 @@ void AppSettings::replyReceived(QNetworkReply *reply)
     if (task == QLatin1String("login")) {
         qDebug() << "task: " << task;
         m_loginPending = false;
-        postMessage(validateDevice() ? QStringLiteral("sync") : QStringLiteral("clean_copy"));
+        // A copy that did not finish is done again.
+        postMessage(!RavelSyncController::copyPending() && validateDevice() ? QStringLiteral("sync")
+                                                                             : QStringLiteral("clean_copy"));
         if (m_framesdata)
             m_framesdata->updateToken();
         updateApiToken();
@@ -520,18 +451,13 @@ bool AppSettings::processSync(const QJsonObject &reply)
         return false;
     };
 
-    // Rows written or changed here after the message read them keep their
-    // local values: neither deleted nor replaced by the server's rows.
-    QHash<QString, QSet<qint64>> kept;
-    bool readable = true;
-    auto isKept = [&](const QString &table, qint64 id) {
-        if (!kept.contains(table))
-            kept.insert(table, changedSinceSent(table, &readable));
-        if (!kept.value(table).contains(id))
-            return false;
-        qDebug() << "AppSettings::processSync: kept, changed here since the message was sent:" << table << id;
-        return true;
-    };
+    // The server took what the message carried. Rows written or changed
+    // here since keep their entries, and with them their local values:
+    // neither deleted nor replaced by the server's rows.
+    QString ackError;
+    if (!LocalChanges::acknowledge(sentChanges(), &ackError))
+        return fail(tr("The local changes could not be read: %1").arg(ackError));
+    LocalChanges::setApplying(true);
 
     // Table and column names from the reply are used only when they name a
     // synchronised table and one of its columns.
@@ -541,7 +467,6 @@ bool AppSettings::processSync(const QJsonObject &reply)
     for (const QString &table : qAsConst(tables)) {
         if (!SyncDatabase::isServerTable(table))
             return fail(tr("The server named an unknown table: %1").arg(table));
-        const QString keyColumn = SyncDatabase::keyColumn(table);
         for (const QJsonValue &element : todelete.value(table).toArray()) {
             const QJsonObject key = element.toObject();
             QStringList names = key.keys();
@@ -551,9 +476,6 @@ bool AppSettings::processSync(const QJsonObject &reply)
             const QString column = names.first();
             if (!SyncDatabase::isServerColumn(table, column))
                 return fail(tr("The server named an unknown column: %1.%2").arg(table, column));
-            if (column.compare(keyColumn, Qt::CaseInsensitive) == 0
-                && isKept(table, key.value(column).toVariant().toLongLong()))
-                continue;
             QSqlQuery q(db);
             q.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = :key").arg(SyncDatabase::quoted(table), SyncDatabase::quoted(column)));
             q.bindValue(QStringLiteral(":key"), key.value(column).toVariant().toLongLong());
@@ -582,11 +504,8 @@ bool AppSettings::processSync(const QJsonObject &reply)
         QSqlQuery q(db);
         q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                       .arg(SyncDatabase::quoted(table), quotedColumns.join(','), placeholders.join(',')));
-        const QString keyColumn = SyncDatabase::keyColumn(table);
         for (const QJsonValue &element : toinsert.value(table).toArray()) {
             const QJsonObject row = element.toObject();
-            if (isKept(table, row.value(keyColumn).toVariant().toLongLong()))
-                continue;
             for (int i = 0; i < columns.size(); ++i) {
                 const QJsonValue v = row.value(columns.at(i));
                 q.bindValue(i, v.isUndefined() || v.isNull() ? QVariant() : v.toVariant());
@@ -596,11 +515,11 @@ bool AppSettings::processSync(const QJsonObject &reply)
         }
     }
 
-    if (!readable)
-        return fail(tr("The local changes could not be read"));
+    LocalChanges::setApplying(false);
     qDebug() << "about to set m_lastSynced";
     if (!db.commit())
         return fail(tr("The local database could not save the update: %1").arg(db.lastError().text()));
+    sentChanges().clear();
     setLastSyncedValue(reply.value(QStringLiteral("thissyncdate")).toString());
     qDebug() << "process sync end";
     return true;
@@ -612,7 +531,8 @@ bool AppSettings::processCleanCopy(const QJsonObject &reply)
     QString error;
     // The person chose a fresh copy: rows not yet sent are kept in a copy of
     // the old database, never wiped silently.
-    if (reply.contains(QStringLiteral("dbschema")) && m_synccontroller->hasUnsentRows()) {
+    if (reply.contains(QStringLiteral("dbschema")) && !RavelSyncController::copyPending()
+        && m_synccontroller->hasUnsentRows()) {
         const QString kept = Database::keepBackup(5, &error);
         if (kept.isEmpty()) {
             setErrormsg(tr("The local database holds changes not yet sent and no copy of it could be kept, "
@@ -622,8 +542,15 @@ bool AppSettings::processCleanCopy(const QJsonObject &reply)
         qWarning() << "AppSettings::processCleanCopy: changes not yet sent were kept in" << kept;
         emit m_synccontroller->databaseKept(kept);
     }
-    if (reply.contains(QStringLiteral("dbschema"))
-        && !SyncDatabase::copySchema(reply.value(QStringLiteral("dbschema")).toString(), &error)) {
+    // From the wipe until the rows are in, the database is not ready: an
+    // interruption leaves this mark, and the next login copies again.
+    const bool wiping = reply.contains(QStringLiteral("dbschema"));
+    if (wiping) {
+        SettingsStore store;
+        store.setValue(QStringLiteral("cleanCopyPending"), true);
+        store.sync();
+    }
+    if (wiping && !SyncDatabase::copySchema(reply.value(QStringLiteral("dbschema")).toString(), &error)) {
         SyncDatabase::settle();
         setErrormsg(tr("The database copy failed: %1").arg(error));
         return false;
@@ -639,6 +566,15 @@ bool AppSettings::processCleanCopy(const QJsonObject &reply)
         return false;
     }
     ClientIndexes::create();
+    if (wiping) {
+        if (!LocalChanges::ensure(QString(), &error)) {
+            setErrormsg(tr("The database copy failed: %1").arg(error));
+            return false;
+        }
+        SettingsStore store;
+        store.remove(QStringLiteral("cleanCopyPending"));
+        store.sync();
+    }
     setLastSyncedValue(QDateTime::currentDateTimeUtc().toString(QString::fromLatin1(kTimeFormat)));
     return true;
 }

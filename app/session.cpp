@@ -62,6 +62,12 @@ void AppSettings::loginAndRedirect()
         return;
     }
     m_loginPending = false;
+    // The upload before a logout ends the logout, not here.
+    if (m_logoutPending) {
+        setIsWaiting(false);
+        setIsSyncing(false);
+        return;
+    }
 
     setUser_id(m_synccontroller->user_id());
     setDevice_id(m_synccontroller->device_id());
@@ -71,10 +77,14 @@ void AppSettings::loginAndRedirect()
         s_lastSynced = m_synccontroller->operationStarted().toUTC().toString(QString::fromLatin1(kTimeFormat));
         emit lastSyncedChanged();
     }
+    const bool wasLoggedIn = m_loggedIn;
     m_loggedIn = true;
     emit loggedInChanged();
     if (succeeded)
         setErrormsg(QString());
+    else if (wasLoggedIn)
+        // A refused upload reaches the user who made the changes.
+        emit syncFailed(m_synccontroller->errormsg());
     saveSettings();
     setIsWaiting(false);
     setIsSyncing(false);
@@ -218,6 +228,55 @@ bool AppSettings::validateDevice()
 }
 
 void AppSettings::logout()
+{
+    if (m_logoutPending)
+        return;
+    // The user's changes go up while their credentials are valid; other
+    // users' changes wait for them.
+    const int unsent = m_loggedIn && !RavelSyncController::copyPending() ? m_synccontroller->unsentCount() : 0;
+    if (unsent != 0) {
+        if (m_synccontroller->processing()) {
+            emit logoutBlocked(unsent, tr("A synchronisation is running. Wait for it to end before logging out."));
+            return;
+        }
+        m_logoutPending = true;
+        connect(m_synccontroller, &RavelSyncController::operationComplete, this, &AppSettings::logoutUploadEnded,
+                Qt::UniqueConnection);
+        m_synccontroller->performOperation(QStringLiteral("syncupload"));
+        return;
+    }
+    finishLogout();
+}
+
+void AppSettings::logoutUploadEnded()
+{
+    disconnect(m_synccontroller, &RavelSyncController::operationComplete, this, &AppSettings::logoutUploadEnded);
+    if (!m_logoutPending)
+        return;
+    m_logoutPending = false;
+    const int unsent = m_synccontroller->unsentCount();
+    // Nothing of the user's left unsent: the logout goes ahead.
+    if (unsent == 0) {
+        finishLogout();
+        return;
+    }
+    const QString why = m_synccontroller->lastOperationSucceeded() ? QString() : m_synccontroller->errormsg();
+    const QString text = tr("%1 of your changes could not be sent to the server%2. You are still logged in: "
+                            "log out anyway and they wait on this device until you log in again.")
+                             .arg(unsent < 0 ? tr("Some") : QString::number(unsent),
+                                  why.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(why));
+    setErrormsg(text);
+    emit logoutBlocked(unsent, text);
+}
+
+void AppSettings::logoutAnyway()
+{
+    if (m_logoutPending)
+        return;
+    finishLogout();
+}
+
+void AppSettings::finishLogout()
 {
     // First: replies handled while the session is saved belong to no session.
     ++m_sessionEpoch;

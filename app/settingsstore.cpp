@@ -41,6 +41,9 @@ const QVector<Setting> &table()
         {"template_product_id", QMetaType::Int, 0},
         {"salesmode", QMetaType::QString, QStringLiteral("Detagging")},
         {"startindisplaymode", QMetaType::Bool, false},
+        // A clean copy of the database began and has not finished: the next
+        // login copies again
+        {"cleanCopyPending", QMetaType::Bool, false},
 
         // Features and synchronisation options
         {"masterproducts/show", QMetaType::Bool, false},

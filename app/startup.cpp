@@ -15,7 +15,10 @@
 #include "labels/printerwidget.h"
 #include "readers/ravelcontroller.h"
 #include "sync/downloadmanager.h"
+#include "sync/localchanges.h"
 #include "sync/networkaccess.h"
+#include "sync/ravelsynccontroller.h"
+#include "app/settingsstore.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -161,6 +164,10 @@ int run(int argc, char *argv[], const QString &mainDocument, const ShownHook &sh
     loadFonts();
 
     Database::openDefault(QStringLiteral("ravel.rvd"));
+    // Writes are recorded from the first one on; a copy that did not finish
+    // is done again at the login instead.
+    if (!RavelSyncController::copyPending())
+        LocalChanges::ensure(SettingsStore::read(QStringLiteral("lastSynced")).toString());
     qDebug() << "FONTS: " << QFontDatabase().families();
     qDebug() << "PC Database Setup";
     QSqlDatabase db = QSqlDatabase::database(QSqlDatabase::defaultConnection, false);

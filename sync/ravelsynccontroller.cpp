@@ -8,11 +8,11 @@
 #include "app/database.h"
 #include "app/logsafe.h"
 #include "sync/gzipframing.h"
+#include "sync/localchanges.h"
 #include "sync/replydump.h"
 #include "sync/syncdatabase.h"
 #include "sync/networkaccess.h"
 
-#include <QCryptographicHash>
 #include <QDebug>
 #include <QFile>
 #include <QJsonDocument>
@@ -29,10 +29,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
 const char *kTimeFormat = "yyyy-MM-dd HH:mm:ss";
+const char *kCopyAgainNotice = "The last download of the database did not finish: it is downloaded again.";
 
 // Upload order: level 1 first, each level in its order.
 const QStringList &uploadLevels()
@@ -150,7 +152,6 @@ RAVEL_PLAIN_SETTER(BytesSentTotal, bytesSentTotal, qlonglong)
 RAVEL_PLAIN_SETTER(UploadSpeed, uploadSpeed, const QString &)
 RAVEL_PLAIN_SETTER(Username, username, const QString &)
 RAVEL_PLAIN_SETTER(Password, password, const QString &)
-RAVEL_PLAIN_SETTER(User_id, user_id, int)
 RAVEL_PLAIN_SETTER(Location_id, location_id, int)
 RAVEL_PLAIN_SETTER(Displayunit, displayunit, bool)
 RAVEL_PLAIN_SETTER(OperationStage, operationStage, const QString &)
@@ -167,6 +168,29 @@ void RavelSyncController::setOperation(const QString &value)
         emit operationComplete(old);
     m_operation = value;
     emit operationChanged(value);
+}
+
+void RavelSyncController::setUser_id(int value)
+{
+    if (m_user_id == value)
+        return;
+    m_user_id = value;
+    // Writes from now on are this user's.
+    LocalChanges::setAuthor(value);
+    emit user_idChanged(value);
+}
+
+void RavelSyncController::setNoticemsg(const QString &value)
+{
+    if (m_noticemsg == value)
+        return;
+    m_noticemsg = value;
+    emit noticemsgChanged(value);
+}
+
+bool RavelSyncController::copyPending()
+{
+    return SettingsStore::read(QStringLiteral("cleanCopyPending")).toBool();
 }
 
 void RavelSyncController::setErrormsg(const QString &value)
@@ -231,7 +255,10 @@ void RavelSyncController::performOperation(const QString &operation, int primary
     m_uploadedRowsDeleted = false;
     m_getsyncSent = false;
     m_sentRows.clear();
-    m_keptRows.clear();
+    m_uploadCeiling = 0;
+    m_pageCursor.clear();
+    m_pageLastKey.clear();
+    m_uploader = m_user_id;
     m_pendingdata.clear();
     m_sync_id = 0;
 
@@ -241,8 +268,24 @@ void RavelSyncController::performOperation(const QString &operation, int primary
     setOperationStarted(QDateTime::currentDateTimeUtc());
     setPrimaryid(primaryid);
 
-    if (operation == QLatin1String("login"))
+    if (operation == QLatin1String("login")) {
         m_loginDeviceId = m_device_id;
+        setNoticemsg(QString());
+    }
+
+    static const QStringList untouched{"login", "newcopy", "mergescans", "emaillocation", "emailstockcount"};
+    if (!untouched.contains(operation)) {
+        // Half a copy is no database to send from or to work on.
+        if (copyPending()) {
+            refuseOperation(QStringLiteral("Database Error: the last download of the database did not finish. "
+                                           "Log in again to download it again."));
+            return;
+        }
+    }
+    // A database from before the record of local changes gets one, holding
+    // what the earlier rule counted as unsent.
+    if (operation != QLatin1String("newcopy") && !copyPending() && !LocalChanges::active())
+        LocalChanges::ensure(AppSettings::currentLastSynced());
 
     const QString id = QString::number(primaryid);
     QString path;
@@ -305,6 +348,14 @@ void RavelSyncController::append(const QUrl &url)
     }
     m_downloadQueue.append(url);
     setDownloadMessageTotal(m_downloadMessageTotal + 1);
+}
+
+void RavelSyncController::refuseOperation(const QString &message)
+{
+    fail(message);
+    // The empty queue ends the operation on the next turn.
+    m_singleShotPending = true;
+    QTimer::singleShot(0, this, &RavelSyncController::singleshotNextDownload);
 }
 
 void RavelSyncController::fail(const QString &message)
@@ -377,9 +428,28 @@ void RavelSyncController::endOperation()
     static const QStringList others{"createstock", "updatescan1", "updatescan2", "updatediscrepancies",
                                     "finishscan1", "finishscan2", "finishdiscrepancies", "syncupload",
                                     "createstockcount", "updatelocation", "deletescan"};
-    // The server's schema may lack the indexes the program's queries need.
-    if (m_operation == QLatin1String("newcopy"))
+    // The server's schema may lack the indexes the program's queries need,
+    // and never carries the record of local changes.
+    if (m_operation == QLatin1String("newcopy")) {
         ClientIndexes::create();
+        if (m_schemaCopied && succeeded) {
+            QString error;
+            if (LocalChanges::ensure(QString(), &error)) {
+                // The copy is complete: the database is ready.
+                SettingsStore store;
+                store.remove(QStringLiteral("cleanCopyPending"));
+                store.sync();
+                if (m_noticemsg.startsWith(QLatin1String(kCopyAgainNotice)))
+                    setNoticemsg(QString());
+            } else {
+                m_failed = true;
+                m_lastOperationSucceeded = false;
+                emit lastOperationSucceededChanged(false);
+                setErrormsg(QStringLiteral("Database Error: ") + error);
+            }
+        }
+        m_schemaCopied = false;
+    }
     if (m_operation == QLatin1String("newcopy") && m_downloadMessageTotal > 1) {
         qDebug() << "calling databaseDownloadComplete (newcopy)";
         emit databaseDownloadComplete();
@@ -537,16 +607,13 @@ QJsonArray RavelSyncController::selectRows(const QString &sql, const QVariantLis
     return rows;
 }
 
-namespace {
-QString interactionsWhere()
-{
-    return QStringLiteral("(\"start\">=? OR \"end\">=?) AND device_id=?");
-}
-} // namespace
-
 QJsonObject RavelSyncController::changedRows(bool taken)
 {
-    const QString since = AppSettings::currentLastSynced();
+    // The first message's rows are the ones taken; later ones repeat them.
+    if (taken) {
+        m_uploader = m_user_id;
+        m_uploadCeiling = LocalChanges::lastChange();
+    }
     QJsonObject syncdata;
     bool ok = true;
     for (const QString &table : qAsConst(m_synctables)) {
@@ -554,21 +621,7 @@ QJsonObject RavelSyncController::changedRows(bool taken)
             syncdata.insert(table, QJsonArray());
             continue;
         }
-        QJsonArray rows;
-        if (table == QLatin1String("interactions")) {
-            rows = withInteractionProducts(
-                selectRows(QStringLiteral("SELECT * FROM interactions WHERE %1 ORDER BY interaction_id")
-                               .arg(interactionsWhere()),
-                           {since, since, AppSettings::currentDeviceId()}, &ok),
-                &ok);
-        } else {
-            rows = selectRows(QStringLiteral("SELECT * FROM %1 WHERE modified>=? ORDER BY %2")
-                                  .arg(SyncDatabase::quoted(table), SyncDatabase::quoted(SyncDatabase::keyColumn(table))),
-                              {since}, &ok);
-        }
-        if (taken)
-            noteSent(table, rows);
-        syncdata.insert(table, rows);
+        syncdata.insert(table, unsentRows(table, std::numeric_limits<qint64>::min(), -1, taken, &ok));
     }
     // Every changed row is in this message.
     m_rowsCounted = ok;
@@ -582,8 +635,12 @@ void RavelSyncController::addRowCount(QJsonObject &message)
     setProcessingmessage(QStringLiteral("Uploading Data To Server"));
     qDebug() << "url.toString().endsWith(syncapi/syncupload)";
     m_pendingdata.clear();
+    m_pageCursor.clear();
+    m_pageLastKey.clear();
+    // The upload carries the changes recorded up to now, of this user.
+    m_uploader = m_user_id;
+    m_uploadCeiling = LocalChanges::lastChange();
 
-    const QString since = AppSettings::currentLastSynced();
     const int estimateSize = m_rowsPerMessageLimit >= 1 ? m_rowsPerMessageLimit : uploadPageSize();
     QJsonObject dbtotals;
     bool ok = true;
@@ -593,18 +650,9 @@ void RavelSyncController::addRowCount(QJsonObject &message)
         if (SyncDatabase::columns(table).isEmpty())
             continue; // no such table here: nothing to send
         QSqlQuery q(db);
-        bool good;
-        if (table == QLatin1String("interactions")) {
-            good = q.prepare(QStringLiteral("SELECT COUNT(*) FROM interactions WHERE %1").arg(interactionsWhere()));
-            q.addBindValue(since);
-            q.addBindValue(since);
-            q.addBindValue(AppSettings::currentDeviceId());
-        } else {
-            good = q.prepare(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE (created>=? OR modified>=?)")
-                                 .arg(SyncDatabase::quoted(table)));
-            q.addBindValue(since);
-            q.addBindValue(since);
-        }
+        const bool good = q.prepare(LocalChanges::countSql(table));
+        q.addBindValue(m_uploader);
+        q.addBindValue(m_uploadCeiling);
         if (!good || !q.exec() || !q.next()) {
             qDebug() << "row count failed" << table << q.lastError().text();
             ok = false;
@@ -622,6 +670,12 @@ void RavelSyncController::addRowCount(QJsonObject &message)
     m_rowsCounted = ok;
     if (!ok)
         fail(QStringLiteral("Database Error: the local changes could not be counted"));
+    // Other users' changes stay here until they log in.
+    const int others = othersUnsentCount();
+    if (others > 0)
+        setNoticemsg(QStringLiteral("%1 changes made on this device by other users were not sent: they wait for "
+                                    "those users to log in.")
+                         .arg(others));
     qDebug() << "uploadMessageTotal: " << m_uploadMessageTotal;
     qDebug() << "dbtotals: " << dbtotals;
     message.insert(QStringLiteral("dbtotals"), dbtotals);
@@ -648,32 +702,16 @@ void RavelSyncController::addUploadPage(QJsonObject &message, const QUrl &url)
             const Pending p = m_pendingdata.value(table);
             qDebug() << "tablename: " << table;
             qDebug() << "temp: " << p.sent << p.total;
-            const QString since = AppSettings::currentLastSynced();
-            const bool interactions = table == QLatin1String("interactions");
-            const int limit = interactions ? 100 : uploadPageSize();
-            const int offset = p.sent;
+            const int limit = table == QLatin1String("interactions") ? 100 : uploadPageSize();
+            // Pages follow the key: a page starts after the last key the
+            // server confirmed, whatever changed meanwhile.
+            const qint64 after = m_pageCursor.value(table, std::numeric_limits<qint64>::min());
             qDebug() << "limit: " << limit;
-            qDebug() << "offset: " << offset;
+            qDebug() << "after: " << after;
             bool ok = true;
-            QJsonArray rows;
-            if (interactions) {
-                rows = withInteractionProducts(
-                    selectRows(QStringLiteral("SELECT * FROM interactions WHERE %1 ORDER BY interaction_id "
-                                              "LIMIT ? OFFSET ?")
-                                   .arg(interactionsWhere()),
-                               {since, since, AppSettings::currentDeviceId(), limit, offset}, &ok),
-                    &ok);
-            } else {
-                // Ordered by key so that paging by the confirmed count misses no row.
-                rows = selectRows(QStringLiteral("SELECT * FROM %1 WHERE (created>=? OR modified>=?) ORDER BY %2 "
-                                                 "LIMIT ? OFFSET ?")
-                                      .arg(SyncDatabase::quoted(table),
-                                           SyncDatabase::quoted(SyncDatabase::keyColumn(table))),
-                                  {since, since, limit, offset}, &ok);
-            }
+            const QJsonArray rows = unsentRows(table, after, limit, true, &ok);
             if (!ok)
                 fail(QStringLiteral("Database Error: the rows of %1 could not be read").arg(table));
-            noteSent(table, rows);
             QJsonObject syncdata;
             syncdata.insert(table, rows);
             message.insert(QStringLiteral("syncdata"), syncdata);
@@ -714,11 +752,19 @@ void RavelSyncController::addDiscrepancyPage(QJsonObject &message, const QUrl &u
                 const qlonglong product = q.value(0).toLongLong();
                 QJsonObject entry;
                 entry.insert(QStringLiteral("product_id"), product);
-                entry.insert(QStringLiteral("reasons"),
-                             selectRows(QStringLiteral("SELECT reason, quantity, stockinventorydiscrepancy_id "
-                                                       "FROM stockinventorydiscrepancies WHERE stockinventory_id=? "
-                                                       "AND product_id=? ORDER BY stockinventorydiscrepancy_id"),
-                                        {stockinventory_id, product}, &ok));
+                const QJsonArray reasons =
+                    selectRows(QStringLiteral("SELECT reason, quantity, stockinventorydiscrepancy_id "
+                                              "FROM stockinventorydiscrepancies WHERE stockinventory_id=? "
+                                              "AND product_id=? ORDER BY stockinventorydiscrepancy_id"),
+                               {stockinventory_id, product}, &ok);
+                // The reply's deletions acknowledge the rows as sent now.
+                for (const QJsonValue &r : reasons) {
+                    const qint64 key = r.toObject().value(QStringLiteral("stockinventorydiscrepancy_id")).toVariant().toLongLong();
+                    const qint64 change = LocalChanges::changeOf(QStringLiteral("stockinventorydiscrepancies"), key);
+                    if (change > 0)
+                        m_sentRows[QStringLiteral("stockinventorydiscrepancies")].insert(key, change);
+                }
+                entry.insert(QStringLiteral("reasons"), reasons);
                 discrepancies.append(entry);
             }
         }
@@ -733,11 +779,6 @@ void RavelSyncController::addDiscrepancyPage(QJsonObject &message, const QUrl &u
 // ---- local changes made while an operation runs ----
 
 namespace {
-QByteArray rowDigest(const QJsonObject &row)
-{
-    return QCryptographicHash::hash(QJsonDocument(row).toJson(QJsonDocument::Compact), QCryptographicHash::Md5);
-}
-
 qint64 rowKey(const QJsonObject &row, const QString &key)
 {
     return row.value(key).toVariant().toLongLong();
@@ -757,77 +798,67 @@ QJsonArray RavelSyncController::withInteractionProducts(QJsonArray rows, bool *o
     return rows;
 }
 
-void RavelSyncController::noteSent(const QString &table, const QJsonArray &rows)
+// The unsent rows of `table` that the upload carries, in key order after
+// `after` (at most `limit`, -1 for all). Taken rows are noted with the
+// change they carry: only that change is cleared when the server takes them.
+QJsonArray RavelSyncController::unsentRows(const QString &table, qint64 after, int limit, bool taken, bool *ok)
 {
-    if (rows.isEmpty())
-        return;
+    const qint64 ceiling = m_uploadCeiling > 0 ? m_uploadCeiling : LocalChanges::lastChange();
+    QJsonArray rows = selectRows(LocalChanges::pageSql(table), {m_uploader, ceiling, after, limit}, ok);
     const QString key = SyncDatabase::keyColumn(table);
-    QHash<qint64, QByteArray> &sent = m_sentRows[table];
-    for (const QJsonValue &v : rows) {
-        const QJsonObject row = v.toObject();
-        sent.insert(rowKey(row, key), rowDigest(row));
-    }
-}
-
-// Keys of the table's local changes (as the upload selects them) that the
-// upload has not sent as they are now: written or changed since it read them.
-QSet<qint64> RavelSyncController::unsentChanges(const QString &table, bool *ok)
-{
-    QSet<qint64> keys;
-    if (!m_synctables.contains(table))
-        return keys;
-    const QString since = AppSettings::currentLastSynced();
-    QJsonArray rows;
-    if (table == QLatin1String("interactions")) {
-        rows = withInteractionProducts(
-            selectRows(QStringLiteral("SELECT * FROM interactions WHERE %1").arg(interactionsWhere()),
-                       {since, since, AppSettings::currentDeviceId()}, ok),
-            ok);
-    } else {
-        rows = selectRows(QStringLiteral("SELECT * FROM %1 WHERE (created>=? OR modified>=?)").arg(SyncDatabase::quoted(table)),
-                          {since, since}, ok);
-    }
-    const QString key = SyncDatabase::keyColumn(table);
-    const QHash<qint64, QByteArray> sent = m_sentRows.value(table);
-    for (const QJsonValue &v : qAsConst(rows)) {
-        const QJsonObject row = v.toObject();
+    QHash<qint64, qint64> *sent = taken ? &m_sentRows[table] : nullptr;
+    for (int i = 0; i < rows.size(); ++i) {
+        QJsonObject row = rows.at(i).toObject();
+        const qint64 change = row.take(QStringLiteral("ravel_change_id")).toVariant().toLongLong();
         const qint64 id = rowKey(row, key);
-        const auto it = sent.constFind(id);
-        if (it == sent.constEnd() || it.value() != rowDigest(row))
-            keys.insert(id);
+        if (sent) {
+            sent->insert(id, change);
+            m_pageLastKey.insert(table, id);
+        }
+        rows[i] = row;
     }
-    return keys;
+    if (table == QLatin1String("interactions"))
+        rows = withInteractionProducts(rows, ok);
+    return rows;
 }
 
-// The current values of the kept rows, table -> key -> columns in order.
-QHash<QString, QHash<qint64, QVariantList>> RavelSyncController::keptRowValues(bool *ok)
+// Clears the entries of the sent rows `keys` of `table` that were not
+// changed again since they were sent. Inside the caller's transaction.
+bool RavelSyncController::acknowledgeSent(const QString &table, const QSet<qint64> &keys, QString *error)
 {
-    QHash<QString, QHash<qint64, QVariantList>> values;
-    for (auto it = m_keptRows.constBegin(); it != m_keptRows.constEnd(); ++it) {
-        const QString key = SyncDatabase::keyColumn(it.key());
-        QHash<qint64, QVariantList> &rows = values[it.key()];
-        QSqlQuery q(QSqlDatabase::database());
-        q.setForwardOnly(true);
-        q.prepare(QStringLiteral("SELECT * FROM %1 WHERE %2=?")
-                      .arg(SyncDatabase::quoted(it.key()), SyncDatabase::quoted(key)));
-        for (const qint64 id : it.value()) {
-            q.addBindValue(id);
-            if (!q.exec()) {
-                qDebug() << "RavelSyncController: kept row unreadable" << it.key() << id << q.lastError().text();
-                *ok = false;
-                return values;
-            }
-            if (q.next()) {
-                QVariantList row;
-                const int n = q.record().count();
-                for (int i = 0; i < n; ++i)
-                    row << q.value(i);
-                rows.insert(id, row);
-            }
-            q.finish();
+    QList<qint64> changes;
+    auto it = m_sentRows.find(table);
+    if (it == m_sentRows.end())
+        return true;
+    for (const qint64 key : keys) {
+        const auto sent = it->constFind(key);
+        if (sent == it->constEnd())
+            continue;
+        changes << sent.value();
+        it->erase(sent);
+    }
+    return LocalChanges::acknowledge(changes, error);
+}
+
+// The server holds the rows it acknowledged: their entries go, and so do the
+// local copies the server's replace. A row changed again since it was sent
+// keeps its entry, and its entry keeps it. Inside the caller's transaction.
+bool RavelSyncController::deleteAcknowledged(const QHash<QString, QSet<qint64>> &keys, QString *error)
+{
+    QVector<SyncDatabase::Statement> batch;
+    for (auto t = keys.constBegin(); t != keys.constEnd(); ++t) {
+        if (!acknowledgeSent(t.key(), t.value(), error))
+            return false;
+        const QString del = QStringLiteral("DELETE FROM %1 WHERE %2=?")
+                                .arg(SyncDatabase::quoted(t.key()), SyncDatabase::quoted(SyncDatabase::keyColumn(t.key())));
+        for (const qint64 id : t.value()) {
+            batch.append(SyncDatabase::Statement{del, {id}});
+            if (t.key() == QLatin1String("interactions"))
+                batch.append(SyncDatabase::Statement{
+                    QStringLiteral("DELETE FROM interactionproducts WHERE interaction_id=?"), {id}});
         }
     }
-    return values;
+    return batch.isEmpty() || SyncDatabase::run(batch, false, SyncDatabase::Scope::Data, error);
 }
 
 // Runs `work` in one write transaction on the default connection, so that
@@ -862,6 +893,9 @@ QJsonObject RavelSyncController::getSchema()
     QSqlQuery q(db);
     if (q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'"))) {
         while (q.next()) {
+            // The record of local changes is this device's own.
+            if (LocalChanges::isLocalTable(q.value(0).toString()))
+                continue;
             tables << q.value(0).toString();
             qDebug() << "tablename:" << tables.last();
         }
@@ -887,33 +921,22 @@ QJsonObject RavelSyncController::getSchema()
 
 bool RavelSyncController::hasUnsentRows()
 {
-    const QString since = AppSettings::currentLastSynced();
-    for (const QString &table : qAsConst(m_synctables)) {
-        if (SyncDatabase::columns(table).isEmpty())
-            continue;
-        QSqlQuery q(QSqlDatabase::database());
-        if (table == QLatin1String("interactions")) {
-            q.prepare(QStringLiteral("SELECT EXISTS (SELECT 1 FROM interactions WHERE %1)").arg(interactionsWhere()));
-            q.addBindValue(since);
-            q.addBindValue(since);
-            q.addBindValue(AppSettings::currentDeviceId());
-        } else {
-            q.prepare(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1 WHERE (created>=? OR modified>=?))")
-                          .arg(SyncDatabase::quoted(table)));
-            q.addBindValue(since);
-            q.addBindValue(since);
-        }
-        if (!q.exec() || !q.next()) {
-            // Unknown counts as unsent: a copy is kept rather than risked.
-            qDebug() << "RavelSyncController::hasUnsentRows: unreadable" << table << q.lastError().text();
-            return true;
-        }
-        if (q.value(0).toBool()) {
-            qDebug() << "RavelSyncController::hasUnsentRows: unsent rows in" << table;
-            return true;
-        }
-    }
-    return false;
+    if (!copyPending() && !LocalChanges::active())
+        LocalChanges::ensure(AppSettings::currentLastSynced());
+    const int mine = unsentCount();
+    const int others = othersUnsentCount();
+    // Unknown counts as unsent: a copy is kept rather than risked.
+    return mine != 0 || others != 0;
+}
+
+int RavelSyncController::unsentCount()
+{
+    return LocalChanges::count(m_user_id);
+}
+
+int RavelSyncController::othersUnsentCount()
+{
+    return LocalChanges::count(m_user_id, true);
 }
 
 bool RavelSyncController::validateDevice()
@@ -1153,7 +1176,9 @@ bool RavelSyncController::processSchema(const QJsonObject &reply)
         const QString schema = reply.value(QLatin1String("dbschema")).toString();
         QString error;
         // Unsent rows are never wiped silently: the old database is kept.
-        if (!m_copyUploaded && hasUnsentRows()) {
+        // A copy that did not finish holds nothing of its own, and the copy
+        // kept before it stays the newest.
+        if (!copyPending() && hasUnsentRows()) {
             const QString kept = Database::keepBackup(5, &error);
             if (kept.isEmpty()) {
                 fail(QStringLiteral("Database Error: the local database holds changes not yet sent and no copy "
@@ -1165,6 +1190,14 @@ bool RavelSyncController::processSchema(const QJsonObject &reply)
             emit databaseKept(kept);
         }
         m_copyUploaded = false;
+        // From the wipe until the last page is in, the database is not ready:
+        // an interruption leaves this mark, and the next login copies again.
+        {
+            SettingsStore store;
+            store.setValue(QStringLiteral("cleanCopyPending"), true);
+            store.sync();
+        }
+        m_schemaCopied = true;
         if (!SyncDatabase::copySchema(schema, &error)) {
             // No data pages for a schema that did not apply.
             fail(QStringLiteral("Database Error: ") + error);
@@ -1220,64 +1253,24 @@ bool RavelSyncController::processSyncStart(const QJsonObject &reply)
         const QJsonObject totals = reply.value(QLatin1String("dbtotals")).toObject();
         QStringList tables = totals.keys();
         std::sort(tables.begin(), tables.end());
-        const QString since = normalisedTime(reply.value(QLatin1String("serverlastsync")).toString());
-        // The server's copies replace the local rows changed since its last
-        // sync with this device; only safe once all of them reached it.
-        const bool uploaded = m_operation == QLatin1String("sync") ? (m_rowsCounted && !m_failed) : m_uploadComplete;
-        for (const QString &table : qAsConst(tables)) {
+        for (const QString &table : qAsConst(tables))
             qDebug() << "dbtotals: " << table << ": " << totals.value(table).toVariant().toLongLong();
-            if (!uploaded)
-                qDebug() << "local changes not all uploaded, nothing deleted from" << table;
-            else if (since.isEmpty())
-                qDebug() << "serverlastsync unreadable, nothing deleted from" << table;
+    }
+    // The server took every row sent: their local copies give way to the
+    // server's, which the pages bring. Only safe once all of them reached it.
+    const bool uploaded = m_operation == QLatin1String("sync") ? (m_rowsCounted && !m_failed) : m_uploadComplete;
+    if (uploaded && !m_sentRows.isEmpty()) {
+        QHash<QString, QSet<qint64>> keys;
+        for (auto t = m_sentRows.constBegin(); t != m_sentRows.constEnd(); ++t) {
+            for (auto r = t.value().constBegin(); r != t.value().constEnd(); ++r)
+                keys[t.key()].insert(r.key());
         }
         QString error;
-        const bool applied = !uploaded || since.isEmpty() || inWriteTransaction(
-            [&](QString *err) {
-                bool ok = true;
-                QVector<SyncDatabase::Statement> deletions;
-                for (const QString &table : qAsConst(tables)) {
-                    if (!SyncDatabase::isServerColumn(table, QStringLiteral("created"))
-                        || !SyncDatabase::isServerColumn(table, QStringLiteral("modified"))) {
-                        qDebug() << "ignored: no synchronised table" << table;
-                        continue;
-                    }
-                    const QString where = QStringLiteral("FROM %1 WHERE (created>=? OR modified>=?)").arg(SyncDatabase::quoted(table));
-                    // Rows written or changed here after the upload read them stay.
-                    const QSet<qint64> keep = unsentChanges(table, &ok);
-                    if (keep.isEmpty()) {
-                        deletions.append(SyncDatabase::Statement{QStringLiteral("DELETE ") + where, {since, since}});
-                    } else {
-                        m_keptRows[table].unite(keep);
-                        const QString key = SyncDatabase::quoted(SyncDatabase::keyColumn(table));
-                        QSqlQuery q(QSqlDatabase::database());
-                        q.setForwardOnly(true);
-                        q.prepare(QStringLiteral("SELECT %1 ").arg(key) + where);
-                        q.addBindValue(since);
-                        q.addBindValue(since);
-                        ok = q.exec() && ok;
-                        while (q.next()) {
-                            const qint64 id = q.value(0).toLongLong();
-                            if (keep.contains(id))
-                                qDebug() << "kept, changed here since the upload read it:" << table << id;
-                            else
-                                deletions.append(SyncDatabase::Statement{
-                                    QStringLiteral("DELETE FROM %1 WHERE %2=?").arg(SyncDatabase::quoted(table), key), {id}});
-                        }
-                    }
-                    qDebug() << "DELETED ALL FROM: " << table << " since: " << since;
-                }
-                if (!ok) {
-                    *err = QStringLiteral("the local changes could not be read");
-                    return false;
-                }
-                return deletions.isEmpty() || SyncDatabase::run(deletions, false, SyncDatabase::Scope::Data, err);
-            },
-            &error);
-        if (!applied) {
+        if (!inWriteTransaction([&](QString *err) { return deleteAcknowledged(keys, err); }, &error)) {
             fail(QStringLiteral("Database Error: ") + error);
             return false;
         }
+        m_sentRows.clear();
     }
     if (reply.contains(QLatin1String("dbrequests")))
         queuePages(reply.value(QLatin1String("dbrequests")).toArray());
@@ -1287,8 +1280,10 @@ bool RavelSyncController::processSyncStart(const QJsonObject &reply)
 bool RavelSyncController::processSyncData(const QJsonObject &reply)
 {
     qDebug() << "process data start";
-    // Deletions and rows of one page apply together or not at all.
-    // The tables are analysed once, when the operation's pages are all in.
+    // Deletions and rows of one page apply together or not at all. Rows
+    // holding a local change the server has not acknowledged are left as
+    // they are (the record's triggers). The tables are analysed once, when
+    // the operation's pages are all in.
     QVector<SyncDatabase::Statement> batch;
     bool present = false;
     if (reply.contains(QLatin1String("todelete"))) {
@@ -1308,52 +1303,7 @@ bool RavelSyncController::processSyncData(const QJsonObject &reply)
     if (!present)
         return true;
     QString error;
-    if (m_keptRows.isEmpty()) {
-        if (!SyncDatabase::runPage(batch, &error)) {
-            fail(QStringLiteral("Database Error: ") + error);
-            return false;
-        }
-        return true;
-    }
-    // Rows changed here since the upload read them keep their local values:
-    // the server's copies of them are put back after the page.
-    const bool applied = inWriteTransaction(
-        [&](QString *err) {
-            bool ok = true;
-            const auto before = keptRowValues(&ok);
-            if (!ok) {
-                *err = QStringLiteral("the local changes could not be read");
-                return false;
-            }
-            if (!SyncDatabase::run(batch, false, SyncDatabase::Scope::Data, err))
-                return false;
-            const auto after = keptRowValues(&ok);
-            QVector<SyncDatabase::Statement> restore;
-            for (auto t = before.constBegin(); t != before.constEnd(); ++t) {
-                const QStringList columns = SyncDatabase::columns(t.key());
-                QStringList names, marks;
-                for (const QString &c : columns) {
-                    names << SyncDatabase::quoted(c);
-                    marks << QStringLiteral("?");
-                }
-                const QString insert = QStringLiteral("INSERT OR REPLACE INTO %1 (%2) VALUES (%3)")
-                                           .arg(SyncDatabase::quoted(t.key()), names.join(QLatin1Char(',')),
-                                                marks.join(QLatin1Char(',')));
-                for (auto r = t.value().constBegin(); r != t.value().constEnd(); ++r) {
-                    if (r.value().size() != columns.size() || after.value(t.key()).value(r.key()) == r.value())
-                        continue;
-                    qDebug() << "kept local change over the server's copy:" << t.key() << r.key();
-                    restore.append(SyncDatabase::Statement{insert, r.value()});
-                }
-            }
-            if (!ok) {
-                *err = QStringLiteral("the local changes could not be read");
-                return false;
-            }
-            return restore.isEmpty() || SyncDatabase::run(restore, false, SyncDatabase::Scope::Data, err);
-        },
-        &error);
-    if (!applied) {
+    if (!SyncDatabase::runPage(batch, &error)) {
         fail(QStringLiteral("Database Error: ") + error);
         return false;
     }
@@ -1370,14 +1320,22 @@ bool RavelSyncController::processLogin(const QJsonObject &reply)
         nextstep = reply.value(QLatin1String("nextstep")).toString();
     }
     setProcessing(false);
+    // A copy that did not finish is done again, whatever the server says.
+    if (copyPending()) {
+        qDebug() << "RavelSyncController: the last clean copy did not finish, copying again";
+        setNoticemsg(QLatin1String(kCopyAgainNotice));
+        performOperation(QStringLiteral("newcopy"), 0);
+        return true;
+    }
     if (nextstep == QLatin1String("sync")) {
         performOperation(QStringLiteral("syncupload"), 0);
         return true;
     }
-    // A clean copy replaces the database. Rows this device has not sent go
-    // to the server first when the database is this server's: the login
-    // named a device (an edited server address resets it to 0).
-    if (m_loginDeviceId != 0 && hasUnsentRows()) {
+    // A clean copy replaces the database. Rows this user has not sent go to
+    // the server first when the database is this server's: the login named a
+    // device (an edited server address resets it to 0). Other users' rows
+    // are kept with the old database.
+    if (m_loginDeviceId != 0 && unsentCount() > 0) {
         qDebug() << "RavelSyncController: uploading unsent rows before the clean copy";
         performOperation(QStringLiteral("syncupload"), 0);
         m_copyAfterUpload = true;
@@ -1412,6 +1370,9 @@ bool RavelSyncController::uploadAccounting(const QJsonObject &reply)
         if (count > 0) {
             p.sent += count;
             progressed = true;
+            // The next page starts after the one the server took.
+            if (m_pageLastKey.contains(table))
+                m_pageCursor.insert(table, m_pageLastKey.value(table));
         }
         qDebug() << "m_pendingdata " << table << " NOW: " << p.sent << " TOTAL: " << p.total;
         if (p.sent >= p.total) {
@@ -1485,19 +1446,8 @@ bool RavelSyncController::processSyncUpload(const QJsonObject &reply)
 bool RavelSyncController::processStockUpdate(const QJsonObject &reply)
 {
     qDebug() << "process Stock Update";
-    if (reply.contains(QLatin1String("todelete"))) {
-        QVector<SyncDatabase::Statement> batch;
-        for (const DeleteEntry &e : deletionList(reply, "processStockUpdate: "))
-            batch.append(SyncDatabase::Statement{QStringLiteral("DELETE FROM %1 WHERE %2=?")
-                                                     .arg(SyncDatabase::quoted(e.table), SyncDatabase::quoted(e.column)),
-                                                 {e.id}});
-        batch.append(SyncDatabase::Statement{QStringLiteral("ANALYZE;"), {}});
-        QString error;
-        if (!SyncDatabase::run(batch, true, SyncDatabase::Scope::Data, &error)) {
-            fail(QStringLiteral("Database Error: ") + error);
-            return false;
-        }
-    }
+    if (reply.contains(QLatin1String("todelete")) && !applyServerDeletions(deletionList(reply, "processStockUpdate: ")))
+        return false;
 
     const bool progressed = uploadAccounting(reply);
     if (progressed)
@@ -1540,50 +1490,42 @@ bool RavelSyncController::processSyncComplete(const QJsonObject &reply)
     qDebug() << "processSyncComplete";
     if (reply.contains(QLatin1String("todelete"))) {
         const QList<DeleteEntry> entries = deletionList(reply, "processSyncComplete: ");
-        int deleted = 0;
-        QString error;
-        const bool applied = inWriteTransaction(
-            [&](QString *err) {
-                bool ok = true;
-                // Rows changed here after they were sent stay, to go up again.
-                QHash<QString, QSet<qint64>> changed;
-                QVector<SyncDatabase::Statement> batch;
-                for (const DeleteEntry &e : entries) {
-                    if (!changed.contains(e.table))
-                        changed.insert(e.table, m_sentRows.contains(e.table) ? unsentChanges(e.table, &ok) : QSet<qint64>());
-                    if (changed.value(e.table).contains(e.id)
-                        && e.column.compare(SyncDatabase::keyColumn(e.table), Qt::CaseInsensitive) == 0) {
-                        qDebug() << "processSyncComplete: kept, changed here since it was sent:" << e.table << e.id;
-                        m_keptRows[e.table].insert(e.id);
-                        continue;
-                    }
-                    batch.append(SyncDatabase::Statement{QStringLiteral("DELETE FROM %1 WHERE %2=?")
-                                                             .arg(SyncDatabase::quoted(e.table), SyncDatabase::quoted(e.column)),
-                                                         {e.id}});
-                    ++deleted;
-                    if (e.table == QLatin1String("interactions")) {
-                        qDebug() << "processSyncComplete: "
-                                 << QStringLiteral("DELETE FROM interactionproducts WHERE interaction_id=%1;").arg(e.id);
-                        batch.append(SyncDatabase::Statement{
-                            QStringLiteral("DELETE FROM interactionproducts WHERE interaction_id=?"), {e.id}});
-                    }
-                }
-                if (!ok) {
-                    *err = QStringLiteral("the local changes could not be read");
-                    return false;
-                }
-                batch.append(SyncDatabase::Statement{QStringLiteral("ANALYZE;"), {}});
-                return SyncDatabase::run(batch, false, SyncDatabase::Scope::Data, err);
-            },
-            &error);
-        if (!applied) {
-            fail(QStringLiteral("Database Error: ") + error);
+        if (!applyServerDeletions(entries))
             return false;
-        }
-        if (deleted > 0)
+        if (!entries.isEmpty())
             m_uploadedRowsDeleted = true;
     }
     // Every counted row has been confirmed and the server closed the upload.
     m_uploadComplete = m_rowsCounted && m_pendingdata.isEmpty() && !m_failed;
     return true;
+}
+
+// The rows the server names after taking them: by key, they are
+// acknowledged, and their local copies give way to the server's. Rows changed
+// here after they were sent keep their entries and stay, to go up again.
+bool RavelSyncController::applyServerDeletions(const QList<DeleteEntry> &entries)
+{
+    QString error;
+    const bool applied = inWriteTransaction(
+        [&](QString *err) {
+            QHash<QString, QSet<qint64>> byKey;
+            QVector<SyncDatabase::Statement> other;
+            for (const DeleteEntry &e : entries) {
+                if (e.column.compare(SyncDatabase::keyColumn(e.table), Qt::CaseInsensitive) == 0) {
+                    byKey[e.table].insert(e.id);
+                    continue;
+                }
+                other.append(SyncDatabase::Statement{QStringLiteral("DELETE FROM %1 WHERE %2=?")
+                                                         .arg(SyncDatabase::quoted(e.table), SyncDatabase::quoted(e.column)),
+                                                     {e.id}});
+            }
+            if (!deleteAcknowledged(byKey, err))
+                return false;
+            other.append(SyncDatabase::Statement{QStringLiteral("ANALYZE;"), {}});
+            return SyncDatabase::run(other, false, SyncDatabase::Scope::Data, err);
+        },
+        &error);
+    if (!applied)
+        fail(QStringLiteral("Database Error: ") + error);
+    return applied;
 }

@@ -56,6 +56,9 @@ class RavelSyncController : public QObject
     // Whether the last operation that ended met no error reply, network
     // error, time-out or refused statement. Set before databaseDownloadComplete.
     Q_PROPERTY(bool lastOperationSucceeded READ lastOperationSucceeded NOTIFY lastOperationSucceededChanged)
+    // What the page should know beyond the progress: changes waiting for
+    // other users, a download done again. Empty when there is nothing.
+    Q_PROPERTY(QString noticemsg READ noticemsg NOTIFY noticemsgChanged)
 
 public:
     explicit RavelSyncController(QObject *parent = nullptr);
@@ -88,11 +91,21 @@ public:
     QString exportemail() const { return m_exportemail; }
     QString exportfilter() const { return m_exportfilter; }
     bool lastOperationSucceeded() const { return m_lastOperationSucceeded; }
+    QString noticemsg() const { return m_noticemsg; }
 
     Q_INVOKABLE QJsonObject getSchema();
 
-    // Whether the local database holds rows an upload would send.
+    // Whether the local database holds changes the server has not
+    // acknowledged, whoever made them.
     Q_INVOKABLE bool hasUnsentRows();
+    // Unsent changes the logged-in user uploads, and those that wait for
+    // other users (-1 when unreadable).
+    Q_INVOKABLE int unsentCount();
+    Q_INVOKABLE int othersUnsentCount();
+
+    // Whether a clean copy began and did not finish: the database is not
+    // ready, nothing uploads from it and the next login copies again.
+    static bool copyPending();
 
     // Longest wait for any sign of life from the server on one request
     // before it counts as a network error (milliseconds).
@@ -138,6 +151,7 @@ signals:
     void exportfilterChanged(QString exportfilter);
     void displayunitChanged(bool displayunit);
     void lastOperationSucceededChanged(bool lastOperationSucceeded);
+    void noticemsgChanged(QString noticemsg);
     // A clean copy is about to replace a database holding unsent rows; the
     // old database was kept at `path`.
     void databaseKept(const QString &path);
@@ -225,15 +239,18 @@ private:
         qint64 id;
     };
     QList<DeleteEntry> deletionList(const QJsonObject &reply, const char *prefix) const;
+    bool applyServerDeletions(const QList<DeleteEntry> &entries);
 
     // Local changes made while an operation runs. A row changed after the
     // upload read it is neither deleted nor overwritten by the server's
     // copies; it stays changed and the next upload sends it.
-    void noteSent(const QString &table, const QJsonArray &rows);
+    QJsonArray unsentRows(const QString &table, qint64 after, int limit, bool taken, bool *ok);
     QJsonArray withInteractionProducts(QJsonArray rows, bool *ok);
-    QSet<qint64> unsentChanges(const QString &table, bool *ok);
-    QHash<QString, QHash<qint64, QVariantList>> keptRowValues(bool *ok);
+    bool acknowledgeSent(const QString &table, const QSet<qint64> &keys, QString *error);
+    bool deleteAcknowledged(const QHash<QString, QSet<qint64>> &keys, QString *error);
     bool inWriteTransaction(const std::function<bool(QString *error)> &work, QString *error);
+    void setNoticemsg(const QString &value);
+    void refuseOperation(const QString &message);
 
     QString m_operation;
     QDateTime m_operationStarted;
@@ -284,11 +301,16 @@ private:
     int m_unconfirmedPages = 0;
     bool m_uploadedRowsDeleted = false; // rows the server took were deleted here at its word
     bool m_getsyncSent = false;         // the download of the server's copies has been asked for
-    QHash<QString, QHash<qint64, QByteArray>> m_sentRows; // table -> key -> digest of the row as sent
-    QHash<QString, QSet<qint64>> m_keptRows;              // table -> keys changed here since they were read
+    QHash<QString, QHash<qint64, qint64>> m_sentRows; // table -> key -> change number of the row as sent
+    qint64 m_uploadCeiling = 0;                        // the upload takes changes up to this number
+    QHash<QString, qint64> m_pageCursor;               // table -> last key the server confirmed
+    QHash<QString, qint64> m_pageLastKey;              // table -> last key of the page in flight
+    int m_uploader = 0;                                // the user whose changes the upload carries
+    QString m_noticemsg;
 
     // Clean copy after a login: this device's unsent rows go up first.
     int m_loginDeviceId = 0;        // the device id the login carried
     bool m_copyAfterUpload = false; // the running upload is followed by a clean copy
     bool m_copyUploaded = false;    // ... and it sent every row
+    bool m_schemaCopied = false;    // this operation wiped the database for a clean copy
 };

@@ -1,6 +1,7 @@
 #include "syncdatabase.h"
 
 #include "app/database.h"
+#include "sync/localchanges.h"
 
 #include <QDebug>
 #include <QHash>
@@ -102,7 +103,7 @@ bool isVacuumCopy(const char *db)
 }
 
 // The authorizer of the server's statements.
-int authorize(void *context, int action, const char *a1, const char *a2, const char *dbName, const char *)
+int authorize(void *context, int action, const char *a1, const char *a2, const char *dbName, const char *trigger)
 {
     const auto *ctx = static_cast<const AuthContext *>(context);
     const Scope scope = ctx->scope;
@@ -139,6 +140,9 @@ int authorize(void *context, int action, const char *a1, const char *a2, const c
         if (scope == Scope::Wipe)
             return (action == SQLITE_DELETE && a1 && qstricmp(a1, "sqlite_master") == 0) ? SQLITE_OK : SQLITE_DENY;
         if (isStatTable(a1) || writableByServer(a1))
+            return SQLITE_OK;
+        // The record of local changes, written only by its own triggers.
+        if (LocalChanges::isOwnTrigger(trigger) && a1 && LocalChanges::isLocalTable(QString::fromUtf8(a1)))
             return SQLITE_OK;
         // Creating a table or index writes its schema row.
         if (scope == Scope::Schema && a1 && qstricmp(a1, "sqlite_master") == 0 && action != SQLITE_DELETE)
@@ -778,6 +782,13 @@ bool run(const QVector<Statement> &statements, bool transaction, Scope scope, QS
         return fail(error, QStringLiteral("the local database is not open"));
     }
 
+    // The server's writes record no local change. The switch lives inside a
+    // transaction, so no other connection ever sees it on: a batch without
+    // one of its own gets one that keeps what ran before a failure.
+    const bool applying = scope != Scope::Wipe;
+    const bool keepPartial = applying && !transaction && sqlite3_get_autocommit(handle);
+    if (keepPartial)
+        transaction = true;
     if (transaction) {
         char *msg = nullptr;
         if (sqlite3_exec(handle, "BEGIN", nullptr, nullptr, &msg) != SQLITE_OK) {
@@ -790,6 +801,8 @@ bool run(const QVector<Statement> &statements, bool transaction, Scope scope, QS
 
     QString failure;
     bool analysed = false;
+    if (applying)
+        LocalChanges::setApplying(handle, true);
     {
         AuthContext context;
         context.scope = scope;
@@ -807,11 +820,15 @@ bool run(const QVector<Statement> &statements, bool transaction, Scope scope, QS
         }
     }
 
+    if (applying)
+        LocalChanges::setApplying(handle, false);
+
     if (transaction) {
-        if (failure.isEmpty()) {
+        if (failure.isEmpty() || keepPartial) {
             char *msg = nullptr;
             if (sqlite3_exec(handle, "COMMIT", nullptr, nullptr, &msg) != SQLITE_OK) {
-                failure = QStringLiteral("commit failed: %1").arg(QString::fromUtf8(msg));
+                if (failure.isEmpty())
+                    failure = QStringLiteral("commit failed: %1").arg(QString::fromUtf8(msg));
                 sqlite3_free(msg);
                 qDebug() << "One of the query failed to execute. Error detail: " << failure;
             }

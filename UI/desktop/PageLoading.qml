@@ -60,6 +60,16 @@ Rectangle {
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
         }
+        // why the download runs again, changes waiting for other users
+        Text {
+            objectName: "syncnotice"
+            width: root.width
+            visible: text !== ""
+            color: "white"
+            wrapMode: Text.WordWrap
+            horizontalAlignment: Text.AlignHCenter
+            text: root.sync ? root.sync.noticemsg : ""
+        }
     }
 
     // upload of a page's file

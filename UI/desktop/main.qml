@@ -332,6 +332,26 @@ ApplicationWindow {
             uploadprogress: 0
         }
 
+        // changes not sent at a logout: stay logged in, or leave them waiting
+        MessageDialog {
+            id: logoutblocked
+            objectName: "logoutblocked"
+            title: "Changes Not Sent"
+            icon: StandardIcon.Warning
+            standardButtons: StandardButton.Yes | StandardButton.No
+            informativeText: "Yes: log out anyway. No: stay logged in."
+            onYes: appsettings.logoutAnyway()
+        }
+
+        // a synchronisation of the user's changes that the server refused or that failed
+        MessageDialog {
+            id: syncfailed
+            objectName: "syncfailed"
+            title: "Changes Not Sent"
+            icon: StandardIcon.Warning
+            standardButtons: StandardButton.Ok
+        }
+
         // 6
         Connections {
             target: typeof downloader !== "undefined" ? downloader : null
@@ -388,6 +408,15 @@ ApplicationWindow {
             function onBytesSentTotalChanged(bytesSentTotal) { loading.uploadtotal = approot.mebibytes(bytesSentTotal) }
             function onBytesReceivedChanged() { loading.downloadprogress = approot.mebibytes(appsettings.bytesReceived) }
             function onBytesReceivedTotalChanged() { loading.downloadtotal = approot.mebibytes(appsettings.bytesReceivedTotal) }
+            function onLogoutBlocked(unsent, message) {
+                loading.message = ""
+                logoutblocked.text = message
+                logoutblocked.open()
+            }
+            function onSyncFailed(message) {
+                syncfailed.text = message !== "" ? message : "The synchronisation with the server failed."
+                syncfailed.open()
+            }
             function onPermissionUpgraded() {
                 loading.message = ""
                 appsettings.posection = ""

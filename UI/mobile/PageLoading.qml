@@ -52,6 +52,16 @@ Rectangle {
             font.pixelSize: messagetext.font.pixelSize * 0.8
             text: "Larger changes may take a few minutes, please do not exit the app during this process"
         }
+        // why the download runs again, changes waiting for other users
+        Text {
+            objectName: "syncnotice"
+            width: root.width
+            visible: text !== ""
+            color: "white"
+            wrapMode: Text.WordWrap
+            horizontalAlignment: Text.AlignHCenter
+            text: root.sync ? root.sync.noticemsg : ""
+        }
     }
 
     Column {

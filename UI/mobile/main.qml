@@ -206,8 +206,55 @@ ApplicationWindow {
         }
     }
 
+    // changes not sent at a logout: stay logged in, or leave them waiting;
+    // and a synchronisation of the user's changes that failed
+    QQC2.Popup {
+        id: syncnotice
+        objectName: "syncnotice"
+        property bool logout: false
+        property alias text: syncnoticetext.text
+        modal: true
+        focus: true
+        x: 20
+        y: 20
+        width: approot.width - 40
+        contentItem: ColumnLayout {
+            spacing: 10
+            Text {
+                id: syncnoticetext
+                Layout.preferredWidth: parent.width
+                wrapMode: Text.WordWrap
+            }
+            QQC2.Button {
+                visible: syncnotice.logout
+                text: "Log Out Anyway"
+                Layout.fillWidth: true
+                onClicked: {
+                    syncnotice.close()
+                    appsettings.logoutAnyway()
+                }
+            }
+            QQC2.Button {
+                text: syncnotice.logout ? "Stay Logged In" : "Close"
+                Layout.fillWidth: true
+                onClicked: syncnotice.close()
+            }
+        }
+    }
+
     Connections {
         target: appsettings
+        function onLogoutBlocked(unsent, message) {
+            loading.message = ""
+            syncnotice.logout = true
+            syncnotice.text = message
+            syncnotice.open()
+        }
+        function onSyncFailed(message) {
+            syncnotice.logout = false
+            syncnotice.text = message !== "" ? message : "The synchronisation with the server failed."
+            syncnotice.open()
+        }
         function onShowLogin() { loading.message = ""; approot.loadSection("PageLoginScreen.qml") }
         function onShowDeviceSetup() { loading.message = ""; approot.loadSection("FirstTimeSetup.qml") }
         function onShowHome() { loading.message = ""; approot.loadSection("PageHomeScreen.qml") }

@@ -1,6 +1,7 @@
 // The single-message path against a scripted server on loopback.
 
 #include "app/appsettings.h"
+#include "sync/localchanges.h"
 #include "app/credentialstore.h"
 #include "app/transferspeed.h"
 #include "common/logcapture.h"
@@ -142,6 +143,9 @@ private slots:
         s.setPassword("pw-secret");
         s.setPosection("permissions/products");
         s.setPopass("po-secret");
+        // One local change: the device moved.
+        QVERIFY(LocalChanges::ensure());
+        exec("UPDATE devices SET title=title");
         QStringList log;
         {
             LogCapture capture;
@@ -164,7 +168,7 @@ private slots:
             const QJsonObject data = msg.value("syncdata").toObject();
             QCOMPARE(data.size(), 44);
             QVERIFY(data.contains("interactions"));
-            QCOMPARE(data.value("devices").toArray().size(), 1); // modified >= never
+            QCOMPARE(data.value("devices").toArray().size(), 1); // the local change
         }
         for (const QString &line : qAsConst(log)) {
             QVERIFY2(!line.contains("pw-secret") && !line.contains("po-secret"), qPrintable(line));

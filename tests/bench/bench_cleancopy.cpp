@@ -18,6 +18,9 @@
 #include "sync/networkaccess.h"
 #include "sync/ravelsynccontroller.h"
 #include "sync/syncdatabase.h"
+#ifndef BENCH_BEFORE
+#include "sync/localchanges.h"
+#endif
 #include "common/devserverprocess.h"
 #include "common/scriptedserver.h"
 #include "common/testenv.h"
@@ -200,6 +203,20 @@ double plainInsert(const QVector<Table> &tables, const QString &target, qint64 *
     sqlite3_open(QFile::encodeName(target).constData(), &dst);
     if (fresh)
         execRaw(dst, TestEnv::schemaSql().constData());
+#ifndef BENCH_BEFORE
+    // The baseline is the bare insert, without the device's record of local changes.
+    if (!fresh) {
+        QList<QByteArray> triggers;
+        sqlite3_stmt *names = nullptr;
+        sqlite3_prepare_v2(dst, "SELECT name FROM sqlite_master WHERE type='trigger' AND name LIKE 'ravel_lc_%'", -1,
+                           &names, nullptr);
+        while (sqlite3_step(names) == SQLITE_ROW)
+            triggers << QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(names, 0)));
+        sqlite3_finalize(names);
+        for (const QByteArray &name : qAsConst(triggers))
+            execRaw(dst, QByteArray("DROP TRIGGER \"" + name + "\"").constData());
+    }
+#endif
 
     QElapsedTimer clock;
     clock.start();
@@ -762,6 +779,9 @@ int main(int argc, char *argv[])
         const double plainSyncSecs = plainInsert(itemTables, QFile::decodeName(Database::fileName), &plainSyncRows,
                                                  "INSERT OR REPLACE");
         Database::openDefault();
+#ifndef BENCH_BEFORE
+        LocalChanges::ensure();
+#endif
         const qint64 itemRows = rowsIn(itemTables);
         std::printf("incremental sync of %lld rows in %zu pages (every tagged item comes back), against the plain "
                     "prepared INSERT OR REPLACE of the same rows in one transaction into the same database:\n",

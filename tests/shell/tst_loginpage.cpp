@@ -5,6 +5,7 @@
 #include "common/devserverprocess.h"
 #include "common/testenv.h"
 #include "shellfixture.h"
+#include "sync/ravelsynccontroller.h"
 
 #include <QApplication>
 #include <QSettings>
@@ -76,8 +77,13 @@ private slots:
 
     void cleanup()
     {
-        if (f.settings()->loggedIn())
+        if (f.settings()->loggedIn()) {
+            // The logout sends the user's changes first.
             f.settings()->logout();
+            QTRY_VERIFY_WITH_TIMEOUT(!f.settings()->loggedIn() || !f.settings()->synccontroller()->processing(), 60000);
+            if (f.settings()->loggedIn())
+                f.settings()->logoutAnyway();
+        }
         f.closeMain();
     }
 

@@ -1,6 +1,7 @@
 // The synchronisation controller against a scripted peer: what it sends, how
 // it applies replies, and how it ends an operation after each kind of failure.
 #include "sync/ravelsynccontroller.h"
+#include "sync/localchanges.h"
 #include "common/logcapture.h"
 #include "common/scriptedserver.h"
 #include "common/sqlhelpers.h"
@@ -191,6 +192,9 @@ private slots:
         TestEnv::clearSettings();
         QSettings(QStringLiteral("Merovant"), QStringLiteral("Ravel")).setValue("ravelurl", m_server.baseUrl());
         QVERIFY(TestEnv::createDatabase());
+        // As the program has it: writes from here on are local changes.
+        LocalChanges::setAuthor(0);
+        QVERIFY(LocalChanges::ensure());
         std::lock_guard<std::mutex> lock(m_mutex);
         m_received.clear();
         m_script.clear();
@@ -403,6 +407,7 @@ private slots:
         QVERIFY(exec("INSERT INTO products (product_id, title) VALUES (7, 'seven'), (8, 'eight')"));
         QVERIFY(exec("INSERT INTO users (user_id, name) VALUES (1, 'u')"));
         QVERIFY(exec("INSERT INTO securityevents (securityevent_id) VALUES (3)"));
+        QVERIFY(exec("DELETE FROM ravel_localchanges")); // rows the server holds
         script("", [](const QJsonObject &) {
             QJsonObject todelete{{"products", QJsonArray{QJsonObject{{"product_id", 7}}}},
                                  {"products; DROP TABLE users", QJsonArray{QJsonObject{{"product_id", 8}}}},

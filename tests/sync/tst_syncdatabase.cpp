@@ -5,6 +5,7 @@
 #include "app/database.h"
 #include "sync/ravelsynccontroller.h"
 #include "sync/syncdatabase.h"
+#include "sync/localchanges.h"
 #include "common/logcapture.h"
 #include "common/sqlhelpers.h"
 #include "common/scriptedserver.h"
@@ -427,6 +428,83 @@ private slots:
         QCOMPARE(number("SELECT COUNT(*) FROM brands WHERE brand_id=2"), 1);
         QVERIFY(SyncDatabase::settle());
         QCOMPARE(SqlTest::scalar("PRAGMA synchronous").toInt(), 2);
+    }
+
+    void serverWritesLeaveUnsentRows_data()
+    {
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<bool>("unsent");
+        QTest::addColumn<QString>("title"); // the row's title after the batch, empty: no row
+        const QString replace = "INSERT OR REPLACE INTO brands (brand_id, title) VALUES (1, 'server')";
+        const QString update = "UPDATE brands SET title='server' WHERE brand_id=1";
+        const QString remove = "DELETE FROM brands WHERE brand_id=1";
+        QTest::newRow("replace, unsent") << replace << true << "local";
+        QTest::newRow("replace, acknowledged") << replace << false << "server";
+        QTest::newRow("update, unsent") << update << true << "local";
+        QTest::newRow("update, acknowledged") << update << false << "server";
+        QTest::newRow("delete, unsent") << remove << true << "local";
+        QTest::newRow("delete, acknowledged") << remove << false << "";
+    }
+
+    // The server's statements never touch a row holding an unsent local
+    // change, and record nothing; writes of the program's own, on any
+    // connection, are recorded with their author.
+    void serverWritesLeaveUnsentRows()
+    {
+        QFETCH(QString, statement);
+        QFETCH(bool, unsent);
+        QFETCH(QString, title);
+        LocalChanges::setAuthor(4);
+        QVERIFY(LocalChanges::ensure());
+        QVERIFY(SqlTest::exec("INSERT INTO brands (brand_id, title) VALUES (1, 'local')"));
+        QCOMPARE(number("SELECT author FROM ravel_localchanges WHERE tablename='brands' AND rowkey=1"), 4);
+        if (!unsent)
+            QVERIFY(LocalChanges::acknowledge({LocalChanges::changeOf("brands", 1)}));
+
+        QVERIFY(SyncDatabase::runPage({SyncDatabase::Statement{statement, {}},
+                                       SyncDatabase::Statement{"INSERT INTO brands (brand_id, title) VALUES (2, 'server')", {}}}));
+        QCOMPARE(SqlTest::scalar("SELECT title FROM brands WHERE brand_id=1").toString(), title);
+        QCOMPARE(number("SELECT COUNT(*) FROM brands WHERE brand_id=2"), 1);
+        QCOMPARE(number("SELECT COUNT(*) FROM ravel_localchanges"), unsent ? 1 : 0);
+
+        // The record is the triggers' alone.
+        QVERIFY(!SyncDatabase::runPage({SyncDatabase::Statement{"DELETE FROM ravel_localchanges", {}}}));
+        QVERIFY(!SyncDatabase::runPage({SyncDatabase::Statement{
+            "INSERT INTO ravel_localchanges (tablename, rowkey) VALUES ('brands', 2)", {}}}));
+        QCOMPARE(number("SELECT COUNT(*) FROM ravel_localchanges"), unsent ? 1 : 0);
+
+        // After the batch, writes are recorded again, also on a worker's connection.
+        LocalChanges::setAuthor(5);
+        QThread *worker = QThread::create([] {
+            QSqlDatabase db = Database::connection();
+            QSqlQuery q(db);
+            q.exec("UPDATE brands SET title='worker' WHERE brand_id=2");
+        });
+        worker->start();
+        QVERIFY(worker->wait(30000));
+        delete worker;
+        QCOMPARE(number("SELECT author FROM ravel_localchanges WHERE tablename='brands' AND rowkey=2"), 5);
+        LocalChanges::setAuthor(0);
+    }
+
+    // New rows of the program take ids above the server's; the server's
+    // own ids stay as they are.
+    void newRowsTakeIdsAboveTheServers()
+    {
+        QVERIFY(SyncDatabase::runPage({SyncDatabase::Statement{"INSERT INTO products (product_id, title) VALUES (7, 's')", {}}}));
+        QVERIFY(LocalChanges::ensure());
+        QVERIFY(SqlTest::exec("INSERT INTO products (title) VALUES ('here')"));
+        QCOMPARE(SqlTest::scalar("SELECT product_id FROM products WHERE title='here'").toLongLong(),
+                 LocalChanges::localIdFloor + 1);
+        QVERIFY(SyncDatabase::runPage({SyncDatabase::Statement{"INSERT INTO products (product_id, title) VALUES (8, 's')", {}}}));
+        QVERIFY(SqlTest::exec("INSERT INTO products (title) VALUES ('again')"));
+        QCOMPARE(SqlTest::scalar("SELECT product_id FROM products WHERE title='again'").toLongLong(),
+                 LocalChanges::localIdFloor + 2);
+        // A second run changes nothing.
+        QVERIFY(LocalChanges::ensure());
+        QVERIFY(SqlTest::exec("INSERT INTO products (title) VALUES ('third')"));
+        QCOMPARE(SqlTest::scalar("SELECT product_id FROM products WHERE title='third'").toLongLong(),
+                 LocalChanges::localIdFloor + 3);
     }
 
     // A clean copy killed between two pages leaves a sound database with

@@ -6,6 +6,7 @@
 #include "app/database.h"
 #include "sync/ravelsynccontroller.h"
 #include "sync/syncdatabase.h"
+#include "sync/localchanges.h"
 #include "common/devserverprocess.h"
 #include "common/sqlhelpers.h"
 #include "common/testenv.h"
@@ -14,6 +15,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
+#include <QJsonDocument>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSqlDatabase>
@@ -133,6 +135,66 @@ class TestSyncServer : public QObject
             .toInt();
     }
 
+
+    // A second device on the same server, driven by plain HTTP: registered
+    // by a login, its download time set by a schema request.
+    QJsonObject post(const QString &path, QJsonObject message)
+    {
+        message.insert("username", DevServerProcess::AdminUser);
+        message.insert("password", DevServerProcess::AdminPassword);
+        QByteArray body;
+        m_server.request("POST", path, QJsonDocument(message).toJson(QJsonDocument::Compact), &body,
+                         {{"Content-Type", "application/json"}});
+        return QJsonDocument::fromJson(body).object();
+    }
+
+    int otherDevice()
+    {
+        const int device = post("syncapi/login", {{"device_id", 0}, {"device_title", "Other Device"}})
+                               .value("device_id")
+                               .toInt();
+        post("syncapi/getschema", {{"device_id", device}});
+        return device;
+    }
+
+    // The other device changes one column of a row it holds (the row as this
+    // device has it) and sends it.
+    bool otherDeviceEdits(int device, const QString &table, const QString &key, qint64 id, const QString &column,
+                          const QString &value)
+    {
+        QSqlQuery q(QSqlDatabase::database());
+        if (!q.exec(QStringLiteral("SELECT * FROM %1 WHERE %2=%3").arg(table, key).arg(id)) || !q.next())
+            return false;
+        QJsonObject row;
+        for (int i = 0; i < q.record().count(); ++i)
+            row.insert(q.record().fieldName(i), QJsonValue::fromVariant(q.value(i)));
+        row.insert(column, value);
+        row.insert("modified", now());
+        const QJsonObject reply = post(QString(), {{"task", "sync"},
+                                                   {"device_id", device},
+                                                   {"lastsyncdate", now()},
+                                                   {"thissyncdate", now()},
+                                                   {"syncdata", QJsonObject{{table, QJsonArray{row}}}}});
+        return reply.value("result").toString() == "success";
+    }
+
+    QString serverValue(const QString &table, const QString &column, const QString &key, qint64 id)
+    {
+        const QStringList rows =
+            m_server.storeRows(QStringLiteral("SELECT %1 FROM %2 WHERE %3=?").arg(column, table, key), {id});
+        return rows.value(0);
+    }
+
+    // A login of `user` on this device, as the session does it: the user of
+    // the last session is nobody until the server names the new one.
+    bool loginAs(RavelSyncController &c, const char *user, const char *password)
+    {
+        c.setUser_id(0);
+        c.setUsername(user);
+        c.setPassword(password);
+        return run(c, "login") && c.lastOperationSucceeded();
+    }
+
 private slots:
     void initTestCase()
     {
@@ -237,6 +299,7 @@ private slots:
         auto *c = new RavelSyncController;
         freshCopy(*c);
         const int device = c->device_id();
+        const int user = c->user_id();
         const int product = scalar("SELECT MIN(product_id) FROM products").toInt();
         const int brand = scalar("SELECT MIN(brand_id) FROM brands").toInt();
         const QString t0 = now();
@@ -280,6 +343,7 @@ private slots:
             c = new RavelSyncController;
             login(*c);
             c->setDevice_id(device);
+            c->setUser_id(user);
             followLastSynced(*c);
         } else {
             QVERIFY(run(*c, "syncupload"));
@@ -703,6 +767,254 @@ private slots:
                  7 - oldTotal);
         QCOMPARE(number("SELECT COUNT(*) FROM quantityproducts"), m_server.rowCount("quantityproducts"));
         QCOMPARE(number("SELECT COUNT(*) FROM locationhistoryproducts"), m_server.rowCount("locationhistoryproducts"));
+    }
+
+    void unsentEditSurvivesServerSteps_data()
+    {
+        QTest::addColumn<QString>("operation");
+        for (const char *op : {"finishscan1", "finishscan2", "updatelocation", "deletescan", "updatediscrepancies",
+                               "finishdiscrepancies", "mergescans"})
+            QTest::newRow(op) << op;
+    }
+
+    // A stock-count step after a local edit, while another device changed
+    // the same row: the step's download leaves the edit, which stays unsent
+    // and goes up with the next upload, whatever lastSynced did meanwhile.
+    void unsentEditSurvivesServerSteps()
+    {
+        QFETCH(QString, operation);
+        RavelSyncController c;
+        freshCopy(c);
+        const int id = serverStockCount(c);
+        QVERIFY(id > 0);
+        const int brand = number("SELECT MIN(brand_id) FROM brands");
+        const QString local = QStringLiteral("Local Before %1").arg(operation);
+        QVERIFY(exec("UPDATE brands SET title=?, modified=? WHERE brand_id=?", {local, now(), brand}));
+        QVERIFY(otherDeviceEdits(otherDevice(), "brands", "brand_id", brand, "title", "Other Device Title"));
+
+        QVERIFY(run(c, operation, id));
+        QCOMPARE(scalar("SELECT title FROM brands WHERE brand_id=?", {brand}).toString(), local);
+        QCOMPARE(c.unsentCount(), 1);
+
+        QVERIFY(run(c, "syncupload"));
+        QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
+        QCOMPARE(serverValue("brands", "title", "brand_id", brand), local);
+        QCOMPARE(scalar("SELECT title FROM brands WHERE brand_id=?", {brand}).toString(), local);
+        QCOMPARE(c.unsentCount(), 0);
+    }
+
+    // Device A edits and syncs; B edits the same row; A syncs with no edit:
+    // the row A downloaded in the same second is not sent back over B's.
+    void downloadedRowIsNotUploadedBack()
+    {
+        RavelSyncController c;
+        freshCopy(c);
+        const int product = number("SELECT MIN(product_id) FROM products");
+        QVERIFY(exec("UPDATE products SET title='A Edits', modified=? WHERE product_id=?", {now(), product}));
+        QVERIFY(run(c, "syncupload"));
+        QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
+        QCOMPARE(serverValue("products", "title", "product_id", product), QString("A Edits"));
+
+        QVERIFY(otherDeviceEdits(otherDevice(), "products", "product_id", product, "title", "B Edits"));
+        for (int round = 0; round < 2; ++round) {
+            QVERIFY(run(c, "syncupload"));
+            QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
+            QCOMPARE(serverValue("products", "title", "product_id", product), QString("B Edits"));
+            QCOMPARE(scalar("SELECT title FROM products WHERE product_id=?", {product}).toString(), QString("B Edits"));
+            QCOMPARE(c.unsentCount(), 0);
+        }
+    }
+
+    // An edit made while the download's pages are in flight is not
+    // overwritten by the page that carries the server's copy of the row.
+    void editDuringDownloadPage()
+    {
+        RavelSyncController c;
+        freshCopy(c);
+        const int brand = number("SELECT MAX(brand_id) FROM brands");
+        QVERIFY(otherDeviceEdits(otherDevice(), "brands", "brand_id", brand, "title", "Other Device Title"));
+        bool edited = false;
+        connect(&c, &RavelSyncController::processingmessageChanged, this, [&](const QString &text) {
+            // the getsync reply has queued its pages, none has arrived
+            if (edited || text != "Downloading Database")
+                return;
+            edited = exec("UPDATE brands SET title='Edited While Downloading', modified=? WHERE brand_id=?",
+                          {now(), brand});
+        });
+        QVERIFY(run(c, "syncupload"));
+        QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
+        QVERIFY(edited);
+        QCOMPARE(scalar("SELECT title FROM brands WHERE brand_id=?", {brand}).toString(),
+                 QString("Edited While Downloading"));
+        QVERIFY(run(c, "syncupload"));
+        QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
+        QCOMPARE(serverValue("brands", "title", "brand_id", brand), QString("Edited While Downloading"));
+    }
+
+    // New local rows take ids clear of the server's: a row another device
+    // adds meanwhile, arriving with the next id the server gives, destroys
+    // nothing here, and both rows end on both sides.
+    void newLocalRowKeepsItsData()
+    {
+        RavelSyncController c;
+        freshCopy(c);
+        const int serverBrands = m_server.rowCount("brands");
+        QVERIFY(exec("INSERT INTO brands (title, created, modified) VALUES ('Made Here', ?, ?)", {now(), now()}));
+        const qint64 local = scalar("SELECT brand_id FROM brands WHERE title='Made Here'").toLongLong();
+        QVERIFY2(local >= LocalChanges::localIdFloor, qPrintable(QString::number(local)));
+        QJsonObject row;
+        row.insert("brand_id", 5);
+        row.insert("title", "Other Device Brand");
+        row.insert("created", now());
+        row.insert("modified", now());
+        QJsonObject message;
+        message.insert("task", "sync");
+        message.insert("device_id", otherDevice());
+        message.insert("lastsyncdate", now());
+        message.insert("syncdata", QJsonObject{{"brands", QJsonArray{row}}});
+        const QJsonObject reply = post(QString(), message);
+        QCOMPARE(reply.value("result").toString(), QString("success"));
+        const qint64 theirs = m_server.storeRows("SELECT brand_id FROM brands WHERE title='Other Device Brand'")
+                                  .value(0)
+                                  .toLongLong();
+        QVERIFY(theirs > 0 && theirs < LocalChanges::localIdFloor);
+
+        QVERIFY(run(c, "syncupload"));
+        QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
+        QCOMPARE(m_server.rowCount("brands"), serverBrands + 2);
+        QCOMPARE(number("SELECT COUNT(*) FROM brands WHERE title='Made Here'"), 1);
+        QCOMPARE(number("SELECT COUNT(*) FROM brands WHERE title='Other Device Brand'"), 1);
+        QCOMPARE(number("SELECT COUNT(*) FROM brands"), m_server.rowCount("brands"));
+    }
+
+    void interruptedCleanCopyIsRedone_data()
+    {
+        QTest::addColumn<int>("failure"); // -1: the process killed after the wipe
+        QTest::newRow("drop_connection") << int(DevServerProcess::DropConnection);
+        QTest::newRow("truncated_gzip") << int(DevServerProcess::TruncatedGzip);
+        QTest::newRow("blank") << int(DevServerProcess::Blank);
+        QTest::newRow("killed") << -1;
+    }
+
+    // A clean copy cut off after the wipe: nothing counts the database as
+    // ready, nothing uploads from it, and the next login copies again
+    // whatever the server's next step, saying why.
+    void interruptedCleanCopyIsRedone()
+    {
+        QFETCH(int, failure);
+        RavelSyncController c;
+        freshCopy(c);
+        const int transponders = m_server.rowCount("transponders");
+        QVERIFY(transponders > 0);
+        if (failure >= 0) {
+            QVERIFY(m_server.fail(DevServerProcess::Failure(failure), "syncapi/getdata/transponders/", 1));
+            QVERIFY(run(c, "newcopy"));
+            QVERIFY(!c.lastOperationSucceeded());
+        } else {
+            // What a kill between the wipe and the last page leaves.
+            TestEnv::setSetting("cleanCopyPending", true);
+            QVERIFY(exec("DELETE FROM transponders"));
+        }
+        QVERIFY(RavelSyncController::copyPending());
+        QVERIFY(number("SELECT COUNT(*) FROM transponders") < transponders);
+
+        m_server.resetFailures();
+        QVERIFY(run(c, "syncupload"));
+        QVERIFY(!c.lastOperationSucceeded());
+        QVERIFY(m_server.requestPaths().isEmpty());
+
+        QSignalSpy notice(&c, &RavelSyncController::noticemsgChanged);
+        QVERIFY(run(c, "login"));
+        QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
+        QVERIFY(m_server.requestPaths().contains("syncapi/getschema"));
+        QVERIFY(!notice.isEmpty() && !notice.first().first().toString().isEmpty());
+        QVERIFY(!RavelSyncController::copyPending());
+        QCOMPARE(number("SELECT COUNT(*) FROM transponders"), transponders);
+        QCOMPARE(number("SELECT COUNT(*) FROM productinstances"), m_server.rowCount("productinstances"));
+        QCOMPARE(number("SELECT COUNT(*) FROM quantitytags"), m_server.rowCount("quantitytags"));
+        // Writes are recorded again.
+        QVERIFY(exec("UPDATE brands SET title='After The Copy' WHERE brand_id=(SELECT MIN(brand_id) FROM brands)"));
+        QCOMPARE(c.unsentCount(), 1);
+    }
+
+    // Changes made by one user wait for that user: another user's login
+    // neither sends them nor fails because of them, and says so.
+    void otherUsersChangesWaitForTheirAuthor()
+    {
+        RavelSyncController c;
+        freshCopy(c);
+        QCOMPARE(c.user_id(), 1);
+        const int quantity = number("SELECT MIN(quantityproduct_id) FROM quantityproducts");
+        const QString total = serverValue("quantityproducts", "total", "quantityproduct_id", quantity);
+        QVERIFY(exec("UPDATE quantityproducts SET total=total+7, modified=? WHERE quantityproduct_id=?", {now(), quantity}));
+        const int changed = number("SELECT total FROM quantityproducts WHERE quantityproduct_id=?", {quantity});
+
+        QVERIFY2(loginAs(c, DevServerProcess::ClerkUser, DevServerProcess::ClerkPassword), qPrintable(c.errormsg()));
+        QCOMPARE(c.user_id(), 2);
+        QCOMPARE(c.unsentCount(), 0);
+        QCOMPARE(c.othersUnsentCount(), 1);
+        QVERIFY(c.noticemsg().contains("other users"));
+        QCOMPARE(serverValue("quantityproducts", "total", "quantityproduct_id", quantity), total);
+        QCOMPARE(number("SELECT total FROM quantityproducts WHERE quantityproduct_id=?", {quantity}), changed);
+
+        QVERIFY2(loginAs(c, DevServerProcess::AdminUser, DevServerProcess::AdminPassword), qPrintable(c.errormsg()));
+        QCOMPARE(c.othersUnsentCount(), 0);
+        QCOMPARE(c.unsentCount(), 0);
+        QCOMPARE(serverValue("quantityproducts", "total", "quantityproduct_id", quantity), QString::number(changed));
+    }
+
+    void logoutSendsTheUsersChanges_data()
+    {
+        QTest::addColumn<bool>("serverRefuses");
+        QTest::newRow("sent") << false;
+        QTest::newRow("refused") << true;
+    }
+
+    // A logout sends the user's changes while the credentials are valid;
+    // when they cannot go, the user hears how many are unsent and stays
+    // logged in, or logs out leaving them for the next login.
+    void logoutSendsTheUsersChanges()
+    {
+        QFETCH(bool, serverRefuses);
+        RavelSyncController *c = m_app->synccontroller();
+        {
+            RavelSyncController copy;
+            freshCopy(copy);
+        }
+        m_app->setUsername(DevServerProcess::AdminUser);
+        m_app->setPassword(DevServerProcess::AdminPassword);
+        QSignalSpy loggedIn(m_app, &AppSettings::loggedInChanged);
+        m_app->postMessage("login");
+        QTRY_VERIFY_WITH_TIMEOUT(m_app->loggedIn() && !c->processing(), 60000);
+        const int brand = number("SELECT MIN(brand_id) FROM brands");
+        const QString title = QStringLiteral("Before Logout, %1").arg(QTest::currentDataTag());
+        QVERIFY(exec("UPDATE brands SET title=?, modified=? WHERE brand_id=?", {title, now(), brand}));
+        QCOMPARE(c->unsentCount(), 1);
+
+        if (serverRefuses)
+            QVERIFY(m_server.fail(DevServerProcess::ErrorReply, "syncapi/syncupload", 1));
+        QSignalSpy blocked(m_app, &AppSettings::logoutBlocked);
+        m_app->logout();
+        if (!serverRefuses) {
+            QTRY_VERIFY_WITH_TIMEOUT(!m_app->loggedIn(), 60000);
+            QCOMPARE(serverValue("brands", "title", "brand_id", brand), title);
+            QVERIFY(blocked.isEmpty());
+            return;
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!blocked.isEmpty(), 60000);
+        QCOMPARE(blocked.first().at(0).toInt(), 1);
+        QVERIFY(blocked.first().at(1).toString().contains("Injected failure"));
+        QVERIFY(m_app->loggedIn());
+        QVERIFY(serverValue("brands", "title", "brand_id", brand) != title);
+        m_app->logoutAnyway();
+        QVERIFY(!m_app->loggedIn());
+        // The change waits for its author's next login.
+        QCOMPARE(LocalChanges::count(1), 1);
+        RavelSyncController again;
+        again.setDevice_id(c->device_id());
+        QVERIFY2(loginAs(again, DevServerProcess::AdminUser, DevServerProcess::AdminPassword),
+                 qPrintable(again.errormsg()));
+        QCOMPARE(serverValue("brands", "title", "brand_id", brand), title);
     }
 };
 
