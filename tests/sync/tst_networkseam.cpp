@@ -26,6 +26,7 @@
 #include <atomic>
 
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -79,6 +80,28 @@ private:
         int reply = 0;
         int manager = 0;
     };
+
+    // Runs `work` in a worker thread that owns what it makes, or in this
+    // thread; returns when `work` has returned.
+    void inOwnerThread(bool worker, const std::function<void()> &work)
+    {
+        QThread thread;
+        QThread *const testThread = QThread::currentThread();
+        QObject owner;
+        if (worker) {
+            owner.moveToThread(&thread);
+            thread.start();
+        }
+        QMetaObject::invokeMethod(
+            &owner,
+            [&] {
+                work();
+                owner.moveToThread(testThread);
+            },
+            worker ? Qt::BlockingQueuedConnection : Qt::DirectConnection);
+        thread.quit();
+        thread.wait();
+    }
 
     Seen hookedAt(const QString &pathStart)
     {
@@ -262,39 +285,26 @@ private slots:
             hookThread = QThread::currentThread();
         });
 
-        QThread thread;
-        QThread *const testThread = QThread::currentThread();
-        QObject owner;
-        if (worker) {
-            owner.moveToThread(&thread);
-            thread.start();
-        }
         QNetworkReply::NetworkError error = QNetworkReply::NoError;
         QThread *managerThread = nullptr;
         const QUrl url(m_server.baseUrl() + QStringLiteral("stall"));
         // Made and used in the owner's thread; the call returns when the
         // reply has finished.
-        QMetaObject::invokeMethod(
-            &owner,
-            [&] {
-                std::unique_ptr<QNetworkAccessManager> manager(NetworkAccess::create(nullptr));
-                managerThread = manager->thread();
-                QNetworkReply *reply = manager->get(QNetworkRequest(url));
-                QEventLoop loop;
-                QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-                if (!reply->isFinished())
-                    loop.exec();
-                error = reply->error();
-                manager.reset();
-                owner.moveToThread(testThread);
-            },
-            worker ? Qt::BlockingQueuedConnection : Qt::DirectConnection);
-        thread.quit();
-        thread.wait();
+        inOwnerThread(worker, [&] {
+            std::unique_ptr<QNetworkAccessManager> manager(NetworkAccess::create(nullptr));
+            managerThread = manager->thread();
+            QNetworkReply *reply = manager->get(QNetworkRequest(url));
+            QEventLoop loop;
+            QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+            if (!reply->isFinished())
+                loop.exec();
+            error = reply->error();
+        });
         QCOMPARE(error, QNetworkReply::OperationCanceledError);
-        QCOMPARE(managerThread, worker ? &thread : QThread::currentThread());
+        QCOMPARE(managerThread != QThread::currentThread(), worker);
         QCOMPARE(hookThread, managerThread);
     }
+
     // Posts to the Ravel server: the body goes out whole, in memory or
     // streamed from the caller's device, and comes back with its progress,
     // status and one finished signal of the reply and of its manager.
@@ -394,48 +404,31 @@ private slots:
             hookThread = QThread::currentThread();
         });
 
-        QThread thread;
-        QThread *const testThread = QThread::currentThread();
-        QObject owner;
-        if (worker) {
-            owner.moveToThread(&thread);
-            thread.start();
-        }
         QNetworkReply::NetworkError error = QNetworkReply::NoError;
         int finishedCount = 0;
         QThread *managerThread = nullptr;
         const QUrl url(silent.baseUrl() + QStringLiteral("syncapi/stall"));
-        QMetaObject::invokeMethod(
-            &owner,
-            [&] {
-                std::unique_ptr<QNetworkAccessManager> manager(NetworkAccess::create(nullptr));
-                managerThread = manager->thread();
-                QNetworkReply *reply = manager->post(QNetworkRequest(url), QByteArray("{\"a\":1}"));
-                QEventLoop loop;
-                QObject::connect(reply, &QNetworkReply::finished, &loop, [&] {
-                    ++finishedCount;
-                    loop.quit();
-                });
-                if (abort) {
-                    // Once the whole request is out and the server holds it.
-                    QTimer poll;
-                    QObject::connect(&poll, &QTimer::timeout, reply, [&] {
-                        if (arrived > 0)
-                            reply->abort();
-                    });
-                    poll.start(5);
-                    loop.exec();
-                } else {
-                    loop.exec();
-                }
-                error = reply->error();
-                reply->abort(); // nothing more once finished
-                manager.reset();
-                owner.moveToThread(testThread);
-            },
-            worker ? Qt::BlockingQueuedConnection : Qt::DirectConnection);
-        thread.quit();
-        thread.wait();
+        inOwnerThread(worker, [&] {
+            std::unique_ptr<QNetworkAccessManager> manager(NetworkAccess::create(nullptr));
+            managerThread = manager->thread();
+            QNetworkReply *reply = manager->post(QNetworkRequest(url), QByteArray("{\"a\":1}"));
+            QEventLoop loop;
+            QObject::connect(reply, &QNetworkReply::finished, &loop, [&] {
+                ++finishedCount;
+                loop.quit();
+            });
+            // Aborted once the whole request is out and the server holds it.
+            QTimer poll;
+            QObject::connect(&poll, &QTimer::timeout, reply, [&] {
+                if (arrived > 0)
+                    reply->abort();
+            });
+            if (abort)
+                poll.start(5);
+            loop.exec();
+            error = reply->error();
+            reply->abort(); // nothing more once finished
+        });
         {
             std::lock_guard<std::mutex> g(lock);
             released = true;
@@ -443,7 +436,7 @@ private slots:
         cv.notify_all();
         QCOMPARE(error, QNetworkReply::OperationCanceledError);
         QCOMPARE(finishedCount, 1);
-        QCOMPARE(managerThread, worker ? &thread : QThread::currentThread());
+        QCOMPARE(managerThread != QThread::currentThread(), worker);
         QCOMPARE(hookThread, managerThread);
     }
 
