@@ -649,7 +649,8 @@ private slots:
         QCOMPARE(number("SELECT COUNT(*) FROM quantityproducts WHERE quantityproduct_id IN (900032, 900033)"), 0);
         QCOMPARE(number("SELECT COUNT(*) FROM quantityproducts"), m_server.rowCount("quantityproducts"));
         QCOMPARE(number("SELECT COUNT(*) FROM devices"), m_server.rowCount("devices"));
-        const int quantity = scalar(QStringLiteral("SELECT quantity_id FROM quantities WHERE created='%1'").arg(t)).toInt();
+        const int quantity =
+            scalar(QStringLiteral("SELECT MAX(quantity_id) FROM quantities WHERE created='%1'").arg(t)).toInt();
         QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM quantityproducts WHERE quantity_id=%1").arg(quantity)), 2);
 
         // The scans saved again go up as changes to the same rows.
