@@ -10,7 +10,8 @@
 // incremental sync through the sync controller, beside the same requests
 // from a plain HTTP client plus the same rows inserted with plain SQLite,
 // and the clean copy again with TCP_NODELAY forced on by a preload library.
-// Run by hand: bench_cleancopy --demo [products...]   (default 10000 50000)
+// Run by hand: bench_cleancopy --demo [products...]   (default 10000 50000;
+// BENCH_RUNS sets the fresh-process copies per case, default 3)
 
 #include "app/appsettings.h"
 #include "app/database.h"
@@ -31,6 +32,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QJsonDocument>
+#include <QLoggingCategory>
 #include <QProcess>
 #include <QSettings>
 #include <QSqlDatabase>
@@ -586,11 +588,13 @@ int demoRuns(const QString &self, QList<int> sizes)
         qint64 plainSyncRows = 0;
         const double plainSyncSql = plainInsert(changed, local, &plainSyncRows, "INSERT OR REPLACE");
         Database::openDefault(local);
+        LocalChanges::ensure();
         server.stop();
 
         // The clean copy again in fresh processes, with TCP_NODELAY forced on and without.
+        const int runs = qEnvironmentVariableIsSet("BENCH_RUNS") ? qEnvironmentVariableIntValue("BENCH_RUNS") : 3;
         Measured plainRun, shimRun;
-        if (!childCopies(self, products, false, 3, &plainRun) || !childCopies(self, products, true, 3, &shimRun))
+        if (!childCopies(self, products, false, runs, &plainRun) || !childCopies(self, products, true, runs, &shimRun))
             return 1;
 
         std::printf("%d demo products:\n", products);
@@ -602,9 +606,9 @@ int demoRuns(const QString &self, QList<int> sizes)
                     "plain client %.2f s + plain SQLite %.2f s = %.2f s; ratio %.2f\n",
                     plainSyncRows, int(syncPaths.size()), sync.secs, sync.cpu, plainSyncNet, plainSyncSql,
                     plainSyncNet + plainSyncSql, sync.secs / (plainSyncNet + plainSyncSql));
-        std::printf("  clean copy in a fresh process, median of 3: %.2f s (CPU %.2f s); with TCP_NODELAY forced on "
+        std::printf("  clean copy in a fresh process, median of %d: %.2f s (CPU %.2f s); with TCP_NODELAY forced on "
                     "%.2f s (CPU %.2f s); speed-up from the preload %.2f\n",
-                    plainRun.secs, plainRun.cpu, shimRun.secs, shimRun.cpu, plainRun.secs / shimRun.secs);
+                    runs, plainRun.secs, plainRun.cpu, shimRun.secs, shimRun.cpu, plainRun.secs / shimRun.secs);
         std::fflush(stdout);
     }
     return 0;
@@ -617,8 +621,11 @@ int main(int argc, char *argv[])
     TestEnv::isolate();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    if (qEnvironmentVariableIsEmpty("BENCH_DEBUG"))
+    if (qEnvironmentVariableIsEmpty("BENCH_DEBUG")) {
+        // Debug output off, as a store runs it.
+        QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
         qInstallMessageHandler(dropDebug);
+    }
     const QStringList args = app.arguments();
     if (args.value(1) == QLatin1String("--copy-once")) {
         // A child run: the preload, if any, is this process's alone.
