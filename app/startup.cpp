@@ -157,6 +157,7 @@ int run(int argc, char *argv[], const QString &mainDocument, const ShownHook &sh
     QtWebEngine::initialize();
     prepareWebView();
 
+    NetworkAccess::initialise();
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Merovant"));
     QCoreApplication::setApplicationName(QStringLiteral("Ravel"));

@@ -1,4 +1,5 @@
 #include "networkaccess.h"
+#include "sync/curlreply.h"
 #include "app/settingsstore.h"
 
 #include "app/mediapath.h"
@@ -519,6 +520,11 @@ QString s_password;
 const char *kChallengeAnswered = "ravelChallengeAnswered";
 } // namespace
 
+void NetworkAccess::initialise()
+{
+    CurlTransport::initialise();
+}
+
 QNetworkAccessManager *NetworkAccess::create(QObject *owner)
 {
     Q_ASSERT(!owner || owner->thread() == QThread::currentThread());
@@ -614,6 +620,11 @@ QNetworkReply *ServerNetworkAccessManager::createRequest(Operation op, const QNe
         copy.setTransferTimeout(timeout);
     if (const NetworkAccess::RequestHook hook = currentHook())
         hook(op, copy);
+    if (op == PostOperation && NetworkAccess::isRavelServerUrl(copy.url())) {
+        if (!m_curl)
+            m_curl = new CurlMulti(this);
+        return new CurlReply(this, m_curl, op, copy, outgoingData);
+    }
     return QNetworkAccessManager::createRequest(op, copy, outgoingData);
 }
 

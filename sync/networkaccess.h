@@ -12,11 +12,16 @@
 
 #include <functional>
 
+class CurlMulti;
 class QAuthenticator;
 class QNetworkReply;
 class RNetworkDiskCachePrivate;
 
 namespace NetworkAccess {
+// Process-wide set-up of the transport; called once at start-up, before
+// other threads run.
+void initialise();
+
 // A new manager owned by `owner`, living in the calling thread (which must be
 // the owner's thread; use it only there). `owner` may be null: the caller
 // then deletes it.
@@ -95,6 +100,8 @@ private:
 };
 
 // A manager of NetworkAccess::create: applies the common time limit and hook.
+// Posts to the Ravel server go through libcurl (sync/curlreply.h), which
+// sends each one without waiting for the server's delayed acknowledgement.
 class ServerNetworkAccessManager : public QNetworkAccessManager
 {
     Q_OBJECT
@@ -107,6 +114,8 @@ protected:
 
 private:
     void answerChallenge(QNetworkReply *reply, QAuthenticator *authenticator);
+
+    CurlMulti *m_curl = nullptr;
 };
 
 class RavelNetworkAccessManager : public ServerNetworkAccessManager

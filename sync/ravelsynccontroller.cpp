@@ -32,6 +32,18 @@
 #include <limits>
 
 namespace {
+const QLoggingCategory &debugOutput()
+{
+    return *QLoggingCategory::defaultCategory();
+}
+} // namespace
+
+// Every request and reply writes debug lines: their text is built only while
+// debug output is on, and is the same text then.
+#undef qDebug
+#define qDebug(...) qCDebug(debugOutput, __VA_ARGS__)
+
+namespace {
 
 const char *kTimeFormat = "yyyy-MM-dd HH:mm:ss";
 const char *kCopyAgainNotice = "The last download of the database did not finish: it is downloaded again.";
@@ -510,10 +522,12 @@ QJsonObject RavelSyncController::commonKeys() const
 void RavelSyncController::startNextDownload()
 {
     qDebug() << "RavelSyncController::startNextDownload called";
-    QStringList queued;
-    for (const QUrl &u : qAsConst(m_downloadQueue))
-        queued << LogSafe::redacted(u);
-    qDebug() << "RavelSyncController::startNextDownload m_downloadQueue: " << queued;
+    if (debugOutput().isDebugEnabled()) {
+        QStringList queued;
+        for (const QUrl &u : qAsConst(m_downloadQueue))
+            queued << LogSafe::redacted(u);
+        qDebug() << "RavelSyncController::startNextDownload m_downloadQueue: " << queued;
+    }
 
     if (m_reply) // one request in flight at a time
         return;
@@ -1067,10 +1081,10 @@ void RavelSyncController::replyReceived(QNetworkReply *reply)
         return;
     }
     // Diagnostics only: with the debug output off, no copy of every page.
-    const bool diagnostics = QLoggingCategory::defaultCategory()->isDebugEnabled();
+    const bool diagnostics = debugOutput().isDebugEnabled();
     if (diagnostics)
         qDebug() << "Reply Size: " << QString::fromUtf8(body).size();
-    const QString where = LogSafe::redacted(m_replyUrl);
+    const QString where = diagnostics ? LogSafe::redacted(m_replyUrl) : QString();
 
     QJsonParseError parseError;
     const QJsonDocument doc = QJsonDocument::fromJson(body, &parseError);

@@ -5,9 +5,18 @@
 // same rows into the same database; and the building and compressing of an
 // upload of 50,000 changed rows.
 // Run by hand: bench_cleancopy [products] [items] [changed]
+//
+// End to end against the local server's demo data: a clean copy and an
+// incremental sync through the sync controller, beside the same requests
+// from a plain HTTP client plus the same rows inserted with plain SQLite,
+// and the clean copy again with TCP_NODELAY forced on by a preload library.
+// Run by hand: bench_cleancopy --demo [products...]   (default 10000 50000;
+// BENCH_RUNS sets the fresh-process copies per case, default 3)
 
 #include "app/appsettings.h"
 #include "app/database.h"
+#include "sync/gzipframing.h"
+#include "sync/networkaccess.h"
 #include "sync/ravelsynccontroller.h"
 #include "sync/syncdatabase.h"
 #ifndef BENCH_BEFORE
@@ -23,6 +32,8 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QJsonDocument>
+#include <QLoggingCategory>
+#include <QProcess>
 #include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -30,6 +41,9 @@
 
 #include <sqlite3.h>
 
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <functional>
@@ -355,6 +369,251 @@ void ratioLine(const char *what, qint64 rows, double secs, qint64 baseRows, doub
                 (rows / secs) / (baseRows / baseSecs));
 }
 
+
+// ---- end to end against the demo data ----
+
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec
+           + usage.ru_stime.tv_usec / 1e6;
+}
+
+struct Sent
+{
+    std::string path;
+    QByteArray body;
+};
+
+// The paths the controller posts to, in order, seen by the request hook.
+struct PathLog
+{
+    QStringList paths;
+    void install()
+    {
+        paths.clear();
+        NetworkAccess::setRequestHook([this](QNetworkAccessManager::Operation, QNetworkRequest &request) {
+            paths << request.url().path();
+        });
+    }
+};
+
+// The same requests as the controller's, as a plain client sends them: each
+// message as the server logged it (password restored), or, for pages past
+// the server's log, the message of the last page (pages carry the common
+// keys alone).
+std::vector<Sent> sameRequests(DevServerProcess &server, const QStringList &paths)
+{
+    QHash<QString, QJsonObject> logged;
+    QJsonObject common;
+    for (const QJsonValue &v : server.requests()) {
+        const QJsonObject entry = v.toObject();
+        QJsonObject message = entry.value("message").toObject();
+        if (message.contains("password"))
+            message.insert("password", DevServerProcess::AdminPassword);
+        QString path = entry.value("path").toString();
+        if (!path.startsWith('/'))
+            path.prepend('/');
+        logged.insert(path, message);
+        common = message;
+    }
+    std::vector<Sent> sent;
+    for (const QString &path : paths) {
+        const QJsonObject message = logged.value(path, common);
+        sent.push_back({path.toStdString(),
+                        GzipFraming::gzipCompress(QJsonDocument(message).toJson(QJsonDocument::Indented))});
+    }
+    return sent;
+}
+
+// Seconds for a plain keep-alive client to post `requests` and read each reply.
+double plainClient(int port, const std::vector<Sent> &requests, qint64 *replyBytes)
+{
+    httplib::Client client("127.0.0.1", port);
+    client.set_keep_alive(true);
+    client.set_tcp_nodelay(true);
+    client.set_decompress(false);
+    client.set_read_timeout(120, 0);
+    const httplib::Headers headers{{"Content-Encoding", "gzip"}, {"Accept-Encoding", "gzip"}};
+    *replyBytes = 0;
+    QElapsedTimer clock;
+    clock.start();
+    for (const Sent &r : requests) {
+        auto res = client.Post(r.path.c_str(), headers, r.body.constData(), size_t(r.body.size()), "application/json");
+        if (!res || res->status != 200) {
+            std::fprintf(stderr, "plain client: %s failed\n", r.path.c_str());
+            return -1;
+        }
+        *replyBytes += qint64(res->body.size());
+    }
+    return clock.nsecsElapsed() / 1e9;
+}
+
+struct Measured
+{
+    double secs = 0;
+    double cpu = 0;
+    int requests = 0;
+};
+
+bool timedOperation(RavelSyncController &c, const QString &operation, Measured *m)
+{
+    const double cpu = cpuSeconds();
+    QElapsedTimer clock;
+    clock.start();
+    c.performOperation(operation);
+    const bool ok = waitFor(c);
+    m->secs = clock.nsecsElapsed() / 1e9;
+    m->cpu = cpuSeconds() - cpu;
+    if (!ok)
+        std::fprintf(stderr, "%s failed: %s\n", qPrintable(operation), qPrintable(c.errormsg()));
+    return ok;
+}
+
+// One clean copy of `products` demo products in a fresh folder; what a child
+// run prints for the preload comparison.
+bool cleanCopyOnce(int products, Measured *m)
+{
+    QTemporaryDir dir;
+    DevServerProcess server;
+    if (!server.start(dir.path(), {"--demo-products", QString::number(products)})) {
+        std::fprintf(stderr, "server: %s\n", qPrintable(server.errorString()));
+        return false;
+    }
+    QSettings(QStringLiteral("Merovant"), QStringLiteral("Ravel")).setValue("ravelurl", server.baseUrl());
+    AppSettings settings;
+    Database::openDefault(QDir(dir.path()).filePath("copy.rvd"));
+    RavelSyncController c;
+    c.setUsername(DevServerProcess::AdminUser);
+    c.setPassword(DevServerProcess::AdminPassword);
+    PathLog log;
+    log.install();
+    const bool ok = timedOperation(c, "newcopy", m);
+    m->requests = log.paths.size();
+    NetworkAccess::setRequestHook({});
+    return ok;
+}
+
+// Median of `runs` clean copies in child processes, with the preload library or without.
+bool childCopies(const QString &self, int products, bool preload, int runs, Measured *median)
+{
+    QVector<Measured> all;
+    for (int i = 0; i < runs; ++i) {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (preload)
+            env.insert("LD_PRELOAD", NODELAY_SHIM);
+        else
+            env.remove("LD_PRELOAD");
+        child.setProcessEnvironment(env);
+        child.start(self, {"--copy-once", QString::number(products)});
+        if (!child.waitForFinished(-1) || child.exitCode() != 0) {
+            std::fprintf(stderr, "child copy failed: %s\n", child.readAllStandardError().constData());
+            return false;
+        }
+        const QList<QByteArray> fields = child.readAllStandardOutput().trimmed().split(' ');
+        all.append(Measured{fields.value(0).toDouble(), fields.value(1).toDouble(), fields.value(2).toInt()});
+    }
+    std::sort(all.begin(), all.end(), [](const Measured &a, const Measured &b) { return a.secs < b.secs; });
+    *median = all.at(all.size() / 2);
+    return true;
+}
+
+int demoRuns(const QString &self, QList<int> sizes)
+{
+    if (sizes.isEmpty())
+        sizes = {10000, 50000};
+    for (int products : qAsConst(sizes)) {
+        QTemporaryDir dir;
+        DevServerProcess server;
+        if (!server.start(dir.path(), {"--demo-products", QString::number(products)})) {
+            std::fprintf(stderr, "server: %s\n", qPrintable(server.errorString()));
+            return 1;
+        }
+        const QString storeFile = QDir(dir.path()).filePath("devserver-store/devserver.db");
+        QSettings(QStringLiteral("Merovant"), QStringLiteral("Ravel")).setValue("ravelurl", server.baseUrl());
+        QSettings(QStringLiteral("Merovant"), QStringLiteral("Ravel")).remove("lastSynced");
+        AppSettings settings;
+        settings.loadSettings();
+        QSqlDatabase::database().close();
+        const QString local = QDir(dir.path()).filePath("device.rvd");
+        Database::openDefault(local);
+        RavelSyncController c;
+        c.setUsername(DevServerProcess::AdminUser);
+        c.setPassword(DevServerProcess::AdminPassword);
+        PathLog log;
+
+        // Clean copy through the controller, then the same requests and rows plainly.
+        server.resetFailures();
+        log.install();
+        Measured copy;
+        if (!timedOperation(c, "newcopy", &copy))
+            return 1;
+        const QStringList copyPaths = log.paths;
+        NetworkAccess::setRequestHook({});
+        const qint64 copied = localRows();
+        qint64 replyBytes = 0;
+        const double plainCopyNet = plainClient(server.port(), sameRequests(server, copyPaths), &replyBytes);
+        const QVector<Table> tables = readStore(storeFile);
+        qint64 plainRows = 0;
+        const double plainCopySql = plainInsert(tables, QDir(dir.path()).filePath("plain.db"), &plainRows);
+
+        // Incremental sync: every product changed on the server since the last sync.
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        QSettings(QStringLiteral("Merovant"), QStringLiteral("Ravel"))
+            .setValue("lastSynced", now.addSecs(-1).toString("yyyy-MM-dd HH:mm:ss"));
+        settings.loadSettings();
+        {
+            sqlite3 *db = nullptr;
+            sqlite3_open(QFile::encodeName(storeFile).constData(), &db);
+            sqlite3_busy_timeout(db, 10000);
+            execRaw(db, QStringLiteral("UPDATE products SET modified='%1'")
+                            .arg(now.toString("yyyy-MM-dd HH:mm:ss"))
+                            .toUtf8()
+                            .constData());
+            sqlite3_close(db);
+        }
+        server.resetFailures();
+        log.install();
+        Measured sync;
+        if (!timedOperation(c, "syncupload", &sync))
+            return 1;
+        const QStringList syncPaths = log.paths;
+        NetworkAccess::setRequestHook({});
+        qint64 syncReplyBytes = 0;
+        const double plainSyncNet = plainClient(server.port(), sameRequests(server, syncPaths), &syncReplyBytes);
+        const QVector<Table> changed = only(readStore(storeFile), {"products"});
+        QSqlDatabase::database().close();
+        qint64 plainSyncRows = 0;
+        const double plainSyncSql = plainInsert(changed, local, &plainSyncRows, "INSERT OR REPLACE");
+        Database::openDefault(local);
+        LocalChanges::ensure();
+        server.stop();
+
+        // The clean copy again in fresh processes, with TCP_NODELAY forced on and without.
+        const int runs = qEnvironmentVariableIsSet("BENCH_RUNS") ? qEnvironmentVariableIntValue("BENCH_RUNS") : 3;
+        Measured plainRun, shimRun;
+        if (!childCopies(self, products, false, runs, &plainRun) || !childCopies(self, products, true, runs, &shimRun))
+            return 1;
+
+        std::printf("%d demo products:\n", products);
+        std::printf("  clean copy: %lld rows in %d requests (%.1f MB of replies): controller %.2f s (CPU %.2f s); "
+                    "plain client %.2f s + plain SQLite %.2f s = %.2f s; ratio %.2f\n",
+                    copied, int(copyPaths.size()), replyBytes / 1048576.0, copy.secs, copy.cpu, plainCopyNet,
+                    plainCopySql, plainCopyNet + plainCopySql, copy.secs / (plainCopyNet + plainCopySql));
+        std::printf("  incremental sync: %lld changed rows in %d requests: controller %.2f s (CPU %.2f s); "
+                    "plain client %.2f s + plain SQLite %.2f s = %.2f s; ratio %.2f\n",
+                    plainSyncRows, int(syncPaths.size()), sync.secs, sync.cpu, plainSyncNet, plainSyncSql,
+                    plainSyncNet + plainSyncSql, sync.secs / (plainSyncNet + plainSyncSql));
+        std::printf("  clean copy in a fresh process, median of %d: %.2f s (CPU %.2f s); with TCP_NODELAY forced on "
+                    "%.2f s (CPU %.2f s); speed-up from the preload %.2f\n",
+                    runs, plainRun.secs, plainRun.cpu, shimRun.secs, shimRun.cpu, plainRun.secs / shimRun.secs);
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -362,9 +621,27 @@ int main(int argc, char *argv[])
     TestEnv::isolate();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    if (qEnvironmentVariableIsEmpty("BENCH_DEBUG"))
+    if (qEnvironmentVariableIsEmpty("BENCH_DEBUG")) {
+        // Debug output off, as a store runs it.
+        QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
         qInstallMessageHandler(dropDebug);
+    }
     const QStringList args = app.arguments();
+    if (args.value(1) == QLatin1String("--copy-once")) {
+        // A child run: the preload, if any, is this process's alone.
+        qunsetenv("LD_PRELOAD");
+        Measured m;
+        if (!cleanCopyOnce(args.value(2).toInt(), &m))
+            return 1;
+        std::printf("%.3f %.3f %d\n", m.secs, m.cpu, m.requests);
+        return 0;
+    }
+    if (args.value(1) == QLatin1String("--demo")) {
+        QList<int> sizes;
+        for (int i = 2; i < args.size(); ++i)
+            sizes << args.at(i).toInt();
+        return demoRuns(app.applicationFilePath(), sizes);
+    }
     const int products = args.size() > 1 ? args.at(1).toInt() : 100000;
     const int items = args.size() > 2 ? args.at(2).toInt() : 200000;
     const int changed = args.size() > 3 ? args.at(3).toInt() : 50000;

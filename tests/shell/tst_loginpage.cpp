@@ -27,7 +27,9 @@ class TestLoginPage : public QObject
         f.inPage("username")->setProperty("text", user);
         f.inPage("password")->setProperty("text", password);
         f.click(f.inPage("loginbutton"));
-        if (f.loadingMessage().isEmpty())
+        // A quick server may have answered within the click already.
+        if (f.loadingMessage().isEmpty() && f.currentName() == QLatin1String("PageLoginScreen")
+            && f.settings()->errormsg().isEmpty())
             return "no overlay";
         if (!QTest::qWaitFor([&] { return f.loadingMessage().isEmpty() && !f.settings()->isWaiting()
                                           && !f.settings()->isSyncing(); }, 90000))

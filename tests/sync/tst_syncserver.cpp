@@ -130,7 +130,9 @@ class TestSyncServer : public QObject
             return 0;
         if (!run(c, "createstockcount") || !c.lastOperationSucceeded())
             return 0;
-        return scalar(QStringLiteral("SELECT stockinventory_id FROM stockinventory WHERE created='%1'").arg(t)).toInt();
+        // Several may share the second: the server numbers the newest highest.
+        return scalar(QStringLiteral("SELECT MAX(stockinventory_id) FROM stockinventory WHERE created='%1'").arg(t))
+            .toInt();
     }
 
 
@@ -609,6 +611,11 @@ private slots:
         const int rowsBefore = m_server.rowCount("quantityproducts");
 
         const QString t = now();
+        // Rows of an earlier case may share the second.
+        const QString scansAtT = QStringLiteral("SELECT COUNT(*) FROM quantities WHERE owner='scan1' AND created='%1'").arg(t);
+        const QString rowsAtT = QStringLiteral("SELECT COUNT(*) FROM quantityproducts WHERE created='%1'").arg(t);
+        const QString totalAtT = QStringLiteral("SELECT TOTAL(total) FROM quantityproducts WHERE created='%1'").arg(t);
+        const int scansBefore = number(scansAtT), rowsAtTBefore = number(rowsAtT), totalBefore = number(totalAtT);
         QVERIFY(exec(QStringLiteral("UPDATE devices SET modified='%1' WHERE device_id=%2").arg(t).arg(device)));
         QVERIFY(exec(QStringLiteral("INSERT INTO quantities (quantity_id, owner, created, modified) "
                                     "VALUES (900031, 'scan1', '%1', '%1')").arg(t)));
@@ -636,13 +643,14 @@ private slots:
         QCOMPARE(m_server.rowCount("quantities"), quantitiesBefore + 1);
         QCOMPARE(m_server.rowCount("quantityproducts"), rowsBefore + 2);
         QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM devices WHERE device_id=%1").arg(device)), 1);
-        QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM quantities WHERE owner='scan1' AND created='%1'").arg(t)), 1);
-        QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM quantityproducts WHERE created='%1'").arg(t)), 2);
-        QCOMPARE(number(QStringLiteral("SELECT SUM(total) FROM quantityproducts WHERE created='%1'").arg(t)), 11);
+        QCOMPARE(number(scansAtT), scansBefore + 1);
+        QCOMPARE(number(rowsAtT), rowsAtTBefore + 2);
+        QCOMPARE(number(totalAtT), totalBefore + 11);
         QCOMPARE(number("SELECT COUNT(*) FROM quantityproducts WHERE quantityproduct_id IN (900032, 900033)"), 0);
         QCOMPARE(number("SELECT COUNT(*) FROM quantityproducts"), m_server.rowCount("quantityproducts"));
         QCOMPARE(number("SELECT COUNT(*) FROM devices"), m_server.rowCount("devices"));
-        const int quantity = scalar(QStringLiteral("SELECT quantity_id FROM quantities WHERE created='%1'").arg(t)).toInt();
+        const int quantity =
+            scalar(QStringLiteral("SELECT MAX(quantity_id) FROM quantities WHERE created='%1'").arg(t)).toInt();
         QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM quantityproducts WHERE quantity_id=%1").arg(quantity)), 2);
 
         // The scans saved again go up as changes to the same rows.
