@@ -154,6 +154,8 @@ class TestSyncServer : public QObject
                                .value("device_id")
                                .toInt();
         post("syncapi/getschema", {{"device_id", device}});
+        // It holds every row, as a device that has copied the database.
+        post(QString(), {{"task", "clean_copy"}, {"device_id", device}});
         return device;
     }
 
