@@ -247,10 +247,18 @@ Record fillRecord(const QSqlQuery &q, const QStringList &columns)
 
 void sortIds(QList<int> &ids, const Rows &rows, const QString &key, Qt::SortOrder order)
 {
-    std::reverse(ids.begin(), ids.end());
-    std::stable_sort(ids.begin(), ids.end(), [&](int a, int b) {
-        return compareValues(rows.value(a).value(key), rows.value(b).value(key)) < 0;
+    // Each row's value read once, not per comparison.
+    QVector<QPair<int, QVariant>> keyed;
+    keyed.reserve(ids.size());
+    for (auto it = ids.crbegin(); it != ids.crend(); ++it) {
+        const auto row = rows.constFind(*it);
+        keyed.append({*it, row == rows.constEnd() ? QVariant() : row.value().value(key)});
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [](const QPair<int, QVariant> &a, const QPair<int, QVariant> &b) {
+        return compareValues(a.second, b.second) < 0;
     });
+    for (int i = 0; i < keyed.size(); ++i)
+        ids[i] = keyed.at(i).first;
     if (order == Qt::DescendingOrder)
         std::reverse(ids.begin(), ids.end());
 }
