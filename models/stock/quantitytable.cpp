@@ -144,41 +144,42 @@ void fillPairs(QSqlQuery &q, const QString &prefix, const QList<int> &keys, Rows
     }
 }
 
+// Runs a (product_id, key id, value) statement over the products bound to
+// :ids and stores its values under prefix + key id.
+void readPairs(QSqlDatabase db, const QString &statement, const QString &products, const QString &prefix,
+               const QList<int> &keys, Rows *rows)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.prepare(statement.arg(idList(keys)));
+    q.bindValue(QStringLiteral(":ids"), products);
+    if (q.exec())
+        fillPairs(q, prefix, keys, rows);
+    else
+        qDebug() << "QuantityTable: values of" << prefix << q.lastError().text();
+}
+
 } // namespace
 
 void readValues(QSqlDatabase db, const Columns &columns, Rows *rows, const QList<int> &ids)
 {
-    if (ids.isEmpty() || (columns.pricegroupids.isEmpty() && columns.fieldids.isEmpty()))
+    if (ids.isEmpty())
         return;
     const QString products = QLatin1Char('[') + idList(ids) + QLatin1Char(']');
-    if (!columns.pricegroupids.isEmpty()) {
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        q.prepare(QStringLiteral("SELECT product_id, productpricegroup_id, amount FROM productprices WHERE product_id IN "
+    if (!columns.pricegroupids.isEmpty())
+        readPairs(db,
+                  QStringLiteral("SELECT product_id, productpricegroup_id, amount FROM productprices WHERE product_id IN "
                                  "(SELECT value FROM json_each(:ids)) AND productpricegroup_id IN (%1) "
-                                 "ORDER BY product_id, productpricegroup_id, productprice_id")
-                      .arg(idList(columns.pricegroupids)));
-        q.bindValue(QStringLiteral(":ids"), products);
-        if (q.exec())
-            fillPairs(q, QStringLiteral("pricegroup"), columns.pricegroupids, rows);
-        else
-            qDebug() << "QuantityTable: price groups" << q.lastError().text();
-    }
-    if (!columns.fieldids.isEmpty()) {
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        q.prepare(QStringLiteral("SELECT l.product_id, v.productfield_id, v.value FROM productfieldproducts AS l JOIN "
+                                 "ORDER BY product_id, productpricegroup_id, productprice_id"),
+                  products, QStringLiteral("pricegroup"), columns.pricegroupids, rows);
+    if (!columns.fieldids.isEmpty())
+        readPairs(db,
+                  QStringLiteral("SELECT l.product_id, v.productfield_id, v.value FROM productfieldproducts AS l JOIN "
                                  "productfieldvalues AS v ON v.productfieldvalue_id=l.productfieldvalue_id WHERE "
                                  "l.product_id IN (SELECT value FROM json_each(:ids)) AND l.status=0 AND "
                                  "v.productfield_id IN (%1) ORDER BY l.product_id, v.productfield_id, "
-                                 "l.productfieldproduct_id")
-                      .arg(idList(columns.fieldids)));
-        q.bindValue(QStringLiteral(":ids"), products);
-        if (q.exec())
-            fillPairs(q, QStringLiteral("productfield"), columns.fieldids, rows);
-        else
-            qDebug() << "QuantityTable: custom fields" << q.lastError().text();
-    }
+                                 "l.productfieldproduct_id"),
+                  products, QStringLiteral("productfield"), columns.fieldids, rows);
 }
 
 QLocale clientCurrencyLocale(QSqlDatabase db)
