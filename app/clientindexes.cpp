@@ -24,9 +24,11 @@ const QVector<Index> &all()
         {"IDX_Products_Sku", "products", "sku"},
         {"IDX_Products_Title", "products", "title"},
         // price-group amounts and custom-field values of a product, and the
-        // products holding a custom-field value
-        {"IDX_ProductPrices_Product", "productprices", "product_id, productpricegroup_id"},
-        {"IDX_ProductFieldProducts_Product", "productfieldproducts", "product_id"},
+        // products holding a custom-field value; a product's amounts and
+        // live values are read from the index alone (searches test them
+        // product by product)
+        {"IDX_ProductPrices_ProductAmount", "productprices", "product_id, productpricegroup_id, amount"},
+        {"IDX_ProductFieldProducts_ProductValue", "productfieldproducts", "product_id, status, productfieldvalue_id"},
         {"IDX_ProductFieldProducts_Value", "productfieldproducts", "productfieldvalue_id"},
         {"IDX_ProductFieldValues_Field", "productfieldvalues", "productfield_id"},
         // tags and items

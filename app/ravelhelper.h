@@ -96,7 +96,7 @@ public:
     // the bare text means that no criterion applies.
     static QString productFilterQuery(const QVariantMap &filter, int limit);
     // The free-text condition of the product-filter statement.
-    static QString freeTextCondition(const QString &searchstring);
+    static QString freeTextCondition(const QString &searchstring, bool perProduct = false);
     // "4, x,9" -> "4,9": the whole numbers of a comma-separated id list.
     static QString filterIdList(const QString &ids);
     // A value as a plain number for a statement (0 when it is not one).

@@ -9,6 +9,55 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 
+namespace {
+
+// Compiled content of an engine, by document name and text: a text shown
+// again (a miniature scrolled back into view, the same template in many
+// rows) is compiled once. Each object still gets a context of its own.
+class ComponentCache : public QObject
+{
+public:
+    explicit ComponentCache(QQmlEngine *engine) : QObject(engine), m_engine(engine)
+    {
+        setObjectName(QStringLiteral("ContentCreatorComponentCache"));
+    }
+
+    static ComponentCache *of(QQmlEngine *engine)
+    {
+        auto *cache = engine->findChild<ComponentCache *>(QStringLiteral("ContentCreatorComponentCache"),
+                                                          Qt::FindDirectChildrenOnly);
+        return cache ? cache : new ComponentCache(engine);
+    }
+
+    // The compiled component, or one that is not ready (the caller logs its
+    // errors and it is not kept).
+    QQmlComponent *component(const QString &qml, const QUrl &url)
+    {
+        const QString key = url.toString() + QLatin1Char('\n') + qml;
+        if (QQmlComponent *found = m_components.value(key))
+            return found;
+        auto *component = new QQmlComponent(m_engine, this);
+        component->setData(qml.toUtf8(), url);
+        if (!component->isReady())
+            return component;
+        if (m_components.size() >= kLimit) {
+            // later: one of them may be creating the object that asked
+            for (QQmlComponent *old : qAsConst(m_components))
+                old->deleteLater();
+            m_components.clear();
+        }
+        m_components.insert(key, component);
+        return component;
+    }
+
+private:
+    static constexpr int kLimit = 256;
+    QQmlEngine *m_engine;
+    QHash<QString, QQmlComponent *> m_components;
+};
+
+} // namespace
+
 ContentCreator::ContentCreator(QObject *parent)
     : QObject(parent)
 {
@@ -44,12 +93,13 @@ QObject *ContentCreator::create(const QString &qml, QQuickItem *parent, const QS
         settings->insert(QStringLiteral("template_product_id"), 0);
     context->setContextProperty(QStringLiteral("appsettings"), settings);
 
-    QQmlComponent component(engine);
-    component.setData(qml.toUtf8(), parentContext->resolvedUrl(QUrl(name)));
-    QObject *object = component.isReady() ? component.beginCreate(context) : nullptr;
+    QQmlComponent *component = ComponentCache::of(engine)->component(qml, parentContext->resolvedUrl(QUrl(name)));
+    QObject *object = component->isReady() ? component->beginCreate(context) : nullptr;
     if (!object) {
-        for (const QQmlError &error : component.errors())
+        for (const QQmlError &error : component->errors())
             qWarning().noquote() << "ContentCreator::create" << error.toString();
+        if (!component->isReady())
+            component->deleteLater();
         delete context;
         return nullptr;
     }
@@ -58,7 +108,7 @@ QObject *ContentCreator::create(const QString &qml, QQuickItem *parent, const QS
     object->setParent(parent);
     if (auto *item = qobject_cast<QQuickItem *>(object))
         item->setParentItem(parent);
-    component.completeCreate();
+    component->completeCreate();
     context->setParent(object);
     return object;
 }

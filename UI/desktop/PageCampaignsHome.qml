@@ -192,7 +192,13 @@ Item {
             rowDelegate: Rectangle {
                 height: table.width * 0.2 / 16 * 9
                 color: styleData.selected ? "darkgray" : (styleData.alternate ? "#eee" : "#fff")
-                Behavior on height { NumberAnimation {} }
+                // Rows made before the table has a size start at their first
+                // real height; only later changes are animated (an animation
+                // from no height makes the view build rows for every height
+                // passed through).
+                property bool placed: false
+                onHeightChanged: if (height > 0) placed = true
+                Behavior on height { enabled: placed; NumberAnimation {} }
             }
             TableViewColumn {
                 title: "Preview"
@@ -206,9 +212,11 @@ Item {
                     property int campaign_id: styleData.value ? styleData.value : 0
                     onCampaign_idChanged: build()
                     Component.onCompleted: build()
+                    // a cell without a size yet (the table not laid out) waits for one
+                    onWidthChanged: build()
                     property bool built: false
                     function build() {
-                        if (built && campaign_id === shownid)
+                        if (width <= 0 || (built && campaign_id === shownid))
                             return
                         built = true
                         shownid = campaign_id

@@ -162,16 +162,17 @@ void PlanogramQuantityTableModel::load(int actualquantity_id, int expectedquanti
 
     QSqlDatabase db = Database::connection();
     const int storeSet = QuantityTable::locationSet(db, location_id);
-    // Driven by the two sets' rows, each count read through the sets' index.
+    // Driven by the two sets' rows summed per product (products with a
+    // non-zero row in either); the store's count read through its index.
     const QString sql =
         QStringLiteral(
-            "SELECT %1, IFNULL((SELECT SUM(total) FROM quantityproducts WHERE quantity_id=:actual1 AND "
-            "product_id=p.product_id),0) AS actual, IFNULL((SELECT SUM(total) FROM quantityproducts WHERE "
-            "quantity_id=:expected1 AND product_id=p.product_id),0) AS expected, IFNULL((SELECT SUM(total) FROM "
+            "SELECT %1, ids.actual AS actual, ids.expected AS expected, IFNULL((SELECT SUM(total) FROM "
             "quantityproducts WHERE quantity_id=:store AND product_id=p.product_id),0) AS storewide FROM (SELECT "
-            "product_id FROM quantityproducts WHERE quantity_id IN (:actual2, :expected2) AND total != 0 GROUP BY "
-            "product_id) AS ids CROSS JOIN products AS p ON p.product_id=ids.product_id %2 GROUP BY p.product_id")
-            .arg(selectList(), joinList());
+            "product_id, IFNULL(SUM(CASE WHEN quantity_id=:actual1 THEN total END),0) AS actual, "
+            "IFNULL(SUM(CASE WHEN quantity_id=:expected1 THEN total END),0) AS expected FROM quantityproducts "
+            "WHERE quantity_id IN (:actual2, :expected2) GROUP BY product_id HAVING MAX(total != 0)) AS ids "
+            "CROSS JOIN products AS p ON p.product_id=ids.product_id %2")
+            .arg(bulkSelectList(), joinList());
     qDebug() << "Full Planogram Load Query: " << sql;
     int origActual = 0, origExpected = 0;
     {
@@ -203,6 +204,7 @@ void PlanogramQuantityTableModel::load(int actualquantity_id, int expectedquanti
             qDebug() << "Planogram Query Failed: " << q.lastError().text();
         }
     }
+    readValues(m_indexlist);
     setTotalorigactual(origActual);
     setTotalorigexpected(origExpected);
     loadEpcs(actualquantity_id, &m_actualepcs);

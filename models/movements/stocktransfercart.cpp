@@ -76,17 +76,25 @@ void StockTransferCart::readProducts(const QString &ids)
 {
     const QString sql = QStringLiteral("SELECT %1 FROM products AS p %2 WHERE p.status=0 AND p.product_id IN (%3) "
                                        "GROUP BY p.product_id")
-                            .arg(m_columns.selectfields.join(QStringLiteral(", ")), m_columns.joins.join(QString()), ids);
+                            .arg(m_columns.bulkselectfields.join(QStringLiteral(", ")), m_columns.joins.join(QString()), ids);
     qDebug() << "QUERY: " << sql;
-    QSqlQuery q(Database::connection());
-    if (!q.exec(sql))
-        return;
-    const QuantityTable::ResultColumns at(q, m_recordColumns);
-    while (q.next()) {
-        QuantityTable::Record record = QuantityTable::fillRecord(q, m_recordColumns, at);
-        record.insert(QStringLiteral("origquantity"), 0);
-        m_productdata.insert(q.value(at.product_id).toInt(), record);
+    QSqlDatabase db = Database::connection();
+    QList<int> read;
+    {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (!q.exec(sql))
+            return;
+        const QuantityTable::ResultColumns at(q, m_recordColumns);
+        while (q.next()) {
+            QuantityTable::Record record = QuantityTable::fillRecord(q, m_recordColumns, at);
+            record.insert(QStringLiteral("origquantity"), 0);
+            const int product = q.value(at.product_id).toInt();
+            m_productdata.insert(product, record);
+            read << product;
+        }
     }
+    QuantityTable::readValues(db, m_columns, &m_productdata, read);
 }
 
 void StockTransferCart::reload()

@@ -104,6 +104,7 @@ QString RavelHelper::filterNumber(const QVariant &value)
 QString RavelHelper::productFilterQuery(const QVariantMap &filter, int limit)
 {
     QStringList conditions;
+    QString search;
     QString skuType = QStringLiteral("contains"), gtinType = skuType, titleType = skuType, fieldType = skuType;
     QString skuText, gtinText, titleText, fieldText;
     QString field = QStringLiteral("sku");
@@ -155,7 +156,7 @@ QString RavelHelper::productFilterQuery(const QVariantMap &filter, int limit)
         } else if (key == QLatin1String("searchfield")) {
             field = value.toString();
         } else if (key == QLatin1String("searchstring")) {
-            conditions << freeTextCondition(value.toString());
+            search = value.toString();
         }
     }
 
@@ -192,6 +193,11 @@ QString RavelHelper::productFilterQuery(const QVariantMap &filter, int limit)
         }
     }
 
+    // Tested last, and on each product the other conditions let through when
+    // there are any, rather than over the whole catalogue.
+    if (filter.contains(QStringLiteral("searchstring")))
+        conditions << freeTextCondition(search, !conditions.isEmpty());
+
     QString statement = kBareStatement;
     if (!conditions.isEmpty())
         statement += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
@@ -200,22 +206,25 @@ QString RavelHelper::productFilterQuery(const QVariantMap &filter, int limit)
     return statement;
 }
 
-QString RavelHelper::freeTextCondition(const QString &searchstring)
+QString RavelHelper::freeTextCondition(const QString &searchstring, bool perProduct)
 {
     // Every word in some searched column of a live product: the product's own
     // columns, then its classification titles, user names, price-group amounts
-    // and custom-field values, each tested as "one of the products whose value
-    // matches" so that the joined tables are read once, not once per product.
-    static const QStringList own{QStringLiteral("p.product_id"), QStringLiteral("p.gtin"), QStringLiteral("p.sku"),
-                                 QStringLiteral("p.title"), QStringLiteral("p.description"), QStringLiteral("p.category_id"),
-                                 QStringLiteral("p.brand_id"), QStringLiteral("p.manufacturer_id"), QStringLiteral("p.manufacturer_partno"),
-                                 QStringLiteral("p.colour1"), QStringLiteral("p.colour2"), QStringLiteral("p.price"),
-                                 QStringLiteral("p.created"), QStringLiteral("p.modified")};
-    QStringList joined{QStringLiteral("p.category_id IN (SELECT category_id FROM categories WHERE title LIKE '%%1%')"),
-                       QStringLiteral("p.brand_id IN (SELECT brand_id FROM brands WHERE title LIKE '%%1%')"),
-                       QStringLiteral("p.manufacturer_id IN (SELECT manufacturer_id FROM manufacturers WHERE title LIKE '%%1%')"),
-                       QStringLiteral("p.createdby IN (SELECT user_id FROM users WHERE name LIKE '%%1%')"),
-                       QStringLiteral("p.modifiedby IN (SELECT user_id FROM users WHERE name LIKE '%%1%')")};
+    // and custom-field values. Over the whole catalogue each joined table is
+    // tested as "one of the products whose value matches", read once; per
+    // product (perProduct, for a statement whose other conditions narrow the
+    // products) through the product's own rows.
+    static const QStringList own{QStringLiteral("product_id"), QStringLiteral("gtin"), QStringLiteral("sku"),
+                                 QStringLiteral("title"), QStringLiteral("description"), QStringLiteral("category_id"),
+                                 QStringLiteral("brand_id"), QStringLiteral("manufacturer_id"), QStringLiteral("manufacturer_partno"),
+                                 QStringLiteral("colour1"), QStringLiteral("colour2"), QStringLiteral("price"),
+                                 QStringLiteral("created"), QStringLiteral("modified")};
+    const QString p = perProduct ? QStringLiteral("products.") : QStringLiteral("p.");
+    QStringList joined{QStringLiteral("%1category_id IN (SELECT category_id FROM categories WHERE title LIKE '%%2%')").arg(p, QStringLiteral("%1")),
+                       QStringLiteral("%1brand_id IN (SELECT brand_id FROM brands WHERE title LIKE '%%2%')").arg(p, QStringLiteral("%1")),
+                       QStringLiteral("%1manufacturer_id IN (SELECT manufacturer_id FROM manufacturers WHERE title LIKE '%%2%')").arg(p, QStringLiteral("%1")),
+                       QStringLiteral("%1createdby IN (SELECT user_id FROM users WHERE name LIKE '%%2%')").arg(p, QStringLiteral("%1")),
+                       QStringLiteral("%1modifiedby IN (SELECT user_id FROM users WHERE name LIKE '%%2%')").arg(p, QStringLiteral("%1"))};
     QStringList groupIds, fieldIds;
     QSqlQuery groups(Database::connection());
     if (groups.exec(QStringLiteral("SELECT productpricegroup_id FROM productpricegroups WHERE status=0"))) {
@@ -227,23 +236,38 @@ QString RavelHelper::freeTextCondition(const QString &searchstring)
         while (fields.next())
             fieldIds << QString::number(fields.value(0).toLongLong());
     }
-    if (!groupIds.isEmpty())
-        joined << QStringLiteral("p.product_id IN (SELECT product_id FROM productprices WHERE productpricegroup_id IN (%1) AND amount LIKE '%%2%')")
-                      .arg(groupIds.join(QLatin1Char(',')), QStringLiteral("%1"));
-    if (!fieldIds.isEmpty())
-        joined << QStringLiteral("p.product_id IN (SELECT product_id FROM productfieldproducts WHERE status=0 AND productfieldvalue_id IN "
-                                 "(SELECT productfieldvalue_id FROM productfieldvalues WHERE productfield_id IN (%1) AND value LIKE '%%2%'))")
-                      .arg(fieldIds.join(QLatin1Char(',')), QStringLiteral("%1"));
+    const QString values = QStringLiteral("SELECT productfieldvalue_id FROM productfieldvalues WHERE productfield_id IN (%1) "
+                                          "AND value LIKE '%%2%'")
+                               .arg(fieldIds.join(QLatin1Char(',')), QStringLiteral("%1"));
+    if (perProduct) {
+        if (!groupIds.isEmpty())
+            joined << QStringLiteral("EXISTS (SELECT 1 FROM productprices AS pp WHERE pp.product_id=products.product_id AND "
+                                     "pp.productpricegroup_id IN (%1) AND pp.amount LIKE '%%2%')")
+                          .arg(groupIds.join(QLatin1Char(',')), QStringLiteral("%1"));
+        if (!fieldIds.isEmpty())
+            joined << QStringLiteral("EXISTS (SELECT 1 FROM productfieldproducts AS l WHERE l.product_id=products.product_id AND "
+                                     "l.status=0 AND l.productfieldvalue_id IN (%1))")
+                          .arg(values);
+    } else {
+        if (!groupIds.isEmpty())
+            joined << QStringLiteral("p.product_id IN (SELECT product_id FROM productprices WHERE productpricegroup_id IN (%1) AND amount LIKE '%%2%')")
+                          .arg(groupIds.join(QLatin1Char(',')), QStringLiteral("%1"));
+        if (!fieldIds.isEmpty())
+            joined << QStringLiteral("p.product_id IN (SELECT product_id FROM productfieldproducts WHERE status=0 AND productfieldvalue_id IN (%1))")
+                          .arg(values);
+    }
     QString words;
     const QStringList parts = searchstring.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
     for (const QString &word : parts) {
         const QString w = quoted(word);
         QStringList ors;
         for (const QString &column : own)
-            ors << QStringLiteral("%1 LIKE '%%2%'").arg(column, w);
+            ors << QStringLiteral("%1%2 LIKE '%%3%'").arg(p, column, w);
         for (const QString &term : qAsConst(joined))
             ors << QString(term).replace(QStringLiteral("%1"), w);
         words += QStringLiteral(" AND (") + ors.join(QStringLiteral(" OR ")) + QStringLiteral(") ");
     }
+    if (perProduct)
+        return QStringLiteral("(products.status=0%1) ").arg(words);
     return QStringLiteral("product_id IN (SELECT p.product_id FROM products AS p WHERE p.status=0%1) ").arg(words);
 }

@@ -161,7 +161,8 @@ void LocationsQuantitiesTableModel::load(int quantity_id)
     // One row per product: the set's count is summed before the product's
     // joins, which can repeat a product once per price row or field value.
     QSqlQuery q(db);
-    q.prepare(QuantityTable::setRowsStatement(selectList(), joinList()));
+    q.setForwardOnly(true);
+    q.prepare(QuantityTable::setRowsStatement(bulkSelectList(), joinList()));
     q.bindValue(QStringLiteral(":quantity_id"), quantity_id);
     if (q.exec()) {
         const QuantityTable::ResultColumns at = resultColumns(q);
@@ -171,6 +172,8 @@ void LocationsQuantitiesTableModel::load(int quantity_id)
                 announceRowChanged(q.value(at.product_id).toInt());
         }
     }
+    q.finish();
+    readValues(m_indexlist);
     endResetModel();
     QSqlQuery tags(db);
     tags.prepare(QuantityTable::tagsOfSetStatement());

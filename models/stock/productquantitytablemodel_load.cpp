@@ -29,13 +29,13 @@ void ProductQuantityTableModel::load(int quantity_id)
                              "quantityproducts WHERE quantity_id IN (SELECT quantity_id FROM locations WHERE status=0 "
                              "AND type='STORE') AND total != 0 GROUP BY product_id) AS qp LEFT JOIN products AS p ON "
                              "p.product_id=qp.product_id %2 GROUP BY qp.product_id")
-                  .arg(selectList(), joinList());
+                  .arg(bulkSelectList(), joinList());
     } else if (quantity_id == -2) {
         sql = QStringLiteral("SELECT %1, IFNULL(tr.quantity,0) AS quantity FROM products AS p %2 LEFT JOIN (SELECT "
                              "product_id, SUM(total) AS quantity FROM quantityproducts WHERE quantity_id IN (SELECT "
                              "s.quantity_id FROM shipments AS s WHERE %3 BETWEEN 2 AND 4) GROUP BY product_id) AS tr ON "
                              "p.product_id=tr.product_id WHERE p.status=0 GROUP BY p.product_id")
-                  .arg(selectList(), joinList(),
+                  .arg(bulkSelectList(), joinList(),
                        StockSql::latestShipmentHistory(QStringLiteral("shipmentstatus_id"),
                                                        QStringLiteral("s.shipment_id")));
     } else if (quantity_id == -3) {
@@ -43,10 +43,10 @@ void ProductQuantityTableModel::load(int quantity_id)
                              "product_id, SUM(total) AS quantity FROM quantityproducts WHERE quantity_id IN (SELECT "
                              "quantity_id FROM locations WHERE location_id!=%3 AND status=0 AND type='STORE') GROUP BY "
                              "product_id) AS qp ON p.product_id=qp.product_id WHERE p.status=0 GROUP BY p.product_id")
-                  .arg(selectList(), joinList())
+                  .arg(bulkSelectList(), joinList())
                   .arg(AppSettings::currentLocationId());
     } else {
-        sql = QuantityTable::setRowsStatement(selectList(), joinList());
+        sql = QuantityTable::setRowsStatement(bulkSelectList(), joinList());
     }
     qDebug() << "ProductQuantityTableModel Query: " << sql;
 
@@ -67,6 +67,7 @@ void ProductQuantityTableModel::load(int quantity_id)
             }
         }
     }
+    readValues(m_indexlist);
     endResetModel();
 
     if (quantity_id > 0) {

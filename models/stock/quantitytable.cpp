@@ -63,6 +63,7 @@ Columns catalogueColumns(QSqlDatabase db, const QVariantList &leading, const QSt
                                  "p.created AS created", "uc.name AS createdby", "p.modified AS modified",
                                  "um.name AS modifiedby"};
     c.selectfields << extraSelect;
+    c.bulkselectfields = c.selectfields;
     c.joins = QStringList{"LEFT JOIN categories AS c ON p.category_id = c.category_id ",
                           "LEFT JOIN brands AS b ON p.brand_id = b.brand_id ",
                           "LEFT JOIN manufacturers AS m ON p.manufacturer_id = m.manufacturer_id ",
@@ -84,6 +85,8 @@ Columns catalogueColumns(QSqlDatabase db, const QVariantList &leading, const QSt
             const QString name = QStringLiteral("pricegroup%1").arg(n);
             c.roles.insert(role++, name.toLatin1());
             c.selectfields << priceGroupColumn(n, name);
+            c.bulkselectfields << QStringLiteral("NULL AS %1").arg(name);
+            c.pricegroupids << n;
             c.roleList << field(name, groups.value(QStringLiteral("title")).toString());
             c.pricegroups << name;
             c.pricegroupcurrencies.insert(n, groups.value(QStringLiteral("currency_code")));
@@ -96,6 +99,8 @@ Columns catalogueColumns(QSqlDatabase db, const QVariantList &leading, const QSt
             const QString name = QStringLiteral("productfield%1").arg(n);
             c.roles.insert(role++, name.toLatin1());
             c.selectfields << customFieldColumn(n, name);
+            c.bulkselectfields << QStringLiteral("NULL AS %1").arg(name);
+            c.fieldids << n;
             c.roleList << field(name, fields.value(QStringLiteral("title")).toString());
         }
     }
@@ -103,6 +108,78 @@ Columns catalogueColumns(QSqlDatabase db, const QVariantList &leading, const QSt
                << field("modifiedby", "Modified By");
     c.nextRole = role;
     return c;
+}
+
+namespace {
+
+QString idList(const QList<int> &ids)
+{
+    QStringList list;
+    list.reserve(ids.size());
+    for (int id : ids)
+        list << QString::number(id);
+    return list.join(QLatin1Char(','));
+}
+
+// Rows of (product_id, key id, value), ordered by product, key and then the
+// order the per-product columns read them in: the first of each pair is
+// the value, stored as prefix + key id.
+void fillPairs(QSqlQuery &q, const QString &prefix, const QList<int> &keys, Rows *rows)
+{
+    QHash<int, QString> names;
+    for (int key : keys)
+        names.insert(key, prefix + QString::number(key));
+    int lastProduct = 0, lastKey = 0;
+    auto it = rows->end();
+    while (q.next()) {
+        const int product = q.value(0).toInt(), key = q.value(1).toInt();
+        if (product == lastProduct && key == lastKey)
+            continue;
+        if (product != lastProduct)
+            it = rows->find(product);
+        lastProduct = product;
+        lastKey = key;
+        if (it != rows->end())
+            it.value().insert(names.value(key), q.value(2));
+    }
+}
+
+// Runs a (product_id, key id, value) statement over the products bound to
+// :ids and stores its values under prefix + key id.
+void readPairs(QSqlDatabase db, const QString &statement, const QString &products, const QString &prefix,
+               const QList<int> &keys, Rows *rows)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.prepare(statement.arg(idList(keys)));
+    q.bindValue(QStringLiteral(":ids"), products);
+    if (q.exec())
+        fillPairs(q, prefix, keys, rows);
+    else
+        qDebug() << "QuantityTable: values of" << prefix << q.lastError().text();
+}
+
+} // namespace
+
+void readValues(QSqlDatabase db, const Columns &columns, Rows *rows, const QList<int> &ids)
+{
+    if (ids.isEmpty())
+        return;
+    const QString products = QLatin1Char('[') + idList(ids) + QLatin1Char(']');
+    if (!columns.pricegroupids.isEmpty())
+        readPairs(db,
+                  QStringLiteral("SELECT product_id, productpricegroup_id, amount FROM productprices WHERE product_id IN "
+                                 "(SELECT value FROM json_each(:ids)) AND productpricegroup_id IN (%1) "
+                                 "ORDER BY product_id, productpricegroup_id, productprice_id"),
+                  products, QStringLiteral("pricegroup"), columns.pricegroupids, rows);
+    if (!columns.fieldids.isEmpty())
+        readPairs(db,
+                  QStringLiteral("SELECT l.product_id, v.productfield_id, v.value FROM productfieldproducts AS l JOIN "
+                                 "productfieldvalues AS v ON v.productfieldvalue_id=l.productfieldvalue_id WHERE "
+                                 "l.product_id IN (SELECT value FROM json_each(:ids)) AND l.status=0 AND "
+                                 "v.productfield_id IN (%1) ORDER BY l.product_id, v.productfield_id, "
+                                 "l.productfieldproduct_id"),
+                  products, QStringLiteral("productfield"), columns.fieldids, rows);
 }
 
 QLocale clientCurrencyLocale(QSqlDatabase db)
@@ -171,10 +248,18 @@ Record fillRecord(const QSqlQuery &q, const QStringList &columns)
 
 void sortIds(QList<int> &ids, const Rows &rows, const QString &key, Qt::SortOrder order)
 {
-    std::reverse(ids.begin(), ids.end());
-    std::stable_sort(ids.begin(), ids.end(), [&](int a, int b) {
-        return compareValues(rows.value(a).value(key), rows.value(b).value(key)) < 0;
+    // Each row's value read once, not per comparison.
+    QVector<QPair<int, QVariant>> keyed;
+    keyed.reserve(ids.size());
+    for (auto it = ids.crbegin(); it != ids.crend(); ++it) {
+        const auto row = rows.constFind(*it);
+        keyed.append({*it, row == rows.constEnd() ? QVariant() : row.value().value(key)});
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [](const QPair<int, QVariant> &a, const QPair<int, QVariant> &b) {
+        return compareValues(a.second, b.second) < 0;
     });
+    for (int i = 0; i < keyed.size(); ++i)
+        ids[i] = keyed.at(i).first;
     if (order == Qt::DescendingOrder)
         std::reverse(ids.begin(), ids.end());
 }
@@ -469,6 +554,7 @@ QHash<int, QByteArray> QuantityTableBase::roleNames() const
 
 int QuantityTableBase::setColumns(const QuantityTable::Columns &columns)
 {
+    m_columns = columns;
     m_roles = columns.roles;
     m_roleList = columns.roleList;
     m_selectfields = columns.selectfields;
@@ -480,6 +566,16 @@ int QuantityTableBase::setColumns(const QuantityTable::Columns &columns)
 QString QuantityTableBase::selectList() const
 {
     return m_selectfields.join(QStringLiteral(", "));
+}
+
+QString QuantityTableBase::bulkSelectList() const
+{
+    return m_columns.bulkselectfields.join(QStringLiteral(", "));
+}
+
+void QuantityTableBase::readValues(const QList<int> &ids)
+{
+    QuantityTable::readValues(QSqlDatabase::database(), m_columns, &m_data, ids);
 }
 
 QString QuantityTableBase::joinList() const

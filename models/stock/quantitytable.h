@@ -42,9 +42,12 @@ struct Columns
     QHash<int, QByteArray> roles;
     QVariantList roleList;
     QStringList selectfields;
+    QStringList bulkselectfields; // selectfields with the price-group and custom-field columns null
     QStringList joins;
     QHash<int, QVariant> pricegroupcurrencies; // price group id -> currency code
     QStringList pricegroups;                   // role names of the price groups
+    QList<int> pricegroupids;                  // the live price groups
+    QList<int> fieldids;                       // the live custom fields
     int nextRole = kFirstRole;                 // the role a table's own roles start at
 };
 
@@ -60,6 +63,11 @@ QString customFieldColumn(int productfield_id, const QString &as);
 // fixed product ones. Roles after nextRole are the table's own.
 Columns catalogueColumns(QSqlDatabase db, const QVariantList &leading, const QStringList &extraSelect = {},
                          const QStringList &extraJoins = {});
+
+// Fills the price-group and custom-field values of the records of the given
+// products (read with bulkselectfields) with two statements over all of them,
+// each value the one the per-product columns give.
+void readValues(QSqlDatabase db, const Columns &columns, Rows *rows, const QList<int> &ids);
 
 // The locale of the client's recurring currency; QLocale::c() when none.
 QLocale clientCurrencyLocale(QSqlDatabase db);
@@ -173,6 +181,11 @@ protected:
     void setRecordColumns() { m_recordcolumns = QuantityTable::recordColumns(m_roleList); }
 
     QString selectList() const;
+    // The select list with the price-group and custom-field columns null, for
+    // statements over many products; readValues() fills them afterwards.
+    QString bulkSelectList() const;
+    // The price-group and custom-field values of these products' records.
+    void readValues(const QList<int> &ids);
     QString joinList() const;
     // The statement of one live product's row, with the given count as quantity.
     QString productRowStatement(int product_id, int quantity) const;
@@ -222,6 +235,7 @@ protected:
     QList<int> m_indexlist;
     QVariantList m_roleList;
     QStringList m_recordcolumns; // record keys filled from a product row
+    QuantityTable::Columns m_columns;
     QStringList m_selectfields;
     QStringList m_joins;
     QHash<int, QVariant> m_pricegroupcurrencies;

@@ -57,6 +57,16 @@ private slots:
         QTest::newRow("creator and modifier") << M{{"searchstring", "alice bob"}} << 0 << QList<int>{1};
         QTest::newRow("a word in no column") << M{{"searchstring", "round zeta"}} << 0 << QList<int>{};
         QTest::newRow("search cannot break out") << M{{"searchstring", "x') OR 1=1 OR ('"}} << 0 << QList<int>{};
+        // A search beside another condition is tested product by product.
+        QTest::newRow("custom field value within brands") << M{{"searchstring", "red"}, {"brand_ids", "1,3"}} << 0 << QList<int>{1};
+        QTest::newRow("price group amount within brands") << M{{"searchstring", "19.99"}, {"brand_ids", "1,3"}} << 0 << QList<int>{1};
+        QTest::newRow("names within categories") << M{{"searchstring", "sun other"}, {"category_ids", "1,3"}} << 0 << QList<int>{5};
+        QTest::newRow("creator and modifier above a price")
+            << M{{"searchstring", "alice bob"}, {"pricemin", "12.50"}} << 0 << QList<int>{1};
+        QTest::newRow("two words outside the brand") << M{{"searchstring", "acme round"}, {"brand_ids", "4"}} << 0 << QList<int>{};
+        QTest::newRow("blanks only within brands") << M{{"searchstring", "  "}, {"brand_ids", "1,3"}} << 0 << QList<int>{1, 2, 4};
+        QTest::newRow("search beside a brand cannot break out")
+            << M{{"searchstring", "x') OR 1=1 OR ('"}, {"brand_ids", "1,3"}} << 0 << QList<int>{};
         QTest::newRow("sku exact ignores case") << M{{"searchskutype", "exact"}, {"searchskustring", "ab-1"}} << 0 << QList<int>{1};
         QTest::newRow("sku starts with empty text") << M{{"searchskutype", "starts"}, {"searchskustring", ""}} << 0 << all;
         QTest::newRow("sku blank") << M{{"searchskutype", "isnull"}} << 0 << QList<int>{};

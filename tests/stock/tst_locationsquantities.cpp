@@ -132,6 +132,10 @@ private slots:
         QCOMPARE(cell(m, 1, "price"), QVariant(QLocale("en_gb").toCurrencyString(1.5)));
         QCOMPARE(cell(m, 1, "formattedprice"), cell(m, 1, "price"));
         QCOMPARE(cell(m, 0, "pricegroup5"), QVariant(QLocale("nl_nl").toCurrencyString(20.0)));
+        // A product with two rows of a price group or field shows its first.
+        QCOMPARE(cell(m, 1, "pricegroup5"), QVariant(QLocale("nl_nl").toCurrencyString(10.0)));
+        QCOMPARE(cell(m, 1, "productfield3").toString(), QString("Round"));
+        QVERIFY(cell(m, 0, "productfield3").isNull());
         QVERIFY(!cell(m, 1, "category_id").isValid());
         QVERIFY(!cell(m, 1, "location").isValid());
         QCOMPARE(m.getProduct_id(0), 2);
