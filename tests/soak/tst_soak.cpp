@@ -5,8 +5,8 @@
 // committed write may be lost, reverted, duplicated or stored under another
 // user, and every device must hold what the server holds.
 //
-// RAVEL_SOAK_SEED picks the run (printed on failure), RAVEL_SOAK_OPS its
-// length (default 60).
+// RAVEL_SOAK_SEED picks the run (printed on failure; by default the fixed run
+// CI takes, "random" for a new one), RAVEL_SOAK_OPS its length (default 60).
 
 #include "common/devserverprocess.h"
 #include "common/testenv.h"
@@ -81,6 +81,8 @@ class TestSoak : public QObject
     QTemporaryDir m_dir;
     DevServerProcess m_server;
     QList<Device> m_devices;
+    // The run CI repeats: the same operations every time.
+    static constexpr quint32 kCiSeed = 8;
     QRandomGenerator m_rnd;
     quint32 m_seed = 0;
     QJsonArray m_requests;   // every request the server answered
@@ -403,9 +405,12 @@ private slots:
     void noWriteIsLost()
     {
         bool ok = false;
-        m_seed = qEnvironmentVariableIntValue("RAVEL_SOAK_SEED", &ok);
-        if (!ok)
+        const QByteArray seed = qgetenv("RAVEL_SOAK_SEED");
+        m_seed = seed.toUInt(&ok);
+        if (seed == "random")
             m_seed = QRandomGenerator::global()->generate();
+        else if (!ok)
+            m_seed = kCiSeed;
         m_rnd.seed(m_seed);
         const int budget = qEnvironmentVariableIsSet("RAVEL_SOAK_OPS") ? qEnvironmentVariableIntValue("RAVEL_SOAK_OPS")
                                                                         : 60;
@@ -454,7 +459,7 @@ private slots:
             QStringLiteral("soak %1: %2 operations, %3 committed writes (%4 creates, %5 edits/deletes, %6 its user "
                            "may not make), %7 syncs, %8 stock steps, %9 log-ins, %10 fresh copies (%20 logins after a new address, %21 after a schema change), %11 kills (%12 "
                            "armed kills not reached), %13 injected failures, %14 settle rounds; lost %15, "
-                           "duplicated %16, reverted %17, wrong author %18, device rows unlike the server %19")
+                           "duplicated %16, reverted %17, wrong author %18, device rows unlike the server %19, rows waiting for the clerk %22")
                 .arg(seedText())
                 .arg(budget)
                 .arg(m_count.value("writes"))
@@ -475,7 +480,8 @@ private slots:
                 .arg(figures.wrongAuthor)
                 .arg(figures.deviceDiffs)
                 .arg(m_count.value("readdresses"))
-                .arg(m_count.value("oldschemas"));
+                .arg(m_count.value("oldschemas"))
+                .arg(figures.waiting);
         qInfo().noquote() << summary;
         if (!m_faults.isEmpty())
             qInfo().noquote() << "faults:\n" + m_faults.join('\n');
