@@ -1,6 +1,7 @@
 #include "alertmanager.h"
 
 #include "app/appsettings.h"
+#include "app/core/sessionstate.h"
 #include "models/stock/stocksql.h"
 
 #include <QDebug>
@@ -32,7 +33,7 @@ AlertManager::AlertManager(QObject *parent)
 
 void AlertManager::update()
 {
-    const int location = AppSettings::currentLocationId();
+    const int location = SessionState::locationId();
     qDebug() << "AlertManager::update called: " << location;
     QSqlQuery query(QSqlDatabase::database());
 

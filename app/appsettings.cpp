@@ -1,15 +1,17 @@
 #include "appsettings.h"
 
-#include "app/credentialstore.h"
+#include "app/core/credentialstore.h"
+#include "app/core/sessionstate.h"
 #include "sync/localchanges.h"
-#include "app/settingsstore.h"
-#include "app/synchold.h"
+#include "app/core/settingsstore.h"
+#include "app/core/synchold.h"
 #include "app/tableexport.h"
 #include "app/updater.h"
-#include "app/userpermissions.h"
+#include "app/core/userpermissions.h"
 #include "models/stock/locationsstockmodel.h"
 #include "framesdata/framesdatasettings.h"
 #include "models/products/productlistsettings.h"
+#include "sync/apitoken.h"
 #include "sync/downloadmanager.h"
 #include "sync/ravelsynccontroller.h"
 #include "sync/networkaccess.h"
@@ -24,11 +26,6 @@
 #include <QSqlQuery>
 #include <QTimer>
 
-std::atomic<int> AppSettings::s_user_id{0};
-std::atomic<int> AppSettings::s_device_id{0};
-std::atomic<int> AppSettings::s_location_id{0};
-std::atomic<bool> AppSettings::s_offlineMode{false};
-QString AppSettings::s_lastSynced = QStringLiteral("0000-00-00 00:00:00");
 
 AppSettings::AppSettings(QQuickItem *parent)
     : QQuickItem(parent)
@@ -57,7 +54,7 @@ AppSettings::AppSettings(QQuickItem *parent)
     });
 
     loadSettings();
-    LocalChanges::setAuthor(s_user_id.load());
+    LocalChanges::setAuthor(SessionState::userId());
 
     qDebug() << "AppSettings::QNetworkAccessManager start";
     m_network = NetworkAccess::create(this);
@@ -94,25 +91,22 @@ const QStringList &AppSettings::syncTables()
     return tables;
 }
 
-int AppSettings::currentUserId() { return s_user_id.load(); }
-int AppSettings::currentDeviceId() { return s_device_id.load(); }
-int AppSettings::currentLocationId() { return s_location_id.load(); }
-QString AppSettings::currentLastSynced() { return s_lastSynced; }
-bool AppSettings::currentOfflineMode() { return s_offlineMode.load(); }
+
+bool AppSettings::updateApiToken() { return ApiToken::update(); }
 
 // ---- process-wide values ----
 
-int AppSettings::user_id() const { return s_user_id.load(); }
-int AppSettings::device_id() const { return s_device_id.load(); }
-int AppSettings::location_id() const { return s_location_id.load(); }
-QString AppSettings::lastSynced() const { return s_lastSynced; }
-bool AppSettings::offlineMode() const { return s_offlineMode.load(); }
+int AppSettings::user_id() const { return SessionState::userId(); }
+int AppSettings::device_id() const { return SessionState::deviceId(); }
+int AppSettings::location_id() const { return SessionState::locationId(); }
+QString AppSettings::lastSynced() const { return SessionState::lastSynced(); }
+bool AppSettings::offlineMode() const { return SessionState::offlineMode(); }
 
 void AppSettings::setUser_id(int value)
 {
-    if (s_user_id.load() == value)
+    if (SessionState::userId() == value)
         return;
-    s_user_id.store(value);
+    SessionState::setUserId(value);
     // Writes from now on are this user's.
     LocalChanges::setAuthor(value);
     emit user_idChanged(value);
@@ -121,34 +115,34 @@ void AppSettings::setUser_id(int value)
 void AppSettings::setDevice_id(int value)
 {
     qDebug() << "AppSettings::setDevice_id: " << value;
-    if (s_device_id.load() == value)
+    if (SessionState::deviceId() == value)
         return;
-    s_device_id.store(value);
+    SessionState::setDeviceId(value);
     emit device_idChanged(value);
 }
 
 void AppSettings::setLocation_id(int value)
 {
-    if (s_location_id.load() == value)
+    if (SessionState::locationId() == value)
         return;
-    s_location_id.store(value);
+    SessionState::setLocationId(value);
     emit location_idChanged(value);
     setReportlocation1(value);
 }
 
 void AppSettings::setOfflineMode(bool value)
 {
-    if (s_offlineMode.load() == value)
+    if (SessionState::offlineMode() == value)
         return;
-    s_offlineMode.store(value);
+    SessionState::setOfflineMode(value);
     emit offlineModeChanged(value);
 }
 
 void AppSettings::setLastSyncedValue(const QString &value)
 {
-    if (s_lastSynced == value)
+    if (SessionState::lastSynced() == value)
         return;
-    s_lastSynced = value;
+    SessionState::setLastSynced(value);
     emit lastSyncedChanged();
 }
 
@@ -249,7 +243,7 @@ void AppSettings::loadSettings()
     setPassword(CredentialStore::read(QStringLiteral("password")));
 
     setUser_id(settings.value(QStringLiteral("user_id")).toInt());
-    s_lastSynced = settings.value(QStringLiteral("lastSynced")).toString();
+    SessionState::setLastSynced(settings.value(QStringLiteral("lastSynced")).toString());
     m_device_schema = settings.value(QStringLiteral("device_schema")).toDouble();
     setDevice_id(settings.value(QStringLiteral("device_id")).toInt());
 
@@ -350,7 +344,7 @@ bool AppSettings::saveDeviceSettings()
     }
     {
         SettingsStore settings;
-        settings.setValue(QStringLiteral("location_id"), s_location_id.load());
+        settings.setValue(QStringLiteral("location_id"), SessionState::locationId());
     }
     emit settingsSaved();
     qDebug() << "emit settingsSaved()";
@@ -379,7 +373,7 @@ void AppSettings::clearCache()
 }
 int AppSettings::stockAtLocation()
 {
-    return LocationsStockModel::stockAtLocation(s_location_id.load());
+    return LocationsStockModel::stockAtLocation(SessionState::locationId());
 }
 
 

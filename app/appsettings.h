@@ -87,14 +87,6 @@ public:
     explicit AppSettings(QQuickItem *parent = nullptr);
     ~AppSettings() override;
 
-    // Process-wide session values, read by every subsystem (any thread for
-    // the ids); only AppSettings writes them, on the main thread.
-    static int currentUserId();
-    static int currentDeviceId();
-    static int currentLocationId();
-    static QString currentLastSynced();
-    static bool currentOfflineMode();
-
     // The 42 synchronised tables, in upload order.
     static const QStringList &syncTables();
 
@@ -169,10 +161,6 @@ public:
     bool processCleanCopy(const QJsonObject &reply);
     // The success reply of the update check.
     void applyUpdateCheckReply(const QJsonObject &reply);
-
-    // The REST client credentials (settings with built-in defaults).
-    static QString apiClientId();
-    static QString apiClientSecret();
 
     // Forms this user's media folder address on the server.
     static QString formCacheUrl(const QString &ravelurl, const QString &username);
@@ -429,10 +417,4 @@ private:
     QNetworkAccessManager *m_network = nullptr;
     QNetworkConfigurationManager *m_netconfig = nullptr;
     QFile *m_updateFile = nullptr;
-
-    static std::atomic<int> s_user_id;
-    static std::atomic<int> s_device_id;
-    static std::atomic<int> s_location_id;
-    static std::atomic<bool> s_offlineMode;
-    static QString s_lastSynced;
 };

@@ -1,6 +1,7 @@
 #include "devicemodel.h"
 
 #include "app/appsettings.h"
+#include "app/core/sessionstate.h"
 
 #include <QDebug>
 #include <QSqlError>
@@ -63,7 +64,7 @@ bool DeviceModel::save()
 
     QSqlQuery q;
     const QString now = utcNow();
-    const int user = AppSettings::currentUserId();
+    const int user = SessionState::userId();
     if (exists) {
         qDebug() << "preparing update";
         q.prepare(QStringLiteral(

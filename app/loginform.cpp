@@ -1,7 +1,7 @@
 #include "loginform.h"
-#include "app/settingsstore.h"
+#include "app/core/settingsstore.h"
 
-#include "app/credentialstore.h"
+#include "app/core/credentialstore.h"
 #include "sync/networkaccess.h"
 
 #include <QDebug>

@@ -2,13 +2,14 @@
 // base address, one JSON object back.
 
 #include "app/appsettings.h"
-#include "app/settingsstore.h"
-#include "app/synchold.h"
+#include "app/core/sessionstate.h"
+#include "app/core/settingsstore.h"
+#include "app/core/synchold.h"
 
-#include "app/clientindexes.h"
-#include "app/database.h"
-#include "app/logsafe.h"
-#include "app/transferspeed.h"
+#include "app/core/clientindexes.h"
+#include "app/core/database.h"
+#include "app/core/logsafe.h"
+#include "app/core/transferspeed.h"
 #include "framesdata/framesdatasettings.h"
 #include "sync/gzipframing.h"
 #include "sync/localchanges.h"
@@ -135,13 +136,13 @@ void AppSettings::postMessage(const QString &message)
     setIsWaiting(true);
     setIsSyncing(true);
 
-    if (s_device_id.load() != 0 && !validateDevice())
+    if (SessionState::deviceId() != 0 && !validateDevice())
         setDevice_id(0);
 
     QJsonObject msg;
     msg.insert(QStringLiteral("username"), m_username);
     msg.insert(QStringLiteral("password"), m_password);
-    msg.insert(QStringLiteral("device_id"), s_device_id.load());
+    msg.insert(QStringLiteral("device_id"), SessionState::deviceId());
     msg.insert(QStringLiteral("app_version"), QStringLiteral(RAVEL_VERSION));
     msg.insert(QStringLiteral("app_build"), QStringLiteral(RAVEL_BUILD_NUMBER));
     msg.insert(QStringLiteral("app_platform"), QStringLiteral("windows"));
@@ -149,17 +150,17 @@ void AppSettings::postMessage(const QString &message)
 
     QString section;
     if (message == QLatin1String("clean_copy")) {
-        msg.insert(QStringLiteral("location_id"), s_location_id.load());
+        msg.insert(QStringLiteral("location_id"), SessionState::locationId());
         msg.insert(QStringLiteral("device_title"), m_device_title);
     } else if (message == QLatin1String("sync")) {
         setProcessingmessage(QStringLiteral("Generating Sync Message"));
-        msg.insert(QStringLiteral("lastsyncdate"), s_lastSynced);
+        msg.insert(QStringLiteral("lastsyncdate"), SessionState::lastSynced());
         msg.insert(QStringLiteral("thissyncdate"), QDateTime::currentDateTimeUtc().toString(QString::fromLatin1(kTimeFormat)));
         QJsonObject syncdata;
         if (!LocalChanges::active())
-            LocalChanges::ensure(s_lastSynced);
+            LocalChanges::ensure(SessionState::lastSynced());
         sentChanges().clear();
-        const int user = s_user_id.load();
+        const int user = SessionState::userId();
         const qint64 ceiling = LocalChanges::lastChange();
         for (const QString &table : syncTables())
             syncdata.insert(table, unsentRows(table, user, ceiling));

@@ -1,5 +1,5 @@
 #include "app/ravelhelper.h"
-#include "app/settingsstore.h"
+#include "app/core/settingsstore.h"
 
 #include <QDebug>
 #include <QHash>

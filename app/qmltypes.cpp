@@ -11,7 +11,7 @@
 #include "models/movements/stocktransfercart.h"
 #include "models/movements/quickscanmodels.h"
 #include "models/movements/detaglistmodel.h"
-#include "app/sortfilterproxymodel.h"
+#include "app/core/sortfilterproxymodel.h"
 #include "labels/labelbuildermodel.h"
 #include "labels/labelsmodel.h"
 #include "models/products/classificationmodels.h"

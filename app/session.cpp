@@ -1,11 +1,12 @@
 // The user's session: login steps, session save, device check, logout.
 
 #include "app/appsettings.h"
-#include "app/settingsstore.h"
-#include "app/synchold.h"
+#include "app/core/sessionstate.h"
+#include "app/core/settingsstore.h"
+#include "app/core/synchold.h"
 
-#include "app/clientindexes.h"
-#include "app/credentialstore.h"
+#include "app/core/clientindexes.h"
+#include "app/core/credentialstore.h"
 #include "app/ravelhelper.h"
 #include "framesdata/framesdatasettings.h"
 #include "sync/ravelsynccontroller.h"
@@ -75,7 +76,7 @@ void AppSettings::loginAndRedirect()
     // so rows changed before a failed upload are sent next time.
     // Server rows left out for unsent changes here come again next time.
     if (succeeded && !m_synccontroller->rowsHeldBack() && m_synccontroller->operationStarted().isValid()) {
-        s_lastSynced = m_synccontroller->operationStarted().toUTC().toString(QString::fromLatin1(kTimeFormat));
+        SessionState::setLastSynced(m_synccontroller->operationStarted().toUTC().toString(QString::fromLatin1(kTimeFormat)));
         emit lastSyncedChanged();
     }
     const bool wasLoggedIn = m_loggedIn;
@@ -112,11 +113,11 @@ bool AppSettings::saveSettings()
 
     settings.setValue(QStringLiteral("username"), m_username);
     CredentialStore::write(QStringLiteral("password"), m_password);
-    settings.setValue(QStringLiteral("user_id"), s_user_id.load());
-    settings.setValue(QStringLiteral("device_id"), s_device_id.load());
-    settings.setValue(QStringLiteral("location_id"), s_location_id.load());
+    settings.setValue(QStringLiteral("user_id"), SessionState::userId());
+    settings.setValue(QStringLiteral("device_id"), SessionState::deviceId());
+    settings.setValue(QStringLiteral("location_id"), SessionState::locationId());
     settings.setValue(QStringLiteral("device_schema"), m_device_schema);
-    settings.setValue(QStringLiteral("lastSynced"), s_lastSynced);
+    settings.setValue(QStringLiteral("lastSynced"), SessionState::lastSynced());
     settings.setValue(QStringLiteral("rememberme"), m_rememberme);
     settings.setValue(QStringLiteral("startindisplaymode"), m_startindisplaymode);
     settings.setValue(QStringLiteral("ravelurl"), m_ravelurl);
@@ -140,7 +141,7 @@ bool AppSettings::saveSettings()
     // access test refuses, rather than granting "write" everywhere.
     QSqlQuery user;
     user.prepare(QStringLiteral("SELECT permissions, name FROM users WHERE user_id=:user_id"));
-    user.bindValue(QStringLiteral(":user_id"), s_user_id.load());
+    user.bindValue(QStringLiteral(":user_id"), SessionState::userId());
     bool found = false;
     QString text;
     if (!user.exec()) {
@@ -198,8 +199,8 @@ bool AppSettings::validateDevice()
     }
     qDebug() << "Validate Stage 1 Sucess (sqlite_master): " << q.value(0).toString();
 
-    const int location = s_location_id.load();
-    const int device = s_device_id.load();
+    const int location = SessionState::locationId();
+    const int device = SessionState::deviceId();
     q.prepare(QStringLiteral("SELECT location_id FROM locations WHERE location_id=:location_id;"));
     q.bindValue(QStringLiteral(":location_id"), location);
     if (!q.exec() || !q.next()) {
@@ -221,7 +222,7 @@ bool AppSettings::validateDevice()
         move.bindValue(QStringLiteral(":location_id"), location);
         move.bindValue(QStringLiteral(":modified"),
                        QDateTime::currentDateTimeUtc().toString(QString::fromLatin1(kTimeFormat)));
-        move.bindValue(QStringLiteral(":modifiedby"), s_user_id.load());
+        move.bindValue(QStringLiteral(":modifiedby"), SessionState::userId());
         move.bindValue(QStringLiteral(":device_id"), device);
         move.exec();
     }

@@ -2,15 +2,15 @@
 
 #include "app/alertmanager.h"
 #include "app/appsettings.h"
-#include "app/database.h"
+#include "app/core/database.h"
 #include "app/devicemodel.h"
 #include "display/livestats.h"
 #include "app/dummyobject.h"
 #include "app/qmltypes.h"
 #include "app/ravelhelper.h"
-#include "app/sqlquerymodel.h"
+#include "app/core/sqlquerymodel.h"
 #include "app/style.h"
-#include "app/userpermissions.h"
+#include "app/core/userpermissions.h"
 #include "models/products/productmodel.h"
 #include "labels/printerwidget.h"
 #include "readers/ravelcontroller.h"
@@ -18,7 +18,7 @@
 #include "sync/localchanges.h"
 #include "sync/networkaccess.h"
 #include "sync/ravelsynccontroller.h"
-#include "app/settingsstore.h"
+#include "app/core/settingsstore.h"
 
 #include <QApplication>
 #include <QCryptographicHash>

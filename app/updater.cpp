@@ -1,5 +1,5 @@
 #include "updater.h"
-#include "app/settingsstore.h"
+#include "app/core/settingsstore.h"
 
 #include "app/appsettings.h"
 #include "sync/networkaccess.h"

@@ -1,7 +1,7 @@
 #include "createnewtemplatemodel.h"
+#include "app/core/sessionstate.h"
 #include "app/ravelhelper.h"
 
-#include "app/appsettings.h"
 #include "display/qmltext.h"
 #include "models/products/mediaupload.h"
 
@@ -213,7 +213,7 @@ void CreateNewTemplateModel::save()
         emit saveFailed(refused);
         return;
     }
-    const int user = AppSettings::currentUserId();
+    const int user = SessionState::userId();
     if (user == 0) {
         emit saveFailed(QStringLiteral("Save Failed"));
         return;

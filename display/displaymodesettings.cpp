@@ -1,5 +1,5 @@
 #include "display/displaymodesettings.h"
-#include "app/settingsstore.h"
+#include "app/core/settingsstore.h"
 #include "app/ravelhelper.h"
 #include "display/templatebuildermodel.h"
 

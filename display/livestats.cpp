@@ -1,11 +1,11 @@
 #include "display/livestats.h"
-#include "app/settingsstore.h"
+#include "app/core/sessionstate.h"
+#include "app/core/settingsstore.h"
 
-#include "app/appsettings.h"
-#include "app/database.h"
+#include "app/core/database.h"
 #include "app/ravelhelper.h"
 #include "display/displaylog.h"
-#include "app/ravelclock.h"
+#include "app/core/ravelclock.h"
 #include "readers/ravelreader.h"
 
 #include <QDebug>
@@ -449,7 +449,7 @@ void LiveStats::writeInteractions(QStringList epcs, const QDateTime &end)
                 QSqlQuery visit(db);
                 visit.prepare(QStringLiteral("INSERT INTO interactions (device_id, start, end, duration) "
                                              "VALUES (:device_id, :start, :end, :duration)"));
-                visit.bindValue(QStringLiteral(":device_id"), AppSettings::currentDeviceId());
+                visit.bindValue(QStringLiteral(":device_id"), SessionState::deviceId());
                 visit.bindValue(QStringLiteral(":start"), timeText(m_interaction_start));
                 visit.bindValue(QStringLiteral(":end"), timeText(end));
                 visit.bindValue(QStringLiteral(":duration"), visitSecs);

@@ -1,9 +1,9 @@
 #include "display/ravelepcprocessor.h"
 
-#include "app/database.h"
+#include "app/core/database.h"
 #include "display/displaylog.h"
 #include "display/displaymodesettings.h"
-#include "app/ravelclock.h"
+#include "app/core/ravelclock.h"
 
 #include <QDebug>
 #include <QSqlError>

@@ -1,9 +1,9 @@
 // RavelHelper: the products of a template's product-list zones.
 
 #include "app/ravelhelper.h"
-#include "app/logsafe.h"
+#include "app/core/logsafe.h"
 
-#include "app/settingsstore.h"
+#include "app/core/settingsstore.h"
 #include "display/qmltext.h"
 
 #include <QDebug>

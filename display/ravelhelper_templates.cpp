@@ -1,9 +1,9 @@
 // RavelHelper: display template documents turned into QML text.
 
 #include "app/ravelhelper.h"
-#include "app/logsafe.h"
+#include "app/core/logsafe.h"
 
-#include "app/settingsstore.h"
+#include "app/core/settingsstore.h"
 #include "display/qmltext.h"
 
 #include <QColor>

@@ -1,7 +1,7 @@
 #include "templatebuildermodel.h"
 
-#include "app/appsettings.h"
-#include "app/logsafe.h"
+#include "app/core/logsafe.h"
+#include "app/core/sessionstate.h"
 #include "app/ravelhelper.h"
 #include "display/templatefontsmodel.h"
 #include "framesdata/framesdataapi.h"
@@ -284,7 +284,7 @@ void TemplateBuilderModel::save()
     }
     if (m_busy)
         return;
-    if (AppSettings::currentUserId() == 0) {
+    if (SessionState::userId() == 0) {
         emit saveFailed(tr("No user is logged in: the template was not saved."));
         return;
     }
@@ -312,7 +312,7 @@ void TemplateBuilderModel::save()
         m_fonts->setCustomFontPaths(fonts);
     }
 
-    const int user = AppSettings::currentUserId();
+    const int user = SessionState::userId();
     QSqlQuery q;
     if (m_template_id != 0) {
         q.prepare(QStringLiteral("UPDATE templates SET title = :title, qml = :qml, json = :json, modified = :modified, "

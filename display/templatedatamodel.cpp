@@ -1,6 +1,6 @@
 #include "templatedatamodel.h"
 
-#include "app/logsafe.h"
+#include "app/core/logsafe.h"
 #include "app/ravelhelper.h"
 #include "models/products/productfiltermodel.h"
 

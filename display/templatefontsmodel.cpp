@@ -1,6 +1,6 @@
 #include "templatefontsmodel.h"
 
-#include "app/mediapath.h"
+#include "app/core/mediapath.h"
 #include "app/ravelhelper.h"
 
 #include <QDebug>

@@ -3,7 +3,7 @@
 // with previews) and TemplateListModel (the template picker, filled once,
 // first entry the default template, each entry with a QML file).
 
-#include "app/sqlquerymodel.h"
+#include "app/core/sqlquerymodel.h"
 
 #include <QAbstractListModel>
 #include <QHash>

@@ -1,6 +1,6 @@
 #include "templatemodel.h"
 
-#include "app/appsettings.h"
+#include "app/core/sessionstate.h"
 #include "app/ravelhelper.h"
 #include "models/products/mediaupload.h"
 #include "display/templaterows.h"
@@ -137,7 +137,7 @@ void TemplateModel::save()
         emit saveFailed(QStringLiteral("Please specify a title"));
         return;
     }
-    const int user = AppSettings::currentUserId();
+    const int user = SessionState::userId();
     if (user == 0) {
         emit saveFailed(tr("No user is logged in: the template was not saved."));
         return;

@@ -1,6 +1,6 @@
 #include "templaterows.h"
 
-#include "app/appsettings.h"
+#include "app/core/sessionstate.h"
 #include "app/ravelhelper.h"
 #include "models/products/productsql.h"
 
@@ -68,7 +68,7 @@ bool forCurrentUser(Write write, int template_id, const char *what, const char *
         *message = refused;
         return false;
     }
-    const int user = AppSettings::currentUserId();
+    const int user = SessionState::userId();
     if (user == 0) {
         *message = QCoreApplication::translate("TemplateRows", noUser);
         return false;

@@ -1,6 +1,6 @@
 #include "framesdata/framesdataapi.h"
 
-#include "app/settingsstore.h"
+#include "app/core/settingsstore.h"
 #include "sync/networkaccess.h"
 
 #include <QJsonValue>

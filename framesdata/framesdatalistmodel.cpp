@@ -1,6 +1,6 @@
 #include "framesdata/framesdatalistmodel.h"
 
-#include "app/logsafe.h"
+#include "app/core/logsafe.h"
 #include "framesdata/framesdataapi.h"
 #include "sync/networkaccess.h"
 

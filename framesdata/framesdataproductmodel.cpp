@@ -1,6 +1,6 @@
 #include "framesdata/framesdataproductmodel.h"
 
-#include "app/logsafe.h"
+#include "app/core/logsafe.h"
 #include "framesdata/framesdataapi.h"
 #include "models/products/productmodel.h"
 #include "sync/networkaccess.h"

@@ -1,9 +1,9 @@
 #include "framesdata/framesdatasettings.h"
+#include "app/core/sessionstate.h"
 #include "app/ravelhelper.h"
 
-#include "app/appsettings.h"
-#include "app/logsafe.h"
-#include "app/settingsstore.h"
+#include "app/core/logsafe.h"
+#include "app/core/settingsstore.h"
 #include "framesdata/framesdataapi.h"
 #include "sync/networkaccess.h"
 
@@ -305,7 +305,7 @@ void FramesDataSettings::updateImages()
         for (auto it = pending.cbegin(); it != pending.cend(); ++it) {
             update.bindValue(QStringLiteral(":image"), it.value());
             update.bindValue(QStringLiteral(":modified"), now);
-            update.bindValue(QStringLiteral(":modifiedby"), AppSettings::currentUserId());
+            update.bindValue(QStringLiteral(":modifiedby"), SessionState::userId());
             update.bindValue(QStringLiteral(":product_id"), it.key());
             if (!update.exec())
                 qWarning() << "FramesDataSettings::updateImages update failed:" << update.lastError().text();

@@ -1,9 +1,9 @@
 #include "labelbuildermodel.h"
 
-#include "app/appsettings.h"
-#include "app/mediapath.h"
+#include "app/core/mediapath.h"
+#include "app/core/sessionstate.h"
 #include "app/ravelhelper.h"
-#include "app/settingsstore.h"
+#include "app/core/settingsstore.h"
 #include "labels/labelzpl.h"
 #include "models/products/mediaupload.h"
 #include "models/products/productsql.h"
@@ -371,7 +371,7 @@ void LabelBuilderModel::save()
     }
     const QString now = ProductSql::now();
     mediaPass();
-    const int user = AppSettings::currentUserId();
+    const int user = SessionState::userId();
     QSqlQuery query;
     const bool isNew = m_label_id == 0;
     if (!isNew) {
@@ -414,7 +414,7 @@ void LabelBuilderModel::trash()
         QSqlQuery query;
         query.prepare(QStringLiteral("UPDATE labels SET status=1, modified=:modified, modifiedby=:modifiedby WHERE label_id=:label_id"));
         query.bindValue(QStringLiteral(":modified"), ProductSql::now());
-        query.bindValue(QStringLiteral(":modifiedby"), AppSettings::currentUserId());
+        query.bindValue(QStringLiteral(":modifiedby"), SessionState::userId());
         query.bindValue(QStringLiteral(":label_id"), m_label_id);
         QString error;
         const bool ok = ProductSql::exec(query, &error);
@@ -435,7 +435,7 @@ void LabelBuilderModel::makeDefault()
     }
     if (m_label_id != 0) {
         const QString now = ProductSql::now();
-        const int user = AppSettings::currentUserId();
+        const int user = SessionState::userId();
         QSqlQuery clear;
         clear.prepare(QStringLiteral("UPDATE labels SET defaultlabel=0, modified=:modified, modifiedby=:modifiedby WHERE defaultlabel=1"));
         clear.bindValue(QStringLiteral(":modified"), now);

@@ -1,6 +1,6 @@
 #include "labelsmodel.h"
 
-#include "app/sqlquerymodel.h"
+#include "app/core/sqlquerymodel.h"
 
 #include <QDebug>
 #include <QSqlQuery>

@@ -1,6 +1,6 @@
 #include "printersettings.h"
 
-#include "app/settingsstore.h"
+#include "app/core/settingsstore.h"
 
 #include <QDebug>
 #include <QSqlQuery>

@@ -1,9 +1,9 @@
 #include "printerwidget.h"
 
-#include "app/appsettings.h"
+#include "app/core/sessionstate.h"
 #include "app/ravelhelper.h"
-#include "app/settingsstore.h"
-#include "app/synchold.h"
+#include "app/core/settingsstore.h"
+#include "app/core/synchold.h"
 #include "framesdata/framesdataproductmodel.h"
 #include "labels/labelzpl.h"
 #include "labels/printersettings.h"
@@ -443,7 +443,7 @@ bool PrinterWidget::printRun(const QString &printerName)
     }
     if (m_addtoinventory) {
         qDebug() << "Attempting to add tags to store inventory";
-        if (!epcs.isEmpty() && !RavelHelper::increaseStockByTags(AppSettings::currentLocationId(), epcs))
+        if (!epcs.isEmpty() && !RavelHelper::increaseStockByTags(SessionState::locationId(), epcs))
             emit printFailed(QStringLiteral("The labels were printed, but their tags could not be added to the stock of this location."));
     }
     return true;

@@ -1,15 +1,15 @@
 #include "readers/ravelcontroller.h"
+#include "app/core/sessionstate.h"
 #include "app/ravelhelper.h"
-#include "app/settingsstore.h"
+#include "app/core/settingsstore.h"
 
 #include "models/stock/stocksql.h"
 
-#include "app/appsettings.h"
-#include "app/database.h"
+#include "app/core/database.h"
 #include "models/stock/productquantitytablemodel.h"
 #include "display/ravelepcprocessor.h"
 #include "platform/nurapi/nursim.h"
-#include "app/ravelclock.h"
+#include "app/core/ravelclock.h"
 #include "readers/ravelveror.h"
 #include "readers/tagepc.h"
 
@@ -1068,7 +1068,7 @@ void RavelController::rewriteTag(QString currentepc, int product_id)
     // The tag now carries the new EPC: link it and count it in one go, so
     // that a failure leaves no half-recorded item.
     const QString now = utcNow();
-    const int user = AppSettings::currentUserId();
+    const int user = SessionState::userId();
     QSqlDatabase db = Database::connection();
     if (!db.transaction()) {
         qDebug() << "ERROR: rewriteTag unable to begin a transaction: " << db.lastError().text();
@@ -1097,7 +1097,7 @@ void RavelController::rewriteTag(QString currentepc, int product_id)
                                  "createdby, modified, modifiedby, status) VALUES (:transponder_id, :location_id, "
                                  ":product_id, :created, :createdby, :modified, :modifiedby, 0)"));
         q.bindValue(QStringLiteral(":transponder_id"), transponder_id);
-        q.bindValue(QStringLiteral(":location_id"), AppSettings::currentLocationId());
+        q.bindValue(QStringLiteral(":location_id"), SessionState::locationId());
         q.bindValue(QStringLiteral(":product_id"), product_id);
         q.bindValue(QStringLiteral(":created"), now);
         q.bindValue(QStringLiteral(":createdby"), user);
@@ -1189,7 +1189,7 @@ bool RavelController::markOldTagSold(const QString &oldepc)
 int RavelController::addToLocationStock(QSqlDatabase &db, int productinstance_id)
 {
     const QString now = utcNow();
-    const int user = AppSettings::currentUserId();
+    const int user = SessionState::userId();
     const int location = SettingsStore::read(QStringLiteral("location_id")).toInt();
     if (location == 0)
         return 0;

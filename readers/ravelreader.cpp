@@ -1,5 +1,5 @@
 #include "readers/ravelreader.h"
-#include "app/settingsstore.h"
+#include "app/core/settingsstore.h"
 
 #include <QDebug>
 #include <QMetaMethod>

@@ -1,7 +1,7 @@
 #include "readers/ravelveror.h"
-#include "app/settingsstore.h"
+#include "app/core/settingsstore.h"
 
-#include "app/ravelclock.h"
+#include "app/core/ravelclock.h"
 
 #include <QDateTime>
 #include <QDebug>

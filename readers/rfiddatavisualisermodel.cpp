@@ -1,7 +1,7 @@
 #include "rfiddatavisualisermodel.h"
 
 #include "app/ravelhelper.h"
-#include "app/ravelclock.h"
+#include "app/core/ravelclock.h"
 
 #include <QColor>
 #include <QDebug>

@@ -1,8 +1,8 @@
 #include "tagepc.h"
 
-#include "app/appsettings.h"
-#include "app/database.h"
-#include "app/ravelclock.h"
+#include "app/core/database.h"
+#include "app/core/ravelclock.h"
+#include "app/core/sessionstate.h"
 
 #include <QDebug>
 #include <QHash>
@@ -47,8 +47,8 @@ bool stored(const QString &epc)
 
 QString next()
 {
-    const qint64 user = AppSettings::currentUserId();
-    const qint64 device = AppSettings::currentDeviceId();
+    const qint64 user = SessionState::userId();
+    const qint64 device = SessionState::deviceId();
     const QString prefix = format(user, device, 0).chopped(8);
     quint32 seconds = quint32(RavelClock::nowMs() / 1000);
 

@@ -1,10 +1,9 @@
 #include "downloadmanager.h"
-#include "app/settingsstore.h"
+#include "app/core/settingsstore.h"
 
-#include "app/transferspeed.h"
+#include "app/core/transferspeed.h"
 
-#include "app/appsettings.h"
-#include "app/mediapath.h"
+#include "app/core/mediapath.h"
 #include "sync/networkaccess.h"
 
 #include <QCryptographicHash>

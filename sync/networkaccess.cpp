@@ -1,9 +1,9 @@
 #include "networkaccess.h"
 #include "sync/curlreply.h"
-#include "app/settingsstore.h"
+#include "app/core/settingsstore.h"
 
-#include "app/mediapath.h"
-#include "app/logsafe.h"
+#include "app/core/mediapath.h"
+#include "app/core/logsafe.h"
 #include "framesdata/framesdataapi.h"
 
 #include <QAuthenticator>

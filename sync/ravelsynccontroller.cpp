@@ -1,12 +1,12 @@
 #include "ravelsynccontroller.h"
-#include "app/settingsstore.h"
+#include "app/core/sessionstate.h"
+#include "app/core/settingsstore.h"
 
-#include "app/transferspeed.h"
+#include "app/core/transferspeed.h"
 
-#include "app/appsettings.h"
-#include "app/clientindexes.h"
-#include "app/database.h"
-#include "app/logsafe.h"
+#include "app/core/clientindexes.h"
+#include "app/core/database.h"
+#include "app/core/logsafe.h"
 #include "sync/gzipframing.h"
 #include "sync/localchanges.h"
 #include "sync/replydump.h"
@@ -309,7 +309,7 @@ void RavelSyncController::performOperation(const QString &operation, int primary
     // A database from before the record of local changes gets one, holding
     // what the earlier rule counted as unsent.
     if (operation != QLatin1String("newcopy") && !copyPending() && !LocalChanges::active())
-        LocalChanges::ensure(AppSettings::currentLastSynced());
+        LocalChanges::ensure(SessionState::lastSynced());
 
     const QString id = QString::number(primaryid);
     QString path;
@@ -542,7 +542,7 @@ void RavelSyncController::startNextDownload()
         m_getsyncSent = true;
     QJsonObject message = commonKeys();
     qDebug() << "jsonmessage: " << LogSafe::redacted(message);
-    message.insert(QStringLiteral("lastsyncdate"), AppSettings::currentLastSynced());
+    message.insert(QStringLiteral("lastsyncdate"), SessionState::lastSynced());
     message.insert(QStringLiteral("thissyncdate"), m_operationStarted.toUTC().toString(QLatin1String(kTimeFormat)));
 
     m_lastRequestWasPage = false;
@@ -945,7 +945,7 @@ QJsonObject RavelSyncController::getSchema()
 bool RavelSyncController::hasUnsentRows()
 {
     if (!copyPending() && !LocalChanges::active())
-        LocalChanges::ensure(AppSettings::currentLastSynced());
+        LocalChanges::ensure(SessionState::lastSynced());
     const int mine = unsentCount();
     const int others = othersUnsentCount();
     // Unknown counts as unsent: a copy is kept rather than risked.

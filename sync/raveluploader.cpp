@@ -1,7 +1,7 @@
 #include "raveluploader.h"
-#include "app/settingsstore.h"
+#include "app/core/settingsstore.h"
 
-#include "app/mediapath.h"
+#include "app/core/mediapath.h"
 #include "sync/downloadmanager.h"
 #include "sync/networkaccess.h"
 

@@ -1,6 +1,6 @@
 #include "replydump.h"
 
-#include "app/logsafe.h"
+#include "app/core/logsafe.h"
 
 #include <QFile>
 #include <QJsonArray>

@@ -1,6 +1,6 @@
 #include "syncdatabase.h"
 
-#include "app/database.h"
+#include "app/core/database.h"
 #include "sync/localchanges.h"
 
 #include <QDebug>

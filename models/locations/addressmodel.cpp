@@ -1,6 +1,6 @@
 #include "addressmodel.h"
 
-#include "app/appsettings.h"
+#include "app/core/sessionstate.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -121,7 +121,7 @@ bool AddressModel::save()
             "UPDATE addresses SET address1 = :address1, address2 = :address2, city = :city, county = :county, "
             "country_code = :country_code, postcode = :postcode, modified = :modified, "
             "modifiedby = :modifiedby, status = 0 WHERE address_id = :address_id"));
-    const int user = AppSettings::currentUserId();
+    const int user = SessionState::userId();
     query.bindValue(QStringLiteral(":address1"), m_address1);
     query.bindValue(QStringLiteral(":address2"), m_address2);
     query.bindValue(QStringLiteral(":city"), m_city);

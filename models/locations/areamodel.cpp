@@ -1,7 +1,7 @@
 #include "areamodel.h"
 
-#include "app/appsettings.h"
-#include "app/database.h"
+#include "app/core/database.h"
+#include "app/core/sessionstate.h"
 #include "app/ravelhelper.h"
 #include "models/stock/stockinventorysql.h"
 
@@ -128,7 +128,7 @@ void AreaModel::save()
         return;
     }
     if (m_location_id == 0)
-        m_location_id = AppSettings::currentLocationId();
+        m_location_id = SessionState::locationId();
 
     QSqlQuery clash(Database::connection());
     clash.prepare(QStringLiteral("SELECT COUNT(*) FROM areas WHERE status = 0 AND location_id = :location_id "
@@ -156,7 +156,7 @@ void AreaModel::save()
     const int expected = m_products->expectedquantity_id();
 
     const bool insert = m_area_id == 0;
-    const int user = AppSettings::currentUserId();
+    const int user = SessionState::userId();
     QSqlQuery query(Database::connection());
     if (insert) {
         qDebug() << "AppSettings::location_id is " << m_location_id;
@@ -213,7 +213,7 @@ void AreaModel::trash()
         q.prepare(QStringLiteral(
             "UPDATE areas SET status = 1, modified = :modified, modifiedby = :modifiedby WHERE area_id = :area_id"));
         q.bindValue(QStringLiteral(":modified"), nowUtc().toString(kTimeFormat));
-        q.bindValue(QStringLiteral(":modifiedby"), AppSettings::currentUserId());
+        q.bindValue(QStringLiteral(":modifiedby"), SessionState::userId());
         q.bindValue(QStringLiteral(":area_id"), m_area_id);
         const bool ran = q.exec();
         qDebug() << "Delete Area Attempted";

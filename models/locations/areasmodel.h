@@ -2,7 +2,7 @@
 // The live areas of one location with their expected and matched units
 // (the handheld area picker's list).
 
-#include "app/boundlistmodel.h"
+#include "app/core/boundlistmodel.h"
 
 class AreasModel : public BoundListModel
 {

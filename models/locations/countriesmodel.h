@@ -2,7 +2,7 @@
 // The countries (`countries`, read only) for country pickers: a name
 // search, the row of the locale's country and the row of a given code.
 
-#include "app/boundlistmodel.h"
+#include "app/core/boundlistmodel.h"
 
 class CountriesModel : public BoundListModel
 {

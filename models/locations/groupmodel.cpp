@@ -1,7 +1,7 @@
 #include "groupmodel.h"
+#include "app/core/sessionstate.h"
 #include "app/ravelhelper.h"
 
-#include "app/appsettings.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -50,7 +50,7 @@ bool addMember(int storegroup_id, int location_id, const QString &now, int user)
 
 bool GroupModel::write(const QString &now, int *newId)
 {
-    const int user = AppSettings::currentUserId();
+    const int user = SessionState::userId();
     int id = m_storegroup_id;
     if (id == -1) {
         QSqlQuery query;

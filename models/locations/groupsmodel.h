@@ -2,7 +2,7 @@
 // The older list of store groups: every row of `storegroups`, a title
 // search that can leave groups out, and look-ups by row and by id.
 
-#include "app/boundlistmodel.h"
+#include "app/core/boundlistmodel.h"
 
 #include <QList>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #include "locationmodel.h"
 
-#include "app/appsettings.h"
-#include "app/database.h"
+#include "app/core/database.h"
+#include "app/core/sessionstate.h"
 #include "app/ravelhelper.h"
 
 #include <QDateTime>
@@ -209,7 +209,7 @@ void LocationModel::save()
             "UPDATE locations SET type = :type, title = :title, quantity_id = :quantity_id, address_id = :address_id, "
             "contactname = :contactname, contactemail = :contactemail, contactphone = :contactphone, "
             "modified = :modified, modifiedby = :modifiedby WHERE location_id = :location_id"));
-    const int user = AppSettings::currentUserId();
+    const int user = SessionState::userId();
     query.bindValue(QStringLiteral(":type"), m_type);
     query.bindValue(QStringLiteral(":title"), m_title);
     query.bindValue(QStringLiteral(":quantity_id"), m_quantity_id);
@@ -250,7 +250,7 @@ void LocationModel::trash()
         emit saveFailed(QStringLiteral("This location cannot be deleted"));
         return;
     }
-    if (m_location_id == AppSettings::currentLocationId()) {
+    if (m_location_id == SessionState::locationId()) {
         emit saveFailed(QStringLiteral("The location this device is set to cannot be deleted"));
         return;
     }
@@ -259,7 +259,7 @@ void LocationModel::trash()
                                  "WHERE location_id = :location_id"));
     query.bindValue(QStringLiteral(":modified"),
                     QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-    query.bindValue(QStringLiteral(":modifiedby"), AppSettings::currentUserId());
+    query.bindValue(QStringLiteral(":modifiedby"), SessionState::userId());
     query.bindValue(QStringLiteral(":location_id"), m_location_id);
     if (!query.exec() || query.numRowsAffected() < 1) {
         qDebug() << "LocationModel::trash" << query.lastError().text();

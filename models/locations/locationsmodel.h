@@ -3,7 +3,7 @@
 // lists: narrowed by search words, excluded ids and location type, ordered
 // by type and then title.
 
-#include "app/boundlistmodel.h"
+#include "app/core/boundlistmodel.h"
 
 #include <QStringList>
 

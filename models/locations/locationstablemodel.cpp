@@ -1,7 +1,7 @@
 #include "locationstablemodel.h"
 
-#include "app/appsettings.h"
-#include "app/boundlistmodel.h"
+#include "app/core/boundlistmodel.h"
+#include "app/core/sessionstate.h"
 
 #include <QDebug>
 #include <QSqlError>
@@ -90,7 +90,7 @@ void LocationsTableModel::reset()
     for (int w = 0; ok && w < words.size(); ++w)
         query.bindValue(QStringLiteral(":word%1").arg(w), QLatin1Char('%') + words.at(w) + QLatin1Char('%'));
     if (ok && query.exec()) {
-        const int current = AppSettings::currentLocationId();
+        const int current = SessionState::locationId();
         const QSqlRecord rec = query.record();
         while (query.next()) {
             qDebug() << "LocationsTableModel::load found values";

@@ -4,7 +4,7 @@
 
 #include "planogramquantitytablemodel.h"
 
-#include "app/database.h"
+#include "app/core/database.h"
 #include "app/ravelhelper.h"
 #include "models/stock/rowsearch.h"
 #include "models/stock/stocksetter.h"

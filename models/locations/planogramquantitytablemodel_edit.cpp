@@ -3,7 +3,7 @@
 
 #include "planogramquantitytablemodel.h"
 
-#include "app/database.h"
+#include "app/core/database.h"
 #include "models/stock/stocksql.h"
 
 #include <QDebug>

@@ -1,6 +1,6 @@
 #include "planogramsmarkdowntablemodel.h"
 
-#include "app/database.h"
+#include "app/core/database.h"
 #include "app/ravelhelper.h"
 #include "models/stock/rowsearch.h"
 #include "models/stock/stocksetter.h"

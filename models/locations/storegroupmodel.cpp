@@ -1,7 +1,7 @@
 #include "storegroupmodel.h"
+#include "app/core/sessionstate.h"
 #include "app/ravelhelper.h"
 
-#include "app/appsettings.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -67,7 +67,7 @@ void StoreGroupModel::load(int storegroup_id)
 
 bool StoreGroupModel::write(const QString &now, int *id)
 {
-    const int user = AppSettings::currentUserId();
+    const int user = SessionState::userId();
     QSqlQuery query;
     if (*id != 0) {
         query.prepare(QStringLiteral("UPDATE storegroups SET title=:title, modified=:modified, modifiedby=:modifiedby "
@@ -183,7 +183,7 @@ void StoreGroupModel::trash()
                                  "WHERE storegroup_id=:storegroup_id"));
     query.bindValue(QStringLiteral(":modified"),
                     QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-    query.bindValue(QStringLiteral(":modifiedby"), AppSettings::currentUserId());
+    query.bindValue(QStringLiteral(":modifiedby"), SessionState::userId());
     query.bindValue(QStringLiteral(":storegroup_id"), m_storegroup_id);
     if (!query.exec() || query.numRowsAffected() < 1) {
         qDebug() << "StoreGroupModel::trash" << query.lastError().text();

@@ -1,7 +1,7 @@
 #pragma once
 // A store group (a named set of locations) and the list of live groups.
 
-#include "app/sqlquerymodel.h"
+#include "app/core/sqlquerymodel.h"
 
 #include <QMap>
 #include <QQuickItem>

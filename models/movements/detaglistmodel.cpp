@@ -1,6 +1,6 @@
 #include "detaglistmodel.h"
 
-#include "app/database.h"
+#include "app/core/database.h"
 #include "app/ravelhelper.h"
 #include "models/stock/quantitytable.h"
 #include "models/stock/stocksetter.h"

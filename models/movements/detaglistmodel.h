@@ -3,7 +3,7 @@
 // de-tagging work, sorted by a chosen column and narrowed by product filter
 // criteria; and the replenishment list of a location, which loads nothing.
 
-#include "app/sqlquerymodel.h"
+#include "app/core/sqlquerymodel.h"
 
 #include <QAbstractTableModel>
 #include <QStringList>

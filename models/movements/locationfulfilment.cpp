@@ -1,6 +1,6 @@
 #include "locationfulfilment.h"
 
-#include "app/database.h"
+#include "app/core/database.h"
 
 #include <QDebug>
 #include <QSqlQuery>

@@ -1,6 +1,6 @@
 #include "movementquerymodel.h"
 
-#include "app/database.h"
+#include "app/core/database.h"
 
 #include <QDebug>
 #include <QSqlError>

@@ -1,8 +1,8 @@
 #include "ordermodel.h"
+#include "app/core/sessionstate.h"
 #include "app/ravelhelper.h"
 
-#include "app/appsettings.h"
-#include "app/database.h"
+#include "app/core/database.h"
 #include "models/locations/addressmodel.h"
 #include "models/locations/locationmodel.h"
 #include "models/stock/productquantitytablemodel.h"
@@ -73,7 +73,7 @@ bool CustomerModel::write()
         return true;
     }
     const QString now = StockSql::now();
-    const int user = AppSettings::currentUserId();
+    const int user = SessionState::userId();
     QSqlQuery q(Database::connection());
     if (m_customer_id == 0)
         q.prepare(QStringLiteral("INSERT INTO customers (honorific, firstname, lastname, email, phone, fax, mobile, "
@@ -243,9 +243,9 @@ bool OrderModel::writeSave(const QString &now)
         m_shippingaddress_id = m_shippingaddress->address_id();
     }
     if (m_location_id == 0)
-        m_location_id = AppSettings::currentLocationId();
+        m_location_id = SessionState::locationId();
 
-    const int user = AppSettings::currentUserId();
+    const int user = SessionState::userId();
     const bool isNew = m_order_id == 0;
     QSqlQuery q(Database::connection());
     if (isNew)
@@ -356,7 +356,7 @@ void OrderModel::cancel()
                 q.prepare(QStringLiteral("UPDATE orders SET status=1, modified=:now, modifiedby=:user WHERE "
                                          "order_id=:id"));
                 q.bindValue(QStringLiteral(":now"), StockSql::now());
-                q.bindValue(QStringLiteral(":user"), AppSettings::currentUserId());
+                q.bindValue(QStringLiteral(":user"), SessionState::userId());
                 q.bindValue(QStringLiteral(":id"), m_order_id);
                 ok = q.exec();
             }

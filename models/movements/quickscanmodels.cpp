@@ -1,10 +1,11 @@
 #include "quickscanmodels.h"
 
-#include "app/appsettings.h"
-#include "app/credentialstore.h"
-#include "app/logsafe.h"
-#include "app/settingsstore.h"
+#include "app/core/credentialstore.h"
+#include "app/core/logsafe.h"
+#include "app/core/sessionstate.h"
+#include "app/core/settingsstore.h"
 #include "models/stock/productquantitytablemodel.h"
+#include "sync/apitoken.h"
 #include "sync/networkaccess.h"
 
 #include <QDateTime>
@@ -50,18 +51,6 @@ QJsonValue maskEmails(const QJsonValue &value)
     return value;
 }
 
-// The application's settings object: the one of the model's QML engine,
-// else a short-lived one (tests and models made outside QML).
-bool refreshToken(QObject *model)
-{
-    if (QQmlEngine *engine = qmlEngine(model)) {
-        if (auto *settings = qobject_cast<AppSettings *>(
-                engine->rootContext()->contextProperty(QStringLiteral("appsettings")).value<QObject *>()))
-            return settings->updateApiToken();
-    }
-    const std::unique_ptr<AppSettings> settings(new AppSettings);
-    return settings->updateApiToken();
-}
 } // namespace
 
 QString serverAddress()
@@ -130,7 +119,7 @@ QByteArray loggable(const QByteArray &body)
     return LogSafe::redacted(body);
 }
 
-Outcome inspect(QObject *model, QNetworkReply *reply, int *nextAttempt)
+Outcome inspect(QNetworkReply *reply, int *nextAttempt)
 {
     qDebug() << "Quick scan reply arrived" << stamp();
     const QNetworkReply::NetworkError error = reply->error();
@@ -145,7 +134,7 @@ Outcome inspect(QObject *model, QNetworkReply *reply, int *nextAttempt)
         qDebug() << "Quick scan call refused after" << sent << "token refreshes; giving up";
         return Outcome::Failed;
     }
-    if (!refreshToken(model))
+    if (!ApiToken::update())
         return Outcome::Failed;
     *nextAttempt = sent + 1;
     return Outcome::Resend;
@@ -168,7 +157,7 @@ void QuickScanSubmitModel::submit(bool email)
     QJsonObject data{{QStringLiteral("products"), QJsonArray::fromVariantList(m_products)},
                      {QStringLiteral("epcs"), QJsonArray::fromStringList(m_epcs)},
                      {QStringLiteral("note"), m_note},
-                     {QStringLiteral("location_id"), AppSettings::currentLocationId()}};
+                     {QStringLiteral("location_id"), SessionState::locationId()}};
     QJsonObject body{{QStringLiteral("data"), data}};
     if (email) {
         body.insert(QStringLiteral("exportemail"), m_exportemail);
@@ -193,7 +182,7 @@ void QuickScanSubmitModel::downloadFinished()
 
 void QuickScanSubmitModel::replyReceived(QNetworkReply *reply)
 {
-    switch (QuickScanApi::inspect(this, reply, &m_nextAttempt)) {
+    switch (QuickScanApi::inspect(reply, &m_nextAttempt)) {
     case QuickScanApi::Outcome::Resend:
         emit resubmit();
         return;
@@ -378,7 +367,7 @@ static QVariant localTime(const QJsonValue &value)
 
 void QuickScansTableModel::replyReceived(QNetworkReply *reply)
 {
-    switch (QuickScanApi::inspect(this, reply, &m_nextAttempt)) {
+    switch (QuickScanApi::inspect(reply, &m_nextAttempt)) {
     case QuickScanApi::Outcome::Resend:
         emit resubmit();
         return;
@@ -519,7 +508,7 @@ static int decimalId(const QJsonValue &value)
 void QuickScanModel::replyReceived(QNetworkReply *reply)
 {
     const bool followed = reply->property(QuickScanApi::kFollowedProperty).toBool();
-    switch (QuickScanApi::inspect(this, reply, &m_nextAttempt)) {
+    switch (QuickScanApi::inspect(reply, &m_nextAttempt)) {
     case QuickScanApi::Outcome::Resend:
         m_nextFollowed = followed;
         emit resubmit();

@@ -38,10 +38,9 @@ bool isEmailReply(const QNetworkReply *reply);
 
 // What a finished reply came to before the body is looked at.
 enum class Outcome { Body, Resend, Failed };
-// Looks at the reply's network error: a 403 refreshes the token (through
-// the application's settings object, found from `model`'s QML engine when
-// there is one) and asks for a resend while the bound allows it.
-Outcome inspect(QObject *model, QNetworkReply *reply, int *nextAttempt);
+// Looks at the reply's network error: a 403 refreshes the token and asks
+// for a resend while the bound allows it.
+Outcome inspect(QNetworkReply *reply, int *nextAttempt);
 
 // The attempt number a reply was sent with (0 for the first sending).
 int attempt(const QNetworkReply *reply);

@@ -1,8 +1,8 @@
 #include "shipmenthistorymodel.h"
+#include "app/core/sessionstate.h"
 #include "app/ravelhelper.h"
 
-#include "app/appsettings.h"
-#include "app/database.h"
+#include "app/core/database.h"
 #include "models/stock/stocksetter.h"
 #include "models/stock/stocksql.h"
 
@@ -62,7 +62,7 @@ bool ShipmentHistoryModel::updateHistory(int shipmentstatus_id, QString notes)
     if (!RavelHelper::writeRefusal(QStringLiteral("shipmenthistory")).isEmpty())
         return false;
     const QString now = StockSql::now();
-    const int user = AppSettings::currentUserId();
+    const int user = SessionState::userId();
     QSqlQuery q(Database::connection());
     q.prepare(QStringLiteral("INSERT INTO shipmenthistory (shipment_id, shipmentstatus_id, notes, created, createdby, "
                              "modified, modifiedby, status) VALUES (?, ?, ?, ?, ?, ?, ?, 0)"));

@@ -1,9 +1,9 @@
 #include "shipmentmodel.h"
+#include "app/core/sessionstate.h"
 #include "app/ravelhelper.h"
 
-#include "app/appsettings.h"
-#include "app/database.h"
-#include "app/settingsstore.h"
+#include "app/core/database.h"
+#include "app/core/settingsstore.h"
 #include "models/locations/locationmodel.h"
 #include "models/movements/shipmenthistorymodel.h"
 #include "models/stock/productquantitytablemodel.h"
@@ -275,7 +275,7 @@ QString ShipmentModel::writeSave(const QString &now)
         return failed;
     m_quantity_id = m_quantities->quantity_id();
 
-    const int user = AppSettings::currentUserId();
+    const int user = SessionState::userId();
     QSqlQuery q(Database::connection());
     const QVariantList common{nonNull(m_title), nonNull(m_carrier), m_quantity_id, m_sender, m_date_sent.toUTC().toString(kFormat),
                               m_recipient, m_date_received.toUTC().toString(kFormat), nonNull(m_notes)};
@@ -364,7 +364,7 @@ void ShipmentModel::cancel()
         QSqlQuery q(Database::connection());
         q.prepare(QStringLiteral("UPDATE shipments SET status = 1, modified = ?, modifiedby = ? WHERE shipment_id = ?"));
         q.addBindValue(StockSql::now());
-        q.addBindValue(AppSettings::currentUserId());
+        q.addBindValue(SessionState::userId());
         q.addBindValue(m_shipment_id);
         if (!q.exec() || q.numRowsAffected() != 1) {
             qDebug() << "ShipmentModel::cancel failed:" << q.lastError().text();

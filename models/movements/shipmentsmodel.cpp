@@ -1,6 +1,6 @@
 #include "shipmentsmodel.h"
 
-#include "app/database.h"
+#include "app/core/database.h"
 #include "models/stock/stocksql.h"
 
 #include <QDateTime>

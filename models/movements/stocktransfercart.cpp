@@ -1,7 +1,7 @@
 #include "stocktransfercart.h"
 
-#include "app/appsettings.h"
-#include "app/database.h"
+#include "app/core/database.h"
+#include "app/core/sessionstate.h"
 #include "app/ravelhelper.h"
 #include "models/stock/productquantitytablemodel.h"
 #include "models/stock/stocksetter.h"
@@ -269,8 +269,8 @@ void StockTransferCart::clearQuantities()
 bool StockTransferCart::writeRequests()
 {
     const QString now = StockSql::now();
-    const int user = AppSettings::currentUserId();
-    const int sender = AppSettings::currentLocationId();
+    const int user = SessionState::userId();
+    const int sender = SessionState::locationId();
     QSqlDatabase db = Database::connection();
     int transfer = 0;
     for (auto it = m_locationmap.constBegin(); it != m_locationmap.constEnd(); ++it) {

@@ -1,8 +1,8 @@
 #include "stocktransfermodels.h"
+#include "app/core/sessionstate.h"
 #include "app/ravelhelper.h"
 
-#include "app/appsettings.h"
-#include "app/database.h"
+#include "app/core/database.h"
 #include "models/locations/locationmodel.h"
 #include "models/movements/shipmentmodel.h"
 #include "models/stock/productquantitytablemodel.h"
@@ -87,7 +87,7 @@ void StockTransferModel::load(int stocktransfer_id)
 bool StockTransferModel::write()
 {
     const QString now = StockSql::now();
-    const int user = AppSettings::currentUserId();
+    const int user = SessionState::userId();
     QSqlQuery q(Database::connection());
     if (m_stocktransfer_id != 0) {
         q.prepare(QStringLiteral("UPDATE stocktransfers SET sender = ?, state = ?, modified = ?, modifiedby = ?, "
@@ -133,7 +133,7 @@ void StockTransferModel::cancel()
         QSqlDatabase db = Database::connection();
         StockSql::Savepoint savepoint(db, "transfercancel");
         const QString now = StockSql::now();
-        const int user = AppSettings::currentUserId();
+        const int user = SessionState::userId();
         bool ok = savepoint.began();
         for (const char *table : {"stocktransfers", "stocktransferrequests"}) {
             QSqlQuery q(db);
@@ -218,7 +218,7 @@ void StockTransferRequestModel::load(int stocktransferrequest_id)
 bool StockTransferRequestModel::write(int *shipment)
 {
     const QString now = StockSql::now();
-    const int user = AppSettings::currentUserId();
+    const int user = SessionState::userId();
     if (!saveTable(m_requested))
         return false;
     m_requestedquantity_id = m_requested->quantity_id();
@@ -345,7 +345,7 @@ void StockTransferRequestModel::cancel()
         q.prepare(QStringLiteral("UPDATE stocktransferrequests SET status = 1, modified = ?, modifiedby = ? WHERE "
                                  "stocktransferrequest_id = ?"));
         q.addBindValue(StockSql::now());
-        q.addBindValue(AppSettings::currentUserId());
+        q.addBindValue(SessionState::userId());
         q.addBindValue(m_id);
         if (!q.exec() || q.numRowsAffected() != 1) {
             emit saveFailed(QStringLiteral("The stock transfer request could not be cancelled"));

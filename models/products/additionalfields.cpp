@@ -1,7 +1,7 @@
 #include "additionalfields.h"
+#include "app/core/sessionstate.h"
 #include "app/ravelhelper.h"
 
-#include "app/appsettings.h"
 #include "productsql.h"
 
 #include <QDebug>
@@ -96,9 +96,9 @@ void AdditionalFieldsModel::save()
     q.bindValue(QStringLiteral(":type"), ProductSql::text(m_newFieldType));
     q.bindValue(QStringLiteral(":editable"), 1);
     q.bindValue(QStringLiteral(":created"), now);
-    q.bindValue(QStringLiteral(":createdby"), AppSettings::currentUserId());
+    q.bindValue(QStringLiteral(":createdby"), SessionState::userId());
     q.bindValue(QStringLiteral(":modified"), now);
-    q.bindValue(QStringLiteral(":modifiedby"), AppSettings::currentUserId());
+    q.bindValue(QStringLiteral(":modifiedby"), SessionState::userId());
     q.bindValue(QStringLiteral(":status"), 0);
     const bool ok = ProductSql::exec(q);
     reset();
@@ -173,9 +173,9 @@ void AdditionalFieldValuesModel::save()
     q.bindValue(QStringLiteral(":productfieldid"), m_fieldID);
     q.bindValue(QStringLiteral(":value"), ProductSql::text(m_value));
     q.bindValue(QStringLiteral(":created"), now);
-    q.bindValue(QStringLiteral(":createdby"), AppSettings::currentUserId());
+    q.bindValue(QStringLiteral(":createdby"), SessionState::userId());
     q.bindValue(QStringLiteral(":modified"), now);
-    q.bindValue(QStringLiteral(":modifiedby"), AppSettings::currentUserId());
+    q.bindValue(QStringLiteral(":modifiedby"), SessionState::userId());
     q.bindValue(QStringLiteral(":status"), 0);
     const bool ok = ProductSql::exec(q);
     reset();

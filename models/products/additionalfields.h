@@ -1,7 +1,7 @@
 #pragma once
 // Choice lists of custom fields and of one custom field's values.
 
-#include "app/sqlquerymodel.h"
+#include "app/core/sqlquerymodel.h"
 
 #include <QSqlQueryModel>
 

@@ -1,7 +1,7 @@
 #include "classificationmodels.h"
+#include "app/core/sessionstate.h"
 #include "app/ravelhelper.h"
 
-#include "app/appsettings.h"
 #include "models/products/productsql.h"
 
 #include <QDebug>
@@ -41,7 +41,7 @@ void BrandModel::save()
     if (!RavelHelper::writeRefusal(QStringLiteral("brands")).isEmpty())
         return;
     const QString now = ProductSql::now();
-    const int user = AppSettings::currentUserId();
+    const int user = SessionState::userId();
     QSqlQuery query;
     if (m_brand_id != 0) {
         query.prepare(QStringLiteral("UPDATE brands SET title=:title, description=:description, bgimage=:bgimage, modified=:modified, modifiedby=:modifiedby WHERE brand_id=:brand_id"));
@@ -110,7 +110,7 @@ void TitledRecordModel::saveRow()
         return;
     }
     const QString now = ProductSql::now();
-    const int user = AppSettings::currentUserId();
+    const int user = SessionState::userId();
     if (m_title.isEmpty()) {
         emit saveFailed(QStringLiteral("Please specify a %1 title").arg(m_noun));
         return;
@@ -162,7 +162,7 @@ int TitledRecordModel::getOrCreate(const QString &table, const QString &idColumn
     find.bindValue(QStringLiteral(":title"), ProductSql::text(title));
     if (find.exec() && find.next() && find.value(0).toInt() != 0)
         return find.value(0).toInt();
-    const int user = AppSettings::currentUserId();
+    const int user = SessionState::userId();
     QSqlQuery insert;
     insert.prepare(QStringLiteral("INSERT INTO %1 (title, created, createdby, modified, modifiedby, status) VALUES (:title, :created, :createdby, :modified, :modifiedby, 0)").arg(table));
     insert.bindValue(QStringLiteral(":title"), ProductSql::text(title));

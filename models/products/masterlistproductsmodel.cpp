@@ -1,5 +1,5 @@
 #include "masterlistproductsmodel.h"
-#include "app/settingsstore.h"
+#include "app/core/settingsstore.h"
 
 #include "app/ravelhelper.h"
 #include "sync/networkaccess.h"

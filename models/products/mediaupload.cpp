@@ -1,7 +1,7 @@
 #include "mediaupload.h"
-#include "app/settingsstore.h"
+#include "app/core/settingsstore.h"
 
-#include "app/mediapath.h"
+#include "app/core/mediapath.h"
 #include "sync/raveluploader.h"
 
 #include <QCryptographicHash>

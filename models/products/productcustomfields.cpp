@@ -1,6 +1,6 @@
 #include "productcustomfields.h"
 
-#include "app/appsettings.h"
+#include "app/core/sessionstate.h"
 #include "app/ravelhelper.h"
 #include "models/products/mediaupload.h"
 #include "models/products/productsql.h"
@@ -64,7 +64,7 @@ void ProductCustomFieldModel::save()
         emit saveFailed(QStringLiteral("A field with this name already exists, please enter a different title"));
         return;
     }
-    const int user = AppSettings::currentUserId();
+    const int user = SessionState::userId();
     QSqlQuery query;
     if (m_productfield_id != 0) {
         query.prepare(QStringLiteral("UPDATE productfields SET title=:title, type=:type, modified=:modified, modifiedby=:modifiedby WHERE productfield_id=:productfield_id"));
@@ -298,7 +298,7 @@ void ProductCustomFieldValueModel::save()
         emit saveFailed(QStringLiteral("The file could not be uploaded to the server, the value was not saved"));
         return;
     }
-    const int user = AppSettings::currentUserId();
+    const int user = SessionState::userId();
     QSqlQuery query;
     if (m_productfieldvalue_id != 0) {
         query.prepare(QStringLiteral("UPDATE productfieldvalues SET value=:value, icon=:icon, modified=:modified, modifiedby=:modifiedby, status=0 WHERE productfieldvalue_id=:productfieldvalue_id"));
@@ -497,7 +497,7 @@ bool ProductCustomFieldsModel::save()
     if (m_product_id == 0)
         return true;
     const QString now = ProductSql::now();
-    const int user = AppSettings::currentUserId();
+    const int user = SessionState::userId();
     bool ok = true;
     for (const auto &row : qAsConst(m_rows)) {
         const QString fieldId = row.value(QStringLiteral("productfield_id"));

@@ -1,8 +1,8 @@
 #include "productfiltermodel.h"
-#include "app/settingsstore.h"
+#include "app/core/sessionstate.h"
+#include "app/core/settingsstore.h"
 
-#include "app/appsettings.h"
-#include "app/database.h"
+#include "app/core/database.h"
 #include "app/ravelhelper.h"
 #include "productsql.h"
 
@@ -793,12 +793,12 @@ void ProductFilterModel::save(bool silent)
     } else {
         q.prepare(QStringLiteral("INSERT INTO products_filters (title, json, created, createdby, modified, modifiedby, status) VALUES (:title, :json, :created, :createdby, :modified, :modifiedby, 0)"));
         q.bindValue(QStringLiteral(":created"), now);
-        q.bindValue(QStringLiteral(":createdby"), AppSettings::currentUserId());
+        q.bindValue(QStringLiteral(":createdby"), SessionState::userId());
     }
     q.bindValue(QStringLiteral(":title"), m_title);
     q.bindValue(QStringLiteral(":json"), ProductSql::text(m_json));
     q.bindValue(QStringLiteral(":modified"), now);
-    q.bindValue(QStringLiteral(":modifiedby"), AppSettings::currentUserId());
+    q.bindValue(QStringLiteral(":modifiedby"), SessionState::userId());
     if (!ProductSql::exec(q) || (!insert && q.numRowsAffected() < 1)) {
         fail(QStringLiteral("An unknown error occured when saving the product filter"));
         return;
@@ -818,7 +818,7 @@ void ProductFilterModel::trash()
         QSqlQuery q;
         q.prepare(QStringLiteral("UPDATE products_filters SET status=1, modified=:modified, modifiedby=:modifiedby WHERE filter_id=:filter_id"));
         q.bindValue(QStringLiteral(":modified"), ProductSql::now());
-        q.bindValue(QStringLiteral(":modifiedby"), AppSettings::currentUserId());
+        q.bindValue(QStringLiteral(":modifiedby"), SessionState::userId());
         q.bindValue(QStringLiteral(":filter_id"), m_filter_id);
         const bool ok = ProductSql::exec(q);
         qDebug() << "Delete ProductFilterModel Attempted";
@@ -1249,7 +1249,7 @@ bool ProductFilterModel::productMatchesFilter(int product_id)
     } else {
         qDebug() << "product not found";
     }
-    const int current = AppSettings::currentLocationId();
+    const int current = SessionState::locationId();
     qDebug() << "productMatchesFilter checking location: " << current;
     if (result && !m_location.isEmpty()) {
         qDebug() << "pass res: " << result << " m_location: " << m_location;

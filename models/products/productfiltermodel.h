@@ -10,7 +10,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 
-#include "app/sqlquerymodel.h"
+#include "app/core/sqlquerymodel.h"
 
 class ProductActiveFiltersModel : public QAbstractTableModel
 {

@@ -1,7 +1,7 @@
 #include "productlistsettings.h"
-#include "app/settingsstore.h"
+#include "app/core/settingsstore.h"
 
-#include "app/database.h"
+#include "app/core/database.h"
 
 #include <QDebug>
 #include <QSqlQuery>

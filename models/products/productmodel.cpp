@@ -1,8 +1,8 @@
 #include "productmodel.h"
 
-#include "app/appsettings.h"
+#include "app/core/sessionstate.h"
 #include "app/ravelhelper.h"
-#include "app/logsafe.h"
+#include "app/core/logsafe.h"
 #include "models/products/classificationmodels.h"
 #include "models/products/mediaupload.h"
 #include "models/products/productcustomfields.h"
@@ -227,7 +227,7 @@ void ProductModel::save()
         return;
     }
     const QString now = ProductSql::now();
-    const int user = AppSettings::currentUserId();
+    const int user = SessionState::userId();
 
     qDebug() << "Checking SKU";
     QVariantMap errors;
@@ -412,7 +412,7 @@ void ProductModel::trash()
         QSqlQuery query;
         query.prepare(QStringLiteral("UPDATE products SET status=1, modified=:modified, modifiedby=:modifiedby WHERE product_id=:product_id"));
         query.bindValue(QStringLiteral(":modified"), ProductSql::now());
-        query.bindValue(QStringLiteral(":modifiedby"), AppSettings::currentUserId());
+        query.bindValue(QStringLiteral(":modifiedby"), SessionState::userId());
         query.bindValue(QStringLiteral(":product_id"), m_product_id);
         const bool ok = ProductSql::exec(query);
         qDebug() << "Delete Product Attempted";
@@ -514,7 +514,7 @@ void ProductModel::generateGtin()
     query.prepare(QStringLiteral("UPDATE products SET gtin=:gtin, modified=:modified, modifiedby=:modifiedby WHERE product_id=:product_id"));
     query.bindValue(QStringLiteral(":gtin"), gtin);
     query.bindValue(QStringLiteral(":modified"), ProductSql::now());
-    query.bindValue(QStringLiteral(":modifiedby"), AppSettings::currentUserId());
+    query.bindValue(QStringLiteral(":modifiedby"), SessionState::userId());
     query.bindValue(QStringLiteral(":product_id"), m_product_id);
     if (!ProductSql::exec(query)) {
         emit saveFailed(QStringLiteral("The GTIN could not be saved: ") + query.lastError().text());
@@ -533,8 +533,8 @@ QString ProductModel::epcFor(quint32 seconds) const
     const auto hex = [](quint64 value, int width) {
         return QStringLiteral("%1").arg(value, width, 16, QLatin1Char('0')).toUpper();
     };
-    return QStringLiteral("3E70A4B2") + hex(quint32(AppSettings::currentUserId()), 4)
-        + hex(quint32(AppSettings::currentDeviceId()), 4) + hex(seconds, 8);
+    return QStringLiteral("3E70A4B2") + hex(quint32(SessionState::userId()), 4)
+        + hex(quint32(SessionState::deviceId()), 4) + hex(seconds, 8);
 }
 
 QString ProductModel::generateNewEpc()
@@ -616,8 +616,8 @@ bool ProductModel::saveNewEpcs(const QStringList &epcs, const QVector<int> &prod
     if (epcs.isEmpty())
         return true;
     const QString now = ProductSql::now();
-    const int user = AppSettings::currentUserId();
-    const int location = AppSettings::currentLocationId();
+    const int user = SessionState::userId();
+    const int location = SessionState::locationId();
     QSqlDatabase db = QSqlDatabase::database();
     // No tag without its item: all rows or none.
     if (!db.transaction()) {
@@ -674,7 +674,7 @@ int ProductModel::getNewId()
     qDebug() << "getNewId old: " << m_product_id;
     int id = 0;
     if (m_created.isValid())
-        id = RavelHelper::getNewId(m_created, AppSettings::currentUserId(), m_sku);
+        id = RavelHelper::getNewId(m_created, SessionState::userId(), m_sku);
     const int result = id != 0 ? id : m_product_id;
     qDebug() << "getNewId new_id: " << id;
     qDebug() << "getNewId new: " << result;

@@ -1,6 +1,6 @@
 #include "productprices.h"
 
-#include "app/appsettings.h"
+#include "app/core/sessionstate.h"
 #include "app/ravelhelper.h"
 #include "models/products/productsql.h"
 
@@ -149,7 +149,7 @@ bool ProductPricesModel::save()
     const QString now = ProductSql::now();
     if (m_product_id == 0)
         return true;
-    const int user = AppSettings::currentUserId();
+    const int user = SessionState::userId();
     bool ok = true;
     const QList<QVariantMap> rows = m_data;
     for (const QVariantMap &r : rows) {
@@ -342,7 +342,7 @@ void ProductPriceGroupModel::save()
         return;
     }
     const QString now = ProductSql::now();
-    const int user = AppSettings::currentUserId();
+    const int user = SessionState::userId();
     QSqlQuery query;
     if (m_productpricegroup_id != 0) {
         query.prepare(QStringLiteral("UPDATE productpricegroups SET title=:title, currency_code=:currency_code, modified=:modified, modifiedby=:modifiedby, status=0 WHERE productpricegroup_id=:productpricegroup_id"));

@@ -3,7 +3,7 @@
 // amounts, custom-field values, audit names and (for a location) stock;
 // searched by text, barcode, scanned EPCs and ids, filtered and sorted.
 
-#include "app/sqlquerymodel.h"
+#include "app/core/sqlquerymodel.h"
 
 #include <QStringList>
 #include <QVector>

@@ -3,8 +3,8 @@
 // that came from a person or a stored filter is written as a whole number,
 // a plain number or a quoted literal with its quotes doubled.
 
-#include "app/database.h"
-#include "app/settingsstore.h"
+#include "app/core/database.h"
+#include "app/core/settingsstore.h"
 #include "app/ravelhelper.h"
 
 #include <QDebug>

@@ -2,12 +2,12 @@
 // and product field keys.
 
 #include "app/ravelhelper.h"
-#include "app/settingsstore.h"
+#include "app/core/sessionstate.h"
+#include "app/core/settingsstore.h"
 
-#include "app/appsettings.h"
-#include "app/database.h"
-#include "app/mediapath.h"
-#include "app/logsafe.h"
+#include "app/core/database.h"
+#include "app/core/mediapath.h"
+#include "app/core/logsafe.h"
 #include "framesdata/framesdataapi.h"
 
 #include <QDebug>
@@ -248,7 +248,7 @@ int RavelHelper::getNewId(int productfield_id)
     // in the same second is not the one the editor has just created.
     query.prepare(QStringLiteral("SELECT productfieldvalue_id FROM productfieldvalues WHERE productfield_id=:productfield_id AND createdby=:createdby ORDER BY created DESC, modified DESC, productfieldvalue_id DESC LIMIT 1"));
     query.bindValue(QStringLiteral(":productfield_id"), productfield_id);
-    query.bindValue(QStringLiteral(":createdby"), AppSettings::currentUserId());
+    query.bindValue(QStringLiteral(":createdby"), SessionState::userId());
     if (!query.exec()) {
         qDebug() << "QUERY FAILED: " << query.lastQuery();
         qDebug() << "FAILED ERROR: " << query.lastError().text();

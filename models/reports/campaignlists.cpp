@@ -1,7 +1,7 @@
 #include "campaignlists.h"
 
-#include "app/database.h"
-#include "app/logsafe.h"
+#include "app/core/database.h"
+#include "app/core/logsafe.h"
 #include "app/ravelhelper.h"
 #include "models/products/productsql.h"
 

@@ -1,9 +1,9 @@
 #include "campaignmodel.h"
 
-#include "app/appsettings.h"
-#include "app/database.h"
-#include "app/logsafe.h"
-#include "app/mediapath.h"
+#include "app/core/database.h"
+#include "app/core/logsafe.h"
+#include "app/core/mediapath.h"
+#include "app/core/sessionstate.h"
 #include "app/ravelhelper.h"
 #include "display/templatemodel.h"
 #include "models/products/mediaupload.h"
@@ -383,7 +383,7 @@ void CampaignModel::save()
     m_saving = false;
 
     const QString now = ProductSql::now();
-    const int user = AppSettings::currentUserId();
+    const int user = SessionState::userId();
     const int previousId = m_campaign_id;
     QString error;
     QSqlDatabase db = Database::connection();
@@ -523,7 +523,7 @@ void CampaignModel::cancel()
                                  "WHERE campaign_id=:campaign_id"));
         q.bindValue(QStringLiteral(":status"), m_status != 0 ? 2 : 1);
         q.bindValue(QStringLiteral(":modified"), ProductSql::now());
-        q.bindValue(QStringLiteral(":modifiedby"), AppSettings::currentUserId());
+        q.bindValue(QStringLiteral(":modifiedby"), SessionState::userId());
         q.bindValue(QStringLiteral(":campaign_id"), m_campaign_id);
         QString error;
         if (!ProductSql::exec(q, &error)) {

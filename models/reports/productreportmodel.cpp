@@ -1,6 +1,6 @@
 #include "models/reports/productreportmodel.h"
 
-#include "app/database.h"
+#include "app/core/database.h"
 #include "app/ravelhelper.h"
 
 #include <QDebug>

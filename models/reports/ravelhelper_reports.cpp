@@ -2,7 +2,7 @@
 
 #include "app/ravelhelper.h"
 
-#include "app/database.h"
+#include "app/core/database.h"
 
 #include <QDebug>
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
 #include "models/reports/reportgeneratormodel.h"
 
-#include "app/appsettings.h"
+#include "app/core/sessionstate.h"
 
 ReportGeneratorModel::ReportGeneratorModel(QQuickItem *parent)
     : QQuickItem(parent)
@@ -14,7 +14,7 @@ ReportGeneratorModel::ReportGeneratorModel(QQuickItem *parent)
     connect(m_filter1, &ProductFilterModel::rangeendChanged, this, &ReportGeneratorModel::syncRangeend);
     m_filter1->setRangestart(m_rangestart);
     m_filter1->setRangeend(m_rangeend);
-    m_filter1->setLocation(QStringLiteral("location:%1").arg(AppSettings::currentLocationId()));
+    m_filter1->setLocation(QStringLiteral("location:%1").arg(SessionState::locationId()));
 
     m_summary = new ReportSummaryModel(this, m_filter1, m_filter2);
 

@@ -1,6 +1,6 @@
 #include "models/reports/reportproductinteraction.h"
 
-#include "app/sqlquerymodel.h"
+#include "app/core/sqlquerymodel.h"
 #include "models/locations/locationmodel.h"
 #include "models/reports/reportdays.h"
 #include "models/reports/twolocationreport.h"

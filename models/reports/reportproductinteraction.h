@@ -3,7 +3,7 @@
 // devices, average interaction time and sales: a daily line chart and a
 // per-product table for each measure. Every setter recomputes.
 
-#include "app/sqlquerymodel.h"
+#include "app/core/sqlquerymodel.h"
 #include "models/locations/locationmodel.h"
 
 #include <QDate>

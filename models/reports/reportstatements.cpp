@@ -4,8 +4,8 @@
 
 #include "models/reports/reporttablemodel.h"
 
-#include "app/database.h"
-#include "app/logsafe.h"
+#include "app/core/database.h"
+#include "app/core/logsafe.h"
 #include "app/ravelhelper.h"
 #include "models/reports/reportdays.h"
 

@@ -1,6 +1,6 @@
 #include "models/reports/reportsummarymodel.h"
 
-#include "app/database.h"
+#include "app/core/database.h"
 #include "models/reports/reportdays.h"
 #include "models/reports/reporttablemodel.h"
 

@@ -1,7 +1,7 @@
 #include "models/reports/reporttablemodel.h"
 
-#include "app/database.h"
-#include "app/logsafe.h"
+#include "app/core/database.h"
+#include "app/core/logsafe.h"
 #include "app/ravelhelper.h"
 
 #include <QDebug>

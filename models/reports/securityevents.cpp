@@ -1,7 +1,7 @@
 #include "securityevents.h"
 
-#include "app/appsettings.h"
-#include "app/database.h"
+#include "app/core/database.h"
+#include "app/core/sessionstate.h"
 #include "app/ravelhelper.h"
 #include "models/products/productsql.h"
 
@@ -43,7 +43,7 @@ void SecurityEventModel::newEvent()
 {
     const QString now = ProductSql::now();
     const int quantity = RavelHelper::createQuantity(QStringLiteral("securityevent"));
-    const int user = AppSettings::currentUserId();
+    const int user = SessionState::userId();
     QSqlQuery q(Database::connection());
     q.prepare(QStringLiteral(
         "INSERT INTO securityevents (firstseen, lastseen, quantity_id, resolved, resolvedtime, created, createdby, "
@@ -71,7 +71,7 @@ void SecurityEventModel::closeEvent(int offset)
                              "WHERE securityevent_id=:securityevent_id"));
     q.bindValue(QStringLiteral(":lastseen"), current.addSecs(offset).toString(format));
     q.bindValue(QStringLiteral(":modified"), current.toString(format));
-    q.bindValue(QStringLiteral(":modifiedby"), AppSettings::currentUserId());
+    q.bindValue(QStringLiteral(":modifiedby"), SessionState::userId());
     q.bindValue(QStringLiteral(":securityevent_id"), m_securityevent_id);
     ProductSql::exec(q);
 }
@@ -84,7 +84,7 @@ void SecurityEventModel::addPhoto(QString image)
         newEvent();
     const QString url = QUrl::fromLocalFile(image).toString();
     const QString now = ProductSql::now();
-    const int user = AppSettings::currentUserId();
+    const int user = SessionState::userId();
     QSqlQuery q(Database::connection());
     q.prepare(QStringLiteral(
         "INSERT INTO securityphotos (securityevent_id, image, taken, camera_id, device_id, created, createdby, "
@@ -94,7 +94,7 @@ void SecurityEventModel::addPhoto(QString image)
     q.bindValue(QStringLiteral(":image"), url);
     q.bindValue(QStringLiteral(":taken"), now);
     q.bindValue(QStringLiteral(":camera_id"), QStringLiteral(""));
-    q.bindValue(QStringLiteral(":device_id"), AppSettings::currentDeviceId());
+    q.bindValue(QStringLiteral(":device_id"), SessionState::deviceId());
     q.bindValue(QStringLiteral(":created"), now);
     q.bindValue(QStringLiteral(":createdby"), user);
     q.bindValue(QStringLiteral(":modified"), now);
@@ -124,7 +124,7 @@ QString SecurityEventModel::securityimagepath()
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation)
         + QStringLiteral("/web/security/source/");
     QDir().mkpath(folder);
-    const QString device = QString::number(AppSettings::currentDeviceId());
+    const QString device = QString::number(SessionState::deviceId());
     const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss"));
     // Several photos within one second are numbered, so none overwrites
     // another; the first keeps the plain name.

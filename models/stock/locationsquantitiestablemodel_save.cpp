@@ -2,10 +2,10 @@
 // appended to a location's stock.
 
 #include "locationsquantitiestablemodel.h"
+#include "app/core/sessionstate.h"
 #include "app/ravelhelper.h"
 
-#include "app/appsettings.h"
-#include "app/database.h"
+#include "app/core/database.h"
 #include "models/stock/quantitytable.h"
 #include "models/stock/stocksql.h"
 
@@ -32,7 +32,7 @@ void LocationsQuantitiesTableModel::save()
     }
     qDebug() << "LocationsQuantitiesTableModel save";
     const QString now = StockSql::now();
-    const int user = AppSettings::currentUserId();
+    const int user = SessionState::userId();
     if (user == 0) {
         qDebug() << "LocationsQuantitiesTableModel save refused: no user is logged in";
         emit saveFailed(QStringLiteral("No user is logged in"));
@@ -65,7 +65,7 @@ void LocationsQuantitiesTableModel::appendToLocationStock(int location_id)
 {
     qDebug() << "LocationsQuantitiesTableModel::appendToLocationStock location_id: " << location_id;
     const QString now = StockSql::now();
-    const int user = AppSettings::currentUserId();
+    const int user = SessionState::userId();
     if (user == 0) {
         qDebug() << "LocationsQuantitiesTableModel::appendToLocationStock refused: no user is logged in";
         return;

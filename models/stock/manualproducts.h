@@ -1,7 +1,7 @@
 #pragma once
 // Tagged items picked by hand, waiting to be processed, listed per product.
 
-#include "app/sqlquerymodel.h"
+#include "app/core/sqlquerymodel.h"
 
 #include <QObject>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #include "productquantitiesmodel.h"
 
-#include "app/appsettings.h"
-#include "app/database.h"
+#include "app/core/database.h"
+#include "app/core/sessionstate.h"
 #include "models/stock/quantitytable.h"
 #include "models/stock/stocksql.h"
 
@@ -218,7 +218,7 @@ int ProductQuantitiesModel::causeCode(const QString &cause, bool append)
 bool ProductQuantitiesModel::writeHistory(int location_id, int oldTotal, int newTotal, int cause, int cause_id,
                                           const QList<Line> &lines, bool logValues)
 {
-    const int user = AppSettings::currentUserId();
+    const int user = SessionState::userId();
     if (user == 0) {
         qDebug() << "ProductQuantitiesModel: history not written, no user is logged in";
         return false;
@@ -332,7 +332,7 @@ int ProductQuantitiesModel::isSame(int quantity_id)
 void ProductQuantitiesModel::save()
 {
     qDebug() << "ProductQuantitiesModel save quantity: " << m_quantity_id;
-    const int user = AppSettings::currentUserId();
+    const int user = SessionState::userId();
     if (user == 0) {
         qDebug() << "ProductQuantitiesModel::save refused: no user is logged in";
         return;
@@ -413,7 +413,7 @@ void ProductQuantitiesModel::save()
 
 void ProductQuantitiesModel::markTagsSold()
 {
-    const int user = AppSettings::currentUserId();
+    const int user = SessionState::userId();
     if (user == 0) {
         qDebug() << "ProductQuantitiesModel::markTagsSold refused: no user is logged in";
         return;

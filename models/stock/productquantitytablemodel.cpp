@@ -4,8 +4,8 @@
 
 #include "productquantitytablemodel.h"
 
-#include "app/appsettings.h"
-#include "app/database.h"
+#include "app/core/database.h"
+#include "app/core/sessionstate.h"
 #include "app/ravelhelper.h"
 #include "models/stock/quantitytable.h"
 #include "models/stock/rowsearch.h"
@@ -27,7 +27,7 @@ ProductQuantityTableModel::ProductQuantityTableModel(QObject *parent)
         {QStringLiteral("LEFT JOIN (SELECT SUM(total) AS total, product_id FROM quantityproducts WHERE "
                         "quantity_id IN (SELECT quantity_id FROM locations WHERE location_id=%1 LIMIT 1) "
                         "GROUP BY product_id) AS ins ON p.product_id = ins.product_id ")
-             .arg(AppSettings::currentLocationId())});
+             .arg(SessionState::locationId())});
     int role = setColumns(columns);
     m_pricefields = QStringList{QStringLiteral("price")} + columns.pricegroups;
     m_roleList << QuantityTable::field(QStringLiteral("instock"), QStringLiteral("In Stock"));

@@ -3,9 +3,9 @@
 // table's tags out of the planogram areas' stock.
 
 #include "productquantitytablemodel.h"
-#include "app/settingsstore.h"
+#include "app/core/sessionstate.h"
+#include "app/core/settingsstore.h"
 
-#include "app/appsettings.h"
 #include "app/ravelhelper.h"
 #include "models/stock/stocksql.h"
 
@@ -321,7 +321,7 @@ void ProductQuantityTableModel::debugAddTags(int limit)
 
 void ProductQuantityTableModel::removeTagsFromPlanograms()
 {
-    takeTagsFromPlanograms(QSqlDatabase::database(), AppSettings::currentUserId(), StockSql::now());
+    takeTagsFromPlanograms(QSqlDatabase::database(), SessionState::userId(), StockSql::now());
 }
 
 bool ProductQuantityTableModel::takeTagsFromPlanograms(QSqlDatabase db, int user, const QString &now)

@@ -3,9 +3,9 @@
 // a quick scan's products, or by adding another set.
 
 #include "productquantitytablemodel.h"
+#include "app/core/sessionstate.h"
 #include "models/stock/stocksql.h"
 
-#include "app/appsettings.h"
 #include "models/products/productfiltermodel.h"
 
 #include <QDebug>
@@ -44,7 +44,7 @@ void ProductQuantityTableModel::load(int quantity_id)
                              "quantity_id FROM locations WHERE location_id!=%3 AND status=0 AND type='STORE') GROUP BY "
                              "product_id) AS qp ON p.product_id=qp.product_id WHERE p.status=0 GROUP BY p.product_id")
                   .arg(bulkSelectList(), joinList())
-                  .arg(AppSettings::currentLocationId());
+                  .arg(SessionState::locationId());
     } else {
         sql = QuantityTable::setRowsStatement(bulkSelectList(), joinList());
     }

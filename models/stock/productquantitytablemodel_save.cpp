@@ -3,11 +3,11 @@
 // stock with history, and retiring its tags.
 
 #include "productquantitytablemodel.h"
+#include "app/core/sessionstate.h"
 #include "app/ravelhelper.h"
-#include "app/settingsstore.h"
+#include "app/core/settingsstore.h"
 
-#include "app/appsettings.h"
-#include "app/database.h"
+#include "app/core/database.h"
 #include "models/stock/quantitytable.h"
 #include "models/stock/stocksql.h"
 
@@ -45,7 +45,7 @@ void ProductQuantityTableModel::save()
         }
     }
     const QString now = StockSql::now();
-    const int user = AppSettings::currentUserId();
+    const int user = SessionState::userId();
     // Copies: nothing the table does while saving changes what is written.
     const QMap<int, Record> rows = m_data;
     const QStringList epcs = m_addedepcs;
@@ -89,7 +89,7 @@ void ProductQuantityTableModel::appendToLocationStock(int location_id)
 {
     qDebug() << "ProductQuantityTableModel::appendToLocationStock location_id: " << location_id;
     const QString now = StockSql::now();
-    const int user = AppSettings::currentUserId();
+    const int user = SessionState::userId();
     QSqlDatabase db = Database::connection();
     const int quantity_id = QuantityTable::locationSet(db, location_id);
     if (quantity_id == 0) {
@@ -168,7 +168,7 @@ bool ProductQuantityTableModel::changeLocationStock(int location_id, int causeva
     if (location_id == 0)
         return false;
     const QString now = StockSql::now();
-    const int user = AppSettings::currentUserId();
+    const int user = SessionState::userId();
     QSqlDatabase db = Database::connection();
     StockSql::Savepoint savepoint(db, "stockchange");
     if (!savepoint.began()) {
@@ -341,7 +341,7 @@ bool ProductQuantityTableModel::markTagsSold(bool confirm)
         return false;
     }
     const QString now = StockSql::now();
-    const int user = AppSettings::currentUserId();
+    const int user = SessionState::userId();
     QSqlDatabase db = Database::connection();
     const QString in = StockSql::epcInList(m_addedepcs, "ProductQuantityTableModel::markTagsSold");
 

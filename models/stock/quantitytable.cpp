@@ -1,6 +1,6 @@
 #include "quantitytable.h"
 
-#include "app/database.h"
+#include "app/core/database.h"
 #include "app/ravelhelper.h"
 #include "models/stock/stocksql.h"
 

@@ -1,9 +1,9 @@
 #include "stockbreakdownmodel.h"
 
-#include "app/database.h"
+#include "app/core/database.h"
 #include "app/ravelhelper.h"
 #include "models/stock/stocksetter.h"
-#include "app/ravelclock.h"
+#include "app/core/ravelclock.h"
 
 #include <QDateTime>
 #include <QDebug>

@@ -3,7 +3,7 @@
 
 #include "models/stock/stockchecktable.h"
 
-#include "app/database.h"
+#include "app/core/database.h"
 #include "app/ravelhelper.h"
 #include "models/stock/stocksetter.h"
 

@@ -3,8 +3,8 @@
 
 #include "models/stock/stockchecktable.h"
 
-#include "app/appsettings.h"
-#include "app/database.h"
+#include "app/core/database.h"
+#include "app/core/sessionstate.h"
 #include "app/ravelhelper.h"
 #include "models/locations/locationmodel.h"
 #include "models/stock/stockcheckmerge.h"
@@ -250,7 +250,7 @@ void StockCheckTable::runSave(const SaveInput &in, const Post &post) const
     }
 
     QSqlDatabase db = Database::connection();
-    const int user = AppSettings::currentUserId();
+    const int user = SessionState::userId();
     const QString now = StockSql::now();
     SaveInput out = in;
     QList<int> createdSets;
@@ -531,7 +531,7 @@ void StockCheckTable::mergeScansToConfirmed(int confirm_id, int scan1_id, int sc
     // All of the merge or none of it.
     const bool own = db.transaction();
     const bool ok = StockCheckMerge::mergeScans(db, m_flavour.className, confirm_id, scan1_id, scan2_id,
-                                                AppSettings::currentUserId(), StockSql::now());
+                                                SessionState::userId(), StockSql::now());
     if (own) {
         if (ok && db.commit())
             return;

@@ -2,7 +2,7 @@
 
 #include "models/stock/stockchecktable.h"
 
-#include "app/database.h"
+#include "app/core/database.h"
 #include "models/stock/stocksql.h"
 
 #include <QDebug>

@@ -3,7 +3,7 @@
 
 #include "models/stock/stockchecktable.h"
 
-#include "app/database.h"
+#include "app/core/database.h"
 #include "models/stock/quantitytable.h"
 #include "models/stock/rowsearch.h"
 

@@ -2,10 +2,10 @@
 // the confirmed stock onto the location or area) and the deletion.
 
 #include "stockdiscrepancytablemodel.h"
-#include "app/settingsstore.h"
+#include "app/core/sessionstate.h"
+#include "app/core/settingsstore.h"
 
-#include "app/appsettings.h"
-#include "app/database.h"
+#include "app/core/database.h"
 #include "app/ravelhelper.h"
 #include "models/locations/locationmodel.h"
 #include "models/stock/stockinventorysql.h"
@@ -219,7 +219,7 @@ void StockDiscrepancyTableModel::runSave(const Snapshot &s, const StockAsyncSave
 {
     qDebug() << "StockDiscrepancyTableModel saving";
     const QString now = StockSql::now();
-    const int user = AppSettings::currentUserId();
+    const int user = SessionState::userId();
     QSqlDatabase db = Database::connection();
 
     auto message = [this, &post](const QString &text) { post([this, text] { setProcessingmessage(text); }); };

@@ -1,8 +1,8 @@
 #include "stockinventorydiscrepancies.h"
+#include "app/core/sessionstate.h"
 #include "app/ravelhelper.h"
 
-#include "app/appsettings.h"
-#include "app/database.h"
+#include "app/core/database.h"
 #include "models/stock/stockinventorysql.h"
 #include "models/stock/stocksql.h"
 
@@ -142,7 +142,7 @@ void StockInventoryDiscrepancies::save()
     }
     qDebug() << "StockInventoryDiscrepancies saving";
     const QString now = StockSql::now();
-    const int user = AppSettings::currentUserId();
+    const int user = SessionState::userId();
 
     // Rows of check 0 would belong to no stock check.
     if (m_stockinventory_id <= 0) {

@@ -1,7 +1,7 @@
 #include "stockinventorymodel.h"
 
-#include "app/appsettings.h"
-#include "app/database.h"
+#include "app/core/database.h"
+#include "app/core/sessionstate.h"
 #include "app/ravelhelper.h"
 #include "models/stock/stocksetter.h"
 #include "models/stock/stocksql.h"
@@ -189,7 +189,7 @@ void StockInventoryModel::save()
 void StockInventoryModel::runSave(const Row &s, const StockAsyncSave::Post &post)
 {
     const QString now = StockSql::now();
-    const int user = AppSettings::currentUserId();
+    const int user = SessionState::userId();
     Row row = s;
     if (row.status == 5)
         row.status = 6;

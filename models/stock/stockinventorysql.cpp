@@ -1,7 +1,7 @@
 #include "models/stock/stockinventorysql.h"
 
-#include "app/appsettings.h"
-#include "app/database.h"
+#include "app/core/database.h"
+#include "app/core/sessionstate.h"
 #include "models/stock/stocksql.h"
 
 #include <QDebug>
@@ -104,7 +104,7 @@ bool trash(int stockinventory_id)
     q.prepare(QStringLiteral("UPDATE stockinventory SET status=0, modified=:modified, modifiedby=:modifiedby "
                              "WHERE stockinventory_id=:stockinventory_id"));
     q.bindValue(QStringLiteral(":modified"), StockSql::now());
-    q.bindValue(QStringLiteral(":modifiedby"), AppSettings::currentUserId());
+    q.bindValue(QStringLiteral(":modifiedby"), SessionState::userId());
     q.bindValue(QStringLiteral(":stockinventory_id"), stockinventory_id);
     const bool ran = q.exec();
     qDebug() << "Delete Stock Inventory Attempted";

@@ -2,7 +2,7 @@
 
 #include "models/stock/stockinventorytablemodel.h"
 
-#include "app/database.h"
+#include "app/core/database.h"
 #include "app/ravelhelper.h"
 #include "models/stock/quantitytable.h"
 

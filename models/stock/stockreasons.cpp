@@ -1,7 +1,7 @@
 #include "stockreasons.h"
+#include "app/core/sessionstate.h"
 #include "app/ravelhelper.h"
 
-#include "app/appsettings.h"
 #include "models/stock/stocksql.h"
 
 #include <QDebug>
@@ -160,7 +160,7 @@ void StockCustomReasonModel::save()
         emit saveFailed(QStringLiteral("Please specify a title"));
         return;
     }
-    const int user = AppSettings::currentUserId();
+    const int user = SessionState::userId();
     if (user == 0) {
         qDebug() << "StockCustomReasonModel::save refused: no user is logged in";
         emit saveFailed(QStringLiteral("No user is logged in"));
@@ -220,7 +220,7 @@ void StockCustomReasonModel::trash()
         return;
     }
     if (m_stockcustomreason_id != 0) {
-        const int user = AppSettings::currentUserId();
+        const int user = SessionState::userId();
         if (user == 0) {
             qDebug() << "StockCustomReasonModel::trash refused: no user is logged in";
             emit saveFailed(QStringLiteral("No user is logged in"));

@@ -1,5 +1,5 @@
 #include "stocksql.h"
-#include "app/settingsstore.h"
+#include "app/core/settingsstore.h"
 
 #include <QDateTime>
 #include <QDebug>

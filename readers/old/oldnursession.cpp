@@ -1,10 +1,10 @@
 #include "oldnursession.h"
+#include "app/core/sessionstate.h"
 #include "readers/ravelveror.h"
 #include "readers/tagepc.h"
 
-#include "app/appsettings.h"
-#include "app/database.h"
-#include "app/ravelclock.h"
+#include "app/core/database.h"
+#include "app/core/ravelclock.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -96,7 +96,7 @@ bool recordTag(const QString &epc, int product_id, QString *error)
     QSqlDatabase db = Database::connection();
     const QString now = QDateTime::fromMSecsSinceEpoch(RavelClock::nowMs(), Qt::UTC)
                             .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    const int user = AppSettings::currentUserId();
+    const int user = SessionState::userId();
     const bool inTransaction = db.transaction();
 
     const auto fail = [&](const QSqlQuery &query) {
@@ -126,7 +126,7 @@ bool recordTag(const QString &epc, int product_id, QString *error)
         "modified, modifiedby, status) VALUES (:transponder_id, :location_id, :product_id, :created, "
         ":createdby, :modified, :modifiedby, 0)"));
     instance.bindValue(QStringLiteral(":transponder_id"), transponder.lastInsertId());
-    instance.bindValue(QStringLiteral(":location_id"), AppSettings::currentLocationId());
+    instance.bindValue(QStringLiteral(":location_id"), SessionState::locationId());
     instance.bindValue(QStringLiteral(":product_id"), product_id);
     instance.bindValue(QStringLiteral(":created"), now);
     instance.bindValue(QStringLiteral(":createdby"), user);

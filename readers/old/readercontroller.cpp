@@ -1,8 +1,8 @@
 #include "readercontroller.h"
 
-#include "app/sqlquerymodel.h"
+#include "app/core/sqlquerymodel.h"
 #include "readers/old/oldnursession.h"
-#include "app/ravelclock.h"
+#include "app/core/ravelclock.h"
 #include "readers/ravelveror.h"
 #include "readers/tagepc.h"
 

@@ -1,4 +1,5 @@
 #include "app/appsettings.h"
+#include "app/core/sessionstate.h"
 #include "app/style.h"
 #include "sync/ravelsynccontroller.h"
 #include "common/testenv.h"
@@ -64,7 +65,7 @@ private slots:
         AppSettings s;
         QCOMPARE(s.username(), QString("anna"));
         QCOMPARE(s.user_id(), 5);
-        QCOMPARE(AppSettings::currentUserId(), 5);
+        QCOMPARE(SessionState::userId(), 5);
         QCOMPARE(s.device_id(), 9);
         QCOMPARE(s.location_id(), 3);
         QCOMPARE(s.reportlocation1(), 3);

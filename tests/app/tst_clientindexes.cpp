@@ -4,7 +4,7 @@
 #include "products/filterfixture.h"
 
 #include "app/appsettings.h"
-#include "app/clientindexes.h"
+#include "app/core/clientindexes.h"
 #include "common/scriptedserver.h"
 #include "models/products/productsmodel.h"
 #include "sync/ravelsynccontroller.h"

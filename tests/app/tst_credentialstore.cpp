@@ -1,4 +1,4 @@
-#include "app/credentialstore.h"
+#include "app/core/credentialstore.h"
 #include "common/testenv.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
 // Login, device set-up and permissions against the local Ravel server.
 
 #include "app/appsettings.h"
-#include "app/credentialstore.h"
-#include "app/database.h"
+#include "app/core/credentialstore.h"
+#include "app/core/database.h"
 #include "common/devserverprocess.h"
 #include "common/testenv.h"
 

@@ -2,7 +2,7 @@
 // one stored value seen by every reader, and keys the store does not list.
 
 #include "app/appsettings.h"
-#include "app/settingsstore.h"
+#include "app/core/settingsstore.h"
 #include "common/testenv.h"
 #include "display/displaymodesettings.h"
 #include "display/livestats.h"
@@ -14,6 +14,7 @@
 #include "readers/ravelcontroller.h"
 #include "readers/ravelveror.h"
 #include "readers/readersim.h"
+#include "sync/apitoken.h"
 
 #include <QApplication>
 #include <QSettings>
@@ -104,8 +105,8 @@ private slots:
         row("autoSyncOnDisplay", appsettings([](AppSettings &s) { return s.autoSyncOnDisplay(); }));
         row("autoSyncOnDisplayTimer", appsettings([](AppSettings &s) { return s.autoSyncOnDisplayTimer(); }));
         row("displayunit", appsettings([](AppSettings &s) { return s.displayunit(); }));
-        row("ravelapi/client_id", [] { return AppSettings::apiClientId(); });
-        row("ravelapi/client_secret", [] { return AppSettings::apiClientSecret(); });
+        row("ravelapi/client_id", [] { return ApiToken::clientId(); });
+        row("ravelapi/client_secret", [] { return ApiToken::clientSecret(); });
         row("masterlist/host", [] { return MasterListProductsModel::host(); });
 
         row("productlistsettings/showFieldnames", fresh<ProductListSettings>([](ProductListSettings &s) { return s.showFieldnames(); }));

@@ -1,5 +1,5 @@
-#include "app/sortfilterproxymodel.h"
-#include "app/sqlquerymodel.h"
+#include "app/core/sortfilterproxymodel.h"
+#include "app/core/sqlquerymodel.h"
 #include "common/testenv.h"
 
 #include <QApplication>

@@ -4,7 +4,7 @@
 // beside the bare list query.
 // Run by hand: bench_campaigns
 
-#include "app/clientindexes.h"
+#include "app/core/clientindexes.h"
 #include "bench/benchcommon.h"
 #include "models/reports/campaignlists.h"
 #include "models/reports/campaignmodel.h"

@@ -14,7 +14,7 @@
 // BENCH_RUNS sets the fresh-process copies per case, default 3)
 
 #include "app/appsettings.h"
-#include "app/database.h"
+#include "app/core/database.h"
 #include "sync/gzipframing.h"
 #include "sync/networkaccess.h"
 #include "sync/ravelsynccontroller.h"

@@ -9,7 +9,7 @@
 #include "display/livestats.h"
 #include "display/ravelepcprocessor.h"
 #include "common/testenv.h"
-#include "app/ravelclock.h"
+#include "app/core/ravelclock.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

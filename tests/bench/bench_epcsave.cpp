@@ -5,7 +5,7 @@
 // Run by hand: bench_epcsave [saves]
 
 #include "app/appsettings.h"
-#include "app/database.h"
+#include "app/core/database.h"
 #include "models/products/productmodel.h"
 #include "benchcommon.h"
 

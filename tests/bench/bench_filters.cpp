@@ -8,7 +8,7 @@
 #include "common/testenv.h"
 
 #include "app/appsettings.h"
-#include "app/clientindexes.h"
+#include "app/core/clientindexes.h"
 #include "app/ravelhelper.h"
 #include "models/products/productsmodel.h"
 

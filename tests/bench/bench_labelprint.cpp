@@ -6,8 +6,8 @@
 // Run by hand: bench_labelprint [labels]
 
 #include "app/appsettings.h"
-#include "app/database.h"
-#include "app/mediapath.h"
+#include "app/core/database.h"
+#include "app/core/mediapath.h"
 #include "labels/printerwidget.h"
 #include "models/stock/productquantitytablemodel.h"
 #include "platform/spooler/spooler.h"

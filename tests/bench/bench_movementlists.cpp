@@ -3,7 +3,7 @@
 // Run by hand: bench_movementlists
 
 #include "app/appsettings.h"
-#include "app/clientindexes.h"
+#include "app/core/clientindexes.h"
 #include "bench/benchcommon.h"
 #include "models/movements/shipmentsmodel.h"
 #include "models/stock/stocksql.h"

@@ -4,7 +4,7 @@
 // same data.
 // Run by hand: bench_planogram
 
-#include "app/clientindexes.h"
+#include "app/core/clientindexes.h"
 #include "bench/benchcommon.h"
 #include "models/locations/planogramquantitytablemodel.h"
 

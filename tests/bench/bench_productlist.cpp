@@ -7,7 +7,7 @@
 #include "bench/benchcommon.h"
 #include "shell/shellfixture.h"
 
-#include "app/clientindexes.h"
+#include "app/core/clientindexes.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

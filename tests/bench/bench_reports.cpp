@@ -8,7 +8,7 @@
 #include "common/testenv.h"
 
 #include "app/appsettings.h"
-#include "app/clientindexes.h"
+#include "app/core/clientindexes.h"
 #include "models/products/productfiltermodel.h"
 #include "models/reports/reportcomparison.h"
 #include "models/reports/reportgeneratormodel.h"

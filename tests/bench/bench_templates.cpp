@@ -9,7 +9,7 @@
 #include "bench/benchcommon.h"
 #include "common/testenv.h"
 
-#include "app/clientindexes.h"
+#include "app/core/clientindexes.h"
 #include "app/ravelhelper.h"
 #include "display/templatedatamodel.h"
 

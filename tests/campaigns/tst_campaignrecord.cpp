@@ -5,7 +5,7 @@
 // (refused for files that are no picture) against a scripted server,
 // including a second save and a closed page while an upload waits.
 #include "app/appsettings.h"
-#include "app/mediapath.h"
+#include "app/core/mediapath.h"
 #include "common/logcapture.h"
 #include "common/scriptedserver.h"
 #include "common/sqlhelpers.h"

@@ -4,8 +4,8 @@
 // a reloaded record hands the local copy back; a refused upload keeps the
 // file address so that the next save tries again.
 #include "app/appsettings.h"
-#include "app/mediapath.h"
-#include "app/settingsstore.h"
+#include "app/core/mediapath.h"
+#include "app/core/settingsstore.h"
 #include "common/devserverprocess.h"
 #include "common/uploadserver.h"
 #include "common/sqlhelpers.h"

@@ -3,7 +3,7 @@
 // event opened for the first), photo file names that never repeat, the
 // open-events list, the photos list, and events opened with nobody logged in.
 #include "app/appsettings.h"
-#include "app/settingsstore.h"
+#include "app/core/settingsstore.h"
 #include "common/sqlhelpers.h"
 #include "common/testenv.h"
 #include "models/reports/securityevents.h"

@@ -1,7 +1,7 @@
 #include "testenv.h"
 
-#include "app/credentialstore.h"
-#include "app/database.h"
+#include "app/core/credentialstore.h"
+#include "app/core/database.h"
 #include "app/ravelhelper.h"
 
 #include <QApplication>

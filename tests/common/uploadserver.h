@@ -3,8 +3,8 @@
 // settings and login pointed at it and an empty media folder: the common
 // ground of the tests that upload media on save.
 #include "app/appsettings.h"
-#include "app/mediapath.h"
-#include "app/settingsstore.h"
+#include "app/core/mediapath.h"
+#include "app/core/settingsstore.h"
 #include "common/devserverprocess.h"
 #include "common/testenv.h"
 #include "sync/networkaccess.h"

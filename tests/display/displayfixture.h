@@ -2,7 +2,7 @@
 // Shared fixture of the display-mode tests: tagged products in the database
 // and a fixed clock to script tag batches against.
 
-#include "app/ravelclock.h"
+#include "app/core/ravelclock.h"
 #include "common/sqlhelpers.h"
 
 #include <QDateTime>

@@ -1,7 +1,7 @@
 // What the display and template pages need of the models: the picker's
 // search, a product's own template field values, the keypad code's key
 // and the content text for the log without the catalogue token.
-#include "app/settingsstore.h"
+#include "app/core/settingsstore.h"
 #include "common/sqlhelpers.h"
 #include "common/testenv.h"
 #include "display/displaymodesettings.h"

@@ -1,4 +1,5 @@
 #include "app/appsettings.h"
+#include "app/core/sessionstate.h"
 #include "app/ravelhelper.h"
 #include "display/livestats.h"
 #include "common/testenv.h"
@@ -237,7 +238,7 @@ private slots:
 
         const QList<QVariantList> visits = visitRows();
         QCOMPARE(visits.size(), 1);
-        QCOMPARE(visits.at(0), (QVariantList{stats.interaction_id(), AppSettings::currentDeviceId(), at(1001),
+        QCOMPARE(visits.at(0), (QVariantList{stats.interaction_id(), SessionState::deviceId(), at(1001),
                                              at(5000), 3}));
         const QList<Row> rows = productRows();
         QCOMPARE(rows.size(), 1);

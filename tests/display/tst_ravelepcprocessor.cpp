@@ -1,4 +1,4 @@
-#include "app/database.h"
+#include "app/core/database.h"
 #include "display/displaymodesettings.h"
 #include "display/ravelepcprocessor.h"
 #include "common/testenv.h"

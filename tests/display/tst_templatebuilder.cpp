@@ -3,7 +3,7 @@
 // template rows it saves, trashes and makes default (failures included).
 #include "framesdata/framesdataapi.h"
 #include "app/appsettings.h"
-#include "app/mediapath.h"
+#include "app/core/mediapath.h"
 #include "app/ravelhelper.h"
 #include "common/sqlhelpers.h"
 #include "common/testenv.h"

@@ -4,9 +4,9 @@
 // without errors. Pictures of a fixture template, live and static, with
 // product data.
 #include "app/appsettings.h"
-#include "app/database.h"
-#include "app/mediapath.h"
-#include "app/ravelclock.h"
+#include "app/core/database.h"
+#include "app/core/mediapath.h"
+#include "app/core/ravelclock.h"
 #include "app/qmltypes.h"
 #include "app/ravelhelper.h"
 #include "common/devserverprocess.h"

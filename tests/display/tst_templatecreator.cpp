@@ -2,7 +2,7 @@
 // values), its two JSON forms (the computed one from text of any form), its
 // saves, and its uploads limited to the two media folders.
 #include "app/appsettings.h"
-#include "app/mediapath.h"
+#include "app/core/mediapath.h"
 #include "common/scriptedserver.h"
 #include "common/sqlhelpers.h"
 #include "common/testenv.h"

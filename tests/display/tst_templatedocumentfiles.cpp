@@ -2,7 +2,7 @@
 // the stills the model makes of them), never a "file:" address or font
 // listed by a stored or synced document; the font list finds families.
 #include "app/appsettings.h"
-#include "app/mediapath.h"
+#include "app/core/mediapath.h"
 #include "common/scriptedserver.h"
 #include "common/sqlhelpers.h"
 #include "common/testenv.h"

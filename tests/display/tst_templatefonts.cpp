@@ -1,7 +1,7 @@
 // The font families offered to text zones: installed common families, the
 // template's own font files (a test font copied into a temporary folder),
 // and fonts that the builder carries through its document.
-#include "app/mediapath.h"
+#include "app/core/mediapath.h"
 #include "common/testenv.h"
 #include "display/templatebuildermodel.h"
 #include "display/templatefontsmodel.h"

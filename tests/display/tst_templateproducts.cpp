@@ -3,7 +3,7 @@
 // applies to a product (campaigns, own document, chosen and default
 // template); the ordered product list; stored QML never handed out.
 #include "app/ravelhelper.h"
-#include "app/settingsstore.h"
+#include "app/core/settingsstore.h"
 #include "common/logcapture.h"
 #include "common/sqlhelpers.h"
 #include "common/testenv.h"

@@ -5,7 +5,7 @@
 #include "app/appsettings.h"
 #include "app/qmltypes.h"
 #include "app/ravelhelper.h"
-#include "app/settingsstore.h"
+#include "app/core/settingsstore.h"
 #include "common/logcapture.h"
 #include "common/sqlhelpers.h"
 #include "common/testenv.h"

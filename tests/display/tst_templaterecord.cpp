@@ -2,7 +2,7 @@
 // file uploaded first), bin and default, failures reported, no writes
 // without a user; and its fields list with resolved media values.
 #include "app/appsettings.h"
-#include "app/mediapath.h"
+#include "app/core/mediapath.h"
 #include "common/scriptedserver.h"
 #include "common/sqlhelpers.h"
 #include "common/testenv.h"

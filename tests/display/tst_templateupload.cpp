@@ -3,7 +3,7 @@
 // "templates/" folder and kept locally; a refused post is reported; the
 // zone list holds still while a post waits; the saved template is listed.
 #include "app/appsettings.h"
-#include "app/mediapath.h"
+#include "app/core/mediapath.h"
 #include "common/scriptedserver.h"
 #include "common/sqlhelpers.h"
 #include "common/testenv.h"

@@ -3,8 +3,8 @@
 // sent, a new file lands in the server's "templates/" section and is kept
 // locally, and a refused upload (wrong password) leaves the local address.
 #include "app/appsettings.h"
-#include "app/mediapath.h"
-#include "app/settingsstore.h"
+#include "app/core/mediapath.h"
+#include "app/core/settingsstore.h"
 #include "common/devserverprocess.h"
 #include "common/uploadserver.h"
 #include "common/sqlhelpers.h"

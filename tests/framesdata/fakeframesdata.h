@@ -3,7 +3,7 @@
 // test: a free loopback port, its control routes, a clean stop. The program
 // is pointed at it through the catalogue address settings.
 
-#include "app/settingsstore.h"
+#include "app/core/settingsstore.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>

@@ -6,7 +6,7 @@
 #include "common/testenv.h"
 #include "fakeframesdata.h"
 
-#include "app/settingsstore.h"
+#include "app/core/settingsstore.h"
 #include "framesdata/framesdataapi.h"
 #include "framesdata/framesdatasettings.h"
 

@@ -3,8 +3,8 @@
 
 #include "common/testenv.h"
 
-#include "app/logsafe.h"
-#include "app/settingsstore.h"
+#include "app/core/logsafe.h"
+#include "app/core/settingsstore.h"
 #include "framesdata/framesdataapi.h"
 
 #include <QJsonDocument>

@@ -2,6 +2,7 @@
 // catalogue service and a small product table.
 
 #include "common/logcapture.h"
+#include "app/core/sessionstate.h"
 #include "common/sqlhelpers.h"
 #include "common/testenv.h"
 #include "fakeframesdata.h"
@@ -134,7 +135,7 @@ private slots:
         QCOMPARE(m_service.requests("/api/manufacturers").size(), 1);
         QCOMPARE(m_service.requests("/api/styleconfigurations").size(), 4);
         if (!expected.isEmpty() && expected.startsWith("http")) {
-            QCOMPARE(scalar("SELECT modifiedby FROM products WHERE product_id=?", {product}).toInt(), AppSettings::currentUserId());
+            QCOMPARE(scalar("SELECT modifiedby FROM products WHERE product_id=?", {product}).toInt(), SessionState::userId());
             QVERIFY(scalar("SELECT modified FROM products WHERE product_id=?", {product}).toString() != "0000-00-00 00:00:00");
         }
         QVERIFY(!image(product).contains(s.heldTicket()));

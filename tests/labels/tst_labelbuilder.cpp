@@ -6,7 +6,7 @@
 #include "common/testenv.h"
 #include "media/localserver.h"
 
-#include "app/mediapath.h"
+#include "app/core/mediapath.h"
 #include "labels/labelbuildermodel.h"
 #include "tools/devserver/src/media_routes.h"
 

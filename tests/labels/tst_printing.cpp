@@ -12,7 +12,7 @@
 #include "stock/stocktesthelpers.h"
 
 #include "app/appsettings.h"
-#include "app/synchold.h"
+#include "app/core/synchold.h"
 #include "framesdata/framesdataproductmodel.h"
 #include "labels/printeremulator.h"
 #include "labels/printerwidget.h"

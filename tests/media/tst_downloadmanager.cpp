@@ -5,7 +5,7 @@
 #include "localserver.h"
 #include "common/testenv.h"
 
-#include "app/mediapath.h"
+#include "app/core/mediapath.h"
 #include "sync/cachefile.h"
 #include "sync/downloadmanager.h"
 #include "tools/devserver/src/media_routes.h"

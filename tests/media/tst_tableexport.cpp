@@ -5,7 +5,7 @@
 #include "common/testenv.h"
 
 #include "app/appsettings.h"
-#include "app/mediapath.h"
+#include "app/core/mediapath.h"
 #include "app/tableexport.h"
 
 #include <QAbstractTableModel>

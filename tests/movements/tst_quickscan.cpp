@@ -3,8 +3,9 @@
 // server, including a refused call's token refresh and its bound.
 
 #include "app/appsettings.h"
-#include "app/credentialstore.h"
-#include "app/settingsstore.h"
+#include "app/core/credentialstore.h"
+#include "app/core/sessionstate.h"
+#include "app/core/settingsstore.h"
 #include "models/movements/quickscanmodels.h"
 #include "models/stock/productquantitytablemodel.h"
 #include "tests/common/devserverprocess.h"
@@ -463,7 +464,7 @@ private slots:
         QCOMPARE(scan.status(), QuickScanModel::Ready);
         QCOMPARE(scan.products()->rowCount(), 1);
         QCOMPARE(scan.products()->getQuantity(1), 3);
-        QCOMPARE(scan.location_id(), AppSettings::currentLocationId());
+        QCOMPARE(scan.location_id(), SessionState::locationId());
     }
 
     void refusalResendBound_data()

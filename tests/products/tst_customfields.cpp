@@ -2,7 +2,7 @@
 
 #include "productfixture.h"
 
-#include "app/mediapath.h"
+#include "app/core/mediapath.h"
 #include "app/ravelhelper.h"
 #include "models/products/productcustomfields.h"
 

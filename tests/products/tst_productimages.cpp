@@ -3,9 +3,9 @@
 
 #include "common/testenv.h"
 
-#include "app/mediapath.h"
+#include "app/core/mediapath.h"
 #include "app/ravelhelper.h"
-#include "app/logsafe.h"
+#include "app/core/logsafe.h"
 #include "framesdata/framesdataapi.h"
 
 #include <QDir>

@@ -4,7 +4,7 @@
 #include "common/logcapture.h"
 #include "productfixture.h"
 
-#include "app/mediapath.h"
+#include "app/core/mediapath.h"
 #include "app/ravelhelper.h"
 #include "framesdata/framesdataapi.h"
 #include "models/products/productcustomfields.h"

@@ -4,7 +4,7 @@
 
 #include "common/scriptedserver.h"
 
-#include "app/mediapath.h"
+#include "app/core/mediapath.h"
 #include "models/products/mediaupload.h"
 #include "models/products/productcustomfields.h"
 #include "models/products/productmodel.h"

@@ -5,7 +5,7 @@
 // product's tags only while the mode stays 3.
 
 #include "app/appsettings.h"
-#include "app/ravelclock.h"
+#include "app/core/ravelclock.h"
 #include "common/sqlhelpers.h"
 #include "common/testenv.h"
 #include "readers/ravelcontroller.h"

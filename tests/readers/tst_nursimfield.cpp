@@ -4,7 +4,7 @@
 
 #include "common/devserverprocess.h"
 #include "common/testenv.h"
-#include "app/ravelclock.h"
+#include "app/core/ravelclock.h"
 #include "readers/ravelcontroller.h"
 #include "readers/ravelveror.h"
 #include "readersim.h"

@@ -10,11 +10,11 @@
 #include "readers/old/readergeneral.h"
 #include "readers/old/readermodel.h"
 #include "readers/old/readerveror.h"
-#include "app/ravelclock.h"
+#include "app/core/ravelclock.h"
 #include "readers/tagepc.h"
 #include "readersim.h"
 
-#include "app/sqlquerymodel.h"
+#include "app/core/sqlquerymodel.h"
 
 #include <QDateTime>
 #include <QMutex>

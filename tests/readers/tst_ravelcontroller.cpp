@@ -2,7 +2,7 @@
 // polling, scans, tag batches and their ageing, and the timed power sweep.
 
 #include "common/testenv.h"
-#include "app/ravelclock.h"
+#include "app/core/ravelclock.h"
 #include "readers/ravelcontroller.h"
 #include "readers/ravelveror.h"
 #include "readersim.h"

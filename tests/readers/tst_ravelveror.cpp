@@ -4,7 +4,7 @@
 
 #include "app/qmltypes.h"
 #include "common/testenv.h"
-#include "app/ravelclock.h"
+#include "app/core/ravelclock.h"
 #include "readers/ravelveror.h"
 #include "readersim.h"
 

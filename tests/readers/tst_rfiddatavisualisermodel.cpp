@@ -5,7 +5,7 @@
 #include "app/qmltypes.h"
 #include "common/testenv.h"
 #include "common/sqlhelpers.h"
-#include "app/ravelclock.h"
+#include "app/core/ravelclock.h"
 #include "readers/rfiddatavisualisermodel.h"
 
 #include <QColor>

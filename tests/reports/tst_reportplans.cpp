@@ -6,7 +6,7 @@
 #include "common/testenv.h"
 #include "twolocationfixture.h"
 
-#include "app/clientindexes.h"
+#include "app/core/clientindexes.h"
 #include "models/reports/reportinteraction.h"
 #include "models/reports/reportproductinteraction.h"
 #include "models/reports/reportsales.h"

@@ -8,7 +8,7 @@
 #include "common/testenv.h"
 
 #include "app/appsettings.h"
-#include "app/logsafe.h"
+#include "app/core/logsafe.h"
 #include "app/ravelhelper.h"
 #include "models/products/productfiltermodel.h"
 #include "models/reports/reportgeneratormodel.h"

@@ -8,9 +8,9 @@
 // campaign's filter, scope and dates) and the miniature holder. Saves
 // screenshots of the home page, the form and the details page.
 
-#include "app/mediapath.h"
+#include "app/core/mediapath.h"
 #include "app/ravelhelper.h"
-#include "app/settingsstore.h"
+#include "app/core/settingsstore.h"
 #include "common/devserverprocess.h"
 #include "common/logcapture.h"
 #include "common/sqlhelpers.h"

@@ -13,7 +13,7 @@
 #include "taggingpages/urlredirect.h"
 #include "../readers/readersim.h"
 
-#include "app/ravelclock.h"
+#include "app/core/ravelclock.h"
 #include "readers/ravelcontroller.h"
 
 #include <QSettings>

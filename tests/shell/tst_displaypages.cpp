@@ -8,7 +8,7 @@
 #include "common/logcapture.h"
 #include "common/sqlhelpers.h"
 #include "common/testenv.h"
-#include "app/settingsstore.h"
+#include "app/core/settingsstore.h"
 #include "display/displaymodesettings.h"
 #include "display/templatebuildermodel.h"
 #include "display/livestats.h"

@@ -5,8 +5,8 @@
 // test board the zone previews with their move and resize handles, the
 // product multi-select and the screen-size picker. Saves screenshots.
 
-#include "app/mediapath.h"
-#include "app/settingsstore.h"
+#include "app/core/mediapath.h"
+#include "app/core/settingsstore.h"
 #include "common/devserverprocess.h"
 #include "common/logcapture.h"
 #include "common/sqlhelpers.h"

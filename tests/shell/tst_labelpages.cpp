@@ -15,7 +15,7 @@
 #include "stock/stockfixture.h"
 #include "stock/stocktesthelpers.h"
 
-#include "app/mediapath.h"
+#include "app/core/mediapath.h"
 #include "labels/printerwidget.h"
 #include "readers/ravelcontroller.h"
 #include "tools/devserver/src/media_routes.h"

@@ -10,7 +10,7 @@
 #include "common/logcapture.h"
 #include "common/sqlhelpers.h"
 #include "common/testenv.h"
-#include "app/mediapath.h"
+#include "app/core/mediapath.h"
 #include "app/ravelhelper.h"
 #include "models/products/productcustomfields.h"
 #include "models/products/productmodel.h"

@@ -11,7 +11,7 @@
 #include "shellfixture.h"
 #include "stock/stockfixture.h"
 
-#include "app/settingsstore.h"
+#include "app/core/settingsstore.h"
 #include "app/tableexport.h"
 #include "framesdata/framesdataapi.h"
 #include "readers/ravelcontroller.h"

@@ -6,7 +6,7 @@
 #include "common/logcapture.h"
 #include "common/sqlhelpers.h"
 #include "common/testenv.h"
-#include "app/settingsstore.h"
+#include "app/core/settingsstore.h"
 #include "shell/locationstockpages/pagefixture.h"
 #include "shellfixture.h"
 

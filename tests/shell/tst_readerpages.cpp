@@ -6,7 +6,7 @@
 #include "common/logcapture.h"
 #include "common/testenv.h"
 #include "display/livestats.h"
-#include "app/ravelclock.h"
+#include "app/core/ravelclock.h"
 #include "readers/ravelcontroller.h"
 #include "readers/rfiddatavisualisermodel.h"
 #include "shellfixture.h"

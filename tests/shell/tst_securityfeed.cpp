@@ -5,7 +5,7 @@
 // Save and Cancel.
 // Saves a screenshot of the feed.
 
-#include "app/settingsstore.h"
+#include "app/core/settingsstore.h"
 #include "common/logcapture.h"
 #include "common/sqlhelpers.h"
 #include "common/testenv.h"

@@ -5,7 +5,7 @@
 
 #include "common/sqlhelpers.h"
 #include "common/testenv.h"
-#include "app/ravelclock.h"
+#include "app/core/ravelclock.h"
 #include "readers/ravelcontroller.h"
 #include "readers/tagepc.h"
 #include "shellfixture.h"

@@ -4,7 +4,7 @@
 
 #include "templatebuilder/builderhost.h"
 
-#include "app/mediapath.h"
+#include "app/core/mediapath.h"
 #include "common/devserverprocess.h"
 #include "display/templatefontsmodel.h"
 

@@ -4,7 +4,7 @@
 // zone switching, the popups, the preview window, saving against the local
 // Ravel server and the rights. Saves screenshots.
 
-#include "app/settingsstore.h"
+#include "app/core/settingsstore.h"
 #include "common/devserverprocess.h"
 #include "common/logcapture.h"
 #include "common/testclip.h"

@@ -5,7 +5,7 @@
 #include "stock/stockfixture.h"
 #include "stock/breakdown/breakdownfixture.h"
 #include "models/stock/stockbreakdownmodel.h"
-#include "app/ravelclock.h"
+#include "app/core/ravelclock.h"
 
 #include <QSignalSpy>
 #include <QSqlQuery>

@@ -5,7 +5,7 @@
 // stage, applying the confirmed stock; failures at each save step.
 
 #include "app/appsettings.h"
-#include "app/database.h"
+#include "app/core/database.h"
 #include "common/testenv.h"
 #include "models/stock/stockcheckmerge.h"
 #include "models/stock/stockdiscrepancytablemodel.h"

@@ -6,7 +6,7 @@
 #include "common/scriptedserver.h"
 #include "common/testenv.h"
 
-#include "app/mediapath.h"
+#include "app/core/mediapath.h"
 #include "models/products/masterlistproductsmodel.h"
 #include "sync/cachefile.h"
 #include "sync/gzipframing.h"

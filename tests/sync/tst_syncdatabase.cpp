@@ -2,7 +2,7 @@
 // authorizer lets through, what a failing statement leaves, that applying
 // pages fast stores exactly what the statements say, the journal settings of
 // every connection, and a clean copy killed half-way.
-#include "app/database.h"
+#include "app/core/database.h"
 #include "sync/ravelsynccontroller.h"
 #include "sync/syncdatabase.h"
 #include "sync/localchanges.h"

@@ -3,7 +3,8 @@
 // stock-count chains, and failures that must leave the local database as it
 // was before the failed step.
 #include "app/appsettings.h"
-#include "app/database.h"
+#include "app/core/database.h"
+#include "app/core/sessionstate.h"
 #include "sync/ravelsynccontroller.h"
 #include "sync/syncdatabase.h"
 #include "sync/localchanges.h"
@@ -117,7 +118,7 @@ class TestSyncServer : public QObject
         followLastSynced(c);
         QVERIFY(run(c, "login"));
         QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
-        QVERIFY(AppSettings::currentLastSynced() != "0000-00-00 00:00:00");
+        QVERIFY(SessionState::lastSynced() != "0000-00-00 00:00:00");
     }
 
     int serverStockCount(RavelSyncController &c)
@@ -560,7 +561,7 @@ private slots:
         const QString t = now();
         QVERIFY(exec(QStringLiteral("INSERT INTO brands (brand_id, title, created, modified) "
                                     "VALUES (900011, 'Unsent Brand', '%1', '%1')").arg(t)));
-        const QString synced = AppSettings::currentLastSynced();
+        const QString synced = SessionState::lastSynced();
         const QByteArray before = snapshot();
         c.setRequestTimeout(1000);
         QVERIFY(m_server.fail(DevServerProcess::Failure(failure), path, 1, 5000));
@@ -569,7 +570,7 @@ private slots:
         QCOMPARE(complete.count(), 1);
         QVERIFY(!c.lastOperationSucceeded());
         QVERIFY2(!c.errormsg().isEmpty() && c.errormsg().startsWith(errormsg), qPrintable(c.errormsg()));
-        QCOMPARE(AppSettings::currentLastSynced(), synced);
+        QCOMPARE(SessionState::lastSynced(), synced);
         QCOMPARE(snapshot(), before);
         QCOMPARE(number("SELECT COUNT(*) FROM brands WHERE brand_id=900011"), 1);
 
@@ -624,7 +625,7 @@ private slots:
         QVERIFY(exec(QStringLiteral("INSERT INTO quantityproducts (quantityproduct_id, quantity_id, product_id, total, "
                                     "untagged, created, modified) VALUES (900032, 900031, 1, 4, 4, '%1', '%1'), "
                                     "(900033, 900031, 2, 7, 7, '%1', '%1')").arg(t)));
-        const QString synced = AppSettings::currentLastSynced();
+        const QString synced = SessionState::lastSynced();
 
         m_server.resetFailures();
         const QString failing = QStringLiteral("syncapi/stockcount/%1/%2").arg(id).arg(step);
@@ -634,7 +635,7 @@ private slots:
         QCOMPARE(complete.count(), 1);
         QVERIFY(!c.lastOperationSucceeded());
         QVERIFY2(c.errormsg().startsWith(errormsg), qPrintable(c.errormsg()));
-        QCOMPARE(AppSettings::currentLastSynced(), synced);
+        QCOMPARE(SessionState::lastSynced(), synced);
         QStringList paths = m_server.requestPaths();
         QVERIFY(paths.contains(failing));
         QCOMPARE(paths.contains(QStringLiteral("syncapi/stockcount/%1/generatediscrepancies").arg(id)),
@@ -675,11 +676,11 @@ private slots:
         RavelSyncController c;
         freshCopy(c);
         QVERIFY(m_server.fail(DevServerProcess::MalformedJson, "syncapi/getdata/products", 1));
-        const QString synced = AppSettings::currentLastSynced();
+        const QString synced = SessionState::lastSynced();
         QVERIFY(run(c, "newcopy"));
         QVERIFY(!c.lastOperationSucceeded());
         QVERIFY(c.errormsg().startsWith("Message Error: "));
-        QCOMPARE(AppSettings::currentLastSynced(), synced);
+        QCOMPARE(SessionState::lastSynced(), synced);
         QVERIFY(number("SELECT COUNT(*) FROM products") < m_server.rowCount("products"));
     }
 
@@ -891,13 +892,13 @@ private slots:
             made = exec("INSERT INTO brands (brand_id, title, created, modified) VALUES (?, 'Made Here', ?, ?)",
                         {next, now(), now()});
         });
-        const QString synced = AppSettings::currentLastSynced();
+        const QString synced = SessionState::lastSynced();
         QVERIFY(run(c, "syncupload"));
         QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
         QVERIFY(made);
         QCOMPARE(scalar("SELECT title FROM brands WHERE brand_id=?", {next}).toString(), QString("Made Here"));
         QVERIFY(c.rowsHeldBack());
-        QCOMPARE(AppSettings::currentLastSynced(), synced);
+        QCOMPARE(SessionState::lastSynced(), synced);
 
         QVERIFY(run(c, "syncupload"));
         QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));

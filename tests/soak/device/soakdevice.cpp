@@ -16,7 +16,7 @@
 // before the answer.
 
 #include "app/appsettings.h"
-#include "app/database.h"
+#include "app/core/database.h"
 #include "models/products/classificationmodels.h"
 #include "models/products/productmodel.h"
 #include "models/stock/stockinventorysql.h"

@@ -1,4 +1,4 @@
-#include "app/ravelclock.h"
+#include "app/core/ravelclock.h"
 
 #include <QDateTime>
 

@@ -1,4 +1,4 @@
-#include "app/settingsstore.h"
+#include "app/core/settingsstore.h"
 
 #include <QCameraInfo>
 #include <QDebug>

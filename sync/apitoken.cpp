@@ -1,10 +1,11 @@
 // The REST interface's access token (OAuth 2.0 password grant).
 
-#include "app/appsettings.h"
-#include "app/settingsstore.h"
+#include "sync/apitoken.h"
 
-#include "app/credentialstore.h"
-#include "app/logsafe.h"
+#include "app/core/settingsstore.h"
+
+#include "app/core/credentialstore.h"
+#include "app/core/logsafe.h"
 #include "sync/networkaccess.h"
 
 #include <QDebug>
@@ -21,25 +22,25 @@ namespace {
 constexpr int kTokenTimeoutMs = 30000;
 }
 
-QString AppSettings::apiClientId()
+QString ApiToken::clientId()
 {
     return SettingsStore::read(QStringLiteral("ravelapi/client_id")).toString();
 }
 
-QString AppSettings::apiClientSecret()
+QString ApiToken::clientSecret()
 {
     return SettingsStore::read(QStringLiteral("ravelapi/client_secret")).toString();
 }
 
-bool AppSettings::updateApiToken()
+bool ApiToken::update()
 {
-    qDebug() << "AppSettings::updateApiToken() called";
+    qDebug() << "ApiToken::update() called";
     SettingsStore settings;
     const QString base = settings.value(QStringLiteral("ravelurl")).toString();
     const QString user = settings.value(QStringLiteral("username")).toString();
     const QString password = CredentialStore::read(QStringLiteral("password"));
-    const QString clientId = apiClientId();
-    const QString clientSecret = apiClientSecret();
+    const QString clientId = ApiToken::clientId();
+    const QString clientSecret = ApiToken::clientSecret();
 
     QUrl url(base + QStringLiteral("api/oauth/token"));
     url.setUserName(clientId);
@@ -60,7 +61,7 @@ bool AppSettings::updateApiToken()
     request.setTransferTimeout(kTokenTimeoutMs);
     QNetworkReply *reply = network->post(request, body);
     QEventLoop loop;
-    connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     if (!reply->isFinished())
         loop.exec();
     const QByteArray answer = reply->readAll();

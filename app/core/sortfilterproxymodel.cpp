@@ -1,6 +1,6 @@
 #include "sortfilterproxymodel.h"
 
-#include "app/sqlquerymodel.h"
+#include "app/core/sqlquerymodel.h"
 
 #include <QDebug>
 

@@ -1,0 +1,27 @@
+#pragma once
+// Who works on this device: the logged-in user, the device and its location,
+// the offline switch, and when this database last synchronised. One value of
+// each for the process; read from any thread, written by the session on the
+// main thread.
+
+#include <QString>
+
+namespace SessionState {
+
+int userId();
+void setUserId(int value);
+
+int deviceId();
+void setDeviceId(int value);
+
+int locationId();
+void setLocationId(int value);
+
+bool offlineMode();
+void setOfflineMode(bool value);
+
+// "yyyy-MM-dd HH:mm:ss" (UTC); all zeros before the first sync.
+QString lastSynced();
+void setLastSynced(const QString &value);
+
+} // namespace SessionState
