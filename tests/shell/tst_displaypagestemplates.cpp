@@ -425,7 +425,12 @@ private slots:
         const int depth = f.depth();
         ShellFixture::click(page("savebutton"));
         QTRY_COMPARE_WITH_TIMEOUT(f.depth(), depth - 1, 20000);
-        const QString stored = column("SELECT value FROM templatefields WHERE templatefield_id=11").toString();
+        // The save's sync may upload the fixture's rows, which exist only
+        // here: the server then gives them its own ids.
+        QTRY_VERIFY_WITH_TIMEOUT(!f.settings()->isWaiting() && !f.settings()->isSyncing(), 30000);
+        const QString stored = column("SELECT f.value FROM templatefields f JOIN templates t "
+                                      "ON t.template_id=f.template_id WHERE t.title='Price card' "
+                                      "AND f.fieldname='picture'").toString();
         QVERIFY2(stored.startsWith("ravel://templates/"), qPrintable(stored));
         QVERIFY(QFile::exists(MediaPath::resolve(stored)));
         QCOMPARE(syncPosts(), 1);

@@ -18,6 +18,7 @@
 #include <QJsonObject>
 #include <QSqlDatabase>
 #include <QStack>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QSettings>
 #include <QSqlQuery>
@@ -45,6 +46,7 @@ class TestLocationPages : public QObject
     Q_OBJECT
 
     ShellFixture f;
+    QTcpServer m_silentServer;
 
     QQuickItem *page() const { return f.current(); }
     QVariant eval(const QString &expression) const { return PageFixture::eval(page(), expression); }
@@ -85,7 +87,12 @@ private slots:
         QVERIFY(TestEnv::createDatabase());
         f.setUp();
         f.settings()->setUser_id(7);
-        f.settings()->setRavelurl(QStringLiteral("http://127.0.0.1:9/"));
+        // The server takes a save's background sync and never answers it, so
+        // the sync neither changes the session nor leads away from the pages.
+        QVERIFY(m_silentServer.listen(QHostAddress::LocalHost));
+        const QString url = QStringLiteral("http://127.0.0.1:%1/").arg(m_silentServer.serverPort());
+        f.settings()->setRavelurl(url);
+        TestEnv::setSetting("ravelurl", url);
         g_warnings = std::make_unique<LogCapture>(LogCapture::warningsNaming(kDocuments));
     }
 
