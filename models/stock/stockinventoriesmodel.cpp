@@ -24,7 +24,7 @@ QString StockInventoriesModel::listStatement(const char *locationCondition) cons
         sql += QStringLiteral(" AND s.status<8");
     else if (!m_showcomplete && !m_showincomplete)
         sql += QStringLiteral(" AND s.status=0");
-    sql += QStringLiteral(" ORDER BY s.created DESC");
+    sql += QStringLiteral(" ORDER BY s.created DESC, s.stockinventory_id DESC");
     return sql;
 }
 

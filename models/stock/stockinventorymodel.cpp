@@ -43,7 +43,7 @@ bool StockInventoryModel::isLatest(int stockinventory_id, int location_id, int a
         return false;
     QSqlQuery q(Database::connection());
     q.prepare(QStringLiteral("SELECT stockinventory_id FROM stockinventory WHERE location_id=:location_id AND "
-                             "area_id=:area_id AND status!=0 ORDER BY created DESC LIMIT 1"));
+                             "area_id=:area_id AND status!=0 ORDER BY created DESC, stockinventory_id DESC LIMIT 1"));
     q.bindValue(QStringLiteral(":location_id"), location_id);
     q.bindValue(QStringLiteral(":area_id"), area_id);
     if (!q.exec() || !q.next())

@@ -10,6 +10,7 @@
 #include "common/sqlhelpers.h"
 #include "common/testenv.h"
 #include "shell/shellfixture.h"
+#include "sync/localchanges.h"
 #include "sync/ravelsynccontroller.h"
 
 #include <QFile>
@@ -614,9 +615,12 @@ public:
     }
 
     // Two new stores; the first holds `held` of a product and `tags` new
-    // tags of it.
+    // tags of it. They stand for the server's stores: written as downloaded rows, not
+    // as local changes, so no upload gives the device's location another id.
     Ends makeEnds(int tags, int held)
     {
+        LocalChanges::setApplying(true);
+        struct Recording { ~Recording() { LocalChanges::setApplying(false); } } recording;
         Ends e;
         const int n = ++batch;
         e.product = scalar("SELECT product_id FROM products WHERE status=0 ORDER BY product_id LIMIT 1").toInt();

@@ -153,6 +153,11 @@ private slots:
         QTest::newRow("a later check of an area") << later.arg(1).arg(5).arg(2) << 1 << true;
         QTest::newRow("a later check elsewhere") << later.arg(2).arg(0).arg(2) << 1 << true;
         QTest::newRow("no location") << later.arg(0).arg(0).arg(2) << 4 << false;
+        // made in the same second as check 1: the later id is the latest
+        const QString sameSecond = "INSERT INTO stockinventory (stockinventory_id, location_id, area_id, status, created) "
+                                   "SELECT 4, location_id, area_id, 2, created FROM stockinventory WHERE stockinventory_id=1;";
+        QTest::newRow("same second, older id") << sameSecond << 1 << false;
+        QTest::newRow("same second, newer id") << sameSecond << 4 << true;
     }
     void latest()
     {
