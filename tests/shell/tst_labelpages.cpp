@@ -173,12 +173,23 @@ private slots:
         PrinterWidget::setWaitTimeoutMs(3000);
         if (TestCups::available())
             m_cupsUp = m_cups.start(QString::fromLatin1(kQueue));
-        m_warnings = std::make_unique<LogCapture>(LogCapture::qmlWarnings);
+        // Warnings of the pages; Qt's own slide delegate (an installed file)
+        // may complain of a transition the shell's sync failure starts as
+        // the window closes, which says nothing of the pages.
+        m_warnings = std::make_unique<LogCapture>([](QtMsgType type, const QMessageLogContext &context,
+                                                     const QString &message) {
+            return LogCapture::qmlWarnings(type, context, message)
+                   && !message.contains(QLatin1String("QtQuick/Controls/Private/StackViewSlideDelegate.qml"));
+        });
         QVERIFY(f.loadMain());
     }
 
     void cleanupTestCase()
     {
+        // The last print's sync fails against no server and moves the shell
+        // on: that ends before the window goes.
+        QTRY_VERIFY_WITH_TIMEOUT(!f.settings()->isWaiting() && !f.settings()->isSyncing(), 30000);
+        settle();
         f.closeMain();
         const QStringList warnings = m_warnings ? m_warnings->messages() : QStringList();
         m_warnings.reset();
