@@ -78,6 +78,17 @@ class TestMessagePath : public QObject
         return QTest::qWaitFor([&] { return !s.isWaiting(); }, 10000);
     }
 
+    // Anna logs in on the known device 20; true once the login and the
+    // message it chains were answered.
+    bool logInKnownDevice(AppSettings &s)
+    {
+        s.setUsername("anna");
+        s.setPassword("pw");
+        s.setDevice_id(20);
+        s.postMessage("login");
+        return QTest::qWaitFor([&] { return receivedCount() >= 2 && !s.isWaiting(); }, 10000);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -252,11 +263,7 @@ private slots:
     {
         CredentialStore::write("password", "pw");
         AppSettings s;
-        s.setUsername("anna");
-        s.setPassword("pw");
-        s.setDevice_id(20);
-        s.postMessage("login");
-        QVERIFY(QTest::qWaitFor([&] { return receivedCount() >= 2 && !s.isWaiting(); }, 10000));
+        QVERIFY(logInKnownDevice(s));
         QCOMPARE(lastReceived().value("task").toString(), QString("sync"));
         QVERIFY(s.loggedIn());
         QCOMPARE(s.user_id(), 1);
@@ -312,11 +319,7 @@ private slots:
         answer("clean_copy", R"({"result":"success","task":"clean_copy","user_id":1,"device_id":20,"dbschema":"",
             "dbdata":[]})");
         AppSettings s;
-        s.setUsername("anna");
-        s.setPassword("pw");
-        s.setDevice_id(20);
-        s.postMessage("login");
-        QVERIFY(QTest::qWaitFor([&] { return receivedCount() >= 2 && !s.isWaiting(); }, 10000));
+        QVERIFY(logInKnownDevice(s));
         QCOMPARE(lastReceived().value("task").toString(), QString("clean_copy"));
         QVERIFY(!RavelSyncController::copyPending());
     }
