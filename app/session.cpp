@@ -192,42 +192,8 @@ bool AppSettings::saveSettings()
 
 bool AppSettings::validateDevice()
 {
-    QSqlQuery q;
-    if (!q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name='devices';")) || !q.next()) {
-        qDebug() << "Validate Stage 1 FAILED (sqlite_master): " << q.lastError().text();
-        return false;
-    }
-    qDebug() << "Validate Stage 1 Sucess (sqlite_master): " << q.value(0).toString();
-
-    const int location = SessionState::locationId();
-    const int device = SessionState::deviceId();
-    q.prepare(QStringLiteral("SELECT location_id FROM locations WHERE location_id=:location_id;"));
-    q.bindValue(QStringLiteral(":location_id"), location);
-    if (!q.exec() || !q.next()) {
-        qDebug() << "Validate Stage 2 FAILED (locations): " << q.lastError().text() << " m_location_id: " << location;
-        return false;
-    }
-    qDebug() << "Validate Stage 2 Sucess (locations): " << q.value(0).toInt() << " SHOULD EQUAL: " << location;
-
-    q.prepare(QStringLiteral("SELECT device_id, location_id FROM devices WHERE device_id=:device_id;"));
-    q.bindValue(QStringLiteral(":device_id"), device);
-    if (!q.exec() || !q.next()) {
-        qDebug() << "Validate Stage 3 FAILED (devices): " << q.lastError().text() << " m_device_id: " << device;
-        return false;
-    }
-    if (q.value(1).toInt() != location) {
-        QSqlQuery move;
-        move.prepare(QStringLiteral("UPDATE devices SET location_id=:location_id, modified=:modified, "
-                                    "modifiedby=:modifiedby WHERE device_id=:device_id;"));
-        move.bindValue(QStringLiteral(":location_id"), location);
-        move.bindValue(QStringLiteral(":modified"),
-                       QDateTime::currentDateTimeUtc().toString(QString::fromLatin1(kTimeFormat)));
-        move.bindValue(QStringLiteral(":modifiedby"), SessionState::userId());
-        move.bindValue(QStringLiteral(":device_id"), device);
-        move.exec();
-    }
-    qDebug() << "Validate Stage 3 Sucess (devices): " << q.value(0).toInt() << " SHOULD EQUAL: " << device;
-    return true;
+    return RavelSyncController::checkDevice(SessionState::locationId(), SessionState::deviceId(),
+                                            SessionState::userId());
 }
 
 void AppSettings::logout()

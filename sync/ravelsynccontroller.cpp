@@ -3,6 +3,7 @@
 #include "app/core/settingsstore.h"
 
 #include "app/core/transferspeed.h"
+#include "app/ravelhelper.h"
 
 #include "app/core/clientindexes.h"
 #include "app/core/database.h"
@@ -964,37 +965,52 @@ int RavelSyncController::othersUnsentCount()
 
 bool RavelSyncController::validateDevice()
 {
-    QSqlDatabase db = QSqlDatabase::database();
-    QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name='devices'")) || !q.next())
+    return checkDevice(m_location_id, m_device_id, m_user_id);
+}
+
+bool RavelSyncController::checkDevice(int location, int device, int user)
+{
+    QSqlQuery q(QSqlDatabase::database());
+    if (!q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name='devices';")) || !q.next()) {
+        qDebug() << "Validate Stage 1 FAILED (sqlite_master): " << q.lastError().text();
         return false;
+    }
     qDebug() << "Validate Stage 1 Sucess (sqlite_master): " << q.value(0).toString();
 
-    QSqlQuery location(db);
-    location.prepare(QStringLiteral("SELECT location_id FROM locations WHERE location_id=:location_id"));
-    location.bindValue(QStringLiteral(":location_id"), m_location_id);
-    if (!location.exec() || !location.next())
+    q.prepare(QStringLiteral("SELECT location_id FROM locations WHERE location_id=:location_id;"));
+    q.bindValue(QStringLiteral(":location_id"), location);
+    if (!q.exec() || !q.next()) {
+        qDebug() << "Validate Stage 2 FAILED (locations): " << q.lastError().text() << " m_location_id: " << location;
         return false;
-    qDebug() << "Validate Stage 2 Sucess (locations): " << location.value(0).toInt() << " SHOULD EQUAL: "
-             << m_location_id;
-
-    QSqlQuery device(db);
-    device.prepare(QStringLiteral("SELECT device_id, location_id FROM devices WHERE device_id=:device_id"));
-    device.bindValue(QStringLiteral(":device_id"), m_device_id);
-    if (!device.exec() || !device.next())
-        return false;
-    const int found = device.value(0).toInt();
-    if (device.value(1).toInt() != m_location_id) {
-        QSqlQuery move(db);
-        move.prepare(QStringLiteral("UPDATE devices SET location_id=:location_id, modified=:modified, "
-                                    "modifiedby=:modifiedby WHERE device_id=:device_id"));
-        move.bindValue(QStringLiteral(":location_id"), m_location_id);
-        move.bindValue(QStringLiteral(":modified"), QDateTime::currentDateTimeUtc().toString(QLatin1String(kTimeFormat)));
-        move.bindValue(QStringLiteral(":modifiedby"), m_user_id);
-        move.bindValue(QStringLiteral(":device_id"), m_device_id);
-        move.exec();
     }
-    qDebug() << "Validate Stage 3 Sucess (devices): " << found << " SHOULD EQUAL: " << m_device_id;
+    qDebug() << "Validate Stage 2 Sucess (locations): " << q.value(0).toInt() << " SHOULD EQUAL: " << location;
+
+    q.prepare(QStringLiteral("SELECT device_id, location_id FROM devices WHERE device_id=:device_id;"));
+    q.bindValue(QStringLiteral(":device_id"), device);
+    if (!q.exec() || !q.next()) {
+        qDebug() << "Validate Stage 3 FAILED (devices): " << q.lastError().text() << " m_device_id: " << device;
+        return false;
+    }
+    // The move is this user's change and goes up under their name: a user
+    // shut out of the location leaves it to one who may make it, rather than
+    // holding a change the server refuses them.
+    if (q.value(1).toInt() != location) {
+        if (RavelHelper::secureAccess(QStringLiteral("permissions/locations"), QStringLiteral("read"), location)) {
+            QSqlQuery move(QSqlDatabase::database());
+            move.prepare(QStringLiteral("UPDATE devices SET location_id=:location_id, modified=:modified, "
+                                        "modifiedby=:modifiedby WHERE device_id=:device_id;"));
+            move.bindValue(QStringLiteral(":location_id"), location);
+            move.bindValue(QStringLiteral(":modified"),
+                           QDateTime::currentDateTimeUtc().toString(QLatin1String(kTimeFormat)));
+            move.bindValue(QStringLiteral(":modifiedby"), user);
+            move.bindValue(QStringLiteral(":device_id"), device);
+            move.exec();
+        } else {
+            qDebug() << "Validate: the device stays at location" << q.value(1).toInt()
+                     << "for a user without access to location" << location;
+        }
+    }
+    qDebug() << "Validate Stage 3 Sucess (devices): " << q.value(0).toInt() << " SHOULD EQUAL: " << device;
     return true;
 }
 

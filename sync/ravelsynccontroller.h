@@ -106,6 +106,9 @@ public:
     // Whether a clean copy began and did not finish: the database is not
     // ready, nothing uploads from it and the next login copies again.
     static bool copyPending();
+    // Whether the local database knows `device` and `location`; moves the
+    // device's row to `location` under `user` when the user may reach it.
+    static bool checkDevice(int location, int device, int user);
     // Whether the last operation left out server rows that hold unsent
     // changes here: the synchronisation time must not pass them.
     bool rowsHeldBack() const { return m_rowsHeldBack; }

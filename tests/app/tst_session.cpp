@@ -112,25 +112,39 @@ private slots:
         QCOMPARE(store().value("template_product_id").toInt(), 0);
     }
 
+    // A user's rights decide whether the device's row moves to their location:
+    // the move is their change and goes up under their name.
     void validateDevice_data()
     {
         QTest::addColumn<int>("device");
         QTest::addColumn<int>("location");
+        QTest::addColumn<QString>("rights");
         QTest::addColumn<bool>("valid");
         QTest::addColumn<int>("storedLocation");
-        QTest::newRow("known device") << 20 << 4 << true << 4;
-        QTest::newRow("device moves") << 20 << 5 << true << 5;
-        QTest::newRow("unknown device") << 21 << 4 << false << -1;
-        QTest::newRow("device 0") << 0 << 4 << false << -1;
-        QTest::newRow("unknown location") << 20 << 9 << false << 4;
+        QTest::newRow("known device") << 20 << 4 << "write" << true << 4;
+        QTest::newRow("device moves") << 20 << 5 << "write" << true << 5;
+        QTest::newRow("reader moves it") << 20 << 5 << "read" << true << 5;
+        QTest::newRow("restricted to the location") << 20 << 5 << "restrictedread" << true << 5;
+        QTest::newRow("shut out of the location") << 20 << 6 << "restrictedread" << true << 4;
+        QTest::newRow("no rights stored") << 20 << 5 << "" << true << 4;
+        QTest::newRow("unknown device") << 21 << 4 << "write" << false << -1;
+        QTest::newRow("device 0") << 0 << 4 << "write" << false << -1;
+        QTest::newRow("unknown location") << 20 << 9 << "write" << false << 4;
     }
 
     void validateDevice()
     {
         QFETCH(int, device);
         QFETCH(int, location);
+        QFETCH(QString, rights);
         QFETCH(bool, valid);
         QFETCH(int, storedLocation);
+        exec("INSERT OR IGNORE INTO locations (location_id, title) VALUES (6, 'Depot')");
+        {
+            QSettings st = store();
+            st.setValue("permissions/locations", rights);
+            st.setValue("permissions/location_filters", QVariantList{QVariantMap{{"location_id", 5}}});
+        }
         AppSettings s;
         s.setUser_id(1);
         s.setDevice_id(device);
@@ -140,7 +154,7 @@ private slots:
             QSqlQuery q("SELECT location_id, modifiedby, modified FROM devices WHERE device_id = 20");
             QVERIFY(q.next());
             QCOMPARE(q.value(0).toInt(), storedLocation);
-            if (storedLocation == 5) {
+            if (storedLocation != 4) {
                 QCOMPARE(q.value(1).toInt(), 1);
                 QVERIFY(q.value(2).toString() != "0000-00-00 00:00:00");
             }

@@ -6,7 +6,8 @@
 // user, and every device must hold what the server holds.
 //
 // RAVEL_SOAK_SEED picks the run (printed on failure; by default the fixed run
-// CI takes, "random" for a new one), RAVEL_SOAK_OPS its length (default 60).
+// CI takes, "random" for a new one), RAVEL_SOAK_OPS its length (default 60),
+// RAVEL_SOAK_LOGGING the devices' logging rules (their logs stay on failure).
 
 #include "common/devserverprocess.h"
 #include "common/testenv.h"
@@ -104,7 +105,7 @@ class TestSoak : public QObject
         delete d.process;
         d.process = new QProcess(this);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_LOGGING_RULES", "*.debug=false;qt.qpa.*=false");
+        env.insert("QT_LOGGING_RULES", qEnvironmentVariable("RAVEL_SOAK_LOGGING", "*.debug=false;qt.qpa.*=false"));
         env.insert("QT_QPA_PLATFORM", "offscreen");
         d.process->setProcessEnvironment(env);
         d.process->setStandardErrorFile(d.folder + "/device.log", QIODevice::Append);
@@ -459,7 +460,7 @@ private slots:
             QStringLiteral("soak %1: %2 operations, %3 committed writes (%4 creates, %5 edits/deletes, %6 its user "
                            "may not make), %7 syncs, %8 stock steps, %9 log-ins, %10 fresh copies (%20 logins after a new address, %21 after a schema change), %11 kills (%12 "
                            "armed kills not reached), %13 injected failures, %14 settle rounds; lost %15, "
-                           "duplicated %16, reverted %17, wrong author %18, device rows unlike the server %19, rows waiting for the clerk %22")
+                           "duplicated %16, reverted %17, wrong author %18, device rows unlike the server %19")
                 .arg(seedText())
                 .arg(budget)
                 .arg(m_count.value("writes"))
@@ -480,11 +481,14 @@ private slots:
                 .arg(figures.wrongAuthor)
                 .arg(figures.deviceDiffs)
                 .arg(m_count.value("readdresses"))
-                .arg(m_count.value("oldschemas"))
-                .arg(figures.waiting);
+                .arg(m_count.value("oldschemas"));
         qInfo().noquote() << summary;
-        if (!m_faults.isEmpty())
+        if (!m_faults.isEmpty()) {
             qInfo().noquote() << "faults:\n" + m_faults.join('\n');
+            // The devices' logs, journals and databases stay for a look.
+            m_dir.setAutoRemove(false);
+            qInfo().noquote() << "kept:" << m_dir.path();
+        }
         QVERIFY2(m_faults.isEmpty(), qPrintable(QStringLiteral("%1 faults (listed above), %2")
                                                     .arg(m_faults.size())
                                                     .arg(seedText())));

@@ -598,6 +598,7 @@ private slots:
                                         "VALUES (9, %1, '2020-01-01 00:00:00', 0)").arg(deviceLocation)));
         if (!devicesTable)
             QVERIFY(exec("DROP TABLE devices"));
+        QSettings(QStringLiteral("Merovant"), QStringLiteral("Ravel")).setValue("permissions/locations", "write");
         RavelSyncController c;
         c.setLocation_id(5);
         c.setDevice_id(9);

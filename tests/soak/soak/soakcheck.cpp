@@ -291,21 +291,6 @@ QStringList compareDevice(const QString &server, const QString &device, const QS
             faults << QStringLiteral("%1: table %2 unreadable: %3").arg(deviceName, shape.name, error);
             continue;
         }
-        // Changes of the read-only clerk wait on the device for a login the
-        // settle never makes: their rows are the clerk's to send, not lost.
-        QSqlQuery waiting(QSqlDatabase::database(device));
-        waiting.prepare(QStringLiteral("SELECT quote(c.rowkey) FROM ravel_localchanges c WHERE c.tablename=? AND "
-                                       "c.author IN (SELECT user_id FROM users WHERE name='Shop Clerk')"));
-        waiting.addBindValue(shape.name);
-        if (waiting.exec()) {
-            while (waiting.next()) {
-                const QString key = waiting.value(0).toString();
-                if (theirs.contains(key) || mine.contains(key))
-                    ++figures->waiting;
-                theirs.remove(key);
-                mine.remove(key);
-            }
-        }
         QStringList missing, extra, differ;
         for (auto s = theirs.constBegin(); s != theirs.constEnd(); ++s) {
             const auto d = mine.constFind(s.key());

@@ -20,7 +20,6 @@ struct Figures
     int reverted = 0;
     int wrongAuthor = 0;    // rows stored under another user than their writer
     int deviceDiffs = 0;    // rows a device holds otherwise than the server
-    int waiting = 0;        // rows whose change waits for the read-only clerk
 };
 
 // Journal entries of every device, oldest first per device.
