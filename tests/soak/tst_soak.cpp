@@ -5,7 +5,7 @@
 // committed write may be lost, reverted, duplicated or stored under another
 // user, and every device must hold what the server holds.
 //
-// RAVEL_SOAK_SEED picks the run (printed on failure; by default the fixed run
+// RAVEL_SOAK_SEED picks one run (printed on failure; by default the fixed runs
 // CI takes, "random" for a new one), RAVEL_SOAK_OPS its length (default 60),
 // RAVEL_SOAK_LOGGING the devices' logging rules (their logs stay on failure).
 
@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <iterator>
+#include <memory>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -79,11 +80,12 @@ class TestSoak : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-    DevServerProcess m_server;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<DevServerProcess> m_server;
     QList<Device> m_devices;
-    // The run CI repeats: the same operations every time.
-    static constexpr quint32 kCiSeed = 8;
+    // The runs CI repeats, the same operations every time: seed 5 once
+    // caught a user locked out by a change they never made.
+    static constexpr quint32 kCiSeeds[] = {8, 5};
     QRandomGenerator m_rnd;
     quint32 m_seed = 0;
     QJsonArray m_requests;   // every request the server answered
@@ -109,7 +111,7 @@ class TestSoak : public QObject
         env.insert("QT_QPA_PLATFORM", "offscreen");
         d.process->setProcessEnvironment(env);
         d.process->setStandardErrorFile(d.folder + "/device.log", QIODevice::Append);
-        d.process->start(QStringLiteral(RAVEL_SOAK_DEVICE_BIN), {d.folder, m_server.baseUrl(), d.name});
+        d.process->start(QStringLiteral(RAVEL_SOAK_DEVICE_BIN), {d.folder, m_server->baseUrl(), d.name});
         d.user.clear();
         bool died = false;
         const QJsonObject ready = reply(d, &died);
@@ -148,9 +150,9 @@ class TestSoak : public QObject
     // with any failure rule not yet used.
     void collectRequests()
     {
-        for (const QJsonValue &v : m_server.requests())
+        for (const QJsonValue &v : m_server->requests())
             m_requests.append(v);
-        m_server.resetFailures();
+        m_server->resetFailures();
     }
 
     // ---- operations ----
@@ -159,7 +161,7 @@ class TestSoak : public QObject
     {
         const Failure &f = kFailures[m_rnd.bounded(int(std::size(kFailures)))];
         const QString path = QString::fromLatin1(kFailurePaths[m_rnd.bounded(int(std::size(kFailurePaths)))]);
-        m_server.fail(f.failure, path, 1, f.failure == DevServerProcess::Slow ? 300 : 0);
+        m_server->fail(f.failure, path, 1, f.failure == DevServerProcess::Slow ? 300 : 0);
         ++m_count["injected"];
         return QStringLiteral("%1 on \"%2\"").arg(QString::fromLatin1(f.mode), path);
     }
@@ -335,7 +337,7 @@ class TestSoak : public QObject
     // until a whole round changes nothing on the server.
     void settle()
     {
-        m_server.resetFailures();
+        m_server->resetFailures();
         m_history << QStringLiteral("-- settle");
         for (Device &d : m_devices) {
             if ((!d.process || d.process->state() != QProcess::Running) && !startDevice(d)) {
@@ -380,38 +382,63 @@ private slots:
     {
         if (!DevServerProcess::available())
             QSKIP("the local server is not built");
-        QVERIFY(m_dir.isValid());
-        QVERIFY2(m_server.start(m_dir.path(), {"--demo-products", "30"}),
-                 qPrintable(m_server.errorString() + m_server.output()));
+    }
+
+    // Each run has its own server, devices and folder.
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_server = std::make_unique<DevServerProcess>();
+        m_devices.clear();
+        m_requests = QJsonArray();
+        m_history.clear();
+        m_faults.clear();
+        m_notes.clear();
+        m_count.clear();
+        m_refusedWriters.clear();
+        QVERIFY(m_dir->isValid());
+        QVERIFY2(m_server->start(m_dir->path(), {"--demo-products", "30"}),
+                 qPrintable(m_server->errorString() + m_server->output()));
         QSqlDatabase server = QSqlDatabase::addDatabase("QSQLITE", "soakserver");
-        server.setDatabaseName(m_dir.path() + "/devserver-store/devserver.db");
+        server.setDatabaseName(m_dir->path() + "/devserver-store/devserver.db");
         server.setConnectOptions("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=10000");
         QVERIFY(server.open());
     }
 
-    void cleanupTestCase()
+    void cleanup()
     {
         for (Device &d : m_devices) {
             if (d.process && d.process->state() == QProcess::Running) {
                 d.process->write("quit\n");
                 d.process->waitForFinished(-1);
             }
+            delete d.process;
         }
         for (const QString &name : QSqlDatabase::connectionNames())
             if (name.startsWith(QLatin1String("soak")))
                 QSqlDatabase::removeDatabase(name);
-        m_server.stop();
+        m_server->stop();
+        m_devices.clear();
+    }
+
+    void noWriteIsLost_data()
+    {
+        QTest::addColumn<quint32>("seed");
+        bool ok = false;
+        const QByteArray seed = qgetenv("RAVEL_SOAK_SEED");
+        const quint32 chosen = seed == "random" ? QRandomGenerator::global()->generate() : seed.toUInt(&ok);
+        if (seed == "random" || ok) {
+            QTest::addRow("seed %u", chosen) << chosen;
+            return;
+        }
+        for (quint32 ci : kCiSeeds)
+            QTest::addRow("seed %u", ci) << ci;
     }
 
     void noWriteIsLost()
     {
-        bool ok = false;
-        const QByteArray seed = qgetenv("RAVEL_SOAK_SEED");
-        m_seed = seed.toUInt(&ok);
-        if (seed == "random")
-            m_seed = QRandomGenerator::global()->generate();
-        else if (!ok)
-            m_seed = kCiSeed;
+        QFETCH(quint32, seed);
+        m_seed = seed;
         m_rnd.seed(m_seed);
         const int budget = qEnvironmentVariableIsSet("RAVEL_SOAK_OPS") ? qEnvironmentVariableIntValue("RAVEL_SOAK_OPS")
                                                                         : 60;
@@ -422,7 +449,7 @@ private slots:
         for (int i = 0; i < 3; ++i) {
             Device d;
             d.name = QStringLiteral("d%1").arg(i + 1);
-            d.folder = m_dir.path() + QLatin1Char('/') + d.name;
+            d.folder = m_dir->path() + QLatin1Char('/') + d.name;
             d.location = i == 0 ? 1 : 2;
             QVERIFY(QDir().mkpath(d.folder));
             m_devices << d;
@@ -486,8 +513,8 @@ private slots:
         if (!m_faults.isEmpty()) {
             qInfo().noquote() << "faults:\n" + m_faults.join('\n');
             // The devices' logs, journals and databases stay for a look.
-            m_dir.setAutoRemove(false);
-            qInfo().noquote() << "kept:" << m_dir.path();
+            m_dir->setAutoRemove(false);
+            qInfo().noquote() << "kept:" << m_dir->path();
         }
         QVERIFY2(m_faults.isEmpty(), qPrintable(QStringLiteral("%1 faults (listed above), %2")
                                                     .arg(m_faults.size())
