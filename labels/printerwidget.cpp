@@ -1,6 +1,7 @@
 #include "printerwidget.h"
 
 #include "app/core/sessionstate.h"
+#include "app/core/permissions.h"
 #include "app/ravelhelper.h"
 #include "app/core/settingsstore.h"
 #include "app/core/synchold.h"
@@ -457,7 +458,7 @@ void PrinterWidget::printQueuedLabels()
         emit printFailed(QStringLiteral("Labels are being printed: wait until they are done."));
         return;
     }
-    if (const QString refused = RavelHelper::writeRefusal(QStringLiteral("transponders")); !refused.isEmpty()) {
+    if (const QString refused = Permissions::writeRefusal(QStringLiteral("transponders")); !refused.isEmpty()) {
         emit printFailed(refused);
         emit printed();
         return;

@@ -23,9 +23,10 @@ const QStringList kTop{QStringLiteral("app/appsettings.h"), QStringLiteral("app/
                        QStringLiteral("app/qmltypes.h"),    QStringLiteral("app/updater.h"),
                        QStringLiteral("app/alertmanager.h"), QStringLiteral("app/devicemodel.h"),
                        QStringLiteral("app/loginform.h"),   QStringLiteral("app/style.h"),
-                       QStringLiteral("app/dummyobject.h")};
-// Headers of app/ that the subsystems share and that are neither.
-const QStringList kShared{QStringLiteral("app/ravelhelper.h"), QStringLiteral("app/tableexport.h")};
+                       QStringLiteral("app/dummyobject.h"), QStringLiteral("app/tableexport.h")};
+// The one header of app/ that the subsystems share and that is neither: the
+// static helpers, whose groups the subsystems implement.
+const QStringList kShared{QStringLiteral("app/ravelhelper.h")};
 
 // "file:line: what" for each include that breaks a rule, below `root`.
 QStringList violations(const QString &root)
@@ -107,6 +108,9 @@ private slots:
                                           << "models/stock/x.cpp:1: includes the top's app/appsettings.h";
         QTest::newRow("sync on the updater") << "sync/y.h" << QByteArray("#pragma once\n#include \"app/updater.h\"\n")
                                              << "sync/y.h:2: includes the top's app/updater.h";
+        QTest::newRow("labels on the table export") << "labels/w.cpp" << QByteArray("#include \"app/tableexport.h\"\n")
+                                                    << "labels/w.cpp:1: includes the top's app/tableexport.h";
+        QTest::newRow("model on the shared helper") << "models/stock/x.cpp" << QByteArray("#include \"app/ravelhelper.h\"\n") << "";
         QTest::newRow("the top on a model") << "app/startup.cpp" << QByteArray("#include \"models/stock/x.h\"\n") << "";
         QTest::newRow("an unplaced app header") << "readers/z.cpp" << QByteArray("#include \"app/newthing.h\"\n")
                                                 << "readers/z.cpp:1: app/newthing.h belongs to no layer";

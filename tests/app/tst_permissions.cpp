@@ -1,5 +1,5 @@
 #include "app/appsettings.h"
-#include "app/ravelhelper.h"
+#include "app/core/permissions.h"
 #include "common/testenv.h"
 
 #include <QApplication>
@@ -99,7 +99,7 @@ private slots:
         s.setValue("permissions/location_filters", filters);
         s.setValue("user_id", 7);
         s.sync();
-        QCOMPARE(RavelHelper::secureAccess(section, level, id), allowed);
+        QCOMPARE(Permissions::secureAccess(section, level, id), allowed);
     }
 
     void settingsObjectForwards()
