@@ -1,8 +1,8 @@
 // The program's layers, read from the #include lines of its sources: the
 // ground (app/core/) includes nothing above it, and the subsystems below the
-// top (models, sync, display, labels, the catalogue client, readers) include
-// no file of the top (start-up, type registration, the settings object, the
-// updater).
+// top (models, sync, display, labels, the catalogue client, readers) and the
+// header they share with it include no file of the top (start-up, type
+// registration, the settings object, the updater).
 
 #include "common/testenv.h"
 
@@ -60,7 +60,9 @@ QStringList violations(const QString &root)
                 const QString where = QStringLiteral("%1:%2: ").arg(file).arg(line);
                 if (file.startsWith(kGround) && !target.startsWith(kGround))
                     found << where + QStringLiteral("the ground includes %1").arg(target);
-                if (std::any_of(kBelowTop.cbegin(), kBelowTop.cend(), [&](const QString &f) { return file.startsWith(f); })
+                // The shared header stands below the top like the subsystems that include it.
+                if ((kShared.contains(file)
+                     || std::any_of(kBelowTop.cbegin(), kBelowTop.cend(), [&](const QString &f) { return file.startsWith(f); }))
                     && kTop.contains(target))
                     found << where + QStringLiteral("includes the top's %1").arg(target);
                 if (target.startsWith(QLatin1String("app/")) && !target.startsWith(kGround) && !kTop.contains(target)
@@ -111,6 +113,8 @@ private slots:
         QTest::newRow("labels on the table export") << "labels/w.cpp" << QByteArray("#include \"app/tableexport.h\"\n")
                                                     << "labels/w.cpp:1: includes the top's app/tableexport.h";
         QTest::newRow("model on the shared helper") << "models/stock/x.cpp" << QByteArray("#include \"app/ravelhelper.h\"\n") << "";
+        QTest::newRow("the shared helper on the top") << "app/ravelhelper.h" << QByteArray("#include \"appsettings.h\"\n")
+                                                      << "app/ravelhelper.h:1: includes the top's app/appsettings.h";
         QTest::newRow("the top on a model") << "app/startup.cpp" << QByteArray("#include \"models/stock/x.h\"\n") << "";
         QTest::newRow("an unplaced app header") << "readers/z.cpp" << QByteArray("#include \"app/newthing.h\"\n")
                                                 << "readers/z.cpp:1: app/newthing.h belongs to no layer";
