@@ -3,6 +3,7 @@
 // of functions lives in its own source file; add new groups as a block of
 // their own at the end of the class.
 
+#include "app/core/permissions.h"
 #include "sync/gzipframing.h"
 
 #include <QDateTime>
@@ -75,21 +76,17 @@ public:
     // The stock check of a location created at that time; 0 when none.
     static int getNewId(int location_id, QDateTime created);
 
-    // ---- Permission tests (app/permissions.cpp) ----
-    // `section` is the settings key ("permissions/" + section name), `level`
-    // "read" or "write"; `id` is the location or product a restricted level
-    // is tested against.
-    static bool secureAccess(const QString &section, const QString &level, int id);
-    // The section names, in the order of the permissions data.
-    static const QStringList &permissionSections();
-    static bool locationWithinFilter(const QVariantList &location_filters, int location_id);
-    static bool productCheckCreator(int product_id);
-    // The sections whose "write" level lets the user change a synchronised
-    // table (any one suffices); empty for a table no section guards.
-    static QStringList writeSections(const QString &table);
-    // Empty when the user may change `table` (a restricted level is tested
-    // against the location or product `id`); otherwise the refusal to show.
-    static QString writeRefusal(const QString &table, int id = 0);
+    // ---- Permission tests: the ground's (app/core/permissions.h) under the
+    //      helper's names ----
+    static bool secureAccess(const QString &section, const QString &level, int id)
+    {
+        return Permissions::secureAccess(section, level, id);
+    }
+    static bool locationWithinFilter(const QVariantList &location_filters, int location_id)
+    {
+        return Permissions::locationWithinFilter(location_filters, location_id);
+    }
+    static bool productCheckCreator(int product_id) { return Permissions::productCheckCreator(product_id); }
 
     // ---- Product-filter statement (models/products/ravelhelper_filters.cpp) ----
     // Criteria map -> "SELECT product_id FROM products[ WHERE ...][ LIMIT n]";

@@ -7,7 +7,7 @@
 
 #include "app/core/clientindexes.h"
 #include "app/core/credentialstore.h"
-#include "app/ravelhelper.h"
+#include "app/core/permissions.h"
 #include "framesdata/framesdatasettings.h"
 #include "sync/ravelsynccontroller.h"
 
@@ -24,7 +24,7 @@ const char *kTimeFormat = "yyyy-MM-dd HH:mm:ss";
 
 const QStringList &sections()
 {
-    return RavelHelper::permissionSections();
+    return Permissions::sections();
 }
 
 QJsonObject parsePermissions(const QString &text)
@@ -281,10 +281,10 @@ void AppSettings::analyseDb()
 
 bool AppSettings::secureAccess(const QString &section, const QString &level, int location_id)
 {
-    return RavelHelper::secureAccess(section, level, location_id);
+    return Permissions::secureAccess(section, level, location_id);
 }
 
 bool AppSettings::secureAccess(const QString &section, const QString &level)
 {
-    return RavelHelper::secureAccess(section, level, 0);
+    return Permissions::secureAccess(section, level, 0);
 }

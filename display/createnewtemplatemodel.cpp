@@ -1,6 +1,6 @@
 #include "createnewtemplatemodel.h"
 #include "app/core/sessionstate.h"
-#include "app/ravelhelper.h"
+#include "app/core/permissions.h"
 
 #include "display/qmltext.h"
 #include "models/products/mediaupload.h"
@@ -209,7 +209,7 @@ QString CreateNewTemplateModel::generatedJSON() const
 
 void CreateNewTemplateModel::save()
 {
-    if (const QString refused = RavelHelper::writeRefusal(QStringLiteral("templates")); !refused.isEmpty()) {
+    if (const QString refused = Permissions::writeRefusal(QStringLiteral("templates")); !refused.isEmpty()) {
         emit saveFailed(refused);
         return;
     }

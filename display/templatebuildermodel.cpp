@@ -2,6 +2,7 @@
 
 #include "app/core/logsafe.h"
 #include "app/core/sessionstate.h"
+#include "app/core/permissions.h"
 #include "app/ravelhelper.h"
 #include "display/templatefontsmodel.h"
 #include "framesdata/framesdataapi.h"
@@ -278,7 +279,7 @@ bool TemplateBuilderModel::uploadZoneMedia()
 
 void TemplateBuilderModel::save()
 {
-    if (const QString refused = RavelHelper::writeRefusal(QStringLiteral("templates")); !refused.isEmpty()) {
+    if (const QString refused = Permissions::writeRefusal(QStringLiteral("templates")); !refused.isEmpty()) {
         emit saveFailed(refused);
         return;
     }

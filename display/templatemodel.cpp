@@ -1,6 +1,7 @@
 #include "templatemodel.h"
 
 #include "app/core/sessionstate.h"
+#include "app/core/permissions.h"
 #include "app/ravelhelper.h"
 #include "models/products/mediaupload.h"
 #include "display/templaterows.h"
@@ -126,7 +127,7 @@ void TemplateModel::load(int template_id)
 
 void TemplateModel::save()
 {
-    if (const QString refused = RavelHelper::writeRefusal(QStringLiteral("templates")); !refused.isEmpty()) {
+    if (const QString refused = Permissions::writeRefusal(QStringLiteral("templates")); !refused.isEmpty()) {
         emit saveFailed(refused);
         return;
     }

@@ -1,7 +1,7 @@
 #include "templaterows.h"
 
 #include "app/core/sessionstate.h"
-#include "app/ravelhelper.h"
+#include "app/core/permissions.h"
 #include "models/products/productsql.h"
 
 #include <QCoreApplication>
@@ -64,7 +64,7 @@ using Write = bool (*)(int, int, QString *);
 bool forCurrentUser(Write write, int template_id, const char *what, const char *noUser, const char *failed,
                     QString *message)
 {
-    if (const QString refused = RavelHelper::writeRefusal(QStringLiteral("templates")); !refused.isEmpty()) {
+    if (const QString refused = Permissions::writeRefusal(QStringLiteral("templates")); !refused.isEmpty()) {
         *message = refused;
         return false;
     }

@@ -1,6 +1,6 @@
 #include "framesdata/framesdatasettings.h"
 #include "app/core/sessionstate.h"
-#include "app/ravelhelper.h"
+#include "app/core/permissions.h"
 
 #include "app/core/logsafe.h"
 #include "app/core/settingsstore.h"
@@ -228,7 +228,7 @@ QString FramesDataSettings::pictureOf(QNetworkAccessManager *manager, const QStr
 
 void FramesDataSettings::updateImages()
 {
-    if (!RavelHelper::writeRefusal(QStringLiteral("products")).isEmpty())
+    if (!Permissions::writeRefusal(QStringLiteral("products")).isEmpty())
         return;
     if (!m_showframesdata || m_ticket.isEmpty())
         return;

@@ -2,6 +2,7 @@
 
 #include "app/core/mediapath.h"
 #include "app/core/sessionstate.h"
+#include "app/core/permissions.h"
 #include "app/ravelhelper.h"
 #include "app/core/settingsstore.h"
 #include "labels/labelzpl.h"
@@ -365,7 +366,7 @@ void LabelBuilderModel::mediaPass()
 
 void LabelBuilderModel::save()
 {
-    if (const QString refused = RavelHelper::writeRefusal(QStringLiteral("labels")); !refused.isEmpty()) {
+    if (const QString refused = Permissions::writeRefusal(QStringLiteral("labels")); !refused.isEmpty()) {
         emit saveFailed(refused);
         return;
     }
@@ -406,7 +407,7 @@ void LabelBuilderModel::uploadContent()
 
 void LabelBuilderModel::trash()
 {
-    if (const QString refused = RavelHelper::writeRefusal(QStringLiteral("labels")); !refused.isEmpty()) {
+    if (const QString refused = Permissions::writeRefusal(QStringLiteral("labels")); !refused.isEmpty()) {
         emit saveFailed(refused);
         return;
     }
@@ -429,7 +430,7 @@ void LabelBuilderModel::trash()
 
 void LabelBuilderModel::makeDefault()
 {
-    if (const QString refused = RavelHelper::writeRefusal(QStringLiteral("labels")); !refused.isEmpty()) {
+    if (const QString refused = Permissions::writeRefusal(QStringLiteral("labels")); !refused.isEmpty()) {
         emit saveFailed(refused);
         return;
     }

@@ -1,12 +1,12 @@
 #include "printerwidget.h"
 
 #include "app/core/sessionstate.h"
+#include "app/core/permissions.h"
 #include "app/ravelhelper.h"
 #include "app/core/settingsstore.h"
 #include "app/core/synchold.h"
 #include "framesdata/framesdataproductmodel.h"
 #include "labels/labelzpl.h"
-#include "labels/printersettings.h"
 #include "labels/rawdatatoprinter.h"
 #include "models/products/productcustomfields.h"
 #include "models/products/productmodel.h"
@@ -71,12 +71,10 @@ void waitFor(Wait connectSignals)
 } // namespace
 
 PrinterWidget::PrinterWidget(QWidget *parent)
-    : QDialog(parent)
+    : LabelPrinter(parent)
 {
-    m_queuedproducts = new ProductQuantityTableModel(this);
     m_product = new ProductModel();
     m_product->setParent(this);
-    loadSettings();
 }
 
 PrinterWidget::~PrinterWidget() = default;
@@ -89,33 +87,6 @@ void PrinterWidget::setPrinterChooser(const PrinterChooser &chooser)
 void PrinterWidget::setWaitTimeoutMs(int ms)
 {
     g_waitTimeoutMs = ms;
-}
-
-void PrinterWidget::loadSettings()
-{
-    m_labelfirst = PrinterSettings::stored(QStringLiteral("labelfirst")).toString();
-    m_labelsecond = PrinterSettings::stored(QStringLiteral("labelsecond")).toString();
-    m_labelthird = PrinterSettings::stored(QStringLiteral("labelthird")).toString();
-    m_labelfourth = PrinterSettings::stored(QStringLiteral("labelfourth")).toString();
-    m_labelbarcode = PrinterSettings::stored(QStringLiteral("labelbarcode")).toBool();
-    m_labelcurrency = PrinterSettings::stored(QStringLiteral("labelcurrency")).toString();
-    m_labellogo = PrinterSettings::stored(QStringLiteral("labellogo")).toString();
-    m_labelcustomlogo = PrinterSettings::stored(QStringLiteral("labelcustomlogo")).toString();
-    m_labelsize = PrinterSettings::stored(QStringLiteral("labelsize")).toString();
-    m_labeldpi = PrinterSettings::stored(QStringLiteral("labeldpi")).toString();
-    m_labelfont = PrinterSettings::stored(QStringLiteral("labelfont")).toString();
-    m_labelfontwidth = PrinterSettings::stored(QStringLiteral("labelfontwidth")).toString();
-    m_labelfontheight = PrinterSettings::stored(QStringLiteral("labelfontheight")).toString();
-    m_labellineheight = PrinterSettings::stored(QStringLiteral("labellineheight")).toString();
-    m_labelxoffset = PrinterSettings::stored(QStringLiteral("labelxoffset")).toString();
-    m_labelyoffset = PrinterSettings::stored(QStringLiteral("labelyoffset")).toString();
-    m_labelbarcodeformat = PrinterSettings::stored(QStringLiteral("labelbarcodeformat")).toString();
-    m_labelbarcodefield = PrinterSettings::stored(QStringLiteral("labelbarcodefield")).toString();
-    m_label_id = PrinterSettings::stored(QStringLiteral("label_id")).toInt();}
-
-void PrinterWidget::saveSettings()
-{
-    PrinterSettings::save(this, &m_label_id);
 }
 
 // ---- the job of one label ----
@@ -457,7 +428,7 @@ void PrinterWidget::printQueuedLabels()
         emit printFailed(QStringLiteral("Labels are being printed: wait until they are done."));
         return;
     }
-    if (const QString refused = RavelHelper::writeRefusal(QStringLiteral("transponders")); !refused.isEmpty()) {
+    if (const QString refused = Permissions::writeRefusal(QStringLiteral("transponders")); !refused.isEmpty()) {
         emit printFailed(refused);
         emit printed();
         return;
@@ -475,164 +446,10 @@ void PrinterWidget::printQueuedLabels()
     emit printed();
 }
 
-// ---- setters ----
-
-void PrinterWidget::setLabelfirst(const QString &labelfirst)
-{
-    if (m_labelfirst == labelfirst)
-        return;
-    m_labelfirst = labelfirst;
-    emit labelfirstChanged(m_labelfirst);
-}
-
-void PrinterWidget::setLabelsecond(const QString &labelsecond)
-{
-    if (m_labelsecond == labelsecond)
-        return;
-    m_labelsecond = labelsecond;
-    emit labelsecondChanged(m_labelsecond);
-}
-
-void PrinterWidget::setLabelthird(const QString &labelthird)
-{
-    if (m_labelthird == labelthird)
-        return;
-    m_labelthird = labelthird;
-    emit labelthirdChanged(m_labelthird);
-}
-
-void PrinterWidget::setLabelfourth(const QString &labelfourth)
-{
-    if (m_labelfourth == labelfourth)
-        return;
-    m_labelfourth = labelfourth;
-    emit labelfourthChanged(m_labelfourth);
-}
-
-void PrinterWidget::setLabelbarcode(bool labelbarcode)
-{
-    if (m_labelbarcode == labelbarcode)
-        return;
-    m_labelbarcode = labelbarcode;
-    emit labelbarcodeChanged(m_labelbarcode);
-}
-
-void PrinterWidget::setLabelcurrency(const QString &labelcurrency)
-{
-    if (m_labelcurrency == labelcurrency)
-        return;
-    m_labelcurrency = labelcurrency;
-    emit labelcurrencyChanged(m_labelcurrency);
-}
-
-void PrinterWidget::setLabellogo(const QString &labellogo)
-{
-    if (m_labellogo == labellogo)
-        return;
-    m_labellogo = labellogo;
-    emit labellogoChanged(m_labellogo);
-}
-
-void PrinterWidget::setLabelcustomlogo(const QString &labelcustomlogo)
-{
-    if (m_labelcustomlogo == labelcustomlogo)
-        return;
-    m_labelcustomlogo = labelcustomlogo;
-    emit labelcustomlogoChanged(m_labelcustomlogo);
-}
-
-void PrinterWidget::setLabelsize(const QString &labelsize)
-{
-    if (m_labelsize == labelsize)
-        return;
-    m_labelsize = labelsize;
-    emit labelsizeChanged(m_labelsize);
-}
-
-void PrinterWidget::setLabelfont(const QString &labelfont)
-{
-    if (m_labelfont == labelfont)
-        return;
-    m_labelfont = labelfont;
-    emit labelfontChanged(m_labelfont);
-}
-
-void PrinterWidget::setLabelfontwidth(const QString &labelfontwidth)
-{
-    if (m_labelfontwidth == labelfontwidth)
-        return;
-    m_labelfontwidth = labelfontwidth;
-    emit labelfontwidthChanged(m_labelfontwidth);
-}
-
-void PrinterWidget::setLabelfontheight(const QString &labelfontheight)
-{
-    if (m_labelfontheight == labelfontheight)
-        return;
-    m_labelfontheight = labelfontheight;
-    emit labelfontheightChanged(m_labelfontheight);
-}
-
-void PrinterWidget::setLabellineheight(const QString &labellineheight)
-{
-    if (m_labellineheight == labellineheight)
-        return;
-    m_labellineheight = labellineheight;
-    emit labellineheightChanged(m_labellineheight);
-}
-
-void PrinterWidget::setLabelbarcodeformat(const QString &labelbarcodeformat)
-{
-    if (m_labelbarcodeformat == labelbarcodeformat)
-        return;
-    m_labelbarcodeformat = labelbarcodeformat;
-    emit labelbarcodeformatChanged(m_labelbarcodeformat);
-}
-
-void PrinterWidget::setLabelbarcodefield(const QString &labelbarcodefield)
-{
-    if (m_labelbarcodefield == labelbarcodefield)
-        return;
-    m_labelbarcodefield = labelbarcodefield;
-    emit labelbarcodefieldChanged(m_labelbarcodefield);
-}
-
 void PrinterWidget::setAddtoinventory(bool addtoinventory)
 {
     if (m_addtoinventory == addtoinventory)
         return;
     m_addtoinventory = addtoinventory;
     emit addtoinventoryChanged(m_addtoinventory);
-}
-
-void PrinterWidget::setLabelxoffset(const QString &labelxoffset)
-{
-    if (m_labelxoffset == labelxoffset)
-        return;
-    m_labelxoffset = labelxoffset;
-    emit labelxoffsetChanged(m_labelxoffset);
-}
-
-void PrinterWidget::setLabelyoffset(const QString &labelyoffset)
-{
-    if (m_labelyoffset == labelyoffset)
-        return;
-    m_labelyoffset = labelyoffset;
-    emit labelyoffsetChanged(m_labelyoffset);
-}
-
-void PrinterWidget::setLabeldpi(const QString &labeldpi)
-{
-    if (m_labeldpi == labeldpi)
-        return;
-    m_labeldpi = labeldpi;
-    emit labeldpiChanged(m_labeldpi);
-}
-
-void PrinterWidget::setLabel_id(int label_id)
-{
-    if (m_label_id == label_id)
-        return;
-    m_label_id = label_id;
-    emit label_idChanged(m_label_id);
 }

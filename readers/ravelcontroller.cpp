@@ -1,6 +1,6 @@
 #include "readers/ravelcontroller.h"
 #include "app/core/sessionstate.h"
-#include "app/ravelhelper.h"
+#include "app/core/permissions.h"
 #include "app/core/settingsstore.h"
 
 #include "models/stock/stocksql.h"
@@ -1041,7 +1041,7 @@ void RavelController::write(int product_id)
 
 void RavelController::rewriteTag(QString currentepc, int product_id)
 {
-    if (!RavelHelper::writeRefusal(QStringLiteral("transponders")).isEmpty()) {
+    if (!Permissions::writeRefusal(QStringLiteral("transponders")).isEmpty()) {
         emit writingFailed();
         return;
     }

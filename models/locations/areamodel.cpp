@@ -2,7 +2,7 @@
 
 #include "app/core/database.h"
 #include "app/core/sessionstate.h"
-#include "app/ravelhelper.h"
+#include "app/core/permissions.h"
 #include "models/stock/stockinventorysql.h"
 
 #include <QDebug>
@@ -117,7 +117,7 @@ void AreaModel::load(int area_id)
 
 void AreaModel::save()
 {
-    if (const QString refused = RavelHelper::writeRefusal(QStringLiteral("areas"), m_location_id); !refused.isEmpty()) {
+    if (const QString refused = Permissions::writeRefusal(QStringLiteral("areas"), m_location_id); !refused.isEmpty()) {
         emit saveFailed(refused);
         return;
     }
@@ -203,7 +203,7 @@ void AreaModel::save()
 
 void AreaModel::trash()
 {
-    if (const QString refused = RavelHelper::writeRefusal(QStringLiteral("areas"), m_location_id); !refused.isEmpty()) {
+    if (const QString refused = Permissions::writeRefusal(QStringLiteral("areas"), m_location_id); !refused.isEmpty()) {
         emit saveFailed(refused);
         return;
     }

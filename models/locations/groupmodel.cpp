@@ -1,6 +1,6 @@
 #include "groupmodel.h"
 #include "app/core/sessionstate.h"
-#include "app/ravelhelper.h"
+#include "app/core/permissions.h"
 
 
 #include <QDateTime>
@@ -121,7 +121,7 @@ bool GroupModel::write(const QString &now, int *newId)
 
 void GroupModel::save()
 {
-    if (!RavelHelper::writeRefusal(QStringLiteral("storegroups")).isEmpty())
+    if (!Permissions::writeRefusal(QStringLiteral("storegroups")).isEmpty())
         return;
     const QString now = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     qDebug() << "now: " << now;

@@ -2,6 +2,7 @@
 
 #include "app/core/database.h"
 #include "app/core/sessionstate.h"
+#include "app/core/permissions.h"
 #include "app/ravelhelper.h"
 
 #include <QDateTime>
@@ -164,7 +165,7 @@ void LocationModel::addressDetailsChanged(bool unsaved)
 
 void LocationModel::save()
 {
-    if (const QString refused = RavelHelper::writeRefusal(QStringLiteral("locations"), m_location_id); !refused.isEmpty()) {
+    if (const QString refused = Permissions::writeRefusal(QStringLiteral("locations"), m_location_id); !refused.isEmpty()) {
         emit saveFailed(refused);
         return;
     }
@@ -242,7 +243,7 @@ void LocationModel::save()
 
 void LocationModel::trash()
 {
-    if (const QString refused = RavelHelper::writeRefusal(QStringLiteral("locations"), m_location_id); !refused.isEmpty()) {
+    if (const QString refused = Permissions::writeRefusal(QStringLiteral("locations"), m_location_id); !refused.isEmpty()) {
         emit saveFailed(refused);
         return;
     }

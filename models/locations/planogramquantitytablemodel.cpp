@@ -5,6 +5,7 @@
 #include "planogramquantitytablemodel.h"
 
 #include "app/core/database.h"
+#include "app/core/permissions.h"
 #include "app/ravelhelper.h"
 #include "models/stock/rowsearch.h"
 #include "models/stock/stocksetter.h"
@@ -355,7 +356,7 @@ void PlanogramQuantityTableModel::changeFilter(const QString &filter)
 
 bool PlanogramQuantityTableModel::save()
 {
-    if (!RavelHelper::writeRefusal(QStringLiteral("areas")).isEmpty())
+    if (!Permissions::writeRefusal(QStringLiteral("areas")).isEmpty())
         return false;
     qDebug() << "PlanogramQuantityTableModel::save start";
     if (m_actualquantity_id == 0) {

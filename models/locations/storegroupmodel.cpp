@@ -1,6 +1,6 @@
 #include "storegroupmodel.h"
 #include "app/core/sessionstate.h"
-#include "app/ravelhelper.h"
+#include "app/core/permissions.h"
 
 
 #include <QDateTime>
@@ -127,7 +127,7 @@ bool StoreGroupModel::write(const QString &now, int *id)
 
 void StoreGroupModel::save()
 {
-    if (const QString refused = RavelHelper::writeRefusal(QStringLiteral("storegroups")); !refused.isEmpty()) {
+    if (const QString refused = Permissions::writeRefusal(QStringLiteral("storegroups")); !refused.isEmpty()) {
         emit saveFailed(refused);
         return;
     }
@@ -170,7 +170,7 @@ void StoreGroupModel::save()
 
 void StoreGroupModel::trash()
 {
-    if (const QString refused = RavelHelper::writeRefusal(QStringLiteral("storegroups")); !refused.isEmpty()) {
+    if (const QString refused = Permissions::writeRefusal(QStringLiteral("storegroups")); !refused.isEmpty()) {
         emit saveFailed(refused);
         return;
     }

@@ -1,6 +1,6 @@
 #include "ordermodel.h"
 #include "app/core/sessionstate.h"
-#include "app/ravelhelper.h"
+#include "app/core/permissions.h"
 
 #include "app/core/database.h"
 #include "models/locations/addressmodel.h"
@@ -113,7 +113,7 @@ bool CustomerModel::write()
 
 void CustomerModel::save()
 {
-    if (!RavelHelper::writeRefusal(QStringLiteral("customers")).isEmpty())
+    if (!Permissions::writeRefusal(QStringLiteral("customers")).isEmpty())
         return;
     write();
     emit saveSuccessful();
@@ -300,7 +300,7 @@ bool OrderModel::writeSave(const QString &now)
 
 void OrderModel::save()
 {
-    if (const QString refused = RavelHelper::writeRefusal(QStringLiteral("orders")); !refused.isEmpty()) {
+    if (const QString refused = Permissions::writeRefusal(QStringLiteral("orders")); !refused.isEmpty()) {
         emit saveFailed(refused);
         return;
     }
@@ -337,7 +337,7 @@ void OrderModel::save()
 
 void OrderModel::cancel()
 {
-    if (const QString refused = RavelHelper::writeRefusal(QStringLiteral("orders")); !refused.isEmpty()) {
+    if (const QString refused = Permissions::writeRefusal(QStringLiteral("orders")); !refused.isEmpty()) {
         emit saveFailed(refused);
         return;
     }

@@ -1,6 +1,6 @@
 #include "shipmenthistorymodel.h"
 #include "app/core/sessionstate.h"
-#include "app/ravelhelper.h"
+#include "app/core/permissions.h"
 
 #include "app/core/database.h"
 #include "models/stock/stocksetter.h"
@@ -59,7 +59,7 @@ STOCK_SETTER(ShipmentHistoryModel, setCompletedcheckin, bool, m_completedcheckin
 
 bool ShipmentHistoryModel::updateHistory(int shipmentstatus_id, QString notes)
 {
-    if (!RavelHelper::writeRefusal(QStringLiteral("shipmenthistory")).isEmpty())
+    if (!Permissions::writeRefusal(QStringLiteral("shipmenthistory")).isEmpty())
         return false;
     const QString now = StockSql::now();
     const int user = SessionState::userId();

@@ -1,6 +1,6 @@
 #include "shipmentmodel.h"
 #include "app/core/sessionstate.h"
-#include "app/ravelhelper.h"
+#include "app/core/permissions.h"
 
 #include "app/core/database.h"
 #include "app/core/settingsstore.h"
@@ -313,7 +313,7 @@ QString ShipmentModel::writeSave(const QString &now)
 
 void ShipmentModel::save()
 {
-    if (const QString refused = RavelHelper::writeRefusal(QStringLiteral("shipments")); !refused.isEmpty()) {
+    if (const QString refused = Permissions::writeRefusal(QStringLiteral("shipments")); !refused.isEmpty()) {
         emit saveFailed(refused);
         return;
     }
@@ -356,7 +356,7 @@ void ShipmentModel::save()
 
 void ShipmentModel::cancel()
 {
-    if (const QString refused = RavelHelper::writeRefusal(QStringLiteral("shipments")); !refused.isEmpty()) {
+    if (const QString refused = Permissions::writeRefusal(QStringLiteral("shipments")); !refused.isEmpty()) {
         emit saveFailed(refused);
         return;
     }

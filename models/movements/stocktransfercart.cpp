@@ -2,6 +2,7 @@
 
 #include "app/core/database.h"
 #include "app/core/sessionstate.h"
+#include "app/core/permissions.h"
 #include "app/ravelhelper.h"
 #include "models/stock/productquantitytablemodel.h"
 #include "models/stock/stocksetter.h"
@@ -332,7 +333,7 @@ bool StockTransferCart::writeRequests()
 
 void StockTransferCart::sendRequests()
 {
-    if (const QString refused = RavelHelper::writeRefusal(QStringLiteral("stocktransferrequests")); !refused.isEmpty()) {
+    if (const QString refused = Permissions::writeRefusal(QStringLiteral("stocktransferrequests")); !refused.isEmpty()) {
         emit saveFailed(refused);
         return;
     }

@@ -1,6 +1,6 @@
 #include "stocktransfermodels.h"
 #include "app/core/sessionstate.h"
-#include "app/ravelhelper.h"
+#include "app/core/permissions.h"
 
 #include "app/core/database.h"
 #include "models/locations/locationmodel.h"
@@ -109,7 +109,7 @@ bool StockTransferModel::write()
 
 void StockTransferModel::save()
 {
-    if (const QString refused = RavelHelper::writeRefusal(QStringLiteral("stocktransfers")); !refused.isEmpty()) {
+    if (const QString refused = Permissions::writeRefusal(QStringLiteral("stocktransfers")); !refused.isEmpty()) {
         emit saveFailed(refused);
         return;
     }
@@ -125,7 +125,7 @@ void StockTransferModel::save()
 
 void StockTransferModel::cancel()
 {
-    if (const QString refused = RavelHelper::writeRefusal(QStringLiteral("stocktransfers")); !refused.isEmpty()) {
+    if (const QString refused = Permissions::writeRefusal(QStringLiteral("stocktransfers")); !refused.isEmpty()) {
         emit saveFailed(refused);
         return;
     }
@@ -289,7 +289,7 @@ bool StockTransferRequestModel::write(int *shipment)
 
 void StockTransferRequestModel::save()
 {
-    if (const QString refused = RavelHelper::writeRefusal(QStringLiteral("stocktransferrequests")); !refused.isEmpty()) {
+    if (const QString refused = Permissions::writeRefusal(QStringLiteral("stocktransferrequests")); !refused.isEmpty()) {
         emit saveFailed(refused);
         return;
     }
@@ -336,7 +336,7 @@ void StockTransferRequestModel::save()
 
 void StockTransferRequestModel::cancel()
 {
-    if (const QString refused = RavelHelper::writeRefusal(QStringLiteral("stocktransferrequests")); !refused.isEmpty()) {
+    if (const QString refused = Permissions::writeRefusal(QStringLiteral("stocktransferrequests")); !refused.isEmpty()) {
         emit saveFailed(refused);
         return;
     }

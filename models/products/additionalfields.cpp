@@ -1,6 +1,6 @@
 #include "additionalfields.h"
 #include "app/core/sessionstate.h"
-#include "app/ravelhelper.h"
+#include "app/core/permissions.h"
 
 #include "productsql.h"
 
@@ -85,7 +85,7 @@ void AdditionalFieldsModel::reset()
 
 void AdditionalFieldsModel::save()
 {
-    if (const QString refused = RavelHelper::writeRefusal(QStringLiteral("productfields")); !refused.isEmpty()) {
+    if (const QString refused = Permissions::writeRefusal(QStringLiteral("productfields")); !refused.isEmpty()) {
         emit saveFailed(refused);
         return;
     }
@@ -163,7 +163,7 @@ void AdditionalFieldValuesModel::loadFieldValues(int fieldValue)
 
 void AdditionalFieldValuesModel::save()
 {
-    if (const QString refused = RavelHelper::writeRefusal(QStringLiteral("productfieldvalues")); !refused.isEmpty()) {
+    if (const QString refused = Permissions::writeRefusal(QStringLiteral("productfieldvalues")); !refused.isEmpty()) {
         emit saveFailed(refused);
         return;
     }

@@ -1,6 +1,6 @@
 #include "classificationmodels.h"
 #include "app/core/sessionstate.h"
-#include "app/ravelhelper.h"
+#include "app/core/permissions.h"
 
 #include "models/products/productsql.h"
 
@@ -38,7 +38,7 @@ void BrandModel::load(int brand_id)
 
 void BrandModel::save()
 {
-    if (!RavelHelper::writeRefusal(QStringLiteral("brands")).isEmpty())
+    if (!Permissions::writeRefusal(QStringLiteral("brands")).isEmpty())
         return;
     const QString now = ProductSql::now();
     const int user = SessionState::userId();
@@ -105,7 +105,7 @@ void TitledRecordModel::loadRow(int id)
 
 void TitledRecordModel::saveRow()
 {
-    if (const QString refused = RavelHelper::writeRefusal(m_table); !refused.isEmpty()) {
+    if (const QString refused = Permissions::writeRefusal(m_table); !refused.isEmpty()) {
         emit saveFailed(refused);
         return;
     }

@@ -1,6 +1,7 @@
 #include "productcustomfields.h"
 
 #include "app/core/sessionstate.h"
+#include "app/core/permissions.h"
 #include "app/ravelhelper.h"
 #include "models/products/mediaupload.h"
 #include "models/products/productsql.h"
@@ -43,7 +44,7 @@ void ProductCustomFieldModel::load(int productfield_id)
 
 void ProductCustomFieldModel::save()
 {
-    if (const QString refused = RavelHelper::writeRefusal(QStringLiteral("productfields")); !refused.isEmpty()) {
+    if (const QString refused = Permissions::writeRefusal(QStringLiteral("productfields")); !refused.isEmpty()) {
         emit saveFailed(refused);
         return;
     }
@@ -284,7 +285,7 @@ QString ProductCustomFieldValueModel::storableIcon()
 
 void ProductCustomFieldValueModel::save()
 {
-    if (const QString refused = RavelHelper::writeRefusal(QStringLiteral("productfieldvalues")); !refused.isEmpty()) {
+    if (const QString refused = Permissions::writeRefusal(QStringLiteral("productfieldvalues")); !refused.isEmpty()) {
         emit saveFailed(refused);
         return;
     }
@@ -492,7 +493,7 @@ void ProductCustomFieldsModel::load(int product_id)
 
 bool ProductCustomFieldsModel::save()
 {
-    if (!RavelHelper::writeRefusal(QStringLiteral("productfieldproducts"), m_product_id).isEmpty())
+    if (!Permissions::writeRefusal(QStringLiteral("productfieldproducts"), m_product_id).isEmpty())
         return false;
     if (m_product_id == 0)
         return true;

@@ -1,6 +1,7 @@
 #include "productmodel.h"
 
 #include "app/core/sessionstate.h"
+#include "app/core/permissions.h"
 #include "app/ravelhelper.h"
 #include "app/core/logsafe.h"
 #include "models/products/classificationmodels.h"
@@ -222,7 +223,7 @@ QString ProductModel::storedImageOfRow() const
 
 void ProductModel::save()
 {
-    if (const QString refused = RavelHelper::writeRefusal(QStringLiteral("products"), m_product_id); !refused.isEmpty()) {
+    if (const QString refused = Permissions::writeRefusal(QStringLiteral("products"), m_product_id); !refused.isEmpty()) {
         emit saveFailed(refused);
         return;
     }
@@ -403,7 +404,7 @@ void ProductModel::save()
 
 void ProductModel::trash()
 {
-    if (const QString refused = RavelHelper::writeRefusal(QStringLiteral("products"), m_product_id); !refused.isEmpty()) {
+    if (const QString refused = Permissions::writeRefusal(QStringLiteral("products"), m_product_id); !refused.isEmpty()) {
         emit saveFailed(refused);
         return;
     }
@@ -502,7 +503,7 @@ void ProductModel::generateGtin()
 {
     if (m_gtin != 0)
         return;
-    if (const QString refused = RavelHelper::writeRefusal(QStringLiteral("products"), m_product_id); !refused.isEmpty()) {
+    if (const QString refused = Permissions::writeRefusal(QStringLiteral("products"), m_product_id); !refused.isEmpty()) {
         emit saveFailed(refused);
         return;
     }
@@ -602,7 +603,7 @@ bool ProductModel::saveNewEpc(const QString &epc)
 
 bool ProductModel::saveNewEpcs(const QStringList &epcs, const QVector<int> &productIds)
 {
-    if (!RavelHelper::writeRefusal(QStringLiteral("transponders")).isEmpty())
+    if (!Permissions::writeRefusal(QStringLiteral("transponders")).isEmpty())
         return false;
     if (epcs.size() != productIds.size())
         return false;

@@ -1,6 +1,7 @@
 #include "productprices.h"
 
 #include "app/core/sessionstate.h"
+#include "app/core/permissions.h"
 #include "app/ravelhelper.h"
 #include "models/products/productsql.h"
 
@@ -143,7 +144,7 @@ void ProductPricesModel::load(int product_id)
 
 bool ProductPricesModel::save()
 {
-    if (!RavelHelper::writeRefusal(QStringLiteral("productprices"), m_product_id).isEmpty())
+    if (!Permissions::writeRefusal(QStringLiteral("productprices"), m_product_id).isEmpty())
         return false;
     qDebug() << "ProductPricesModel::save";
     const QString now = ProductSql::now();
@@ -337,7 +338,7 @@ void ProductPriceGroupModel::load(int productpricegroup_id)
 
 void ProductPriceGroupModel::save()
 {
-    if (const QString refused = RavelHelper::writeRefusal(QStringLiteral("productpricegroups")); !refused.isEmpty()) {
+    if (const QString refused = Permissions::writeRefusal(QStringLiteral("productpricegroups")); !refused.isEmpty()) {
         emit saveFailed(refused);
         return;
     }

@@ -4,6 +4,7 @@
 #include "app/core/logsafe.h"
 #include "app/core/mediapath.h"
 #include "app/core/sessionstate.h"
+#include "app/core/permissions.h"
 #include "app/ravelhelper.h"
 #include "display/templatemodel.h"
 #include "models/products/mediaupload.h"
@@ -347,7 +348,7 @@ void CampaignModel::load(int campaign_id)
 
 void CampaignModel::save()
 {
-    if (const QString refused = RavelHelper::writeRefusal(QStringLiteral("campaigns")); !refused.isEmpty()) {
+    if (const QString refused = Permissions::writeRefusal(QStringLiteral("campaigns")); !refused.isEmpty()) {
         emit saveFailed(refused);
         return;
     }
@@ -513,7 +514,7 @@ bool CampaignModel::writeRows(const QMap<int, QString> &values, const QString &n
 
 void CampaignModel::cancel()
 {
-    if (const QString refused = RavelHelper::writeRefusal(QStringLiteral("campaigns")); !refused.isEmpty()) {
+    if (const QString refused = Permissions::writeRefusal(QStringLiteral("campaigns")); !refused.isEmpty()) {
         emit saveFailed(refused);
         return;
     }

@@ -3,7 +3,7 @@
 
 #include "locationsquantitiestablemodel.h"
 #include "app/core/sessionstate.h"
-#include "app/ravelhelper.h"
+#include "app/core/permissions.h"
 
 #include "app/core/database.h"
 #include "models/stock/quantitytable.h"
@@ -26,7 +26,7 @@ const char *kItemOfEpc = "SELECT pi.productinstance_id FROM productinstances AS 
 
 void LocationsQuantitiesTableModel::save()
 {
-    if (const QString refused = RavelHelper::writeRefusal(QStringLiteral("locations"), m_location_id); !refused.isEmpty()) {
+    if (const QString refused = Permissions::writeRefusal(QStringLiteral("locations"), m_location_id); !refused.isEmpty()) {
         emit saveFailed(refused);
         return;
     }

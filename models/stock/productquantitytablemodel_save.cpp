@@ -4,7 +4,7 @@
 
 #include "productquantitytablemodel.h"
 #include "app/core/sessionstate.h"
-#include "app/ravelhelper.h"
+#include "app/core/permissions.h"
 #include "app/core/settingsstore.h"
 
 #include "app/core/database.h"
@@ -39,7 +39,7 @@ void ProductQuantityTableModel::save()
     qDebug() << "ProductQuantityTableModel save";
     // A table of a location's stock changes that location's stock.
     if (m_location_id != 0) {
-        if (const QString refused = RavelHelper::writeRefusal(QStringLiteral("locations"), m_location_id); !refused.isEmpty()) {
+        if (const QString refused = Permissions::writeRefusal(QStringLiteral("locations"), m_location_id); !refused.isEmpty()) {
             emit saveFailed(refused);
             return;
         }
@@ -336,7 +336,7 @@ bool ProductQuantityTableModel::changeLocationStock(int location_id, int causeva
 
 bool ProductQuantityTableModel::markTagsSold(bool confirm)
 {
-    if (const QString refused = RavelHelper::writeRefusal(QStringLiteral("transponders")); !refused.isEmpty()) {
+    if (const QString refused = Permissions::writeRefusal(QStringLiteral("transponders")); !refused.isEmpty()) {
         emit saveFailed(refused);
         return false;
     }

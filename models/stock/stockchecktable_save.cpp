@@ -5,6 +5,7 @@
 
 #include "app/core/database.h"
 #include "app/core/sessionstate.h"
+#include "app/core/permissions.h"
 #include "app/ravelhelper.h"
 #include "models/locations/locationmodel.h"
 #include "models/stock/stockcheckmerge.h"
@@ -142,7 +143,7 @@ void StockCheckTable::load(int stockinventory_id)
 
 void StockCheckTable::trash()
 {
-    if (!RavelHelper::writeRefusal(QStringLiteral("stockinventory")).isEmpty()) {
+    if (!Permissions::writeRefusal(QStringLiteral("stockinventory")).isEmpty()) {
         emit saveFailed();
         return;
     }
@@ -179,7 +180,7 @@ StockCheckTable::SaveInput StockCheckTable::snapshot() const
 
 void StockCheckTable::asyncSave()
 {
-    if (!RavelHelper::writeRefusal(QStringLiteral("stockinventory")).isEmpty()) {
+    if (!Permissions::writeRefusal(QStringLiteral("stockinventory")).isEmpty()) {
         emit saveFailed();
         return;
     }
@@ -196,7 +197,7 @@ void StockCheckTable::asyncSaveComplete()
 
 void StockCheckTable::save()
 {
-    if (!RavelHelper::writeRefusal(QStringLiteral("stockinventory")).isEmpty()) {
+    if (!Permissions::writeRefusal(QStringLiteral("stockinventory")).isEmpty()) {
         emit saveFailed();
         return;
     }

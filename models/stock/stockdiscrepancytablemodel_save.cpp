@@ -6,6 +6,7 @@
 #include "app/core/settingsstore.h"
 
 #include "app/core/database.h"
+#include "app/core/permissions.h"
 #include "app/ravelhelper.h"
 #include "models/locations/locationmodel.h"
 #include "models/stock/stockinventorysql.h"
@@ -208,7 +209,7 @@ StockDiscrepancyTableModel::Snapshot StockDiscrepancyTableModel::snapshot() cons
 
 void StockDiscrepancyTableModel::save()
 {
-    if (const QString refused = RavelHelper::writeRefusal(QStringLiteral("stockinventorydiscrepancies")); !refused.isEmpty()) {
+    if (const QString refused = Permissions::writeRefusal(QStringLiteral("stockinventorydiscrepancies")); !refused.isEmpty()) {
         emit saveFailed(refused);
         return;
     }
@@ -377,7 +378,7 @@ void StockDiscrepancyTableModel::runSave(const Snapshot &s, const StockAsyncSave
 
 void StockDiscrepancyTableModel::asyncSave()
 {
-    if (const QString refused = RavelHelper::writeRefusal(QStringLiteral("stockinventorydiscrepancies")); !refused.isEmpty()) {
+    if (const QString refused = Permissions::writeRefusal(QStringLiteral("stockinventorydiscrepancies")); !refused.isEmpty()) {
         emit saveFailed(refused);
         return;
     }
@@ -392,7 +393,7 @@ void StockDiscrepancyTableModel::asyncSaveComplete()
 
 void StockDiscrepancyTableModel::trash()
 {
-    if (const QString refused = RavelHelper::writeRefusal(QStringLiteral("stockinventorydiscrepancies")); !refused.isEmpty()) {
+    if (const QString refused = Permissions::writeRefusal(QStringLiteral("stockinventorydiscrepancies")); !refused.isEmpty()) {
         emit saveFailed(refused);
         return;
     }

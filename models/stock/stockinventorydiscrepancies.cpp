@@ -1,6 +1,6 @@
 #include "stockinventorydiscrepancies.h"
 #include "app/core/sessionstate.h"
-#include "app/ravelhelper.h"
+#include "app/core/permissions.h"
 
 #include "app/core/database.h"
 #include "models/stock/stockinventorysql.h"
@@ -136,7 +136,7 @@ void StockInventoryDiscrepancies::load(int stockinventory_id)
 
 void StockInventoryDiscrepancies::save()
 {
-    if (!RavelHelper::writeRefusal(QStringLiteral("stockinventorydiscrepancies")).isEmpty()) {
+    if (!Permissions::writeRefusal(QStringLiteral("stockinventorydiscrepancies")).isEmpty()) {
         emit saveFailed();
         return;
     }

@@ -2,6 +2,7 @@
 
 #include "app/core/database.h"
 #include "app/core/sessionstate.h"
+#include "app/core/permissions.h"
 #include "app/ravelhelper.h"
 #include "models/stock/stocksetter.h"
 #include "models/stock/stocksql.h"
@@ -179,7 +180,7 @@ StockInventoryModel::Row StockInventoryModel::snapshot() const
 
 void StockInventoryModel::save()
 {
-    if (!RavelHelper::writeRefusal(QStringLiteral("stockinventory")).isEmpty()) {
+    if (!Permissions::writeRefusal(QStringLiteral("stockinventory")).isEmpty()) {
         emit saveFailed();
         return;
     }
@@ -233,7 +234,7 @@ void StockInventoryModel::runSave(const Row &s, const StockAsyncSave::Post &post
 
 void StockInventoryModel::trash()
 {
-    if (!RavelHelper::writeRefusal(QStringLiteral("stockinventory")).isEmpty()) {
+    if (!Permissions::writeRefusal(QStringLiteral("stockinventory")).isEmpty()) {
         emit saveFailed();
         return;
     }
@@ -246,7 +247,7 @@ void StockInventoryModel::trash()
 
 void StockInventoryModel::asyncSave()
 {
-    if (!RavelHelper::writeRefusal(QStringLiteral("stockinventory")).isEmpty()) {
+    if (!Permissions::writeRefusal(QStringLiteral("stockinventory")).isEmpty()) {
         emit saveFailed();
         return;
     }

@@ -1,6 +1,6 @@
 #include "stockreasons.h"
 #include "app/core/sessionstate.h"
-#include "app/ravelhelper.h"
+#include "app/core/permissions.h"
 
 #include "models/stock/stocksql.h"
 
@@ -151,7 +151,7 @@ void StockCustomReasonModel::load(int stockcustomreason_id)
 
 void StockCustomReasonModel::save()
 {
-    if (const QString refused = RavelHelper::writeRefusal(QStringLiteral("stockcustomreasons")); !refused.isEmpty()) {
+    if (const QString refused = Permissions::writeRefusal(QStringLiteral("stockcustomreasons")); !refused.isEmpty()) {
         emit saveFailed(refused);
         return;
     }
@@ -215,7 +215,7 @@ void StockCustomReasonModel::save()
 
 void StockCustomReasonModel::trash()
 {
-    if (const QString refused = RavelHelper::writeRefusal(QStringLiteral("stockcustomreasons")); !refused.isEmpty()) {
+    if (const QString refused = Permissions::writeRefusal(QStringLiteral("stockcustomreasons")); !refused.isEmpty()) {
         emit saveFailed(refused);
         return;
     }

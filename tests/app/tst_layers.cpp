@@ -1,8 +1,8 @@
 // The program's layers, read from the #include lines of its sources: the
 // ground (app/core/) includes nothing above it, and the subsystems below the
-// top (models, sync, display, labels, the catalogue client, readers) include
-// no file of the top (start-up, type registration, the settings object, the
-// updater).
+// top (models, sync, display, labels, the catalogue client, readers) and the
+// header they share with it include no file of the top (start-up, type
+// registration, the settings object, the updater).
 
 #include "common/testenv.h"
 
@@ -23,9 +23,10 @@ const QStringList kTop{QStringLiteral("app/appsettings.h"), QStringLiteral("app/
                        QStringLiteral("app/qmltypes.h"),    QStringLiteral("app/updater.h"),
                        QStringLiteral("app/alertmanager.h"), QStringLiteral("app/devicemodel.h"),
                        QStringLiteral("app/loginform.h"),   QStringLiteral("app/style.h"),
-                       QStringLiteral("app/dummyobject.h")};
-// Headers of app/ that the subsystems share and that are neither.
-const QStringList kShared{QStringLiteral("app/ravelhelper.h"), QStringLiteral("app/tableexport.h")};
+                       QStringLiteral("app/dummyobject.h"), QStringLiteral("app/tableexport.h")};
+// The one header of app/ that the subsystems share and that is neither: the
+// static helpers, whose groups the subsystems implement.
+const QStringList kShared{QStringLiteral("app/ravelhelper.h")};
 
 // "file:line: what" for each include that breaks a rule, below `root`.
 QStringList violations(const QString &root)
@@ -59,7 +60,9 @@ QStringList violations(const QString &root)
                 const QString where = QStringLiteral("%1:%2: ").arg(file).arg(line);
                 if (file.startsWith(kGround) && !target.startsWith(kGround))
                     found << where + QStringLiteral("the ground includes %1").arg(target);
-                if (std::any_of(kBelowTop.cbegin(), kBelowTop.cend(), [&](const QString &f) { return file.startsWith(f); })
+                // The shared header stands below the top like the subsystems that include it.
+                if ((kShared.contains(file)
+                     || std::any_of(kBelowTop.cbegin(), kBelowTop.cend(), [&](const QString &f) { return file.startsWith(f); }))
                     && kTop.contains(target))
                     found << where + QStringLiteral("includes the top's %1").arg(target);
                 if (target.startsWith(QLatin1String("app/")) && !target.startsWith(kGround) && !kTop.contains(target)
@@ -107,6 +110,11 @@ private slots:
                                           << "models/stock/x.cpp:1: includes the top's app/appsettings.h";
         QTest::newRow("sync on the updater") << "sync/y.h" << QByteArray("#pragma once\n#include \"app/updater.h\"\n")
                                              << "sync/y.h:2: includes the top's app/updater.h";
+        QTest::newRow("labels on the table export") << "labels/w.cpp" << QByteArray("#include \"app/tableexport.h\"\n")
+                                                    << "labels/w.cpp:1: includes the top's app/tableexport.h";
+        QTest::newRow("model on the shared helper") << "models/stock/x.cpp" << QByteArray("#include \"app/ravelhelper.h\"\n") << "";
+        QTest::newRow("the shared helper on the top") << "app/ravelhelper.h" << QByteArray("#include \"appsettings.h\"\n")
+                                                      << "app/ravelhelper.h:1: includes the top's app/appsettings.h";
         QTest::newRow("the top on a model") << "app/startup.cpp" << QByteArray("#include \"models/stock/x.h\"\n") << "";
         QTest::newRow("an unplaced app header") << "readers/z.cpp" << QByteArray("#include \"app/newthing.h\"\n")
                                                 << "readers/z.cpp:1: app/newthing.h belongs to no layer";

@@ -1,10 +1,13 @@
 #include "app/appsettings.h"
-#include "app/ravelhelper.h"
+#include "app/core/permissions.h"
 #include "common/testenv.h"
 
 #include <QApplication>
 #include <QSettings>
 #include <QSqlQuery>
+#include <QThread>
+
+#include <memory>
 
 using Filters = QVariantList;
 Q_DECLARE_METATYPE(Filters)
@@ -99,7 +102,33 @@ private slots:
         s.setValue("permissions/location_filters", filters);
         s.setValue("user_id", 7);
         s.sync();
-        QCOMPARE(RavelHelper::secureAccess(section, level, id), allowed);
+        QCOMPARE(Permissions::secureAccess(section, level, id), allowed);
+    }
+
+    // A restricted test runs its query on the calling thread's own
+    // connection, so a save running off the main thread gets the same answer.
+    void restrictedTestsOnAWorkerThread()
+    {
+        TestEnv::clearSettings();
+        QSettings s("Merovant", "Ravel");
+        s.setValue("permissions/products", "restrictedwrite");
+        s.setValue("permissions/locations", "restrictedwrite");
+        s.setValue("permissions/location_filters", QVariantList{QVariantMap{{"city", "York"}, {"county", "North Yorkshire"}, {"country_code", "GB"}}});
+        s.setValue("user_id", 7);
+        s.sync();
+        bool product = false;
+        bool location = false;
+        bool otherLocation = true;
+        std::unique_ptr<QThread> worker(QThread::create([&] {
+            product = Permissions::writeRefusal("products", 100).isEmpty();
+            location = Permissions::writeRefusal("locations", 11).isEmpty();
+            otherLocation = Permissions::writeRefusal("locations", 10).isEmpty();
+        }));
+        worker->start();
+        QVERIFY(worker->wait(30000));
+        QVERIFY(product);
+        QVERIFY(location);
+        QVERIFY(!otherLocation);
     }
 
     void settingsObjectForwards()

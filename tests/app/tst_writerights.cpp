@@ -6,7 +6,7 @@
 #include "common/testenv.h"
 
 #include "app/appsettings.h"
-#include "app/ravelhelper.h"
+#include "app/core/permissions.h"
 #include "display/createnewtemplatemodel.h"
 #include "labels/labelbuildermodel.h"
 #include "labels/printerwidget.h"
@@ -56,7 +56,7 @@ struct User
 QMap<QString, User> users()
 {
     QMap<QString, QString> all, read, tagsOnly;
-    for (const QString &section : RavelHelper::permissionSections()) {
+    for (const QString &section : Permissions::sections()) {
         all.insert(section, "write");
         read.insert(section, "read");
         tagsOnly.insert(section, "");
@@ -309,13 +309,13 @@ private slots:
     {
         QFETCH(QString, table);
         QFETCH(QStringList, sections);
-        QCOMPARE(RavelHelper::writeSections(table), sections);
-        for (const QString &section : RavelHelper::permissionSections())
+        QCOMPARE(Permissions::writeSections(table), sections);
+        for (const QString &section : Permissions::sections())
             TestEnv::setRight(section, "");
-        QCOMPARE(RavelHelper::writeRefusal(table).isEmpty(), sections.isEmpty());
+        QCOMPARE(Permissions::writeRefusal(table).isEmpty(), sections.isEmpty());
         for (const QString &section : sections) {
             TestEnv::setRight(section, "write");
-            QVERIFY(RavelHelper::writeRefusal(table).isEmpty());
+            QVERIFY(Permissions::writeRefusal(table).isEmpty());
             TestEnv::setRight(section, "read");
         }
     }

@@ -2,7 +2,7 @@
 
 #include "app/core/credentialstore.h"
 #include "app/core/database.h"
-#include "app/ravelhelper.h"
+#include "app/core/permissions.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -123,7 +123,7 @@ void clearSettings()
 
 void grantAllRights()
 {
-    for (const QString &section : RavelHelper::permissionSections())
+    for (const QString &section : Permissions::sections())
         setRight(section, QStringLiteral("write"));
 }
 

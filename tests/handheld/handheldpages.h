@@ -146,6 +146,69 @@ inline void openHandheld(QTemporaryDir &dir, DevServerProcess &server, ShellFixt
     QVERIFY(f.loadMain(QStringLiteral("qrc:/UI/mobile/main.qml")));
 }
 
+// No page load, sync or queued sync under way.
+inline bool handheldIdle(const ShellFixture &f)
+{
+    return f.loadingMessage().isEmpty() && !f.settings()->synccontroller()->processing() && !f.settings()->isSyncing();
+}
+
+// Waits for running syncs (one still running would log the old user in
+// again at its end), logs out and in again; a device without a location
+// is set up at location 1. `timeout` bounds each wait for the server.
+inline void logInHandheld(ShellFixture &f, const char *user, const char *password, int timeout)
+{
+    AppSettings *settings = f.settings();
+    const auto reached = [&](const char *page) {
+        return QTest::qWaitFor([&] {
+            return f.currentName() == QLatin1String(page) && handheldIdle(f) && !f.stack()->property("busy").toBool();
+        }, timeout);
+    };
+    QVERIFY(QTest::qWaitFor([&] { return handheldIdle(f); }, timeout));
+    if (settings->loggedIn()) {
+        // Popped pages go first: their pictures must not be fetched
+        // after the session's credentials are cleared.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        settings->logout();
+        // A logout whose upload the server refuses asks; the tests log out anyway.
+        QTest::qWaitFor([&] { return !settings->loggedIn() || !settings->synccontroller()->processing(); }, 60000);
+        if (settings->loggedIn())
+            settings->logoutAnyway();
+        QVERIFY(reached("PageLoginScreen"));
+    }
+    f.inPage(QStringLiteral("username"))->setProperty("text", user);
+    f.inPage(QStringLiteral("password"))->setProperty("text", password);
+    f.click(f.inPage(QStringLiteral("loginbutton")));
+    const bool home = QTest::qWaitFor([&] {
+        return (f.currentName() == "PageHomeScreen" || f.currentName() == "FirstTimeSetup") && handheldIdle(f);
+    }, timeout);
+    QVERIFY2(home, qPrintable(QStringLiteral("%1 loading '%2' processing %3 syncing %4")
+                                  .arg(f.currentName(), f.loadingMessage())
+                                  .arg(settings->synccontroller()->processing())
+                                  .arg(settings->isSyncing())));
+    if (f.currentName() == "FirstTimeSetup") {
+        settings->setLocation_id(1);
+        if (settings->device_title().trimmed().isEmpty())
+            f.inPage(QStringLiteral("devicename"))->setProperty("text", "Handheld");
+        f.click(f.inPage(QStringLiteral("savebutton")));
+        QVERIFY(reached("PageHomeScreen"));
+    }
+    QVERIFY(settings->loggedIn());
+}
+
+// No page warnings since the last check.
+inline void checkNoWarnings(LogCapture &warnings)
+{
+    const QStringList taken = warnings.take();
+    QVERIFY2(taken.isEmpty(), qPrintable(taken.join('\n')));
+}
+
+// Closes the window; page warnings are no longer gathered.
+inline void closeHandheld(ShellFixture &f, std::unique_ptr<LogCapture> &warnings)
+{
+    f.closeMain();
+    warnings.reset();
+}
+
 // What the handheld page tests differ in.
 struct SessionOptions {
     QString demoProducts = QStringLiteral("30");
@@ -203,10 +266,7 @@ protected:
     RavelController *reader() const { return f.reader(); }
     RavelSyncController *sync() const { return settings()->synccontroller(); }
 
-    bool idle() const
-    {
-        return f.loadingMessage().isEmpty() && !sync()->processing() && !settings()->isSyncing();
-    }
+    bool idle() const { return handheldIdle(f); }
 
     // The page on top: its object name, or for a page the shell pushed by
     // file name alone, its title.
@@ -265,39 +325,14 @@ protected:
         f.push(QUrl("qrc:/UI/mobile/" + file), properties);
     }
 
-    // Waits for running syncs (one still running would log the old user in
-    // again at its end), logs out and in again from the bottom page.
+    // Logs out and in again, from the bottom page where the options ask.
     void logIn(const char *user, const char *password)
     {
-        QVERIFY(QTest::qWaitFor([&] { return idle(); }, m_options.loginTimeout));
-        if (m_options.popBeforeLogin)
+        if (m_options.popBeforeLogin) {
+            QVERIFY(QTest::qWaitFor([&] { return idle(); }, m_options.loginTimeout));
             popToBottom();
-        if (settings()->loggedIn()) {
-            // Popped pages go first: their pictures must not be fetched
-            // after the session's credentials are cleared.
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            settings()->logout();
-            // A logout whose upload the server refuses asks; the tests log out anyway.
-            QTest::qWaitFor([&] { return !settings()->loggedIn() || !settings()->synccontroller()->processing(); },
-                            60000);
-            if (settings()->loggedIn())
-                settings()->logoutAnyway();
-            QVERIFY(waitFor("PageLoginScreen"));
         }
-        control("username")->setProperty("text", user);
-        control("password")->setProperty("text", password);
-        f.click(control("loginbutton"));
-        QVERIFY(QTest::qWaitFor([&] {
-            return (f.currentName() == "PageHomeScreen" || f.currentName() == "FirstTimeSetup") && idle();
-        }, m_options.loginTimeout));
-        if (f.currentName() == "FirstTimeSetup") {
-            settings()->setLocation_id(1);
-            if (settings()->device_title().trimmed().isEmpty())
-                control("devicename")->setProperty("text", "Handheld");
-            f.click(control("savebutton"));
-            QVERIFY(waitFor("PageHomeScreen"));
-        }
-        QVERIFY(settings()->loggedIn());
+        logInHandheld(f, user, password, m_options.loginTimeout);
     }
 
     // The server, a fresh database, the simulated reader and the handheld
@@ -326,18 +361,10 @@ protected:
         m_sim->setTags({});
     }
 
-    void stopHandheld()
-    {
-        f.closeMain();
-        m_qmlWarnings.reset();
-    }
+    void stopHandheld() { closeHandheld(f, m_qmlWarnings); }
 
     // No page warnings since the last check.
-    void checkWarnings()
-    {
-        const QStringList warnings = m_qmlWarnings->take();
-        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
-    }
+    void checkWarnings() { checkNoWarnings(*m_qmlWarnings); }
 };
 
 // The handheld window, logged out, with small pages of QML written for
@@ -396,18 +423,10 @@ protected:
         QVERIFY(f.loadMain(QStringLiteral("qrc:/UI/mobile/main.qml")));
     }
 
-    void stopProbes()
-    {
-        f.closeMain();
-        m_qmlWarnings.reset();
-    }
+    void stopProbes() { closeHandheld(f, m_qmlWarnings); }
 
     // No page warnings since the last check.
-    void checkWarnings()
-    {
-        const QStringList warnings = m_qmlWarnings->take();
-        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
-    }
+    void checkWarnings() { checkNoWarnings(*m_qmlWarnings); }
 };
 
 class Host
@@ -425,7 +444,7 @@ public:
     RavelSyncController *sync() const { return settings()->synccontroller(); }
 
     bool syncIdle() const { return !sync()->processing() && !settings()->isSyncing(); }
-    bool idle() const { return f.loadingMessage().isEmpty() && syncIdle(); }
+    bool idle() const { return handheldIdle(f); }
     bool settled() const { return !f.stack()->property("busy").toBool(); }
 
     bool waitFor(const QString &page, int ms = 90000)
@@ -531,36 +550,7 @@ public:
     void logIn(const char *user, const char *password)
     {
         holdSyncs(false);
-        QVERIFY(QTest::qWaitFor([&] { return idle(); }, 90000));
-        if (settings()->loggedIn()) {
-            // Popped pages go first: their pictures must not be fetched
-            // after the session's credentials are cleared.
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            settings()->logout();
-            // A logout whose upload the server refuses asks; the tests log out anyway.
-            QTest::qWaitFor([&] { return !settings()->loggedIn() || !settings()->synccontroller()->processing(); },
-                            60000);
-            if (settings()->loggedIn())
-                settings()->logoutAnyway();
-            QVERIFY(waitFor("PageLoginScreen"));
-        }
-        control("username")->setProperty("text", user);
-        control("password")->setProperty("text", password);
-        f.click(control("loginbutton"));
-        const bool home = QTest::qWaitFor([&] {
-            return (f.currentName() == "PageHomeScreen" || f.currentName() == "FirstTimeSetup") && idle();
-        }, 90000);
-        QVERIFY2(home, qPrintable(QStringLiteral("%1 loading '%2' processing %3 syncing %4")
-                                      .arg(f.currentName(), f.loadingMessage())
-                                      .arg(sync()->processing()).arg(settings()->isSyncing())));
-        if (f.currentName() == "FirstTimeSetup") {
-            settings()->setLocation_id(1);
-            if (settings()->device_title().trimmed().isEmpty())
-                control("devicename")->setProperty("text", "Handheld");
-            f.click(control("savebutton"));
-            QVERIFY(waitFor("PageHomeScreen"));
-        }
-        QVERIFY(settings()->loggedIn());
+        logInHandheld(f, user, password, 90000);
     }
 
     void start()
@@ -576,8 +566,7 @@ public:
     void stop()
     {
         holdSyncs(false);
-        f.closeMain();
-        warnings.reset();
+        closeHandheld(f, warnings);
     }
 
     // Between test functions: no alert, nothing pushed, the administrator
@@ -596,11 +585,7 @@ public:
     }
 
     // Between test functions: no page warnings, no open overlay.
-    void check()
-    {
-        const QStringList taken = warnings->take();
-        QVERIFY2(taken.isEmpty(), qPrintable(taken.join('\n')));
-    }
+    void check() { checkNoWarnings(*warnings); }
 
     int location(const QString &title, int set)
     {

@@ -43,10 +43,7 @@ class TestHandheldShell : public QObject
     RavelSyncController *sync() const { return settings()->synccontroller(); }
     QObject *header() const { return f.named("header"); }
 
-    bool idle() const
-    {
-        return f.loadingMessage().isEmpty() && !sync()->processing() && !settings()->isSyncing();
-    }
+    bool idle() const { return HandheldPages::handheldIdle(f); }
 
     bool waitFor(const QString &page)
     {
@@ -129,17 +126,9 @@ private slots:
         QCOMPARE(f.depth(), 1);
     }
 
-    void cleanupTestCase()
-    {
-        f.closeMain();
-        m_qmlWarnings.reset();
-    }
+    void cleanupTestCase() { HandheldPages::closeHandheld(f, m_qmlWarnings); }
 
-    void cleanup()
-    {
-        const QStringList warnings = m_qmlWarnings->take();
-        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
-    }
+    void cleanup() { HandheldPages::checkNoWarnings(*m_qmlWarnings); }
 
     // Log-in fails with the server's text on the login page, then succeeds,
     // goes through device set-up (a location picked in the picker) to home.

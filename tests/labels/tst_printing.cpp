@@ -272,9 +272,15 @@ private slots:
         QCOMPARE(s.value("printer/label_id").toInt(), 0);
         QVERIFY(!s.contains("printer/addtoinventory"));
         const int live = insertLabel(labelDocument({}));
+        e.setLabelcurrency("Pound");
         e.printQueuedLabels();
         QCOMPARE(e.label_id(), live);
         QCOMPARE(printed.count(), 2);
+        // the printer object reads what its stand-in stored, and back
+        PrinterWidget p;
+        QCOMPARE(p.labelcurrency(), QStringLiteral("Pound"));
+        QCOMPARE(p.label_id(), live);
+        QCOMPARE(PrinterEmulator().labelcurrency(), QStringLiteral("Pound"));
     }
 
     // Quantities 2 and 1: three labels in one raw job, each with its own

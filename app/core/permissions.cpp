@@ -1,4 +1,6 @@
-#include "app/ravelhelper.h"
+#include "app/core/permissions.h"
+
+#include "app/core/database.h"
 #include "app/core/settingsstore.h"
 
 #include <QDebug>
@@ -11,7 +13,7 @@ namespace {
 // Runs a bound query; true when it returns a row. A failure counts as no row.
 bool anyRow(const QString &sql, const QVariantMap &values)
 {
-    QSqlQuery q;
+    QSqlQuery q(Database::connection());
     q.prepare(sql);
     for (auto it = values.constBegin(); it != values.constEnd(); ++it)
         q.bindValue(QLatin1Char(':') + it.key(), it.value());
@@ -35,7 +37,9 @@ const char *kAddressMatch =
 
 } // namespace
 
-bool RavelHelper::locationWithinFilter(const QVariantList &location_filters, int location_id)
+namespace Permissions {
+
+bool locationWithinFilter(const QVariantList &location_filters, int location_id)
 {
     for (const QVariant &item : location_filters) {
         const QVariantMap entry = item.toMap();
@@ -71,10 +75,10 @@ bool RavelHelper::locationWithinFilter(const QVariantList &location_filters, int
     return false;
 }
 
-bool RavelHelper::productCheckCreator(int product_id)
+bool productCheckCreator(int product_id)
 {
     const int user = SettingsStore::read(QStringLiteral("user_id")).toInt();
-    QSqlQuery q;
+    QSqlQuery q(Database::connection());
     q.prepare(QStringLiteral("SELECT product_id FROM products WHERE product_id = :product_id "
                              "AND createdby = :createdby AND status = 0"));
     q.bindValue(QStringLiteral(":product_id"), product_id);
@@ -86,7 +90,7 @@ bool RavelHelper::productCheckCreator(int product_id)
     return q.next();
 }
 
-bool RavelHelper::secureAccess(const QString &section, const QString &level, int id)
+bool secureAccess(const QString &section, const QString &level, int id)
 {
     SettingsStore settings;
     const QString stored = settings.value(section).toString();
@@ -115,14 +119,14 @@ bool RavelHelper::secureAccess(const QString &section, const QString &level, int
     return false;
 }
 
-const QStringList &RavelHelper::permissionSections()
+const QStringList &sections()
 {
     static const QStringList list{"locations", "products", "tags", "goodsin", "goodsout", "planograms",
                                   "stockchecks", "reports", "templates", "campaigns", "displaymode"};
     return list;
 }
 
-QStringList RavelHelper::writeSections(const QString &table)
+QStringList writeSections(const QString &table)
 {
     static const QHash<QString, QStringList> sections = [] {
         QHash<QString, QStringList> map;
@@ -147,7 +151,7 @@ QStringList RavelHelper::writeSections(const QString &table)
     return sections.value(table);
 }
 
-QString RavelHelper::writeRefusal(const QString &table, int id)
+QString writeRefusal(const QString &table, int id)
 {
     const QStringList sections = writeSections(table);
     for (const QString &section : sections) {
@@ -157,6 +161,8 @@ QString RavelHelper::writeRefusal(const QString &table, int id)
     if (sections.isEmpty())
         return QString();
     const QString refusal = QStringLiteral("You do not have the right to change %1").arg(table);
-    qDebug() << "RavelHelper::writeRefusal:" << refusal;
+    qDebug() << "Permissions::writeRefusal:" << refusal;
     return refusal;
 }
+
+} // namespace Permissions
