@@ -3,7 +3,7 @@
 #include "app/core/settingsstore.h"
 
 #include "app/core/transferspeed.h"
-#include "app/ravelhelper.h"
+#include "app/core/permissions.h"
 
 #include "app/core/clientindexes.h"
 #include "app/core/database.h"
@@ -995,7 +995,7 @@ bool RavelSyncController::checkDevice(int location, int device, int user)
     // shut out of the location leaves it to one who may make it, rather than
     // holding a change the server refuses them.
     if (q.value(1).toInt() != location) {
-        if (RavelHelper::secureAccess(QStringLiteral("permissions/locations"), QStringLiteral("read"), location)) {
+        if (Permissions::secureAccess(QStringLiteral("permissions/locations"), QStringLiteral("read"), location)) {
             QSqlQuery move(QSqlDatabase::database());
             move.prepare(QStringLiteral("UPDATE devices SET location_id=:location_id, modified=:modified, "
                                         "modifiedby=:modifiedby WHERE device_id=:device_id;"));
