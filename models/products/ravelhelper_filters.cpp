@@ -242,6 +242,9 @@ QString RavelHelper::freeTextCondition(const QString &searchstring, bool perProd
     const QString values = QStringLiteral("SELECT productfieldvalue_id FROM productfieldvalues WHERE productfield_id IN (%1) "
                                           "AND value LIKE '%%2%'")
                                .arg(fieldIds.join(QLatin1Char(',')), QStringLiteral("%1"));
+    // An amount is tested as the text LIKE would read it, written as the
+    // cast so that the text comes from the client's price index rather than
+    // being made from the number on each row.
     if (perProduct) {
         if (!fieldIds.isEmpty())
             joined << QStringLiteral("EXISTS (SELECT 1 FROM productfieldproducts AS l WHERE l.product_id=products.product_id AND "
@@ -251,11 +254,11 @@ QString RavelHelper::freeTextCondition(const QString &searchstring, bool perProd
         // group); the group is tested only on an amount that matches.
         if (!groupIds.isEmpty())
             joined << QStringLiteral("EXISTS (SELECT 1 FROM productprices AS pp WHERE pp.product_id=products.product_id AND "
-                                     "pp.amount LIKE '%%2%' AND +pp.productpricegroup_id IN (%1))")
+                                     "CAST(pp.amount AS TEXT) LIKE '%%2%' AND +pp.productpricegroup_id IN (%1))")
                           .arg(groupIds.join(QLatin1Char(',')), QStringLiteral("%1"));
     } else {
         if (!groupIds.isEmpty())
-            joined << QStringLiteral("p.product_id IN (SELECT product_id FROM productprices WHERE productpricegroup_id IN (%1) AND amount LIKE '%%2%')")
+            joined << QStringLiteral("p.product_id IN (SELECT product_id FROM productprices WHERE productpricegroup_id IN (%1) AND CAST(amount AS TEXT) LIKE '%%2%')")
                           .arg(groupIds.join(QLatin1Char(',')), QStringLiteral("%1"));
         if (!fieldIds.isEmpty())
             joined << QStringLiteral("p.product_id IN (SELECT product_id FROM productfieldproducts WHERE status=0 AND productfieldvalue_id IN (%1))")
