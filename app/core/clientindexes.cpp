@@ -26,8 +26,8 @@ const QVector<Index> &all()
         // price-group amounts and custom-field values of a product, and the
         // products holding a custom-field value; a product's amounts and
         // live values are read from the index alone (searches test them
-        // product by product)
-        {"IDX_ProductPrices_ProductAmount", "productprices", "product_id, productpricegroup_id, amount"},
+        // product by product), an amount also as the text a search matches
+        {"IDX_ProductPrices_ProductAmountText", "productprices", "product_id, productpricegroup_id, amount, CAST(amount AS TEXT)"},
         {"IDX_ProductFieldProducts_ProductValue", "productfieldproducts", "product_id, status, productfieldvalue_id"},
         {"IDX_ProductFieldProducts_Value", "productfieldproducts", "productfieldvalue_id"},
         {"IDX_ProductFieldValues_Field", "productfieldvalues", "productfield_id"},

@@ -214,11 +214,14 @@ QString RavelHelper::freeTextCondition(const QString &searchstring, bool perProd
     // tested as "one of the products whose value matches", read once; per
     // product (perProduct, for a statement whose other conditions narrow the
     // products) through the product's own rows.
-    static const QStringList own{QStringLiteral("product_id"), QStringLiteral("gtin"), QStringLiteral("sku"),
-                                 QStringLiteral("title"), QStringLiteral("description"), QStringLiteral("category_id"),
-                                 QStringLiteral("brand_id"), QStringLiteral("manufacturer_id"), QStringLiteral("manufacturer_partno"),
-                                 QStringLiteral("colour1"), QStringLiteral("colour2"), QStringLiteral("price"),
-                                 QStringLiteral("created"), QStringLiteral("modified")};
+    // The columns a word most often matches come first and those read as
+    // text per row (numbers; a price most of all) last, so that a product
+    // that matches stops testing early.
+    static const QStringList own{QStringLiteral("title"), QStringLiteral("sku"), QStringLiteral("gtin"),
+                                 QStringLiteral("description"), QStringLiteral("manufacturer_partno"), QStringLiteral("colour1"),
+                                 QStringLiteral("colour2"), QStringLiteral("created"), QStringLiteral("modified"),
+                                 QStringLiteral("product_id"), QStringLiteral("category_id"), QStringLiteral("brand_id"),
+                                 QStringLiteral("manufacturer_id"), QStringLiteral("price")};
     const QString p = perProduct ? QStringLiteral("products.") : QStringLiteral("p.");
     QStringList joined{QStringLiteral("%1category_id IN (SELECT category_id FROM categories WHERE title LIKE '%%2%')").arg(p, QStringLiteral("%1")),
                        QStringLiteral("%1brand_id IN (SELECT brand_id FROM brands WHERE title LIKE '%%2%')").arg(p, QStringLiteral("%1")),
@@ -239,18 +242,23 @@ QString RavelHelper::freeTextCondition(const QString &searchstring, bool perProd
     const QString values = QStringLiteral("SELECT productfieldvalue_id FROM productfieldvalues WHERE productfield_id IN (%1) "
                                           "AND value LIKE '%%2%'")
                                .arg(fieldIds.join(QLatin1Char(',')), QStringLiteral("%1"));
+    // An amount is tested as the text LIKE would read it, written as the
+    // cast so that the text comes from the client's price index rather than
+    // being made from the number on each row.
     if (perProduct) {
-        if (!groupIds.isEmpty())
-            joined << QStringLiteral("EXISTS (SELECT 1 FROM productprices AS pp WHERE pp.product_id=products.product_id AND "
-                                     "pp.productpricegroup_id IN (%1) AND pp.amount LIKE '%%2%')")
-                          .arg(groupIds.join(QLatin1Char(',')), QStringLiteral("%1"));
         if (!fieldIds.isEmpty())
             joined << QStringLiteral("EXISTS (SELECT 1 FROM productfieldproducts AS l WHERE l.product_id=products.product_id AND "
                                      "l.status=0 AND l.productfieldvalue_id IN (%1))")
                           .arg(values);
+        // The product's amounts in one index range (one look-up, not one per
+        // group); the group is tested only on an amount that matches.
+        if (!groupIds.isEmpty())
+            joined << QStringLiteral("EXISTS (SELECT 1 FROM productprices AS pp WHERE pp.product_id=products.product_id AND "
+                                     "CAST(pp.amount AS TEXT) LIKE '%%2%' AND +pp.productpricegroup_id IN (%1))")
+                          .arg(groupIds.join(QLatin1Char(',')), QStringLiteral("%1"));
     } else {
         if (!groupIds.isEmpty())
-            joined << QStringLiteral("p.product_id IN (SELECT product_id FROM productprices WHERE productpricegroup_id IN (%1) AND amount LIKE '%%2%')")
+            joined << QStringLiteral("p.product_id IN (SELECT product_id FROM productprices WHERE productpricegroup_id IN (%1) AND CAST(amount AS TEXT) LIKE '%%2%')")
                           .arg(groupIds.join(QLatin1Char(',')), QStringLiteral("%1"));
         if (!fieldIds.isEmpty())
             joined << QStringLiteral("p.product_id IN (SELECT product_id FROM productfieldproducts WHERE status=0 AND productfieldvalue_id IN (%1))")
@@ -267,7 +275,10 @@ QString RavelHelper::freeTextCondition(const QString &searchstring, bool perProd
             ors << QString(term).replace(QStringLiteral("%1"), w);
         words += QStringLiteral(" AND (") + ors.join(QStringLiteral(" OR ")) + QStringLiteral(") ");
     }
+    // Most products are live: the status ("+": not through its index) is
+    // tested on each product read in table order, or found through the other
+    // conditions' own look-ups, rather than each live row fetched by id.
     if (perProduct)
-        return QStringLiteral("(products.status=0%1) ").arg(words);
-    return QStringLiteral("product_id IN (SELECT p.product_id FROM products AS p WHERE p.status=0%1) ").arg(words);
+        return QStringLiteral("(+products.status=0%1) ").arg(words);
+    return QStringLiteral("product_id IN (SELECT p.product_id FROM products AS p WHERE +p.status=0%1) ").arg(words);
 }

@@ -177,7 +177,7 @@ private slots:
         QVERIFY2(!plan(m.lastQuery()).join(' ').contains("TEMP B-TREE"), qPrintable(plan(m.lastQuery()).join(" | ")));
         m.setSortRole("pricegroup1");
         const QString sorted = plan(m.lastQuery()).join(" | ");
-        QVERIFY2(sorted.contains("INDEX IDX_ProductPrices_ProductAmount"), qPrintable(sorted));
+        QVERIFY2(sorted.contains("INDEX IDX_ProductPrices_ProductAmountText"), qPrintable(sorted));
         QVERIFY(fullScans(plan(m.lastPageQuery())).isEmpty());
     }
 };

@@ -9,6 +9,7 @@
 
 #include "app/appsettings.h"
 #include "app/core/clientindexes.h"
+#include "app/core/settingsstore.h"
 #include "app/ravelhelper.h"
 #include "models/products/productsmodel.h"
 
@@ -17,6 +18,8 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QVector>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -113,6 +116,12 @@ double best(int times, const std::function<void()> &run)
         out = qMin(out, double(t.nsecsElapsed()) / 1e6);
     }
     return out;
+}
+
+double median(QVector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.isEmpty() ? 0.0 : v.at(v.size() / 2);
 }
 
 int plainRows(const QString &sql, const QVariantList &binds = {})
@@ -323,18 +332,43 @@ int main(int argc, char *argv[])
     model.setSearch(QString());
     std::printf("\n");
 
-    // 5. the product-filter statement with a search string
-    const QString filter = RavelHelper::productFilterQuery({{"searchstring", QString::fromLatin1(kSearch)}, {"brand_ids", "1,2,3"}}, 0);
-    int matched = 0;
+    // 5. the product-filter statement: a search beside each other kind of
+    // criterion, each run beside a plain statement of the same result set
+    // (runs alternate; medians)
+    SettingsStore::write(QStringLiteral("location_id"), 1);
     const double build = best(20, [&] { RavelHelper::productFilterQuery({{"searchstring", QString::fromLatin1(kSearch)}}, 0); });
-    const double filterRun = best(3, [&] { matched = plainRows("SELECT product_id FROM products WHERE status=0 AND product_id IN (" + filter + ")"); });
-    const double plainFilter = best(3, [&] {
-        plain = plainRows("SELECT product_id FROM products WHERE status=0 AND brand_id IN (1,2,3) AND (title LIKE ? OR sku LIKE ?) AND (title LIKE ? OR CAST(product_id AS TEXT) LIKE ?)",
-                          {"%product%", "%product%", "%4242%", "%4242%"});
-    });
     std::printf("filter statement built (2 look-ups)                  %9.3f ms\n", build);
-    line(qPrintable(QStringLiteral("filter statement with search and brands: %1 rows").arg(matched)), filterRun,
-         qPrintable(QStringLiteral("plain SQLite: same result set, %1 rows").arg(plain)), plainFilter);
+    const QString bareWords = QStringLiteral("(title LIKE ? OR sku LIKE ?) AND (title LIKE ? OR CAST(product_id AS TEXT) LIKE ?)");
+    const QVariantList bareBinds{"%product%", "%product%", "%4242%", "%4242%"};
+    struct Combination {
+        const char *what;
+        QVariantMap criteria;
+        QString plain;
+        QVariantList binds;
+    };
+    const QString text = QString::fromLatin1(kSearch);
+    const QList<Combination> combinations{
+        {"search and brands", {{"searchstring", text}, {"brand_ids", "1,2,3"}}, "brand_id IN (1,2,3) AND " + bareWords, bareBinds},
+        {"search alone", {{"searchstring", text}}, bareWords, bareBinds},
+        {"search and price range", {{"searchstring", text}, {"pricemin", "200"}, {"pricemax", "425"}}, "price >= 200 AND price <= 425 AND " + bareWords, bareBinds},
+        {"search and price-group minimum", {{"searchstring", text}, {"pricegroup", 2}, {"pricemin", "800"}},
+         "product_id IN (SELECT product_id FROM productprices WHERE productpricegroup_id=2 AND amount >= 800) AND " + bareWords, bareBinds},
+        {"search and in stock here", {{"searchstring", text}, {"instock", true}},
+         "product_id IN (SELECT product_id FROM quantityproducts WHERE quantity_id=10 AND total>0) AND " + bareWords, bareBinds},
+        {"brands alone", {{"brand_ids", "1,2,3"}}, "brand_id IN (1,2,3)", {}},
+    };
+    for (const Combination &c : combinations) {
+        const QString statement = "SELECT product_id FROM products WHERE status=0 AND product_id IN (" + RavelHelper::productFilterQuery(c.criteria, 0) + ")";
+        const QString plainStatement = "SELECT product_id FROM products WHERE status=0 AND " + c.plain;
+        int matched = 0;
+        QVector<double> run, bareRun;
+        for (int i = 0; i < 7; ++i) {
+            run << best(1, [&] { matched = plainRows(statement); });
+            bareRun << best(1, [&] { plain = plainRows(plainStatement, c.binds); });
+        }
+        line(qPrintable(QStringLiteral("filter statement, %1: %2 rows (median)").arg(QString::fromLatin1(c.what)).arg(matched)), median(run),
+             qPrintable(QStringLiteral("plain SQLite: same result set, %1 rows").arg(plain)), median(bareRun));
+    }
     std::printf("\n");
 
     // The former list statement, as it ran before: first rows newest first and by brand.

@@ -104,6 +104,38 @@ private slots:
         QCOMPARE(RavelHelper::productFilterQuery(stored, 0), statement);
     }
 
+    // What the statement itself selects, before any caller's status test:
+    // the search keeps live products only, over the whole catalogue and
+    // beside another condition alike; amounts count in live price groups
+    // only, also when the product has a matching amount in another group.
+    void searchSelectsOwnRows_data()
+    {
+        QTest::addColumn<QVariantMap>("criteria");
+        QTest::addColumn<QList<int>>("expected");
+        using M = QVariantMap;
+        QTest::newRow("brand alone keeps a deleted product") << M{{"brand_ids", "2"}} << QList<int>{3};
+        QTest::newRow("deleted product's title") << M{{"searchstring", "deleted"}} << QList<int>{};
+        QTest::newRow("deleted product's title within its brand") << M{{"searchstring", "deleted"}, {"brand_ids", "2"}} << QList<int>{};
+        QTest::newRow("blanks within brands") << M{{"searchstring", " "}, {"brand_ids", "1,2"}} << QList<int>{1, 4};
+        QTest::newRow("amount in a live group") << M{{"searchstring", "88.75"}} << QList<int>{4};
+        QTest::newRow("amount in a live group within brands") << M{{"searchstring", "88.75"}, {"brand_ids", "1,2"}} << QList<int>{4};
+        QTest::newRow("amount in a deleted group") << M{{"searchstring", "77.25"}} << QList<int>{};
+        QTest::newRow("amount in a deleted group within brands") << M{{"searchstring", "77.25"}, {"brand_ids", "1,2"}} << QList<int>{};
+        QTest::newRow("amount of a deleted product") << M{{"searchstring", "66.5"}, {"brand_ids", "1,2"}} << QList<int>{};
+        QTest::newRow("number columns, word within brands") << M{{"searchstring", "36000291452"}, {"brand_ids", "1"}} << QList<int>{4};
+        QTest::newRow("date, word within categories") << M{{"searchstring", "2026-01-02"}, {"category_ids", "1"}} << QList<int>{1};
+    }
+    void searchSelectsOwnRows()
+    {
+        QFETCH(QVariantMap, criteria);
+        QFETCH(QList<int>, expected);
+        // Product 4: 88.75 in live group 2, 77.25 in deleted group 3; the
+        // deleted product 3: 66.5 in live group 1.
+        QVERIFY(ProductFixture::exec("INSERT INTO productprices (product_id, productpricegroup_id, amount, status) VALUES "
+                                     "(4, 2, 88.75, 0), (4, 3, 77.25, 0), (3, 1, 66.5, 0)"));
+        QCOMPARE(ids(RavelHelper::productFilterQuery(criteria, 0) + " ORDER BY product_id"), expected);
+    }
+
     // A limit above 0 caps the products selected; 0 or less selects all.
     void limitCapsTheProducts_data()
     {
