@@ -524,6 +524,10 @@ bool AppSettings::processSync(const QJsonObject &reply)
         }
     }
 
+    // Local inserts whose keys server rows took move out of their way.
+    QString clashError;
+    if (!LocalChanges::resolveClashes(&clashError))
+        return fail(tr("The local database refused a row: %1").arg(clashError));
     LocalChanges::setApplying(false);
     qDebug() << "about to set m_lastSynced";
     if (!db.commit())

@@ -1,6 +1,8 @@
 #include "localchanges.h"
 
 #include "sync/syncdatabase.h"
+#include "app/core/sessionstate.h"
+#include "app/core/settingsstore.h"
 
 #include <QDebug>
 #include <QSqlDatabase>
@@ -17,6 +19,7 @@ namespace {
 
 const char *kChanges = "ravel_localchanges";
 const char *kState = "ravel_localstate";
+const char *kClashes = "ravel_localclashes";
 const char *kTriggerPrefix = "ravel_lc_";
 const char *kNever = "0000-00-00 00:00:00";
 // A server write skipped for a row with an unsent change: marked, so that
@@ -49,8 +52,12 @@ bool hasColumn(const QStringList &columns, const char *name)
 }
 
 // The statements that record the changes of `table` (key column `key`) and
-// shield its rows with entries from the server's writes.
-QStringList triggersOf(const QString &table, const QString &key)
+// shield its rows with entries from the server's writes. An entry knows
+// whether its row is a local insert the server has not acknowledged: a
+// server row arriving under that key is another row, unless it equals ours
+// in every column (our own upload whose reply went missing); its values are
+// kept for resolveClashes and the local row stays as it is for now.
+QStringList triggersOf(const QString &table, const QString &key, const QStringList &columns)
 {
     const QString t = SyncDatabase::quoted(table);
     const QString k = SyncDatabase::quoted(key);
@@ -58,14 +65,39 @@ QStringList triggersOf(const QString &table, const QString &key)
     const QString applying = QStringLiteral("IFNULL((SELECT applying FROM ravel_localstate WHERE state_id=1), 0)");
     const QString author = QStringLiteral("IFNULL((SELECT user_id FROM ravel_localstate WHERE state_id=1), 0)");
     const QString record = QStringLiteral("DELETE FROM ravel_localchanges WHERE tablename=%1 AND rowkey=NEW.%2; "
-                                          "INSERT INTO ravel_localchanges (tablename, rowkey, author) "
-                                          "VALUES (%1, NEW.%2, %3);")
+                                          "INSERT INTO ravel_localchanges (tablename, rowkey, author, inserted) "
+                                          "VALUES (%1, NEW.%2, %3, IFNULL((SELECT carry FROM ravel_localstate "
+                                          "WHERE state_id=1), 0));")
                                .arg(name, k, author);
     const QString held = QStringLiteral("EXISTS (SELECT 1 FROM ravel_localchanges WHERE tablename=%1 AND rowkey=%2.%3)");
+    QStringList same, values;
+    for (const QString &c : columns) {
+        const QString q = SyncDatabase::quoted(c);
+        same << QStringLiteral("%1 IS NEW.%1").arg(q);
+        values << QStringLiteral("quote(NEW.%1)").arg(q);
+    }
+    const QString clash = QStringLiteral(
+        "EXISTS (SELECT 1 FROM ravel_localchanges WHERE tablename=%1 AND rowkey=NEW.%2 AND inserted=1) "
+        "AND NOT EXISTS (SELECT 1 FROM %3 WHERE %2=NEW.%2 AND %4)")
+                              .arg(name, k, t, same.join(QLatin1String(" AND ")));
+    const QString keep = QStringLiteral(
+        "DELETE FROM ravel_localclashes WHERE tablename=%1 AND rowkey=NEW.%2; "
+        "INSERT INTO ravel_localclashes (tablename, rowkey, serverrow) SELECT %1, NEW.%2, %3 WHERE %4; "
+        "UPDATE ravel_localstate SET heldback=1 WHERE state_id=1 AND NOT EXISTS (SELECT 1 FROM ravel_localclashes "
+        "WHERE tablename=%1 AND rowkey=NEW.%2); SELECT RAISE(IGNORE);")
+                             .arg(name, k, values.join(QLatin1String("||','||")), clash);
     return {
+        // Whether the coming insert adds a row the server does not know.
+        QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 BEFORE INSERT ON %2 WHEN NOT %3 BEGIN "
+                       "UPDATE ravel_localstate SET carry=CASE WHEN EXISTS (SELECT 1 FROM %2 WHERE %4=NEW.%4) "
+                       "THEN IFNULL((SELECT inserted FROM ravel_localchanges WHERE tablename=%5 AND rowkey=NEW.%4), 0) "
+                       "ELSE 1 END WHERE state_id=1; END")
+            .arg(triggerName(table, "bn"), t, applying, k, name),
         QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER INSERT ON %2 WHEN NOT %3 BEGIN %4 END")
             .arg(triggerName(table, "ai"), t, applying, record),
         QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER UPDATE ON %2 WHEN NOT %3 BEGIN "
+                       "UPDATE ravel_localstate SET carry=IFNULL((SELECT MAX(inserted) FROM ravel_localchanges "
+                       "WHERE tablename=%4 AND rowkey IN (OLD.%5, NEW.%5)), 0) WHERE state_id=1; "
                        "DELETE FROM ravel_localchanges WHERE tablename=%4 AND rowkey=OLD.%5 AND OLD.%5 IS NOT NEW.%5; "
                        "%6 END")
             .arg(triggerName(table, "au"), t, applying, name, k, record),
@@ -73,7 +105,7 @@ QStringList triggersOf(const QString &table, const QString &key)
                        "DELETE FROM ravel_localchanges WHERE tablename=%4 AND rowkey=OLD.%5; END")
             .arg(triggerName(table, "ad"), t, applying, name, k),
         QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 BEFORE INSERT ON %2 WHEN %3 AND %4 BEGIN %5 END")
-            .arg(triggerName(table, "bi"), t, applying, held.arg(name, QStringLiteral("NEW"), k), kHoldBack),
+            .arg(triggerName(table, "bi"), t, applying, held.arg(name, QStringLiteral("NEW"), k), keep),
         QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 BEFORE UPDATE ON %2 WHEN %3 AND %4 BEGIN %5 END")
             .arg(triggerName(table, "bu"), t, applying, held.arg(name, QStringLiteral("OLD"), k), kHoldBack),
         QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 BEFORE DELETE ON %2 WHEN %3 AND %4 BEGIN %5 END")
@@ -88,15 +120,20 @@ QStringList interactionProductTriggers()
     const QString applying = QStringLiteral("IFNULL((SELECT applying FROM ravel_localstate WHERE state_id=1), 0)");
     const QString record = QStringLiteral(
         "DELETE FROM ravel_localchanges WHERE tablename='interactions' AND rowkey=NEW.interaction_id; "
-        "INSERT INTO ravel_localchanges (tablename, rowkey, author) VALUES ('interactions', NEW.interaction_id, "
-        "IFNULL((SELECT user_id FROM ravel_localstate WHERE state_id=1), 0));");
+        "INSERT INTO ravel_localchanges (tablename, rowkey, author, inserted) VALUES ('interactions', "
+        "NEW.interaction_id, IFNULL((SELECT user_id FROM ravel_localstate WHERE state_id=1), 0), "
+        "IFNULL((SELECT carry FROM ravel_localstate WHERE state_id=1), 0));");
+    // An interaction made here stays a local insert while its products change.
+    const QString carry = QStringLiteral(
+        "UPDATE ravel_localstate SET carry=IFNULL((SELECT inserted FROM ravel_localchanges WHERE "
+        "tablename='interactions' AND rowkey=NEW.interaction_id), 0) WHERE state_id=1; ");
     const QString held = QStringLiteral(
         "EXISTS (SELECT 1 FROM ravel_localchanges WHERE tablename='interactions' AND rowkey=%1.interaction_id)");
     return {
-        QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER INSERT ON interactionproducts WHEN NOT %2 BEGIN %3 END")
-            .arg(triggerName(QStringLiteral("interactionproducts"), "ai"), applying, record),
-        QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER UPDATE ON interactionproducts WHEN NOT %2 BEGIN %3 END")
-            .arg(triggerName(QStringLiteral("interactionproducts"), "au"), applying, record),
+        QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER INSERT ON interactionproducts WHEN NOT %2 BEGIN %3%4 END")
+            .arg(triggerName(QStringLiteral("interactionproducts"), "ai"), applying, carry, record),
+        QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER UPDATE ON interactionproducts WHEN NOT %2 BEGIN %3%4 END")
+            .arg(triggerName(QStringLiteral("interactionproducts"), "au"), applying, carry, record),
         QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 BEFORE INSERT ON interactionproducts WHEN %2 AND %3 "
                        "BEGIN %4 END")
             .arg(triggerName(QStringLiteral("interactionproducts"), "bi"), applying, held.arg(QStringLiteral("NEW")),
@@ -126,12 +163,51 @@ bool exec(QSqlDatabase &db, const QString &sql, const QVariantList &values, QStr
     return ok;
 }
 
+// A record made before entries knew local inserts: the flag (unknown, so
+// off, as before) and the triggers that keep it.
+bool upgrade(QSqlDatabase &db, QString *error)
+{
+    QStringList columns;
+    {
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("PRAGMA table_info(ravel_localchanges)"))) {
+            *error = q.lastError().text();
+            return false;
+        }
+        while (q.next())
+            columns << q.value(1).toString();
+    }
+    if (hasColumn(columns, "inserted"))
+        return true;
+    QStringList triggers;
+    {
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='trigger' AND name LIKE 'ravel\\_lc\\_%' "
+                                   "ESCAPE '\\'"))) {
+            *error = q.lastError().text();
+            return false;
+        }
+        while (q.next())
+            triggers << q.value(0).toString();
+    }
+    bool ok = exec(db, QStringLiteral("ALTER TABLE ravel_localchanges ADD COLUMN inserted INTEGER NOT NULL DEFAULT 0"),
+                   {}, error)
+              && exec(db, QStringLiteral("ALTER TABLE ravel_localstate ADD COLUMN carry INTEGER NOT NULL DEFAULT 0"), {},
+                      error);
+    for (const QString &name : qAsConst(triggers)) {
+        if (ok)
+            ok = exec(db, QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(SyncDatabase::quoted(name)), {}, error);
+    }
+    return ok;
+}
+
 } // namespace
 
 bool isLocalTable(const QString &name)
 {
     return name.compare(QLatin1String(kChanges), Qt::CaseInsensitive) == 0
-           || name.compare(QLatin1String(kState), Qt::CaseInsensitive) == 0;
+           || name.compare(QLatin1String(kState), Qt::CaseInsensitive) == 0
+           || name.compare(QLatin1String(kClashes), Qt::CaseInsensitive) == 0;
 }
 
 const QStringList &trackedTables()
@@ -166,13 +242,18 @@ bool ensure(const QString &seedSince, QString *error)
     bool ok = exec(db,
                    QStringLiteral("CREATE TABLE IF NOT EXISTS ravel_localchanges (change_id INTEGER PRIMARY KEY "
                                   "AUTOINCREMENT, tablename TEXT NOT NULL, rowkey INTEGER NOT NULL, author INTEGER NOT "
-                                  "NULL DEFAULT 0, UNIQUE (tablename, rowkey))"),
+                                  "NULL DEFAULT 0, inserted INTEGER NOT NULL DEFAULT 0, UNIQUE (tablename, rowkey))"),
                    {}, &failure)
               && exec(db,
                       QStringLiteral("CREATE TABLE IF NOT EXISTS ravel_localstate (state_id INTEGER PRIMARY KEY CHECK "
                                      "(state_id = 1), user_id INTEGER NOT NULL DEFAULT 0, applying INTEGER NOT NULL "
-                                     "DEFAULT 0, heldback INTEGER NOT NULL DEFAULT 0)"),
+                                     "DEFAULT 0, heldback INTEGER NOT NULL DEFAULT 0, carry INTEGER NOT NULL DEFAULT 0)"),
                       {}, &failure)
+              && exec(db,
+                      QStringLiteral("CREATE TABLE IF NOT EXISTS ravel_localclashes (tablename TEXT NOT NULL, rowkey "
+                                     "INTEGER NOT NULL, serverrow TEXT NOT NULL, UNIQUE (tablename, rowkey))"),
+                      {}, &failure)
+              && upgrade(db, &failure)
               && exec(db, QStringLiteral("INSERT OR IGNORE INTO ravel_localstate (state_id) VALUES (1)"), {}, &failure)
               // A write cut off by a kill never leaves the switch on.
               && exec(db, QStringLiteral("UPDATE ravel_localstate SET user_id=?, applying=0 WHERE state_id=1"),
@@ -187,7 +268,7 @@ bool ensure(const QString &seedSince, QString *error)
         if (columns.isEmpty())
             continue;
         const QString key = SyncDatabase::keyColumn(table);
-        for (const QString &sql : triggersOf(table, key)) {
+        for (const QString &sql : triggersOf(table, key, columns)) {
             if (!(ok = exec(db, sql, {}, &failure)))
                 break;
         }
@@ -375,6 +456,193 @@ bool takeHeldBack()
     if (held)
         q.exec(QStringLiteral("UPDATE ravel_localstate SET heldback=0 WHERE state_id=1"));
     return held;
+}
+
+namespace {
+
+// Runs one statement on `handle` with integer binds.
+bool step(sqlite3 *handle, const QString &sql, std::initializer_list<qint64> binds, QString *error)
+{
+    sqlite3_stmt *stmt = nullptr;
+    int rc = sqlite3_prepare_v2(handle, sql.toUtf8().constData(), -1, &stmt, nullptr);
+    int i = 0;
+    for (const qint64 value : binds) {
+        if (rc == SQLITE_OK)
+            rc = sqlite3_bind_int64(stmt, ++i, value);
+    }
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(stmt);
+        if (rc == SQLITE_ROW || rc == SQLITE_DONE)
+            rc = SQLITE_OK;
+    }
+    if (rc != SQLITE_OK && error)
+        *error = QString::fromUtf8(sqlite3_errmsg(handle)) + QStringLiteral(" (") + sql.left(200) + QLatin1Char(')');
+    sqlite3_finalize(stmt);
+    return rc == SQLITE_OK;
+}
+
+qint64 number(sqlite3 *handle, const QString &sql, std::initializer_list<qint64> binds)
+{
+    sqlite3_stmt *stmt = nullptr;
+    qint64 value = 0;
+    if (sqlite3_prepare_v2(handle, sql.toUtf8().constData(), -1, &stmt, nullptr) == SQLITE_OK) {
+        int i = 0;
+        for (const qint64 b : binds)
+            sqlite3_bind_int64(stmt, ++i, b);
+        if (sqlite3_step(stmt) == SQLITE_ROW)
+            value = sqlite3_column_int64(stmt, 0);
+    }
+    sqlite3_finalize(stmt);
+    return value;
+}
+
+// The columns of `table` that hold a key of `target`, each with the
+// condition its rows add (the kind of cause a history row names).
+QList<QPair<QString, QString>> referencesTo(const QString &target, const QString &targetKey, const QString &table,
+                                            const QStringList &columns)
+{
+    static const QHash<QString, QString> causes{{QStringLiteral("shipments"), QStringLiteral("cause=1")},
+                                                {QStringLiteral("stockinventory"), QStringLiteral("cause=2")},
+                                                {QStringLiteral("orders"), QStringLiteral("cause IN (3, 4)")}};
+    const QString ownKey = SyncDatabase::keyColumn(table);
+    QList<QPair<QString, QString>> out;
+    for (const QString &c : columns) {
+        if (c.compare(ownKey, Qt::CaseInsensitive) == 0)
+            continue;
+        const QString name = c.toLower();
+        bool refers = table != target && name == targetKey.toLower();
+        if (target == QLatin1String("quantities"))
+            refers = refers || name.endsWith(QLatin1String("quantity_id"));
+        else if (target == QLatin1String("locations"))
+            refers = refers || name == QLatin1String("sender") || name == QLatin1String("recipient");
+        else if (target == QLatin1String("addresses"))
+            refers = refers || name == QLatin1String("billingaddress_id") || name == QLatin1String("shippingaddress_id");
+        else if (target == QLatin1String("stockcustomreasons"))
+            refers = refers || (table == QLatin1String("stockinventorydiscrepancies") && name == QLatin1String("reason"));
+        if (refers)
+            out.append({c, QString()});
+        else if (table == QLatin1String("locationhistory") && name == QLatin1String("cause_id") && causes.contains(target))
+            out.append({c, causes.value(target)});
+    }
+    return out;
+}
+
+// Moves the local insert `key` of `table` to a free key, with its entry
+// (author and change number kept) and the unsent local rows that refer to
+// it; returns the new key, 0 on failure. Runs with the triggers off.
+qint64 moveLocalRow(sqlite3 *handle, const QString &table, qint64 key, QString *error)
+{
+    const QString keyColumn = SyncDatabase::keyColumn(table);
+    const QString t = SyncDatabase::quoted(table);
+    const QString k = SyncDatabase::quoted(keyColumn);
+    const qint64 moved =
+        number(handle, QStringLiteral("SELECT MAX(IFNULL(MAX(%1), 0), ?) + 1 FROM %2").arg(k, t), {key});
+    if (moved <= key
+        || !step(handle, QStringLiteral("UPDATE %1 SET %2=? WHERE %2=?").arg(t, k), {moved, key}, error)
+        || !step(handle, QStringLiteral("UPDATE ravel_localchanges SET rowkey=? WHERE tablename=%1 AND rowkey=?")
+                             .arg(literal(table)),
+                 {moved, key}, error))
+        return 0;
+
+    // Only rows with unsent changes can refer to a row the server never had.
+    QStringList tables = trackedTables();
+    tables << QStringLiteral("interactionproducts");
+    for (const QString &other : qAsConst(tables)) {
+        const QStringList columns = SyncDatabase::columns(other);
+        if (columns.isEmpty())
+            continue;
+        const QString unsent = other == QLatin1String("interactionproducts")
+                                   ? QStringLiteral("interaction_id IN (SELECT rowkey FROM ravel_localchanges WHERE "
+                                                    "tablename='interactions')")
+                                   : QStringLiteral("%1 IN (SELECT rowkey FROM ravel_localchanges WHERE tablename=%2)")
+                                         .arg(SyncDatabase::quoted(SyncDatabase::keyColumn(other)), literal(other));
+        for (const auto &ref : referencesTo(table, keyColumn, other, columns)) {
+            const QString c = SyncDatabase::quoted(ref.first);
+            const QString sql = QStringLiteral("UPDATE %1 SET %2=? WHERE %2=? AND %3%4")
+                                    .arg(SyncDatabase::quoted(other), c, unsent,
+                                         ref.second.isEmpty() ? QString() : QStringLiteral(" AND ") + ref.second);
+            if (!step(handle, sql, {moved, key}, error))
+                return 0;
+        }
+    }
+    // The device's own place.
+    if (table == QLatin1String("locations") && SessionState::locationId() == key) {
+        SessionState::setLocationId(int(moved));
+        SettingsStore::write(QStringLiteral("location_id"), int(moved));
+    }
+    return moved;
+}
+
+} // namespace
+
+bool resolveClashes(sqlite3 *handle, QString *error)
+{
+    if (!handle)
+        return true;
+    struct Clash {
+        QString table;
+        qint64 key;
+        QString values;
+    };
+    QVector<Clash> clashes;
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(handle, "SELECT tablename, rowkey, serverrow FROM ravel_localclashes ORDER BY rowid", -1,
+                           &stmt, nullptr)
+        != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        return true; // no record here
+    }
+    while (sqlite3_step(stmt) == SQLITE_ROW)
+        clashes.append({QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0))),
+                        sqlite3_column_int64(stmt, 1),
+                        QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 2)))});
+    sqlite3_finalize(stmt);
+    if (clashes.isEmpty())
+        return true;
+
+    int enabled = 1;
+    sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_TRIGGER, -1, &enabled);
+    sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+    // All of it or nothing: a row never parts from its entry.
+    bool ok = step(handle, QStringLiteral("SAVEPOINT ravel_clashes"), {}, error);
+    for (const Clash &clash : qAsConst(clashes)) {
+        if (!ok)
+            break;
+        // Names from the record, which only its triggers write.
+        if (!trackedTables().contains(clash.table))
+            continue;
+        const qint64 moved = moveLocalRow(handle, clash.table, clash.key, error);
+        QStringList columns;
+        for (const QString &c : SyncDatabase::columns(clash.table))
+            columns << SyncDatabase::quoted(c);
+        // The server's row, as its statement gave it, now that its key is free.
+        ok = moved > 0
+             && step(handle,
+                     QStringLiteral("INSERT OR REPLACE INTO %1 (%2) VALUES (%3)")
+                         .arg(SyncDatabase::quoted(clash.table), columns.join(QLatin1Char(',')), clash.values),
+                     {}, error);
+        if (!ok)
+            break;
+        qDebug() << "LocalChanges: local new row" << clash.table << clash.key << "moved to" << moved
+                 << "for the server's row";
+        // An interaction's products were left out with it: they come again.
+        if (clash.table == QLatin1String("interactions"))
+            ok = step(handle, QStringLiteral("UPDATE ravel_localstate SET heldback=1 WHERE state_id=1"), {}, error);
+        if (!ok)
+            break;
+    }
+    if (ok)
+        ok = step(handle, QStringLiteral("DELETE FROM ravel_localclashes"), {}, error);
+    if (!ok)
+        sqlite3_exec(handle, "ROLLBACK TO ravel_clashes", nullptr, nullptr, nullptr);
+    sqlite3_exec(handle, "RELEASE ravel_clashes", nullptr, nullptr, nullptr);
+    sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_TRIGGER, enabled, nullptr);
+    return ok;
+}
+
+bool resolveClashes(QString *error)
+{
+    return resolveClashes(SyncDatabase::handleOf(QSqlDatabase::database()), error);
 }
 
 bool isOwnTrigger(const char *trigger)

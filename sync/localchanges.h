@@ -6,7 +6,9 @@
 // write). Writes made while the synchronisation applies the server's rows
 // record nothing, and those writes never touch a row that holds an entry.
 // Only an acknowledged upload removes entries, and only those not changed
-// again since they were sent.
+// again since they were sent. An entry also knows whether its row is a
+// local insert the server has not acknowledged: when a server row arrives
+// under that key, the local row moves to a free key (resolveClashes).
 
 #include <QHash>
 #include <QString>
@@ -19,8 +21,8 @@ namespace LocalChanges {
 // The local tables of the record; never sent to the server, never written by it.
 bool isLocalTable(const QString &name);
 
-// Creates the record, its triggers and the id floor where they are missing,
-// on the default connection. A record made anew on a database that already
+// Creates the record and its triggers where they are missing (and brings a
+// record of an older build up to date), on the default connection. A record made anew on a database that already
 // holds rows starts with the rows created or modified at or after
 // `seedSince` (the rule before the record existed); an empty text or
 // "never" seeds nothing. Safe to repeat.
@@ -71,6 +73,16 @@ void setApplying(bool applying);
 // holds an unsent change (for instance a new local row whose id the server
 // gave another device's row); clears the mark.
 bool takeHeldBack();
+
+// After the server's statements ran on `handle` (inside their transaction,
+// still applying): every local insert whose key a server row took (a row
+// that is not our own upload) moves to a key above the table's highest,
+// with its entry (author and change number kept), the unsent local rows
+// that refer to it and the device's location; then the server's row is
+// stored. False when a write failed: the batch must not commit.
+bool resolveClashes(sqlite3 *handle, QString *error = nullptr);
+// The same on the default connection.
+bool resolveClashes(QString *error = nullptr);
 
 // Whether `trigger` (as SQLite names it to an authorizer) is one of the record's.
 bool isOwnTrigger(const char *trigger);

@@ -37,6 +37,8 @@ const QSet<QString> &serverTableSet()
     return set;
 }
 
+} // namespace
+
 sqlite3 *handleOf(const QSqlDatabase &db)
 {
     if (!db.isOpen() || !db.driver())
@@ -46,6 +48,8 @@ sqlite3 *handleOf(const QSqlDatabase &db)
         return nullptr;
     return *static_cast<sqlite3 *const *>(v.data());
 }
+
+namespace {
 
 QSqlDatabase openDefault()
 {
@@ -821,6 +825,13 @@ bool run(const QVector<Statement> &statements, bool transaction, Scope scope, QS
         }
     }
 
+    // Local inserts whose keys server rows took move out of their way.
+    QString clashFailure;
+    if (applying && (failure.isEmpty() || keepPartial) && !LocalChanges::resolveClashes(handle, &clashFailure)) {
+        qDebug() << "One of the query failed to execute. Error detail: " << clashFailure;
+        if (failure.isEmpty())
+            failure = clashFailure;
+    }
     if (applying)
         LocalChanges::endApplying(handle, applyState);
 

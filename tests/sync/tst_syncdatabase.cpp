@@ -6,6 +6,8 @@
 #include "sync/ravelsynccontroller.h"
 #include "sync/syncdatabase.h"
 #include "sync/localchanges.h"
+#include "app/core/sessionstate.h"
+#include "app/core/settingsstore.h"
 #include "common/logcapture.h"
 #include "common/sqlhelpers.h"
 #include "common/scriptedserver.h"
@@ -458,8 +460,10 @@ private slots:
         QVERIFY(LocalChanges::ensure());
         QVERIFY(SqlTest::exec("INSERT INTO brands (brand_id, title) VALUES (1, 'local')"));
         QCOMPARE(number("SELECT author FROM ravel_localchanges WHERE tablename='brands' AND rowkey=1"), 4);
-        if (!unsent)
-            QVERIFY(LocalChanges::acknowledge({LocalChanges::changeOf("brands", 1)}));
+        // A row the server has, changed here or not.
+        QVERIFY(LocalChanges::acknowledge({LocalChanges::changeOf("brands", 1)}));
+        if (unsent)
+            QVERIFY(SqlTest::exec("UPDATE brands SET title='local' WHERE brand_id=1"));
 
         QVERIFY(SyncDatabase::runPage({SyncDatabase::Statement{statement, {}},
                                        SyncDatabase::Statement{"INSERT INTO brands (brand_id, title) VALUES (2, 'server')", {}}}));
@@ -488,6 +492,121 @@ private slots:
         delete worker;
         QCOMPARE(number("SELECT author FROM ravel_localchanges WHERE tablename='brands' AND rowkey=2"), 5);
         LocalChanges::setAuthor(0);
+    }
+
+
+    void serverRowTakesTheKeyOfALocalInsert_data()
+    {
+        QTest::addColumn<QString>("serverTitle");
+        QTest::addColumn<bool>("moved");
+        // Another device's row under the same key and creation stamp.
+        QTest::newRow("another row") << "theirs" << true;
+        // This device's own upload whose reply went missing: the same row.
+        QTest::newRow("our own upload") << "mine" << false;
+    }
+
+    // A new local row the server never acknowledged keeps its data when a
+    // server row arrives under its key: it moves to a free key, with its
+    // entry and the unsent rows that refer to it; rows the server sent that
+    // refer to that key keep pointing at the server's row.
+    void serverRowTakesTheKeyOfALocalInsert()
+    {
+        QFETCH(QString, serverTitle);
+        QFETCH(bool, moved);
+        const char *stamp = "2026-01-01 10:00:00";
+        LocalChanges::setAuthor(4);
+        QVERIFY(LocalChanges::ensure());
+        QVERIFY(SqlTest::exec(QStringLiteral("INSERT INTO brands (brand_id, title, created, modified) "
+                                             "VALUES (7, 'mine', '%1', '%1')").arg(stamp)));
+        QVERIFY(SqlTest::exec("INSERT INTO products (product_id, brand_id, title) VALUES (20, 7, 'new product')"));
+        const qint64 brandChange = LocalChanges::changeOf("brands", 7);
+        LocalChanges::setAuthor(5); // the sync runs under another login
+
+        QVERIFY(SyncDatabase::runPage(
+            {{QStringLiteral("INSERT OR REPLACE INTO brands (brand_id, title, created, modified) VALUES (7, '%1', '%2', '%2')")
+                  .arg(serverTitle, stamp), {}},
+             {"INSERT OR REPLACE INTO products (product_id, brand_id, title) VALUES (9, 7, 'server product')", {}}}));
+
+        QCOMPARE(SqlTest::scalar("SELECT title FROM brands WHERE brand_id=7").toString(), serverTitle);
+        QCOMPARE(number("SELECT brand_id FROM products WHERE product_id=9"), 7);
+        if (moved) {
+            QCOMPARE(SqlTest::scalar("SELECT title FROM brands WHERE brand_id=8").toString(), QString("mine"));
+            QCOMPARE(number("SELECT brand_id FROM products WHERE product_id=20"), 8);
+            QCOMPARE(LocalChanges::changeOf("brands", 8), brandChange);
+            QCOMPARE(LocalChanges::changeOf("brands", 7), 0);
+            QCOMPARE(number("SELECT author FROM ravel_localchanges WHERE tablename='brands' AND rowkey=8"), 4);
+            QVERIFY(!LocalChanges::takeHeldBack());
+        } else {
+            QCOMPARE(number("SELECT COUNT(*) FROM brands"), 1);
+            QCOMPARE(number("SELECT brand_id FROM products WHERE product_id=20"), 7);
+            QCOMPARE(LocalChanges::changeOf("brands", 7), brandChange);
+            QVERIFY(LocalChanges::takeHeldBack());
+        }
+        QCOMPARE(number("SELECT COUNT(*) FROM ravel_localclashes"), 0);
+        // Both local rows still upload, as local inserts.
+        QCOMPARE(number("SELECT COUNT(*) FROM ravel_localchanges WHERE inserted=1"), 2);
+        LocalChanges::setAuthor(0);
+    }
+
+    // Several local inserts taken in one batch, and the references the key
+    // names alone do not tell: a shipment's sender and recipient, and the
+    // device's own location.
+    void severalLocalInsertsMoveApart()
+    {
+        QVERIFY(LocalChanges::ensure());
+        const int place = SessionState::locationId();
+        QVERIFY(SqlTest::exec("INSERT INTO locations (location_id, title) VALUES (3, 'shop')"));
+        QVERIFY(SqlTest::exec("INSERT INTO locations (location_id, title) VALUES (4, 'store')"));
+        QVERIFY(SqlTest::exec("INSERT INTO shipments (shipment_id, sender, recipient) VALUES (1, 3, 4)"));
+        SessionState::setLocationId(4);
+
+        QVERIFY(SyncDatabase::runPage({{"INSERT OR REPLACE INTO locations (location_id, title) VALUES (3, 'a')", {}},
+                                       {"INSERT OR REPLACE INTO locations (location_id, title) VALUES (4, 'b')", {}},
+                                       {"INSERT OR REPLACE INTO locations (location_id, title) VALUES (5, 'c')", {}}}));
+
+        QCOMPARE(SqlTest::scalar("SELECT group_concat(location_id || title, ',') FROM (SELECT * FROM locations "
+                                 "ORDER BY location_id)").toString(),
+                 QString("3a,4b,5c,6shop,7store"));
+        QCOMPARE(SqlTest::scalar("SELECT sender || '>' || recipient FROM shipments").toString(), QString("6>7"));
+        QCOMPARE(SqlTest::scalar("SELECT group_concat(rowkey, ',') FROM (SELECT rowkey FROM ravel_localchanges "
+                                 "WHERE tablename='locations' ORDER BY rowkey)").toString(), QString("6,7"));
+        QCOMPARE(SessionState::locationId(), 7);
+        QCOMPARE(SettingsStore::read("location_id").toInt(), 7);
+        SessionState::setLocationId(place);
+    }
+
+    // A local insert stays one through later local edits, also an edit by
+    // "INSERT OR REPLACE"; a server row the program changes here is none.
+    void localInsertsAreKnown()
+    {
+        QVERIFY(LocalChanges::ensure());
+        QVERIFY(SyncDatabase::runPage({{brand(1), {}}}));
+        QVERIFY(SqlTest::exec("INSERT INTO brands (brand_id, title) VALUES (2, 'new')"));
+        QVERIFY(SqlTest::exec("UPDATE brands SET title='edited' WHERE brand_id=2"));
+        QVERIFY(SqlTest::exec("INSERT OR REPLACE INTO brands (brand_id, title) VALUES (2, 'replaced')"));
+        QVERIFY(SqlTest::exec("INSERT OR REPLACE INTO brands (brand_id, title) VALUES (1, 'replaced')"));
+        QCOMPARE(SqlTest::scalar("SELECT group_concat(rowkey || ':' || inserted, ',') FROM (SELECT * FROM "
+                                 "ravel_localchanges ORDER BY rowkey)").toString(), QString("1:0,2:1"));
+    }
+
+    // A record made by an earlier build learns local inserts: rows recorded
+    // then count as changes of server rows, as they did.
+    void olderRecordIsBroughtUpToDate()
+    {
+        QVERIFY(SqlTest::exec("CREATE TABLE ravel_localchanges (change_id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                              "tablename TEXT NOT NULL, rowkey INTEGER NOT NULL, author INTEGER NOT NULL DEFAULT 0, "
+                              "UNIQUE (tablename, rowkey))"));
+        QVERIFY(SqlTest::exec("CREATE TABLE ravel_localstate (state_id INTEGER PRIMARY KEY CHECK (state_id = 1), "
+                              "user_id INTEGER NOT NULL DEFAULT 0, applying INTEGER NOT NULL DEFAULT 0, heldback "
+                              "INTEGER NOT NULL DEFAULT 0)"));
+        QVERIFY(SqlTest::exec("CREATE TRIGGER ravel_lc_brands_ai AFTER INSERT ON brands BEGIN "
+                              "INSERT INTO ravel_localchanges (tablename, rowkey) VALUES ('brands', NEW.brand_id); END"));
+        QVERIFY(SqlTest::exec("INSERT INTO brands (brand_id, title) VALUES (1, 'old')"));
+        QVERIFY(LocalChanges::ensure());
+        QVERIFY(LocalChanges::active());
+        QVERIFY(SqlTest::exec("INSERT INTO brands (brand_id, title) VALUES (2, 'new')"));
+        QCOMPARE(SqlTest::scalar("SELECT group_concat(rowkey || ':' || inserted, ',') FROM (SELECT * FROM "
+                                 "ravel_localchanges ORDER BY rowkey)").toString(), QString("1:0,2:1"));
     }
 
     // A clean copy killed between two pages leaves a sound database with
