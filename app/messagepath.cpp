@@ -76,6 +76,13 @@ QList<qint64> &sentChanges()
     return changes;
 }
 
+// The keys of the rows it carried, by table.
+QHash<QString, QList<qint64>> &sentKeys()
+{
+    static QHash<QString, QList<qint64>> keys;
+    return keys;
+}
+
 // The unsent rows of `table` that `user` uploads, up to change `ceiling`;
 // their changes are noted as sent.
 QJsonArray unsentRows(const QString &table, int user, qint64 ceiling)
@@ -90,9 +97,11 @@ QJsonArray unsentRows(const QString &table, int user, qint64 ceiling)
     if (!q.exec())
         qDebug() << q.lastQuery() << q.lastError().text();
     QJsonArray rows = rowsOf(q);
+    const QString key = SyncDatabase::keyColumn(table);
     for (int i = 0; i < rows.size(); ++i) {
         QJsonObject row = rows.at(i).toObject();
         sentChanges().append(row.take(QStringLiteral("ravel_change_id")).toVariant().toLongLong());
+        sentKeys()[table].append(row.value(key).toVariant().toLongLong());
         rows[i] = row;
     }
     return rows;
@@ -160,6 +169,7 @@ void AppSettings::postMessage(const QString &message)
         if (!LocalChanges::active())
             LocalChanges::ensure(SessionState::lastSynced());
         sentChanges().clear();
+        sentKeys().clear();
         const int user = SessionState::userId();
         const qint64 ceiling = LocalChanges::lastChange();
         for (const QString &table : syncTables())
@@ -464,6 +474,10 @@ bool AppSettings::processSync(const QJsonObject &reply)
     // here since keep their entries, and with them their local values:
     // neither deleted nor replaced by the server's rows.
     QString ackError;
+    for (auto it = sentKeys().cbegin(); it != sentKeys().cend(); ++it) {
+        if (!LocalChanges::acknowledgeInserts(it.key(), it.value(), &ackError))
+            return fail(tr("The local changes could not be read: %1").arg(ackError));
+    }
     if (!LocalChanges::acknowledge(sentChanges(), &ackError))
         return fail(tr("The local changes could not be read: %1").arg(ackError));
     LocalChanges::setApplying(true);
@@ -533,6 +547,7 @@ bool AppSettings::processSync(const QJsonObject &reply)
     if (!db.commit())
         return fail(tr("The local database could not save the update: %1").arg(db.lastError().text()));
     sentChanges().clear();
+    sentKeys().clear();
     // Server rows left out for unsent changes here come again next time.
     if (!LocalChanges::takeHeldBack())
         setLastSyncedValue(reply.value(QStringLiteral("thissyncdate")).toString());

@@ -388,6 +388,28 @@ bool acknowledge(const QList<qint64> &changeIds, QString *error)
     return true;
 }
 
+bool acknowledgeInserts(const QString &table, const QList<qint64> &keys, QString *error)
+{
+    if (keys.isEmpty())
+        return true;
+    QSqlQuery q(QSqlDatabase::database());
+    if (!q.prepare(QStringLiteral("UPDATE ravel_localchanges SET inserted=0 WHERE tablename=? AND rowkey=? AND inserted<>0"))) {
+        if (error)
+            *error = q.lastError().text();
+        return false;
+    }
+    for (const qint64 key : keys) {
+        q.addBindValue(table);
+        q.addBindValue(key);
+        if (!q.exec()) {
+            if (error)
+                *error = q.lastError().text();
+            return false;
+        }
+    }
+    return true;
+}
+
 namespace {
 enum ApplyState { Untouched, Shielded, TriggersOff };
 }

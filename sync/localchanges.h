@@ -59,6 +59,10 @@ qint64 lastChange();
 // and not changed since. Runs on the default connection.
 bool acknowledge(const QList<qint64> &changeIds, QString *error = nullptr);
 
+// The server took the sent rows `keys` of `table`: rows changed again since
+// keep their entries, but are no longer local inserts. Default connection.
+bool acknowledgeInserts(const QString &table, const QList<qint64> &keys, QString *error = nullptr);
+
 // While the synchronisation applies the server's statements on `handle`
 // (inside its write transaction), the triggers record nothing and leave rows
 // with entries untouched; with no entry at all, the connection runs the

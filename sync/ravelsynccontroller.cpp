@@ -850,7 +850,7 @@ QJsonArray RavelSyncController::unsentRows(const QString &table, qint64 after, i
 // changed again since they were sent. Inside the caller's transaction.
 bool RavelSyncController::acknowledgeSent(const QString &table, const QSet<qint64> &keys, QString *error)
 {
-    QList<qint64> changes;
+    QList<qint64> changes, rows;
     auto it = m_sentRows.find(table);
     if (it == m_sentRows.end())
         return true;
@@ -859,9 +859,10 @@ bool RavelSyncController::acknowledgeSent(const QString &table, const QSet<qint6
         if (sent == it->constEnd())
             continue;
         changes << sent.value();
+        rows << key;
         it->erase(sent);
     }
-    return LocalChanges::acknowledge(changes, error);
+    return LocalChanges::acknowledgeInserts(table, rows, error) && LocalChanges::acknowledge(changes, error);
 }
 
 // The server holds the rows it acknowledged: their entries go, and so do the

@@ -389,7 +389,8 @@ private slots:
 
     // Rows written after the "sync" message read them (an edit of a row it
     // carried, a new row) are neither deleted nor replaced by the reply, and
-    // the next message carries them.
+    // the next message carries them; the edited row, which the server now
+    // holds, keeps its key.
     void writesDuringSyncSurvive()
     {
         const QString then = QDateTime::currentDateTimeUtc().toString("yyyy-MM-dd HH:mm:ss");
@@ -412,7 +413,8 @@ private slots:
         QStringList rows;
         while (q.next())
             rows << q.value(0).toString() + ":" + q.value(1).toString();
-        QCOMPARE(rows, (QStringList{"1:Edited After", "7:Written After", "8:New on the server"}));
+        // The new row moved out of the way of the server's row 7.
+        QCOMPARE(rows, (QStringList{"1:Edited After", "7:Another device", "8:New on the server", "9:Written After"}));
 
         answer("sync", R"({"result":"success","task":"sync","user_id":1,"device_id":20,"thissyncdate":"2026-12-01 11:00:00"})");
         s.postMessage("sync");

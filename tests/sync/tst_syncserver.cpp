@@ -862,8 +862,8 @@ private slots:
 
     // A new local row made while the download runs takes the id that the
     // server gave another device's new row, which arrives in a later page:
-    // the local row keeps its data, the synchronisation time stays, and the
-    // next sync ends with both rows on both sides.
+    // the local row moves to a free key with its data, the server's row
+    // takes its place, and the next sync ends with both rows on both sides.
     void newLocalRowKeepsItsData()
     {
         RavelSyncController c;
@@ -892,13 +892,12 @@ private slots:
             made = exec("INSERT INTO brands (brand_id, title, created, modified) VALUES (?, 'Made Here', ?, ?)",
                         {next, now(), now()});
         });
-        const QString synced = SessionState::lastSynced();
         QVERIFY(run(c, "syncupload"));
         QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
         QVERIFY(made);
-        QCOMPARE(scalar("SELECT title FROM brands WHERE brand_id=?", {next}).toString(), QString("Made Here"));
-        QVERIFY(c.rowsHeldBack());
-        QCOMPARE(SessionState::lastSynced(), synced);
+        QCOMPARE(scalar("SELECT title FROM brands WHERE brand_id=?", {next}).toString(), QString("Other Device Brand"));
+        QVERIFY(number("SELECT brand_id FROM brands WHERE title='Made Here'") > next);
+        QVERIFY(!c.rowsHeldBack());
 
         QVERIFY(run(c, "syncupload"));
         QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
