@@ -559,11 +559,7 @@ qint64 moveLocalRow(sqlite3 *handle, const QString &table, qint64 key, QString *
     const QString k = SyncDatabase::quoted(keyColumn);
     const qint64 moved =
         number(handle, QStringLiteral("SELECT MAX(IFNULL(MAX(%1), 0), ?) + 1 FROM %2").arg(k, t), {key});
-    if (moved <= key
-        || !step(handle, QStringLiteral("UPDATE %1 SET %2=? WHERE %2=?").arg(t, k), {moved, key}, error)
-        || !step(handle, QStringLiteral("UPDATE ravel_localchanges SET rowkey=? WHERE tablename=%1 AND rowkey=?")
-                             .arg(literal(table)),
-                 {moved, key}, error))
+    if (moved <= key || !step(handle, QStringLiteral("UPDATE %1 SET %2=? WHERE %2=?").arg(t, k), {moved, key}, error))
         return 0;
 
     // Only rows with unsent changes can refer to a row the server never had.
@@ -587,11 +583,11 @@ qint64 moveLocalRow(sqlite3 *handle, const QString &table, qint64 key, QString *
                 return 0;
         }
     }
-    // The device's own place.
-    if (table == QLatin1String("locations") && SessionState::locationId() == key) {
-        SessionState::setLocationId(int(moved));
-        SettingsStore::write(QStringLiteral("location_id"), int(moved));
-    }
+    // The entry last: an interaction's products go by it.
+    if (!step(handle, QStringLiteral("UPDATE ravel_localchanges SET rowkey=? WHERE tablename=%1 AND rowkey=?")
+                          .arg(literal(table)),
+              {moved, key}, error))
+        return 0;
     return moved;
 }
 
@@ -627,6 +623,7 @@ bool resolveClashes(sqlite3 *handle, QString *error)
     sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
     // All of it or nothing: a row never parts from its entry.
     bool ok = step(handle, QStringLiteral("SAVEPOINT ravel_clashes"), {}, error);
+    qint64 place = SessionState::locationId();
     for (const Clash &clash : qAsConst(clashes)) {
         if (!ok)
             break;
@@ -647,6 +644,8 @@ bool resolveClashes(sqlite3 *handle, QString *error)
             break;
         qDebug() << "LocalChanges: local new row" << clash.table << clash.key << "moved to" << moved
                  << "for the server's row";
+        if (clash.table == QLatin1String("locations") && place == clash.key)
+            place = moved;
         // An interaction's products were left out with it: they come again.
         if (clash.table == QLatin1String("interactions"))
             ok = step(handle, QStringLiteral("UPDATE ravel_localstate SET heldback=1 WHERE state_id=1"), {}, error);
@@ -659,6 +658,11 @@ bool resolveClashes(sqlite3 *handle, QString *error)
         sqlite3_exec(handle, "ROLLBACK TO ravel_clashes", nullptr, nullptr, nullptr);
     sqlite3_exec(handle, "RELEASE ravel_clashes", nullptr, nullptr, nullptr);
     sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_TRIGGER, enabled, nullptr);
+    // The device's own place, when it was one of them.
+    if (ok && place != SessionState::locationId()) {
+        SessionState::setLocationId(int(place));
+        SettingsStore::write(QStringLiteral("location_id"), int(place));
+    }
     return ok;
 }
 

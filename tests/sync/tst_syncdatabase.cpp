@@ -575,6 +575,56 @@ private slots:
         SessionState::setLocationId(place);
     }
 
+
+    void movedRowKeepsItsReferences_data()
+    {
+        QTest::addColumn<QStringList>("local");  // written here, unsent; the taken row has key 5
+        QTest::addColumn<QString>("server");     // the server's row under key 5
+        QTest::addColumn<QString>("references"); // what the local rows refer to afterwards
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("quantity variants")
+            << QStringList{"INSERT INTO quantities (quantity_id, owner) VALUES (5, 'here')",
+                           "INSERT INTO stockinventory (stockinventory_id, scan1quantity_id, scan2quantity_id, "
+                           "confirmedquantity_id) VALUES (1, 5, 5, 4)"}
+            << "INSERT OR REPLACE INTO quantities (quantity_id, owner) VALUES (5, 'there')"
+            << "SELECT scan1quantity_id || ',' || scan2quantity_id || ',' || confirmedquantity_id FROM stockinventory"
+            << "6,6,4";
+        QTest::newRow("addresses")
+            << QStringList{"INSERT INTO addresses (address_id, address1) VALUES (5, 'here')",
+                           "INSERT INTO orders (order_id, billingaddress_id, shippingaddress_id) VALUES (1, 5, 5)"}
+            << "INSERT OR REPLACE INTO addresses (address_id, address1) VALUES (5, 'there')"
+            << "SELECT billingaddress_id || ',' || shippingaddress_id FROM orders" << "6,6";
+        // Only a history row whose cause is a sale names an order.
+        QTest::newRow("history cause")
+            << QStringList{"INSERT INTO orders (order_id, location_id) VALUES (5, 1)",
+                           "INSERT INTO locationhistory (locationhistory_id, cause, cause_id) VALUES (1, 3, 5)",
+                           "INSERT INTO locationhistory (locationhistory_id, cause, cause_id) VALUES (2, 1, 5)"}
+            << "INSERT OR REPLACE INTO orders (order_id, location_id) VALUES (5, 2)"
+            << "SELECT group_concat(cause_id, ',') FROM (SELECT cause_id FROM locationhistory ORDER BY 1 DESC)"
+            << "6,5";
+        QTest::newRow("interaction products")
+            << QStringList{"INSERT INTO interactions (interaction_id, device_id, start) VALUES (5, 1, '2026-01-01 10:00:00')",
+                           "INSERT INTO interactionproducts (interactionproduct_id, interaction_id) VALUES (1, 5)"}
+            << "INSERT OR REPLACE INTO interactions (interaction_id, device_id, start) VALUES (5, 2, '2026-01-01 10:00:00')"
+            << "SELECT interaction_id FROM interactionproducts" << "6";
+    }
+
+    void movedRowKeepsItsReferences()
+    {
+        QFETCH(QStringList, local);
+        QFETCH(QString, server);
+        QFETCH(QString, references);
+        QFETCH(QString, expected);
+        QVERIFY(LocalChanges::ensure());
+        for (const QString &sql : local)
+            QVERIFY2(SqlTest::exec(sql), qPrintable(sql));
+        QVERIFY(SyncDatabase::runPage({{server, {}}}));
+        QCOMPARE(SqlTest::scalar(references).toString(), expected);
+        QCOMPARE(number("SELECT COUNT(*) FROM ravel_localclashes"), 0);
+        // An interaction's products come again with the next download.
+        QCOMPARE(LocalChanges::takeHeldBack(), server.contains("interactions"));
+    }
+
     // A local insert stays one through later local edits, also an edit by
     // "INSERT OR REPLACE"; a server row the program changes here is none.
     void localInsertsAreKnown()
