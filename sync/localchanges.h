@@ -21,11 +21,12 @@ namespace LocalChanges {
 // The local tables of the record; never sent to the server, never written by it.
 bool isLocalTable(const QString &name);
 
-// Creates the record and its triggers where they are missing (and brings a
-// record of an older build up to date), on the default connection. A record made anew on a database that already
-// holds rows starts with the rows created or modified at or after
-// `seedSince` (the rule before the record existed); an empty text or
-// "never" seeds nothing. Safe to repeat.
+// Creates the record and its triggers where they are missing and brings a
+// record of an older build up to date, on the default connection. A record
+// made anew on a database that already holds rows starts with the rows
+// created or modified at or after `seedSince` (the rule before the record
+// existed; seeded rows count as changes, not local inserts); an empty text
+// or "never" seeds nothing. Safe to repeat.
 bool ensure(const QString &seedSince = QString(), QString *error = nullptr);
 
 // Whether the record and its triggers exist.
