@@ -53,7 +53,8 @@ struct Columns
 
 // A product's amount in a price group and its value of a custom field, as
 // select-list columns named `as`: one value per product, read through the
-// product's own rows (no join that could repeat the product's row).
+// product's own rows (no join that could repeat the product's row); of two
+// rows of one price group or field, the older (lower row id).
 QString priceGroupColumn(int productpricegroup_id, const QString &as);
 QString customFieldColumn(int productfield_id, const QString &as);
 
@@ -172,8 +173,16 @@ public:
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QHash<int, QByteArray> roleNames() const override;
+    // A shown row's value: "product_id" is the row's product, the formatted
+    // roles are formatted, then the table's own answer (ownValue), else the
+    // record's field of the role's name.
+    QVariant data(const QModelIndex &index, int role) const override;
 
 protected:
+    // The table's own answer for a role of a row, asked after the formatted
+    // roles; false leaves it to the record's field.
+    virtual bool ownValue(int product_id, const QByteArray &name, const Record &record, QVariant *value) const;
+
     // Takes the roles, roleList, select list, joins and price-group
     // currencies of the columns; answers the first free role.
     int setColumns(const QuantityTable::Columns &columns);
