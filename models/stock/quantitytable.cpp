@@ -17,17 +17,6 @@ QVariantMap field(const QString &name, const QString &title)
     return QVariantMap{{QStringLiteral("field"), name}, {QStringLiteral("title"), title}};
 }
 
-int compareValues(const QVariant &a, const QVariant &b)
-{
-    if (!a.isValid() || !b.isValid())
-        return int(a.isValid()) - int(b.isValid());
-    if (Database::isNumeric(a) && Database::isNumeric(b)) {
-        const double x = a.toDouble(), y = b.toDouble();
-        return x < y ? -1 : (x > y ? 1 : 0);
-    }
-    return QString::compare(a.toString(), b.toString(), Qt::CaseInsensitive);
-}
-
 QString priceGroupColumn(int productpricegroup_id, const QString &as)
 {
     return QStringLiteral("(SELECT amount FROM productprices WHERE product_id=p.product_id AND productpricegroup_id=%1 "
@@ -256,18 +245,48 @@ Record fillRecord(const QSqlQuery &q, const QStringList &columns)
 
 void sortIds(QList<int> &ids, const Rows &rows, const QString &key, Qt::SortOrder order)
 {
-    // Each row's value read once, not per comparison.
-    QVector<QPair<int, QVariant>> keyed;
+    // Each row's value read and classed once, not per comparison.
+    struct Keyed
+    {
+        int id;
+        int kind; // 0 invalid, 1 number, 2 text
+        double number;
+        QString text;
+        QVariant value;
+    };
+    QVector<Keyed> keyed;
     keyed.reserve(ids.size());
+    bool anyText = false;
     for (auto it = ids.crbegin(); it != ids.crend(); ++it) {
         const auto row = rows.constFind(*it);
-        keyed.append({*it, row == rows.constEnd() ? QVariant() : row.value().value(key)});
+        const QVariant value = row == rows.constEnd() ? QVariant() : row.value().value(key);
+        Keyed k{*it, 0, 0.0, QString(), value};
+        if (value.isValid()) {
+            if (Database::isNumeric(value)) {
+                k.kind = 1;
+                k.number = value.toDouble();
+            } else {
+                k.kind = 2;
+                k.text = value.toString();
+                anyText = true;
+            }
+        }
+        keyed.append(k);
     }
-    std::stable_sort(keyed.begin(), keyed.end(), [](const QPair<int, QVariant> &a, const QPair<int, QVariant> &b) {
-        return compareValues(a.second, b.second) < 0;
+    // A number meets text as its text.
+    if (anyText)
+        for (Keyed &k : keyed)
+            if (k.kind == 1)
+                k.text = k.value.toString();
+    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed &a, const Keyed &b) {
+        if (a.kind == 0 || b.kind == 0)
+            return int(a.kind != 0) < int(b.kind != 0);
+        if (a.kind == 1 && b.kind == 1)
+            return a.number < b.number;
+        return QString::compare(a.text, b.text, Qt::CaseInsensitive) < 0;
     });
     for (int i = 0; i < keyed.size(); ++i)
-        ids[i] = keyed.at(i).first;
+        ids[i] = keyed.at(i).id;
     if (order == Qt::DescendingOrder)
         std::reverse(ids.begin(), ids.end());
 }

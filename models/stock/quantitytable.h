@@ -31,10 +31,6 @@ constexpr int kFirstRole = Qt::UserRole + 1; // 257
 // A roleList entry: {"field": name, "title": title}.
 QVariantMap field(const QString &name, const QString &title);
 
-// Variant ordering: invalid values first and equal to each other, numbers
-// numerically, anything else as text without regard to case.
-int compareValues(const QVariant &a, const QVariant &b);
-
 // The columns of a table: roles, the roleList shown to the pages, and the
 // select list and joins of its product statements.
 struct Columns
@@ -97,9 +93,10 @@ struct ResultColumns
 Record fillRecord(const QSqlQuery &q, const QStringList &columns, const ResultColumns &at);
 Record fillRecord(const QSqlQuery &q, const QStringList &columns);
 
-// Orders product ids (given ascending) by the record value under key;
-// equal values keep the higher id first, before a descending order reverses
-// the whole list.
+// Orders product ids (given ascending) by the record value under key:
+// invalid values first and equal to each other, numbers numerically,
+// anything else as text without regard to case; equal values keep the
+// higher id first, before a descending order reverses the whole list.
 void sortIds(QList<int> &ids, const Rows &rows, const QString &key, Qt::SortOrder order);
 
 // The ids, among the rows, of the products a product-filter statement
