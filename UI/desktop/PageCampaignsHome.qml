@@ -417,7 +417,7 @@ Item {
                         objectName: "producttable"
                         width: parent.width
                         height: parent.height - firstRow.height - cancelrow.height - 2 * parent.spacing
-                        model: previewproductpopup.opened ? productsmodel : null
+                        model: productsmodel
                         sortIndicatorVisible: true
                         onSortIndicatorColumnChanged: productsmodel.sortRole = getColumn(sortIndicatorColumn).role
                         onSortIndicatorOrderChanged: productsmodel.sortOrder = sortIndicatorOrder

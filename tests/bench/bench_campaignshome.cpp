@@ -73,10 +73,8 @@ struct InView
 InView inView(QQuickItem *flick)
 {
     InView seen;
-    const QRectF view(0, 0, flick->width(), flick->height());
-    for (QQuickItem *cell : itemsNamed(flick, QStringLiteral("previewimage"))) {
-        const QRectF r = cell->mapRectToItem(flick, QRectF(0, 0, cell->width(), cell->height()));
-        if (!cell->isVisible() || cell->property("campaign_id").toInt() == 0 || !r.intersects(view))
+    for (QQuickItem *cell : itemsInView(flick, QStringLiteral("previewimage"))) {
+        if (cell->property("campaign_id").toInt() == 0)
             continue;
         ++seen.cells;
         if (qvariant_cast<QObject *>(cell->property("content")))

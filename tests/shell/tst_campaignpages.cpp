@@ -285,30 +285,19 @@ private slots:
         auto *flick = qvariant_cast<QQuickItem *>(page(tableName)->property("flickableItem"));
         QVERIFY(flick);
 
-        // The cells in view of the flickable, each of which must hold one
-        // miniature.
-        auto cellsInView = [&] {
-            QList<QQuickItem *> inView;
-            const QRectF view(0, 0, flick->width(), flick->height());
-            for (QQuickItem *cell : itemsNamed(flick, cellName)) {
-                const QRectF r = cell->mapRectToItem(flick, QRectF(0, 0, cell->width(), cell->height()));
-                if (cell->isVisible() && r.intersects(view))
-                    inView << cell;
-            }
-            return inView;
-        };
+        // Every cell in view holds one miniature.
         auto allHoldOne = [&](const QList<QQuickItem *> &cells) {
             for (QQuickItem *cell : cells)
                 if (contents(cell) != 1)
                     return false;
             return !cells.isEmpty();
         };
-        QTRY_VERIFY(allHoldOne(cellsInView()));
+        QTRY_VERIFY(allHoldOne(itemsInView(flick, cellName)));
         QVERIFY(itemsNamed(flick, cellName).size() < rows(tableName) / 2);
 
         // The end of the list: its last campaign shows its miniature.
         flick->setProperty("contentY", flick->property("contentHeight").toReal() - flick->height());
-        QTRY_VERIFY(allHoldOne(cellsInView()));
+        QTRY_VERIFY(allHoldOne(itemsInView(flick, cellName)));
         QStringList titles = texts(flick);
         QVERIFY2(titles.contains(QStringLiteral("Zz campaign %1").arg(kMore)), qPrintable(titles.join(", ")));
         QCOMPARE(home->property("cRow").toInt(), -1);
