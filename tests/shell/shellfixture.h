@@ -246,3 +246,16 @@ inline QList<QQuickItem *> itemsNamed(QQuickItem *root, const QString &name)
     }
     return found;
 }
+
+// The shown items below a view (a flickable) with that object name that lie
+// at least partly inside it.
+inline QList<QQuickItem *> itemsInView(QQuickItem *view, const QString &name)
+{
+    QList<QQuickItem *> found;
+    const QRectF area(0, 0, view->width(), view->height());
+    for (QQuickItem *item : itemsNamed(view, name)) {
+        if (item->isVisible() && item->mapRectToItem(view, QRectF(0, 0, item->width(), item->height())).intersects(area))
+            found << item;
+    }
+    return found;
+}

@@ -252,6 +252,57 @@ private slots:
         QVERIFY(!shown(page("previewbutton")));
     }
 
+    // A long list builds the rows in view, each with its miniature, and
+    // builds the others as they are scrolled to; the page opens with no row
+    // selected.
+    void homeBuildsRowsInView_data()
+    {
+        QTest::addColumn<bool>("past");
+        QTest::newRow("current and future") << false;
+        QTest::newRow("past and disabled") << true;
+    }
+    void homeBuildsRowsInView()
+    {
+        QFETCH(bool, past);
+        constexpr int kMore = 60;
+        QSqlQuery insert;
+        QVERIFY(insert.prepare("INSERT INTO campaigns (title, template_id, filter, campaign_start, campaign_end, "
+                               "created, status) VALUES (?, 1, '', '0000-00-00 00:00:00', '0000-00-00 00:00:00', "
+                               "'2026-01-05 10:00:00', ?)"));
+        for (int n = 1; n <= kMore; ++n) {
+            insert.addBindValue(QStringLiteral("Zz campaign %1").arg(n, 2, 10, QLatin1Char('0')));
+            insert.addBindValue(past ? 1 : 0);
+            QVERIFY(insert.exec());
+        }
+        QQuickItem *home = openHome();
+        QCOMPARE(home->property("cRow").toInt(), -1);
+        QVERIFY(!shown(page("previewbutton")));
+        if (past)
+            showPastTab();
+        const QString tableName = past ? "pastcampaigns" : "currentcampaigns";
+        const QString cellName = past ? "pastpreviewimage" : "previewimage";
+        QTRY_COMPARE(rows(tableName), (past ? 2 : 3) + kMore);
+        auto *flick = qvariant_cast<QQuickItem *>(page(tableName)->property("flickableItem"));
+        QVERIFY(flick);
+
+        // Every cell in view holds one miniature.
+        auto allHoldOne = [&](const QList<QQuickItem *> &cells) {
+            for (QQuickItem *cell : cells)
+                if (contents(cell) != 1)
+                    return false;
+            return !cells.isEmpty();
+        };
+        QTRY_VERIFY(allHoldOne(itemsInView(flick, cellName)));
+        QVERIFY(itemsNamed(flick, cellName).size() < rows(tableName) / 2);
+
+        // The end of the list: its last campaign shows its miniature.
+        flick->setProperty("contentY", flick->property("contentHeight").toReal() - flick->height());
+        QTRY_VERIFY(allHoldOne(itemsInView(flick, cellName)));
+        QStringList titles = texts(flick);
+        QVERIFY2(titles.contains(QStringLiteral("Zz campaign %1").arg(kMore)), qPrintable(titles.join(", ")));
+        QCOMPARE(home->property("cRow").toInt(), -1);
+    }
+
     void homeSearch_data()
     {
         QTest::addColumn<QString>("text");
