@@ -240,7 +240,7 @@ private slots:
         QVERIFY(shownTexts.contains("Mon 1 Dec 2098"));
         QVERIFY(shownTexts.contains("Store: Harbour Store"));
         QVERIFY(shownTexts.contains(QString::fromUtf8("\u2718")));
-        ShellFixture::shoot(f.window(), "campaigns-home", 500);
+        ShellFixture::shoot(f.window(), "campaigns-home", ShellFixture::Still);
 
         // The past tab lists the ended and the disabled campaign; selecting
         // there leaves Preview hidden.
@@ -536,7 +536,7 @@ private slots:
         QObject *startCover = ShellFixture::find(qobject_cast<QQuickItem *>(page("calstart")), "cover");
         QVERIFY(shown(endCover));
         QVERIFY(!shown(startCover));
-        ShellFixture::shoot(f.window(), "campaign-form", 500);
+        ShellFixture::shoot(f.window(), "campaign-form", ShellFixture::Still);
 
         const int depth = f.depth();
         const int before = column("SELECT COUNT(*) FROM campaigns").toInt();
@@ -670,7 +670,7 @@ private slots:
         QCOMPARE(page("statusbutton")->property("text").toString(), QString("Disable Campaign"));
         QCOMPARE(page("confirmdelete")->property("question").toString(),
                  QString("Are you sure you wish to disable this campaign?"));
-        ShellFixture::shoot(f.window(), "campaign-details", 2500);
+        ShellFixture::shoot(f.window(), "campaign-details", ShellFixture::Still);
         ShellFixture::click(page("statusbutton"));
         QVERIFY(shown(page("confirmdelete")));
         QMetaObject::invokeMethod(page("confirmdelete"), "confirmed");
