@@ -16,6 +16,7 @@
 #include <cctype>
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace SyncDatabase {
 
@@ -956,6 +957,19 @@ bool fail(QString *error, const QString &text)
 bool g_unanalysed = false;
 bool g_copying = false;
 bool g_unsynced = false; // pages committed without waiting for the disk
+// A clean copy's plain indexes, built by settle() once the rows are in:
+// one sort per index instead of an update per row.
+QVector<Statement> g_deferredIndexes;
+
+// Whether `sql` creates a plain (not unique) index.
+bool isPlainIndex(const QString &sql)
+{
+    const QByteArray text = sql.toUtf8();
+    const int start = skipBlank(text, 0);
+    if (firstKeyword(text, start) != "CREATE")
+        return false;
+    return firstKeyword(text, start + 6) == "INDEX";
+}
 
 } // namespace
 
@@ -1167,9 +1181,17 @@ bool copySchema(const QString &dbschema, QString *error)
     // wait for the disk at every page.
     g_copying = Database::setRelaxedSync(true);
     QVector<Statement> schema;
-    for (const QString &s : dbschema.split(QLatin1Char(';')))
-        schema.append(Statement{s, {}});
-    return run(schema, true, Scope::Schema, error);
+    g_deferredIndexes.clear();
+    for (const QString &s : dbschema.split(QLatin1Char(';'))) {
+        if (isPlainIndex(s))
+            g_deferredIndexes.append(Statement{s, {}});
+        else
+            schema.append(Statement{s, {}});
+    }
+    if (run(schema, true, Scope::Schema, error))
+        return true;
+    g_deferredIndexes.clear();
+    return false;
 }
 
 bool copyData(const QJsonArray &dbdata, QString *error)
@@ -1191,8 +1213,12 @@ bool copyData(const QVector<QByteArray> &dbdata, QString *error)
 bool settle(QString *error)
 {
     bool ok = true;
-    if (g_unanalysed)
-        ok = run({Statement{QStringLiteral("ANALYZE;"), {}}}, true, Scope::Data, error);
+    if (!g_deferredIndexes.isEmpty()) {
+        const QVector<Statement> indexes = std::exchange(g_deferredIndexes, {});
+        ok = run(indexes, true, Scope::Schema, error);
+    }
+    if (g_unanalysed && !run({Statement{QStringLiteral("ANALYZE;"), {}}}, true, Scope::Data, error))
+        ok = false;
     if (g_copying || g_unsynced) {
         g_copying = false;
         g_unsynced = false;

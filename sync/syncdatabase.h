@@ -70,8 +70,9 @@ QStringList schemaWipe();
 
 // Clean copy, schema part: reopens the default connection, wipes the schema,
 // reopens again and runs the `dbschema` statements (split at ";") in one
-// transaction. Until settle() the default connection syncs to disk only at
-// the log's checkpoints.
+// transaction, except those that create plain (not unique) indexes, which
+// settle() runs once the rows are in. Until settle() the default connection
+// syncs to disk only at the log's checkpoints.
 bool copySchema(const QString &dbschema, QString *error = nullptr);
 
 // Clean copy, data part: the `dbdata` statements in one transaction. The
@@ -86,8 +87,8 @@ bool copyData(const QVector<QByteArray> &dbdata, QString *error = nullptr);
 // then read as a whole.
 bool takeStatements(QByteArray *json, QVector<QByteArray> *statements);
 
-// Ends a run of batches (a clean copy, a sync's pages): "ANALYZE;" once if
-// rows changed since the last analysis, then, after a clean copy or pages,
+// Ends a run of batches (a clean copy, a sync's pages): a clean copy's
+// plain indexes, then "ANALYZE;" once if rows changed since the last analysis, then, after a clean copy or pages,
 // full sync again with everything written so far on the disk.
 bool settle(QString *error = nullptr);
 
