@@ -156,15 +156,21 @@ private slots:
         const qint64 start = QDateTime(QDate(2026, 3, 2), QTime(9, 0), Qt::UTC).toMSecsSinceEpoch();
         RavelClock::setNowMs(start);
 
+        // the controller logs each batch the engine has taken
+        LogCapture handled([](QtMsgType, const QMessageLogContext &, const QString &msg) {
+            return msg.startsWith(QLatin1String("RavelController::handleResults"));
+        });
         auto c = std::make_unique<RavelController>();
         deliver();
         QSignalSpy loads(c.get(), &RavelController::loadProduct);
         c->pollStart();
+        // each batch is taken before the clock moves on
         auto cycle = [&](qint64 ms) {
             RavelClock::setNowMs(start + ms);
+            const int before = handled.messages().size();
             NurSim::streamCycle(dev);
             deliver();
-            QTest::qWait(20);
+            QTRY_VERIFY(handled.messages().size() > before);
         };
         for (qint64 t = 0; t <= 1000; t += 250)
             cycle(t);
