@@ -193,7 +193,7 @@ private slots:
         QVERIFY2(object, qPrintable(warnings.join('\n')));
         QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
         QCOMPARE(object->property("product_id").toInt(), productA);
-        ShellFixture::shoot(&window, QStringLiteral("template-demo-live"), 1500);
+        ShellFixture::shoot(&window, QStringLiteral("template-demo-live"), ShellFixture::Still);
         delete object;
     }
 
@@ -246,7 +246,7 @@ private slots:
         if (live)
             QVERIFY(text.contains(QStringLiteral("source: \"file:")));
         ShellFixture::shoot(&window, live ? QStringLiteral("template-fixture-live") : QStringLiteral("template-fixture-static"),
-                            800);
+                            ShellFixture::Still);
         delete object;
     }
 };

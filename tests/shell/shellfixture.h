@@ -261,8 +261,6 @@ public:
             qInfo().noquote() << "screenshot" << path;
         }
     }
-    // Callers that name a settling time in milliseconds: a still shot.
-    static void shoot(QQuickWindow *window, const QString &name, int) { shoot(window, name, Still); }
 
 private:
     QQmlApplicationEngine *m_engine = nullptr;
