@@ -24,6 +24,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtWebEngine>
+
+#include <utility>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
@@ -119,8 +121,12 @@ class TestReportPages : public QObject
     void clickAt(QQuickItem *item)
     {
         QVERIFY(item);
-        QVERIFY(ShellFixture::drawn(f.window())); // laid out
-        const QPoint p = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+        // Laid out and in place: no page still sliding in, and the tile at
+        // the same spot in two frames running.
+        QTRY_VERIFY(ShellFixture::still(f.window()));
+        auto centre = [item] { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint(); };
+        QPoint p;
+        QTRY_VERIFY(ShellFixture::drawn(f.window()) && std::exchange(p, centre()) == centre());
         QTest::mouseClick(f.window(), Qt::LeftButton, Qt::NoModifier, p);
         settle();
     }
