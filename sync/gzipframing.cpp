@@ -4,6 +4,7 @@
 #include <QNetworkRequest>
 
 #include <array>
+#include <limits>
 
 #include <zlib.h>
 
@@ -75,6 +76,45 @@ namespace {
 // 16 added to the window bits: a gzip wrapper, whose CRC-32 and length zlib checks.
 constexpr int kGzipWindow = 16 + MAX_WBITS;
 
+// Inflates one gzip member into *out, growing it as the data comes, never
+// past `limit` bytes. Returns zlib's last code (Z_STREAM_END: whole); with
+// *over set when the member inflates to more than `limit`.
+int inflateMember(const QByteArray &data, QByteArray *out, qint64 limit, bool *over)
+{
+    z_stream zs{};
+    *over = false;
+    if (inflateInit2(&zs, kGzipWindow) != Z_OK)
+        return Z_MEM_ERROR;
+    zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
+    zs.avail_in = uInt(data.size());
+    limit = qMin<qint64>(limit, std::numeric_limits<int>::max() - 4096); // what one array holds
+    qint64 capacity = qMin(limit + 1, qMax<qint64>(65536, qint64(data.size()) * 4));
+    out->resize(int(capacity));
+    qint64 size = 0;
+    int rc = Z_OK;
+    while (rc == Z_OK) {
+        if (size == capacity) {
+            if (capacity > limit) {
+                *over = true;
+                break;
+            }
+            capacity = qMin(limit + 1, capacity * 2);
+            out->resize(int(capacity));
+        }
+        zs.next_out = reinterpret_cast<Bytef *>(out->data() + size);
+        zs.avail_out = uInt(capacity - size);
+        rc = inflate(&zs, Z_NO_FLUSH);
+        size = capacity - zs.avail_out;
+        if (rc == Z_OK && zs.avail_in == 0 && zs.avail_out != 0)
+            rc = Z_BUF_ERROR; // the input ended before the stream did
+    }
+    inflateEnd(&zs);
+    if (size > limit)
+        *over = true;
+    out->resize(int(qMin(size, limit)));
+    return rc;
+}
+
 // The inflated size of one gzip member, counted without keeping the output;
 // stops once it passes `limit`. Returns zlib's last code (Z_STREAM_END: whole).
 int measureMember(const QByteArray &data, qint64 limit, qint64 *size)
@@ -100,7 +140,7 @@ int measureMember(const QByteArray &data, qint64 limit, qint64 *size)
 }
 
 // Inflates one gzip member into exactly `size` bytes at `target`.
-bool inflateMember(const QByteArray &data, char *target, qint64 size)
+bool inflateExactly(const QByteArray &data, char *target, qint64 size)
 {
     z_stream zs{};
     if (inflateInit2(&zs, kGzipWindow) != Z_OK)
@@ -120,20 +160,30 @@ bool inflateMember(const QByteArray &data, char *target, qint64 size)
 bool gzipInflate(const QByteArray &data, QByteArray *out, qint64 limit, QString *error)
 {
     out->clear();
-    // Measured first, so that a body past the limit is refused before
-    // anything is allocated, and a body within it is allocated once.
-    qint64 size = 0;
-    const int rc = measureMember(data, limit, &size);
-    if (size > limit) {
+    // A body that inflates to a few megabytes at most (every page) is
+    // inflated in one pass. A larger one is measured first, so that a body
+    // past the limit is refused before it is allocated, and a body within it
+    // is allocated once.
+    constexpr qint64 onePass = 16ll * 1024 * 1024;
+    bool over = false;
+    int rc = inflateMember(data, out, qMin(limit, onePass), &over);
+    if (over && limit > onePass) {
+        out->clear();
+        qint64 size = 0;
+        rc = measureMember(data, limit, &size);
+        over = size > limit;
+        if (!over && rc == Z_STREAM_END && size > 0) {
+            out->resize(int(size));
+            if (!inflateExactly(data, out->data(), size))
+                rc = Z_DATA_ERROR;
+        }
+    }
+    if (over) {
+        out->clear();
         *error = QStringLiteral("the reply inflates to more than %1 bytes").arg(limit);
         return false;
     }
-    bool whole = rc == Z_STREAM_END;
-    if (whole && size > 0) {
-        out->resize(int(size));
-        whole = inflateMember(data, out->data(), size);
-    }
-    if (!whole) {
+    if (rc != Z_STREAM_END) {
         out->clear();
         *error = QStringLiteral("the reply's gzip body is damaged or incomplete");
         return false;

@@ -1104,7 +1104,21 @@ void RavelSyncController::replyReceived(QNetworkReply *reply)
     const QString where = diagnostics ? LogSafe::redacted(m_replyUrl) : QString();
 
     QJsonParseError parseError;
-    const QJsonDocument doc = QJsonDocument::fromJson(body, &parseError);
+    // A page's statements are read straight from the text, the rest of the
+    // reply as a document.
+    QByteArray rest = body;
+    QVector<QByteArray> rows;
+    bool rowsTaken = !diagnostics && SyncDatabase::takeStatements(&rest, &rows);
+    QJsonDocument doc = QJsonDocument::fromJson(rowsTaken ? rest : body, &parseError);
+    if (rowsTaken) {
+        const QString task = doc.object().value(QLatin1String("task")).toString();
+        if (parseError.error != QJsonParseError::NoError
+            || (task != QLatin1String("getdata") && task != QLatin1String("syncdata"))) {
+            rowsTaken = false; // the reply as it came, with its own error if any
+            doc = QJsonDocument::fromJson(body, &parseError);
+        }
+    }
+    rest.clear();
     if (diagnostics)
         ReplyDump::write(QStringLiteral("newsyncdump.txt"), body, parseError.error == QJsonParseError::NoError ? &doc : nullptr);
 
@@ -1153,7 +1167,7 @@ void RavelSyncController::replyReceived(QNetworkReply *reply)
         setOperationStage(QStringLiteral("download"));
         processSchema(object);
     } else if (task == QLatin1String("getdata")) {
-        processData(object);
+        processData(object, rowsTaken ? &rows : nullptr);
     } else if (task == QLatin1String("syncStart")) {
         processSyncStart(object);
     } else if (task == QLatin1String("getsync")) {
@@ -1167,7 +1181,7 @@ void RavelSyncController::replyReceived(QNetworkReply *reply)
                || task == QLatin1String("updatescan2") || task == QLatin1String("updatediscrepancies")) {
         processStockUpdate(object);
     } else if (task == QLatin1String("syncdata")) {
-        processSyncData(object);
+        processSyncData(object, rowsTaken ? &rows : nullptr);
     } else if (task == QLatin1String("syncupload") || task == QLatin1String("syncuploaddata")) {
         processSyncUpload(object);
     } else if (task == QLatin1String("syncuploadcomplete")) {
@@ -1268,13 +1282,14 @@ void RavelSyncController::queuePages(const QJsonArray &dbrequests)
     setProcessingmessage(QStringLiteral("Downloading Database"));
 }
 
-bool RavelSyncController::processData(const QJsonObject &reply)
+bool RavelSyncController::processData(const QJsonObject &reply, const QVector<QByteArray> *rows)
 {
     qDebug() << "process data start";
     if (!reply.contains(QLatin1String("dbdata")))
         return true;
     QString error;
-    if (!SyncDatabase::copyData(reply.value(QLatin1String("dbdata")).toArray(), &error)) {
+    if (!(rows ? SyncDatabase::copyData(*rows, &error)
+               : SyncDatabase::copyData(reply.value(QLatin1String("dbdata")).toArray(), &error))) {
         fail(QStringLiteral("Database Error: ") + error);
         return false;
     }
@@ -1312,7 +1327,7 @@ bool RavelSyncController::processSyncStart(const QJsonObject &reply)
     return true;
 }
 
-bool RavelSyncController::processSyncData(const QJsonObject &reply)
+bool RavelSyncController::processSyncData(const QJsonObject &reply, const QVector<QByteArray> *rows)
 {
     qDebug() << "process data start";
     // Deletions and rows of one page apply together or not at all. Rows
@@ -1330,7 +1345,7 @@ bool RavelSyncController::processSyncData(const QJsonObject &reply)
     }
     if (reply.contains(QLatin1String("dbdata"))) {
         present = true;
-        const QJsonArray statements = reply.value(QLatin1String("dbdata")).toArray();
+        const QJsonArray statements = rows ? QJsonArray() : reply.value(QLatin1String("dbdata")).toArray();
         batch.reserve(batch.size() + statements.size());
         for (const QJsonValue &v : statements)
             batch.append(SyncDatabase::Statement{v.toString(), {}});
@@ -1338,7 +1353,7 @@ bool RavelSyncController::processSyncData(const QJsonObject &reply)
     if (!present)
         return true;
     QString error;
-    if (!SyncDatabase::runPage(batch, &error)) {
+    if (!SyncDatabase::runPage(batch, rows ? *rows : QVector<QByteArray>(), &error)) {
         fail(QStringLiteral("Database Error: ") + error);
         return false;
     }

@@ -231,9 +231,10 @@ private:
     // Reply handling.
     void queuePages(const QJsonArray &dbrequests);
     bool processSchema(const QJsonObject &reply);
-    bool processData(const QJsonObject &reply);
+    // `rows`: the reply's "dbdata" statements when read from its text already.
+    bool processData(const QJsonObject &reply, const QVector<QByteArray> *rows = nullptr);
     bool processSyncStart(const QJsonObject &reply);
-    bool processSyncData(const QJsonObject &reply);
+    bool processSyncData(const QJsonObject &reply, const QVector<QByteArray> *rows = nullptr);
     bool processLogin(const QJsonObject &reply);
     bool processSyncUpload(const QJsonObject &reply);
     bool processStockUpdate(const QJsonObject &reply);

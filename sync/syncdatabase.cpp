@@ -14,6 +14,9 @@
 #include <sqlite3.h>
 
 #include <cctype>
+#include <cstring>
+#include <string>
+#include <utility>
 
 namespace SyncDatabase {
 
@@ -388,9 +391,9 @@ int readLiteral(const QByteArray &sql, int i, Literal *out)
     return j;
 }
 
-// Splits "INSERT ... INTO t (columns) VALUES (literals);" into the text
-// before the values' parenthesis and the literals. False for any other form.
-bool splitLiteralInsert(const QByteArray &sql, int from, int *headEnd, QVector<Literal> *literals)
+// The offset of the values' parenthesis of "INSERT ... INTO t (columns)
+// VALUES (", or -1 for any other form.
+int literalInsertHead(const QByteArray &sql, int from)
 {
     const int n = sql.size();
     int depth = 0;
@@ -400,7 +403,7 @@ bool splitLiteralInsert(const QByteArray &sql, int from, int *headEnd, QVector<L
         if (c == '\'' || c == '"' || c == '`' || c == '[') {
             i = skipQuoted(sql, i);
             if (i < 0)
-                return false;
+                return -1;
         } else if (c == '(') {
             ++depth;
             ++i;
@@ -408,7 +411,7 @@ bool splitLiteralInsert(const QByteArray &sql, int from, int *headEnd, QVector<L
             --depth;
             ++i;
         } else if (c == ';' || c == '?' || c == ':' || c == '@' || c == '$' || c == '\0') {
-            return false;
+            return -1;
         } else if (std::isalpha(uchar(c)) || c == '_') {
             int j = i;
             while (j < n && isIdentChar(sql.at(j)))
@@ -416,24 +419,29 @@ bool splitLiteralInsert(const QByteArray &sql, int from, int *headEnd, QVector<L
             if (depth == 0 && j - i == 6 && qstrnicmp(sql.constData() + i, "VALUES", 6) == 0)
                 values = j;
             else if (depth == 0 && j - i == 6 && qstrnicmp(sql.constData() + i, "SELECT", 6) == 0)
-                return false;
+                return -1;
             i = j;
         } else if (c == '-' && i + 1 < n && sql.at(i + 1) == '-') {
-            return false;
+            return -1;
         } else if (c == '/' && i + 1 < n && sql.at(i + 1) == '*') {
-            return false;
+            return -1;
         } else {
             ++i;
         }
     }
     if (values < 0 || depth != 0)
-        return false;
-    int i = skipBlank(sql, values);
-    if (i >= n || sql.at(i) != '(')
-        return false;
-    *headEnd = i;
+        return -1;
+    const int i = skipBlank(sql, values);
+    return i < n && sql.at(i) == '(' ? i : -1;
+}
+
+// Reads the literals of the values' parenthesis at `open` up to the
+// statement's end. False unless the rest is plain literals.
+bool literalValues(const QByteArray &sql, int open, QVector<Literal> *literals)
+{
+    const int n = sql.size();
     literals->clear();
-    ++i;
+    int i = open + 1;
     for (;;) {
         i = skipBlank(sql, i);
         if (i >= n)
@@ -455,7 +463,7 @@ bool splitLiteralInsert(const QByteArray &sql, int from, int *headEnd, QVector<L
     i = skipBlank(sql, i + 1);
     if (i < n && sql.at(i) == ';')
         i = skipBlank(sql, i + 1);
-    return i == n && sql.indexOf('\0') < 0;
+    return i == n && !memchr(sql.constData(), 0, size_t(n));
 }
 
 // Runs the statements of one batch. Statements of the same text share one
@@ -478,38 +486,52 @@ public:
         for (sqlite3_stmt *stmt : qAsConst(m_cache))
             sqlite3_finalize(stmt);
         m_cache.clear();
+        m_lastForm = nullptr;
         sqlite3_finalize(m_toReal);
         m_toReal = nullptr;
     }
 
     // Runs one statement; returns an empty text on success, else the error.
-    QString run(const Statement &statement)
+    QString run(const Statement &statement) { return run(statement.text.toUtf8(), statement.values); }
+
+    // The same for a statement given as UTF-8.
+    QString run(const QByteArray &sql, const QVariantList &values = QVariantList())
     {
-        const QByteArray sql = statement.text.toUtf8();
         const int start = skipBlank(sql, 0);
         if (start >= sql.size())
             return QString(); // blank or comments only
+        // A page's rows share the text before their values: the last
+        // insert's form serves the next without reading its head again.
+        if (m_lastForm && values.isEmpty() && sameHead(sql, start)
+            && literalValues(sql, start + m_lastHead.size(), &m_literals) && m_literals.size() == m_lastValues) {
+            m_context->analyze = false;
+            return insertLiterals(m_lastForm, sql);
+        }
         const QByteArray keyword = firstKeyword(sql, start);
         if (!keywordAllowed(keyword, m_context->scope))
             return QStringLiteral("statement not allowed here (%1)").arg(QString::fromLatin1(keyword));
         m_context->analyze = keyword == "ANALYZE";
         if (m_context->analyze)
             return analyze(sql);
-        if (statement.values.isEmpty() && (keyword == "INSERT" || keyword == "REPLACE")) {
-            int headEnd = 0;
-            if (splitLiteralInsert(sql, start, &headEnd, &m_literals)) {
-                if (sqlite3_stmt *stmt = insertForm(sql, start, headEnd, m_literals.size()))
+        if (values.isEmpty() && (keyword == "INSERT" || keyword == "REPLACE")) {
+            const int open = literalInsertHead(sql, start);
+            if (open >= 0 && literalValues(sql, open, &m_literals)) {
+                if (sqlite3_stmt *stmt = insertForm(sql, start, open, m_literals.size())) {
+                    m_lastHead = QByteArray(sql.constData() + start, open - start);
+                    m_lastForm = stmt;
+                    m_lastValues = m_literals.size();
                     return insertLiterals(stmt, sql);
+                }
             }
         }
-        if (!statement.values.isEmpty()) {
+        if (!values.isEmpty()) {
             QString error;
             sqlite3_stmt *stmt = cached(sql, &error);
             if (!stmt)
                 return error;
             sqlite3_clear_bindings(stmt); // a value not given is null, as in a fresh statement
-            for (int i = 0; i < statement.values.size(); ++i) {
-                if (!bindValue(stmt, i + 1, statement.values.at(i))) {
+            for (int i = 0; i < values.size(); ++i) {
+                if (!bindValue(stmt, i + 1, values.at(i))) {
                     const QString msg = QString::fromUtf8(sqlite3_errmsg(m_handle));
                     sqlite3_reset(stmt);
                     return msg;
@@ -521,6 +543,15 @@ public:
     }
 
 private:
+    // Whether `sql` holds the last insert's head from `start`, up to its
+    // values' parenthesis.
+    bool sameHead(const QByteArray &sql, int start) const
+    {
+        const int n = m_lastHead.size();
+        return sql.size() - start > n && sql.at(start + n) == '('
+               && memcmp(sql.constData() + start, m_lastHead.constData(), size_t(n)) == 0;
+    }
+
     // Prepares `sql`, which must hold one statement; null on failure.
     sqlite3_stmt *prepare(const QByteArray &sql, QString *error)
     {
@@ -693,8 +724,230 @@ private:
     AuthContext *m_context;
     QHash<QByteArray, sqlite3_stmt *> m_cache;
     QVector<Literal> m_literals;
+    QByteArray m_lastHead; // the last literal insert's text before its values
+    sqlite3_stmt *m_lastForm = nullptr;
+    int m_lastValues = 0;
     sqlite3_stmt *m_toReal = nullptr;
 };
+
+// ---- reading a reply's statements straight from its JSON text ----
+
+const char *skipJsonSpace(const char *p, const char *end)
+{
+    while (p < end && (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r'))
+        ++p;
+    return p;
+}
+
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// The four hex digits at p (end at least 4 bytes on), or -1.
+int hex4(const char *p)
+{
+    int v = 0;
+    for (int i = 0; i < 4; ++i) {
+        const int d = hexDigit(p[i]);
+        if (d < 0)
+            return -1;
+        v = v * 16 + d;
+    }
+    return v;
+}
+
+void appendUtf8(std::string *out, uint code)
+{
+    if (code < 0x80) {
+        out->push_back(char(code));
+    } else if (code < 0x800) {
+        out->push_back(char(0xC0 | (code >> 6)));
+        out->push_back(char(0x80 | (code & 0x3F)));
+    } else if (code < 0x10000) {
+        out->push_back(char(0xE0 | (code >> 12)));
+        out->push_back(char(0x80 | ((code >> 6) & 0x3F)));
+        out->push_back(char(0x80 | (code & 0x3F)));
+    } else {
+        out->push_back(char(0xF0 | (code >> 18)));
+        out->push_back(char(0x80 | ((code >> 12) & 0x3F)));
+        out->push_back(char(0x80 | ((code >> 6) & 0x3F)));
+        out->push_back(char(0x80 | (code & 0x3F)));
+    }
+}
+
+bool isNoncharacter(uint code)
+{
+    return (code >= 0xFDD0 && code <= 0xFDEF) || (code & 0xFFFE) == 0xFFFE;
+}
+
+// The length of the well-formed UTF-8 character at p (a lead byte of 0x80
+// or more), or 0. Surrogates, overlong forms and noncharacters count as
+// malformed here: such a reply is read the general way.
+int utf8Length(const uchar *p, const uchar *end)
+{
+    const uchar c = *p;
+    int n;
+    uint code;
+    if (c >= 0xC2 && c <= 0xDF) {
+        n = 2;
+        code = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        n = 3;
+        code = c & 0x0F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        n = 4;
+        code = c & 0x07;
+    } else {
+        return 0;
+    }
+    if (end - p < n)
+        return 0;
+    for (int i = 1; i < n; ++i) {
+        if ((p[i] & 0xC0) != 0x80)
+            return 0;
+        code = (code << 6) | (p[i] & 0x3F);
+    }
+    if ((n == 3 && (code < 0x800 || (code >= 0xD800 && code <= 0xDFFF))) || (n == 4 && (code < 0x10000 || code > 0x10FFFF))
+        || isNoncharacter(code))
+        return 0;
+    return n;
+}
+
+// Decodes the JSON string whose opening quote is at p into *out (as
+// UTF-8); returns the offset past its closing quote, or null when it is not
+// a plain JSON string (a control character, a bad escape, malformed UTF-8,
+// an unpaired surrogate).
+const char *readJsonString(const char *p, const char *end, std::string *out)
+{
+    out->clear();
+    ++p;
+    const char *run = p;
+    while (p < end) {
+        const uchar c = uchar(*p);
+        if (c == '"') {
+            out->append(run, size_t(p - run));
+            return p + 1;
+        }
+        if (c < 0x20)
+            return nullptr;
+        if (c < 0x80 && c != '\\') {
+            ++p;
+            continue;
+        }
+        if (c >= 0x80) {
+            const int n = utf8Length(reinterpret_cast<const uchar *>(p), reinterpret_cast<const uchar *>(end));
+            if (!n)
+                return nullptr;
+            p += n;
+            continue;
+        }
+        out->append(run, size_t(p - run));
+        if (end - p < 2)
+            return nullptr;
+        switch (p[1]) {
+        case '"': out->push_back('"'); break;
+        case '\\': out->push_back('\\'); break;
+        case '/': out->push_back('/'); break;
+        case 'b': out->push_back('\b'); break;
+        case 'f': out->push_back('\f'); break;
+        case 'n': out->push_back('\n'); break;
+        case 'r': out->push_back('\r'); break;
+        case 't': out->push_back('\t'); break;
+        case 'u': {
+            if (end - p < 6)
+                return nullptr;
+            uint code = uint(hex4(p + 2));
+            if (code > 0xFFFF)
+                return nullptr;
+            if (code >= 0xD800 && code <= 0xDBFF) {
+                if (end - p < 12 || p[6] != '\\' || p[7] != 'u')
+                    return nullptr;
+                const uint low = uint(hex4(p + 8));
+                if (low < 0xDC00 || low > 0xDFFF)
+                    return nullptr;
+                code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+                p += 6;
+            } else if (code >= 0xDC00 && code <= 0xDFFF) {
+                return nullptr;
+            }
+            if (isNoncharacter(code))
+                return nullptr;
+            appendUtf8(out, code);
+            p += 4;
+            break;
+        }
+        default:
+            return nullptr;
+        }
+        p += 2;
+        run = p;
+    }
+    return nullptr;
+}
+
+// The offset past the JSON value at p, read only as far as needed to find
+// its end (the document's own parse checks it), or null.
+const char *skipJsonValue(const char *p, const char *end)
+{
+    int depth = 0;
+    while (p < end) {
+        const char c = *p;
+        if (c == '"') {
+            for (++p; p < end && *p != '"'; ++p) {
+                if (*p == '\\' && ++p == end)
+                    break;
+            }
+            if (p >= end)
+                return nullptr;
+            ++p;
+            if (depth == 0)
+                return p;
+        } else if (c == '{' || c == '[') {
+            ++depth;
+            ++p;
+        } else if (c == '}' || c == ']') {
+            if (depth == 0)
+                return p; // the end of a bare value
+            ++p;
+            if (--depth == 0)
+                return p;
+        } else if (depth == 0 && (c == ',' || c == ' ' || c == '\t' || c == '\n' || c == '\r')) {
+            return p;
+        } else {
+            ++p;
+        }
+    }
+    return depth == 0 ? p : nullptr;
+}
+
+// Reads the JSON array of strings at p; returns the offset past it, or null.
+const char *readJsonStrings(const char *p, const char *end, QVector<QByteArray> *out)
+{
+    if (p >= end || *p != '[')
+        return nullptr;
+    std::string text;
+    p = skipJsonSpace(p + 1, end);
+    if (p < end && *p == ']')
+        return p + 1;
+    for (;;) {
+        if (p >= end || *p != '"' || !(p = readJsonString(p, end, &text)))
+            return nullptr;
+        out->append(QByteArray(text.data(), int(text.size())));
+        p = skipJsonSpace(p, end);
+        if (p < end && *p == ']')
+            return p + 1;
+        if (p >= end || *p != ',')
+            return nullptr;
+        p = skipJsonSpace(p + 1, end);
+    }
+}
 
 bool fail(QString *error, const QString &text)
 {
@@ -708,6 +961,19 @@ bool fail(QString *error, const QString &text)
 bool g_unanalysed = false;
 bool g_copying = false;
 bool g_unsynced = false; // pages committed without waiting for the disk
+// A clean copy's plain indexes, built by settle() once the rows are in:
+// one sort per index instead of an update per row.
+QVector<Statement> g_deferredIndexes;
+
+// Whether `sql` creates a plain (not unique) index.
+bool isPlainIndex(const QString &sql)
+{
+    const QByteArray text = sql.toUtf8();
+    const int start = skipBlank(text, 0);
+    if (firstKeyword(text, start) != "CREATE")
+        return false;
+    return firstKeyword(text, start + 6) == "INDEX";
+}
 
 } // namespace
 
@@ -777,7 +1043,11 @@ bool isServerColumn(const QString &table, const QString &column)
     return false;
 }
 
-bool run(const QVector<Statement> &statements, bool transaction, Scope scope, QString *error)
+namespace {
+
+// Runs `statements`, then `rows`, as run() describes.
+bool runBatch(const QVector<Statement> &statements, const QVector<QByteArray> &rows, bool transaction, Scope scope,
+              QString *error)
 {
     QSqlDatabase db = openDefault();
     sqlite3 *handle = handleOf(db);
@@ -813,12 +1083,23 @@ bool run(const QVector<Statement> &statements, bool transaction, Scope scope, QS
         context.scope = scope;
         AuthorizerScope guard(handle, &context);
         Runner runner(handle, &context);
+        const auto failed = [&](const QString &err, const QString &text) {
+            qDebug() << text.left(2000);
+            qDebug() << "One of the query failed to execute. Error detail: " << err;
+            failure = QStringLiteral("%1 (%2)").arg(err, text.trimmed().left(200));
+        };
         for (const Statement &statement : statements) {
             const QString err = runner.run(statement);
             if (!err.isEmpty()) {
-                qDebug() << statement.text.left(2000);
-                qDebug() << "One of the query failed to execute. Error detail: " << err;
-                failure = QStringLiteral("%1 (%2)").arg(err, statement.text.trimmed().left(200));
+                failed(err, statement.text);
+                break;
+            }
+            analysed = context.analyze;
+        }
+        for (int i = 0; failure.isEmpty() && i < rows.size(); ++i) {
+            const QString err = runner.run(rows.at(i));
+            if (!err.isEmpty()) {
+                failed(err, QString::fromUtf8(rows.at(i)));
                 break;
             }
             analysed = context.analyze;
@@ -855,12 +1136,24 @@ bool run(const QVector<Statement> &statements, bool transaction, Scope scope, QS
     return true;
 }
 
+} // namespace
+
+bool run(const QVector<Statement> &statements, bool transaction, Scope scope, QString *error)
+{
+    return runBatch(statements, {}, transaction, scope, error);
+}
+
 bool runPage(const QVector<Statement> &statements, QString *error)
 {
+    return runPage(statements, {}, error);
+}
+
+bool runPage(const QVector<Statement> &statements, const QVector<QByteArray> &rows, QString *error)
+{
     if (g_copying)
-        return run(statements, true, Scope::Data, error);
+        return runBatch(statements, rows, true, Scope::Data, error);
     g_unsynced = Database::setSync(Database::Sync::Normal) || g_unsynced;
-    const bool ok = run(statements, true, Scope::Data, error);
+    const bool ok = runBatch(statements, rows, true, Scope::Data, error);
     Database::setSync(Database::Sync::Full);
     return ok;
 }
@@ -899,18 +1192,31 @@ bool copySchema(const QString &dbschema, QString *error)
     // wait for the disk at every page.
     g_copying = Database::setRelaxedSync(true);
     QVector<Statement> schema;
-    for (const QString &s : dbschema.split(QLatin1Char(';')))
-        schema.append(Statement{s, {}});
-    return run(schema, true, Scope::Schema, error);
+    g_deferredIndexes.clear();
+    for (const QString &s : dbschema.split(QLatin1Char(';'))) {
+        if (isPlainIndex(s))
+            g_deferredIndexes.append(Statement{s, {}});
+        else
+            schema.append(Statement{s, {}});
+    }
+    if (run(schema, true, Scope::Schema, error))
+        return true;
+    g_deferredIndexes.clear();
+    return false;
 }
 
 bool copyData(const QJsonArray &dbdata, QString *error)
 {
-    QVector<Statement> list;
-    list.reserve(dbdata.size());
+    QVector<QByteArray> rows;
+    rows.reserve(dbdata.size());
     for (const QJsonValue &v : dbdata)
-        list.append(Statement{v.toString(), {}});
-    const bool ok = run(list, true, Scope::Data, error);
+        rows.append(v.toString().toUtf8());
+    return copyData(rows, error);
+}
+
+bool copyData(const QVector<QByteArray> &dbdata, QString *error)
+{
+    const bool ok = runBatch({}, dbdata, true, Scope::Data, error);
     g_unanalysed = true; // an empty page too: the copy ends analysed
     return ok;
 }
@@ -918,8 +1224,12 @@ bool copyData(const QJsonArray &dbdata, QString *error)
 bool settle(QString *error)
 {
     bool ok = true;
-    if (g_unanalysed)
-        ok = run({Statement{QStringLiteral("ANALYZE;"), {}}}, true, Scope::Data, error);
+    if (!g_deferredIndexes.isEmpty()) {
+        const QVector<Statement> indexes = std::exchange(g_deferredIndexes, {});
+        ok = run(indexes, true, Scope::Schema, error);
+    }
+    if (g_unanalysed && !run({Statement{QStringLiteral("ANALYZE;"), {}}}, true, Scope::Data, error))
+        ok = false;
     if (g_copying || g_unsynced) {
         g_copying = false;
         g_unsynced = false;
@@ -929,6 +1239,55 @@ bool settle(QString *error)
         }
     }
     return ok;
+}
+
+bool takeStatements(QByteArray *json, QVector<QByteArray> *statements)
+{
+    const char *begin = json->constData();
+    const char *end = begin + json->size();
+    const char *p = skipJsonSpace(begin, end);
+    if (p >= end || *p != '{')
+        return false;
+    p = skipJsonSpace(p + 1, end);
+    if (p < end && *p == '}')
+        return false;
+    const char *arrayBegin = nullptr;
+    const char *arrayEnd = nullptr;
+    QVector<QByteArray> found;
+    std::string key;
+    for (;;) {
+        if (p >= end || *p != '"' || !(p = readJsonString(p, end, &key)))
+            return false;
+        p = skipJsonSpace(p, end);
+        if (p >= end || *p != ':')
+            return false;
+        p = skipJsonSpace(p + 1, end);
+        if (key == "dbdata") {
+            if (arrayBegin)
+                return false; // given twice
+            arrayBegin = p;
+            p = readJsonStrings(p, end, &found);
+            arrayEnd = p;
+        } else {
+            p = skipJsonValue(p, end);
+        }
+        if (!p)
+            return false;
+        p = skipJsonSpace(p, end);
+        if (p < end && *p == '}')
+            break;
+        if (p >= end || *p != ',')
+            return false;
+        p = skipJsonSpace(p + 1, end);
+    }
+    if (!arrayBegin)
+        return false;
+    QByteArray rest;
+    rest.reserve(int((arrayBegin - begin) + 2 + (end - arrayEnd)));
+    rest.append(begin, int(arrayBegin - begin)).append("[]", 2).append(arrayEnd, int(end - arrayEnd));
+    *json = rest;
+    *statements = std::move(found);
+    return true;
 }
 
 bool needsAnalysis()

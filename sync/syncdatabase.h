@@ -4,6 +4,7 @@
 // run under an SQLite authorizer that allows only what each kind of batch
 // needs, and a batch either applies whole or not at all.
 
+#include <QByteArray>
 #include <QJsonArray>
 #include <QString>
 #include <QStringList>
@@ -64,6 +65,8 @@ bool run(const QVector<Statement> &statements, bool transaction, Scope scope, QS
 // checkpoint or at settle(): a page lost to a power cut before then is as if
 // the download had stopped before it.
 bool runPage(const QVector<Statement> &statements, QString *error = nullptr);
+// The same with `rows` (statements as UTF-8 text) run after `statements`.
+bool runPage(const QVector<Statement> &statements, const QVector<QByteArray> &rows, QString *error = nullptr);
 
 // The statement runner for the server's statement lists (Data scope).
 bool multipleQueries(const QStringList &statements, bool transaction, QString *error = nullptr);
@@ -73,16 +76,25 @@ QStringList schemaWipe();
 
 // Clean copy, schema part: reopens the default connection, wipes the schema,
 // reopens again and runs the `dbschema` statements (split at ";") in one
-// transaction. Until settle() the default connection syncs to disk only at
-// the log's checkpoints.
+// transaction, except those that create plain (not unique) indexes, which
+// settle() runs once the rows are in. Until settle() the default connection
+// syncs to disk only at the log's checkpoints.
 bool copySchema(const QString &dbschema, QString *error = nullptr);
 
 // Clean copy, data part: the `dbdata` statements in one transaction. The
 // tables are analysed once, by settle(), when all pages are in.
 bool copyData(const QJsonArray &dbdata, QString *error = nullptr);
+bool copyData(const QVector<QByteArray> &dbdata, QString *error = nullptr);
 
-// Ends a run of batches (a clean copy, a sync's pages): "ANALYZE;" once if
-// rows changed since the last analysis, then, after a clean copy or pages,
+// Takes the statements of the top-level "dbdata" array out of a reply's
+// JSON text as UTF-8, leaving the key with an empty array in `json`, so
+// that the rest parses small. False, with nothing changed, when the text
+// holds no such array of plain strings, or holds it twice: the reply is
+// then read as a whole.
+bool takeStatements(QByteArray *json, QVector<QByteArray> *statements);
+
+// Ends a run of batches (a clean copy, a sync's pages): a clean copy's
+// plain indexes, then "ANALYZE;" once if rows changed since the last analysis, then, after a clean copy or pages,
 // full sync again with everything written so far on the disk.
 bool settle(QString *error = nullptr);
 

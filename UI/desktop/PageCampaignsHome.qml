@@ -12,6 +12,9 @@ Item {
     height: typeof approot !== "undefined" ? approot.height : 720
 
     property int cRow: -1
+    // set once the page is laid out
+    property bool laidOut: false
+    Component.onCompleted: laidOut = true
     readonly property bool maywrite: appsettings.secureAccess("permissions/campaigns", "write")
     readonly property bool maytemplates: appsettings.secureAccess("permissions/templates", "write")
 
@@ -186,7 +189,24 @@ Item {
             property bool current: false
             anchors.fill: parent
             anchors.margins: 10
-            model: campaigns
+            // The model is set once the table and the page are laid out (a
+            // row's height follows the table's width): before that every
+            // row would fit in view and be built with its miniature.
+            property bool completed: false
+            Component.onCompleted: {
+                completed = true
+                attach()
+            }
+            readonly property bool sized: root.laidOut && completed && width > 0
+            onSizedChanged: attach()
+            onCampaignsChanged: attach()
+            function attach() {
+                if (!sized || !campaigns || model === campaigns)
+                    return
+                model = campaigns
+                // no row is selected until the user selects one
+                currentRow = -1
+            }
             onCurrentRowChanged: if (current) root.cRow = currentRow
             onActivated: root.openDetails(campaigns, row)
             rowDelegate: Rectangle {
@@ -328,6 +348,8 @@ Item {
         anchors.bottom: parent.bottom
         color: Qt.rgba(1, 1, 1, 0.8)
         visible: false
+        property bool opened: false
+        onVisibleChanged: if (visible) opened = true
         MouseArea {
             anchors.fill: parent
             cursorShape: Qt.ArrowCursor
@@ -338,92 +360,96 @@ Item {
             color: "white"
             border.color: "grey"
             border.width: 1
-            Column {
+            // the product table is made the first time the popup shows
+            Loader {
                 anchors.fill: parent
                 anchors.margins: 20
-                spacing: 5
-                Item {
-                    id: firstRow
-                    width: parent.width
-                    height: prodrow.height + 10
-                    Row {
-                        id: prodrow
-                        anchors.left: parent.left
-                        anchors.right: parent.right
-                        anchors.margins: 10
-                        anchors.verticalCenter: parent.verticalCenter
-                        spacing: 5
-                        TextField {
-                            id: prodsearchbox
-                            objectName: "prodsearchbox"
-                            width: prodrow.width - searchbutton.width - prodclear.width - scanbutton.width - 3 * prodrow.spacing
-                            placeholderText: "Find Product..."
-                            onTextChanged: productsmodel.search = text
-                            onEditingFinished: productsmodel.performSearch(productsmodel.search)
-                        }
-                        Button {
-                            id: searchbutton
-                            objectName: "prodsearch"
-                            text: "Search"
-                            onClicked: productsmodel.performSearch(productsmodel.search)
-                        }
-                        Button {
-                            id: prodclear
-                            objectName: "prodclear"
-                            text: "Clear"
-                            onClicked: {
-                                prodsearchbox.text = ""
-                                productsmodel.performSearch("")
+                active: previewproductpopup.opened
+                sourceComponent: Column {
+                    spacing: 5
+                    Item {
+                        id: firstRow
+                        width: parent.width
+                        height: prodrow.height + 10
+                        Row {
+                            id: prodrow
+                            anchors.left: parent.left
+                            anchors.right: parent.right
+                            anchors.margins: 10
+                            anchors.verticalCenter: parent.verticalCenter
+                            spacing: 5
+                            TextField {
+                                id: prodsearchbox
+                                objectName: "prodsearchbox"
+                                width: prodrow.width - searchbutton.width - prodclear.width - scanbutton.width - 3 * prodrow.spacing
+                                placeholderText: "Find Product..."
+                                onTextChanged: productsmodel.search = text
+                                onEditingFinished: productsmodel.performSearch(productsmodel.search)
                             }
-                        }
-                        Button {
-                            id: scanbutton
-                            objectName: "prodscan"
-                            text: "Scan"
-                            onClicked: {
-                                prodsearchbox.text = ""
-                                reader.scan()
+                            Button {
+                                id: searchbutton
+                                objectName: "prodsearch"
+                                text: "Search"
+                                onClicked: productsmodel.performSearch(productsmodel.search)
+                            }
+                            Button {
+                                id: prodclear
+                                objectName: "prodclear"
+                                text: "Clear"
+                                onClicked: {
+                                    prodsearchbox.text = ""
+                                    productsmodel.performSearch("")
+                                }
+                            }
+                            Button {
+                                id: scanbutton
+                                objectName: "prodscan"
+                                text: "Scan"
+                                onClicked: {
+                                    prodsearchbox.text = ""
+                                    reader.scan()
+                                }
                             }
                         }
                     }
-                }
-                TableView {
-                    id: pagetable
-                    objectName: "producttable"
-                    width: parent.width
-                    height: parent.height - firstRow.height - cancelrow.height - 2 * parent.spacing
-                    model: productsmodel
-                    sortIndicatorVisible: true
-                    onSortIndicatorColumnChanged: productsmodel.sortRole = getColumn(sortIndicatorColumn).role
-                    onSortIndicatorOrderChanged: productsmodel.sortOrder = sortIndicatorOrder
-                    onActivated: root.choosePreviewProduct(row)
-                    rowDelegate: Rectangle {
-                        height: 50
-                        color: styleData.selected ? "darkgray" : (styleData.alternate ? "#eee" : "#fff")
+                    TableView {
+                        id: pagetable
+                        objectName: "producttable"
+                        width: parent.width
+                        height: parent.height - firstRow.height - cancelrow.height - 2 * parent.spacing
+                        model: productsmodel
+                        sortIndicatorVisible: true
+                        onSortIndicatorColumnChanged: productsmodel.sortRole = getColumn(sortIndicatorColumn).role
+                        onSortIndicatorOrderChanged: productsmodel.sortOrder = sortIndicatorOrder
+                        onActivated: root.choosePreviewProduct(row)
+                        rowDelegate: Rectangle {
+                            height: 50
+                            color: styleData.selected ? "darkgray" : (styleData.alternate ? "#eee" : "#fff")
+                        }
+                        ElementImageColumn { role: "imagesmall" }
+                        TableViewColumn { title: "GTIN"; role: "gtin"; width: 100 }
+                        TableViewColumn { title: "SKU"; role: "sku"; width: 100 }
+                        TableViewColumn { title: "Title"; role: "title"; width: 100 }
+                        TableViewColumn { title: "Category"; role: "category"; width: 200 }
+                        TableViewColumn { title: "Brand"; role: "brand"; width: 100 }
+                        TableViewColumn { title: "Manufacturer"; role: "manufacturer"; width: 100 }
+                        TableViewColumn { title: "Part No."; role: "manufacturer_partno"; width: 100 }
+                        TableViewColumn { title: "Primary Colour"; role: "colour1"; width: 100 }
+                        TableViewColumn { title: "Secondary Colour"; role: "colour2"; width: 100 }
+                        TableViewColumn { title: "Price"; role: "price"; width: 100 }
+                        TableViewColumn { title: "Created"; role: "created"; width: 100 }
                     }
-                    ElementImageColumn { role: "imagesmall" }
-                    TableViewColumn { title: "GTIN"; role: "gtin"; width: 100 }
-                    TableViewColumn { title: "SKU"; role: "sku"; width: 100 }
-                    TableViewColumn { title: "Title"; role: "title"; width: 100 }
-                    TableViewColumn { title: "Category"; role: "category"; width: 200 }
-                    TableViewColumn { title: "Brand"; role: "brand"; width: 100 }
-                    TableViewColumn { title: "Manufacturer"; role: "manufacturer"; width: 100 }
-                    TableViewColumn { title: "Part No."; role: "manufacturer_partno"; width: 100 }
-                    TableViewColumn { title: "Primary Colour"; role: "colour1"; width: 100 }
-                    TableViewColumn { title: "Secondary Colour"; role: "colour2"; width: 100 }
-                    TableViewColumn { title: "Price"; role: "price"; width: 100 }
-                    TableViewColumn { title: "Created"; role: "created"; width: 100 }
-                }
-                Item {
-                    id: cancelrow
-                    width: parent.width
-                    height: cancelbutton.height
-                    Button {
-                        id: cancelbutton
-                        objectName: "cancelchooser"
-                        anchors.right: parent.right
-                        text: "Cancel"
-                        onClicked: previewproductpopup.visible = false
+                    Item {
+                        id: cancelrow
+                        width: parent.width
+                        height: cancelbutton.height
+                        Button {
+                            id: cancelbutton
+                            objectName: "cancelchooser"
+                            anchors.right: parent.right
+                            text: "Cancel"
+                            onClicked: previewproductpopup.visible = false
+                        }
                     }
                 }
             }

@@ -97,25 +97,6 @@ bool PlanogramQuantityTableModel::insertRows(int row, int count, const QModelInd
     return true;
 }
 
-QVariant PlanogramQuantityTableModel::data(const QModelIndex &index, int role) const
-{
-    if (!index.isValid() || index.row() < 0 || index.row() >= m_indexlist.size())
-        return QVariant();
-    const int id = m_indexlist.at(index.row());
-    const QByteArray name = m_roles.value(role);
-    if (name == "product_id")
-        return id;
-    const auto it = m_data.constFind(id);
-    const Record empty;
-    const Record &record = it == m_data.constEnd() ? empty : it.value();
-    QVariant value;
-    if (formattedValue(name, record, &value))
-        return value;
-    if (name.isEmpty())
-        return QVariant();
-    return record.value(QString::fromLatin1(name));
-}
-
 QVariantMap PlanogramQuantityTableModel::get(int index)
 {
     QVariantMap map;

@@ -41,7 +41,6 @@ class PlanogramQuantityTableModel : public QuantityTableBase
 public:
     explicit PlanogramQuantityTableModel(QObject *parent = nullptr);
 
-    QVariant data(const QModelIndex &index, int role) const override;
     bool insertRows(int row, int count, const QModelIndex &parent = QModelIndex()) override;
 
     int products() const { return m_products; }

@@ -6,6 +6,7 @@
 #include "models/products/productsql.h"
 
 #include <QDebug>
+#include <QLoggingCategory>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -136,7 +137,8 @@ QVariant CampaignsModel::data(const QModelIndex &index, int role) const
         return QVariant();
     if (role == m_locationsRole) {
         const QVariant filter = column(index.row(), "filter");
-        qDebug() << "CampaignsModel::data locations value requested: " << LogSafe::redactedText(filter.toString());
+        if (QLoggingCategory::defaultCategory()->isDebugEnabled())
+            qDebug() << "CampaignsModel::data locations value requested: " << LogSafe::redactedText(filter.toString());
         auto it = m_locationTexts.constFind(filter.toString());
         if (it == m_locationTexts.constEnd())
             it = m_locationTexts.insert(filter.toString(), RavelHelper::locationsTitleFromJson(filter));
@@ -144,7 +146,8 @@ QVariant CampaignsModel::data(const QModelIndex &index, int role) const
     }
     if (role == m_filterRole) {
         const QVariant filter = column(index.row(), "filter");
-        qDebug() << "CampaignsModel::data value: " << LogSafe::redactedText(filter.toString());
+        if (QLoggingCategory::defaultCategory()->isDebugEnabled())
+            qDebug() << "CampaignsModel::data value: " << LogSafe::redactedText(filter.toString());
         auto it = m_filterTexts.constFind(filter.toString());
         if (it == m_filterTexts.constEnd())
             it = m_filterTexts.insert(filter.toString(), RavelHelper::filterTitleFromJson(filter));

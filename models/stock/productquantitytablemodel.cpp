@@ -55,27 +55,15 @@ bool ProductQuantityTableModel::insertRows(int row, int count, const QModelIndex
     return true;
 }
 
-QVariant ProductQuantityTableModel::data(const QModelIndex &index, int role) const
+bool ProductQuantityTableModel::ownValue(int product_id, const QByteArray &name, const Record &record,
+                                         QVariant *value) const
 {
-    if (!index.isValid() || index.row() < 0 || index.row() >= m_indexlist.size())
-        return QVariant();
-    const int id = m_indexlist.at(index.row());
-    const QByteArray name = m_roles.value(role);
-    if (name == "product_id")
-        return id;
-    const auto it = m_data.constFind(id);
-    const Record empty;
-    const Record &record = it == m_data.constEnd() ? empty : it.value();
-    QVariant value;
-    if (formattedValue(name, record, &value))
-        return value;
-    if (name == "quantity" && m_agerestricted)
-        return QStringLiteral("%1 of %2")
-            .arg(m_agecounts.value(id, 0))
-            .arg(record.value(QStringLiteral("quantity")).toInt());
-    if (name.isEmpty())
-        return QVariant();
-    return record.value(QString::fromLatin1(name));
+    if (name != "quantity" || !m_agerestricted)
+        return false;
+    *value = QStringLiteral("%1 of %2")
+                 .arg(m_agecounts.value(product_id, 0))
+                 .arg(record.value(QStringLiteral("quantity")).toInt());
+    return true;
 }
 
 int ProductQuantityTableModel::getProduct_id(int index)

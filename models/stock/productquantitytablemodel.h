@@ -50,7 +50,6 @@ class ProductQuantityTableModel : public QuantityTableBase
 public:
     explicit ProductQuantityTableModel(QObject *parent = nullptr);
 
-    QVariant data(const QModelIndex &index, int role) const override;
     bool insertRows(int row, int count, const QModelIndex &parent = QModelIndex()) override;
 
     int products() const { return m_products; }
@@ -160,6 +159,8 @@ public slots:
     void setProcessingmessage(QString processingmessage);
 
 private:
+    // "quantity" of an age-restricted table: "<tags of that age> of <count>".
+    bool ownValue(int product_id, const QByteArray &name, const Record &record, QVariant *value) const override;
     // Runs the product-id statement built from filtermap; it is never given
     // a statement from outside.
     void changeFilter(const QString &filter);

@@ -17,20 +17,10 @@ QVariantMap field(const QString &name, const QString &title)
     return QVariantMap{{QStringLiteral("field"), name}, {QStringLiteral("title"), title}};
 }
 
-int compareValues(const QVariant &a, const QVariant &b)
-{
-    if (!a.isValid() || !b.isValid())
-        return int(a.isValid()) - int(b.isValid());
-    if (Database::isNumeric(a) && Database::isNumeric(b)) {
-        const double x = a.toDouble(), y = b.toDouble();
-        return x < y ? -1 : (x > y ? 1 : 0);
-    }
-    return QString::compare(a.toString(), b.toString(), Qt::CaseInsensitive);
-}
-
 QString priceGroupColumn(int productpricegroup_id, const QString &as)
 {
-    return QStringLiteral("(SELECT amount FROM productprices WHERE product_id=p.product_id AND productpricegroup_id=%1) AS %2")
+    return QStringLiteral("(SELECT amount FROM productprices WHERE product_id=p.product_id AND productpricegroup_id=%1 "
+                          "ORDER BY productprice_id LIMIT 1) AS %2")
         .arg(productpricegroup_id)
         .arg(as);
 }
@@ -39,7 +29,7 @@ QString customFieldColumn(int productfield_id, const QString &as)
 {
     return QStringLiteral("(SELECT v.value FROM productfieldproducts AS l JOIN productfieldvalues AS v ON "
                           "v.productfieldvalue_id=l.productfieldvalue_id WHERE l.product_id=p.product_id AND l.status=0 "
-                          "AND v.productfield_id=%1) AS %2")
+                          "AND v.productfield_id=%1 ORDER BY l.productfieldproduct_id LIMIT 1) AS %2")
         .arg(productfield_id)
         .arg(as);
 }
@@ -121,31 +111,38 @@ QString idList(const QList<int> &ids)
     return list.join(QLatin1Char(','));
 }
 
-// Rows of (product_id, key id, value), ordered by product, key and then the
-// order the per-product columns read them in: the first of each pair is
-// the value, stored as prefix + key id.
+// Rows of (product_id, key id, value, row id), each product's rows
+// together: of a product's rows of one key the one with the lowest row id
+// (the first the per-product columns read) is the value, stored as
+// prefix + key id.
 void fillPairs(QSqlQuery &q, const QString &prefix, const QList<int> &keys, Rows *rows)
 {
     QHash<int, QString> names;
     for (int key : keys)
         names.insert(key, prefix + QString::number(key));
-    int lastProduct = 0, lastKey = 0;
+    QHash<int, qint64> first; // key -> row id taken, for the current product
+    int lastProduct = 0;
     auto it = rows->end();
     while (q.next()) {
         const int product = q.value(0).toInt(), key = q.value(1).toInt();
-        if (product == lastProduct && key == lastKey)
-            continue;
-        if (product != lastProduct)
+        const qint64 rowid = q.value(3).toLongLong();
+        if (product != lastProduct) {
+            first.clear();
             it = rows->find(product);
-        lastProduct = product;
-        lastKey = key;
-        if (it != rows->end())
-            it.value().insert(names.value(key), q.value(2));
+            lastProduct = product;
+        }
+        if (it == rows->end())
+            continue;
+        const auto taken = first.constFind(key);
+        if (taken != first.constEnd() && taken.value() < rowid)
+            continue;
+        first.insert(key, rowid);
+        it.value().insert(names.value(key), q.value(2));
     }
 }
 
-// Runs a (product_id, key id, value) statement over the products bound to
-// :ids and stores its values under prefix + key id.
+// Runs a (product_id, key id, value, row id) statement over the products
+// bound to :ids and stores its values under prefix + key id.
 void readPairs(QSqlDatabase db, const QString &statement, const QString &products, const QString &prefix,
                const QList<int> &keys, Rows *rows)
 {
@@ -168,17 +165,17 @@ void readValues(QSqlDatabase db, const Columns &columns, Rows *rows, const QList
     const QString products = QLatin1Char('[') + idList(ids) + QLatin1Char(']');
     if (!columns.pricegroupids.isEmpty())
         readPairs(db,
-                  QStringLiteral("SELECT product_id, productpricegroup_id, amount FROM productprices WHERE product_id IN "
-                                 "(SELECT value FROM json_each(:ids)) AND productpricegroup_id IN (%1) "
-                                 "ORDER BY product_id, productpricegroup_id, productprice_id"),
+                  QStringLiteral("SELECT product_id, productpricegroup_id, amount, productprice_id FROM productprices "
+                                 "WHERE product_id IN (SELECT value FROM json_each(:ids)) AND productpricegroup_id IN "
+                                 "(%1) ORDER BY product_id"),
                   products, QStringLiteral("pricegroup"), columns.pricegroupids, rows);
     if (!columns.fieldids.isEmpty())
         readPairs(db,
-                  QStringLiteral("SELECT l.product_id, v.productfield_id, v.value FROM productfieldproducts AS l JOIN "
-                                 "productfieldvalues AS v ON v.productfieldvalue_id=l.productfieldvalue_id WHERE "
-                                 "l.product_id IN (SELECT value FROM json_each(:ids)) AND l.status=0 AND "
-                                 "v.productfield_id IN (%1) ORDER BY l.product_id, v.productfield_id, "
-                                 "l.productfieldproduct_id"),
+                  QStringLiteral("SELECT l.product_id, v.productfield_id, v.value, l.productfieldproduct_id FROM "
+                                 "productfieldproducts AS l JOIN productfieldvalues AS v ON "
+                                 "v.productfieldvalue_id=l.productfieldvalue_id WHERE l.product_id IN (SELECT value "
+                                 "FROM json_each(:ids)) AND l.status=0 AND v.productfield_id IN (%1) ORDER BY "
+                                 "l.product_id"),
                   products, QStringLiteral("productfield"), columns.fieldids, rows);
 }
 
@@ -248,18 +245,48 @@ Record fillRecord(const QSqlQuery &q, const QStringList &columns)
 
 void sortIds(QList<int> &ids, const Rows &rows, const QString &key, Qt::SortOrder order)
 {
-    // Each row's value read once, not per comparison.
-    QVector<QPair<int, QVariant>> keyed;
+    // Each row's value read and classed once, not per comparison.
+    struct Keyed
+    {
+        int id;
+        int kind; // 0 invalid, 1 number, 2 text
+        double number;
+        QString text;
+        QVariant value;
+    };
+    QVector<Keyed> keyed;
     keyed.reserve(ids.size());
+    bool anyText = false;
     for (auto it = ids.crbegin(); it != ids.crend(); ++it) {
         const auto row = rows.constFind(*it);
-        keyed.append({*it, row == rows.constEnd() ? QVariant() : row.value().value(key)});
+        const QVariant value = row == rows.constEnd() ? QVariant() : row.value().value(key);
+        Keyed k{*it, 0, 0.0, QString(), value};
+        if (value.isValid()) {
+            if (Database::isNumeric(value)) {
+                k.kind = 1;
+                k.number = value.toDouble();
+            } else {
+                k.kind = 2;
+                k.text = value.toString();
+                anyText = true;
+            }
+        }
+        keyed.append(k);
     }
-    std::stable_sort(keyed.begin(), keyed.end(), [](const QPair<int, QVariant> &a, const QPair<int, QVariant> &b) {
-        return compareValues(a.second, b.second) < 0;
+    // A number meets text as its text.
+    if (anyText)
+        for (Keyed &k : keyed)
+            if (k.kind == 1)
+                k.text = k.value.toString();
+    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed &a, const Keyed &b) {
+        if (a.kind == 0 || b.kind == 0)
+            return int(a.kind != 0) < int(b.kind != 0);
+        if (a.kind == 1 && b.kind == 1)
+            return a.number < b.number;
+        return QString::compare(a.text, b.text, Qt::CaseInsensitive) < 0;
     });
     for (int i = 0; i < keyed.size(); ++i)
-        ids[i] = keyed.at(i).first;
+        ids[i] = keyed.at(i).id;
     if (order == Qt::DescendingOrder)
         std::reverse(ids.begin(), ids.end());
 }
@@ -550,6 +577,30 @@ int QuantityTableBase::columnCount(const QModelIndex &) const
 QHash<int, QByteArray> QuantityTableBase::roleNames() const
 {
     return m_roles;
+}
+
+QVariant QuantityTableBase::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() < 0 || index.row() >= m_indexlist.size())
+        return QVariant();
+    const int id = m_indexlist.at(index.row());
+    const QByteArray name = m_roles.value(role);
+    if (name == "product_id")
+        return id;
+    const auto it = m_data.constFind(id);
+    const Record empty;
+    const Record &record = it == m_data.constEnd() ? empty : it.value();
+    QVariant value;
+    if (formattedValue(name, record, &value) || ownValue(id, name, record, &value))
+        return value;
+    if (name.isEmpty())
+        return QVariant();
+    return record.value(QString::fromLatin1(name));
+}
+
+bool QuantityTableBase::ownValue(int, const QByteArray &, const Record &, QVariant *) const
+{
+    return false;
 }
 
 int QuantityTableBase::setColumns(const QuantityTable::Columns &columns)

@@ -31,10 +31,6 @@ constexpr int kFirstRole = Qt::UserRole + 1; // 257
 // A roleList entry: {"field": name, "title": title}.
 QVariantMap field(const QString &name, const QString &title);
 
-// Variant ordering: invalid values first and equal to each other, numbers
-// numerically, anything else as text without regard to case.
-int compareValues(const QVariant &a, const QVariant &b);
-
 // The columns of a table: roles, the roleList shown to the pages, and the
 // select list and joins of its product statements.
 struct Columns
@@ -53,7 +49,8 @@ struct Columns
 
 // A product's amount in a price group and its value of a custom field, as
 // select-list columns named `as`: one value per product, read through the
-// product's own rows (no join that could repeat the product's row).
+// product's own rows (no join that could repeat the product's row); of two
+// rows of one price group or field, the older (lower row id).
 QString priceGroupColumn(int productpricegroup_id, const QString &as);
 QString customFieldColumn(int productfield_id, const QString &as);
 
@@ -96,9 +93,10 @@ struct ResultColumns
 Record fillRecord(const QSqlQuery &q, const QStringList &columns, const ResultColumns &at);
 Record fillRecord(const QSqlQuery &q, const QStringList &columns);
 
-// Orders product ids (given ascending) by the record value under key;
-// equal values keep the higher id first, before a descending order reverses
-// the whole list.
+// Orders product ids (given ascending) by the record value under key:
+// invalid values first and equal to each other, numbers numerically,
+// anything else as text without regard to case; equal values keep the
+// higher id first, before a descending order reverses the whole list.
 void sortIds(QList<int> &ids, const Rows &rows, const QString &key, Qt::SortOrder order);
 
 // The ids, among the rows, of the products a product-filter statement
@@ -172,8 +170,16 @@ public:
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QHash<int, QByteArray> roleNames() const override;
+    // A shown row's value: "product_id" is the row's product, the formatted
+    // roles are formatted, then the table's own answer (ownValue), else the
+    // record's field of the role's name.
+    QVariant data(const QModelIndex &index, int role) const override;
 
 protected:
+    // The table's own answer for a role of a row, asked after the formatted
+    // roles; false leaves it to the record's field.
+    virtual bool ownValue(int product_id, const QByteArray &name, const Record &record, QVariant *value) const;
+
     // Takes the roles, roleList, select list, joins and price-group
     // currencies of the columns; answers the first free role.
     int setColumns(const QuantityTable::Columns &columns);

@@ -3,6 +3,7 @@
 #include "app/appsettings.h"
 #include "app/core/credentialstore.h"
 #include "app/core/database.h"
+#include "sync/ravelsynccontroller.h"
 #include "common/devserverprocess.h"
 #include "common/testenv.h"
 
@@ -208,8 +209,8 @@ private slots:
         m_server.fail(DevServerProcess::Slow, "syncapi/", 1, 500);
         s.postMessage("sync");
         s.logout();
-        QVERIFY(QTest::qWaitFor([&] { return !s.isSyncing(); }, 60000));
-        QTest::qWait(100);
+        // the operation's last step clears its name
+        QVERIFY(QTest::qWaitFor([&] { return !s.isSyncing() && s.synccontroller()->operation().isEmpty(); }, 60000));
         QCOMPARE(home.count(), 0);
         QCOMPARE(setup.count(), 0);
         QVERIFY(!s.loggedIn());

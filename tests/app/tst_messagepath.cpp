@@ -331,8 +331,9 @@ private slots:
         QSignalSpy home(&s, &AppSettings::showHome);
         s.postMessage("hello");
         s.logout();
+        // the reply is handled, to its end, before the wait ends
         QVERIFY(settle(s));
-        QTest::qWait(50);
+        QCOMPARE(receivedCount(), 1);
         QCOMPARE(home.count(), 0);
         QVERIFY(!s.loggedIn());
     }

@@ -6,7 +6,6 @@
 #include "tools/fakeserialreader/fakeserialreader.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QMutex>
 #include <QSettings>
 #include <QSignalSpy>
@@ -53,15 +52,7 @@ bool logged(const QString &line)
 // Waits, running the event loop, until the log holds the line.
 bool waitForLog(const QString &line, int timeoutMs = 5000)
 {
-    QElapsedTimer t;
-    t.start();
-    while (!logged(line)) {
-        if (t.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
+    return QTest::qWaitFor([&] { return logged(line); }, timeoutMs);
 }
 
 QString epc(int i)
@@ -226,7 +217,7 @@ private slots:
 
         // The reader goes away.
         fake.hangUp();
-        QTest::qWait(300);
+        QVERIFY(waitForLog("AsciiCommander: the reader hung up"));
         next.scan();
         QVERIFY(!next.connected());
         QVERIFY(next.status().startsWith("Terminal Registration failed! - "));

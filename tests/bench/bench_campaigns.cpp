@@ -1,7 +1,7 @@
 // Time of a campaign save with 500 template fields and 200 locations, beside
 // inserting the same rows in one prepared transaction; and of the campaign
 // list with 1,000 campaigns reading every row's location and filter texts,
-// beside the bare list query.
+// beside the bare list query (medians of five rounds).
 // Run by hand: bench_campaigns
 
 #include "app/core/clientindexes.h"
@@ -13,6 +13,8 @@
 #include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QVector>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -106,27 +108,38 @@ int main(int argc, char *argv[])
     std::printf("%-58s %8lld ms   plain inserts %6lld ms   ratio %.1f\n", "CampaignModel::save, again (upserts)",
                 static_cast<long long>(againMs), static_cast<long long>(plainMs), ratio(againMs, plainMs));
 
-    timer.restart();
-    CampaignsModel list;
-    const QHash<int, QByteArray> roles = list.roleNames();
-    const int locationsRole = roles.key("locations");
-    const int filterRole = roles.key("filterstring");
-    int texts = 0;
-    for (int row = 0; row < list.rowCount(); ++row) {
-        texts += list.data(list.index(row, 0), locationsRole).toString().isEmpty() ? 0 : 1;
-        texts += list.data(list.index(row, 0), filterRole).toString().isEmpty() ? 0 : 1;
+    // The list and its bare query, in microseconds: the median of five rounds.
+    constexpr int kRounds = 5;
+    QVector<qint64> listUs, bareUs;
+    int listRows = 0, rows = 0, texts = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        timer.restart();
+        CampaignsModel list;
+        const QHash<int, QByteArray> roles = list.roleNames();
+        const int locationsRole = roles.key("locations");
+        const int filterRole = roles.key("filterstring");
+        texts = 0;
+        for (int row = 0; row < list.rowCount(); ++row) {
+            texts += list.data(list.index(row, 0), locationsRole).toString().isEmpty() ? 0 : 1;
+            texts += list.data(list.index(row, 0), filterRole).toString().isEmpty() ? 0 : 1;
+        }
+        listUs << timer.nsecsElapsed() / 1000;
+        listRows = list.rowCount();
+        timer.restart();
+        QSqlQuery bare;
+        bare.exec("SELECT c.*, t.qml AS templateqml, t.json AS templatejson FROM campaigns AS c LEFT JOIN templates AS t "
+                  "ON c.template_id=t.template_id WHERE c.status=0 ORDER BY c.title COLLATE NOCASE ASC");
+        rows = 0;
+        while (bare.next())
+            ++rows;
+        bareUs << timer.nsecsElapsed() / 1000;
     }
-    const qint64 listMs = timer.elapsed();
-    timer.restart();
-    QSqlQuery bare;
-    bare.exec("SELECT c.*, t.qml AS templateqml, t.json AS templatejson FROM campaigns AS c LEFT JOIN templates AS t "
-              "ON c.template_id=t.template_id WHERE c.status=0 ORDER BY c.title COLLATE NOCASE ASC");
-    int rows = 0;
-    while (bare.next())
-        ++rows;
-    const qint64 bareMs = timer.elapsed();
-    std::printf("%-58s %8lld ms   bare query %9lld ms   ratio %.1f   %s\n", "CampaignsModel, 1,000 campaigns, locations+filterstring",
-                static_cast<long long>(listMs), static_cast<long long>(bareMs), ratio(listMs, bareMs),
-                list.rowCount() >= kCampaigns && rows >= kCampaigns && texts == 2 * list.rowCount() ? "ok" : "WRONG");
+    std::sort(listUs.begin(), listUs.end());
+    std::sort(bareUs.begin(), bareUs.end());
+    const qint64 listMedian = listUs.at(kRounds / 2);
+    const qint64 bareMedian = bareUs.at(kRounds / 2);
+    std::printf("%-58s %8.1f ms   bare query %9.1f ms   ratio %.1f   %s\n", "CampaignsModel, 1,000 campaigns, locations+filterstring",
+                listMedian / 1000.0, bareMedian / 1000.0, ratio(listMedian, bareMedian),
+                listRows >= kCampaigns && rows >= kCampaigns && texts == 2 * listRows ? "ok" : "WRONG");
     return 0;
 }

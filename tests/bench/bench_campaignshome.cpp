@@ -1,7 +1,9 @@
-// The campaigns home page with 200 current campaigns: time from pushing the
-// page until every campaign's miniature has been built (the table scrolled
-// down step by step, as its rows are built only when shown), beside
-// generating the same 200 QML texts without creating them, same run.
+// The campaigns home page with 200 current campaigns, beside generating the
+// same 200 QML texts without creating them, same run:
+// - time from pushing the page to its first frame, and until every miniature
+//   in view is complete (the table builds a row only when it shows it);
+// - time until every campaign's miniature has been built, the table scrolled
+//   down a screen at a time (paid a few rows per frame while scrolling).
 // Run by hand: bench_campaignshome
 
 #include "bench/benchcommon.h"
@@ -60,6 +62,27 @@ void fixture()
     db.commit();
 }
 
+// Preview cells in view of the table, and how many of them hold their
+// miniature.
+struct InView
+{
+    int cells = 0;
+    int complete = 0;
+};
+
+InView inView(QQuickItem *flick)
+{
+    InView seen;
+    for (QQuickItem *cell : itemsInView(flick, QStringLiteral("previewimage"))) {
+        if (cell->property("campaign_id").toInt() == 0)
+            continue;
+        ++seen.cells;
+        if (qvariant_cast<QObject *>(cell->property("content")))
+            ++seen.complete;
+    }
+    return seen;
+}
+
 bool waitFrame(QQuickWindow *window)
 {
     QSignalSpy swapped(window, &QQuickWindow::frameSwapped);
@@ -110,12 +133,20 @@ int main(int argc, char *argv[])
     timer.start();
     f.push(QUrl(QStringLiteral("qrc:/UI/desktop/PageCampaignsHome.qml")), QStringLiteral("PageCampaignsHome"));
     waitFrame(window);
+    const qint64 firstUs = timer.nsecsElapsed() / 1000;
     QObject *table = ShellFixture::find(f.current(), QStringLiteral("currentcampaigns"));
-    QObject *flick = table ? qvariant_cast<QObject *>(table->property("flickableItem")) : nullptr;
+    auto *flick = table ? qvariant_cast<QQuickItem *>(table->property("flickableItem")) : nullptr;
     if (!flick) {
         std::fprintf(stderr, "the campaign list did not show\n");
         return 1;
     }
+    InView seen = inView(flick);
+    for (int guard = 0; (seen.cells == 0 || seen.complete < seen.cells) && guard < 1000; ++guard) {
+        waitFrame(window);
+        seen = inView(flick);
+    }
+    const qint64 visibleUs = timer.nsecsElapsed() / 1000;
+    const int builtAtFirst = g_built.size();
     const int rows = table->property("rowCount").toInt();
     // Scrolls a screen at a time until every campaign's miniature is built.
     const qreal step = flick->property("height").toReal();
@@ -139,8 +170,14 @@ int main(int argc, char *argv[])
     qInstallMessageHandler(nullptr);
     std::printf("campaigns: %d   rows: %d   miniatures built: %d   text characters: %lld\n", kCampaigns, rows, built,
                 characters);
-    std::printf("%-44s %9.1f ms\n", "home page until every miniature is built", pageUs / 1000.0);
-    std::printf("%-44s %9.1f ms\n", "the same 200 QML texts, generated only", textUs / 1000.0);
-    std::printf("%-44s %9.1f\n", "ratio", textUs > 0 ? double(pageUs) / double(textUs) : 0.0);
-    return built == rows && rows == kCampaigns ? 0 : 1;
+    std::printf("miniatures in view at the first frame: %d, complete: %d; built with the page: %d\n", seen.cells,
+                seen.complete, builtAtFirst);
+    auto ratio = [textUs](qint64 us) { return textUs > 0 ? double(us) / double(textUs) : 0.0; };
+    std::printf("%-52s %9.1f ms   ratio %5.1f\n", "home page, first frame", firstUs / 1000.0, ratio(firstUs));
+    std::printf("%-52s %9.1f ms   ratio %5.1f\n", "home page, every miniature in view complete", visibleUs / 1000.0,
+                ratio(visibleUs));
+    std::printf("%-52s %9.1f ms   ratio %5.1f\n", "home page, scrolled through until every one is built",
+                pageUs / 1000.0, ratio(pageUs));
+    std::printf("%-52s %9.1f ms\n", "the same 200 QML texts, generated only", textUs / 1000.0);
+    return built == rows && rows == kCampaigns && seen.cells > 0 && seen.complete == seen.cells ? 0 : 1;
 }

@@ -9,7 +9,6 @@
 #include "models/locations/planogramquantitytablemodel.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <cstdio>
@@ -96,25 +95,22 @@ int main(int argc, char *argv[])
                 Bench::number("SELECT COUNT(*) FROM quantityproducts"));
 
     PlanogramQuantityTableModel model;
-    QElapsedTimer timer;
-    timer.start();
-    model.load(1);
-    const qint64 loadMs = timer.elapsed();
+    const double loadMs = Bench::medianMs([&] { model.load(1); });
 
-    timer.restart();
-    QSqlQuery plain;
-    plain.setForwardOnly(true);
-    plain.exec("SELECT product_id, SUM(CASE WHEN quantity_id=2 THEN total ELSE 0 END), "
-               "SUM(CASE WHEN quantity_id=3 THEN total ELSE 0 END) FROM quantityproducts "
-               "WHERE quantity_id IN (2, 3) AND total != 0 GROUP BY product_id");
     int rows = 0;
-    while (plain.next())
-        ++rows;
-    const qint64 plainMs = timer.elapsed();
+    const double plainMs = Bench::medianMs([&] {
+        QSqlQuery plain;
+        plain.setForwardOnly(true);
+        plain.exec("SELECT product_id, SUM(CASE WHEN quantity_id=2 THEN total ELSE 0 END), "
+                   "SUM(CASE WHEN quantity_id=3 THEN total ELSE 0 END) FROM quantityproducts "
+                   "WHERE quantity_id IN (2, 3) AND total != 0 GROUP BY product_id");
+        rows = 0;
+        while (plain.next())
+            ++rows;
+    });
 
-    std::printf("%-58s %8lld ms   bare sets %8lld ms   ratio %.1f   %s\n",
-                "PlanogramQuantityTableModel::load, 2,000 of 100,000", static_cast<long long>(loadMs),
-                static_cast<long long>(plainMs), plainMs > 0 ? double(loadMs) / double(plainMs) : 0.0,
-                model.products() == rows && rows > kAreaProducts ? "ok" : "WRONG");
+    std::printf("%-52s median of %d %8.2f ms   bare sets %6.2f ms   ratio %.1f   %s\n",
+                "PlanogramQuantityTableModel::load, 2,000 of 100,000", Bench::runs(), loadMs, plainMs,
+                plainMs > 0 ? loadMs / plainMs : 0.0, model.products() == rows && rows > kAreaProducts ? "ok" : "WRONG");
     return 0;
 }

@@ -147,13 +147,11 @@ int main(int argc, char *argv[])
     // Hand edits on a location's full set: each recomputes the totals.
     {
         ProductQuantityTableModel m;
-        timer.restart();
-        m.load(1);
-        report("load, a location set of 20,000 products", timer.nsecsElapsed(), m.rowCount() == kProducts);
+        const double loadMs = Bench::medianMs([&] { m.load(1); });
         // the bare read of the same set: its product counts and its tags
-        timer.restart();
         int bare = 0;
-        {
+        const double bareMs = Bench::medianMs([&] {
+            bare = 0;
             QSqlQuery q;
             q.setForwardOnly(true);
             q.exec("SELECT product_id, SUM(total) FROM quantityproducts WHERE quantity_id=1 AND total != 0 GROUP BY product_id");
@@ -163,8 +161,11 @@ int main(int argc, char *argv[])
                    "JOIN transponders AS t ON t.transponder_id=pi.transponder_id WHERE qt.quantity_id=1 AND qt.status=0");
             while (q.next())
                 ;
-        }
-        report("  bare read of that set (counts and tags)", timer.nsecsElapsed(), bare == kProducts);
+        });
+        std::printf("%-66s %10.3f ms  %s\n", "load, a location set of 20,000 products (median)", loadMs,
+                    m.rowCount() == kProducts ? "ok" : "WRONG RESULT");
+        std::printf("%-66s %10.3f ms  %s   ratio %.1f\n", "  bare read of that set, counts and tags (median)", bareMs,
+                    bare == kProducts ? "ok" : "WRONG RESULT", bareMs > 0 ? loadMs / bareMs : 0.0);
         timer.restart();
         for (int n = 1; n <= 100; ++n)
             m.setQuantity(n, 9);

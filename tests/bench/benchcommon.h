@@ -10,8 +10,12 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QElapsedTimer>
 #include <QString>
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <vector>
 
 namespace Bench {
 
@@ -78,6 +82,28 @@ inline void taggedLocation(int products, int items)
          "SELECT 1, product_id, COUNT(*), 0, COUNT(*) FROM productinstances GROUP BY product_id");
     exec("INSERT INTO quantitytags (quantity_id, productinstance_id, status) SELECT 1, productinstance_id, 0 FROM productinstances");
     db.commit();
+}
+
+// How many times a measured step runs: RAVEL_BENCH_RUNS, default 7.
+inline int runs()
+{
+    const int n = std::atoi(qgetenv("RAVEL_BENCH_RUNS").constData());
+    return n > 0 ? n : 7;
+}
+
+// The median time, in milliseconds, of runs() calls of step.
+template<typename Step>
+double medianMs(Step step)
+{
+    std::vector<double> ms;
+    for (int i = 0; i < runs(); ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        step();
+        ms.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    std::sort(ms.begin(), ms.end());
+    return ms[ms.size() / 2];
 }
 
 } // namespace Bench

@@ -6,6 +6,7 @@
 // including a second save and a closed page while an upload waits.
 #include "app/appsettings.h"
 #include "app/core/mediapath.h"
+#include "common/gate.h"
 #include "common/logcapture.h"
 #include "common/scriptedserver.h"
 #include "common/sqlhelpers.h"
@@ -20,9 +21,8 @@
 #include <QTemporaryDir>
 #include <QtTest/QtTest>
 
-#include <chrono>
+#include <functional>
 #include <mutex>
-#include <thread>
 
 namespace {
 
@@ -67,7 +67,23 @@ class TestCampaignRecord : public QObject
     std::string m_partType;
     std::string m_path;
     std::string m_reply;
-    int m_delayMs = 0;
+    // While set, the upload's answer waits at the gate.
+    bool m_holding = false;
+    Gate m_hold;
+
+    // Runs `act` from the event loop (a save's own wait too) once the
+    // upload has reached the server and is held there.
+    void onceHeld(QTimer &poll, std::function<void()> act)
+    {
+        poll.setInterval(5);
+        QObject::connect(&poll, &QTimer::timeout, [this, &poll, act] {
+            if (m_hold.arrived() == 0)
+                return;
+            poll.stop();
+            act();
+        });
+        poll.start();
+    }
 
     int posts()
     {
@@ -113,7 +129,7 @@ private slots:
     {
         QVERIFY(TestEnv::createDatabase());
         m_server.on("/imagecache/u/.*", [this](const httplib::Request &req, httplib::Response &res) {
-            int delay;
+            bool hold;
             {
                 std::lock_guard<std::mutex> g(m_lock);
                 ++m_posts;
@@ -124,11 +140,11 @@ private slots:
                     m_partName = f.second.filename;
                     m_partType = f.second.content_type;
                 }
-                delay = m_delayMs;
+                hold = m_holding;
                 res.set_content(m_reply, "application/json");
             }
-            if (delay)
-                std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+            if (hold)
+                m_hold.pass();
         });
         QVERIFY(m_server.start() > 0);
     }
@@ -142,7 +158,8 @@ private slots:
         QDir().mkpath(MediaPath::root() + "templates");
         std::lock_guard<std::mutex> g(m_lock);
         m_posts = 0;
-        m_delayMs = 0;
+        m_holding = false;
+        m_hold.open();
         m_reply = "{\"success\":{\"filename\":\"ravel://templates/up.png\"}}";
     }
 
@@ -528,7 +545,8 @@ private slots:
     {
         {
             std::lock_guard<std::mutex> g(m_lock);
-            m_delayMs = 600;
+            m_holding = true;
+            m_hold.close();
         }
         const QString url = writeImage(m_dir.filePath("slow/slow.png"), "PNG", Qt::blue);
         QPointer<CampaignModel> m = new CampaignModel;
@@ -537,12 +555,14 @@ private slots:
         m->updateTemplateFieldValue(11, url);
         QSignalSpy ok(m.data(), &CampaignModel::saveSuccessful);
         int refused = -1;
-        QTimer::singleShot(150, [&] {
+        QTimer poll;
+        onceHeld(poll, [&] {
             QVERIFY(m->saving());
             m->save(); // refused: no second run, no second post
             refused = posts();
+            delete m.data(); // the page closes while the upload waits
+            m_hold.open();
         });
-        QTimer::singleShot(300, [&] { delete m.data(); });
         m->save();
         QVERIFY(m.isNull());
         QCOMPARE(refused, 1);
@@ -555,14 +575,19 @@ private slots:
     {
         {
             std::lock_guard<std::mutex> g(m_lock);
-            m_delayMs = 400;
+            m_holding = true;
+            m_hold.close();
         }
         const QString url = writeImage(m_dir.filePath("wait/wait.png"), "PNG", Qt::green);
         CampaignModel m;
         m.setTitle("Waiting");
         m.updateTemplateFieldValue(11, url);
         QSignalSpy ok(&m, &CampaignModel::saveSuccessful);
-        QTimer::singleShot(100, [&] { m.save(); });
+        QTimer poll;
+        onceHeld(poll, [&] {
+            m.save();
+            m_hold.open();
+        });
         m.save();
         QCOMPARE(ok.count(), 1);
         QCOMPARE(posts(), 1);

@@ -89,12 +89,15 @@ QQuickWindow *ChartKitTest::chartWindow(const QByteArray &chartBody, int width, 
     return m_host.create(qml, QUrl(QStringLiteral("qrc:/tests/ChartKitTest.qml")));
 }
 
-// The window once the canvas has painted what it was last asked to.
+// The window once the canvas has painted what it was last asked to: a
+// paint asked for now draws the chart's present state.
 QImage ChartKitTest::settledGrab(QQuickWindow *window)
 {
-    QTest::qWait(50);
-    grab(window);
-    QTest::qWait(50);
+    QObject *chart = chartOf(window);
+    QSignalSpy painted(chart, SIGNAL(painted()));
+    QMetaObject::invokeMethod(chart, "requestPaint");
+    if (!painted.wait(10000))
+        qWarning() << "the chart did not paint";
     return grab(window);
 }
 

@@ -350,7 +350,8 @@ void ReportChartsTest::nearest()
                  "    function fill(s, points) { points.forEach(function(p) {"
                  " s.append(new Date(2026, 2, p[0]).getTime(), p[1]) }) } }\n",
                  600, 400));
-    QTest::qWait(50);
+    // positions map onto the plot once it is laid out
+    QTRY_VERIFY(eval("chart.plotArea.width > 0 && chart.plotArea.height > 0").toBool());
     if (mode == "merged") {
         eval("chart.fill(fake.s1line, " + first + ")");
         eval("chart.fill(fake.s2line, " + second + ")");

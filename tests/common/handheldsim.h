@@ -6,7 +6,7 @@
 //
 //   HandheldSim sim(dir.path() + "/field.json");   // before the first reader use
 //   sim.setTags({"E280..."});
-//   sim.pullTrigger(controller, 600);
+//   HandheldSim::pullTrigger(controller, [&] { return model->property("total") == 3; });
 
 #include "platform/nurapi/nursim.h"
 #include "readers/ravelcontroller.h"
@@ -50,13 +50,16 @@ public:
         return true;
     }
 
-    // Holds the trigger for about `ms` milliseconds, then lets go.
-    static void pullTrigger(RavelController *reader, int ms)
+    // Holds the trigger until `found` holds (the reader polls the field
+    // meanwhile), then lets go; false when it never held.
+    template <typename Found>
+    static bool pullTrigger(RavelController *reader, Found found, int timeoutMs = 30000)
     {
         reader->setTriggerState(true);
-        QTest::qWait(ms);
+        const bool held = QTest::qWaitFor(found, timeoutMs);
         reader->setTriggerState(false);
         QCoreApplication::processEvents();
+        return held;
     }
 
     static void scanBarcode(RavelController *reader, const QString &code) { reader->setBarcode(code); }

@@ -273,8 +273,10 @@ void TestDevServerStrict::initTestCase()
 
 void TestDevServerStrict::keyPagesHandOutEveryRowOnce()
 {
-    // Everything before this second is older than the rows paged here.
-    QTest::qWait(1100);
+    // Everything before this second is older than the rows paged here:
+    // the clock moves on to the next second first.
+    const QString earlier = nowText();
+    QTRY_VERIFY(nowText() != earlier);
     const QString since = nowText();
     QJsonArray rows;
     for (int i = 1; i <= 700; ++i)

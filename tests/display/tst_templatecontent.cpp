@@ -156,15 +156,21 @@ private slots:
         const qint64 start = QDateTime(QDate(2026, 3, 2), QTime(9, 0), Qt::UTC).toMSecsSinceEpoch();
         RavelClock::setNowMs(start);
 
+        // the controller logs each batch the engine has taken
+        LogCapture handled([](QtMsgType, const QMessageLogContext &, const QString &msg) {
+            return msg.startsWith(QLatin1String("RavelController::handleResults"));
+        });
         auto c = std::make_unique<RavelController>();
         deliver();
         QSignalSpy loads(c.get(), &RavelController::loadProduct);
         c->pollStart();
+        // each batch is taken before the clock moves on
         auto cycle = [&](qint64 ms) {
             RavelClock::setNowMs(start + ms);
+            const int before = handled.messages().size();
             NurSim::streamCycle(dev);
             deliver();
-            QTest::qWait(20);
+            QTRY_VERIFY(handled.messages().size() > before);
         };
         for (qint64 t = 0; t <= 1000; t += 250)
             cycle(t);
@@ -187,7 +193,7 @@ private slots:
         QVERIFY2(object, qPrintable(warnings.join('\n')));
         QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
         QCOMPARE(object->property("product_id").toInt(), productA);
-        ShellFixture::shoot(&window, QStringLiteral("template-demo-live"), 1500);
+        ShellFixture::shoot(&window, QStringLiteral("template-demo-live"), ShellFixture::Still);
         delete object;
     }
 
@@ -240,7 +246,7 @@ private slots:
         if (live)
             QVERIFY(text.contains(QStringLiteral("source: \"file:")));
         ShellFixture::shoot(&window, live ? QStringLiteral("template-fixture-live") : QStringLiteral("template-fixture-static"),
-                            800);
+                            ShellFixture::Still);
         delete object;
     }
 };

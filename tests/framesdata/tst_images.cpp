@@ -207,9 +207,9 @@ private slots:
         FramesDataSettings s;
         signIn(s);
         QVERIFY(m_service.fail("slow", "/api/manufacturers", 1, {{"delay_ms", 400}}));
-        QTimer::singleShot(100, &s, &FramesDataSettings::updateImages);
+        // runs in the first turn of the run's wait for its first answer
+        QTimer::singleShot(0, &s, &FramesDataSettings::updateImages);
         s.updateImages();
-        QTest::qWait(200);
         QCOMPARE(m_service.requests("/api/manufacturers").size(), 1);
         QCOMPARE(image(1), address(110, "111"));
     }

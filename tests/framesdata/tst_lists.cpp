@@ -30,17 +30,11 @@ class TestFramesDataLists : public QObject
         return out;
     }
 
+    // A search written meanwhile starts as the last one ends, so the
+    // model is settled once it stops loading.
     static bool settle(FramesDataListModel &m)
     {
-        for (int i = 0; i < 100; ++i) {
-            QTest::qWait(50);
-            if (!m.loading()) {
-                QTest::qWait(150);
-                if (!m.loading())
-                    return true;
-            }
-        }
-        return false;
+        return QTest::qWaitFor([&] { return !m.loading(); }, 10000);
     }
 
 private slots:
@@ -218,10 +212,14 @@ private slots:
         QCOMPARE(m.getData(2, "gtin"), QString());
         QCOMPARE(m_service.requests("/api/styleconfigurations/1001").size(), 1);
 
-        // The same id again sends nothing.
+        // The same id again sends nothing: the next id's request is the
+        // only one that follows.
         m.setSearchstring("1001");
-        QTest::qWait(100);
-        QCOMPARE(m_service.requests().size(), 1);
+        m.setSearchstring("1002");
+        QVERIFY(settle(m));
+        const QJsonArray sent = m_service.requests();
+        QCOMPARE(sent.size(), 2);
+        QVERIFY(sent.last().toObject().value("path").toString().endsWith("/1002"));
     }
 
     void prices_data()

@@ -95,10 +95,21 @@ class TestFramesDataProduct : public QObject
     {
         QSignalSpy done(&m, &FramesDataProductModel::loadingComplete);
         m.setSearchstring(code);
-        for (int i = 0; i < 100 && done.count() < completions; ++i)
-            done.wait(100);
-        QTest::qWait(50);
-        return done.count() == completions && !m.loading();
+        return QTest::qWaitFor([&] { return done.count() >= completions && !m.loading(); }, 10000)
+               && done.count() == completions;
+    }
+
+    // True when nothing followed what `done` has seen so far: a lookup of
+    // another code (of a length never retried) is answered after anything
+    // still under way, and adds only its own request and completion.
+    bool nothingFollows(FramesDataProductModel &m, QSignalSpy &done)
+    {
+        const int sent = lookups();
+        const int completed = done.count();
+        m.setSearchstring("48888888888888");
+        if (!QTest::qWaitFor([&] { return done.count() > completed && !m.loading(); }, 10000))
+            return false;
+        return lookups() == sent + 1 && done.count() == completed + 1;
     }
 
 private slots:
@@ -238,11 +249,11 @@ private slots:
         const int sent = lookups();
         QSignalSpy complete(&m, &FramesDataProductModel::loadingComplete);
         m.setSearchstring("");
-        QTest::qWait(100);
-        QCOMPARE(lookups(), sent);
-        QCOMPARE(complete.count(), 0);
         QCOMPARE(m.sku(), QString());
         QVERIFY(!m.loading());
+        QVERIFY(nothingFollows(m, complete));
+        QCOMPARE(lookups(), sent + 1);
+        QCOMPARE(complete.count(), 1);
     }
 
     // The end of each lookup is announced once, after the outcome is final.
@@ -347,13 +358,15 @@ private slots:
         QFETCH(QString, searchstring);
         QFETCH(bool, found);
         FramesDataProductModel m;
+        QSignalSpy done(&m, &FramesDataProductModel::loadingComplete);
         QVERIFY(lookUp(m, code));
-        QTest::qWait(200); // no further completion or request follows
         QCOMPARE(lookups(), requests);
         QCOMPARE(m.searchstring(), searchstring);
         QCOMPARE(m.product_id() > 0, found);
         const QJsonArray sent = m_service.requests("/api/styleconfigurations");
         QCOMPARE(sent.last().toObject().value("params").toObject().value("upc").toString(), searchstring);
+        QVERIFY(nothingFollows(m, done)); // no further completion or request
+        QCOMPARE(done.count(), 2);
     }
 
     // A code written while a lookup runs is looked up after it, except
@@ -385,10 +398,10 @@ private slots:
         QVERIFY(m.loading());
         m.setSearchstring("LETTERS-1");
         QTRY_VERIFY_WITH_TIMEOUT(done.count() >= requests && !m.loading(), 10000);
-        QTest::qWait(300);
         QCOMPARE(lookups(), requests);
         QCOMPARE(done.count(), requests);
         QCOMPARE(m.sku(), sku);
+        QVERIFY(nothingFollows(m, done));
     }
 
     void logHoldsNoSecrets()

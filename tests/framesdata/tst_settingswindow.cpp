@@ -80,7 +80,7 @@ private slots:
                  m_service.baseUrl() + "/api/images/101/5060000000005?auth=" + FramesDataApi::ticketPlaceholder() + "&size=Large");
         QCOMPARE(SqlTest::scalar("SELECT image FROM products WHERE product_id=2").toString(),
                  m_service.baseUrl() + "/api/images/105/5060000000004?auth=" + FramesDataApi::ticketPlaceholder() + "&size=Large");
-        ShellFixture::shoot(w, QStringLiteral("settings-framesdata-confirmed"), 500);
+        ShellFixture::shoot(w, QStringLiteral("settings-framesdata-confirmed"), ShellFixture::Still);
     }
 };
 

@@ -347,17 +347,16 @@ protected:
         logIn(DevServerProcess::AdminUser, DevServerProcess::AdminPassword);
     }
 
-    // Pulls the trigger over the tags until `model` counted at least
-    // `expectAtLeast` in `totalProperty`; the field is empty afterwards.
+    // Holds the trigger over the tags until the reader has read them all
+    // and `model` counted at least `expectAtLeast` in `totalProperty`; the
+    // field is empty afterwards.
     void scanInto(QObject *model, const QStringList &epcs, const char *totalProperty, int expectAtLeast)
     {
         QVERIFY(m_sim->setTags(epcs));
         QVERIFY(model);
-        for (int attempt = 0; attempt < 5 && model->property(totalProperty).toInt() < expectAtLeast; ++attempt) {
-            HandheldSim::pullTrigger(reader(), 800);
-            (void)QTest::qWaitFor([&] { return model->property(totalProperty).toInt() >= expectAtLeast; }, 3000);
-        }
-        QVERIFY(model->property(totalProperty).toInt() >= expectAtLeast);
+        QVERIFY(HandheldSim::pullTrigger(reader(), [&] {
+            return reader()->totalcurrent() >= epcs.size() && model->property(totalProperty).toInt() >= expectAtLeast;
+        }));
         m_sim->setTags({});
     }
 

@@ -457,8 +457,7 @@ private slots:
                      " ProductDelegateQuantity { quantitytext: \"7\" }\n"
                      " DelegateProductQuantitiesEdit { titletext: \"Frame A\"; brandtext: \"Brand\"; categorytext: \"Optical\";"
                      " untaggedtext: \"1\"; taggedtext: \"4\"; totaltext: \"5\" } }"));
-        QTest::qWait(400);
-        ShellFixture::shoot(f.window(), "handheld-product-rows", 300);
+        ShellFixture::shoot(f.window(), "handheld-product-rows", ShellFixture::Still);
     }
 };
 

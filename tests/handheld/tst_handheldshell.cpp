@@ -392,13 +392,25 @@ private slots:
         const QStringList epcs = liveEpcs(3);
         QVERIFY(m_sim->setTags(epcs));
         QTRY_VERIFY(reader()->connected() != 0);
-        HandheldSim::pullTrigger(reader(), 900);
+        QVERIFY(HandheldSim::pullTrigger(reader(), [&] {
+            return reader()->totalcurrent() == epcs.size() && reader()->productsfound() >= 1;
+        }));
         QVERIFY(!reader()->triggerState());
         QCOMPARE(reader()->totalcurrent(), epcs.size());
-        QVERIFY(reader()->productsfound() >= 1);
         const int found = reader()->productsfound();
-        QTest::qWait(700);
-        QCOMPARE(reader()->productsfound(), found); // released: no more polling
+        // released: no more polling. More tags go in the field; a poll still
+        // running (every 300 ms) would read them before a timer of twice
+        // that, started now, fires.
+        QVERIFY(m_sim->setTags(liveEpcs(6)));
+        QSignalSpy scans(reader(), &RavelController::isWaitingChanged);
+        QTimer marker;
+        marker.setSingleShot(true);
+        QSignalSpy passed(&marker, &QTimer::timeout);
+        marker.start(600);
+        QVERIFY(passed.wait());
+        QCOMPARE(scans.count(), 0);
+        QCOMPARE(reader()->totalcurrent(), epcs.size());
+        QCOMPARE(reader()->productsfound(), found);
         // the next page change empties the found products
         back();
         QCOMPARE(reader()->productsfound(), 0);
@@ -469,9 +481,8 @@ private slots:
         QCOMPARE(settings()->ravelurl(), address);
         callWindow("loadSection", "PageSettings.qml");
         QCOMPARE(f.currentName(), QString("PageSettings"));
-        QTest::qWait(100);
-        QObject *combo = control("servercombo");
-        QVERIFY(combo);
+        QObject *combo = nullptr;
+        QTRY_VERIFY((combo = f.inPage("servercombo")) != nullptr);
         // opening the page leaves an unlisted address alone
         QCOMPARE(settings()->ravelurl(), address);
         QCOMPARE(combo->property("currentIndex").toInt(), -1);
@@ -577,16 +588,16 @@ private slots:
         if (!settings()->loggedIn()) {
             QCOMPARE(f.currentName(), QString("PageLoginScreen"));
             settings()->setUsername(DevServerProcess::AdminUser);
-            ShellFixture::shoot(f.window(), "handheld-login", 300);
+            ShellFixture::shoot(f.window(), "handheld-login", ShellFixture::Still);
             logIn(DevServerProcess::AdminUser, DevServerProcess::AdminPassword);
             if (QTest::currentTestFailed())
                 return;
         }
         popToBottom();
-        ShellFixture::shoot(f.window(), "handheld-home", 300);
+        ShellFixture::shoot(f.window(), "handheld-home", ShellFixture::Still);
         callWindow("loadSection", "PageSettings.qml");
         QTRY_VERIFY(!f.stack()->property("busy").toBool());
-        ShellFixture::shoot(f.window(), "handheld-settings", 300);
+        ShellFixture::shoot(f.window(), "handheld-settings", ShellFixture::Still);
         popToBottom();
     }
 };

@@ -509,9 +509,9 @@ private slots:
         popToBottom();
         f.click(control("tileLocations"));
         QVERIFY(waitFor("PageLocationsHome"));
-        ShellFixture::shoot(f.window(), "handheld-locations-list", 300);
+        ShellFixture::shoot(f.window(), "handheld-locations-list", ShellFixture::Still);
         openDetails(1);
-        ShellFixture::shoot(f.window(), "handheld-location-details", 300);
+        ShellFixture::shoot(f.window(), "handheld-location-details", ShellFixture::Still);
     }
 
     // Without the write right the page offers no change and refuses one.

@@ -293,12 +293,7 @@ private slots:
 
         const QStringList epcs = unplannedEpcs(3);
         QVERIFY(epcs.size() == 3);
-        QVERIFY(m_sim->setTags(epcs));
-        for (int attempt = 0; attempt < 5 && table->property("totalactual").toInt() < before + 1; ++attempt) {
-            HandheldSim::pullTrigger(reader(), 800);
-            (void)QTest::qWaitFor([&] { return table->property("totalactual").toInt() > before; }, 3000);
-        }
-        m_sim->setTags({});
+        scanInto(table, epcs, "totalactual", before + 1);
         const int scanned = table->property("totalactual").toInt();
         QVERIFY(scanned > before);
         QVERIFY(f.current()->property("unsavedchanges").toBool());
@@ -311,11 +306,11 @@ private slots:
         control("manualswitch")->setProperty("checked", true);
         QVERIFY(f.current()->property("allowmanualadjust").toBool());
         QMetaObject::invokeMethod(f.current(), "setQuantity", Q_ARG(QVariant, product), Q_ARG(QVariant, 150));
-        QCoreApplication::processEvents();
-        QTest::qWait(100);
         int quantity = 0;
         QMetaObject::invokeMethod(table, "getQuantity", Q_RETURN_ARG(int, quantity), Q_ARG(int, product), Q_ARG(bool, false));
         QCOMPARE(quantity, 150);
+        // the list laid out again: no spin box cuts the count
+        QVERIFY(ShellFixture::drawn(f.window()));
         for (QQuickItem *i : allItems(qobject_cast<QQuickItem *>(control("listview"))))
             if (i->objectName() == "box" && i->property("value").toInt() > 99)
                 QCOMPARE(i->property("value").toInt(), 150);
@@ -461,9 +456,9 @@ private slots:
     void screenshots()
     {
         openAreas();
-        ShellFixture::shoot(f.window(), "handheld-planogram-areas", 300);
+        ShellFixture::shoot(f.window(), "handheld-planogram-areas", ShellFixture::Still);
         openArea(areaId("Front Window", 1));
-        ShellFixture::shoot(f.window(), "handheld-planogram-details", 300);
+        ShellFixture::shoot(f.window(), "handheld-planogram-details", ShellFixture::Still);
     }
 
     // The help page shows the server's help/ios page and hides its note.

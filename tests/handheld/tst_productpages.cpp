@@ -364,15 +364,14 @@ private slots:
     void readOnlyUserRefused()
     {
         popToBottom();
-        // the administrator's changes go to the server before the clerk logs in;
-        // rows changed in the second of a sync are sent again by the next one,
-        // so a second sync a second later leaves none for the clerk to send
-        for (int i = 0; i < 2; ++i) {
-            if (i)
-                QTest::qWait(1100);
+        // the administrator's changes go to the server before the clerk
+        // logs in: none is left unsent for the clerk
+        const auto unsent = [] { return LocalChanges::count(0) + LocalChanges::count(0, true); };
+        for (int i = 0; i < 3 && unsent() != 0; ++i) {
             settings()->postMessage("sync");
             QVERIFY(QTest::qWaitFor([&] { return idle(); }, 90000));
         }
+        QCOMPARE(unsent(), 0);
         logIn(DevServerProcess::ClerkUser, DevServerProcess::ClerkPassword);
         settings()->setDebugmode(true);
         const int product = scalar("SELECT product_id FROM products WHERE status=0 LIMIT 1").toInt();
@@ -683,16 +682,15 @@ private slots:
     void screenshots()
     {
         openList();
-        QTest::qWait(200);
-        ShellFixture::shoot(f.window(), "handheld-product-list", 300);
+        ShellFixture::shoot(f.window(), "handheld-product-list", ShellFixture::Still);
         QMetaObject::invokeMethod(control("viewsettingsdrawer"), "open");
-        ShellFixture::shoot(f.window(), "handheld-product-drawer", 600);
+        ShellFixture::shoot(f.window(), "handheld-product-drawer", ShellFixture::Still);
         QMetaObject::invokeMethod(control("viewsettingsdrawer"), "close");
         const int product = scalar("SELECT product_id FROM products WHERE status=0 ORDER BY product_id LIMIT 1").toInt();
         pushPage("PageProductsDetails.qml", {{"product_id", product}});
-        ShellFixture::shoot(f.window(), "handheld-product-details", 300);
+        ShellFixture::shoot(f.window(), "handheld-product-details", ShellFixture::Still);
         openForm(product);
-        ShellFixture::shoot(f.window(), "handheld-product-form", 300);
+        ShellFixture::shoot(f.window(), "handheld-product-form", ShellFixture::Still);
         popToBottom();
     }
 };

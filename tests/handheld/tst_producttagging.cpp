@@ -131,7 +131,11 @@ private slots:
         pull();
         QCOMPARE(status(), QString("No Tag Detected, Pull The Trigger To Try Again"));
         QVERIFY(!reader()->isWaiting());
-        QTest::qWait(2500);
+        // the page's closing timer is not running: it stays
+        for (QObject *o : f.current()->findChildren<QObject *>()) {
+            if (o->inherits("QQmlTimer"))
+                QVERIFY(!o->property("running").toBool());
+        }
         QCOMPARE(f.currentName(), QString("EncodingAnimation"));
         QCOMPARE(taggedItems(m_product), before);
     }
@@ -284,7 +288,9 @@ private slots:
         pushPage("PageProductFinder.qml", {{"objectName", "PageProductFinder"}, {"product_id", m_other}});
         QVERIFY(waitFor("PageProductFinder"));
         QCOMPARE(reader()->mode(), 3);
-        QTest::qWait(800);
+        // a whole search round (the reader waits, then answers) found only the free tag
+        QSignalSpy round(reader(), &RavelController::isWaitingChanged);
+        QTRY_VERIFY(round.count() >= 2);
         QCOMPARE(reader()->signalstrength(), 0.0);
         QCOMPARE(control("signaltext")->property("text").toString(), QString("0%"));
         QVERIFY(m_sim->setTags({kFreeTag, epc}));

@@ -24,6 +24,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtWebEngine>
+
+#include <utility>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
@@ -119,8 +121,12 @@ class TestReportPages : public QObject
     void clickAt(QQuickItem *item)
     {
         QVERIFY(item);
-        QTest::qWait(50); // laid out
-        const QPoint p = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+        // Laid out and in place: no page still sliding in, and the tile at
+        // the same spot in two frames running.
+        QTRY_VERIFY(ShellFixture::still(f.window()));
+        auto centre = [item] { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint(); };
+        QPoint p;
+        QTRY_VERIFY(ShellFixture::drawn(f.window()) && std::exchange(p, centre()) == centre());
         QTest::mouseClick(f.window(), Qt::LeftButton, Qt::NoModifier, p);
         settle();
     }
@@ -577,29 +583,27 @@ private slots:
         QObject *model = reportObject(p);
         QObject *left = in("left"), *right = in("right");
         const int last = graphs.size() - 1;
+        // chart n in full, the others faded out
         auto shown = [&](int n) {
-            QTest::qWait(500); // the cross-fade
             for (int i = 0; i <= last; ++i) {
                 QObject *g = in(graphs[i]);
-                const bool on = g->property("visible").toBool() && g->property("opacity").toReal() > 0.99;
-                if (on != (i == n)) {
-                    qWarning() << graphs[i] << "at" << n;
+                const qreal seen = g->property("visible").toBool() ? g->property("opacity").toReal() : 0.0;
+                if (i == n ? seen < 0.99 : seen > 0.01)
                     return false;
-                }
             }
             return left->property("enabled").toBool() == (n != 0) && right->property("enabled").toBool() == (n != last);
         };
-        QVERIFY(shown(0));
+        QTRY_VERIFY(shown(0));
         for (int n = 1; n <= last; ++n) {
             f.click(right);
             QCOMPARE(model->property("graphNo").toInt(), n);
-            QVERIFY(shown(n));
+            QTRY_VERIFY(shown(n));
         }
         f.click(right); // disabled at the end, and checked again
         QCOMPARE(model->property("graphNo").toInt(), last);
         for (int n = last - 1; n >= 0; --n) {
             f.click(left);
-            QVERIFY(shown(n));
+            QTRY_VERIFY(shown(n));
         }
         f.click(left);
         QCOMPARE(model->property("graphNo").toInt(), 0);
@@ -811,27 +815,24 @@ private slots:
     void screenshots()
     {
         open("PageReportsHome.qml");
-        ShellFixture::shoot(f.window(), "reports-menu", 2500);
+        ShellFixture::shoot(f.window(), "reports-menu", ShellFixture::Still);
         open("PageReportCategoryComparison.qml", {{"startDate", local(1)}, {"endDate", local(10)}});
         pick(1, 1);
         pick(2, 2);
         done();
-        QTest::qWait(2200);
-        ShellFixture::shoot(f.window(), "reports-category", 2500);
+        ShellFixture::shoot(f.window(), "reports-category", ShellFixture::Still);
         open("PageReportStockAge.qml", {{"startDate", local(1)}, {"endDate", local(10)}});
         pick(1, 1);
         done();
-        QTest::qWait(2200);
-        ShellFixture::shoot(f.window(), "reports-stockage", 2500);
+        ShellFixture::shoot(f.window(), "reports-stockage", ShellFixture::Still);
         QQuickItem *p = open("PageReportStockBreakDownByBrand.qml", {{"startDate", local(1)}, {"endDate", local(10)}});
         pick(1, 1);
         pick(2, 2);
         done();
         f.click(in("right"));
         f.click(in("right"));
-        QTest::qWait(2200);
         Q_UNUSED(p);
-        ShellFixture::shoot(f.window(), "reports-breakdown", 2500);
+        ShellFixture::shoot(f.window(), "reports-breakdown", ShellFixture::Still);
     }
 };
 

@@ -11,12 +11,14 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkReply>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlProperty>
 #include <QQuickItem>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <algorithm>
 #include <memory>
 
 using namespace HandheldPages;
@@ -97,12 +99,15 @@ private:
     int savedScans()
     {
         QObject *list = control("quickscansmodel");
-        // a load still running from the page's start is answered first
-        (void)QTest::qWaitFor([&] { return list->property("status").toInt() != 2; }, 30000);
+        // every request of the list answered, loads from the page's start too
+        const auto answered = [list] {
+            const auto replies = list->findChildren<QNetworkReply *>();
+            return std::all_of(replies.begin(), replies.end(), [](QNetworkReply *r) { return r->isFinished(); });
+        };
+        (void)QTest::qWaitFor(answered, 30000);
         QMetaObject::invokeMethod(list, "reload");
-        if (!QTest::qWaitFor([&] { return list->property("status").toInt() == 1; }, 30000))
+        if (!QTest::qWaitFor([&] { return answered() && list->property("status").toInt() == 1; }, 30000))
             return -1;
-        QTest::qWait(300);
         return list->property("recordsTotal").toInt();
     }
 
@@ -873,17 +878,17 @@ private slots:
         reader()->setEpcs(b.epcs);
         QTRY_COMPARE(formTable()->property("totalquantity").toInt(), 3);
         control("manualswitch")->setProperty("checked", true);
-        ShellFixture::shoot(f.window(), "handheld-sale-form", 300);
+        ShellFixture::shoot(f.window(), "handheld-sale-form", ShellFixture::Still);
         openUntag();
         reader()->setEpcs(b.epcs);
         QTRY_COMPARE(table()->property("totalquantity").toInt(), 3);
-        ShellFixture::shoot(f.window(), "handheld-untag", 300);
+        ShellFixture::shoot(f.window(), "handheld-untag", ShellFixture::Still);
         popToBottom();
         f.click(control("quickbutton"));
         QVERIFY(waitFor("PageQuickScan"));
         reader()->setEpcs(b.epcs);
         QTRY_COMPARE(control("productquantities")->property("totalquantity").toInt(), 3);
-        ShellFixture::shoot(f.window(), "handheld-quick-scan", 300);
+        ShellFixture::shoot(f.window(), "handheld-quick-scan", ShellFixture::Still);
         popToBottom();
     }
 

@@ -434,8 +434,8 @@ private slots:
         newShipment(false);
         h.reader()->setEpcs(e.epcs);
         QTRY_COMPARE(total(), 2);
-        emit h.settings()->showHome();
-        QTest::qWait(200);
+        emit h.settings()->showHome(); // answered at once: no page pushed or transition begun
+        QVERIFY(h.settled());
         QCOMPARE(h.f.currentName(), QString("FormShipment"));
         QCOMPARE(total(), 2);
         QVERIFY(h.eval("unsavedchanges").toBool());
@@ -444,8 +444,8 @@ private slots:
         h.f.click(h.control("packedno"));
         QCOMPARE(h.alert(), QString("Please specify the recipient"));
         h.clearAlert();
-        emit h.settings()->showHome();
-        QTest::qWait(200);
+        emit h.settings()->showHome(); // answered at once: no page pushed or transition begun
+        QVERIFY(h.settled());
         QCOMPARE(h.f.currentName(), QString("FormShipment"));
         QCOMPARE(total(), 2);
     }
@@ -612,18 +612,17 @@ private slots:
         h.at(e.a);
         h.loadSection("PageGoodsInboundHome.qml");
         QVERIFY(h.waitForDocument("PageGoodsInboundHome"));
-        QTest::qWait(200);
-        ShellFixture::shoot(h.f.window(), "handheld-goods-in", 300);
+        ShellFixture::shoot(h.f.window(), "handheld-goods-in", ShellFixture::Still);
         h.popToBottom();
         newShipment(false);
         pick(false, QString("Goods Store %1").arg(h.batch));
         h.reader()->setEpcs(e.epcs);
         QTRY_COMPARE(total(), 3);
-        ShellFixture::shoot(h.f.window(), "handheld-shipment-form", 300);
+        ShellFixture::shoot(h.f.window(), "handheld-shipment-form", ShellFixture::Still);
         h.popToBottom();
         h.push("PageShipmentDetails.qml", {{"shipment_id", id}});
         QVERIFY(h.waitForDocument("PageShipmentDetails"));
-        ShellFixture::shoot(h.f.window(), "handheld-shipment-details", 300);
+        ShellFixture::shoot(h.f.window(), "handheld-shipment-details", ShellFixture::Still);
     }
 
 

@@ -299,10 +299,10 @@ private slots:
         startNewScan();
         QVERIFY(waitFor("FormStockInventoryPerformScan"));
         QMetaObject::invokeMethod(stockmodel(), "debugAddTags", Q_ARG(int, 10));
-        ShellFixture::shoot(f.window(), "handheld-stockcheck-scan", 300);
+        ShellFixture::shoot(f.window(), "handheld-stockcheck-scan", ShellFixture::Still);
         f.click(control("savebutton"));
         QVERIFY(waitFor("PageStockInventoryOverview"));
-        ShellFixture::shoot(f.window(), "handheld-stockcheck-overview", 300);
+        ShellFixture::shoot(f.window(), "handheld-stockcheck-overview", ShellFixture::Still);
     }
 };
 

@@ -17,7 +17,7 @@ class TestStockRows : public QObject, public ProbeSession
 
 
     // Pushes a page made of `body` (QML inside an Item `page` filling the
-    // window) and returns it.
+    // window) and returns it once drawn, its views filled; null otherwise.
     QQuickItem *page(const QString &body)
     {
         QQuickItem *p = pushProbe(QStringLiteral("import QtQuick 2.7\nimport \"qrc:/UI/mobile\"\n"
@@ -25,8 +25,7 @@ class TestStockRows : public QObject, public ProbeSession
                                                  " property string last: \"\"\n property int taps: 0\n%1\n}\n")
                                       .arg(body)
                                       .toUtf8());
-        QTest::qWait(50);
-        return p;
+        return p && ShellFixture::drawn(f.window()) ? p : nullptr;
     }
 
     // One row of `component` over a one-element list with `roles`.

@@ -170,7 +170,7 @@ private slots:
         QTRY_VERIFY(locationRow(store) == nullptr);
         h.control("locationsearch")->setProperty("text", store.toLower());
         QTRY_VERIFY((row = locationRow(store)) != nullptr);
-        ShellFixture::shoot(h.f.window(), "handheld-transfer-wizard", 300);
+        ShellFixture::shoot(h.f.window(), "handheld-transfer-wizard", ShellFixture::Still);
         ShellFixture::click(row);
         QVERIFY(h.visible("stockatlocationPopup"));
         h.f.click(h.control("requestall"));

@@ -668,10 +668,10 @@ private slots:
     {
         startWarehouseScan();
         QMetaObject::invokeMethod(control("stockmodel"), "debugAddTags", Q_ARG(int, 10));
-        ShellFixture::shoot(f.window(), "handheld-warehouse-scan", 300);
+        ShellFixture::shoot(f.window(), "handheld-warehouse-scan", ShellFixture::Still);
         f.click(control("savebutton"));
         QVERIFY(waitFor("PageStockInventoryOverview"));
-        ShellFixture::shoot(f.window(), "handheld-warehouse-overview", 300);
+        ShellFixture::shoot(f.window(), "handheld-warehouse-overview", ShellFixture::Still);
         const int id = f.current()->property("stockinventory_id").toInt();
         push("FormWarehouseModeDiscrepancies.qml", {{"stockinventory_id", id}});
         QVERIFY(waitFor("FormWarehouseModeDiscrepancies"));
@@ -680,7 +680,7 @@ private slots:
             QMetaObject::invokeMethod(control("stockdiscrepancymodel"), "decrease", Q_ARG(QString, "stolen"),
                                       Q_ARG(QString, product));
         control("listview")->setProperty("contentY", 500);
-        ShellFixture::shoot(f.window(), "handheld-warehouse-discrepancies", 300);
+        ShellFixture::shoot(f.window(), "handheld-warehouse-discrepancies", ShellFixture::Still);
     }
 };
 

@@ -8,6 +8,7 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest/QtTest>
+#include <cups/cups.h>
 #include <signal.h>
 
 class TestCups
@@ -62,6 +63,23 @@ public:
 
     QString output() const { return m_output; }
     QString error() const { return m_error; }
+
+    // The jobs the queue has taken to print (waiting, printing or done),
+    // withdrawn ones aside. A job is taken before the call that sends it
+    // returns, so this needs no waiting.
+    static int jobsToPrint(const QString &queue)
+    {
+        cupsSetServer(nullptr); // CUPS_SERVER as set by start()
+        cups_job_t *jobs = nullptr;
+        const int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue.toUtf8().constData(), 0, CUPS_WHICHJOBS_ALL);
+        int count = 0;
+        for (int i = 0; i < n; ++i) {
+            if (jobs[i].state != IPP_JSTATE_CANCELED && jobs[i].state != IPP_JSTATE_ABORTED)
+                ++count;
+        }
+        cupsFreeJobs(n, jobs);
+        return count;
+    }
 
     QByteArray printed() const
     {

@@ -3,6 +3,7 @@
 // queue, stock, catalogue values, and the raw-job calls against a recording
 // stand-in of the spooler.
 
+#include "common/gate.h"
 #include "common/scriptedserver.h"
 #include "common/sqlhelpers.h"
 #include "common/testenv.h"
@@ -29,8 +30,6 @@
 #include <QTimer>
 #include <QtTest/QtTest>
 
-#include <chrono>
-#include <thread>
 
 namespace {
 
@@ -383,10 +382,12 @@ private slots:
         PrinterWidget p;
         QSignalSpy printed(&p, &PrinterWidget::printed);
         QSignalSpy failed(&p, &PrinterWidget::printFailed);
+        const int jobs = TestCups::jobsToPrint(QString::fromLatin1(kQueue));
         p.printQueuedLabels();
         QCOMPARE(printed.count(), 1);
         QCOMPARE(failed.count(), 0);
         QVERIFY(RawDataToPrinter(QString::fromLatin1(kQueue), QString(), 0));
+        QCOMPARE(TestCups::jobsToPrint(QString::fromLatin1(kQueue)), jobs);
         QVERIFY(!QFile::exists(m_cups.output()));
     }
 
@@ -413,16 +414,16 @@ private slots:
         queueThreeToStock(p);
         QStringList order;
         record(p, order);
+        const int jobs = TestCups::jobsToPrint(QString::fromLatin1(kQueue));
         p.printQueuedLabels();
         QCOMPARE(order.size(), 2);
         QVERIFY(order.at(0).startsWith("failed: "));
         QCOMPARE(order.at(1), QStringLiteral("printed"));
         QCOMPARE(StockTest::dump({"transponders", "productinstances", "quantities", "quantitytags", "quantityproducts", "locationhistory"}), before);
         QCOMPARE(p.queuedproducts()->products(), 0);
-        if (refuseSecondTag) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
-            QVERIFY(!QFile::exists(m_cups.output()));
-        }
+        // nothing went to the printer: no job was taken
+        QCOMPARE(TestCups::jobsToPrint(QString::fromLatin1(kQueue)), jobs);
+        QVERIFY(!QFile::exists(m_cups.output()));
     }
 
     // A label that would print blank or that a printer cannot take is
@@ -593,11 +594,12 @@ private slots:
         QFETCH(QString, brand);
         QFETCH(QString, colour);
         ScriptedServer catalogue;
+        Gate silence; // a silent catalogue answers only after the test
         std::atomic<int> asked{0};
         catalogue.on("/api/styleconfigurations", [&](const httplib::Request &req, httplib::Response &res) {
             ++asked;
             if (answer == "silent") {
-                std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+                silence.pass();
                 return;
             }
             if (answer == "fail") {
@@ -626,6 +628,7 @@ private slots:
         QVERIFY2(job.contains(colour), qPrintable(job));
         QCOMPARE(asked.load() > 0, show);
         QCOMPARE(storedEpcs().size(), 1);
+        silence.open();
         catalogue.stop();
     }
 

@@ -3,6 +3,7 @@
 // one-at-a-time queue, and single files fetched on demand.
 
 #include "localserver.h"
+#include "common/gate.h"
 #include "common/testenv.h"
 
 #include "app/core/mediapath.h"
@@ -12,7 +13,6 @@
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -20,9 +20,6 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QtTest/QtTest>
-
-#include <chrono>
-#include <thread>
 
 namespace {
 const char *kFolder = "u1f00d";
@@ -67,6 +64,8 @@ private:
     QString m_storeDir;
     QString m_serverMedia;
     LocalServer *m_server = nullptr;
+    Gate m_slowFile; // holds the answer of slow/a.txt
+    Gate m_slowList; // holds the answer of slowlist/
 
     QString cacheUrl() const { return m_server->base() + QStringLiteral("imagecache/") + kFolder + QLatin1Char('/'); }
 
@@ -77,13 +76,13 @@ private slots:
         m_serverMedia = m_storeDir + QStringLiteral("/media/") + kFolder;
         m_server = new LocalServer;
         devserver::registerMediaRoutes(m_server->http, m_storeDir);
-        // A file whose answer is slow, to hold a download open.
-        m_server->http.Get("/slow/a.txt", [](const httplib::Request &, httplib::Response &res) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        // Answers the test holds back, to hold a download open.
+        m_server->http.Get("/slow/a.txt", [this](const httplib::Request &, httplib::Response &res) {
+            m_slowFile.pass();
             res.set_content("slow body", "text/plain");
         });
-        m_server->http.Get("/slowlist/", [](const httplib::Request &, httplib::Response &res) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        m_server->http.Get("/slowlist/", [this](const httplib::Request &, httplib::Response &res) {
+            m_slowList.pass();
             res.set_content("{}", "application/json");
         });
         m_server->http.Post("/content.php", [](const httplib::Request &, httplib::Response &res) {
@@ -92,7 +91,12 @@ private slots:
         QVERIFY(m_server->start());
     }
 
-    void cleanupTestCase() { delete m_server; }
+    void cleanupTestCase()
+    {
+        m_slowFile.open();
+        m_slowList.open();
+        delete m_server;
+    }
 
     void init()
     {
@@ -269,20 +273,25 @@ private slots:
     void queuesWhileDownloading()
     {
         writeFile(m_serverMedia + "/b.txt", "second");
+        writeFile(m_serverMedia + "/c.txt", "marker");
         QSettings s = store();
         s.setValue(QStringLiteral("cacheurl"), m_server->base());
         s.sync();
         DownloadManager manager;
         QSignalSpy finished(&manager, &DownloadManager::finished);
-        QSignalSpy started(&manager, &DownloadManager::filesReceivedChanged);
         manager.getUrl(QUrl(m_server->base() + "slow/a.txt"));
-        QVERIFY(started.wait(15000));
+        QTRY_COMPARE_WITH_TIMEOUT(m_slowFile.arrived(), 1, 15000); // the download is open
         manager.getUrl(QUrl(m_server->base() + QStringLiteral("imagecache/%1/b.txt").arg(kFolder)));
+        m_slowFile.open();
         QVERIFY(waitFinished(finished));
-        QTest::qWait(50); // let any stray second start show itself
-        QCOMPARE(finished.count(), 1);
         QCOMPARE(readFile(MediaPath::root() + "slow/a.txt"), QByteArray("slow body"));
         QCOMPARE(readFile(MediaPath::root() + QStringLiteral("imagecache/%1/b.txt").arg(kFolder)), QByteArray("second"));
+        // A later run ends second: a stray run of its own for b.txt would
+        // have ended before it.
+        manager.getUrl(QUrl(m_server->base() + QStringLiteral("imagecache/%1/c.txt").arg(kFolder)));
+        QVERIFY(waitFinished(finished, 2));
+        QCOMPARE(finished.count(), 2);
+        QCOMPARE(readFile(MediaPath::root() + QStringLiteral("imagecache/%1/c.txt").arg(kFolder)), QByteArray("marker"));
     }
 
     void cacheFileFetchesAReference()
@@ -333,13 +342,10 @@ private slots:
         DownloadManager::setTimeoutMs(300);
         DownloadManager manager;
         QSignalSpy finished(&manager, &DownloadManager::finished);
-        QElapsedTimer clock;
-        clock.start();
-        manager.getAll();
-        const qint64 elapsed = clock.elapsed();
+        manager.getAll(); // the server holds its answer until the gate opens
         DownloadManager::setTimeoutMs(60000);
         QCOMPARE(finished.count(), 1);
-        QVERIFY2(elapsed < 1400, qPrintable(QString::number(elapsed)));
+        m_slowList.open();
     }
 
     // The test upload goes to the configured server, reporting progress.

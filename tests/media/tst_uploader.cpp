@@ -3,6 +3,7 @@
 // escaping, refused uploads and replies that would lead outside the folder.
 
 #include "localserver.h"
+#include "common/gate.h"
 #include "common/testenv.h"
 
 #include "app/core/mediapath.h"
@@ -17,9 +18,6 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QtTest/QtTest>
-
-#include <chrono>
-#include <thread>
 
 namespace {
 const char *kFolder = "a0b1c2";
@@ -209,6 +207,7 @@ private slots:
     void unsafeReplyAndTimeOut()
     {
         LocalServer fake;
+        Gate slow; // the slow answer comes only after the test
         fake.http.Get(R"(/fileexists/.*)", [](const httplib::Request &, httplib::Response &res) {
             res.set_content("{\"result\":\"error\",\"errormsg\":\"File not found\"}", "application/json");
         });
@@ -216,8 +215,8 @@ private slots:
             res.set_content("{\"result\":\"success\",\"success\":{\"filename\":\"ravel://../../escaped.jpg\"}}",
                             "application/json");
         });
-        fake.http.Post("/imagecache/f/slow/", [](const httplib::Request &, httplib::Response &res) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        fake.http.Post("/imagecache/f/slow/", [&slow](const httplib::Request &, httplib::Response &res) {
+            slow.pass();
             res.set_content("{\"result\":\"success\",\"success\":{\"filename\":\"ravel://slow/source/x.jpg\"}}",
                             "application/json");
         });
@@ -234,8 +233,8 @@ private slots:
 
         RavelUploader::setTimeoutMs(300);
         uploader.setSection(QStringLiteral("slow"));
-        // The server would name the file after 1.5 s; the limit ends the
-        // upload first, which keeps the local address.
+        // The server would name the file only once the gate opens; the
+        // limit ends the upload first, which keeps the local address.
         QCOMPARE(uploader.uploadFile(fileAddress(local)), fileAddress(local));
     }
 };

@@ -267,8 +267,12 @@ private slots:
         QCOMPARE(int(m_peer.take().size()), 1);
         list.setSearchstring("x"); // same text: nothing sent
         list.setLimit(3);          // takes effect at the next reload only
-        QTest::qWait(100);
-        QCOMPARE(int(m_peer.take().size()), 0);
+        // the next reload is the only request after the first
+        list.reload();
+        QVERIFY(settled(list));
+        const auto seen = m_peer.take();
+        QCOMPARE(int(seen.size()), 1);
+        QCOMPARE(seen[0].params.value("limit"), QString("3"));
     }
 
     void submitOutcomes_data()
@@ -382,8 +386,7 @@ private slots:
         QuickScanModel model;
         QSignalSpy ids(&model, &QuickScanModel::quickscan_idChanged);
         model.setQuickscan_id(1);
-        QVERIFY(settled(model));
-        QTest::qWait(200);
+        QVERIFY(settled(model)); // a followed load keeps the model loading
         const auto seen = m_peer.take();
         QCOMPARE(int(seen.size()), 2);
         QCOMPARE(QString::fromStdString(seen[1].path), QString("/api/quickscan/2"));
@@ -395,7 +398,6 @@ private slots:
         m_peer.answer("{\"result\":\"success\",\"data\":{\"quickscan_id\":\"8\",\"location_id\":\"3\",\"products\":[]}}");
         model.load(8);
         QVERIFY(settled(model));
-        QTest::qWait(100);
         QCOMPARE(int(m_peer.take().size()), 1);
         QCOMPARE(model.quickscan_id(), 8);
     }
@@ -489,8 +491,7 @@ private slots:
         QVERIFY(m_server.fail(DevServerProcess::Forbidden, "api/quickscans", refusals));
         QuickScansTableModel list;
         list.load(0);
-        QVERIFY(settled(list));
-        QTest::qWait(200);
+        QVERIFY(settled(list)); // resends keep the list loading
         QCOMPARE(list.status(), ready ? QuickScansTableModel::Ready : QuickScansTableModel::Error);
         QCOMPARE(m_server.requestPaths().count("api/quickscans"), expectedSends);
         QCOMPARE(m_server.requestPaths().count("api/oauth/token"), expectedSends - 1);

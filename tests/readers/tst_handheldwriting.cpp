@@ -15,6 +15,7 @@
 #include <QSignalSpy>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <memory>
 
 using ReaderSim::deliver;
@@ -173,12 +174,16 @@ private slots:
         // asked before the page's mode is set, as a pushed finder does
         c->findProduct(product);
         c->reset();
+        QSignalSpy waiting(c.get(), &RavelController::isWaitingChanged);
         c->setMode(3);
         if (found) {
             QTRY_VERIFY(c->signalstrength() > 0.0);
             QCOMPARE(c->signalstrength(), (rssi + 100) / 100.0);
         } else {
-            QTest::qWait(700);
+            // two whole rounds of the finder have read the field
+            QTRY_VERIFY_WITH_TIMEOUT(std::count_if(waiting.cbegin(), waiting.cend(),
+                                                   [](const QList<QVariant> &a) { return !a.at(0).toBool(); }) >= 2,
+                                     10000);
             QCOMPARE(c->signalstrength(), 0.0);
         }
         c->setMode(1);

@@ -9,7 +9,6 @@
 #include "sync/networkaccess.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQmlProperty>
@@ -171,29 +170,73 @@ public:
         QCoreApplication::processEvents();
     }
 
+    // How shoot() takes its picture: the window as it is (a live page whose
+    // timers run on), or once it is still.
+    enum Shot { AsIs, Still };
+
+    // Whether nothing in the window is on its way: no popup opening or
+    // closing, no page transition, no picture loading and no chart drawing
+    // itself in.
+    static bool still(QQuickWindow *window)
+    {
+        const auto objects = window->findChildren<QObject *>();
+        for (QObject *o : objects) {
+            if (o->inherits("QQuickPopup")) {
+                if (o->property("visible").toBool() && !o->property("opened").toBool())
+                    return false;
+            } else if (o->inherits("QQuickImageBase")) {
+                if (o->property("status").toInt() == 2) // Image.Loading
+                    return false;
+            } else if (o->metaObject()->indexOfProperty("chartAnimationProgress") >= 0) {
+                if (o->property("chartAnimationProgress").toReal() < 1.0)
+                    return false;
+            } else if (QString::fromLatin1(o->metaObject()->className()).contains(QLatin1String("StackView"))) {
+                if (o->property("busy").toBool())
+                    return false;
+            }
+        }
+        return true;
+    }
+
+    // Whether the window drew a new frame, its items polished (laid out)
+    // for it.
+    static bool drawn(QQuickWindow *window)
+    {
+        QSignalSpy swapped(window, &QQuickWindow::frameSwapped);
+        window->update();
+        return swapped.wait(10000);
+    }
+
+    // A picture of the window as it is now; null when none comes.
+    static QImage frame(QQuickWindow *window)
+    {
+        QImage image = window->grabWindow();
+        // The software renderer on the offscreen platform hands over no
+        // image: take the screen's copy of the next frame drawn.
+        if (image.isNull() && drawn(window))
+            image = window->screen()->grabWindow(window->winId()).toImage();
+        return image;
+    }
+
     // Saves a picture of the window as <name>.png in the test's screenshots
-    // folder and in RAVEL_SCREENSHOT_DIR when set. Frames are drawn for
-    // settleMs first, by when the style's fades (check marks) have ended.
-    static void shoot(QQuickWindow *window, const QString &name, int settleMs = 0)
+    // folder and in RAVEL_SCREENSHOT_DIR when set. A Still shot waits until
+    // the window is still and two frames in a row look the same (the
+    // style's fades have ended).
+    static void shoot(QQuickWindow *window, const QString &name, Shot shot = AsIs)
     {
         QVERIFY(window);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window));
         for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents();
-        QImage image = window->grabWindow();
-        if (image.isNull()) {
-            // The software renderer on the offscreen platform hands over no
-            // image: take the screen's copy of the frames drawn.
-            QElapsedTimer shown;
-            shown.start();
-            do {
-                QSignalSpy swapped(window, &QQuickWindow::frameSwapped);
-                window->update();
-                if (!swapped.wait(10000))
-                    break;
-                image = window->screen()->grabWindow(window->winId()).toImage();
-            } while (shown.elapsed() < settleMs);
+        if (shot == Still && !QTest::qWaitFor([window] { return still(window); }, 30000))
+            qInfo() << "still moving:" << name;
+        QImage image = frame(window);
+        for (int i = 0; shot == Still && i < 100 && !image.isNull(); ++i) {
+            const QImage next = frame(window);
+            if (next == image)
+                break;
+            image = next;
         }
         if (image.isNull()) {
             const QSharedPointer<QQuickItemGrabResult> result = window->contentItem()->grabToImage();
@@ -232,6 +275,19 @@ inline bool shown(QObject *o)
     return item && item->isVisible();
 }
 
+// Whether every report model below root has its figures (dataready).
+inline bool figuresReady(QObject *root)
+{
+    if (!root)
+        return false;
+    const auto objects = root->findChildren<QObject *>();
+    for (QObject *o : objects) {
+        if (o->metaObject()->indexOfProperty("dataready") >= 0 && !o->property("dataready").toBool())
+            return false;
+    }
+    return true;
+}
+
 // Every item below root with that object name, depth first.
 inline QList<QQuickItem *> itemsNamed(QQuickItem *root, const QString &name)
 {
@@ -243,6 +299,19 @@ inline QList<QQuickItem *> itemsNamed(QQuickItem *root, const QString &name)
         if (child->objectName() == name)
             found << child;
         found << itemsNamed(child, name);
+    }
+    return found;
+}
+
+// The shown items below a view (a flickable) with that object name that lie
+// at least partly inside it.
+inline QList<QQuickItem *> itemsInView(QQuickItem *view, const QString &name)
+{
+    QList<QQuickItem *> found;
+    const QRectF area(0, 0, view->width(), view->height());
+    for (QQuickItem *item : itemsNamed(view, name)) {
+        if (item->isVisible() && item->mapRectToItem(view, QRectF(0, 0, item->width(), item->height())).intersects(area))
+            found << item;
     }
     return found;
 }

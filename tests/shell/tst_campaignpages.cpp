@@ -240,7 +240,7 @@ private slots:
         QVERIFY(shownTexts.contains("Mon 1 Dec 2098"));
         QVERIFY(shownTexts.contains("Store: Harbour Store"));
         QVERIFY(shownTexts.contains(QString::fromUtf8("\u2718")));
-        ShellFixture::shoot(f.window(), "campaigns-home", 500);
+        ShellFixture::shoot(f.window(), "campaigns-home", ShellFixture::Still);
 
         // The past tab lists the ended and the disabled campaign; selecting
         // there leaves Preview hidden.
@@ -250,6 +250,57 @@ private slots:
         page("pastcampaigns")->setProperty("currentRow", 0);
         QCOMPARE(home->property("cRow").toInt(), -1);
         QVERIFY(!shown(page("previewbutton")));
+    }
+
+    // A long list builds the rows in view, each with its miniature, and
+    // builds the others as they are scrolled to; the page opens with no row
+    // selected.
+    void homeBuildsRowsInView_data()
+    {
+        QTest::addColumn<bool>("past");
+        QTest::newRow("current and future") << false;
+        QTest::newRow("past and disabled") << true;
+    }
+    void homeBuildsRowsInView()
+    {
+        QFETCH(bool, past);
+        constexpr int kMore = 60;
+        QSqlQuery insert;
+        QVERIFY(insert.prepare("INSERT INTO campaigns (title, template_id, filter, campaign_start, campaign_end, "
+                               "created, status) VALUES (?, 1, '', '0000-00-00 00:00:00', '0000-00-00 00:00:00', "
+                               "'2026-01-05 10:00:00', ?)"));
+        for (int n = 1; n <= kMore; ++n) {
+            insert.addBindValue(QStringLiteral("Zz campaign %1").arg(n, 2, 10, QLatin1Char('0')));
+            insert.addBindValue(past ? 1 : 0);
+            QVERIFY(insert.exec());
+        }
+        QQuickItem *home = openHome();
+        QCOMPARE(home->property("cRow").toInt(), -1);
+        QVERIFY(!shown(page("previewbutton")));
+        if (past)
+            showPastTab();
+        const QString tableName = past ? "pastcampaigns" : "currentcampaigns";
+        const QString cellName = past ? "pastpreviewimage" : "previewimage";
+        QTRY_COMPARE(rows(tableName), (past ? 2 : 3) + kMore);
+        auto *flick = qvariant_cast<QQuickItem *>(page(tableName)->property("flickableItem"));
+        QVERIFY(flick);
+
+        // Every cell in view holds one miniature.
+        auto allHoldOne = [&](const QList<QQuickItem *> &cells) {
+            for (QQuickItem *cell : cells)
+                if (contents(cell) != 1)
+                    return false;
+            return !cells.isEmpty();
+        };
+        QTRY_VERIFY(allHoldOne(itemsInView(flick, cellName)));
+        QVERIFY(itemsNamed(flick, cellName).size() < rows(tableName) / 2);
+
+        // The end of the list: its last campaign shows its miniature.
+        flick->setProperty("contentY", flick->property("contentHeight").toReal() - flick->height());
+        QTRY_VERIFY(allHoldOne(itemsInView(flick, cellName)));
+        QStringList titles = texts(flick);
+        QVERIFY2(titles.contains(QStringLiteral("Zz campaign %1").arg(kMore)), qPrintable(titles.join(", ")));
+        QCOMPARE(home->property("cRow").toInt(), -1);
     }
 
     void homeSearch_data()
@@ -485,7 +536,7 @@ private slots:
         QObject *startCover = ShellFixture::find(qobject_cast<QQuickItem *>(page("calstart")), "cover");
         QVERIFY(shown(endCover));
         QVERIFY(!shown(startCover));
-        ShellFixture::shoot(f.window(), "campaign-form", 500);
+        ShellFixture::shoot(f.window(), "campaign-form", ShellFixture::Still);
 
         const int depth = f.depth();
         const int before = column("SELECT COUNT(*) FROM campaigns").toInt();
@@ -619,7 +670,7 @@ private slots:
         QCOMPARE(page("statusbutton")->property("text").toString(), QString("Disable Campaign"));
         QCOMPARE(page("confirmdelete")->property("question").toString(),
                  QString("Are you sure you wish to disable this campaign?"));
-        ShellFixture::shoot(f.window(), "campaign-details", 2500);
+        ShellFixture::shoot(f.window(), "campaign-details", ShellFixture::Still);
         ShellFixture::click(page("statusbutton"));
         QVERIFY(shown(page("confirmdelete")));
         QMetaObject::invokeMethod(page("confirmdelete"), "confirmed");

@@ -406,9 +406,7 @@ private slots:
         QCOMPARE(builder->zones().at(0).toMap().value("text").toString(), QString("Welcome to the shop"));
         QVERIFY(!shown(ShellFixture::find(qobject_cast<QQuickItem *>(builder), "setuptemplatepopup")));
         QVERIFY(!shown(ShellFixture::find(qobject_cast<QQuickItem *>(builder), "addzonepopup")));
-        // after the opening animation
-        QTest::qWait(400);
-        ShellFixture::shoot(f.window(), "displaymode-settings-builder", 400);
+        ShellFixture::shoot(f.window(), "displaymode-settings-builder", ShellFixture::Still);
         // its Cancel closes it and changes nothing
         ShellFixture::click(page("cancelbuilder"));
         QVERIFY(!shown(page("templateeditorpopup")));
@@ -648,6 +646,8 @@ private slots:
         QCOMPARE(content().size(), 1);
         QCOMPARE(content().first()->property("product_id").toInt(), 1);
         QCOMPARE(content().first()->property("timeoutTimer").toInt(), 5000);
+        // its time running out (a slow machine) would show the next product
+        QMetaObject::invokeMethod(content().first(), "cancelCountdown");
         QCOMPARE(rightMenu().size(), 1);
         QCOMPARE(rightMenu().first()->property("prodid").toInt(), 1);
 
@@ -667,7 +667,7 @@ private slots:
         load(3);
         QCOMPARE(rightMenu().size(), 3);
         QTRY_COMPARE(inDisplayItem("raveltemplateloader")->width(), displayPage()->width() - 200);
-        ShellFixture::shoot(displayWindow(), "displaymode-content-menu", 600);
+        ShellFixture::shoot(displayWindow(), "displaymode-content-menu", ShellFixture::Still);
 
         // A close shows the last other product of the menu.
         QMetaObject::invokeMethod(content().first(), "close");

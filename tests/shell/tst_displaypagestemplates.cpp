@@ -352,11 +352,13 @@ private slots:
         for (const char *name : {"savebutton", "defaultbutton", "deletebutton"})
             QVERIFY2(!shown(page(name)), name);
         page("titlefield")->setProperty("text", "Mine now");
-        ShellFixture::click(page("savebutton"));
-        ShellFixture::click(page("defaultbutton"));
-        QTest::qWait(100);
-        QCOMPARE(page("alert")->property("message").toString(),
-                 QString("You do not have permission to change templates"));
+        // each refusal is said: the write it answers is over
+        for (const char *button : {"savebutton", "defaultbutton"}) {
+            page("alert")->setProperty("message", QString());
+            ShellFixture::click(page(button));
+            QTRY_COMPARE(page("alert")->property("message").toString(),
+                         QString("You do not have permission to change templates"));
+        }
         QCOMPARE(column("SELECT title FROM templates WHERE template_id=2").toString(), QString("Price card"));
         QCOMPARE(column("SELECT defaulttemplate FROM templates WHERE template_id=2").toInt(), 0);
         QCOMPARE(syncPosts(), 0);

@@ -120,7 +120,7 @@ class TestLabelPages : public QObject
     {
         settle();
         PageFixture::push(f, QStringLiteral("qrc:/UI/desktop/") + QString::fromLatin1(file), properties);
-        QTest::qWait(50);
+        QVERIFY(ShellFixture::drawn(f.window()));
     }
 
     // Opens the builder as the label list does and returns whether it shows.
@@ -173,14 +173,7 @@ private slots:
         PrinterWidget::setWaitTimeoutMs(3000);
         if (TestCups::available())
             m_cupsUp = m_cups.start(QString::fromLatin1(kQueue));
-        // Warnings of the pages; Qt's own slide delegate (an installed file)
-        // may complain of a transition the shell's sync failure starts as
-        // the window closes, which says nothing of the pages.
-        m_warnings = std::make_unique<LogCapture>([](QtMsgType type, const QMessageLogContext &context,
-                                                     const QString &message) {
-            return LogCapture::qmlWarnings(type, context, message)
-                   && !message.contains(QLatin1String("QtQuick/Controls/Private/StackViewSlideDelegate.qml"));
-        });
+        m_warnings = std::make_unique<LogCapture>(LogCapture::qmlWarnings);
         QVERIFY(f.loadMain());
     }
 
@@ -234,7 +227,7 @@ private slots:
         f.click(in("clearbutton"));
         QCOMPARE(in("searchbox")->property("text").toString(), QString());
         QCOMPARE(ev("labelsmodel.rowCount()").toInt(), 3);
-        f.shoot(f.window(), "labelpages-list", 800);
+        f.shoot(f.window(), "labelpages-list", ShellFixture::Still);
 
         // a search survives a visit of the builder, re-read
         setText("searchbox", "Win");
@@ -293,7 +286,7 @@ private slots:
         QCOMPARE(ev("templatebuildermodel.resolutionWidth").toInt(), 945);
         QCOMPARE(field(row, "mm"), QString("80.013"));
         QCOMPARE(field(row, "inches"), QString("3.150"));
-        f.shoot(f.window(), "labelpages-setup", 500);
+        f.shoot(f.window(), "labelpages-setup", ShellFixture::Still);
         ShellFixture::find(qobject_cast<QQuickItem *>(row), "dots")->setProperty("text", "abc");
         QCoreApplication::processEvents();
         QCOMPARE(ev("templatebuildermodel.resolutionWidth").toInt(), 945);
@@ -669,7 +662,7 @@ private slots:
         setText("xField", "600");
         addZone("typebarcode", "Code");
         setText("yField", "300");
-        f.shoot(f.window(), "labelpages-builder", 500);
+        f.shoot(f.window(), "labelpages-builder", ShellFixture::Still);
 
         f.click(in("savebutton"));
         QTRY_COMPARE(f.currentName(), QString("PageLabelsHome"));
@@ -929,10 +922,10 @@ private slots:
         QObject *queue = printer->property("queuedproducts").value<QObject *>();
         QCOMPARE(queue->property("products").toInt(), 2);
         if (outcome == "printed")
-            f.shoot(f.window(), "labelpages-batchqueue", 500);
+            f.shoot(f.window(), "labelpages-batchqueue", ShellFixture::Still);
         f.click(in("printbutton"));
         if (outcome == "printed")
-            f.shoot(f.window(), "labelpages-batchprint", 500);
+            f.shoot(f.window(), "labelpages-batchprint", ShellFixture::Still);
         LogCapture log({}, true);
         f.click(in("okaybutton"));
         QCOMPARE(queue->property("products").toInt(), 0);

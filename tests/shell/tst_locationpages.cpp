@@ -852,14 +852,14 @@ private slots:
         ShellFixture::shoot(f.window(), "location-stock");
         PageFixture::push(f, "qrc:/UI/desktop/FormLocation.qml", {{"objectName", "FormLocation"}, {"location_id", 1}});
         PageFixture::eval(qobject_cast<QQuickItem *>(f.inPage("countrypicker")), "openList()");
-        ShellFixture::shoot(f.window(), "location-form", 300);
+        ShellFixture::shoot(f.window(), "location-form", ShellFixture::Still);
         open("PagePlanogramHome.qml", {{"objectName", "PagePlanogramHome"}});
         ShellFixture::shoot(f.window(), "planogram-list");
         PageFixture::push(f, "qrc:/UI/desktop/FormArea.qml", {{"objectName", "FormArea"}, {"area_id", 1}});
         f.reader()->setEpcs({PageFixture::epc(3), PageFixture::epc(5)});
         ShellFixture::shoot(f.window(), "area-form");
         open("PagePlanogramDetails.qml", {{"objectName", "PagePlanogramDetails"}, {"area_id", 1}});
-        ShellFixture::shoot(f.window(), "planogram-details", 300);
+        ShellFixture::shoot(f.window(), "planogram-details", ShellFixture::Still);
         f.window()->hide();
     }
 

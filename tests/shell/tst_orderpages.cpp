@@ -474,10 +474,10 @@ private slots:
     {
         openForm("Detagging");
         f.reader()->setEpcs({"E1", "E2", "E3"});
-        ShellFixture::shoot(f.window(), "order-form", 500);
+        ShellFixture::shoot(f.window(), "order-form", ShellFixture::Still);
         detag(3);
         QVERIFY(p.shown("confirmremove"));
-        ShellFixture::shoot(f.window(), "order-form-location-confirmation", 800);
+        ShellFixture::shoot(f.window(), "order-form-location-confirmation", ShellFixture::Still);
     }
 };
 

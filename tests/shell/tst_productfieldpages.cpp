@@ -222,9 +222,7 @@ class TestProductFieldPages : public QObject
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window));
         QTRY_VERIFY(!f.stack()->property("busy").toBool());
-        // let the overlays' opening animations end
-        QTest::qWait(400);
-        ShellFixture::shoot(window, name, 300);
+        ShellFixture::shoot(window, name, ShellFixture::Still);
     }
 
     void setProductsRight(const QString &level)
@@ -933,9 +931,11 @@ private slots:
         QObject *selector = call(f.current(), "selector", {field}).value<QObject *>();
         const QString before = selector->property("productfieldvalue_id").toString();
         call(f.current(), "editOptions", {field});
+        // the sync's end is answered as a save's sync is (selecting there)
+        QSignalSpy done(sync(), &RavelSyncController::operationComplete);
         f.settings()->postMessage("sync");
+        QVERIFY(done.wait(90000));
         QVERIFY(waitIdle());
-        QTest::qWait(200);
         QCOMPARE(selector->property("productfieldvalue_id").toString(), before);
     }
 

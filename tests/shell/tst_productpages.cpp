@@ -403,8 +403,7 @@ private slots:
         QQuickWindow *window = f.window();
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window));
-        QTest::qWait(300);
-        ShellFixture::shoot(window, "productfilterpanel", 300);
+        ShellFixture::shoot(window, "productfilterpanel", ShellFixture::Still);
     }
 
 private:
@@ -664,9 +663,14 @@ private slots:
         QCOMPARE(in(page(), "countdown")->property("text").toString(), QString("5"));
         QCOMPARE(qobject_cast<QQuickItem *>(object)->width(), page()->width());
         const int depth = f.depth();
-        QTest::qWait(3000);
-        QCOMPARE(f.depth(), depth);
-        QTRY_COMPARE_WITH_TIMEOUT(f.depth(), depth + 1, 4000);
+        // the page comes once the count has reached 1
+        QSignalSpy counted(in(page(), "countdown"), SIGNAL(textChanged(QString)));
+        QTRY_VERIFY_WITH_TIMEOUT(f.depth() != depth, 15000);
+        QCOMPARE(f.depth(), depth + 1);
+        QStringList numbers;
+        for (const QList<QVariant> &args : qAsConst(counted))
+            numbers << args.at(0).toString();
+        QCOMPARE(numbers, QStringList({"4", "3", "2", "1"}));
         delete object;
     }
 
@@ -677,11 +681,9 @@ private slots:
         QQuickWindow *window = f.window();
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window));
-        QTest::qWait(300);
-        ShellFixture::shoot(window, "productlist", 300);
+        ShellFixture::shoot(window, "productlist", ShellFixture::Still);
         ShellFixture::click(in(page(), "filterbutton"));
-        QTest::qWait(100);
-        ShellFixture::shoot(window, "productlistfilter", 300);
+        ShellFixture::shoot(window, "productlistfilter", ShellFixture::Still);
     }
 };
 

@@ -103,8 +103,7 @@ class TestProductPagesDetails : public QObject
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window));
         QTRY_VERIFY_WITH_TIMEOUT(!f.stack()->property("busy").toBool(), 10000);
-        QTest::qWait(300);
-        ShellFixture::shoot(window, name, 300);
+        ShellFixture::shoot(window, name, ShellFixture::Still);
     }
 
     // The rows of the details tab that show, by label.

@@ -386,8 +386,7 @@ private:
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window));
         QTRY_VERIFY_WITH_TIMEOUT(!f.stack()->property("busy").toBool(), 10000);
-        QTest::qWait(300);
-        ShellFixture::shoot(window, name, 300);
+        ShellFixture::shoot(window, name, ShellFixture::Still);
     }
 };
 

@@ -194,7 +194,7 @@ private slots:
         QVERIFY(!ShellFixture::find(page, "sensitivitynominal")->property("checked").toBool());
         QCOMPARE(r->sensitivity(), 100);
 
-        ShellFixture::shoot(settingsWindow(), "reader-settings-nordic", 1000);
+        ShellFixture::shoot(settingsWindow(), "reader-settings-nordic", ShellFixture::Still);
     }
 
     // A stored sensitivity that none of the buttons stands for checks none
@@ -272,7 +272,7 @@ private slots:
         NurSim::streamCycle(dev);
         ReaderSim::deliver();
         QTRY_COMPARE(list->property("count").toInt(), 3); // the batch time, then the two EPCs
-        ShellFixture::shoot(settingsWindow(), "reader-settings-nordic-test", 1000);
+        ShellFixture::shoot(settingsWindow(), "reader-settings-nordic-test", ShellFixture::Still);
 
         ShellFixture::click(ShellFixture::find(content, "testclose"));
         ReaderSim::deliver();
@@ -328,7 +328,7 @@ private slots:
         QVERIFY(region);
         QCOMPARE(region->property("currentText").toString(), QString("Europe"));
         QCOMPARE(region->property("count").toInt(), 2);
-        ShellFixture::shoot(settingsWindow(), "reader-settings-handheld", 1000);
+        ShellFixture::shoot(settingsWindow(), "reader-settings-handheld", ShellFixture::Still);
     }
 
     void noSettingsPage()
@@ -386,7 +386,7 @@ private slots:
 
         // the overlay has grown to its full size
         QTRY_COMPARE(ShellFixture::find(f.current(), "builderborder")->property("opacity").toReal(), 1.0);
-        ShellFixture::shoot(f.window(), "raw-data-reader-settings", 1000);
+        ShellFixture::shoot(f.window(), "raw-data-reader-settings", ShellFixture::Still);
 
         QCOMPARE(NurSim::module(dev).antennaMaskEx, 0x1);
         ShellFixture::click(f.inPage("optionssave"));
@@ -564,7 +564,7 @@ private slots:
         const int epcRole = proxy->roleNames().key("epc");
         QCOMPARE(proxy->data(proxy->index(0, 0), epcRole).toString(), epcs.last());
 
-        ShellFixture::shoot(f.window(), "raw-data", 1000);
+        ShellFixture::shoot(f.window(), "raw-data", ShellFixture::Still);
 
         ShellFixture::click(end);
         ReaderSim::deliver();

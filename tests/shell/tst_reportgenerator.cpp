@@ -518,15 +518,14 @@ private slots:
         openPage();
         giveComparison();
         QTRY_VERIFY_WITH_TIMEOUT(allReady(), 20000);
-        QTest::qWait(2500);
-        ShellFixture::shoot(f.window(), "reportgenerator_overview", 500);
+        ShellFixture::shoot(f.window(), "reportgenerator_overview", ShellFixture::Still);
         QObject *scroll = f.inPage("generatoroverviewscroll");
         scroll->property("flickableItem").value<QObject *>()->setProperty("contentY", 1000);
-        ShellFixture::shoot(f.window(), "reportgenerator_overview_bars", 500);
+        ShellFixture::shoot(f.window(), "reportgenerator_overview_bars", ShellFixture::Still);
         report()->setProperty("mergechartdaterange", false);
         f.inPage("tabbedcontent")->setProperty("currentIndex", 4);
-        QTest::qWait(2500);
-        ShellFixture::shoot(f.window(), "reportgenerator_salessplit", 500);
+        QTRY_VERIFY_WITH_TIMEOUT(allReady() && figuresReady(f.current()), 20000);
+        ShellFixture::shoot(f.window(), "reportgenerator_salessplit", ShellFixture::Still);
     }
 };
 

@@ -545,11 +545,11 @@ private slots:
         openPage();
         filter(2)->setProperty("searchtitlestring", "shirt");
         filter(2)->setProperty("searchtitletype", "contains");
-        ShellFixture::shoot(f.window(), "reportloader_comparison", 500);
+        ShellFixture::shoot(f.window(), "reportloader_comparison", ShellFixture::Still);
         ShellFixture::click(f.inPage("filter2button"));
         f.call(panel(), "setMatching", false);
         ShellFixture::click(f.inPage("startdatebutton"));
-        ShellFixture::shoot(f.window(), "reportloader_panel", 500);
+        ShellFixture::shoot(f.window(), "reportloader_panel", ShellFixture::Still);
     }
 
     // The overview and the split sales charts with figures for the store,
@@ -565,20 +565,20 @@ private slots:
         filter(2)->setProperty("searchtitletype", "contains");
         QMetaObject::invokeMethod(filter(1), "emitUpdateSignal");
         QMetaObject::invokeMethod(filter(2), "emitUpdateSignal");
-        QTest::qWait(3000);
-        ShellFixture::shoot(f.window(), "reportloader_overview_figures", 500);
+        QTRY_VERIFY_WITH_TIMEOUT(figuresReady(f.current()), 30000);
+        ShellFixture::shoot(f.window(), "reportloader_overview_figures", ShellFixture::Still);
         QObject *scroll = f.inPage("overviewscroll");
         QObject *flick = scroll->property("flickableItem").value<QObject *>();
         flick->setProperty("contentY", 500);
-        ShellFixture::shoot(f.window(), "reportloader_overview_pies", 500);
+        ShellFixture::shoot(f.window(), "reportloader_overview_pies", ShellFixture::Still);
         flick->setProperty("contentY", 1400);
-        ShellFixture::shoot(f.window(), "reportloader_overview_bars", 500);
+        ShellFixture::shoot(f.window(), "reportloader_overview_bars", ShellFixture::Still);
         QObject *s = section(4, "salesloader");
         QObject *interactions = section(2, "interactionsloader");
         inSection(interactions, "mergebox")->setProperty("checked", false);
         ShellFixture::click(inSection(interactions, "mergebox"));
-        QTest::qWait(3000);
-        ShellFixture::shoot(f.window(), "reportloader_split_interactions", 500);
+        QTRY_VERIFY_WITH_TIMEOUT(figuresReady(interactions), 30000);
+        ShellFixture::shoot(f.window(), "reportloader_split_interactions", ShellFixture::Still);
         Q_UNUSED(s)
     }
 };

@@ -681,21 +681,21 @@ private slots:
             if (box)
                 box->setProperty("checked", true);
         }
-        QTest::qWait(2500);
-        ShellFixture::shoot(f.window(), "report-brand-comparison", 500);
+        QTRY_VERIFY_WITH_TIMEOUT(figuresReady(f.current()), 30000);
+        ShellFixture::shoot(f.window(), "report-brand-comparison", ShellFixture::Still);
         ShellFixture::click(in("backbutton"));
         push("PageReportProductInteraction", {{"locationIDFirst", 1}, {"locationIDSecond", 2}});
-        QTest::qWait(2500);
-        ShellFixture::shoot(f.window(), "report-product-interaction", 500);
+        QTRY_VERIFY_WITH_TIMEOUT(figuresReady(f.current()), 30000);
+        ShellFixture::shoot(f.window(), "report-product-interaction", ShellFixture::Still);
         ShellFixture::click(in("btnLocationPicker"));
         ShellFixture::click(in("catselectbutton"));
-        ShellFixture::shoot(f.window(), "report-product-interaction-picker", 500);
+        ShellFixture::shoot(f.window(), "report-product-interaction-picker", ShellFixture::Still);
         ShellFixture::click(in("backbutton"));
         push("PageReportTrackTraceTag");
         for (int t = 2; t < 8; ++t) {
             in("tabView")->setProperty("currentIndex", t);
-            QTest::qWait(2500);
-            ShellFixture::shoot(f.window(), QString("report-tag-chart-%1").arg(t - 1), 300);
+            QTRY_VERIFY_WITH_TIMEOUT(figuresReady(f.current()), 30000);
+            ShellFixture::shoot(f.window(), QString("report-tag-chart-%1").arg(t - 1), ShellFixture::Still);
         }
     }
 };

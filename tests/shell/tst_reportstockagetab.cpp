@@ -246,11 +246,10 @@ private slots:
     {
         open(true);
         f.window()->resize(1280, 720);
-        QTest::qWait(2500);
-        ShellFixture::shoot(f.window(), "report-stockage-tab", 500);
+        ShellFixture::shoot(f.window(), "report-stockage-tab", ShellFixture::Still);
         eval(tab(), "drillDown(0)");
-        QTest::qWait(500);
-        ShellFixture::shoot(f.window(), "report-stockage-drilldown", 500);
+        QTRY_VERIFY_WITH_TIMEOUT(figuresReady(tab()), 30000);
+        ShellFixture::shoot(f.window(), "report-stockage-drilldown", ShellFixture::Still);
     }
 };
 

@@ -871,14 +871,14 @@ private slots:
         const int id = makeShipment(5, "OUT-1002", {"E2"});
         openList(true);
         f.settings()->setLocation_id(2);
-        ShellFixture::shoot(f.window(), "shipment-goods-in-list", 500);
+        ShellFixture::shoot(f.window(), "shipment-goods-in-list", ShellFixture::Still);
         openDetails(id);
-        ShellFixture::shoot(f.window(), "shipment-details", 500);
+        ShellFixture::shoot(f.window(), "shipment-details", ShellFixture::Still);
         openForm({{"direction", int(ShipmentModel::Outbound)}, {"shipment_id", 0}, {"shipmentstatus_id", 1}});
         p.item("referencefield")->setProperty("text", "OUT-1003");
         f.reader()->setEpcs({"E1", "E3"});
         p.click("manualaddbutton");
-        ShellFixture::shoot(f.window(), "shipment-form", 800);
+        ShellFixture::shoot(f.window(), "shipment-form", ShellFixture::Still);
         f.settings()->setLocation_id(1);
     }
 };

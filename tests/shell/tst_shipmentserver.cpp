@@ -476,9 +476,10 @@ private slots:
         QObject *filter1 = control("filter1");
         f.click(control("filter1button"));
         filter1->setProperty("location", QStringLiteral("location:%1").arg(kRecipient));
+        // Done recomputes: ready again, maybe before the click returns
+        QSignalSpy readiness(summary, SIGNAL(datareadyChanged(bool)));
         f.click(control("donebutton"));
-        // A fast recomputation may be ready again before this line runs.
-        QTRY_VERIFY_WITH_TIMEOUT(summary->property("dataready").toBool() && sessions() != everyShop, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!readiness.isEmpty() && readiness.last().at(0).toBool(), 30000);
         QVERIFY2(sessions() > 0 && sessions() < everyShop, qPrintable(QStringLiteral("%1 of %2").arg(sessions()).arg(everyShop)));
 
         control("tabbedcontent")->setProperty("currentIndex", 5);

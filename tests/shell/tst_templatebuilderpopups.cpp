@@ -565,15 +565,15 @@ private slots:
     {
         openHost({{"doc", document(kTypes)}});
         click("addzone");
-        ShellFixture::shoot(f.window(), "templatebuilder-addzone", 400);
+        ShellFixture::shoot(f.window(), "templatebuilder-addzone", ShellFixture::Still);
         click("addzonecancel");
         click("editsettings");
-        ShellFixture::shoot(f.window(), "templatebuilder-setup", 400);
+        ShellFixture::shoot(f.window(), "templatebuilder-setup", ShellFixture::Still);
         page("templatetitlefield")->setProperty("text", "Window");
         click("setupok");
         QVERIFY(!isShown("setuptemplatepopup"));
         page("fontmanagerpopup")->setProperty("visible", true);
-        ShellFixture::shoot(f.window(), "templatebuilder-fonts", 400);
+        ShellFixture::shoot(f.window(), "templatebuilder-fonts", ShellFixture::Still);
     }
 };
 

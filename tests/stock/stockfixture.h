@@ -33,14 +33,14 @@ inline bool fresh(const char *fixture)
     script += fixture;
     script += "COMMIT;";
     // Work a page left running on another connection may still hold the
-    // database for a moment: a refused refill is rolled back and tried again.
-    for (int attempt = 0; attempt < 5; ++attempt) {
+    // database for a moment: a refused refill is rolled back and tried
+    // again, with the event loop running, until that work has let go.
+    return QTest::qWaitFor([&] {
         if (TestEnv::execScript(QString(), script))
             return true;
         TestEnv::execScript(QString(), "ROLLBACK;");
-        QTest::qWait(500);
-    }
-    return false;
+        return false;
+    }, 60000);
 }
 
 } // namespace StockFixture

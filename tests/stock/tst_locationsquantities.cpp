@@ -141,6 +141,35 @@ private slots:
         QCOMPARE(m.getProduct_id(0), 2);
     }
 
+    // Of two rows of one price group or field the older shows, whether the
+    // product came with the set or was added by hand; the index order of
+    // the rows (amount, value id) says otherwise.
+    void olderOfTwoValueRows_data()
+    {
+        QTest::addColumn<bool>("withSet");
+        QTest::newRow("loaded with the set") << true;
+        QTest::newRow("added by hand") << false;
+    }
+    void olderOfTwoValueRows()
+    {
+        QFETCH(bool, withSet);
+        SqlTest::exec("INSERT INTO productprices (product_id, productpricegroup_id, amount) VALUES (3, 5, 30), (3, 5, 25)");
+        SqlTest::exec("INSERT INTO productfieldproducts (product_id, productfieldvalue_id, status) VALUES (3, 32, 0), (3, 31, 0)");
+        if (withSet)
+            SqlTest::exec("UPDATE quantityproducts SET untagged=2, total=2 WHERE quantityproduct_id=102");
+        LocationsQuantitiesTableModel m;
+        m.load(10);
+        if (!withSet)
+            m.setQuantity(3, 2);
+        int row = -1;
+        for (int r = 0; r < m.rowCount(); ++r)
+            if (m.getProduct_id(r) == 3)
+                row = r;
+        QVERIFY(row >= 0);
+        QCOMPARE(cell(m, row, "pricegroup5"), QVariant(QLocale("nl_nl").toCurrencyString(30.0)));
+        QCOMPARE(cell(m, row, "productfield3").toString(), QString("Oval"));
+    }
+
     void sorting_data()
     {
         QTest::addColumn<QByteArray>("role");

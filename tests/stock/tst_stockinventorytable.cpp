@@ -426,8 +426,9 @@ private slots:
             QTRY_COMPARE(m.totalscan1(), scan1);
         else
             QCOMPARE(rowOf(m, 1).value("scan1").toInt(), scan1);
+        // a counting turn still queued would run now
         QCoreApplication::processEvents();
-        QTest::qWait(0);
+        QCoreApplication::processEvents();
         QCOMPARE(rowOf(m, 1).value("scan1").toInt(), scan1);
         QCOMPARE(m.totalscan1(), scan1);
         // counted once: the batch read again adds only what was taken off

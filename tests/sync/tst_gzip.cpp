@@ -124,6 +124,15 @@ private slots:
         QTest::newRow("wrong length trailer") << member.left(member.size() - 1) + '\x7f' << qint64(1 << 20) << QByteArray()
                                               << "damaged";
         QTest::newRow("not gzip") << text << qint64(1 << 20) << QByteArray() << "damaged";
+        // Past a few megabytes the body is measured before it is kept.
+        const QByteArray large = QByteArray("0123456789abcdef").repeated(20 << 16); // 20 MB
+        const QByteArray largeMember = GzipFraming::gzipCompress(large);
+        QTest::newRow("large, within the limit") << largeMember << qint64(64 << 20) << large << QString();
+        QTest::newRow("large, exactly the limit") << largeMember << qint64(large.size()) << large << QString();
+        QTest::newRow("large, one byte past the limit")
+            << largeMember << qint64(large.size() - 1) << QByteArray() << "more than";
+        QTest::newRow("large, cut short") << largeMember.left(largeMember.size() - 4) << qint64(64 << 20) << QByteArray()
+                                          << "damaged";
     }
 
     void inflate()

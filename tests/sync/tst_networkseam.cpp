@@ -336,7 +336,7 @@ private slots:
 
         QByteArray body(size, Qt::Uninitialized);
         for (int i = 0; i < size; ++i)
-            body[i] = char((i * 7919) >> 3);
+            body[i] = char((quint32(i) * 7919u) >> 3);
         QBuffer device(&body);
         QVERIFY(device.open(QIODevice::ReadOnly));
 

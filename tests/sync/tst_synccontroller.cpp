@@ -2,6 +2,7 @@
 // it applies replies, and how it ends an operation after each kind of failure.
 #include "sync/ravelsynccontroller.h"
 #include "sync/localchanges.h"
+#include "common/gate.h"
 #include "common/logcapture.h"
 #include "common/scriptedserver.h"
 #include "common/sqlhelpers.h"
@@ -79,7 +80,10 @@ class TestSyncController : public QObject
     QList<Received> m_received;
     // path -> reply body; a path not here gets a 404.
     std::map<std::string, std::function<std::string(const QJsonObject &)>> m_script;
-    std::atomic<int> m_delayMs{0};
+    // While set, answers wait at the gate (declared after the server: it
+    // opens first on the way out).
+    std::atomic<bool> m_holding{false};
+    Gate m_hold;
 
     void script(const QString &path, std::function<QJsonObject(const QJsonObject &)> reply)
     {
@@ -157,7 +161,7 @@ private slots:
     {
         m_log = std::make_unique<LogCapture>(LogCapture::Filter(), false);
         m_server.on(".*", [this](const httplib::Request &req, httplib::Response &res) {
-            const int delay = m_delayMs;
+            const bool hold = m_holding;
             Received r;
             r.path = QString::fromStdString(req.path).mid(1);
             r.message = QJsonDocument::fromJson(gunzipIfNeeded(req.body)).object();
@@ -170,8 +174,8 @@ private slots:
                 if (it != m_script.end())
                     reply = it->second;
             }
-            if (delay > 0)
-                std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+            if (hold)
+                m_hold.pass();
             if (!reply) {
                 res.status = 404;
                 return;
@@ -183,6 +187,7 @@ private slots:
 
     void cleanupTestCase()
     {
+        m_hold.open();
         m_server.stop();
         m_log.reset();
     }
@@ -198,7 +203,8 @@ private slots:
         std::lock_guard<std::mutex> lock(m_mutex);
         m_received.clear();
         m_script.clear();
-        m_delayMs = 0;
+        m_holding = false;
+        m_hold.open();
         m_log->clear();
     }
 
@@ -391,13 +397,15 @@ private slots:
     void timeOut()
     {
         script("syncapi/login", [](const QJsonObject &) { return success("login", {{"nextstep", "sync"}}); });
-        m_delayMs = 3000;
+        m_hold.close();
+        m_holding = true; // no answer until the limit has passed
         RavelSyncController c;
         c.setRequestTimeout(300);
         QVERIFY(run(c, "login"));
         QVERIFY(!c.lastOperationSucceeded());
         QVERIFY2(c.errormsg().startsWith("Network Error: the server did not answer within"), qPrintable(c.errormsg()));
-        m_delayMs = 0;
+        m_holding = false;
+        m_hold.open();
     }
 
     // Names from todelete are used only when they name a synchronised table

@@ -15,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -248,9 +249,35 @@ private slots:
         QCOMPARE(number("SELECT COUNT(*) FROM brands"), 0);
         QVERIFY(number("SELECT COUNT(*) FROM calendar_table") > 7000);
         QCOMPARE(number("SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND name='interactions'"), 1);
+        // Plain indexes are built once the rows are in.
+        QCOMPARE(number("SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND sql IS NOT NULL"), 0);
+        QVERIFY2(SyncDatabase::settle(&error), qPrintable(error));
         QVERIFY(number("SELECT COUNT(*) FROM sqlite_master WHERE type='index'") >= 12);
         // Views are not part of the wipe.
         QCOMPARE(number("SELECT COUNT(*) FROM sqlite_master WHERE type='view'"), 1);
+    }
+
+    // A unique index decides what INSERT OR REPLACE replaces: it is there
+    // before the rows; a plain index that cannot be built fails the settle.
+    void indexesOfACleanCopy()
+    {
+        QString error;
+        QVERIFY2(SyncDatabase::copySchema("CREATE TABLE brands (brand_id INTEGER PRIMARY KEY, title TEXT, code TEXT);"
+                                          "CREATE UNIQUE INDEX brands_code ON brands (code);"
+                                          " create  index brands_title ON brands (title);"
+                                          "CREATE INDEX brands_missing ON brands (nothing)",
+                                          &error),
+                 qPrintable(error));
+        QCOMPARE(number("SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND sql IS NOT NULL"), 1);
+        QVERIFY(SyncDatabase::copyData(QVector<QByteArray>{"INSERT OR REPLACE INTO brands VALUES (1, 'a', 'X')",
+                                                           "INSERT OR REPLACE INTO brands VALUES (2, 'b', 'X')"},
+                                       &error));
+        QCOMPARE(cells("brands"), QStringList{"int:2|text:b|text:X"});
+        QVERIFY(!SyncDatabase::settle(&error));
+        QVERIFY2(error.contains("nothing"), qPrintable(error));
+        QCOMPARE(number("SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND sql IS NOT NULL"), 1);
+        // The next settle has nothing left of that copy.
+        QVERIFY2(SyncDatabase::settle(&error), qPrintable(error));
     }
 
     void emptySchemaLeavesNoTables()
@@ -316,6 +343,14 @@ private slots:
                            "INSERT OR IGNORE INTO brands (brand_id, t) VALUES (2, 'ignored')",
                            "WITH v(a) AS (SELECT 9) INSERT INTO brands (brand_id, t) SELECT a, 'w' FROM v",
                            "INSERT INTO brands VALUES (10, 'all', 1, 2.5, '3', X'01', NULL)"};
+        QTest::newRow("same head, other forms between")
+            << QStringList{"INSERT INTO brands (brand_id, t) VALUES (1, 'a')",
+                           "INSERT INTO brands (brand_id, t) VALUES (2, upper('b'))",
+                           "INSERT INTO brands (brand_id, t) VALUES (3, 'c')",
+                           "INSERT INTO brands (brand_id, t) VALUES (4, 'd'), (5, 'e')",
+                           "INSERT INTO brands (brand_id, t) VALUES (6, 'f'); -- note",
+                           "INSERT INTO brands (brand_id, t) VALUES(7, 'g')",
+                           "INSERT INTO brands (brand_id, t) VALUES (8, 'h')"};
         QTest::newRow("same insert, other tables between")
             << QStringList{"INSERT INTO brands (brand_id, t) VALUES (1, 'a')", "INSERT INTO users (user_id) VALUES (1)",
                            "INSERT INTO brands (brand_id, t) VALUES (2, 'b')", "INSERT INTO users (user_id) VALUES (2)",
@@ -338,6 +373,61 @@ private slots:
             QVERIFY(table != "brands" || !expected.isEmpty());
             QCOMPARE(cells(table), expected);
         }
+    }
+
+    // A page's statements read straight from the reply's text are the texts
+    // the JSON document holds, and the rest of the reply is the same
+    // document with an empty list; a text read that way only where it is
+    // plain JSON, else the reply is read as a whole.
+    void statementsTakenFromTheText_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("page") << QByteArray("{\"result\":\"success\",\"task\":\"getdata\",\"dbdata\":[\"INSERT INTO \\\"brands\\\" (\\\"brand_id\\\") VALUES (1);\",\"INSERT INTO \\\"brands\\\" (\\\"brand_id\\\") VALUES (2);\"]}") << true;
+        QTest::newRow("spacing, other keys after")
+            << QByteArray(" {\n \"dbdata\" : [ \"a\" ,\t\"b\" ] ,\r\n \"task\":\"syncdata\", \"todelete\":{\"brands\":[{\"brand_id\":3}]}, "
+                          "\"n\":-1.5e3, \"t\":true, \"z\":null, \"s\":\"x\\\"}]\" }\n")
+            << true;
+        QTest::newRow("empty list") << QByteArray("{\"dbdata\":[],\"task\":\"getdata\"}") << true;
+        QTest::newRow("escapes") << QByteArray("{\"dbdata\":[\"q\\\"b\\\\s\\/n\\nr\\rt\\tb\\bf\\f\",\"\\u00e9\\u20AC\\ud83d\\ude00\\u0000\"]}") << true;
+        QTest::newRow("UTF-8") << QByteArray("{\"dbdata\":[\"'Gr\xc3\xbc\xc3\x9f" "e \xe2\x9c\x93 \xf0\x9f\x98\x80'\"]}") << true;
+        QTest::newRow("escaped key") << QByteArray("{\"db\\u0064ata\":[\"x\"]}") << true;
+        QTest::newRow("no list") << QByteArray("{\"result\":\"success\",\"task\":\"getdata\"}") << false;
+        QTest::newRow("nested list only") << QByteArray("{\"x\":{\"dbdata\":[\"a\"]}}") << false;
+        QTest::newRow("not a list") << QByteArray("{\"dbdata\":\"INSERT\"}") << false;
+        QTest::newRow("a number in the list") << QByteArray("{\"dbdata\":[\"a\",1]}") << false;
+        QTest::newRow("twice") << QByteArray("{\"dbdata\":[\"a\"],\"dbdata\":[\"b\"]}") << false;
+        QTest::newRow("unpaired surrogate") << QByteArray("{\"dbdata\":[\"\\ud83d x\"]}") << false;
+        QTest::newRow("bad escape") << QByteArray("{\"dbdata\":[\"\\x\"]}") << false;
+        QTest::newRow("control character") << QByteArray("{\"dbdata\":[\"a\nb\"]}") << false;
+        QTest::newRow("malformed UTF-8") << QByteArray("{\"dbdata\":[\"\xc3(\"]}") << false;
+        QTest::newRow("overlong UTF-8") << QByteArray("{\"dbdata\":[\"\xc0\xaf\"]}") << false;
+        QTest::newRow("cut short") << QByteArray("{\"dbdata\":[\"a\",\"b") << false;
+        QTest::newRow("a list, not an object") << QByteArray("[{\"dbdata\":[\"a\"]}]") << false;
+    }
+
+    void statementsTakenFromTheText()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(bool, taken);
+        QByteArray rest = json;
+        QVector<QByteArray> statements;
+        QCOMPARE(SyncDatabase::takeStatements(&rest, &statements), taken);
+        if (!taken) {
+            QCOMPARE(rest, json);
+            QVERIFY(statements.isEmpty());
+            return;
+        }
+        QJsonParseError error;
+        QJsonObject whole = QJsonDocument::fromJson(json, &error).object();
+        QCOMPARE(error.error, QJsonParseError::NoError);
+        QVector<QByteArray> expected;
+        for (const QJsonValue &v : whole.value("dbdata").toArray())
+            expected << v.toString().toUtf8();
+        QCOMPARE(statements, expected);
+        whole.insert("dbdata", QJsonArray());
+        QCOMPARE(QJsonDocument::fromJson(rest, &error).object(), whole);
+        QCOMPARE(error.error, QJsonParseError::NoError);
     }
 
     // The clean copy of the schema file and its rows builds the same

@@ -138,6 +138,11 @@ void Catalogue::listen()
     m_server->listen_after_bind();
 }
 
+bool Catalogue::running() const
+{
+    return m_server && m_server->is_running();
+}
+
 void Catalogue::stop()
 {
     m_stopping = true;

@@ -54,6 +54,8 @@ public:
     int bind();
     void listen();
     void stop();
+    // True once listen() serves: a stop() before then is lost.
+    bool running() const;
 
 private:
     void route();

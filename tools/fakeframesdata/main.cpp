@@ -85,7 +85,8 @@ int main(int argc, char *argv[])
     std::atomic<bool> finished{false};
     std::thread watcher([&] {
         while (!finished) {
-            if (g_stopRequested) {
+            // A stop before the server serves would be lost.
+            if (g_stopRequested && catalogue.running()) {
                 catalogue.stop();
                 break;
             }

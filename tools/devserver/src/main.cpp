@@ -116,7 +116,8 @@ int main(int argc, char *argv[])
     std::atomic<bool> finished{false};
     std::thread watcher([&] {
         while (!finished) {
-            if (g_stopRequested) {
+            // A stop before the server serves would be lost.
+            if (g_stopRequested && server.running()) {
                 server.stop();
                 break;
             }

@@ -108,6 +108,11 @@ void DevServer::run()
     m_http->listen_after_bind();
 }
 
+bool DevServer::running() const
+{
+    return m_http->is_running();
+}
+
 void DevServer::stop()
 {
     m_http->stop();

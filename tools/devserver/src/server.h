@@ -57,6 +57,8 @@ public:
     int bind();
     // Serves until stop(); blocks.
     void run();
+    // True once run() serves: a stop() before then is lost.
+    bool running() const;
     void stop();
 
 private:
