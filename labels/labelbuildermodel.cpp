@@ -1,5 +1,6 @@
 #include "labelbuildermodel.h"
 
+#include "app/core/database.h"
 #include "app/core/mediapath.h"
 #include "app/core/sessionstate.h"
 #include "app/core/permissions.h"
@@ -25,25 +26,6 @@
 
 namespace {
 
-bool isNumberType(int type)
-{
-    switch (type) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-        return true;
-    default:
-        return false;
-    }
-}
-
 QJsonValue toJson(const QVariant &value, bool colourRule)
 {
     if (colourRule && value.userType() == QMetaType::QColor)
@@ -51,10 +33,10 @@ QJsonValue toJson(const QVariant &value, bool colourRule)
     const int type = value.userType();
     if (type == QMetaType::QString)
         return QJsonValue(value.toString());
-    if (isNumberType(type))
-        return QJsonValue(value.toDouble());
     if (type == QMetaType::Bool)
         return QJsonValue(value.toBool());
+    if (Database::isNumeric(value))
+        return QJsonValue(value.toDouble());
     if (type == QMetaType::QVariantList || type == QMetaType::QStringList) {
         QJsonArray a;
         for (const QVariant &v : value.toList())
