@@ -544,7 +544,9 @@ bool AppSettings::processSync(const QJsonObject &reply)
         return fail(tr("The local database refused a row: %1").arg(clashError));
     LocalChanges::setApplying(false);
     qDebug() << "about to set m_lastSynced";
-    if (!db.commit())
+    const bool committed = db.commit();
+    LocalChanges::placeMoved(committed);
+    if (!committed)
         return fail(tr("The local database could not save the update: %1").arg(db.lastError().text()));
     sentChanges().clear();
     sentKeys().clear();

@@ -12,6 +12,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <utility>
 
 namespace LocalChanges {
 
@@ -593,6 +594,15 @@ qint64 moveLocalRow(sqlite3 *handle, const QString &table, qint64 key, QString *
 
 } // namespace
 
+namespace {
+// The device's location moved by the last resolveClashes on this thread.
+qint64 &movedPlace()
+{
+    thread_local qint64 place = 0;
+    return place;
+}
+} // namespace
+
 bool resolveClashes(sqlite3 *handle, QString *error)
 {
     if (!handle)
@@ -658,12 +668,19 @@ bool resolveClashes(sqlite3 *handle, QString *error)
         sqlite3_exec(handle, "ROLLBACK TO ravel_clashes", nullptr, nullptr, nullptr);
     sqlite3_exec(handle, "RELEASE ravel_clashes", nullptr, nullptr, nullptr);
     sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_TRIGGER, enabled, nullptr);
-    // The device's own place, when it was one of them.
-    if (ok && place != SessionState::locationId()) {
+    // The device's own place, when it was one of them, follows once the
+    // batch has committed (placeMoved).
+    movedPlace() = ok && place != SessionState::locationId() ? place : 0;
+    return ok;
+}
+
+void placeMoved(bool committed)
+{
+    const qint64 place = std::exchange(movedPlace(), 0);
+    if (committed && place > 0) {
         SessionState::setLocationId(int(place));
         SettingsStore::write(QStringLiteral("location_id"), int(place));
     }
-    return ok;
 }
 
 bool resolveClashes(QString *error)

@@ -83,11 +83,14 @@ bool takeHeldBack();
 // still applying): every local insert whose key a server row took (a row
 // that is not our own upload) moves to a key above the table's highest,
 // with its entry (author and change number kept), the unsent local rows
-// that refer to it and the device's location; then the server's row is
-// stored. False when a write failed: the batch must not commit.
+// that refer to it; then the server's row is stored. False when a write
+// failed: the batch must not commit.
 bool resolveClashes(sqlite3 *handle, QString *error = nullptr);
 // The same on the default connection.
 bool resolveClashes(QString *error = nullptr);
+// After the batch: when it committed and a moved row was the device's
+// location, the device's location follows it.
+void placeMoved(bool committed);
 
 // Whether `trigger` (as SQLite names it to an authorizer) is one of the record's.
 bool isOwnTrigger(const char *trigger);

@@ -1116,10 +1116,12 @@ bool runBatch(const QVector<Statement> &statements, const QVector<QByteArray> &r
     if (applying)
         LocalChanges::endApplying(handle, applyState);
 
+    bool committed = !transaction;
     if (transaction) {
         if (failure.isEmpty() || keepPartial) {
             char *msg = nullptr;
-            if (sqlite3_exec(handle, "COMMIT", nullptr, nullptr, &msg) != SQLITE_OK) {
+            committed = sqlite3_exec(handle, "COMMIT", nullptr, nullptr, &msg) == SQLITE_OK;
+            if (!committed) {
                 if (failure.isEmpty())
                     failure = QStringLiteral("commit failed: %1").arg(QString::fromUtf8(msg));
                 sqlite3_free(msg);
@@ -1129,6 +1131,8 @@ bool runBatch(const QVector<Statement> &statements, const QVector<QByteArray> &r
         if (!failure.isEmpty() && !sqlite3_get_autocommit(handle))
             sqlite3_exec(handle, "ROLLBACK", nullptr, nullptr, nullptr);
     }
+    if (applying)
+        LocalChanges::placeMoved(committed);
     if (!failure.isEmpty())
         return fail(error, failure);
     if (scope != Scope::Wipe)
