@@ -10,6 +10,7 @@
 
 #include <QDebug>
 #include <QSqlError>
+#include <QSet>
 #include <QSqlQuery>
 
 StockTransferCart::StockTransferCart(QObject *parent)
@@ -130,13 +131,21 @@ void StockTransferCart::reload()
 
 void StockTransferCart::setQuantity(int location_id, int product_id, int quantity)
 {
+    if (!assign(location_id, product_id, quantity, true))
+        return;
+    calcTotals();
+    refresh();
+}
+
+bool StockTransferCart::assign(int location_id, int product_id, int quantity, bool readProduct)
+{
     if (location_id == 0) {
         qDebug() << "StockTransferCart::setQuantity invalid location_id";
-        return;
+        return false;
     }
     if (product_id == 0) {
         qDebug() << "StockTransferCart::setQuantity invalid product_id";
-        return;
+        return false;
     }
     if (m_locationdata.contains(location_id)) {
         qDebug() << "StockTransferCart::setQuantity location_id exists: " << location_id;
@@ -150,34 +159,52 @@ void StockTransferCart::setQuantity(int location_id, int product_id, int quantit
                                                 {"locationquantity_id", q.value(0).toInt()},
                                                 {"locationtitle", q.value(1).toString()}});
     }
-    if (!m_productdata.contains(product_id))
+    if (readProduct && !m_productdata.contains(product_id))
         readProducts(QString::number(product_id));
     // A pair assigned before gives back what it held: the pool only moves by
     // the difference.
-    const int before = m_locationmap.value(location_id).value(product_id, 0);
-    m_locationmap[location_id][product_id] = quantity;
-    m_locationmap[0][product_id] = m_locationmap.value(0).value(product_id, 0) - (quantity - before);
-    calcTotals();
-    refresh();
+    QMap<int, int> &assigned = m_locationmap[location_id];
+    const int before = assigned.value(product_id, 0);
+    assigned[product_id] = quantity;
+    QMap<int, int> &pool = m_locationmap[0];
+    pool[product_id] = pool.value(product_id, 0) - (quantity - before);
+    return true;
 }
 
 void StockTransferCart::setQuantities(int location_id, QVariantList productquantities)
 {
     qDebug() << "StockTransferCart::setQuantities(" << location_id << ", " << productquantities << ")";
+    // The books take every entry before the totals and rows are rebuilt
+    // once; the products not read yet are read together.
+    QList<QPair<int, int>> entries;
+    QStringList unread;
     for (const QVariant &entry : productquantities) {
         const QVariantMap m = entry.toMap();
-        setQuantity(location_id, m.value(QStringLiteral("product_id")).toInt(), m.value(QStringLiteral("quantity")).toInt());
+        const int product = m.value(QStringLiteral("product_id")).toInt();
+        entries.append({product, m.value(QStringLiteral("quantity")).toInt()});
+        if (location_id != 0 && product != 0 && !m_productdata.contains(product))
+            unread << QString::number(product);
     }
+    if (!unread.isEmpty())
+        readProducts(unread.join(QStringLiteral(", ")));
+    bool changed = false;
+    for (const auto &entry : qAsConst(entries))
+        changed = assign(location_id, entry.first, entry.second, false) || changed;
+    if (!changed)
+        return;
+    calcTotals();
+    refresh();
 }
 
 void StockTransferCart::calcTotals()
 {
     QVariantList unassigned;
     int sum = 0;
-    const QMap<int, int> pool = m_locationmap[0];
+    const QString productKey = QStringLiteral("product_id"), quantityKey = QStringLiteral("quantity");
+    const QMap<int, int> &pool = m_locationmap[0];
     for (auto it = pool.constBegin(); it != pool.constEnd(); ++it) {
         if (it.value() > 0) {
-            unassigned << QVariantMap{{"product_id", it.key()}, {"quantity", it.value()}};
+            unassigned << QVariantMap{{productKey, it.key()}, {quantityKey, it.value()}};
             sum += it.value();
         }
     }
@@ -190,15 +217,17 @@ void StockTransferCart::refresh()
     qDebug() << "StockTransferCart::refresh()";
     beginResetModel();
     m_rows.clear();
+    const QSet<int> searched(m_searchmatches.cbegin(), m_searchmatches.cend());
+    const QSet<int> filtered(m_filtermatches.cbegin(), m_filtermatches.cend());
     for (auto it = m_locationmap.constBegin(); it != m_locationmap.constEnd(); ++it) {
         const int location = it.key();
         if (!((location > 0 && m_showAssigned) || (location == 0 && m_showUnassigned)))
             continue;
         for (auto p = it.value().constBegin(); p != it.value().constEnd(); ++p) {
             const int product = p.key();
-            if (!m_search.isEmpty() && !m_searchmatches.contains(product))
+            if (!m_search.isEmpty() && !searched.contains(product))
                 continue;
-            if (!m_filtermatches.isEmpty() && !m_filtermatches.contains(product))
+            if (!filtered.isEmpty() && !filtered.contains(product))
                 continue;
             if (!m_filtermap.isEmpty() && m_filtermatches.isEmpty())
                 continue;

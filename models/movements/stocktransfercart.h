@@ -124,6 +124,9 @@ private:
     void changeFilter(const QString &filter);
     // The product rows of the live products of the id list.
     void readProducts(const QString &ids);
+    // setQuantity without the totals and rows; false when refused.
+    // readProduct: a product without a product row is looked up.
+    bool assign(int location_id, int product_id, int quantity, bool readProduct);
     // The writes of sendRequests; false when one failed.
     bool writeRequests();
 

@@ -7,6 +7,7 @@
 #include "models/stock/stocksql.h"
 
 #include <QDebug>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -94,13 +95,16 @@ void LocationsQuantitiesTableModel::refresh()
     beginResetModel();
     m_indexlist.clear();
     if ((m_filtermap.isEmpty() || !m_filterlist.isEmpty()) && (m_search.isEmpty() || !m_searchlist.isEmpty())) {
+        const QSet<int> filtered(m_filterlist.cbegin(), m_filterlist.cend());
+        const QSet<int> searched(m_searchlist.cbegin(), m_searchlist.cend());
+        const QString quantity = QStringLiteral("quantity");
         for (auto it = m_data.constBegin(); it != m_data.constEnd(); ++it) {
             const int id = it.key();
-            if (it.value().value(QStringLiteral("quantity")).toInt() == 0)
+            if (it.value().value(quantity).toInt() == 0)
                 continue;
-            if (!m_filterlist.isEmpty() && !m_filterlist.contains(id))
+            if (!filtered.isEmpty() && !filtered.contains(id))
                 continue;
-            if (!m_searchlist.isEmpty() && !m_searchlist.contains(id))
+            if (!searched.isEmpty() && !searched.contains(id))
                 continue;
             m_indexlist.append(id);
         }
