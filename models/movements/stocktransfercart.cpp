@@ -5,10 +5,12 @@
 #include "app/core/permissions.h"
 #include "app/ravelhelper.h"
 #include "models/stock/productquantitytablemodel.h"
+#include "models/stock/rowsearch.h"
 #include "models/stock/stocksetter.h"
 #include "models/stock/stocksql.h"
 
 #include <QDebug>
+#include <algorithm>
 #include <QSqlError>
 #include <QSet>
 #include <QSqlQuery>
@@ -65,6 +67,10 @@ QVariant StockTransferCart::data(const QModelIndex &index, int role) const
             return QVariant();
         return m_locationdata.value(location).value(QString::fromLatin1(name));
     }
+    const bool productColumn = name == "formattedprice" || name == "imagesmall"
+        || m_columns.catalogue.contains(QString::fromLatin1(name));
+    if (productColumn)
+        readRows(index.row());
     const QuantityTable::Record record = m_productdata.value(product);
     QVariant value;
     if (QuantityTable::formattedValue(name, record, m_locale, m_columns.pricegroupcurrencies, &value))
@@ -72,31 +78,64 @@ QVariant StockTransferCart::data(const QModelIndex &index, int role) const
     return record.value(QString::fromLatin1(name));
 }
 
+void StockTransferCart::readRows(int row) const
+{
+    // A page of rows at a time: what a view shows, and the rows it scrolls to next.
+    constexpr int kPage = 100;
+    const auto it = m_productdata.constFind(m_rows.at(row).second);
+    if (it == m_productdata.constEnd() || it.value().contains(QuantityTable::kReadMark))
+        return;
+    QList<int> products;
+    for (int r = qMax(0, row - kPage / 4); r < qMin(m_rows.size(), row - kPage / 4 + kPage); ++r)
+        products.append(m_rows.at(r).second);
+    readCatalogue(products);
+}
+
+void StockTransferCart::readCatalogue(const QList<int> &products) const
+{
+    QList<int> unread;
+    for (int product : products) {
+        const auto it = m_productdata.constFind(product);
+        if (it != m_productdata.constEnd() && !it.value().contains(QuantityTable::kReadMark))
+            unread.append(product);
+    }
+    if (unread.isEmpty())
+        return;
+    std::sort(unread.begin(), unread.end());
+    unread.erase(std::unique(unread.begin(), unread.end()), unread.end());
+    const QHash<int, QuantityTable::Record> read =
+        QuantityTable::readCatalogue(Database::connection(), m_columns, m_recordColumns, unread);
+    // The product columns are a cache of the database: filling them changes
+    // nothing the cart's callers see.
+    auto &rows = const_cast<QuantityTable::Rows &>(m_productdata);
+    for (int product : qAsConst(unread)) {
+        QuantityTable::Record &record = rows[product];
+        const QuantityTable::Record columns = read.value(product);
+        for (auto c = columns.cbegin(); c != columns.cend(); ++c)
+            if (!record.contains(c.key()))
+                record.insert(c.key(), c.value());
+        record.insert(QuantityTable::kReadMark, QVariant());
+    }
+}
+
 // ---- books ----
 
 void StockTransferCart::readProducts(const QString &ids)
 {
-    const QString sql = QStringLiteral("SELECT %1 FROM products AS p %2 WHERE p.status=0 AND p.product_id IN (%3) "
-                                       "GROUP BY p.product_id")
-                            .arg(m_columns.bulkselectfields.join(QStringLiteral(", ")), m_columns.joins.join(QString()), ids);
-    qDebug() << "QUERY: " << sql;
-    QSqlDatabase db = Database::connection();
-    QList<int> read;
-    {
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        if (!q.exec(sql))
-            return;
-        const QuantityTable::ResultColumns at(q, m_recordColumns);
-        while (q.next()) {
-            QuantityTable::Record record = QuantityTable::fillRecord(q, m_recordColumns, at);
-            record.insert(QStringLiteral("origquantity"), 0);
-            const int product = q.value(at.product_id).toInt();
+    // Which of them are live products; their columns are read when shown.
+    const QString sql = QStringLiteral("SELECT p.product_id FROM products AS p WHERE p.status=0 AND p.product_id IN (%1)")
+                            .arg(ids);
+    qDebug() << "QUERY: " << sql.left(400);
+    QSqlQuery q(Database::connection());
+    q.setForwardOnly(true);
+    if (!q.exec(sql))
+        return;
+    const QuantityTable::Record record{{QStringLiteral("origquantity"), 0}};
+    while (q.next()) {
+        const int product = q.value(0).toInt();
+        if (!m_productdata.contains(product))
             m_productdata.insert(product, record);
-            read << product;
-        }
     }
-    QuantityTable::readValues(db, m_columns, &m_productdata, read);
 }
 
 void StockTransferCart::reload()
@@ -245,22 +284,9 @@ void StockTransferCart::setSearch(QString search)
     m_search = search;
     emit searchChanged(search);
     m_searchmatches.clear();
-    const QStringList words = search.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    if (!words.isEmpty()) {
-        for (auto it = m_productdata.constBegin(); it != m_productdata.constEnd(); ++it) {
-            bool all = true;
-            for (const QString &word : words) {
-                bool found = false;
-                for (auto v = it.value().constBegin(); v != it.value().constEnd() && !found; ++v) {
-                    if (v.key() == QLatin1String("image") || v.key() == QLatin1String("imagesmall"))
-                        continue;
-                    found = v.value().toString().contains(word, Qt::CaseInsensitive);
-                }
-                all = all && found;
-            }
-            if (all)
-                m_searchmatches << it.key();
-        }
+    if (!RowSearch::words(search).isEmpty()) {
+        readCatalogue(m_productdata.keys());
+        m_searchmatches = RowSearch::matchingKeys(m_productdata, search);
     }
     refresh();
 }

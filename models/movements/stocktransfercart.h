@@ -122,8 +122,13 @@ private:
     // Runs the product-id statement built from filtermap; it is never given
     // a statement from outside.
     void changeFilter(const QString &filter);
-    // The product rows of the live products of the id list.
+    // The product rows of the live products of the id list, their product
+    // columns not read yet.
     void readProducts(const QString &ids);
+    // The product columns of these products' rows, where not read yet.
+    void readCatalogue(const QList<int> &products) const;
+    // Those of a shown row, together with a page of rows around it.
+    void readRows(int row) const;
     // setQuantity without the totals and rows; false when refused.
     // readProduct: a product without a product row is looked up.
     bool assign(int location_id, int product_id, int quantity, bool readProduct);

@@ -3,7 +3,6 @@
 #include "app/core/database.h"
 #include "app/ravelhelper.h"
 #include "models/stock/quantitytable.h"
-#include "models/stock/rowsearch.h"
 #include "models/stock/stocksql.h"
 
 #include <QDebug>
@@ -11,7 +10,6 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlRecord>
 
 LocationsQuantitiesTableModel::LocationsQuantitiesTableModel(QObject *parent)
     : QuantityTableBase(parent)
@@ -43,21 +41,17 @@ QVariant LocationsQuantitiesTableModel::data(const QModelIndex &index, int role)
 {
     if (!index.isValid() || index.row() < 0 || index.row() >= m_indexlist.size())
         return QVariant();
-    const int product_id = m_indexlist.at(index.row());
-    const QByteArray name = m_roles.value(role);
-    const auto it = m_data.constFind(product_id);
     // rows of the locations holding tags are keyed by row, not by product
-    if (name == "product_id")
-        return it != m_data.constEnd() && it->contains(QStringLiteral("product_id")) ? it->value(QStringLiteral("product_id"))
-                                                                                     : QVariant(product_id);
-    if (it == m_data.constEnd())
-        return QVariant();
-    const Record &record = it.value();
-    QVariant value;
-    if (formattedValue(name, record, &value))
-        return value;
-    const QString key = QString::fromLatin1(name);
-    return record.contains(key) ? record.value(key) : QVariant();
+    if (m_roles.value(role) == "product_id")
+        return productOfKey(m_indexlist.at(index.row()));
+    return QuantityTableBase::data(index, role);
+}
+
+int LocationsQuantitiesTableModel::productOfKey(int key) const
+{
+    const Record &record = recordOf(key);
+    const auto it = record.constFind(QStringLiteral("product_id"));
+    return it == record.constEnd() ? key : it.value().toInt();
 }
 
 int LocationsQuantitiesTableModel::getProduct_id(int index)
@@ -108,7 +102,7 @@ void LocationsQuantitiesTableModel::refresh()
                 continue;
             m_indexlist.append(id);
         }
-        QuantityTable::sortIds(m_indexlist, m_data, QString::fromLatin1(m_sortRole), m_sortOrder);
+        sortRows(m_indexlist, m_sortRole, m_sortOrder);
     }
     endResetModel();
     recount();
@@ -116,7 +110,16 @@ void LocationsQuantitiesTableModel::refresh()
 
 void LocationsQuantitiesTableModel::changeFilter(const QString &filter)
 {
-    m_filterlist = QuantityTable::filteredIds(filter, m_data);
+    // The filter selects products; the rows are those of these products.
+    QuantityTable::Rows products;
+    for (auto it = m_data.constBegin(); it != m_data.constEnd(); ++it)
+        products.insert(productOfKey(it.key()), Record());
+    const QList<int> ids = QuantityTable::filteredIds(filter, products);
+    const QSet<int> selected(ids.cbegin(), ids.cend());
+    m_filterlist.clear();
+    for (auto it = m_data.constBegin(); it != m_data.constEnd(); ++it)
+        if (selected.contains(productOfKey(it.key())))
+            m_filterlist.append(it.key());
     refresh();
 }
 
@@ -134,7 +137,7 @@ void LocationsQuantitiesTableModel::setSearch(QString search)
     emit searchChanged(search);
     m_searchlist.clear();
     if (!search.isEmpty())
-        m_searchlist = RowSearch::matchingKeys(m_data, search);
+        m_searchlist = searchRows(search);
     refresh();
 }
 
@@ -161,24 +164,27 @@ void LocationsQuantitiesTableModel::load(int quantity_id)
     beginResetModel();
     int total = 0;
     QSqlDatabase db = QSqlDatabase::database();
-    // One row per product: the set's count is summed before the product's
-    // joins, which can repeat a product once per price row or field value.
+    // The set's counts per product; the product columns are read when shown.
+    // Set rows whose product is missing come back as product 0.
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    q.prepare(QuantityTable::setRowsStatement(bulkSelectList(), joinList()));
+    q.prepare(QStringLiteral("SELECT qp.product_id, SUM(qp.total) AS quantity, EXISTS (SELECT 1 FROM products AS p WHERE "
+                             "p.product_id=qp.product_id) FROM quantityproducts AS qp WHERE qp.quantity_id=:quantity_id "
+                             "AND qp.total != 0 GROUP BY qp.product_id"));
     q.bindValue(QStringLiteral(":quantity_id"), quantity_id);
     if (q.exec()) {
-        const QuantityTable::ResultColumns at = resultColumns(q);
         while (q.next()) {
-            total += q.value(at.quantity).toInt();
-            if (addSetRow(q, at))
-                announceRowChanged(q.value(at.product_id).toInt());
+            const int quantity = q.value(1).toInt();
+            total += quantity;
+            addCountRow(q.value(2).toBool() ? q.value(0).toInt() : 0, quantity, Record());
         }
+    } else {
+        qDebug() << "LocationsQuantitiesTableModel: Query failed" << q.lastError().text();
     }
     q.finish();
-    readValues(m_indexlist);
     endResetModel();
     QSqlQuery tags(db);
+    tags.setForwardOnly(true);
     tags.prepare(QuantityTable::tagsOfSetStatement());
     tags.bindValue(QStringLiteral(":quantity_id"), quantity_id);
     QStringList epcs;
@@ -302,40 +308,33 @@ void LocationsQuantitiesTableModel::setRemovestockvalues(QStringList removestock
     m_removestockvalues = removestockvalues;
     emit removestockvaluesChanged(removestockvalues);
     clearQuantities();
+    // One row per location and product: the product, its count and the
+    // location's title; the product columns are read when shown. A missing
+    // product comes back as product 0.
     const QString sql =
-        QStringLiteral("SELECT %1, COUNT(DISTINCT d.transponder_id) AS quantity, d.location AS location FROM "
-                       "(SELECT l.location_id, l.title AS location, pi.product_id, t.transponder_id FROM transponders AS t "
+        QStringLiteral("SELECT p.product_id AS product_id, COUNT(DISTINCT t.transponder_id) AS quantity, l.title AS "
+                       "location FROM transponders AS t "
                        "LEFT JOIN productinstances AS pi ON pi.transponder_id=t.transponder_id "
                        "LEFT JOIN quantitytags AS qt ON qt.productinstance_id=pi.productinstance_id "
                        "LEFT JOIN locations AS l ON qt.quantity_id=l.quantity_id "
-                       "WHERE t.epc IN (%2) AND t.status=0 AND pi.status=0 AND l.status=0) AS d "
-                       "LEFT JOIN products AS p ON d.product_id=p.product_id %3 "
-                       "GROUP BY d.location_id, d.product_id ORDER BY d.location_id")
-            .arg(selectList(),
-                 StockSql::epcInList(removestockvalues, "LocationsQuantitiesTableModel::setRemovestockvalues"),
-                 joinList());
-    qDebug() << "LocationsQuantitiesTableModel::setRemovestockvalues querystring: " << sql;
+                       "LEFT JOIN products AS p ON p.product_id=pi.product_id "
+                       "WHERE t.epc IN (%1) AND t.status=0 AND pi.status=0 AND l.status=0 "
+                       "GROUP BY l.location_id, pi.product_id ORDER BY l.location_id")
+            .arg(StockSql::epcInList(removestockvalues, "LocationsQuantitiesTableModel::setRemovestockvalues"));
+    qDebug() << "LocationsQuantitiesTableModel::setRemovestockvalues querystring: " << sql.left(400);
     QSqlQuery q(QSqlDatabase::database());
+    q.setForwardOnly(true);
     if (q.prepare(sql) && q.exec()) {
+        const QString product_id = QStringLiteral("product_id"), quantity = QStringLiteral("quantity"),
+                      location = QStringLiteral("location");
         while (q.next()) {
-            qDebug() << "NEW ROW" << q.record();
-            Record record;
-            for (const QVariant &entry : qAsConst(m_roleList)) {
-                qDebug() << "NEW COL";
-                const QString f = entry.toMap().value(QStringLiteral("field")).toString();
-                if (f == QLatin1String("imagesmall")) {
-                    record.insert(QStringLiteral("image"), q.value(QStringLiteral("image")));
-                } else {
-                    qDebug() << "rlmap[field].toString(): " << f;
-                    record.insert(f, q.value(f));
-                }
-            }
-            record.insert(QStringLiteral("product_id"), q.value(QStringLiteral("product_id")).toInt());
-            // one row per location and product: the row number keys it
+            // keyed by row: a product held in two locations has a row for each
             const int key = m_data.size() + 1;
-            m_data.insert(key, record);
+            m_data.insert(key, Record{{product_id, q.value(0).toInt()}, {quantity, q.value(1)}, {location, q.value(2)}});
             m_indexlist.append(key);
         }
+    } else {
+        qDebug() << "LocationsQuantitiesTableModel::setRemovestockvalues failed" << q.lastError().text();
     }
     refresh();
 }

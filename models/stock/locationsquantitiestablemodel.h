@@ -91,6 +91,9 @@ public slots:
     void setRemovestockconfirm(bool removestockconfirm);
     void setRemovestockvalues(QStringList removestockvalues);
 
+protected:
+    int productOfKey(int key) const override;
+
 private:
     // Runs the product-filter statement built from filtermap; never a
     // statement from outside.
