@@ -18,6 +18,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <algorithm>
+#include <memory>
 #include <cstdio>
 #include <vector>
 
@@ -215,16 +216,22 @@ int main(int argc, char *argv[])
         line("LocationsQuantitiesTableModel load + first frame", ms, bareMs,
              rows == kSetProducts && bareRows == kSetProducts && valid > kFrameRows * 20);
 
-        LocationsQuantitiesTableModel m;
-        m.load(1);
-        const double sortMs = Bench::medianMs([&] {
-            m.setSortRole(m.sortRole() == "title" ? QByteArray("sku") : QByteArray("title"));
-        });
-        line("  then sorted by a catalogue column (title / sku)", sortMs, bareMs, m.rowCount() == kSetProducts);
+        // The first sort on a product column and the first search read the
+        // product columns of every row.
+        std::unique_ptr<LocationsQuantitiesTableModel> m;
+        const double sortMs = medianMs([&] {
+            m.reset(new LocationsQuantitiesTableModel);
+            m->load(1);
+        }, [&] { m->setSortRole("title"); });
+        line("  then sorted by title", sortMs, bareMs,
+             m->rowCount() == kSetProducts && m->getProduct_id(0) == 99996);
         int found = 0;
-        const double searchMs = medianMs([&] { m.setSearch(QString()); }, [&] {
-            m.setSearch(QStringLiteral("product 1001"));
-            found = m.rowCount();
+        const double searchMs = medianMs([&] {
+            m.reset(new LocationsQuantitiesTableModel);
+            m->load(1);
+        }, [&] {
+            m->setSearch(QStringLiteral("product 1001"));
+            found = m->rowCount();
         });
         line("  then searched (\"product 1001\")", searchMs, bareMs, found > 0 && found < 100);
     }
@@ -301,11 +308,16 @@ int main(int argc, char *argv[])
         line("  then setQuantities of 2,000 products for one location", assignMs, 0,
              c.rowCount() == 2000 && c.unassignedproducts().size() == kSetProducts - 2000);
         int found = 0;
-        const double searchMs = medianMs([&] { c.setSearch(QString()); }, [&] {
-            c.setSearch(QStringLiteral("product 1001"));
-            found = c.rowCount();
+        std::unique_ptr<StockTransferCart> fresh;
+        const double searchMs = medianMs([&] {
+            fresh.reset(new StockTransferCart);
+            fresh->setShowUnassigned(true);
+            fresh->setDesiredproducts(desired);
+        }, [&] {
+            fresh->setSearch(QStringLiteral("product 1001"));
+            found = fresh->rowCount();
         });
-        line("  then searched (\"product 1001\")", searchMs, 0, found > 0 && found < 100);
+        line("  then searched (\"product 1001\")", searchMs, bareMs, found > 0 && found < 100);
     }
     return 0;
 }

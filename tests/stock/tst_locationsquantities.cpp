@@ -6,6 +6,7 @@
 #include "common/testenv.h"
 #include "stock/stockfixture.h"
 #include "stock/stocktesthelpers.h"
+#include "app/tableexport.h"
 #include "models/stock/locationsquantitiestablemodel.h"
 
 #include <QSignalSpy>
@@ -34,6 +35,73 @@ INSERT INTO quantitytags (quantitytag_id, quantity_id, productinstance_id, statu
   (200, 10, 11, 0, '2020-01-01 00:00:00'), (201, 20, 12, 1, '2020-01-01 00:00:00'), (202, 20, 13, 0, '2020-01-01 00:00:00'),
   (203, 30, 14, 0, '2020-01-01 00:00:00');
 )SQL";
+
+// Products 101..360 in set 40 of location 5 ("Depot"), with categories,
+// brands, users, prices (two rows of group 5 for every tenth product, the
+// older one counting) and field values; each has one tag (EPC "F<id>") in
+// the Depot, products 101..150 one more in the Shop.
+const char *kManyProducts = R"SQL(
+INSERT INTO users (user_id, name) VALUES (8, 'Bo'), (9, 'Cy');
+INSERT INTO categories (category_id, title) VALUES (1, 'Optical'), (2, 'Sun'), (3, 'Sport');
+INSERT INTO brands (brand_id, title) VALUES (1, 'Acme'), (2, 'Bolt'), (3, 'Crest'), (4, 'Dune');
+INSERT INTO manufacturers (manufacturer_id, title) VALUES (1, 'Maker A'), (2, 'Maker B');
+WITH RECURSIVE n(i) AS (SELECT 101 UNION ALL SELECT i + 1 FROM n WHERE i < 360)
+INSERT INTO products (product_id, title, sku, gtin, colour1, price, image, category_id, brand_id, manufacturer_id,
+                      createdby, modifiedby, created, status)
+  SELECT i, 'Frame ' || (i * 7 % 260), 'S-' || i, 4000000000000 + i, CASE i % 3 WHEN 0 THEN 'red' WHEN 1 THEN 'blue' ELSE '' END,
+         i % 50 + 0.25, 'img/' || i || '.png', i % 4, i % 5, i % 3, 8 + i % 2, 9, '2021-0' || (1 + i % 9) || '-01 00:00:00', 0
+  FROM n;
+WITH RECURSIVE n(i) AS (SELECT 101 UNION ALL SELECT i + 1 FROM n WHERE i < 360)
+INSERT INTO productprices (product_id, productpricegroup_id, amount) SELECT i, 5, i % 40 FROM n WHERE i % 7 != 0;
+INSERT INTO productprices (product_id, productpricegroup_id, amount) SELECT product_id, 5, 99 FROM products WHERE product_id % 10 = 0;
+WITH RECURSIVE n(i) AS (SELECT 101 UNION ALL SELECT i + 1 FROM n WHERE i < 360)
+INSERT INTO productfieldproducts (product_id, productfieldvalue_id, status) SELECT i, 31 + i % 2, 0 FROM n WHERE i % 4 != 0;
+WITH RECURSIVE n(i) AS (SELECT 101 UNION ALL SELECT i + 1 FROM n WHERE i < 360)
+INSERT INTO transponders (transponder_id, epc, status) SELECT i, 'F' || i, 0 FROM n;
+WITH RECURSIVE n(i) AS (SELECT 101 UNION ALL SELECT i + 1 FROM n WHERE i < 360)
+INSERT INTO productinstances (productinstance_id, product_id, transponder_id, status) SELECT i, i, i, 0 FROM n;
+WITH RECURSIVE n(i) AS (SELECT 101 UNION ALL SELECT i + 1 FROM n WHERE i < 150)
+INSERT INTO transponders (transponder_id, epc, status) SELECT i + 1000, 'C' || i, 0 FROM n;
+WITH RECURSIVE n(i) AS (SELECT 101 UNION ALL SELECT i + 1 FROM n WHERE i < 150)
+INSERT INTO productinstances (productinstance_id, product_id, transponder_id, status) SELECT i + 1000, i, i + 1000, 0 FROM n;
+INSERT INTO quantities (quantity_id) VALUES (40);
+INSERT INTO locations (location_id, title, quantity_id, status) VALUES (5, 'Depot', 40, 0);
+INSERT INTO quantityproducts (quantity_id, product_id, untagged, total) SELECT 40, product_id, 0, 1 + product_id % 5 FROM products WHERE product_id > 100;
+INSERT INTO quantitytags (quantity_id, productinstance_id, status) SELECT 40, productinstance_id, 0 FROM productinstances WHERE productinstance_id BETWEEN 101 AND 360;
+INSERT INTO quantitytags (quantity_id, productinstance_id, status) SELECT 10, productinstance_id, 0 FROM productinstances WHERE productinstance_id > 1000;
+)SQL";
+
+// The EPCs of the many products' tags: one per product, and the Shop's too.
+QStringList manyEpcs()
+{
+    QStringList epcs;
+    for (int i = 101; i <= 360; ++i)
+        epcs << QStringLiteral("F%1").arg(i);
+    for (int i = 101; i <= 150; ++i)
+        epcs << QStringLiteral("C%1").arg(i);
+    return epcs;
+}
+
+// The same products and counts read eagerly, a product statement each:
+// the reference the tables' on-demand reads must agree with.
+void eagerCopy(const LocationsQuantitiesTableModel &from, LocationsQuantitiesTableModel *to)
+{
+    for (int r = 0; r < from.rowCount(); ++r)
+        to->setQuantity(StockTest::cell(from, r, "product_id").toInt(), StockTest::cell(from, r, "quantity").toInt());
+}
+
+// Every role of a row except the table's own, as text.
+QStringList productColumns(const LocationsQuantitiesTableModel &m, int row)
+{
+    QStringList out;
+    const QHash<int, QByteArray> roles = m.roleNames();
+    QList<int> keys = roles.keys();
+    std::sort(keys.begin(), keys.end());
+    for (int role : keys)
+        if (roles.value(role) != "location" && roles.value(role) != "quantity")
+            out << roles.value(role) + "=" + StockTest::joined({m.data(m.index(row, 0), role)});
+    return out;
+}
 
 using SqlTest::rows;
 
@@ -292,6 +360,137 @@ private slots:
         m.setRemovestockvalues(epcs);
         QCOMPARE(changed.count(), 1);
         QCOMPARE(resets.count(), resetCount);
+    }
+
+    // The product columns are read when rows are shown, sorted on, searched
+    // or exported: what the table shows, in which order, and what an
+    // export writes, is what the product statement of each row gives.
+    void readOnDemandAsRead_data()
+    {
+        QTest::addColumn<QByteArray>("sortRole");
+        QTest::addColumn<int>("order");
+        QTest::addColumn<QString>("search");
+        QTest::newRow("loaded order") << QByteArray() << 1 << QString();
+        QTest::newRow("title ascending") << QByteArray("title") << 0 << QString();
+        QTest::newRow("title descending") << QByteArray("title") << 1 << QString();
+        QTest::newRow("price group") << QByteArray("pricegroup5") << 0 << QString();
+        QTest::newRow("custom field") << QByteArray("productfield3") << 1 << QString();
+        QTest::newRow("brand") << QByteArray("brand") << 0 << QString();
+        QTest::newRow("created by") << QByteArray("createdby") << 1 << QString();
+        QTest::newRow("cost price") << QByteArray("price") << 0 << QString();
+        QTest::newRow("count") << QByteArray("quantity") << 1 << QString();
+        QTest::newRow("search of two words") << QByteArray("title") << 0 << QStringLiteral("frame 1");
+        QTest::newRow("search in joined columns") << QByteArray("quantity") << 1 << QStringLiteral("acme oval");
+        QTest::newRow("search in a price group") << QByteArray("sku") << 0 << QStringLiteral("99");
+    }
+    void readOnDemandAsRead()
+    {
+        QFETCH(QByteArray, sortRole);
+        QFETCH(int, order);
+        QFETCH(QString, search);
+        QVERIFY(TestEnv::execScript(QString(), kManyProducts));
+        LocationsQuantitiesTableModel lazy, eager;
+        lazy.load(40);
+        QCOMPARE(lazy.rowCount(), 260);
+        eagerCopy(lazy, &eager);
+        // A row far down read first: its page, not the first, is read.
+        QCOMPARE(productColumns(lazy, 230), productColumns(eager, 230));
+        for (LocationsQuantitiesTableModel *m : {&lazy, &eager}) {
+            if (!sortRole.isEmpty())
+                m->setSortRole(sortRole);
+            m->setSortOrder(Qt::SortOrder(order));
+            m->refresh();
+            m->setSearch(search);
+        }
+        QCOMPARE(lazy.rowCount(), eager.rowCount());
+        QVERIFY(lazy.rowCount() > 0);
+        QCOMPARE(TableExport::buildHtml(&lazy), TableExport::buildHtml(&eager));
+        QCOMPARE(lazy.totalquantity(), eager.totalquantity());
+    }
+
+    // The rows of the locations holding the tags are read on demand too,
+    // each row its product's columns.
+    void stockHeldElsewhereReadOnDemand()
+    {
+        QVERIFY(TestEnv::execScript(QString(), kManyProducts));
+        LocationsQuantitiesTableModel lazy, eager;
+        lazy.setRemovestockvalues(manyEpcs());
+        QCOMPARE(lazy.rowCount(), 310);
+        QCOMPARE(lazy.totalquantity(), 310);
+        eagerCopy(lazy, &eager);
+        QHash<int, int> eagerRow;
+        for (int r = 0; r < eager.rowCount(); ++r)
+            eagerRow.insert(eager.getProduct_id(r), r);
+        QStringList locations;
+        for (int r = lazy.rowCount() - 1; r >= 0; --r) {
+            const int product = lazy.getProduct_id(r);
+            QCOMPARE(productColumns(lazy, r), productColumns(eager, eagerRow.value(product)));
+            locations << QStringLiteral("%1:%2").arg(product).arg(cell(lazy, r, "location").toString());
+        }
+        QVERIFY(locations.contains("120:Shop"));
+        QVERIFY(locations.contains("120:Depot"));
+        lazy.setSortRole("sku");
+        lazy.setSortOrder(Qt::AscendingOrder);
+        QCOMPARE(cell(lazy, 0, "sku").toString(), QString("S-101"));
+        QCOMPARE(cell(lazy, 1, "sku").toString(), QString("S-101"));
+        lazy.setSearch(QStringLiteral("S-120"));
+        QCOMPARE(lazy.rowCount(), 2);
+        // The filter selects the rows of the products it returns.
+        lazy.setSearch(QString());
+        lazy.setFiltermap({{"pricemin", 49}});
+        QStringList filtered;
+        for (int r = 0; r < lazy.rowCount(); ++r)
+            filtered << QString::number(lazy.getProduct_id(r));
+        filtered.sort();
+        QCOMPARE(filtered, (QStringList{"149", "149", "199", "249", "299", "349"}));
+    }
+
+    // A product deleted after the load and before its row is shown shows
+    // no product columns; one shown before keeps what was read; counts,
+    // totals and the save are as loaded.
+    void productDeletedAfterLoad()
+    {
+        QVERIFY(TestEnv::execScript(QString(), kManyProducts));
+        LocationsQuantitiesTableModel m;
+        m.setLocation_id(5);
+        m.load(40); // rows by product id
+        QCOMPARE(m.getProduct_id(0), 101);
+        QCOMPARE(cell(m, 0, "title").toString(), QString("Frame 187"));
+        SqlTest::exec("DELETE FROM products WHERE product_id IN (101, 350)");
+        QCOMPARE(cell(m, 0, "title").toString(), QString("Frame 187"));
+        const int row = 350 - 101;
+        QCOMPARE(m.getProduct_id(row), 350);
+        QCOMPARE(cell(m, row, "quantity").toInt(), 1);
+        QVERIFY(cell(m, row, "title").isNull());
+        QVERIFY(cell(m, row, "pricegroup5").toString().contains("0"));
+        QCOMPARE(m.totalquantity(), 780);
+        // Sorted by title the row without one comes first.
+        m.setSortOrder(Qt::AscendingOrder);
+        m.setSortRole("title");
+        QCOMPARE(m.getProduct_id(0), 350);
+        m.setQuantity(102, 9);
+        QSignalSpy ok(&m, &LocationsQuantitiesTableModel::saveSuccessful);
+        m.save();
+        QCOMPARE(ok.count(), 1);
+        QCOMPARE(rows("SELECT product_id, total FROM quantityproducts WHERE quantity_id=40 AND product_id IN (101, 102, 350) "
+                      "ORDER BY product_id"),
+                 (QList<QVariantList>{{101, 2}, {102, 9}, {350, 1}}));
+    }
+
+    // A set row whose product does not exist at the load counts as
+    // product 0, as before.
+    void setRowOfMissingProduct()
+    {
+        SqlTest::exec("INSERT INTO quantityproducts (quantity_id, product_id, untagged, total) VALUES (10, 77, 2, 2), (10, 78, 4, 4)");
+        LocationsQuantitiesTableModel m;
+        m.load(10);
+        QStringList got = shown(m);
+        got.sort();
+        QCOMPARE(got, (QStringList{"0:6", "1:3", "2:5"}));
+        QCOMPARE(m.totalquantity(), 14);
+        for (int r = 0; r < m.rowCount(); ++r)
+            if (m.getProduct_id(r) == 0)
+                QVERIFY(cell(m, r, "title").isNull());
     }
 
     void saveNewSet()
