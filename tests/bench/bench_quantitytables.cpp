@@ -20,7 +20,6 @@
 #include <algorithm>
 #include <memory>
 #include <cstdio>
-#include <vector>
 
 namespace {
 
@@ -115,22 +114,6 @@ bool fixture()
     return db.commit();
 }
 
-// Median of Bench::runs() timings of step, each after an untimed setup.
-template<typename Setup, typename Step>
-double medianMs(Setup setup, Step step)
-{
-    std::vector<double> ms;
-    for (int i = 0; i < Bench::runs(); ++i) {
-        setup();
-        QElapsedTimer timer;
-        timer.start();
-        step();
-        ms.push_back(timer.nsecsElapsed() / 1e6);
-    }
-    std::sort(ms.begin(), ms.end());
-    return ms[ms.size() / 2];
-}
-
 // What the first painted frame reads: every role of the first rows.
 int paintFirstRows(const QAbstractItemModel &m)
 {
@@ -207,7 +190,7 @@ int main(int argc, char *argv[])
                 ;
         });
         int rows = 0, valid = 0;
-        const double ms = medianMs([] {}, [&] {
+        const double ms = Bench::medianMs([&] {
             LocationsQuantitiesTableModel m;
             m.load(1);
             rows = m.rowCount();
@@ -219,14 +202,14 @@ int main(int argc, char *argv[])
         // The first sort on a product column and the first search read the
         // product columns of every row.
         std::unique_ptr<LocationsQuantitiesTableModel> m;
-        const double sortMs = medianMs([&] {
+        const double sortMs = Bench::medianMs([&] {
             m.reset(new LocationsQuantitiesTableModel);
             m->load(1);
         }, [&] { m->setSortRole("title"); });
         line("  then sorted by title", sortMs, bareMs,
              m->rowCount() == kSetProducts && m->getProduct_id(0) == 99996);
         int found = 0;
-        const double searchMs = medianMs([&] {
+        const double searchMs = Bench::medianMs([&] {
             m.reset(new LocationsQuantitiesTableModel);
             m->load(1);
         }, [&] {
@@ -262,7 +245,7 @@ int main(int argc, char *argv[])
                 ++bareRows;
         });
         int rows = 0, valid = 0;
-        const double ms = medianMs([] {}, [&] {
+        const double ms = Bench::medianMs([&] {
             LocationsQuantitiesTableModel m;
             m.setRemovestockvalues(epcs);
             rows = m.rowCount();
@@ -290,7 +273,7 @@ int main(int argc, char *argv[])
                 ++bareRows;
         });
         int rows = 0, valid = 0;
-        const double ms = medianMs([] {}, [&] {
+        const double ms = Bench::medianMs([&] {
             StockTransferCart c;
             c.setShowUnassigned(true);
             c.setDesiredproducts(desired);
@@ -304,12 +287,12 @@ int main(int argc, char *argv[])
         QVariantList some = desired.mid(0, 2000);
         StockTransferCart c;
         c.setDesiredproducts(desired);
-        const double assignMs = medianMs([&] { c.setDesiredproducts(desired); }, [&] { c.setQuantities(2, some); });
+        const double assignMs = Bench::medianMs([&] { c.setDesiredproducts(desired); }, [&] { c.setQuantities(2, some); });
         line("  then setQuantities of 2,000 products for one location", assignMs, 0,
              c.rowCount() == 2000 && c.unassignedproducts().size() == kSetProducts - 2000);
         int found = 0;
         std::unique_ptr<StockTransferCart> fresh;
-        const double searchMs = medianMs([&] {
+        const double searchMs = Bench::medianMs([&] {
             fresh.reset(new StockTransferCart);
             fresh->setShowUnassigned(true);
             fresh->setDesiredproducts(desired);

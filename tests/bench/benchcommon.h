@@ -91,12 +91,14 @@ inline int runs()
     return n > 0 ? n : 7;
 }
 
-// The median time, in milliseconds, of runs() calls of step.
-template<typename Step>
-double medianMs(Step step)
+// The median time, in milliseconds, of runs() calls of step, each after an
+// untimed call of setup.
+template<typename Setup, typename Step>
+double medianMs(Setup setup, Step step)
 {
     std::vector<double> ms;
     for (int i = 0; i < runs(); ++i) {
+        setup();
         QElapsedTimer timer;
         timer.start();
         step();
@@ -104,6 +106,13 @@ double medianMs(Step step)
     }
     std::sort(ms.begin(), ms.end());
     return ms[ms.size() / 2];
+}
+
+// The median time, in milliseconds, of runs() calls of step.
+template<typename Step>
+double medianMs(Step step)
+{
+    return medianMs([] {}, step);
 }
 
 } // namespace Bench
