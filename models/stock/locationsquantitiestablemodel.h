@@ -101,6 +101,8 @@ private:
     static QString productFilterStatement(const QVariantMap &filtermap);
 
     void addRowsFrom(QSqlQuery &q);
+    // The rows by product, what a save writes.
+    QMap<int, Record> productRows() const;
     void recount();
 
     QList<int> m_filterlist;

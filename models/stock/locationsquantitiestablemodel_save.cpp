@@ -24,6 +24,24 @@ const char *kItemOfEpc = "SELECT pi.productinstance_id FROM productinstances AS 
 
 } // namespace
 
+QMap<int, LocationsQuantitiesTableModel::Record> LocationsQuantitiesTableModel::productRows() const
+{
+    // Rows keyed by row (the locations holding tags) sum up per product.
+    const QString quantity = QStringLiteral("quantity"), orig = QStringLiteral("origquantity");
+    QMap<int, Record> rows;
+    for (auto it = m_data.constBegin(); it != m_data.constEnd(); ++it) {
+        const int product = productOfKey(it.key());
+        auto at = rows.find(product);
+        if (at == rows.end()) {
+            rows.insert(product, it.value());
+            continue;
+        }
+        at.value().insert(quantity, at.value().value(quantity).toInt() + it.value().value(quantity).toInt());
+        at.value().insert(orig, at.value().value(orig).toInt() + it.value().value(orig).toInt());
+    }
+    return rows;
+}
+
 void LocationsQuantitiesTableModel::save()
 {
     if (const QString refused = Permissions::writeRefusal(QStringLiteral("locations"), m_location_id); !refused.isEmpty()) {
@@ -38,7 +56,7 @@ void LocationsQuantitiesTableModel::save()
         emit saveFailed(QStringLiteral("No user is logged in"));
         return;
     }
-    const QMap<int, Record> rows = m_data;
+    const QMap<int, Record> rows = productRows();
     const QStringList epcs = m_addedepcs;
     QSqlDatabase db = Database::connection();
     if (!db.transaction()) {
@@ -81,7 +99,8 @@ void LocationsQuantitiesTableModel::appendToLocationStock(int location_id)
     QStringList epcs;
     if (!QuantityTable::readSet(db, quantity_id, &counts, &oldTotal, &epcs))
         return;
-    qDebug() << "m_data: " << m_data.size();
+    const QMap<int, Record> rows = productRows();
+    qDebug() << "m_data: " << rows.size();
     qDebug() << "m_totalquantity: " << m_totalquantity;
     qDebug() << "m_addedepcs: " << m_addedepcs;
 
@@ -94,7 +113,7 @@ void LocationsQuantitiesTableModel::appendToLocationStock(int location_id)
     StockSql::SetWriter lines(db, user, now);
     if (ok) {
         QuantityTable::logEntry(location_id, oldTotal, oldTotal + m_totalquantity, 5, 0, now, user, entry);
-        for (auto it = m_data.constBegin(); it != m_data.constEnd() && ok; ++it) {
+        for (auto it = rows.constBegin(); it != rows.constEnd() && ok; ++it) {
             const int q = it.value().value(QStringLiteral("quantity")).toInt();
             const int old = counts.value(it.key(), 0);
             counts[it.key()] = old + q;

@@ -493,6 +493,37 @@ private slots:
                 QVERIFY(cell(m, r, "title").isNull());
     }
 
+    // The rows of the locations holding tags are written by product: a
+    // product held in two locations counts both.
+    void writeRowsOfLocations_data()
+    {
+        QTest::addColumn<bool>("append");
+        QTest::addColumn<QList<QVariantList>>("expected"); // product, total of the written set
+        QTest::newRow("save") << false << QList<QVariantList>{{1, 2}, {2, 1}};
+        QTest::newRow("append to the Shop") << true << QList<QVariantList>{{1, 5}, {2, 6}, {3, 0}};
+    }
+    void writeRowsOfLocations()
+    {
+        QFETCH(bool, append);
+        QFETCH(QList<QVariantList>, expected);
+        LocationsQuantitiesTableModel m;
+        m.setRemovestockvalues({"E1", "E2", "E3"});
+        QCOMPARE(m.rowCount(), 3);
+        int set = 10;
+        if (append) {
+            m.appendToLocationStock(1);
+            QCOMPARE(rows("SELECT product_id, old_quantity, new_quantity FROM locationhistoryproducts ORDER BY product_id"),
+                     (QList<QVariantList>{{1, 3, 5}, {2, 5, 6}}));
+        } else {
+            QSignalSpy ok(&m, &LocationsQuantitiesTableModel::saveSuccessful);
+            m.save();
+            QCOMPARE(ok.count(), 1);
+            set = m.quantity_id();
+        }
+        QCOMPARE(rows(QStringLiteral("SELECT product_id, total FROM quantityproducts WHERE quantity_id=%1 ORDER BY product_id").arg(set)),
+                 expected);
+    }
+
     void saveNewSet()
     {
         LocationsQuantitiesTableModel m;
