@@ -155,29 +155,14 @@ int main(int argc, char *argv[])
         ProductQuantityTableModel m;
         // The load and what the first painted frame reads: every role of the
         // first 50 rows.
-        const QList<int> roles = m.roleNames().keys();
         int read = 0;
         const double loadMs = Bench::medianMs([&] {
             m.load(1);
-            read = 0;
-            for (int row = 0; row < 50 && row < m.rowCount(); ++row)
-                for (int role : roles)
-                    read += m.data(m.index(row, 0), role).isValid() ? 1 : 0;
+            read = Bench::firstFrame(m);
         });
         // the bare read of the same set: its product counts and its tags
         int bare = 0;
-        const double bareMs = Bench::medianMs([&] {
-            bare = 0;
-            QSqlQuery q;
-            q.setForwardOnly(true);
-            q.exec("SELECT product_id, SUM(total) FROM quantityproducts WHERE quantity_id=1 AND total != 0 GROUP BY product_id");
-            while (q.next())
-                ++bare;
-            q.exec("SELECT t.epc FROM quantitytags AS qt JOIN productinstances AS pi ON pi.productinstance_id=qt.productinstance_id "
-                   "JOIN transponders AS t ON t.transponder_id=pi.transponder_id WHERE qt.quantity_id=1 AND qt.status=0");
-            while (q.next())
-                ;
-        });
+        const double bareMs = Bench::medianMs([&] { bare = Bench::bareSetRead(1); });
         std::printf("%-66s %10.3f ms  %s\n", "load + first 50 rows, a location set of 20,000 products (median)",
                     loadMs, m.rowCount() == kProducts && read > 50 * 10 ? "ok" : "WRONG RESULT");
         std::printf("%-66s %10.3f ms  %s   ratio %.1f\n", "  bare read of that set, counts and tags (median)", bareMs,

@@ -114,19 +114,6 @@ bool fixture()
     return db.commit();
 }
 
-// What the first painted frame reads: every role of the first rows.
-int paintFirstRows(const QAbstractItemModel &m)
-{
-    const QList<int> roles = m.roleNames().keys();
-    int valid = 0;
-    for (int r = 0; r < std::min(kFrameRows, m.rowCount()); ++r) {
-        const QModelIndex at = m.index(r, 0);
-        for (int role : roles)
-            valid += m.data(at, role).isValid() ? 1 : 0;
-    }
-    return valid;
-}
-
 void line(const char *what, double ms, double bareMs, bool ok)
 {
     if (bareMs > 0)
@@ -175,26 +162,13 @@ int main(int argc, char *argv[])
     // ---- LocationsQuantitiesTableModel::load of location 1's set ----
     if (runs("load")) {
         int bareRows = 0;
-        const double bareMs = Bench::medianMs([&] {
-            bareRows = 0;
-            QSqlQuery q;
-            q.setForwardOnly(true);
-            q.exec("SELECT product_id, SUM(total) FROM quantityproducts WHERE quantity_id=1 AND total != 0 "
-                   "GROUP BY product_id");
-            while (q.next())
-                ++bareRows;
-            q.exec("SELECT t.epc FROM quantitytags AS qt JOIN productinstances AS pi ON "
-                   "pi.productinstance_id=qt.productinstance_id JOIN transponders AS t ON "
-                   "t.transponder_id=pi.transponder_id WHERE qt.quantity_id=1 AND qt.status=0");
-            while (q.next())
-                ;
-        });
+        const double bareMs = Bench::medianMs([&] { bareRows = Bench::bareSetRead(1); });
         int rows = 0, valid = 0;
         const double ms = Bench::medianMs([&] {
             LocationsQuantitiesTableModel m;
             m.load(1);
             rows = m.rowCount();
-            valid = paintFirstRows(m);
+            valid = Bench::firstFrame(m, kFrameRows);
         });
         line("LocationsQuantitiesTableModel load + first frame", ms, bareMs,
              rows == kSetProducts && bareRows == kSetProducts && valid > kFrameRows * 20);
@@ -249,7 +223,7 @@ int main(int argc, char *argv[])
             LocationsQuantitiesTableModel m;
             m.setRemovestockvalues(epcs);
             rows = m.rowCount();
-            valid = paintFirstRows(m);
+            valid = Bench::firstFrame(m, kFrameRows);
         });
         line("LocationsQuantitiesTableModel removestockvalues + first frame", ms, bareMs,
              rows == kSetProducts && bareRows == kSetProducts && valid > kFrameRows * 20);
@@ -278,7 +252,7 @@ int main(int argc, char *argv[])
             c.setShowUnassigned(true);
             c.setDesiredproducts(desired);
             rows = c.rowCount();
-            valid = paintFirstRows(c);
+            valid = Bench::firstFrame(c, kFrameRows);
         });
         line("StockTransferCart desiredproducts + first frame", ms, bareMs,
              rows == kSetProducts && bareRows == kSetProducts && valid > kFrameRows * 20);

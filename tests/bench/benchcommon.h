@@ -5,6 +5,7 @@
 #include "common/sqlhelpers.h"
 #include "common/testenv.h"
 
+#include <QAbstractItemModel>
 #include <QLoggingCategory>
 #include <QSettings>
 #include <QSqlDatabase>
@@ -82,6 +83,41 @@ inline void taggedLocation(int products, int items)
          "SELECT 1, product_id, COUNT(*), 0, COUNT(*) FROM productinstances GROUP BY product_id");
     exec("INSERT INTO quantitytags (quantity_id, productinstance_id, status) SELECT 1, productinstance_id, 0 FROM productinstances");
     db.commit();
+}
+
+// What a table's first painted frame reads: every role of its first rows
+// through data(). The number of valid values read.
+inline int firstFrame(const QAbstractItemModel &m, int rows = 50)
+{
+    const QList<int> roles = m.roleNames().keys();
+    int valid = 0;
+    for (int r = 0; r < rows && r < m.rowCount(); ++r) {
+        const QModelIndex at = m.index(r, 0);
+        for (int role : roles)
+            valid += m.data(at, role).isValid() ? 1 : 0;
+    }
+    return valid;
+}
+
+// The bare read of a stock set: its product counts and its tags. The
+// number of products.
+inline int bareSetRead(int quantity_id)
+{
+    int products = 0;
+    QSqlQuery q;
+    q.setForwardOnly(true);
+    q.prepare("SELECT product_id, SUM(total) FROM quantityproducts WHERE quantity_id=? AND total != 0 GROUP BY product_id");
+    q.addBindValue(quantity_id);
+    q.exec();
+    while (q.next())
+        ++products;
+    q.prepare("SELECT t.epc FROM quantitytags AS qt JOIN productinstances AS pi ON pi.productinstance_id=qt.productinstance_id "
+              "JOIN transponders AS t ON t.transponder_id=pi.transponder_id WHERE qt.quantity_id=? AND qt.status=0");
+    q.addBindValue(quantity_id);
+    q.exec();
+    while (q.next())
+        ;
+    return products;
 }
 
 // How many times a measured step runs: RAVEL_BENCH_RUNS, default 7.

@@ -478,7 +478,7 @@ private slots:
     }
 
     // A set row whose product does not exist at the load counts as
-    // product 0, as before.
+    // product 0.
     void setRowOfMissingProduct()
     {
         SqlTest::exec("INSERT INTO quantityproducts (quantity_id, product_id, untagged, total) VALUES (10, 77, 2, 2), (10, 78, 4, 4)");
