@@ -203,7 +203,14 @@ private:
     QStringList m_pricefields;
     QHash<int, int> m_agecounts;
     bool m_agerestricted = false;
-    QFutureWatcher<QHash<int, Record>> m_prices;
+    // Prices in a flat form: one allocation each, however many rows.
+    struct Prices
+    {
+        QStringList keys;
+        QVector<int> ids;
+        QVector<QVariant> values; // ids.size() x keys.size(), row by row
+    };
+    QFutureWatcher<Prices> m_prices;
     int m_pricesRead = 0;    // the load the prices being read are for
     bool m_pricesPending = false;
 };

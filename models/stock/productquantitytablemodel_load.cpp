@@ -110,8 +110,19 @@ void ProductQuantityTableModel::readLoadedPrices()
     m_pricesPending = true;
     setQuantityvalue({});
     const QuantityTable::Columns columns = m_columns;
-    m_prices.setFuture(QtConcurrent::run([columns, ids]() {
-        return QuantityTable::readPrices(Database::connection(), columns, ids);
+    const QStringList keys = m_pricefields;
+    m_prices.setFuture(QtConcurrent::run([columns, keys, ids]() {
+        const QHash<int, Record> read = QuantityTable::readPrices(Database::connection(), columns, ids);
+        Prices prices;
+        prices.keys = keys;
+        prices.ids.reserve(read.size());
+        prices.values.reserve(read.size() * keys.size());
+        for (auto it = read.cbegin(); it != read.cend(); ++it) {
+            prices.ids.append(it.key());
+            for (const QString &key : keys)
+                prices.values.append(it.value().value(key));
+        }
+        return prices;
     }));
 }
 
@@ -119,14 +130,15 @@ void ProductQuantityTableModel::takePrices()
 {
     if (!m_pricesPending || m_prices.isCanceled() || m_prices.future().resultCount() == 0)
         return;
-    const QHash<int, Record> prices = m_prices.result();
-    for (auto it = prices.cbegin(); it != prices.cend(); ++it) {
-        const auto row = m_data.find(it.key());
+    const Prices prices = m_prices.result();
+    const int width = prices.keys.size();
+    for (int i = 0; i < prices.ids.size(); ++i) {
+        const auto row = m_data.find(prices.ids.at(i));
         if (row == m_data.end())
             continue;
-        for (auto v = it.value().cbegin(); v != it.value().cend(); ++v)
-            if (!row.value().contains(v.key()))
-                row.value().insert(v.key(), v.value());
+        for (int k = 0; k < width; ++k)
+            if (!row.value().contains(prices.keys.at(k)))
+                row.value().insert(prices.keys.at(k), prices.values.at(i * width + k));
     }
     m_pricesPending = false;
     calcTotals();

@@ -333,23 +333,29 @@ void sortIds(QList<int> &ids, const Rows &rows, const QString &key, Qt::SortOrde
         int id;
         int kind; // 0 invalid, 1 number, 2 text
         double number;
+        const QVariant *value; // in the row, unchanged while sorting
         QString text;
-        QVariant value;
     };
+    static const QVariant none;
     QVector<Keyed> keyed;
     keyed.reserve(ids.size());
     bool anyText = false;
     for (auto it = ids.crbegin(); it != ids.crend(); ++it) {
         const auto row = rows.constFind(*it);
-        const QVariant value = row == rows.constEnd() ? QVariant() : row.value().value(key);
-        Keyed k{*it, 0, 0.0, QString(), value};
-        if (value.isValid()) {
-            if (Database::isNumeric(value)) {
+        const QVariant *value = &none;
+        if (row != rows.constEnd()) {
+            const auto field = row.value().constFind(key);
+            if (field != row.value().constEnd())
+                value = &field.value();
+        }
+        Keyed k{*it, 0, 0.0, value, QString()};
+        if (value->isValid()) {
+            if (Database::isNumeric(*value)) {
                 k.kind = 1;
-                k.number = value.toDouble();
+                k.number = value->toDouble();
             } else {
                 k.kind = 2;
-                k.text = value.toString();
+                k.text = value->toString();
                 anyText = true;
             }
         }
@@ -359,7 +365,7 @@ void sortIds(QList<int> &ids, const Rows &rows, const QString &key, Qt::SortOrde
     if (anyText)
         for (Keyed &k : keyed)
             if (k.kind == 1)
-                k.text = k.value.toString();
+                k.text = k.value->toString();
     std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed &a, const Keyed &b) {
         if (a.kind == 0 || b.kind == 0)
             return int(a.kind != 0) < int(b.kind != 0);
