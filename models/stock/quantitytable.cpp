@@ -763,7 +763,8 @@ bool QuantityTableBase::isProductColumn(const QByteArray &name) const
 
 void QuantityTableBase::sortRows(QList<int> &keys, const QByteArray &role, Qt::SortOrder order) const
 {
-    if (isProductColumn(role))
+    // Only a product column the records hold is worth reading.
+    if (isProductColumn(role) && m_recordcolumns.contains(QString::fromUtf8(role)))
         fillRecords(keys);
     QuantityTable::sortIds(keys, m_data, QString::fromUtf8(role), order);
 }
