@@ -80,42 +80,22 @@ QVariant StockTransferCart::data(const QModelIndex &index, int role) const
 
 void StockTransferCart::readRows(int row) const
 {
-    // A page of rows at a time: what a view shows, and the rows it scrolls to next.
-    constexpr int kPage = 100;
     const auto it = m_productdata.constFind(m_rows.at(row).second);
     if (it == m_productdata.constEnd() || it.value().contains(QuantityTable::kReadMark))
         return;
+    const auto page = QuantityTable::pageAround(row, m_rows.size());
     QList<int> products;
-    for (int r = qMax(0, row - kPage / 4); r < qMin(m_rows.size(), row - kPage / 4 + kPage); ++r)
+    for (int r = page.first; r < page.second; ++r)
         products.append(m_rows.at(r).second);
     readCatalogue(products);
 }
 
 void StockTransferCart::readCatalogue(const QList<int> &products) const
 {
-    QList<int> unread;
-    for (int product : products) {
-        const auto it = m_productdata.constFind(product);
-        if (it != m_productdata.constEnd() && !it.value().contains(QuantityTable::kReadMark))
-            unread.append(product);
-    }
-    if (unread.isEmpty())
-        return;
-    std::sort(unread.begin(), unread.end());
-    unread.erase(std::unique(unread.begin(), unread.end()), unread.end());
-    const QHash<int, QuantityTable::Record> read =
-        QuantityTable::readCatalogue(Database::connection(), m_columns, m_recordColumns, unread);
     // The product columns are a cache of the database: filling them changes
     // nothing the cart's callers see.
-    auto &rows = const_cast<QuantityTable::Rows &>(m_productdata);
-    for (int product : qAsConst(unread)) {
-        QuantityTable::Record &record = rows[product];
-        const QuantityTable::Record columns = read.value(product);
-        for (auto c = columns.cbegin(); c != columns.cend(); ++c)
-            if (!record.contains(c.key()))
-                record.insert(c.key(), c.value());
-        record.insert(QuantityTable::kReadMark, QVariant());
-    }
+    QuantityTable::fillUnread(Database::connection(), m_columns, m_recordColumns,
+                              &const_cast<QuantityTable::Rows &>(m_productdata), products);
 }
 
 // ---- books ----

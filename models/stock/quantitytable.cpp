@@ -240,6 +240,41 @@ QHash<int, Record> readCatalogue(QSqlDatabase db, const Columns &columns, const 
     return hashOf(rows);
 }
 
+void fillUnread(QSqlDatabase db, const Columns &columns, const QStringList &keys, Rows *rows,
+                const QList<int> &rowKeys, const std::function<int(int)> &productOf)
+{
+    auto product = [&](int key) { return productOf ? productOf(key) : key; };
+    QList<int> unread, products;
+    for (int key : rowKeys) {
+        const auto it = rows->constFind(key);
+        if (it == rows->constEnd() || it.value().contains(kReadMark))
+            continue;
+        unread.append(key);
+        products.append(product(key));
+    }
+    if (unread.isEmpty())
+        return;
+    std::sort(products.begin(), products.end());
+    products.erase(std::unique(products.begin(), products.end()), products.end());
+    const QHash<int, Record> read = readCatalogue(db, columns, keys, products);
+    for (int key : qAsConst(unread)) {
+        Record &record = (*rows)[key];
+        const auto found = read.constFind(product(key));
+        if (found != read.constEnd())
+            for (auto c = found.value().cbegin(); c != found.value().cend(); ++c)
+                if (!record.contains(c.key()))
+                    record.insert(c.key(), c.value());
+        record.insert(kReadMark, QVariant());
+    }
+}
+
+QPair<int, int> pageAround(int row, int rowCount)
+{
+    constexpr int kPage = 100;
+    const int first = qMax(0, row - kPage / 4);
+    return {first, qMin(rowCount, first + kPage)};
+}
+
 QHash<int, Record> readPrices(QSqlDatabase db, const Columns &columns, const QList<int> &product_ids)
 {
     Rows rows;
@@ -704,32 +739,11 @@ bool QuantityTableBase::ownValue(int, const QByteArray &, const Record &, QVaria
 
 void QuantityTableBase::fillRecords(const QList<int> &keys) const
 {
-    QList<int> unread, products;
-    for (int key : keys) {
-        const auto it = m_data.constFind(key);
-        if (it == m_data.constEnd() || it.value().contains(QuantityTable::kReadMark))
-            continue;
-        unread.append(key);
-        products.append(productOfKey(key));
-    }
-    if (unread.isEmpty())
-        return;
-    std::sort(products.begin(), products.end());
-    products.erase(std::unique(products.begin(), products.end()), products.end());
-    const QHash<int, Record> read =
-        QuantityTable::readCatalogue(QSqlDatabase::database(), m_columns, m_recordcolumns, products);
     // The read values are a cache of the database: filling them changes no
     // state the table's callers see.
-    auto &data = const_cast<QMap<int, Record> &>(m_data);
-    for (int key : qAsConst(unread)) {
-        Record &record = data[key];
-        const auto found = read.constFind(productOfKey(key));
-        if (found != read.constEnd())
-            for (auto c = found.value().cbegin(); c != found.value().cend(); ++c)
-                if (!record.contains(c.key()))
-                    record.insert(c.key(), c.value());
-        record.insert(QuantityTable::kReadMark, QVariant());
-    }
+    QuantityTable::fillUnread(QSqlDatabase::database(), m_columns, m_recordcolumns,
+                              &const_cast<QMap<int, Record> &>(m_data), keys,
+                              [this](int key) { return productOfKey(key); });
 }
 
 void QuantityTableBase::fillAllRecords() const
@@ -746,12 +760,12 @@ const QuantityTableBase::Record &QuantityTableBase::recordOf(int key) const
 
 const QuantityTableBase::Record &QuantityTableBase::rowRecord(int row) const
 {
-    // A page of rows at a time: what a view shows, and the rows it scrolls to next.
-    constexpr int kPage = 100;
     const int key = m_indexlist.at(row);
     const auto it = m_data.constFind(key);
-    if (it != m_data.constEnd() && !it.value().contains(QuantityTable::kReadMark))
-        fillRecords(m_indexlist.mid(qMax(0, row - kPage / 4), kPage));
+    if (it != m_data.constEnd() && !it.value().contains(QuantityTable::kReadMark)) {
+        const auto page = QuantityTable::pageAround(row, m_indexlist.size());
+        fillRecords(m_indexlist.mid(page.first, page.second - page.first));
+    }
     return recordOf(key);
 }
 

@@ -18,6 +18,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 #include <QVector>
+#include <functional>
 
 class QSqlQuery;
 
@@ -76,6 +77,16 @@ void readValues(QSqlDatabase db, const Columns &columns, Rows *rows, const QList
 // products that do not exist are absent. One statement for all of them.
 QHash<int, Record> readCatalogue(QSqlDatabase db, const Columns &columns, const QStringList &keys,
                                  const QList<int> &product_ids);
+
+// Reads the product columns of the records of rowKeys that are not read yet
+// (productOf gives a key's product; none means the key is the product) and
+// adds every column a record does not hold; each of them is read afterwards.
+void fillUnread(QSqlDatabase db, const Columns &columns, const QStringList &keys, Rows *rows,
+                const QList<int> &rowKeys, const std::function<int(int)> &productOf = nullptr);
+
+// The rows, [first, end), a view's read around a shown row covers: the
+// rows shown and those it scrolls to next, a page at a time.
+QPair<int, int> pageAround(int row, int rowCount);
 
 // The price and price-group amounts of these products (the keys "price" and
 // the price-group names); products that do not exist are absent.
