@@ -63,19 +63,23 @@ void PlanogramsMarkdownTableModel::setRemovestockvalues(QStringList removestockv
            << QStringLiteral("d.location AS location") << QStringLiteral("d.area AS area")
            << QStringLiteral("d.location || ' - ' || d.area AS locationarea");
     // An area holds a tag while its actual set has a live row of the item.
+    // Read from the scanned tags on (CROSS JOIN keeps that order): with
+    // statistics the planner would otherwise walk every tag row of every
+    // area's set.
     const QString sql =
         QStringLiteral(
             "SELECT %1 FROM (SELECT l.location_id, l.title AS location, a.area_id, a.title AS area, pi.product_id, "
-            "pi.productinstance_id FROM transponders AS t JOIN productinstances AS pi ON "
-            "pi.transponder_id=t.transponder_id JOIN quantitytags AS qt ON qt.productinstance_id=pi.productinstance_id "
-            "AND qt.status=0 JOIN areas AS a ON qt.quantity_id=a.actualquantity_id AND a.actualquantity_id != 0 "
-            "JOIN locations AS l ON a.location_id=l.location_id WHERE t.epc IN (%2) AND t.status=0 AND pi.status=0 "
+            "pi.productinstance_id FROM transponders AS t CROSS JOIN productinstances AS pi ON "
+            "pi.transponder_id=t.transponder_id CROSS JOIN quantitytags AS qt ON "
+            "qt.productinstance_id=pi.productinstance_id AND qt.status=0 CROSS JOIN areas AS a ON "
+            "qt.quantity_id=a.actualquantity_id AND a.actualquantity_id != 0 CROSS JOIN locations AS l ON "
+            "a.location_id=l.location_id WHERE t.epc IN (%2) AND t.status=0 AND pi.status=0 "
             "AND l.status=0 AND a.status=0) AS d LEFT JOIN products AS p ON d.product_id=p.product_id %3 "
             "GROUP BY d.area_id, d.product_id ORDER BY d.location_id, d.area_id")
             .arg(select.join(QStringLiteral(", ")),
                  StockSql::epcInList(m_removestockvalues, "PlanogramsMarkdownTableModel::setRemovestockvalues"),
                  joinList());
-    qDebug() << "PlanogramsMarkdownTableModel::setRemovestockvalues querystring: " << sql.left(2000);
+    qDebug().noquote() << "PlanogramsMarkdownTableModel::setRemovestockvalues querystring: " << sql.left(20000);
     QSqlQuery q(Database::connection());
     q.setForwardOnly(true);
     if (q.exec(sql)) {
