@@ -21,12 +21,13 @@ ProductQuantityTableModel::ProductQuantityTableModel(QObject *parent)
     : QuantityTableBase(parent)
 {
     QSqlDatabase db = QSqlDatabase::database();
-    // The in-stock join sums per product, so it never repeats a product.
+    // The product's count in this location's set, looked up per product (a
+    // join of a grouped subquery is planned as a scan per row once the
+    // tables have statistics).
     const QuantityTable::Columns columns = QuantityTable::catalogueColumns(
-        db, {}, {QStringLiteral("IFNULL(ins.total,0) AS instock")},
-        {QStringLiteral("LEFT JOIN (SELECT SUM(total) AS total, product_id FROM quantityproducts WHERE "
-                        "quantity_id IN (SELECT quantity_id FROM locations WHERE location_id=%1 LIMIT 1) "
-                        "GROUP BY product_id) AS ins ON p.product_id = ins.product_id ")
+        db, {},
+        {QStringLiteral("IFNULL((SELECT SUM(total) FROM quantityproducts WHERE quantity_id=(SELECT quantity_id FROM "
+                        "locations WHERE location_id=%1 LIMIT 1) AND product_id=p.product_id),0) AS instock")
              .arg(SessionState::locationId())});
     int role = setColumns(columns);
     m_pricefields = QStringList{QStringLiteral("price")} + columns.pricegroups;
@@ -115,7 +116,7 @@ void ProductQuantityTableModel::refresh()
                 continue;
             m_indexlist.append(id);
         }
-        QuantityTable::sortIds(m_indexlist, m_data, QString::fromUtf8(m_sortRole), m_sortOrder);
+        sortRows(m_indexlist, m_sortRole, m_sortOrder);
     }
     endResetModel();
 
@@ -140,7 +141,7 @@ void ProductQuantityTableModel::setSearch(QString search)
     emit searchChanged(search);
     m_searchlist.clear();
     if (!search.isEmpty())
-        m_searchlist = RowSearch::matchingKeys(m_data, search);
+        m_searchlist = searchRows(search);
     refresh();
 }
 

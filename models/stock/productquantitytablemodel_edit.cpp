@@ -206,6 +206,11 @@ QVariantList ProductQuantityTableModel::fulfillable()
 
 bool ProductQuantityTableModel::moreThanInStock()
 {
+    QList<int> counted;
+    for (auto it = m_data.constBegin(); it != m_data.constEnd(); ++it)
+        if (it.value().value(QStringLiteral("quantity")).toInt() > 0)
+            counted.append(it.key());
+    fillRecords(counted);
     for (auto it = m_data.constBegin(); it != m_data.constEnd(); ++it)
         if (it.value().value(QStringLiteral("quantity")).toInt() > it.value().value(QStringLiteral("instock")).toInt())
             return true;

@@ -20,54 +20,73 @@ void ProductQuantityTableModel::load(int quantity_id)
     clearQuantities();
     m_quantity_id = quantity_id;
 
-    // Every statement sums per product before the product's joins, which can
-    // repeat a product once per price row or field value, and groups the
-    // result by product: one row per product.
-    QString sql;
-    if (quantity_id == -1) {
-        sql = QStringLiteral("SELECT %1, qp.quantity AS quantity FROM (SELECT product_id, SUM(total) AS quantity FROM "
-                             "quantityproducts WHERE quantity_id IN (SELECT quantity_id FROM locations WHERE status=0 "
-                             "AND type='STORE') AND total != 0 GROUP BY product_id) AS qp LEFT JOIN products AS p ON "
-                             "p.product_id=qp.product_id %2 GROUP BY qp.product_id")
-                  .arg(bulkSelectList(), joinList());
-    } else if (quantity_id == -2) {
-        sql = QStringLiteral("SELECT %1, IFNULL(tr.quantity,0) AS quantity FROM products AS p %2 LEFT JOIN (SELECT "
-                             "product_id, SUM(total) AS quantity FROM quantityproducts WHERE quantity_id IN (SELECT "
-                             "s.quantity_id FROM shipments AS s WHERE %3 BETWEEN 2 AND 4) GROUP BY product_id) AS tr ON "
-                             "p.product_id=tr.product_id WHERE p.status=0 GROUP BY p.product_id")
-                  .arg(bulkSelectList(), joinList(),
-                       StockSql::latestShipmentHistory(QStringLiteral("shipmentstatus_id"),
-                                                       QStringLiteral("s.shipment_id")));
-    } else if (quantity_id == -3) {
-        sql = QStringLiteral("SELECT %1, IFNULL(qp.quantity,0) AS quantity FROM products AS p %2 LEFT JOIN (SELECT "
-                             "product_id, SUM(total) AS quantity FROM quantityproducts WHERE quantity_id IN (SELECT "
-                             "quantity_id FROM locations WHERE location_id!=%3 AND status=0 AND type='STORE') GROUP BY "
-                             "product_id) AS qp ON p.product_id=qp.product_id WHERE p.status=0 GROUP BY p.product_id")
-                  .arg(bulkSelectList(), joinList())
-                  .arg(SessionState::locationId());
-    } else {
-        sql = QuantityTable::setRowsStatement(bulkSelectList(), joinList());
-    }
-    qDebug() << "ProductQuantityTableModel Query: " << sql;
+    // The counts per product; the product columns are read when shown. The
+    // combined views list every live product, with its count summed apart
+    // (a join of a grouped subquery is planned as a scan per row once the
+    // tables have statistics).
+    const QString sets = quantity_id == -1
+        ? QStringLiteral("SELECT quantity_id FROM locations WHERE status=0 AND type='STORE'")
+        : quantity_id == -2
+        ? QStringLiteral("SELECT s.quantity_id FROM shipments AS s WHERE %1 BETWEEN 2 AND 4")
+              .arg(StockSql::latestShipmentHistory(QStringLiteral("shipmentstatus_id"), QStringLiteral("s.shipment_id")))
+        : quantity_id == -3
+        ? QStringLiteral("SELECT quantity_id FROM locations WHERE location_id!=%1 AND status=0 AND type='STORE'")
+              .arg(SessionState::locationId())
+        : QString();
+    const bool everyProduct = quantity_id == -2 || quantity_id == -3;
 
     QSqlDatabase db = QSqlDatabase::database();
-    beginResetModel();
+    QList<QPair<int, int>> counts; // (product, count), by product
     {
         QSqlQuery q(db);
         q.setForwardOnly(true);
-        if (q.prepare(sql)) {
-            if (sql.contains(QLatin1String(":quantity_id")))
-                q.bindValue(QStringLiteral(":quantity_id"), quantity_id);
-            if (q.exec()) {
-                const QuantityTable::ResultColumns at = resultColumns(q);
-                while (q.next())
-                    addSetRow(q, at);
-            } else {
-                qDebug() << "ProductQuantityTableModel: Query failed" << q.lastError().text();
-            }
+        q.prepare(sets.isEmpty() ? QuantityTable::setCountsStatement()
+                                 : QStringLiteral("SELECT product_id, SUM(total) AS quantity FROM quantityproducts WHERE "
+                                                  "quantity_id IN (%1)%2 GROUP BY product_id")
+                                       .arg(sets, everyProduct ? QString() : QStringLiteral(" AND total != 0")));
+        if (sets.isEmpty())
+            q.bindValue(QStringLiteral(":quantity_id"), quantity_id);
+        if (q.exec()) {
+            while (q.next())
+                counts.append({q.value(0).toInt(), q.value(1).toInt()});
+        } else {
+            qDebug() << "ProductQuantityTableModel: Query failed" << q.lastError().text();
         }
     }
-    readValues(m_indexlist);
+    QList<int> products;
+    if (everyProduct) {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (q.exec(QStringLiteral("SELECT product_id FROM products WHERE status=0 ORDER BY product_id")))
+            while (q.next())
+                products.append(q.value(0).toInt());
+    } else {
+        products.reserve(counts.size());
+        for (const auto &c : qAsConst(counts))
+            products.append(c.first);
+    }
+    // The prices the value totals need, which also tell which products exist.
+    const QHash<int, Record> prices = QuantityTable::readPrices(db, m_columns, products);
+
+    beginResetModel();
+    if (everyProduct) {
+        QHash<int, int> byProduct;
+        for (const auto &c : qAsConst(counts))
+            byProduct.insert(c.first, c.second);
+        for (int product_id : qAsConst(products)) {
+            Record record = prices.value(product_id);
+            const int n = byProduct.value(product_id);
+            record.insert(QStringLiteral("quantity"), n);
+            record.insert(QStringLiteral("origquantity"), n);
+            m_data.insert(product_id, record);
+            m_indexlist.append(product_id);
+        }
+    } else {
+        // Set rows whose product is missing all come back as product 0, with
+        // the first one's count as its loaded count.
+        for (const auto &c : qAsConst(counts))
+            addCountRow(prices.contains(c.first) ? c.first : 0, c.second, prices.value(c.first));
+    }
     endResetModel();
 
     if (quantity_id > 0) {

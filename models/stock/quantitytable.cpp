@@ -2,6 +2,7 @@
 
 #include "app/core/database.h"
 #include "app/ravelhelper.h"
+#include "models/stock/rowsearch.h"
 #include "models/stock/stocksql.h"
 
 #include <QDebug>
@@ -11,6 +12,19 @@
 #include <algorithm>
 
 namespace QuantityTable {
+
+const QString kReadMark = QStringLiteral("\x01read");
+
+namespace {
+
+// The name a select-list entry gives its column ("expr AS name").
+QString aliasOf(const QString &entry)
+{
+    const int at = entry.lastIndexOf(QLatin1String(" AS "), -1, Qt::CaseInsensitive);
+    return at < 0 ? entry.section(QLatin1Char('.'), -1) : entry.mid(at + 4).trimmed();
+}
+
+} // namespace
 
 QVariantMap field(const QString &name, const QString &title)
 {
@@ -96,6 +110,8 @@ Columns catalogueColumns(QSqlDatabase db, const QVariantList &leading, const QSt
     }
     c.roleList << field("created", "Created") << field("createdby", "Created By") << field("modified", "Modified")
                << field("modifiedby", "Modified By");
+    for (const QString &entry : qAsConst(c.bulkselectfields))
+        c.catalogue.insert(aliasOf(entry));
     c.nextRole = role;
     return c;
 }
@@ -179,6 +195,67 @@ void readValues(QSqlDatabase db, const Columns &columns, Rows *rows, const QList
                   products, QStringLiteral("productfield"), columns.fieldids, rows);
 }
 
+QHash<int, Record> readCatalogue(QSqlDatabase db, const Columns &columns, const QStringList &keys,
+                                 const QList<int> &product_ids)
+{
+    Rows rows;
+    if (product_ids.isEmpty())
+        return {};
+    {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        q.prepare(QStringLiteral("SELECT %1 FROM products AS p %2 WHERE p.product_id IN (SELECT value FROM json_each(:ids))")
+                      .arg(columns.bulkselectfields.join(QStringLiteral(", ")), columns.joins.join(QString())));
+        q.bindValue(QStringLiteral(":ids"), QLatin1Char('[') + idList(product_ids) + QLatin1Char(']'));
+        if (!q.exec()) {
+            qDebug() << "QuantityTable: product columns" << q.lastError().text();
+            return {};
+        }
+        const ResultColumns at(q, keys, columns.catalogue);
+        while (q.next()) {
+            Record record;
+            record.reserve(keys.size() + 1);
+            for (int i = 0; i < keys.size(); ++i)
+                if (at.keys.at(i) >= 0)
+                    record.insert(keys.at(i), q.value(at.keys.at(i)));
+            rows.insert(q.value(at.product_id).toInt(), record);
+        }
+    }
+    readValues(db, columns, &rows, rows.keys());
+    QHash<int, Record> out;
+    out.reserve(rows.size());
+    for (auto it = rows.cbegin(); it != rows.cend(); ++it)
+        out.insert(it.key(), it.value());
+    return out;
+}
+
+QHash<int, Record> readPrices(QSqlDatabase db, const Columns &columns, const QList<int> &product_ids)
+{
+    Rows rows;
+    if (product_ids.isEmpty())
+        return {};
+    {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        q.prepare(QStringLiteral("SELECT product_id, price FROM products WHERE product_id IN (SELECT value FROM json_each(:ids))"));
+        q.bindValue(QStringLiteral(":ids"), QLatin1Char('[') + idList(product_ids) + QLatin1Char(']'));
+        if (!q.exec()) {
+            qDebug() << "QuantityTable: prices" << q.lastError().text();
+            return {};
+        }
+        while (q.next())
+            rows.insert(q.value(0).toInt(), Record{{QStringLiteral("price"), q.value(1)}});
+    }
+    Columns groups;
+    groups.pricegroupids = columns.pricegroupids;
+    readValues(db, groups, &rows, rows.keys());
+    QHash<int, Record> out;
+    out.reserve(rows.size());
+    for (auto it = rows.cbegin(); it != rows.cend(); ++it)
+        out.insert(it.key(), it.value());
+    return out;
+}
+
 QLocale clientCurrencyLocale(QSqlDatabase db)
 {
     QString code;
@@ -217,7 +294,7 @@ QStringList recordColumns(const QVariantList &roleList)
     return columns;
 }
 
-ResultColumns::ResultColumns(const QSqlQuery &q, const QStringList &keys)
+ResultColumns::ResultColumns(const QSqlQuery &q, const QStringList &keys, const QSet<QString> &catalogue)
 {
     const QSqlRecord rec = q.record();
     this->keys.reserve(keys.size());
@@ -225,16 +302,21 @@ ResultColumns::ResultColumns(const QSqlQuery &q, const QStringList &keys)
         this->keys.append(rec.indexOf(key));
     product_id = rec.indexOf(QStringLiteral("product_id"));
     quantity = rec.indexOf(QStringLiteral("quantity"));
+    complete = !catalogue.isEmpty();
+    for (const QString &name : catalogue)
+        complete = complete && rec.indexOf(name) >= 0;
 }
 
 Record fillRecord(const QSqlQuery &q, const QStringList &columns, const ResultColumns &at)
 {
     Record record;
-    record.reserve(columns.size() + 2);
+    record.reserve(columns.size() + 3);
     for (int i = 0; i < columns.size(); ++i) {
         const int col = at.keys.value(i, -1);
         record.insert(columns.at(i), col >= 0 ? q.value(col) : QVariant());
     }
+    if (at.complete)
+        record.insert(kReadMark, QVariant());
     return record;
 }
 
@@ -529,6 +611,12 @@ QString tagsOfSetStatement()
                           "pi.transponder_id=t.transponder_id WHERE qt.quantity_id=:quantity_id AND qt.status=0");
 }
 
+QString setCountsStatement()
+{
+    return QStringLiteral("SELECT product_id, SUM(total) AS quantity FROM quantityproducts WHERE quantity_id=:quantity_id "
+                          "AND total != 0 GROUP BY product_id");
+}
+
 QString setRowsStatement(const QString &selectList, const QString &joinList)
 {
     return QStringLiteral("SELECT %1, qp.quantity AS quantity FROM (SELECT product_id, SUM(total) AS quantity FROM "
@@ -587,9 +675,7 @@ QVariant QuantityTableBase::data(const QModelIndex &index, int role) const
     const QByteArray name = m_roles.value(role);
     if (name == "product_id")
         return id;
-    const auto it = m_data.constFind(id);
-    const Record empty;
-    const Record &record = it == m_data.constEnd() ? empty : it.value();
+    const Record &record = isProductColumn(name) ? rowRecord(index.row()) : recordOf(id);
     QVariant value;
     if (formattedValue(name, record, &value) || ownValue(id, name, record, &value))
         return value;
@@ -601,6 +687,78 @@ QVariant QuantityTableBase::data(const QModelIndex &index, int role) const
 bool QuantityTableBase::ownValue(int, const QByteArray &, const Record &, QVariant *) const
 {
     return false;
+}
+
+void QuantityTableBase::fillRecords(const QList<int> &keys) const
+{
+    QList<int> unread, products;
+    for (int key : keys) {
+        const auto it = m_data.constFind(key);
+        if (it == m_data.constEnd() || it.value().contains(QuantityTable::kReadMark))
+            continue;
+        unread.append(key);
+        products.append(productOfKey(key));
+    }
+    if (unread.isEmpty())
+        return;
+    std::sort(products.begin(), products.end());
+    products.erase(std::unique(products.begin(), products.end()), products.end());
+    const QHash<int, Record> read =
+        QuantityTable::readCatalogue(QSqlDatabase::database(), m_columns, m_recordcolumns, products);
+    // The read values are a cache of the database: filling them changes no
+    // state the table's callers see.
+    auto &data = const_cast<QMap<int, Record> &>(m_data);
+    for (int key : qAsConst(unread)) {
+        Record &record = data[key];
+        const auto found = read.constFind(productOfKey(key));
+        if (found != read.constEnd())
+            for (auto c = found.value().cbegin(); c != found.value().cend(); ++c)
+                if (!record.contains(c.key()))
+                    record.insert(c.key(), c.value());
+        record.insert(QuantityTable::kReadMark, QVariant());
+    }
+}
+
+void QuantityTableBase::fillAllRecords() const
+{
+    fillRecords(m_data.keys());
+}
+
+const QuantityTableBase::Record &QuantityTableBase::recordOf(int key) const
+{
+    static const Record empty;
+    const auto it = m_data.constFind(key);
+    return it == m_data.constEnd() ? empty : it.value();
+}
+
+const QuantityTableBase::Record &QuantityTableBase::rowRecord(int row) const
+{
+    // A page of rows at a time: what a view shows, and the rows it scrolls to next.
+    constexpr int kPage = 100;
+    const int key = m_indexlist.at(row);
+    const auto it = m_data.constFind(key);
+    if (it != m_data.constEnd() && !it.value().contains(QuantityTable::kReadMark))
+        fillRecords(m_indexlist.mid(qMax(0, row - kPage / 4), kPage));
+    return recordOf(key);
+}
+
+bool QuantityTableBase::isProductColumn(const QByteArray &name) const
+{
+    return name == "formattedprice" || name == "imagesmall"
+        || m_columns.catalogue.contains(QString::fromLatin1(name));
+}
+
+void QuantityTableBase::sortRows(QList<int> &keys, const QByteArray &role, Qt::SortOrder order) const
+{
+    if (isProductColumn(role))
+        fillRecords(keys);
+    QuantityTable::sortIds(keys, m_data, QString::fromUtf8(role), order);
+}
+
+QList<int> QuantityTableBase::searchRows(const QString &search) const
+{
+    fillAllRecords();
+    return RowSearch::matchingKeys(m_data, search);
 }
 
 int QuantityTableBase::setColumns(const QuantityTable::Columns &columns)
@@ -701,6 +859,22 @@ bool QuantityTableBase::addSetRow(const QSqlQuery &q, const QuantityTable::Resul
     m_data.insert(product_id, record);
     m_indexlist.append(product_id);
     return false;
+}
+
+void QuantityTableBase::addCountRow(int product_id, int quantity, const Record &values)
+{
+    auto it = m_data.find(product_id);
+    if (it != m_data.end()) {
+        it.value().insert(QStringLiteral("quantity"), it.value().value(QStringLiteral("quantity")).toInt() + quantity);
+        return;
+    }
+    Record record = values;
+    record.insert(QStringLiteral("quantity"), quantity);
+    record.insert(QStringLiteral("origquantity"), quantity);
+    if (product_id == 0)
+        record.insert(QuantityTable::kReadMark, QVariant());
+    m_data.insert(product_id, record);
+    m_indexlist.append(product_id);
 }
 
 void QuantityTableBase::takeCounts(QSqlQuery &q)

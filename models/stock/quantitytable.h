@@ -44,8 +44,13 @@ struct Columns
     QStringList pricegroups;                   // role names of the price groups
     QList<int> pricegroupids;                  // the live price groups
     QList<int> fieldids;                       // the live custom fields
+    QSet<QString> catalogue;                   // the names of the product columns (select list, price groups, fields)
     int nextRole = kFirstRole;                 // the role a table's own roles start at
 };
+
+// The key a record holds (with a null value, so no role or search sees it)
+// once its product columns are read.
+extern const QString kReadMark;
 
 // A product's amount in a price group and its value of a custom field, as
 // select-list columns named `as`: one value per product, read through the
@@ -66,6 +71,16 @@ Columns catalogueColumns(QSqlDatabase db, const QVariantList &leading, const QSt
 // each value the one the per-product columns give.
 void readValues(QSqlDatabase db, const Columns &columns, Rows *rows, const QList<int> &ids);
 
+// The product columns of these products, each record under the given keys
+// that the select list holds, with the price-group and custom-field values;
+// products that do not exist are absent. One statement for all of them.
+QHash<int, Record> readCatalogue(QSqlDatabase db, const Columns &columns, const QStringList &keys,
+                                 const QList<int> &product_ids);
+
+// The price and price-group amounts of these products (the keys "price" and
+// the price-group names); products that do not exist are absent.
+QHash<int, Record> readPrices(QSqlDatabase db, const Columns &columns, const QList<int> &product_ids);
+
 // The locale of the client's recurring currency; QLocale::c() when none.
 QLocale clientCurrencyLocale(QSqlDatabase db);
 
@@ -83,13 +98,15 @@ QStringList recordColumns(const QVariantList &roleList);
 struct ResultColumns
 {
     ResultColumns() = default;
-    ResultColumns(const QSqlQuery &q, const QStringList &keys);
+    ResultColumns(const QSqlQuery &q, const QStringList &keys, const QSet<QString> &catalogue = {});
     QVector<int> keys;
     int product_id = -1;
     int quantity = -1;
+    bool complete = false; // the result holds every product column
 };
 
 // A record of the given keys from a result row; a key the row lacks is null.
+// A row holding every product column makes a read record.
 Record fillRecord(const QSqlQuery &q, const QStringList &columns, const ResultColumns &at);
 Record fillRecord(const QSqlQuery &q, const QStringList &columns);
 
@@ -146,6 +163,10 @@ int locationSet(QSqlDatabase db, int location_id, bool *ok = nullptr);
 // The EPCs of a stock set's live tag rows, bound to :quantity_id.
 QString tagsOfSetStatement();
 
+// A stock set's rows summed per product (non-zero totals only): product_id
+// and quantity, by product, bound to :quantity_id.
+QString setCountsStatement();
+
 // A stock set's rows summed per product (non-zero totals only) as
 // "quantity", with the columns of selectList and joinList, one row per
 // product, bound to :quantity_id.
@@ -176,6 +197,33 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
 
 protected:
+    // Product columns are read on demand: a load fills a record's own keys
+    // (counts and the like), and the product columns of a row are read when
+    // it is shown, sorted on, searched or listed.
+
+    // The product of an m_data key (the key itself unless a table keys its
+    // rows otherwise).
+    virtual int productOfKey(int key) const { return key; }
+    // Reads the product columns of the keys whose records are not read yet,
+    // in one statement, adding every column a record does not hold (a
+    // table's own keys are never overwritten). A product that no longer
+    // exists leaves its columns null.
+    void fillRecords(const QList<int> &keys) const;
+    void fillAllRecords() const;
+    // The record of a shown row with its product columns read, together with
+    // those of the next rows still unread.
+    const Record &rowRecord(int row) const;
+    // The record of a key (an empty one when the table lacks it), unread.
+    const Record &recordOf(int key) const;
+    // True for the names of the product columns and of the roles formatted
+    // from them.
+    bool isProductColumn(const QByteArray &name) const;
+    // QuantityTable::sortIds, with the column read first when it is a
+    // product column.
+    void sortRows(QList<int> &keys, const QByteArray &role, Qt::SortOrder order) const;
+    // The keys whose records match the search text (every record read first).
+    QList<int> searchRows(const QString &search) const;
+
     // The table's own answer for a role of a row, asked after the formatted
     // roles; false leaves it to the record's field.
     virtual bool ownValue(int product_id, const QByteArray &name, const Record &record, QVariant *value) const;
@@ -197,13 +245,13 @@ protected:
     QString productRowStatement(int product_id, int quantity) const;
     QuantityTable::ResultColumns resultColumns(const QSqlQuery &q) const
     {
-        return QuantityTable::ResultColumns(q, m_recordcolumns);
+        return QuantityTable::ResultColumns(q, m_recordcolumns, m_columns.catalogue);
     }
     Record fillRecord(const QSqlQuery &q, const QuantityTable::ResultColumns &at) const
     {
         return QuantityTable::fillRecord(q, m_recordcolumns, at);
     }
-    Record fillRecord(const QSqlQuery &q) const { return QuantityTable::fillRecord(q, m_recordcolumns); }
+    Record fillRecord(const QSqlQuery &q) const { return QuantityTable::fillRecord(q, m_recordcolumns, resultColumns(q)); }
     // The displayed value of a formatted role; false for any other role.
     bool formattedValue(const QByteArray &name, const Record &record, QVariant *value) const;
     int productAt(int row) const;
@@ -220,6 +268,10 @@ protected:
     // (no row signals: callers reset the model). True when the product was
     // there already.
     bool addSetRow(const QSqlQuery &q, const QuantityTable::ResultColumns &at);
+    // A product's count of a set read without its product columns: adds the
+    // count to the product, or adds the product (with the given values) with
+    // it as origquantity. Product 0 stands for products that do not exist.
+    void addCountRow(int product_id, int quantity, const Record &values);
     // Takes the counts of a (product_id, quantity) result off the products.
     void takeCounts(QSqlQuery &q);
     // One less of a product (not below 0); its row goes when it reaches 0.

@@ -4,6 +4,7 @@
 // Run by hand: bench_productquantitytable
 
 #include "app/appsettings.h"
+#include "app/core/clientindexes.h"
 #include "bench/benchcommon.h"
 #include "common/testenv.h"
 #include "models/stock/productquantitytablemodel.h"
@@ -71,7 +72,12 @@ bool fixture()
     }
     exec("INSERT INTO quantities (quantity_id, owner) VALUES (1, 'location')");
     exec("INSERT INTO locations (location_id, title, quantity_id) VALUES (1, 'Shop', 1)");
-    return db.commit();
+    if (!db.commit())
+        return false;
+    // What the program does after a download: its own indexes, then statistics.
+    ClientIndexes::create();
+    exec("ANALYZE");
+    return true;
 }
 
 void report(const char *what, qint64 ns, bool ok)
@@ -147,7 +153,17 @@ int main(int argc, char *argv[])
     // Hand edits on a location's full set: each recomputes the totals.
     {
         ProductQuantityTableModel m;
-        const double loadMs = Bench::medianMs([&] { m.load(1); });
+        // The load and what the first painted frame reads: every role of the
+        // first 50 rows.
+        const QList<int> roles = m.roleNames().keys();
+        int read = 0;
+        const double loadMs = Bench::medianMs([&] {
+            m.load(1);
+            read = 0;
+            for (int row = 0; row < 50 && row < m.rowCount(); ++row)
+                for (int role : roles)
+                    read += m.data(m.index(row, 0), role).isValid() ? 1 : 0;
+        });
         // the bare read of the same set: its product counts and its tags
         int bare = 0;
         const double bareMs = Bench::medianMs([&] {
@@ -162,8 +178,8 @@ int main(int argc, char *argv[])
             while (q.next())
                 ;
         });
-        std::printf("%-66s %10.3f ms  %s\n", "load, a location set of 20,000 products (median)", loadMs,
-                    m.rowCount() == kProducts ? "ok" : "WRONG RESULT");
+        std::printf("%-66s %10.3f ms  %s\n", "load + first 50 rows, a location set of 20,000 products (median)",
+                    loadMs, m.rowCount() == kProducts && read > 50 * 10 ? "ok" : "WRONG RESULT");
         std::printf("%-66s %10.3f ms  %s   ratio %.1f\n", "  bare read of that set, counts and tags (median)", bareMs,
                     bare == kProducts ? "ok" : "WRONG RESULT", bareMs > 0 ? loadMs / bareMs : 0.0);
         timer.restart();
