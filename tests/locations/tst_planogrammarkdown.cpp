@@ -8,6 +8,8 @@
 #include "stock/stocktesthelpers.h"
 
 #include <QLocale>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 
 namespace {
@@ -117,6 +119,28 @@ private slots:
         QCOMPARE(log.count("querystring"), 1);
         QCOMPARE(reset.count(), 0);
         QCOMPARE(m.rowCount(), 3);
+    }
+
+    // With statistics gathered the statement still starts from the scanned
+    // tags, not from every tag row of every area.
+    void readFromTheTags()
+    {
+        QVERIFY(SqlTest::exec("ANALYZE"));
+        const auto forget = qScopeGuard([] { SqlTest::exec("DROP TABLE IF EXISTS sqlite_stat1"); });
+        PlanogramsMarkdownTableModel m;
+        LogCapture log;
+        m.setRemovestockvalues(kAll);
+        const QStringList lines = log.messages().filter("querystring: ");
+        QCOMPARE(lines.size(), 1);
+        const QString sql = lines.first().section("querystring: ", 1);
+        QStringList loops;
+        for (const QVariantList &r : SqlTest::rows("EXPLAIN QUERY PLAN " + sql)) {
+            const QString detail = r.value(3).toString();
+            if (detail.startsWith("SCAN ") || detail.startsWith("SEARCH "))
+                loops << detail;
+        }
+        QVERIFY2(!loops.isEmpty() && loops.first().contains(QRegularExpression("^(SCAN|SEARCH) t\\b")),
+                 qPrintable(loops.join("; ")));
     }
 
     // Ties keep the statement's order descending and reverse it ascending.
