@@ -52,7 +52,7 @@ void fixture()
     QSqlDatabase db = QSqlDatabase::database();
     db.transaction();
     exec("INSERT INTO client (client_id, recurringcurrency) VALUES (1, 'GBP')");
-    QSqlQuery p, pp, pf, qp, t, i, qt;
+    QSqlQuery p, pp, pf, qp, qt;
     p.prepare("INSERT INTO products (product_id, title, sku, price, created) VALUES (?, ?, ?, ?, '2024-01-01 00:00:00')");
     pp.prepare("INSERT INTO productprices (product_id, productpricegroup_id, amount) VALUES (?, ?, ?)");
     pf.prepare("INSERT INTO productfieldproducts (product_id, productfieldvalue_id) VALUES (?, ?)");
@@ -112,17 +112,7 @@ void fixture()
             qp.exec();
         }
     }
-    t.prepare("INSERT INTO transponders (transponder_id, epc) VALUES (?, ?)");
-    i.prepare("INSERT INTO productinstances (productinstance_id, product_id, transponder_id) VALUES (?, ?, ?)");
-    for (int n = 1; n <= kItems; ++n) {
-        t.addBindValue(n);
-        t.addBindValue(epcOf(n));
-        t.exec();
-        i.addBindValue(n);
-        i.addBindValue((n - 1) % kProducts + 1);
-        i.addBindValue(n);
-        i.exec();
-    }
+    Bench::tagItems(kItems, kProducts);
     qt.prepare("INSERT INTO quantitytags (quantity_id, productinstance_id, status) VALUES (?, ?, 0)");
     const int perArea = kItems / kTaggedAreas;
     for (int k = 0; k <= kTaggedAreas; ++k) {
@@ -156,19 +146,16 @@ int readShownRows(const QAbstractItemModel &m)
     return valid;
 }
 
-// The median of runs() timings of step, each after an untimed setup.
-double medianMs(const std::function<void()> &setup, const std::function<void()> &step)
+// The rows of a statement, read to the end.
+int rowsOf(const QString &sql)
 {
-    std::vector<double> ms;
-    for (int n = 0; n < Bench::runs(); ++n) {
-        setup();
-        QElapsedTimer timer;
-        timer.start();
-        step();
-        ms.push_back(timer.nsecsElapsed() / 1e6);
-    }
-    std::sort(ms.begin(), ms.end());
-    return ms[ms.size() / 2];
+    QSqlQuery q;
+    q.setForwardOnly(true);
+    q.exec(sql);
+    int rows = 0;
+    while (q.next())
+        ++rows;
+    return rows;
 }
 
 void report(const QString &what, double ms, double bareMs, bool ok)
@@ -178,33 +165,42 @@ void report(const QString &what, double ms, double bareMs, bool ok)
     std::fflush(stdout);
 }
 
+// A table's load (after clear), the first rows shown after it, and both
+// together, each beside the bare statement; ok(rows of the bare statement)
+// checks the loaded table.
+void measure(const QString &what, const QAbstractItemModel &model, const std::function<void()> &clear,
+             const std::function<void()> &load, const QString &bare, const std::function<bool(int)> &ok)
+{
+    const double loadMs = Bench::medianMs(clear, load);
+    const double rowsMs = Bench::medianMs(
+        [&] {
+            clear();
+            load();
+        },
+        [&] { readShownRows(model); });
+    int values = 0;
+    const double frameMs = Bench::medianMs(clear, [&] {
+        load();
+        values = readShownRows(model);
+    });
+    int rows = 0;
+    const double bareMs = Bench::medianMs([&] { rows = rowsOf(bare); });
+    const bool good = ok(rows) && values > kShownRows * 20;
+    report(what, loadMs, bareMs, good);
+    report(QStringLiteral("  the first %1 rows shown after it").arg(kShownRows), rowsMs, bareMs, good);
+    report(QStringLiteral("  both: the first painted frame"), frameMs, bareMs, good);
+}
+
 void planogram(const Area &a)
 {
     PlanogramQuantityTableModel model;
-    const double loadMs = Bench::medianMs([&] { model.load(a.id); });
-    int values = 0;
-    const double frameMs = Bench::medianMs([&] {
-        model.load(a.id);
-        values = readShownRows(model);
-    });
-
-    int rows = 0;
-    const double bareMs = Bench::medianMs([&] {
-        QSqlQuery plain;
-        plain.setForwardOnly(true);
-        plain.exec(QStringLiteral("SELECT product_id, SUM(CASE WHEN quantity_id=%1 THEN total ELSE 0 END), "
-                                  "SUM(CASE WHEN quantity_id=%2 THEN total ELSE 0 END) FROM quantityproducts "
-                                  "WHERE quantity_id IN (%1, %2) AND total != 0 GROUP BY product_id")
-                       .arg(a.actual)
-                       .arg(a.expected));
-        rows = 0;
-        while (plain.next())
-            ++rows;
-    });
-    const bool ok = model.products() == rows && rows > a.products && values > kShownRows * 20;
-    report(QStringLiteral("planogram load, %1 of 100,000").arg(a.products), loadMs, bareMs, ok);
-    report(QStringLiteral("planogram load + %1 shown rows, %2 of 100,000").arg(kShownRows).arg(a.products), frameMs,
-           bareMs, ok);
+    measure(QStringLiteral("planogram load, %1 of 100,000").arg(a.products), model, [] {}, [&] { model.load(a.id); },
+            QStringLiteral("SELECT product_id, SUM(CASE WHEN quantity_id=%1 THEN total ELSE 0 END), SUM(CASE WHEN "
+                           "quantity_id=%2 THEN total ELSE 0 END) FROM quantityproducts WHERE quantity_id IN (%1, %2) "
+                           "AND total != 0 GROUP BY product_id")
+                .arg(a.actual)
+                .arg(a.expected),
+            [&](int rows) { return model.products() == rows && rows > a.products; });
 }
 
 void markdown()
@@ -213,39 +209,20 @@ void markdown()
     for (int n = kScanEvery; n <= kItems; n += kScanEvery)
         scan << epcOf(n);
     const QString in = QStringLiteral("'") + scan.join(QStringLiteral("', '")) + QStringLiteral("'");
-
     PlanogramsMarkdownTableModel model;
-    const auto clear = [&] { model.setRemovestockvalues({}); };
-    const double loadMs = medianMs(clear, [&] { model.setRemovestockvalues(scan); });
-    int values = 0;
-    const double frameMs = medianMs(clear, [&] {
-        model.setRemovestockvalues(scan);
-        values = readShownRows(model);
-    });
-
-    // The areas' tag rows of the scan, counted per area and product, read
-    // from the scanned tags on.
-    int rows = 0;
-    const double bareMs = Bench::medianMs([&] {
-        QSqlQuery plain;
-        plain.setForwardOnly(true);
-        plain.exec(QStringLiteral("SELECT l.title, a.title, pi.product_id, COUNT(DISTINCT pi.productinstance_id) FROM "
-                                  "transponders AS t CROSS JOIN productinstances AS pi ON "
-                                  "pi.transponder_id=t.transponder_id CROSS JOIN quantitytags AS qt ON "
-                                  "qt.productinstance_id=pi.productinstance_id AND qt.status=0 CROSS JOIN areas AS a ON "
-                                  "qt.quantity_id=a.actualquantity_id CROSS JOIN locations AS l ON "
-                                  "a.location_id=l.location_id WHERE t.epc IN (%1) AND t.status=0 AND pi.status=0 AND "
-                                  "l.status=0 AND a.status=0 AND a.actualquantity_id != 0 GROUP BY a.area_id, "
-                                  "pi.product_id ORDER BY l.location_id, a.area_id")
-                       .arg(in));
-        rows = 0;
-        while (plain.next())
-            ++rows;
-    });
-    const bool ok = model.rowCount() == rows && rows > scan.size() && values > kShownRows * 20;
-    const QString what = QStringLiteral("markdown, %1 tags in 11 areas").arg(scan.size());
-    report(what, loadMs, bareMs, ok);
-    report(what + QStringLiteral(" + %1 shown rows").arg(kShownRows), frameMs, bareMs, ok);
+    // the bare statement: the areas' tag rows of the scan, counted per area
+    // and product, read from the scanned tags on
+    measure(QStringLiteral("markdown, %1 tags in 11 areas").arg(scan.size()), model,
+            [&] { model.setRemovestockvalues({}); }, [&] { model.setRemovestockvalues(scan); },
+            QStringLiteral("SELECT l.title, a.title, pi.product_id, COUNT(DISTINCT pi.productinstance_id) FROM "
+                           "transponders AS t CROSS JOIN productinstances AS pi ON pi.transponder_id=t.transponder_id "
+                           "CROSS JOIN quantitytags AS qt ON qt.productinstance_id=pi.productinstance_id AND "
+                           "qt.status=0 CROSS JOIN areas AS a ON qt.quantity_id=a.actualquantity_id CROSS JOIN "
+                           "locations AS l ON a.location_id=l.location_id WHERE t.epc IN (%1) AND t.status=0 AND "
+                           "pi.status=0 AND l.status=0 AND a.status=0 AND a.actualquantity_id != 0 GROUP BY "
+                           "a.area_id, pi.product_id ORDER BY l.location_id, a.area_id")
+                .arg(in),
+            [&](int rows) { return model.rowCount() == rows && rows > scan.size(); });
 }
 
 } // namespace

@@ -3,10 +3,13 @@
 // than a view reads at once, each with product columns a test can name
 // from its id alone.
 
+#include "app/tableexport.h"
 #include "common/sqlhelpers.h"
+#include "common/testenv.h"
 #include "stock/stocktesthelpers.h"
 
 #include <QAbstractItemModel>
+#include <QFile>
 #include <QLocale>
 #include <QString>
 #include <QStringList>
@@ -65,6 +68,27 @@ inline QString shown(const QAbstractItemModel &m, int row)
     for (const QByteArray &role : roles())
         cells << StockTest::cell(m, row, role).toString();
     return cells.join(QLatin1Char('|'));
+}
+
+// The lines of the model's CSV export, the header first; none when it
+// could not be written.
+inline QStringList exported(QAbstractItemModel *m)
+{
+    const QString file = TestEnv::root() + QStringLiteral("/export.csv");
+    QFile csv(file);
+    if (!TableExport::writeCsv(m, file) || !csv.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(csv.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+}
+
+// The columns of product n that a line lacks.
+inline QStringList missing(const QString &line, int n)
+{
+    QStringList out;
+    for (const QString &value : item(n).split(QLatin1Char('|')))
+        if (!line.contains(value))
+            out << value;
+    return out;
 }
 
 } // namespace CatalogueShelf

@@ -1,7 +1,6 @@
 // The areas holding given tags: one row per area and product, its order,
 // its search and product filter, and its inert stock operations.
 
-#include "app/tableexport.h"
 #include "common/logcapture.h"
 #include "common/testenv.h"
 #include "locations/catalogueshelf.h"
@@ -9,7 +8,6 @@
 #include "stock/stockfixture.h"
 #include "stock/stocktesthelpers.h"
 
-#include <QFile>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -282,15 +280,10 @@ private slots:
     {
         PlanogramsMarkdownTableModel m;
         m.setRemovestockvalues(shelf());
-        const QString file = TestEnv::root() + "/markdown.csv";
-        QVERIFY(TableExport::writeCsv(&m, file));
-        QFile csv(file);
-        QVERIFY(csv.open(QIODevice::ReadOnly));
-        const QStringList lines = QString::fromUtf8(csv.readAll()).split("\r\n", Qt::SkipEmptyParts);
+        const QStringList lines = Shelf::exported(&m);
         QCOMPARE(lines.size(), Shelf::kCount + 1);
         for (int row = 0; row < Shelf::kCount; ++row)
-            for (const QString &value : Shelf::item(productOfRow(m, row)).split('|'))
-                QVERIFY2(lines.at(row + 1).contains(value), qPrintable(lines.at(row + 1) + " lacks " + value));
+            QCOMPARE(Shelf::missing(lines.at(row + 1), productOfRow(m, row)), QStringList());
     }
 
     // A product deleted after the tags were listed keeps its row, area and

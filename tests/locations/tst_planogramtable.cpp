@@ -3,7 +3,6 @@
 // hand edits of both levels, and the save into the two sets.
 
 #include "common/logcapture.h"
-#include "app/tableexport.h"
 #include "common/testenv.h"
 #include "locations/catalogueshelf.h"
 #include "models/locations/areamodel.h"
@@ -12,7 +11,6 @@
 #include "stock/stockfixture.h"
 #include "stock/stocktesthelpers.h"
 
-#include <QFile>
 #include <QLocale>
 #include <QSignalSpy>
 
@@ -601,18 +599,10 @@ private slots:
         QVERIFY(shelf());
         PlanogramQuantityTableModel m;
         m.load(1);
-        const QString file = TestEnv::root() + "/planogram.csv";
-        QVERIFY(TableExport::writeCsv(&m, file));
-        QFile csv(file);
-        QVERIFY(csv.open(QIODevice::ReadOnly));
-        const QStringList lines = QString::fromUtf8(csv.readAll()).split("\r\n", Qt::SkipEmptyParts);
+        const QStringList lines = Shelf::exported(&m);
         QCOMPARE(lines.size(), Shelf::kCount + 1);
-        for (int row = 0; row < Shelf::kCount; ++row) {
-            const int id = cell(m, row, "product_id").toInt();
-            const QStringList item = Shelf::item(id).split('|');
-            for (const QString &value : item)
-                QVERIFY2(lines.at(row + 1).contains(value), qPrintable(lines.at(row + 1) + " lacks " + value));
-        }
+        for (int row = 0; row < Shelf::kCount; ++row)
+            QCOMPARE(Shelf::missing(lines.at(row + 1), cell(m, row, "product_id").toInt()), QStringList());
     }
 
     // A product deleted after the load keeps its row and counts; its
