@@ -111,7 +111,9 @@ void ReportSummaryModel::callUpdateTableData()
 {
     qDebug() << "ReportSummaryModel::callUpdateTableData() called";
     if (m_loading) {
-        qDebug() << "ReportSummaryModel::callUpdateTableData() refused: a computation is running";
+        // Computed again with the new filters once the running one is done.
+        qDebug() << "ReportSummaryModel::callUpdateTableData() deferred: a computation is running";
+        m_rerun = true;
         return;
     }
     if (!m_filter1 || !m_filter2 || m_filter1->empty())
@@ -214,6 +216,14 @@ void ReportSummaryModel::takeResult()
         QMutexLocker lock(&m_mutex);
         result = m_result;
         m_result.clear();
+    }
+    if (m_rerun) {
+        // The filters changed meanwhile: this result is for the old ones.
+        m_rerun = false;
+        setLoading(false);
+        callUpdateTableData();
+        if (m_loading)
+            return;
     }
     setData(result);
     handleDataready();

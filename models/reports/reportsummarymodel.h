@@ -78,6 +78,7 @@ private:
     QPointer<ProductFilterModel> m_filter2;
     QVariantMap m_data;
     bool m_loading = false;
+    bool m_rerun = false; // the filters changed while a computation ran
     bool m_dataready = false;
     QMutex m_mutex;
     QVariantMap m_result;

@@ -43,6 +43,7 @@ ProductQuantityTableModel::ProductQuantityTableModel(QObject *parent)
     connect(this, &ProductQuantityTableModel::sortRoleChanged, this, &ProductQuantityTableModel::refresh);
     connect(this, &ProductQuantityTableModel::sortOrderChanged, this, &ProductQuantityTableModel::refresh);
     connect(this, &ProductQuantityTableModel::desiredproductsChanged, this, &ProductQuantityTableModel::refresh);
+    connect(&m_prices, &QFutureWatcherBase::finished, this, &ProductQuantityTableModel::takePrices);
 }
 
 // ---- model interface ----
@@ -235,6 +236,7 @@ void ProductQuantityTableModel::clearQuantities()
     m_filterlist.clear();
     m_data.clear();
     clearEpcs();
+    m_pricesPending = false;
     endResetModel();
     setProducts(0);
     setTotalquantity(0);

@@ -7,6 +7,7 @@
 
 #include <QAbstractTableModel>
 #include <QDate>
+#include <QFutureWatcher>
 #include <QHash>
 #include <QJsonArray>
 #include <QLocale>
@@ -171,6 +172,10 @@ private:
     void loadTransferSets(const char *column, int stocktransfer_id);
     void addEpcsOfQuery(QSqlQuery &q);
     bool changeLocationStock(int location_id, int causeval, int primary_id, bool add);
+    // The prices of the loaded rows, read on a worker thread: the value
+    // totals follow once they are in.
+    void readLoadedPrices();
+    void takePrices();
     // The planogram step on the given connection; false when a statement failed.
     bool takeTagsFromPlanograms(QSqlDatabase db, int user, const QString &now);
 
@@ -198,6 +203,16 @@ private:
     QStringList m_pricefields;
     QHash<int, int> m_agecounts;
     bool m_agerestricted = false;
+    // Prices in a flat form: one allocation each, however many rows.
+    struct Prices
+    {
+        QStringList keys;
+        QVector<int> ids;
+        QVector<QVariant> values; // ids.size() x keys.size(), row by row
+    };
+    QFutureWatcher<Prices> m_prices;
+    int m_pricesRead = 0;    // the load the prices being read are for
+    bool m_pricesPending = false;
 };
 
 // The rows of a product quantity table whose count differs from the count

@@ -137,9 +137,16 @@ void ProductQuantityTableModel::calcTotals()
         const int quantity = r.value(QStringLiteral("quantity")).toInt();
         total += quantity;
         origTotal += r.value(QStringLiteral("origquantity")).toInt();
-        for (int i = 0; i < m_pricefields.size(); ++i)
-            values[i] += r.value(m_pricefields.at(i)).toDouble() * quantity;
+        if (!m_pricesPending && quantity != 0)
+            for (int i = 0; i < m_pricefields.size(); ++i)
+                values[i] += r.value(m_pricefields.at(i)).toDouble() * quantity;
     }
+    setTotalquantity(total);
+    setTotalorigquantity(origTotal);
+    setTotalfilteredquantity(filteredQuantity());
+    // The value totals wait for the loaded rows' prices.
+    if (m_pricesPending)
+        return;
 
     QVariantList quantityvalue;
     for (int i = 0; i < m_pricefields.size(); ++i) {
@@ -163,11 +170,6 @@ void ProductQuantityTableModel::calcTotals()
     }
     m_quantityvalue = quantityvalue;
     emit quantityvalueChanged(m_quantityvalue);
-
-    setTotalquantity(total);
-    setTotalorigquantity(origTotal);
-
-    setTotalfilteredquantity(filteredQuantity());
 }
 
 // ---- plain lists ----

@@ -8,7 +8,10 @@
 
 #include "models/products/productfiltermodel.h"
 
+#include "app/core/database.h"
+
 #include <QDebug>
+#include <QtConcurrent>
 #include <QJsonObject>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -36,56 +39,49 @@ void ProductQuantityTableModel::load(int quantity_id)
     const bool everyProduct = quantity_id == -2 || quantity_id == -3;
 
     QSqlDatabase db = QSqlDatabase::database();
-    QList<QPair<int, int>> counts; // (product, count), by product
+    beginResetModel();
     {
         QSqlQuery q(db);
         q.setForwardOnly(true);
-        q.prepare(sets.isEmpty() ? QuantityTable::setCountsStatement()
-                                 : QStringLiteral("SELECT product_id, SUM(total) AS quantity FROM quantityproducts WHERE "
-                                                  "quantity_id IN (%1)%2 GROUP BY product_id")
-                                       .arg(sets, everyProduct ? QString() : QStringLiteral(" AND total != 0")));
-        if (sets.isEmpty())
-            q.bindValue(QStringLiteral(":quantity_id"), quantity_id);
+        if (everyProduct) {
+            q.prepare(QStringLiteral("SELECT product_id FROM products WHERE status=0 ORDER BY product_id"));
+        } else {
+            // Set rows whose product is missing all come back as product 0,
+            // with the first one's count as its loaded count.
+            q.prepare(QStringLiteral("SELECT IFNULL(p.product_id,0), qp.quantity FROM (%1) AS qp LEFT JOIN products AS "
+                                     "p ON p.product_id=qp.product_id ORDER BY qp.product_id")
+                          .arg(sets.isEmpty() ? QuantityTable::setCountsStatement()
+                                              : QStringLiteral("SELECT product_id, SUM(total) AS quantity FROM "
+                                                               "quantityproducts WHERE quantity_id IN (%1) AND total "
+                                                               "!= 0 GROUP BY product_id")
+                                                    .arg(sets)));
+            if (sets.isEmpty())
+                q.bindValue(QStringLiteral(":quantity_id"), quantity_id);
+        }
         if (q.exec()) {
             while (q.next())
-                counts.append({q.value(0).toInt(), q.value(1).toInt()});
+                addCountRow(q.value(0).toInt(), everyProduct ? 0 : q.value(1).toInt(), Record());
         } else {
             qDebug() << "ProductQuantityTableModel: Query failed" << q.lastError().text();
         }
     }
-    QList<int> products;
     if (everyProduct) {
         QSqlQuery q(db);
         q.setForwardOnly(true);
-        if (q.exec(QStringLiteral("SELECT product_id FROM products WHERE status=0 ORDER BY product_id")))
-            while (q.next())
-                products.append(q.value(0).toInt());
-    } else {
-        products.reserve(counts.size());
-        for (const auto &c : qAsConst(counts))
-            products.append(c.first);
-    }
-    // The prices the value totals need, which also tell which products exist.
-    const QHash<int, Record> prices = QuantityTable::readPrices(db, m_columns, products);
-
-    beginResetModel();
-    if (everyProduct) {
-        QHash<int, int> byProduct;
-        for (const auto &c : qAsConst(counts))
-            byProduct.insert(c.first, c.second);
-        for (int product_id : qAsConst(products)) {
-            Record record = prices.value(product_id);
-            const int n = byProduct.value(product_id);
-            record.insert(QStringLiteral("quantity"), n);
-            record.insert(QStringLiteral("origquantity"), n);
-            m_data.insert(product_id, record);
-            m_indexlist.append(product_id);
+        q.prepare(QStringLiteral("SELECT product_id, SUM(total) FROM quantityproducts WHERE quantity_id IN (%1) GROUP "
+                                 "BY product_id")
+                      .arg(sets));
+        if (q.exec()) {
+            while (q.next()) {
+                const auto it = m_data.find(q.value(0).toInt());
+                if (it == m_data.end())
+                    continue;
+                it.value().insert(QStringLiteral("quantity"), q.value(1));
+                it.value().insert(QStringLiteral("origquantity"), q.value(1));
+            }
+        } else {
+            qDebug() << "ProductQuantityTableModel: Query failed" << q.lastError().text();
         }
-    } else {
-        // Set rows whose product is missing all come back as product 0, with
-        // the first one's count as its loaded count.
-        for (const auto &c : qAsConst(counts))
-            addCountRow(prices.contains(c.first) ? c.first : 0, c.second, prices.value(c.first));
     }
     endResetModel();
 
@@ -98,6 +94,53 @@ void ProductQuantityTableModel::load(int quantity_id)
             addEpcsOfQuery(tags);
     }
     refresh();
+    readLoadedPrices();
+    calcTotals();
+}
+
+void ProductQuantityTableModel::readLoadedPrices()
+{
+    QList<int> ids;
+    ids.reserve(m_data.size());
+    for (auto it = m_data.constBegin(); it != m_data.constEnd(); ++it)
+        if (it.key() != 0 && !it.value().contains(QStringLiteral("price")))
+            ids.append(it.key());
+    if (ids.isEmpty())
+        return;
+    m_pricesPending = true;
+    setQuantityvalue({});
+    const QuantityTable::Columns columns = m_columns;
+    const QStringList keys = m_pricefields;
+    m_prices.setFuture(QtConcurrent::run([columns, keys, ids]() {
+        const QHash<int, Record> read = QuantityTable::readPrices(Database::connection(), columns, ids);
+        Prices prices;
+        prices.keys = keys;
+        prices.ids.reserve(read.size());
+        prices.values.reserve(read.size() * keys.size());
+        for (auto it = read.cbegin(); it != read.cend(); ++it) {
+            prices.ids.append(it.key());
+            for (const QString &key : keys)
+                prices.values.append(it.value().value(key));
+        }
+        return prices;
+    }));
+}
+
+void ProductQuantityTableModel::takePrices()
+{
+    if (!m_pricesPending || m_prices.isCanceled() || m_prices.future().resultCount() == 0)
+        return;
+    const Prices prices = m_prices.result();
+    const int width = prices.keys.size();
+    for (int i = 0; i < prices.ids.size(); ++i) {
+        const auto row = m_data.find(prices.ids.at(i));
+        if (row == m_data.end())
+            continue;
+        for (int k = 0; k < width; ++k)
+            if (!row.value().contains(prices.keys.at(k)))
+                row.value().insert(prices.keys.at(k), prices.values.at(i * width + k));
+    }
+    m_pricesPending = false;
     calcTotals();
 }
 

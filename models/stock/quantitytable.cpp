@@ -127,6 +127,21 @@ QString idList(const QList<int> &ids)
     return list.join(QLatin1Char(','));
 }
 
+QHash<int, Record> hashOf(const Rows &rows)
+{
+    QHash<int, Record> out;
+    out.reserve(rows.size());
+    for (auto it = rows.cbegin(); it != rows.cend(); ++it)
+        out.insert(it.key(), it.value());
+    return out;
+}
+
+// Product ids as a JSON array, for json_each().
+QString jsonIds(const QList<int> &ids)
+{
+    return QLatin1Char('[') + idList(ids) + QLatin1Char(']');
+}
+
 // Rows of (product_id, key id, value, row id), each product's rows
 // together: of a product's rows of one key the one with the lowest row id
 // (the first the per-product columns read) is the value, stored as
@@ -178,7 +193,7 @@ void readValues(QSqlDatabase db, const Columns &columns, Rows *rows, const QList
 {
     if (ids.isEmpty())
         return;
-    const QString products = QLatin1Char('[') + idList(ids) + QLatin1Char(']');
+    const QString products = jsonIds(ids);
     if (!columns.pricegroupids.isEmpty())
         readPairs(db,
                   QStringLiteral("SELECT product_id, productpricegroup_id, amount, productprice_id FROM productprices "
@@ -206,7 +221,7 @@ QHash<int, Record> readCatalogue(QSqlDatabase db, const Columns &columns, const 
         q.setForwardOnly(true);
         q.prepare(QStringLiteral("SELECT %1 FROM products AS p %2 WHERE p.product_id IN (SELECT value FROM json_each(:ids))")
                       .arg(columns.bulkselectfields.join(QStringLiteral(", ")), columns.joins.join(QString())));
-        q.bindValue(QStringLiteral(":ids"), QLatin1Char('[') + idList(product_ids) + QLatin1Char(']'));
+        q.bindValue(QStringLiteral(":ids"), jsonIds(product_ids));
         if (!q.exec()) {
             qDebug() << "QuantityTable: product columns" << q.lastError().text();
             return {};
@@ -222,11 +237,7 @@ QHash<int, Record> readCatalogue(QSqlDatabase db, const Columns &columns, const 
         }
     }
     readValues(db, columns, &rows, rows.keys());
-    QHash<int, Record> out;
-    out.reserve(rows.size());
-    for (auto it = rows.cbegin(); it != rows.cend(); ++it)
-        out.insert(it.key(), it.value());
-    return out;
+    return hashOf(rows);
 }
 
 QHash<int, Record> readPrices(QSqlDatabase db, const Columns &columns, const QList<int> &product_ids)
@@ -238,7 +249,7 @@ QHash<int, Record> readPrices(QSqlDatabase db, const Columns &columns, const QLi
         QSqlQuery q(db);
         q.setForwardOnly(true);
         q.prepare(QStringLiteral("SELECT product_id, price FROM products WHERE product_id IN (SELECT value FROM json_each(:ids))"));
-        q.bindValue(QStringLiteral(":ids"), QLatin1Char('[') + idList(product_ids) + QLatin1Char(']'));
+        q.bindValue(QStringLiteral(":ids"), jsonIds(product_ids));
         if (!q.exec()) {
             qDebug() << "QuantityTable: prices" << q.lastError().text();
             return {};
@@ -249,11 +260,7 @@ QHash<int, Record> readPrices(QSqlDatabase db, const Columns &columns, const QLi
     Columns groups;
     groups.pricegroupids = columns.pricegroupids;
     readValues(db, groups, &rows, rows.keys());
-    QHash<int, Record> out;
-    out.reserve(rows.size());
-    for (auto it = rows.cbegin(); it != rows.cend(); ++it)
-        out.insert(it.key(), it.value());
-    return out;
+    return hashOf(rows);
 }
 
 QLocale clientCurrencyLocale(QSqlDatabase db)
@@ -333,23 +340,29 @@ void sortIds(QList<int> &ids, const Rows &rows, const QString &key, Qt::SortOrde
         int id;
         int kind; // 0 invalid, 1 number, 2 text
         double number;
+        const QVariant *value; // in the row, unchanged while sorting
         QString text;
-        QVariant value;
     };
+    static const QVariant none;
     QVector<Keyed> keyed;
     keyed.reserve(ids.size());
     bool anyText = false;
     for (auto it = ids.crbegin(); it != ids.crend(); ++it) {
         const auto row = rows.constFind(*it);
-        const QVariant value = row == rows.constEnd() ? QVariant() : row.value().value(key);
-        Keyed k{*it, 0, 0.0, QString(), value};
-        if (value.isValid()) {
-            if (Database::isNumeric(value)) {
+        const QVariant *value = &none;
+        if (row != rows.constEnd()) {
+            const auto field = row.value().constFind(key);
+            if (field != row.value().constEnd())
+                value = &field.value();
+        }
+        Keyed k{*it, 0, 0.0, value, QString()};
+        if (value->isValid()) {
+            if (Database::isNumeric(*value)) {
                 k.kind = 1;
-                k.number = value.toDouble();
+                k.number = value->toDouble();
             } else {
                 k.kind = 2;
-                k.text = value.toString();
+                k.text = value->toString();
                 anyText = true;
             }
         }
@@ -359,7 +372,7 @@ void sortIds(QList<int> &ids, const Rows &rows, const QString &key, Qt::SortOrde
     if (anyText)
         for (Keyed &k : keyed)
             if (k.kind == 1)
-                k.text = k.value.toString();
+                k.text = k.value->toString();
     std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed &a, const Keyed &b) {
         if (a.kind == 0 || b.kind == 0)
             return int(a.kind != 0) < int(b.kind != 0);

@@ -182,6 +182,13 @@ int main(int argc, char *argv[])
                     loadMs, m.rowCount() == kProducts && read > 50 * 10 ? "ok" : "WRONG RESULT");
         std::printf("%-66s %10.3f ms  %s   ratio %.1f\n", "  bare read of that set, counts and tags (median)", bareMs,
                     bare == kProducts ? "ok" : "WRONG RESULT", bareMs > 0 ? loadMs / bareMs : 0.0);
+        // The value totals follow from prices read off the interface thread.
+        timer.restart();
+        m.load(1);
+        while (m.quantityvalue().isEmpty())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        report("load until the value totals are in (off the interface thread)", timer.nsecsElapsed(),
+               m.quantityvalue().size() == 3);
         timer.restart();
         for (int n = 1; n <= 100; ++n)
             m.setQuantity(n, 9);

@@ -572,6 +572,24 @@ private slots:
         QCOMPARE(got, expected);
     }
 
+    // A filter change during a computation is computed after it; the older
+    // result is never shown as ready.
+    void summaryFilterChangedWhileLoading()
+    {
+        ProductFilterModel *f1 = makeFilter(m_owner, "location:1", 10, 0);
+        auto *f2 = new ProductFilterModel();
+        f2->setParent(m_owner);
+        ReportSummaryModel s(nullptr, f1, f2);
+        QVERIFY(s.loading());
+        QSignalSpy ready(&s, &ReportSummaryModel::datareadyChanged);
+        f1->setRangestart(QDate::currentDate().addDays(-1));
+        f1->setRangeend(QDate::currentDate().addDays(-1));
+        QVERIFY(QTest::qWaitFor([&] { return s.dataready(); }, 10000));
+        QCOMPARE(s.data().value("sessions1").toInt(), 0);
+        QCOMPARE(s.data().value("avgsold1").toString(), QString("3.000"));
+        QCOMPARE(ready.count(), 1);
+    }
+
     void summaryPerDay_data()
     {
         QTest::addColumn<int>("units");

@@ -162,30 +162,54 @@ private slots:
         QCOMPARE(m.totalquantity(), 6);
     }
 
+    // Rows filled by hand come with their product columns; a loaded set's
+    // rows read them when sorted on, searched or shown.
+    static void fill(ProductQuantityTableModel &m, bool loaded, const QList<QPair<int, int>> &counts)
+    {
+        if (!loaded) {
+            for (const auto &c : counts)
+                m.setQuantity(c.first, c.second);
+            return;
+        }
+        QVERIFY(exec("INSERT INTO quantities (quantity_id) VALUES (70)"));
+        for (const auto &c : counts)
+            QVERIFY(exec(QStringLiteral("INSERT INTO quantityproducts (quantity_id, product_id, total) VALUES (70, %1, %2)")
+                             .arg(c.first)
+                             .arg(c.second)));
+        m.load(70);
+    }
+
     void sorting_data()
     {
+        QTest::addColumn<bool>("loaded");
         QTest::addColumn<QByteArray>("role");
         QTest::addColumn<int>("order");
         QTest::addColumn<QStringList>("rows");
-        // Products 1 and 3 both hold 4.
-        QTest::newRow("default: largest first, ties by ascending id")
-            << QByteArray("quantity") << int(Qt::DescendingOrder) << QStringList{"2:5", "1:4", "3:4"};
-        QTest::newRow("ascending: ties by descending id")
-            << QByteArray("quantity") << int(Qt::AscendingOrder) << QStringList{"3:4", "1:4", "2:5"};
-        QTest::newRow("by title") << QByteArray("title") << int(Qt::AscendingOrder)
-                                  << QStringList{"2:5", "3:4", "1:4"};
-        QTest::newRow("field no record has") << QByteArray("product_id") << int(Qt::DescendingOrder)
-                                             << QStringList{"1:4", "2:5", "3:4"};
+        for (const bool loaded : {false, true}) {
+            const char *how = loaded ? " (loaded)" : " (by hand)";
+            // Products 1 and 3 both hold 4.
+            QTest::newRow(qPrintable(QStringLiteral("default: largest first, ties by ascending id") + how))
+                << loaded << QByteArray("quantity") << int(Qt::DescendingOrder) << QStringList{"2:5", "1:4", "3:4"};
+            QTest::newRow(qPrintable(QStringLiteral("ascending: ties by descending id") + how))
+                << loaded << QByteArray("quantity") << int(Qt::AscendingOrder) << QStringList{"3:4", "1:4", "2:5"};
+            QTest::newRow(qPrintable(QStringLiteral("by title") + how))
+                << loaded << QByteArray("title") << int(Qt::AscendingOrder) << QStringList{"2:5", "3:4", "1:4"};
+            QTest::newRow(qPrintable(QStringLiteral("by a price group") + how))
+                << loaded << QByteArray("pricegroup5") << int(Qt::DescendingOrder) << QStringList{"2:5", "1:4", "3:4"};
+            QTest::newRow(qPrintable(QStringLiteral("by a custom field") + how))
+                << loaded << QByteArray("productfield3") << int(Qt::AscendingOrder) << QStringList{"3:4", "2:5", "1:4"};
+            QTest::newRow(qPrintable(QStringLiteral("field no record has") + how))
+                << loaded << QByteArray("product_id") << int(Qt::DescendingOrder) << QStringList{"1:4", "2:5", "3:4"};
+        }
     }
     void sorting()
     {
+        QFETCH(bool, loaded);
         QFETCH(QByteArray, role);
         QFETCH(int, order);
         QFETCH(QStringList, rows);
         ProductQuantityTableModel m;
-        m.setQuantity(3, 4);
-        m.setQuantity(2, 5);
-        m.setQuantity(1, 4);
+        fill(m, loaded, {{3, 4}, {2, 5}, {1, 4}});
         m.setSortRole(role);
         m.setSortOrder(Qt::SortOrder(order));
         m.refresh();
@@ -194,28 +218,81 @@ private slots:
 
     void search_data()
     {
+        QTest::addColumn<bool>("loaded");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("rows");
         QTest::addColumn<int>("filtered");
-        QTest::newRow("two words in two fields") << "BLUE 42" << QStringList{"2:5"} << 5;
-        QTest::newRow("a word in every row") << "frame" << QStringList{"1:3", "2:5", "3:4"} << 12;
-        QTest::newRow("nothing matches") << "zzz" << QStringList{} << 0;
-        QTest::newRow("blanks only") << "   " << QStringList{"1:3", "2:5", "3:4"} << 12;
-        QTest::newRow("the image path is not searched") << "secretword" << QStringList{} << 0;
+        for (const bool loaded : {false, true}) {
+            const QString how = loaded ? " (loaded)" : " (by hand)";
+            QTest::newRow(qPrintable("two words in two fields" + how)) << loaded << "BLUE 42" << QStringList{"2:5"} << 5;
+            QTest::newRow(qPrintable("a word in every row" + how))
+                << loaded << "frame" << QStringList{"1:3", "2:5", "3:4"} << 12;
+            QTest::newRow(qPrintable("a custom field's value" + how)) << loaded << "oval" << QStringList{} << 0;
+            QTest::newRow(qPrintable("the first custom field value" + how)) << loaded << "round" << QStringList{"1:3"} << 3;
+            QTest::newRow(qPrintable("nothing matches" + how)) << loaded << "zzz" << QStringList{} << 0;
+            QTest::newRow(qPrintable("blanks only" + how)) << loaded << "   " << QStringList{"1:3", "2:5", "3:4"} << 12;
+            QTest::newRow(qPrintable("the image path is not searched" + how))
+                << loaded << "secretword" << QStringList{} << 0;
+        }
     }
     void search()
     {
+        QFETCH(bool, loaded);
         QFETCH(QString, text);
         QFETCH(QStringList, rows);
         QFETCH(int, filtered);
         ProductQuantityTableModel m;
-        m.setQuantity(1, 3);
-        m.setQuantity(2, 5);
-        m.setQuantity(3, 4);
+        fill(m, loaded, {{1, 3}, {2, 5}, {3, 4}});
         m.setSearch(text);
         QCOMPARE(sorted(shown(m)), rows);
         QCOMPARE(m.totalfilteredquantity(), filtered);
         QCOMPARE(m.totalquantity(), 12);
+    }
+
+    // A loaded set's value totals come from prices read off the interface
+    // thread, and count the edits made meanwhile.
+    void loadedValueTotals()
+    {
+        ProductQuantityTableModel m;
+        m.load(10);
+        QVERIFY(m.quantityvalue().isEmpty());
+        QCOMPARE(m.totalquantity(), 8);
+        m.setQuantity(2, 6);
+        QTRY_VERIFY(!m.quantityvalue().isEmpty());
+        QCOMPARE(m.quantityvalue().at(0).toMap().value("value").toString(), QLocale("en_gb").toCurrencyString(16.5));
+        QCOMPARE(m.quantityvalue().at(1).toMap().value("value").toString(), QLocale("nl_nl").toCurrencyString(150.0));
+        // A new load drops the totals until its own prices are in.
+        m.load(20);
+        QVERIFY(m.quantityvalue().isEmpty());
+        QTRY_VERIFY(!m.quantityvalue().isEmpty());
+        QCOMPARE(m.quantityvalue().at(0).toMap().value("value").toString(), QLocale("en_gb").toCurrencyString(15.0));
+    }
+
+    // Rows past the first page read their columns when shown; counts never
+    // need the product rows; a product deleted after the load keeps its row
+    // with empty columns.
+    void loadedRowsReadColumnsWhenShown()
+    {
+        QVERIFY(exec("INSERT INTO quantities (quantity_id) VALUES (71)"));
+        QVERIFY(exec("WITH RECURSIVE n(i) AS (SELECT 1000 UNION ALL SELECT i+1 FROM n WHERE i<1249) "
+                     "INSERT INTO products (product_id, title, status) SELECT i, 'P' || i, 0 FROM n"));
+        QVERIFY(exec("INSERT INTO quantityproducts (quantity_id, product_id, total) SELECT 71, product_id, 1 FROM "
+                     "products WHERE product_id >= 1000"));
+        ProductQuantityTableModel m;
+        m.load(71);
+        QCOMPARE(m.rowCount(), 250);
+        QTRY_VERIFY(!m.quantityvalue().isEmpty());
+        QVERIFY(exec("ALTER TABLE products RENAME TO products_away"));
+        for (int row = 0; row < m.rowCount(); ++row) {
+            QCOMPARE(cell(m, row, "quantity").toInt(), 1);
+            QCOMPARE(cell(m, row, "origquantity").toInt(), 1);
+        }
+        QVERIFY(exec("ALTER TABLE products_away RENAME TO products"));
+        QVERIFY(exec("DELETE FROM products WHERE product_id=1200"));
+        for (int row = m.rowCount() - 1; row >= 0; --row) {
+            const int id = m.getProduct_id(row);
+            QCOMPARE(cell(m, row, "title"), id == 1200 ? QVariant() : QVariant(QStringLiteral("P%1").arg(id)));
+        }
     }
 
     void searchKeptAfterClear()
