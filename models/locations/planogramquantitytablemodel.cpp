@@ -7,7 +7,6 @@
 #include "app/core/database.h"
 #include "app/core/permissions.h"
 #include "app/ravelhelper.h"
-#include "models/stock/rowsearch.h"
 #include "models/stock/stocksetter.h"
 
 #include <QDebug>
@@ -21,6 +20,7 @@ const QString kActual = QStringLiteral("actual");
 const QString kExpected = QStringLiteral("expected");
 const QString kOrigActual = QStringLiteral("origactual");
 const QString kOrigExpected = QStringLiteral("origexpected");
+const QString kStorewide = QStringLiteral("storewide");
 const QString kComparison = QStringLiteral("comparison");
 const QString kLess = QStringLiteral("Less Than Expected");
 const QString kSame = QStringLiteral("Same As Expected");
@@ -103,9 +103,10 @@ QVariantMap PlanogramQuantityTableModel::get(int index)
     if (index < 0 || index >= m_indexlist.size())
         return map;
     const int id = m_indexlist.at(index);
-    const Record record = m_data.value(id);
+    const Record &record = rowRecord(index);
     for (auto it = record.constBegin(); it != record.constEnd(); ++it)
-        map.insert(it.key(), it.value());
+        if (it.key() != QuantityTable::kReadMark)
+            map.insert(it.key(), it.value());
     map.insert(QStringLiteral("product_id"), id);
     qDebug() << "Get idx: " << index << " => " << map;
     return map;
@@ -144,17 +145,17 @@ void PlanogramQuantityTableModel::load(int actualquantity_id, int expectedquanti
 
     QSqlDatabase db = Database::connection();
     const int storeSet = QuantityTable::locationSet(db, location_id);
-    // Driven by the two sets' rows summed per product (products with a
-    // non-zero row in either); the store's count read through its index.
-    const QString sql =
-        QStringLiteral(
-            "SELECT %1, ids.actual AS actual, ids.expected AS expected, IFNULL((SELECT SUM(total) FROM "
-            "quantityproducts WHERE quantity_id=:store AND product_id=p.product_id),0) AS storewide FROM (SELECT "
-            "product_id, IFNULL(SUM(CASE WHEN quantity_id=:actual1 THEN total END),0) AS actual, "
-            "IFNULL(SUM(CASE WHEN quantity_id=:expected1 THEN total END),0) AS expected FROM quantityproducts "
-            "WHERE quantity_id IN (:actual2, :expected2) GROUP BY product_id HAVING MAX(total != 0)) AS ids "
-            "CROSS JOIN products AS p ON p.product_id=ids.product_id %2")
-            .arg(bulkSelectList(), joinList());
+    // The two sets' rows summed per product (products with a non-zero row in
+    // either whose product row exists), with the store's count looked up per
+    // product; the product columns are read when a row is shown, sorted on
+    // or searched.
+    const QString sql = QStringLiteral(
+        "SELECT ids.product_id AS product_id, ids.actual AS actual, ids.expected AS expected, IFNULL((SELECT "
+        "SUM(total) FROM quantityproducts WHERE quantity_id=:store AND product_id=ids.product_id),0) AS storewide "
+        "FROM (SELECT product_id, IFNULL(SUM(CASE WHEN quantity_id=:actual1 THEN total END),0) AS actual, "
+        "IFNULL(SUM(CASE WHEN quantity_id=:expected1 THEN total END),0) AS expected FROM quantityproducts WHERE "
+        "quantity_id IN (:actual2, :expected2) GROUP BY product_id HAVING MAX(total != 0)) AS ids WHERE EXISTS "
+        "(SELECT 1 FROM products WHERE product_id=ids.product_id)");
     qDebug() << "Full Planogram Load Query: " << sql;
     int origActual = 0, origExpected = 0;
     {
@@ -167,14 +168,14 @@ void PlanogramQuantityTableModel::load(int actualquantity_id, int expectedquanti
         q.bindValue(QStringLiteral(":actual2"), actualquantity_id);
         q.bindValue(QStringLiteral(":expected2"), expectedquantity_id);
         if (q.exec()) {
-            const QuantityTable::ResultColumns at = resultColumns(q);
             while (q.next()) {
                 const int product_id = q.value(0).toInt();
-                Record record = fillRecord(q, at);
-                const int actual = record.value(kActual).toInt(), expected = record.value(kExpected).toInt();
+                const int actual = q.value(1).toInt(), expected = q.value(2).toInt();
+                Record record;
+                record.reserve(8);
                 record.insert(kActual, actual);
                 record.insert(kExpected, expected);
-                record.insert(QStringLiteral("storewide"), record.value(QStringLiteral("storewide")).toInt());
+                record.insert(kStorewide, q.value(3).toInt());
                 record.insert(kOrigActual, actual);
                 record.insert(kOrigExpected, expected);
                 m_data.insert(product_id, record);
@@ -186,7 +187,6 @@ void PlanogramQuantityTableModel::load(int actualquantity_id, int expectedquanti
             qDebug() << "Planogram Query Failed: " << q.lastError().text();
         }
     }
-    readValues(m_indexlist);
     setTotalorigactual(origActual);
     setTotalorigexpected(origExpected);
     loadEpcs(actualquantity_id, &m_actualepcs);
@@ -276,7 +276,7 @@ void PlanogramQuantityTableModel::refresh()
                 continue;
             m_indexlist.append(it.key());
         }
-        QuantityTable::sortIds(m_indexlist, m_data, QString::fromUtf8(m_sortRole), m_sortOrder);
+        sortRows(m_indexlist, m_sortRole, m_sortOrder);
         if (m_groupresults) {
             QList<int> grouped;
             grouped.reserve(m_indexlist.size());
@@ -300,7 +300,7 @@ void PlanogramQuantityTableModel::matchRows()
 {
     m_searchindexlist.clear();
     if (!m_search.isEmpty())
-        m_searchindexlist = RowSearch::matchingKeys(m_data, m_search);
+        m_searchindexlist = searchRows(m_search);
     m_filterindexlist.clear();
     if (!m_filtermap.isEmpty())
         m_filterindexlist = QuantityTable::filteredIds(RavelHelper::productFilterQuery(m_filtermap, 0), m_data);
@@ -314,7 +314,7 @@ void PlanogramQuantityTableModel::setSearch(QString search)
     emit searchChanged(m_search);
     m_searchindexlist.clear();
     if (!m_search.isEmpty())
-        m_searchindexlist = RowSearch::matchingKeys(m_data, m_search);
+        m_searchindexlist = searchRows(m_search);
     refresh();
 }
 

@@ -7,6 +7,7 @@
 #include "models/stock/quantitytable.h"
 
 #include <QByteArray>
+#include <QPair>
 #include <QSet>
 #include <QStringList>
 #include <QVariantList>
@@ -163,11 +164,14 @@ private:
     void changeFilter(const QString &filter);
     // The search and filter matches of the current rows.
     void matchRows();
-    // Adds the products of a product statement (product_id, quantity and
-    // the columns) that have no row, at the level with the other at 0.
-    void addProductRows(QSqlQuery &q, bool expected);
-    // A product's row at the level, with origactual and origexpected 0.
-    void appendProductRow(const QSqlQuery &q, bool expected);
+    // A product's row with its count at the level, the other level,
+    // origactual and origexpected 0.
+    void appendProductRow(int product_id, int quantity, bool expected);
+    // (product, number of the EPCs) for the EPCs' live tags of live items of
+    // live products.
+    QList<QPair<int, int>> tagCounts(const QStringList &epcs, const char *caller) const;
+    // True when the product has a live row.
+    bool liveProduct(int product_id) const;
     void closingRecount();
     void loadEpcs(int quantity_id, Level *into);
 

@@ -10,11 +10,10 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-void PlanogramQuantityTableModel::appendProductRow(const QSqlQuery &q, bool expected)
+void PlanogramQuantityTableModel::appendProductRow(int product_id, int quantity, bool expected)
 {
-    const int product_id = q.value(QStringLiteral("product_id")).toInt();
-    const int quantity = q.value(QStringLiteral("quantity")).toInt();
-    Record record = fillRecord(q);
+    // The counts only: the product columns are read when the row is shown.
+    Record record;
     record.insert(levelKey(expected), quantity);
     record.insert(levelKey(!expected), 0);
     record.insert(QStringLiteral("origactual"), 0);
@@ -22,19 +21,36 @@ void PlanogramQuantityTableModel::appendProductRow(const QSqlQuery &q, bool expe
     appendRow(product_id, record);
 }
 
-void PlanogramQuantityTableModel::addProductRows(QSqlQuery &q, bool expected)
+QList<QPair<int, int>> PlanogramQuantityTableModel::tagCounts(const QStringList &epcs, const char *caller) const
 {
-    while (q.next()) {
-        const int product_id = q.value(QStringLiteral("product_id")).toInt();
-        auto it = m_data.find(product_id);
-        if (it == m_data.end()) {
-            appendProductRow(q, expected);
-            continue;
-        }
-        const QString key = levelKey(expected);
-        it.value().insert(key, it.value().value(key).toInt() + q.value(QStringLiteral("quantity")).toInt());
-        announceRowChanged(product_id);
+    // Each tag counts once, for its live item of a live product.
+    const QString sql = QStringLiteral("SELECT p.product_id, COUNT(DISTINCT t.transponder_id) AS quantity FROM "
+                                       "transponders AS t CROSS JOIN productinstances AS pi ON "
+                                       "pi.transponder_id=t.transponder_id CROSS JOIN products AS p ON "
+                                       "p.product_id=pi.product_id WHERE t.epc IN (%1) AND t.status=0 AND pi.status=0 "
+                                       "AND p.status=0 GROUP BY p.product_id")
+                            .arg(StockSql::epcInList(epcs, caller));
+    qDebug() << "QUERY: " << sql.left(2000);
+    QList<QPair<int, int>> counts;
+    QSqlQuery q(Database::connection());
+    q.setForwardOnly(true);
+    if (q.exec(sql)) {
+        while (q.next())
+            counts.append({q.value(0).toInt(), q.value(1).toInt()});
+    } else {
+        qDebug() << caller << q.lastError().text();
     }
+    return counts;
+}
+
+bool PlanogramQuantityTableModel::liveProduct(int product_id) const
+{
+    const QString sql =
+        QStringLiteral("SELECT 1 FROM products WHERE product_id=%1 AND status=0").arg(QString::number(product_id));
+    qDebug() << "QUERY: " << sql;
+    QSqlQuery q(Database::connection());
+    q.setForwardOnly(true);
+    return q.exec(sql) && q.next();
 }
 
 void PlanogramQuantityTableModel::closingRecount()
@@ -60,25 +76,20 @@ void PlanogramQuantityTableModel::addTags(QStringList epcs, bool expected)
     qDebug() << "After clean, epc.count: " << batch.size();
     if (batch.isEmpty())
         return;
-    // Each tag counts once, however often the product's joins repeat it.
-    const QString sql = QStringLiteral("SELECT %1, COUNT(DISTINCT t.transponder_id) AS quantity FROM transponders AS t "
-                                       "CROSS JOIN productinstances AS pi ON pi.transponder_id=t.transponder_id "
-                                       "CROSS JOIN products AS p ON p.product_id=pi.product_id %2 WHERE t.epc IN (%3) "
-                                       "AND t.status=0 AND pi.status=0 AND p.status=0 GROUP BY p.product_id")
-                            .arg(selectList(), joinList(),
-                                 StockSql::epcInList(batch, "PlanogramQuantityTableModel::addTags"));
-    qDebug() << "QUERY: " << sql.left(2000);
     for (const QString &epc : qAsConst(batch))
         held.append(epc);
     if (expected)
         qDebug() << "After added, m_expectedepcs.count: " << held.list.size();
-    QSqlQuery q(Database::connection());
-    q.setForwardOnly(true);
-    if (q.exec(sql))
-        addProductRows(q, expected);
-    else
-        qDebug() << "PlanogramQuantityTableModel::addTags" << q.lastError().text();
-    q.finish();
+    const QString key = levelKey(expected);
+    for (const auto &count : tagCounts(batch, "PlanogramQuantityTableModel::addTags")) {
+        auto it = m_data.find(count.first);
+        if (it == m_data.end()) {
+            appendProductRow(count.first, count.second, expected);
+            continue;
+        }
+        it.value().insert(key, it.value().value(key).toInt() + count.second);
+        announceRowChanged(count.first);
+    }
     closingRecount();
 }
 
@@ -98,32 +109,16 @@ void PlanogramQuantityTableModel::removeTags(QStringList epcs, bool expected)
         qDebug() << "the temp list is currently empty so no need to continue";
         return;
     }
-    const QString sql = QStringLiteral("SELECT p.product_id, COUNT(DISTINCT t.transponder_id) AS quantity FROM "
-                                       "transponders AS t CROSS JOIN productinstances AS pi ON "
-                                       "pi.transponder_id=t.transponder_id CROSS JOIN products AS p ON "
-                                       "p.product_id=pi.product_id WHERE t.epc IN (%1) AND t.status=0 AND pi.status=0 "
-                                       "AND p.status=0 GROUP BY p.product_id")
-                            .arg(StockSql::epcInList(found, "PlanogramQuantityTableModel::removeTags"));
-    qDebug() << "QUERY: " << sql.left(2000);
     const QString key = levelKey(expected);
-    QSqlQuery q(Database::connection());
-    q.setForwardOnly(true);
-    if (q.exec(sql)) {
-        while (q.next()) {
-            const int product_id = q.value(0).toInt();
-            const int n = q.value(1).toInt();
-            auto it = m_data.find(product_id);
-            if (it == m_data.end())
-                continue;
-            qDebug() << "REMOVING QUANTITY: " << n << " from product: " << product_id;
-            // A count lowered by hand may hold fewer than its tags: never below 0.
-            it.value().insert(key, qMax(0, it.value().value(key).toInt() - n));
-            announceRowChanged(product_id);
-        }
-    } else {
-        qDebug() << "PlanogramQuantityTableModel::removeTags" << q.lastError().text();
+    for (const auto &count : tagCounts(found, "PlanogramQuantityTableModel::removeTags")) {
+        auto it = m_data.find(count.first);
+        if (it == m_data.end())
+            continue;
+        qDebug() << "REMOVING QUANTITY: " << count.second << " from product: " << count.first;
+        // A count lowered by hand may hold fewer than its tags: never below 0.
+        it.value().insert(key, qMax(0, it.value().value(key).toInt() - count.second));
+        announceRowChanged(count.first);
     }
-    q.finish();
     closingRecount();
 }
 
@@ -134,13 +129,8 @@ void PlanogramQuantityTableModel::increaseQuantity(int product_id, bool expected
         const QString key = levelKey(expected);
         it.value().insert(key, it.value().value(key).toInt() + 1);
         announceRowChanged(product_id);
-    } else {
-        const QString sql = productRowStatement(product_id, 1);
-        qDebug() << "QUERY: " << sql;
-        QSqlQuery q(Database::connection());
-        q.setForwardOnly(true);
-        if (q.exec(sql) && q.next())
-            appendProductRow(q, expected);
+    } else if (liveProduct(product_id)) {
+        appendProductRow(product_id, 1, expected);
     }
     closingRecount();
 }
@@ -152,13 +142,8 @@ void PlanogramQuantityTableModel::setQuantity(int product_id, int quantity, bool
     if (it != m_data.end()) {
         it.value().insert(levelKey(expected), quantity);
         announceRowChanged(product_id);
-    } else {
-        const QString sql = productRowStatement(product_id, quantity);
-        qDebug() << "QUERY: " << sql;
-        QSqlQuery q(Database::connection());
-        q.setForwardOnly(true);
-        if (q.exec(sql) && q.next())
-            appendProductRow(q, expected);
+    } else if (liveProduct(product_id)) {
+        appendProductRow(product_id, quantity, expected);
     }
     closingRecount();
 }

@@ -2,7 +2,6 @@
 
 #include "app/core/database.h"
 #include "app/ravelhelper.h"
-#include "models/stock/rowsearch.h"
 #include "models/stock/stocksetter.h"
 #include "models/stock/stocksql.h"
 
@@ -32,8 +31,8 @@ QVariant PlanogramsMarkdownTableModel::data(const QModelIndex &index, int role) 
 {
     if (!index.isValid() || index.row() < 0 || index.row() >= m_indexlist.size())
         return QVariant();
-    const Record record = m_data.value(m_indexlist.at(index.row()));
     const QByteArray name = m_roles.value(role);
+    const Record &record = isProductColumn(name) ? rowRecord(index.row()) : recordOf(m_indexlist.at(index.row()));
     QVariant value;
     if (formattedValue(name, record, &value))
         return value;
@@ -47,6 +46,11 @@ int PlanogramsMarkdownTableModel::getProduct_id(int index)
     return index >= 0 && index < m_indexlist.size() ? m_indexlist.at(index) : -1;
 }
 
+int PlanogramsMarkdownTableModel::productOfKey(int key) const
+{
+    return m_productids.value(key);
+}
+
 // ---- the areas holding the tags ----
 
 void PlanogramsMarkdownTableModel::setRemovestockvalues(QStringList removestockvalues)
@@ -58,32 +62,36 @@ void PlanogramsMarkdownTableModel::setRemovestockvalues(QStringList removestockv
     emit removestockvaluesChanged(m_removestockvalues);
     clearQuantities();
 
-    QStringList select = m_selectfields;
-    select << QStringLiteral("COUNT(DISTINCT d.productinstance_id) AS quantity")
-           << QStringLiteral("d.location AS location") << QStringLiteral("d.area AS area")
-           << QStringLiteral("d.location || ' - ' || d.area AS locationarea");
     // An area holds a tag while its actual set has a live row of the item.
+    // Read from the scanned tags on (CROSS JOIN keeps that order): with
+    // statistics the planner would otherwise walk every tag row of every
+    // area's set. The product columns are read when a row is shown, sorted
+    // on or searched.
     const QString sql =
         QStringLiteral(
-            "SELECT %1 FROM (SELECT l.location_id, l.title AS location, a.area_id, a.title AS area, pi.product_id, "
-            "pi.productinstance_id FROM transponders AS t JOIN productinstances AS pi ON "
-            "pi.transponder_id=t.transponder_id JOIN quantitytags AS qt ON qt.productinstance_id=pi.productinstance_id "
-            "AND qt.status=0 JOIN areas AS a ON qt.quantity_id=a.actualquantity_id AND a.actualquantity_id != 0 "
-            "JOIN locations AS l ON a.location_id=l.location_id WHERE t.epc IN (%2) AND t.status=0 AND pi.status=0 "
-            "AND l.status=0 AND a.status=0) AS d LEFT JOIN products AS p ON d.product_id=p.product_id %3 "
-            "GROUP BY d.area_id, d.product_id ORDER BY d.location_id, d.area_id")
-            .arg(select.join(QStringLiteral(", ")),
-                 StockSql::epcInList(m_removestockvalues, "PlanogramsMarkdownTableModel::setRemovestockvalues"),
-                 joinList());
-    qDebug() << "PlanogramsMarkdownTableModel::setRemovestockvalues querystring: " << sql.left(2000);
+            "SELECT d.product_id AS product_id, COUNT(DISTINCT d.productinstance_id) AS quantity, d.location AS "
+            "location, d.area AS area, d.location || ' - ' || d.area AS locationarea FROM (SELECT l.location_id, "
+            "l.title AS location, a.area_id, a.title AS area, pi.product_id, pi.productinstance_id FROM transponders "
+            "AS t CROSS JOIN productinstances AS pi ON pi.transponder_id=t.transponder_id CROSS JOIN quantitytags AS "
+            "qt ON qt.productinstance_id=pi.productinstance_id AND qt.status=0 CROSS JOIN areas AS a ON "
+            "qt.quantity_id=a.actualquantity_id AND a.actualquantity_id != 0 CROSS JOIN locations AS l ON "
+            "a.location_id=l.location_id WHERE t.epc IN (%1) AND t.status=0 AND pi.status=0 AND l.status=0 AND "
+            "a.status=0) AS d GROUP BY d.area_id, d.product_id ORDER BY d.location_id, d.area_id")
+            .arg(StockSql::epcInList(m_removestockvalues, "PlanogramsMarkdownTableModel::setRemovestockvalues"));
+    qDebug().noquote() << "PlanogramsMarkdownTableModel::setRemovestockvalues querystring: " << sql.left(2000);
     QSqlQuery q(Database::connection());
     q.setForwardOnly(true);
     if (q.exec(sql)) {
-        const QuantityTable::ResultColumns at = resultColumns(q);
         while (q.next()) {
             const int position = m_productids.size();
-            m_data.insert(position, fillRecord(q, at));
-            m_productids.append(q.value(at.product_id).toInt());
+            Record record;
+            record.reserve(6);
+            record.insert(QStringLiteral("quantity"), q.value(1));
+            record.insert(QStringLiteral("location"), q.value(2));
+            record.insert(QStringLiteral("area"), q.value(3));
+            record.insert(QStringLiteral("locationarea"), q.value(4));
+            m_data.insert(position, record);
+            m_productids.append(q.value(0).toInt());
         }
     } else {
         qDebug() << "PlanogramsMarkdownTableModel::setRemovestockvalues" << q.lastError().text();
@@ -128,7 +136,7 @@ void PlanogramsMarkdownTableModel::refresh()
                 continue;
             m_indexlist.append(it.key());
         }
-        QuantityTable::sortIds(m_indexlist, m_data, QString::fromUtf8(m_sortRole), m_sortOrder);
+        sortRows(m_indexlist, m_sortRole, m_sortOrder);
     }
     endResetModel();
 }
@@ -137,7 +145,7 @@ void PlanogramsMarkdownTableModel::matchSearch()
 {
     m_searchmatches.clear();
     if (!m_search.isEmpty())
-        m_searchmatches = RowSearch::matchingKeys(m_data, m_search);
+        m_searchmatches = searchRows(m_search);
 }
 
 void PlanogramsMarkdownTableModel::matchFilter(const QString &filter)

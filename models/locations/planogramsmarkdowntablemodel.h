@@ -86,6 +86,9 @@ public slots:
     void setRemovestockconfirm(bool removestockconfirm);
     void setRemovestockvalues(QStringList removestockvalues);
 
+protected:
+    int productOfKey(int key) const override;
+
 private:
     // Runs the product-id statement built from filtermap; it is never given
     // a statement from outside.

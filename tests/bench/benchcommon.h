@@ -52,20 +52,11 @@ inline QString epcOf(int i)
     return QStringLiteral("E2801160600002%1").arg(i, 10, 16, QLatin1Char('0')).toUpper();
 }
 
-// Products 1..products with items tagged items spread over them; location
-// 1's stock set 1 holds every item.
-inline void taggedLocation(int products, int items)
+// Items 1..items, item n of product (n - 1) % products + 1, tagged with
+// epcOf(n) (transponder n).
+inline void tagItems(int items, int products)
 {
-    QSqlDatabase db = QSqlDatabase::database();
-    db.transaction();
-    QSqlQuery p, t, i;
-    p.prepare("INSERT INTO products (product_id, title, sku, created) VALUES (?, ?, ?, '2024-01-01 00:00:00')");
-    for (int n = 1; n <= products; ++n) {
-        p.addBindValue(n);
-        p.addBindValue(QStringLiteral("Product %1").arg(n));
-        p.addBindValue(QStringLiteral("SKU-%1").arg(n));
-        p.exec();
-    }
+    QSqlQuery t, i;
     t.prepare("INSERT INTO transponders (transponder_id, epc) VALUES (?, ?)");
     i.prepare("INSERT INTO productinstances (productinstance_id, product_id, transponder_id) VALUES (?, ?, ?)");
     for (int n = 1; n <= items; ++n) {
@@ -77,6 +68,23 @@ inline void taggedLocation(int products, int items)
         i.addBindValue(n);
         i.exec();
     }
+}
+
+// Products 1..products with items tagged items spread over them; location
+// 1's stock set 1 holds every item.
+inline void taggedLocation(int products, int items)
+{
+    QSqlDatabase db = QSqlDatabase::database();
+    db.transaction();
+    QSqlQuery p;
+    p.prepare("INSERT INTO products (product_id, title, sku, created) VALUES (?, ?, ?, '2024-01-01 00:00:00')");
+    for (int n = 1; n <= products; ++n) {
+        p.addBindValue(n);
+        p.addBindValue(QStringLiteral("Product %1").arg(n));
+        p.addBindValue(QStringLiteral("SKU-%1").arg(n));
+        p.exec();
+    }
+    tagItems(items, products);
     exec("INSERT INTO quantities (quantity_id, owner) VALUES (1, 'location')");
     exec("INSERT INTO locations (location_id, title, quantity_id) VALUES (1, 'Warehouse', 1)");
     exec("INSERT INTO quantityproducts (quantity_id, product_id, tagged, untagged, total) "

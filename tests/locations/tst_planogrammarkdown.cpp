@@ -3,11 +3,15 @@
 
 #include "common/logcapture.h"
 #include "common/testenv.h"
+#include "locations/catalogueshelf.h"
 #include "models/locations/planogramsmarkdowntablemodel.h"
 #include "stock/stockfixture.h"
 #include "stock/stocktesthelpers.h"
 
 #include <QLocale>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSet>
 #include <QSignalSpy>
 
 namespace {
@@ -52,6 +56,33 @@ QStringList shown(const PlanogramsMarkdownTableModel &m)
 }
 
 const QStringList kAll{"E001", "E002", "E003", "E006", "E00A", "E00B", "E00C"};
+
+namespace Shelf = CatalogueShelf;
+
+// Each shelf product n has one tag, "F" followed by n, held in area 1's
+// actual set; the EPCs of those tags.
+QStringList shelf()
+{
+    const bool ok = SqlTest::exec("INSERT INTO productfieldvalues (productfieldvalue_id, productfield_id, value) "
+                                  "VALUES (1, 1, 'Summer'), (2, 1, 'Winter')")
+                    && Shelf::addProducts()
+                    && SqlTest::exec(Shelf::ids() + "INSERT INTO transponders (transponder_id, epc, status) "
+                                                    "SELECT n, 'F' || n, 0 FROM k")
+                    && SqlTest::exec(Shelf::ids() + "INSERT INTO productinstances (productinstance_id, product_id, "
+                                                    "transponder_id, status) SELECT n, n, n, 0 FROM k")
+                    && SqlTest::exec(Shelf::ids() + "INSERT INTO quantitytags (quantity_id, productinstance_id, status) "
+                                                    "SELECT 21, n, 0 FROM k");
+    QStringList epcs;
+    for (int n = Shelf::kFirst; ok && n <= Shelf::kLast; ++n)
+        epcs << QStringLiteral("F%1").arg(n);
+    return epcs;
+}
+
+// The shelf product a row shows, by its SKU; 0 for none.
+int productOfRow(const PlanogramsMarkdownTableModel &m, int row)
+{
+    return cell(m, row, "sku").toString().mid(1).toInt();
+}
 
 } // namespace
 
@@ -119,6 +150,28 @@ private slots:
         QCOMPARE(m.rowCount(), 3);
     }
 
+    // With statistics gathered the statement still starts from the scanned
+    // tags, not from every tag row of every area.
+    void readFromTheTags()
+    {
+        QVERIFY(SqlTest::exec("ANALYZE"));
+        const auto forget = qScopeGuard([] { SqlTest::exec("DROP TABLE IF EXISTS sqlite_stat1"); });
+        PlanogramsMarkdownTableModel m;
+        LogCapture log;
+        m.setRemovestockvalues(kAll);
+        const QStringList lines = log.messages().filter("querystring: ");
+        QCOMPARE(lines.size(), 1);
+        const QString sql = lines.first().section("querystring: ", 1);
+        QStringList loops;
+        for (const QVariantList &r : SqlTest::rows("EXPLAIN QUERY PLAN " + sql)) {
+            const QString detail = r.value(3).toString();
+            if (detail.startsWith("SCAN ") || detail.startsWith("SEARCH "))
+                loops << detail;
+        }
+        QVERIFY2(!loops.isEmpty() && loops.first().contains(QRegularExpression("^(SCAN|SEARCH) t\\b")),
+                 qPrintable(loops.join("; ")));
+    }
+
     // Ties keep the statement's order descending and reverse it ascending.
     void order_data()
     {
@@ -170,6 +223,85 @@ private slots:
         QCOMPARE(m.rowCount(), 0);
         m.setFiltermap({});
         QCOMPARE(m.rowCount(), 3);
+    }
+
+    // A row's product columns are read when it is first shown, a page of
+    // rows at a time, wherever a view starts; the values are the product's
+    // and the row keeps its area.
+    void readOnDemand_data()
+    {
+        QTest::addColumn<QList<int>>("rows");
+        QList<int> forward;
+        for (int row = 0; row < Shelf::kCount; ++row)
+            forward << row;
+        QTest::newRow("in order") << forward;
+        QTest::newRow("the last row, then the first") << QList<int>{Shelf::kCount - 1, 0, Shelf::kCount / 2};
+    }
+
+    void readOnDemand()
+    {
+        QFETCH(QList<int>, rows);
+        PlanogramsMarkdownTableModel m;
+        m.setRemovestockvalues(shelf());
+        QCOMPARE(m.rowCount(), Shelf::kCount);
+        QSet<int> seen;
+        for (int row : rows) {
+            const int n = productOfRow(m, row);
+            QCOMPARE(Shelf::shown(m, row), Shelf::item(n));
+            QCOMPARE(cell(m, row, "locationarea").toString(), QString("Kensington - Front Shelf"));
+            QCOMPARE(cell(m, row, "quantity").toInt(), 1);
+            QVERIFY(!cell(m, row, "product_id").isValid());
+            seen.insert(n);
+        }
+        QCOMPARE(seen.size(), rows.size());
+    }
+
+    // Sorting and searching on product columns see every row.
+    void sortAndSearchProductColumns()
+    {
+        PlanogramsMarkdownTableModel m;
+        m.setRemovestockvalues(shelf());
+        m.setSortRole("title");
+        m.setSortOrder(Qt::DescendingOrder);
+        for (int row = 0; row < m.rowCount(); ++row)
+            QCOMPARE(productOfRow(m, row), Shelf::kLast - row);
+        m.setSortRole("pricegroup1");
+        m.setSortOrder(Qt::AscendingOrder);
+        for (int row = 0; row < m.rowCount(); ++row)
+            QCOMPARE(productOfRow(m, row), Shelf::kFirst + row);
+        m.setSearch("winter zed");
+        QCOMPARE(m.rowCount(), Shelf::kCount / 2);
+        for (int row = 0; row < m.rowCount(); ++row)
+            QCOMPARE(productOfRow(m, row) % 2, 0);
+    }
+
+    // The CSV export lists every row with the product's columns.
+    void exportEveryRow()
+    {
+        PlanogramsMarkdownTableModel m;
+        m.setRemovestockvalues(shelf());
+        const QStringList lines = Shelf::exported(&m);
+        QCOMPARE(lines.size(), Shelf::kCount + 1);
+        for (int row = 0; row < Shelf::kCount; ++row)
+            QCOMPARE(Shelf::missing(lines.at(row + 1), productOfRow(m, row)), QStringList());
+    }
+
+    // A product deleted after the tags were listed keeps its row, area and
+    // count; its product columns are empty.
+    void productDeletedAfterListing()
+    {
+        PlanogramsMarkdownTableModel m;
+        m.setRemovestockvalues(shelf());
+        QVERIFY(SqlTest::exec("DELETE FROM products WHERE product_id=105"));
+        m.setSortRole("title");
+        m.setSortOrder(Qt::AscendingOrder);
+        QCOMPARE(m.rowCount(), Shelf::kCount);
+        QVERIFY(cell(m, 0, "title").toString().isEmpty());
+        QCOMPARE(cell(m, 0, "locationarea").toString(), QString("Kensington - Front Shelf"));
+        QCOMPARE(cell(m, 0, "quantity").toInt(), 1);
+        QCOMPARE(Shelf::shown(m, 1), Shelf::item(Shelf::kFirst));
+        m.setSearch("item");
+        QCOMPARE(m.rowCount(), Shelf::kCount - 1);
     }
 
     // Prices: client currency, each group's currency, zero when missing.

@@ -4,6 +4,7 @@
 
 #include "common/logcapture.h"
 #include "common/testenv.h"
+#include "locations/catalogueshelf.h"
 #include "models/locations/areamodel.h"
 #include "models/locations/planogramchangedfiltermodel.h"
 #include "models/locations/planogramquantitytablemodel.h"
@@ -102,6 +103,17 @@ QStringList setContents(int quantity_id)
                                                    .arg(quantity_id)))
         out << r.at(0).toString();
     return out;
+}
+
+namespace Shelf = CatalogueShelf;
+
+// Area 1 holds only the shelf's products, in its expected set (n % 5 + 1
+// of product n).
+bool shelf()
+{
+    return SqlTest::exec("DELETE FROM quantityproducts WHERE quantity_id IN (21, 22)") && Shelf::addProducts()
+           && SqlTest::exec(Shelf::ids() + "INSERT INTO quantityproducts (quantity_id, product_id, total) "
+                                                    "SELECT 22, n, n % 5 + 1 FROM k");
 }
 
 } // namespace
@@ -464,6 +476,157 @@ private slots:
         QCOMPARE(m.totalactual(), 0);
         QVERIFY(m.epcs(true).isEmpty());
         QCOMPARE(reset.count(), 1);
+    }
+
+    // A row's product columns are read when it is first shown, a page of
+    // rows at a time, wherever a view starts; the values are the product's.
+    void readOnDemand_data()
+    {
+        QTest::addColumn<QList<int>>("rows");
+        QList<int> forward, backward;
+        for (int row = 0; row < Shelf::kCount; ++row)
+            forward << row;
+        for (int row = Shelf::kCount - 1; row >= 0; row -= 3)
+            backward << row;
+        QTest::newRow("in order") << forward;
+        QTest::newRow("every third row from the end") << backward;
+        QTest::newRow("the last row, then the first") << QList<int>{Shelf::kCount - 1, 0, Shelf::kCount / 2};
+    }
+
+    void readOnDemand()
+    {
+        QFETCH(QList<int>, rows);
+        QVERIFY(shelf());
+        PlanogramQuantityTableModel m;
+        m.load(1);
+        QCOMPARE(m.rowCount(), Shelf::kCount);
+        for (int row : rows) {
+            // the row as a page reads it first, then as a view shows it
+            const QVariantMap got = m.get(row);
+            const int id = got.value("product_id").toInt();
+            QCOMPARE(got.value("title").toString(), QStringLiteral("Item %1").arg(id));
+            QCOMPARE(Shelf::shown(m, row), Shelf::item(id));
+            QCOMPARE(cell(m, row, "expected").toInt(), id % 5 + 1);
+        }
+        QVERIFY(!m.get(0).contains(QuantityTable::kReadMark));
+    }
+
+    // What a view has shown stays as read; a row beyond the pages read so
+    // far shows the product as it is when it is first shown.
+    void readWhenFirstShown()
+    {
+        QVERIFY(shelf());
+        PlanogramQuantityTableModel m;
+        m.load(1);
+        const int first = cell(m, 1, "product_id").toInt();
+        QCOMPARE(cell(m, 0, "title").toString(), QStringLiteral("Item %1").arg(cell(m, 0, "product_id").toInt()));
+        QVERIFY(SqlTest::exec("UPDATE products SET title='Renamed ' || product_id"));
+        QCOMPARE(cell(m, 1, "title").toString(), QStringLiteral("Item %1").arg(first));
+        const int last = cell(m, Shelf::kCount - 1, "product_id").toInt();
+        QCOMPARE(cell(m, Shelf::kCount - 1, "title").toString(), QStringLiteral("Renamed %1").arg(last));
+        QCOMPARE(cell(m, Shelf::kCount - 1, "expected").toInt(), last % 5 + 1);
+    }
+
+    // Sorting on a product column orders every row by the product's value,
+    // equal values by product id (ascending order: higher id first).
+    void sortProductColumns_data()
+    {
+        QTest::addColumn<QByteArray>("role");
+        QTest::addColumn<int>("order");
+        QTest::newRow("title ascending") << QByteArray("title") << int(Qt::AscendingOrder);
+        QTest::newRow("price group descending") << QByteArray("pricegroup1") << int(Qt::DescendingOrder);
+        QTest::newRow("custom field ascending") << QByteArray("productfield1") << int(Qt::AscendingOrder);
+        QTest::newRow("brand descending") << QByteArray("brand") << int(Qt::DescendingOrder);
+    }
+
+    void sortProductColumns()
+    {
+        QFETCH(QByteArray, role);
+        QFETCH(int, order);
+        QVERIFY(shelf());
+        const int column = Shelf::roles().indexOf(role);
+        // the key each product sorts by: its shown value, prices by amount
+        const auto key = [&](int n) {
+            return role == "pricegroup1" ? QString::number(n + 0.5, 'f', 1).rightJustified(8, '0')
+                                         : Shelf::item(n).section('|', column, column).toLower();
+        };
+        QList<int> ids;
+        for (int n = Shelf::kLast; n >= Shelf::kFirst; --n)
+            ids << n;
+        std::stable_sort(ids.begin(), ids.end(), [&](int a, int b) { return key(a) < key(b); });
+        if (order == Qt::DescendingOrder)
+            std::reverse(ids.begin(), ids.end());
+
+        PlanogramQuantityTableModel m;
+        m.load(1);
+        m.setSortRole(role);
+        m.setSortOrder(Qt::SortOrder(order));
+        QCOMPARE(shown(m), ids);
+        for (int row = 0; row < m.rowCount(); ++row)
+            QCOMPARE(Shelf::shown(m, row), Shelf::item(ids.at(row)));
+    }
+
+    // A search matches the product columns of every row, read or not.
+    void searchProductColumns_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("parity"); // 1 odd products, 0 even, -1 the one product 123
+        QTest::newRow("custom field") << "winter" << 0;
+        QTest::newRow("brand and custom field") << "SUMMER acme" << 1;
+        QTest::newRow("sku") << "i123" << -1;
+    }
+
+    void searchProductColumns()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, parity);
+        QVERIFY(shelf());
+        PlanogramQuantityTableModel m;
+        m.load(1);
+        m.setSearch(text);
+        QList<int> ids = shown(m);
+        std::sort(ids.begin(), ids.end());
+        QList<int> expected;
+        for (int n = Shelf::kFirst; n <= Shelf::kLast; ++n)
+            if (parity < 0 ? n == 123 : n % 2 == parity)
+                expected << n;
+        QCOMPARE(ids, expected);
+    }
+
+    // The CSV export lists every row with the product's columns.
+    void exportEveryRow()
+    {
+        QVERIFY(shelf());
+        PlanogramQuantityTableModel m;
+        m.load(1);
+        const QStringList lines = Shelf::exported(&m);
+        QCOMPARE(lines.size(), Shelf::kCount + 1);
+        for (int row = 0; row < Shelf::kCount; ++row)
+            QCOMPARE(Shelf::missing(lines.at(row + 1), cell(m, row, "product_id").toInt()), QStringList());
+    }
+
+    // A product deleted after the load keeps its row and counts; its
+    // product columns are empty, so it sorts first and matches no search
+    // on them.
+    void productDeletedAfterLoad()
+    {
+        QVERIFY(shelf());
+        PlanogramQuantityTableModel m;
+        m.load(1);
+        const int total = m.totalexpected();
+        QVERIFY(SqlTest::exec("DELETE FROM products WHERE product_id=105"));
+        m.setSortRole("title");
+        m.setSortOrder(Qt::AscendingOrder);
+        QCOMPARE(cell(m, 0, "product_id").toInt(), 105);
+        QVERIFY(cell(m, 0, "title").toString().isEmpty());
+        QCOMPARE(cell(m, 0, "expected").toInt(), 105 % 5 + 1);
+        QCOMPARE(cell(m, 0, "pricegroup1").toString(), QLocale("en_GB").toCurrencyString(0.0));
+        QCOMPARE(Shelf::shown(m, 1), Shelf::item(101));
+        QCOMPARE(m.totalexpected(), total);
+        QCOMPARE(m.rowCount(), Shelf::kCount);
+        m.setSearch("item");
+        QCOMPARE(m.rowCount(), Shelf::kCount - 1);
+        QVERIFY(!shown(m).contains(105));
     }
 
     // Outside the visible rows get answers an empty map.
