@@ -72,6 +72,8 @@ QVariant RavelHelper::getImage(const QVariant &image)
 QVariant RavelHelper::getImageSmall(const QVariant &image)
 {
     const QString s = image.toString();
+    if (s.isEmpty())
+        return image;
     if (s.startsWith(QLatin1String(MediaPath::scheme))) {
         QString t = s;
         t.replace(QLatin1String("/source/"), QLatin1String("/small/"));
