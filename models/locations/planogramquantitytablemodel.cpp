@@ -20,7 +20,6 @@ const QString kActual = QStringLiteral("actual");
 const QString kExpected = QStringLiteral("expected");
 const QString kOrigActual = QStringLiteral("origactual");
 const QString kOrigExpected = QStringLiteral("origexpected");
-const QString kStorewide = QStringLiteral("storewide");
 const QString kComparison = QStringLiteral("comparison");
 const QString kLess = QStringLiteral("Less Than Expected");
 const QString kSame = QStringLiteral("Same As Expected");
@@ -62,7 +61,13 @@ PlanogramQuantityTableModel::PlanogramQuantityTableModel(QObject *parent)
     const QVariantList leading{QuantityTable::field(kActual, QStringLiteral("Current")),
                                QuantityTable::field(kExpected, QStringLiteral("Expected")),
                                QuantityTable::field(QStringLiteral("storewide"), QStringLiteral("Store Wide"))};
-    QuantityTable::Columns columns = QuantityTable::catalogueColumns(db, leading);
+    // The store's count of the product, read with its columns when shown;
+    // the store's set is bound at each load.
+    QuantityTable::Columns columns = QuantityTable::catalogueColumns(
+        db, leading,
+        {QStringLiteral("IFNULL((SELECT SUM(total) FROM quantityproducts WHERE quantity_id=:store AND "
+                        "product_id=p.product_id),0) AS storewide")});
+    columns.binds.insert(QStringLiteral(":store"), 0);
     // The two levels stand in for the one quantity column of the stock tables.
     for (int i = 0; i < columns.roleList.size(); ++i) {
         if (columns.roleList.at(i).toMap().value(QStringLiteral("field")) == QLatin1String("quantity")) {
@@ -146,12 +151,11 @@ void PlanogramQuantityTableModel::load(int actualquantity_id, int expectedquanti
     QSqlDatabase db = Database::connection();
     const int storeSet = QuantityTable::locationSet(db, location_id);
     // The two sets' rows summed per product (products with a non-zero row in
-    // either whose product row exists), with the store's count looked up per
-    // product; the product columns are read when a row is shown, sorted on
-    // or searched.
+    // either whose product row exists); the product columns and the store's
+    // count are read when a row is shown, sorted on or searched.
+    m_columns.binds.insert(QStringLiteral(":store"), storeSet);
     const QString sql = QStringLiteral(
-        "SELECT ids.product_id AS product_id, ids.actual AS actual, ids.expected AS expected, IFNULL((SELECT "
-        "SUM(total) FROM quantityproducts WHERE quantity_id=:store AND product_id=ids.product_id),0) AS storewide "
+        "SELECT ids.product_id AS product_id, ids.actual AS actual, ids.expected AS expected "
         "FROM (SELECT product_id, IFNULL(SUM(CASE WHEN quantity_id=:actual1 THEN total END),0) AS actual, "
         "IFNULL(SUM(CASE WHEN quantity_id=:expected1 THEN total END),0) AS expected FROM quantityproducts WHERE "
         "quantity_id IN (:actual2, :expected2) GROUP BY product_id HAVING MAX(total != 0)) AS ids WHERE EXISTS "
@@ -164,7 +168,6 @@ void PlanogramQuantityTableModel::load(int actualquantity_id, int expectedquanti
         q.prepare(sql);
         q.bindValue(QStringLiteral(":actual1"), actualquantity_id);
         q.bindValue(QStringLiteral(":expected1"), expectedquantity_id);
-        q.bindValue(QStringLiteral(":store"), storeSet);
         q.bindValue(QStringLiteral(":actual2"), actualquantity_id);
         q.bindValue(QStringLiteral(":expected2"), expectedquantity_id);
         if (q.exec()) {
@@ -175,7 +178,6 @@ void PlanogramQuantityTableModel::load(int actualquantity_id, int expectedquanti
                 record.reserve(8);
                 record.insert(kActual, actual);
                 record.insert(kExpected, expected);
-                record.insert(kStorewide, q.value(3).toInt());
                 record.insert(kOrigActual, actual);
                 record.insert(kOrigExpected, expected);
                 m_data.insert(product_id, record);

@@ -18,6 +18,8 @@ void PlanogramQuantityTableModel::appendProductRow(int product_id, int quantity,
     record.insert(levelKey(!expected), 0);
     record.insert(QStringLiteral("origactual"), 0);
     record.insert(QStringLiteral("origexpected"), 0);
+    // Rows added by hand or by tags show no store count.
+    record.insert(QStringLiteral("storewide"), QVariant());
     appendRow(product_id, record);
 }
 

@@ -222,6 +222,8 @@ QHash<int, Record> readCatalogue(QSqlDatabase db, const Columns &columns, const 
         q.prepare(QStringLiteral("SELECT %1 FROM products AS p %2 WHERE p.product_id IN (SELECT value FROM json_each(:ids))")
                       .arg(columns.bulkselectfields.join(QStringLiteral(", ")), columns.joins.join(QString())));
         q.bindValue(QStringLiteral(":ids"), jsonIds(product_ids));
+        for (auto b = columns.binds.cbegin(); b != columns.binds.cend(); ++b)
+            q.bindValue(b.key(), b.value());
         if (!q.exec()) {
             qDebug() << "QuantityTable: product columns" << q.lastError().text();
             return {};
@@ -270,7 +272,7 @@ void fillUnread(QSqlDatabase db, const Columns &columns, const QStringList &keys
 
 QPair<int, int> pageAround(int row, int rowCount)
 {
-    constexpr int kPage = 100;
+    constexpr int kPage = 60;
     const int first = qMax(0, row - kPage / 4);
     return {first, qMin(rowCount, first + kPage)};
 }
@@ -317,9 +319,13 @@ bool formattedValue(const QByteArray &name, const Record &record, const QLocale 
     } else if (name == "imagesmall") {
         *value = RavelHelper::getImageSmall(record.value(QStringLiteral("image")));
     } else if (name.startsWith("pricegroup")) {
-        const int n = name.mid(10).toInt();
-        const QLocale locale(RavelHelper::currencyLocale(pricegroupcurrencies.value(n)).toString());
-        *value = locale.toCurrencyString(record.value(QString::fromLatin1(name)).toDouble());
+        // A locale per currency, built once: a page of rows formats many.
+        static thread_local QHash<QString, QLocale> locales;
+        const QString code = pricegroupcurrencies.value(name.mid(10).toInt()).toString();
+        auto locale = locales.constFind(code);
+        if (locale == locales.constEnd())
+            locale = locales.insert(code, QLocale(RavelHelper::currencyLocale(code).toString()));
+        *value = locale->toCurrencyString(record.value(QString::fromLatin1(name)).toDouble());
     } else {
         return false;
     }
@@ -720,16 +726,27 @@ QVariant QuantityTableBase::data(const QModelIndex &index, int role) const
     if (!index.isValid() || index.row() < 0 || index.row() >= m_indexlist.size())
         return QVariant();
     const int id = m_indexlist.at(index.row());
-    const QByteArray name = m_roles.value(role);
+    const RoleKey &role_ = roleKey(role);
+    const QByteArray &name = role_.name;
     if (name == "product_id")
         return id;
-    const Record &record = isProductColumn(name) ? rowRecord(index.row()) : recordOf(id);
+    const Record &record = role_.product ? rowRecord(index.row()) : recordOf(id);
     QVariant value;
     if (formattedValue(name, record, &value) || ownValue(id, name, record, &value))
         return value;
     if (name.isEmpty())
         return QVariant();
-    return record.value(QString::fromLatin1(name));
+    return record.value(role_.key);
+}
+
+const QuantityTableBase::RoleKey &QuantityTableBase::roleKey(int role) const
+{
+    auto it = m_roleKeys.constFind(role);
+    if (it == m_roleKeys.constEnd()) {
+        const QByteArray name = m_roles.value(role);
+        it = m_roleKeys.insert(role, RoleKey{name, QString::fromLatin1(name), isProductColumn(name)});
+    }
+    return it.value();
 }
 
 bool QuantityTableBase::ownValue(int, const QByteArray &, const Record &, QVariant *) const

@@ -46,6 +46,7 @@ struct Columns
     QList<int> pricegroupids;                  // the live price groups
     QList<int> fieldids;                       // the live custom fields
     QSet<QString> catalogue;                   // the names of the product columns (select list, price groups, fields)
+    QVariantHash binds;                        // values of named placeholders in a table's extra select columns
     int nextRole = kFirstRole;                 // the role a table's own roles start at
 };
 
@@ -301,6 +302,20 @@ protected:
 
     QHash<int, QByteArray> m_roles;
     QMap<int, Record> m_data;
+
+private:
+    // A role's name, its record key and whether it is a product column,
+    // worked out once per role (the roles are set by the constructors).
+    struct RoleKey
+    {
+        QByteArray name;
+        QString key;
+        bool product;
+    };
+    const RoleKey &roleKey(int role) const;
+    mutable QHash<int, RoleKey> m_roleKeys;
+
+protected:
     QList<int> m_indexlist;
     QVariantList m_roleList;
     QStringList m_recordcolumns; // record keys filled from a product row
