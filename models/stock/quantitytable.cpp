@@ -245,28 +245,118 @@ QHash<int, Record> readCatalogue(QSqlDatabase db, const Columns &columns, const 
 void fillUnread(QSqlDatabase db, const Columns &columns, const QStringList &keys, Rows *rows,
                 const QList<int> &rowKeys, const std::function<int(int)> &productOf)
 {
-    auto product = [&](int key) { return productOf ? productOf(key) : key; };
-    QList<int> unread, products;
+    // The records of each product still unread (several when rows are not
+    // keyed by product).
+    QHash<int, QList<int>> unread;
     for (int key : rowKeys) {
         const auto it = rows->constFind(key);
         if (it == rows->constEnd() || it.value().contains(kReadMark))
             continue;
-        unread.append(key);
-        products.append(product(key));
+        QList<int> &of = unread[productOf ? productOf(key) : key];
+        if (!of.contains(key))
+            of.append(key);
     }
     if (unread.isEmpty())
         return;
+    QList<int> products = unread.keys();
+    std::sort(products.begin(), products.end());
+
+    // The product statement's columns go straight into the records; the
+    // price-group and custom-field values come from their own reads.
+    QList<int> found; // the products that exist: only they have values
+    QSet<QString> valueKeys;
+    for (int id : columns.pricegroupids)
+        valueKeys.insert(QStringLiteral("pricegroup%1").arg(id));
+    for (int id : columns.fieldids)
+        valueKeys.insert(QStringLiteral("productfield%1").arg(id));
+    {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        q.prepare(QStringLiteral("SELECT %1 FROM products AS p %2 WHERE p.product_id IN (SELECT value FROM json_each(:ids))")
+                      .arg(columns.bulkselectfields.join(QStringLiteral(", ")), columns.joins.join(QString())));
+        q.bindValue(QStringLiteral(":ids"), jsonIds(products));
+        for (auto b = columns.binds.cbegin(); b != columns.binds.cend(); ++b)
+            q.bindValue(b.key(), b.value());
+        if (q.exec()) {
+            const ResultColumns at(q, keys, columns.catalogue);
+            QVector<int> taken; // positions in keys the statement fills
+            for (int i = 0; i < keys.size(); ++i)
+                if (at.keys.at(i) >= 0 && !valueKeys.contains(keys.at(i)))
+                    taken.append(i);
+            while (q.next()) {
+                const int product = q.value(at.product_id).toInt();
+                const auto of = unread.constFind(product);
+                if (of == unread.constEnd())
+                    continue;
+                found.append(product);
+                for (int key : of.value()) {
+                    Record &record = (*rows)[key];
+                    for (int i : qAsConst(taken))
+                        if (!record.contains(keys.at(i)))
+                            record.insert(keys.at(i), q.value(at.keys.at(i)));
+                }
+            }
+        } else {
+            qDebug() << "QuantityTable: product columns" << q.lastError().text();
+        }
+    }
+    if (!valueKeys.isEmpty() && !found.isEmpty()) {
+        Rows values;
+        for (int product : qAsConst(found))
+            values.insert(product, Record());
+        readValues(db, columns, &values, found);
+        for (auto v = values.cbegin(); v != values.cend(); ++v) {
+            if (v.value().isEmpty())
+                continue;
+            for (int key : unread.value(v.key())) {
+                Record &record = (*rows)[key];
+                for (auto c = v.value().cbegin(); c != v.value().cend(); ++c)
+                    if (!record.contains(c.key()))
+                        record.insert(c.key(), c.value());
+            }
+        }
+    }
+    for (auto it = unread.cbegin(); it != unread.cend(); ++it)
+        for (int key : it.value())
+            (*rows)[key].insert(kReadMark, QVariant());
+}
+
+void fillColumn(QSqlDatabase db, const Columns &columns, const QString &key, Rows *rows, const QList<int> &rowKeys,
+                const std::function<int(int)> &productOf)
+{
+    auto product = [&](int k) { return productOf ? productOf(k) : k; };
+    QList<int> missing, products;
+    for (int k : rowKeys) {
+        const auto it = rows->constFind(k);
+        if (it == rows->constEnd() || it.value().contains(kReadMark) || it.value().contains(key))
+            continue;
+        missing.append(k);
+        products.append(product(k));
+    }
+    if (missing.isEmpty())
+        return;
     std::sort(products.begin(), products.end());
     products.erase(std::unique(products.begin(), products.end()), products.end());
-    const QHash<int, Record> read = readCatalogue(db, columns, keys, products);
-    for (int key : qAsConst(unread)) {
-        Record &record = (*rows)[key];
-        const auto found = read.constFind(product(key));
-        if (found != read.constEnd())
-            for (auto c = found.value().cbegin(); c != found.value().cend(); ++c)
-                if (!record.contains(c.key()))
-                    record.insert(c.key(), c.value());
-        record.insert(kReadMark, QVariant());
+    // The statement of that column alone (unused joins are left out by SQLite).
+    Columns one = columns;
+    one.bulkselectfields.clear();
+    for (const QString &entry : columns.bulkselectfields) {
+        const QString alias = aliasOf(entry);
+        if (alias == key || alias == QLatin1String("product_id"))
+            one.bulkselectfields << entry;
+    }
+    one.pricegroupids.clear();
+    for (int id : columns.pricegroupids)
+        if (key == QStringLiteral("pricegroup%1").arg(id))
+            one.pricegroupids << id;
+    one.fieldids.clear();
+    for (int id : columns.fieldids)
+        if (key == QStringLiteral("productfield%1").arg(id))
+            one.fieldids << id;
+    const QHash<int, Record> read = readCatalogue(db, one, {key}, products);
+    for (int k : qAsConst(missing)) {
+        const auto found = read.constFind(product(k));
+        (*rows)[k].insert(key, found == read.constEnd() ? QVariant() : found.value().value(key));
     }
 }
 
@@ -794,9 +884,12 @@ bool QuantityTableBase::isProductColumn(const QByteArray &name) const
 
 void QuantityTableBase::sortRows(QList<int> &keys, const QByteArray &role, Qt::SortOrder order) const
 {
-    // Only a product column the records hold is worth reading.
-    if (isProductColumn(role) && m_recordcolumns.contains(QString::fromUtf8(role)))
-        fillRecords(keys);
+    // Only a product column the records hold is worth reading, and only it.
+    const QString key = QString::fromUtf8(role);
+    if (isProductColumn(role) && m_recordcolumns.contains(key))
+        QuantityTable::fillColumn(QSqlDatabase::database(), m_columns, key,
+                                  &const_cast<QMap<int, Record> &>(m_data), keys,
+                                  [this](int k) { return productOfKey(k); });
     QuantityTable::sortIds(keys, m_data, QString::fromUtf8(role), order);
 }
 

@@ -84,6 +84,10 @@ QHash<int, Record> readCatalogue(QSqlDatabase db, const Columns &columns, const 
 // adds every column a record does not hold; each of them is read afterwards.
 void fillUnread(QSqlDatabase db, const Columns &columns, const QStringList &keys, Rows *rows,
                 const QList<int> &rowKeys, const std::function<int(int)> &productOf = nullptr);
+// Reads one product column (key) of the records of rowKeys that hold
+// neither it nor every product column: what sorting on it needs.
+void fillColumn(QSqlDatabase db, const Columns &columns, const QString &key, Rows *rows, const QList<int> &rowKeys,
+                const std::function<int(int)> &productOf = nullptr);
 
 // The rows, [first, end), a view's read around a shown row covers: the
 // rows shown and those it scrolls to next, a page at a time.
