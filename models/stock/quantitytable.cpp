@@ -142,6 +142,22 @@ QString jsonIds(const QList<int> &ids)
     return QLatin1Char('[') + idList(ids) + QLatin1Char(']');
 }
 
+// The bulk select list of these products (with the table's bound values),
+// run on q; false (logged) when it failed.
+bool execProductStatement(QSqlQuery &q, const Columns &columns, const QList<int> &products)
+{
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT %1 FROM products AS p %2 WHERE p.product_id IN (SELECT value FROM json_each(:ids))")
+                  .arg(columns.bulkselectfields.join(QStringLiteral(", ")), columns.joins.join(QString())));
+    q.bindValue(QStringLiteral(":ids"), jsonIds(products));
+    for (auto b = columns.binds.cbegin(); b != columns.binds.cend(); ++b)
+        q.bindValue(b.key(), b.value());
+    if (q.exec())
+        return true;
+    qDebug() << "QuantityTable: product columns" << q.lastError().text();
+    return false;
+}
+
 // Rows of (product_id, key id, value, row id), each product's rows
 // together: of a product's rows of one key the one with the lowest row id
 // (the first the per-product columns read) is the value, stored as
@@ -218,16 +234,8 @@ QHash<int, Record> readCatalogue(QSqlDatabase db, const Columns &columns, const 
         return {};
     {
         QSqlQuery q(db);
-        q.setForwardOnly(true);
-        q.prepare(QStringLiteral("SELECT %1 FROM products AS p %2 WHERE p.product_id IN (SELECT value FROM json_each(:ids))")
-                      .arg(columns.bulkselectfields.join(QStringLiteral(", ")), columns.joins.join(QString())));
-        q.bindValue(QStringLiteral(":ids"), jsonIds(product_ids));
-        for (auto b = columns.binds.cbegin(); b != columns.binds.cend(); ++b)
-            q.bindValue(b.key(), b.value());
-        if (!q.exec()) {
-            qDebug() << "QuantityTable: product columns" << q.lastError().text();
+        if (!execProductStatement(q, columns, product_ids))
             return {};
-        }
         const ResultColumns at(q, keys, columns.catalogue);
         while (q.next()) {
             Record record;
@@ -271,13 +279,7 @@ void fillUnread(QSqlDatabase db, const Columns &columns, const QStringList &keys
         valueKeys.insert(QStringLiteral("productfield%1").arg(id));
     {
         QSqlQuery q(db);
-        q.setForwardOnly(true);
-        q.prepare(QStringLiteral("SELECT %1 FROM products AS p %2 WHERE p.product_id IN (SELECT value FROM json_each(:ids))")
-                      .arg(columns.bulkselectfields.join(QStringLiteral(", ")), columns.joins.join(QString())));
-        q.bindValue(QStringLiteral(":ids"), jsonIds(products));
-        for (auto b = columns.binds.cbegin(); b != columns.binds.cend(); ++b)
-            q.bindValue(b.key(), b.value());
-        if (q.exec()) {
+        if (execProductStatement(q, columns, products)) {
             const ResultColumns at(q, keys, columns.catalogue);
             QVector<int> taken; // positions in keys the statement fills
             for (int i = 0; i < keys.size(); ++i)
@@ -296,8 +298,6 @@ void fillUnread(QSqlDatabase db, const Columns &columns, const QStringList &keys
                             record.insert(keys.at(i), q.value(at.keys.at(i)));
                 }
             }
-        } else {
-            qDebug() << "QuantityTable: product columns" << q.lastError().text();
         }
     }
     if (!valueKeys.isEmpty() && !found.isEmpty()) {
