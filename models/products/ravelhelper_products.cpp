@@ -47,6 +47,8 @@ QString RavelHelper::localFileAddress(const QString &path)
 QVariant RavelHelper::getImage(const QVariant &image)
 {
     const QString s = image.toString();
+    if (s.isEmpty())
+        return image;
     qDebug() << QString(QStringLiteral("RavelHelper::getImage(") + LogSafe::redactedText(s) + QStringLiteral(")"));
     if (s.startsWith(QLatin1String(MediaPath::scheme))) {
         const QString local = MediaPath::resolve(s);
