@@ -29,16 +29,10 @@ PlanogramsMarkdownTableModel::PlanogramsMarkdownTableModel(QObject *parent)
 
 QVariant PlanogramsMarkdownTableModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() < 0 || index.row() >= m_indexlist.size())
+    // Its rows show no product id.
+    if (m_roles.value(role) == "product_id")
         return QVariant();
-    const QByteArray name = m_roles.value(role);
-    const Record &record = isProductColumn(name) ? rowRecord(index.row()) : recordOf(m_indexlist.at(index.row()));
-    QVariant value;
-    if (formattedValue(name, record, &value))
-        return value;
-    if (name.isEmpty())
-        return QVariant();
-    return record.value(QString::fromLatin1(name));
+    return QuantityTableBase::data(index, role);
 }
 
 int PlanogramsMarkdownTableModel::getProduct_id(int index)

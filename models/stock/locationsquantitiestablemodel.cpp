@@ -37,16 +37,7 @@ bool LocationsQuantitiesTableModel::insertRows(int row, int count, const QModelI
     return true;
 }
 
-QVariant LocationsQuantitiesTableModel::data(const QModelIndex &index, int role) const
-{
-    if (!index.isValid() || index.row() < 0 || index.row() >= m_indexlist.size())
-        return QVariant();
-    // rows of the locations holding tags are keyed by row, not by product
-    if (m_roles.value(role) == "product_id")
-        return productOfKey(m_indexlist.at(index.row()));
-    return QuantityTableBase::data(index, role);
-}
-
+// Rows of the locations holding tags are keyed by row, not by product.
 int LocationsQuantitiesTableModel::productOfKey(int key) const
 {
     const Record &record = recordOf(key);

@@ -34,7 +34,6 @@ class LocationsQuantitiesTableModel : public QuantityTableBase
 public:
     explicit LocationsQuantitiesTableModel(QObject *parent = nullptr);
 
-    QVariant data(const QModelIndex &index, int role) const override;
     bool insertRows(int row, int count, const QModelIndex &parent = QModelIndex()) override;
 
     int products() const { return m_products; }

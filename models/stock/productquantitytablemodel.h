@@ -211,7 +211,6 @@ private:
         QVector<QVariant> values; // ids.size() x keys.size(), row by row
     };
     QFutureWatcher<Prices> m_prices;
-    int m_pricesRead = 0;    // the load the prices being read are for
     bool m_pricesPending = false;
 };
 

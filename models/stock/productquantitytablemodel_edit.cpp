@@ -212,7 +212,7 @@ bool ProductQuantityTableModel::moreThanInStock()
     for (auto it = m_data.constBegin(); it != m_data.constEnd(); ++it)
         if (it.value().value(QStringLiteral("quantity")).toInt() > 0)
             counted.append(it.key());
-    fillRecords(counted);
+    readColumn(counted, QStringLiteral("instock"));
     for (auto it = m_data.constBegin(); it != m_data.constEnd(); ++it)
         if (it.value().value(QStringLiteral("quantity")).toInt() > it.value().value(QStringLiteral("instock")).toInt())
             return true;

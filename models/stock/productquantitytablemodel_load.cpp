@@ -112,7 +112,7 @@ void ProductQuantityTableModel::readLoadedPrices()
     const QuantityTable::Columns columns = m_columns;
     const QStringList keys = m_pricefields;
     m_prices.setFuture(QtConcurrent::run([columns, keys, ids]() {
-        const QHash<int, Record> read = QuantityTable::readPrices(Database::connection(), columns, ids);
+        const QuantityTable::Rows read = QuantityTable::readPrices(Database::connection(), columns, ids);
         Prices prices;
         prices.keys = keys;
         prices.ids.reserve(read.size());

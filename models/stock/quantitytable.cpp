@@ -127,15 +127,6 @@ QString idList(const QList<int> &ids)
     return list.join(QLatin1Char(','));
 }
 
-QHash<int, Record> hashOf(const Rows &rows)
-{
-    QHash<int, Record> out;
-    out.reserve(rows.size());
-    for (auto it = rows.cbegin(); it != rows.cend(); ++it)
-        out.insert(it.key(), it.value());
-    return out;
-}
-
 // Product ids as a JSON array, for json_each().
 QString jsonIds(const QList<int> &ids)
 {
@@ -226,47 +217,51 @@ void readValues(QSqlDatabase db, const Columns &columns, Rows *rows, const QList
                   products, QStringLiteral("productfield"), columns.fieldids, rows);
 }
 
-QHash<int, Record> readCatalogue(QSqlDatabase db, const Columns &columns, const QStringList &keys,
-                                 const QList<int> &product_ids)
+namespace {
+
+// The columns of a statement of one product column alone (SQLite leaves
+// out the joins it does not use).
+Columns columnAlone(const Columns &columns, const QString &key)
 {
-    Rows rows;
-    if (product_ids.isEmpty())
-        return {};
-    {
-        QSqlQuery q(db);
-        if (!execProductStatement(q, columns, product_ids))
-            return {};
-        const ResultColumns at(q, keys, columns.catalogue);
-        while (q.next()) {
-            Record record;
-            record.reserve(keys.size() + 1);
-            for (int i = 0; i < keys.size(); ++i)
-                if (at.keys.at(i) >= 0)
-                    record.insert(keys.at(i), q.value(at.keys.at(i)));
-            rows.insert(q.value(at.product_id).toInt(), record);
-        }
+    Columns one = columns;
+    one.bulkselectfields.clear();
+    for (const QString &entry : columns.bulkselectfields) {
+        const QString alias = aliasOf(entry);
+        if (alias == key || alias == QLatin1String("product_id"))
+            one.bulkselectfields << entry;
     }
-    readValues(db, columns, &rows, rows.keys());
-    return hashOf(rows);
+    one.pricegroupids.clear();
+    for (int id : columns.pricegroupids)
+        if (key == QStringLiteral("pricegroup%1").arg(id))
+            one.pricegroupids << id;
+    one.fieldids.clear();
+    for (int id : columns.fieldids)
+        if (key == QStringLiteral("productfield%1").arg(id))
+            one.fieldids << id;
+    return one;
 }
 
-void fillUnread(QSqlDatabase db, const Columns &columns, const QStringList &keys, Rows *rows,
-                const QList<int> &rowKeys, const std::function<int(int)> &productOf)
+// Reads the product columns (keys) of the records of rowKeys that are
+// unread and, for a single column, lack it; adds every column a record does
+// not hold. Each record becomes read, or for a single column holds it (null
+// when its product is gone).
+void fill(QSqlDatabase db, const Columns &columns, const QStringList &keys, Rows *rows, const QList<int> &rowKeys,
+          const std::function<int(int)> &productOf, bool single)
 {
-    // The records of each product still unread (several when rows are not
-    // keyed by product).
-    QHash<int, QList<int>> unread;
+    // The records of each product to fill (several when rows are not keyed
+    // by product).
+    QHash<int, QList<int>> pending;
     for (int key : rowKeys) {
         const auto it = rows->constFind(key);
-        if (it == rows->constEnd() || it.value().contains(kReadMark))
+        if (it == rows->constEnd() || it.value().contains(kReadMark) || (single && it.value().contains(keys.first())))
             continue;
-        QList<int> &of = unread[productOf ? productOf(key) : key];
+        QList<int> &of = pending[productOf ? productOf(key) : key];
         if (!of.contains(key))
             of.append(key);
     }
-    if (unread.isEmpty())
+    if (pending.isEmpty())
         return;
-    QList<int> products = unread.keys();
+    QList<int> products = pending.keys();
     std::sort(products.begin(), products.end());
 
     // The product statement's columns go straight into the records; the
@@ -287,8 +282,8 @@ void fillUnread(QSqlDatabase db, const Columns &columns, const QStringList &keys
                     taken.append(i);
             while (q.next()) {
                 const int product = q.value(at.product_id).toInt();
-                const auto of = unread.constFind(product);
-                if (of == unread.constEnd())
+                const auto of = pending.constFind(product);
+                if (of == pending.constEnd())
                     continue;
                 found.append(product);
                 for (int key : of.value()) {
@@ -308,7 +303,7 @@ void fillUnread(QSqlDatabase db, const Columns &columns, const QStringList &keys
         for (auto v = values.cbegin(); v != values.cend(); ++v) {
             if (v.value().isEmpty())
                 continue;
-            for (int key : unread.value(v.key())) {
+            for (int key : pending.value(v.key())) {
                 Record &record = (*rows)[key];
                 for (auto c = v.value().cbegin(); c != v.value().cend(); ++c)
                     if (!record.contains(c.key()))
@@ -316,48 +311,28 @@ void fillUnread(QSqlDatabase db, const Columns &columns, const QStringList &keys
             }
         }
     }
-    for (auto it = unread.cbegin(); it != unread.cend(); ++it)
-        for (int key : it.value())
-            (*rows)[key].insert(kReadMark, QVariant());
+    for (auto it = pending.cbegin(); it != pending.cend(); ++it)
+        for (int key : it.value()) {
+            Record &record = (*rows)[key];
+            if (!single)
+                record.insert(kReadMark, QVariant());
+            else if (!record.contains(keys.first()))
+                record.insert(keys.first(), QVariant());
+        }
+}
+
+} // namespace
+
+void fillUnread(QSqlDatabase db, const Columns &columns, const QStringList &keys, Rows *rows,
+                const QList<int> &rowKeys, const std::function<int(int)> &productOf)
+{
+    fill(db, columns, keys, rows, rowKeys, productOf, false);
 }
 
 void fillColumn(QSqlDatabase db, const Columns &columns, const QString &key, Rows *rows, const QList<int> &rowKeys,
                 const std::function<int(int)> &productOf)
 {
-    auto product = [&](int k) { return productOf ? productOf(k) : k; };
-    QList<int> missing, products;
-    for (int k : rowKeys) {
-        const auto it = rows->constFind(k);
-        if (it == rows->constEnd() || it.value().contains(kReadMark) || it.value().contains(key))
-            continue;
-        missing.append(k);
-        products.append(product(k));
-    }
-    if (missing.isEmpty())
-        return;
-    std::sort(products.begin(), products.end());
-    products.erase(std::unique(products.begin(), products.end()), products.end());
-    // The statement of that column alone (unused joins are left out by SQLite).
-    Columns one = columns;
-    one.bulkselectfields.clear();
-    for (const QString &entry : columns.bulkselectfields) {
-        const QString alias = aliasOf(entry);
-        if (alias == key || alias == QLatin1String("product_id"))
-            one.bulkselectfields << entry;
-    }
-    one.pricegroupids.clear();
-    for (int id : columns.pricegroupids)
-        if (key == QStringLiteral("pricegroup%1").arg(id))
-            one.pricegroupids << id;
-    one.fieldids.clear();
-    for (int id : columns.fieldids)
-        if (key == QStringLiteral("productfield%1").arg(id))
-            one.fieldids << id;
-    const QHash<int, Record> read = readCatalogue(db, one, {key}, products);
-    for (int k : qAsConst(missing)) {
-        const auto found = read.constFind(product(k));
-        (*rows)[k].insert(key, found == read.constEnd() ? QVariant() : found.value().value(key));
-    }
+    fill(db, columnAlone(columns, key), {key}, rows, rowKeys, productOf, true);
 }
 
 QPair<int, int> pageAround(int row, int rowCount)
@@ -367,11 +342,11 @@ QPair<int, int> pageAround(int row, int rowCount)
     return {first, qMin(rowCount, first + kPage)};
 }
 
-QHash<int, Record> readPrices(QSqlDatabase db, const Columns &columns, const QList<int> &product_ids)
+Rows readPrices(QSqlDatabase db, const Columns &columns, const QList<int> &product_ids)
 {
     Rows rows;
     if (product_ids.isEmpty())
-        return {};
+        return rows;
     {
         QSqlQuery q(db);
         q.setForwardOnly(true);
@@ -379,7 +354,7 @@ QHash<int, Record> readPrices(QSqlDatabase db, const Columns &columns, const QLi
         q.bindValue(QStringLiteral(":ids"), jsonIds(product_ids));
         if (!q.exec()) {
             qDebug() << "QuantityTable: prices" << q.lastError().text();
-            return {};
+            return rows;
         }
         while (q.next())
             rows.insert(q.value(0).toInt(), Record{{QStringLiteral("price"), q.value(1)}});
@@ -387,7 +362,7 @@ QHash<int, Record> readPrices(QSqlDatabase db, const Columns &columns, const QLi
     Columns groups;
     groups.pricegroupids = columns.pricegroupids;
     readValues(db, groups, &rows, rows.keys());
-    return hashOf(rows);
+    return rows;
 }
 
 QLocale clientCurrencyLocale(QSqlDatabase db)
@@ -819,7 +794,7 @@ QVariant QuantityTableBase::data(const QModelIndex &index, int role) const
     const RoleKey &role_ = roleKey(role);
     const QByteArray &name = role_.name;
     if (name == "product_id")
-        return id;
+        return productOfKey(id);
     const Record &record = role_.product ? rowRecord(index.row()) : recordOf(id);
     QVariant value;
     if (formattedValue(name, record, &value) || ownValue(id, name, record, &value))
@@ -882,15 +857,20 @@ bool QuantityTableBase::isProductColumn(const QByteArray &name) const
         || m_columns.catalogue.contains(QString::fromLatin1(name));
 }
 
-void QuantityTableBase::sortRows(QList<int> &keys, const QByteArray &role, Qt::SortOrder order) const
+void QuantityTableBase::readColumn(const QList<int> &keys, const QString &key) const
 {
     // Only a product column the records hold is worth reading, and only it.
+    if (!m_columns.catalogue.contains(key) || !m_recordcolumns.contains(key))
+        return;
+    QuantityTable::fillColumn(QSqlDatabase::database(), m_columns, key, &const_cast<QMap<int, Record> &>(m_data),
+                              keys, [this](int k) { return productOfKey(k); });
+}
+
+void QuantityTableBase::sortRows(QList<int> &keys, const QByteArray &role, Qt::SortOrder order) const
+{
     const QString key = QString::fromUtf8(role);
-    if (isProductColumn(role) && m_recordcolumns.contains(key))
-        QuantityTable::fillColumn(QSqlDatabase::database(), m_columns, key,
-                                  &const_cast<QMap<int, Record> &>(m_data), keys,
-                                  [this](int k) { return productOfKey(k); });
-    QuantityTable::sortIds(keys, m_data, QString::fromUtf8(role), order);
+    readColumn(keys, key);
+    QuantityTable::sortIds(keys, m_data, key, order);
 }
 
 QList<int> QuantityTableBase::searchRows(const QString &search) const

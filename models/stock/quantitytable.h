@@ -73,12 +73,6 @@ Columns catalogueColumns(QSqlDatabase db, const QVariantList &leading, const QSt
 // each value the one the per-product columns give.
 void readValues(QSqlDatabase db, const Columns &columns, Rows *rows, const QList<int> &ids);
 
-// The product columns of these products, each record under the given keys
-// that the select list holds, with the price-group and custom-field values;
-// products that do not exist are absent. One statement for all of them.
-QHash<int, Record> readCatalogue(QSqlDatabase db, const Columns &columns, const QStringList &keys,
-                                 const QList<int> &product_ids);
-
 // Reads the product columns of the records of rowKeys that are not read yet
 // (productOf gives a key's product; none means the key is the product) and
 // adds every column a record does not hold; each of them is read afterwards.
@@ -95,7 +89,7 @@ QPair<int, int> pageAround(int row, int rowCount);
 
 // The price and price-group amounts of these products (the keys "price" and
 // the price-group names); products that do not exist are absent.
-QHash<int, Record> readPrices(QSqlDatabase db, const Columns &columns, const QList<int> &product_ids);
+Rows readPrices(QSqlDatabase db, const Columns &columns, const QList<int> &product_ids);
 
 // The locale of the client's recurring currency; QLocale::c() when none.
 QLocale clientCurrencyLocale(QSqlDatabase db);
@@ -207,7 +201,7 @@ public:
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QHash<int, QByteArray> roleNames() const override;
-    // A shown row's value: "product_id" is the row's product, the formatted
+    // A shown row's value: "product_id" is the row's product (productOfKey), the formatted
     // roles are formatted, then the table's own answer (ownValue), else the
     // record's field of the role's name.
     QVariant data(const QModelIndex &index, int role) const override;
@@ -234,6 +228,9 @@ protected:
     // True for the names of the product columns and of the roles formatted
     // from them.
     bool isProductColumn(const QByteArray &name) const;
+    // One product column (key) of the keys' records not read yet; nothing
+    // for any other key.
+    void readColumn(const QList<int> &keys, const QString &key) const;
     // QuantityTable::sortIds, with the column read first when it is a
     // product column.
     void sortRows(QList<int> &keys, const QByteArray &role, Qt::SortOrder order) const;
