@@ -206,6 +206,7 @@ private:
     // Prices in a flat form: one allocation each, however many rows.
     struct Prices
     {
+        bool ok = false; // the products could be read
         QStringList keys;
         QVector<int> ids;
         QVector<QVariant> values; // ids.size() x keys.size(), row by row

@@ -112,8 +112,8 @@ void ProductQuantityTableModel::readLoadedPrices()
     const QuantityTable::Columns columns = m_columns;
     const QStringList keys = m_pricefields;
     m_prices.setFuture(QtConcurrent::run([columns, keys, ids]() {
-        const QuantityTable::Rows read = QuantityTable::readPrices(Database::connection(), columns, ids);
         Prices prices;
+        const QuantityTable::Rows read = QuantityTable::readPrices(Database::connection(), columns, ids, &prices.ok);
         prices.keys = keys;
         prices.ids.reserve(read.size());
         prices.values.reserve(read.size() * keys.size());
@@ -131,6 +131,11 @@ void ProductQuantityTableModel::takePrices()
     if (!m_pricesPending || m_prices.isCanceled() || m_prices.future().resultCount() == 0)
         return;
     const Prices prices = m_prices.result();
+    if (!prices.ok) {
+        // No value totals rather than totals without these prices.
+        qWarning() << "ProductQuantityTableModel: the prices of the loaded rows could not be read";
+        return;
+    }
     const int width = prices.keys.size();
     for (int i = 0; i < prices.ids.size(); ++i) {
         const auto row = m_data.find(prices.ids.at(i));

@@ -145,7 +145,7 @@ bool execProductStatement(QSqlQuery &q, const Columns &columns, const QList<int>
         q.bindValue(b.key(), b.value());
     if (q.exec())
         return true;
-    qDebug() << "QuantityTable: product columns" << q.lastError().text();
+    qWarning() << "QuantityTable: product columns" << q.lastError().text();
     return false;
 }
 
@@ -273,6 +273,8 @@ void fill(QSqlDatabase db, const Columns &columns, const QStringList &keys, Rows
     for (int id : columns.fieldids)
         valueKeys.insert(QStringLiteral("productfield%1").arg(id));
     {
+        // A failed read is logged and leaves the columns empty: a view asks
+        // again for every cell, which must not run it again each time.
         QSqlQuery q(db);
         if (execProductStatement(q, columns, products)) {
             const ResultColumns at(q, keys, columns.catalogue);
@@ -342,9 +344,11 @@ QPair<int, int> pageAround(int row, int rowCount)
     return {first, qMin(rowCount, first + kPage)};
 }
 
-Rows readPrices(QSqlDatabase db, const Columns &columns, const QList<int> &product_ids)
+Rows readPrices(QSqlDatabase db, const Columns &columns, const QList<int> &product_ids, bool *ok)
 {
     Rows rows;
+    if (ok)
+        *ok = true;
     if (product_ids.isEmpty())
         return rows;
     {
@@ -353,7 +357,9 @@ Rows readPrices(QSqlDatabase db, const Columns &columns, const QList<int> &produ
         q.prepare(QStringLiteral("SELECT product_id, price FROM products WHERE product_id IN (SELECT value FROM json_each(:ids))"));
         q.bindValue(QStringLiteral(":ids"), jsonIds(product_ids));
         if (!q.exec()) {
-            qDebug() << "QuantityTable: prices" << q.lastError().text();
+            qWarning() << "QuantityTable: prices" << q.lastError().text();
+            if (ok)
+                *ok = false;
             return rows;
         }
         while (q.next())

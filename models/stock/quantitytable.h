@@ -88,8 +88,9 @@ void fillColumn(QSqlDatabase db, const Columns &columns, const QString &key, Row
 QPair<int, int> pageAround(int row, int rowCount);
 
 // The price and price-group amounts of these products (the keys "price" and
-// the price-group names); products that do not exist are absent.
-Rows readPrices(QSqlDatabase db, const Columns &columns, const QList<int> &product_ids);
+// the price-group names); products that do not exist are absent. *ok is
+// false when the products could not be read.
+Rows readPrices(QSqlDatabase db, const Columns &columns, const QList<int> &product_ids, bool *ok = nullptr);
 
 // The locale of the client's recurring currency; QLocale::c() when none.
 QLocale clientCurrencyLocale(QSqlDatabase db);
