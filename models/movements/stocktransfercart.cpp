@@ -67,9 +67,7 @@ QVariant StockTransferCart::data(const QModelIndex &index, int role) const
             return QVariant();
         return m_locationdata.value(location).value(QString::fromLatin1(name));
     }
-    const bool productColumn = name == "formattedprice" || name == "imagesmall"
-        || m_columns.catalogue.contains(QString::fromLatin1(name));
-    if (productColumn)
+    if (QuantityTable::isProductColumn(m_columns, name))
         readRows(index.row());
     const QuantityTable::Record record = m_productdata.value(product);
     QVariant value;

@@ -337,6 +337,11 @@ void fillColumn(QSqlDatabase db, const Columns &columns, const QString &key, Row
     fill(db, columnAlone(columns, key), {key}, rows, rowKeys, productOf, true);
 }
 
+bool isProductColumn(const Columns &columns, const QByteArray &name)
+{
+    return name == "formattedprice" || name == "imagesmall" || columns.catalogue.contains(QString::fromLatin1(name));
+}
+
 QPair<int, int> pageAround(int row, int rowCount)
 {
     constexpr int kPage = 60;
@@ -859,8 +864,7 @@ const QuantityTableBase::Record &QuantityTableBase::rowRecord(int row) const
 
 bool QuantityTableBase::isProductColumn(const QByteArray &name) const
 {
-    return name == "formattedprice" || name == "imagesmall"
-        || m_columns.catalogue.contains(QString::fromLatin1(name));
+    return QuantityTable::isProductColumn(m_columns, name);
 }
 
 void QuantityTableBase::readColumn(const QList<int> &keys, const QString &key) const

@@ -83,6 +83,10 @@ void fillUnread(QSqlDatabase db, const Columns &columns, const QStringList &keys
 void fillColumn(QSqlDatabase db, const Columns &columns, const QString &key, Rows *rows, const QList<int> &rowKeys,
                 const std::function<int(int)> &productOf = nullptr);
 
+// True for the names of the product columns and of the roles formatted
+// from them.
+bool isProductColumn(const Columns &columns, const QByteArray &name);
+
 // The rows, [first, end), a view's read around a shown row covers: the
 // rows shown and those it scrolls to next, a page at a time.
 QPair<int, int> pageAround(int row, int rowCount);
