@@ -1,8 +1,11 @@
 #include "productsmodel.h"
 #include "app/core/settingsstore.h"
 
+#include "app/core/database.h"
 #include "app/ravelhelper.h"
 #include "productsql.h"
+
+#include <QtConcurrent>
 
 #include <QDateTime>
 #include <QDebug>
@@ -62,6 +65,7 @@ QString currencyText(const QVariant &value, const QString &localeName)
 ProductsModel::ProductsModel(QObject *parent, bool preload)
     : SqlQueryModel(parent)
 {
+    connect(&m_keysWatcher, &QFutureWatcher<Keys>::finished, this, &ProductsModel::takeKeys);
     initialise(preload);
 }
 
@@ -307,6 +311,9 @@ void ProductsModel::buildOrderClause()
 void ProductsModel::runKeys(const QString &statement, const QVariantList &binds)
 {
     qDebug() << "ProductsModel QString method: " << statement;
+    // A list chosen here replaces one still being chosen off the thread.
+    ++m_generation;
+    m_pending = false;
     m_lastQuery = statement;
     m_keyBinds = binds;
     beginResetModel();
@@ -317,6 +324,78 @@ void ProductsModel::runKeys(const QString &statement, const QVariantList &binds)
     m_keysComplete = readKeys(statement + QStringLiteral(" LIMIT %1").arg(kPage + 1), kPage);
     fillRows(kPage);
     endResetModel();
+}
+
+void ProductsModel::runKeysAsync(const QString &statement, const QVariantList &binds)
+{
+    qDebug() << "ProductsModel QString method: " << statement;
+    const quint64 generation = ++m_generation;
+    m_pending = true;
+    m_pendingQuery = statement;
+    m_pendingBinds = binds;
+    // The filtered count follows from the keys unless the search box holds
+    // other words than those searched.
+    const QString searched = words(m_search);
+    QString countStatement;
+    QVariantList countBinds;
+    if (!((m_mode == Mode::Full && searched.isEmpty()) || (m_mode == Mode::Search && searched == m_pendingWords))) {
+        const QString conditions = searchConditions(m_search, countBinds);
+        countStatement = QStringLiteral("SELECT COUNT(*) AS rows FROM products AS p WHERE p.status=0 %1 %2")
+                             .arg(m_filterClause, conditions);
+    }
+    m_keysGeneration = generation;
+    m_keysWatcher.setFuture(QtConcurrent::run([statement, binds, countStatement, countBinds]() {
+        Keys out;
+        QSqlQuery q(Database::connection());
+        q.setForwardOnly(true);
+        q.prepare(statement);
+        for (const QVariant &v : binds)
+            q.addBindValue(v);
+        if (!q.exec()) {
+            ProductSql::logFailure(q);
+            out.ok = false;
+            return out;
+        }
+        while (q.next())
+            out.keys << q.value(0).toLongLong();
+        if (!countStatement.isEmpty()) {
+            QSqlQuery c(Database::connection());
+            c.prepare(countStatement);
+            for (const QVariant &v : countBinds)
+                c.addBindValue(v);
+            if (c.exec() && c.next())
+                out.count = c.value(0).toInt();
+            else
+                ProductSql::logFailure(c);
+        }
+        return out;
+    }));
+}
+
+void ProductsModel::takeKeys()
+{
+    if (!m_pending || m_keysGeneration != m_generation || m_keysWatcher.future().resultCount() == 0)
+        return;
+    const Keys answer = m_keysWatcher.result();
+    m_pending = false;
+    m_lastQuery = m_pendingQuery;
+    m_keyBinds = m_pendingBinds;
+    m_searchWords = m_pendingWords;
+    beginResetModel();
+    m_keys = answer.keys;
+    m_rows.clear();
+    m_filled = 0;
+    m_keysComplete = true;
+    fillRows(kPage);
+    endResetModel();
+    if (answer.ok) {
+        if (answer.count >= 0)
+            setFilteredrows(answer.count);
+        else
+            countFiltered(true);
+    }
+    qDebug() << "Query updating" << m_lastQuery;
+    emit searchFinished();
 }
 
 bool ProductsModel::readKeys(const QString &statement, int limit)
@@ -458,16 +537,22 @@ void ProductsModel::runCurrent()
     QVariantList binds;
     switch (m_mode) {
     case Mode::Full:
-        m_searchWords.clear();
-        runKeys(head + QStringLiteral("WHERE p.status=0 ") + m_filterClause + m_orderClause, binds);
+        if (m_filterClause.isEmpty()) {
+            m_searchWords.clear();
+            runKeys(head + QStringLiteral("WHERE p.status=0 ") + m_filterClause + m_orderClause, binds);
+        } else {
+            // A filter can test every product: chosen off the interface thread.
+            m_pendingWords.clear();
+            runKeysAsync(head + QStringLiteral("WHERE p.status=0 ") + m_filterClause + m_orderClause, binds);
+        }
         break;
     case Mode::Search: {
-        m_searchWords = words(m_modeText);
+        m_pendingWords = words(m_modeText);
         const QString conditions = searchConditions(m_modeText, binds);
         // The words are tested on every product: read the table in its own
         // order and sort the matches, rather than follow the order's index
-        // to every row.
-        runKeys(QStringLiteral("SELECT p.product_id FROM products AS p NOT INDEXED WHERE p.status=0 ") + conditions + m_filterClause + m_orderClause, binds);
+        // to every row; off the interface thread.
+        runKeysAsync(QStringLiteral("SELECT p.product_id FROM products AS p NOT INDEXED WHERE p.status=0 ") + conditions + m_filterClause + m_orderClause, binds);
         break;
     }
     case Mode::Barcode:
@@ -532,6 +617,8 @@ void ProductsModel::updateTotals()
 
 void ProductsModel::countFiltered(bool fromKeys)
 {
+    if (fromKeys && m_pending)
+        return; // counted with the keys being chosen
     // Both counts count products, whatever number of rows the joined
     // custom-field values give a product.
     const QString searched = words(m_search);
@@ -568,7 +655,6 @@ void ProductsModel::performSearch(QString searchstring)
     m_modeText = searchstring;
     runCurrent();
     countFiltered(m_keysComplete);
-    qDebug() << "Query updating" << m_lastQuery;
 }
 
 void ProductsModel::searchBarcode(QString barcode)

@@ -5,6 +5,7 @@
 
 #include "app/core/sqlquerymodel.h"
 
+#include <QFutureWatcher>
 #include <QStringList>
 #include <QVector>
 #include <QVariantList>
@@ -57,6 +58,9 @@ public:
     QString lastQuery() const { return m_lastQuery; }
     // The statement that read the rows of the last page.
     QString lastPageQuery() const { return m_lastPageQuery; }
+    // A text search or a filtered list is chosen off the interface thread:
+    // true until its rows are shown.
+    bool searching() const { return m_pending; }
 
 signals:
     void filterjsonChanged(QString filterjson);
@@ -67,6 +71,9 @@ signals:
     void location_idChanged(int location_id);
     void totalrowsChanged(int totalrows);
     void filteredrowsChanged(int filteredrows);
+    // The rows of a search or filtered list chosen off the interface thread
+    // are shown (or it failed and the list is empty).
+    void searchFinished();
 
 public slots:
     void initialise(bool preload);
@@ -105,6 +112,10 @@ private:
     // Chooses the products of the current mode, in order, and shows the first page.
     void runCurrent();
     void runKeys(const QString &statement, const QVariantList &binds);
+    // The same off the interface thread: every key of the statement, and the
+    // filtered count when the keys do not give it.
+    void runKeysAsync(const QString &statement, const QVariantList &binds);
+    void takeKeys();
     // Reads the rows of the next `count` chosen products.
     void fillRows(int count);
     // Appends the keys `statement` gives with the stored values bound; false
@@ -136,6 +147,20 @@ private:
     QVariantList m_keyBinds;
     QVector<QVector<QVariant>> m_rows;
     QString m_searchWords;        // the words of the text search the keys were chosen by
+
+    struct Keys
+    {
+        QVector<qint64> keys;
+        int count = -1;           // the filtered count, when the keys do not give it
+        bool ok = true;
+    };
+    QFutureWatcher<Keys> m_keysWatcher;
+    quint64 m_generation = 0;     // a newer statement drops an older one's answer
+    quint64 m_keysGeneration = 0; // the statement the watcher waits for
+    bool m_pending = false;
+    QString m_pendingQuery;
+    QVariantList m_pendingBinds;
+    QString m_pendingWords;
 
     Mode m_mode = Mode::Full;
     QString m_modeText;        // search text or barcode

@@ -1,7 +1,8 @@
 // Time of a campaign save with 500 template fields and 200 locations, beside
 // inserting the same rows in one prepared transaction; and of the campaign
 // list with 1,000 campaigns reading every row's location and filter texts,
-// beside the bare list query (medians of five rounds).
+// beside the bare list query and the same title look-ups per distinct filter
+// (medians of five rounds).
 // Run by hand: bench_campaigns
 
 #include "app/core/clientindexes.h"
@@ -11,8 +12,12 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QVector>
 #include <algorithm>
 #include <cstdio>
@@ -129,16 +134,35 @@ int main(int argc, char *argv[])
         QSqlQuery bare;
         bare.exec("SELECT c.*, t.qml AS templateqml, t.json AS templatejson FROM campaigns AS c LEFT JOIN templates AS t "
                   "ON c.template_id=t.template_id WHERE c.status=0 ORDER BY c.title COLLATE NOCASE ASC");
+        // The list's texts look up the location and category titles once per
+        // distinct filter: the baseline does the same look-ups, bare.
         rows = 0;
-        while (bare.next())
+        QSet<QString> filters;
+        const int filterCol = bare.record().indexOf("filter");
+        while (bare.next()) {
             ++rows;
+            filters.insert(bare.value(filterCol).toString());
+        }
+        QSqlQuery location, categories;
+        location.prepare("SELECT title FROM locations WHERE location_id=?");
+        for (const QString &filter : qAsConst(filters)) {
+            const QJsonObject obj = QJsonDocument::fromJson(filter.toUtf8()).object();
+            location.addBindValue(obj.value("location").toString().section(':', 1).toInt());
+            location.exec();
+            while (location.next())
+                location.value(0);
+            categories.exec(QStringLiteral("SELECT title FROM categories WHERE category_id IN (%1)")
+                                .arg(obj.value("category_id").toString()));
+            while (categories.next())
+                categories.value(0);
+        }
         bareUs << timer.nsecsElapsed() / 1000;
     }
     std::sort(listUs.begin(), listUs.end());
     std::sort(bareUs.begin(), bareUs.end());
     const qint64 listMedian = listUs.at(kRounds / 2);
     const qint64 bareMedian = bareUs.at(kRounds / 2);
-    std::printf("%-58s %8.1f ms   bare query %9.1f ms   ratio %.1f   %s\n", "CampaignsModel, 1,000 campaigns, locations+filterstring",
+    std::printf("%-58s %8.1f ms   bare query and titles %9.1f ms   ratio %.1f   %s\n", "CampaignsModel, 1,000 campaigns, locations+filterstring",
                 listMedian / 1000.0, bareMedian / 1000.0, ratio(listMedian, bareMedian),
                 listRows >= kCampaigns && rows >= kCampaigns && texts == 2 * listRows ? "ok" : "WRONG");
     return 0;

@@ -18,6 +18,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QVector>
 #include <algorithm>
 #include <cstdio>
@@ -217,6 +218,35 @@ QVariantList wordBinds(const QStringList &words)
     return out;
 }
 
+// Steps the first `rows` rows of a statement, reading every column.
+int firstRows(const QString &sql, const QVariantList &binds, int rows)
+{
+    QSqlQuery q;
+    q.setForwardOnly(true);
+    q.prepare(sql);
+    for (const QVariant &v : binds)
+        q.addBindValue(v);
+    if (!q.exec()) {
+        std::fprintf(stderr, "plain query failed: %s\n", qPrintable(q.lastError().text()));
+        return 0;
+    }
+    int n = 0;
+    const int columns = q.record().count();
+    while (n < rows && q.next()) {
+        for (int c = 0; c < columns; ++c)
+            q.value(c);
+        ++n;
+    }
+    return n;
+}
+
+// Waits until the list chosen off the interface thread is shown.
+void settle(ProductsModel &model)
+{
+    while (model.searching())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
 void line(const char *what, double model, const char *baseline, double plain)
 {
     std::printf("%-52s %9.1f ms\n  %-50s %9.1f ms   ratio %.2f\n", what, model, baseline, plain, plain > 0 ? model / plain : 0.0);
@@ -275,7 +305,10 @@ int main(int argc, char *argv[])
 
     // 2. a two-word search with its count
     model.setSearch(QString::fromLatin1(kSearch));
-    const double search = best(3, [&] { model.performSearch(QString::fromLatin1(kSearch)); });
+    const double search = best(3, [&] {
+        model.performSearch(QString::fromLatin1(kSearch));
+        settle(model);
+    });
     listed = model.count();
     const double plainSearch = best(3, [&] {
         plain = plainRows("SELECT " + columnsSql() + " FROM products AS p " + joinsSql() + "WHERE p.product_id IN (SELECT p.product_id FROM products AS p WHERE p.status=0 AND "
@@ -370,6 +403,58 @@ int main(int argc, char *argv[])
              qPrintable(QStringLiteral("plain SQLite: same result set, %1 rows").arg(plain)), median(bareRun));
     }
     std::printf("\n");
+
+    // 6. the interface while a search and then a filter with a search and
+    // brands run: its longest stall, and the time to the first painted page
+    // of results beside the plain statement's time to its first 50 rows
+    // (each five times, alternating; medians).
+    {
+        const QVariantMap criteria{{"searchstring", text}, {"brand_ids", "1,2,3"}};
+        const QString filterStatement = RavelHelper::productFilterQuery(criteria, 0);
+        QVector<double> searchPage, filterPage, plainSearchPage, plainFilterPage;
+        qint64 stall = 0;
+        int searchRows = 0, filterRows = 0;
+        for (int i = 0; i < 5; ++i) {
+            model.setFiltermap(QVariantMap());
+            model.setSearch(QString());
+            model.reset();
+            settle(model);
+            Bench::StallProbe probe;
+            probe.start();
+            QElapsedTimer t;
+            t.start();
+            model.setSearch(text);
+            model.performSearch(text);
+            settle(model);
+            searchRows = Bench::firstFrame(model) > 0 ? model.filteredrows() : 0;
+            searchPage << t.nsecsElapsed() / 1e6;
+            t.restart();
+            model.setSearch(QString());
+            model.setFiltermap(criteria);
+            settle(model);
+            filterRows = Bench::firstFrame(model) > 0 ? model.filteredrows() : 0;
+            filterPage << t.nsecsElapsed() / 1e6;
+            stall = qMax(stall, probe.stop());
+            plainSearchPage << best(1, [&] {
+                firstRows("SELECT " + columnsSql() + " FROM products AS p " + joinsSql() + "WHERE p.status=0 AND " + wordSql() + " AND "
+                              + wordSql() + " ORDER BY p.created DESC",
+                          wordBinds(words), 50);
+            });
+            plainFilterPage << best(1, [&] {
+                firstRows("SELECT " + columnsSql() + " FROM products AS p " + joinsSql() + "WHERE p.status=0 AND p.product_id IN ("
+                              + filterStatement + ") ORDER BY p.created DESC",
+                          {}, 50);
+            });
+        }
+        model.setFiltermap(QVariantMap());
+        settle(model);
+        line(qPrintable(QStringLiteral("search \"%1\", first page shown: %2 rows (median)").arg(text).arg(searchRows)),
+             median(searchPage), "plain SQLite: the search's first 50 rows", median(plainSearchPage));
+        line(qPrintable(QStringLiteral("filter, search and brands, first page shown: %1 rows (median)").arg(filterRows)),
+             median(filterPage), "plain SQLite: the filtered list's first 50 rows", median(plainFilterPage));
+        std::printf("longest interface stall over the searches and filters %6lld ms   (target 100: %s)\n\n",
+                    static_cast<long long>(stall), stall <= 100 ? "met" : "MISSED");
+    }
 
     // The former list statement, as it ran before: first rows newest first and by brand.
     for (const char *order : {"p.created DESC", "b.title ASC"}) {

@@ -167,13 +167,32 @@ int main(int argc, char *argv[])
                     loadMs, m.rowCount() == kProducts && read > 50 * 10 ? "ok" : "WRONG RESULT");
         std::printf("%-66s %10.3f ms  %s   ratio %.1f\n", "  bare read of that set, counts and tags (median)", bareMs,
                     bare == kProducts ? "ok" : "WRONG RESULT", bareMs > 0 ? loadMs / bareMs : 0.0);
-        // The value totals follow from prices read off the interface thread.
-        timer.restart();
-        m.load(1);
-        while (m.quantityvalue().isEmpty())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        report("load until the value totals are in (off the interface thread)", timer.nsecsElapsed(),
-               m.quantityvalue().size() == 3);
+        // The page shows the value totals once prices read off the interface
+        // thread arrive: the wait until then, against the bare set read and a
+        // plain read of the same prices.
+        const double totalsMs = Bench::medianMs([&] {
+            m.load(1);
+            while (m.quantityvalue().isEmpty())
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        });
+        int priced = 0;
+        const double plainMs = Bench::medianMs([&] {
+            priced = Bench::bareSetRead(1);
+            QSqlQuery q;
+            q.setForwardOnly(true);
+            q.exec("SELECT p.product_id, p.price FROM quantityproducts AS qp JOIN products AS p ON p.product_id=qp.product_id "
+                   "WHERE qp.quantity_id=1 AND qp.total != 0");
+            while (q.next())
+                q.value(1);
+            q.exec("SELECT pp.product_id, pp.productpricegroup_id, pp.amount FROM quantityproducts AS qp JOIN productprices "
+                   "AS pp ON pp.product_id=qp.product_id WHERE qp.quantity_id=1 AND qp.total != 0");
+            while (q.next())
+                q.value(2);
+        });
+        std::printf("%-66s %10.3f ms  %s\n", "load until the value totals are shown (median)", totalsMs,
+                    m.quantityvalue().size() == 3 ? "ok" : "WRONG RESULT");
+        std::printf("%-66s %10.3f ms  %s   ratio %.1f\n", "  bare set read + plain read of its prices (median)", plainMs,
+                    priced == kProducts ? "ok" : "WRONG RESULT", plainMs > 0 ? totalsMs / plainMs : 0.0);
         timer.restart();
         for (int n = 1; n <= 100; ++n)
             m.setQuantity(n, 9);

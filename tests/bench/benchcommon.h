@@ -13,6 +13,7 @@
 #include <QSqlQuery>
 #include <QElapsedTimer>
 #include <QString>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -106,6 +107,45 @@ inline int firstFrame(const QAbstractItemModel &m, int rows = 50)
     }
     return valid;
 }
+
+// The longest stall of the calling thread's event loop while it runs: the
+// longest gap between the ticks of a short timer, less the tick.
+class StallProbe
+{
+public:
+    explicit StallProbe(int tickMs = 5)
+    {
+        m_timer.setInterval(tickMs);
+        m_timer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
+    }
+    void start()
+    {
+        m_longest = 0;
+        m_clock.start();
+        m_last = 0;
+        m_timer.start();
+    }
+    // Milliseconds of the longest stall since start().
+    qint64 stop()
+    {
+        tick();
+        m_timer.stop();
+        return qMax<qint64>(0, m_longest - m_timer.interval());
+    }
+
+private:
+    void tick()
+    {
+        const qint64 now = m_clock.elapsed();
+        m_longest = qMax(m_longest, now - m_last);
+        m_last = now;
+    }
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    qint64 m_longest = 0;
+};
 
 // The bare read of a stock set: its product counts and its tags. The
 // number of products.

@@ -1,5 +1,7 @@
 #include "devserverprocess.h"
 
+#include "childprocess.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -62,7 +64,7 @@ bool DevServerProcess::start(const QString &folder, const QStringList &extraArgs
     }
     const QString store = QDir(folder).filePath(QStringLiteral("devserver-store"));
     m_store = QDir(store).filePath(QStringLiteral("devserver.db"));
-    m_process = new QProcess;
+    m_process = new ChildProcess;
     m_process->setProcessChannelMode(QProcess::MergedChannels);
     // Few hash rounds keep the per-request password check quick in tests.
     // The control routes (failure injection, request log, shutdown) exist
@@ -78,21 +80,26 @@ bool DevServerProcess::start(const QString &folder, const QStringList &extraArgs
         m_process = nullptr;
         return false;
     }
+    // Building a large demo store can take minutes: wait for the listening
+    // line for as long as the server lives.
     static const QRegularExpression ready(QStringLiteral("listening on (\\d+)"));
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 60000) {
-        if (m_process->state() != QProcess::Running && m_process->bytesAvailable() == 0)
-            break;
-        m_process->waitForReadyRead(200);
+    for (;;) {
+        const bool running = m_process->state() == QProcess::Running;
+        if (running)
+            m_process->waitForReadyRead(200);
         m_output += QString::fromLocal8Bit(m_process->readAll());
         const QRegularExpressionMatch match = ready.match(m_output);
         if (match.hasMatch()) {
             m_port = match.captured(1).toInt();
             return true;
         }
+        if (!running)
+            break;
     }
-    m_error = QStringLiteral("server did not start listening: %1").arg(m_output.trimmed());
+    const QString how = m_process->exitStatus() == QProcess::CrashExit
+            ? QStringLiteral("crashed")
+            : QStringLiteral("exited with code %1").arg(m_process->exitCode());
+    m_error = QStringLiteral("server %1 before it listened: %2").arg(how, m_output.trimmed());
     stop();
     return false;
 }

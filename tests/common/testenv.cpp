@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <QThreadPool>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QStandardPaths>
@@ -83,6 +84,14 @@ bool execScript(const QString &connectionName, const QByteArray &sql, QString *e
     return true;
 }
 
+void releaseWorkerConnections()
+{
+    // Pool threads end, and their connections close, while the old file is
+    // still in place: a connection closed later would delete the new file's
+    // log by its name.
+    QThreadPool::globalInstance()->waitForDone();
+}
+
 bool createDatabase(const QString &connectionName)
 {
     // "ravel.rvd" is relative: outside the test's own folder it would be the
@@ -94,6 +103,7 @@ bool createDatabase(const QString &connectionName)
     }
     const QString name = connectionName.isEmpty() ? QString::fromLatin1(QSqlDatabase::defaultConnection)
                                                   : connectionName;
+    releaseWorkerConnections();
     QSqlDatabase db = QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false)
                                                    : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
     if (db.isOpen())

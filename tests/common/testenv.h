@@ -19,6 +19,10 @@ void isolateIn(const QString &folder);
 // The temporary root created by isolate().
 QString root();
 
+// Ends the worker threads of the global pool, closing their connections:
+// call before the database file is replaced (createDatabase does).
+void releaseWorkerConnections();
+
 // Opens the default connection on "ravel.rvd" in the working directory and
 // creates every table from the one schema file. Returns false on failure.
 bool createDatabase(const QString &connectionName = QString());

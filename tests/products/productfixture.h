@@ -62,9 +62,11 @@ inline bool create()
         if (!QFile::copy(QStringLiteral("ravel.rvd"), templ))
             return false;
     }
+    TestEnv::releaseWorkerConnections();
     QSqlDatabase db = QSqlDatabase::database(QSqlDatabase::defaultConnection, false);
     db.close();
-    QFile::remove(QStringLiteral("ravel.rvd"));
+    for (const char *suffix : {"", "-wal", "-shm", "-journal"})
+        QFile::remove(QStringLiteral("ravel.rvd") + QLatin1String(suffix));
     if (!QFile::copy(templ, QStringLiteral("ravel.rvd")))
         return false;
     QFile(QStringLiteral("ravel.rvd")).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);

@@ -7,6 +7,7 @@
 #include "models/products/productsmodel.h"
 
 #include <QSignalSpy>
+#include <QThreadPool>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -16,8 +17,15 @@ class TestProductsModel : public QObject
 {
     Q_OBJECT
 
+    // A text search or a filtered list is chosen off the interface thread.
+    static bool settled(ProductsModel &m)
+    {
+        return QTest::qWaitFor([&] { return !m.searching(); }, 120000);
+    }
     static QList<int> rowIds(ProductsModel &m)
     {
+        if (!settled(m))
+            return {-1};
         QList<int> out;
         const int role = m.roleNames().key("product_id");
         for (int i = 0; i < m.count(); ++i)
@@ -63,6 +71,7 @@ private slots:
         ProductsModel m;
         QCOMPARE(rowIds(m), QList<int>({5, 1, 2, 4}));
         QCOMPARE(m.totalrows(), 4);
+        QVERIFY(settled(m));
         QCOMPARE(m.filteredrows(), 4);
         QCOMPARE(value(m, 1, "category").toString(), QStringLiteral("Frames"));
         QCOMPARE(value(m, 1, "createdby").toString(), QStringLiteral("Alice"));
@@ -111,6 +120,7 @@ private slots:
         m.setSearch(text);
         m.performSearch(text);
         QCOMPARE(rowIds(m), expected);
+        QVERIFY(settled(m));
         QCOMPARE(m.filteredrows(), expected.size());
         QCOMPARE(m.totalrows(), 4);
     }
@@ -123,6 +133,7 @@ private slots:
         m.setSearch("19.99");
         m.performSearch("19.99");
         QCOMPARE(rowIds(m), QList<int>{});
+        QVERIFY(settled(m));
         QCOMPARE(m.filteredrows(), 0);
     }
 
@@ -137,12 +148,15 @@ private slots:
         values.sort();
         QCOMPARE(values, QStringList({"Blue", "Red"}));
         QCOMPARE(m.totalrows(), 4);
+        QVERIFY(settled(m));
         QCOMPARE(m.filteredrows(), 4);
         m.setSearch("blue");
         m.performSearch("blue");
         QCOMPARE(rowIds(m), QList<int>{1});
+        QVERIFY(settled(m));
         QCOMPARE(m.filteredrows(), 1);
         m.setFiltermap({{"brand_ids", "1"}});
+        QVERIFY(settled(m));
         QCOMPARE(m.filteredrows(), 1);
         m.searchProductIds({"1", "4"});
         QCOMPARE(rowIds(m), QList<int>({1, 4}));
@@ -309,12 +323,14 @@ private slots:
         QCOMPARE(m.canFetchMore(), all.size() > 256);
         QCOMPARE(rowIds(m), all);
         QCOMPARE(m.totalrows(), all.size());
+        QVERIFY(settled(m));
         QCOMPARE(m.filteredrows(), all.size());
 
         // A search that keeps about half of them, in the same order.
         m.setSearch("zz");
         m.performSearch("zz");
         const QList<int> found = expected("AND p.title LIKE '%zz%'");
+        QVERIFY(settled(m));
         QCOMPARE(m.filteredrows(), found.size());
         QCOMPARE(rowIds(m), found);
         QCOMPARE(m.totalrows(), all.size());
@@ -326,11 +342,13 @@ private slots:
         QSignalSpy filtered(&m, &ProductsModel::filteredrowsChanged);
         m.setFiltermap({{"brand_ids", "1"}});
         QCOMPARE(rowIds(m), QList<int>({1, 4}));
+        QVERIFY(settled(m));
         QCOMPARE(m.filteredrows(), 2);
         QCOMPARE(m.totalrows(), 4);
         m.setSearch("round");
         m.performSearch("round");
         QCOMPARE(rowIds(m), QList<int>{1});
+        QVERIFY(settled(m));
         QCOMPARE(m.filteredrows(), 1);
         // Barcode, EPC and id searches leave the filter out.
         m.searchBarcode("5012345678900");
@@ -341,6 +359,37 @@ private slots:
         m.reset();
         QCOMPARE(rowIds(m).size(), 4);
         QVERIFY(filtered.count() >= 2);
+    }
+
+    // Searches and filtered lists are chosen off the interface thread: the
+    // latest statement's rows are the ones shown, whatever finishes first.
+    void latestListWins()
+    {
+        ProductsModel m;
+        QVERIFY(settled(m));
+        m.setSearch("sun");
+        m.performSearch("sun");
+        m.setSearch("alice bob");
+        m.performSearch("alice bob");
+        QCOMPARE(rowIds(m), QList<int>{1});
+        QCOMPARE(m.filteredrows(), 1);
+
+        // A list chosen at once replaces a search still being chosen.
+        m.performSearch("sun");
+        m.searchProductIds({"2", "4"});
+        QVERIFY(!m.searching());
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        QList<int> ids = rowIds(m);
+        std::sort(ids.begin(), ids.end());
+        QCOMPARE(ids, QList<int>({2, 4}));
+
+        // A filter whose statement fails leaves the list empty.
+        m.reset();
+        m.changeFilter("SELECT product_id FROM no_such_table");
+        QCOMPARE(rowIds(m), QList<int>{});
+        m.changeFilter(QString());
+        QCOMPARE(rowIds(m).size(), 4);
     }
 
     void stockAtLocation()

@@ -9,6 +9,7 @@
 // CI takes, "random" for a new one), RAVEL_SOAK_OPS its length (default 60),
 // RAVEL_SOAK_LOGGING the devices' logging rules (their logs stay on failure).
 
+#include "common/childprocess.h"
 #include "common/devserverprocess.h"
 #include "common/testenv.h"
 #include "soak/device/soakwrites.h"
@@ -74,6 +75,16 @@ const char *const kFailurePaths[] = {"syncapi/syncupload", "syncapi/synccomplete
                                      "syncapi/getschema",  "syncapi/getdata/",     "syncapi/getdata/transponders",
                                      ""};
 
+// Qt Test's per-function limit (300 s) would abort a long run: it is set
+// from the run's length before the test starts, unless given.
+const bool kTimeoutSet = [] {
+    if (!qEnvironmentVariableIsSet("QTEST_FUNCTION_TIMEOUT")) {
+        const int ops = qMax(60, qEnvironmentVariableIntValue("RAVEL_SOAK_OPS"));
+        qputenv("QTEST_FUNCTION_TIMEOUT", QByteArray::number(qMax(300, 300 + 6 * ops) * 1000));
+    }
+    return true;
+}();
+
 } // namespace
 
 class TestSoak : public QObject
@@ -105,7 +116,7 @@ class TestSoak : public QObject
     bool startDevice(Device &d)
     {
         delete d.process;
-        d.process = new QProcess(this);
+        d.process = new ChildProcess(this);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_LOGGING_RULES", qEnvironmentVariable("RAVEL_SOAK_LOGGING", "*.debug=false;qt.qpa.*=false"));
         env.insert("QT_QPA_PLATFORM", "offscreen");
