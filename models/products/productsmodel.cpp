@@ -654,7 +654,9 @@ void ProductsModel::performSearch(QString searchstring)
     m_mode = Mode::Search;
     m_modeText = searchstring;
     runCurrent();
-    countFiltered(m_keysComplete);
+    // The keys chosen off the thread bring the count with them.
+    if (!m_pending)
+        countFiltered(m_keysComplete);
 }
 
 void ProductsModel::searchBarcode(QString barcode)

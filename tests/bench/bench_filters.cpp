@@ -404,8 +404,8 @@ int main(int argc, char *argv[])
     }
     std::printf("\n");
 
-    // 6. the interface while a search and then a filter with a search and
-    // brands run: its longest stall, and the time to the first painted page
+    // 6. the interface while a search and then, on the full list, a filter
+    // with a search and brands run: its longest stall, and the time to the first painted page
     // of results beside the plain statement's time to its first 50 rows
     // (each five times, alternating; medians).
     {
@@ -428,8 +428,10 @@ int main(int argc, char *argv[])
             settle(model);
             searchRows = Bench::firstFrame(model) > 0 ? model.filteredrows() : 0;
             searchPage << t.nsecsElapsed() / 1e6;
-            t.restart();
+            // The filter on the full list (a search would stay with it).
             model.setSearch(QString());
+            model.reset();
+            t.restart();
             model.setFiltermap(criteria);
             settle(model);
             filterRows = Bench::firstFrame(model) > 0 ? model.filteredrows() : 0;
