@@ -10,6 +10,7 @@
 // RAVEL_SOAK_LOGGING the devices' logging rules (their logs stay on failure).
 
 #include "common/childprocess.h"
+#include "common/cuttingproxy.h"
 #include "common/devserverprocess.h"
 #include "common/testenv.h"
 #include "soak/device/soakwrites.h"
@@ -25,6 +26,7 @@
 #include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
+#include <QThread>
 
 namespace {
 
@@ -93,6 +95,10 @@ class TestSoak : public QObject
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<DevServerProcess> m_server;
+    // The devices reach the server through it: it loses the answers it is
+    // told to, on a thread of its own (this one blocks on the devices).
+    QThread m_proxyThread;
+    CuttingProxy *m_proxy = nullptr;
     QList<Device> m_devices;
     // The runs CI repeats, the same operations every time: seed 5 once
     // caught a user locked out by a change they never made.
@@ -122,7 +128,7 @@ class TestSoak : public QObject
         env.insert("QT_QPA_PLATFORM", "offscreen");
         d.process->setProcessEnvironment(env);
         d.process->setStandardErrorFile(d.folder + "/device.log", QIODevice::Append);
-        d.process->start(QStringLiteral(RAVEL_SOAK_DEVICE_BIN), {d.folder, m_server->baseUrl(), d.name});
+        d.process->start(QStringLiteral(RAVEL_SOAK_DEVICE_BIN), {d.folder, m_proxy->baseUrl(), d.name});
         d.user.clear();
         bool died = false;
         const QJsonObject ready = reply(d, &died);
@@ -161,6 +167,7 @@ class TestSoak : public QObject
     // with any failure rule not yet used.
     void collectRequests()
     {
+        m_proxy->disarm();
         for (const QJsonValue &v : m_server->requests())
             m_requests.append(v);
         m_server->resetFailures();
@@ -170,6 +177,17 @@ class TestSoak : public QObject
 
     QString injectFailure()
     {
+        // A lost answer: the server applied the request, the device never
+        // hears so (the connection closes at once, or inside the status line).
+        if (m_rnd.bounded(4) == 0) {
+            static const char *const lines[] = {"POST /syncapi/syncupload", "POST /syncapi/stockcount"};
+            const QByteArray line(lines[m_rnd.bounded(2)]);
+            const int bytes = m_rnd.bounded(2) == 0 ? 0 : 10;
+            m_proxy->arm(line, bytes);
+            ++m_count["injected"];
+            ++m_count["cutsarmed"];
+            return QStringLiteral("answer to \"%1\" cut after %2 bytes").arg(QString::fromLatin1(line)).arg(bytes);
+        }
         const Failure &f = kFailures[m_rnd.bounded(int(std::size(kFailures)))];
         const QString path = QString::fromLatin1(kFailurePaths[m_rnd.bounded(int(std::size(kFailurePaths)))]);
         m_server->fail(f.failure, path, 1, f.failure == DevServerProcess::Slow ? 300 : 0);
@@ -268,7 +286,7 @@ class TestSoak : public QObject
         if (r < 40 && (admin || &user == &kClerk)) {
             static const char *const anyone[] = {"brand", "product", "category"};
             static const char *const admins[] = {"brand", "brandedit", "brandedit", "product", "productedit",
-                                                 "productedit", "producttrash", "category"};
+                                                 "productedit", "productcolour", "producttrash", "category"};
             const QString kind = QString::fromLatin1(admin ? admins[m_rnd.bounded(int(std::size(admins)))]
                                                            : anyone[m_rnd.bounded(int(std::size(anyone)))]);
             const QJsonObject w = operate(d, QStringLiteral("write %1 %2").arg(kind).arg(m_rnd.generate()), QString(),
@@ -410,6 +428,15 @@ private slots:
         QVERIFY(m_dir->isValid());
         QVERIFY2(m_server->start(m_dir->path(), {"--demo-products", "30"}),
                  qPrintable(m_server->errorString() + m_server->output()));
+        m_proxy = new CuttingProxy;
+        m_proxy->moveToThread(&m_proxyThread);
+        connect(&m_proxyThread, &QThread::finished, m_proxy, &QObject::deleteLater);
+        m_proxyThread.start();
+        bool listening = false;
+        const quint16 port = quint16(m_server->port());
+        QMetaObject::invokeMethod(m_proxy, [this, port, &listening] { listening = m_proxy->listen(port); },
+                                  Qt::BlockingQueuedConnection);
+        QVERIFY(listening);
         QSqlDatabase server = QSqlDatabase::addDatabase("QSQLITE", "soakserver");
         server.setDatabaseName(m_dir->path() + "/devserver-store/devserver.db");
         server.setConnectOptions("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=10000");
@@ -430,6 +457,9 @@ private slots:
                 QSqlDatabase::removeDatabase(name);
         m_server->stop();
         m_devices.clear();
+        m_proxyThread.quit();
+        m_proxyThread.wait();
+        m_proxy = nullptr;
     }
 
     void noWriteIsLost_data()
@@ -498,7 +528,8 @@ private slots:
             QStringLiteral("soak %1: %2 operations, %3 committed writes (%4 creates, %5 edits/deletes, %6 its user "
                            "may not make), %7 syncs, %8 stock steps, %9 log-ins, %10 fresh copies (%20 logins after a new address, %21 after a schema change), %11 kills (%12 "
                            "armed kills not reached), %13 injected failures, %14 settle rounds; lost %15, "
-                           "duplicated %16, reverted %17, wrong author %18, device rows unlike the server %19")
+                           "duplicated %16, reverted %17, wrong author %18, device rows unlike the server %19, stranded %22, "
+                           "lost columns %23; answers cut %24 (armed %25)")
                 .arg(seedText())
                 .arg(budget)
                 .arg(m_count.value("writes"))
@@ -519,7 +550,11 @@ private slots:
                 .arg(figures.wrongAuthor)
                 .arg(figures.deviceDiffs)
                 .arg(m_count.value("readdresses"))
-                .arg(m_count.value("oldschemas"));
+                .arg(m_count.value("oldschemas"))
+                .arg(figures.stranded)
+                .arg(figures.lostColumns)
+                .arg(m_proxy->cuts())
+                .arg(m_count.value("cutsarmed"));
         qInfo().noquote() << summary;
         if (!m_faults.isEmpty()) {
             qInfo().noquote() << "faults:\n" + m_faults.join('\n');

@@ -325,6 +325,8 @@ private:
         QString ident;
         QString parent;
         QString op = QStringLiteral("create");
+        QJsonObject before;   // tracked columns before an edit
+        QString changed;      // the tracked column an edit changes, when not the description or status
 
         if (kind == QLatin1String("brand")) {
             table = QStringLiteral("brands");
@@ -361,21 +363,29 @@ private:
             const int id = pick(rnd, table, QStringLiteral("brand_id"), QStringLiteral("title"));
             if (!id || !readRow(*SoakWrites::table(table), QStringLiteral("brand_id"), id, &ident, &parent))
                 return {{"ok", false}, {"error", QStringLiteral("no brand to edit")}};
+            before = trackedValues(table, ident);
             BrandModel b;
             b.load(id);
             b.setDescription(tok);
             b.save();
-        } else if (kind == QLatin1String("productedit") || kind == QLatin1String("producttrash")) {
+        } else if (kind == QLatin1String("productedit") || kind == QLatin1String("producttrash")
+                   || kind == QLatin1String("productcolour")) {
             table = QStringLiteral("products");
-            op = kind == QLatin1String("productedit") ? QStringLiteral("edit") : QStringLiteral("trash");
+            op = kind == QLatin1String("producttrash") ? QStringLiteral("trash") : QStringLiteral("edit");
             const int id = pick(rnd, table, QStringLiteral("product_id"), QStringLiteral("sku"));
             if (!id || !readRow(*SoakWrites::table(table), QStringLiteral("product_id"), id, &ident, &parent))
                 return {{"ok", false}, {"error", QStringLiteral("no product to change")}};
+            before = trackedValues(table, ident);
             ProductModel p;
             p.load(id);
-            if (op == QLatin1String("edit")) {
+            if (kind == QLatin1String("productedit")) {
                 p.setDescription(tok);
                 p.save();
+            } else if (kind == QLatin1String("productcolour")) {
+                // Another column of the row than the description edits change.
+                p.setColour1(tok);
+                p.save();
+                changed = QStringLiteral("colour1");
             } else {
                 p.trash();
             }
@@ -392,21 +402,51 @@ private:
         QString expected;
         if (op == QLatin1String("create"))
             expected = SoakWrites::version(t.hasDescription ? tok : QString(), 0);
-        else if (op == QLatin1String("edit"))
+        else if (op == QLatin1String("edit") && changed.isEmpty())
             expected = SoakWrites::version(tok, 0);
+        else if (op == QLatin1String("edit"))
+            expected = parent;
         else
             expected = parent.left(parent.lastIndexOf(QLatin1Char('|'))) + QStringLiteral("|1");
-        if (stored != expected)
+        const QJsonObject now = trackedValues(table, ident);
+        if (stored != expected || (!changed.isEmpty() && now.value(changed).toString() != tok))
             return {{"ok", false}, {"error", QStringLiteral("the write was not stored")}, {"authorised", authorised}};
 
+        // What the write set of each tracked column.
+        QJsonObject columns;
+        if (op == QLatin1String("create"))
+            columns = now;
+        else if (op == QLatin1String("trash"))
+            columns.insert(QStringLiteral("status"), now.value(QStringLiteral("status")));
+        else
+            columns.insert(changed.isEmpty() ? QStringLiteral("description") : changed, tok);
         QJsonObject entry{{"device", m_name}, {"seq", m_seq + 1}, {"kind", op},      {"table", table},
-                          {"ident", ident},   {"version", stored}, {"user", user}, {"authorised", authorised}};
-        if (op != QLatin1String("create"))
+                          {"ident", ident},   {"version", stored}, {"user", user}, {"authorised", authorised},
+                          {"columns", columns}};
+        if (op != QLatin1String("create")) {
             entry.insert(QStringLiteral("parent"), parent);
+            entry.insert(QStringLiteral("before"), before);
+        }
         if (!journal(entry))
             return {{"ok", false}, {"error", QStringLiteral("the journal could not be written")}};
         QJsonObject result{{"ok", true}, {"entry", entry}};
         return result;
+    }
+
+    // The tracked columns of the row known by its identity, as text.
+    QJsonObject trackedValues(const QString &table, const QString &ident)
+    {
+        const SoakWrites::Table &t = *SoakWrites::table(table);
+        const QStringList columns = SoakWrites::trackedColumns(table);
+        QSqlQuery q;
+        q.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3=?")
+                      .arg(columns.join(QStringLiteral(", ")), table, QString::fromLatin1(t.ident)));
+        q.addBindValue(ident);
+        QJsonObject out;
+        if (q.exec() && q.next())
+            for (int i = 0; i < columns.size(); ++i)
+                out.insert(columns.at(i), q.value(i).toString());
+        return out;
     }
 
     bool journal(const QJsonObject &entry)

@@ -10,6 +10,7 @@
 
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 
 namespace SoakWrites {
 
@@ -36,6 +37,17 @@ inline const Table *table(const QString &name)
         if (name == QLatin1String(t->name))
             return t;
     return nullptr;
+}
+
+// The columns the writes change, each on its own: a write records what it
+// wrote to each and what each held before ("columns", "before").
+inline QStringList trackedColumns(const QString &table)
+{
+    if (table == QLatin1String("products"))
+        return {QStringLiteral("description"), QStringLiteral("status"), QStringLiteral("colour1")};
+    if (table == QLatin1String("brands"))
+        return {QStringLiteral("description"), QStringLiteral("status")};
+    return {QStringLiteral("status")};
 }
 
 // A row's version: "<description>|<status>".
@@ -66,7 +78,8 @@ inline bool mayWriteCatalogue(int user_id) { return user_id == 1; }
 
 // Journal line keys: "device", "seq", "kind" (create, edit, trash), "table",
 // "ident", "version", "parent" (the version the edit started from), "user",
-// "authorised".
+// "authorised", "columns" (tracked column -> value written), "before"
+// (tracked column -> value the write started from).
 using Entry = QJsonObject;
 
 } // namespace SoakWrites

@@ -22,6 +22,7 @@ struct ServerRow
     QString version;
     int createdby = 0;
     int modifiedby = 0;
+    QHash<QString, QString> columns; // tracked column -> value as text
 };
 
 int intOf(const QJsonValue &v)
@@ -131,20 +132,24 @@ QStringList checkWrites(const QString &server, const QList<QJsonObject> &journal
     // The server's rows of the written tables, by identity.
     QHash<QString, QHash<QString, QList<ServerRow>>> stored;
     for (const SoakWrites::Table *t = SoakWrites::tables(); t->name; ++t) {
+        const QStringList tracked = SoakWrites::trackedColumns(QString::fromLatin1(t->name));
         QSqlQuery q(QSqlDatabase::database(server));
-        q.exec(QStringLiteral("SELECT %1, %2, %3, status, createdby, modifiedby FROM %4")
+        q.exec(QStringLiteral("SELECT %1, %2, %3, status, createdby, modifiedby, %4 FROM %5")
                    .arg(QString::fromLatin1(t->key), QString::fromLatin1(t->ident),
                         t->hasDescription ? QStringLiteral("IFNULL(description,'')") : QStringLiteral("''"),
-                        QString::fromLatin1(t->name)));
-        while (q.next())
-            stored[QString::fromLatin1(t->name)][q.value(1).toString()].append(
-                ServerRow{q.value(0).toLongLong(), SoakWrites::version(q.value(2).toString(), q.value(3).toInt()),
-                          q.value(4).toInt(), q.value(5).toInt()});
+                        tracked.join(QStringLiteral(", ")), QString::fromLatin1(t->name)));
+        while (q.next()) {
+            ServerRow row{q.value(0).toLongLong(), SoakWrites::version(q.value(2).toString(), q.value(3).toInt()),
+                          q.value(4).toInt(), q.value(5).toInt(), {}};
+            for (int i = 0; i < tracked.size(); ++i)
+                row.columns.insert(tracked.at(i), q.value(6 + i).toString());
+            stored[QString::fromLatin1(t->name)][q.value(1).toString()].append(row);
+        }
     }
 
     // What the server took in uploads that it answered as stored, and under
     // whose log-in. A row always carries its writer as modifiedby.
-    QHash<QString, QSet<int>> uploadedBy; // "table|ident|version" -> users
+    QHash<QString, QSet<int>> uploadedBy; // "table|ident|column|value" -> users
     for (const QJsonValue &v : requests) {
         const QJsonObject request = v.toObject();
         const QString outcome = request.value("outcome").toString();
@@ -162,7 +167,12 @@ QStringList checkWrites(const QString &server, const QList<QJsonObject> &journal
                 const QString ident = row.value(QString::fromLatin1(t->ident)).toString();
                 const QString description = t->hasDescription ? row.value("description").toString() : QString();
                 const QString version = SoakWrites::version(description, intOf(row.value("status")));
-                uploadedBy[QStringLiteral("%1|%2|%3").arg(QString::fromLatin1(t->name), ident, version)].insert(user);
+                for (const QString &column : SoakWrites::trackedColumns(QString::fromLatin1(t->name))) {
+                    const QJsonValue v = row.value(column);
+                    const QString text = v.isDouble() ? QString::number(v.toDouble()) : v.toString();
+                    uploadedBy[QStringLiteral("%1|%2|%3|%4").arg(QString::fromLatin1(t->name), ident, column, text)]
+                        .insert(user);
+                }
                 const int writer = intOf(row.value("modifiedby"));
                 if (writer != user) {
                     ++figures->wrongAuthor;
@@ -218,55 +228,101 @@ QStringList checkWrites(const QString &server, const QList<QJsonObject> &journal
         histories[table + QLatin1Char('|') + ident].entries << e;
     }
 
+    // Device and user pairs holding a write their user may not make: an
+    // allowed write of theirs that never went up is stranded behind it.
+    QSet<QString> refusedPairs;
+    for (const QJsonObject &e : journal)
+        if (!e.value("authorised").toBool())
+            refusedPairs.insert(e.value("device").toString() + QLatin1Char('|') + QString::number(e.value("user").toInt()));
+
+    // Column by column: each write sets some columns, an edit starting from
+    // what the row held. The server must hold, in every column, a value no
+    // later write replaced, written by the writer of one of them; writes of
+    // other columns of the row never take a column's value back.
     for (auto it = histories.constBegin(); it != histories.constEnd(); ++it) {
         const QString table = it.key().section(QLatin1Char('|'), 0, 0);
         const QString ident = it.key().section(QLatin1Char('|'), 1);
         const QList<ServerRow> rows = stored.value(table).value(ident);
         if (rows.size() != 1)
             continue; // reported with the create, or a row of the demo data that is gone
-        QSet<QString> versions;
-        QSet<QString> parents;
-        QHash<QString, QSet<int>> authors;
-        QHash<QString, QJsonObject> writes;
-        for (const QJsonObject &e : it.value().entries) {
-            const QString v = e.value("version").toString();
-            versions.insert(v);
-            authors[v].insert(e.value("user").toInt());
-            writes.insert(v, e);
-            if (e.contains("parent"))
-                parents.insert(e.value("parent").toString());
-        }
-        QSet<QString> heads = versions;
-        heads.subtract(parents);
         const ServerRow &row = rows.first();
-        const bool current = heads.contains(row.version);
-        if (!current && !versions.contains(row.version) && !parents.contains(row.version))
-            faults << QStringLiteral("the server holds %1 \"%2\" as \"%3\", a version no device wrote")
-                          .arg(table, ident, row.version);
-        if (current && !authors.value(row.version).contains(row.modifiedby)) {
-            ++figures->wrongAuthor;
-            faults << QStringLiteral("the server holds %1 \"%2\" version \"%3\" with modifiedby %4: ")
-                          .arg(table, ident, row.version)
-                          .arg(row.modifiedby)
-                      + describe(writes.value(row.version));
+        QSet<int> currentWriters;
+        bool anyCurrent = false;
+        QHash<QString, bool> columnCurrent;
+        struct Head
+        {
+            QString column;
+            QString value;
+            QJsonObject write;
+        };
+        QList<Head> missed;
+        for (const QString &column : SoakWrites::trackedColumns(table)) {
+            QSet<QString> values, parents;
+            QHash<QString, QJsonObject> writes;
+            for (const QJsonObject &e : it.value().entries) {
+                const QJsonObject columns = e.value("columns").toObject();
+                if (!columns.contains(column))
+                    continue;
+                const QString v = columns.value(column).toString();
+                values.insert(v);
+                writes.insert(v, e);
+                if (e.contains("before"))
+                    parents.insert(e.value("before").toObject().value(column).toString());
+            }
+            if (values.isEmpty())
+                continue;
+            QSet<QString> heads = values;
+            heads.subtract(parents);
+            const QString held = row.columns.value(column);
+            const bool current = heads.contains(held);
+            columnCurrent.insert(column, current);
+            if (current) {
+                anyCurrent = true;
+                currentWriters.insert(writes.value(held).value("user").toInt());
+            } else if (!values.contains(held) && !parents.contains(held)) {
+                faults << QStringLiteral("the server holds %1 \"%2\" %3 as \"%4\", a value no device wrote")
+                              .arg(table, ident, column, held);
+            }
+            for (const QString &head : qAsConst(heads))
+                if (head != held)
+                    missed << Head{column, head, writes.value(head)};
         }
-        // Versions written at the same time elsewhere lose to the last one
+        if (anyCurrent && !currentWriters.contains(row.modifiedby)) {
+            ++figures->wrongAuthor;
+            faults << QStringLiteral("the server holds %1 \"%2\" with modifiedby %3, who wrote none of its values")
+                          .arg(table, ident)
+                          .arg(row.modifiedby);
+        }
+        // Values written at the same time elsewhere lose to the last one
         // uploaded, but each must have reached the server under its writer;
         // one the server took must not give way to an older one.
-        for (const QString &head : qAsConst(heads)) {
-            if (head == row.version)
-                continue;
-            const QJsonObject e = writes.value(head);
-            const bool uploaded =
-                uploadedBy.value(QStringLiteral("%1|%2|%3").arg(table, ident, head)).contains(e.value("user").toInt());
+        for (const Head &h : qAsConst(missed)) {
+            const QJsonObject &e = h.write;
+            const bool uploaded = uploadedBy.value(QStringLiteral("%1|%2|%3|%4").arg(table, ident, h.column, h.value))
+                                      .contains(e.value("user").toInt());
+            const QString held = row.columns.value(h.column);
             if (!uploaded && e.value("kind").toString() != QLatin1String("create")) {
-                ++figures->lost;
-                faults << QStringLiteral("lost (never uploaded by its writer; the server holds \"%1\"): ").arg(row.version)
+                const bool behindRefused =
+                    refusedPairs.contains(e.value("device").toString() + QLatin1Char('|') + QString::number(e.value("user").toInt()));
+                if (behindRefused)
+                    ++figures->stranded;
+                else
+                    ++figures->lost;
+                faults << QStringLiteral("%1 (never uploaded by its writer; the server holds %2 \"%3\"): ")
+                              .arg(behindRefused ? QStringLiteral("stranded") : QStringLiteral("lost"), h.column, held)
                               + describe(e);
-            } else if (uploaded && !current) {
-                ++figures->reverted;
-                faults << QStringLiteral("reverted: the server went back to \"%1\" (modifiedby %2) after taking ")
-                                  .arg(row.version)
+            } else if (uploaded && !columnCurrent.value(h.column)) {
+                // Another column of the row moved on: the write that took this
+                // one back changed that column only.
+                bool otherMoved = false;
+                for (auto c = columnCurrent.constBegin(); c != columnCurrent.constEnd(); ++c)
+                    otherMoved = otherMoved || (c.key() != h.column && c.value());
+                if (otherMoved)
+                    ++figures->lostColumns;
+                else
+                    ++figures->reverted;
+                faults << QStringLiteral("%1: the server went back to %2 \"%3\" (modifiedby %4) after taking ")
+                                  .arg(otherMoved ? QStringLiteral("lost column") : QStringLiteral("reverted"), h.column, held)
                                   .arg(row.modifiedby)
                               + describe(e);
             }

@@ -20,6 +20,8 @@ struct Figures
     int reverted = 0;
     int wrongAuthor = 0;    // rows stored under another user than their writer
     int deviceDiffs = 0;    // rows a device holds otherwise than the server
+    int stranded = 0;       // allowed writes never uploaded beside a write their user may not make
+    int lostColumns = 0;    // a column's value given way to an older one by a write of another column
 };
 
 // Journal entries of every device, oldest first per device.
