@@ -57,6 +57,14 @@ CREATE TABLE IF NOT EXISTS srv_idmap (
   serverid INTEGER NOT NULL,
   PRIMARY KEY (sync_id, tbl, localid)
 );
+CREATE TABLE IF NOT EXISTS srv_stockcounts (
+  device_id INTEGER NOT NULL,
+  user_id INTEGER NOT NULL,
+  sync_id INTEGER NOT NULL,
+  requested TEXT NOT NULL,
+  stockinventory_id INTEGER NOT NULL,
+  PRIMARY KEY (device_id, user_id, sync_id, requested)
+);
 CREATE TABLE IF NOT EXISTS srv_pages (
   device_id INTEGER NOT NULL,
   since TEXT NOT NULL,

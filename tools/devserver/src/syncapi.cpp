@@ -648,12 +648,17 @@ QJsonObject SyncApi::uploadPage(qint64 sync_id, const QJsonObject &message, qint
     for (const QString &table : qAsConst(tables)) {
         const QJsonArray rows = data.value(table).toArray();
         QString refused;
-        int taken = applyRows(sync_id, table, rows, user_id, &refused);
+        int again = 0;
+        const int stored = applyRows(sync_id, table, rows, user_id, &refused, &again);
         if (!refused.isEmpty())
             return error(refused);
-        // Confirmations never pass the total the device announced, so its
-        // count ends exactly there even when rows shifted during the upload;
-        // an empty page means it found no more: what is left is confirmed.
+        // Confirmations of new rows never pass the total the device
+        // announced, so its count ends exactly there even when rows shifted
+        // during the upload; an empty page means it found no more: what is
+        // left is confirmed. Rows this upload held already come from a page
+        // sent again, whose reply the device never read: they are confirmed
+        // again, as that reply did, and counted once.
+        int taken = stored - again;
         Statement left(m_store.db(), "SELECT total - processed FROM srv_uploadtables WHERE sync_id=? AND tbl=?");
         left.bind(1, sync_id).bind(2, table);
         if (left.next()) {
@@ -662,7 +667,7 @@ QJsonObject SyncApi::uploadPage(qint64 sync_id, const QJsonObject &message, qint
         }
         Statement add(m_store.db(), "UPDATE srv_uploadtables SET processed=processed+? WHERE sync_id=? AND tbl=?");
         add.bind(1, taken).bind(2, sync_id).bind(3, table).exec();
-        processed.insert(table, taken);
+        processed.insert(table, taken + again);
     }
     QJsonObject reply = success("syncuploaddata", user_id, device_id);
     reply.insert("sync_id", sync_id);
@@ -846,7 +851,8 @@ QString SyncApi::uploadRefusal(const Rights &rights, const QString &table, const
     return QString();
 }
 
-int SyncApi::applyRows(qint64 sync_id, const QString &table, const QJsonArray &rows, qint64 user_id, QString *refused)
+int SyncApi::applyRows(qint64 sync_id, const QString &table, const QJsonArray &rows, qint64 user_id, QString *refused,
+                       int *again)
 {
     const QString key = m_store.primaryKey(table);
     const QString quoted = Store::quoteIdentifier(table);
@@ -860,6 +866,8 @@ int SyncApi::applyRows(qint64 sync_id, const QString &table, const QJsonArray &r
     // table do not change who owns a set).
     m_setOwners.clear();
     int stored = 0;
+    if (again)
+        *again = 0;
 
     for (const QJsonValue &entry : rows) {
         if (!entry.isObject())
@@ -888,7 +896,18 @@ int SyncApi::applyRows(qint64 sync_id, const QString &table, const QJsonArray &r
         // already stored (its completion reply was lost): that stored row.
         // Otherwise the row is new and gets an id here.
         qint64 target = 0;
-        if (localId > 0 && (hasCreated || table == "interactions")) {
+        bool storedBefore = false;
+        // A row this upload stored already: its page came again (the device
+        // never read the reply). It updates that row, never makes another.
+        if (localId > 0) {
+            Statement mine(m_store.db(), "SELECT serverid FROM srv_idmap WHERE sync_id=? AND tbl=? AND localid=?");
+            mine.bind(1, sync_id).bind(2, table).bind(3, localId);
+            if (mine.next() && sameRow(table, mine.toInt(0), row)) {
+                target = mine.toInt(0);
+                storedBefore = true;
+            }
+        }
+        if (target == 0 && localId > 0 && (hasCreated || table == "interactions")) {
             if (localId <= received && sameRow(table, localId, row))
                 target = localId;
             if (target == 0 && hasCreated) {
@@ -968,6 +987,8 @@ int SyncApi::applyRows(qint64 sync_id, const QString &table, const QJsonArray &r
         }
         m_store.markChanged(table, serverId);
         ++stored;
+        if (again && storedBefore)
+            ++*again;
 
         if (table == "interactions" && row.value("interactionproducts").isArray()) {
             if (update) {

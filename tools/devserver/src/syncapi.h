@@ -41,7 +41,10 @@ public:
     QStringList uploadOrder() const;
     // Applies uploaded rows of one table; returns the number of rows stored.
     // Stops at the first row the user may not write, with the reason in *refused.
-    int applyRows(qint64 sync_id, const QString &table, const QJsonArray &rows, qint64 user_id, QString *refused);
+    // *again counts the stored rows that this upload had stored before (a
+    // page sent again): they update those rows.
+    int applyRows(qint64 sync_id, const QString &table, const QJsonArray &rows, qint64 user_id, QString *refused,
+                  int *again = nullptr);
     QJsonObject deletionList(qint64 sync_id);
     qint64 openUpload(qint64 user_id, qint64 device_id);
     // Statements of the (changed) rows with afterId < key <= lastId, in key order.
@@ -74,7 +77,7 @@ private:
     QJsonObject stockCount(const QStringList &parts, const QJsonObject &message, qint64 user_id, qint64 device_id);
     QJsonObject updateDiscrepancies(qint64 stockinventory_id, const QJsonObject &message, qint64 user_id, qint64 device_id);
     QJsonObject stockCountStep(const QStringList &parts, const QJsonObject &message, qint64 user_id, qint64 device_id);
-    QJsonObject createStockCount(const Rights &rights, qint64 device_id);
+    QJsonObject createStockCount(const Rights &rights, qint64 device_id, const QString &requested);
     QJsonObject mergeScans(qint64 stockinventory_id, qint64 user_id, qint64 device_id);
     QJsonObject generateDiscrepancies(qint64 stockinventory_id, qint64 user_id, qint64 device_id);
     QJsonObject updateLocation(qint64 stockinventory_id, qint64 user_id, qint64 device_id);
