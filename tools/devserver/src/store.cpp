@@ -57,6 +57,7 @@ CREATE TABLE IF NOT EXISTS srv_idmap (
   serverid INTEGER NOT NULL,
   PRIMARY KEY (sync_id, tbl, localid)
 );
+CREATE INDEX IF NOT EXISTS srv_idmap_local ON srv_idmap (tbl, localid, sync_id);
 CREATE TABLE IF NOT EXISTS srv_stockcounts (
   device_id INTEGER NOT NULL,
   user_id INTEGER NOT NULL,
@@ -289,6 +290,7 @@ QString Statement::toText(int i) const
 
 Store::~Store()
 {
+    m_markChanged.reset();
     if (m_db)
         sqlite3_close(m_db);
 }
@@ -467,8 +469,11 @@ int Store::rowCount(const QString &table)
 
 void Store::markChanged(const QString &table, qint64 id)
 {
-    Statement mark(m_db, "INSERT OR REPLACE INTO srv_changes (tbl, id, changed) VALUES (?, ?, ?)");
-    mark.bind(1, table).bind(2, id).bind(3, now()).exec();
+    if (m_markChanged)
+        m_markChanged->reset();
+    else
+        m_markChanged.reset(new Statement(m_db, "INSERT OR REPLACE INTO srv_changes (tbl, id, changed) VALUES (?, ?, ?)"));
+    m_markChanged->bind(1, table).bind(2, id).bind(3, now()).exec();
 }
 
 bool Store::setPassword(qint64 user_id, const QString &username, const std::string &password)

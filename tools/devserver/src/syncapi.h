@@ -13,16 +13,20 @@
 #include <QStringList>
 
 #include <limits>
+#include <map>
+#include <memory>
 
 namespace devserver {
 
 class Rights;
+class Statement;
 class Store;
 
 class SyncApi
 {
 public:
     explicit SyncApi(Store &store);
+    ~SyncApi();
 
     // path: relative to the server root, e.g. "syncapi/login".
     // Returns the reply object; false in *handled when the path is unknown.
@@ -105,6 +109,9 @@ private:
     Store &m_store;
     QHash<QString, QString> m_keyOwners; // key column name -> table
     QHash<qint64, QList<QPair<qint64, qint64>>> m_setOwners; // stock set -> setOwners(), within one page
+    // Statements of the rows of one page, prepared once and run again.
+    Statement &prepared(const QString &sql);
+    std::map<QString, std::unique_ptr<Statement>> m_prepared;
     QHash<qint64, qint64> m_lastEmptyPage; // user -> stock count of an empty discrepancy page just answered
     qint64 m_previousEmptyPage = 0;
 };
