@@ -11,6 +11,7 @@
 #include "app/appsettings.h"
 #include "app/core/database.h"
 #include "app/core/sessionstate.h"
+#include "sync/networkaccess.h"
 #include "sync/ravelsynccontroller.h"
 #include "common/devserverprocess.h"
 #include "bench/benchcommon.h"
@@ -55,12 +56,18 @@ void use(Device &d)
     SessionState::setDeviceId(d.controller.device_id());
 }
 
+// When the operation in progress asked for its download (the getsync).
+QElapsedTimer *g_clock = nullptr;
+double g_downloadAsked = -1;
+
 // Runs an operation to its end (a login also to the clean copy it hands
 // over to); the seconds taken, or -1 when it failed.
 double timed(Device &d, const QString &operation)
 {
     QElapsedTimer clock;
     clock.start();
+    g_clock = &clock;
+    g_downloadAsked = -1;
     QEventLoop loop;
     QObject::connect(&d.controller, &RavelSyncController::operationComplete, &loop, [&] {
         if (!d.controller.processing())
@@ -69,6 +76,7 @@ double timed(Device &d, const QString &operation)
     d.controller.performOperation(operation);
     loop.exec();
     const double secs = clock.nsecsElapsed() / 1e9;
+    g_clock = nullptr;
     if (!d.controller.lastOperationSucceeded()) {
         std::fprintf(stderr, "%s failed: %s\n", qPrintable(operation), qPrintable(d.controller.errormsg()));
         return -1;
@@ -159,7 +167,11 @@ int main(int argc, char *argv[])
             return 1;
     }
 
-    std::vector<double> up, down;
+    NetworkAccess::setRequestHook([](QNetworkAccessManager::Operation, QNetworkRequest &request) {
+        if (g_clock && g_downloadAsked < 0 && request.url().path().endsWith(QLatin1String("syncapi/getsync")))
+            g_downloadAsked = g_clock->nsecsElapsed() / 1e9;
+    });
+    std::vector<double> up, down, sending;
     for (int run = 0; run < Bench::runs(); ++run) {
         use(a);
         if (!addStockRows(rows, run)) {
@@ -167,6 +179,7 @@ int main(int argc, char *argv[])
             return 1;
         }
         const double upload = timed(a, "syncupload");
+        const double sent = g_downloadAsked;
         use(b);
         const double download = timed(b, "syncupload");
         if (upload < 0 || download < 0)
@@ -187,12 +200,16 @@ int main(int argc, char *argv[])
             return 1;
         up.push_back(upload);
         down.push_back(download);
-        std::printf("run %d: upload %.2f s, download %.2f s\n", run + 1, upload, download);
+        sending.push_back(sent);
+        std::printf("run %d: upload %.2f s (pages and completion %.2f s), download %.2f s\n", run + 1, upload, sent,
+                    download);
         std::fflush(stdout);
     }
-    const Spread u = spread(up), d = spread(down);
+    const Spread u = spread(up), d = spread(down), p = spread(sending);
     std::printf("%d stock rows in %d sets, %d runs:\n", rows, (rows + kProducts - 1) / kProducts, int(up.size()));
     std::printf("  upload (device A):   min %.2f s, median %.2f s, max %.2f s\n", u.min, u.median, u.max);
+    std::printf("    of which sending: min %.2f s, median %.2f s, max %.2f s (then its own rows come back)\n", p.min,
+                p.median, p.max);
     std::printf("  download (device B): min %.2f s, median %.2f s, max %.2f s\n", d.min, d.median, d.max);
     std::printf("  upload / download (medians): %.2f (target <= 2)\n", u.median / d.median);
     server.stop();

@@ -30,7 +30,8 @@ CREATE TABLE IF NOT EXISTS srv_changes (
   changed TEXT NOT NULL,
   PRIMARY KEY (tbl, id)
 );
-CREATE INDEX IF NOT EXISTS srv_changes_time ON srv_changes (changed);
+DROP INDEX IF EXISTS srv_changes_time;
+CREATE INDEX IF NOT EXISTS srv_changes_table_time ON srv_changes (tbl, changed);
 CREATE TABLE IF NOT EXISTS srv_devicesync (
   device_id INTEGER PRIMARY KEY,
   lastsync TEXT NOT NULL
