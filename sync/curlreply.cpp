@@ -339,6 +339,8 @@ bool CurlReply::setUp()
     m_resendRefused = false;
     curl_easy_setopt(e, CURLOPT_PREREQFUNCTION, &CurlReply::onPrerequest);
     curl_easy_setopt(e, CURLOPT_PREREQDATA, this);
+    // A proxy's answer to a tunnel request is no answer to the request.
+    curl_easy_setopt(e, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
 
     const QNetworkProxy proxy = proxyFor(m_manager, url());
     if (proxy.type() == QNetworkProxy::NoProxy) {
