@@ -334,6 +334,13 @@ bool CurlReply::setUp()
     curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &CurlReply::onProgress);
     curl_easy_setopt(e, CURLOPT_XFERINFODATA, this);
+    m_attempted = false;
+    m_answered = false;
+    m_resendRefused = false;
+    curl_easy_setopt(e, CURLOPT_PREREQFUNCTION, &CurlReply::onPrerequest);
+    curl_easy_setopt(e, CURLOPT_PREREQDATA, this);
+    // A proxy's answer to a tunnel request is no answer to the request.
+    curl_easy_setopt(e, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
 
     const QNetworkProxy proxy = proxyFor(m_manager, url());
     if (proxy.type() == QNetworkProxy::NoProxy) {
@@ -422,6 +429,7 @@ size_t CurlReply::onHeader(char *data, size_t size, size_t count, void *self)
 {
     auto *r = static_cast<CurlReply *>(self);
     const size_t n = size * count;
+    r->m_answered = true;
     QByteArray line(data, int(n));
     while (line.endsWith('\n') || line.endsWith('\r'))
         line.chop(1);
@@ -476,6 +484,23 @@ int CurlReply::onProgress(void *self, curl_off_t, curl_off_t, curl_off_t ulTotal
     r->m_sent = ulNow;
     r->m_sendTotal = ulTotal;
     return 0;
+}
+
+// Called before each attempt of the transfer. A second attempt with no
+// answer to the first is libcurl resending on a fresh connection after a
+// kept-alive one closed: the server may have taken the first copy, so a
+// request with a body goes no further. A second attempt after an answer (a
+// challenge libcurl answers itself) is a request of its own.
+int CurlReply::onPrerequest(void *self, char *, char *, int, int)
+{
+    auto *r = static_cast<CurlReply *>(self);
+    if (r->m_attempted && !r->m_answered && r->m_hasBody) {
+        r->m_resendRefused = true;
+        return CURL_PREREQFUNC_ABORT;
+    }
+    r->m_attempted = true;
+    r->m_answered = false;
+    return CURL_PREREQFUNC_OK;
 }
 
 QNetworkRequest::RedirectPolicy CurlReply::redirectPolicy() const
@@ -588,7 +613,10 @@ void CurlReply::done(CURLcode result)
             return;
         }
     }
-    if (result != CURLE_OK) {
+    if (m_resendRefused) {
+        finish(RemoteHostClosedError, QStringLiteral("The connection closed before the server answered; "
+                                                     "the request was not sent again"));
+    } else if (result != CURLE_OK) {
         const QString text = m_errorText[0] ? QString::fromUtf8(m_errorText) : QString::fromUtf8(curl_easy_strerror(result));
         finish(errorOfResult(result), text);
     } else if (m_status >= 400) {

@@ -10,6 +10,11 @@
 // the manager's credentials challenge, its proxy, cookie jar and redirect
 // policy, and TLS checks as the system's defaults give them. Bodies are
 // handed over as they came (no decoding of a content encoding).
+//
+// A post is never sent twice behind the caller's back: libcurl sends a
+// request again on a fresh connection when a kept-alive one closes before
+// any answer, and the server may have acted on the first copy; such a post
+// ends with RemoteHostClosedError instead.
 
 #include <QByteArray>
 #include <QHash>
@@ -85,6 +90,7 @@ private:
     static size_t onRead(char *data, size_t size, size_t count, void *self);
     static int onSeek(void *self, curl_off_t offset, int origin);
     static int onProgress(void *self, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t ulTotal, curl_off_t ulNow);
+    static int onPrerequest(void *self, char *remoteIp, char *localIp, int remotePort, int localPort);
 
     void start();
     void startLater(NetworkError error, const QString &text);
@@ -137,6 +143,12 @@ private:
     unsigned long m_authScheme = CURLAUTH_BASIC;
     int m_redirects = 0;
     QUrl m_pendingRedirect;
+
+    // libcurl's attempts of this transfer: one went out, and whether any
+    // line of an answer came back since; a resend it refused.
+    bool m_attempted = false;
+    bool m_answered = false;
+    bool m_resendRefused = false;
 
     QTimer m_transferTimer;
     bool m_finished = false;

@@ -572,6 +572,76 @@ private slots:
         delete reply;
     }
 
+    // A kept-alive connection that closes before the whole status line of
+    // a post's answer: the post ends with an error and reaches the server
+    // once, never again on a fresh connection behind the caller's back.
+    void ravelPostNeverSentTwice_data()
+    {
+        QTest::addColumn<int>("cut");
+        QTest::newRow("closed before any byte") << 0;
+        QTest::newRow("closed after 10 bytes") << 10;
+    }
+
+    void ravelPostNeverSentTwice()
+    {
+        QFETCH(int, cut);
+        const QByteArray answer("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
+        // The bodies the peer received whole; each connection answers its
+        // first request and cuts the answer to the next.
+        QByteArrayList received;
+        QTcpServer peer;
+        QVERIFY(peer.listen(QHostAddress::LocalHost));
+        connect(&peer, &QTcpServer::newConnection, [&] {
+            QTcpSocket *s = peer.nextPendingConnection();
+            auto buffer = std::make_shared<QByteArray>();
+            auto served = std::make_shared<int>(0);
+            connect(s, &QTcpSocket::readyRead, s, [&, s, buffer, served] {
+                buffer->append(s->readAll());
+                const int end = buffer->indexOf("\r\n\r\n");
+                if (end < 0)
+                    return;
+                int length = 0;
+                for (const QByteArray &line : buffer->left(end).split('\n')) {
+                    if (line.toLower().startsWith("content-length:"))
+                        length = line.mid(15).trimmed().toInt();
+                }
+                if (buffer->size() < end + 4 + length)
+                    return;
+                received << buffer->mid(end + 4, length);
+                buffer->remove(0, end + 4 + length);
+                if ((*served)++ == 0) {
+                    s->write(answer);
+                    return;
+                }
+                s->write(answer.left(cut));
+                s->disconnectFromHost();
+            });
+            connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+        });
+        const QString base = QStringLiteral("http://127.0.0.1:%1/").arg(peer.serverPort());
+        useRavelServer(base);
+        std::unique_ptr<QNetworkAccessManager> manager(NetworkAccess::create(nullptr));
+        const QNetworkRequest request(QUrl(base + QStringLiteral("syncapi/syncupload/7")));
+
+        QNetworkReply *first = manager->post(request, QByteArray("{\"page\":1}"));
+        QVERIFY(NetworkWait::waitForReply(first, 10000));
+        QCOMPARE(first->error(), QNetworkReply::NoError);
+        QCOMPARE(first->readAll(), QByteArray("ok"));
+        delete first;
+
+        QNetworkReply *second = manager->post(request, QByteArray("{\"page\":2}"));
+        QVERIFY(NetworkWait::waitForReply(second, 10000));
+        QCOMPARE(second->error(), QNetworkReply::RemoteHostClosedError);
+        QVERIFY(!second->errorString().isEmpty());
+        delete second;
+        // The next post goes on a fresh connection; the peer saw each body once.
+        QNetworkReply *third = manager->post(request, QByteArray("{\"page\":3}"));
+        QVERIFY(NetworkWait::waitForReply(third, 10000));
+        QCOMPARE(third->error(), QNetworkReply::NoError);
+        delete third;
+        QCOMPARE(received, (QByteArrayList{"{\"page\":1}", "{\"page\":2}", "{\"page\":3}"}));
+    }
+
     // A gzip reply to the Ravel server's post comes as the server sent it
     // and is inflated by the program alone, never past its cap; the sync
     // controller ends such an operation with a message.

@@ -83,7 +83,7 @@ QJsonObject SyncApi::stockCountStep(const QStringList &parts, const QJsonObject 
     if (parts.size() == 2) {
         if (!rights.allows("stockchecks", "write", 0))
             return error("You do not have the right to change stock checks");
-        return createStockCount(rights, device_id);
+        return createStockCount(rights, device_id, message.value("thissyncdate").toString());
     }
 
     const qint64 id = parts[2].toLongLong();
@@ -150,7 +150,7 @@ QJsonObject SyncApi::stockCountStep(const QStringList &parts, const QJsonObject 
     return success(QStringLiteral("stockcount"), user_id, device_id);
 }
 
-QJsonObject SyncApi::createStockCount(const Rights &rights, qint64 device_id)
+QJsonObject SyncApi::createStockCount(const Rights &rights, qint64 device_id, const QString &requested)
 {
     const qint64 user_id = rights.user();
     // A device the server knows at no location gets its own uploaded check
@@ -165,6 +165,24 @@ QJsonObject SyncApi::createStockCount(const Rights &rights, qint64 device_id)
     if (!find.next())
         return error(QStringLiteral("Unknown location %1").arg(location_id));
     const qint64 stock = find.toInt(0);
+
+    // The same request again (the device never read the reply): the same
+    // operation, started at the same time after the same upload, gets the
+    // check it made, never a second one.
+    Statement upload(m_store.db(), "SELECT IFNULL(MAX(sync_id), 0) FROM srv_uploads WHERE device_id=? AND user_id=?");
+    upload.bind(1, device_id).bind(2, user_id);
+    const qint64 sync_id = upload.next() ? upload.toInt(0) : 0;
+    if (!requested.isEmpty()) {
+        Statement made(m_store.db(), "SELECT s.stockinventory_id FROM srv_stockcounts s JOIN stockinventory i ON "
+                                     "i.stockinventory_id=s.stockinventory_id WHERE s.device_id=? AND s.user_id=? "
+                                     "AND s.sync_id=? AND s.requested=?");
+        made.bind(1, device_id).bind(2, user_id).bind(3, sync_id).bind(4, requested);
+        if (made.next()) {
+            QJsonObject reply = success("createstockcount", user_id, device_id);
+            reply.insert("stockinventory_id", made.toInt(0));
+            return reply;
+        }
+    }
 
     const QString now = Store::now();
     QString fault;
@@ -203,6 +221,12 @@ QJsonObject SyncApi::createStockCount(const Rights &rights, qint64 device_id)
         return error("Stock count not created: " + fault);
     const qint64 id = m_store.lastInsertId();
     m_store.markChanged("stockinventory", id);
+    if (!requested.isEmpty()
+        && !run("INSERT OR REPLACE INTO srv_stockcounts (device_id, user_id, sync_id, requested, stockinventory_id) "
+                "VALUES (:device, :user, :sync, :requested, :id)",
+                {{":device", device_id}, {":user", user_id}, {":sync", sync_id}, {":requested", requested}, {":id", id}},
+                &fault))
+        return error("Stock count not created: " + fault);
     QJsonObject reply = success("createstockcount", user_id, device_id);
     reply.insert("stockinventory_id", id);
     return reply;

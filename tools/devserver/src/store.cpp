@@ -30,7 +30,8 @@ CREATE TABLE IF NOT EXISTS srv_changes (
   changed TEXT NOT NULL,
   PRIMARY KEY (tbl, id)
 );
-CREATE INDEX IF NOT EXISTS srv_changes_time ON srv_changes (changed);
+DROP INDEX IF EXISTS srv_changes_time;
+CREATE INDEX IF NOT EXISTS srv_changes_table_time ON srv_changes (tbl, changed);
 CREATE TABLE IF NOT EXISTS srv_devicesync (
   device_id INTEGER PRIMARY KEY,
   lastsync TEXT NOT NULL
@@ -56,6 +57,15 @@ CREATE TABLE IF NOT EXISTS srv_idmap (
   localid INTEGER NOT NULL,
   serverid INTEGER NOT NULL,
   PRIMARY KEY (sync_id, tbl, localid)
+);
+CREATE INDEX IF NOT EXISTS srv_idmap_local ON srv_idmap (tbl, localid, sync_id);
+CREATE TABLE IF NOT EXISTS srv_stockcounts (
+  device_id INTEGER NOT NULL,
+  user_id INTEGER NOT NULL,
+  sync_id INTEGER NOT NULL,
+  requested TEXT NOT NULL,
+  stockinventory_id INTEGER NOT NULL,
+  PRIMARY KEY (device_id, user_id, sync_id, requested)
 );
 CREATE TABLE IF NOT EXISTS srv_pages (
   device_id INTEGER NOT NULL,
@@ -281,6 +291,7 @@ QString Statement::toText(int i) const
 
 Store::~Store()
 {
+    m_markChanged.reset();
     if (m_db)
         sqlite3_close(m_db);
 }
@@ -459,8 +470,11 @@ int Store::rowCount(const QString &table)
 
 void Store::markChanged(const QString &table, qint64 id)
 {
-    Statement mark(m_db, "INSERT OR REPLACE INTO srv_changes (tbl, id, changed) VALUES (?, ?, ?)");
-    mark.bind(1, table).bind(2, id).bind(3, now()).exec();
+    if (m_markChanged)
+        m_markChanged->reset();
+    else
+        m_markChanged.reset(new Statement(m_db, "INSERT OR REPLACE INTO srv_changes (tbl, id, changed) VALUES (?, ?, ?)"));
+    m_markChanged->bind(1, table).bind(2, id).bind(3, now()).exec();
 }
 
 bool Store::setPassword(qint64 user_id, const QString &username, const std::string &password)

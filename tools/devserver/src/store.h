@@ -8,6 +8,7 @@
 #include <QVariant>
 #include <QVector>
 
+#include <memory>
 #include <string>
 
 struct sqlite3;
@@ -106,6 +107,7 @@ private:
     void seedReceived();
 
     sqlite3 *m_db = nullptr;
+    std::unique_ptr<Statement> m_markChanged; // prepared once: every stored row runs it
     QStringList m_tables;
     QHash<QString, QVector<Column>> m_columns;
     QString m_schemaText;

@@ -125,6 +125,8 @@ SyncApi::SyncApi(Store &store) : m_store(store)
     }
 }
 
+SyncApi::~SyncApi() = default;
+
 QJsonObject SyncApi::success(const QString &task, qint64 user_id, qint64 device_id)
 {
     return QJsonObject{{"result", "success"}, {"task", task}, {"user_id", user_id}, {"device_id", device_id}};
@@ -648,12 +650,17 @@ QJsonObject SyncApi::uploadPage(qint64 sync_id, const QJsonObject &message, qint
     for (const QString &table : qAsConst(tables)) {
         const QJsonArray rows = data.value(table).toArray();
         QString refused;
-        int taken = applyRows(sync_id, table, rows, user_id, &refused);
+        int again = 0;
+        const int stored = applyRows(sync_id, table, rows, user_id, &refused, &again);
         if (!refused.isEmpty())
             return error(refused);
-        // Confirmations never pass the total the device announced, so its
-        // count ends exactly there even when rows shifted during the upload;
-        // an empty page means it found no more: what is left is confirmed.
+        // Confirmations of new rows never pass the total the device
+        // announced, so its count ends exactly there even when rows shifted
+        // during the upload; an empty page means it found no more: what is
+        // left is confirmed. Rows this upload held already come from a page
+        // sent again, whose reply the device never read: they are confirmed
+        // again, as that reply did, and counted once.
+        int taken = stored - again;
         Statement left(m_store.db(), "SELECT total - processed FROM srv_uploadtables WHERE sync_id=? AND tbl=?");
         left.bind(1, sync_id).bind(2, table);
         if (left.next()) {
@@ -662,7 +669,7 @@ QJsonObject SyncApi::uploadPage(qint64 sync_id, const QJsonObject &message, qint
         }
         Statement add(m_store.db(), "UPDATE srv_uploadtables SET processed=processed+? WHERE sync_id=? AND tbl=?");
         add.bind(1, taken).bind(2, sync_id).bind(3, table).exec();
-        processed.insert(table, taken);
+        processed.insert(table, taken + again);
     }
     QJsonObject reply = success("syncuploaddata", user_id, device_id);
     reply.insert("sync_id", sync_id);
@@ -672,15 +679,28 @@ QJsonObject SyncApi::uploadPage(qint64 sync_id, const QJsonObject &message, qint
 
 QJsonObject SyncApi::deletionList(qint64 sync_id)
 {
+    // Each table's list is built whole, then added once.
     QJsonObject todelete;
+    QString table;
+    QString key;
+    QJsonArray rows;
+    auto add = [&] {
+        if (!rows.isEmpty())
+            todelete.insert(table, rows);
+        rows = QJsonArray();
+    };
     Statement list(m_store.db(), "SELECT tbl, localid FROM srv_idmap WHERE sync_id=? ORDER BY tbl, localid");
     list.bind(1, sync_id);
     while (list.next()) {
-        const QString table = list.toText(0);
-        QJsonArray rows = todelete.value(table).toArray();
-        rows.append(QJsonObject{{m_store.primaryKey(table), list.toInt(1)}});
-        todelete.insert(table, rows);
+        const QString next = list.toText(0);
+        if (next != table) {
+            add();
+            table = next;
+            key = m_store.primaryKey(table);
+        }
+        rows.append(QJsonObject{{key, list.toInt(1)}});
     }
+    add();
     return todelete;
 }
 
@@ -727,10 +747,10 @@ QString SyncApi::referencedTable(const QString &table, const QString &column, co
 bool SyncApi::sameRow(const QString &table, qint64 id, const QJsonObject &row)
 {
     const bool hasCreated = m_store.column(table, "created") != nullptr;
-    Statement existing(m_store.db(), QStringLiteral("SELECT %1 FROM %2 WHERE %3=?")
-                                         .arg(hasCreated ? "created, 0" : "start, device_id",
-                                              Store::quoteIdentifier(table),
-                                              Store::quoteIdentifier(m_store.primaryKey(table))));
+    Statement &existing = prepared(QStringLiteral("SELECT %1 FROM %2 WHERE %3=?")
+                                       .arg(hasCreated ? "created, 0" : "start, device_id",
+                                            Store::quoteIdentifier(table),
+                                            Store::quoteIdentifier(m_store.primaryKey(table))));
     existing.bind(1, id);
     if (!existing.next())
         return false;
@@ -741,9 +761,19 @@ bool SyncApi::sameRow(const QString &table, qint64 id, const QJsonObject &row)
 
 qint64 SyncApi::mappedId(qint64 sync_id, const QString &table, qint64 localId)
 {
-    Statement find(m_store.db(), "SELECT serverid FROM srv_idmap WHERE sync_id=? AND tbl=? AND localid=?");
+    Statement &find = prepared("SELECT serverid FROM srv_idmap WHERE sync_id=? AND tbl=? AND localid=?");
     find.bind(1, sync_id).bind(2, table).bind(3, localId);
     return find.next() ? find.toInt(0) : localId;
+}
+
+Statement &SyncApi::prepared(const QString &sql)
+{
+    std::unique_ptr<Statement> &statement = m_prepared[sql];
+    if (statement)
+        statement->reset();
+    else
+        statement.reset(new Statement(m_store.db(), sql));
+    return *statement;
 }
 
 QList<QPair<qint64, qint64>> SyncApi::setOwners(qint64 quantity_id)
@@ -846,7 +876,8 @@ QString SyncApi::uploadRefusal(const Rights &rights, const QString &table, const
     return QString();
 }
 
-int SyncApi::applyRows(qint64 sync_id, const QString &table, const QJsonArray &rows, qint64 user_id, QString *refused)
+int SyncApi::applyRows(qint64 sync_id, const QString &table, const QJsonArray &rows, qint64 user_id, QString *refused,
+                       int *again)
 {
     const QString key = m_store.primaryKey(table);
     const QString quoted = Store::quoteIdentifier(table);
@@ -859,7 +890,15 @@ int SyncApi::applyRows(qint64 sync_id, const QString &table, const QJsonArray &r
     // Owners of stock sets are looked up once per page (rows of a stock
     // table do not change who owns a set).
     m_setOwners.clear();
+    // The page's statements are prepared once; none outlives the page.
+    struct Release
+    {
+        std::map<QString, std::unique_ptr<Statement>> &statements;
+        ~Release() { statements.clear(); }
+    } release{m_prepared};
     int stored = 0;
+    if (again)
+        *again = 0;
 
     for (const QJsonValue &entry : rows) {
         if (!entry.isObject())
@@ -888,18 +927,31 @@ int SyncApi::applyRows(qint64 sync_id, const QString &table, const QJsonArray &r
         // already stored (its completion reply was lost): that stored row.
         // Otherwise the row is new and gets an id here.
         qint64 target = 0;
-        if (localId > 0 && (hasCreated || table == "interactions")) {
+        bool storedBefore = false;
+        // A row this upload stored already: its page came again (the device
+        // never read the reply). It updates that row, never makes another.
+        if (localId > 0) {
+            Statement &mine = prepared("SELECT serverid FROM srv_idmap WHERE sync_id=? AND tbl=? AND localid=?");
+            mine.bind(1, sync_id).bind(2, table).bind(3, localId);
+            const qint64 mapped = mine.next() ? mine.toInt(0) : 0;
+            if (mapped > 0 && sameRow(table, mapped, row)) {
+                target = mapped;
+                storedBefore = true;
+            }
+        }
+        if (target == 0 && localId > 0 && (hasCreated || table == "interactions")) {
             if (localId <= received && sameRow(table, localId, row))
                 target = localId;
             if (target == 0 && hasCreated) {
-                Statement earlier(m_store.db(),
-                                  "SELECT m.serverid FROM srv_idmap m JOIN srv_uploads u ON u.sync_id=m.sync_id "
-                                  "WHERE m.tbl=:tbl AND m.localid=:local AND m.sync_id<>:sync AND u.device_id>0 "
-                                  "AND u.device_id=(SELECT device_id FROM srv_uploads WHERE sync_id=:sync) "
-                                  "ORDER BY m.sync_id DESC LIMIT 1");
+                Statement &earlier =
+                    prepared("SELECT m.serverid FROM srv_idmap m JOIN srv_uploads u ON u.sync_id=m.sync_id "
+                             "WHERE m.tbl=:tbl AND m.localid=:local AND m.sync_id<>:sync AND u.device_id>0 "
+                             "AND u.device_id=(SELECT device_id FROM srv_uploads WHERE sync_id=:sync) "
+                             "ORDER BY m.sync_id DESC LIMIT 1");
                 earlier.bind(":tbl", table).bind(":local", localId).bind(":sync", sync_id);
-                if (earlier.next() && sameRow(table, earlier.toInt(0), row))
-                    target = earlier.toInt(0);
+                const qint64 previous = earlier.next() ? earlier.toInt(0) : 0;
+                if (previous > 0 && sameRow(table, previous, row))
+                    target = previous;
             }
         }
         const bool update = target > 0;
@@ -926,8 +978,8 @@ int SyncApi::applyRows(qint64 sync_id, const QString &table, const QJsonArray &r
             for (const QString &name : qAsConst(names))
                 sets << Store::quoteIdentifier(name) + "=?";
             if (!sets.isEmpty()) {
-                Statement write(m_store.db(), QStringLiteral("UPDATE %1 SET %2 WHERE %3=?")
-                                                  .arg(quoted, sets.join(", "), Store::quoteIdentifier(key)));
+                Statement &write = prepared(QStringLiteral("UPDATE %1 SET %2 WHERE %3=?")
+                                                .arg(quoted, sets.join(", "), Store::quoteIdentifier(key)));
                 int i = 1;
                 for (const QVariant &v : qAsConst(values))
                     write.bind(i++, v);
@@ -950,7 +1002,7 @@ int SyncApi::applyRows(qint64 sync_id, const QString &table, const QJsonArray &r
                                     ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted)
                                     : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                           .arg(quoted, quotedNames.join(", "), marks.join(", "));
-            Statement write(m_store.db(), sql);
+            Statement &write = prepared(sql);
             int i = 1;
             for (const QVariant &v : qAsConst(values))
                 write.bind(i++, v);
@@ -963,11 +1015,13 @@ int SyncApi::applyRows(qint64 sync_id, const QString &table, const QJsonArray &r
         }
 
         if (localId > 0) {
-            Statement map(m_store.db(), "INSERT OR REPLACE INTO srv_idmap (sync_id, tbl, localid, serverid) VALUES (?, ?, ?, ?)");
+            Statement &map = prepared("INSERT OR REPLACE INTO srv_idmap (sync_id, tbl, localid, serverid) VALUES (?, ?, ?, ?)");
             map.bind(1, sync_id).bind(2, table).bind(3, localId).bind(4, serverId).exec();
         }
         m_store.markChanged(table, serverId);
         ++stored;
+        if (again && storedBefore)
+            ++*again;
 
         if (table == "interactions" && row.value("interactionproducts").isArray()) {
             if (update) {

@@ -13,16 +13,20 @@
 #include <QStringList>
 
 #include <limits>
+#include <map>
+#include <memory>
 
 namespace devserver {
 
 class Rights;
+class Statement;
 class Store;
 
 class SyncApi
 {
 public:
     explicit SyncApi(Store &store);
+    ~SyncApi();
 
     // path: relative to the server root, e.g. "syncapi/login".
     // Returns the reply object; false in *handled when the path is unknown.
@@ -41,7 +45,10 @@ public:
     QStringList uploadOrder() const;
     // Applies uploaded rows of one table; returns the number of rows stored.
     // Stops at the first row the user may not write, with the reason in *refused.
-    int applyRows(qint64 sync_id, const QString &table, const QJsonArray &rows, qint64 user_id, QString *refused);
+    // *again counts the stored rows that this upload had stored before (a
+    // page sent again): they update those rows.
+    int applyRows(qint64 sync_id, const QString &table, const QJsonArray &rows, qint64 user_id, QString *refused,
+                  int *again = nullptr);
     QJsonObject deletionList(qint64 sync_id);
     qint64 openUpload(qint64 user_id, qint64 device_id);
     // Statements of the (changed) rows with afterId < key <= lastId, in key order.
@@ -74,7 +81,7 @@ private:
     QJsonObject stockCount(const QStringList &parts, const QJsonObject &message, qint64 user_id, qint64 device_id);
     QJsonObject updateDiscrepancies(qint64 stockinventory_id, const QJsonObject &message, qint64 user_id, qint64 device_id);
     QJsonObject stockCountStep(const QStringList &parts, const QJsonObject &message, qint64 user_id, qint64 device_id);
-    QJsonObject createStockCount(const Rights &rights, qint64 device_id);
+    QJsonObject createStockCount(const Rights &rights, qint64 device_id, const QString &requested);
     QJsonObject mergeScans(qint64 stockinventory_id, qint64 user_id, qint64 device_id);
     QJsonObject generateDiscrepancies(qint64 stockinventory_id, qint64 user_id, qint64 device_id);
     QJsonObject updateLocation(qint64 stockinventory_id, qint64 user_id, qint64 device_id);
@@ -102,6 +109,9 @@ private:
     Store &m_store;
     QHash<QString, QString> m_keyOwners; // key column name -> table
     QHash<qint64, QList<QPair<qint64, qint64>>> m_setOwners; // stock set -> setOwners(), within one page
+    // Statements of the rows of one page, prepared once and run again.
+    Statement &prepared(const QString &sql);
+    std::map<QString, std::unique_ptr<Statement>> m_prepared;
     QHash<qint64, qint64> m_lastEmptyPage; // user -> stock count of an empty discrepancy page just answered
     qint64 m_previousEmptyPage = 0;
 };

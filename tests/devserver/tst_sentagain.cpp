@@ -1,0 +1,153 @@
+// Requests a device sends again because it never read their answers: the
+// server applies an upload page, or the creation of a stock count, once,
+// and answers the copy as it answered the first.
+
+#include "common/devserverprocess.h"
+#include "common/testenv.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QtTest/QtTest>
+
+class TestSentAgain : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    DevServerProcess m_srv;
+    qint64 m_device = 0;
+
+    QJsonObject message(const QString &thissyncdate) const
+    {
+        return QJsonObject{{"username", "demo"},
+                           {"password", "demo"},
+                           {"device_id", m_device},
+                           {"lastsyncdate", "2020-01-01 00:00:00"},
+                           {"thissyncdate", thissyncdate}};
+    }
+
+    QJsonObject post(const QString &path, const QJsonObject &message)
+    {
+        QByteArray body;
+        m_srv.request("POST", path, QJsonDocument(message).toJson(QJsonDocument::Compact), &body);
+        return QJsonDocument::fromJson(body).object();
+    }
+
+    qint64 openUpload(const QJsonObject &totals)
+    {
+        QJsonObject first = message("2030-01-01 00:00:00");
+        first.insert("dbtotals", totals);
+        return post("syncapi/syncupload", first).value("sync_id").toVariant().toLongLong();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (!DevServerProcess::available())
+            QSKIP("ravel-devserver is not built");
+        QVERIFY(m_dir.isValid());
+        QVERIFY2(m_srv.start(m_dir.path(), {"--demo-products", "30", "--iterations", "1000"}),
+                 qPrintable(m_srv.errorString()));
+        // A device placed at location 1.
+        const QJsonObject copy = post("", QJsonObject{{"task", "clean_copy"},
+                                                      {"username", "demo"},
+                                                      {"password", "demo"},
+                                                      {"device_id", 0},
+                                                      {"device_title", "sent again"},
+                                                      {"location_id", 1}});
+        m_device = copy.value("device_id").toVariant().toLongLong();
+        QVERIFY(m_device > 0);
+    }
+
+    void cleanupTestCase() { m_srv.stop(); }
+
+    // 1,200 new brands in pages of 500, 500 and 200; one page goes twice.
+    void uploadPageSentAgain_data()
+    {
+        QTest::addColumn<int>("again");
+        QTest::newRow("first page") << 0;
+        QTest::newRow("middle page") << 1;
+        QTest::newRow("last page, past the announced total") << 2;
+    }
+
+    void uploadPageSentAgain()
+    {
+        QFETCH(int, again);
+        const int total = 1200;
+        const QString title = QStringLiteral("Sent Again %1 ").arg(again);
+        const QString created = QStringLiteral("2030-01-0%1 08:00:00").arg(again + 1);
+        const int brands = m_srv.rowCount("brands");
+        const qint64 sync_id = openUpload(QJsonObject{{"brands", total}});
+        QVERIFY(sync_id > 0);
+
+        int confirmed = 0; // as the device reads them: the answer to the last copy
+        for (int page = 0; page * 500 < total; ++page) {
+            QJsonArray rows;
+            for (int i = page * 500; i < qMin(total, (page + 1) * 500); ++i)
+                rows.append(QJsonObject{{"brand_id", 700000 + i},
+                                        {"title", title + QString::number(i)},
+                                        {"created", created},
+                                        {"modified", created}});
+            QJsonObject m = message("2030-01-01 00:00:00");
+            m.insert("syncdata", QJsonObject{{"brands", rows}});
+            const QString path = QStringLiteral("syncapi/syncupload/%1").arg(sync_id);
+            const QJsonObject first = post(path, m);
+            QCOMPARE(first.value("result").toString(), QString("success"));
+            int count = first.value("rowsprocessed").toObject().value("brands").toInt();
+            QCOMPARE(count, rows.size());
+            if (page == again) {
+                const QJsonObject copy = post(path, m);
+                QCOMPARE(copy.value("result").toString(), QString("success"));
+                count = copy.value("rowsprocessed").toObject().value("brands").toInt();
+                QCOMPARE(count, rows.size());
+            }
+            confirmed += count;
+        }
+        QCOMPARE(confirmed, total);
+
+        const QJsonObject complete = post(QStringLiteral("syncapi/synccomplete/%1").arg(sync_id),
+                                          message("2030-01-01 00:00:00"));
+        QCOMPARE(complete.value("todelete").toObject().value("brands").toArray().size(), total);
+        QCOMPARE(m_srv.rowCount("brands"), brands + total);
+        QCOMPARE(m_srv.storeRows(QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT title) FROM brands WHERE title LIKE "
+                                                "'%1%'").arg(title)),
+                 QStringList{QStringLiteral("%1,%1").arg(total)});
+    }
+
+    // The creation of a stock count sent twice makes one check with its
+    // four sets; another operation (a later start, or the same second after
+    // another upload) makes its own.
+    void stockCountSentAgain()
+    {
+        const int checks = m_srv.rowCount("stockinventory");
+        const int sets = m_srv.rowCount("quantities");
+        const QJsonObject m = message("2031-05-05 10:00:00");
+        const QJsonObject first = post("syncapi/stockcount", m);
+        QCOMPARE(first.value("task").toString(), QString("createstockcount"));
+        const qint64 id = first.value("stockinventory_id").toVariant().toLongLong();
+        QVERIFY(id > 0);
+        const QJsonObject copy = post("syncapi/stockcount", m);
+        QCOMPARE(copy.value("task").toString(), QString("createstockcount"));
+        QCOMPARE(copy.value("stockinventory_id").toVariant().toLongLong(), id);
+        QCOMPARE(m_srv.rowCount("stockinventory"), checks + 1);
+        QCOMPARE(m_srv.rowCount("quantities"), sets + 4);
+
+        const qint64 later = post("syncapi/stockcount", message("2031-05-05 10:00:01"))
+                                 .value("stockinventory_id").toVariant().toLongLong();
+        QVERIFY(later > 0 && later != id);
+        const qint64 sync_id = openUpload(QJsonObject());
+        QVERIFY(sync_id > 0);
+        QCOMPARE(post(QStringLiteral("syncapi/synccomplete/%1").arg(sync_id), m).value("result").toString(),
+                 QString("success"));
+        const qint64 afterUpload = post("syncapi/stockcount", m).value("stockinventory_id").toVariant().toLongLong();
+        QVERIFY(afterUpload > 0 && afterUpload != id && afterUpload != later);
+        QCOMPARE(m_srv.rowCount("stockinventory"), checks + 3);
+        QCOMPARE(m_srv.rowCount("quantities"), sets + 12);
+    }
+};
+
+RAVEL_TEST_MAIN(TestSentAgain)
+#include "tst_sentagain.moc"

@@ -1,0 +1,325 @@
+// A reply lost on the way back: the connection closes after the server has
+// applied a request and before the device has read its answer. The request
+// reaches the server once, the operation fails, and later clean syncs leave
+// the server and the device with one copy of every row.
+#include "app/appsettings.h"
+#include "app/core/database.h"
+#include "sync/ravelsynccontroller.h"
+#include "common/devserverprocess.h"
+#include "common/sqlhelpers.h"
+#include "common/testenv.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+
+#include <memory>
+
+using SqlTest::exec;
+using SqlTest::number;
+
+namespace {
+
+QString now()
+{
+    return QDateTime::currentDateTimeUtc().toString("yyyy-MM-dd HH:mm:ss");
+}
+
+// Passes loopback connections through to the server, and cuts the answer to
+// the first request whose request line starts with the armed text: after
+// the given number of its bytes, both connections close.
+class CuttingProxy : public QObject
+{
+public:
+    bool listen(quint16 target)
+    {
+        m_target = target;
+        connect(&m_listener, &QTcpServer::newConnection, this, &CuttingProxy::accept);
+        return m_listener.listen(QHostAddress::LocalHost);
+    }
+
+    QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1/").arg(m_listener.serverPort()); }
+
+    void arm(const QByteArray &requestLine, int bytes)
+    {
+        m_line = requestLine;
+        m_bytes = bytes;
+        m_armed = true;
+    }
+
+    void disarm() { m_armed = false; }
+    int cuts() const { return m_cuts; }
+
+private:
+    struct Pipe
+    {
+        QTcpSocket *client = nullptr;
+        QTcpSocket *server = nullptr;
+        QByteArray waiting; // for the server, until it is connected
+        QByteArray head;    // the start of the client's next request
+        bool atRequest = true;
+        bool cutting = false;
+        int passed = 0;
+    };
+
+    void accept()
+    {
+        while (QTcpSocket *client = m_listener.nextPendingConnection()) {
+            auto pipe = std::make_shared<Pipe>();
+            pipe->client = client;
+            pipe->server = new QTcpSocket(client);
+            connect(pipe->server, &QTcpSocket::connected, client, [pipe] {
+                pipe->server->write(pipe->waiting);
+                pipe->waiting.clear();
+            });
+            connect(client, &QTcpSocket::readyRead, client, [this, pipe] { fromClient(*pipe); });
+            connect(pipe->server, &QTcpSocket::readyRead, client, [this, pipe] { fromServer(*pipe); });
+            connect(pipe->server, &QTcpSocket::disconnected, client, [pipe] { pipe->client->disconnectFromHost(); });
+            connect(client, &QTcpSocket::disconnected, client, [pipe] {
+                pipe->server->abort();
+                pipe->client->deleteLater();
+            });
+            pipe->server->connectToHost(QHostAddress::LocalHost, m_target);
+        }
+    }
+
+    void fromClient(Pipe &pipe)
+    {
+        const QByteArray data = pipe.client->readAll();
+        // A request starts with the first bytes after the last answer.
+        if (pipe.atRequest) {
+            pipe.head += data;
+            if (pipe.head.size() >= m_line.size() || pipe.head.contains('\n')) {
+                if (m_armed && pipe.head.startsWith(m_line)) {
+                    pipe.cutting = true;
+                    m_armed = false;
+                }
+                pipe.atRequest = false;
+                pipe.head.clear();
+            }
+        }
+        if (pipe.server->state() == QAbstractSocket::ConnectedState)
+            pipe.server->write(data);
+        else
+            pipe.waiting += data;
+    }
+
+    void fromServer(Pipe &pipe)
+    {
+        const QByteArray data = pipe.server->readAll();
+        if (!pipe.cutting) {
+            pipe.client->write(data);
+            pipe.atRequest = true;
+            return;
+        }
+        const int room = m_bytes - pipe.passed;
+        pipe.client->write(data.left(room));
+        pipe.passed += qMin(room, data.size());
+        if (pipe.passed < m_bytes)
+            return;
+        pipe.cutting = false;
+        ++m_cuts;
+        pipe.server->abort();
+        pipe.client->disconnectFromHost();
+    }
+
+    QTcpServer m_listener;
+    quint16 m_target = 0;
+    QByteArray m_line;
+    int m_bytes = 0;
+    bool m_armed = false;
+    int m_cuts = 0;
+};
+
+} // namespace
+
+class TestLostReply : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    DevServerProcess m_server;
+    CuttingProxy m_proxy;
+    AppSettings *m_app = nullptr;
+
+    static QSettings store() { return QSettings(QStringLiteral("Merovant"), QStringLiteral("Ravel")); }
+
+    void setLastSynced(const QString &time)
+    {
+        store().setValue("lastSynced", time);
+        m_app->loadSettings();
+    }
+
+    bool run(RavelSyncController &c, const QString &operation, int primaryid = 0)
+    {
+        QSignalSpy done(&c, &RavelSyncController::operationComplete);
+        c.performOperation(operation, primaryid);
+        if (!done.wait(120000))
+            return false;
+        // A login hands over to a second operation.
+        if (operation == "login" && c.processing())
+            return done.wait(120000);
+        return true;
+    }
+
+    // A fresh device through the proxy: empty database, a login and its
+    // clean copy; lastSynced follows each operation that succeeded.
+    void freshCopy(RavelSyncController &c)
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::database();
+            db.close();
+            QFile::remove("ravel.rvd");
+            QVERIFY(db.open());
+        }
+        setLastSynced("0000-00-00 00:00:00");
+        connect(&c, &RavelSyncController::databaseDownloadComplete, this, [this, &c] {
+            if (c.lastOperationSucceeded() && !c.rowsHeldBack())
+                setLastSynced(c.operationStarted().toUTC().toString("yyyy-MM-dd HH:mm:ss"));
+        });
+        c.setUsername(DevServerProcess::AdminUser);
+        c.setPassword(DevServerProcess::AdminPassword);
+        QVERIFY(run(c, "login"));
+        QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
+    }
+
+    int serverCount(const QString &sql)
+    {
+        return m_server.storeRows(sql).value(0).toInt();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (!DevServerProcess::available())
+            QSKIP("the local server is not built");
+        QVERIFY(m_dir.isValid());
+        QVERIFY2(m_server.start(m_dir.path(), {"--demo-products", "40", "--iterations", "1000"}),
+                 qPrintable(m_server.errorString() + m_server.output()));
+        QVERIFY(m_proxy.listen(quint16(m_server.port())));
+        TestEnv::clearSettings();
+        store().setValue("ravelurl", m_proxy.baseUrl());
+        m_app = new AppSettings;
+        QVERIFY(Database::openDefault() || QSqlDatabase::database().isOpen());
+    }
+
+    void init() { m_proxy.disarm(); }
+
+    void cleanupTestCase()
+    {
+        delete m_app;
+        m_server.stop();
+    }
+
+    // New brands over three upload pages and edits of products; the answer
+    // to the first page is lost.
+    void lostUploadPageReply_data()
+    {
+        QTest::addColumn<int>("bytes");
+        QTest::newRow("nothing of the answer") << 0;
+        QTest::newRow("10 bytes of the answer") << 10;
+    }
+
+    void lostUploadPageReply()
+    {
+        QFETCH(int, bytes);
+        RavelSyncController c;
+        freshCopy(c);
+        const QString title = QStringLiteral("Lost Reply Brand %1 ").arg(bytes);
+        const int brands = m_server.rowCount("brands");
+        const int products = m_server.rowCount("products");
+        const QString t = now();
+        QSqlDatabase::database().transaction();
+        QSqlQuery q;
+        q.prepare("INSERT INTO brands (brand_id, title, created, modified) VALUES (?, ?, ?, ?)");
+        for (int i = 0; i < 1200; ++i) {
+            q.addBindValue(800000 + i);
+            q.addBindValue(title + QString::number(i));
+            q.addBindValue(t);
+            q.addBindValue(t);
+            QVERIFY(q.exec());
+        }
+        QVERIFY(exec(QStringLiteral("UPDATE products SET description='Edited with the lost reply', modified='%1' "
+                                    "WHERE product_id IN (SELECT product_id FROM products ORDER BY product_id LIMIT 20)")
+                         .arg(t)));
+        QSqlDatabase::database().commit();
+
+        m_server.resetFailures();
+        m_proxy.arm("POST /syncapi/syncupload/", bytes);
+        const int cuts = m_proxy.cuts();
+        QVERIFY(run(c, "syncupload"));
+        QCOMPARE(m_proxy.cuts(), cuts + 1);
+        QVERIFY(!c.lastOperationSucceeded());
+        // The page reached the server once; nothing followed it.
+        const QStringList paths = m_server.requestPaths();
+        QCOMPARE(paths.filter(QRegularExpression("^syncapi/syncupload/\\d+$")).size(), 1);
+
+        for (int sync = 0; sync < 2; ++sync) {
+            QVERIFY(run(c, "syncupload"));
+            QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
+        }
+        const QString ours = QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT title) FROM brands WHERE title LIKE '%1%'")
+                                 .arg(title);
+        QCOMPARE(m_server.storeRows(ours).value(0), QStringLiteral("1200,1200"));
+        QCOMPARE(m_server.rowCount("brands"), brands + 1200);
+        QCOMPARE(m_server.rowCount("products"), products);
+        QCOMPARE(serverCount("SELECT COUNT(*) FROM products WHERE description='Edited with the lost reply'"), 20);
+        QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM brands WHERE title LIKE '%1%'").arg(title)), 1200);
+        QCOMPARE(number("SELECT COUNT(DISTINCT title) FROM brands"), number("SELECT COUNT(*) FROM brands"));
+        QCOMPARE(number("SELECT COUNT(*) FROM brands"), m_server.rowCount("brands"));
+        QCOMPARE(number("SELECT COUNT(*) FROM products"), products);
+        QCOMPARE(number("SELECT COUNT(*) FROM products WHERE description='Edited with the lost reply'"), 20);
+    }
+
+    // A stock count created at the device's location; the answer to its
+    // creation is lost.
+    void lostStockCountReply_data()
+    {
+        QTest::addColumn<int>("bytes");
+        QTest::newRow("nothing of the answer") << 0;
+        QTest::newRow("10 bytes of the answer") << 10;
+    }
+
+    void lostStockCountReply()
+    {
+        QFETCH(int, bytes);
+        RavelSyncController c;
+        freshCopy(c);
+        // The device is placed at location 2; the move goes up first.
+        QVERIFY(exec(QStringLiteral("UPDATE devices SET location_id=2, modified='%1' WHERE device_id=%2")
+                         .arg(now())
+                         .arg(c.device_id())));
+        const QString atTwo = QStringLiteral("SELECT COUNT(*) FROM stockinventory WHERE location_id=2");
+        const int checks = serverCount(atTwo);
+        const int sets = m_server.rowCount("quantities");
+
+        m_server.resetFailures();
+        m_proxy.arm("POST /syncapi/stockcount ", bytes);
+        const int cuts = m_proxy.cuts();
+        QVERIFY(run(c, "createstockcount"));
+        QCOMPARE(m_proxy.cuts(), cuts + 1);
+        QVERIFY(!c.lastOperationSucceeded());
+        QCOMPARE(m_server.requestPaths().filter(QRegularExpression("^syncapi/stockcount$")).size(), 1);
+
+        for (int sync = 0; sync < 2; ++sync) {
+            QVERIFY(run(c, "syncupload"));
+            QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
+        }
+        QCOMPARE(serverCount(atTwo), checks + 1);
+        QCOMPARE(m_server.rowCount("quantities"), sets + 4);
+        QCOMPARE(number(atTwo), checks + 1);
+        QCOMPARE(number("SELECT COUNT(*) FROM quantities"), sets + 4);
+        QCOMPARE(number("SELECT COUNT(*) FROM stockinventory WHERE location_id=2 AND status=2"),
+                 serverCount("SELECT COUNT(*) FROM stockinventory WHERE location_id=2 AND status=2"));
+    }
+};
+
+RAVEL_TEST_MAIN(TestLostReply)
+#include "tst_lostreply.moc"
