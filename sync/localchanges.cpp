@@ -90,24 +90,23 @@ QStringList triggersOf(const QString &table, const QString &key, const QStringLi
     const QString k = SyncDatabase::quoted(key);
     const QString name = literal(table);
     const QString applying = QStringLiteral("IFNULL((SELECT applying FROM ravel_localstate WHERE state_id=1), 0)");
-    const QString author = QStringLiteral("IFNULL((SELECT user_id FROM ravel_localstate WHERE state_id=1), 0)");
     const QString record = QStringLiteral("DELETE FROM ravel_localchanges WHERE tablename=%1 AND rowkey=NEW.%2; "
                                           "INSERT INTO ravel_localchanges (tablename, rowkey, author, inserted, "
-                                          "changedcolumns) VALUES (%1, NEW.%2, %3, IFNULL((SELECT carry FROM "
+                                          "changedcolumns) VALUES (%1, NEW.%2, IFNULL((SELECT user_id FROM "
+                                          "ravel_localstate WHERE state_id=1), 0), IFNULL((SELECT carry FROM "
                                           "ravel_localstate WHERE state_id=1), 0), IFNULL((SELECT changing FROM "
                                           "ravel_localstate WHERE state_id=1), -1));")
-                               .arg(name, k, author);
-    // The columns changed so far, joined by those of this write.
-    const QString before = QStringLiteral("IFNULL((SELECT changedcolumns FROM ravel_localchanges WHERE tablename=%1 "
-                                          "AND rowkey=NEW.%2), 0)")
                                .arg(name, k);
+    // The columns changed so far (c, the row's entry), joined by those of
+    // this write; all of them for a row new here.
     const QString insertChanges =
-        columnWise ? QStringLiteral("IFNULL((SELECT %1 FROM %2 r WHERE r.%3=NEW.%3), -1) | %4")
-                         .arg(changedColumns(columns, QStringLiteral("r")), t, k, before)
+        columnWise ? QStringLiteral("CASE WHEN r.%1 IS NULL THEN -1 ELSE IFNULL(c.changedcolumns, 0) | %2 END")
+                         .arg(k, changedColumns(columns, QStringLiteral("r")))
                    : QStringLiteral("-1");
     const QString updateChanges =
-        columnWise ? QStringLiteral("CASE WHEN OLD.%1 IS NOT NEW.%1 THEN -1 ELSE %2 | %3 END")
-                         .arg(k, changedColumns(columns, QStringLiteral("OLD")), before)
+        columnWise ? QStringLiteral("CASE WHEN OLD.%1 IS NOT NEW.%1 THEN -1 ELSE IFNULL((SELECT changedcolumns FROM "
+                                    "ravel_localchanges WHERE tablename=%3 AND rowkey=NEW.%1), 0) | %2 END")
+                         .arg(k, changedColumns(columns, QStringLiteral("OLD")), name)
                    : QStringLiteral("-1");
     const QString held = QStringLiteral("EXISTS (SELECT 1 FROM ravel_localchanges WHERE tablename=%1 AND rowkey=%2.%3)");
     QStringList same, values;
@@ -149,9 +148,9 @@ QStringList triggersOf(const QString &table, const QString &key, const QStringLi
     return {
         // Whether the coming insert adds a row the server does not know.
         QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 BEFORE INSERT ON %2 WHEN NOT %3 BEGIN "
-                       "UPDATE ravel_localstate SET carry=CASE WHEN EXISTS (SELECT 1 FROM %2 WHERE %4=NEW.%4) "
-                       "THEN IFNULL((SELECT inserted FROM ravel_localchanges WHERE tablename=%5 AND rowkey=NEW.%4), 0) "
-                       "ELSE 1 END, changing=%6 WHERE state_id=1; END")
+                       "UPDATE ravel_localstate SET (carry, changing)=(SELECT CASE WHEN r.%4 IS NULL THEN 1 ELSE "
+                       "IFNULL(c.inserted, 0) END, %6 FROM (SELECT 1) LEFT JOIN %2 r ON r.%4=NEW.%4 LEFT JOIN "
+                       "ravel_localchanges c ON c.tablename=%5 AND c.rowkey=NEW.%4) WHERE state_id=1; END")
             .arg(triggerName(table, "bn"), t, applying, k, name, insertChanges),
         QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER INSERT ON %2 WHEN NOT %3 BEGIN %4 END")
             .arg(triggerName(table, "ai"), t, applying, record),
