@@ -410,6 +410,34 @@ private slots:
         QVERIFY(!pathsFromUpload().contains("syncapi/getsync"));
     }
 
+    void failedDownloadBeforeUpload_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("errormsg");
+        QTest::newRow("error reply") << QByteArray(R"({"result":"error","errormsg":"Try later"})")
+                                     << QString("Try later");
+        QTest::newRow("not a download")
+            << QByteArray(R"({"result":"success","task":"syncdata","user_id":4,"device_id":2})")
+            << QString("Upload Error: the server's changes did not arrive");
+    }
+
+    // Rows go up only over the server's changes: when those do not come
+    // down, nothing is sent, the operation fails and the rows stay unsent.
+    void failedDownloadBeforeUpload()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, errormsg);
+        addBrands(2);
+        scriptConfirmingUpload();
+        scriptRaw("syncapi/getsync", body);
+        RavelSyncController c;
+        QVERIFY(run(c, "syncupload"));
+        QVERIFY(!c.lastOperationSucceeded());
+        QVERIFY2(c.errormsg().startsWith(errormsg), qPrintable(c.errormsg()));
+        QCOMPARE(paths(), QStringList{"syncapi/getsync"});
+        QCOMPARE(c.unsentCount(), 2);
+    }
+
     void timeOut()
     {
         script("syncapi/login", [](const QJsonObject &) { return success("login", {{"nextstep", "sync"}}); });
