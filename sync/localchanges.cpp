@@ -21,11 +21,14 @@ namespace {
 const char *kChanges = "ravel_localchanges";
 const char *kState = "ravel_localstate";
 const char *kClashes = "ravel_localclashes";
+const char *kMerges = "ravel_localmerges";
 const char *kTriggerPrefix = "ravel_lc_";
 const char *kNever = "0000-00-00 00:00:00";
 // A server write skipped for a row with an unsent change: marked, so that
 // the server's row comes again with the next download.
 const char *kHoldBack = "UPDATE ravel_localstate SET heldback=1 WHERE state_id=1; SELECT RAISE(IGNORE);";
+// Columns from this index on share the last bit of an entry's changed columns.
+constexpr int kSharedBit = 62;
 
 std::atomic<int> g_author{0};
 
@@ -52,24 +55,59 @@ bool hasColumn(const QStringList &columns, const char *name)
     return columns.contains(QLatin1String(name), Qt::CaseInsensitive);
 }
 
+// The bit of column `index` in an entry's changed columns: one bit per
+// column, the last one shared by every column from there on.
+int columnBit(int index)
+{
+    return qMin(index, kSharedBit);
+}
+
+// The changed columns of a write as an SQL expression: the bits of the
+// columns whose values `before` and NEW do not share.
+QString changedColumns(const QStringList &columns, const QString &before)
+{
+    QStringList bits;
+    for (int i = 0; i < columns.size(); ++i)
+        bits << QStringLiteral("((%1.%2 IS NOT NEW.%2) << %3)")
+                    .arg(before, SyncDatabase::quoted(columns.at(i)))
+                    .arg(columnBit(i));
+    return bits.isEmpty() ? QStringLiteral("0") : bits.join(QLatin1String(" | "));
+}
+
 // The statements that record the changes of `table` (key column `key`) and
 // shield its rows with entries from the server's writes. An entry knows
 // whether its row is a local insert the server has not acknowledged: a
 // server row arriving under that key is another row, unless it equals ours
 // in every column (our own upload whose reply went missing); its values are
 // kept for resolveClashes and the local row stays as it is for now.
-QStringList triggersOf(const QString &table, const QString &key, const QStringList &columns)
+// An entry also knows which columns the local writes changed (with
+// `columnWise`; else, and for a local insert, all of them): a server row
+// arriving for a row changed here is kept, and resolveClashes gives the
+// local row the server's values of the other columns.
+QStringList triggersOf(const QString &table, const QString &key, const QStringList &columns, bool columnWise)
 {
     const QString t = SyncDatabase::quoted(table);
     const QString k = SyncDatabase::quoted(key);
     const QString name = literal(table);
     const QString applying = QStringLiteral("IFNULL((SELECT applying FROM ravel_localstate WHERE state_id=1), 0)");
-    const QString author = QStringLiteral("IFNULL((SELECT user_id FROM ravel_localstate WHERE state_id=1), 0)");
     const QString record = QStringLiteral("DELETE FROM ravel_localchanges WHERE tablename=%1 AND rowkey=NEW.%2; "
-                                          "INSERT INTO ravel_localchanges (tablename, rowkey, author, inserted) "
-                                          "VALUES (%1, NEW.%2, %3, IFNULL((SELECT carry FROM ravel_localstate "
-                                          "WHERE state_id=1), 0));")
-                               .arg(name, k, author);
+                                          "INSERT INTO ravel_localchanges (tablename, rowkey, author, inserted, "
+                                          "changedcolumns) VALUES (%1, NEW.%2, IFNULL((SELECT user_id FROM "
+                                          "ravel_localstate WHERE state_id=1), 0), IFNULL((SELECT carry FROM "
+                                          "ravel_localstate WHERE state_id=1), 0), IFNULL((SELECT changing FROM "
+                                          "ravel_localstate WHERE state_id=1), -1));")
+                               .arg(name, k);
+    // The columns changed so far (c, the row's entry), joined by those of
+    // this write; all of them for a row new here.
+    const QString insertChanges =
+        columnWise ? QStringLiteral("CASE WHEN r.%1 IS NULL THEN -1 ELSE IFNULL(c.changedcolumns, 0) | %2 END")
+                         .arg(k, changedColumns(columns, QStringLiteral("r")))
+                   : QStringLiteral("-1");
+    const QString updateChanges =
+        columnWise ? QStringLiteral("CASE WHEN OLD.%1 IS NOT NEW.%1 THEN -1 ELSE IFNULL((SELECT changedcolumns FROM "
+                                    "ravel_localchanges WHERE tablename=%3 AND rowkey=NEW.%1), 0) | %2 END")
+                         .arg(k, changedColumns(columns, QStringLiteral("OLD")), name)
+                   : QStringLiteral("-1");
     const QString held = QStringLiteral("EXISTS (SELECT 1 FROM ravel_localchanges WHERE tablename=%1 AND rowkey=%2.%3)");
     QStringList same, values;
     for (const QString &c : columns) {
@@ -81,34 +119,54 @@ QStringList triggersOf(const QString &table, const QString &key, const QStringLi
         "EXISTS (SELECT 1 FROM ravel_localchanges WHERE tablename=%1 AND rowkey=NEW.%2 AND inserted=1) "
         "AND NOT EXISTS (SELECT 1 FROM %3 WHERE %2=NEW.%2 AND %4)")
                               .arg(name, k, t, same.join(QLatin1String(" AND ")));
+    // A server row for a row changed here column by column waits for
+    // resolveClashes, which takes its values of the columns not changed
+    // here. A row deleted, or changed as a whole, is held back.
+    const QString serverRow = values.join(QLatin1String("||','||"));
+    const auto merge = [&](const char *row, const QString &condition) {
+        return QStringLiteral("DELETE FROM ravel_localmerges WHERE tablename=%1 AND rowkey=%2.%3; "
+                              "INSERT INTO ravel_localmerges (tablename, rowkey, serverrow) SELECT %1, %2.%3, %4 "
+                              "WHERE EXISTS (SELECT 1 FROM ravel_localchanges WHERE tablename=%1 AND rowkey=%2.%3 "
+                              "AND inserted=0 AND changedcolumns<>-1)%5; ")
+            .arg(name, QLatin1String(row), k, serverRow, condition);
+    };
+    const QString insertMerge = columnWise ? merge("NEW", QString()) : QString();
+    const QString updateMerge = merge("OLD", QStringLiteral(" AND OLD.%1 IS NEW.%1").arg(k));
     const QString keep = QStringLiteral(
         "DELETE FROM ravel_localclashes WHERE tablename=%1 AND rowkey=NEW.%2; "
-        "INSERT INTO ravel_localclashes (tablename, rowkey, serverrow) SELECT %1, NEW.%2, %3 WHERE %4; "
+        "INSERT INTO ravel_localclashes (tablename, rowkey, serverrow) SELECT %1, NEW.%2, %3 WHERE %4; %5"
         "UPDATE ravel_localstate SET heldback=1 WHERE state_id=1 AND NOT EXISTS (SELECT 1 FROM ravel_localclashes "
-        "WHERE tablename=%1 AND rowkey=NEW.%2); SELECT RAISE(IGNORE);")
-                             .arg(name, k, values.join(QLatin1String("||','||")), clash);
+        "WHERE tablename=%1 AND rowkey=NEW.%2) AND NOT EXISTS (SELECT 1 FROM ravel_localmerges WHERE tablename=%1 "
+        "AND rowkey=NEW.%2); SELECT RAISE(IGNORE);")
+                             .arg(name, k, serverRow, clash, insertMerge);
+    const QString keepUpdate =
+        columnWise ? QStringLiteral("%1UPDATE ravel_localstate SET heldback=1 WHERE state_id=1 AND NOT EXISTS "
+                                    "(SELECT 1 FROM ravel_localmerges WHERE tablename=%2 AND rowkey=OLD.%3 AND "
+                                    "OLD.%3 IS NEW.%3); SELECT RAISE(IGNORE);")
+                         .arg(updateMerge, name, k)
+                   : QString::fromLatin1(kHoldBack);
     return {
         // Whether the coming insert adds a row the server does not know.
         QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 BEFORE INSERT ON %2 WHEN NOT %3 BEGIN "
-                       "UPDATE ravel_localstate SET carry=CASE WHEN EXISTS (SELECT 1 FROM %2 WHERE %4=NEW.%4) "
-                       "THEN IFNULL((SELECT inserted FROM ravel_localchanges WHERE tablename=%5 AND rowkey=NEW.%4), 0) "
-                       "ELSE 1 END WHERE state_id=1; END")
-            .arg(triggerName(table, "bn"), t, applying, k, name),
+                       "UPDATE ravel_localstate SET (carry, changing)=(SELECT CASE WHEN r.%4 IS NULL THEN 1 ELSE "
+                       "IFNULL(c.inserted, 0) END, %6 FROM (SELECT 1) LEFT JOIN %2 r ON r.%4=NEW.%4 LEFT JOIN "
+                       "ravel_localchanges c ON c.tablename=%5 AND c.rowkey=NEW.%4) WHERE state_id=1; END")
+            .arg(triggerName(table, "bn"), t, applying, k, name, insertChanges),
         QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER INSERT ON %2 WHEN NOT %3 BEGIN %4 END")
             .arg(triggerName(table, "ai"), t, applying, record),
         QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER UPDATE ON %2 WHEN NOT %3 BEGIN "
                        "UPDATE ravel_localstate SET carry=IFNULL((SELECT MAX(inserted) FROM ravel_localchanges "
-                       "WHERE tablename=%4 AND rowkey IN (OLD.%5, NEW.%5)), 0) WHERE state_id=1; "
+                       "WHERE tablename=%4 AND rowkey IN (OLD.%5, NEW.%5)), 0), changing=%7 WHERE state_id=1; "
                        "DELETE FROM ravel_localchanges WHERE tablename=%4 AND rowkey=OLD.%5 AND OLD.%5 IS NOT NEW.%5; "
                        "%6 END")
-            .arg(triggerName(table, "au"), t, applying, name, k, record),
+            .arg(triggerName(table, "au"), t, applying, name, k, record, updateChanges),
         QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER DELETE ON %2 WHEN NOT %3 BEGIN "
                        "DELETE FROM ravel_localchanges WHERE tablename=%4 AND rowkey=OLD.%5; END")
             .arg(triggerName(table, "ad"), t, applying, name, k),
         QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 BEFORE INSERT ON %2 WHEN %3 AND %4 BEGIN %5 END")
             .arg(triggerName(table, "bi"), t, applying, held.arg(name, QStringLiteral("NEW"), k), keep),
         QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 BEFORE UPDATE ON %2 WHEN %3 AND %4 BEGIN %5 END")
-            .arg(triggerName(table, "bu"), t, applying, held.arg(name, QStringLiteral("OLD"), k), kHoldBack),
+            .arg(triggerName(table, "bu"), t, applying, held.arg(name, QStringLiteral("OLD"), k), keepUpdate),
         QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 BEFORE DELETE ON %2 WHEN %3 AND %4 BEGIN %5 END")
             .arg(triggerName(table, "bd"), t, applying, held.arg(name, QStringLiteral("OLD"), k), kHoldBack),
     };
@@ -164,21 +222,34 @@ bool exec(QSqlDatabase &db, const QString &sql, const QVariantList &values, QStr
     return ok;
 }
 
-// A record made before entries knew local inserts: the flag (unknown, so
-// off, as before) and the triggers that keep it.
+// A record made by an earlier build: the columns it lacks, with the values
+// that keep its entries as they were (not local inserts, changed as a
+// whole), and the triggers of this build in place of its own.
 bool upgrade(QSqlDatabase &db, QString *error)
 {
-    QStringList columns;
-    {
+    const auto columnsOf = [&](const char *table, QStringList *columns) {
         QSqlQuery q(db);
-        if (!q.exec(QStringLiteral("PRAGMA table_info(ravel_localchanges)"))) {
+        if (!q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(QLatin1String(table)))) {
             *error = q.lastError().text();
             return false;
         }
         while (q.next())
-            columns << q.value(1).toString();
-    }
-    if (hasColumn(columns, "inserted"))
+            *columns << q.value(1).toString();
+        return true;
+    };
+    QStringList changes, state;
+    if (!columnsOf(kChanges, &changes) || !columnsOf(kState, &state))
+        return false;
+    QStringList missing;
+    if (!hasColumn(changes, "inserted"))
+        missing << QStringLiteral("ALTER TABLE ravel_localchanges ADD COLUMN inserted INTEGER NOT NULL DEFAULT 0");
+    if (!hasColumn(changes, "changedcolumns"))
+        missing << QStringLiteral("ALTER TABLE ravel_localchanges ADD COLUMN changedcolumns INTEGER NOT NULL DEFAULT -1");
+    if (!hasColumn(state, "carry"))
+        missing << QStringLiteral("ALTER TABLE ravel_localstate ADD COLUMN carry INTEGER NOT NULL DEFAULT 0");
+    if (!hasColumn(state, "changing"))
+        missing << QStringLiteral("ALTER TABLE ravel_localstate ADD COLUMN changing INTEGER NOT NULL DEFAULT -1");
+    if (missing.isEmpty())
         return true;
     QStringList triggers;
     {
@@ -191,10 +262,11 @@ bool upgrade(QSqlDatabase &db, QString *error)
         while (q.next())
             triggers << q.value(0).toString();
     }
-    bool ok = exec(db, QStringLiteral("ALTER TABLE ravel_localchanges ADD COLUMN inserted INTEGER NOT NULL DEFAULT 0"),
-                   {}, error)
-              && exec(db, QStringLiteral("ALTER TABLE ravel_localstate ADD COLUMN carry INTEGER NOT NULL DEFAULT 0"), {},
-                      error);
+    bool ok = true;
+    for (const QString &sql : qAsConst(missing)) {
+        if (ok)
+            ok = exec(db, sql, {}, error);
+    }
     for (const QString &name : qAsConst(triggers)) {
         if (ok)
             ok = exec(db, QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(SyncDatabase::quoted(name)), {}, error);
@@ -208,7 +280,8 @@ bool isLocalTable(const QString &name)
 {
     return name.compare(QLatin1String(kChanges), Qt::CaseInsensitive) == 0
            || name.compare(QLatin1String(kState), Qt::CaseInsensitive) == 0
-           || name.compare(QLatin1String(kClashes), Qt::CaseInsensitive) == 0;
+           || name.compare(QLatin1String(kClashes), Qt::CaseInsensitive) == 0
+           || name.compare(QLatin1String(kMerges), Qt::CaseInsensitive) == 0;
 }
 
 const QStringList &trackedTables()
@@ -243,15 +316,21 @@ bool ensure(const QString &seedSince, QString *error)
     bool ok = exec(db,
                    QStringLiteral("CREATE TABLE IF NOT EXISTS ravel_localchanges (change_id INTEGER PRIMARY KEY "
                                   "AUTOINCREMENT, tablename TEXT NOT NULL, rowkey INTEGER NOT NULL, author INTEGER NOT "
-                                  "NULL DEFAULT 0, inserted INTEGER NOT NULL DEFAULT 0, UNIQUE (tablename, rowkey))"),
+                                  "NULL DEFAULT 0, inserted INTEGER NOT NULL DEFAULT 0, changedcolumns INTEGER NOT NULL "
+                                  "DEFAULT -1, UNIQUE (tablename, rowkey))"),
                    {}, &failure)
               && exec(db,
                       QStringLiteral("CREATE TABLE IF NOT EXISTS ravel_localstate (state_id INTEGER PRIMARY KEY CHECK "
                                      "(state_id = 1), user_id INTEGER NOT NULL DEFAULT 0, applying INTEGER NOT NULL "
-                                     "DEFAULT 0, heldback INTEGER NOT NULL DEFAULT 0, carry INTEGER NOT NULL DEFAULT 0)"),
+                                     "DEFAULT 0, heldback INTEGER NOT NULL DEFAULT 0, carry INTEGER NOT NULL DEFAULT 0, "
+                                     "changing INTEGER NOT NULL DEFAULT -1)"),
                       {}, &failure)
               && exec(db,
                       QStringLiteral("CREATE TABLE IF NOT EXISTS ravel_localclashes (tablename TEXT NOT NULL, rowkey "
+                                     "INTEGER NOT NULL, serverrow TEXT NOT NULL, UNIQUE (tablename, rowkey))"),
+                      {}, &failure)
+              && exec(db,
+                      QStringLiteral("CREATE TABLE IF NOT EXISTS ravel_localmerges (tablename TEXT NOT NULL, rowkey "
                                      "INTEGER NOT NULL, serverrow TEXT NOT NULL, UNIQUE (tablename, rowkey))"),
                       {}, &failure)
               && upgrade(db, &failure)
@@ -269,7 +348,8 @@ bool ensure(const QString &seedSince, QString *error)
         if (columns.isEmpty())
             continue;
         const QString key = SyncDatabase::keyColumn(table);
-        for (const QString &sql : triggersOf(table, key, columns)) {
+        // An interaction travels with its products: changed as a whole.
+        for (const QString &sql : triggersOf(table, key, columns, table != QLatin1String("interactions"))) {
             if (!(ok = exec(db, sql, {}, &failure)))
                 break;
         }
@@ -595,6 +675,118 @@ qint64 moveLocalRow(sqlite3 *handle, const QString &table, qint64 key, QString *
 } // namespace
 
 namespace {
+
+// The server's rows kept for rows changed here column by column: each local
+// row takes the server's values of the columns not changed here and keeps
+// its entry, so that the next upload carries both. A kept row that cannot
+// be read back is held back instead. Runs with the triggers off; all of it
+// or nothing.
+bool mergeServerRows(sqlite3 *handle, QString *error)
+{
+    struct Merge {
+        QString table;
+        qint64 key;
+        QByteArray values;
+        qint64 changed;
+    };
+    QVector<Merge> merges;
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(handle,
+                           "SELECT m.tablename, m.rowkey, m.serverrow, IFNULL(c.changedcolumns, -1) FROM "
+                           "ravel_localmerges m LEFT JOIN ravel_localchanges c ON c.tablename=m.tablename AND "
+                           "c.rowkey=m.rowkey ORDER BY m.rowid",
+                           -1, &stmt, nullptr)
+        != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        return true; // no record here
+    }
+    while (sqlite3_step(stmt) == SQLITE_ROW)
+        merges.append({QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0))),
+                       sqlite3_column_int64(stmt, 1),
+                       QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 2))),
+                       sqlite3_column_int64(stmt, 3)});
+    sqlite3_finalize(stmt);
+    if (merges.isEmpty())
+        return true;
+
+    int enabled = 1;
+    sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_TRIGGER, -1, &enabled);
+    sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+    bool ok = step(handle, QStringLiteral("SAVEPOINT ravel_merges"), {}, error);
+    bool held = false;
+    QHash<QString, QStringList> columnsOf;
+    for (const Merge &merge : qAsConst(merges)) {
+        if (!ok)
+            break;
+        // Names from the record, which only its triggers write.
+        if (!trackedTables().contains(merge.table) || merge.changed == -1) {
+            held = true;
+            continue;
+        }
+        auto columns = columnsOf.find(merge.table);
+        if (columns == columnsOf.end())
+            columns = columnsOf.insert(merge.table, SyncDatabase::columns(merge.table));
+        const QString key = SyncDatabase::keyColumn(merge.table);
+        sqlite3_stmt *server = nullptr;
+        sqlite3_stmt *update = nullptr;
+        // The values as the trigger quoted them.
+        if (sqlite3_prepare_v2(handle, QByteArray("SELECT " + merge.values).constData(), -1, &server, nullptr)
+                != SQLITE_OK
+            || sqlite3_column_count(server) != columns->size() || sqlite3_step(server) != SQLITE_ROW) {
+            sqlite3_finalize(server);
+            held = true;
+            continue;
+        }
+        QStringList sets;
+        QVector<int> taken;
+        for (int i = 0; i < columns->size(); ++i) {
+            if (columns->at(i).compare(key, Qt::CaseInsensitive) == 0 || ((merge.changed >> columnBit(i)) & 1))
+                continue;
+            sets << SyncDatabase::quoted(columns->at(i)) + QStringLiteral("=?");
+            taken << i;
+        }
+        if (!sets.isEmpty()) {
+            const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3=?")
+                                    .arg(SyncDatabase::quoted(merge.table), sets.join(QLatin1Char(',')),
+                                         SyncDatabase::quoted(key));
+            int rc = sqlite3_prepare_v2(handle, sql.toUtf8().constData(), -1, &update, nullptr);
+            for (int n = 0; rc == SQLITE_OK && n < taken.size(); ++n)
+                rc = sqlite3_bind_value(update, n + 1, sqlite3_column_value(server, taken.at(n)));
+            if (rc == SQLITE_OK)
+                rc = sqlite3_bind_int64(update, taken.size() + 1, merge.key);
+            if (rc == SQLITE_OK)
+                rc = sqlite3_step(update) == SQLITE_DONE ? SQLITE_OK : SQLITE_ERROR;
+            if (rc != SQLITE_OK) {
+                ok = false;
+                if (error)
+                    *error = QString::fromUtf8(sqlite3_errmsg(handle)) + QStringLiteral(" (") + sql.left(200)
+                             + QLatin1Char(')');
+            }
+        }
+        sqlite3_finalize(update);
+        sqlite3_finalize(server);
+        if (ok)
+            qDebug() << "LocalChanges: the server's row" << merge.table << merge.key << "gave" << sets.size()
+                     << "columns not changed here";
+    }
+    if (ok && held)
+        ok = step(handle, QStringLiteral("UPDATE ravel_localstate SET heldback=1 WHERE state_id=1"), {}, error);
+    if (ok)
+        ok = step(handle, QStringLiteral("DELETE FROM ravel_localmerges"), {}, error);
+    if (!ok) {
+        sqlite3_exec(handle, "ROLLBACK TO ravel_merges", nullptr, nullptr, nullptr);
+        // Should the batch commit all the same, the server's rows come again.
+        sqlite3_exec(handle, "DELETE FROM ravel_localmerges", nullptr, nullptr, nullptr);
+        sqlite3_exec(handle, "UPDATE ravel_localstate SET heldback=1 WHERE state_id=1", nullptr, nullptr, nullptr);
+    }
+    sqlite3_exec(handle, "RELEASE ravel_merges", nullptr, nullptr, nullptr);
+    sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_TRIGGER, enabled, nullptr);
+    return ok;
+}
+
+} // namespace
+
+namespace {
 // The device's location moved by the last resolveClashes on this thread.
 qint64 &movedPlace()
 {
@@ -607,6 +799,8 @@ bool resolveClashes(sqlite3 *handle, QString *error)
 {
     if (!handle)
         return true;
+    if (!mergeServerRows(handle, error))
+        return false;
     struct Clash {
         QString table;
         qint64 key;

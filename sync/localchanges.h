@@ -4,11 +4,16 @@
 // Triggers on every synchronised table write one entry per changed row into
 // a local table (table, key, author, a change number that grows with every
 // write). Writes made while the synchronisation applies the server's rows
-// record nothing, and those writes never touch a row that holds an entry.
+// record nothing, and those writes never overwrite a column changed here.
 // Only an acknowledged upload removes entries, and only those not changed
 // again since they were sent. An entry also knows whether its row is a
 // local insert the server has not acknowledged: when a server row arrives
-// under that key, the local row moves to a free key (resolveClashes).
+// under that key, the local row moves to a free key (resolveClashes). And
+// it knows which columns the local writes changed since the last upload the
+// server took: when the server's version of such a row arrives, the row
+// takes the server's values of the other columns (resolveClashes) and goes
+// up with both. A local insert, an interaction and an entry of an older
+// build count as changed in every column: the server's row is held back.
 
 #include <QHash>
 #include <QString>
@@ -80,7 +85,9 @@ void setApplying(bool applying);
 bool takeHeldBack();
 
 // After the server's statements ran on `handle` (inside their transaction,
-// still applying): every local insert whose key a server row took (a row
+// still applying): every row changed here column by column whose server
+// version arrived takes the server's values of the columns not changed
+// here, keeping its entry; every local insert whose key a server row took (a row
 // that is not our own upload) moves to a key above the table's highest,
 // with its entry (author and change number kept), the unsent local rows
 // that refer to it; then the server's row is stored. False when a write

@@ -31,6 +31,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace {
 const QLoggingCategory &debugOutput()
@@ -282,6 +283,7 @@ void RavelSyncController::performOperation(const QString &operation, int primary
     m_pageCursor.clear();
     m_pageLastKey.clear();
     m_uploader = m_user_id;
+    m_uploadAfterDownload.clear();
     m_pendingdata.clear();
     m_sync_id = 0;
     m_rowsHeldBack = false;
@@ -355,6 +357,14 @@ void RavelSyncController::performOperation(const QString &operation, int primary
         qDebug() << "m_pendingdata: " << m_pendingdata.keys();
     }
 
+    // Unsent changes go up over the server's latest rows: those come down
+    // first, so that the columns not changed here take the server's values
+    // before the rows are read for the upload.
+    if (uploadOperations().contains(operation) && !m_copyAfterUpload && unsentCount() != 0) {
+        m_uploadAfterDownload = serverUrl(path);
+        append(serverUrl(QStringLiteral("syncapi/getsync")));
+        return;
+    }
     append(serverUrl(path));
 }
 
@@ -425,6 +435,15 @@ void RavelSyncController::endOperation()
 {
     qDebug("%d/%d files downloaded successfully", m_downloadMessageCurrent, m_downloadMessageTotal);
     qDebug() << "operation complete: " << m_operation;
+
+    // A download that was to lead to the upload did not: nothing went up.
+    if (!m_uploadAfterDownload.isEmpty()) {
+        m_uploadAfterDownload.clear();
+        if (!m_failed) {
+            m_failed = true;
+            setErrormsg(QStringLiteral("Upload Error: the server's changes did not arrive, so nothing was sent"));
+        }
+    }
 
     if (m_copyAfterUpload) {
         // The login's clean copy follows the upload of this device's rows.
@@ -539,7 +558,7 @@ void RavelSyncController::startNextDownload()
 
     const QUrl url = m_downloadQueue.takeFirst();
     const QString text = url.toString();
-    if (isGetsync(url))
+    if (isGetsync(url) && m_uploadAfterDownload.isEmpty())
         m_getsyncSent = true;
     QJsonObject message = commonKeys();
     qDebug() << "jsonmessage: " << LogSafe::redacted(message);
@@ -555,10 +574,12 @@ void RavelSyncController::startNextDownload()
             addDiscrepancyPage(message, url);
     } else if (uploadOperations().contains(m_operation)) {
         qDebug() << "RavelSyncController::startNextDownload operation: syncupload";
-        if (text.endsWith(QLatin1String("syncapi/syncupload")))
+        if (text.endsWith(QLatin1String("syncapi/syncupload"))) {
+            setOperationStage(QStringLiteral("upload"));
             addRowCount(message);
-        else if (text.contains(QLatin1String("syncapi/syncupload/")))
+        } else if (text.contains(QLatin1String("syncapi/syncupload/"))) {
             addUploadPage(message, url);
+        }
     } else if (m_operation == QLatin1String("login")) {
         qDebug() << "RavelSyncController::startNextDownload operation: login";
         if (text.endsWith(QLatin1String("syncapi/login")))
@@ -1324,6 +1345,9 @@ bool RavelSyncController::processSyncStart(const QJsonObject &reply)
     }
     if (reply.contains(QLatin1String("dbrequests")))
         queuePages(reply.value(QLatin1String("dbrequests")).toArray());
+    // The upload follows the pages of the server's rows it goes up over.
+    if (!m_uploadAfterDownload.isEmpty() && !m_failed)
+        append(std::exchange(m_uploadAfterDownload, QUrl()));
     return true;
 }
 
@@ -1387,8 +1411,9 @@ bool RavelSyncController::processLogin(const QJsonObject &reply)
     // are kept with the old database.
     if (m_loginDeviceId != 0 && unsentCount() > 0) {
         qDebug() << "RavelSyncController: uploading unsent rows before the clean copy";
-        performOperation(QStringLiteral("syncupload"), 0);
+        // Straight to the upload: this database may not take the server's rows.
         m_copyAfterUpload = true;
+        performOperation(QStringLiteral("syncupload"), 0);
         return true;
     }
     performOperation(QStringLiteral("newcopy"), 0);

@@ -315,6 +315,7 @@ private:
     QHash<QString, qint64> m_pageCursor;               // table -> last key the server confirmed
     QHash<QString, qint64> m_pageLastKey;              // table -> last key of the page in flight
     int m_uploader = 0;                                // the user whose changes the upload carries
+    QUrl m_uploadAfterDownload; // the upload's first request, sent once the server's rows are in
     QString m_noticemsg;
 
     // Clean copy after a login: this device's unsent rows go up first.

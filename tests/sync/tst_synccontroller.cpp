@@ -134,6 +134,25 @@ class TestSyncController : public QObject
         QSqlDatabase::database().commit();
     }
 
+    // The requests from the upload on: after the download of the server's
+    // changes that comes first when rows wait to go up.
+    QStringList pathsFromUpload()
+    {
+        const QStringList p = paths();
+        const int upload = p.indexOf("syncapi/syncupload");
+        return upload < 0 ? p : QStringList(p.mid(upload));
+    }
+
+    // A download with nothing to bring.
+    void scriptEmptyDownload()
+    {
+        script("syncapi/getsync", [](const QJsonObject &) {
+            return success("getsync", {{"dbtotals", QJsonObject{{"brands", 0}}},
+                                       {"serverlastsync", "2025-01-01 00:00:00"},
+                                       {"dbrequests", QJsonArray()}});
+        });
+    }
+
     // A server that takes every upload page and confirms it.
     void scriptConfirmingUpload(int sync_id = 9)
     {
@@ -149,11 +168,7 @@ class TestSyncController : public QObject
         });
         script(QStringLiteral("syncapi/synccomplete/%1").arg(sync_id),
                [](const QJsonObject &) { return success("syncuploadcomplete"); });
-        script("syncapi/getsync", [](const QJsonObject &) {
-            return success("getsync", {{"dbtotals", QJsonObject{{"brands", 0}}},
-                                       {"serverlastsync", "2025-01-01 00:00:00"},
-                                       {"dbrequests", QJsonArray()}});
-        });
+        scriptEmptyDownload();
     }
 
 private slots:
@@ -352,11 +367,12 @@ private slots:
         addBrands(3);
         script("syncapi/syncupload", [](const QJsonObject &) { return success("syncupload", {{"sync_id", 9}}); });
         script("syncapi/syncupload/9", [](const QJsonObject &) { return success("syncuploaddata", {{"sync_id", 9}}); });
+        scriptEmptyDownload();
         RavelSyncController c;
         QSignalSpy complete(&c, &RavelSyncController::databaseDownloadComplete);
         QVERIFY(run(c, "syncupload"));
         QCOMPARE(paths().count("syncapi/syncupload/9"), RavelSyncController::maxUnconfirmedPages + 1);
-        QVERIFY(!paths().contains("syncapi/getsync"));
+        QVERIFY(!pathsFromUpload().contains("syncapi/getsync"));
         QVERIFY(!c.lastOperationSucceeded());
         QVERIFY2(c.errormsg().startsWith("Upload Error:"), qPrintable(c.errormsg()));
         QCOMPARE(complete.count(), 1);
@@ -391,7 +407,35 @@ private slots:
         QVERIFY(!c.lastOperationSucceeded());
         QVERIFY2(c.errormsg().startsWith(errormsg), qPrintable(c.errormsg()));
         QCOMPARE(number("SELECT COUNT(*) FROM brands"), 2);
-        QVERIFY(!paths().contains("syncapi/getsync"));
+        QVERIFY(!pathsFromUpload().contains("syncapi/getsync"));
+    }
+
+    void failedDownloadBeforeUpload_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("errormsg");
+        QTest::newRow("error reply") << QByteArray(R"({"result":"error","errormsg":"Try later"})")
+                                     << QString("Try later");
+        QTest::newRow("not a download")
+            << QByteArray(R"({"result":"success","task":"syncdata","user_id":4,"device_id":2})")
+            << QString("Upload Error: the server's changes did not arrive");
+    }
+
+    // Rows go up only over the server's changes: when those do not come
+    // down, nothing is sent, the operation fails and the rows stay unsent.
+    void failedDownloadBeforeUpload()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, errormsg);
+        addBrands(2);
+        scriptConfirmingUpload();
+        scriptRaw("syncapi/getsync", body);
+        RavelSyncController c;
+        QVERIFY(run(c, "syncupload"));
+        QVERIFY(!c.lastOperationSucceeded());
+        QVERIFY2(c.errormsg().startsWith(errormsg), qPrintable(c.errormsg()));
+        QCOMPARE(paths(), QStringList{"syncapi/getsync"});
+        QCOMPARE(c.unsentCount(), 2);
     }
 
     void timeOut()
@@ -475,33 +519,39 @@ private slots:
         RavelSyncController c;
         QVERIFY(run(c, operation, 4));
         // After a refused completion the chain ends: no download over rows the server never closed.
-        QCOMPARE(paths().contains("syncapi/getsync"), confirmUpload);
+        QCOMPARE(pathsFromUpload().contains("syncapi/getsync"), confirmUpload);
         QCOMPARE(number("SELECT COUNT(*) FROM brands"), brandsLeft);
     }
 
     void stockCountChains_data()
     {
         QTest::addColumn<QString>("operation");
+        QTest::addColumn<bool>("unsent");
         QTest::addColumn<QStringList>("tail");
-        QTest::newRow("updatescan2") << "updatescan2"
+        QTest::newRow("updatescan2") << "updatescan2" << true
                                      << QStringList{"syncapi/synccomplete/9", "syncapi/stockcount/42/mergescans",
                                                     "syncapi/stockcount/42/generatediscrepancies", "syncapi/getsync"};
-        QTest::newRow("createstockcount") << "createstockcount"
+        QTest::newRow("createstockcount") << "createstockcount" << true
                                           << QStringList{"syncapi/synccomplete/9", "syncapi/stockcount", "syncapi/getsync"};
-        QTest::newRow("finishscan1") << "finishscan1"
+        QTest::newRow("finishscan1") << "finishscan1" << true
                                      << QStringList{"syncapi/synccomplete/9", "syncapi/stockcount/42/finishscan1",
                                                     "syncapi/getsync"};
-        QTest::newRow("deletescan") << "deletescan"
+        QTest::newRow("deletescan") << "deletescan" << true
                                     << QStringList{"syncapi/synccomplete/9", "syncapi/stockcount/42/delete",
                                                    "syncapi/getsync"};
-        QTest::newRow("syncupload") << "syncupload" << QStringList{"syncapi/synccomplete/9", "syncapi/getsync"};
+        QTest::newRow("syncupload") << "syncupload" << true << QStringList{"syncapi/synccomplete/9", "syncapi/getsync"};
+        QTest::newRow("syncupload, nothing to send")
+            << "syncupload" << false
+            << QStringList{"syncapi/syncupload", "syncapi/synccomplete/9", "syncapi/getsync"};
     }
 
     void stockCountChains()
     {
         QFETCH(QString, operation);
+        QFETCH(bool, unsent);
         QFETCH(QStringList, tail);
-        addBrands(3);
+        if (unsent)
+            addBrands(3);
         scriptConfirmingUpload();
         for (const QString &p : {"syncapi/stockcount", "syncapi/stockcount/42/mergescans",
                                  "syncapi/stockcount/42/generatediscrepancies", "syncapi/stockcount/42/finishscan1",
@@ -512,8 +562,10 @@ private slots:
         QVERIFY(run(c, operation, 42));
         QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
         QCOMPARE(paths().mid(paths().size() - tail.size()), tail);
-        const bool sendsRows = operation != "finishscan1" && operation != "deletescan";
+        const bool sendsRows = unsent && operation != "finishscan1" && operation != "deletescan";
         QCOMPARE(paths().contains("syncapi/syncupload/9"), sendsRows);
+        // Rows to send go up over the server's changes, which come first.
+        QCOMPARE(paths().indexOf("syncapi/syncupload"), sendsRows ? 1 : 0);
         QCOMPARE(complete.count(), 1);
     }
 

@@ -527,28 +527,31 @@ private slots:
         QTest::addColumn<QString>("statement");
         QTest::addColumn<bool>("unsent");
         QTest::addColumn<QString>("title"); // the row's title after the batch, empty: no row
+        QTest::addColumn<bool>("heldBack");
         const QString replace = "INSERT OR REPLACE INTO brands (brand_id, title) VALUES (1, 'server')";
         const QString update = "UPDATE brands SET title='server' WHERE brand_id=1";
         const QString remove = "DELETE FROM brands WHERE brand_id=1";
-        QTest::newRow("replace, unsent") << replace << true << "local";
-        QTest::newRow("replace, acknowledged") << replace << false << "server";
-        QTest::newRow("update, unsent") << update << true << "local";
-        QTest::newRow("update, acknowledged") << update << false << "server";
-        QTest::newRow("delete, unsent") << remove << true << "local";
-        QTest::newRow("delete, acknowledged") << remove << false << "";
+        QTest::newRow("replace, unsent") << replace << true << "local" << false;
+        QTest::newRow("replace, acknowledged") << replace << false << "server" << false;
+        QTest::newRow("update, unsent") << update << true << "local" << false;
+        QTest::newRow("update, acknowledged") << update << false << "server" << false;
+        QTest::newRow("delete, unsent") << remove << true << "local" << true;
+        QTest::newRow("delete, acknowledged") << remove << false << "" << false;
     }
 
-    // The server's statements never touch a row holding an unsent local
-    // change, and record nothing; writes of the program's own, on any
-    // connection, are recorded with their author.
+    // The server's statements never overwrite a column changed here and
+    // unsent, and record nothing; a row deleted by the server while changed
+    // here is held back. Writes of the program's own, on any connection,
+    // are recorded with their author.
     void serverWritesLeaveUnsentRows()
     {
         QFETCH(QString, statement);
         QFETCH(bool, unsent);
         QFETCH(QString, title);
+        QFETCH(bool, heldBack);
         LocalChanges::setAuthor(4);
         QVERIFY(LocalChanges::ensure());
-        QVERIFY(SqlTest::exec("INSERT INTO brands (brand_id, title) VALUES (1, 'local')"));
+        QVERIFY(SqlTest::exec("INSERT INTO brands (brand_id, title) VALUES (1, 'before')"));
         QCOMPARE(number("SELECT author FROM ravel_localchanges WHERE tablename='brands' AND rowkey=1"), 4);
         // A row the server has, changed here or not.
         QVERIFY(LocalChanges::acknowledge({LocalChanges::changeOf("brands", 1)}));
@@ -561,7 +564,7 @@ private slots:
         QCOMPARE(number("SELECT COUNT(*) FROM brands WHERE brand_id=2"), 1);
         QCOMPARE(number("SELECT COUNT(*) FROM ravel_localchanges"), unsent ? 1 : 0);
         // A skipped server write is marked, once.
-        QCOMPARE(LocalChanges::takeHeldBack(), unsent);
+        QCOMPARE(LocalChanges::takeHeldBack(), heldBack);
         QVERIFY(!LocalChanges::takeHeldBack());
 
         // The record is the triggers' alone.
@@ -584,6 +587,119 @@ private slots:
         LocalChanges::setAuthor(0);
     }
 
+
+    void changedColumnsAreRecorded_data()
+    {
+        QTest::addColumn<QStringList>("local");   // the program's writes after the server's rows
+        QTest::addColumn<QString>("row");         // table:key of the entry
+        QTest::addColumn<QStringList>("changed"); // its changed columns, {"*"}: every one
+        QTest::newRow("one column")
+            << QStringList{"UPDATE brands SET title='x' WHERE brand_id=1"} << "brands:1" << QStringList{"title"};
+        QTest::newRow("a value written again is no change")
+            << QStringList{"UPDATE brands SET title='server', status=2 WHERE brand_id=1"} << "brands:1"
+            << QStringList{"status"};
+        QTest::newRow("several edits join")
+            << QStringList{"UPDATE brands SET title='x' WHERE brand_id=1", "UPDATE brands SET status=2 WHERE brand_id=1",
+                           "UPDATE brands SET title='y' WHERE brand_id=1"}
+            << "brands:1" << QStringList{"title", "status"};
+        QTest::newRow("replace over a server row")
+            << QStringList{"INSERT OR REPLACE INTO brands (brand_id, title, description) VALUES (1, 'server', 'd')"}
+            << "brands:1" << QStringList{"description"};
+        QTest::newRow("new row") << QStringList{"INSERT INTO brands (brand_id, title) VALUES (2, 'new')"} << "brands:2"
+                                 << QStringList{"*"};
+        QTest::newRow("new row edited")
+            << QStringList{"INSERT INTO brands (brand_id, title) VALUES (2, 'new')",
+                           "UPDATE brands SET status=2 WHERE brand_id=2"}
+            << "brands:2" << QStringList{"*"};
+        QTest::newRow("key changed") << QStringList{"UPDATE brands SET brand_id=3 WHERE brand_id=1"} << "brands:3"
+                                     << QStringList{"*"};
+        QTest::newRow("interaction")
+            << QStringList{"UPDATE interactions SET \"end\"='2026-01-01 10:05:00' WHERE interaction_id=1"}
+            << "interactions:1" << QStringList{"*"};
+        QTest::newRow("interaction's products")
+            << QStringList{"INSERT INTO interactionproducts (interactionproduct_id, interaction_id) VALUES (1, 1)"}
+            << "interactions:1" << QStringList{"*"};
+    }
+
+    // Each entry knows the columns the program's writes changed since the
+    // server last took the row: all of them for a row new here, a key that
+    // moved, and an interaction, which travels with its products.
+    void changedColumnsAreRecorded()
+    {
+        QFETCH(QStringList, local);
+        QFETCH(QString, row);
+        QFETCH(QStringList, changed);
+        QVERIFY(LocalChanges::ensure());
+        QVERIFY(SyncDatabase::runPage(
+            {{"INSERT INTO brands (brand_id, title) VALUES (1, 'server')", {}},
+             {"INSERT INTO interactions (interaction_id, device_id, start) VALUES (1, 1, '2026-01-01 10:00:00')", {}}}));
+        for (const QString &sql : local)
+            QVERIFY2(SqlTest::exec(sql), qPrintable(sql));
+        const QString table = row.section(':', 0, 0);
+        qint64 expected = 0;
+        const QStringList columns = SyncDatabase::columns(table);
+        for (const QString &column : changed)
+            expected |= column == "*" ? -1 : qint64(1) << columns.indexOf(column);
+        QCOMPARE(number("SELECT changedcolumns FROM ravel_localchanges WHERE tablename=? AND rowkey=?",
+                        {table, row.section(':', 1).toLongLong()}),
+                 expected);
+    }
+
+    void serverRowMeetsLocalColumns_data()
+    {
+        QTest::addColumn<QStringList>("local");  // the program's writes to brand 1, the server's row
+        QTest::addColumn<QString>("server");     // the server's statement
+        QTest::addColumn<QString>("expected");   // title|description|status of brand 1 afterwards
+        QTest::addColumn<bool>("heldBack");
+        const QString replace = "INSERT OR REPLACE INTO brands (brand_id, title, description, status) "
+                                "VALUES (1, 'theirs', 'their text', 1)";
+        const QString update = "UPDATE brands SET title='theirs', description='their text', status=1 WHERE brand_id=1";
+        const QStringList title{"UPDATE brands SET title='mine' WHERE brand_id=1"};
+        QTest::newRow("row replaced") << title << replace << "mine|their text|1" << false;
+        QTest::newRow("row updated") << title << update << "mine|their text|1" << false;
+        QTest::newRow("server changed other columns only")
+            << title << "UPDATE brands SET status=1 WHERE brand_id=1" << "mine|text|1" << false;
+        QTest::newRow("several local edits")
+            << QStringList{"UPDATE brands SET title='mine' WHERE brand_id=1",
+                           "UPDATE brands SET status=2 WHERE brand_id=1"}
+            << replace << "mine|their text|2" << false;
+        QTest::newRow("row deleted by the server") << title << "DELETE FROM brands WHERE brand_id=1"
+                                                   << "mine|text|0" << true;
+        // An entry of an older build, which did not know the columns.
+        QTest::newRow("changed as a whole")
+            << QStringList{"UPDATE brands SET title='mine' WHERE brand_id=1",
+                           "UPDATE ravel_localchanges SET changedcolumns=-1"}
+            << replace << "mine|text|0" << true;
+    }
+
+    // The server's row for a row changed here gives the columns not changed
+    // here; the row keeps its entry and change number, to go up with both.
+    void serverRowMeetsLocalColumns()
+    {
+        QFETCH(QStringList, local);
+        QFETCH(QString, server);
+        QFETCH(QString, expected);
+        QFETCH(bool, heldBack);
+        LocalChanges::setAuthor(4);
+        QVERIFY(LocalChanges::ensure());
+        QVERIFY(SyncDatabase::runPage({{"INSERT INTO brands (brand_id, title, description) VALUES (1, 'server', 'text')", {}}}));
+        for (const QString &sql : local)
+            QVERIFY2(SqlTest::exec(sql), qPrintable(sql));
+        const qint64 change = LocalChanges::changeOf("brands", 1);
+        QVERIFY(change > 0);
+        LocalChanges::setAuthor(5); // the sync runs under another login
+
+        QVERIFY(SyncDatabase::runPage({{server, {}}, {"INSERT INTO brands (brand_id, title) VALUES (2, 'other')", {}}}));
+        QCOMPARE(SqlTest::scalar("SELECT title || '|' || description || '|' || status FROM brands WHERE brand_id=1")
+                     .toString(),
+                 expected);
+        QCOMPARE(LocalChanges::changeOf("brands", 1), change);
+        QCOMPARE(number("SELECT author FROM ravel_localchanges WHERE tablename='brands' AND rowkey=1"), 4);
+        QCOMPARE(number("SELECT COUNT(*) FROM ravel_localchanges"), 1);
+        QCOMPARE(number("SELECT COUNT(*) FROM ravel_localmerges"), 0);
+        QCOMPARE(LocalChanges::takeHeldBack(), heldBack);
+        LocalChanges::setAuthor(0);
+    }
 
     void serverRowTakesTheKeyOfALocalInsert_data()
     {
@@ -729,24 +845,38 @@ private slots:
                                  "ravel_localchanges ORDER BY rowkey)").toString(), QString("1:0,2:1"));
     }
 
-    // A record made by an earlier build learns local inserts: rows recorded
-    // then count as changes of server rows, as they did.
+    void olderRecordIsBroughtUpToDate_data()
+    {
+        QTest::addColumn<bool>("knewInserts");
+        QTest::newRow("before local inserts") << false;
+        QTest::newRow("before changed columns") << true;
+    }
+
+    // A record made by an earlier build learns what it lacks: rows recorded
+    // then count as changes of server rows in every column, as they did;
+    // later writes are recorded column by column.
     void olderRecordIsBroughtUpToDate()
     {
-        QVERIFY(SqlTest::exec("CREATE TABLE ravel_localchanges (change_id INTEGER PRIMARY KEY AUTOINCREMENT, "
-                              "tablename TEXT NOT NULL, rowkey INTEGER NOT NULL, author INTEGER NOT NULL DEFAULT 0, "
-                              "UNIQUE (tablename, rowkey))"));
-        QVERIFY(SqlTest::exec("CREATE TABLE ravel_localstate (state_id INTEGER PRIMARY KEY CHECK (state_id = 1), "
-                              "user_id INTEGER NOT NULL DEFAULT 0, applying INTEGER NOT NULL DEFAULT 0, heldback "
-                              "INTEGER NOT NULL DEFAULT 0)"));
+        QFETCH(bool, knewInserts);
+        QVERIFY(SqlTest::exec("INSERT INTO brands (brand_id, title) VALUES (3, 'server')"));
+        QVERIFY(SqlTest::exec(QStringLiteral("CREATE TABLE ravel_localchanges (change_id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                                             "tablename TEXT NOT NULL, rowkey INTEGER NOT NULL, author INTEGER NOT NULL "
+                                             "DEFAULT 0, %1UNIQUE (tablename, rowkey))")
+                                  .arg(knewInserts ? "inserted INTEGER NOT NULL DEFAULT 0, " : "")));
+        QVERIFY(SqlTest::exec(QStringLiteral("CREATE TABLE ravel_localstate (state_id INTEGER PRIMARY KEY CHECK (state_id = 1), "
+                                             "user_id INTEGER NOT NULL DEFAULT 0, applying INTEGER NOT NULL DEFAULT 0, "
+                                             "heldback INTEGER NOT NULL DEFAULT 0%1)")
+                                  .arg(knewInserts ? ", carry INTEGER NOT NULL DEFAULT 0" : "")));
         QVERIFY(SqlTest::exec("CREATE TRIGGER ravel_lc_brands_ai AFTER INSERT ON brands BEGIN "
                               "INSERT INTO ravel_localchanges (tablename, rowkey) VALUES ('brands', NEW.brand_id); END"));
         QVERIFY(SqlTest::exec("INSERT INTO brands (brand_id, title) VALUES (1, 'old')"));
         QVERIFY(LocalChanges::ensure());
         QVERIFY(LocalChanges::active());
         QVERIFY(SqlTest::exec("INSERT INTO brands (brand_id, title) VALUES (2, 'new')"));
-        QCOMPARE(SqlTest::scalar("SELECT group_concat(rowkey || ':' || inserted, ',') FROM (SELECT * FROM "
-                                 "ravel_localchanges ORDER BY rowkey)").toString(), QString("1:0,2:1"));
+        QVERIFY(SqlTest::exec("UPDATE brands SET title='edited' WHERE brand_id=3"));
+        QCOMPARE(SqlTest::scalar("SELECT group_concat(rowkey || ':' || inserted || ':' || changedcolumns, ',') FROM "
+                                 "(SELECT * FROM ravel_localchanges ORDER BY rowkey)").toString(),
+                 QString("1:0:-1,2:1:-1,3:0:2"));
     }
 
     // A clean copy killed between two pages leaves a sound database with

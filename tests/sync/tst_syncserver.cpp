@@ -263,9 +263,13 @@ private slots:
         QCOMPARE(number("SELECT COUNT(*) FROM products WHERE product_id=900002"), 0);
         const int brand = scalar("SELECT brand_id FROM brands WHERE title='Round Trip Brand'").toInt();
         QCOMPARE(scalar("SELECT brand_id FROM products WHERE title='Round Trip Product'").toInt(), brand);
+        // The server's changes come down before the upload, its copies of
+        // the uploaded rows after it.
         const QStringList paths = m_server.requestPaths();
-        QCOMPARE(paths.first(), QString("syncapi/syncupload"));
-        QVERIFY(paths.contains("syncapi/getsync"));
+        QCOMPARE(paths.first(), QString("syncapi/getsync"));
+        const int upload = paths.indexOf("syncapi/syncupload");
+        QVERIFY(upload > 0);
+        QVERIFY(paths.lastIndexOf("syncapi/getsync") > upload);
         // Both local totals match the server's.
         QCOMPARE(number("SELECT COUNT(*) FROM brands"), m_server.rowCount("brands"));
         QCOMPARE(number("SELECT COUNT(*) FROM products"), m_server.rowCount("products"));
@@ -325,7 +329,7 @@ private slots:
         bool killed = false;
         if (kill) {
             connect(c, &RavelSyncController::operationStageChanged, this, [&](const QString &stage) {
-                if (stage != "download")
+                if (stage != "download" || !written)
                     return;
                 // After the getsync reply is applied, before any page: the
                 // process dies and the database is opened afresh.
