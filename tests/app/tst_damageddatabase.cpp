@@ -142,6 +142,7 @@ class TestDamagedDatabase : public QObject
         const QDir dir;
         for (const QString &name : dir.entryList({"ravel.rvd*", "other.rvd*"}, QDir::Files))
             QFile::remove(name);
+        QDir().rmdir(kFile);
     }
 
     // Each damage, after a session on each synchronisation path or on one.
@@ -265,31 +266,45 @@ private slots:
         QCOMPARE(digests(kFile), before);
     }
 
-    // A sound database, or none, stays where it is and opens as before.
-    void soundDatabaseStays_data()
+    // A sound database, or none, stays where it is and opens as before; so
+    // does one that cannot be read at all, which says nothing of damage.
+    void undamagedDatabaseStays_data()
     {
-        QTest::addColumn<bool>("withTables");
-        QTest::newRow("no database yet") << false;
-        QTest::newRow("a database with rows") << true;
+        QTest::addColumn<QString>("present");
+        QTest::addColumn<int>("health");
+        QTest::newRow("no database yet") << "" << int(Database::Health::Sound);
+        QTest::newRow("a database with rows") << "rows" << int(Database::Health::Sound);
+        QTest::newRow("a folder in its place") << "folder" << int(Database::Health::Unreadable);
     }
-    void soundDatabaseStays()
+    void undamagedDatabaseStays()
     {
-        QFETCH(bool, withTables);
+        QFETCH(QString, present);
+        QFETCH(int, health);
         closeDefault();
         QFile::remove(kFile);
-        if (withTables) {
+        if (present == "rows") {
             QVERIFY(TestEnv::createDatabase());
             QSqlQuery q;
             QVERIFY(q.exec("INSERT INTO brands (brand_id, title) VALUES (1, 'Kept')"));
             closeDefault();
+        } else if (present == "folder") {
+            QVERIFY(QDir().mkdir(kFile));
         }
+        QCOMPARE(int(Database::check(kFile)), health);
+
         QString kept;
         QCOMPARE(Startup::openDatabase(kFile, &kept), QString());
         QVERIFY(kept.isEmpty());
-        QVERIFY(QDir().entryList({"*.damaged*"}, QDir::Files).isEmpty());
+        QVERIFY(QDir().entryList({"*.damaged*"}, QDir::Files | QDir::Dirs).isEmpty());
         QVERIFY(!RavelSyncController::copyPending());
+        if (present == "folder") {
+            QVERIFY(QFileInfo(kFile).isDir());
+            QVERIFY(!QSqlDatabase::database(QSqlDatabase::defaultConnection, false).isOpen());
+            QVERIFY(QDir().rmdir(kFile));
+            return;
+        }
         QVERIFY(QSqlDatabase::database().isOpen());
-        QCOMPARE(rows("brands"), withTables ? 1 : -1);
+        QCOMPARE(rows("brands"), present == "rows" ? 1 : -1);
     }
 
     // Unsent changes that cannot be counted are unknown, never none: a
