@@ -24,6 +24,8 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDebug>
+#include <QDir>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
@@ -148,6 +150,52 @@ static void releaseStaleSegment(const QString &key)
         stale.detach();
 }
 
+QString openDatabase(const QString &path, QString *kept)
+{
+    QString notice;
+    QString detail;
+    switch (Database::check(path, &detail)) {
+    case Database::Health::Sound:
+        break;
+    case Database::Health::Unreadable:
+        // Nothing known about its content: it stays, and every statement
+        // that fails on it says so.
+        qWarning() << "Startup: the local database could not be checked:" << detail;
+        break;
+    case Database::Health::Damaged: {
+        qWarning() << "Startup: the local database is damaged:" << detail;
+        QString error;
+        const QString aside = Database::setAside(path, &error);
+        if (aside.isEmpty()) {
+            notice = QCoreApplication::translate("Startup", "The local database is damaged and could not be set "
+                                                            "aside (%1). Close Ravel and move %2 elsewhere.")
+                         .arg(error, QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
+            break;
+        }
+        // The new file is empty: the next login copies the server's
+        // database into it, whatever the server says.
+        RavelSyncController::setDamagedKept(aside);
+        notice = QCoreApplication::translate("Startup", "The local database was damaged, so it was set aside "
+                                                        "unchanged as %1. Changes in it not yet sent to the server "
+                                                        "are not sent from there. The next login downloads a "
+                                                        "fresh copy.")
+                     .arg(QDir::toNativeSeparators(aside));
+        if (kept)
+            *kept = aside;
+        break;
+    }
+    }
+    if (!notice.isEmpty())
+        qWarning().noquote() << "Startup:" << notice;
+
+    Database::openDefault(path);
+    // Writes are recorded from the first one on; a copy that did not finish
+    // is done again at the login instead.
+    if (!RavelSyncController::copyPending())
+        LocalChanges::ensure(SettingsStore::read(QStringLiteral("lastSynced")).toString());
+    return notice;
+}
+
 int run(int argc, char *argv[], const QString &mainDocument, const ShownHook &shown)
 {
     milestone("Application Start");
@@ -177,11 +225,7 @@ int run(int argc, char *argv[], const QString &mainDocument, const ShownHook &sh
     addImportPaths(&engine);
     loadFonts();
 
-    Database::openDefault(QStringLiteral("ravel.rvd"));
-    // Writes are recorded from the first one on; a copy that did not finish
-    // is done again at the login instead.
-    if (!RavelSyncController::copyPending())
-        LocalChanges::ensure(SettingsStore::read(QStringLiteral("lastSynced")).toString());
+    const QString notice = openDatabase(QString::fromLatin1(Database::fileName));
     qDebug() << "FONTS: " << QFontDatabase().families();
     qDebug() << "PC Database Setup";
     QSqlDatabase db = QSqlDatabase::database(QSqlDatabase::defaultConnection, false);
@@ -191,6 +235,8 @@ int run(int argc, char *argv[], const QString &mainDocument, const ShownHook &sh
     milestone("Database Started");
 
     AppObjects objects = createAppObjects(&engine);
+    if (!notice.isEmpty())
+        objects.appsettings->setErrormsg(notice);
 
     registerModelQmlTypes();
     milestone("Loaded qmlRegisterTypes");

@@ -53,6 +53,13 @@ void prepareWebView();
 // Import paths of the QML engine.
 void addImportPaths(QQmlEngine *engine);
 
+// Opens the local database at `path` as the default connection. A damaged
+// database is first moved aside whole (Database::setAside) and a new one
+// started, which the next login fills with a fresh copy; `kept` gets where
+// the damaged one went. Returns what the person must be told, or an empty
+// text. A database that cannot be opened is logged and start-up goes on.
+QString openDatabase(const QString &path, QString *kept = nullptr);
+
 // The desktop window's main document.
 inline const char *desktopMain() { return "qrc:/UI/desktop/main.qml"; }
 

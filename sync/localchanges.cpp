@@ -400,9 +400,16 @@ void setAuthor(int userId)
 int count(int userId, bool others)
 {
     QSqlDatabase db = QSqlDatabase::database();
-    if (!tableExists(db, QLatin1String(kChanges)))
-        return 0;
     QSqlQuery q(db);
+    // No record yet (nothing copied) holds nothing unsent; a schema that
+    // cannot be read says nothing.
+    if (!q.exec(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND name=%1").arg(literal(QLatin1String(kChanges))))
+        || (!q.next() && q.lastError().isValid())) {
+        qWarning() << "LocalChanges::count: the record cannot be read:" << q.lastError().text();
+        return -1;
+    }
+    if (!q.isValid())
+        return 0;
     q.prepare(others ? QStringLiteral("SELECT COUNT(*) FROM ravel_localchanges WHERE author NOT IN (0, ?)")
                      : QStringLiteral("SELECT COUNT(*) FROM ravel_localchanges WHERE author IN (0, ?)"));
     q.addBindValue(userId);

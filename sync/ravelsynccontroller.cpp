@@ -15,6 +15,7 @@
 #include "sync/networkaccess.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QLoggingCategory>
@@ -49,6 +50,7 @@ namespace {
 
 const char *kTimeFormat = "yyyy-MM-dd HH:mm:ss";
 const char *kCopyAgainNotice = "The last download of the database did not finish: it is downloaded again.";
+const char *kDamagedKey = "damagedDatabaseKept";
 
 // Upload order: level 1 first, each level in its order.
 const QStringList &uploadLevels()
@@ -210,11 +212,26 @@ bool RavelSyncController::copyPending()
 void RavelSyncController::setCopyPending(bool pending)
 {
     SettingsStore store;
-    if (pending)
+    if (pending) {
         store.setValue(QStringLiteral("cleanCopyPending"), true);
-    else
+    } else {
         store.remove(QStringLiteral("cleanCopyPending"));
+        store.remove(QLatin1String(kDamagedKey));
+    }
     store.sync();
+}
+
+void RavelSyncController::setDamagedKept(const QString &path)
+{
+    SettingsStore store;
+    store.setValue(QStringLiteral("cleanCopyPending"), true);
+    store.setValue(QLatin1String(kDamagedKey), path);
+    store.sync();
+}
+
+QString RavelSyncController::damagedKept()
+{
+    return SettingsStore::read(QLatin1String(kDamagedKey)).toString();
 }
 
 void RavelSyncController::setErrormsg(const QString &value)
@@ -1397,7 +1414,11 @@ bool RavelSyncController::processLogin(const QJsonObject &reply)
     // A copy that did not finish is done again, whatever the server says.
     if (copyPending()) {
         qDebug() << "RavelSyncController: the last clean copy did not finish, copying again";
-        setNoticemsg(QLatin1String(kCopyAgainNotice));
+        const QString kept = damagedKept();
+        setNoticemsg(kept.isEmpty() ? QString::fromLatin1(kCopyAgainNotice)
+                                    : QStringLiteral("The local database was damaged and was kept as %1: "
+                                                     "a fresh copy is downloaded.")
+                                          .arg(QDir::toNativeSeparators(kept)));
         performOperation(QStringLiteral("newcopy"), 0);
         return true;
     }

@@ -114,6 +114,11 @@ public:
     bool rowsHeldBack() const { return m_rowsHeldBack; }
     // Marks the database as being copied (from before the wipe) or ready.
     static void setCopyPending(bool pending);
+    // A damaged database was set aside as `path` and a new one started: the
+    // next login copies the server's database and says where the old one
+    // went. Ready again (setCopyPending(false)) forgets the path.
+    static void setDamagedKept(const QString &path);
+    static QString damagedKept();
 
     // Longest wait for any sign of life from the server on one request
     // before it counts as a network error (milliseconds).

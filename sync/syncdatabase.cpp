@@ -1184,6 +1184,17 @@ bool copySchema(const QString &dbschema, QString *error)
     // A fresh connection holds no open statements, which VACUUM requires.
     if (!Database::reopenDefault())
         return fail(error, QStringLiteral("the local database cannot be opened"));
+    // A damaged file is never wiped in place: the program's next start sets
+    // it aside whole, with nothing else holding it open.
+    QString damage;
+    const QString file = QSqlDatabase::database(QSqlDatabase::defaultConnection, false).databaseName();
+    if (Database::check(file, &damage) == Database::Health::Damaged) {
+        qWarning() << "SyncDatabase::copySchema: not wiping the damaged" << file << damage;
+        return fail(error, QStringLiteral("the local database is damaged (%1) and was left as it is. Restart Ravel: "
+                                          "it sets the damaged database aside and the next login downloads a "
+                                          "fresh copy.")
+                               .arg(damage));
+    }
     QVector<Statement> wipe;
     for (const QString &s : schemaWipe())
         wipe.append(Statement{s, {}});

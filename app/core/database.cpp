@@ -11,6 +11,8 @@
 #include <QThread>
 #include <QThreadStorage>
 
+#include <sqlite3.h>
+
 namespace {
 
 // Removes the thread's connection when the thread finishes.
@@ -192,6 +194,129 @@ QString keepBackup(int keep, QString *error)
         QFile::remove(dir.filePath(copies.takeFirst()));
     qDebug() << "Database::keepBackup: the local database was kept as" << target;
     return target;
+}
+
+namespace {
+
+// The endings of the files that make up a database: the file itself, its
+// log, the log's index and the rollback journal.
+const QStringList &setSuffixes()
+{
+    static const QStringList suffixes{QString(), QStringLiteral("-wal"), QStringLiteral("-shm"),
+                                      QStringLiteral("-journal")};
+    return suffixes;
+}
+
+bool isDamageCode(int code)
+{
+    const int primary = code & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+} // namespace
+
+Health check(const QString &path, QString *detail)
+{
+    const auto found = [detail](Health health, const QString &text) {
+        if (detail)
+            *detail = text;
+        return health;
+    };
+    const QFileInfo file(path);
+    if (!file.exists()) {
+        // A log without its database would be read into a new, empty file.
+        for (const char *suffix : {"-wal", "-journal"}) {
+            const QFileInfo orphan(file.absoluteFilePath() + QLatin1String(suffix));
+            if (orphan.exists() && orphan.size() > 0)
+                return found(Health::Damaged, QStringLiteral("%1 without its database").arg(orphan.fileName()));
+        }
+        return found(Health::Sound, QStringLiteral("no database yet"));
+    }
+
+    // A read-only connection still makes an empty log and its index for a
+    // database in log mode: those it made go again after.
+    const QString wal = file.absoluteFilePath() + QStringLiteral("-wal");
+    const QString shm = file.absoluteFilePath() + QStringLiteral("-shm");
+    const bool hadWal = QFileInfo::exists(wal);
+    const bool hadShm = QFileInfo::exists(shm);
+
+    sqlite3 *handle = nullptr;
+    int rc = sqlite3_open_v2(QFile::encodeName(file.absoluteFilePath()).constData(), &handle, SQLITE_OPEN_READONLY,
+                             nullptr);
+    sqlite3_stmt *stmt = nullptr;
+    if (rc == SQLITE_OK) {
+        sqlite3_busy_timeout(handle, 5000);
+        rc = sqlite3_prepare_v2(handle, "PRAGMA quick_check(5)", -1, &stmt, nullptr);
+    }
+    QStringList problems;
+    while (rc == SQLITE_OK) {
+        const int step = sqlite3_step(stmt);
+        if (step == SQLITE_DONE)
+            break;
+        if (step != SQLITE_ROW) {
+            rc = step;
+            break;
+        }
+        problems << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+    }
+    const QString message = rc == SQLITE_OK ? QString()
+                            : handle       ? QString::fromUtf8(sqlite3_errmsg(handle))
+                                           : QString::fromUtf8(sqlite3_errstr(rc));
+    sqlite3_finalize(stmt);
+    sqlite3_close(handle);
+    if (!hadWal && QFileInfo(wal).size() == 0) {
+        QFile::remove(wal);
+        if (!hadShm)
+            QFile::remove(shm);
+    }
+
+    if (rc != SQLITE_OK)
+        return found(isDamageCode(rc) ? Health::Damaged : Health::Unreadable, message);
+    if (problems == QStringList{QStringLiteral("ok")})
+        return found(Health::Sound, problems.constFirst());
+    return found(Health::Damaged, problems.join(QLatin1String("; ")));
+}
+
+QString setAside(const QString &path, QString *error)
+{
+    const QFileInfo file(path);
+    QDir dir = file.absoluteDir();
+    const QString name = file.fileName();
+    QStringList parts;
+    for (const QString &suffix : setSuffixes()) {
+        if (QFileInfo::exists(dir.filePath(name + suffix)))
+            parts << suffix;
+    }
+
+    const QString base = name + QLatin1Char('.') + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString target = base + QStringLiteral(".damaged");
+    const auto taken = [&](const QString &candidate) {
+        for (const QString &suffix : setSuffixes()) {
+            if (QFileInfo::exists(dir.filePath(candidate + suffix)))
+                return true;
+        }
+        return false;
+    };
+    for (int n = 2; taken(target); ++n)
+        target = base + QStringLiteral("-%1.damaged").arg(n);
+
+    // Renames only: a damaged file may not survive being read for a copy.
+    QStringList moved;
+    for (const QString &suffix : qAsConst(parts)) {
+        if (dir.rename(name + suffix, target + suffix)) {
+            moved << suffix;
+            continue;
+        }
+        const QString failure = QStringLiteral("%1 could not be renamed to %2").arg(name + suffix, target + suffix);
+        for (const QString &back : qAsConst(moved))
+            dir.rename(target + back, name + back);
+        qWarning() << "Database::setAside:" << failure;
+        if (error)
+            *error = failure;
+        return QString();
+    }
+    qWarning() << "Database::setAside: the damaged database was kept as" << dir.filePath(target);
+    return dir.filePath(target);
 }
 
 } // namespace Database

@@ -51,4 +51,23 @@ QSqlDatabase connection();
 // the copy's path, or an empty text with `error` set.
 QString keepBackup(int keep = 5, QString *error = nullptr);
 
+// What a look at a database file found.
+enum class Health {
+    Sound,     // a database whose structure holds (or no file at all)
+    Damaged,   // not a database, or its structure is broken
+    Unreadable // could not be read (locked, no rights): nothing known
+};
+
+// Checks the database at `path` with its log (PRAGMA quick_check) through a
+// read-only connection of its own, which writes nothing to the file or the
+// log. `detail` gets what was found.
+Health check(const QString &path, QString *detail = nullptr);
+
+// Moves the database at `path` aside whole by renaming it, with its -wal,
+// -shm and -journal files, to "<file>.<yyyyMMdd-HHmmss>.damaged" (local
+// time; the companions keep their suffixes, so the set opens as it was).
+// No connection may be open on it. Such files are never pruned. Returns the
+// new path, or an empty text with `error` set and the files where they were.
+QString setAside(const QString &path, QString *error = nullptr);
+
 } // namespace Database

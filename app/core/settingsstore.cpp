@@ -44,6 +44,8 @@ const QVector<Setting> &table()
         // A clean copy of the database began and has not finished: the next
         // login copies again
         {"cleanCopyPending", QMetaType::Bool, false},
+        // Where a damaged database was set aside, until that copy finishes
+        {"damagedDatabaseKept", QMetaType::QString, QString()},
 
         // Features and synchronisation options
         {"masterproducts/show", QMetaType::Bool, false},

@@ -152,6 +152,29 @@ private slots:
         QVERIFY(!log2.contains("Can't start more than one instance"));
         stop(again);
     }
+
+    // A file that is no database is set aside untouched, the start goes on
+    // with a new one, and the log names where the old one went.
+    void damagedDatabaseIsSetAside()
+    {
+        QDir here;
+        for (const QString &name : here.entryList({"ravel.rvd*"}, QDir::Files))
+            QVERIFY(QFile::remove(name));
+        const QByteArray damaged = QByteArray("not a database ").repeated(2000);
+        TestEnv::writeFile(here.absoluteFilePath("ravel.rvd"), damaged);
+
+        QProcess p;
+        QByteArray log;
+        QVERIFY2(startRavel(p, log), log.constData());
+        stop(p);
+        const QStringList kept = here.entryList({"ravel.rvd.*.damaged"}, QDir::Files);
+        QCOMPARE(kept.size(), 1);
+        QVERIFY2(log.contains(QDir::toNativeSeparators(here.absoluteFilePath(kept.first())).toUtf8()), log.constData());
+        QFile file(kept.first());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), damaged);
+        QVERIFY(log.contains("databaseName:  \"ravel.rvd\""));
+    }
 };
 
 RAVEL_TEST_MAIN(TestStartup)

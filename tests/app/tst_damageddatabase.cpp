@@ -1,0 +1,365 @@
+// A damaged local database: found at start, set aside whole and untouched,
+// and copied anew from the local Ravel server at the next login; an
+// unreadable record of local changes counts as unknown.
+
+#include "app/appsettings.h"
+#include "app/core/database.h"
+#include "app/startup.h"
+#include "common/devserverprocess.h"
+#include "common/testenv.h"
+#include "sync/localchanges.h"
+#include "sync/ravelsynccontroller.h"
+#include "sync/syncdatabase.h"
+
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+namespace {
+
+enum class Damage { Truncate60, Truncate20, OverwriteHead, ForeignWal };
+
+const QString kFile = QStringLiteral("ravel.rvd");
+const QStringList kSuffixes{QString(), "-wal", "-journal"};
+
+QByteArray digest(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+// The database files present beside `path` and their contents' digests.
+QMap<QString, QByteArray> digests(const QString &path)
+{
+    QMap<QString, QByteArray> found;
+    for (const QString &suffix : kSuffixes) {
+        if (QFileInfo::exists(path + suffix))
+            found.insert(suffix, digest(path + suffix));
+    }
+    return found;
+}
+
+void closeDefault()
+{
+    QSqlDatabase::database(QSqlDatabase::defaultConnection, false).close();
+}
+
+// The log of another database, holding some of its pages: written to a
+// database that has been checkpointed once, never checkpointed again.
+QByteArray foreignLog(const QString &folder)
+{
+    const QByteArray path = QFile::encodeName(folder + "/other.rvd");
+    sqlite3 *db = nullptr;
+    if (sqlite3_open(path.constData(), &db) != SQLITE_OK)
+        return QByteArray();
+    const char *script = "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0;"
+                         "CREATE TABLE other (id INTEGER PRIMARY KEY, body TEXT);"
+                         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<3000) "
+                         "INSERT INTO other SELECT i, hex(randomblob(100)) FROM n;"
+                         "PRAGMA wal_checkpoint(TRUNCATE);"
+                         "UPDATE other SET body='changed' WHERE id % 40 = 0; CREATE TABLE more (x);";
+    QByteArray log;
+    if (sqlite3_exec(db, script, nullptr, nullptr, nullptr) == SQLITE_OK) {
+        QFile wal(QFile::decodeName(path) + "-wal");
+        if (wal.open(QIODevice::ReadOnly))
+            log = wal.readAll();
+    }
+    sqlite3_close(db);
+    return log;
+}
+
+bool damage(Damage kind, const QString &path, const QString &folder)
+{
+    QFile file(path);
+    switch (kind) {
+    case Damage::Truncate60:
+        return file.resize(file.size() * 60 / 100);
+    case Damage::Truncate20:
+        return file.resize(file.size() * 20 / 100);
+    case Damage::OverwriteHead:
+        return file.open(QIODevice::ReadWrite) && file.write(QByteArray(8192, char(0xa5))) == 8192;
+    case Damage::ForeignWal: {
+        const QByteArray log = foreignLog(folder);
+        QFile wal(path + "-wal");
+        return !log.isEmpty() && wal.open(QIODevice::WriteOnly | QIODevice::Truncate) && wal.write(log) == log.size();
+    }
+    }
+    return false;
+}
+
+} // namespace
+
+class TestDamagedDatabase : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    DevServerProcess m_server;
+
+    static void usePath(bool multipart)
+    {
+        QSettings st("Merovant", "Ravel");
+        st.setValue("multipartsync", multipart);
+        st.sync();
+    }
+
+    // Logs in and waits for the interface's next stop.
+    static QString loginAndWait(AppSettings &s)
+    {
+        QSignalSpy home(&s, &AppSettings::showHome);
+        QSignalSpy setup(&s, &AppSettings::showDeviceSetup);
+        QSignalSpy login(&s, &AppSettings::showLogin);
+        s.setUsername(DevServerProcess::AdminUser);
+        s.setPassword(DevServerProcess::AdminPassword);
+        s.postMessage("login");
+        const bool done = QTest::qWaitFor([&] {
+            return (home.count() || setup.count() || login.count()) && !s.isWaiting() && !s.isSyncing()
+                   && s.synccontroller()->operation().isEmpty();
+        }, 120000);
+        if (!done)
+            return "timeout";
+        return home.count() ? "home" : setup.count() ? "setup" : "login";
+    }
+
+    static int rows(const QString &table)
+    {
+        QSqlQuery q;
+        return q.exec("SELECT COUNT(*) FROM " + table) && q.next() ? q.value(0).toInt() : -1;
+    }
+
+    static void removeDatabases()
+    {
+        closeDefault();
+        const QDir dir;
+        for (const QString &name : dir.entryList({"ravel.rvd*", "other.rvd*"}, QDir::Files))
+            QFile::remove(name);
+        QDir().rmdir(kFile);
+    }
+
+    // Each damage, after a session on each synchronisation path or on one.
+    static void addDamages(bool foreignLog = true, bool bothPaths = true)
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("multipart");
+        const struct {
+            const char *name;
+            Damage kind;
+        } cases[] = {{"truncated to 60 %", Damage::Truncate60},
+                     {"truncated to 20 %", Damage::Truncate20},
+                     {"first 8 KB overwritten", Damage::OverwriteHead},
+                     {"another database's log beside it", Damage::ForeignWal}};
+        for (const auto &c : cases) {
+            if (c.kind == Damage::ForeignWal && !foreignLog)
+                continue;
+            QTest::addRow("%s, controller", c.name) << int(c.kind) << true;
+            if (bothPaths)
+                QTest::addRow("%s, single messages", c.name) << int(c.kind) << false;
+        }
+    }
+
+    // A session against the server that leaves one edit unsent, then the
+    // program ends and the file is damaged.
+    void damagedSession(Damage kind, bool multipart)
+    {
+        usePath(multipart);
+        {
+            AppSettings s;
+            const QString where = loginAndWait(s);
+            QVERIFY2(where == "home" || where == "setup", qPrintable(where + " " + s.errormsg()));
+            QSqlQuery edit;
+            QVERIFY(edit.exec("UPDATE brands SET title='Edited here' WHERE brand_id=(SELECT MIN(brand_id) FROM brands)"));
+            QCOMPARE(edit.numRowsAffected(), 1);
+            QCOMPARE(LocalChanges::count(s.user_id()), 1);
+        }
+        closeDefault();
+        QVERIFY(damage(kind, kFile, QDir::currentPath()));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (!DevServerProcess::available())
+            QSKIP("the local Ravel server is not built");
+        QVERIFY2(m_server.start(m_dir.path(), {"--demo-products", "30"}), qPrintable(m_server.errorString()));
+    }
+
+    void init()
+    {
+        TestEnv::clearSettings();
+        removeDatabases();
+        QVERIFY(Database::openDefault(kFile));
+        QSettings st("Merovant", "Ravel");
+        st.setValue("ravelurl", m_server.baseUrl());
+        st.sync();
+    }
+
+    void cleanup() { removeDatabases(); }
+
+    void startSetsTheDamagedDatabaseAside_data() { addDamages(); }
+    void startSetsTheDamagedDatabaseAside()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, multipart);
+        damagedSession(Damage(kind), multipart);
+        if (QTest::currentTestFailed())
+            return;
+        const QMap<QString, QByteArray> before = digests(kFile);
+        QString detail;
+        QCOMPARE(Database::check(kFile, &detail), Database::Health::Damaged);
+
+        QString kept;
+        const QString notice = Startup::openDatabase(kFile, &kept);
+        QVERIFY(kept.endsWith(".damaged"));
+        QVERIFY2(notice.contains(QDir::toNativeSeparators(kept)), qPrintable(notice));
+        QCOMPARE(digests(kept), before);
+        QVERIFY(RavelSyncController::copyPending());
+        // a new, empty database in its place
+        QVERIFY(QSqlDatabase::database().isOpen());
+        QCOMPARE(Database::check(kFile), Database::Health::Sound);
+        QCOMPARE(LocalChanges::count(0), 0);
+
+        AppSettings s;
+        const QString where = loginAndWait(s);
+        QVERIFY2(where == "home" || where == "setup", qPrintable(where + " " + s.errormsg()));
+        QVERIFY(rows("products") > 0);
+        QVERIFY(rows("brands") > 0);
+        QVERIFY(!RavelSyncController::copyPending());
+        QVERIFY(RavelSyncController::damagedKept().isEmpty());
+        if (multipart)
+            QVERIFY2(s.synccontroller()->noticemsg().contains(QDir::toNativeSeparators(kept)),
+                     qPrintable(s.synccontroller()->noticemsg()));
+
+        // The copies of sound databases come and go; the damaged one stays.
+        QVERIFY(!Database::keepBackup(1).isEmpty());
+        QVERIFY(!Database::keepBackup(1).isEmpty());
+        QCOMPARE(digests(kept), before);
+    }
+
+    // A clean copy on a database damaged while the program runs leaves it
+    // as it is, for the next start to set aside. (A log placed beside a
+    // closed database is read into it by any connection's close: only the
+    // start's check, which reads alone, finds it before.)
+    void cleanCopyLeavesADamagedFileAlone_data() { addDamages(false, false); }
+    void cleanCopyLeavesADamagedFileAlone()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, multipart);
+        damagedSession(Damage(kind), multipart);
+        if (QTest::currentTestFailed())
+            return;
+        const QMap<QString, QByteArray> before = digests(kFile);
+        QVERIFY(Database::openDefault(kFile));
+        QString error;
+        QVERIFY(!SyncDatabase::copySchema(QString::fromUtf8(TestEnv::schemaSql()), &error));
+        QVERIFY2(error.contains("damaged"), qPrintable(error));
+        SyncDatabase::settle();
+        closeDefault();
+        QCOMPARE(digests(kFile), before);
+    }
+
+    // A sound database, or none, stays where it is and opens as before; so
+    // does one that cannot be read at all, which says nothing of damage.
+    void undamagedDatabaseStays_data()
+    {
+        QTest::addColumn<QString>("present");
+        QTest::addColumn<int>("health");
+        QTest::newRow("no database yet") << "" << int(Database::Health::Sound);
+        QTest::newRow("a database with rows") << "rows" << int(Database::Health::Sound);
+        QTest::newRow("a folder in its place") << "folder" << int(Database::Health::Unreadable);
+    }
+    void undamagedDatabaseStays()
+    {
+        QFETCH(QString, present);
+        QFETCH(int, health);
+        closeDefault();
+        QFile::remove(kFile);
+        if (present == "rows") {
+            QVERIFY(TestEnv::createDatabase());
+            QSqlQuery q;
+            QVERIFY(q.exec("INSERT INTO brands (brand_id, title) VALUES (1, 'Kept')"));
+            closeDefault();
+        } else if (present == "folder") {
+            QVERIFY(QDir().mkdir(kFile));
+        }
+        QCOMPARE(int(Database::check(kFile)), health);
+
+        QString kept;
+        QCOMPARE(Startup::openDatabase(kFile, &kept), QString());
+        QVERIFY(kept.isEmpty());
+        QVERIFY(QDir().entryList({"*.damaged*"}, QDir::Files | QDir::Dirs).isEmpty());
+        QVERIFY(!RavelSyncController::copyPending());
+        if (present == "folder") {
+            QVERIFY(QFileInfo(kFile).isDir());
+            QVERIFY(!QSqlDatabase::database(QSqlDatabase::defaultConnection, false).isOpen());
+            QVERIFY(QDir().rmdir(kFile));
+            return;
+        }
+        QVERIFY(QSqlDatabase::database().isOpen());
+        QCOMPARE(rows("brands"), present == "rows" ? 1 : -1);
+    }
+
+    // Unsent changes that cannot be counted are unknown, never none: a
+    // clean copy then keeps the old database first.
+    void unreadableRecordCountsAsUnknown_data()
+    {
+        QTest::addColumn<QString>("breakage");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("no record yet") << "none" << 0;
+        QTest::newRow("readable record") << "" << 1;
+        QTest::newRow("schema unreadable") << "head" << -1;
+        QTest::newRow("record unreadable") << "record" << -1;
+    }
+    void unreadableRecordCountsAsUnknown()
+    {
+        QFETCH(QString, breakage);
+        QFETCH(int, expected);
+        closeDefault();
+        QFile::remove(kFile);
+        QVERIFY(TestEnv::createDatabase());
+        if (breakage != "none") {
+            QVERIFY(LocalChanges::ensure());
+            LocalChanges::setAuthor(0);
+            QSqlQuery q;
+            QVERIFY(q.exec("INSERT INTO brands (brand_id, title) VALUES (1, 'Unsent')"));
+        }
+        qint64 recordPage = 0;
+        {
+            QSqlQuery q;
+            QVERIFY(q.exec("PRAGMA wal_checkpoint(TRUNCATE)"));
+            if (q.exec("SELECT rootpage FROM sqlite_master WHERE name='ravel_localchanges'") && q.next())
+                recordPage = q.value(0).toLongLong();
+        }
+        QSqlQuery size("PRAGMA page_size");
+        QVERIFY(size.next());
+        const qint64 pageSize = size.value(0).toLongLong();
+        closeDefault();
+
+        QFile file(kFile);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        if (breakage == "head") {
+            QVERIFY(file.write(QByteArray(8192, char(0xa5))) == 8192);
+        } else if (breakage == "record") {
+            QVERIFY(recordPage > 1);
+            QVERIFY(file.seek((recordPage - 1) * pageSize));
+            QVERIFY(file.write(QByteArray(int(pageSize), char(0xa5))) == pageSize);
+        }
+        file.close();
+
+        QVERIFY(Database::openDefault(kFile));
+        QCOMPARE(LocalChanges::count(0), expected);
+        RavelSyncController c;
+        QCOMPARE(c.hasUnsentRows(), expected != 0);
+    }
+};
+
+RAVEL_TEST_MAIN(TestDamagedDatabase)
+#include "tst_damageddatabase.moc"
