@@ -273,7 +273,7 @@ RawPrint::Result PrinterWidget::sendJob(const QString &printerName, const QByteA
     return result;
 }
 
-bool PrinterWidget::printRun(const QString &printerName)
+bool PrinterWidget::printRun(const QString &printerName, quint64 epoch)
 {
     const QHash<int, QByteArray> roles = m_queuedproducts->roleNames();
     const int productRole = roles.key(QByteArrayLiteral("product_id"), -1);
@@ -344,6 +344,13 @@ bool PrinterWidget::printRun(const QString &printerName)
         m_product->generateGtin();
         if (p.quantity > 0)
             p.text = fillProduct(label);
+    }
+
+    // The waits above let the window run: a logout meanwhile leaves no
+    // session to store the tags under.
+    if (SessionState::epoch() != epoch) {
+        emit printFailed(QStringLiteral("The session ended while the labels were prepared. Nothing was printed."));
+        return false;
     }
 
     // Nothing that a synchronisation already under way could upload.
@@ -434,11 +441,12 @@ void PrinterWidget::printQueuedLabels()
         return;
     }
     m_running = true;
+    const quint64 epoch = SessionState::epoch();
     saveSettings();
     QString printerName;
     const bool accepted = g_chooser ? g_chooser(this, &printerName) : dialogChooser(this, &printerName);
     if (accepted)
-        printRun(printerName);
+        printRun(printerName, epoch);
     m_queuedproducts->clearQuantities();
     emit queuedproductsChanged();
     m_product->load(0);

@@ -51,7 +51,8 @@ private:
     void fillCatalogue(QString &text);
     void forgetEpcs(const QStringList &epcs);
     RawPrint::Result sendJob(const QString &printerName, const QByteArray &job);
-    bool printRun(const QString &printerName);
+    // `epoch`: the session the run was asked in (SessionState::epoch).
+    bool printRun(const QString &printerName, quint64 epoch);
 
     ProductModel *m_product = nullptr;
 

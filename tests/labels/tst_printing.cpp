@@ -30,6 +30,8 @@
 #include <QTimer>
 #include <QtTest/QtTest>
 
+#include <functional>
+
 
 namespace {
 
@@ -138,6 +140,7 @@ class TestPrinting : public QObject
     bool m_cupsUp = false;
     QString m_chosen;
     bool m_accept = true;
+    std::function<void()> m_whileChoosing; // runs while the printer is chosen
     int m_warnings = 0;
 
     void queue(PrinterWidget &p, std::initializer_list<std::pair<int, int>> rows)
@@ -184,6 +187,8 @@ private slots:
     {
         m_app = new AppSettings(nullptr);
         PrinterWidget::setPrinterChooser([this](QWidget *, QString *name) {
+            if (m_whileChoosing)
+                m_whileChoosing();
             *name = m_chosen;
             return m_accept;
         });
@@ -573,6 +578,26 @@ private slots:
             QVERIFY2(order.at(order.size() - 2).contains("could not be sent to the printer"), qPrintable(order.join('\n')));
             QCOMPARE(order.last(), QStringLiteral("printed"));
         }
+    }
+
+    // A logout while the run waits (here for the printer's choice) leaves
+    // no session to store the tags under: nothing is stored or sent.
+    void logoutWhileWaitingPrintsNothing()
+    {
+        m_app->setLoggedIn(true);
+        PrinterWidget p;
+        queueThreeToStock(p);
+        QStringList order;
+        record(p, order);
+        m_whileChoosing = [this] { m_app->logout(); };
+        p.printQueuedLabels();
+        m_whileChoosing = nullptr;
+        QVERIFY(!m_app->loggedIn());
+        QCOMPARE(order, QStringList({"failed: The session ended while the labels were prepared. Nothing was printed.",
+                                     "printed"}));
+        QCOMPARE(SqlTest::number("SELECT count(*) FROM transponders"), 0);
+        QCOMPARE(SqlTest::number("SELECT count(*) FROM productinstances"), 0);
+        QVERIFY(!QFile::exists(m_cups.output()));
     }
 
     void catalogueValues_data()
