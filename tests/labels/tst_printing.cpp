@@ -606,10 +606,12 @@ private slots:
         QTest::addColumn<QString>("answer"); // "ok", "fail", "silent"
         QTest::addColumn<QString>("brand");
         QTest::addColumn<QString>("colour");
-        QTest::newRow("catalogue off") << false << "ok" << "^FDUnavailable^FS" << "^FDUnavailable^FS";
-        QTest::newRow("answering") << true << "ok" << "^FDRay^FS" << "^FH^FDRed_5Eblack^FS";
-        QTest::newRow("failing") << true << "fail" << "^FD^FS" << "^FD^FS";
-        QTest::newRow("silent") << true << "silent" << "^FD^FS" << "^FD^FS";
+        QTest::addColumn<bool>("fields"); // the label shows catalogue values
+        QTest::newRow("catalogue off") << false << "ok" << "^FDUnavailable^FS" << "^FDUnavailable^FS" << true;
+        QTest::newRow("answering") << true << "ok" << "^FDRay^FS" << "^FH^FDRed_5Eblack^FS" << true;
+        QTest::newRow("failing") << true << "fail" << "^FD^FS" << "^FD^FS" << true;
+        QTest::newRow("silent") << true << "silent" << "^FD^FS" << "^FD^FS" << true;
+        QTest::newRow("no catalogue field: no lookup") << true << "ok" << QString() << QString() << false;
     }
 
     void catalogueValues()
@@ -618,6 +620,7 @@ private slots:
         QFETCH(QString, answer);
         QFETCH(QString, brand);
         QFETCH(QString, colour);
+        QFETCH(bool, fields);
         ScriptedServer catalogue;
         Gate silence; // a silent catalogue answers only after the test
         std::atomic<int> asked{0};
@@ -641,8 +644,9 @@ private slots:
         RecordingSpooler recorder;
         Spooler::setApi(&recorder);
         PrinterWidget p;
-        p.setLabel_id(insertLabel(labelDocument({QJsonObject{{"type", "prodtext"}, {"field", "fdsBrandName"}},
-                                                 QJsonObject{{"type", "prodtext"}, {"field", "fdcFrameColor"}}})));
+        p.setLabel_id(insertLabel(fields ? labelDocument({QJsonObject{{"type", "prodtext"}, {"field", "fdsBrandName"}},
+                                                          QJsonObject{{"type", "prodtext"}, {"field", "fdcFrameColor"}}})
+                                         : labelDocument({QJsonObject{{"type", "prodtext"}, {"field", "title"}}})));
         queue(p, {{1, 1}});
         QSignalSpy printed(&p, &PrinterWidget::printed);
         p.printQueuedLabels();
@@ -651,7 +655,7 @@ private slots:
         const QString job = QString::fromLocal8Bit(recorder.written);
         QVERIFY2(job.contains(brand), qPrintable(job));
         QVERIFY2(job.contains(colour), qPrintable(job));
-        QCOMPARE(asked.load() > 0, show);
+        QCOMPARE(asked.load() > 0, show && fields);
         QCOMPARE(storedEpcs().size(), 1);
         silence.open();
         catalogue.stop();
