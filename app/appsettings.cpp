@@ -53,6 +53,7 @@ AppSettings::AppSettings(QQuickItem *parent)
                           .arg(QDir::toNativeSeparators(path)));
     });
 
+    m_operationEpoch = SessionState::epoch();
     loadSettings();
     LocalChanges::setAuthor(SessionState::userId());
 

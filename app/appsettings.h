@@ -346,10 +346,10 @@ private:
     void storeCacheUrl(SettingsStore &settings) const;
     void writeFeatureSettings(SettingsStore &settings) const;
     void onControllerProcessing(bool processing);
-    bool sessionCurrent(quint64 epoch) const { return epoch == m_sessionEpoch; }
-
-    // A logout ends the session: work started before it must not reopen it.
-    quint64 m_sessionEpoch = 0;
+    // A logout ends the session (SessionState::epoch): work started before
+    // it must not reopen it.
+    bool sessionCurrent(quint64 epoch) const;
+    bool operationCurrent() const { return sessionCurrent(m_operationEpoch); }
     quint64 m_operationEpoch = 0;
     bool m_loginPending = false;
     bool m_logoutPending = false; // the logout waits for the user's changes to go up

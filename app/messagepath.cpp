@@ -209,7 +209,7 @@ void AppSettings::postMessage(const QString &message)
     request.setTransferTimeout(kRequestTimeoutMs);
     GzipFraming::acceptGzip(request);
     QNetworkReply *reply = m_network->post(request, body);
-    reply->setProperty(kEpochProperty, m_sessionEpoch);
+    reply->setProperty(kEpochProperty, SessionState::epoch());
     reply->setProperty(kTaskProperty, message);
     reply->setProperty(kSectionProperty, section);
     connect(reply, &QNetworkReply::uploadProgress, this, &AppSettings::uploadProgress);

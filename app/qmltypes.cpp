@@ -1,5 +1,6 @@
 #include "qmltypes.h"
 
+#include "app/core/webviews.h"
 #include "app/dummyobject.h"
 #include "models/movements/shipmenthistorymodel.h"
 #include "models/movements/shipmentmodel.h"
@@ -117,6 +118,11 @@ void registerModelQmlTypes()
     qRegisterMetaType<Template>("Template");
     // generated template texts place product images with it
     qmlRegisterType(QUrl(QStringLiteral("qrc:/UI/desktop/RoundedImage.qml")), uri, 1, 0, "RoundedImage");
+    // and put a notice in place of web pages where they are not shown
+    qmlRegisterType(QUrl(QStringLiteral("qrc:/UI/desktop/WebViewNotice.qml")), uri, 1, 0, "WebViewNotice");
+    qmlRegisterSingletonType<WebViewPolicy>(uri, 1, 0, "WebViews", [](QQmlEngine *, QJSEngine *) -> QObject * {
+        return new WebViewPolicy;
+    });
     qmlRegisterType<GroupsModel>(uri, 1, 0, "GroupsModel");
     qmlRegisterType<GroupModel>(uri, 1, 0, "GroupModel");
     qmlRegisterType<LocationsModel>(uri, 1, 0, "LocationsModel");

@@ -35,11 +35,16 @@ QJsonObject parsePermissions(const QString &text)
 
 } // namespace
 
+bool AppSettings::sessionCurrent(quint64 epoch) const
+{
+    return epoch == SessionState::epoch();
+}
+
 void AppSettings::onControllerProcessing(bool processing)
 {
     SyncHold::setSyncing(processing || m_isSyncing);
     if (processing)
-        m_operationEpoch = m_sessionEpoch;
+        m_operationEpoch = SessionState::epoch();
 }
 
 void AppSettings::loginAndRedirect()
@@ -48,7 +53,7 @@ void AppSettings::loginAndRedirect()
 
     // An operation that began before a logout must not reopen the session,
     // and only a login opens one.
-    if (m_operationEpoch != m_sessionEpoch || (!m_loggedIn && !m_loginPending)) {
+    if (!operationCurrent() || (!m_loggedIn && !m_loginPending)) {
         qDebug() << "loginAndRedirect: no session to continue, ignored";
         setIsWaiting(false);
         setIsSyncing(false);
@@ -88,10 +93,20 @@ void AppSettings::loginAndRedirect()
         // A refused upload reaches the user who made the changes (the
         // stock pages show the failures of their own steps).
         emit syncFailed(m_synccontroller->errormsg());
+    // Each step below may wait for an answer while the window runs: a
+    // logout meanwhile ends the chain, whose session is then gone.
+    const auto ended = [this](const char *step) {
+        if (operationCurrent() && m_loggedIn)
+            return false;
+        qDebug() << "loginAndRedirect: the session ended during" << step << "- not continued";
+        return true;
+    };
     saveSettings();
     setIsWaiting(false);
     setIsSyncing(false);
     qDebug() << "saveSettings complete";
+    if (ended("the session save"))
+        return;
 
     if (!validateDevice()) {
         qDebug() << "ShowDeviceSetup";
@@ -100,7 +115,11 @@ void AppSettings::loginAndRedirect()
     }
     if (m_framesdata)
         m_framesdata->updateToken();
+    if (ended("the catalogue sign-in"))
+        return;
     updateApiToken();
+    if (ended("the token request"))
+        return;
     qDebug() << "showhome";
     emit showHome();
 }
@@ -253,7 +272,7 @@ void AppSettings::logoutAnyway()
 void AppSettings::finishLogout()
 {
     // First: replies handled while the session is saved belong to no session.
-    ++m_sessionEpoch;
+    SessionState::endSession();
     m_loginPending = false;
     if (!m_rememberme) {
         setUsername(QString());

@@ -1,6 +1,7 @@
 #include "createnewtemplatemodel.h"
 #include "app/core/sessionstate.h"
 #include "app/core/permissions.h"
+#include "app/core/webviews.h"
 
 #include "display/qmltext.h"
 #include "models/products/mediaupload.h"
@@ -95,7 +96,10 @@ QByteArray CreateNewTemplateModel::genQML()
                  + geometry + QStringLiteral("fillMode: VideoOutput.%1; }").arg(name(z.value("fillMode"), "Stretch"));
             players << QStringLiteral("player%1").arg(n);
         } else if (type == QLatin1String("website")) {
-            s += QStringLiteral("WebEngineView { id: web%1; url: \"%2\"; ").arg(n).arg(text("url")) + geometry + "}";
+            if (WebViews::allowed())
+                s += QStringLiteral("WebEngineView { id: web%1; url: \"%2\"; ").arg(n).arg(text("url")) + geometry + "}";
+            else
+                s += QStringLiteral("WebViewNotice { id: web%1; ").arg(n) + geometry + "}";
         } else if (type == QLatin1String("rectangle")) {
             s += QStringLiteral("Rectangle { id: rect%1; color: \"%2\"; ").arg(n).arg(text("colour")) + geometry + "}";
         } else if (type == QLatin1String("prodtext")) {

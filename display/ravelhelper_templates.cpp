@@ -2,6 +2,7 @@
 
 #include "app/ravelhelper.h"
 #include "app/core/logsafe.h"
+#include "app/core/webviews.h"
 
 #include "app/core/settingsstore.h"
 #include "display/qmltext.h"
@@ -238,7 +239,9 @@ QString websiteZone(Gen &g, const QVariantMap &z, int n)
     QString s;
     const bool hasUrl = z.contains(QStringLiteral("url"));
     const QString url = escaped(z.value(QStringLiteral("url")));
-    if (g.live) {
+    if (g.live && !WebViews::allowed()) {
+        s += QLatin1String("WebViewNotice { ");
+    } else if (g.live) {
         s += QLatin1String("WebEngineView { ");
         if (hasUrl)
             s += QStringLiteral("url: \"%1\"; ").arg(url);

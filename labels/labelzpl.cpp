@@ -125,9 +125,29 @@ QString graphicField(const Graphic &graphic, int x, int y)
         .arg(graphic.data);
 }
 
+namespace {
+const QLatin1String kOpen("*#!@");
+const QLatin1String kClose("@!#*");
+} // namespace
+
 QString placeholder(const QString &name)
 {
-    return QStringLiteral("*#!@") + name + QStringLiteral("@!#*");
+    return kOpen + name + kClose;
+}
+
+QSet<QString> placeholderNames(const QString &text)
+{
+    QSet<QString> names;
+    int at = text.indexOf(kOpen);
+    while (at >= 0) {
+        const int start = at + kOpen.size();
+        const int end = text.indexOf(kClose, start);
+        if (end < 0)
+            break;
+        names.insert(text.mid(start, end - start));
+        at = text.indexOf(kOpen, end + kClose.size());
+    }
+    return names;
 }
 
 bool needsEscape(const QString &value)

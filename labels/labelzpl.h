@@ -4,6 +4,7 @@
 // fill those placeholders.
 
 #include <QImage>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -29,6 +30,8 @@ QString graphicField(const Graphic &graphic, int x, int y);
 
 // The placeholder of a product value, the EPC or a catalogue value.
 QString placeholder(const QString &name);
+// The names of the placeholders in a text, each once.
+QSet<QString> placeholderNames(const QString &text);
 
 // Field data that stays data: a value holding "^", "~" or "_" (the hex
 // escape character) is written hex-escaped behind ^FH.

@@ -6,6 +6,7 @@
 #include "app/core/settingsstore.h"
 #include "app/core/synchold.h"
 #include "framesdata/framesdataproductmodel.h"
+#include "labels/labellog.h"
 #include "labels/labelzpl.h"
 #include "labels/rawdatatoprinter.h"
 #include "models/products/productcustomfields.h"
@@ -24,6 +25,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -41,17 +43,18 @@ bool dialogChooser(QWidget *parent, QString *printerName)
     return true;
 }
 
-// The distinct ids of one kind of placeholder ("customfield", ...).
-QStringList placeholderIds(const QString &text, const QString &kind)
+// The distinct ids of one kind of placeholder ("customfield", ...) among
+// the placeholder names of a label, in ascending order.
+QStringList placeholderIds(const QSet<QString> &names, const QString &kind)
 {
-    const QRegularExpression re(QStringLiteral("@") + kind + QStringLiteral(":(\\d+)@"));
+    static const QRegularExpression number(QStringLiteral("^\\d+$"));
+    const QString prefix = kind + QLatin1Char(':');
     QStringList ids;
-    auto it = re.globalMatch(text);
-    while (it.hasNext()) {
-        const QString id = it.next().captured(1);
-        if (!ids.contains(id))
-            ids << id;
+    for (const QString &name : names) {
+        if (name.startsWith(prefix) && number.match(name.midRef(prefix.size())).hasMatch())
+            ids << name.mid(prefix.size());
     }
+    std::sort(ids.begin(), ids.end(), [](const QString &a, const QString &b) { return a.toLongLong() < b.toLongLong(); });
     return ids;
 }
 
@@ -146,48 +149,56 @@ QString PrinterWidget::buildLabel(const QString &document, QStringList *fieldNam
 
 // ---- filling ----
 
-QString PrinterWidget::fillProduct(const QString &job)
+void PrinterWidget::fillProduct(const QString &job, QString &text)
 {
     using LabelZpl::placeholder;
-    using LabelZpl::replaceInFields;
-    QString text = job;
-    replaceInFields(text, placeholder(QStringLiteral("gtin")), LabelZpl::gtinText(m_product->gtin()));
-    replaceInFields(text, placeholder(QStringLiteral("sku")), m_product->sku());
-    replaceInFields(text, placeholder(QStringLiteral("title")), m_product->title());
-    replaceInFields(text, placeholder(QStringLiteral("description")), m_product->description());
-    replaceInFields(text, placeholder(QStringLiteral("category")), m_product->category());
-    replaceInFields(text, placeholder(QStringLiteral("brand")), m_product->brand());
-    replaceInFields(text, placeholder(QStringLiteral("manufacturer")), m_product->manufacturer());
-    replaceInFields(text, placeholder(QStringLiteral("colour1")), m_product->colour1());
+    // A label is tens of kilobytes (its pictures): it is searched for the
+    // placeholders it holds once, and grows in place as they are filled.
+    const QSet<QString> present = LabelZpl::placeholderNames(job);
+    auto fill = [&present](QString &text, const QString &name, const QString &value) {
+        if (present.contains(name))
+            LabelZpl::replaceInFields(text, placeholder(name), value);
+    };
+    text.resize(0);
+    text.append(job);
+    fill(text, QStringLiteral("gtin"), LabelZpl::gtinText(m_product->gtin()));
+    fill(text, QStringLiteral("sku"), m_product->sku());
+    fill(text, QStringLiteral("title"), m_product->title());
+    fill(text, QStringLiteral("description"), m_product->description());
+    fill(text, QStringLiteral("category"), m_product->category());
+    fill(text, QStringLiteral("brand"), m_product->brand());
+    fill(text, QStringLiteral("manufacturer"), m_product->manufacturer());
+    fill(text, QStringLiteral("colour1"), m_product->colour1());
 
-    const QStringList fields = placeholderIds(text, QStringLiteral("customfield"));
+    const QStringList fields = placeholderIds(present, QStringLiteral("customfield"));
     for (const QString &id : fields) {
         const QString value = m_product->customfields()->getField(id.toInt()).value(QStringLiteral("value")).toString();
-        replaceInFields(text, placeholder(QStringLiteral("customfield:") + id), value);
+        LabelZpl::replaceInFields(text, placeholder(QStringLiteral("customfield:") + id), value);
     }
     qDebug() << "Label Customfields: " << fields;
-    qDebug() << "Label: " << text;
+    qCDebug(lcLabelText) << "Label: " << text;
 
-    const QStringList groups = placeholderIds(text, QStringLiteral("productpricegroup"));
+    const QStringList groups = placeholderIds(present, QStringLiteral("productpricegroup"));
     for (const QString &id : groups) {
         qDebug() << "m_product->prices(): " << m_product->prices();
         const QString formatted = m_product->prices()->getPricegroup(id.toInt()).value(QStringLiteral("formattedamount")).toString();
         qDebug() << "formattedprice: " << formatted;
         fillPrice(text, placeholder(QStringLiteral("productpricegroup:") + id), formatted);
-        qDebug() << "Priced Label: " << text;
+        qCDebug(lcLabelText) << "Priced Label: " << text;
     }
     qDebug() << "Label productpricegroups: " << groups;
-    qDebug() << "Label: " << text;
+    qCDebug(lcLabelText) << "Label: " << text;
 
-    fillCatalogue(text);
+    fillCatalogue(text, present);
 
-    if (m_product->price() > 0) {
-        qDebug() << "formattedprice: " << m_product->formattedprice();
-        fillPrice(text, placeholder(QStringLiteral("price")), m_product->formattedprice());
-    } else {
-        text.replace(placeholder(QStringLiteral("price")), QString());
+    if (present.contains(QStringLiteral("price"))) {
+        if (m_product->price() > 0) {
+            qDebug() << "formattedprice: " << m_product->formattedprice();
+            fillPrice(text, placeholder(QStringLiteral("price")), m_product->formattedprice());
+        } else {
+            text.replace(placeholder(QStringLiteral("price")), QString());
+        }
     }
-    return text;
 }
 
 // A price selects its own character set; the fields after it are UTF-8 again.
@@ -198,9 +209,15 @@ void PrinterWidget::fillPrice(QString &text, const QString &placeholder, const Q
     text.replace(QStringLiteral("^FD") + placeholder, price);
 }
 
-void PrinterWidget::fillCatalogue(QString &text)
+void PrinterWidget::fillCatalogue(QString &text, const QSet<QString> &present)
 {
-    const QStringList &names = LabelZpl::catalogueNames();
+    QStringList names;
+    for (const QString &name : LabelZpl::catalogueNames()) {
+        if (present.contains(name))
+            names << name;
+    }
+    if (names.isEmpty())
+        return;
     if (!SettingsStore::read(QStringLiteral("framesdata/showframesdata")).toBool()) {
         for (const QString &name : names)
             text.replace(QStringLiteral("^FD") + LabelZpl::placeholder(name), QStringLiteral("^FDUnavailable"));
@@ -225,7 +242,7 @@ void PrinterWidget::fillCatalogue(QString &text)
         text.replace(QStringLiteral("^FD") + LabelZpl::placeholder(name), LabelZpl::fieldData(value));
         qDebug() << "Field: " << name << " Value: " << value;
     }
-    qDebug() << "FD Label: " << text;
+    qCDebug(lcLabelText) << "FD Label: " << text;
 }
 
 // ---- print run ----
@@ -273,7 +290,7 @@ RawPrint::Result PrinterWidget::sendJob(const QString &printerName, const QByteA
     return result;
 }
 
-bool PrinterWidget::printRun(const QString &printerName)
+bool PrinterWidget::printRun(const QString &printerName, quint64 epoch)
 {
     const QHash<int, QByteArray> roles = m_queuedproducts->roleNames();
     const int productRole = roles.key(QByteArrayLiteral("product_id"), -1);
@@ -283,7 +300,7 @@ bool PrinterWidget::printRun(const QString &printerName)
         int product_id;
         int quantity;
         bool needsGtin;
-        QString text;
+        QByteArrayList pieces; // the filled label as UTF-8, split at its EPC
     };
     QList<Planned> plan;
     bool anyLabel = false;
@@ -291,7 +308,7 @@ bool PrinterWidget::printRun(const QString &printerName)
         const QModelIndex index = m_queuedproducts->index(r, 0);
         const int product_id = m_queuedproducts->data(index, productRole).toInt();
         const int quantity = m_queuedproducts->data(index, quantityRole).toInt();
-        plan.append({product_id, quantity, false, QString()});
+        plan.append({product_id, quantity, false, QByteArrayList()});
         anyLabel = anyLabel || quantity > 0;
     }
 
@@ -306,7 +323,17 @@ bool PrinterWidget::printRun(const QString &printerName)
     }
     QStringList fieldNames;
     const QString label = buildLabel(document, &fieldNames);
-    qDebug() << "label: " << label;
+    qCDebug(lcLabelText) << "label: " << label;
+    // One buffer fills every product's label; each keeps only its bytes.
+    const QString epcPlaceholder = LabelZpl::placeholder(QStringLiteral("epc"));
+    QString filled;
+    filled.reserve(label.size() + 4096);
+    auto bytesOf = [&epcPlaceholder](const QString &text) {
+        QByteArrayList pieces;
+        for (const QStringRef &piece : text.splitRef(epcPlaceholder))
+            pieces << piece.toUtf8();
+        return pieces;
+    };
 
     // Every wait (catalogue lookups, pictures) and every refusal comes before
     // anything is stored; a GTIN is made only once every label fits.
@@ -325,9 +352,9 @@ bool PrinterWidget::printRun(const QString &printerName)
         p.needsGtin = m_product->gtin() == 0 && gtinBarcode;
         if (p.quantity <= 0)
             continue;
-        p.text = fillProduct(label);
+        fillProduct(label, filled);
         int bytes = 0;
-        const QString field = LabelZpl::oversizedField(p.text, fieldNames, &bytes);
+        const QString field = LabelZpl::oversizedField(filled, fieldNames, &bytes);
         if (!field.isEmpty()) {
             emit printFailed(QStringLiteral("The field \"%1\" of the label holds %2 bytes for the product \"%3\"; a printer takes at most "
                                             "3,072 bytes in one field. Nothing was printed.")
@@ -336,14 +363,24 @@ bool PrinterWidget::printRun(const QString &printerName)
                                  .arg(m_product->title()));
             return false;
         }
+        p.pieces = bytesOf(filled);
     }
     for (Planned &p : plan) {
         if (!p.needsGtin)
             continue;
         m_product->load(p.product_id);
         m_product->generateGtin();
-        if (p.quantity > 0)
-            p.text = fillProduct(label);
+        if (p.quantity > 0) {
+            fillProduct(label, filled);
+            p.pieces = bytesOf(filled);
+        }
+    }
+
+    // The waits above let the window run: a logout meanwhile leaves no
+    // session to store the tags under.
+    if (SessionState::epoch() != epoch) {
+        emit printFailed(QStringLiteral("The session ended while the labels were prepared. Nothing was printed."));
+        return false;
     }
 
     // Nothing that a synchronisation already under way could upload.
@@ -369,26 +406,20 @@ bool PrinterWidget::printRun(const QString &printerName)
         return false;
     }
 
-    // The labels as UTF-8 bytes: each product's text split at its EPC.
-    const QString epcPlaceholder = LabelZpl::placeholder(QStringLiteral("epc"));
+    // The labels' bytes, each product's joined at its EPCs.
     QByteArray job;
     int next = 0;
-    QVector<QByteArrayList> parts;
     qint64 size = 0;
     for (const Planned &p : qAsConst(plan)) {
-        QByteArrayList pieces;
-        if (p.quantity > 0) {
-            for (const QString &piece : p.text.split(epcPlaceholder))
-                pieces << piece.toUtf8();
-            for (const QByteArray &piece : qAsConst(pieces))
-                size += qint64(piece.size()) * p.quantity;
-            size += qint64(pieces.size() - 1) * p.quantity * (epcs.isEmpty() ? 0 : epcs.first().size());
-        }
-        parts.append(pieces);
+        if (p.quantity <= 0)
+            continue;
+        for (const QByteArray &piece : p.pieces)
+            size += qint64(piece.size()) * p.quantity;
+        size += qint64(p.pieces.size() - 1) * p.quantity * (epcs.isEmpty() ? 0 : epcs.first().size());
     }
     job.reserve(int(qMin<qint64>(size, std::numeric_limits<int>::max())));
     for (int r = 0; r < plan.size(); ++r) {
-        const QByteArrayList &pieces = parts.at(r);
+        const QByteArrayList &pieces = plan.at(r).pieces;
         for (int i = 0; i < plan.at(r).quantity; ++i) {
             const QByteArray epc = epcs.at(next++).toLatin1();
             for (int k = 0; k < pieces.size(); ++k) {
@@ -434,11 +465,12 @@ void PrinterWidget::printQueuedLabels()
         return;
     }
     m_running = true;
+    const quint64 epoch = SessionState::epoch();
     saveSettings();
     QString printerName;
     const bool accepted = g_chooser ? g_chooser(this, &printerName) : dialogChooser(this, &printerName);
     if (accepted)
-        printRun(printerName);
+        printRun(printerName, epoch);
     m_queuedproducts->clearQuantities();
     emit queuedproductsChanged();
     m_product->load(0);

@@ -2,6 +2,7 @@
 // The application-wide label printer: settings, print queue and print runs.
 
 #include <QImage>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -46,12 +47,16 @@ private:
     QImage labelImage(const QString &source);
     QString storedDocument() const;
     QString buildLabel(const QString &document, QStringList *fieldNames);
-    QString fillProduct(const QString &job);
+    // Fills the product's values into a copy of `job`, in `text` (a buffer
+    // kept from label to label).
+    void fillProduct(const QString &job, QString &text);
     void fillPrice(QString &text, const QString &placeholder, const QString &formatted);
-    void fillCatalogue(QString &text);
+    // Fills the catalogue values among the `present` placeholder names.
+    void fillCatalogue(QString &text, const QSet<QString> &present);
     void forgetEpcs(const QStringList &epcs);
     RawPrint::Result sendJob(const QString &printerName, const QByteArray &job);
-    bool printRun(const QString &printerName);
+    // `epoch`: the session the run was asked in (SessionState::epoch).
+    bool printRun(const QString &printerName, quint64 epoch);
 
     ProductModel *m_product = nullptr;
 

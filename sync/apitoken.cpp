@@ -6,6 +6,7 @@
 
 #include "app/core/credentialstore.h"
 #include "app/core/logsafe.h"
+#include "app/core/sessionstate.h"
 #include "sync/networkaccess.h"
 
 #include <QDebug>
@@ -35,6 +36,7 @@ QString ApiToken::clientSecret()
 bool ApiToken::update()
 {
     qDebug() << "ApiToken::update() called";
+    const quint64 epoch = SessionState::epoch();
     SettingsStore settings;
     const QString base = settings.value(QStringLiteral("ravelurl")).toString();
     const QString user = settings.value(QStringLiteral("username")).toString();
@@ -66,6 +68,11 @@ bool ApiToken::update()
         loop.exec();
     const QByteArray answer = reply->readAll();
     reply->deleteLater();
+    // The user logged out meanwhile: their tokens are not kept.
+    if (epoch != SessionState::epoch()) {
+        qDebug() << "Ravel API: the session ended during the token request, its answer is dropped";
+        return false;
+    }
 
     const QJsonObject object = QJsonDocument::fromJson(answer).object();
     qDebug() << "RAVEL API jsonObject: " << LogSafe::redacted(object);

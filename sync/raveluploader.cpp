@@ -2,6 +2,7 @@
 #include "app/core/settingsstore.h"
 
 #include "app/core/mediapath.h"
+#include "app/core/sessionstate.h"
 #include "sync/downloadmanager.h"
 #include "sync/networkaccess.h"
 
@@ -134,6 +135,7 @@ QString RavelUploader::uploadFile(QString address)
         qDebug() << "unable to open file to work out hash";
     qDebug() << "localfilehash: " << localhash;
 
+    const quint64 epoch = SessionState::epoch();
     const QString cacheurl = cacheUrl();
     QString existsBase = cacheurl;
     existsBase.replace(QLatin1String("/imagecache/"), QLatin1String("/fileexists/"));
@@ -150,6 +152,11 @@ QString RavelUploader::uploadFile(QString address)
         const QString known = successName(answer);
         if (!known.isEmpty())
             return known;
+    }
+    // A logout during the check: nothing is sent for a session that ended.
+    if (epoch != SessionState::epoch()) {
+        qDebug() << "the session ended during the check, the file is not sent";
+        return address;
     }
 
     if (!info.exists()) {

@@ -1,21 +1,16 @@
 import QtQuick 2.4
 import QtQuick.Controls 1.4
 import "."
+import "TableSort.js" as TableSort
 
 // The products that a campaign's filter selects; sorting asks the model.
 TableView {
     id: producttable
     sortIndicatorVisible: true
-    onSortIndicatorColumnChanged: {
-        var role = getColumn(sortIndicatorColumn).role
-        console.log("sortIndicatorColumn now: " + sortIndicatorColumn)
-        console.log("sortIndicatorColumn role: " + role)
-        model.sortRole = role
-    }
-    onSortIndicatorOrderChanged: {
-        console.log("sortIndicatorOrder now: " + sortIndicatorOrder)
-        model.sortOrder = sortIndicatorOrder
-    }
+    onColumnCountChanged: TableSort.showModelOrder(producttable, producttable.model)
+    onModelChanged: TableSort.showModelOrder(producttable, producttable.model)
+    onSortIndicatorColumnChanged: TableSort.sortByArrow(producttable, producttable.model)
+    onSortIndicatorOrderChanged: TableSort.sortByArrow(producttable, producttable.model)
     rowDelegate: Rectangle {
         height: 50
         color: styleData.selected ? "darkgray" : (styleData.alternate ? "#eee" : "#fff")

@@ -3,6 +3,7 @@ import QtQuick.Controls 1.2
 import QtQuick.Layouts 1.1
 import com.merovant.ravel 1.0
 import "."
+import "TableSort.js" as TableSort
 
 // Overlay of the product form that lists the price groups and creates or
 // edits one: its title and currency.
@@ -264,16 +265,9 @@ Rectangle {
                         TableViewColumn { role: "created"; title: "Created"; width: 100 }
                         TableViewColumn { role: "modified"; title: "Last Modified"; width: 100 }
 
-                        onSortIndicatorColumnChanged: {
-                            var role = getColumn(sortIndicatorColumn).role
-                            console.log("sortIndicatorColumn now: " + sortIndicatorColumn)
-                            console.log("sortIndicatorColumn role: " + role)
-                            productsmodel.sortRole = role
-                        }
-                        onSortIndicatorOrderChanged: {
-                            console.log("sortIndicatorOrder now: " + sortIndicatorOrder)
-                            productsmodel.sortOrder = sortIndicatorOrder
-                        }
+                        onColumnCountChanged: TableSort.showModelOrder(pagetable, productsmodel)
+                        onSortIndicatorColumnChanged: TableSort.sortByArrow(pagetable, productsmodel)
+                        onSortIndicatorOrderChanged: TableSort.sortByArrow(pagetable, productsmodel)
                         onActivated: {
                             if (row < 0 || row >= rowCount)
                                 return

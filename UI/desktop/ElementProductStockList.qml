@@ -2,6 +2,7 @@ import QtQuick 2.7
 import QtQuick.Controls 1.4
 import QtQuick.Layouts 1.1
 import "."
+import "TableSort.js" as TableSort
 
 // A product quantity table in a popup: its count line, "Export Data",
 // "Close" and a table sortable by any column, whose columns follow the
@@ -78,18 +79,10 @@ ColumnLayout {
             color: styleData.selected ? "darkgray" : (styleData.alternate ? "#eee" : "#fff")
             Behavior on height { NumberAnimation {} }
         }
-        onSortIndicatorColumnChanged: {
-            var column = getColumn(sortIndicatorColumn)
-            console.log("sortIndicatorColumn now: " + sortIndicatorColumn)
-            console.log("sortIndicatorColumn role: " + (column ? column.role : ""))
-            if (column && root.model)
-                root.model.sortRole = column.role
-        }
-        onSortIndicatorOrderChanged: {
-            console.log("sortIndicatorOrder now: " + sortIndicatorOrder)
-            if (root.model)
-                root.model.sortOrder = sortIndicatorOrder
-        }
+        onColumnCountChanged: TableSort.showModelOrder(pagetable, root.model)
+        onModelChanged: TableSort.showModelOrder(pagetable, root.model)
+        onSortIndicatorColumnChanged: TableSort.sortByArrow(pagetable, root.model)
+        onSortIndicatorOrderChanged: TableSort.sortByArrow(pagetable, root.model)
     }
 
     Component {

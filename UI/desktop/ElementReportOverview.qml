@@ -4,6 +4,7 @@ import QtQuick.Controls 2.5 as QQC2
 import QtQuick.Layouts 1.3
 import com.merovant.ravel 1.0
 import "."
+import "TableSort.js" as TableSort
 
 // The report at a glance for the main filter and, beside it, the comparison
 // filter: summary tiles, interactions by category, brand and manufacturer,
@@ -464,17 +465,9 @@ Item {
                     color: styleData.selected ? "darkgray" : (styleData.alternate ? "#eee" : "#fff")
                     Behavior on height { NumberAnimation {} }
                 }
-                onSortIndicatorColumnChanged: {
-                    var column = getColumn(sortIndicatorColumn);
-                    console.log("sortIndicatorColumn now: " + sortIndicatorColumn);
-                    console.log("sortIndicatorColumn role: " + (column ? column.role : ""));
-                    if (column)
-                        topproductsproxy.sortRole = column.role;
-                }
-                onSortIndicatorOrderChanged: {
-                    console.log("sortIndicatorOrder now: " + sortIndicatorOrder);
-                    topproductsproxy.sortOrder = sortIndicatorOrder;
-                }
+                onColumnCountChanged: TableSort.showModelOrder(topcharttable, topproductsproxy)
+                onSortIndicatorColumnChanged: TableSort.sortByArrow(topcharttable, topproductsproxy)
+                onSortIndicatorOrderChanged: TableSort.sortByArrow(topcharttable, topproductsproxy)
                 Component.onCompleted: reportmodel.buildColumns()
             }
         }

@@ -5,6 +5,7 @@ import QtQuick.Controls.Styles 1.4
 import QtQuick.Layouts 1.1
 import com.merovant.ravel 1.0
 import "."
+import "TableSort.js" as TableSort
 
 // Sells or de-tags the goods gathered from tag reads, picks and typed
 // quantities: a sale is stored as an order with its customer, a de-tagging
@@ -609,8 +610,9 @@ OrderModel {
                     Layout.fillHeight: true
                     model: locquan
                     sortIndicatorVisible: true
-                    onSortIndicatorColumnChanged: ordermodel.sortLocations()
-                    onSortIndicatorOrderChanged: ordermodel.sortLocations()
+                    onColumnCountChanged: TableSort.showModelOrder(locationtable, locquan)
+                    onSortIndicatorColumnChanged: TableSort.sortByArrow(locationtable, locquan)
+                    onSortIndicatorOrderChanged: TableSort.sortByArrow(locationtable, locquan)
                     section.property: "location"
                     section.delegate: Rectangle {
                         width: locationtable.width
@@ -677,13 +679,5 @@ OrderModel {
                 }
             }
         }
-    }
-
-    function sortLocations() {
-        var column = locationtable.getColumn(locationtable.sortIndicatorColumn)
-        if (!column)
-            return
-        locquan.sortRole = column.role
-        locquan.sortOrder = locationtable.sortIndicatorOrder
     }
 }

@@ -4,6 +4,7 @@ import QtQuick.Controls 2.2 as QQC2
 import QtQuick.Layouts 1.1
 import com.merovant.ravel 1.0
 import "."
+import "TableSort.js" as TableSort
 
 // Reads tagged items into a table of products and marks those tags as
 // deleted; where locations still count some of them, the user chooses
@@ -275,17 +276,9 @@ Item {
                 height: 50
                 color: styleData.selected ? "darkgray" : (styleData.alternate ? "#eee" : "#fff")
             }
-            onSortIndicatorColumnChanged: {
-                var column = getColumn(sortIndicatorColumn)
-                console.log("sortIndicatorColumn now: " + sortIndicatorColumn)
-                console.log("sortIndicatorColumn role: " + (column ? column.role : ""))
-                if (column)
-                    productquantities.sortRole = column.role
-            }
-            onSortIndicatorOrderChanged: {
-                console.log("sortIndicatorOrder now: " + sortIndicatorOrder)
-                productquantities.sortOrder = sortIndicatorOrder
-            }
+            onColumnCountChanged: TableSort.showModelOrder(pagetable, productquantities)
+            onSortIndicatorColumnChanged: TableSort.sortByArrow(pagetable, productquantities)
+            onSortIndicatorOrderChanged: TableSort.sortByArrow(pagetable, productquantities)
         }
     }
 
@@ -358,12 +351,9 @@ Item {
                         height: 50
                         color: styleData.selected ? "darkgray" : (styleData.alternate ? "#eee" : "#fff")
                     }
-                    onSortIndicatorColumnChanged: {
-                        var column = getColumn(sortIndicatorColumn)
-                        if (column)
-                            locquan.sortRole = column.role
-                    }
-                    onSortIndicatorOrderChanged: locquan.sortOrder = sortIndicatorOrder
+                    onColumnCountChanged: TableSort.showModelOrder(confirmtable, locquan)
+                    onSortIndicatorColumnChanged: TableSort.sortByArrow(confirmtable, locquan)
+                    onSortIndicatorOrderChanged: TableSort.sortByArrow(confirmtable, locquan)
                 }
                 RowLayout {
                     Layout.alignment: Qt.AlignRight

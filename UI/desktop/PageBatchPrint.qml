@@ -3,6 +3,7 @@ import QtQuick.Controls 1.2
 import QtQuick.Layouts 1.1
 import com.merovant.ravel 1.0
 import "."
+import "TableSort.js" as TableSort
 
 // Prints RFID labels for many products at once through the printer's queue.
 ColumnLayout {
@@ -167,8 +168,9 @@ ColumnLayout {
                 Layout.fillHeight: true
                 model: productsmodel
                 sortIndicatorVisible: true
-                onSortIndicatorColumnChanged: productsmodel.sortRole = getColumn(sortIndicatorColumn).role
-                onSortIndicatorOrderChanged: productsmodel.sortOrder = sortIndicatorOrder
+                onColumnCountChanged: TableSort.showModelOrder(pagetable, productsmodel)
+                onSortIndicatorColumnChanged: TableSort.sortByArrow(pagetable, productsmodel)
+                onSortIndicatorOrderChanged: TableSort.sortByArrow(pagetable, productsmodel)
                 onActivated: root.queue.increaseQuantity(Number(productsmodel.get(row).product_id))
                 rowDelegate: Rectangle {
                     height: 50

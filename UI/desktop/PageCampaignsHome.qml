@@ -3,6 +3,7 @@ import QtQuick.Controls 1.4
 import QtQuick.Window 2.2
 import com.merovant.ravel 1.0
 import "."
+import "TableSort.js" as TableSort
 
 // The campaign manager: current and future, past and disabled campaigns with
 // live miniatures; search, full-size preview, preview product, template list.
@@ -419,8 +420,9 @@ Item {
                         height: parent.height - firstRow.height - cancelrow.height - 2 * parent.spacing
                         model: productsmodel
                         sortIndicatorVisible: true
-                        onSortIndicatorColumnChanged: productsmodel.sortRole = getColumn(sortIndicatorColumn).role
-                        onSortIndicatorOrderChanged: productsmodel.sortOrder = sortIndicatorOrder
+                        onColumnCountChanged: TableSort.showModelOrder(pagetable, productsmodel)
+                        onSortIndicatorColumnChanged: TableSort.sortByArrow(pagetable, productsmodel)
+                        onSortIndicatorOrderChanged: TableSort.sortByArrow(pagetable, productsmodel)
                         onActivated: root.choosePreviewProduct(row)
                         rowDelegate: Rectangle {
                             height: 50

@@ -22,25 +22,37 @@ Item {
 
     Component.onDestruction: stopVideos()
 
-    WebEngineView {
-        id: webview
-        objectName: "webview"
+    // The home web page; where web pages are not shown, a notice in its place.
+    Loader {
+        id: webloader
+        objectName: "webloader"
         anchors.fill: parent
-        url: root.websiteHome ? root.dm.url : ""
+        sourceComponent: WebViews.allowed ? webcomponent : (root.websiteHome ? noticecomponent : null)
+    }
+    Component {
+        id: webcomponent
+        WebEngineView {
+            objectName: "webview"
+            url: root.websiteHome ? root.dm.url : ""
+        }
+    }
+    Component {
+        id: noticecomponent
+        WebViewNotice {}
     }
 
     Column {
         objectName: "loadingindicator"
         anchors.centerIn: parent
         spacing: 10
-        visible: root.websiteHome && webview.loading
+        visible: root.websiteHome && !!webloader.item && webloader.item.loading === true
         BusyIndicator {
             anchors.horizontalCenter: parent.horizontalCenter
             running: parent.visible
         }
         Text {
             anchors.horizontalCenter: parent.horizontalCenter
-            text: "Loading: " + webview.url
+            text: "Loading: " + (webloader.item && webloader.item.url !== undefined ? webloader.item.url : "")
         }
     }
 

@@ -5,6 +5,7 @@ import QtQuick.Layouts 1.1
 import com.merovant.ravel 1.0
 import "."
 import "FileNames.js" as FileNames
+import "TableSort.js" as TableSort
 
 // One location: its details, current stock, stock history and breakdowns.
 LocationModel {
@@ -279,16 +280,9 @@ LocationModel {
                                 addColumn(c.createObject(pagetable, { role: field, title: list[i].title }))
                             }
                         }
-                        onSortIndicatorColumnChanged: {
-                            var role = getColumn(sortIndicatorColumn).role
-                            console.log("sortIndicatorColumn now: " + sortIndicatorColumn)
-                            console.log("sortIndicatorColumn role: " + role)
-                            locationquantities.sortRole = role
-                        }
-                        onSortIndicatorOrderChanged: {
-                            console.log("sortIndicatorOrder now: " + sortIndicatorOrder)
-                            locationquantities.sortOrder = sortIndicatorOrder
-                        }
+                        onColumnCountChanged: TableSort.showModelOrder(pagetable, locationquantities)
+                        onSortIndicatorColumnChanged: TableSort.sortByArrow(pagetable, locationquantities)
+                        onSortIndicatorOrderChanged: TableSort.sortByArrow(pagetable, locationquantities)
                     }
                 }
 

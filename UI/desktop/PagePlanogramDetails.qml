@@ -4,6 +4,7 @@ import QtQuick.Layouts 1.1
 import com.merovant.ravel 1.0
 import "."
 import "PlanogramFigures.js" as Figures
+import "TableSort.js" as TableSort
 
 // One planogram area: its record, how far its current stock meets the plan,
 // and planned against current stock product by product.
@@ -237,16 +238,9 @@ AreaModel {
                                 addColumn(c.createObject(pagetable, { role: field, title: list[i].title }))
                             }
                         }
-                        onSortIndicatorColumnChanged: {
-                            var role = getColumn(sortIndicatorColumn).role
-                            console.log("sortIndicatorColumn now: " + sortIndicatorColumn)
-                            console.log("sortIndicatorColumn role: " + role)
-                            areamodel.products.sortRole = role
-                        }
-                        onSortIndicatorOrderChanged: {
-                            console.log("sortIndicatorOrder now: " + sortIndicatorOrder)
-                            areamodel.products.sortOrder = sortIndicatorOrder
-                        }
+                        onColumnCountChanged: TableSort.showModelOrder(pagetable, areamodel.products)
+                        onSortIndicatorColumnChanged: TableSort.sortByArrow(pagetable, areamodel.products)
+                        onSortIndicatorOrderChanged: TableSort.sortByArrow(pagetable, areamodel.products)
                     }
                 }
 

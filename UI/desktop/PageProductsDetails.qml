@@ -7,6 +7,7 @@ import com.merovant.ravel 1.0
 import "."
 import "FileNames.js" as FileNames
 import "ElementProductFramesDataRows.js" as FramesDataRows
+import "TableSort.js" as TableSort
 
 // One product: its picture, display template and preview, every field, its
 // stock by location and its statistics; from the header its tags are
@@ -1005,16 +1006,9 @@ ProductModel {
                         Behavior on height { NumberAnimation {} }
                         color: styleData.selected ? "darkgray" : (styleData.alternate ? "#eee" : "#fff")
                     }
-                    onSortIndicatorColumnChanged: {
-                        console.log("sortIndicatorColumn now: " + sortIndicatorColumn)
-                        var role = getColumn(sortIndicatorColumn).role
-                        console.log("sortIndicatorColumn role: " + role)
-                        locquan.sortRole = role
-                    }
-                    onSortIndicatorOrderChanged: {
-                        console.log("sortIndicatorOrder now: " + sortIndicatorOrder)
-                        locquan.sortOrder = sortIndicatorOrder
-                    }
+                    onColumnCountChanged: TableSort.showModelOrder(removetable, locquan)
+                    onSortIndicatorColumnChanged: TableSort.sortByArrow(removetable, locquan)
+                    onSortIndicatorOrderChanged: TableSort.sortByArrow(removetable, locquan)
                     TableViewColumn {
                         role: "quantity"
                         title: "Total"

@@ -4,6 +4,7 @@ import QtQuick.Controls.Styles 1.4
 import QtQuick.Layouts 1.1
 import com.merovant.ravel 1.0
 import "."
+import "TableSort.js" as TableSort
 
 // What the readers see, tag by tag, while they poll.
 Item {
@@ -139,16 +140,9 @@ Item {
                     model: proxymodel
                     sortIndicatorVisible: true
 
-                    onSortIndicatorColumnChanged: {
-                        var column = getColumn(sortIndicatorColumn)
-                        console.log("sortIndicatorColumn now: " + sortIndicatorColumn)
-                        console.log("sortIndicatorColumn role: " + column.role)
-                        proxymodel.sortRole = column.role
-                    }
-                    onSortIndicatorOrderChanged: {
-                        console.log("sortIndicatorOrder now: " + sortIndicatorOrder)
-                        proxymodel.sortOrder = sortIndicatorOrder
-                    }
+                    onColumnCountChanged: TableSort.showModelOrder(tabbedcontent, proxymodel)
+                    onSortIndicatorColumnChanged: TableSort.sortByArrow(tabbedcontent, proxymodel)
+                    onSortIndicatorOrderChanged: TableSort.sortByArrow(tabbedcontent, proxymodel)
 
                     rowDelegate: Rectangle {
                         height: 30

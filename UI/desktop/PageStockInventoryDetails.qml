@@ -7,6 +7,7 @@ import QtQuick.Layouts 1.2
 import com.merovant.ravel 1.0
 import "."
 import "FileNames.js" as FileNames
+import "TableSort.js" as TableSort
 
 StockInventoryModel {
     id: stockinventorymodel
@@ -586,17 +587,9 @@ StockInventoryModel {
                             }
                         }
 
-                        onSortIndicatorColumnChanged: {
-                            console.log("sortIndicatorColumn now: " + sortIndicatorColumn)
-                            var column = getColumn(sortIndicatorColumn)
-                            console.log("sortIndicatorColumn role: " + (column ? column.role : ""))
-                            if (column)
-                                maintable.sortRole = column.role
-                        }
-                        onSortIndicatorOrderChanged: {
-                            console.log("sortIndicatorOrder now: " + sortIndicatorOrder)
-                            maintable.sortOrder = sortIndicatorOrder
-                        }
+                        onColumnCountChanged: TableSort.showModelOrder(pagetable, maintable)
+                        onSortIndicatorColumnChanged: TableSort.sortByArrow(pagetable, maintable)
+                        onSortIndicatorOrderChanged: TableSort.sortByArrow(pagetable, maintable)
 
                         Component.onCompleted: {
                             var list = maintable.roleList
@@ -830,17 +823,9 @@ StockInventoryModel {
                                 color: styleData.selected ? "darkgray" : (styleData.alternate ? "#eee" : "#fff")
                             }
 
-                            onSortIndicatorColumnChanged: {
-                                console.log("sortIndicatorColumn now: " + sortIndicatorColumn)
-                                var column = getColumn(sortIndicatorColumn)
-                                console.log("sortIndicatorColumn role: " + (column ? column.role : ""))
-                                if (column)
-                                    discrepancymodel.sortRole = column.role
-                            }
-                            onSortIndicatorOrderChanged: {
-                                console.log("sortIndicatorOrder now: " + sortIndicatorOrder)
-                                discrepancymodel.sortOrder = sortIndicatorOrder
-                            }
+                            onColumnCountChanged: TableSort.showModelOrder(discrepancytable, discrepancymodel)
+                            onSortIndicatorColumnChanged: TableSort.sortByArrow(discrepancytable, discrepancymodel)
+                            onSortIndicatorOrderChanged: TableSort.sortByArrow(discrepancytable, discrepancymodel)
 
                             TableViewColumn {
                                 id: dr1

@@ -2,6 +2,7 @@ import QtQuick 2.4
 import QtQuick.Controls 1.4
 import com.merovant.ravel 1.0
 import "."
+import "TableSort.js" as TableSort
 
 // A product search row over a sortable table of the live products;
 // activating a row signals its product id.
@@ -82,12 +83,9 @@ Item {
                 height: 50
                 color: styleData.selected ? "darkgray" : (styleData.alternate ? "#eee" : "#fff")
             }
-            onSortIndicatorColumnChanged: {
-                var column = getColumn(sortIndicatorColumn)
-                if (column)
-                    productsmodel.sortRole = column.role
-            }
-            onSortIndicatorOrderChanged: productsmodel.sortOrder = sortIndicatorOrder
+            onColumnCountChanged: TableSort.showModelOrder(pagetable, productsmodel)
+            onSortIndicatorColumnChanged: TableSort.sortByArrow(pagetable, productsmodel)
+            onSortIndicatorOrderChanged: TableSort.sortByArrow(pagetable, productsmodel)
             onActivated: {
                 if (currentRow < 0)
                     return

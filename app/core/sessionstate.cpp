@@ -10,6 +10,7 @@ std::atomic<int> g_userId{0};
 std::atomic<int> g_deviceId{0};
 std::atomic<int> g_locationId{0};
 std::atomic<bool> g_offlineMode{false};
+std::atomic<quint64> g_epoch{0};
 
 QMutex &lastSyncedLock()
 {
@@ -37,6 +38,9 @@ void setLocationId(int value) { g_locationId.store(value); }
 
 bool offlineMode() { return g_offlineMode.load(); }
 void setOfflineMode(bool value) { g_offlineMode.store(value); }
+
+quint64 epoch() { return g_epoch.load(); }
+void endSession() { ++g_epoch; }
 
 QString lastSynced()
 {

@@ -5,6 +5,7 @@
 // main thread.
 
 #include <QString>
+#include <QtGlobal>
 
 namespace SessionState {
 
@@ -23,5 +24,11 @@ void setOfflineMode(bool value);
 // "yyyy-MM-dd HH:mm:ss" (UTC); all zeros before the first sync.
 QString lastSynced();
 void setLastSynced(const QString &value);
+
+// Moves on at every logout. Work that waited (a reply, a dialog) compares
+// the value from before its wait and does not continue a session that has
+// ended meanwhile.
+quint64 epoch();
+void endSession();
 
 } // namespace SessionState

@@ -6,6 +6,7 @@
 #include "app/core/credentialstore.h"
 #include "app/core/synchold.h"
 #include "app/core/transferspeed.h"
+#include "common/gate.h"
 #include "common/logcapture.h"
 #include "common/scriptedserver.h"
 #include "common/testenv.h"
@@ -17,6 +18,9 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSqlQuery>
+#include <QTimer>
+
+#include <atomic>
 
 namespace {
 
@@ -47,6 +51,7 @@ class TestMessagePath : public QObject
 
     ScriptedServer m_server;
     Exchange m_ex;
+    std::atomic<Gate *> m_tokenGate{nullptr}; // holds the token answers while set
 
     QJsonObject receivedTask(const QString &task)
     {
@@ -104,6 +109,8 @@ private slots:
             res.set_content(body.toStdString(), "application/json");
         });
         m_server.on("/api/oauth/token", [this](const httplib::Request &req, httplib::Response &res) {
+            if (Gate *gate = m_tokenGate.load())
+                gate->pass();
             std::lock_guard<std::mutex> lock(m_ex.mutex);
             ++m_ex.tokenRequests;
             m_ex.lastTokenBody = QByteArray::fromStdString(req.body);
@@ -515,6 +522,64 @@ private slots:
         QCOMPARE(st.value("ravelapi/scope").toString(), QString());
         std::lock_guard<std::mutex> lock(m_ex.mutex);
         m_ex.tokenAnswer = R"({"access_token":"tok-1","expires_in":3600,"refresh_token":"ref-1","scope":"readonly write","token_type":"Bearer"})";
+    }
+
+    // A logout while the token request waits ends the chain there: the
+    // login page stays and the ended session's tokens are not kept.
+    void logoutDuringTokenRequest_data()
+    {
+        QTest::addColumn<bool>("login");
+        QTest::newRow("login") << true;
+        QTest::newRow("sync of a logged-in session") << false;
+    }
+
+    void logoutDuringTokenRequest()
+    {
+        QFETCH(bool, login);
+        CredentialStore::write("password", "pw");
+        CredentialStore::remove("ravelapi/access_token");
+        Gate gate;
+        m_tokenGate = &gate;
+        AppSettings s;
+        s.setUsername("anna");
+        s.setPassword("pw");
+        s.setDevice_id(20);
+        QStringList pages;
+        connect(&s, &AppSettings::showHome, &s, [&] { pages << "home"; });
+        connect(&s, &AppSettings::showLogin, &s, [&] { pages << "login"; });
+        // Once the token request waits at the gate: log out, then let it answer.
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, &s, [&] {
+            if (gate.arrived() == 0)
+                return;
+            watch.stop();
+            s.logout();
+            gate.open();
+        });
+        watch.start(0);
+        if (login) {
+            s.postMessage("login");
+        } else {
+            s.setLoggedIn(true);
+            RavelSyncController *c = s.synccontroller();
+            c->setUser_id(1);
+            c->setDevice_id(20);
+            c->setProcessing(true);
+            c->setProcessing(false);
+            emit c->databaseDownloadComplete();
+        }
+        // The watch stops inside the token wait: seen here, the wait is over.
+        QTRY_VERIFY_WITH_TIMEOUT(!watch.isActive(), 20000);
+        QVERIFY(settle(s));
+        m_tokenGate = nullptr;
+        QVERIFY(!pages.isEmpty());
+        QCOMPARE(pages.last(), QString("login"));
+        QVERIFY(!s.loggedIn());
+        QCOMPARE(s.user_id(), 0);
+        if (CredentialStore::available())
+            QCOMPARE(CredentialStore::read("ravelapi/access_token"), QString());
+        std::lock_guard<std::mutex> lock(m_ex.mutex);
+        QCOMPARE(m_ex.tokenRequests, 1);
     }
 
     // ---- schema, unsent changes, speed ----

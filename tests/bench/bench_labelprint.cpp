@@ -1,8 +1,11 @@
-// A print run of 1,000 labels with a 945 x 567 picture at 300 dpi (job
+// Print runs of 1,000 labels with a 945 x 567 picture at 300 dpi (job
 // built once, each label filled, an EPC generated and registered per label,
-// the job handed to a spooler stand-in that writes it to a file) beside the
-// bare work of the run in the same process: the same print bytes written to
-// a file and the same tag and item rows inserted in one transaction.
+// the job handed to a spooler stand-in that writes it to a file): 1,000
+// labels of one product, and one label each of 1,000 products. Each run sits
+// beside the bare work of the run in the same process: the same print bytes
+// written to a file and the same tag and item rows inserted in one
+// transaction. The runs alternate, RAVEL_BENCH_RUNS times (default 7),
+// after one label that is not counted.
 // Run by hand: bench_labelprint [labels]
 
 #include "app/appsettings.h"
@@ -26,7 +29,9 @@
 #include <QSqlDriver>
 
 #include <sqlite3.h>
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -90,6 +95,48 @@ double plainWork(int count, const QByteArray &job, const QString &path)
     return ms;
 }
 
+struct Figures
+{
+    std::vector<double> ratios;
+    bool complete = true;
+};
+
+// One run of the queued labels and its bare work; the ratio of the two.
+double printOnce(PrinterWidget &printer, const QString &spooled, const QList<QPair<int, int>> &queue, int labels,
+                 bool *complete)
+{
+    Bench::exec(QStringLiteral("DELETE FROM productinstances"));
+    Bench::exec(QStringLiteral("DELETE FROM transponders"));
+    for (const auto &entry : queue)
+        printer.queuedproducts()->setQuantity(entry.first, entry.second);
+    QElapsedTimer t;
+    t.start();
+    printer.printQueuedLabels();
+    const double runMs = t.nsecsElapsed() / 1e6;
+    const int stored = Bench::number(QStringLiteral("SELECT count(*) FROM productinstances"));
+    QByteArray job;
+    {
+        QFile f(spooled);
+        if (f.open(QIODevice::ReadOnly))
+            job = f.readAll();
+    }
+    QFile::remove(spooled);
+    const double plainMs = plainWork(labels, job, TestEnv::root() + QStringLiteral("/plain.prn"));
+    std::printf("    run %8.1f ms, %d tags stored, %.1f MB sent; bare work %7.1f ms\n", runMs, stored, job.size() / 1e6,
+                plainMs);
+    if (stored != labels)
+        *complete = false;
+    return plainMs > 0 ? runMs / plainMs : 0.0;
+}
+
+void report(const char *what, Figures figures)
+{
+    std::sort(figures.ratios.begin(), figures.ratios.end());
+    const std::vector<double> &r = figures.ratios;
+    std::printf("ratio run / bare work, %s: min %.1f, median %.1f, max %.1f (target 10)%s\n", what, r.front(),
+                r[r.size() / 2], r.back(), figures.complete ? "" : "  INCOMPLETE RUNS");
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -106,7 +153,20 @@ int main(int argc, char *argv[])
     Bench::setStoredUser(5);
     if (!Bench::createDatabase())
         return 1;
-    Bench::exec(QStringLiteral("INSERT INTO products (product_id, sku, title, gtin, status) VALUES (1, 'B-1', 'Bench frame', 4006381333931, 0)"));
+    {
+        QSqlDatabase db = QSqlDatabase::database();
+        db.transaction();
+        QSqlQuery q;
+        q.prepare(QStringLiteral("INSERT INTO products (product_id, sku, title, gtin, status) VALUES (?, ?, ?, ?, 0)"));
+        for (int id = 1; id <= count; ++id) {
+            q.addBindValue(id);
+            q.addBindValue(QStringLiteral("B-%1").arg(id));
+            q.addBindValue(QStringLiteral("Bench frame %1").arg(id));
+            q.addBindValue(4006381000000LL + id);
+            q.exec();
+        }
+        db.commit();
+    }
 
     // A picture in the media folder with shapes and text.
     QImage picture(945, 567, QImage::Format_ARGB32);
@@ -138,26 +198,30 @@ int main(int argc, char *argv[])
     PrinterWidget printer;
     printer.setLabel_id(1);
     printer.setLabeldpi(QStringLiteral("300"));
-    printer.queuedproducts()->setQuantity(1, count);
-    QElapsedTimer t;
-    t.start();
-    printer.printQueuedLabels();
-    const double runMs = t.nsecsElapsed() / 1e6;
-    const int stored = Bench::number(QStringLiteral("SELECT count(*) FROM productinstances"));
 
-    QByteArray job;
+    const QList<QPair<int, int>> oneProduct{{1, count}};
+    QList<QPair<int, int>> manyProducts;
+    for (int id = 1; id <= count; ++id)
+        manyProducts.append({id, 1});
+
+    std::printf("%d labels (945 x 567 picture, 300 dpi), journal %s; bare work: the same bytes written, the same rows "
+                "inserted in one transaction\n",
+                count, qPrintable(Database::journalMode(QSqlDatabase::database())));
+    // One label first: what a process does once (fonts, the picture's first
+    // conversion) stays out of the runs.
     {
-        QFile f(spooler.path);
-        if (f.open(QIODevice::ReadOnly))
-            job = f.readAll();
+        bool ignored = true;
+        printOnce(printer, spooler.path, {{1, 1}}, 1, &ignored);
     }
-    const double plainMs = plainWork(count, job, TestEnv::root() + QStringLiteral("/plain.prn"));
-    std::printf("%d labels (945 x 567 picture, 300 dpi), journal %s:\n"
-                "  print run (build, fill, EPC generation and registration, job written): %.1f ms, %d tags stored, %.1f MB sent\n"
-                "  bare work: the same bytes written, the same rows inserted in one transaction: %.1f ms\n"
-                "  ratio run / bare work: %.1f (target 10)\n",
-                count, qPrintable(Database::journalMode(QSqlDatabase::database())), runMs, stored, job.size() / 1e6,
-                plainMs, plainMs > 0 ? runMs / plainMs : 0.0);
+    Figures one, many;
+    for (int i = 0; i < Bench::runs(); ++i) {
+        std::printf("  %d labels of one product:\n", count);
+        one.ratios.push_back(printOnce(printer, spooler.path, oneProduct, count, &one.complete));
+        std::printf("  one label each of %d products:\n", count);
+        many.ratios.push_back(printOnce(printer, spooler.path, manyProducts, count, &many.complete));
+    }
+    report("one product", one);
+    report("many products", many);
     Spooler::setApi(nullptr);
-    return stored == count ? 0 : 1;
+    return one.complete && many.complete ? 0 : 1;
 }

@@ -3,6 +3,7 @@
 // saves, and its uploads limited to the two media folders.
 #include "app/appsettings.h"
 #include "app/core/mediapath.h"
+#include "app/core/webviews.h"
 #include "common/scriptedserver.h"
 #include "common/sqlhelpers.h"
 #include "common/testenv.h"
@@ -177,9 +178,22 @@ private slots:
     {
         QFETCH(QVariantList, zones);
         QFETCH(QString, expected);
+        WebViews::forceForTests(1); // the test machine may run as root
         CreateNewTemplateModel m;
         m.setZones(zones);
         QCOMPARE(body(m), expected);
+        WebViews::forceForTests(-1);
+    }
+
+    // Where web pages are not shown, a web element is a notice in its place.
+    void websiteWhereWebPagesAreNotShown()
+    {
+        WebViews::forceForTests(0);
+        CreateNewTemplateModel m;
+        m.setZones(QVariantList{zone("website", {{"url", "http://a.example/"}})});
+        const QString text = body(m);
+        WebViews::forceForTests(-1);
+        QCOMPARE(text, QString("WebViewNotice { id: web1; width: 100; height: 50; x: 0; y: 0; }"));
     }
 
     void videoStopLists()

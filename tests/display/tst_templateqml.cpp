@@ -6,6 +6,7 @@
 #include "app/qmltypes.h"
 #include "app/ravelhelper.h"
 #include "app/core/settingsstore.h"
+#include "app/core/webviews.h"
 #include "common/logcapture.h"
 #include "common/sqlhelpers.h"
 #include "common/testenv.h"
@@ -91,6 +92,9 @@ private slots:
         QVERIFY(exec("INSERT INTO products (product_id, title, sku, image, status) VALUES "
                      "(5, 'Aviator', 'AV-5', '', 0), (6, 'Round', 'RO-6', '', 0), (7, 'Cat', 'CA-7', '', 1)"));
         registerModelQmlTypes();
+        // The test machine may run as root: web elements are web views
+        // unless a test says otherwise.
+        WebViews::forceForTests(1);
         m_engine = new QQmlEngine(this);
         m_settings = new AppSettings(nullptr);
         m_engine->rootContext()->setContextProperty(QStringLiteral("appsettings"), m_settings);
@@ -98,6 +102,7 @@ private slots:
 
     void cleanupTestCase()
     {
+        WebViews::forceForTests(-1);
         delete m_engine;
         delete m_settings;
     }
@@ -216,9 +221,6 @@ private slots:
                            "                    player2.stop();  \n                    player4.stop();  \n",
                            "import QtMultimedia 5.4; \n"}
             << QStringList{"                    timer.restart(); \n"};
-        QTest::newRow("live website") << zoneDoc("{\"type\":\"website\",\"url\":\"http://example.com\"}") << true
-            << QStringList{"import QtWebEngine 1.3; \n", "WebEngineView { url: \"http://example.com\"; "}
-            << QStringList{};
         QTest::newRow("static website") << zoneDoc("{\"type\":\"website\",\"url\":\"http://example.com\"}") << false
             << QStringList{"Text { text: \"http://example.com\"; "} << QStringList{"QtWebEngine", "WebEngineView"};
         QTest::newRow("static head and tail") << onlyText << false
@@ -255,6 +257,34 @@ private slots:
         QFETCH(QStringList, present);
         QFETCH(QStringList, absent);
         const QString text = gen(json, live);
+        for (const QString &p : present)
+            QVERIFY2(text.contains(p), qPrintable(QStringLiteral("missing: ") + p + QStringLiteral("\nin:\n") + text));
+        for (const QString &a : absent)
+            QVERIFY2(!text.contains(a), qPrintable(QStringLiteral("unexpected: ") + a));
+    }
+
+    // A live web element is a web view, or a notice where web pages are
+    // not shown; the web engine is imported only for a web view.
+    void liveWebsite_data()
+    {
+        QTest::addColumn<bool>("webPages");
+        QTest::addColumn<QStringList>("present");
+        QTest::addColumn<QStringList>("absent");
+        QTest::newRow("web pages shown") << true
+            << QStringList{"import QtWebEngine 1.3; \n", "WebEngineView { url: \"http://example.com\"; "}
+            << QStringList{"WebViewNotice"};
+        QTest::newRow("web pages not shown") << false << QStringList{"WebViewNotice { ", "id: web1; "}
+                                             << QStringList{"QtWebEngine", "WebEngineView", "example.com"};
+    }
+
+    void liveWebsite()
+    {
+        QFETCH(bool, webPages);
+        QFETCH(QStringList, present);
+        QFETCH(QStringList, absent);
+        WebViews::forceForTests(webPages ? 1 : 0);
+        const QString text = gen(zoneDoc("{\"type\":\"website\",\"url\":\"http://example.com\"}"), true);
+        WebViews::forceForTests(1);
         for (const QString &p : present)
             QVERIFY2(text.contains(p), qPrintable(QStringLiteral("missing: ") + p + QStringLiteral("\nin:\n") + text));
         for (const QString &a : absent)
@@ -462,13 +492,17 @@ private slots:
     void fixtureTemplateCompiles_data()
     {
         QTest::addColumn<bool>("live");
-        QTest::newRow("live") << true;
-        QTest::newRow("static") << false;
+        QTest::addColumn<bool>("webPages");
+        QTest::newRow("live") << true << true;
+        QTest::newRow("live, web pages not shown") << true << false;
+        QTest::newRow("static") << false << true;
     }
 
     void fixtureTemplateCompiles()
     {
         QFETCH(bool, live);
+        QFETCH(bool, webPages);
+        WebViews::forceForTests(webPages ? 1 : 0);
         QVERIFY(exec("DELETE FROM templates"));
         const QString cell = doc(QJsonArray{QJsonObject{{"type", "prodimage"}}, QJsonObject{{"type", "prodtext"}, {"field", "sku"}}});
         QVERIFY(exec("INSERT INTO templates (template_id, title, json, defaulttemplate) VALUES (2, 'Cell', ?, 1)", {cell}));
@@ -515,6 +549,8 @@ private slots:
                         {"columns", 2}, {"rows", 1}, {"x", 10}, {"y", 870}, {"width", 600}, {"height", 200},
                         {"displaycontent", "Specific Template"}, {"displaycontenttemplate", 2}}};
         const QString text = gen(doc(zones, QJsonObject{{"letterboxColour", "#FF101010"}}), live);
+        WebViews::forceForTests(1);
+        QCOMPARE(text.contains(QLatin1String("WebViewNotice { ")), live && !webPages);
         QQuickItem host;
         host.setSize(QSizeF(1280, 720));
         QStringList warnings;

@@ -55,6 +55,27 @@ class TestLabelZpl : public QObject
     Q_OBJECT
 
 private slots:
+    // The placeholder names a label holds, each once; an unclosed one is none.
+    void placeholderNames_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("names");
+        const auto ph = [](const char *name) { return LabelZpl::placeholder(QString::fromLatin1(name)); };
+        QTest::newRow("none") << "^XA^FDplain^FS^XZ" << QStringList{};
+        QTest::newRow("fields and repeats")
+            << "^FD" + ph("title") + "^FS^FD" + ph("customfield:7") + "^FS^FD" + ph("title") + ph("epc") + "^FS"
+            << QStringList{"customfield:7", "epc", "title"};
+        QTest::newRow("unclosed at the end") << "^FD" + ph("sku") + "^FS^FD*#!@gtin" << QStringList{"sku"};
+    }
+    void placeholderNames()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, names);
+        QStringList found = LabelZpl::placeholderNames(text).values();
+        found.sort();
+        QCOMPARE(found, names);
+    }
+
     void graphicFields_data()
     {
         QTest::addColumn<QImage>("image");

@@ -30,6 +30,8 @@
 #include <QTimer>
 #include <QtTest/QtTest>
 
+#include <functional>
+
 
 namespace {
 
@@ -138,6 +140,7 @@ class TestPrinting : public QObject
     bool m_cupsUp = false;
     QString m_chosen;
     bool m_accept = true;
+    std::function<void()> m_whileChoosing; // runs while the printer is chosen
     int m_warnings = 0;
 
     void queue(PrinterWidget &p, std::initializer_list<std::pair<int, int>> rows)
@@ -184,6 +187,8 @@ private slots:
     {
         m_app = new AppSettings(nullptr);
         PrinterWidget::setPrinterChooser([this](QWidget *, QString *name) {
+            if (m_whileChoosing)
+                m_whileChoosing();
             *name = m_chosen;
             return m_accept;
         });
@@ -575,16 +580,38 @@ private slots:
         }
     }
 
+    // A logout while the run waits (here for the printer's choice) leaves
+    // no session to store the tags under: nothing is stored or sent.
+    void logoutWhileWaitingPrintsNothing()
+    {
+        m_app->setLoggedIn(true);
+        PrinterWidget p;
+        queueThreeToStock(p);
+        QStringList order;
+        record(p, order);
+        m_whileChoosing = [this] { m_app->logout(); };
+        p.printQueuedLabels();
+        m_whileChoosing = nullptr;
+        QVERIFY(!m_app->loggedIn());
+        QCOMPARE(order, QStringList({"failed: The session ended while the labels were prepared. Nothing was printed.",
+                                     "printed"}));
+        QCOMPARE(SqlTest::number("SELECT count(*) FROM transponders"), 0);
+        QCOMPARE(SqlTest::number("SELECT count(*) FROM productinstances"), 0);
+        QVERIFY(!QFile::exists(m_cups.output()));
+    }
+
     void catalogueValues_data()
     {
         QTest::addColumn<bool>("show");
         QTest::addColumn<QString>("answer"); // "ok", "fail", "silent"
         QTest::addColumn<QString>("brand");
         QTest::addColumn<QString>("colour");
-        QTest::newRow("catalogue off") << false << "ok" << "^FDUnavailable^FS" << "^FDUnavailable^FS";
-        QTest::newRow("answering") << true << "ok" << "^FDRay^FS" << "^FH^FDRed_5Eblack^FS";
-        QTest::newRow("failing") << true << "fail" << "^FD^FS" << "^FD^FS";
-        QTest::newRow("silent") << true << "silent" << "^FD^FS" << "^FD^FS";
+        QTest::addColumn<bool>("fields"); // the label shows catalogue values
+        QTest::newRow("catalogue off") << false << "ok" << "^FDUnavailable^FS" << "^FDUnavailable^FS" << true;
+        QTest::newRow("answering") << true << "ok" << "^FDRay^FS" << "^FH^FDRed_5Eblack^FS" << true;
+        QTest::newRow("failing") << true << "fail" << "^FD^FS" << "^FD^FS" << true;
+        QTest::newRow("silent") << true << "silent" << "^FD^FS" << "^FD^FS" << true;
+        QTest::newRow("no catalogue field: no lookup") << true << "ok" << QString() << QString() << false;
     }
 
     void catalogueValues()
@@ -593,6 +620,7 @@ private slots:
         QFETCH(QString, answer);
         QFETCH(QString, brand);
         QFETCH(QString, colour);
+        QFETCH(bool, fields);
         ScriptedServer catalogue;
         Gate silence; // a silent catalogue answers only after the test
         std::atomic<int> asked{0};
@@ -616,8 +644,9 @@ private slots:
         RecordingSpooler recorder;
         Spooler::setApi(&recorder);
         PrinterWidget p;
-        p.setLabel_id(insertLabel(labelDocument({QJsonObject{{"type", "prodtext"}, {"field", "fdsBrandName"}},
-                                                 QJsonObject{{"type", "prodtext"}, {"field", "fdcFrameColor"}}})));
+        p.setLabel_id(insertLabel(fields ? labelDocument({QJsonObject{{"type", "prodtext"}, {"field", "fdsBrandName"}},
+                                                          QJsonObject{{"type", "prodtext"}, {"field", "fdcFrameColor"}}})
+                                         : labelDocument({QJsonObject{{"type", "prodtext"}, {"field", "title"}}})));
         queue(p, {{1, 1}});
         QSignalSpy printed(&p, &PrinterWidget::printed);
         p.printQueuedLabels();
@@ -626,7 +655,7 @@ private slots:
         const QString job = QString::fromLocal8Bit(recorder.written);
         QVERIFY2(job.contains(brand), qPrintable(job));
         QVERIFY2(job.contains(colour), qPrintable(job));
-        QCOMPARE(asked.load() > 0, show);
+        QCOMPARE(asked.load() > 0, show && fields);
         QCOMPARE(storedEpcs().size(), 1);
         silence.open();
         catalogue.stop();

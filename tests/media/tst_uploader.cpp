@@ -7,6 +7,7 @@
 #include "common/testenv.h"
 
 #include "app/core/mediapath.h"
+#include "app/core/sessionstate.h"
 #include "sync/raveluploader.h"
 #include "tools/devserver/src/media_routes.h"
 
@@ -18,6 +19,8 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QtTest/QtTest>
+
+#include <atomic>
 
 namespace {
 const char *kFolder = "a0b1c2";
@@ -200,6 +203,42 @@ private slots:
         uploader.setSection(QStringLiteral("no such/section"));
         QCOMPARE(uploader.uploadFile(fileAddress(local)), fileAddress(local));
         QVERIFY(!QFile::exists(MediaPath::root() + QStringLiteral("products/source/refused.jpg")));
+    }
+
+    // A logout while the existence check waits: the file is not sent for
+    // the session that ended, and the address comes back unchanged.
+    void logoutDuringTheCheckSendsNothing()
+    {
+        std::atomic<int> posts{0};
+        LocalServer fake;
+        Gate check;
+        fake.http.Get(R"(/fileexists/.*)", [&check](const httplib::Request &, httplib::Response &res) {
+            check.pass();
+            res.set_content("{\"result\":\"error\",\"errormsg\":\"File not found\"}", "application/json");
+        });
+        fake.http.Post(R"(/imagecache/.*)", [&posts](const httplib::Request &, httplib::Response &res) {
+            ++posts;
+            res.set_content("{\"result\":\"success\",\"success\":{\"filename\":\"ravel://products/source/a.jpg\"}}",
+                            "application/json");
+        });
+        QVERIFY(fake.start());
+        setCacheUrl(fake.base() + QStringLiteral("imagecache/f/"));
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, this, [&] {
+            if (check.arrived() == 0)
+                return;
+            watch.stop();
+            SessionState::endSession();
+            check.open();
+        });
+        watch.start(0);
+
+        const QString local = writeLocal(QStringLiteral("a.jpg"), "a");
+        RavelUploader uploader;
+        uploader.setSection(QStringLiteral("products"));
+        QCOMPARE(uploader.uploadFile(fileAddress(local)), fileAddress(local));
+        QVERIFY(!watch.isActive());
+        QCOMPARE(posts.load(), 0);
     }
 
     // Hand-made server answers: a reference that leads outside the media

@@ -9,6 +9,7 @@
 #include "common/sqlhelpers.h"
 #include "common/testenv.h"
 #include "app/core/settingsstore.h"
+#include "app/core/webviews.h"
 #include "display/displaymodesettings.h"
 #include "display/templatebuildermodel.h"
 #include "display/livestats.h"
@@ -156,6 +157,9 @@ private slots:
                               {doc("Welcome to the shop")}));
         RavelController::setSerialPortLister([] { return g_ports; });
         NurSim::reset();
+        // The test machine may run as root: web pages show unless a test
+        // says otherwise.
+        WebViews::forceForTests(1);
         f.setUp();
         g_qmlWarnings = std::make_unique<LogCapture>(LogCapture::warningsNaming({QStringLiteral("qrc:/UI/")}));
         g_posts = std::make_unique<LogCapture>([](QtMsgType, const QMessageLogContext &, const QString &m) {
@@ -195,6 +199,7 @@ private slots:
 
     void cleanupTestCase()
     {
+        WebViews::forceForTests(-1);
         g_posts.reset();
         g_qmlWarnings.reset();
     }
@@ -634,6 +639,49 @@ private slots:
         load(2);
         QCOMPARE(content().size(), 1);
         g_qmlWarnings->take(); // the error screen's missing members are reported as debug lines only
+    }
+
+    // Where web pages are not shown (a process running as root), display
+    // mode starts with a notice in place of the home page's web view and of
+    // a template's web element, says why in the log, and shows content.
+    void webPagesNotShownAsRoot_data()
+    {
+        QTest::addColumn<bool>("website");
+        QTest::newRow("web page home") << true;
+        QTest::newRow("template with a web element") << false;
+    }
+    void webPagesNotShownAsRoot()
+    {
+        QFETCH(bool, website);
+        WebViews::forceForTests(0);
+        LogCapture why([](QtMsgType, const QMessageLogContext &, const QString &m) {
+            return m.startsWith(QLatin1String("Web pages are not shown"));
+        });
+        const QString web = QStringLiteral(
+            "{\"template\":{\"resolutionWidth\":1280,\"resolutionHeight\":720,\"layout\":\"Landscape\",\"zones\":["
+            "{\"type\":\"website\",\"url\":\"http://127.0.0.1:1/\",\"x\":0,\"y\":0,\"width\":600,\"height\":400}]}}");
+        QVERIFY(SqlTest::exec("INSERT INTO templates (template_id, title, json, status) VALUES (9, 'Web', ?, 0)", {web}));
+        if (website) {
+            dm()->setHomescreen(DisplayModeSettings::Website);
+            dm()->setUrl(QStringLiteral("http://127.0.0.1:1/"));
+        } else {
+            dm()->setHomescreen(DisplayModeSettings::Template);
+            dm()->setTemplate_id(9);
+        }
+        QVERIFY(startDisplay());
+        QVERIFY(!inDisplay("webview"));
+        QObject *notice = inDisplay("webviewnotice");
+        QVERIFY(notice);
+        QVERIFY(notice->property("visible").toBool());
+        QVERIFY(ShellFixture::find(qobject_cast<QQuickItem *>(notice), "webviewnoticetext")
+                    ->property("text").toString().contains("root"));
+        QCOMPARE(why.messages().size(), 1);
+        ShellFixture::shoot(displayWindow(), website ? "displaymode-webpage-notice" : "displaymode-template-notice");
+        // Content still shows over it.
+        load(2);
+        QCOMPARE(content().size(), 1);
+        WebViews::forceForTests(1);
+        QVERIFY(SqlTest::exec("DELETE FROM templates WHERE template_id=9"));
     }
 
     // ---- the product content layer ----

@@ -35,7 +35,7 @@ const QStringList kDocuments{"PageLocationsHome.qml", "FormLocation.qml",       
                              "PageStoreGroupsDetails.qml", "FormStoreGroup.qml", "ElementStoreGroupTreeSelect.qml",
                              "ElementLocationPicker.qml", "LocationSelector.qml", "LocationDelegate.qml",
                              "StoreDelegate.qml", "PageReplenishmentList.qml", "SectionReplenishment.qml",
-                             "ReplenishmentDelegate.qml", "ReplenishmentModel.qml"};
+                             "ReplenishmentDelegate.qml", "ReplenishmentModel.qml", "TableSort.js"};
 
 using PageFixture::rows;
 
@@ -614,6 +614,83 @@ private slots:
             todo << item->childItems();
         }
         QCOMPARE(rowsShown, QStringList({"125 / 154", "463 / 492", "324 / 340", "240 / 255"}));
+    }
+
+    // ---- sort arrows ----
+
+    // The column of a table's role; -1 when it shows none.
+    int columnOf(QObject *table, const QString &role) const
+    {
+        for (int c = 0; c < table->property("columnCount").toInt(); ++c)
+            if (PageFixture::eval(table, QString("getColumn(%1).role").arg(c)).toString() == role)
+                return c;
+        return -1;
+    }
+
+    // A mouse click on the heading of a table's column.
+    void clickHeading(QObject *table, int column)
+    {
+        const QPointF at = PageFixture::eval(table, QString("(function() {"
+                                                            "  var x = 0;"
+                                                            "  for (var c = 0; c < %1; ++c) x += getColumn(c).width;"
+                                                            "  var h = __listView.headerItem;"
+                                                            "  return h.mapToItem(null, x + getColumn(%1).width / 2, h.height / 2);"
+                                                            "})()").arg(column))
+                               .toPointF();
+        QQuickWindow *window = qobject_cast<QQuickItem *>(table)->window();
+        QVERIFY2(window->contentItem()->contains(at), "the heading is outside the window");
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, at.toPoint());
+        QCoreApplication::processEvents();
+    }
+
+    // The arrow shows the order the rows are in from the start; one click on
+    // a heading sorts by that column, the next turns the order.
+    void sortArrowShowsTheRows_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QVariantMap>("properties");
+        QTest::addColumn<QString>("startRole");
+        QTest::newRow("planogram") << "PagePlanogramDetails.qml"
+                                   << QVariantMap{{"objectName", "PagePlanogramDetails"}, {"area_id", 1}} << "expected";
+        QTest::newRow("location stock") << "PageLocationDetails.qml"
+                                        << QVariantMap{{"objectName", "PageLocationDetails"}, {"location_id", 1}}
+                                        << "quantity";
+    }
+
+    void sortArrowShowsTheRows()
+    {
+        QFETCH(QString, file);
+        QFETCH(QVariantMap, properties);
+        QFETCH(QString, startRole);
+        freshAreas();
+        open(file, properties);
+        eval("tabs.currentIndex = 1"); // the table's tab
+        QObject *table = f.inPage("pagetable");
+        QVERIFY(table);
+        auto *rowsModel = qobject_cast<QAbstractItemModel *>(table->property("model").value<QObject *>());
+        QVERIFY(rowsModel);
+        const int titleRole = rowsModel->roleNames().key("title");
+        auto titles = [&] {
+            QStringList out;
+            for (int r = 0; r < rowsModel->rowCount(); ++r)
+                out << rowsModel->data(rowsModel->index(r, 0), titleRole).toString();
+            return out;
+        };
+        auto arrow = [&] {
+            return QPair<int, int>(table->property("sortIndicatorColumn").toInt(), table->property("sortIndicatorOrder").toInt());
+        };
+        // Blue frame is planned 3 and holds 7; Red frame is planned 2 and holds 3.
+        QTRY_COMPARE(titles(), QStringList({"Blue frame", "Red frame"}));
+        QCOMPARE(arrow(), qMakePair(columnOf(table, startRole), int(Qt::DescendingOrder)));
+
+        const int title = columnOf(table, "title");
+        QVERIFY(title >= 0);
+        clickHeading(table, title);
+        QCOMPARE(arrow(), qMakePair(title, int(Qt::DescendingOrder)));
+        QTRY_COMPARE(titles(), QStringList({"Red frame", "Blue frame"}));
+        clickHeading(table, title);
+        QCOMPARE(arrow(), qMakePair(title, int(Qt::AscendingOrder)));
+        QTRY_COMPARE(titles(), QStringList({"Blue frame", "Red frame"}));
     }
 
     // ---- planograms ----

@@ -1,6 +1,7 @@
 // Every QML document compiled into the program loads and instantiates
 // without a warning against the real application-wide context objects.
 
+#include "app/core/webviews.h"
 #include "app/qmltypes.h"
 #include "app/startup.h"
 #include "common/logcapture.h"
@@ -108,6 +109,9 @@ private slots:
     void initTestCase()
     {
         QQuickStyle::setStyle(QStringLiteral(":/UI/controlstyle"));
+        // The test machine may run as root: the documents load with their web
+        // views (display mode's notice in their place has its own test).
+        WebViews::forceForTests(1);
         m_engine = new QQmlApplicationEngine(this);
         Startup::addImportPaths(m_engine);
         Startup::loadFonts();

@@ -1,0 +1,3 @@
+#include "labels/labellog.h"
+
+Q_LOGGING_CATEGORY(lcLabelText, "ravel.labels.text", QtInfoMsg)
