@@ -5,6 +5,7 @@
 #include "app/appsettings.h"
 #include "app/core/database.h"
 #include "sync/ravelsynccontroller.h"
+#include "common/cuttingproxy.h"
 #include "common/devserverprocess.h"
 #include "common/sqlhelpers.h"
 #include "common/testenv.h"
@@ -31,112 +32,6 @@ QString now()
 {
     return QDateTime::currentDateTimeUtc().toString("yyyy-MM-dd HH:mm:ss");
 }
-
-// Passes loopback connections through to the server, and cuts the answer to
-// the first request whose request line starts with the armed text: after
-// the given number of its bytes, both connections close.
-class CuttingProxy : public QObject
-{
-public:
-    bool listen(quint16 target)
-    {
-        m_target = target;
-        connect(&m_listener, &QTcpServer::newConnection, this, &CuttingProxy::accept);
-        return m_listener.listen(QHostAddress::LocalHost);
-    }
-
-    QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1/").arg(m_listener.serverPort()); }
-
-    void arm(const QByteArray &requestLine, int bytes)
-    {
-        m_line = requestLine;
-        m_bytes = bytes;
-        m_armed = true;
-    }
-
-    void disarm() { m_armed = false; }
-    int cuts() const { return m_cuts; }
-
-private:
-    struct Pipe
-    {
-        QTcpSocket *client = nullptr;
-        QTcpSocket *server = nullptr;
-        QByteArray waiting; // for the server, until it is connected
-        QByteArray head;    // the start of the client's next request
-        bool atRequest = true;
-        bool cutting = false;
-        int passed = 0;
-    };
-
-    void accept()
-    {
-        while (QTcpSocket *client = m_listener.nextPendingConnection()) {
-            auto pipe = std::make_shared<Pipe>();
-            pipe->client = client;
-            pipe->server = new QTcpSocket(client);
-            connect(pipe->server, &QTcpSocket::connected, client, [pipe] {
-                pipe->server->write(pipe->waiting);
-                pipe->waiting.clear();
-            });
-            connect(client, &QTcpSocket::readyRead, client, [this, pipe] { fromClient(*pipe); });
-            connect(pipe->server, &QTcpSocket::readyRead, client, [this, pipe] { fromServer(*pipe); });
-            connect(pipe->server, &QTcpSocket::disconnected, client, [pipe] { pipe->client->disconnectFromHost(); });
-            connect(client, &QTcpSocket::disconnected, client, [pipe] {
-                pipe->server->abort();
-                pipe->client->deleteLater();
-            });
-            pipe->server->connectToHost(QHostAddress::LocalHost, m_target);
-        }
-    }
-
-    void fromClient(Pipe &pipe)
-    {
-        const QByteArray data = pipe.client->readAll();
-        // A request starts with the first bytes after the last answer.
-        if (pipe.atRequest) {
-            pipe.head += data;
-            if (pipe.head.size() >= m_line.size() || pipe.head.contains('\n')) {
-                if (m_armed && pipe.head.startsWith(m_line)) {
-                    pipe.cutting = true;
-                    m_armed = false;
-                }
-                pipe.atRequest = false;
-                pipe.head.clear();
-            }
-        }
-        if (pipe.server->state() == QAbstractSocket::ConnectedState)
-            pipe.server->write(data);
-        else
-            pipe.waiting += data;
-    }
-
-    void fromServer(Pipe &pipe)
-    {
-        const QByteArray data = pipe.server->readAll();
-        if (!pipe.cutting) {
-            pipe.client->write(data);
-            pipe.atRequest = true;
-            return;
-        }
-        const int room = m_bytes - pipe.passed;
-        pipe.client->write(data.left(room));
-        pipe.passed += qMin(room, data.size());
-        if (pipe.passed < m_bytes)
-            return;
-        pipe.cutting = false;
-        ++m_cuts;
-        pipe.server->abort();
-        pipe.client->disconnectFromHost();
-    }
-
-    QTcpServer m_listener;
-    quint16 m_target = 0;
-    QByteArray m_line;
-    int m_bytes = 0;
-    bool m_armed = false;
-    int m_cuts = 0;
-};
 
 } // namespace
 
