@@ -16,6 +16,7 @@
 #include "soak/device/soakwrites.h"
 #include "soak/soakcheck.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <iterator>
 #include <memory>
@@ -111,6 +112,8 @@ class TestSoak : public QObject
     QStringList m_notes;     // failures the run caused on purpose
     QHash<QString, int> m_count;
     QSet<QString> m_refusedWriters; // "device|user" holding writes their user may not upload
+    bool m_demoRevoked = false;     // the administrator may not change the catalogue now
+    bool m_rightsChanged = false;   // since the last settle: refusals of the administrator are expected
 
     QString seedText() const
     {
@@ -222,7 +225,8 @@ class TestSoak : public QObject
             return r;
         const QString error = r.value("error").toString();
         const QString actor = command.startsWith(QLatin1String("login ")) ? command.section(' ', 1, 1) : d.user;
-        const bool ownRefusal = m_refusedWriters.contains(d.name + '|' + actor)
+        const bool ownRefusal = (m_refusedWriters.contains(d.name + '|' + actor)
+                                 || (m_rightsChanged && actor == QLatin1String(kDemo.name)))
                                 && (error.contains("right to change") || error.contains("do not have access"));
         const bool stockStep = command.startsWith(QLatin1String("stock"));
         const bool refusal = error.contains("right to change") || error.contains("do not have access");
@@ -270,8 +274,37 @@ class TestSoak : public QObject
         login(d, user);
     }
 
+    // The administrator's right to change the catalogue, taken away or given
+    // back on the server, as an administrator's tool would; devices learn it
+    // with their next download. Writes made meanwhile wait for the right.
+    bool setDemoCatalogueRight(bool granted)
+    {
+        const QString now = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        const QString permissions = granted ? QStringLiteral("json_set(permissions, '$.usergroup_id', 1, '$.products', 'write')")
+                                            : QStringLiteral("json_set(permissions, '$.usergroup_id', 0, '$.products', 'read')");
+        const bool ok = m_server->storeExec(QStringLiteral("UPDATE users SET permissions=%1, modified=? WHERE user_id=1").arg(permissions),
+                                            {now})
+                        && m_server->storeExec(QStringLiteral("INSERT OR REPLACE INTO srv_changes (tbl, id, changed) VALUES ('users', 1, ?)"),
+                                               {now});
+        if (!ok) {
+            m_faults << QStringLiteral("the administrator's rights could not be changed on the server");
+            return false;
+        }
+        m_demoRevoked = !granted;
+        m_rightsChanged = true;
+        m_history << QStringLiteral("-- the administrator %1 the right to change the catalogue")
+                         .arg(granted ? QStringLiteral("gets back") : QStringLiteral("loses"));
+        qInfo().noquote() << m_history.last();
+        ++m_count[granted ? "rightsback" : "rightsgone"];
+        return true;
+    }
+
     void randomOperation()
     {
+        if (m_rnd.bounded(100) < 4) {
+            setDemoCatalogueRight(m_demoRevoked);
+            return;
+        }
         Device &d = m_devices[m_rnd.bounded(m_devices.size())];
         if (!d.process || d.process->state() != QProcess::Running)
             restart(d, kDemo);
@@ -368,6 +401,8 @@ class TestSoak : public QObject
     {
         m_server->resetFailures();
         m_history << QStringLiteral("-- settle");
+        if (m_demoRevoked)
+            setDemoCatalogueRight(true);
         for (Device &d : m_devices) {
             if ((!d.process || d.process->state() != QProcess::Running) && !startDevice(d)) {
                 m_faults << d.name + QStringLiteral(" does not start");
@@ -425,6 +460,8 @@ private slots:
         m_notes.clear();
         m_count.clear();
         m_refusedWriters.clear();
+        m_demoRevoked = false;
+        m_rightsChanged = false;
         QVERIFY(m_dir->isValid());
         QVERIFY2(m_server->start(m_dir->path(), {"--demo-products", "30"}),
                  qPrintable(m_server->errorString() + m_server->output()));
@@ -529,7 +566,7 @@ private slots:
                            "may not make), %7 syncs, %8 stock steps, %9 log-ins, %10 fresh copies (%20 logins after a new address, %21 after a schema change), %11 kills (%12 "
                            "armed kills not reached), %13 injected failures, %14 settle rounds; lost %15, "
                            "duplicated %16, reverted %17, wrong author %18, device rows unlike the server %19, stranded %22, "
-                           "lost columns %23; answers cut %24 (armed %25)")
+                           "lost columns %23; answers cut %24 (armed %25); catalogue right taken %26 times, given back %27")
                 .arg(seedText())
                 .arg(budget)
                 .arg(m_count.value("writes"))
@@ -554,7 +591,9 @@ private slots:
                 .arg(figures.stranded)
                 .arg(figures.lostColumns)
                 .arg(m_proxy->cuts())
-                .arg(m_count.value("cutsarmed"));
+                .arg(m_count.value("cutsarmed"))
+                .arg(m_count.value("rightsgone"))
+                .arg(m_count.value("rightsback"));
         qInfo().noquote() << summary;
         if (!m_faults.isEmpty()) {
             qInfo().noquote() << "faults:\n" + m_faults.join('\n');
