@@ -843,6 +843,42 @@ QString SyncApi::uploadRefusal(const Rights &rights, const QString &table, const
             continue;
         return QStringLiteral("You do not have access to location %1").arg(owner.first > 0 ? owner.first : owner.second);
     }
+
+    // The stock sets and areas a row names (a check's sets and area, a
+    // location's or an area's stock), as uploaded and as stored, are those
+    // of locations the user may write: no row takes over another
+    // location's stock. A set no row holds yet is new and free to take.
+    if (table == "quantities" || table == "quantityproducts" || table == "quantitytags")
+        return QString();
+    QList<QPair<qint64, qint64>> named;
+    for (const Column &column : m_store.columns(table)) {
+        if (!column.primaryKey && column.name.endsWith("quantity_id"))
+            bothValues(column.name.toLatin1().constData(), [&](qint64 set) { named << setOwners(set); });
+    }
+    if (table != "areas" && m_store.column(table, "area_id")) {
+        bothValues("area_id", [&](qint64 area) {
+            const qint64 location = storedInt("areas", "location_id", area);
+            named << qMakePair(location, location);
+        });
+    }
+    for (const auto &owner : qAsConst(named)) {
+        if (owner.first <= 0 && owner.second <= 0)
+            continue;
+        if ((owner.first > 0 && rights.allows("locations", "write", owner.first))
+            || (owner.second > 0 && rights.allows("locations", "write", owner.second)))
+            continue;
+        return QStringLiteral("You do not have access to location %1").arg(owner.first > 0 ? owner.first : owner.second);
+    }
+    return QString();
+}
+
+// A device writes only its own row, the one of the device that uploads,
+// known by its id (its copy may carry other stamps than the server's).
+QString SyncApi::deviceRowRefusal(qint64 device_id, qint64 localId, qint64 *target) const
+{
+    if (device_id <= 0 || localId != device_id)
+        return QStringLiteral("You do not have the right to change devices");
+    *target = device_id;
     return QString();
 }
 
@@ -901,6 +937,12 @@ int SyncApi::applyRows(qint64 sync_id, const QString &table, const QJsonArray &r
                 if (earlier.next() && sameRow(table, earlier.toInt(0), row))
                     target = earlier.toInt(0);
             }
+        }
+        const QString notOwn = table == "devices" ? deviceRowRefusal(device_id, localId, &target) : QString();
+        if (!notOwn.isEmpty()) {
+            if (refused)
+                *refused = notOwn;
+            return stored;
         }
         const bool update = target > 0;
         // A stock check stays at its location unless the user may write at

@@ -92,6 +92,7 @@ private:
     bool sameRow(const QString &table, qint64 id, const QJsonObject &row);
     QString uploadRefusal(const Rights &rights, const QString &table, const QStringList &names,
                           const QVariantList &values, qint64 target);
+    QString deviceRowRefusal(qint64 device_id, qint64 localId, qint64 *target) const;
     // The two ends of each row that holds a stock set (both the same location
     // but for shipments and transfer requests).
     QList<QPair<qint64, qint64>> setOwners(qint64 quantity_id);
