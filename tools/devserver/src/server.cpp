@@ -1,5 +1,6 @@
 #include "server.h"
 
+#include "connections.h"
 #include "gzip.h"
 #include "masterlist_routes.h"
 #include "media_routes.h"
@@ -76,7 +77,7 @@ QJsonObject withoutSecrets(QJsonObject message)
 
 } // namespace
 
-DevServer::DevServer() : m_http(std::make_unique<httplib::Server>()) {}
+DevServer::DevServer() : m_http(std::make_unique<HttpServer>()) {}
 
 DevServer::~DevServer() = default;
 
@@ -115,7 +116,7 @@ bool DevServer::running() const
 
 void DevServer::stop()
 {
-    m_http->stop();
+    m_http->shutdown();
 }
 
 bool DevServer::fromLoopback(const httplib::Request &req)
