@@ -147,6 +147,13 @@ HttpServer::HttpServer(const ConnectionLimits &limits) : m_limits(limits)
     new_task_queue = [threads] { return new ConnectionPool(threads); };
 }
 
+void HttpServer::widenBacklog()
+{
+    const socket_t sock = svr_sock_;
+    if (sock != INVALID_SOCKET)
+        ::listen(sock, SOMAXCONN);
+}
+
 void HttpServer::shutdown()
 {
     stop();

@@ -40,6 +40,9 @@ public:
 
     // Called with each request once its headers are read, before routing.
     void setHeadersRead(std::function<void(httplib::Request &)> callback) { m_headersRead = std::move(callback); }
+    // Once bound: room for connections that arrive faster than they are
+    // accepted (the library listens with a queue of five).
+    void widenBacklog();
     // Stops listening and closes the connections that wait; busy ones end
     // after their answer.
     void shutdown();
