@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -181,6 +182,14 @@ HttpServer::Figures HttpServer::figures() const
     return figures;
 }
 
+// An idle connection whose request has begun to arrive is about to be
+// served, not waiting.
+bool HttpServer::requestArrived(const Connection &connection)
+{
+    int pending = 0;
+    return connection.state == State::Idle && ::ioctl(connection.fd, FIONREAD, &pending) == 0 && pending > 0;
+}
+
 bool HttpServer::admit(int fd, const std::string &address, Entry *entry)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -190,6 +199,7 @@ bool HttpServer::admit(int fd, const std::string &address, Entry *entry)
     *entry = std::prev(m_connections.end());
     for (const bool perAddress : {true, false}) {
         const size_t cap = perAddress ? m_limits.perAddress : m_limits.total;
+        std::vector<const Connection *> arrived;
         for (;;) {
             size_t open = 0;
             Entry oldest = m_connections.end();
@@ -198,11 +208,16 @@ bool HttpServer::admit(int fd, const std::string &address, Entry *entry)
                     continue;
                 ++open;
                 if (it != *entry && it->state != State::Busy
-                    && (oldest == m_connections.end() || it->since < oldest->since))
+                    && (oldest == m_connections.end() || it->since < oldest->since)
+                    && std::find(arrived.begin(), arrived.end(), &*it) == arrived.end())
                     oldest = it;
             }
             if (open <= cap)
                 break;
+            if (oldest != m_connections.end() && requestArrived(*oldest)) {
+                arrived.push_back(&*oldest);
+                continue;
+            }
             if (oldest == m_connections.end()) {
                 // Every other connection is busy with a request.
                 m_connections.erase(*entry);

@@ -30,7 +30,7 @@ struct ConnectionLimits
     std::chrono::milliseconds ioTimeout{5000};       // one read or write of a body
     size_t perAddress = 128;
     size_t total = 512;
-    size_t requestsPerConnection = 100;
+    size_t requestsPerConnection = 5;
 };
 
 class HttpServer : public httplib::Server
@@ -69,6 +69,7 @@ private:
     using Entry = std::list<Connection>::iterator;
 
     bool process_and_close_socket(socket_t sock) override;
+    static bool requestArrived(const Connection &connection);
     bool admit(int fd, const std::string &address, Entry *entry);
     // False once the server stops: the connection then ends.
     bool enter(Entry entry, State state);

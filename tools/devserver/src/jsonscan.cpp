@@ -52,8 +52,48 @@ void BodyScanner::feed(const char *data, size_t size)
         size -= 3;
     }
     m_seen += size;
-    for (size_t i = 0; i < size; ++i) {
-        if (!step(data[i])) {
+    size_t i = 0;
+    while (i < size) {
+        // The bulk of a large body, without a step per byte: the inside of
+        // strings and numbers that are not kept, and arrays of numbers.
+        if (!m_keeping) {
+            if (m_token == String && !m_escape) {
+                const size_t from = i;
+                while (i < size && data[i] != '"' && data[i] != '\\')
+                    ++i;
+                m_length += i - from;
+                if (i == size)
+                    break;
+            } else if (m_token == Number) {
+                while (i < size && inNumber(data[i]))
+                    ++i;
+                if (i == size)
+                    break;
+            } else if (m_token == None && m_member.isEmpty() && !m_open.empty() && m_open.back() == '[') {
+                while (i < size) {
+                    const char c = data[i];
+                    if (m_expect == CommaOrEnd && c == ',') {
+                        m_expect = Value;
+                    } else if ((m_expect == Value || m_expect == FirstValueOrEnd) && c >= '0' && c <= '9') {
+                        m_cost += kValueBytes + (m_expect == FirstValueOrEnd ? kContainerBytes : 0);
+                        while (++i < size && inNumber(data[i])) {
+                        }
+                        if (i == size) {
+                            m_token = Number;
+                            break;
+                        }
+                        m_expect = CommaOrEnd;
+                        continue;
+                    } else {
+                        break;
+                    }
+                    ++i;
+                }
+                if (i == size)
+                    break;
+            }
+        }
+        if (!step(data[i++])) {
             m_failed = true;
             return;
         }
