@@ -857,8 +857,10 @@ QString SyncApi::uploadRefusal(const Rights &rights, const QString &table, const
 
     // The stock sets and areas a row names (a check's sets and area, a
     // location's or an area's stock), as uploaded and as stored, are those
-    // of locations the user may write: no row takes over another
-    // location's stock. A set no row holds yet is new and free to take.
+    // of locations where the user may write such a row (a location's or an
+    // area's: write in locations there; any other: access to it): no row
+    // takes over another location's stock. A set no row holds yet is new
+    // and free to take.
     if (table == "quantities" || table == "quantityproducts" || table == "quantitytags")
         return QString();
     QList<QPair<qint64, qint64>> named;
@@ -872,11 +874,12 @@ QString SyncApi::uploadRefusal(const Rights &rights, const QString &table, const
             named << qMakePair(location, location);
         });
     }
+    const QString level = section == "locations" ? QStringLiteral("write") : QStringLiteral("read");
     for (const auto &owner : qAsConst(named)) {
         if (owner.first <= 0 && owner.second <= 0)
             continue;
-        if ((owner.first > 0 && rights.allows("locations", "write", owner.first))
-            || (owner.second > 0 && rights.allows("locations", "write", owner.second)))
+        if ((owner.first > 0 && rights.allows("locations", level, owner.first))
+            || (owner.second > 0 && rights.allows("locations", level, owner.second)))
             continue;
         return QStringLiteral("You do not have access to location %1").arg(owner.first > 0 ? owner.first : owner.second);
     }
