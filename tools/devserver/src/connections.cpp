@@ -168,20 +168,6 @@ void HttpServer::shutdown()
     }
 }
 
-HttpServer::Figures HttpServer::figures() const
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    Figures figures = m_figures;
-    for (const Connection &connection : m_connections) {
-        if (connection.fd < 0)
-            continue;
-        ++figures.open;
-        if (connection.state == State::Busy)
-            ++figures.busy;
-    }
-    return figures;
-}
-
 // An idle connection whose request has begun to arrive is about to be
 // served, not waiting.
 bool HttpServer::requestArrived(const Connection &connection)
@@ -221,14 +207,12 @@ bool HttpServer::admit(int fd, const std::string &address, Entry *entry)
             if (oldest == m_connections.end()) {
                 // Every other connection is busy with a request.
                 m_connections.erase(*entry);
-                ++m_figures.refused;
                 return false;
             }
             // Its thread sees the connection end and leaves; the socket stays
             // open (and its number taken) until that thread closes it.
             ::shutdown(oldest->fd, SHUT_RDWR);
             oldest->fd = -1;
-            ++m_figures.closedAtCap;
         }
     }
     return true;
@@ -285,12 +269,7 @@ bool HttpServer::process_and_close_socket(socket_t sock)
                                      if (m_headersRead)
                                          m_headersRead(req);
                                  });
-        if (stream.expired()) {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            ++m_figures.headersLate;
-            break;
-        }
-        if (!served || closed)
+        if (stream.expired() || !served || closed)
             break;
     }
     forget(entry);

@@ -47,16 +47,6 @@ public:
     // after their answer.
     void shutdown();
 
-    struct Figures
-    {
-        size_t open = 0;
-        size_t busy = 0;
-        size_t closedAtCap = 0;
-        size_t refused = 0;
-        size_t headersLate = 0;
-    };
-    Figures figures() const;
-
 private:
     enum class State { Idle, Headers, Busy };
     struct Connection
@@ -77,10 +67,9 @@ private:
 
     const ConnectionLimits m_limits;
     std::function<void(httplib::Request &)> m_headersRead;
-    mutable std::mutex m_mutex;
+    std::mutex m_mutex;
     std::list<Connection> m_connections;
     bool m_stopping = false;
-    Figures m_figures;
 };
 
 // A thread per queued connection, reused, up to a bound above the

@@ -887,10 +887,16 @@ QString SyncApi::uploadRefusal(const Rights &rights, const QString &table, const
 }
 
 // A device writes only its own row, the one of the device that uploads,
-// known by its id (its copy may carry other stamps than the server's).
+// known by its id (its copy may carry other stamps than the server's). A
+// device the server does not know has no row here yet: what it sends is
+// stored as a new row, never as a change of another device's.
 QString SyncApi::deviceRowRefusal(qint64 device_id, qint64 localId, qint64 *target) const
 {
-    if (device_id <= 0 || localId != device_id)
+    if (device_id <= 0) {
+        *target = 0;
+        return QString();
+    }
+    if (localId != device_id)
         return QStringLiteral("You do not have the right to change devices");
     *target = device_id;
     return QString();
