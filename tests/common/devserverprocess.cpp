@@ -38,6 +38,11 @@ DevServerProcess::~DevServerProcess()
     stop();
 }
 
+qint64 DevServerProcess::processId() const
+{
+    return m_process ? m_process->processId() : 0;
+}
+
 QString DevServerProcess::binary()
 {
 #ifdef RAVEL_DEVSERVER_BIN

@@ -60,7 +60,7 @@ public:
     bool isRunning() const;
 
     int port() const { return m_port; }
-    qint64 pid() const { return m_process ? m_process->processId() : 0; }
+    qint64 processId() const;
     QString baseUrl() const;   // "http://127.0.0.1:<port>/"
     QString errorString() const { return m_error; }
     QString output() const { return m_output; }

@@ -50,7 +50,7 @@ private slots:
         static DevServerProcess server;
         if (!server.start(dir.path()))
             std::_Exit(3);
-        std::printf("server-pid %lld\n", static_cast<long long>(server.pid()));
+        std::printf("server-pid %lld\n", static_cast<long long>(server.processId()));
         std::fflush(stdout);
         if (how == "abort")
             std::abort();

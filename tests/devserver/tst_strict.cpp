@@ -19,6 +19,8 @@
 #include <QTemporaryDir>
 #include <QtTest/QtTest>
 
+#include <algorithm>
+#include <memory>
 #include <thread>
 #include <zlib.h>
 
@@ -131,6 +133,9 @@ private slots:
     void inflatedRequestIsCapped();
     void bodiesShareOneBudget();
     void bodyOfUnknownLengthIsRefusedWhereNotRead();
+    void credentialsAreReadBeforeParsing_data();
+    void credentialsAreReadBeforeParsing();
+    void heldConnectionsDoNotStarveRequests();
 
 private:
     QJsonObject post(const QString &path, const QJsonObject &message);
@@ -148,6 +153,11 @@ private:
     qint64 m_keeperProduct = 0;
     qint64 m_check[3] = {0, 0, 0}; // stock checks at locations 1 and 2
     qint64 m_set[3] = {0, 0, 0};   // the stock sets of locations 1 and 2
+    qint64 m_area[3] = {0, 0, 0};  // an area at each of locations 1 and 2
+    // Checks at location 2 an administrator stored naming location 1's
+    // stock, or an area of location 1.
+    qint64 m_foreignSetCheck = 0;
+    qint64 m_foreignAreaCheck = 0;
     QHash<QString, qint64> m_devices;
     // Per user, stock checks of their own to cancel or move.
     QHash<QString, qint64> m_spareCheck;
@@ -241,8 +251,22 @@ void TestDevServerStrict::initTestCase()
                                                   "location_id=%1 AND created='%2'").arg(location).arg(t)).toLongLong();
         m_set[location] = scalar(QStringLiteral("SELECT quantity_id FROM locations WHERE location_id=%1").arg(location))
                               .toLongLong();
-        QVERIFY(m_check[location] > 0 && m_set[location] > 0);
+        m_area[location] = scalar(QStringLiteral("SELECT MIN(area_id) FROM areas WHERE location_id=%1").arg(location))
+                               .toLongLong();
+        QVERIFY(m_check[location] > 0 && m_set[location] > 0 && m_area[location] > 0);
     }
+    QCOMPARE(upload("demo", "stockinventory",
+                    {QJsonObject{{"stockinventory_id", 1}, {"location_id", 2}, {"status", 5}, {"confirmedquantity_id", m_set[1]},
+                                 {"created", "2021-02-01 00:00:01"}},
+                     QJsonObject{{"stockinventory_id", 2}, {"location_id", 2}, {"status", 7}, {"area_id", m_area[1]},
+                                 {"confirmedquantity_id", m_set[2]}, {"created", "2021-02-01 00:00:02"}}})
+                 .value("result").toString(),
+             QString("success"));
+    m_foreignSetCheck = m_srv.storeRows("SELECT stockinventory_id FROM stockinventory WHERE created='2021-02-01 00:00:01'")
+                            .value(0).toLongLong();
+    m_foreignAreaCheck = m_srv.storeRows("SELECT stockinventory_id FROM stockinventory WHERE created='2021-02-01 00:00:02'")
+                             .value(0).toLongLong();
+    QVERIFY(m_foreignSetCheck > 0 && m_foreignAreaCheck > 0);
     QVERIFY(m_keeperProduct > 0);
     // Each user works on a device of their own that holds the server's rows.
     for (const QString &user : users) {
@@ -363,6 +387,20 @@ void TestDevServerStrict::rights_data()
         {"upload media into the own folder", true, false, true},
         {"upload media into demo's folder", true, false, false},
         {"replace a file in demo's folder", true, false, false},
+        // Stock sets and areas a row names belong to a location the user
+        // may write; the steps write only sets of the check's own location.
+        {"check at location 2 naming location 1's stock", true, false, false},
+        {"check at location 2 naming location 2's stock", true, false, true},
+        {"check at location 2 naming an area of location 1", true, false, false},
+        {"point location 2's stock at location 1's set", true, false, false},
+        {"point an area of location 2 at location 1's set", true, false, false},
+        {"merge scans of a check at location 2 naming location 1's stock", false, false, false},
+        {"apply a check at location 2 naming an area of location 1", false, false, false},
+        // A device writes its own row; a move needs access to the location.
+        {"rename the own device", true, true, true},
+        {"move the own device to location 3", true, false, false},
+        {"rename device 1", false, false, false},
+        {"move device 1 to location 3 by a clean copy", true, false, false},
     };
     for (const Case &c : cases) {
         QTest::addRow("demo: %s", c.action) << "demo" << c.action << c.demo;
@@ -481,13 +519,85 @@ void TestDevServerStrict::rights()
         if (reply.value("result").toString() == "success")
             QVERIFY(reply.value("success").toObject().value("filename").toString() != "ravel://products/source/existing.txt");
     }
+    else if (action.startsWith("check at location 2 naming ")) {
+        QJsonObject row{{"location_id", 2}, {"status", 7}, {"created", t}};
+        if (action.endsWith("an area of location 1"))
+            row.insert("area_id", m_area[1]);
+        else
+            row.insert("confirmedquantity_id", m_set[action.contains("location 1's") ? 1 : 2]);
+        reply = added("stockinventory", row);
+    } else if (action == "point location 2's stock at location 1's set") {
+        reply = edited("locations", {{"location_id", 2}, {"quantity_id", m_set[1]},
+                                     {"created", scalar("SELECT created FROM locations WHERE location_id=2").toString()}});
+        if (reply.value("result").toString() == "success") // as it was for the rows after this one
+            QCOMPARE(upload("demo", "locations", {QJsonObject{{"location_id", 2}, {"quantity_id", m_set[2]},
+                                                              {"created", scalar("SELECT created FROM locations WHERE "
+                                                                                 "location_id=2").toString()}}})
+                         .value("result").toString(),
+                     QString("success"));
+    } else if (action == "point an area of location 2 at location 1's set") {
+        const qint64 area = scalar("SELECT MIN(area_id) FROM areas WHERE location_id=2").toLongLong();
+        const QString created = scalar(QStringLiteral("SELECT created FROM areas WHERE area_id=%1").arg(area)).toString();
+        const qint64 actual = scalar(QStringLiteral("SELECT actualquantity_id FROM areas WHERE area_id=%1").arg(area)).toLongLong();
+        reply = edited("areas", {{"area_id", area}, {"location_id", 2}, {"actualquantity_id", m_set[1]}, {"created", created}});
+        if (reply.value("result").toString() == "success")
+            QCOMPARE(upload("demo", "areas", {QJsonObject{{"area_id", area}, {"actualquantity_id", actual}, {"created", created}}})
+                         .value("result").toString(),
+                     QString("success"));
+    } else if (action.startsWith("merge scans of ") || action.startsWith("apply a check ")) {
+        // The check as an administrator may store it; the step still
+        // leaves the other location's stock alone.
+        const bool merge = action.startsWith("merge");
+        const QStringList stockBefore = m_srv.storeRows("SELECT IFNULL(SUM(total),0) FROM quantityproducts "
+                                                        "WHERE quantity_id=?", {m_set[1]});
+        const QStringList areaBefore = m_srv.storeRows("SELECT IFNULL(SUM(q.total),0) FROM quantityproducts q JOIN "
+                                                       "areas a ON a.actualquantity_id=q.quantity_id WHERE a.area_id=?",
+                                                       {m_area[1]});
+        reply = step(merge ? m_foreignSetCheck : m_foreignAreaCheck, merge ? "mergescans" : "updatelocation");
+        QCOMPARE(m_srv.storeRows("SELECT IFNULL(SUM(total),0) FROM quantityproducts WHERE quantity_id=?", {m_set[1]}),
+                 stockBefore);
+        QCOMPARE(m_srv.storeRows("SELECT IFNULL(SUM(q.total),0) FROM quantityproducts q JOIN areas a ON "
+                                 "a.actualquantity_id=q.quantity_id WHERE a.area_id=?", {m_area[1]}),
+                 areaBefore);
+    } else if (action.endsWith("the own device") || action.startsWith("move the own device")) {
+        const qint64 device = m_devices.value(user);
+        const QString created = scalar(QStringLiteral("SELECT created FROM devices WHERE device_id=%1").arg(device)).toString();
+        QJsonObject row{{"device_id", device}, {"created", created}};
+        if (action.startsWith("rename"))
+            row.insert("title", "Renamed by " + user);
+        else
+            row.insert("location_id", 3);
+        reply = edited("devices", row);
+        if (reply.value("result").toString() == "success" && action.startsWith("move")) {
+            QCOMPARE(m_srv.storeRows("SELECT location_id FROM devices WHERE device_id=?", {device}), QStringList{"3"});
+            row.insert("location_id", 0);
+            QCOMPARE(edited("devices", row).value("result").toString(), QString("success"));
+        }
+    } else if (action == "rename device 1") {
+        reply = edited("devices", {{"device_id", 1}, {"title", "Renamed by " + user}, {"status", 1},
+                                   {"created", scalar("SELECT created FROM devices WHERE device_id=1").toString()}});
+    } else if (action == "move device 1 to location 3 by a clean copy") {
+        QJsonObject m = message(user, 1);
+        m.insert("task", "clean_copy");
+        m.insert("location_id", 3);
+        reply = post("", m);
+        reply.remove("dbdata");
+        QCOMPARE(m_srv.storeRows("SELECT location_id FROM devices WHERE device_id=1"),
+                 QStringList{reply.value("result").toString() == "success" ? "3" : "1"});
+        m.insert("location_id", 1);
+        if (reply.value("result").toString() == "success")
+            QCOMPARE(post("", m).value("result").toString(), QString("success"));
+    }
+    if (action.contains("device 1"))
+        QCOMPARE(m_srv.storeRows("SELECT title, status FROM devices WHERE device_id=1"),
+                 QStringList{"Demo Counter PC,0"});
     QVERIFY2(!reply.isEmpty(), "no reply, or the server's rows did not match its answer");
 
     const bool success = reply.value("result").toString() == "success";
     QVERIFY2(success == allowed, qPrintable(QJsonDocument(reply).toJson(QJsonDocument::Compact)));
     if (!allowed) {
         QVERIFY(!reply.contains("rowsprocessed") && !reply.contains("todelete"));
-        QVERIFY2(reply.value("errormsg").toString().contains(QRegularExpression("right|access")),
+        QVERIFY2(reply.value("errormsg").toString().contains(QRegularExpression("right|access|another location")),
                  qPrintable(reply.value("errormsg").toString()));
     }
 }
@@ -651,29 +761,43 @@ void TestDevServerStrict::bodiesShareOneBudget()
     QCOMPARE(srv.request("POST", "syncapi/login", QByteArray(5 * 1024 * 1024, ' '), &reply), 503);
     QVERIFY2(QJsonDocument::fromJson(reply).object().value("errormsg").toString().contains("busy"), reply.constData());
 
-    // Eight bombs at once, without credentials, with a length or in chunks:
-    // together they never hold more than the budget.
-    static const QByteArray bomb = gzippedZeros(8 * total);
-    QVector<int> statuses(8);
+    // Eight bombs at once, each a JSON object far larger than the budget,
+    // with a length or in chunks, announced as gzip or not: their
+    // credentials are read as they are inflated, so they are answered by
+    // those and never held inflated.
+    static const QByteArray bomb = gzippedPad(8 * total);
+    static const QByteArray wrong = gzippedPad(8 * total, R"("username":"demo","password":"clerk",)");
+    QVector<QByteArray> replies(8);
     std::vector<std::thread> senders;
-    for (int i = 0; i < statuses.size(); ++i) {
+    for (int i = 0; i < replies.size(); ++i) {
         senders.emplace_back([&, i] {
+            const QByteArray &body = i < 4 ? bomb : wrong;
             if (i % 2) {
                 ChunkedRequest request(srv.port(), "syncapi/login", {"Content-Encoding: gzip"});
-                request.send(bomb);
-                statuses[i] = request.finish();
-            } else {
-                statuses[i] = srv.request("POST", "syncapi/login", bomb, nullptr, {{"Content-Encoding", "gzip"}});
+                request.send(body);
+                if (request.finish(&replies[i]) != 200)
+                    replies[i].clear();
+            } else if (srv.request("POST", "syncapi/login", body, &replies[i],
+                                   i % 4 ? QList<QPair<QByteArray, QByteArray>>()
+                                         : QList<QPair<QByteArray, QByteArray>>{{"Content-Encoding", "gzip"}})
+                       != 200) {
+                replies[i].clear();
             }
         });
     }
     for (std::thread &sender : senders)
         sender.join();
-    for (int status : qAsConst(statuses))
-        QCOMPARE(status, 503);
+    for (const QByteArray &reply : qAsConst(replies))
+        QCOMPARE(QJsonDocument::fromJson(reply).object().value("errormsg").toString(),
+                 QString("Incorrect username or password"));
     QJsonObject figures = budget(srv);
     QVERIFY2(figures.value("peak").toDouble() <= total, qPrintable(QJsonDocument(figures).toJson()));
     QCOMPARE(figures.value("inuse").toDouble(), 0.0);
+    // With the right credentials it is inflated to be parsed: more than the
+    // budget holds.
+    static const QByteArray right = gzippedPad(8 * total, R"("username":"demo","password":"demo",)");
+    QCOMPARE(srv.request("POST", "syncapi/login", right, &reply, {{"Content-Encoding", "gzip"}}), 503);
+    QCOMPARE(budget(srv).value("inuse").toDouble(), 0.0);
 
     // While one request holds the budget, another waits, and goes on once
     // the first is done.
@@ -687,8 +811,8 @@ void TestDevServerStrict::bodiesShareOneBudget()
     });
     QTRY_COMPARE(budget(srv).value("waiting").toInt(), 1);
     QVERIFY(holder.send(R"("})"));
-    QCOMPARE(holder.finish(&reply), 200);
-    QCOMPARE(QJsonDocument::fromJson(reply).object().value("task").toString(), QString("login"));
+    // What parsing it builds does not fit beside its text in the budget.
+    QCOMPARE(holder.finish(&reply), 503);
     waiter.join();
     QCOMPARE(waiterStatus, 200);
     QCOMPARE(QJsonDocument::fromJson(waiterReply).object().value("task").toString(), QString("login"));
@@ -719,6 +843,98 @@ void TestDevServerStrict::bodyOfUnknownLengthIsRefusedWhereNotRead()
                               {"Content-Type: multipart/form-data; boundary=XyZ", "Authorization: " + basic("demo", "demo")});
         QCOMPARE(upload.answer(), 411);
     }
+}
+
+void TestDevServerStrict::credentialsAreReadBeforeParsing_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("answer"); // task, or errormsg
+
+    QByteArray pad = R"({"pad":[0)";
+    for (int i = 0; i < 100000; ++i)
+        pad += ",0";
+    pad += "],";
+    const QByteArray login = R"("username":"demo","password":"demo"})";
+    QTest::newRow("after a large member") << pad + login << 200 << "login";
+    QTest::newRow("after a large member, gzip") << gzippedPad(200000, R"("username":"demo","password":"demo",)") << 200
+                                                << "login";
+    QTest::newRow("escaped key") << QByteArray(R"({"username":"demo","password":"demo"})") << 200 << "login";
+    QTest::newRow("last of equal keys") << QByteArray(R"({"username":"clerk","password":"demo","username":"demo"})")
+                                        << 200 << "login";
+    QTest::newRow("inside a member") << QByteArray(R"({"data":{"username":"demo","password":"demo"}})") << 200
+                                     << "Incorrect username or password";
+    QTest::newRow("a password that is a list") << QByteArray(R"({"username":"demo","password":["demo"]})") << 200
+                                               << "Incorrect username or password";
+    QTest::newRow("wrong, after a large member, gzip") << gzippedPad(200000, R"("username":"demo","password":"x",)")
+                                                       << 200 << "Incorrect username or password";
+    QTest::newRow("not an object") << QByteArray(R"(["demo","demo"])") << 400 << "Request is not a JSON object";
+    QTest::newRow("garbage after the object") << QByteArray(R"({"username":"demo","password":"demo"} x)") << 400
+                                              << "Request is not a JSON object";
+    QTest::newRow("unterminated") << QByteArray(R"({"username":"demo","password":"demo")") << 400
+                                  << "Request is not a JSON object";
+    QTest::newRow("bad value, wrong password") << QByteArray(R"({"username":"demo","password":"x","a":tru})") << 400
+                                               << "Request is not a JSON object";
+}
+
+void TestDevServerStrict::credentialsAreReadBeforeParsing()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(int, status);
+    QFETCH(QString, answer);
+    QByteArray reply;
+    QCOMPARE(m_srv.request("POST", "syncapi/login", body, &reply), status);
+    const QJsonObject object = QJsonDocument::fromJson(reply).object();
+    QCOMPARE(object.value(object.value("result").toString() == "success" ? "task" : "errormsg").toString(), answer);
+}
+
+void TestDevServerStrict::heldConnectionsDoNotStarveRequests()
+{
+    // A request busy with its body is never closed for others.
+    ChunkedRequest busy(m_srv.port(), "syncapi/login", {"Content-Type: application/json"});
+    QVERIFY(busy.send(R"({"username":"demo",)"));
+    // More idle connections than one address may hold, then connections
+    // that send their headers a byte at a time.
+    std::vector<std::unique_ptr<QTcpSocket>> idle, trickling;
+    auto connect = [&](std::vector<std::unique_ptr<QTcpSocket>> &into) {
+        into.push_back(std::make_unique<QTcpSocket>());
+        into.back()->connectToHost(QStringLiteral("127.0.0.1"), quint16(m_srv.port()));
+        return into.back()->waitForConnected(5000);
+    };
+    for (int i = 0; i < 150; ++i)
+        QVERIFY(connect(idle));
+    for (int i = 0; i < 8; ++i) {
+        QVERIFY(connect(trickling));
+        trickling.back()->write("GET /health HTTP/1.1\r\nX-Slow: ");
+    }
+    QTimer trickle;
+    QObject::connect(&trickle, &QTimer::timeout, [&] {
+        for (const auto &socket : trickling) {
+            if (socket->state() == QAbstractSocket::ConnectedState)
+                socket->write("a");
+        }
+    });
+    trickle.start(200);
+
+    // Requests are answered meanwhile.
+    QByteArray reply;
+    QCOMPARE(m_srv.request("GET", "health", QByteArray(), &reply), 200);
+    QCOMPARE(m_srv.request("POST", "syncapi/login", QJsonDocument(message("demo")).toJson(), &reply), 200);
+    QCOMPARE(QJsonDocument::fromJson(reply).object().value("task").toString(), QString("login"));
+    // The oldest idle connections made room for the newer ones.
+    QTRY_VERIFY(idle.front()->state() == QAbstractSocket::UnconnectedState);
+    QVERIFY(idle.back()->state() == QAbstractSocket::ConnectedState);
+    QVERIFY(busy.send(R"("password":"demo"})"));
+    QCOMPARE(busy.finish(&reply), 200);
+    QCOMPARE(QJsonDocument::fromJson(reply).object().value("task").toString(), QString("login"));
+    // Headers that never end are cut off at their deadline, however often
+    // a byte arrives.
+    auto allClosed = [&] {
+        return std::all_of(trickling.begin(), trickling.end(), [](const std::unique_ptr<QTcpSocket> &socket) {
+            return socket->state() == QAbstractSocket::UnconnectedState;
+        });
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(allClosed(), 60000);
 }
 
 RAVEL_TEST_MAIN(TestDevServerStrict)

@@ -82,4 +82,15 @@ bool BudgetedBody::append(const char *data, size_t length)
     return true;
 }
 
+BudgetShare::BudgetShare(BodyBudget &budget, size_t bytes, size_t held)
+    : m_budget(budget), m_bytes(bytes), m_taken(budget.take(bytes, held))
+{
+}
+
+BudgetShare::~BudgetShare()
+{
+    if (m_taken)
+        m_budget.give(m_bytes);
+}
+
 } // namespace devserver

@@ -59,6 +59,8 @@ public:
     bool append(const char *data, size_t length);
     State state() const { return m_state; }
     size_t limit() const { return m_limit; }
+    // Bytes taken from the budget.
+    size_t held() const { return m_held; }
     std::string &data() { return m_data; }
     // Frees the data and gives its bytes back.
     void release();
@@ -69,6 +71,24 @@ private:
     size_t m_held = 0;
     State m_state = Ok;
     std::string m_data;
+};
+
+// Bytes taken for what a request builds from its body (its parsed form),
+// given back when destroyed.
+class BudgetShare
+{
+public:
+    // held: what the request holds already (see BodyBudget::take).
+    BudgetShare(BodyBudget &budget, size_t bytes, size_t held);
+    ~BudgetShare();
+    BudgetShare(const BudgetShare &) = delete;
+    BudgetShare &operator=(const BudgetShare &) = delete;
+    bool taken() const { return m_taken; }
+
+private:
+    BodyBudget &m_budget;
+    const size_t m_bytes;
+    const bool m_taken;
 };
 
 } // namespace devserver

@@ -1,5 +1,6 @@
 #include "messageapi.h"
 
+#include "rights.h"
 #include "store.h"
 #include "syncapi.h"
 
@@ -63,6 +64,18 @@ QJsonObject MessageApi::cleanCopy(const QJsonObject &message, qint64 user_id)
     const qint64 location_id = jsonInt(message.value("location_id"));
     const QString title = message.value("device_title").toString().trimmed();
     qint64 device_id = m_sync.knownDevice(jsonInt(message.value("device_id")));
+    // Placing a device at a location, or moving it away from one, needs
+    // access to that location.
+    if (location_id > 0) {
+        const Rights rights(m_store, user_id);
+        Statement stored(m_store.db(), "SELECT location_id FROM devices WHERE device_id=?");
+        stored.bind(1, device_id);
+        const qint64 from = stored.next() ? stored.toInt(0) : 0;
+        for (const qint64 location : {location_id, from == location_id ? 0 : from}) {
+            if (location > 0 && !rights.allows("locations", "read", location))
+                return SyncApi::error(QStringLiteral("You do not have access to location %1").arg(location));
+        }
+    }
     if (device_id == 0) {
         device_id = m_sync.registerDevice(user_id, location_id, title);
     } else if (location_id > 0 || !title.isEmpty()) {

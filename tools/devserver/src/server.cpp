@@ -1,6 +1,8 @@
 #include "server.h"
 
+#include "connections.h"
 #include "gzip.h"
+#include "jsonscan.h"
 #include "masterlist_routes.h"
 #include "media_routes.h"
 #include "messageapi.h"
@@ -23,6 +25,9 @@ namespace {
 
 constexpr size_t kLogLimit = 500;
 constexpr size_t kMaxDrained = 64u * 1024u * 1024u;
+// A protocol body's "Content-Encoding: gzip", kept under this name: the
+// body is inflated by its route (see DevServer::routes), not as it is read.
+constexpr const char *kAnnouncedGzip = "X-Ravel-Announced-Gzip";
 
 std::string toJson(const QJsonObject &object)
 {
@@ -76,7 +81,7 @@ QJsonObject withoutSecrets(QJsonObject message)
 
 } // namespace
 
-DevServer::DevServer() : m_http(std::make_unique<httplib::Server>()) {}
+DevServer::DevServer() : m_http(std::make_unique<HttpServer>()) {}
 
 DevServer::~DevServer() = default;
 
@@ -98,9 +103,13 @@ bool DevServer::open(const ServerOptions &options, QString *error)
 int DevServer::bind()
 {
     m_http->set_tcp_nodelay(true);
+    int port = -1;
     if (m_options.port > 0)
-        return m_http->bind_to_port("127.0.0.1", m_options.port) ? m_options.port : -1;
-    return m_http->bind_to_any_port("127.0.0.1");
+        port = m_http->bind_to_port("127.0.0.1", m_options.port) ? m_options.port : -1;
+    else
+        port = m_http->bind_to_any_port("127.0.0.1");
+    m_http->widenBacklog();
+    return port;
 }
 
 void DevServer::run()
@@ -115,7 +124,7 @@ bool DevServer::running() const
 
 void DevServer::stop()
 {
-    m_http->stop();
+    m_http->shutdown();
 }
 
 bool DevServer::fromLoopback(const httplib::Request &req)
@@ -229,8 +238,18 @@ void DevServer::routes()
     m_http->Get(R"(/api/.*)", [this](const httplib::Request &req, httplib::Response &res) {
         handleProtocol(req, nullptr, res);
     });
-    // The HTTP layer inflates a body sent with Content-Encoding gzip as it
-    // reads it; reading it here stops at the cap and the budget instead of
+    // The HTTP layer would inflate a body sent with Content-Encoding gzip as
+    // it reads it. A sync body comes to its route as sent instead: its
+    // credentials are read as it is inflated, and it is inflated to be kept
+    // only for a user whose credentials hold.
+    m_http->setHeadersRead([](httplib::Request &req) {
+        if (req.method == "POST" && req.path.rfind("/__control/", 0) != 0 && req.path.rfind("/imagecache/", 0) != 0
+            && req.path.rfind("/api/", 0) != 0 && req.get_header_value("Content-Encoding") == "gzip") {
+            req.headers.erase("Content-Encoding");
+            req.headers.emplace(kAnnouncedGzip, "gzip");
+        }
+    });
+    // Reading a body here stops at the cap and the budget instead of
     // inflating a bomb, whether it comes with a length or in chunks.
     // Routes that read their own body are matched before all others, so
     // this one leaves out the control routes and the media upload.
@@ -286,34 +305,88 @@ void DevServer::handleProtocol(const httplib::Request &req, BudgetedBody *body, 
     const bool rest = path.startsWith("api/");
 
     QJsonObject message;
-    // A gzip body sent without its header is inflated here, under the same
-    // cap and budget.
+    qint64 verifiedUser = 0;
+    std::unique_ptr<BudgetShare> parsed;
+    // A gzip body (announced or not) is inflated here, under the same cap
+    // and budget.
     BudgetedBody inflated(*m_budget, kMaxInflatedRequest);
     if (!rest) {
         std::string *text = body ? &body->data() : &inflated.data();
-        if (looksGzipped(*text)) {
-            if (!gzipInflate(*text, [&](const char *data, size_t length) { return inflated.append(data, length); })) {
-                if (inflated.state() != BudgetedBody::Ok) {
-                    logRequest(path, {}, refuseBody(res, inflated));
-                    return;
-                }
+        const bool gzipped = looksGzipped(*text);
+        if (!gzipped && req.has_header(kAnnouncedGzip)) {
+            replyJson(res, SyncApi::error("Request body is not valid gzip"), 400);
+            logRequest(path, {}, "bad gzip");
+            return;
+        }
+        // The credentials are read without parsing the rest, and from a gzip
+        // body as it is inflated, without holding it: only a body whose
+        // credentials hold is inflated and parsed, what that builds counted
+        // in the budget. Any other is answered by its credentials alone.
+        BodyScanner scanner({"username", "password", "task", "device_id"});
+        if (gzipped) {
+            size_t size = 0;
+            const bool whole = gzipInflate(*text, [&](const char *data, size_t length) {
+                size += length;
+                if (size > kMaxInflatedRequest)
+                    return false;
+                scanner.feed(data, length);
+                return true;
+            });
+            if (size > kMaxInflatedRequest) {
+                replyJson(res, SyncApi::error(QStringLiteral("Request body is larger than %1 bytes").arg(kMaxInflatedRequest)),
+                          413);
+                logRequest(path, {}, "too large");
+                return;
+            }
+            if (!whole) {
                 replyJson(res, SyncApi::error("Request body is not valid gzip"), 400);
                 logRequest(path, {}, "bad gzip");
+                return;
+            }
+        } else {
+            scanner.feed(text->data(), text->size());
+        }
+        const BodyScan scan = scanner.finish();
+        bool parse = scan.object;
+        if (parse) {
+            std::lock_guard<std::mutex> lock(m_storeMutex);
+            parse = m_sync->authenticate(scan.members, &verifiedUser);
+        }
+        if (parse && gzipped) {
+            if (!gzipInflate(*text, [&](const char *data, size_t length) { return inflated.append(data, length); })) {
+                logRequest(path, {}, refuseBody(res, inflated));
                 return;
             }
             text = &inflated.data();
             if (body)
                 body->release(); // the compressed form is done with
         }
-        QJsonParseError parseError;
-        const QJsonDocument document = QJsonDocument::fromJson(
-            QByteArray::fromRawData(text->data(), static_cast<int>(text->size())), &parseError);
-        if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
+        if (parse) {
+            parsed = std::make_unique<BudgetShare>(*m_budget, scan.parsedBytes,
+                                                   inflated.held() + (body ? body->held() : 0));
+            if (!parsed->taken()) {
+                res.set_header("Retry-After", "5");
+                replyJson(res, SyncApi::error("The server is busy, please try again shortly"), 503);
+                logRequest(path, {}, QStringLiteral("busy"));
+                return;
+            }
+            QJsonParseError parseError;
+            const QJsonDocument document = QJsonDocument::fromJson(
+                QByteArray::fromRawData(text->data(), static_cast<int>(text->size())), &parseError);
+            parse = parseError.error == QJsonParseError::NoError && document.isObject();
+            message = document.object();
+        }
+        if (!scan.object || (verifiedUser > 0 && !parse)) {
             replyJson(res, SyncApi::error("Request is not a JSON object"), 400);
             logRequest(path, {}, "bad json");
             return;
         }
-        message = document.object();
+        if (verifiedUser == 0)
+            message = scan.members;
+        // The message holds what the handlers need.
+        inflated.release();
+        if (body)
+            body->release();
     } else {
         message.insert("method", QString::fromStdString(req.method));
     }
@@ -362,10 +435,15 @@ void DevServer::handleProtocol(const httplib::Request &req, BudgetedBody *body, 
                 replyJson(res, SyncApi::error("Server store is busy"), 503);
                 return;
             }
+            // Checked already: not hashed again.
+            if (verifiedUser > 0)
+                m_sync->setVerified(message.value("username").toString(), message.value("password").toString(),
+                                    verifiedUser);
             if (path.isEmpty())
                 reply = m_messages->handle(message, &handled);
             else
                 reply = m_sync->handle(path, message, &handled);
+            m_sync->setVerified(QString(), QString(), 0);
             // An error reply leaves nothing behind; a reply is a success only
             // once what it reports is stored.
             if (!handled || reply.value("result").toString() != "success") {

@@ -26,6 +26,7 @@ struct Response;
 
 namespace devserver {
 
+class HttpServer;
 class MessageApi;
 class OAuthApi;
 
@@ -77,7 +78,7 @@ private:
     static bool fromLoopback(const httplib::Request &req);
 
     ServerOptions m_options;
-    std::unique_ptr<httplib::Server> m_http;
+    std::unique_ptr<HttpServer> m_http;
     Store m_store;
     std::unique_ptr<SyncApi> m_sync;
     std::unique_ptr<MessageApi> m_messages;

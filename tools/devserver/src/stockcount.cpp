@@ -137,6 +137,19 @@ QJsonObject SyncApi::stockCountStep(const QStringList &parts, const QJsonObject 
         setStage(5, "status BETWEEN 1 AND 4");
         return success("finishscan2", user_id, device_id);
     }
+    // These steps write the check's sets and the location's (or the area's)
+    // stock: only sets and an area of the check's own location.
+    if (step == "mergescans" || step == "generatediscrepancies" || step == "updatelocation") {
+        m_setOwners.clear();
+        for (const qint64 set : {check.expected, check.scan1, check.scan2, check.confirmed}) {
+            for (const auto &owner : setOwners(set)) {
+                if (owner.first != check.location_id || owner.second != check.location_id)
+                    return error(QStringLiteral("Stock count %1 names a stock set of another location").arg(id));
+            }
+        }
+        if (check.area_id > 0 && storedInt("areas", "location_id", check.area_id) != check.location_id)
+            return error(QStringLiteral("Stock count %1 names an area of another location").arg(id));
+    }
     if (step == "mergescans")
         return mergeScans(id, user_id, device_id);
     if (step == "generatediscrepancies")

@@ -37,6 +37,10 @@ public:
 
     // Shared with the single-message path.
     bool authenticate(const QJsonObject &message, qint64 *user_id);
+    // Credentials checked already for the request in hand (before its body
+    // was parsed): authenticate takes them without hashing again. An empty
+    // name forgets them.
+    void setVerified(const QString &username, const QString &password, qint64 user_id);
     qint64 knownDevice(qint64 device_id);
     qint64 registerDevice(qint64 user_id, qint64 location_id, const QString &title);
     static QJsonObject success(const QString &task, qint64 user_id, qint64 device_id);
@@ -99,6 +103,7 @@ private:
     bool sameRow(const QString &table, qint64 id, const QJsonObject &row);
     QString uploadRefusal(const Rights &rights, const QString &table, const QStringList &names,
                           const QVariantList &values, qint64 target);
+    QString deviceRowRefusal(qint64 device_id, qint64 localId, qint64 *target) const;
     // The two ends of each row that holds a stock set (both the same location
     // but for shipments and transfer requests).
     QList<QPair<qint64, qint64>> setOwners(qint64 quantity_id);
@@ -107,6 +112,9 @@ private:
     QString changedSelect(const QString &table, const QString &columns, const QString &since) const;
 
     Store &m_store;
+    QString m_verifiedName;
+    QString m_verifiedPassword;
+    qint64 m_verifiedUser = 0;
     QHash<QString, QString> m_keyOwners; // key column name -> table
     QHash<qint64, QList<QPair<qint64, qint64>>> m_setOwners; // stock set -> setOwners(), within one page
     // Statements of the rows of one page, prepared once and run again.

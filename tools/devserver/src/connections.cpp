@@ -1,0 +1,321 @@
+#include "connections.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace devserver {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+void addressOf(const sockaddr_storage &storage, std::string &ip, int &port)
+{
+    char text[INET6_ADDRSTRLEN] = {};
+    if (storage.ss_family == AF_INET) {
+        const auto *in = reinterpret_cast<const sockaddr_in *>(&storage);
+        inet_ntop(AF_INET, &in->sin_addr, text, sizeof text);
+        port = ntohs(in->sin_port);
+    } else if (storage.ss_family == AF_INET6) {
+        const auto *in = reinterpret_cast<const sockaddr_in6 *>(&storage);
+        inet_ntop(AF_INET6, &in->sin6_addr, text, sizeof text);
+        port = ntohs(in->sin6_port);
+    }
+    ip = text;
+}
+
+// Waits for one of `events`; false on time-out. A closed or failed socket
+// counts as ready: the read or write that follows reports it.
+bool waitFor(int fd, short events, std::chrono::milliseconds wait)
+{
+    pollfd entry{fd, events, 0};
+    const auto until = Clock::now() + wait;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
+        const int result = ::poll(&entry, 1, static_cast<int>(std::max<long long>(0, left.count())));
+        if (result > 0)
+            return true;
+        if (result == 0 || errno != EINTR)
+            return false;
+    }
+}
+
+// A connection's bytes, buffered; while a deadline is set (the request's
+// line and headers) no read waits past it.
+class ConnectionStream : public httplib::Stream
+{
+public:
+    ConnectionStream(int fd, std::chrono::milliseconds ioTimeout) : m_fd(fd), m_ioTimeout(ioTimeout) {}
+
+    void setDeadline(Clock::time_point deadline)
+    {
+        m_deadline = deadline;
+        m_hasDeadline = true;
+    }
+    void clearDeadline() { m_hasDeadline = false; }
+    bool expired() const { return m_expired; }
+    bool buffered() const { return m_offset < m_size; }
+
+    bool is_readable() const override { return buffered() || waitFor(m_fd, POLLIN, readWait()); }
+    bool is_writable() const override { return waitFor(m_fd, POLLOUT, m_ioTimeout); }
+
+    ssize_t read(char *ptr, size_t size) override
+    {
+        if (!buffered()) {
+            const std::chrono::milliseconds wait = readWait();
+            if (wait.count() <= 0 || !waitFor(m_fd, POLLIN, wait)) {
+                m_expired = m_hasDeadline && Clock::now() >= m_deadline;
+                return -1;
+            }
+            ssize_t n;
+            do
+                n = ::recv(m_fd, m_buffer, sizeof m_buffer, 0);
+            while (n < 0 && errno == EINTR);
+            if (n <= 0)
+                return n;
+            m_offset = 0;
+            m_size = static_cast<size_t>(n);
+        }
+        const size_t n = std::min(size, m_size - m_offset);
+        std::memcpy(ptr, m_buffer + m_offset, n);
+        m_offset += n;
+        return static_cast<ssize_t>(n);
+    }
+
+    ssize_t write(const char *ptr, size_t size) override
+    {
+        if (!waitFor(m_fd, POLLOUT, m_ioTimeout))
+            return -1;
+        ssize_t n;
+        do
+            n = ::send(m_fd, ptr, size, MSG_NOSIGNAL);
+        while (n < 0 && errno == EINTR);
+        return n;
+    }
+
+    void get_remote_ip_and_port(std::string &ip, int &port) const override
+    {
+        sockaddr_storage storage{};
+        socklen_t length = sizeof storage;
+        if (::getpeername(m_fd, reinterpret_cast<sockaddr *>(&storage), &length) == 0)
+            addressOf(storage, ip, port);
+    }
+
+    void get_local_ip_and_port(std::string &ip, int &port) const override
+    {
+        sockaddr_storage storage{};
+        socklen_t length = sizeof storage;
+        if (::getsockname(m_fd, reinterpret_cast<sockaddr *>(&storage), &length) == 0)
+            addressOf(storage, ip, port);
+    }
+
+    socket_t socket() const override { return m_fd; }
+
+private:
+    std::chrono::milliseconds readWait() const
+    {
+        if (!m_hasDeadline)
+            return m_ioTimeout;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(m_deadline - Clock::now());
+        return std::min(m_ioTimeout, left);
+    }
+
+    const int m_fd;
+    const std::chrono::milliseconds m_ioTimeout;
+    Clock::time_point m_deadline;
+    bool m_hasDeadline = false;
+    bool m_expired = false;
+    char m_buffer[16384];
+    size_t m_offset = 0;
+    size_t m_size = 0;
+};
+
+} // namespace
+
+HttpServer::HttpServer(const ConnectionLimits &limits) : m_limits(limits)
+{
+    // Room for every connection the caps allow, and for the ones just
+    // accepted that are about to close the oldest waiting ones.
+    const size_t threads = limits.total + 32;
+    new_task_queue = [threads] { return new ConnectionPool(threads); };
+}
+
+void HttpServer::widenBacklog()
+{
+    const socket_t sock = svr_sock_;
+    if (sock != INVALID_SOCKET)
+        ::listen(sock, SOMAXCONN);
+}
+
+void HttpServer::shutdown()
+{
+    stop();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_stopping = true;
+    for (Connection &connection : m_connections) {
+        if (connection.state != State::Busy && connection.fd >= 0) {
+            ::shutdown(connection.fd, SHUT_RDWR);
+            connection.fd = -1;
+        }
+    }
+}
+
+// An idle connection whose request has begun to arrive is about to be
+// served, not waiting.
+bool HttpServer::requestArrived(const Connection &connection)
+{
+    int pending = 0;
+    return connection.state == State::Idle && ::ioctl(connection.fd, FIONREAD, &pending) == 0 && pending > 0;
+}
+
+bool HttpServer::admit(int fd, const std::string &address, Entry *entry)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_stopping)
+        return false;
+    m_connections.push_back(Connection{fd, address, State::Idle, Clock::now()});
+    *entry = std::prev(m_connections.end());
+    for (const bool perAddress : {true, false}) {
+        const size_t cap = perAddress ? m_limits.perAddress : m_limits.total;
+        std::vector<const Connection *> arrived;
+        for (;;) {
+            size_t open = 0;
+            Entry oldest = m_connections.end();
+            for (Entry it = m_connections.begin(); it != m_connections.end(); ++it) {
+                if (it->fd < 0 || (perAddress && it->address != address))
+                    continue;
+                ++open;
+                if (it != *entry && it->state != State::Busy
+                    && (oldest == m_connections.end() || it->since < oldest->since)
+                    && std::find(arrived.begin(), arrived.end(), &*it) == arrived.end())
+                    oldest = it;
+            }
+            if (open <= cap)
+                break;
+            if (oldest != m_connections.end() && requestArrived(*oldest)) {
+                arrived.push_back(&*oldest);
+                continue;
+            }
+            if (oldest == m_connections.end()) {
+                // Every other connection is busy with a request.
+                m_connections.erase(*entry);
+                return false;
+            }
+            // Its thread sees the connection end and leaves; the socket stays
+            // open (and its number taken) until that thread closes it.
+            ::shutdown(oldest->fd, SHUT_RDWR);
+            oldest->fd = -1;
+        }
+    }
+    return true;
+}
+
+bool HttpServer::enter(Entry entry, State state)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (entry->fd < 0 || (m_stopping && state != State::Busy))
+        return false;
+    entry->state = state;
+    entry->since = Clock::now();
+    return true;
+}
+
+void HttpServer::forget(Entry entry)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_connections.erase(entry);
+}
+
+bool HttpServer::process_and_close_socket(socket_t sock)
+{
+    std::string address;
+    int port = 0;
+    {
+        sockaddr_storage storage{};
+        socklen_t length = sizeof storage;
+        if (::getpeername(sock, reinterpret_cast<sockaddr *>(&storage), &length) == 0)
+            addressOf(storage, address, port);
+    }
+    Entry entry;
+    if (!admit(sock, address, &entry)) {
+        ::shutdown(sock, SHUT_RDWR);
+        ::close(sock);
+        return false;
+    }
+
+    ConnectionStream stream(sock, m_limits.ioTimeout);
+    bool served = false;
+    for (size_t count = 1; count <= m_limits.requestsPerConnection; ++count) {
+        // Waiting for a request: idle, closed first at a cap.
+        if (!enter(entry, State::Idle) || (!stream.buffered() && !waitFor(sock, POLLIN, m_limits.idleTimeout)))
+            break;
+        // Its line and headers have a deadline of their own.
+        if (!enter(entry, State::Headers))
+            break;
+        stream.setDeadline(Clock::now() + m_limits.headerDeadline);
+        bool closed = false;
+        served = process_request(stream, count == m_limits.requestsPerConnection, closed,
+                                 [&](httplib::Request &req) {
+                                     stream.clearDeadline();
+                                     enter(entry, State::Busy);
+                                     if (m_headersRead)
+                                         m_headersRead(req);
+                                 });
+        if (stream.expired() || !served || closed)
+            break;
+    }
+    forget(entry);
+    ::shutdown(sock, SHUT_RDWR);
+    ::close(sock);
+    return served;
+}
+
+ConnectionPool::ConnectionPool(size_t maxThreads) : m_max(std::max<size_t>(1, maxThreads)) {}
+
+void ConnectionPool::enqueue(std::function<void()> fn)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_jobs.push_back(std::move(fn));
+    if (m_jobs.size() > m_idle && m_threads.size() < m_max)
+        m_threads.emplace_back([this] { work(); });
+    m_ready.notify_one();
+}
+
+void ConnectionPool::shutdown()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_shutdown = true;
+    }
+    m_ready.notify_all();
+    for (std::thread &thread : m_threads)
+        thread.join();
+}
+
+void ConnectionPool::work()
+{
+    for (;;) {
+        std::function<void()> job;
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            ++m_idle;
+            m_ready.wait(lock, [this] { return m_shutdown || !m_jobs.empty(); });
+            --m_idle;
+            if (m_jobs.empty())
+                return; // shut down
+            job = std::move(m_jobs.front());
+            m_jobs.pop_front();
+        }
+        job();
+    }
+}
+
+} // namespace devserver
