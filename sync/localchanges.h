@@ -8,7 +8,9 @@
 // Only an acknowledged upload removes entries, and only those not changed
 // again since they were sent. An entry also knows whether its row is a
 // local insert the server has not acknowledged: when a server row arrives
-// under that key, the local row moves to a free key (resolveClashes).
+// under that key, the local row moves to a free key (resolveClashes). The
+// first local change of a server row keeps the row as it was, so that the
+// change can be given up (SetAside).
 
 #include <QHash>
 #include <QString>
@@ -43,9 +45,10 @@ int count(int userId, bool others = false);
 // counts as a change of the interaction.
 const QStringList &trackedTables();
 
-// SQL that selects the unsent rows of `table` for an uploader: "change_id"
-// first, then every column of the row. Binds: user id, highest change id,
-// key after which the page starts, page size.
+// SQL that selects the unsent rows of `table` for an uploader, leaving out
+// the changes set aside (SetAside): "change_id" first, then every column of
+// the row. Binds: user id, highest change id, key after which the page
+// starts, page size.
 QString pageSql(const QString &table);
 // SQL that counts them. Binds: user id, highest change id.
 QString countSql(const QString &table);

@@ -11,6 +11,7 @@
 #include "sync/gzipframing.h"
 #include "sync/localchanges.h"
 #include "sync/replydump.h"
+#include "sync/setaside.h"
 #include "sync/syncdatabase.h"
 #include "sync/networkaccess.h"
 
@@ -47,6 +48,7 @@ const QLoggingCategory &debugOutput()
 namespace {
 
 const char *kTimeFormat = "yyyy-MM-dd HH:mm:ss";
+const char *kSetAsideNotice = "your rights do not allow them";
 const char *kCopyAgainNotice = "The last download of the database did not finish: it is downloaded again.";
 
 // Upload order: level 1 first, each level in its order.
@@ -191,6 +193,48 @@ void RavelSyncController::setUser_id(int value)
     // Writes from now on are this user's.
     LocalChanges::setAuthor(value);
     emit user_idChanged(value);
+    // The report shows the changes of the user logged in, no one else's.
+    reloadSetaside();
+}
+
+void RavelSyncController::reloadSetaside()
+{
+    QVariantList list;
+    if (m_user_id > 0 && QSqlDatabase::database(QSqlDatabase::defaultConnection, false).isOpen()) {
+        for (const SetAside::Row &row : SetAside::rows(m_user_id))
+            list << QVariantMap{{QStringLiteral("table"), row.table},
+                                {QStringLiteral("key"), row.key},
+                                {QStringLiteral("reason"), row.reason}};
+    }
+    if (list == m_setaside)
+        return;
+    m_setaside = list;
+    emit setasideChanged();
+}
+
+void RavelSyncController::setAsideRefused()
+{
+    QList<SetAside::Row> rows;
+    QString error;
+    if (!SetAside::choose(m_uploader, m_uploadCeiling, &rows, &error))
+        qWarning() << "RavelSyncController: the changes the rights refuse could not be set aside:" << error;
+    const QString notice = rows.isEmpty() ? QString()
+                                          : QStringLiteral("%1 of your changes were not sent: %2. They wait on this "
+                                                           "device until the right returns or you give them up.")
+                                                .arg(rows.size())
+                                                .arg(QLatin1String(kSetAsideNotice));
+    if (!notice.isEmpty() || m_noticemsg.contains(QLatin1String(kSetAsideNotice)))
+        setNoticemsg(notice);
+}
+
+QString RavelSyncController::giveUp(const QString &table, qlonglong key)
+{
+    if (m_processing)
+        return QStringLiteral("A synchronisation is running. Wait for it to end.");
+    QString error;
+    const bool done = SetAside::giveUp(m_user_id, table, key, &error);
+    reloadSetaside();
+    return done ? QString() : error;
 }
 
 void RavelSyncController::setNoticemsg(const QString &value)
@@ -296,6 +340,8 @@ void RavelSyncController::performOperation(const QString &operation, int primary
     if (operation == QLatin1String("login")) {
         m_loginDeviceId = m_device_id;
         setNoticemsg(QString());
+        // A new session hears of the changes set aside again.
+        m_setasideTold.clear();
     }
 
     static const QStringList untouched{"login", "newcopy", "mergescans", "emaillocation", "emailstockcount"};
@@ -445,6 +491,19 @@ void RavelSyncController::endOperation()
 
     m_rowsHeldBack = LocalChanges::takeHeldBack();
     const bool succeeded = !m_failed;
+
+    // Changes set aside that the user has not heard of yet.
+    reloadSetaside();
+    bool untold = false;
+    for (const QVariant &v : qAsConst(m_setaside)) {
+        const QVariantMap row = v.toMap();
+        const QString id = QStringLiteral("%1|%2|%3").arg(m_user_id).arg(row.value(QStringLiteral("table")).toString())
+                               .arg(row.value(QStringLiteral("key")).toLongLong());
+        if (!m_setasideTold.contains(id)) {
+            m_setasideTold.insert(id);
+            untold = true;
+        }
+    }
     if (m_lastOperationSucceeded != succeeded) {
         m_lastOperationSucceeded = succeeded;
         emit lastOperationSucceededChanged(succeeded);
@@ -493,6 +552,8 @@ void RavelSyncController::endOperation()
     setProcessingmessage(QString());
     setOperation(QString());
     setOperationStage(QString());
+    if (untold)
+        emit setasideReported();
 }
 
 // ---- requests ----
@@ -637,6 +698,7 @@ QJsonObject RavelSyncController::changedRows(bool taken)
     if (taken) {
         m_uploader = m_user_id;
         m_uploadCeiling = LocalChanges::lastChange();
+        setAsideRefused();
     }
     QJsonObject syncdata;
     bool ok = true;
@@ -664,6 +726,7 @@ void RavelSyncController::addRowCount(QJsonObject &message)
     // The upload carries the changes recorded up to now, of this user.
     m_uploader = m_user_id;
     m_uploadCeiling = LocalChanges::lastChange();
+    setAsideRefused();
 
     const int estimateSize = m_rowsPerMessageLimit >= 1 ? m_rowsPerMessageLimit : uploadPageSize();
     QJsonObject dbtotals;
@@ -696,10 +759,12 @@ void RavelSyncController::addRowCount(QJsonObject &message)
         fail(QStringLiteral("Database Error: the local changes could not be counted"));
     // Other users' changes stay here until they log in.
     const int others = othersUnsentCount();
-    if (others > 0)
-        setNoticemsg(QStringLiteral("%1 changes made on this device by other users were not sent: they wait for "
-                                    "those users to log in.")
-                         .arg(others));
+    if (others > 0) {
+        const QString waiting = QStringLiteral("%1 changes made on this device by other users were not sent: they "
+                                               "wait for those users to log in.")
+                                    .arg(others);
+        setNoticemsg(m_noticemsg.isEmpty() ? waiting : m_noticemsg + QLatin1Char(' ') + waiting);
+    }
     qDebug() << "uploadMessageTotal: " << m_uploadMessageTotal;
     qDebug() << "dbtotals: " << dbtotals;
     message.insert(QStringLiteral("dbtotals"), dbtotals);
@@ -1377,6 +1442,9 @@ bool RavelSyncController::processLogin(const QJsonObject &reply)
         performOperation(QStringLiteral("newcopy"), 0);
         return true;
     }
+    // The upload sets aside what this user's rights refuse: their levels,
+    // not the last session's.
+    Permissions::loadLevels(m_user_id);
     if (nextstep == QLatin1String("sync")) {
         performOperation(QStringLiteral("syncupload"), 0);
         return true;
