@@ -59,6 +59,7 @@ Rectangle {
                 delegate: RowLayout {
                     width: rows.width
                     Text {
+                        objectName: "setasiderow"
                         Layout.fillWidth: true
                         wrapMode: Text.WordWrap
                         text: modelData.table + " " + modelData.key + ": " + modelData.reason

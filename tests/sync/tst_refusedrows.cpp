@@ -3,15 +3,18 @@
 // user uploads it, it goes up once the right returns, and giving it up
 // returns the row to the server's version.
 #include "app/appsettings.h"
+#include "app/style.h"
 #include "app/core/database.h"
 #include "app/core/sessionstate.h"
 #include "sync/localchanges.h"
 #include "sync/ravelsynccontroller.h"
 #include "common/devserverprocess.h"
+#include "common/qmlwindowhost.h"
 #include "common/sqlhelpers.h"
 #include "common/testenv.h"
 
 #include <QFile>
+#include <QQmlContext>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSqlDatabase>
@@ -38,6 +41,8 @@ class TestRefusedRows : public QObject
     QTemporaryDir m_dir;
     DevServerProcess m_server;
     AppSettings *m_app = nullptr;
+    Style m_style;
+    QmlWindowHost m_host;
     QString m_keeperRights;
 
     RavelSyncController *sync() const { return m_app->synccontroller(); }
@@ -119,6 +124,7 @@ private slots:
 
     void cleanupTestCase()
     {
+        m_host.checkAndClose();
         delete m_app;
         m_server.stop();
     }
@@ -251,6 +257,46 @@ private slots:
             QCOMPARE(QString::number(localTotal(row)), expected);
         }
         QVERIFY(sync()->setaside().isEmpty());
+        QCOMPARE(sync()->unsentCount(), 0);
+    }
+
+    // The desktop's report lists the change by table and row, and gives it
+    // up from there.
+    void reportGivesUp()
+    {
+        const int row = stockRow(1);
+        const QString onServer = serverTotal(row);
+        QVERIFY(exec("UPDATE quantityproducts SET total=total+2, modified=? WHERE quantityproduct_id=?", {now(), row}));
+        QVERIFY2(syncNow(), qPrintable(sync()->errormsg()));
+
+        qRegisterMetaType<RavelSyncController *>("RavelSyncController*");
+        m_host.setUp();
+        m_host.engine()->rootContext()->setContextProperty("appsettings", m_app);
+        m_host.engine()->rootContext()->setContextProperty("appstyle", &m_style);
+        QQuickWindow *window = m_host.create("import QtQuick 2.2\nimport QtQuick.Window 2.2\nimport \"qrc:/UI/desktop\"\n"
+                                             "Window { width: 800; height: 600; visible: true\n"
+                                             "    ElementSetAsideChanges { id: report } }\n",
+                                             QUrl("qrc:/UI/desktop/SetAsideProbe.qml"));
+        QVERIFY(window);
+        QVERIFY(m_host.eval("report.show(), report.visible").toBool());
+        auto *list = window->findChild<QObject *>("setasiderows");
+        QVERIFY(list);
+        QTRY_COMPARE(list->property("count").toInt(), 1);
+        QQuickItem *delegate = nullptr;
+        QVERIFY(QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, delegate), Q_ARG(int, 0)));
+        QVERIFY(delegate);
+        QVERIFY(m_host.engine()->contextForObject(delegate));
+        auto *text = delegate->findChild<QObject *>("setasiderow");
+        QVERIFY(text);
+        QCOMPARE(text->property("text").toString(),
+                 QStringLiteral("quantityproducts %1: You do not have access to location 1").arg(row));
+        auto *button = delegate->findChild<QObject *>("giveup");
+        QVERIFY(button);
+        QVERIFY(button->property("enabled").toBool());
+        QVERIFY(QMetaObject::invokeMethod(button, "clicked"));
+        QTRY_COMPARE(list->property("count").toInt(), 0);
+        QCOMPARE(m_host.eval("report.failure").toString(), QString());
+        QCOMPARE(QString::number(localTotal(row)), onServer);
         QCOMPARE(sync()->unsentCount(), 0);
     }
 };
