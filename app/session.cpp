@@ -177,7 +177,10 @@ void AppSettings::logoutUploadEnded()
         finishLogout();
         return;
     }
-    const QString why = m_synccontroller->lastOperationSucceeded() ? QString() : m_synccontroller->errormsg();
+    QString why = m_synccontroller->lastOperationSucceeded() ? QString() : m_synccontroller->errormsg();
+    // Changes set aside wait for the right or for the user to give them up.
+    if (why.isEmpty() && !m_synccontroller->setaside().isEmpty())
+        why = tr("your rights do not allow %1 of them").arg(m_synccontroller->setaside().size());
     const QString text = tr("%1 of your changes could not be sent to the server%2. You are still logged in: "
                             "log out anyway and they wait on this device until you log in again.")
                              .arg(unsent < 0 ? tr("Some") : QString::number(unsent),

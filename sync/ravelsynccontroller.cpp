@@ -212,19 +212,24 @@ void RavelSyncController::reloadSetaside()
     emit setasideChanged();
 }
 
-void RavelSyncController::setAsideRefused()
+QString RavelSyncController::setAsideRefused()
 {
     QList<SetAside::Row> rows;
     QString error;
     if (!SetAside::choose(m_uploader, m_uploadCeiling, &rows, &error))
         qWarning() << "RavelSyncController: the changes the rights refuse could not be set aside:" << error;
-    const QString notice = rows.isEmpty() ? QString()
-                                          : QStringLiteral("%1 of your changes were not sent: %2. They wait on this "
-                                                           "device until the right returns or you give them up.")
-                                                .arg(rows.size())
-                                                .arg(QLatin1String(kSetAsideNotice));
-    if (!notice.isEmpty() || m_noticemsg.contains(QLatin1String(kSetAsideNotice)))
-        setNoticemsg(notice);
+    return rows.isEmpty() ? QString()
+                          : QStringLiteral("%1 of your changes were not sent: %2. They wait on this device until the "
+                                           "right returns or you give them up.")
+                                .arg(rows.size())
+                                .arg(QLatin1String(kSetAsideNotice));
+}
+
+void RavelSyncController::noticeUpload(const QStringList &parts)
+{
+    // A notice of changes set aside earlier gives way to this upload's.
+    if (!parts.isEmpty() || m_noticemsg.contains(QLatin1String(kSetAsideNotice)))
+        setNoticemsg(parts.join(QLatin1Char(' ')));
 }
 
 QString RavelSyncController::giveUp(const QString &table, qlonglong key)
@@ -698,7 +703,8 @@ QJsonObject RavelSyncController::changedRows(bool taken)
     if (taken) {
         m_uploader = m_user_id;
         m_uploadCeiling = LocalChanges::lastChange();
-        setAsideRefused();
+        const QString setAside = setAsideRefused();
+        noticeUpload(setAside.isEmpty() ? QStringList() : QStringList{setAside});
     }
     QJsonObject syncdata;
     bool ok = true;
@@ -726,7 +732,7 @@ void RavelSyncController::addRowCount(QJsonObject &message)
     // The upload carries the changes recorded up to now, of this user.
     m_uploader = m_user_id;
     m_uploadCeiling = LocalChanges::lastChange();
-    setAsideRefused();
+    const QString setAside = setAsideRefused();
 
     const int estimateSize = m_rowsPerMessageLimit >= 1 ? m_rowsPerMessageLimit : uploadPageSize();
     QJsonObject dbtotals;
@@ -758,13 +764,15 @@ void RavelSyncController::addRowCount(QJsonObject &message)
     if (!ok)
         fail(QStringLiteral("Database Error: the local changes could not be counted"));
     // Other users' changes stay here until they log in.
+    QStringList notice;
+    if (!setAside.isEmpty())
+        notice << setAside;
     const int others = othersUnsentCount();
-    if (others > 0) {
-        const QString waiting = QStringLiteral("%1 changes made on this device by other users were not sent: they "
-                                               "wait for those users to log in.")
-                                    .arg(others);
-        setNoticemsg(m_noticemsg.isEmpty() ? waiting : m_noticemsg + QLatin1Char(' ') + waiting);
-    }
+    if (others > 0)
+        notice << QStringLiteral("%1 changes made on this device by other users were not sent: they wait for "
+                                 "those users to log in.")
+                      .arg(others);
+    noticeUpload(notice);
     qDebug() << "uploadMessageTotal: " << m_uploadMessageTotal;
     qDebug() << "dbtotals: " << dbtotals;
     message.insert(QStringLiteral("dbtotals"), dbtotals);

@@ -274,8 +274,10 @@ private:
     bool inWriteTransaction(const std::function<bool(QString *error)> &work, QString *error);
     void setNoticemsg(const QString &value);
     void refuseOperation(const QString &message);
-    // Sets aside the uploader's refused changes before their rows are read.
-    void setAsideRefused();
+    // Sets aside the uploader's refused changes before their rows are read;
+    // the notice that tells of them (empty when none).
+    QString setAsideRefused();
+    void noticeUpload(const QStringList &parts);
     void reloadSetaside();
 
     QString m_operation;

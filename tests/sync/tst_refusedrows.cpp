@@ -172,6 +172,7 @@ private slots:
         m_app->logout();
         QVERIFY(QTest::qWaitFor([&] { return !blocked.isEmpty(); }, 60000));
         QCOMPARE(blocked.first().first().toInt(), 1);
+        QVERIFY(blocked.first().at(1).toString().contains("your rights do not allow 1 of them"));
 
         // The administrator, who has the right, never sends the keeper's change.
         QVERIFY2(login(DevServerProcess::AdminUser, DevServerProcess::AdminPassword), qPrintable(m_app->errormsg()));
