@@ -22,17 +22,6 @@ namespace {
 
 const char *kTimeFormat = "yyyy-MM-dd HH:mm:ss";
 
-const QStringList &sections()
-{
-    return Permissions::sections();
-}
-
-QJsonObject parsePermissions(const QString &text)
-{
-    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
-    return doc.isObject() ? doc.object() : QJsonObject();
-}
-
 } // namespace
 
 bool AppSettings::sessionCurrent(quint64 epoch) const
@@ -156,57 +145,11 @@ bool AppSettings::saveSettings()
         qDebug() << "Permission Query Failed: " << client.lastError().text();
     }
 
-    // Without the user's own row no level is known: store none, so every
-    // access test refuses, rather than granting "write" everywhere.
-    QSqlQuery user;
-    user.prepare(QStringLiteral("SELECT permissions, name FROM users WHERE user_id=:user_id"));
-    user.bindValue(QStringLiteral(":user_id"), SessionState::userId());
-    bool found = false;
-    QString text;
-    if (!user.exec()) {
-        qDebug() << "Permission Query Failed: " << user.lastError().text();
-    } else if (user.next()) {
-        found = true;
-        text = user.value(0).toString();
-        setFullname(user.value(1).toString());
-    }
-    qDebug() << "Permissions JSON Currently: " << text;
-
-    if (!found) {
-        for (const QString &section : sections())
-            settings.remove(QStringLiteral("permissions/") + section);
-        settings.remove(QStringLiteral("permissions/location_filters"));
-        return false;
-    }
-
-    QJsonObject permissions = parsePermissions(text);
-    const QJsonValue ownFilters = permissions.value(QStringLiteral("location_filters"));
-    const QJsonValue group = permissions.value(QStringLiteral("usergroup_id"));
-    if (group.isDouble() && group.toDouble() > 0) {
-        QSqlQuery g;
-        g.prepare(QStringLiteral("SELECT permissions FROM usergroups WHERE usergroup_id=:usergroup_id"));
-        g.bindValue(QStringLiteral(":usergroup_id"), group.toInt());
-        if (!g.exec()) {
-            qDebug() << "Permission Query Failed: " << g.lastError().text();
-        } else if (g.next()) {
-            permissions = parsePermissions(g.value(0).toString());
-            permissions.insert(QStringLiteral("location_filters"), ownFilters);
-        }
-    }
-
-    settings.setValue(QStringLiteral("permissions/location_filters"), ownFilters.toArray().toVariantList());
-    for (const QString &section : sections()) {
-        const QString key = QStringLiteral("permissions/") + section;
-        if (permissions.contains(section)) {
-            const QString level = permissions.value(section).toString();
-            settings.setValue(key, level);
-            qDebug() << "Permissions '" << section << "': " << level;
-        } else {
-            qDebug() << "Permissions couldn't find '" << section << "'";
-            settings.setValue(key, QStringLiteral("write"));
-        }
-    }
-    return true;
+    QString name;
+    const bool found = Permissions::loadLevels(SessionState::userId(), &name);
+    if (found)
+        setFullname(name);
+    return found;
 }
 
 bool AppSettings::validateDevice()
@@ -253,7 +196,10 @@ void AppSettings::logoutUploadEnded()
         finishLogout();
         return;
     }
-    const QString why = m_synccontroller->lastOperationSucceeded() ? QString() : m_synccontroller->errormsg();
+    QString why = m_synccontroller->lastOperationSucceeded() ? QString() : m_synccontroller->errormsg();
+    // Changes set aside wait for the right or for the user to give them up.
+    if (why.isEmpty() && !m_synccontroller->setaside().isEmpty())
+        why = tr("your rights do not allow %1 of them").arg(m_synccontroller->setaside().size());
     const QString text = tr("%1 of your changes could not be sent to the server%2. You are still logged in: "
                             "log out anyway and they wait on this device until you log in again.")
                              .arg(unsent < 0 ? tr("Some") : QString::number(unsent),

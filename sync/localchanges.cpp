@@ -22,6 +22,8 @@ const char *kChanges = "ravel_localchanges";
 const char *kState = "ravel_localstate";
 const char *kClashes = "ravel_localclashes";
 const char *kMerges = "ravel_localmerges";
+const char *kOriginals = "ravel_localoriginals";
+const char *kSetAside = "ravel_localsetaside";
 const char *kTriggerPrefix = "ravel_lc_";
 const char *kNever = "0000-00-00 00:00:00";
 // A server write skipped for a row with an unsent change: marked, so that
@@ -124,9 +126,13 @@ QStringList triggersOf(const QString &table, const QString &key, const QStringLi
     // here. A row deleted, or changed as a whole, is held back.
     const QString serverRow = values.join(QLatin1String("||','||"));
     const auto merge = [&](const char *row, const QString &condition) {
+        // The server's version is also what giving the change up returns to.
         return QStringLiteral("DELETE FROM ravel_localmerges WHERE tablename=%1 AND rowkey=%2.%3; "
                               "INSERT INTO ravel_localmerges (tablename, rowkey, serverrow) SELECT %1, %2.%3, %4 "
                               "WHERE EXISTS (SELECT 1 FROM ravel_localchanges WHERE tablename=%1 AND rowkey=%2.%3 "
+                              "AND inserted=0 AND changedcolumns<>-1)%5; "
+                              "UPDATE ravel_localoriginals SET serverrow=%4 WHERE tablename=%1 AND rowkey=%2.%3 AND "
+                              "EXISTS (SELECT 1 FROM ravel_localchanges WHERE tablename=%1 AND rowkey=%2.%3 "
                               "AND inserted=0 AND changedcolumns<>-1)%5; ")
             .arg(name, QLatin1String(row), k, serverRow, condition);
     };
@@ -208,6 +214,37 @@ QStringList interactionProductTriggers()
     };
 }
 
+// The server's version of a row, kept before its first local change (an
+// update, or an insert that replaces it) so that the change can be given up.
+// Local inserts have an entry from the start and keep none.
+QStringList originalTriggers(const QString &table, const QString &key, const QStringList &columns)
+{
+    const QString t = SyncDatabase::quoted(table);
+    const QString k = SyncDatabase::quoted(key);
+    const QString name = literal(table);
+    const QString applying = QStringLiteral("IFNULL((SELECT applying FROM ravel_localstate WHERE state_id=1), 0)");
+    QStringList oldValues, storedValues;
+    for (const QString &c : columns) {
+        const QString q = SyncDatabase::quoted(c);
+        oldValues << QStringLiteral("quote(OLD.%1)").arg(q);
+        storedValues << QStringLiteral("quote(%1)").arg(q);
+    }
+    const QString unchanged =
+        QStringLiteral("NOT EXISTS (SELECT 1 FROM ravel_localchanges WHERE tablename=%1 AND rowkey=%2.%3)");
+    return {
+        QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 BEFORE UPDATE ON %2 WHEN NOT %3 AND %4 BEGIN "
+                       "INSERT OR REPLACE INTO ravel_localoriginals (tablename, rowkey, serverrow) "
+                       "VALUES (%5, OLD.%6, %7); END")
+            .arg(triggerName(table, "bo"), t, applying, unchanged.arg(name, QStringLiteral("OLD"), k), name, k,
+                 oldValues.join(QLatin1String("||','||"))),
+        QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 BEFORE INSERT ON %2 WHEN NOT %3 AND %4 BEGIN "
+                       "INSERT OR REPLACE INTO ravel_localoriginals (tablename, rowkey, serverrow) "
+                       "SELECT %5, %6, %7 FROM %2 WHERE %6=NEW.%6; END")
+            .arg(triggerName(table, "bp"), t, applying, unchanged.arg(name, QStringLiteral("NEW"), k), name, k,
+                 storedValues.join(QLatin1String("||','||"))),
+    };
+}
+
 bool exec(QSqlDatabase &db, const QString &sql, const QVariantList &values, QString *error)
 {
     QSqlQuery q(db);
@@ -281,7 +318,9 @@ bool isLocalTable(const QString &name)
     return name.compare(QLatin1String(kChanges), Qt::CaseInsensitive) == 0
            || name.compare(QLatin1String(kState), Qt::CaseInsensitive) == 0
            || name.compare(QLatin1String(kClashes), Qt::CaseInsensitive) == 0
-           || name.compare(QLatin1String(kMerges), Qt::CaseInsensitive) == 0;
+           || name.compare(QLatin1String(kMerges), Qt::CaseInsensitive) == 0
+           || name.compare(QLatin1String(kOriginals), Qt::CaseInsensitive) == 0
+           || name.compare(QLatin1String(kSetAside), Qt::CaseInsensitive) == 0;
 }
 
 const QStringList &trackedTables()
@@ -295,7 +334,7 @@ bool active()
     QSqlQuery q(db);
     return q.exec(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='trigger' AND name LIKE 'ravel\\_lc\\_%' "
                                  "ESCAPE '\\' LIMIT 1"))
-           && q.next() && tableExists(db, QLatin1String(kChanges));
+           && q.next() && tableExists(db, QLatin1String(kChanges)) && tableExists(db, QLatin1String(kSetAside));
 }
 
 bool ensure(const QString &seedSince, QString *error)
@@ -333,6 +372,14 @@ bool ensure(const QString &seedSince, QString *error)
                       QStringLiteral("CREATE TABLE IF NOT EXISTS ravel_localmerges (tablename TEXT NOT NULL, rowkey "
                                      "INTEGER NOT NULL, serverrow TEXT NOT NULL, UNIQUE (tablename, rowkey))"),
                       {}, &failure)
+              && exec(db,
+                      QStringLiteral("CREATE TABLE IF NOT EXISTS ravel_localoriginals (tablename TEXT NOT NULL, rowkey "
+                                     "INTEGER NOT NULL, serverrow TEXT NOT NULL, UNIQUE (tablename, rowkey))"),
+                      {}, &failure)
+              && exec(db,
+                      QStringLiteral("CREATE TABLE IF NOT EXISTS ravel_localsetaside (change_id INTEGER PRIMARY KEY, "
+                                     "tablename TEXT NOT NULL, rowkey INTEGER NOT NULL, reason TEXT NOT NULL)"),
+                      {}, &failure)
               && upgrade(db, &failure)
               && exec(db, QStringLiteral("INSERT OR IGNORE INTO ravel_localstate (state_id) VALUES (1)"), {}, &failure)
               // A write cut off by a kill never leaves the switch on.
@@ -349,7 +396,8 @@ bool ensure(const QString &seedSince, QString *error)
             continue;
         const QString key = SyncDatabase::keyColumn(table);
         // An interaction travels with its products: changed as a whole.
-        for (const QString &sql : triggersOf(table, key, columns, table != QLatin1String("interactions"))) {
+        for (const QString &sql : triggersOf(table, key, columns, table != QLatin1String("interactions"))
+                                      + originalTriggers(table, key, columns)) {
             if (!(ok = exec(db, sql, {}, &failure)))
                 break;
         }
@@ -424,6 +472,7 @@ QString pageSql(const QString &table)
 {
     return QStringLiteral("SELECT c.change_id AS ravel_change_id, r.* FROM ravel_localchanges c JOIN %1 r ON r.%2=c.rowkey "
                           "WHERE c.tablename=%3 AND c.author IN (0, ?) AND c.change_id<=? AND c.rowkey>? "
+                          "AND c.change_id NOT IN (SELECT change_id FROM ravel_localsetaside) "
                           "ORDER BY c.rowkey LIMIT ?")
         .arg(SyncDatabase::quoted(table), SyncDatabase::quoted(SyncDatabase::keyColumn(table)), literal(table));
 }
@@ -431,7 +480,8 @@ QString pageSql(const QString &table)
 QString countSql(const QString &table)
 {
     return QStringLiteral("SELECT COUNT(*) FROM ravel_localchanges c JOIN %1 r ON r.%2=c.rowkey "
-                          "WHERE c.tablename=%3 AND c.author IN (0, ?) AND c.change_id<=?")
+                          "WHERE c.tablename=%3 AND c.author IN (0, ?) AND c.change_id<=? "
+                          "AND c.change_id NOT IN (SELECT change_id FROM ravel_localsetaside)")
         .arg(SyncDatabase::quoted(table), SyncDatabase::quoted(SyncDatabase::keyColumn(table)), literal(table));
 }
 

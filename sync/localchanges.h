@@ -14,6 +14,8 @@
 // takes the server's values of the other columns (resolveClashes) and goes
 // up with both. A local insert, an interaction and an entry of an older
 // build count as changed in every column: the server's row is held back.
+// The first local change of a server row keeps the row as it was, so that
+// the change can be given up (SetAside).
 
 #include <QHash>
 #include <QString>
@@ -48,9 +50,10 @@ int count(int userId, bool others = false);
 // counts as a change of the interaction.
 const QStringList &trackedTables();
 
-// SQL that selects the unsent rows of `table` for an uploader: "change_id"
-// first, then every column of the row. Binds: user id, highest change id,
-// key after which the page starts, page size.
+// SQL that selects the unsent rows of `table` for an uploader, leaving out
+// the changes set aside (SetAside): "change_id" first, then every column of
+// the row. Binds: user id, highest change id, key after which the page
+// starts, page size.
 QString pageSql(const QString &table);
 // SQL that counts them. Binds: user id, highest change id.
 QString countSql(const QString &table);

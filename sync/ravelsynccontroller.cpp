@@ -11,6 +11,7 @@
 #include "sync/gzipframing.h"
 #include "sync/localchanges.h"
 #include "sync/replydump.h"
+#include "sync/setaside.h"
 #include "sync/syncdatabase.h"
 #include "sync/networkaccess.h"
 
@@ -49,6 +50,7 @@ const QLoggingCategory &debugOutput()
 namespace {
 
 const char *kTimeFormat = "yyyy-MM-dd HH:mm:ss";
+const char *kSetAsideNotice = "your rights do not allow them";
 const char *kCopyAgainNotice = "The last download of the database did not finish: it is downloaded again.";
 const char *kDamagedKey = "damagedDatabaseKept";
 
@@ -194,6 +196,53 @@ void RavelSyncController::setUser_id(int value)
     // Writes from now on are this user's.
     LocalChanges::setAuthor(value);
     emit user_idChanged(value);
+    // The report shows the changes of the user logged in, no one else's.
+    reloadSetaside();
+}
+
+void RavelSyncController::reloadSetaside()
+{
+    QVariantList list;
+    if (m_user_id > 0 && QSqlDatabase::database(QSqlDatabase::defaultConnection, false).isOpen()) {
+        for (const SetAside::Row &row : SetAside::rows(m_user_id))
+            list << QVariantMap{{QStringLiteral("table"), row.table},
+                                {QStringLiteral("key"), row.key},
+                                {QStringLiteral("reason"), row.reason}};
+    }
+    if (list == m_setaside)
+        return;
+    m_setaside = list;
+    emit setasideChanged();
+}
+
+QString RavelSyncController::setAsideRefused()
+{
+    QList<SetAside::Row> rows;
+    QString error;
+    if (!SetAside::choose(m_uploader, m_uploadCeiling, &rows, &error))
+        qWarning() << "RavelSyncController: the changes the rights refuse could not be set aside:" << error;
+    return rows.isEmpty() ? QString()
+                          : QStringLiteral("%1 of your changes were not sent: %2. They wait on this device until the "
+                                           "right returns or you give them up.")
+                                .arg(rows.size())
+                                .arg(QLatin1String(kSetAsideNotice));
+}
+
+void RavelSyncController::noticeUpload(const QStringList &parts)
+{
+    // A notice of changes set aside earlier gives way to this upload's.
+    if (!parts.isEmpty() || m_noticemsg.contains(QLatin1String(kSetAsideNotice)))
+        setNoticemsg(parts.join(QLatin1Char(' ')));
+}
+
+QString RavelSyncController::giveUp(const QString &table, qlonglong key)
+{
+    if (m_processing)
+        return QStringLiteral("A synchronisation is running. Wait for it to end.");
+    QString error;
+    const bool done = SetAside::giveUp(m_user_id, table, key, &error);
+    reloadSetaside();
+    return done ? QString() : error;
 }
 
 void RavelSyncController::setNoticemsg(const QString &value)
@@ -315,6 +364,8 @@ void RavelSyncController::performOperation(const QString &operation, int primary
     if (operation == QLatin1String("login")) {
         m_loginDeviceId = m_device_id;
         setNoticemsg(QString());
+        // A new session hears of the changes set aside again.
+        m_setasideTold.clear();
     }
 
     static const QStringList untouched{"login", "newcopy", "mergescans", "emaillocation", "emailstockcount"};
@@ -481,6 +532,19 @@ void RavelSyncController::endOperation()
 
     m_rowsHeldBack = LocalChanges::takeHeldBack();
     const bool succeeded = !m_failed;
+
+    // Changes set aside that the user has not heard of yet.
+    reloadSetaside();
+    bool untold = false;
+    for (const QVariant &v : qAsConst(m_setaside)) {
+        const QVariantMap row = v.toMap();
+        const QString id = QStringLiteral("%1|%2|%3").arg(m_user_id).arg(row.value(QStringLiteral("table")).toString())
+                               .arg(row.value(QStringLiteral("key")).toLongLong());
+        if (!m_setasideTold.contains(id)) {
+            m_setasideTold.insert(id);
+            untold = true;
+        }
+    }
     if (m_lastOperationSucceeded != succeeded) {
         m_lastOperationSucceeded = succeeded;
         emit lastOperationSucceededChanged(succeeded);
@@ -529,6 +593,8 @@ void RavelSyncController::endOperation()
     setProcessingmessage(QString());
     setOperation(QString());
     setOperationStage(QString());
+    if (untold)
+        emit setasideReported();
 }
 
 // ---- requests ----
@@ -675,6 +741,8 @@ QJsonObject RavelSyncController::changedRows(bool taken)
     if (taken) {
         m_uploader = m_user_id;
         m_uploadCeiling = LocalChanges::lastChange();
+        const QString setAside = setAsideRefused();
+        noticeUpload(setAside.isEmpty() ? QStringList() : QStringList{setAside});
     }
     QJsonObject syncdata;
     bool ok = true;
@@ -702,6 +770,7 @@ void RavelSyncController::addRowCount(QJsonObject &message)
     // The upload carries the changes recorded up to now, of this user.
     m_uploader = m_user_id;
     m_uploadCeiling = LocalChanges::lastChange();
+    const QString setAside = setAsideRefused();
 
     const int estimateSize = m_rowsPerMessageLimit >= 1 ? m_rowsPerMessageLimit : uploadPageSize();
     QJsonObject dbtotals;
@@ -733,11 +802,15 @@ void RavelSyncController::addRowCount(QJsonObject &message)
     if (!ok)
         fail(QStringLiteral("Database Error: the local changes could not be counted"));
     // Other users' changes stay here until they log in.
+    QStringList notice;
+    if (!setAside.isEmpty())
+        notice << setAside;
     const int others = othersUnsentCount();
     if (others > 0)
-        setNoticemsg(QStringLiteral("%1 changes made on this device by other users were not sent: they wait for "
-                                    "those users to log in.")
-                         .arg(others));
+        notice << QStringLiteral("%1 changes made on this device by other users were not sent: they wait for "
+                                 "those users to log in.")
+                      .arg(others);
+    noticeUpload(notice);
     qDebug() << "uploadMessageTotal: " << m_uploadMessageTotal;
     qDebug() << "dbtotals: " << dbtotals;
     message.insert(QStringLiteral("dbtotals"), dbtotals);
@@ -1422,6 +1495,9 @@ bool RavelSyncController::processLogin(const QJsonObject &reply)
         performOperation(QStringLiteral("newcopy"), 0);
         return true;
     }
+    // The upload sets aside what this user's rights refuse: their levels,
+    // not the last session's.
+    Permissions::loadLevels(m_user_id);
     if (nextstep == QLatin1String("sync")) {
         performOperation(QStringLiteral("syncupload"), 0);
         return true;

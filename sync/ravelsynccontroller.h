@@ -16,6 +16,7 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <QVariantList>
 
 #include <functional>
 
@@ -59,6 +60,9 @@ class RavelSyncController : public QObject
     // What the page should know beyond the progress: changes waiting for
     // other users, a download done again. Empty when there is nothing.
     Q_PROPERTY(QString noticemsg READ noticemsg NOTIFY noticemsgChanged)
+    // The logged-in user's changes that their rights refuse, set aside by
+    // the last upload: one map per row with "table", "key" and "reason".
+    Q_PROPERTY(QVariantList setaside READ setaside NOTIFY setasideChanged)
 
 public:
     explicit RavelSyncController(QObject *parent = nullptr);
@@ -92,6 +96,7 @@ public:
     QString exportfilter() const { return m_exportfilter; }
     bool lastOperationSucceeded() const { return m_lastOperationSucceeded; }
     QString noticemsg() const { return m_noticemsg; }
+    QVariantList setaside() const { return m_setaside; }
 
     Q_INVOKABLE QJsonObject getSchema();
 
@@ -102,6 +107,11 @@ public:
     // other users (-1 when unreadable).
     Q_INVOKABLE int unsentCount();
     Q_INVOKABLE int othersUnsentCount();
+
+    // Gives up a change set aside for the logged-in user: the row returns
+    // to the server's version (a row the server never had is deleted).
+    // Empty on success, else why not; refused while an operation runs.
+    Q_INVOKABLE QString giveUp(const QString &table, qlonglong key);
 
     // Whether a clean copy began and did not finish: the database is not
     // ready, nothing uploads from it and the next login copies again.
@@ -165,6 +175,10 @@ signals:
     void displayunitChanged(bool displayunit);
     void lastOperationSucceededChanged(bool lastOperationSucceeded);
     void noticemsgChanged(QString noticemsg);
+    void setasideChanged();
+    // An operation ended with changes set aside that the user has not been
+    // told of yet.
+    void setasideReported();
     // A clean copy is about to replace a database holding unsent rows; the
     // old database was kept at `path`.
     void databaseKept(const QString &path);
@@ -265,6 +279,11 @@ private:
     bool inWriteTransaction(const std::function<bool(QString *error)> &work, QString *error);
     void setNoticemsg(const QString &value);
     void refuseOperation(const QString &message);
+    // Sets aside the uploader's refused changes before their rows are read;
+    // the notice that tells of them (empty when none).
+    QString setAsideRefused();
+    void noticeUpload(const QStringList &parts);
+    void reloadSetaside();
 
     QString m_operation;
     QDateTime m_operationStarted;
@@ -322,6 +341,8 @@ private:
     int m_uploader = 0;                                // the user whose changes the upload carries
     QUrl m_uploadAfterDownload; // the upload's first request, sent once the server's rows are in
     QString m_noticemsg;
+    QVariantList m_setaside;
+    QSet<QString> m_setasideTold; // "user|table|key" of the rows reported
 
     // Clean copy after a login: this device's unsent rows go up first.
     int m_loginDeviceId = 0;        // the device id the login carried

@@ -123,6 +123,11 @@ ApplicationWindow {
                 }
             }
             MenuItem {
+                text: qsTr("Changes Set Aside")
+                visible: appsettings.loggedIn && appsettings.synccontroller.setaside.length > 0
+                onTriggered: setaside.show()
+            }
+            MenuItem {
                 text: qsTr("Display Mode")
                 visible: appsettings.loggedIn
                 onTriggered: approot.openDisplayModeSettings()
@@ -322,6 +327,20 @@ ApplicationWindow {
         ElementPermissionUpgrade {
             id: nopermissionmsg
             objectName: "nopermissionmsg"
+        }
+
+        // changes the user's rights refuse, reported after the sync that set them aside
+        ElementSetAsideChanges {
+            id: setaside
+            objectName: "setaside"
+        }
+
+        Connections {
+            target: appsettings.synccontroller
+            function onSetasideReported() {
+                if (appsettings.loggedIn)
+                    setaside.show()
+            }
         }
 
         // 5: the loading overlay

@@ -242,6 +242,74 @@ ApplicationWindow {
         }
     }
 
+    // changes the user's rights refuse, reported after the sync that set
+    // them aside: each waits for the right, or is given up here
+    QQC2.Popup {
+        id: setaside
+        objectName: "setaside"
+        property string failure: ""
+        modal: true
+        focus: true
+        x: 20
+        y: 20
+        width: approot.width - 40
+        height: approot.height - 140
+        onOpened: failure = ""
+        contentItem: ColumnLayout {
+            spacing: 10
+            Text {
+                Layout.preferredWidth: parent.width
+                wrapMode: Text.WordWrap
+                text: appsettings.synccontroller.setaside.length > 0
+                      ? "These changes were not sent to the server: your rights do not allow them. They are sent once the right returns. Give one up to return its row to the server's version."
+                      : "No change of yours is set aside."
+            }
+            ListView {
+                id: setasiderows
+                objectName: "setasiderows"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                clip: true
+                spacing: 6
+                model: appsettings.synccontroller.setaside
+                delegate: RowLayout {
+                    width: setasiderows.width
+                    Text {
+                        Layout.fillWidth: true
+                        wrapMode: Text.WordWrap
+                        text: modelData.table + " " + modelData.key + ": " + modelData.reason
+                    }
+                    QQC2.Button {
+                        objectName: "giveup"
+                        text: "Give Up"
+                        enabled: !appsettings.synccontroller.processing
+                        onClicked: setaside.failure = appsettings.synccontroller.giveUp(modelData.table, modelData.key)
+                    }
+                }
+            }
+            Text {
+                Layout.preferredWidth: parent.width
+                color: "red"
+                wrapMode: Text.WordWrap
+                text: setaside.failure
+                visible: text !== ""
+            }
+            QQC2.Button {
+                text: "Close"
+                Layout.fillWidth: true
+                onClicked: setaside.close()
+            }
+        }
+    }
+
+    Connections {
+        target: appsettings.synccontroller
+        function onSetasideReported() {
+            if (appsettings.loggedIn)
+                setaside.open()
+        }
+    }
+
     Connections {
         target: appsettings
         function onLogoutBlocked(unsent, message) {

@@ -5,6 +5,9 @@
 
 #include <QDebug>
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -30,6 +33,14 @@ QVariant entryValue(const QVariantMap &entry, const char *key)
     const QVariant v = entry.value(QString::fromLatin1(key));
     return v.isValid() ? v : QVariant(QVariant::String);
 }
+
+QJsonObject parseLevels(const QString &text)
+{
+    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
+    return doc.isObject() ? doc.object() : QJsonObject();
+}
+
+int g_levelsOwner = 0;
 
 const char *kAddressMatch =
     "SELECT l.location_id FROM locations l JOIN addresses a ON a.address_id = l.address_id "
@@ -77,7 +88,8 @@ bool locationWithinFilter(const QVariantList &location_filters, int location_id)
 
 bool productCheckCreator(int product_id)
 {
-    const int user = SettingsStore::read(QStringLiteral("user_id")).toInt();
+    // The user whose levels are stored, else the session's.
+    const int user = g_levelsOwner > 0 ? g_levelsOwner : SettingsStore::read(QStringLiteral("user_id")).toInt();
     QSqlQuery q(Database::connection());
     q.prepare(QStringLiteral("SELECT product_id FROM products WHERE product_id = :product_id "
                              "AND createdby = :createdby AND status = 0"));
@@ -124,6 +136,68 @@ const QStringList &sections()
     static const QStringList list{"locations", "products", "tags", "goodsin", "goodsout", "planograms",
                                   "stockchecks", "reports", "templates", "campaigns", "displaymode"};
     return list;
+}
+
+bool loadLevels(int userId, QString *name)
+{
+    SettingsStore settings;
+    QSqlQuery user(Database::connection());
+    user.prepare(QStringLiteral("SELECT permissions, name FROM users WHERE user_id=:user_id"));
+    user.bindValue(QStringLiteral(":user_id"), userId);
+    bool found = false;
+    QString text;
+    if (!user.exec()) {
+        qDebug() << "Permission Query Failed: " << user.lastError().text();
+    } else if (user.next()) {
+        found = true;
+        text = user.value(0).toString();
+        if (name)
+            *name = user.value(1).toString();
+    }
+    qDebug() << "Permissions JSON Currently: " << text;
+
+    g_levelsOwner = 0;
+    if (!found) {
+        for (const QString &section : sections())
+            settings.remove(QStringLiteral("permissions/") + section);
+        settings.remove(QStringLiteral("permissions/location_filters"));
+        return false;
+    }
+
+    QJsonObject permissions = parseLevels(text);
+    const QJsonValue ownFilters = permissions.value(QStringLiteral("location_filters"));
+    const QJsonValue group = permissions.value(QStringLiteral("usergroup_id"));
+    if (group.isDouble() && group.toDouble() > 0) {
+        QSqlQuery g(Database::connection());
+        g.prepare(QStringLiteral("SELECT permissions FROM usergroups WHERE usergroup_id=:usergroup_id"));
+        g.bindValue(QStringLiteral(":usergroup_id"), group.toInt());
+        if (!g.exec()) {
+            qDebug() << "Permission Query Failed: " << g.lastError().text();
+        } else if (g.next()) {
+            permissions = parseLevels(g.value(0).toString());
+            permissions.insert(QStringLiteral("location_filters"), ownFilters);
+        }
+    }
+
+    settings.setValue(QStringLiteral("permissions/location_filters"), ownFilters.toArray().toVariantList());
+    for (const QString &section : sections()) {
+        const QString key = QStringLiteral("permissions/") + section;
+        if (permissions.contains(section)) {
+            const QString level = permissions.value(section).toString();
+            settings.setValue(key, level);
+            qDebug() << "Permissions '" << section << "': " << level;
+        } else {
+            qDebug() << "Permissions couldn't find '" << section << "'";
+            settings.setValue(key, QStringLiteral("write"));
+        }
+    }
+    g_levelsOwner = userId;
+    return true;
+}
+
+int levelsOwner()
+{
+    return g_levelsOwner;
 }
 
 QStringList writeSections(const QString &table)

@@ -233,6 +233,29 @@ int DevServerProcess::rowCount(const QString &table)
     return reply.contains("count") ? reply.value("count").toInt() : -1;
 }
 
+bool DevServerProcess::storeExec(const QString &sql, const QVariantList &binds) const
+{
+    const QString connection = QStringLiteral("devserverstorewrite");
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(m_store);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        if (!m_store.isEmpty() && db.open()) {
+            QSqlQuery q(db);
+            q.prepare(sql);
+            for (const QVariant &b : binds)
+                q.addBindValue(b);
+            ok = q.exec();
+            if (!ok)
+                qWarning() << "store statement failed:" << sql << q.lastError().text();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return ok;
+}
+
 QStringList DevServerProcess::storeRows(const QString &sql, const QVariantList &binds) const
 {
     const QString connection = QStringLiteral("devserverstore");

@@ -22,6 +22,8 @@ public:
     static constexpr const char *AdminPassword = "demo";
     static constexpr const char *ClerkUser = "clerk";
     static constexpr const char *ClerkPassword = "clerk";
+    static constexpr const char *KeeperUser = "keeper";
+    static constexpr const char *KeeperPassword = "keeper";
     // OAuth client registered in the demo data (the program's defaults).
     static constexpr const char *OAuthClientId = "7b1e03f5a92c48d06e3f1a8b5c09d274";
     static constexpr const char *OAuthClientSecret = "3fa81c07d6e2b5940c7e19a2f6d38b05";
@@ -81,6 +83,9 @@ public:
     // A statement's rows on the server's own store, read beside the running
     // server, each as its cells joined by commas ({"error"} on failure).
     QStringList storeRows(const QString &sql, const QVariantList &binds = {}) const;
+    // A change made on the server's store behind its back, as an
+    // administrator's tool would (a user's rights, for instance).
+    bool storeExec(const QString &sql, const QVariantList &binds = {}) const;
 
     // Plain HTTP to the server without the program's classes. `body` is sent
     // as it is; returns the HTTP status (0 on connection failure).

@@ -1,0 +1,306 @@
+// A change the user's rights refuse against the local Ravel server: it is
+// set aside and reported, the same user's other changes go up, no other
+// user uploads it, it goes up once the right returns, and giving it up
+// returns the row to the server's version.
+#include "app/appsettings.h"
+#include "app/style.h"
+#include "app/core/database.h"
+#include "app/core/sessionstate.h"
+#include "sync/localchanges.h"
+#include "sync/ravelsynccontroller.h"
+#include "common/devserverprocess.h"
+#include "common/qmlwindowhost.h"
+#include "common/sqlhelpers.h"
+#include "common/testenv.h"
+
+#include <QFile>
+#include <QQmlContext>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QTemporaryDir>
+
+using SqlTest::exec;
+using SqlTest::number;
+
+namespace {
+
+QString now()
+{
+    return QDateTime::currentDateTimeUtc().toString("yyyy-MM-dd HH:mm:ss");
+}
+
+const int kKeeper = 3;
+
+} // namespace
+
+class TestRefusedRows : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    DevServerProcess m_server;
+    AppSettings *m_app = nullptr;
+    Style m_style;
+    QmlWindowHost m_host;
+    QString m_keeperRights;
+
+    RavelSyncController *sync() const { return m_app->synccontroller(); }
+
+    // The session's login, as the login page posts it.
+    bool login(const char *user, const char *password)
+    {
+        if (m_app->loggedIn()) {
+            m_app->logoutAnyway();
+            if (m_app->loggedIn())
+                return false;
+        }
+        m_app->setUsername(user);
+        m_app->setPassword(password);
+        m_app->postMessage("login");
+        return QTest::qWaitFor([this] { return m_app->loggedIn() && !sync()->processing(); }, 60000);
+    }
+
+    // The session's sync, as the menu posts it; true when it succeeded.
+    bool syncNow()
+    {
+        QSignalSpy done(sync(), &RavelSyncController::operationComplete);
+        m_app->postMessage("sync");
+        if (!QTest::qWaitFor([&] { return !done.isEmpty() && !sync()->processing(); }, 60000))
+            return false;
+        return sync()->lastOperationSucceeded();
+    }
+
+    QString serverTotal(int quantityproduct)
+    {
+        return m_server
+            .storeRows("SELECT total FROM quantityproducts WHERE quantityproduct_id=?", {quantityproduct})
+            .value(0);
+    }
+
+    int localTotal(int quantityproduct)
+    {
+        return number("SELECT total FROM quantityproducts WHERE quantityproduct_id=?", {quantityproduct});
+    }
+
+    // A stock row of a location's stock set.
+    int stockRow(int location)
+    {
+        return number("SELECT MIN(q.quantityproduct_id) FROM quantityproducts q JOIN locations l "
+                      "ON l.quantity_id=q.quantity_id WHERE l.location_id=?",
+                      {location});
+    }
+
+    // An administrator changes a row on the server: devices download it.
+    bool serverChanges(const QString &table, const QString &key, qint64 id, const QString &set, const QVariant &value)
+    {
+        return m_server.storeExec(QStringLiteral("UPDATE %1 SET %2=?, modified=? WHERE %3=?").arg(table, set, key),
+                                  {value, now(), id})
+               && m_server.storeExec("INSERT OR REPLACE INTO srv_changes (tbl, id, changed) VALUES (?, ?, ?)",
+                                     {table, id, now()});
+    }
+
+    QVariantMap setAside(int index = 0) const { return sync()->setaside().value(index).toMap(); }
+
+private slots:
+    void initTestCase()
+    {
+        if (!DevServerProcess::available())
+            QSKIP("the local server is not built");
+        QVERIFY(m_dir.isValid());
+        QVERIFY2(m_server.start(m_dir.path(), {"--demo-products", "30"}),
+                 qPrintable(m_server.errorString() + m_server.output()));
+        TestEnv::clearSettings();
+        QSettings("Merovant", "Ravel").setValue("ravelurl", m_server.baseUrl());
+        m_app = new AppSettings;
+        QVERIFY(Database::openDefault() || QSqlDatabase::database().isOpen());
+        m_keeperRights = m_server.storeRows("SELECT permissions FROM users WHERE user_id=?", {kKeeper}).value(0);
+        QVERIFY(m_keeperRights.contains("location_filters"));
+
+        // A fresh device: the administrator's login copies the database.
+        QVERIFY2(login(DevServerProcess::AdminUser, DevServerProcess::AdminPassword), qPrintable(m_app->errormsg()));
+        QVERIFY(number("SELECT COUNT(*) FROM quantityproducts") > 0);
+    }
+
+    void cleanupTestCase()
+    {
+        m_host.checkAndClose();
+        delete m_app;
+        m_server.stop();
+    }
+
+    void init()
+    {
+        QVERIFY2(login(DevServerProcess::KeeperUser, DevServerProcess::KeeperPassword), qPrintable(m_app->errormsg()));
+        QCOMPARE(sync()->user_id(), kKeeper);
+    }
+
+    // Keeper raises a stock row of location 2 (allowed) and one of location
+    // 1 (refused): the first goes up, the second is set aside and reported
+    // once, through later syncs, a logout and another user's login; the
+    // keeper's next login still succeeds; once the right is granted it goes up.
+    void refusedRowWaitsForItsRight()
+    {
+        const int allowed = stockRow(2);
+        const int refused = stockRow(1);
+        QVERIFY(allowed > 0 && refused > 0);
+        const QString refusedOnServer = serverTotal(refused);
+        QVERIFY(exec("UPDATE quantityproducts SET total=total+7, modified=? WHERE quantityproduct_id IN (?, ?)",
+                     {now(), allowed, refused}));
+        const int raised = localTotal(refused);
+        QCOMPARE(sync()->unsentCount(), 2);
+
+        QSignalSpy reported(sync(), &RavelSyncController::setasideReported);
+        QSignalSpy failed(m_app, &AppSettings::syncFailed);
+        for (int round = 0; round < 2; ++round) {
+            QVERIFY2(syncNow(), qPrintable(sync()->errormsg()));
+            QCOMPARE(serverTotal(allowed), QString::number(localTotal(allowed)));
+            QCOMPARE(serverTotal(refused), refusedOnServer);
+            QCOMPARE(localTotal(refused), raised);
+            QCOMPARE(sync()->unsentCount(), 1);
+            QCOMPARE(sync()->setaside().size(), 1);
+            QCOMPARE(setAside().value("table").toString(), QString("quantityproducts"));
+            QCOMPARE(setAside().value("key").toLongLong(), qint64(refused));
+            QCOMPARE(setAside().value("reason").toString(), QString("You do not have access to location 1"));
+            QCOMPARE(reported.count(), 1); // told once
+            QVERIFY(failed.isEmpty());
+        }
+        QVERIFY(sync()->noticemsg().contains("1 of your changes were not sent"));
+
+        // The logout cannot send it: the keeper hears so and leaves it.
+        QSignalSpy blocked(m_app, &AppSettings::logoutBlocked);
+        m_app->logout();
+        QVERIFY(QTest::qWaitFor([&] { return !blocked.isEmpty(); }, 60000));
+        QCOMPARE(blocked.first().first().toInt(), 1);
+        QVERIFY(blocked.first().at(1).toString().contains("your rights do not allow 1 of them"));
+
+        // The administrator, who has the right, never sends the keeper's change.
+        QVERIFY2(login(DevServerProcess::AdminUser, DevServerProcess::AdminPassword), qPrintable(m_app->errormsg()));
+        QVERIFY2(syncNow(), qPrintable(sync()->errormsg()));
+        QCOMPARE(serverTotal(refused), refusedOnServer);
+        QCOMPARE(LocalChanges::count(kKeeper), 1);
+        QVERIFY(sync()->setaside().isEmpty());
+
+        // The keeper's next login uploads with the keeper's rights, not the
+        // last session's, and tells of the change again.
+        QVERIFY2(login(DevServerProcess::KeeperUser, DevServerProcess::KeeperPassword), qPrintable(m_app->errormsg()));
+        QCOMPARE(serverTotal(refused), refusedOnServer);
+        QCOMPARE(sync()->setaside().size(), 1);
+        QCOMPARE(reported.count(), 2);
+
+        // The right arrives with a sync; the next one sends the change.
+        QString granted = m_keeperRights;
+        granted.replace("{\"location_id\":2}", "{\"location_id\":2},{\"location_id\":1}");
+        QVERIFY(granted != m_keeperRights);
+        QVERIFY(serverChanges("users", "user_id", kKeeper, "permissions", granted));
+        QVERIFY2(syncNow(), qPrintable(sync()->errormsg()));
+        QVERIFY2(syncNow(), qPrintable(sync()->errormsg()));
+        QCOMPARE(serverTotal(refused), QString::number(raised));
+        QCOMPARE(localTotal(refused), raised);
+        QCOMPARE(sync()->unsentCount(), 0);
+        QVERIFY(sync()->setaside().isEmpty());
+
+        QVERIFY(serverChanges("users", "user_id", kKeeper, "permissions", m_keeperRights));
+        QVERIFY2(syncNow(), qPrintable(sync()->errormsg()));
+    }
+
+    void giveUpReturnsTheServersVersion_data()
+    {
+        QTest::addColumn<bool>("newRow");
+        QTest::addColumn<bool>("serverEdits");
+        QTest::newRow("an edit") << false << false;
+        QTest::newRow("an edit of a row the server changed since") << false << true;
+        QTest::newRow("a row the server never had") << true << false;
+    }
+
+    // Giving up from the report: the row returns to the server's version
+    // (a newer one held back meanwhile comes with the next sync), a new row
+    // is deleted, and nothing of it goes up.
+    void giveUpReturnsTheServersVersion()
+    {
+        QFETCH(bool, newRow);
+        QFETCH(bool, serverEdits);
+        int row = stockRow(1);
+        const QString onServer = serverTotal(row);
+        if (newRow) {
+            QVERIFY(exec("INSERT INTO quantityproducts (quantity_id, product_id, total, created, modified) "
+                         "SELECT quantity_id, (SELECT MIN(product_id) FROM products), 3, ?, ? FROM locations "
+                         "WHERE location_id=1",
+                         {now(), now()}));
+            row = number("SELECT MAX(quantityproduct_id) FROM quantityproducts");
+        } else {
+            QVERIFY(exec("UPDATE quantityproducts SET total=total+5, modified=? WHERE quantityproduct_id=?", {now(), row}));
+        }
+        const int serverRows = m_server.rowCount("quantityproducts");
+        QVERIFY2(syncNow(), qPrintable(sync()->errormsg()));
+        QCOMPARE(sync()->setaside().size(), 1);
+        QCOMPARE(setAside().value("key").toLongLong(), qint64(row));
+        if (serverEdits) {
+            QVERIFY(serverChanges("quantityproducts", "quantityproduct_id", row, "total", 4242));
+            // The server's new version waits behind the change.
+            QVERIFY2(syncNow(), qPrintable(sync()->errormsg()));
+            QVERIFY(localTotal(row) != 4242);
+        }
+
+        QCOMPARE(sync()->giveUp("quantityproducts", row), QString());
+        QVERIFY(sync()->setaside().isEmpty());
+        QCOMPARE(sync()->unsentCount(), 0);
+        if (newRow)
+            QCOMPARE(number("SELECT COUNT(*) FROM quantityproducts WHERE quantityproduct_id=?", {row}), 0);
+        else
+            QCOMPARE(QString::number(localTotal(row)), onServer);
+
+        QVERIFY2(syncNow(), qPrintable(sync()->errormsg()));
+        QCOMPARE(m_server.rowCount("quantityproducts"), serverRows);
+        if (!newRow) {
+            const QString expected = serverEdits ? QString("4242") : onServer;
+            QCOMPARE(serverTotal(row), expected);
+            QCOMPARE(QString::number(localTotal(row)), expected);
+        }
+        QVERIFY(sync()->setaside().isEmpty());
+        QCOMPARE(sync()->unsentCount(), 0);
+    }
+
+    // The desktop's report lists the change by table and row, and gives it
+    // up from there.
+    void reportGivesUp()
+    {
+        const int row = stockRow(1);
+        const QString onServer = serverTotal(row);
+        QVERIFY(exec("UPDATE quantityproducts SET total=total+2, modified=? WHERE quantityproduct_id=?", {now(), row}));
+        QVERIFY2(syncNow(), qPrintable(sync()->errormsg()));
+
+        qRegisterMetaType<RavelSyncController *>("RavelSyncController*");
+        m_host.setUp();
+        m_host.engine()->rootContext()->setContextProperty("appsettings", m_app);
+        m_host.engine()->rootContext()->setContextProperty("appstyle", &m_style);
+        QQuickWindow *window = m_host.create("import QtQuick 2.2\nimport QtQuick.Window 2.2\nimport \"qrc:/UI/desktop\"\n"
+                                             "Window { width: 800; height: 600; visible: true\n"
+                                             "    ElementSetAsideChanges { id: report } }\n",
+                                             QUrl("qrc:/UI/desktop/SetAsideProbe.qml"));
+        QVERIFY(window);
+        QVERIFY(m_host.eval("report.show(), report.visible").toBool());
+        auto *list = window->findChild<QObject *>("setasiderows");
+        QVERIFY(list);
+        QTRY_COMPARE(list->property("count").toInt(), 1);
+        QQuickItem *delegate = nullptr;
+        QVERIFY(QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, delegate), Q_ARG(int, 0)));
+        QVERIFY(delegate);
+        QVERIFY(m_host.engine()->contextForObject(delegate));
+        auto *text = delegate->findChild<QObject *>("setasiderow");
+        QVERIFY(text);
+        QCOMPARE(text->property("text").toString(),
+                 QStringLiteral("quantityproducts %1: You do not have access to location 1").arg(row));
+        auto *button = delegate->findChild<QObject *>("giveup");
+        QVERIFY(button);
+        QVERIFY(button->property("enabled").toBool());
+        QVERIFY(QMetaObject::invokeMethod(button, "clicked"));
+        QTRY_COMPARE(list->property("count").toInt(), 0);
+        QCOMPARE(m_host.eval("report.failure").toString(), QString());
+        QCOMPARE(QString::number(localTotal(row)), onServer);
+        QCOMPARE(sync()->unsentCount(), 0);
+    }
+};
+
+RAVEL_TEST_MAIN(TestRefusedRows)
+#include "tst_refusedrows.moc"

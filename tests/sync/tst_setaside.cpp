@@ -1,0 +1,294 @@
+// Unsent changes the uploader's rights refuse are set aside before an upload:
+// which rows each user's rights refuse, that the upload's selection leaves
+// them out, and giving one up, which returns the row to the server's
+// version or deletes a row the server never had.
+#include "app/core/permissions.h"
+#include "sync/localchanges.h"
+#include "sync/setaside.h"
+#include "common/sqlhelpers.h"
+#include "common/testenv.h"
+
+#include <QSqlQuery>
+#include <QtTest/QtTest>
+
+using SqlTest::exec;
+using SqlTest::number;
+using SqlTest::scalar;
+
+namespace {
+
+// Admin: every right. Clerk: reads, and reaches location 1 only. Keeper:
+// writes at location 2 and products of their own, counts stock.
+const char *kFixture = R"SQL(
+INSERT INTO users (user_id, name, permissions) VALUES
+  (1, 'Admin', '{}'),
+  (2, 'Clerk', '{"locations":"restrictedread","products":"read","tags":"read","goodsin":"read","goodsout":"read",
+    "planograms":"read","stockchecks":"read","reports":"read","templates":"read","campaigns":"read",
+    "displaymode":"read","location_filters":[{"location_id":1}]}'),
+  (3, 'Keeper', '{"locations":"restrictedwrite","products":"restrictedwrite","tags":"read","goodsin":"read",
+    "goodsout":"read","planograms":"read","stockchecks":"write","reports":"read","templates":"read",
+    "campaigns":"read","displaymode":"read","location_filters":[{"location_id":2}]}');
+INSERT INTO brands (brand_id, title, status) VALUES (1, 'Acme', 0);
+INSERT INTO products (product_id, sku, title, brand_id, createdby, status) VALUES
+  (100, 'KEEP-1', 'Keeper''s frame', 1, 3, 0), (101, 'ADM-1', 'Admin''s frame', 1, 1, 0);
+INSERT INTO quantities (quantity_id, owner, status) VALUES (10, 'location', 0), (20, 'location', 0),
+  (30, 'shipment', 0), (31, 'shipment', 0);
+INSERT INTO locations (location_id, title, quantity_id, status) VALUES (1, 'Leeds', 10, 0), (2, 'Manchester', 20, 0);
+INSERT INTO quantityproducts (quantityproduct_id, quantity_id, product_id, total) VALUES
+  (11, 10, 100, 4), (21, 20, 100, 5), (301, 30, 100, 1), (311, 31, 100, 1);
+INSERT INTO shipments (shipment_id, title, sender, recipient, quantity_id, status) VALUES
+  (30, 'Leeds to Manchester', 1, 2, 30, 0), (31, 'Leeds to Leeds', 1, 1, 31, 0);
+INSERT INTO locationhistory (locationhistory_id, location_id, cause) VALUES (40, 1, 5), (50, 2, 5);
+INSERT INTO locationhistoryproducts (locationhistoryproduct_id, locationhistory_id, product_id) VALUES (41, 40, 100), (51, 50, 100);
+)SQL";
+
+QStringList reasonsOf(const QList<SetAside::Row> &rows, const QString &table, qint64 key)
+{
+    QStringList out;
+    for (const SetAside::Row &row : rows) {
+        if (row.table == table && row.key == key)
+            out << row.reason;
+    }
+    return out;
+}
+
+// Every entry of the record goes, and the rows return to the fixture.
+bool reset()
+{
+    LocalChanges::setAuthor(0);
+    return TestEnv::execScript(QString(), R"SQL(
+DELETE FROM ravel_localchanges;
+DELETE FROM ravel_localoriginals;
+DELETE FROM ravel_localsetaside;
+UPDATE ravel_localstate SET applying=1;
+DELETE FROM brands WHERE brand_id<>1;
+UPDATE brands SET title='Acme', status=0 WHERE brand_id=1;
+DELETE FROM quantities WHERE quantity_id=60;
+UPDATE locations SET quantity_id=10 WHERE location_id=1;
+UPDATE quantityproducts SET total=CASE quantityproduct_id WHEN 11 THEN 4 WHEN 21 THEN 5 ELSE 1 END;
+UPDATE ravel_localstate SET applying=0;
+)SQL");
+}
+
+// A change made by `user`, as the pages' writes are recorded.
+bool writeAs(int user, const QString &sql)
+{
+    LocalChanges::setAuthor(user);
+    const bool ok = exec(sql);
+    LocalChanges::setAuthor(0);
+    return ok;
+}
+
+} // namespace
+
+class TestSetAside : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(TestEnv::createDatabase());
+        QVERIFY(TestEnv::execScript(QString(), kFixture));
+        QVERIFY(LocalChanges::ensure());
+    }
+
+    void init() { QVERIFY(reset()); }
+
+    void refusedByRights_data()
+    {
+        QTest::addColumn<int>("user");
+        QTest::addColumn<QString>("write");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("refusal"); // empty: it goes up
+
+        struct Case
+        {
+            const char *name;
+            int user;
+            const char *write;
+            const char *table;
+            int key;
+            const char *refusal;
+        };
+        const Case cases[] = {
+            {"stock at a location within the filters", 3, "UPDATE quantityproducts SET total=9 WHERE quantityproduct_id=21",
+             "quantityproducts", 21, ""},
+            {"stock at a location outside them", 3, "UPDATE quantityproducts SET total=9 WHERE quantityproduct_id=11",
+             "quantityproducts", 11, "You do not have access to location 1"},
+            {"a shipment's stock with one end within", 3,
+             "UPDATE quantityproducts SET total=2 WHERE quantityproduct_id=301", "quantityproducts", 301, ""},
+            {"a shipment's stock with neither end within", 3,
+             "UPDATE quantityproducts SET total=2 WHERE quantityproduct_id=311", "quantityproducts", 311,
+             "You do not have access to location 1"},
+            {"a history line of a location outside", 3,
+             "UPDATE locationhistoryproducts SET variance=3 WHERE locationhistoryproduct_id=41",
+             "locationhistoryproducts", 41, "You do not have access to location 1"},
+            {"a history line of a location within", 3,
+             "UPDATE locationhistoryproducts SET variance=3 WHERE locationhistoryproduct_id=51",
+             "locationhistoryproducts", 51, ""},
+            {"a new stock set of a location outside", 3,
+             "INSERT INTO quantities (quantity_id, owner) VALUES (60, 'location'); "
+             "UPDATE locations SET quantity_id=60 WHERE location_id=1",
+             "quantities", 60, "You do not have access to location 1"},
+            {"the user's own product", 3, "UPDATE products SET title='Mine' WHERE product_id=100", "products", 100, ""},
+            {"another user's product", 3, "UPDATE products SET title='Theirs' WHERE product_id=101", "products", 101,
+             "You do not have the right to change products"},
+            {"a brand by a restricted writer", 3, "UPDATE brands SET title='Renamed' WHERE brand_id=1", "brands", 1,
+             "You do not have the right to change brands"},
+            {"a location within the filters", 3, "UPDATE locations SET title='M' WHERE location_id=2", "locations", 2, ""},
+            {"a location outside them", 3, "UPDATE locations SET title='L' WHERE location_id=1", "locations", 1,
+             "You do not have the right to change locations"},
+            {"a brand by a reader", 2, "INSERT INTO brands (brand_id, title) VALUES (7, 'New')", "brands", 7,
+             "You do not have the right to change brands"},
+            {"stock by a reader who moves none", 2, "UPDATE quantityproducts SET total=9 WHERE quantityproduct_id=11",
+             "quantityproducts", 11, "You do not have the right to change quantityproducts"},
+            {"stock by the administrator", 1, "UPDATE quantityproducts SET total=9 WHERE quantityproduct_id=11",
+             "quantityproducts", 11, ""},
+            {"a brand by the administrator", 1, "UPDATE brands SET title='Renamed' WHERE brand_id=1", "brands", 1, ""},
+        };
+        for (const Case &c : cases)
+            QTest::newRow(c.name) << c.user << c.write << c.table << c.key << c.refusal;
+    }
+
+    // The pages' tests decide: the sections' write right, with the row's
+    // product or location for a restricted level, and every location the
+    // row belongs to. Only the refused rows are left out of the upload.
+    void refusedByRights()
+    {
+        QFETCH(int, user);
+        QFETCH(QString, write);
+        QFETCH(QString, table);
+        QFETCH(int, key);
+        QFETCH(QString, refusal);
+        LocalChanges::setAuthor(user);
+        QVERIFY(TestEnv::execScript(QString(), write.toUtf8()));
+        LocalChanges::setAuthor(0);
+        QVERIFY(Permissions::loadLevels(user));
+
+        QList<SetAside::Row> rows;
+        QVERIFY(SetAside::choose(user, LocalChanges::lastChange(), &rows));
+        const QStringList reasons = reasonsOf(rows, table, key);
+        QCOMPARE(reasons, refusal.isEmpty() ? QStringList() : QStringList{refusal});
+        QCOMPARE(SetAside::rows(user).size(), rows.size());
+        // Another user's report never shows them.
+        QVERIFY(SetAside::rows(user == 1 ? 2 : 1).isEmpty());
+
+        // The upload's count and pages leave out exactly the rows set aside.
+        const int entries = number("SELECT COUNT(*) FROM ravel_localchanges WHERE tablename=?", {table});
+        QVERIFY(entries >= 1);
+        const int counted = number(LocalChanges::countSql(table), {user, LocalChanges::lastChange()});
+        QCOMPARE(counted, entries - int(reasons.size()));
+        QSqlQuery page(QSqlDatabase::database());
+        QVERIFY(page.prepare(LocalChanges::pageSql(table)));
+        for (const QVariant &v : QVariantList{user, LocalChanges::lastChange(), std::numeric_limits<qint64>::min(), -1})
+            page.addBindValue(v);
+        QVERIFY(page.exec());
+        bool carried = false;
+        while (page.next())
+            carried = carried || page.value(1).toLongLong() == key;
+        QCOMPARE(carried, refusal.isEmpty());
+    }
+
+    // Nothing is set aside while the stored rights are another user's: the
+    // server's refusal stays the backstop.
+    void rightsOfAnotherUserHoldNothing()
+    {
+        QVERIFY(writeAs(3, "UPDATE quantityproducts SET total=9 WHERE quantityproduct_id=11"));
+        QVERIFY(Permissions::loadLevels(1));
+        QList<SetAside::Row> rows;
+        QVERIFY(SetAside::choose(3, LocalChanges::lastChange(), &rows));
+        QVERIFY(rows.isEmpty());
+        QCOMPARE(number(LocalChanges::countSql("quantityproducts"), {3, LocalChanges::lastChange()}), 1);
+        // With the keeper's own rights, it is.
+        QVERIFY(Permissions::loadLevels(3));
+        QVERIFY(SetAside::choose(3, LocalChanges::lastChange(), &rows));
+        QCOMPARE(rows.size(), 1);
+        // The right returns: the next choice lets it go up.
+        QVERIFY(exec("UPDATE users SET permissions=replace(permissions, '[{\"location_id\":2}]', "
+                     "'[{\"location_id\":2},{\"location_id\":1}]') WHERE user_id=3"));
+        QVERIFY(Permissions::loadLevels(3));
+        QVERIFY(SetAside::choose(3, LocalChanges::lastChange(), &rows));
+        QVERIFY(rows.isEmpty());
+        QCOMPARE(number(LocalChanges::countSql("quantityproducts"), {3, LocalChanges::lastChange()}), 1);
+        QVERIFY(exec("UPDATE users SET permissions=replace(permissions, ',{\"location_id\":1}', '') WHERE user_id=3"));
+    }
+
+    void giveUp_data()
+    {
+        QTest::addColumn<QString>("write");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("inserted");
+        QTest::newRow("an edit") << "UPDATE brands SET title='Renamed' WHERE brand_id=1" << 1 << false;
+        QTest::newRow("two edits") << "UPDATE brands SET title='Once' WHERE brand_id=1; "
+                                      "UPDATE brands SET title='Twice' WHERE brand_id=1"
+                                   << 1 << false;
+        QTest::newRow("a replacing insert") << "INSERT OR REPLACE INTO brands (brand_id, title) VALUES (1, 'Replaced')"
+                                            << 1 << false;
+        QTest::newRow("a new row") << "INSERT INTO brands (brand_id, title) VALUES (8, 'Never Sent')" << 8 << true;
+        QTest::newRow("a new row edited") << "INSERT INTO brands (brand_id, title) VALUES (8, 'Never Sent'); "
+                                             "UPDATE brands SET title='Edited' WHERE brand_id=8"
+                                          << 8 << true;
+    }
+
+    // Giving up a change set aside returns its row to the server's version,
+    // records nothing new, and deletes a row the server never had.
+    void giveUp()
+    {
+        QFETCH(QString, write);
+        QFETCH(int, key);
+        QFETCH(bool, inserted);
+        const QVariantList before = SqlTest::rows("SELECT * FROM brands WHERE brand_id=1").value(0);
+        LocalChanges::setAuthor(2);
+        QVERIFY(TestEnv::execScript(QString(), write.toUtf8()));
+        LocalChanges::setAuthor(0);
+        QVERIFY(Permissions::loadLevels(2));
+        QList<SetAside::Row> rows;
+        QVERIFY(SetAside::choose(2, LocalChanges::lastChange(), &rows));
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first().inserted, inserted);
+
+        QString error;
+        // Only its author gives it up.
+        QVERIFY(!SetAside::giveUp(3, "brands", key, &error));
+        QVERIFY(!error.isEmpty());
+        QVERIFY2(SetAside::giveUp(2, "brands", key, &error), qPrintable(error));
+        QCOMPARE(number("SELECT COUNT(*) FROM ravel_localchanges"), 0);
+        QCOMPARE(number("SELECT COUNT(*) FROM ravel_localoriginals"), 0);
+        QVERIFY(SetAside::rows(2).isEmpty());
+        if (inserted)
+            QCOMPARE(number("SELECT COUNT(*) FROM brands WHERE brand_id=?", {key}), 0);
+        QCOMPARE(SqlTest::rows("SELECT * FROM brands WHERE brand_id=1").value(0), before);
+        // Given up once: nothing left to give up.
+        QVERIFY(!SetAside::giveUp(2, "brands", key, &error));
+    }
+
+    // A change that goes up is not the user's to give up from the report,
+    // and a table the record does not track is refused by name.
+    void giveUpRefused_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<int>("key");
+        QTest::newRow("a change that goes up") << "quantityproducts" << 21;
+        QTest::newRow("an untracked table") << "ravel_localstate" << 1;
+        QTest::newRow("no such row") << "brands" << 99;
+    }
+
+    void giveUpRefused()
+    {
+        QFETCH(QString, table);
+        QFETCH(int, key);
+        QVERIFY(writeAs(3, "UPDATE quantityproducts SET total=9 WHERE quantityproduct_id=21"));
+        QVERIFY(Permissions::loadLevels(3));
+        QVERIFY(SetAside::choose(3, LocalChanges::lastChange(), nullptr));
+        QString error;
+        QVERIFY(!SetAside::giveUp(3, table, key, &error));
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(number("SELECT total FROM quantityproducts WHERE quantityproduct_id=21"), 9);
+        QCOMPARE(number("SELECT COUNT(*) FROM ravel_localchanges"), 1);
+    }
+};
+
+RAVEL_TEST_MAIN(TestSetAside)
+#include "tst_setaside.moc"
