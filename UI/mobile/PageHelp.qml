@@ -1,6 +1,7 @@
 import QtQuick 2.7
 import QtQuick.Layouts 1.1
 import QtWebView 1.1
+import com.merovant.ravel 1.0
 
 // The help documents the Ravel server publishes, under a note that they
 // need a connection.
@@ -21,18 +22,29 @@ Item {
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
         }
-        WebView {
-            id: helpwindow
-            objectName: "helpwindow"
+        // Where web pages are not shown, a notice in the help's place.
+        Loader {
             Layout.fillWidth: true
             Layout.fillHeight: true
-            url: appsettings.ravelurl + "help/ios"
-            onLoadingChanged: {
-                if (loadRequest.status === WebView.LoadSucceededStatus)
-                    helpnote.visible = false
-                if (loadRequest.errorString !== "")
-                    helpnote.text = loadRequest.errorString
+            sourceComponent: WebViews.allowed ? helpcomponent : noticecomponent
+        }
+        Component {
+            id: helpcomponent
+            WebView {
+                id: helpwindow
+                objectName: "helpwindow"
+                url: appsettings.ravelurl + "help/ios"
+                onLoadingChanged: {
+                    if (loadRequest.status === WebView.LoadSucceededStatus)
+                        helpnote.visible = false
+                    if (loadRequest.errorString !== "")
+                        helpnote.text = loadRequest.errorString
+                }
             }
+        }
+        Component {
+            id: noticecomponent
+            WebViewNotice {}
         }
     }
 }

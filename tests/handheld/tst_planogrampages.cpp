@@ -6,6 +6,7 @@
 // the online help.
 
 #include "handheldpages.h"
+#include "app/core/webviews.h"
 #include "app/startup.h"
 
 #include <QApplication>
@@ -464,6 +465,7 @@ private slots:
     // The help page shows the server's help/ios page and hides its note.
     void onlineHelp()
     {
+        WebViews::forceForTests(1); // the test machine may run as root
         QByteArray body;
         QCOMPARE(m_server.request("GET", "help/ios", QByteArray(), &body), 200);
         QVERIFY(body.contains("<html"));
@@ -478,6 +480,22 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!note->property("visible").toBool(), 60000);
         QCOMPARE(note->property("text").toString(), QString("Must be online to access help documentation"));
         popToBottom();
+        WebViews::forceForTests(-1);
+    }
+
+    // Run as root, the help page shows a notice in place of the web page.
+    void helpAsRoot()
+    {
+        WebViews::forceForTests(0);
+        popToBottom();
+        QMetaObject::invokeMethod(f.named("header"), "openMenuSection", Q_ARG(QVariant, "PageHelp.qml"));
+        QTRY_VERIFY(f.current() && f.current()->property("pagetitle").toString() == "Help");
+        QObject *notice = control("webviewnoticetext");
+        QVERIFY(notice);
+        QCOMPARE(notice->property("text").toString(), WebViews::notice());
+        QVERIFY(!f.current()->findChild<QObject *>("helpwindow"));
+        popToBottom();
+        WebViews::forceForTests(-1);
     }
 
     // Without the planogram write right the pages offer no change.
