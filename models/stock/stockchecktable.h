@@ -243,6 +243,11 @@ protected:
     void addRole(const QByteArray &name);
     void addColumn(const QString &field, const QString &title);
 
+    // The statement load reads the rows with: one per product with a
+    // non-zero total in any of the four sets (:set1..:set4 and the set ids
+    // by name), in product order.
+    QString loadStatement() const;
+
     // Whether the save rebuilds the confirmed set on the device.
     virtual bool localProcessingOn() const { return false; }
 
