@@ -352,6 +352,7 @@ private:
     static constexpr int kSlicesPerTotals = 4;
     int m_slicesUncounted = 0;
     QStringList m_queuedepcs;
+    int m_queuedAt = 0; // the first EPC of m_queuedepcs not counted yet
     QTimer m_countTimer;
     QList<int> m_filterindexlist;
     QList<int> m_searchindexlist;
