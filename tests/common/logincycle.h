@@ -3,8 +3,9 @@
 // logins, for tests and benchmarks that run it as a child process: once the
 // login page shows, logs in as the local server's demo user and out again,
 // a number of times, then quits. Prints "frame <ms>" (process start to the
-// login page's first frame) and "login <ms>" (button to the home page's
-// first frame) lines on stdout.
+// login page's first frame), "login <ms>" (button to the home page's first
+// frame) and "home <ms>" (the login chain's end to that frame) lines on
+// stdout.
 
 #include "app/appsettings.h"
 #include "app/startup.h"
@@ -77,9 +78,18 @@ inline int run(int argc, char *argv[], int logins, bool quitAtHome, const QElaps
                 settings->postMessage(QStringLiteral("login"));
                 return;
             }
+            // from the chain's end (showHome) to the home page's frame: the
+            // program's own part after the server's last answer
+            auto home = std::make_shared<QElapsedTimer>();
+            auto once = std::make_shared<QMetaObject::Connection>();
+            *once = QObject::connect(settings, &AppSettings::showHome, window, [=] {
+                QObject::disconnect(*once);
+                home->start();
+            });
             settings->postMessage(QStringLiteral("login"));
             afterFrame(window, onPage("PageHomeScreen"), [=] {
                 print("login", clock->elapsed());
+                print("home", home->isValid() ? home->elapsed() : -1);
                 settings->logout();
                 afterFrame(window, onPage("PageLoginScreen"), [=] { QTimer::singleShot(0, *step); });
             });
