@@ -104,25 +104,40 @@ int main(int argc, char *argv[])
         files << folder + QStringLiteral("/ravel.rvd");
     }
     AppSettings settings;
-    std::vector<std::vector<double>> ms(sizes.size());
+    // each database opened afresh (its first load reads the rows from the
+    // file), then the same check loaded again on the open connection
+    std::vector<std::vector<double>> ms(sizes.size()), again(sizes.size());
     int rows = -1;
     bool sameRows = true;
     for (int run = 0; run < Bench::runs(); ++run) {
         for (int s = 0; s < sizes.size(); ++s) {
             if (!Database::openDefault(files.at(s)))
                 return 1;
-            StockInventoryTableModel m;
-            QElapsedTimer t;
-            t.start();
-            m.load(1);
-            ms[s].push_back(t.nsecsElapsed() / 1e6);
-            if (rows < 0)
-                rows = m.rowCount();
-            sameRows = sameRows && m.rowCount() == rows;
+            for (auto *into : {&ms, &again}) {
+                StockInventoryTableModel m;
+                QElapsedTimer t;
+                t.start();
+                m.load(1);
+                (*into)[s].push_back(t.nsecsElapsed() / 1e6);
+                if (rows < 0)
+                    rows = m.rowCount();
+                sameRows = sameRows && m.rowCount() == rows;
+            }
         }
     }
     std::printf("Stock-check load, a location of %d products, %d loads per catalogue (min / median / max)\n",
                 kStocked, Bench::runs());
+    std::printf(" loaded again on the open connection:\n");
+    for (int s = 0; s < sizes.size(); ++s) {
+        const Stats st = stats(again[s]);
+        std::vector<double> ratio;
+        for (size_t i = 0; i < again[s].size(); ++i)
+            ratio.push_back(again[s][i] / again[0][i]);
+        const Stats r = stats(ratio);
+        std::printf("  %7d products  %8.1f / %8.1f / %8.1f ms   ratio to 1,000: %.2f / %.2f / %.2f\n", sizes.at(s), st.min,
+                    st.median, st.max, r.min, r.median, r.max);
+    }
+    std::printf(" first load after opening the database:\n");
     for (int s = 0; s < sizes.size(); ++s) {
         const Stats st = stats(ms[s]);
         std::vector<double> ratio;
