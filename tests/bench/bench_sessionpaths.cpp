@@ -128,9 +128,10 @@ Case makeCase(const QString &name, const QString &folder, const QString &url, bo
 {
     if (!keep)
         QDir(folder).removeRecursively();
-    QDir().mkpath(folder);
-    TestEnv::isolateIn(folder);
-    QSettings st(QStringLiteral("Merovant"), QStringLiteral("Ravel"));
+    QDir().mkpath(folder + QStringLiteral("/config/Merovant"));
+    // the child's settings file, written by its path (the settings store
+    // keeps the folder it first found for the whole process)
+    QSettings st(folder + QStringLiteral("/config/Merovant/Ravel.conf"), QSettings::IniFormat);
     st.setValue(QStringLiteral("ravelurl"), url);
     st.setValue(QStringLiteral("rememberme"), false);
     // the demo store's first shop: the login goes to the home page
