@@ -292,10 +292,12 @@ void AppSettings::downloadProgress(qlonglong bytesReceived, qlonglong bytesRecei
 
 void AppSettings::replyFailed(const QString &text, bool networkError)
 {
+    // a new error shown while logged out sends the login page itself
+    const bool loginShown = !m_loggedIn && !text.isEmpty() && text != m_errormsg;
     setErrormsg(text);
     if (networkError && m_loggedIn)
         emit showLoading(QString());
-    else
+    else if (!loginShown)
         emit showLogin();
     setIsWaiting(false);
     setIsSyncing(false);

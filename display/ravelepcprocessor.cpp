@@ -8,12 +8,12 @@
 #include <QDebug>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 
 RavelEpcProcessor::RavelEpcProcessor(QObject *parent)
     : QObject(parent)
     , m_displaymode(new DisplayModeSettings(this))
 {
-    updateProductMap();
 }
 
 void RavelEpcProcessor::followSettings(const DisplayModeSettings *settings)
@@ -24,9 +24,16 @@ void RavelEpcProcessor::followSettings(const DisplayModeSettings *settings)
 void RavelEpcProcessor::updateProductMap()
 {
     qDebug() << "RavelController::updateProductMap called";
+    int queued = m_queuedReloads.load();
+    while (queued > 0 && !m_queuedReloads.compare_exchange_weak(queued, queued - 1)) {
+    }
+    if (queued > 1)
+        return; // a later reload is queued behind this one
     m_productmap.clear();
 
+    QThread *thread = QThread::currentThread();
     QSqlQuery query(Database::connection());
+    query.setForwardOnly(true);
     if (!query.exec(QStringLiteral(
             "SELECT t.epc, p.product_id FROM productinstances AS pi "
             "LEFT JOIN products AS p ON pi.product_id = p.product_id "
@@ -36,6 +43,11 @@ void RavelEpcProcessor::updateProductMap()
         return;
     }
     while (query.next()) {
+        if (thread->isInterruptionRequested()) {
+            qDebug() << "RavelEpcProcessor::updateProductMap stopped: the thread ends";
+            m_productmap.clear();
+            return;
+        }
         const QString epc = query.value(0).toString();
         const int product_id = query.value(1).toInt();
         m_productmap.insert(epc, product_id);

@@ -9,6 +9,8 @@
 #include <QObject>
 #include <QStringList>
 
+#include <atomic>
+
 class DisplayModeSettings;
 
 class RavelEpcProcessor : public QObject
@@ -16,11 +18,17 @@ class RavelEpcProcessor : public QObject
     Q_OBJECT
 
 public:
+    // The product map is empty until updateProductMap runs: the controller
+    // queues that as the first task of the worker's thread.
     explicit RavelEpcProcessor(QObject *parent = nullptr);
 
     // Keeps the engine's settings in step with `settings` (the controller's
     // instance, which the settings page edits) while the program runs.
     void followSettings(const DisplayModeSettings *settings);
+
+    // Called from any thread as a reload is queued: of the reloads queued
+    // together only the last one reads, the others would read the same rows.
+    void noteQueuedReload() { ++m_queuedReloads; }
 
 signals:
     void resultReady(QString result);
@@ -30,6 +38,7 @@ signals:
 
 public slots:
     void doWork(QStringList epcs);
+    // Reloads the map; a thread asked to stop ends the load early.
     void updateProductMap();
 
 private:
@@ -44,4 +53,5 @@ private:
     QList<int> m_activeproducts;
     QMap<QString, int> m_rangecount;
     QMap<QString, qint64> m_inrange;
+    std::atomic<int> m_queuedReloads{0};
 };

@@ -13,6 +13,7 @@
 #include "readers/ravelveror.h"
 #include "readers/tagepc.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDebug>
 #include <QMetaMethod>
@@ -97,11 +98,13 @@ RavelController::RavelController(QObject *parent)
 
     connect(this, &RavelController::foundReader, this, &RavelController::addReader);
     discoverReaders();
-    // The tag-trigger engine: built here (it loads its product map on this
-    // thread), then run on a thread of its own; every connection is queued.
+    // The tag-trigger engine, on a thread of its own; every connection is
+    // queued. Its product map loads as the thread's first task, before any
+    // tag batch reaches it, and the interface does not wait for it.
     auto *worker = new RavelEpcProcessor;
     worker->followSettings(m_displaymode);
     worker->moveToThread(&m_workerThread);
+    m_worker = worker;
     connect(&m_workerThread, &QThread::finished, worker, &QObject::deleteLater);
     connect(this, &RavelController::operate, worker, &RavelEpcProcessor::doWork);
     connect(this, &RavelController::workerProductMap, worker, &RavelEpcProcessor::updateProductMap);
@@ -109,13 +112,27 @@ RavelController::RavelController(QObject *parent)
     connect(worker, &RavelEpcProcessor::removeProduct, this, &RavelController::emitRemoveProduct);
     connect(worker, &RavelEpcProcessor::updateCurrentProducts, this, &RavelController::setCurrentproducts);
     connect(worker, &RavelEpcProcessor::resultReady, this, &RavelController::handleResults);
+    worker->noteQueuedReload();
+    QMetaObject::invokeMethod(worker, &RavelEpcProcessor::updateProductMap, Qt::QueuedConnection);
+    // The thread ends with the event loop, before the application object
+    // and the database connections go: a map load still running then
+    // stops instead of reading on while the process ends.
+    if (QCoreApplication::instance())
+        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &RavelController::stopWorker);
     m_workerThread.start(QThread::InheritPriority);
+}
+
+void RavelController::stopWorker()
+{
+    m_worker = nullptr;
+    m_workerThread.requestInterruption();
+    m_workerThread.quit();
+    m_workerThread.wait();
 }
 
 RavelController::~RavelController()
 {
-    m_workerThread.quit();
-    m_workerThread.wait();
+    stopWorker();
     releaseDiscoveryHandle();
     for (RavelReader *r : qAsConst(m_readerMap))
         disconnect(r, nullptr, this, nullptr);
@@ -738,6 +755,8 @@ void RavelController::saveSettings()
 void RavelController::updateProductMap()
 {
     qDebug() << "RavelController::updateProductMap called";
+    if (m_worker)
+        m_worker->noteQueuedReload();
     emit workerProductMap();
 }
 

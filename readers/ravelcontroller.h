@@ -27,6 +27,8 @@
 
 
 
+class RavelEpcProcessor;
+
 class RavelController : public QObject
 {
     Q_OBJECT
@@ -294,6 +296,9 @@ public slots:
     void setTotalcurrent(int totalcurrent);
 
 private:
+    // Stops the tag-trigger thread (a map load in progress ends early) and
+    // waits for it; nothing reaches the worker afterwards.
+    void stopWorker();
     static void discoveryNotification(NUR_HANDLE hApi, uint32_t timestamp, int type, const void *data, int dataLen);
     void registerReader(const QString &key, RavelReader *reader);
     void releaseReader(RavelReader *reader);
@@ -318,6 +323,7 @@ private:
     DisplayModeSettings *m_displaymode = nullptr;
     RfidDevicesTableModel *m_readertable = nullptr;
     QThread m_workerThread;
+    RavelEpcProcessor *m_worker = nullptr; // lives on m_workerThread until it stops
     bool m_polling = false;
     bool m_logging = false;
     int m_currentproducts = 0;

@@ -556,6 +556,27 @@ void RavelVeror::handleTransportDisconnected(NUR_HANDLE handle)
 
 // ---- inventory ----
 
+QString RavelVeror::streamEpcText(const uint8_t *epc, int len)
+{
+    // A field holds some thousands of tags; a store's readers see many more
+    // over a day, so the table starts again when it has grown that far.
+    constexpr int kMaxTexts = 200000;
+    const auto found = m_epcTexts.constFind(QByteArray::fromRawData(reinterpret_cast<const char *>(epc), len));
+    if (found != m_epcTexts.constEnd())
+        return found.value();
+    if (m_epcTexts.size() >= kMaxTexts)
+        m_epcTexts.clear();
+    static const char digits[] = "0123456789ABCDEF";
+    QString text(len * 2, Qt::Uninitialized);
+    QChar *out = text.data();
+    for (int i = 0; i < len; ++i) {
+        *out++ = QLatin1Char(digits[epc[i] >> 4]);
+        *out++ = QLatin1Char(digits[epc[i] & 0x0F]);
+    }
+    m_epcTexts.insert(QByteArray(reinterpret_cast<const char *>(epc), len), text);
+    return text;
+}
+
 void RavelVeror::handleInventoryStream(NUR_HANDLE handle, bool stopped)
 {
     if (handle != m_handle)
@@ -575,8 +596,11 @@ void RavelVeror::handleInventoryStream(NUR_HANDLE handle, bool stopped)
         int timestamp, rssi, scaledRssi, pc, channel, antennaId, epcLen;
         uint freq;
     };
+    // The batch's time element goes first: its place is kept now, so that
+    // the list is not moved to put it there.
     QStringList batch;
     batch.reserve(count + 1);
+    batch.append(QString());
     QVector<Read> reads;
     reads.reserve(count);
     for (int idx = 0; idx < count; ++idx) {
@@ -587,13 +611,14 @@ void RavelVeror::handleInventoryStream(NUR_HANDLE handle, bool stopped)
             continue;
         }
         const int len = qMin<int>(tag.epcLen, NUR_MAX_EPC_LENGTH);
-        const QString epc = hexUpper(tag.epc, len);
+        const QString epc = streamEpcText(tag.epc, len);
         batch.append(epc);
         qCDebug(lcReaderTags) << "Tag Found: " << epc;
         reads.append(Read{int(tag.timestamp), int(tag.rssi), int(tag.scaledRssi), int(tag.pc), int(tag.channel),
                           int(tag.antennaId) + 1, int(tag.epcLen), uint(tag.freq)});
     }
-    const QStringList epcs = batch;
+    batch.first() = QString::number(RavelClock::nowMs());
+    const QStringList epcs = batch; // the tags from index 1
     const QString address = m_connectionaddress;
     auto records = [epcs, reads, address] {
         QVariantList out;
@@ -601,7 +626,7 @@ void RavelVeror::handleInventoryStream(NUR_HANDLE handle, bool stopped)
         for (int i = 0; i < reads.size(); ++i) {
             const Read &r = reads.at(i);
             QVariantMap record;
-            record.insert(QStringLiteral("epc"), epcs.at(i));
+            record.insert(QStringLiteral("epc"), epcs.at(i + 1));
             record.insert(QStringLiteral("timestamp"), r.timestamp);
             record.insert(QStringLiteral("rssi"), r.rssi);
             record.insert(QStringLiteral("scaledRssi"), r.scaledRssi);
@@ -617,7 +642,6 @@ void RavelVeror::handleInventoryStream(NUR_HANDLE handle, bool stopped)
         return out;
     };
 
-    batch.prepend(QString::number(RavelClock::nowMs()));
     setEpcs(batch);
     qDebug() << "RavelReader passes tagdata up chain";
     publishTagdata(records);

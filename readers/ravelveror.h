@@ -9,6 +9,7 @@
 #include "platform/nurapi/nurapi.h"
 #include "readers/ravelreader.h"
 
+#include <QHash>
 #include <QVariantMap>
 
 class RavelVeror : public RavelReader
@@ -62,6 +63,9 @@ private:
     void handleLog(NUR_HANDLE handle, const QString &text);
     void handleTransportDisconnected(NUR_HANDLE handle);
     void handleInventoryStream(NUR_HANDLE handle, bool stopped);
+    // The hex text of an EPC read by the stream; a tag read before costs a
+    // look-up, not a new text.
+    QString streamEpcText(const uint8_t *epc, int len);
 
     // Another connected reader of this process attached to the module with
     // this serial number (null when none).
@@ -71,4 +75,6 @@ private:
     // The EPCs of the write in progress, each as long as its EPC.
     QByteArray m_oldEpc;
     QByteArray m_newEpc;
+    // EPC bytes -> text of the tags the stream read lately (emptied when full).
+    QHash<QByteArray, QString> m_epcTexts;
 };

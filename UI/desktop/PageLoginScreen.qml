@@ -11,13 +11,19 @@ Rectangle {
 
     function refresh() {}
 
-    Component.onCompleted: {
-        console.log("LoginScreen Component.onCompleted")
+    // The page is shown: when it is built, and when the window asks for
+    // the login page while this one is already the only page.
+    function opened() {
         if (appsettings.startindisplaymode && appsettings.startedindisplaymode) {
             console.log("LoginScreen attempting autologin")
             if (typeof autologin !== "undefined")
                 autologin.request()
         }
+    }
+
+    Component.onCompleted: {
+        console.log("LoginScreen Component.onCompleted")
+        opened()
     }
 
     MouseArea {

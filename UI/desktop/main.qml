@@ -15,6 +15,12 @@ ApplicationWindow {
 
     function loadSection(section) {
         if (section === "PageLoginScreen.qml") {
+            var shown = stackView.currentItem
+            if (stackView.depth === 1 && shown && shown.objectName === "PageLoginScreen") {
+                // already the only page: shown again, not built again
+                shown.opened()
+                return
+            }
             stackView.clear()
             stackView.push({ item: Qt.resolvedUrl(section), properties: { objectName: "PageLoginScreen" },
                              replace: true, immediate: true })

@@ -243,6 +243,11 @@ protected:
     void addRole(const QByteArray &name);
     void addColumn(const QString &field, const QString &title);
 
+    // The statement load reads the rows with: one per product with a
+    // non-zero total in any of the four sets (:set1..:set4 and the set ids
+    // by name), in product order.
+    QString loadStatement() const;
+
     // Whether the save rebuilds the confirmed set on the device.
     virtual bool localProcessingOn() const { return false; }
 
@@ -347,6 +352,7 @@ private:
     static constexpr int kSlicesPerTotals = 4;
     int m_slicesUncounted = 0;
     QStringList m_queuedepcs;
+    int m_queuedAt = 0; // the first EPC of m_queuedepcs not counted yet
     QTimer m_countTimer;
     QList<int> m_filterindexlist;
     QList<int> m_searchindexlist;

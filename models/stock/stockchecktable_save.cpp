@@ -28,6 +28,26 @@ QString cls(const char *className, const char *text)
 
 // ---- load ----
 
+QString StockCheckTable::loadStatement() const
+{
+    // The products come from the check's four sets, not from the whole
+    // catalogue: the CROSS JOIN keeps that order of the loops. The joins,
+    // the filter and the grouping are those of a statement that starts
+    // from every product, so the rows, their values and their order are
+    // the same.
+    return QStringLiteral(
+               "SELECT %1, IFNULL(ex.total,0) AS expected, IFNULL(s1.total,0) AS scan1, IFNULL(s2.total,0) AS scan2, "
+               "IFNULL(co.total,0) AS confirmed FROM "
+               "(SELECT DISTINCT product_id FROM quantityproducts WHERE quantity_id IN (:set1, :set2, :set3, :set4) AND total!=0) AS sp "
+               "CROSS JOIN products AS p ON p.product_id=sp.product_id "
+               "LEFT JOIN (SELECT product_id, total FROM quantityproducts WHERE quantity_id=:expectedquantity_id) AS ex ON p.product_id=ex.product_id "
+               "LEFT JOIN (SELECT product_id, total FROM quantityproducts WHERE quantity_id=:scan1quantity_id) AS s1 ON p.product_id=s1.product_id "
+               "LEFT JOIN (SELECT product_id, total FROM quantityproducts WHERE quantity_id=:scan2quantity_id) AS s2 ON p.product_id=s2.product_id "
+               "LEFT JOIN (SELECT product_id, total FROM quantityproducts WHERE quantity_id=:confirmedquantity_id) AS co ON p.product_id=co.product_id "
+               "%2 WHERE ex.total!=0 OR s1.total!=0 OR s2.total!=0 OR co.total!=0 GROUP BY p.product_id ORDER BY p.product_id")
+        .arg(m_selectfields.join(QStringLiteral(", ")), m_joins.join(QString()));
+}
+
 void StockCheckTable::load(int stockinventory_id)
 {
     qDebug().noquote() << cls(m_flavour.className, " loading:") << stockinventory_id;
@@ -67,15 +87,7 @@ void StockCheckTable::load(int stockinventory_id)
     qDebug() << "m_confirmedquantity_id: " << m_confirmedquantity_id;
 
     if (stockinventory_id != 0 || m_flavour.loadWithoutId) {
-        const QString sql = QStringLiteral(
-            "SELECT %1, IFNULL(ex.total,0) AS expected, IFNULL(s1.total,0) AS scan1, IFNULL(s2.total,0) AS scan2, "
-            "IFNULL(co.total,0) AS confirmed FROM products AS p "
-            "LEFT JOIN (SELECT product_id, total FROM quantityproducts WHERE quantity_id=:expectedquantity_id) AS ex ON p.product_id=ex.product_id "
-            "LEFT JOIN (SELECT product_id, total FROM quantityproducts WHERE quantity_id=:scan1quantity_id) AS s1 ON p.product_id=s1.product_id "
-            "LEFT JOIN (SELECT product_id, total FROM quantityproducts WHERE quantity_id=:scan2quantity_id) AS s2 ON p.product_id=s2.product_id "
-            "LEFT JOIN (SELECT product_id, total FROM quantityproducts WHERE quantity_id=:confirmedquantity_id) AS co ON p.product_id=co.product_id "
-            "%2 WHERE ex.total!=0 OR s1.total!=0 OR s2.total!=0 OR co.total!=0 GROUP BY p.product_id")
-                                .arg(m_selectfields.join(QStringLiteral(", ")), m_joins.join(QString()));
+        const QString sql = loadStatement();
         qDebug() << "Full Stock Check Load Query: " << sql;
         QSqlQuery q(db);
         q.setForwardOnly(true);
@@ -84,6 +96,10 @@ void StockCheckTable::load(int stockinventory_id)
         q.bindValue(QStringLiteral(":scan1quantity_id"), m_scan1quantity_id);
         q.bindValue(QStringLiteral(":scan2quantity_id"), m_scan2quantity_id);
         q.bindValue(QStringLiteral(":confirmedquantity_id"), m_confirmedquantity_id);
+        q.bindValue(QStringLiteral(":set1"), m_expectedquantity_id);
+        q.bindValue(QStringLiteral(":set2"), m_scan1quantity_id);
+        q.bindValue(QStringLiteral(":set3"), m_scan2quantity_id);
+        q.bindValue(QStringLiteral(":set4"), m_confirmedquantity_id);
         if (q.exec()) {
             const QSqlRecord rec = q.record();
             while (q.next()) {

@@ -135,32 +135,36 @@ void StockCheckTable::addTags(QStringList epcs)
         markChanged();
 
     // Drop what this scan counted already, repeats and anything that is not
-    // a hexadecimal EPC.
+    // a hexadecimal EPC; every EPC kept counts as seen from now on, counted
+    // or queued. A field read again brings only counted tags: one look-up
+    // each, nothing built for them.
     QStringList clean;
-    clean.reserve(epcs.size());
-    QSet<QString> seen;
-    seen.reserve(epcs.size());
+    int notHex = 0;
     for (const QString &epc : qAsConst(epcs)) {
-        if (m_addedset.contains(epc) || seen.contains(epc))
+        if (m_addedset.contains(epc))
             continue;
-        seen.insert(epc);
+        if (!StockSql::isHexEpc(epc)) {
+            ++notHex;
+            continue;
+        }
+        m_addedset.insert(epc);
         clean.append(epc);
     }
-    clean = StockSql::hexEpcs(clean, "StockCheckTable::addTags");
+    if (notHex > 0)
+        qWarning() << "StockCheckTable::addTags ignored EPCs that are not hexadecimal:" << notHex;
     qDebug() << "After clean, epc.count: " << clean.size();
     if (clean.isEmpty())
         return;
 
-    // Every EPC of the batch counts as seen from now on, counted or queued.
     m_addedepcs.append(clean);
-    for (const QString &epc : qAsConst(clean))
-        m_addedset.insert(epc);
     qDebug() << "After added, m_addedepcs.count: " << m_addedepcs.size();
 
     m_queuedepcs.append(clean);
-    // A batch that fits one slice is counted before addTags returns; the
-    // rest of a larger one follows a slice per turn.
-    countQueued(kEpcsPerTurn);
+    // What fits one slice is counted before addTags returns; a larger batch
+    // is counted a slice per turn from the next one, so the turn that
+    // brought it ends at once.
+    if (m_queuedepcs.size() - m_queuedAt <= kEpcsPerTurn)
+        countQueued(kEpcsPerTurn);
     if (!m_queuedepcs.isEmpty() && !m_countTimer.isActive())
         m_countTimer.start();
 }
@@ -169,12 +173,16 @@ void StockCheckTable::countQueued(int limit)
 {
     if (m_queuedepcs.isEmpty())
         return;
+    // The queue is read from m_queuedAt on and emptied once read through:
+    // nothing moves at its front for each slice.
     QStringList slice;
-    if (m_queuedepcs.size() <= limit) {
+    if (m_queuedAt == 0 && m_queuedepcs.size() <= limit) {
         slice.swap(m_queuedepcs);
     } else {
-        slice = m_queuedepcs.mid(0, limit);
-        m_queuedepcs.erase(m_queuedepcs.begin(), m_queuedepcs.begin() + limit);
+        slice = m_queuedepcs.mid(m_queuedAt, limit);
+        m_queuedAt += slice.size();
+        if (m_queuedAt >= m_queuedepcs.size())
+            dropQueued();
     }
     if (m_queuedepcs.isEmpty())
         m_countTimer.stop();
@@ -229,12 +237,13 @@ void StockCheckTable::countQueued(int limit)
 
 void StockCheckTable::countAllQueued()
 {
-    countQueued(m_queuedepcs.size());
+    countQueued(m_queuedepcs.size() - m_queuedAt);
 }
 
 void StockCheckTable::dropQueued()
 {
     m_slicesUncounted = 0;
+    m_queuedAt = 0;
     m_queuedepcs.clear();
     m_countTimer.stop();
 }

@@ -1062,7 +1062,9 @@ int NurApiGetTagData(NUR_HANDLE hApi, int idx, NUR_TAG_DATA *tagData)
 {
     Library &l = lib();
     std::lock_guard<std::mutex> g(l.m);
-    l.log(QStringLiteral("NurApiGetTagData %1 %2").arg(handleText(hApi)).arg(idx));
+    // Not in the call log: a reader's stream reads every tag of every
+    // cycle, a copy from memory in the library; a line each would cost more
+    // than the reading and push every other call out of the log.
     Handle *hd = l.handle(hApi);
     if (!hd)
         return NUR_ERROR_INVALID_HANDLE;

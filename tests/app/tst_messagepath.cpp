@@ -236,7 +236,8 @@ private slots:
         QVERIFY(settle(s));
         QCOMPARE(s.errormsg(), error);
         QVERIFY(!s.isSyncing());
-        QCOMPARE(login.count() > 0, showLogin);
+        // once: the login page is not built again for the same error
+        QCOMPARE(login.count(), showLogin ? 1 : 0);
     }
 
     void sameErrorTwiceReachesPage()

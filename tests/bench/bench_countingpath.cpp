@@ -3,7 +3,8 @@
 // items in a catalogue of 100,000 products, continuous scanning started with
 // the form's button (on the handheld front end: the trigger held). Measures
 // tags per second from the start of reading to the form's count of every
-// tag, and the longest stall of the interface's event loop while counting.
+// tag, and the longest stall of the interface's event loop while counting
+// and over a 5 s tail of the field repeating the tags counted already.
 // Targets: 10,000 tags/s or more, no stall over 100 ms.
 // Run by hand: bench_countingpath [--handheld] [products]
 // (BENCH_LOG=1 keeps the debug log).
@@ -38,6 +39,7 @@ bool g_handheld = false;
 constexpr int kItems = 20000;
 constexpr int kIntervalMs = 100; // the reader's stream cycle
 constexpr int kTickMs = 5;       // the stall probe's timer
+constexpr int kTailMs = 5000;    // watched after every tag is counted
 
 // One desk reader on a serial port with every item in its field.
 bool writeField(const QString &path)
@@ -137,7 +139,7 @@ bool run()
     // The stall probe: the longest gap between the ticks of a short timer.
     QElapsedTimer clock;
     clock.start();
-    qint64 lastTick = 0, longestGap = 0, longestEnd = 0, firstBatch = -1, counted = -1, startedAt = 0;
+    qint64 lastTick = 0, longestGap = 0, longestEnd = 0, firstBatch = -1, counted = -1, startedAt = 0, tailGap = 0;
     int batches = 0;
     QObject::connect(f.reader(), &RavelController::epcsChanged, [&] {
         ++batches;
@@ -151,6 +153,8 @@ bool run()
         const qint64 now = clock.elapsed();
         if (now - lastTick > 50 + kTickMs)
             gaps.append(qMakePair(now - lastTick - kTickMs, now - startedAt));
+        if (counted >= 0)
+            tailGap = qMax(tailGap, now - lastTick);
         if (now - lastTick > longestGap) {
             longestGap = now - lastTick;
             longestEnd = now - startedAt;
@@ -165,8 +169,9 @@ bool run()
     probe.start();
     startStop(true);
     const bool done = QTest::qWaitFor([&] { return counted >= 0; }, 120000);
-    // a few more cycles of the same field, counted already
-    QTest::qWait(10 * kIntervalMs);
+    // the field keeps repeating the tags counted already: the tail a person
+    // waits through while the form shows its final count
+    QTest::qWait(kTailMs);
     probe.stop();
     startStop(false);
     QCoreApplication::processEvents();
@@ -188,6 +193,9 @@ bool run()
                 rate >= 10000 ? "met" : "MISSED");
     std::printf("  longest event-loop stall               %8lld ms        (target 100: %s), ended %lld ms after the button\n",
                 static_cast<long long>(stall), stall <= 100 ? "met" : "MISSED", static_cast<long long>(longestEnd));
+    const qint64 tailStall = qMax<qint64>(0, tailGap - kTickMs);
+    std::printf("  longest stall in the %d ms tail        %8lld ms        (target 100: %s)\n", kTailMs,
+                static_cast<long long>(tailStall), tailStall <= 100 ? "met" : "MISSED");
     std::printf("  batches handed to the form             %8d\n", batches);
     std::printf("  stalls over 50 ms (length@end)         ");
     for (const auto &gap : qAsConst(gaps))

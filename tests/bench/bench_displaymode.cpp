@@ -124,6 +124,7 @@ EngineResult runEngine(const QVector<Pickup> &pickups, const QVector<Batch> &bat
 {
     EngineResult result;
     RavelEpcProcessor engine;
+    engine.updateProductMap();
     QObject::connect(&engine, &RavelEpcProcessor::loadProduct, [&](int product_id) {
         const qint64 now = RavelClock::nowMs() - base;
         const bool scripted = std::any_of(pickups.cbegin(), pickups.cend(), [&](const Pickup &p) {

@@ -239,6 +239,7 @@ private slots:
 
         storeTriggerSettings(trigger, delaypickup, pickuplost, delayrange);
         RavelEpcProcessor engine;
+        engine.updateProductMap();
         run(engine, script);
     }
 
@@ -246,6 +247,7 @@ private slots:
     {
         storeTriggerSettings("On Pickup", 1000, 60, 5000);
         RavelEpcProcessor engine;
+        engine.updateProductMap();
         QSignalSpy current(&engine, &RavelEpcProcessor::updateCurrentProducts);
         QSignalSpy result(&engine, &RavelEpcProcessor::resultReady);
         run(engine, Script{{0, {A1, B}, {}, {}}, {1001, {}, {1, 2}, {}}, {1100, {A1}, {}, {1}}});
@@ -262,11 +264,47 @@ private slots:
     {
         storeTriggerSettings("In Range", 1000, 60, 5000);
         RavelEpcProcessor engine;
+        engine.updateProductMap();
         const QString F = epc(61);
         QVERIFY(addTag(2, F));
         run(engine, Script{{0, {F}, {}, {}}, {100, {F}, {}, {}}});
         engine.updateProductMap();
         run(engine, Script{{200, {F}, {2}, {}}});
+    }
+
+    // Built empty; of the reloads queued together only the last one reads,
+    // and a direct call always does.
+    void queuedReloadsReadOnce()
+    {
+        storeTriggerSettings("In Range", 1000, 60, 5000);
+        RavelEpcProcessor engine;
+        run(engine, Script{{0, {B}, {}, {}}, {100, {B}, {}, {}}});
+        const QString G = epc(62);
+        QVERIFY(addTag(2, G));
+        engine.noteQueuedReload();
+        engine.noteQueuedReload();
+        engine.updateProductMap();
+        run(engine, Script{{200, {G}, {}, {}}, {300, {G}, {}, {}}});
+        engine.updateProductMap();
+        run(engine, Script{{400, {G}, {2}, {}}});
+    }
+
+    // A load on a thread asked to stop ends early and keeps nothing.
+    void loadEndsWithItsThread()
+    {
+        if (!workerConnectionReachesDatabase())
+            QSKIP("Database::connection() on a worker thread does not open the database file");
+        storeTriggerSettings("In Range", 1000, 60, 5000);
+        RavelEpcProcessor engine;
+        engine.updateProductMap();
+        QThread *stopping = QThread::create([&engine] {
+            QThread::currentThread()->requestInterruption();
+            engine.updateProductMap();
+        });
+        stopping->start();
+        QVERIFY(stopping->wait(10000));
+        delete stopping;
+        run(engine, Script{{0, {A1}, {}, {}}, {100, {A1}, {}, {}}});
     }
 
     // What the settings page changes reaches a running engine.
@@ -275,6 +313,7 @@ private slots:
         storeTriggerSettings("In Range", 1000, 60, 5000);
         DisplayModeSettings pageSettings;
         RavelEpcProcessor engine;
+        engine.updateProductMap();
         engine.followSettings(&pageSettings);
 
         run(engine, Script{{0, {A1}, {}, {}}, {1500, {}, {}, {}}});

@@ -119,6 +119,24 @@ private slots:
         QCOMPARE(f.loadingMessage(), QString());
     }
 
+    // Asked for while it is the only page, the login page stays as it is:
+    // the start's failed update check does not build it again.
+    void loginPageShownOnce()
+    {
+        emit f.settings()->showLogin();
+        QCOMPARE(f.currentName(), QString("PageLoginScreen"));
+        QPointer<QQuickItem> page = f.current();
+        emit f.settings()->showLogin();
+        f.settings()->setLoggedIn(false);
+        f.settings()->setErrormsg(QString());
+        f.settings()->setErrormsg("Connection refused");
+        QCoreApplication::processEvents();
+        QCOMPARE(f.depth(), 1);
+        QVERIFY(page);
+        QCOMPARE(f.current(), page.data());
+        f.settings()->setErrormsg(QString());
+    }
+
     void loadingFollowsTheSettingsObject()
     {
         emit f.settings()->showLoading("Processing Server Response");
