@@ -51,15 +51,7 @@ void fixture()
 // Min, median and max of runs() calls of step, each after setup.
 void report(const char *what, const std::function<void()> &setup, const std::function<void()> &step)
 {
-    std::vector<double> ms;
-    for (int i = 0; i < Bench::runs(); ++i) {
-        setup();
-        QElapsedTimer timer;
-        timer.start();
-        step();
-        ms.push_back(timer.nsecsElapsed() / 1e6);
-    }
-    std::sort(ms.begin(), ms.end());
+    const std::vector<double> ms = Bench::timesMs(setup, step);
     std::printf("%-62s min %8.1f  median %8.1f  max %8.1f ms\n", what, ms.front(), ms[ms.size() / 2], ms.back());
 }
 

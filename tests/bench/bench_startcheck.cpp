@@ -121,15 +121,7 @@ struct Figures
 template<typename Setup, typename Step>
 Figures measure(Setup setup, Step step)
 {
-    std::vector<double> ms;
-    for (int n = 0; n < Bench::runs(); ++n) {
-        setup();
-        QElapsedTimer timer;
-        timer.start();
-        step();
-        ms.push_back(timer.nsecsElapsed() / 1e6);
-    }
-    std::sort(ms.begin(), ms.end());
+    const std::vector<double> ms = Bench::timesMs(setup, step);
     return {ms.front(), ms[ms.size() / 2], ms.back()};
 }
 

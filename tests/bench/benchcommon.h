@@ -177,8 +177,10 @@ inline int runs()
 
 // The median time, in milliseconds, of runs() calls of step, each after an
 // untimed call of setup.
+// The times, in milliseconds and sorted, of runs() calls of step, each after
+// an untimed call of setup.
 template<typename Setup, typename Step>
-double medianMs(Setup setup, Step step)
+std::vector<double> timesMs(Setup setup, Step step)
 {
     std::vector<double> ms;
     for (int i = 0; i < runs(); ++i) {
@@ -189,6 +191,13 @@ double medianMs(Setup setup, Step step)
         ms.push_back(timer.nsecsElapsed() / 1e6);
     }
     std::sort(ms.begin(), ms.end());
+    return ms;
+}
+
+template<typename Setup, typename Step>
+double medianMs(Setup setup, Step step)
+{
+    const std::vector<double> ms = timesMs(setup, step);
     return ms[ms.size() / 2];
 }
 
