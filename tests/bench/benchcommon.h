@@ -175,8 +175,6 @@ inline int runs()
     return n > 0 ? n : 7;
 }
 
-// The median time, in milliseconds, of runs() calls of step, each after an
-// untimed call of setup.
 // The times, in milliseconds and sorted, of runs() calls of step, each after
 // an untimed call of setup.
 template<typename Setup, typename Step>
@@ -194,6 +192,8 @@ std::vector<double> timesMs(Setup setup, Step step)
     return ms;
 }
 
+// The median time, in milliseconds, of runs() calls of step, each after an
+// untimed call of setup.
 template<typename Setup, typename Step>
 double medianMs(Setup setup, Step step)
 {
