@@ -81,7 +81,8 @@ bool DevServerProcess::start(const QString &folder, const QStringList &extraArgs
     static const QRegularExpression ready(QStringLiteral("listening on (\\d+)"));
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < 60000) {
+    // A large demo catalogue takes minutes to build on a busy machine.
+    while (clock.elapsed() < 600000) {
         if (m_process->state() != QProcess::Running && m_process->bytesAvailable() == 0)
             break;
         m_process->waitForReadyRead(200);
