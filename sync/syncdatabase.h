@@ -113,9 +113,9 @@ QStringList writtenTables();
 // What one statement from the server may cost. It runs for at most the
 // budget and makes no text, blob or row longer than maxValueLength; past
 // either it fails, and its batch with it. A batch of them may grow the file
-// by 64 MB and eight times its statements' text at most. The slowest statement of a
-// clean copy at 100,000 products with their tags takes well under a
-// tenth of a second. The program's own closing steps (settle()) and the
+// by 64 MB and eight times its statements' text at most. The slowest
+// statement of a copy of 100,000 products with their tags took 0.14 s on a
+// busy machine. The program's own closing steps (settle()) and the
 // statements it builds itself (those with values) are not limited.
 constexpr int defaultStatementBudget = 10000; // milliseconds
 constexpr int maxValueLength = 32 * 1024 * 1024;
