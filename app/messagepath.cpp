@@ -280,6 +280,14 @@ void AppSettings::uploadProgress(qlonglong bytesSent, qlonglong bytesSentTotal)
 void AppSettings::downloadProgress(qlonglong bytesReceived, qlonglong bytesReceivedTotal)
 {
     qDebug() << "bytesReceived:" << bytesReceived;
+    // No reply is held past what any reply may hold.
+    auto *reply = qobject_cast<QNetworkReply *>(sender());
+    if (reply && bytesReceived > GzipFraming::maxInflatedReply && reply->isRunning()) {
+        qDebug() << "AppSettings: reply larger than" << GzipFraming::maxInflatedReply << "bytes, aborting";
+        reply->setProperty("ravelTooLarge", true);
+        reply->abort();
+        return;
+    }
     setBytesReceived(bytesReceived);
     setBytesReceivedTotal(bytesReceivedTotal);
     setDownloadSpeed(transferSpeedText(bytesReceived, m_transferClock.isValid() ? m_transferClock.elapsed() : 0));
@@ -319,7 +327,9 @@ void AppSettings::replyReceived(QNetworkReply *reply)
 
     if (reply->error() != QNetworkReply::NoError) {
         const QByteArray body = reply->readAll();
-        const QString text = reply->error() == QNetworkReply::OperationCanceledError
+        const QString text = reply->property("ravelTooLarge").toBool()
+                                 ? GzipFraming::tooLargeText(GzipFraming::maxInflatedReply)
+                                 : reply->error() == QNetworkReply::OperationCanceledError
                                  ? tr("The server did not answer in time.")
                                  : reply->errorString();
         qDebug() << "Error occured (Network): Code " << text << "Reply: " << LogSafe::redacted(body);
@@ -338,6 +348,13 @@ void AppSettings::replyReceived(QNetworkReply *reply)
         qDebug() << "Reply Size: " << QString::fromUtf8(body).size();
     ReplyDump::write(QStringLiteral("syncdump.txt"), body);
 
+    // The document parser reads malformed strings its own way: refused.
+    QString malformed;
+    if (!SyncDatabase::wellFormedJsonStrings(body, &malformed)) {
+        qDebug() << "Error occured (JSON): Code " << malformed;
+        replyFailed(malformed, false);
+        return;
+    }
     QJsonParseError parseError;
     const QJsonDocument doc = QJsonDocument::fromJson(body, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
@@ -388,6 +405,13 @@ void AppSettings::replyReceived(QNetworkReply *reply)
         replyFailed(tr("The server's answer named no user."), false);
         return;
     }
+    // An absent device id reads as none only while this device has none.
+    const QJsonValue deviceValue = obj.value(QStringLiteral("device_id"));
+    if (!deviceValue.isDouble() && SessionState::deviceId() != 0) {
+        qDebug() << "Error occured: Server returned response without device_id";
+        replyFailed(tr("The server's answer named no device."), false);
+        return;
+    }
     // Only a login opens a session.
     if (!m_loggedIn && task != QLatin1String("login")) {
         qDebug() << "AppSettings::replyReceived: not logged in, " << task << " ignored";
@@ -398,7 +422,7 @@ void AppSettings::replyReceived(QNetworkReply *reply)
 
     qDebug() << "Returned message task successful";
     setUser_id(userValue.toInt());
-    setDevice_id(obj.value(QStringLiteral("device_id")).toInt());
+    setDevice_id(deviceValue.toInt());
     m_loggedIn = true;
     emit loggedInChanged();
     setErrormsg(QString());

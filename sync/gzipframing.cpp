@@ -197,8 +197,17 @@ void acceptGzip(QNetworkRequest &request)
     request.setRawHeader("Accept-Encoding", "gzip");
 }
 
-bool readReply(QNetworkReply *reply, QByteArray *body, QString *error)
+QString tooLargeText(qint64 limit)
 {
+    return QStringLiteral("the reply is larger than %1 bytes").arg(limit);
+}
+
+bool readReply(QNetworkReply *reply, QByteArray *body, QString *error, qint64 limit)
+{
+    if (reply->bytesAvailable() > limit) {
+        *error = tooLargeText(limit);
+        return false;
+    }
     const QByteArray raw = reply->readAll();
     // Without acceptGzip() on its request the network layer has inflated the
     // body already (and still reports the header).
@@ -207,7 +216,7 @@ bool readReply(QNetworkReply *reply, QByteArray *body, QString *error)
         *body = raw;
         return true;
     }
-    return gzipInflate(raw, body, maxInflatedReply, error);
+    return gzipInflate(raw, body, limit, error);
 }
 
 } // namespace GzipFraming

@@ -21,6 +21,9 @@ quint32 crc32(const QByteArray &data);
 // the demo catalogue at 100,000 products inflates to about 0.3 MB; the
 // single-message clean copy of the whole catalogue to about 480 MB.
 constexpr qint64 maxInflatedReply = 1024ll * 1024 * 1024;
+// The largest reply of the paged requests (schema, data pages, uploads):
+// far above any page of that catalogue.
+constexpr qint64 maxPageReply = 64ll * 1024 * 1024;
 
 // Inflates a gzip stream of at most `limit` bytes into *out. False with a
 // message in *error when the stream is damaged, cut short or inflates past `limit`.
@@ -30,9 +33,12 @@ bool gzipInflate(const QByteArray &data, QByteArray *out, qint64 limit, QString 
 // network layer's own inflation, which has no size limit.
 void acceptGzip(QNetworkRequest &request);
 
-// The body of a finished reply, inflated (up to maxInflatedReply) when it
-// came gzip-encoded to a request made with acceptGzip(). False with a
-// message in *error otherwise.
-bool readReply(QNetworkReply *reply, QByteArray *body, QString *error);
+// The body of a finished reply, inflated when it came gzip-encoded to a
+// request made with acceptGzip(). False with a message in *error when it
+// cannot be inflated or holds more than `limit` bytes, as it came or inflated.
+bool readReply(QNetworkReply *reply, QByteArray *body, QString *error, qint64 limit = maxInflatedReply);
+
+// The message for a reply body longer than `limit` bytes.
+QString tooLargeText(qint64 limit);
 
 } // namespace GzipFraming

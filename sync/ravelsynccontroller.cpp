@@ -136,10 +136,13 @@ RavelSyncController::RavelSyncController(QObject *parent)
     : QObject(parent)
     , m_network(NetworkAccess::create(this))
     , m_timeout(new QTimer(this))
+    , m_deadline(new QTimer(this))
     , m_synctables(SyncDatabase::uploadTables())
 {
     m_timeout->setSingleShot(true);
     connect(m_timeout, &QTimer::timeout, this, &RavelSyncController::requestTimedOut);
+    m_deadline->setSingleShot(true);
+    connect(m_deadline, &QTimer::timeout, this, &RavelSyncController::requestDeadlinePassed);
 }
 
 RavelSyncController::~RavelSyncController() = default;
@@ -345,6 +348,9 @@ void RavelSyncController::performOperation(const QString &operation, int primary
     m_uploadedRowsDeleted = false;
     m_getsyncSent = false;
     m_sentRows.clear();
+    m_heldRows.clear();
+    m_heldInteractionProducts.clear();
+    m_tablesArrived.clear();
     m_uploadCeiling = 0;
     m_pageCursor.clear();
     m_pageLastKey.clear();
@@ -503,6 +509,7 @@ void RavelSyncController::endOperation()
 {
     qDebug("%d/%d files downloaded successfully", m_downloadMessageCurrent, m_downloadMessageTotal);
     qDebug() << "operation complete: " << m_operation;
+    restoreHeldRows();
 
     // A download that was to lead to the upload did not: nothing went up.
     if (!m_uploadAfterDownload.isEmpty()) {
@@ -683,6 +690,7 @@ void RavelSyncController::startNextDownload()
     request.setRawHeader("Content-Encoding", "gzip");
     GzipFraming::acceptGzip(request);
     m_timedOut = false;
+    m_cut = Cut::None;
     m_replyUrl = url;
     m_reply = m_network->post(request, GzipFraming::gzipCompress(json));
     connect(m_reply, &QNetworkReply::uploadProgress, this, &RavelSyncController::uploadProgress);
@@ -692,6 +700,17 @@ void RavelSyncController::startNextDownload()
     qDebug("Downloading %s...\n", qPrintable(LogSafe::redacted(url)));
     m_requestClock.start();
     m_timeout->start(m_requestTimeout);
+    m_deadline->start(m_requestDeadline);
+}
+
+void RavelSyncController::requestDeadlinePassed()
+{
+    if (!m_reply)
+        return;
+    qDebug() << "RavelSyncController: the answer did not end within" << m_requestDeadline << "ms, aborting"
+             << LogSafe::redacted(m_replyUrl);
+    m_cut = Cut::Deadline;
+    m_reply->abort();
 }
 
 void RavelSyncController::requestTimedOut()
@@ -981,6 +1000,8 @@ bool RavelSyncController::acknowledgeSent(const QString &table, const QSet<qint6
 // keeps its entry, and its entry keeps it. Inside the caller's transaction.
 bool RavelSyncController::deleteAcknowledged(const QHash<QString, QSet<qint64>> &keys, QString *error)
 {
+    if (!holdRows(keys, error))
+        return false;
     QVector<SyncDatabase::Statement> batch;
     for (auto t = keys.constBegin(); t != keys.constEnd(); ++t) {
         if (!acknowledgeSent(t.key(), t.value(), error))
@@ -995,6 +1016,122 @@ bool RavelSyncController::deleteAcknowledged(const QHash<QString, QSet<qint64>> 
         }
     }
     return batch.isEmpty() || SyncDatabase::run(batch, false, SyncDatabase::Scope::Data, error);
+}
+
+// Keeps the rows about to be deleted for the server's copies, so that those
+// whose copies never come can be put back. Inside the caller's transaction.
+bool RavelSyncController::holdRows(const QHash<QString, QSet<qint64>> &keys, QString *error)
+{
+    const auto read = [&](const QString &sql, const QVariant &value, QStringList *columns,
+                          const std::function<void(const QVariantList &)> &take) {
+        QSqlQuery q(QSqlDatabase::database());
+        q.setForwardOnly(true);
+        if (!q.prepare(sql)) {
+            *error = q.lastError().text();
+            return false;
+        }
+        q.addBindValue(value);
+        if (!q.exec()) {
+            *error = q.lastError().text();
+            return false;
+        }
+        const QSqlRecord record = q.record();
+        if (columns->isEmpty()) {
+            for (int i = 0; i < record.count(); ++i)
+                columns->append(record.fieldName(i));
+        }
+        while (q.next()) {
+            QVariantList values;
+            values.reserve(record.count());
+            for (int i = 0; i < record.count(); ++i)
+                values.append(q.value(i));
+            take(values);
+        }
+        return true;
+    };
+    for (auto t = keys.constBegin(); t != keys.constEnd(); ++t) {
+        HeldRows &held = m_heldRows[t.key()];
+        const QString key = SyncDatabase::keyColumn(t.key());
+        const QString select =
+            QStringLiteral("SELECT * FROM %1 WHERE %2=?").arg(SyncDatabase::quoted(t.key()), SyncDatabase::quoted(key));
+        const bool interactions = t.key() == QLatin1String("interactions");
+        for (const qint64 id : t.value()) {
+            if (m_holdingNamed)
+                held.named.insert(id);
+            if (held.rows.contains(id))
+                continue;
+            if (!read(select, id, &held.columns, [&](const QVariantList &row) { held.rows.insert(id, row); }))
+                return false;
+            if (interactions
+                && !read(QStringLiteral("SELECT * FROM interactionproducts WHERE interaction_id=?"), id,
+                         &m_interactionProductColumns,
+                         [&](const QVariantList &row) { m_heldInteractionProducts[id].append(row); }))
+                return false;
+        }
+    }
+    return true;
+}
+
+// Puts back, after an operation that failed, the held rows whose server
+// copies did not come: those whose keys are free, unless the server may have
+// sent them under new keys (it named them, and pages of their table came).
+void RavelSyncController::restoreHeldRows()
+{
+    const QHash<QString, HeldRows> held = std::exchange(m_heldRows, {});
+    const QHash<qint64, QVector<QVariantList>> products = std::exchange(m_heldInteractionProducts, {});
+    const QSet<QString> arrived = std::exchange(m_tablesArrived, {});
+    if (!m_failed || held.isEmpty())
+        return;
+    QVector<SyncDatabase::Statement> batch;
+    const auto insert = [](const QString &table, const QStringList &columns) {
+        QStringList names, marks;
+        for (const QString &c : columns) {
+            names << SyncDatabase::quoted(c);
+            marks << QStringLiteral("?");
+        }
+        return QStringLiteral("INSERT INTO %1 (%2) SELECT %3 WHERE NOT EXISTS (SELECT 1 FROM %1 WHERE %4=?)")
+            .arg(SyncDatabase::quoted(table), names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')),
+                 SyncDatabase::quoted(SyncDatabase::keyColumn(table)));
+    };
+    for (auto t = held.constBegin(); t != held.constEnd(); ++t) {
+        if (t->rows.isEmpty())
+            continue;
+        const bool tableArrived = arrived.contains(t.key().toLower());
+        const QString sql = insert(t.key(), t->columns);
+        QVector<qint64> putBack;
+        for (auto r = t->rows.constBegin(); r != t->rows.constEnd(); ++r) {
+            if (tableArrived && t->named.contains(r.key()))
+                continue;
+            QSqlQuery q(QSqlDatabase::database());
+            q.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE %2=?")
+                          .arg(SyncDatabase::quoted(t.key()), SyncDatabase::quoted(SyncDatabase::keyColumn(t.key()))));
+            q.addBindValue(r.key());
+            if (!q.exec() || q.next())
+                continue;
+            batch.append(SyncDatabase::Statement{sql, r.value() + QVariantList{r.key()}});
+            putBack << r.key();
+        }
+        if (t.key() != QLatin1String("interactions") || m_interactionProductColumns.isEmpty())
+            continue;
+        QStringList names, marks;
+        for (const QString &c : qAsConst(m_interactionProductColumns)) {
+            names << SyncDatabase::quoted(c);
+            marks << QStringLiteral("?");
+        }
+        const QString child = QStringLiteral("INSERT INTO interactionproducts (%1) VALUES (%2)")
+                                  .arg(names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+        for (const qint64 id : qAsConst(putBack)) {
+            for (const QVariantList &row : products.value(id))
+                batch.append(SyncDatabase::Statement{child, row});
+        }
+    }
+    if (batch.isEmpty())
+        return;
+    QString error;
+    if (SyncDatabase::run(batch, true, SyncDatabase::Scope::Data, &error))
+        qWarning() << "RavelSyncController: put back" << batch.size() << "rows whose server copies did not arrive";
+    else
+        qWarning() << "RavelSyncController: rows whose server copies did not arrive could not be put back:" << error;
 }
 
 // Runs `work` in one write transaction on the default connection, so that
@@ -1143,9 +1280,16 @@ void RavelSyncController::downloadProgress(qlonglong bytesReceived, qlonglong by
 void RavelSyncController::processProgress(qlonglong bytes, qlonglong bytesTotal, bool upload)
 {
     qDebug() << "processProgress:" << bytes;
-    // Any sign of life restarts the time-out.
+    // Any sign of life restarts the time-out (not the request's deadline).
     if (m_timeout->isActive())
         m_timeout->start(m_requestTimeout);
+    // No reply is held past what any reply may hold.
+    if (!upload && bytes > GzipFraming::maxPageReply && m_reply && m_cut == Cut::None && sender() == m_reply) {
+        qDebug() << "RavelSyncController: reply larger than" << GzipFraming::maxPageReply << "bytes, aborting";
+        m_cut = Cut::TooLarge;
+        m_reply->abort();
+        return;
+    }
     const QString text = transferSpeedText(bytes, m_requestClock.isValid() ? m_requestClock.elapsed() : 0);
     if (upload) {
         setBytesSent(bytes);
@@ -1172,6 +1316,7 @@ void RavelSyncController::downloadFinished()
         return;
     }
     m_timeout->stop();
+    m_deadline->stop();
     qDebug() << "RavelSyncController::downloadFinished called";
     replyReceived(reply);
     m_reply = nullptr;
@@ -1193,7 +1338,12 @@ void RavelSyncController::replyReceived(QNetworkReply *reply)
         const QByteArray body = reply->readAll();
         qDebug() << "Error occured (Network): Code " << reply->errorString();
         qDebug() << "Reply: " << LogSafe::redacted(body);
-        if (m_timedOut)
+        if (m_cut == Cut::TooLarge)
+            fail(QStringLiteral("Message Error: ") + GzipFraming::tooLargeText(GzipFraming::maxPageReply));
+        else if (m_cut == Cut::Deadline)
+            fail(QStringLiteral("Network Error: the server's answer did not end within %1 seconds")
+                     .arg(m_requestDeadline / 1000.0, 0, 'g', 3));
+        else if (m_timedOut)
             fail(QStringLiteral("Network Error: the server did not answer within %1 seconds")
                      .arg(m_requestTimeout / 1000.0, 0, 'g', 3));
         else
@@ -1203,7 +1353,7 @@ void RavelSyncController::replyReceived(QNetworkReply *reply)
 
     QByteArray body;
     QString inflateError;
-    if (!GzipFraming::readReply(reply, &body, &inflateError)) {
+    if (!GzipFraming::readReply(reply, &body, &inflateError, GzipFraming::maxPageReply)) {
         qDebug() << "Error occured (gzip): " << inflateError << " => " << LogSafe::redacted(m_replyUrl);
         fail(QStringLiteral("Message Error: ") + inflateError);
         return;
@@ -1220,19 +1370,33 @@ void RavelSyncController::replyReceived(QNetworkReply *reply)
     QByteArray rest = body;
     QVector<QByteArray> rows;
     bool rowsTaken = !diagnostics && SyncDatabase::takeStatements(&rest, &rows);
-    QJsonDocument doc = QJsonDocument::fromJson(rowsTaken ? rest : body, &parseError);
+    // The document parser reads malformed strings its own way: refused here,
+    // as the statements' reader refuses them.
+    QString malformed;
+    const auto parse = [&](const QByteArray &text) {
+        if (!SyncDatabase::wellFormedJsonStrings(text, &malformed))
+            return QJsonDocument();
+        return QJsonDocument::fromJson(text, &parseError);
+    };
+    QJsonDocument doc = parse(rowsTaken ? rest : body);
     if (rowsTaken) {
         const QString task = doc.object().value(QLatin1String("task")).toString();
-        if (parseError.error != QJsonParseError::NoError
+        if (!malformed.isEmpty() || parseError.error != QJsonParseError::NoError
             || (task != QLatin1String("getdata") && task != QLatin1String("syncdata"))) {
             rowsTaken = false; // the reply as it came, with its own error if any
-            doc = QJsonDocument::fromJson(body, &parseError);
+            malformed.clear();
+            doc = parse(body);
         }
     }
     rest.clear();
     if (diagnostics)
         ReplyDump::write(QStringLiteral("newsyncdump.txt"), body, parseError.error == QJsonParseError::NoError ? &doc : nullptr);
 
+    if (!malformed.isEmpty()) {
+        qDebug() << "Error occured (JSON): Code " << malformed << " => " << where;
+        fail(QStringLiteral("Message Error: ") + malformed);
+        return;
+    }
     if (parseError.error != QJsonParseError::NoError) {
         qDebug() << "Error occured (JSON): Code " << parseError.errorString() << " => " << where;
         fail(QStringLiteral("Message Error: ") + parseError.errorString());
@@ -1264,11 +1428,19 @@ void RavelSyncController::replyReceived(QNetworkReply *reply)
         return;
     }
 
+    // An absent device id reads as none only while this device has none:
+    // a reply that would make it forget its id is malformed.
+    const QJsonValue device = object.value(QLatin1String("device_id"));
+    if (!device.isDouble() && m_device_id != 0) {
+        qDebug() << "Error occured: Server returned response without device_id" << " => " << where;
+        fail(QStringLiteral("Message Error: Server returned response without device_id"));
+        return;
+    }
     qDebug() << "Returned message task successful";
     if (isEmailOperation(m_operation))
         emit emailSent();
     setUser_id(object.value(QLatin1String("user_id")).toInt(0));
-    setDevice_id(object.value(QLatin1String("device_id")).toInt(0));
+    setDevice_id(device.toInt(0));
     qDebug() << "just before task check";
 
     const QString task = object.value(QLatin1String("task")).toString();
@@ -1470,6 +1642,15 @@ bool RavelSyncController::processSyncData(const QJsonObject &reply, const QVecto
     if (!SyncDatabase::runPage(batch, rows ? *rows : QVector<QByteArray>(), &error)) {
         fail(QStringLiteral("Database Error: ") + error);
         return false;
+    }
+    if (!m_heldRows.isEmpty()) {
+        // Rows the server deleted are not put back; pages may bring named rows under new keys.
+        for (const DeleteEntry &e : deletionList(reply, "held: ")) {
+            if (e.column.compare(SyncDatabase::keyColumn(e.table), Qt::CaseInsensitive) == 0 && m_heldRows.contains(e.table))
+                m_heldRows[e.table].rows.remove(e.id);
+        }
+        for (const QString &table : SyncDatabase::writtenTables())
+            m_tablesArrived.insert(table);
     }
     return true;
 }
@@ -1691,7 +1872,10 @@ bool RavelSyncController::applyServerDeletions(const QList<DeleteEntry> &entries
                                                          .arg(SyncDatabase::quoted(e.table), SyncDatabase::quoted(e.column)),
                                                      {e.id}});
             }
-            if (!deleteAcknowledged(byKey, err))
+            m_holdingNamed = true;
+            const bool deleted = deleteAcknowledged(byKey, err);
+            m_holdingNamed = false;
+            if (!deleted)
                 return false;
             other.append(SyncDatabase::Statement{QStringLiteral("ANALYZE;"), {}});
             return SyncDatabase::run(other, false, SyncDatabase::Scope::Data, err);

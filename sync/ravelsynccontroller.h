@@ -17,6 +17,7 @@
 #include <QStringList>
 #include <QUrl>
 #include <QVariantList>
+#include <QVector>
 
 #include <functional>
 
@@ -134,6 +135,11 @@ public:
     // before it counts as a network error (milliseconds).
     int requestTimeout() const { return m_requestTimeout; }
     void setRequestTimeout(int msecs) { m_requestTimeout = qMax(1, msecs); }
+    // Longest any one request may take in all, however steadily its answer
+    // trickles in (milliseconds): time for a page far larger than any the
+    // server sends, at 50 kB/s.
+    int requestDeadline() const { return m_requestDeadline; }
+    void setRequestDeadline(int msecs) { m_requestDeadline = qMax(1, msecs); }
 
     // Upload pages the server may leave unconfirmed in a row before the
     // upload gives up with an error.
@@ -268,6 +274,9 @@ private:
     };
     QList<DeleteEntry> deletionList(const QJsonObject &reply, const char *prefix) const;
     bool applyServerDeletions(const QList<DeleteEntry> &entries);
+    bool holdRows(const QHash<QString, QSet<qint64>> &keys, QString *error);
+    void restoreHeldRows();
+    void requestDeadlinePassed();
 
     // Local changes made while an operation runs. A row changed after the
     // upload read it is neither deleted nor overwritten by the server's
@@ -321,6 +330,22 @@ private:
     QTimer *m_timeout = nullptr;
     int m_requestTimeout = 120000;
     bool m_timedOut = false;
+    QTimer *m_deadline = nullptr;
+    int m_requestDeadline = 600000;
+    enum class Cut { None, Deadline, TooLarge } m_cut = Cut::None; // why the reply in flight was ended here
+    // Rows deleted for the server's copies, kept until the operation ends:
+    // those whose copies never came are put back when it fails.
+    struct HeldRows
+    {
+        QStringList columns;
+        QHash<qint64, QVariantList> rows; // key -> values
+        QSet<qint64> named;               // keys the server's deletion list named (may come back under new keys)
+    };
+    QHash<QString, HeldRows> m_heldRows;          // table -> rows
+    QHash<qint64, QVector<QVariantList>> m_heldInteractionProducts; // interaction id -> its products
+    QStringList m_interactionProductColumns;
+    QSet<QString> m_tablesArrived; // tables a page wrote since rows were held
+    bool m_holdingNamed = false;
     bool m_singleShotPending = false;
     QHash<QString, Pending> m_pendingdata;
     QStringList m_synctables;

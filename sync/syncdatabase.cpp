@@ -13,6 +13,7 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cctype>
 #include <cstring>
 #include <string>
@@ -102,7 +103,55 @@ struct AuthContext
 {
     Scope scope = Scope::Data;
     bool analyze = false; // the statement is ANALYZE, which may create its statistics table
+    QSet<QByteArray> *written = nullptr; // server tables the batch writes
+    // The time budget of the server's statement that runs, if any.
+    bool timed = false;
+    bool overrun = false;
+    std::chrono::steady_clock::time_point started;
+    std::chrono::steady_clock::time_point deadline;
 };
+
+// What a batch of the server's statements may add to the file: a fixed
+// allowance and a multiple of the statements' text (rows with their
+// indexes take a few times their text at most).
+constexpr qint64 growthAllowance = 64ll * 1024 * 1024;
+constexpr qint64 growthPerTextByte = 8;
+
+qint64 pragmaValue(sqlite3 *handle, const char *sql)
+{
+    sqlite3_stmt *stmt = nullptr;
+    qint64 value = -1;
+    if (sqlite3_prepare_v2(handle, sql, -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+        value = sqlite3_column_int64(stmt, 0);
+    sqlite3_finalize(stmt);
+    return value;
+}
+
+void setPragma(sqlite3 *handle, const char *name, qint64 value)
+{
+    const QByteArray sql = QByteArray("PRAGMA ") + name + '=' + QByteArray::number(value);
+    sqlite3_exec(handle, sql.constData(), nullptr, nullptr, nullptr);
+}
+
+int g_statementBudgetMs = defaultStatementBudget;
+qint64 g_slowestNs = 0;
+bool g_ownWork = false; // the program's own closing steps run: no budget
+
+QString overrunText()
+{
+    return QStringLiteral("the statement ran longer than %1 s and was stopped").arg(g_statementBudgetMs / 1000.0);
+}
+
+// The progress handler of the server's statements: interrupts one that runs
+// past its budget.
+int overBudget(void *context)
+{
+    auto *ctx = static_cast<AuthContext *>(context);
+    if (!ctx->timed || std::chrono::steady_clock::now() < ctx->deadline)
+        return 0;
+    ctx->overrun = true;
+    return 1;
+}
 
 bool isVacuumCopy(const char *db)
 {
@@ -146,7 +195,12 @@ int authorize(void *context, int action, const char *a1, const char *a2, const c
             return SQLITE_DENY;
         if (scope == Scope::Wipe)
             return (action == SQLITE_DELETE && a1 && qstricmp(a1, "sqlite_master") == 0) ? SQLITE_OK : SQLITE_DENY;
-        if (isStatTable(a1) || writableByServer(a1))
+        if (writableByServer(a1)) {
+            if (ctx->written)
+                ctx->written->insert(QByteArray(a1).toLower());
+            return SQLITE_OK;
+        }
+        if (isStatTable(a1))
             return SQLITE_OK;
         // The record of local changes, written only by its own triggers.
         if (LocalChanges::isOwnTrigger(trigger) && a1 && LocalChanges::isLocalTable(QString::fromUtf8(a1)))
@@ -463,7 +517,68 @@ bool literalValues(const QByteArray &sql, int open, QVector<Literal> *literals)
     i = skipBlank(sql, i + 1);
     if (i < n && sql.at(i) == ';')
         i = skipBlank(sql, i + 1);
-    return i == n && !memchr(sql.constData(), 0, size_t(n));
+    return i == n;
+}
+
+// `sql` with every NUL inside a quoted text written as char(0), which the
+// statement's compiler reads as the same text; false when a NUL stands
+// anywhere else.
+bool spellNuls(const QByteArray &sql, QByteArray *out)
+{
+    out->clear();
+    out->reserve(sql.size() + 64);
+    const int n = sql.size();
+    int i = 0;
+    while (i < n) {
+        const char c = sql.at(i);
+        if (c == '\0')
+            return false;
+        if (c == '-' && i + 1 < n && sql.at(i + 1) == '-') {
+            const int end = sql.indexOf('\n', i);
+            const int stop = end < 0 ? n : end;
+            if (memchr(sql.constData() + i, 0, size_t(stop - i)))
+                return false;
+            out->append(sql.constData() + i, stop - i);
+            i = stop;
+            continue;
+        }
+        if (c == '/' && i + 1 < n && sql.at(i + 1) == '*') {
+            const int end = sql.indexOf("*/", i + 2);
+            const int stop = end < 0 ? n : end + 2;
+            if (memchr(sql.constData() + i, 0, size_t(stop - i)))
+                return false;
+            out->append(sql.constData() + i, stop - i);
+            i = stop;
+            continue;
+        }
+        if (c != '\'' && c != '"' && c != '`' && c != '[') {
+            out->append(c);
+            ++i;
+            continue;
+        }
+        const int after = skipQuoted(sql, i);
+        const int stop = after < 0 ? n : after;
+        const bool text = c == '\'' && after >= 0 && !(i > 0 && (sql.at(i - 1) == 'x' || sql.at(i - 1) == 'X')
+                                                         && (i < 2 || !isIdentChar(sql.at(i - 2))));
+        const char *nul = static_cast<const char *>(memchr(sql.constData() + i, 0, size_t(stop - i)));
+        if (!nul) {
+            out->append(sql.constData() + i, stop - i);
+        } else if (!text) {
+            return false;
+        } else {
+            // ('a'||char(0)||'b'): one operand wherever the literal stood.
+            out->append('(');
+            for (int k = i; k < stop; ++k) {
+                if (sql.at(k) == '\0')
+                    out->append("'||char(0)||'");
+                else
+                    out->append(sql.at(k));
+            }
+            out->append(')');
+        }
+        i = stop;
+    }
+    return true;
 }
 
 // Runs the statements of one batch. Statements of the same text share one
@@ -553,8 +668,14 @@ private:
     }
 
     // Prepares `sql`, which must hold one statement; null on failure.
-    sqlite3_stmt *prepare(const QByteArray &sql, QString *error)
+    sqlite3_stmt *prepare(const QByteArray &given, QString *error)
     {
+        QByteArray spelled;
+        if (memchr(given.constData(), 0, size_t(given.size())) && !spellNuls(given, &spelled)) {
+            *error = QStringLiteral("the statement holds a NUL character outside a text");
+            return nullptr;
+        }
+        const QByteArray &sql = spelled.isNull() ? given : spelled;
         sqlite3_stmt *stmt = nullptr;
         const char *tail = nullptr;
         if (sqlite3_prepare_v2(m_handle, sql.constData(), sql.size(), &stmt, &tail) != SQLITE_OK) {
@@ -583,7 +704,7 @@ private:
         } while (rc == SQLITE_ROW);
         QString error;
         if (rc != SQLITE_DONE)
-            error = QString::fromUtf8(sqlite3_errmsg(m_handle));
+            error = m_context->overrun ? overrunText() : QString::fromUtf8(sqlite3_errmsg(m_handle));
         sqlite3_reset(stmt);
         return error;
     }
@@ -702,6 +823,7 @@ private:
     // ANALYZE, sampled: its cost stays flat as the database grows.
     QString analyze(const QByteArray &sql)
     {
+        m_context->timed = false; // the program's own closing step
         // The pragma is ours, not the server's: outside the authorizer.
         sqlite3_set_authorizer(m_handle, nullptr, nullptr);
         int limit = 0;
@@ -790,7 +912,7 @@ bool isNoncharacter(uint code)
 // The length of the well-formed UTF-8 character at p (a lead byte of 0x80
 // or more), or 0. Surrogates, overlong forms and noncharacters count as
 // malformed here: such a reply is read the general way.
-int utf8Length(const uchar *p, const uchar *end)
+int utf8Length(const uchar *p, const uchar *end, bool noncharacters = false)
 {
     const uchar c = *p;
     int n;
@@ -815,7 +937,7 @@ int utf8Length(const uchar *p, const uchar *end)
         code = (code << 6) | (p[i] & 0x3F);
     }
     if ((n == 3 && (code < 0x800 || (code >= 0xD800 && code <= 0xDFFF))) || (n == 4 && (code < 0x10000 || code > 0x10FFFF))
-        || isNoncharacter(code))
+        || (!noncharacters && isNoncharacter(code)))
         return 0;
     return n;
 }
@@ -961,6 +1083,7 @@ bool fail(QString *error, const QString &text)
 bool g_unanalysed = false;
 bool g_copying = false;
 bool g_unsynced = false; // pages committed without waiting for the disk
+QStringList g_written; // server tables the last batch wrote
 // A clean copy's plain indexes, built by settle() once the rows are in:
 // one sort per index instead of an update per row.
 QVector<Statement> g_deferredIndexes;
@@ -1078,18 +1201,62 @@ bool runBatch(const QVector<Statement> &statements, const QVector<QByteArray> &r
     QString failure;
     bool analysed = false;
     const int applyState = applying ? LocalChanges::beginApplying(handle) : 0;
+    g_written.clear();
+    QSet<QByteArray> written;
+    // Nor may they grow the file by more than their text could hold.
+    const bool limited = applying && !g_ownWork;
+    const qint64 pageLimit = limited ? pragmaValue(handle, "PRAGMA max_page_count") : -1;
+    qint64 allowed = 0;
+    if (pageLimit > 0) {
+        qint64 text = 0;
+        for (const Statement &statement : statements)
+            text += statement.text.size();
+        for (const QByteArray &row : rows)
+            text += row.size();
+        const qint64 pageSize = qMax<qint64>(512, pragmaValue(handle, "PRAGMA page_size"));
+        allowed = growthAllowance + growthPerTextByte * text;
+        setPragma(handle, "max_page_count", pragmaValue(handle, "PRAGMA page_count") + allowed / pageSize + 1);
+    }
     {
         AuthContext context;
         context.scope = scope;
+        context.written = &written;
         AuthorizerScope guard(handle, &context);
         Runner runner(handle, &context);
-        const auto failed = [&](const QString &err, const QString &text) {
+        // What the server's statements may cost: time each, and the size of
+        // any one value or row they make.
+        int lengthLimit = -1;
+        if (limited) {
+            lengthLimit = sqlite3_limit(handle, SQLITE_LIMIT_LENGTH, maxValueLength);
+            sqlite3_progress_handler(handle, 1000, overBudget, &context);
+        }
+        const auto arm = [&](bool server) {
+            context.overrun = false;
+            context.timed = limited && server;
+            if (context.timed) {
+                context.started = std::chrono::steady_clock::now();
+                context.deadline = context.started + std::chrono::milliseconds(g_statementBudgetMs);
+            }
+        };
+        const auto disarm = [&] {
+            if (context.timed) {
+                const auto took = std::chrono::steady_clock::now() - context.started;
+                g_slowestNs = qMax<qint64>(g_slowestNs, std::chrono::duration_cast<std::chrono::nanoseconds>(took).count());
+            }
+            context.timed = false;
+        };
+        const auto failed = [&](const QString &given, const QString &text) {
+            QString err = given;
+            if (pageLimit > 0 && sqlite3_errcode(handle) == SQLITE_FULL)
+                err += QStringLiteral(" (a page of this size may add at most %1 MB)").arg(allowed / (1024 * 1024));
             qDebug() << text.left(2000);
             qDebug() << "One of the query failed to execute. Error detail: " << err;
             failure = QStringLiteral("%1 (%2)").arg(err, text.trimmed().left(200));
         };
         for (const Statement &statement : statements) {
+            arm(statement.values.isEmpty());
             const QString err = runner.run(statement);
+            disarm();
             if (!err.isEmpty()) {
                 failed(err, statement.text);
                 break;
@@ -1097,14 +1264,22 @@ bool runBatch(const QVector<Statement> &statements, const QVector<QByteArray> &r
             analysed = context.analyze;
         }
         for (int i = 0; failure.isEmpty() && i < rows.size(); ++i) {
+            arm(true);
             const QString err = runner.run(rows.at(i));
+            disarm();
             if (!err.isEmpty()) {
                 failed(err, QString::fromUtf8(rows.at(i)));
                 break;
             }
             analysed = context.analyze;
         }
+        if (limited) {
+            sqlite3_progress_handler(handle, 0, nullptr, nullptr);
+            sqlite3_limit(handle, SQLITE_LIMIT_LENGTH, lengthLimit);
+        }
     }
+    if (pageLimit > 0)
+        setPragma(handle, "max_page_count", pageLimit);
 
     // Local inserts whose keys server rows took move out of their way.
     QString clashFailure;
@@ -1137,6 +1312,8 @@ bool runBatch(const QVector<Statement> &statements, const QVector<QByteArray> &r
         return fail(error, failure);
     if (scope != Scope::Wipe)
         g_unanalysed = !analysed;
+    for (const QByteArray &t : qAsConst(written))
+        g_written << QString::fromUtf8(t);
     return true;
 }
 
@@ -1239,12 +1416,14 @@ bool copyData(const QVector<QByteArray> &dbdata, QString *error)
 bool settle(QString *error)
 {
     bool ok = true;
+    g_ownWork = true;
     if (!g_deferredIndexes.isEmpty()) {
         const QVector<Statement> indexes = std::exchange(g_deferredIndexes, {});
         ok = run(indexes, true, Scope::Schema, error);
     }
     if (g_unanalysed && !run({Statement{QStringLiteral("ANALYZE;"), {}}}, true, Scope::Data, error))
         ok = false;
+    g_ownWork = false;
     if (g_copying || g_unsynced) {
         g_copying = false;
         g_unsynced = false;
@@ -1308,6 +1487,99 @@ bool takeStatements(QByteArray *json, QVector<QByteArray> *statements)
 bool needsAnalysis()
 {
     return g_unanalysed;
+}
+
+bool wellFormedJsonStrings(const QByteArray &json, QString *error)
+{
+    const char *begin = json.constData();
+    const char *end = begin + json.size();
+    const char *p = begin;
+    const auto bad = [&](const char *at, const char *what) {
+        if (error)
+            *error = QStringLiteral("the reply holds %1 in a text at byte %2").arg(QLatin1String(what)).arg(at - begin);
+        return false;
+    };
+    while (p < end) {
+        p = static_cast<const char *>(memchr(p, '"', size_t(end - p)));
+        if (!p)
+            return true;
+        const char *open = p++;
+        for (;;) {
+            if (p >= end)
+                return bad(open, "an unterminated string");
+            const uchar c = uchar(*p);
+            if (c == '"') {
+                ++p;
+                break;
+            }
+            if (c < 0x20)
+                return bad(p, "a raw control character");
+            if (c < 0x80 && c != '\\') {
+                ++p;
+                continue;
+            }
+            if (c >= 0x80) {
+                const int n = utf8Length(reinterpret_cast<const uchar *>(p), reinterpret_cast<const uchar *>(end), true);
+                if (!n)
+                    return bad(p, "malformed UTF-8");
+                p += n;
+                continue;
+            }
+            if (end - p < 2)
+                return bad(p, "an unterminated string");
+            switch (p[1]) {
+            case '"':
+            case '\\':
+            case '/':
+            case 'b':
+            case 'f':
+            case 'n':
+            case 'r':
+            case 't':
+                p += 2;
+                break;
+            case 'u': {
+                const int code = end - p >= 6 ? hex4(p + 2) : -1;
+                if (code < 0)
+                    return bad(p, "a malformed \\u escape");
+                if (code >= 0xD800 && code <= 0xDBFF) {
+                    const int low = end - p >= 12 && p[6] == '\\' && p[7] == 'u' ? hex4(p + 8) : -1;
+                    if (low < 0xDC00 || low > 0xDFFF)
+                        return bad(p, "an unpaired surrogate");
+                    p += 12;
+                } else if (code >= 0xDC00 && code <= 0xDFFF) {
+                    return bad(p, "an unpaired surrogate");
+                } else {
+                    p += 6;
+                }
+                break;
+            }
+            default:
+                return bad(p, "an unknown escape");
+            }
+        }
+    }
+    return true;
+}
+
+QStringList writtenTables()
+{
+    return g_written;
+}
+
+void setStatementBudget(int msecs)
+{
+    g_statementBudgetMs = qMax(1, msecs);
+}
+
+int statementBudget()
+{
+    return g_statementBudgetMs;
+}
+
+qint64 takeSlowestStatement()
+{
+    return std::exchange(g_slowestNs, 0);
 }
 
 } // namespace SyncDatabase

@@ -93,6 +93,12 @@ bool copyData(const QVector<QByteArray> &dbdata, QString *error = nullptr);
 // then read as a whole.
 bool takeStatements(QByteArray *json, QVector<QByteArray> *statements);
 
+// Whether every string of the JSON text is well formed: no raw control
+// character, unknown escape, unpaired surrogate or malformed UTF-8. The
+// document parser would read such strings altered; the statements' reader
+// refuses them. False with a description in *error otherwise.
+bool wellFormedJsonStrings(const QByteArray &json, QString *error = nullptr);
+
 // Ends a run of batches (a clean copy, a sync's pages): a clean copy's
 // plain indexes, then "ANALYZE;" once if rows changed since the last analysis, then, after a clean copy or pages,
 // full sync again with everything written so far on the disk.
@@ -100,5 +106,22 @@ bool settle(QString *error = nullptr);
 
 // Whether rows changed since the last analysis.
 bool needsAnalysis();
+
+// The server tables (lower case) that the last batch which succeeded wrote.
+QStringList writtenTables();
+
+// What one statement from the server may cost. It runs for at most the
+// budget and makes no text, blob or row longer than maxValueLength; past
+// either it fails, and its batch with it. A batch of them may grow the file
+// by 64 MB and eight times its statements' text at most. The slowest
+// statement of a copy of 100,000 products with their tags took 0.14 s on a
+// busy machine. The program's own closing steps (settle()) and the
+// statements it builds itself (those with values) are not limited.
+constexpr int defaultStatementBudget = 10000; // milliseconds
+constexpr int maxValueLength = 32 * 1024 * 1024;
+void setStatementBudget(int msecs);
+int statementBudget();
+// The longest a server statement ran since the last call, in nanoseconds.
+qint64 takeSlowestStatement();
 
 } // namespace SyncDatabase

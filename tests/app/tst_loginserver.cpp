@@ -5,6 +5,7 @@
 #include "app/core/database.h"
 #include "sync/ravelsynccontroller.h"
 #include "common/devserverprocess.h"
+#include "common/hardtexts.h"
 #include "common/testenv.h"
 
 #include <QApplication>
@@ -12,6 +13,7 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
@@ -122,6 +124,56 @@ private slots:
         // a later login goes straight home
         AppSettings again;
         QCOMPARE(loginAndWait(again, DevServerProcess::AdminUser, DevServerProcess::AdminPassword), QString("home"));
+    }
+
+    // Texts written here go up in a sync message and come back byte for
+    // byte in another device's single-message clean copy.
+    void textsComeThroughTheSingleMessages()
+    {
+        const auto texts = hardTexts();
+        AppSettings s;
+        QCOMPARE(loginAndWait(s, DevServerProcess::AdminUser, DevServerProcess::AdminPassword), QString("setup"));
+        const QString t = QDateTime::currentDateTimeUtc().addSecs(5).toString("yyyy-MM-dd HH:mm:ss");
+        QSqlQuery insert;
+        QVERIFY(insert.prepare("INSERT INTO products (product_id, title, sku, created, modified) VALUES (?, ?, ?, ?, ?)"));
+        int id = 990101;
+        for (const auto &text : texts) {
+            insert.addBindValue(id++);
+            insert.addBindValue(QString::fromUtf8(text.second.constData(), text.second.size()));
+            insert.addBindValue(QString::fromUtf8("single " + text.first));
+            insert.addBindValue(t);
+            insert.addBindValue(t);
+            QVERIFY2(insert.exec(), qPrintable(insert.lastError().text()));
+        }
+        const auto settled = [&s](QSignalSpy &a, QSignalSpy &b) {
+            return QTest::qWaitFor([&] { return (a.count() || b.count()) && !s.isWaiting() && !s.isSyncing(); }, 60000);
+        };
+        {
+            QSignalSpy home(&s, &AppSettings::showHome);
+            QSignalSpy setup(&s, &AppSettings::showDeviceSetup);
+            s.postMessage("sync");
+            QVERIFY(settled(home, setup));
+            QVERIFY2(s.errormsg().isEmpty(), qPrintable(s.errormsg()));
+        }
+        // Another device: an empty database and a clean copy.
+        QSqlDatabase::database().close();
+        QFile::remove("ravel.rvd");
+        QVERIFY(Database::openDefault("ravel.rvd"));
+        QSignalSpy home(&s, &AppSettings::showHome);
+        QSignalSpy setup(&s, &AppSettings::showDeviceSetup);
+        s.postMessage("clean_copy");
+        QVERIFY(settled(home, setup));
+        QVERIFY2(s.errormsg().isEmpty(), qPrintable(s.errormsg()));
+        for (const auto &text : texts) {
+            QSqlQuery q;
+            q.prepare("SELECT CAST(title AS BLOB) FROM products WHERE sku=?");
+            q.addBindValue(QString::fromUtf8("single " + text.first));
+            QVERIFY2(q.exec() && q.next(), text.first.constData());
+            if (q.value(0).toByteArray() != text.second)
+                QCOMPARE(q.value(0).toByteArray().left(64).toHex(), text.second.left(64).toHex());
+            QVERIFY2(q.value(0).toByteArray() == text.second, text.first.constData());
+            QVERIFY2(!q.next(), text.first.constData());
+        }
     }
 
     // The settings' fresh copy with changes not yet sent: the old database

@@ -240,6 +240,39 @@ private slots:
         QCOMPARE(login.count(), showLogin ? 1 : 0);
     }
 
+    // A successful reply that would make the device forget its id, or holds
+    // a string the parser would alter, is refused and changes nothing.
+    void malformedSuccessReplies_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("no device") << QByteArray(R"({"result":"success","task":"hello","user_id":1})")
+                                   << "The server's answer named no device.";
+        QTest::newRow("device not a number")
+            << QByteArray(R"({"result":"success","task":"hello","user_id":1,"device_id":"20"})")
+            << "The server's answer named no device.";
+        QTest::newRow("unknown escape")
+            << QByteArray(R"({"result":"success","task":"hello","user_id":1,"device_id":21,"x":"\x41"})")
+            << "the reply holds an unknown escape";
+        QTest::newRow("lone surrogate")
+            << QByteArray(R"({"result":"success","task":"hello","user_id":1,"device_id":21,"x":"\ud800"})")
+            << "the reply holds an unpaired surrogate";
+    }
+
+    void malformedSuccessReplies()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, error);
+        answer("hello", body);
+        AppSettings s;
+        s.setLoggedIn(true);
+        s.setDevice_id(20);
+        s.postMessage("hello");
+        QVERIFY(settle(s));
+        QVERIFY2(s.errormsg().startsWith(error), qPrintable(s.errormsg()));
+        QCOMPARE(s.device_id(), 20);
+    }
+
     void sameErrorTwiceReachesPage()
     {
         answer("hello", R"({"result":"error","errormsg":"Wrong password"})");

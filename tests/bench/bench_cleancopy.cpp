@@ -12,6 +12,14 @@
 // and the clean copy again with TCP_NODELAY forced on by a preload library.
 // Run by hand: bench_cleancopy --demo [products...]   (default 10000 50000;
 // BENCH_RUNS sets the fresh-process copies per case, default 3)
+//
+// What the server's replies and statements cost at scale, the figures the
+// limits on them rest on: the largest reply of a clean copy and of an
+// incremental sync through the controller (on the wire and inflated), the
+// slowest of their statements, and the single-message clean copy of the
+// whole catalogue through the message path (its size and time).
+// Run by hand: bench_cleancopy --limits [products...]   (default 100000;
+// BENCH_RUNS sets the runs, default 3)
 
 #include "app/appsettings.h"
 #include "app/core/database.h"
@@ -38,6 +46,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <sqlite3.h>
 
@@ -614,6 +623,188 @@ int demoRuns(const QString &self, QList<int> sizes)
     return 0;
 }
 
+#ifndef BENCH_BEFORE
+struct Spread
+{
+    QVector<double> values;
+    QString text(const char *unit, int precision = 2) const
+    {
+        QVector<double> v = values;
+        std::sort(v.begin(), v.end());
+        if (v.isEmpty())
+            return QStringLiteral("-");
+        return QStringLiteral("%1 / %2 / %3 %4")
+            .arg(v.first(), 0, 'f', precision)
+            .arg(v.at(v.size() / 2), 0, 'f', precision)
+            .arg(v.last(), 0, 'f', precision)
+            .arg(QLatin1String(unit));
+    }
+};
+
+// The largest reply to `requests`, on the wire and inflated.
+bool largestReply(int port, const std::vector<Sent> &requests, qint64 *wire, qint64 *inflated)
+{
+    httplib::Client client("127.0.0.1", port);
+    client.set_decompress(false);
+    client.set_read_timeout(600, 0);
+    const httplib::Headers headers{{"Content-Encoding", "gzip"}, {"Accept-Encoding", "gzip"}};
+    for (const Sent &r : requests) {
+        auto res = client.Post(r.path.c_str(), headers, r.body.constData(), size_t(r.body.size()), "application/json");
+        if (!res || res->status != 200)
+            return false;
+        const QByteArray body = QByteArray::fromStdString(res->body);
+        QByteArray plain = body;
+        QString error;
+        if (res->get_header_value("Content-Encoding") == "gzip"
+            && !GzipFraming::gzipInflate(body, &plain, GzipFraming::maxInflatedReply, &error))
+            return false;
+        *wire = qMax<qint64>(*wire, body.size());
+        *inflated = qMax<qint64>(*inflated, plain.size());
+    }
+    return true;
+}
+
+int limitRuns(QList<int> sizes)
+{
+    if (sizes.isEmpty())
+        sizes = {100000};
+    const int runs = qEnvironmentVariableIsSet("BENCH_RUNS") ? qEnvironmentVariableIntValue("BENCH_RUNS") : 3;
+    // The server builds the whole catalogue before its first byte.
+    NetworkAccess::setTransferTimeout(1800000);
+    for (int products : qAsConst(sizes)) {
+        QTemporaryDir dir;
+        DevServerProcess server;
+        if (!server.start(dir.path(), {"--demo-products", QString::number(products)})) {
+            std::fprintf(stderr, "server: %s\n", qPrintable(server.errorString()));
+            return 1;
+        }
+        const QString storeFile = QDir(dir.path()).filePath("devserver-store/devserver.db");
+        {
+            QSettings st(QStringLiteral("Merovant"), QStringLiteral("Ravel"));
+            st.setValue("ravelurl", server.baseUrl());
+            st.setValue("multipartsync", false);
+            st.remove("lastSynced");
+        }
+        Spread copySecs, copySlowest, syncSecs, syncSlowest, singleSecs, singleSlowest;
+        qint64 pageWire = 0, pageInflated = 0, syncWire = 0, syncInflated = 0, singleWire = 0, singleInflated = 0;
+        qint64 rows = 0;
+        for (int run = 0; run < runs; ++run) {
+            QSqlDatabase::database().close();
+            const QString local = QDir(dir.path()).filePath(QStringLiteral("device%1.rvd").arg(run));
+            Database::openDefault(local);
+            AppSettings settings;
+            settings.loadSettings();
+            RavelSyncController c;
+            c.setUsername(DevServerProcess::AdminUser);
+            c.setPassword(DevServerProcess::AdminPassword);
+            PathLog log;
+
+            // Clean copy through the controller's pages.
+            server.resetFailures();
+            log.install();
+            SyncDatabase::takeSlowestStatement();
+            Measured copy;
+            if (!timedOperation(c, "newcopy", &copy))
+                return 1;
+            copySlowest.values << SyncDatabase::takeSlowestStatement() / 1e6;
+            copySecs.values << copy.secs;
+            rows = localRows();
+            NetworkAccess::setRequestHook({});
+            if (run == 0 && !largestReply(server.port(), sameRequests(server, log.paths), &pageWire, &pageInflated))
+                return 1;
+
+            // Incremental sync: every product changed on the server.
+            const QDateTime now = QDateTime::currentDateTimeUtc();
+            QSettings(QStringLiteral("Merovant"), QStringLiteral("Ravel"))
+                .setValue("lastSynced", now.addSecs(-1).toString("yyyy-MM-dd HH:mm:ss"));
+            settings.loadSettings();
+            {
+                sqlite3 *db = nullptr;
+                sqlite3_open(QFile::encodeName(storeFile).constData(), &db);
+                sqlite3_busy_timeout(db, 10000);
+                execRaw(db, QStringLiteral("UPDATE products SET modified='%1'")
+                                .arg(now.toString("yyyy-MM-dd HH:mm:ss"))
+                                .toUtf8()
+                                .constData());
+                sqlite3_close(db);
+            }
+            server.resetFailures();
+            log.install();
+            Measured sync;
+            if (!timedOperation(c, "syncupload", &sync))
+                return 1;
+            syncSlowest.values << SyncDatabase::takeSlowestStatement() / 1e6;
+            syncSecs.values << sync.secs;
+            NetworkAccess::setRequestHook({});
+            if (run == 0 && !largestReply(server.port(), sameRequests(server, log.paths), &syncWire, &syncInflated))
+                return 1;
+
+            // The whole catalogue in one message, through the message path
+            // of a device that has no database yet.
+            QSqlDatabase::database().close();
+            QFile::remove(local);
+            Database::openDefault(local);
+            {
+                const QJsonObject message{{"task", "clean_copy"},
+                                          {"username", DevServerProcess::AdminUser},
+                                          {"password", DevServerProcess::AdminPassword},
+                                          {"device_id", c.device_id()}};
+                const std::vector<Sent> one{
+                    {"/", GzipFraming::gzipCompress(QJsonDocument(message).toJson(QJsonDocument::Compact))}};
+                if (run == 0 && !largestReply(server.port(), one, &singleWire, &singleInflated))
+                    return 1;
+            }
+            settings.setUsername(DevServerProcess::AdminUser);
+            settings.setPassword(DevServerProcess::AdminPassword);
+            QEventLoop loop;
+            QTimer poll;
+            QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+                if (!settings.isWaiting() && !settings.isSyncing())
+                    loop.quit();
+            });
+            SyncDatabase::takeSlowestStatement();
+            QElapsedTimer clock;
+            clock.start();
+            settings.postMessage("login");
+            poll.start(20);
+            loop.exec();
+            singleSecs.values << clock.nsecsElapsed() / 1e9;
+            singleSlowest.values << SyncDatabase::takeSlowestStatement() / 1e6;
+            // The message path registers the device anew: a row or two more.
+            if (!settings.errormsg().isEmpty() || localRows() < rows) {
+                std::printf("  run %d: single-message copy failed after %.2f s: %s (%lld rows of %lld)\n", run + 1,
+                            singleSecs.values.last(), qPrintable(settings.errormsg()), localRows(), rows);
+                singleSecs.values.removeLast();
+                singleSlowest.values.removeLast();
+                continue;
+            }
+            std::printf("  run %d: clean copy %.2f s (slowest statement %.3f ms), sync %.2f s (%.3f ms), "
+                        "single message %.2f s (%.3f ms)\n",
+                        run + 1, copySecs.values.last(), copySlowest.values.last(), syncSecs.values.last(),
+                        syncSlowest.values.last(), singleSecs.values.last(), singleSlowest.values.last());
+            std::fflush(stdout);
+        }
+        std::printf("%d demo products (%lld rows), min / median / max of %d runs:\n", products, rows, runs);
+        std::printf("  clean copy through pages: %s; slowest statement %s; largest reply %.2f MB on the wire, "
+                    "%.2f MB inflated\n",
+                    qPrintable(copySecs.text("s")), qPrintable(copySlowest.text("ms", 3)), pageWire / 1048576.0,
+                    pageInflated / 1048576.0);
+        std::printf("  incremental sync of every product: %s; slowest statement %s; largest reply %.2f MB on the "
+                    "wire, %.2f MB inflated\n",
+                    qPrintable(syncSecs.text("s")), qPrintable(syncSlowest.text("ms", 3)), syncWire / 1048576.0,
+                    syncInflated / 1048576.0);
+        std::printf("  single-message clean copy: %s; slowest statement %s; reply %.1f MB on the wire, %.1f MB "
+                    "inflated (cap %.0f MB)\n",
+                    qPrintable(singleSecs.text("s")), qPrintable(singleSlowest.text("ms", 3)), singleWire / 1048576.0,
+                    singleInflated / 1048576.0, GzipFraming::maxInflatedReply / 1048576.0);
+        std::printf("  caps: page reply %.0f MB, statement budget %.1f s\n", GzipFraming::maxPageReply / 1048576.0,
+                    SyncDatabase::statementBudget() / 1000.0);
+        std::fflush(stdout);
+    }
+    return 0;
+}
+#endif
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -636,6 +827,14 @@ int main(int argc, char *argv[])
         std::printf("%.3f %.3f %d\n", m.secs, m.cpu, m.requests);
         return 0;
     }
+#ifndef BENCH_BEFORE
+    if (args.value(1) == QLatin1String("--limits")) {
+        QList<int> sizes;
+        for (int i = 2; i < args.size(); ++i)
+            sizes << args.at(i).toInt();
+        return limitRuns(sizes);
+    }
+#endif
     if (args.value(1) == QLatin1String("--demo")) {
         QList<int> sizes;
         for (int i = 2; i < args.size(); ++i)

@@ -22,6 +22,8 @@
 #include <map>
 #include <mutex>
 #include <memory>
+#include <thread>
+#include <chrono>
 
 using SqlTest::exec;
 using SqlTest::number;
@@ -84,6 +86,9 @@ class TestSyncController : public QObject
     // opens first on the way out).
     std::atomic<bool> m_holding{false};
     Gate m_hold;
+    // path -> an answer that streams (it ends when the client goes).
+    std::map<std::string, std::function<void(httplib::Response &)>> m_streams;
+    std::atomic<bool> m_stopStreams{false};
 
     void script(const QString &path, std::function<QJsonObject(const QJsonObject &)> reply)
     {
@@ -182,12 +187,20 @@ private slots:
             r.message = QJsonDocument::fromJson(gunzipIfNeeded(req.body)).object();
             r.encoding = QString::fromStdString(req.get_header_value("Content-Encoding"));
             std::function<std::string(const QJsonObject &)> reply;
+            std::function<void(httplib::Response &)> stream;
             {
                 std::lock_guard<std::mutex> lock(m_mutex);
                 m_received << r;
                 auto it = m_script.find(req.path);
                 if (it != m_script.end())
                     reply = it->second;
+                auto s = m_streams.find(req.path);
+                if (s != m_streams.end())
+                    stream = s->second;
+            }
+            if (stream) {
+                stream(res);
+                return;
             }
             if (hold)
                 m_hold.pass();
@@ -202,6 +215,7 @@ private slots:
 
     void cleanupTestCase()
     {
+        m_stopStreams = true;
         m_hold.open();
         m_server.stop();
         m_log.reset();
@@ -218,6 +232,7 @@ private slots:
         std::lock_guard<std::mutex> lock(m_mutex);
         m_received.clear();
         m_script.clear();
+        m_streams.clear();
         m_holding = false;
         m_hold.open();
         m_log->clear();
@@ -450,6 +465,184 @@ private slots:
         QVERIFY2(c.errormsg().startsWith("Network Error: the server did not answer within"), qPrintable(c.errormsg()));
         m_holding = false;
         m_hold.open();
+    }
+
+    // Answers that never end: a body without end is cut at the cap, and
+    // one that trickles in is cut at the request's deadline, though it never
+    // falls silent for the idle time-out.
+    void repliesThatNeverEnd_data()
+    {
+        QTest::addColumn<int>("interval"); // ms between pieces; 0: as fast as it goes
+        QTest::addColumn<int>("deadline");
+        QTest::addColumn<QString>("errormsg");
+        QTest::newRow("endless body") << 0 << 3600000 << "Message Error: the reply is larger than";
+        QTest::newRow("trickle") << 20 << 1000 << "Network Error: the server's answer did not end within";
+    }
+
+    void repliesThatNeverEnd()
+    {
+        QFETCH(int, interval);
+        QFETCH(int, deadline);
+        QFETCH(QString, errormsg);
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_streams["/"] = [this, interval](httplib::Response &res) {
+                // A type the stand-in does not compress: the body comes plain.
+                res.set_chunked_content_provider("application/x-plain", [this, interval](size_t offset, httplib::DataSink &sink) {
+                    if (m_stopStreams)
+                        return false;
+                    if (offset == 0) {
+                        const char head[] = "{\"result\":\"success\",\"task\":\"getdata\",\"dbdata\":[\"";
+                        return sink.write(head, sizeof head - 1);
+                    }
+                    if (interval > 0) {
+                        std::this_thread::sleep_for(std::chrono::milliseconds(interval));
+                        return sink.write("x", 1);
+                    }
+                    static const std::string piece(1 << 20, 'x');
+                    return sink.write(piece.data(), piece.size());
+                });
+            };
+        }
+        RavelSyncController c;
+        c.setRequestTimeout(60000);
+        c.setRequestDeadline(deadline);
+        QSignalSpy done(&c, &RavelSyncController::operationComplete);
+        c.performOperation("page", 0);
+        QVERIFY(done.wait(120000));
+        QVERIFY(!c.lastOperationSucceeded());
+        QVERIFY2(c.errormsg().startsWith(errormsg), qPrintable(c.errormsg()));
+        QCOMPARE(number("SELECT COUNT(*) FROM brands"), 0);
+    }
+
+    // A reply without a device id reads as none only while the device has
+    // none; otherwise it is refused and changes nothing.
+    void replyWithoutDeviceId_data()
+    {
+        QTest::addColumn<int>("known");
+        QTest::addColumn<QJsonValue>("device"); // undefined: absent
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("no id yet, absent") << 0 << QJsonValue(QJsonValue::Undefined) << false;
+        QTest::newRow("known id, absent") << 7 << QJsonValue(QJsonValue::Undefined) << true;
+        QTest::newRow("known id, not a number") << 7 << QJsonValue("7") << true;
+        QTest::newRow("known id, another") << 7 << QJsonValue(8) << false;
+    }
+
+    void replyWithoutDeviceId()
+    {
+        QFETCH(int, known);
+        QFETCH(QJsonValue, device);
+        QFETCH(bool, refused);
+        script("", [device](const QJsonObject &) {
+            QJsonObject reply{{"result", "success"}, {"task", "getdata"}, {"user_id", 4},
+                              {"dbdata", QJsonArray{"INSERT INTO brands (brand_id, title) VALUES (1, 'b')"}}};
+            if (!device.isUndefined())
+                reply.insert("device_id", device);
+            return reply;
+        });
+        RavelSyncController c;
+        c.setDevice_id(known);
+        c.setUser_id(3);
+        QVERIFY(run(c, "page"));
+        QCOMPARE(c.lastOperationSucceeded(), !refused);
+        if (refused) {
+            QCOMPARE(c.errormsg(), QString("Message Error: Server returned response without device_id"));
+            QCOMPARE(c.device_id(), known);
+            QCOMPARE(c.user_id(), 3);
+            QCOMPARE(number("SELECT COUNT(*) FROM brands"), 0);
+        } else {
+            QCOMPARE(c.device_id(), device.toInt(0));
+            QCOMPARE(number("SELECT COUNT(*) FROM brands"), 1);
+        }
+    }
+
+    // Malformed strings in a page are refused whichever reader reads it:
+    // the statements' own, or the document parser (debug output on).
+    void malformedPagesRefused_data()
+    {
+        QTest::addColumn<QByteArray>("text"); // JSON string content, in the page's statement or in another key
+        QTest::addColumn<bool>("inStatement");
+        QTest::addColumn<bool>("debug");
+        for (const bool debug : {false, true}) {
+            for (const bool inStatement : {true, false}) {
+                const QByteArray where = QByteArray(inStatement ? "statement" : "other key") + (debug ? ", debug" : "");
+                QTest::newRow("\\x escape, " + where) << QByteArray("\\x41") << inStatement << debug;
+                QTest::newRow("lone surrogate, " + where) << QByteArray("\\ud800") << inStatement << debug;
+                QTest::newRow("control character, " + where) << QByteArray("a\x01" "b") << inStatement << debug;
+            }
+        }
+    }
+
+    void malformedPagesRefused()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, inStatement);
+        QFETCH(bool, debug);
+        const QByteArray statement = "INSERT INTO brands (brand_id, title) VALUES (1, '" + (inStatement ? text : "b") + "')";
+        scriptRaw("", "{\"result\":\"success\",\"task\":\"getdata\",\"user_id\":4,\"device_id\":2,\"note\":\""
+                          + (inStatement ? QByteArray("n") : text) + "\",\"dbdata\":[\"" + statement + "\"]}");
+        if (!debug)
+            QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
+        RavelSyncController c;
+        const bool ran = run(c, "page");
+        QLoggingCategory::setFilterRules(QString());
+        QVERIFY(ran);
+        QVERIFY(!c.lastOperationSucceeded());
+        QVERIFY2(c.errormsg().startsWith("Message Error: the reply holds"), qPrintable(c.errormsg()));
+        QCOMPARE(number("SELECT COUNT(*) FROM brands"), 0);
+    }
+
+    // Rows deleted for the server's copies come back when the download that
+    // should bring the copies fails; rows the server deleted stay gone, and
+    // so do rows it named after taking them once pages of their table came
+    // (their copies may be among them, under new keys).
+    void rowsWhoseCopiesNeverCameComeBack_data()
+    {
+        QTest::addColumn<bool>("firstPageApplies");
+        QTest::addColumn<QList<int>>("brands"); // keys after the failed download
+        QTest::newRow("no page applies") << false << QList<int>{1, 2, 3};
+        QTest::newRow("a page of brands applies") << true << QList<int>{2, 100};
+    }
+
+    void rowsWhoseCopiesNeverCameComeBack()
+    {
+        QFETCH(bool, firstPageApplies);
+        QFETCH(QList<int>, brands);
+        addBrands(3);
+        scriptConfirmingUpload();
+        script("syncapi/synccomplete/9", [](const QJsonObject &) {
+            return success("syncuploadcomplete",
+                           {{"todelete", QJsonObject{{"brands", QJsonArray{QJsonObject{{"brand_id", 1}}}}}}});
+        });
+        script("syncapi/getsync", [](const QJsonObject &) {
+            return success("getsync", {{"dbtotals", QJsonObject{{"brands", 3}}},
+                                       {"serverlastsync", "2025-01-01 00:00:00"},
+                                       {"dbrequests", QJsonArray{"page/1", "page/2"}}});
+        });
+        const QJsonObject refused{{"dbdata", QJsonArray{"INSERT INTO brands (nonexistent) VALUES (1)"}}};
+        script("page/1", [=](const QJsonObject &) {
+            if (!firstPageApplies)
+                return success("syncdata", refused);
+            return success("syncdata",
+                           {{"todelete", QJsonObject{{"brands", QJsonArray{QJsonObject{{"brand_id", 3}}}}}},
+                            {"dbdata", QJsonArray{"INSERT INTO brands (brand_id, title) VALUES (100, 'brand 1')"}}});
+        });
+        script("page/2", [=](const QJsonObject &) { return success("syncdata", refused); });
+        RavelSyncController c;
+        QVERIFY(run(c, "syncupload"));
+        QVERIFY(!c.lastOperationSucceeded());
+        QVERIFY2(c.errormsg().startsWith("Database Error:"), qPrintable(c.errormsg()));
+        QList<int> keys;
+        QSqlQuery q(QSqlDatabase::database());
+        QVERIFY(q.exec("SELECT brand_id, title FROM brands ORDER BY brand_id"));
+        while (q.next()) {
+            keys << q.value(0).toInt();
+            if (keys.last() < 100)
+                QCOMPARE(q.value(1).toString(), QStringLiteral("brand %1").arg(keys.last()));
+        }
+        QCOMPARE(keys, brands);
+        // Back as the server's rows: nothing to send again.
+        QCOMPARE(c.unsentCount(), 0);
     }
 
     // Names from todelete are used only when they name a synchronised table

@@ -31,6 +31,7 @@
 #include <memory>
 #include <signal.h>
 
+using SqlTest::exec;
 using SqlTest::number;
 
 namespace {
@@ -428,6 +429,171 @@ private slots:
         whole.insert("dbdata", QJsonArray());
         QCOMPARE(QJsonDocument::fromJson(rest, &error).object(), whole);
         QCOMPARE(error.error, QJsonParseError::NoError);
+    }
+
+    // A NUL in a text, in each form a server may send it, stores the text
+    // byte for byte; a NUL anywhere else fails the statement clearly.
+    void nulInTexts_data()
+    {
+        QTest::addColumn<QByteArray>("statement");
+        QTest::addColumn<int>("id");            // the row it writes; 0: the statement fails
+        QTest::addColumn<QByteArray>("stored"); // the title's bytes
+        const QByteArray nul(1, '\0');
+        const QByteArray insert = "INSERT OR REPLACE INTO brands (brand_id, title) VALUES (1, ";
+        QTest::newRow("raw, in an insert") << insert + "'a" + nul + "b')" << 1 << "a" + nul + "b";
+        QTest::newRow("raw, first and last, quotes")
+            << insert + "'" + nul + "it''s" + nul + "')" << 1 << nul + "it's" + nul;
+        QTest::newRow("raw, in an update") << "UPDATE brands SET title='x" + nul + "y' WHERE brand_id=0" << 0
+                                           << "x" + nul + "y";
+        QTest::newRow("char(0)") << insert + "'a'||char(0)||'b')" << 1 << "a" + nul + "b";
+        QTest::newRow("char(0) alone") << insert + "char(0))" << 1 << nul;
+        QTest::newRow("blob cast to text") << insert + "CAST(X'610062' AS TEXT))" << 1 << "a" + nul + "b";
+        QTest::newRow("raw, in a blob literal") << insert + "X'61" + nul + "62')" << -1 << QByteArray();
+        QTest::newRow("raw, outside a text") << insert + "'a')" + nul << -1 << QByteArray();
+        QTest::newRow("raw, in a name") << "INSERT INTO \"bra" + nul + "nds\" (brand_id) VALUES (1)" << -1
+                                        << QByteArray();
+    }
+
+    void nulInTexts()
+    {
+        QFETCH(QByteArray, statement);
+        QFETCH(int, id);
+        QFETCH(QByteArray, stored);
+        QVERIFY(SyncDatabase::multipleQueries({brand(0)}, true));
+        QString error;
+        const bool applied = SyncDatabase::copyData(QVector<QByteArray>{statement}, &error);
+        if (id < 0) {
+            QVERIFY(!applied);
+            QVERIFY2(error.contains("NUL character"), qPrintable(error));
+            QCOMPARE(cells("brands").size(), 1);
+            return;
+        }
+        QVERIFY2(applied, qPrintable(error));
+        const QString where = QStringLiteral(" FROM brands WHERE brand_id=%1").arg(id);
+        QCOMPARE(SqlTest::scalar("SELECT typeof(title)" + where).toString(), QString("text"));
+        QCOMPARE(SqlTest::scalar("SELECT hex(title)" + where).toByteArray(), stored.toHex().toUpper());
+        // The same text again through the prepared form of the same insert.
+        if (id == 1) {
+            QByteArray again = statement;
+            again.replace("(1, ", "(2, ");
+            QVERIFY2(SyncDatabase::copyData(QVector<QByteArray>{statement, again}, &error), qPrintable(error));
+            QCOMPARE(SqlTest::scalar("SELECT hex(title) FROM brands WHERE brand_id=2").toByteArray(),
+                     stored.toHex().toUpper());
+        }
+    }
+
+    // What a server's statement may cost: each of these fails its page with
+    // a clear reason and leaves nothing of it.
+    void hostileStatements_data()
+    {
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<int>("budget"); // ms
+        QTest::addColumn<QString>("reason");
+        const QString endless = "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c) ";
+        const QString many = "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c WHERE x < 3000000) ";
+        // A budget far below what the statement takes, or one it never reaches.
+        const int small = 200, large = 3600000;
+        QTest::newRow("endless recursion")
+            << endless + "DELETE FROM brands WHERE brand_id IN (SELECT x FROM c WHERE x < 0)" << small
+            << "ran longer than";
+        QTest::newRow("three million rows")
+            << many + "INSERT INTO brands (brand_id, title) SELECT x + 10, 'r' FROM c" << small << "ran longer than";
+        QTest::newRow("three million large rows")
+            << many + "INSERT INTO brands (brand_id, title) SELECT x + 10, randomblob(1000) FROM c" << large
+            << "may add at most";
+        QTest::newRow("huge blob") << "INSERT INTO brands (brand_id, title) VALUES (2, randomblob(900000000))"
+                                   << large << "too big";
+        QTest::newRow("huge text") << "UPDATE brands SET title=hex(zeroblob(20000000)) WHERE brand_id=1"
+                                   << large << "too big";
+        QTest::newRow("huge zeroblob") << "INSERT INTO brands (brand_id, title) VALUES (3, zeroblob(40000000))"
+                                       << large << "too big";
+    }
+
+    void hostileStatements()
+    {
+        QFETCH(QString, statement);
+        QFETCH(int, budget);
+        QFETCH(QString, reason);
+        const int usual = SyncDatabase::statementBudget();
+        SyncDatabase::setStatementBudget(budget);
+        QString error;
+        const bool applied = SyncDatabase::runPage({{brand(1), {}}, {statement, {}}}, &error);
+        SyncDatabase::setStatementBudget(usual);
+        QVERIFY(!applied);
+        QVERIFY2(error.contains(reason), qPrintable(error));
+        QCOMPARE(number("SELECT COUNT(*) FROM brands"), 0);
+        // The limits end with the batch.
+        QVERIFY(SyncDatabase::multipleQueries({brand(4)}, true));
+        QCOMPARE(number("SELECT COUNT(*) FROM brands"), 1);
+        QVERIFY(exec("UPDATE brands SET title=hex(zeroblob(20000000))"));
+        QVERIFY(number("PRAGMA max_page_count") > 1000000);
+    }
+
+    // The largest page a server sends applies under the limits: a thousand
+    // rows, one of them holding a text of a megabyte.
+    void largestPageApplies()
+    {
+        QVector<QByteArray> rows;
+        const QByteArray big(1024 * 1024, 'q');
+        for (int i = 1; i <= 1000; ++i)
+            rows << QStringLiteral("INSERT OR REPLACE INTO products (product_id, title, sku, price, created, modified) "
+                                   "VALUES (%1, 'Product %1', 'SKU-%1', 9.5, '2024-01-01 00:00:00', "
+                                   "'2024-01-01 00:00:00')")
+                        .arg(i)
+                        .toUtf8();
+        rows << "UPDATE products SET description='" + big + "' WHERE product_id=7";
+        QString error;
+        QVERIFY2(SyncDatabase::runPage({}, rows, &error), qPrintable(error));
+        QCOMPARE(number("SELECT COUNT(*) FROM products"), 1000);
+        QCOMPARE(number("SELECT length(description) FROM products WHERE product_id=7"), big.size());
+    }
+
+    // The program's own closing steps run without the server's limits.
+    void closingStepsAreNotLimited()
+    {
+        QVERIFY(SyncDatabase::copySchema(QStringLiteral("CREATE TABLE brands (brand_id INTEGER PRIMARY KEY, title TEXT);"
+                                                        "CREATE INDEX brands_title ON brands (title);")));
+        QVERIFY(exec("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c WHERE x < 200000) "
+                     "INSERT INTO brands SELECT x, hex(randomblob(8)) FROM c"));
+        const int budget = SyncDatabase::statementBudget();
+        SyncDatabase::setStatementBudget(1);
+        QVERIFY(SyncDatabase::copyData(QVector<QByteArray>{}));
+        QString error;
+        const bool settled = SyncDatabase::settle(&error);
+        SyncDatabase::setStatementBudget(budget);
+        QVERIFY2(settled, qPrintable(error));
+        QCOMPARE(number("SELECT COUNT(*) FROM sqlite_master WHERE name='brands_title'"), 1);
+        QVERIFY(number("SELECT COUNT(*) FROM sqlite_stat1") > 0);
+    }
+
+    // The document parser's reading of a reply refuses what the statements'
+    // reader refuses, instead of altering it.
+    void malformedJsonStrings_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<bool>("wellFormed");
+        QTest::newRow("escapes") << QByteArray("{\"a\":\"q\\\"b\\\\s\\/n\\nr\\rt\\tb\\bf\\f\\u0000\\u00e9\\ud83d\\ude00\"}") << true;
+        QTest::newRow("UTF-8, RTL marks") << QByteArray("{\"a\":\"Gr\xc3\xbc\xc3\x9f" "e \xd7\xa9\xe2\x80\x8f \xf0\x9f\x98\x80\"}") << true;
+        QTest::newRow("noncharacter") << QByteArray("{\"a\":\"\xef\xbf\xbe\"}") << true;
+        QTest::newRow("no strings") << QByteArray("[1, true, null]") << true;
+        QTest::newRow("\\x escape") << QByteArray("{\"a\":\"\\x41\"}") << false;
+        QTest::newRow("lone high surrogate") << QByteArray("{\"a\":\"\\ud800\"}") << false;
+        QTest::newRow("lone low surrogate") << QByteArray("{\"a\":\"\\udc00x\"}") << false;
+        QTest::newRow("short \\u") << QByteArray("{\"a\":\"\\u12\"}") << false;
+        QTest::newRow("raw control character") << QByteArray("{\"a\":\"a\x01" "b\"}") << false;
+        QTest::newRow("raw tab in a key") << QByteArray("{\"a\tb\":1}") << false;
+        QTest::newRow("malformed UTF-8") << QByteArray("{\"a\":\"\xc3(\"}") << false;
+        QTest::newRow("encoded surrogate") << QByteArray("{\"a\":\"\xed\xa0\x80\"}") << false;
+        QTest::newRow("cut short") << QByteArray("{\"a\":\"abc") << false;
+    }
+
+    void malformedJsonStrings()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(bool, wellFormed);
+        QString error;
+        QCOMPARE(SyncDatabase::wellFormedJsonStrings(json, &error), wellFormed);
+        QCOMPARE(error.isEmpty(), wellFormed);
     }
 
     // The clean copy of the schema file and its rows builds the same

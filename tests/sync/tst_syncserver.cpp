@@ -9,6 +9,7 @@
 #include "sync/syncdatabase.h"
 #include "sync/localchanges.h"
 #include "common/devserverprocess.h"
+#include "common/hardtexts.h"
 #include "common/sqlhelpers.h"
 #include "common/testenv.h"
 
@@ -20,6 +21,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
@@ -239,6 +241,53 @@ private slots:
             QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)), remote);
         }
         QVERIFY(number("SELECT COUNT(*) FROM calendar_table") > 0);
+    }
+
+    // Texts written here with bound statements come back byte for byte:
+    // the server's copies of the uploaded rows through the incremental
+    // download, and all of them on another device through its clean copy.
+    void textsComeThroughByteForByte()
+    {
+        const auto texts = hardTexts();
+        RavelSyncController c;
+        freshCopy(c);
+        const QString t = now();
+        QSqlQuery insert(QSqlDatabase::database());
+        QVERIFY(insert.prepare("INSERT INTO products (product_id, title, sku, created, modified) VALUES (?, ?, ?, ?, ?)"));
+        int id = 990001;
+        for (const auto &text : texts) {
+            insert.addBindValue(id++);
+            insert.addBindValue(QString::fromUtf8(text.second.constData(), text.second.size()));
+            insert.addBindValue(QString::fromUtf8("text " + text.first));
+            insert.addBindValue(t);
+            insert.addBindValue(t);
+            QVERIFY2(insert.exec(), qPrintable(insert.lastError().text()));
+        }
+        const int products = number("SELECT COUNT(*) FROM products");
+        const auto compare = [&] {
+            for (const auto &text : texts) {
+                QSqlQuery q(QSqlDatabase::database());
+                q.prepare("SELECT CAST(title AS BLOB), product_id FROM products WHERE sku=?");
+                q.addBindValue(QString::fromUtf8("text " + text.first));
+                QVERIFY2(q.exec() && q.next(), text.first.constData());
+                if (q.value(0).toByteArray() != text.second)
+                    QCOMPARE(q.value(0).toByteArray().left(64).toHex(), text.second.left(64).toHex());
+                QVERIFY2(q.value(0).toByteArray() == text.second, text.first.constData());
+                // The server's copy, under the server's key.
+                QVERIFY2(q.value(1).toInt() < 990001, text.first.constData());
+                QVERIFY2(!q.next(), text.first.constData());
+            }
+        };
+        m_server.resetFailures();
+        QVERIFY(run(c, "syncupload"));
+        QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
+        compare();
+        QCOMPARE(number("SELECT COUNT(*) FROM products"), products);
+
+        RavelSyncController other;
+        freshCopy(other);
+        compare();
+        QCOMPARE(number("SELECT COUNT(*) FROM products"), products);
     }
 
     // Local rows go up, the server's copies with the server's ids come back,

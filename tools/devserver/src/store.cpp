@@ -523,9 +523,21 @@ QString Store::sqlLiteral(const QVariant &value)
             return QStringLiteral("NULL");
     }
     {
-        QString text = value.toString();
-        text.replace('\'', QLatin1String("''"));
-        return '\'' + text + '\'';
+        // A NUL ends an SQL text for most readers: it goes as char(0),
+        // joined to the quoted parts around it.
+        const QStringList parts = value.toString().split(QChar(0));
+        QString literal;
+        for (int i = 0; i < parts.size(); ++i) {
+            QString part = parts.at(i);
+            part.replace('\'', QLatin1String("''"));
+            if (i > 0)
+                literal += QLatin1String("||char(0)");
+            if (!part.isEmpty() || parts.size() == 1)
+                literal += (i > 0 ? QLatin1String("||'") : QLatin1String("'")) + part + '\'';
+        }
+        if (literal.startsWith(QLatin1String("||")))
+            literal.remove(0, 2);
+        return literal;
     }
 }
 
