@@ -2,6 +2,7 @@
 
 #include "app/ravelhelper.h"
 #include "framesdata/framesdataapi.h"
+#include "models/products/productsmodel.h"
 
 #include <QAbstractItemModel>
 #include <QCoreApplication>
@@ -101,6 +102,9 @@ bool writeCsv(QAbstractItemModel *model, const QString &fileName)
 {
     if (!model)
         return false;
+    // A product list still choosing its rows off the thread is waited for.
+    if (auto *products = qobject_cast<ProductsModel *>(model))
+        products->count();
     while (model->canFetchMore(QModelIndex()))
         model->fetchMore(QModelIndex());
     const QHash<QString, QString> titles = columnTitles();

@@ -86,6 +86,12 @@ QStringList ProductsModel::customRoleNames() const
 
 int ProductsModel::count()
 {
+    // Every row is asked for (an export, a list of all): the list being
+    // chosen off the thread is waited for.
+    if (m_pending) {
+        m_keysWatcher.waitForFinished();
+        takeKeys();
+    }
     while (canFetchMore())
         fetchMore();
     return rowCount();

@@ -4,6 +4,7 @@
 // batch print page printing to a private CUPS queue. Screenshots go to the
 // test's screenshots folder and to RAVEL_SCREENSHOT_DIR when set.
 
+#include "common/productlists.h"
 #include "common/logcapture.h"
 #include "common/sqlhelpers.h"
 #include "common/testenv.h"
@@ -848,6 +849,7 @@ private slots:
         setText("searchbox", "Blue");
         QCOMPARE(ev("productsmodel.rowCount()").toInt(), 2);
         f.click(in("searchbutton"));
+        QVERIFY(productListsSettled(page()));
         QCOMPARE(ev("productsmodel.rowCount()").toInt(), 1);
         f.click(in("searchclearbutton"));
         QCOMPARE(ev("productsmodel.rowCount()").toInt(), 2);

@@ -4,6 +4,7 @@
 // and the product list. Screenshots go to the test's screenshots folder and
 // to RAVEL_SCREENSHOT_DIR when set.
 
+#include "common/productlists.h"
 #include "common/logcapture.h"
 #include "common/sqlhelpers.h"
 #include "common/testenv.h"
@@ -430,6 +431,7 @@ private:
     {
         in(page(), "searchbox")->setProperty("text", text);
         ShellFixture::click(in(page(), "searchbutton"));
+        QVERIFY(productListsSettled(page()));
     }
 
 private slots:
@@ -477,6 +479,7 @@ private slots:
         QCOMPARE(panel->property("model").value<QObject *>(), in(page(), "productfiltermodel"));
         ShellFixture::click(in(panel, "categoryoptionsbutton"));
         in(panel, "categorybox2")->setProperty("checked", true);
+        QVERIFY(productListsSettled(page()));
         QCOMPARE(titles(), QStringList{"Green case"});
         QCOMPARE(rowsShown(), QString("Showing 1 of 3 rows"));
         ShellFixture::click(in(page(), "filterclosebutton"));
@@ -485,6 +488,7 @@ private slots:
 
         // sorting by a column heading
         in(panel, "categorybox2")->setProperty("checked", false);
+        QVERIFY(productListsSettled(page()));
         QObject *table = in(page(), "pagetable");
         int titleColumn = -1;
         for (int c = 0; c < table->property("columnCount").toInt(); ++c)

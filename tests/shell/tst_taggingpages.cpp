@@ -3,6 +3,7 @@
 // and product tagging pages, tag encoding (written, linked, refused, failed)
 // and the hand-typed tag rewrite. Saves screenshots of the pages.
 
+#include "common/productlists.h"
 #include "common/sqlhelpers.h"
 #include "common/testenv.h"
 #include "app/core/ravelclock.h"
@@ -182,6 +183,7 @@ private slots:
         box->setProperty("text", "frame RED");
         QCOMPARE(rows(table), 3);
         f.click(f.inPage("searchbutton"));
+        QVERIFY(productListsSettled(page));
         QCOMPARE(rows(table), 1);
 
         // "Clear" empties the field and the stored search; the rows stay
@@ -195,7 +197,7 @@ private slots:
         // finishing the edit runs the search as well
         box->setProperty("text", "acme");
         QMetaObject::invokeMethod(box, "editingFinished");
-        QCoreApplication::processEvents();
+        QVERIFY(productListsSettled(page));
         QCOMPARE(rows(table), 2);
         shoot("tagging-home");
     }
