@@ -610,11 +610,17 @@ private slots:
         QFETCH(QList<int>, brands);
         addBrands(3);
         scriptConfirmingUpload();
-        script("syncapi/synccomplete/9", [](const QJsonObject &) {
+        // The download before the upload brings nothing; the one after it fails.
+        const auto completed = std::make_shared<bool>(false);
+        script("syncapi/synccomplete/9", [completed](const QJsonObject &) {
+            *completed = true;
             return success("syncuploadcomplete",
                            {{"todelete", QJsonObject{{"brands", QJsonArray{QJsonObject{{"brand_id", 1}}}}}}});
         });
-        script("syncapi/getsync", [](const QJsonObject &) {
+        script("syncapi/getsync", [completed](const QJsonObject &) {
+            if (!*completed)
+                return success("getsync", {{"dbtotals", QJsonObject{{"brands", 0}}},
+                                           {"serverlastsync", "2025-01-01 00:00:00"}});
             return success("getsync", {{"dbtotals", QJsonObject{{"brands", 3}}},
                                        {"serverlastsync", "2025-01-01 00:00:00"},
                                        {"dbrequests", QJsonArray{"page/1", "page/2"}}});
