@@ -38,9 +38,10 @@ bool choose(int user, qint64 ceiling, QList<Row> *rows, QString *error = nullptr
 QList<Row> rows(int user);
 
 // Gives up the change set aside for `user` of row `key` of `table`: its
-// entry goes and the row returns to the server's version as this device
-// last had it (a newer one held back meanwhile comes with the next
-// download); a row the server never had is deleted. False with the reason
+// entry goes and the row returns to the newest server version this device
+// received (merged into the changed row meanwhile; one held back for a row
+// changed as a whole comes with the next download); a row the server never
+// had is deleted. False with the reason
 // when it is not set aside or the server's version is not kept here.
 bool giveUp(int user, const QString &table, qint64 key, QString *error = nullptr);
 

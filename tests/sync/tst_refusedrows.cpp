@@ -213,9 +213,10 @@ private slots:
         QTest::newRow("a row the server never had") << true << false;
     }
 
-    // Giving up from the report: the row returns to the server's version
-    // (a newer one held back meanwhile comes with the next sync), a new row
-    // is deleted, and nothing of it goes up.
+    // Giving up from the report: the row returns to the server's newest
+    // version (one that arrived meanwhile was merged, and the column changed
+    // on both sides kept the local value until then), a new row is deleted,
+    // and nothing of it goes up.
     void giveUpReturnsTheServersVersion()
     {
         QFETCH(bool, newRow);
@@ -237,10 +238,11 @@ private slots:
         QCOMPARE(setAside().value("key").toLongLong(), qint64(row));
         if (serverEdits) {
             QVERIFY(serverChanges("quantityproducts", "quantityproduct_id", row, "total", 4242));
-            // The server's new version waits behind the change.
+            // The column changed on both sides keeps the local value.
             QVERIFY2(syncNow(), qPrintable(sync()->errormsg()));
             QVERIFY(localTotal(row) != 4242);
         }
+        const QString expected = serverEdits ? QString("4242") : onServer;
 
         QCOMPARE(sync()->giveUp("quantityproducts", row), QString());
         QVERIFY(sync()->setaside().isEmpty());
@@ -248,12 +250,11 @@ private slots:
         if (newRow)
             QCOMPARE(number("SELECT COUNT(*) FROM quantityproducts WHERE quantityproduct_id=?", {row}), 0);
         else
-            QCOMPARE(QString::number(localTotal(row)), onServer);
+            QCOMPARE(QString::number(localTotal(row)), expected);
 
         QVERIFY2(syncNow(), qPrintable(sync()->errormsg()));
         QCOMPARE(m_server.rowCount("quantityproducts"), serverRows);
         if (!newRow) {
-            const QString expected = serverEdits ? QString("4242") : onServer;
             QCOMPARE(serverTotal(row), expected);
             QCOMPARE(QString::number(localTotal(row)), expected);
         }
