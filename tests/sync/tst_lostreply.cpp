@@ -7,6 +7,7 @@
 #include "sync/ravelsynccontroller.h"
 #include "common/cuttingproxy.h"
 #include "common/devserverprocess.h"
+#include "common/syncoperation.h"
 #include "common/sqlhelpers.h"
 #include "common/testenv.h"
 
@@ -54,14 +55,7 @@ class TestLostReply : public QObject
 
     bool run(RavelSyncController &c, const QString &operation, int primaryid = 0)
     {
-        QSignalSpy done(&c, &RavelSyncController::operationComplete);
-        c.performOperation(operation, primaryid);
-        if (!done.wait(120000))
-            return false;
-        // A login hands over to a second operation.
-        if (operation == "login" && c.processing())
-            return done.wait(120000);
-        return true;
+        return runSyncOperation(c, operation, primaryid);
     }
 
     // A fresh device through the proxy: empty database, a login and its

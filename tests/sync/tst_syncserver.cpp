@@ -9,6 +9,7 @@
 #include "sync/syncdatabase.h"
 #include "sync/localchanges.h"
 #include "common/devserverprocess.h"
+#include "common/syncoperation.h"
 #include "common/hardtexts.h"
 #include "common/sqlhelpers.h"
 #include "common/testenv.h"
@@ -95,14 +96,7 @@ class TestSyncServer : public QObject
 
     bool run(RavelSyncController &c, const QString &operation, int primaryid = 0)
     {
-        QSignalSpy done(&c, &RavelSyncController::operationComplete);
-        c.performOperation(operation, primaryid);
-        // A login hands over to a second operation.
-        if (!done.wait(60000))
-            return false;
-        if (operation == "login" && c.processing())
-            return done.wait(60000);
-        return true;
+        return runSyncOperation(c, operation, primaryid);
     }
 
     // A fresh device: empty database, never synchronised, then a login and
