@@ -13,17 +13,25 @@
 #include "stock/stocktesthelpers.h"
 
 #include "app/appsettings.h"
+#include "app/core/mediapath.h"
 #include "app/core/synchold.h"
 #include "framesdata/framesdataproductmodel.h"
+#include "labels/labelzpl.h"
 #include "labels/printeremulator.h"
 #include "labels/printerwidget.h"
 #include "labels/rawdatatoprinter.h"
+#include "models/products/productcustomfields.h"
+#include "models/products/productmodel.h"
+#include "models/products/productprices.h"
 #include "models/stock/productquantitytablemodel.h"
 #include "platform/spooler/spooler.h"
 
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPainter>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -128,6 +136,67 @@ private:
     }
     Spooler::Api *m_next;
 };
+
+
+// One label filled the way the record shows the product: the whole job,
+// one placeholder kind after the other, from a loaded ProductModel with its
+// custom fields and prices (catalogue values off).
+QString filledFromRecord(QString text, ProductModel &record)
+{
+    using LabelZpl::placeholder;
+    const auto price = [&text](const QString &name, const QString &formatted) {
+        const QString p = LabelZpl::priceText(formatted);
+        text.replace("^FD" + placeholder(name) + "^FS", p + "^FS^CI28");
+        text.replace("^FD" + placeholder(name), p);
+    };
+    // The ids the job names, not those that product values bring in.
+    const QString job = text;
+    const auto ids = [&job](const QString &kind) {
+        QStringList found;
+        QRegularExpressionMatchIterator it = QRegularExpression("@" + kind + ":(\\d+)@").globalMatch(job);
+        while (it.hasNext()) {
+            const QString id = it.next().captured(1);
+            if (!found.contains(id))
+                found << id;
+        }
+        return found;
+    };
+    LabelZpl::replaceInFields(text, placeholder("gtin"), LabelZpl::gtinText(record.gtin()));
+    LabelZpl::replaceInFields(text, placeholder("sku"), record.sku());
+    LabelZpl::replaceInFields(text, placeholder("title"), record.title());
+    LabelZpl::replaceInFields(text, placeholder("description"), record.description());
+    LabelZpl::replaceInFields(text, placeholder("category"), record.category());
+    LabelZpl::replaceInFields(text, placeholder("brand"), record.brand());
+    LabelZpl::replaceInFields(text, placeholder("manufacturer"), record.manufacturer());
+    LabelZpl::replaceInFields(text, placeholder("colour1"), record.colour1());
+    for (const QString &id : ids("customfield"))
+        LabelZpl::replaceInFields(text, placeholder("customfield:" + id), record.customfields()->getField(id.toInt()).value("value").toString());
+    for (const QString &id : ids("productpricegroup"))
+        price("productpricegroup:" + id, record.prices()->getPricegroup(id.toInt()).value("formattedamount").toString());
+    for (const QString &name : LabelZpl::catalogueNames())
+        text.replace("^FD" + placeholder(name), "^FDUnavailable");
+    if (record.price() > 0)
+        price("price", record.formattedprice());
+    else
+        text.replace(placeholder("price"), QString());
+    return text;
+}
+
+// The job of a run as the record fills it: each queued product's labels in
+// turn, each with the next of the run's EPCs.
+QByteArray jobFromRecord(const QString &job, const QList<QPair<int, int>> &queue, const QStringList &epcs)
+{
+    ProductModel record;
+    QByteArray bytes;
+    int next = 0;
+    for (const auto &row : queue) {
+        record.load(row.first);
+        const QString filled = filledFromRecord(job, record);
+        for (int i = 0; i < row.second; ++i)
+            bytes += QString(filled).replace(LabelZpl::placeholder("epc"), epcs.value(next++)).toUtf8();
+    }
+    return bytes;
+}
 
 } // namespace
 
@@ -687,6 +756,109 @@ private slots:
         QCOMPARE(job.count(QStringLiteral("^CI2,156,36^FD$12.50^FS")), 2);
         QCOMPARE(job.count(QStringLiteral("^CI0,21,36^FD$7,25^FS")), 1);
         QVERIFY(!job.contains("customfield"));
+    }
+
+    // Whatever a label holds (pictures, product values, custom fields,
+    // prices, unknown and catalogue placeholders, placeholders inside fixed
+    // text and in product values), a run prints for each product the bytes
+    // of the job filled from its record.
+    void labelBytesMatchTheRecord_data()
+    {
+        QTest::addColumn<QString>("doc");
+        const auto field = [](const QString &name, int y) {
+            return QJsonObject{{"type", "prodtext"}, {"x", 20}, {"y", y}, {"fontPixelSize", 30}, {"field", name}};
+        };
+        const auto picture = [](int x, int y, int w, int h) {
+            return QJsonObject{{"type", "image"}, {"x", x}, {"y", y}, {"width", w}, {"height", h}, {"source", "ravel://labels/logo.png"}};
+        };
+        const auto text = [](const QString &t, int y) {
+            return QJsonObject{{"type", "text"}, {"x", 20}, {"y", y}, {"fontPixelSize", 20}, {"text", t}};
+        };
+        const QJsonObject ean{{"type", "barcode"}, {"x", 20}, {"y", 300}, {"width", 400}, {"height", 120}, {"barcodetext", true}};
+        const auto code39 = [](const QString &name) {
+            return QJsonObject{{"type", "barcode"}, {"format", "Code 39"}, {"x", 20}, {"y", 420}, {"width", 300}, {"height", 80}, {"field", name}};
+        };
+        QTest::newRow("pictures and product values")
+            << labelDocument({picture(0, 0, 945, 300), field("title", 20), field("sku", 60), field("description", 100), field("category", 140),
+                              field("brand", 180), field("manufacturer", 220), picture(500, 300, 400, 200), field("colour1", 260), ean});
+        QTest::newRow("custom fields")
+            << labelDocument({field("customfield:5", 20), picture(0, 60, 300, 100), field("customfield:6", 180), field("customfield:9", 220),
+                              field("customfield:5", 260), text("Size *#!@customfield:5@!#* / *#!@customfield:6@!#*", 300), code39("customfield:6")});
+        QTest::newRow("prices")
+            << labelDocument({field("productpricegroup:3", 20), field("productpricegroup:4", 60), field("productpricegroup:5", 100),
+                              picture(500, 0, 400, 300), field("productpricegroup:8", 140), field("productpricegroup:9", 180), field("price", 220),
+                              field("productpricegroup:3", 260), text("Now *#!@price@!#* only", 300), field("title", 340)});
+        QTest::newRow("unknown, catalogue and tag placeholders")
+            << labelDocument({picture(0, 0, 200, 200), field("colour2", 20), field("fdsBrandName", 60), field("fdcFrameColor", 100),
+                              text("*#!@epc@!#* and *#!@nothing@!#*", 140), field("epc", 180), code39("sku")});
+        QTest::newRow("every kind in one field")
+            << labelDocument({picture(0, 0, 945, 567), text("*#!@sku@!#*|*#!@customfield:6@!#*|*#!@title@!#*|*#!@productpricegroup:4@!#*", 20),
+                              field("gtin", 60), field("productpricegroup:4", 100), field("customfield:6", 140)});
+    }
+
+    void labelBytesMatchTheRecord()
+    {
+        QFETCH(QString, doc);
+        SqlTest::exec("INSERT INTO categories (category_id, title, status) VALUES (1, 'Optical', 0)");
+        SqlTest::exec("INSERT INTO brands (brand_id, title, status) VALUES (1, 'Ray^Ban', 0)");
+        SqlTest::exec("INSERT INTO manufacturers (manufacturer_id, title, status) VALUES (1, 'Lux_Co', 0)");
+        SqlTest::exec("INSERT INTO products (product_id, sku, title, description, category_id, brand_id, manufacturer_id, colour1, gtin, price, status) VALUES "
+                      "(3, 'S-3', ?, ?, 1, 1, 1, 'red', 40063813339, 12.5, 0), "
+                      "(4, 'B^F_2', 'Plain', '', 0, 0, 0, '', 4006381333931, 0, 0), "
+                      "(5, 'X-5', '*#!@sku@!#* and *#!@customfield:5@!#*', ?, 0, 0, 0, '', 123456789012, 3, 0)",
+                      {QStringLiteral("Ñandú frame"), QStringLiteral("Привет ~ 価格"), QStringLiteral("odd \u0001 text \uFFFF end")});
+        SqlTest::exec("INSERT INTO productfields (productfield_id, title, type, status) VALUES (5, 'Size', 'text', 0), (6, 'Note', 'text', 0)");
+        SqlTest::exec("INSERT INTO productfieldvalues (productfieldvalue_id, productfield_id, value, status) VALUES (50, 5, '52 mm', 0), (60, 6, 'A^B_C~D', 0), (61, 6, '', 0)");
+        SqlTest::exec("INSERT INTO productfieldproducts (product_id, productfieldvalue_id, status) VALUES (3, 50, 0), (3, 60, 0), (4, 50, 1), (5, 61, 0)");
+        SqlTest::exec("INSERT INTO productpricegroups (productpricegroup_id, title, currency_code, status) VALUES "
+                      "(3, 'Shop', 'GBP', 0), (4, 'Web', 'EUR', 0), (5, 'US', 'USD', 0), (8, 'Old', 'GBP', 1)");
+        SqlTest::exec("INSERT INTO productprices (product_id, productpricegroup_id, amount, status) VALUES "
+                      "(3, 3, 12.5, 0), (3, 4, 1234.56, 0), (3, 5, 7, 0), (3, 8, 9.99, 0), (4, 3, 0.5, 1), (5, 4, 3.2, 0)");
+        QImage logo(120, 60, QImage::Format_ARGB32);
+        logo.fill(Qt::white);
+        {
+            QPainter painter(&logo);
+            painter.setBrush(Qt::black);
+            painter.drawEllipse(QPoint(60, 30), 40, 20);
+            painter.drawRect(5, 5, 10, 50);
+        }
+        QVERIFY(QDir().mkpath(MediaPath::root() + "labels"));
+        QVERIFY(logo.save(MediaPath::root() + "labels/logo.png"));
+
+        RecordingSpooler recorder;
+        Spooler::setApi(&recorder);
+        PrinterWidget p;
+        p.setLabel_id(insertLabel(doc));
+        p.setLabeldpi("300");
+        queue(p, {{3, 3}, {1, 1}, {4, 1}, {5, 2}, {2, 1}});
+        // The queue's own order, as the run reads it.
+        ProductQuantityTableModel *queued = p.queuedproducts();
+        const QHash<int, QByteArray> roles = queued->roleNames();
+        QList<QPair<int, int>> rows;
+        for (int r = 0; r < queued->products(); ++r)
+            rows.append({queued->data(queued->index(r, 0), roles.key("product_id")).toInt(),
+                         queued->data(queued->index(r, 0), roles.key("quantity")).toInt()});
+        QCOMPARE(rows.size(), 5);
+        QSignalSpy failed(&p, &PrinterWidget::printFailed);
+        p.printQueuedLabels();
+        Spooler::setApi(nullptr);
+        QCOMPARE(failed.count(), 0);
+        const QString job = p.genLabelZPL();
+        QVERIFY(job.contains("^GFA,"));
+        // Product 2 had no GTIN: the run made one, which its label shows.
+        QVERIFY(SqlTest::scalar("SELECT gtin FROM products WHERE product_id=2").toLongLong() != 0);
+        const QByteArray expected = jobFromRecord(job, rows, storedEpcs());
+        QCOMPARE(storedEpcs().size(), 8);
+        if (recorder.written != expected) {
+            int at = 0;
+            while (at < expected.size() && at < recorder.written.size() && expected.at(at) == recorder.written.at(at))
+                ++at;
+            QFAIL(qPrintable(QStringLiteral("first difference at byte %1 of %2:\n  printed  %3\n  expected %4")
+                                 .arg(at)
+                                 .arg(expected.size())
+                                 .arg(QString::fromUtf8(recorder.written.mid(qMax(0, at - 80), 160)),
+                                      QString::fromUtf8(expected.mid(qMax(0, at - 80), 160)))));
+        }
     }
 
     // The raw-job calls: order, clean-up on every failure, short writes.
