@@ -208,8 +208,11 @@ void replaceInFields(QString &text, const QString &searched, const QString &valu
     }
 }
 
-QString buildJob(const QString &document, const JobSettings &settings, const ImageLoader &loadImage, QStringList *fieldNames)
+QString buildJob(const QString &document, const JobSettings &settings, const ImageLoader &loadImage, QStringList *fieldNames,
+                 QByteArrayList *graphics)
 {
+    QByteArrayList apart;
+    QVector<int> marks; // where each picture's data stands in the job
     const float s = float(settings.dpi) / 300.0f;
     const int xo = settings.xoffset;
     const int yo = settings.yoffset;
@@ -251,7 +254,15 @@ QString buildJob(const QString &document, const JobSettings &settings, const Ima
             const int w = ceilScaled(zoneNumber(zone, QStringLiteral("width")), s);
             const int h = ceilScaled(zoneNumber(zone, QStringLiteral("height")), s);
             // A picture that is missing or scales to nothing adds nothing.
-            job += graphicField(encode(picture, w, h), x, y);
+            Graphic graphic = encode(picture, w, h);
+            if (graphics && !graphic.isNull()) {
+                apart << graphic.data.toLatin1();
+                graphic.data = graphicMark();
+                job += graphicField(graphic, x, y);
+                marks << job.lastIndexOf(graphicMark());
+            } else {
+                job += graphicField(graphic, x, y);
+            }
         } else if (type == QLatin1String("barcode")) {
             const QString line = zoneFlag(zone, QStringLiteral("barcodetext")) ? QStringLiteral("Y") : QStringLiteral("N");
             const QString orientation = zoneFlag(zone, QStringLiteral("upsidedown")) ? QStringLiteral("I") : QStringLiteral("N");
@@ -283,7 +294,39 @@ QString buildJob(const QString &document, const JobSettings &settings, const Ima
     names << QStringLiteral("epc");
     if (fieldNames)
         *fieldNames = names;
+    if (graphics) {
+        graphics->clear();
+        if (job.count(graphicMark()) == apart.size()) {
+            *graphics = apart;
+        } else {
+            // The mark stands elsewhere too: the pictures' data goes back in.
+            for (int i = marks.size() - 1; i >= 0; --i)
+                job.replace(marks.at(i), 1, QString::fromLatin1(apart.at(i)));
+        }
+    }
     return job;
+}
+
+QString withGraphics(const QString &job, const QByteArrayList &graphics)
+{
+    if (graphics.isEmpty())
+        return job;
+    QString whole;
+    int size = job.size();
+    for (const QByteArray &data : graphics)
+        size += data.size();
+    whole.reserve(size);
+    int from = 0;
+    for (const QByteArray &data : graphics) {
+        const int at = job.indexOf(graphicMark(), from);
+        if (at < 0)
+            break;
+        whole.append(job.midRef(from, at - from));
+        whole.append(QLatin1String(data));
+        from = at + 1;
+    }
+    whole.append(job.midRef(from));
+    return whole;
 }
 
 QString documentProblem(const QString &document)

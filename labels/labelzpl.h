@@ -3,6 +3,7 @@
 // with placeholders for product values and the EPC, and the rules that
 // fill those placeholders.
 
+#include <QByteArrayList>
 #include <QImage>
 #include <QSet>
 #include <QString>
@@ -55,11 +56,19 @@ struct JobSettings
 // cannot be had.
 using ImageLoader = std::function<QImage(const QString &source)>;
 
+// Stands in a job for the data of a picture kept apart.
+inline QChar graphicMark() { return QChar(0x0001); }
+
 // The job of one label from the text of a label document. `fieldNames`,
 // when given, receives the name of each field's data (^FD) in job order:
 // the zone's title, else its product value ("title", "gtin", ...).
+// `graphics`, when given, receives the data of each picture in job order,
+// and the job holds graphicMark() in its place; when the job's other text
+// holds the mark itself, the data stays in the job and `graphics` is empty.
 QString buildJob(const QString &document, const JobSettings &settings, const ImageLoader &loadImage,
-                 QStringList *fieldNames = nullptr);
+                 QStringList *fieldNames = nullptr, QByteArrayList *graphics = nullptr);
+// A job with each mark replaced by the next of `graphics`.
+QString withGraphics(const QString &job, const QByteArrayList &graphics);
 
 // Why a label document cannot be printed (no document, not readable, a
 // width or height of 0 or less, no zone that prints); empty when it can.

@@ -137,51 +137,46 @@ QString PrinterWidget::genLabelZPL()
     return buildLabel(storedDocument(), nullptr);
 }
 
-QString PrinterWidget::buildLabel(const QString &document, QStringList *fieldNames)
+QString PrinterWidget::buildLabel(const QString &document, QStringList *fieldNames, QByteArrayList *graphics)
 {
     LabelZpl::JobSettings settings;
     settings.dpi = m_labeldpi.toInt();
     settings.xoffset = m_labelxoffset.toInt();
     settings.yoffset = m_labelyoffset.toInt();
     settings.font = m_labelfont;
-    return LabelZpl::buildJob(document, settings, [this](const QString &source) { return labelImage(source); }, fieldNames);
+    return LabelZpl::buildJob(document, settings, [this](const QString &source) { return labelImage(source); }, fieldNames, graphics);
 }
 
 // ---- filling ----
 
-void PrinterWidget::fillProduct(const QString &job, QString &text)
+void PrinterWidget::fillProduct(const QString &job, const QSet<QString> &present, const ProductModel::LabelValues &product,
+                                QString &text)
 {
     using LabelZpl::placeholder;
-    // A label is tens of kilobytes (its pictures): it is searched for the
-    // placeholders it holds once, and grows in place as they are filled.
-    const QSet<QString> present = LabelZpl::placeholderNames(job);
     auto fill = [&present](QString &text, const QString &name, const QString &value) {
         if (present.contains(name))
             LabelZpl::replaceInFields(text, placeholder(name), value);
     };
     text.resize(0);
     text.append(job);
-    fill(text, QStringLiteral("gtin"), LabelZpl::gtinText(m_product->gtin()));
-    fill(text, QStringLiteral("sku"), m_product->sku());
-    fill(text, QStringLiteral("title"), m_product->title());
-    fill(text, QStringLiteral("description"), m_product->description());
-    fill(text, QStringLiteral("category"), m_product->category());
-    fill(text, QStringLiteral("brand"), m_product->brand());
-    fill(text, QStringLiteral("manufacturer"), m_product->manufacturer());
-    fill(text, QStringLiteral("colour1"), m_product->colour1());
+    fill(text, QStringLiteral("gtin"), LabelZpl::gtinText(product.gtin));
+    fill(text, QStringLiteral("sku"), product.sku);
+    fill(text, QStringLiteral("title"), product.title);
+    fill(text, QStringLiteral("description"), product.description);
+    fill(text, QStringLiteral("category"), product.category);
+    fill(text, QStringLiteral("brand"), product.brand);
+    fill(text, QStringLiteral("manufacturer"), product.manufacturer);
+    fill(text, QStringLiteral("colour1"), product.colour1);
 
     const QStringList fields = placeholderIds(present, QStringLiteral("customfield"));
-    for (const QString &id : fields) {
-        const QString value = m_product->customfields()->getField(id.toInt()).value(QStringLiteral("value")).toString();
-        LabelZpl::replaceInFields(text, placeholder(QStringLiteral("customfield:") + id), value);
-    }
+    for (const QString &id : fields)
+        LabelZpl::replaceInFields(text, placeholder(QStringLiteral("customfield:") + id), product.customfields.value(id.toInt()));
     qDebug() << "Label Customfields: " << fields;
     qCDebug(lcLabelText) << "Label: " << text;
 
     const QStringList groups = placeholderIds(present, QStringLiteral("productpricegroup"));
     for (const QString &id : groups) {
-        qDebug() << "m_product->prices(): " << m_product->prices();
-        const QString formatted = m_product->prices()->getPricegroup(id.toInt()).value(QStringLiteral("formattedamount")).toString();
+        const QString formatted = product.pricegroups.value(id.toInt());
         qDebug() << "formattedprice: " << formatted;
         fillPrice(text, placeholder(QStringLiteral("productpricegroup:") + id), formatted);
         qCDebug(lcLabelText) << "Priced Label: " << text;
@@ -189,12 +184,12 @@ void PrinterWidget::fillProduct(const QString &job, QString &text)
     qDebug() << "Label productpricegroups: " << groups;
     qCDebug(lcLabelText) << "Label: " << text;
 
-    fillCatalogue(text, present);
+    fillCatalogue(text, present, product.gtin);
 
     if (present.contains(QStringLiteral("price"))) {
-        if (m_product->price() > 0) {
-            qDebug() << "formattedprice: " << m_product->formattedprice();
-            fillPrice(text, placeholder(QStringLiteral("price")), m_product->formattedprice());
+        if (product.price > 0) {
+            qDebug() << "formattedprice: " << product.formattedprice;
+            fillPrice(text, placeholder(QStringLiteral("price")), product.formattedprice);
         } else {
             text.replace(placeholder(QStringLiteral("price")), QString());
         }
@@ -209,7 +204,7 @@ void PrinterWidget::fillPrice(QString &text, const QString &placeholder, const Q
     text.replace(QStringLiteral("^FD") + placeholder, price);
 }
 
-void PrinterWidget::fillCatalogue(QString &text, const QSet<QString> &present)
+void PrinterWidget::fillCatalogue(QString &text, const QSet<QString> &present, qlonglong gtin)
 {
     QStringList names;
     for (const QString &name : LabelZpl::catalogueNames()) {
@@ -225,14 +220,14 @@ void PrinterWidget::fillCatalogue(QString &text, const QSet<QString> &present)
     }
     // The lookup's model lives for this label only.
     FramesDataProductModel catalogue(this);
-    const QString gtin = QString::number(m_product->gtin());
-    waitFor([&catalogue, &gtin](QEventLoop *loop) {
+    const QString searched = QString::number(gtin);
+    waitFor([&catalogue, &searched](QEventLoop *loop) {
         QObject::connect(&catalogue, &FramesDataProductModel::loadingComplete, loop, &QEventLoop::quit);
         QObject::connect(&catalogue, &FramesDataProductModel::loadingChanged, loop, [loop](bool loading) {
             if (!loading)
                 loop->quit();
         });
-        catalogue.setSearchstring(gtin);
+        catalogue.setSearchstring(searched);
         if (!catalogue.loading())
             QTimer::singleShot(0, loop, &QEventLoop::quit);
     });
@@ -290,6 +285,19 @@ RawPrint::Result PrinterWidget::sendJob(const QString &printerName, const QByteA
     return result;
 }
 
+namespace {
+
+// A filled label as bytes: its texts, and between each two of them a
+// picture of the run (its index) or the label's EPC.
+struct LabelBytes
+{
+    static constexpr int Epc = -1;
+    QByteArrayList texts;
+    QVector<int> between;
+};
+
+} // namespace
+
 bool PrinterWidget::printRun(const QString &printerName, quint64 epoch)
 {
     const QHash<int, QByteArray> roles = m_queuedproducts->roleNames();
@@ -300,7 +308,7 @@ bool PrinterWidget::printRun(const QString &printerName, quint64 epoch)
         int product_id;
         int quantity;
         bool needsGtin;
-        QByteArrayList pieces; // the filled label as UTF-8, split at its EPC
+        LabelBytes label;
     };
     QList<Planned> plan;
     bool anyLabel = false;
@@ -308,7 +316,7 @@ bool PrinterWidget::printRun(const QString &printerName, quint64 epoch)
         const QModelIndex index = m_queuedproducts->index(r, 0);
         const int product_id = m_queuedproducts->data(index, productRole).toInt();
         const int quantity = m_queuedproducts->data(index, quantityRole).toInt();
-        plan.append({product_id, quantity, false, QByteArrayList()});
+        plan.append({product_id, quantity, false, LabelBytes()});
         anyLabel = anyLabel || quantity > 0;
     }
 
@@ -322,17 +330,62 @@ bool PrinterWidget::printRun(const QString &printerName, quint64 epoch)
         }
     }
     QStringList fieldNames;
-    const QString label = buildLabel(document, &fieldNames);
-    qCDebug(lcLabelText) << "label: " << label;
+    // The pictures' data, the bulk of a label and the same on every one,
+    // is kept apart: labels are filled and encoded without it.
+    QByteArrayList graphics;
+    const QString label = buildLabel(document, &fieldNames, &graphics);
+    qCDebug(lcLabelText) << "label: " << LabelZpl::withGraphics(label, graphics);
+    const QSet<QString> present = LabelZpl::placeholderNames(label);
+
+    // What the labels show of every product, read for the whole queue.
+    QVector<int> productIds;
+    productIds.reserve(plan.size());
+    for (const Planned &p : qAsConst(plan))
+        productIds << p.product_id;
+    QVector<int> fieldIds;
+    for (const QString &id : placeholderIds(present, QStringLiteral("customfield")))
+        fieldIds << id.toInt();
+    QVector<int> groupIds;
+    for (const QString &id : placeholderIds(present, QStringLiteral("productpricegroup")))
+        groupIds << id.toInt();
+    QHash<int, ProductModel::LabelValues> products;
+    if (!ProductModel::readLabelValues(productIds, fieldIds, groupIds, &products)) {
+        emit printFailed(QStringLiteral("The products of the labels could not be read. Nothing was printed."));
+        return false;
+    }
+
     // One buffer fills every product's label; each keeps only its bytes.
     const QString epcPlaceholder = LabelZpl::placeholder(QStringLiteral("epc"));
     QString filled;
     filled.reserve(label.size() + 4096);
-    auto bytesOf = [&epcPlaceholder](const QString &text) {
-        QByteArrayList pieces;
-        for (const QStringRef &piece : text.splitRef(epcPlaceholder))
-            pieces << piece.toUtf8();
-        return pieces;
+    QString whole; // the label with its pictures' data, filled
+    auto split = [&epcPlaceholder](const QStringRef &text, LabelBytes *bytes) {
+        const QVector<QStringRef> pieces = text.split(epcPlaceholder);
+        for (int k = 0; k < pieces.size(); ++k) {
+            if (k > 0)
+                bytes->between << LabelBytes::Epc;
+            bytes->texts << pieces.at(k).toUtf8();
+        }
+    };
+    // False with the oversized field's name and size in `field` and `bytes`.
+    auto fill = [&](const ProductModel::LabelValues &product, LabelBytes *out, QString *field, int *bytes) {
+        *out = LabelBytes();
+        fillProduct(label, present, product, filled);
+        const QVector<QStringRef> parts = filled.splitRef(LabelZpl::graphicMark());
+        if (parts.size() == graphics.size() + 1) {
+            *field = LabelZpl::oversizedField(filled, fieldNames, bytes);
+            for (int g = 0; g < parts.size(); ++g) {
+                if (g > 0)
+                    out->between << g - 1;
+                split(parts.at(g), out);
+            }
+        } else {
+            // A product value holds the mark: this label is filled whole.
+            fillProduct(LabelZpl::withGraphics(label, graphics), present, product, whole);
+            *field = LabelZpl::oversizedField(whole, fieldNames, bytes);
+            split(QStringRef(&whole), out);
+        }
+        return field->isEmpty();
     };
 
     // Every wait (catalogue lookups, pictures) and every refusal comes before
@@ -343,36 +396,37 @@ bool PrinterWidget::printRun(const QString &printerName, quint64 epoch)
         qDebug() << "m_queuedproducts: " << r;
         qDebug() << "product_id: " << p.product_id;
         qDebug() << "quantity: " << p.quantity;
-        m_product->load(p.product_id);
-        if (p.product_id == 0 || m_product->product_id() != p.product_id) {
+        const auto product = products.constFind(p.product_id);
+        if (p.product_id == 0 || product == products.cend()) {
             qWarning() << "PrinterWidget: no product" << p.product_id << "- nothing printed for it";
             p.quantity = 0;
             continue;
         }
-        p.needsGtin = m_product->gtin() == 0 && gtinBarcode;
+        p.needsGtin = product->gtin == 0 && gtinBarcode;
         if (p.quantity <= 0)
             continue;
-        fillProduct(label, filled);
+        QString field;
         int bytes = 0;
-        const QString field = LabelZpl::oversizedField(filled, fieldNames, &bytes);
-        if (!field.isEmpty()) {
+        if (!fill(*product, &p.label, &field, &bytes)) {
             emit printFailed(QStringLiteral("The field \"%1\" of the label holds %2 bytes for the product \"%3\"; a printer takes at most "
                                             "3,072 bytes in one field. Nothing was printed.")
                                  .arg(field)
                                  .arg(bytes)
-                                 .arg(m_product->title()));
+                                 .arg(product->title));
             return false;
         }
-        p.pieces = bytesOf(filled);
     }
     for (Planned &p : plan) {
         if (!p.needsGtin)
             continue;
         m_product->load(p.product_id);
         m_product->generateGtin();
+        ProductModel::LabelValues &product = products[p.product_id];
+        product.gtin = m_product->gtin();
         if (p.quantity > 0) {
-            fillProduct(label, filled);
-            p.pieces = bytesOf(filled);
+            QString field;
+            int bytes = 0;
+            fill(product, &p.label, &field, &bytes);
         }
     }
 
@@ -406,26 +460,32 @@ bool PrinterWidget::printRun(const QString &printerName, quint64 epoch)
         return false;
     }
 
-    // The labels' bytes, each product's joined at its EPCs.
-    QByteArray job;
-    int next = 0;
+    // The labels' bytes, each joined at its pictures and EPC.
+    const int epcSize = epcs.isEmpty() ? 0 : epcs.first().size();
     qint64 size = 0;
     for (const Planned &p : qAsConst(plan)) {
         if (p.quantity <= 0)
             continue;
-        for (const QByteArray &piece : p.pieces)
-            size += qint64(piece.size()) * p.quantity;
-        size += qint64(p.pieces.size() - 1) * p.quantity * (epcs.isEmpty() ? 0 : epcs.first().size());
+        qint64 one = 0;
+        for (const QByteArray &text : p.label.texts)
+            one += text.size();
+        for (int between : p.label.between)
+            one += between == LabelBytes::Epc ? epcSize : graphics.at(between).size();
+        size += one * p.quantity;
     }
+    QByteArray job;
     job.reserve(int(qMin<qint64>(size, std::numeric_limits<int>::max())));
-    for (int r = 0; r < plan.size(); ++r) {
-        const QByteArrayList &pieces = plan.at(r).pieces;
-        for (int i = 0; i < plan.at(r).quantity; ++i) {
+    int next = 0;
+    for (const Planned &p : qAsConst(plan)) {
+        const LabelBytes &bytes = p.label;
+        for (int i = 0; i < p.quantity; ++i) {
             const QByteArray epc = epcs.at(next++).toLatin1();
-            for (int k = 0; k < pieces.size(); ++k) {
-                if (k > 0)
-                    job += epc;
-                job += pieces.at(k);
+            for (int k = 0; k < bytes.texts.size(); ++k) {
+                if (k > 0) {
+                    const int between = bytes.between.at(k - 1);
+                    job += between == LabelBytes::Epc ? epc : graphics.at(between);
+                }
+                job += bytes.texts.at(k);
             }
         }
     }

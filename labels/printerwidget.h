@@ -9,8 +9,7 @@
 
 #include "labels/labelprinter.h"
 #include "labels/rawdatatoprinter.h"
-
-class ProductModel;
+#include "models/products/productmodel.h"
 
 class PrinterWidget : public LabelPrinter
 {
@@ -46,13 +45,13 @@ public slots:
 private:
     QImage labelImage(const QString &source);
     QString storedDocument() const;
-    QString buildLabel(const QString &document, QStringList *fieldNames);
+    QString buildLabel(const QString &document, QStringList *fieldNames, QByteArrayList *graphics = nullptr);
     // Fills the product's values into a copy of `job`, in `text` (a buffer
-    // kept from label to label).
-    void fillProduct(const QString &job, QString &text);
+    // kept from label to label); `present`: the job's placeholder names.
+    void fillProduct(const QString &job, const QSet<QString> &present, const ProductModel::LabelValues &product, QString &text);
     void fillPrice(QString &text, const QString &placeholder, const QString &formatted);
     // Fills the catalogue values among the `present` placeholder names.
-    void fillCatalogue(QString &text, const QSet<QString> &present);
+    void fillCatalogue(QString &text, const QSet<QString> &present, qlonglong gtin);
     void forgetEpcs(const QStringList &epcs);
     RawPrint::Result sendJob(const QString &printerName, const QByteArray &job);
     // `epoch`: the session the run was asked in (SessionState::epoch).

@@ -148,6 +148,145 @@ void ProductModel::load(int product_id)
     setUnsavedchanges(false);
 }
 
+namespace {
+
+// Ids bound in one statement: well below SQLite's smallest bound on
+// parameters (999).
+constexpr int kIdsPerStatement = 400;
+
+QString parameterList(int count)
+{
+    QString list;
+    list.reserve(count * 2);
+    for (int i = 0; i < count; ++i)
+        list += i ? QLatin1String(",?") : QLatin1String("?");
+    return list;
+}
+
+} // namespace
+
+bool ProductModel::readLabelValues(const QVector<int> &productIds, const QVector<int> &customfieldIds,
+                                   const QVector<int> &pricegroupIds, QHash<int, LabelValues> *values)
+{
+    // The price text of the product record: in the client's currency.
+    QLocale locale = QLocale::c();
+    {
+        QSqlQuery client;
+        if (client.exec(QStringLiteral("SELECT recurringcurrency FROM client LIMIT 1")) && client.next()) {
+            const QString name = RavelHelper::currencyLocale(client.value(0)).toString();
+            if (!name.isEmpty())
+                locale = QLocale(name);
+        }
+    }
+    // The live price groups asked for, with their currencies.
+    QHash<int, QString> currencies;
+    QVector<int> groups;
+    for (int id : pricegroupIds) {
+        if (id > 0 && !groups.contains(id))
+            groups << id;
+    }
+    if (!groups.isEmpty()) {
+        QSqlQuery query;
+        query.prepare(QStringLiteral("SELECT productpricegroup_id, currency_code FROM productpricegroups WHERE status=0 AND productpricegroup_id IN (%1)")
+                          .arg(parameterList(groups.size())));
+        for (int id : qAsConst(groups))
+            query.addBindValue(id);
+        if (!query.exec()) {
+            ProductSql::logFailure(query);
+            return false;
+        }
+        while (query.next())
+            currencies.insert(query.value(0).toInt(), query.value(1).toString());
+        groups = currencies.keys().toVector();
+    }
+    QVector<int> fields;
+    for (int id : customfieldIds) {
+        if (!fields.contains(id))
+            fields << id;
+    }
+
+    for (int from = 0; from < productIds.size(); from += kIdsPerStatement) {
+        const QVector<int> ids = productIds.mid(from, kIdsPerStatement);
+        QSqlQuery product;
+        product.prepare(QStringLiteral(
+            "SELECT p.product_id, p.gtin, p.sku, p.title, p.description, c.title, b.title, m.title, p.colour1, p.price "
+            "FROM products AS p LEFT JOIN categories AS c ON p.category_id = c.category_id LEFT JOIN brands AS b ON p.brand_id = b.brand_id "
+            "LEFT JOIN manufacturers AS m ON p.manufacturer_id = m.manufacturer_id WHERE p.product_id IN (%1)")
+                            .arg(parameterList(ids.size())));
+        for (int id : ids)
+            product.addBindValue(id);
+        if (!product.exec()) {
+            ProductSql::logFailure(product);
+            return false;
+        }
+        while (product.next()) {
+            LabelValues v;
+            v.product_id = product.value(0).toInt();
+            v.gtin = product.value(1).toLongLong();
+            v.sku = product.value(2).toString();
+            v.title = product.value(3).toString();
+            v.description = product.value(4).toString();
+            v.category = product.value(5).toString();
+            v.brand = product.value(6).toString();
+            v.manufacturer = product.value(7).toString();
+            v.colour1 = product.value(8).toString();
+            v.price = product.value(9).toDouble();
+            v.formattedprice = locale.toCurrencyString(v.price);
+            for (auto g = currencies.cbegin(); g != currencies.cend(); ++g)
+                v.pricegroups.insert(g.key(), RavelHelper::formatCurrency(0, g.value()).toString());
+            values->insert(v.product_id, v);
+        }
+
+        if (!fields.isEmpty()) {
+            // A field with several live values shows the one linked last.
+            QSqlQuery field;
+            field.prepare(QStringLiteral(
+                "SELECT pfp.product_id, pfv.productfield_id, pfv.value FROM productfieldproducts AS pfp "
+                "JOIN productfieldvalues AS pfv ON pfv.productfieldvalue_id = pfp.productfieldvalue_id "
+                "JOIN productfields AS pf ON pf.productfield_id = pfv.productfield_id "
+                "WHERE pfp.status = 0 AND pfp.product_id IN (%1) AND pfv.productfield_id IN (%2) ORDER BY pfp.productfieldproduct_id")
+                              .arg(parameterList(ids.size()), parameterList(fields.size())));
+            for (int id : ids)
+                field.addBindValue(id);
+            for (int id : qAsConst(fields))
+                field.addBindValue(id);
+            if (!field.exec()) {
+                ProductSql::logFailure(field);
+                return false;
+            }
+            while (field.next()) {
+                auto v = values->find(field.value(0).toInt());
+                if (v != values->end())
+                    v->customfields.insert(field.value(1).toInt(), field.isNull(2) ? QStringLiteral("") : field.value(2).toString());
+            }
+        }
+
+        if (!groups.isEmpty()) {
+            // A group with several live prices shows the newest.
+            QSqlQuery price;
+            price.prepare(QStringLiteral(
+                "SELECT product_id, productpricegroup_id, amount FROM productprices "
+                "WHERE status=0 AND product_id IN (%1) AND productpricegroup_id IN (%2) ORDER BY modified, productprice_id")
+                              .arg(parameterList(ids.size()), parameterList(groups.size())));
+            for (int id : ids)
+                price.addBindValue(id);
+            for (int id : qAsConst(groups))
+                price.addBindValue(id);
+            if (!price.exec()) {
+                ProductSql::logFailure(price);
+                return false;
+            }
+            while (price.next()) {
+                auto v = values->find(price.value(0).toInt());
+                const int group = price.value(1).toInt();
+                if (v != values->end())
+                    v->pricegroups.insert(group, RavelHelper::formatCurrency(price.value(2), currencies.value(group)).toString());
+            }
+        }
+    }
+    return true;
+}
+
 int ProductModel::barcode(const QString &code)
 {
     struct Lookup { const char *sql; const char *param; const char *message; };

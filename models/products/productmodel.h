@@ -94,6 +94,31 @@ public:
     bool unsavedchanges() const { return m_unsavedchanges; }
     int duplicateproduct() const { return m_duplicateproduct; }
 
+    // What a label prints of a product: the values load() gives, and of
+    // the custom fields and price groups asked for, the value getField()
+    // and the formatted amount getPricegroup() give.
+    struct LabelValues
+    {
+        int product_id = 0;
+        qlonglong gtin = 0;
+        QString sku;
+        QString title;
+        QString description;
+        QString category;
+        QString brand;
+        QString manufacturer;
+        QString colour1;
+        double price = 0;
+        QString formattedprice;
+        QHash<int, QString> customfields; // by productfield_id; none: ""
+        QHash<int, QString> pricegroups;  // by productpricegroup_id; no live group: ""
+    };
+    // The label values of the stored products among `productIds`, read in
+    // a few statements for the whole list. False, with what was read so
+    // far, when a statement fails.
+    static bool readLabelValues(const QVector<int> &productIds, const QVector<int> &customfieldIds,
+                                const QVector<int> &pricegroupIds, QHash<int, LabelValues> *values);
+
     Q_INVOKABLE void tryUpload(const QString &filename);
     Q_INVOKABLE int getNewId();
     // The product's own value of a display-template field (the live row of

@@ -1,11 +1,11 @@
-// Print runs of 1,000 labels with a 945 x 567 picture at 300 dpi (job
-// built once, each label filled, an EPC generated and registered per label,
-// the job handed to a spooler stand-in that writes it to a file): 1,000
-// labels of one product, and one label each of 1,000 products. Each run sits
-// beside the bare work of the run in the same process: the same print bytes
-// written to a file and the same tag and item rows inserted in one
-// transaction. The runs alternate, RAVEL_BENCH_RUNS times (default 7),
-// after one label that is not counted.
+// Print runs of 1,000 labels with a 945 x 567 picture, the title, a custom
+// field, a price group's price and a barcode at 300 dpi (job built once, each
+// label filled, an EPC generated and registered per label, the job handed to
+// a spooler stand-in that writes it to a file): 1,000 labels of one product,
+// and one label each of 1,000 products. Each run sits beside the bare work of
+// the run in the same process: the same print bytes written to a file and the
+// same tag and item rows inserted in one transaction. The runs alternate,
+// RAVEL_BENCH_RUNS times (default 7), after one label that is not counted.
 // Run by hand: bench_labelprint [labels]
 
 #include "app/appsettings.h"
@@ -165,6 +165,35 @@ int main(int argc, char *argv[])
             q.addBindValue(4006381000000LL + id);
             q.exec();
         }
+        // Every product has a value in each of 8 custom fields and a price in
+        // each of 4 price groups; the label shows one of each.
+        for (int field = 1; field <= 8; ++field) {
+            Bench::exec(QStringLiteral("INSERT INTO productfields (productfield_id, title, type, status) VALUES (?, ?, 'text', 0)"),
+                        {field, QStringLiteral("Field %1").arg(field)});
+            for (int v = 1; v <= 20; ++v)
+                Bench::exec(QStringLiteral("INSERT INTO productfieldvalues (productfieldvalue_id, productfield_id, value, status) VALUES (?, ?, ?, 0)"),
+                            {field * 100 + v, field, QStringLiteral("%1 mm").arg(40 + v)});
+        }
+        for (int group = 1; group <= 4; ++group)
+            Bench::exec(QStringLiteral("INSERT INTO productpricegroups (productpricegroup_id, title, currency_code, status) VALUES (?, ?, 'GBP', 0)"),
+                        {group, QStringLiteral("Group %1").arg(group)});
+        QSqlQuery link;
+        link.prepare(QStringLiteral("INSERT INTO productfieldproducts (product_id, productfieldvalue_id, status) VALUES (?, ?, 0)"));
+        QSqlQuery price;
+        price.prepare(QStringLiteral("INSERT INTO productprices (product_id, productpricegroup_id, amount, status) VALUES (?, ?, ?, 0)"));
+        for (int id = 1; id <= count; ++id) {
+            for (int field = 1; field <= 8; ++field) {
+                link.addBindValue(id);
+                link.addBindValue(field * 100 + 1 + id % 20);
+                link.exec();
+            }
+            for (int group = 1; group <= 4; ++group) {
+                price.addBindValue(id);
+                price.addBindValue(group);
+                price.addBindValue(10 + id % 90 + group / 4.0);
+                price.exec();
+            }
+        }
         db.commit();
     }
 
@@ -183,6 +212,8 @@ int main(int argc, char *argv[])
     const QJsonArray zones{
         QJsonObject{{"type", "image"}, {"x", 0}, {"y", 0}, {"width", 945}, {"height", 567}, {"source", "ravel://labels/bench.png"}},
         QJsonObject{{"type", "prodtext"}, {"x", 30}, {"y", 30}, {"fontPixelSize", 40}, {"field", "title"}},
+        QJsonObject{{"type", "prodtext"}, {"x", 30}, {"y", 100}, {"fontPixelSize", 40}, {"field", "customfield:3"}},
+        QJsonObject{{"type", "prodtext"}, {"x", 30}, {"y", 170}, {"fontPixelSize", 40}, {"field", "productpricegroup:2"}},
         QJsonObject{{"type", "barcode"}, {"x", 30}, {"y", 400}, {"width", 450}, {"height", 150}, {"barcodetext", true}}};
     const QByteArray doc = QJsonDocument(QJsonObject{{"label", QJsonObject{{"resolutionWidth", 945}, {"resolutionHeight", 567}, {"zones", zones}}}})
                                .toJson(QJsonDocument::Compact);

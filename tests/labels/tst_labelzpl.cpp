@@ -279,6 +279,51 @@ private slots:
         QVERIFY(minus.endsWith(kTail));
     }
 
+    // Pictures' data kept apart: the job holds a mark for each, and putting
+    // the data back gives the whole job; a mark elsewhere in the job keeps
+    // the data in it.
+    void picturesKeptApart_data()
+    {
+        QTest::addColumn<QJsonArray>("zones");
+        QTest::addColumn<int>("apart"); // pictures kept apart
+        const auto picture = [](int x, int width) {
+            return QJsonObject{{"type", "image"}, {"x", x}, {"y", 2}, {"width", width}, {"height", 3}, {"source", "pic"}};
+        };
+        const QJsonObject sku{{"type", "prodtext"}, {"field", "sku"}};
+        QTest::newRow("none") << QJsonArray{sku} << 0;
+        QTest::newRow("two, between fields") << QJsonArray{picture(0, 40), sku, picture(50, 8), sku} << 2;
+        QTest::newRow("one scales to nothing") << QJsonArray{picture(0, 0), sku, picture(50, 8)} << 1;
+        const QString mark(LabelZpl::graphicMark());
+        QTest::newRow("mark in fixed text") << QJsonArray{picture(0, 40), QJsonObject{{"type", "text"}, {"text", "a" + mark}}} << 0;
+        QTest::newRow("mark in a field name") << QJsonArray{picture(0, 40), QJsonObject{{"type", "prodtext"}, {"field", mark}}} << 0;
+    }
+
+    void picturesKeptApart()
+    {
+        QFETCH(QJsonArray, zones);
+        QFETCH(int, apart);
+        const QString doc = document(300, 100, zones);
+        const LabelZpl::ImageLoader stripes = [](const QString &) {
+            QImage image = filled(16, 4, qRgb(255, 255, 255));
+            for (int x = 0; x < 16; x += 3)
+                image.setPixel(x, 1, qRgb(0, 0, 0));
+            return image;
+        };
+        const QString whole = LabelZpl::buildJob(doc, at(300), stripes);
+        QByteArrayList graphics{"left over"};
+        QStringList names;
+        const QString job = LabelZpl::buildJob(doc, at(300), stripes, &names, &graphics);
+        QCOMPARE(graphics.size(), apart);
+        if (apart > 0) {
+            QCOMPARE(job.count(LabelZpl::graphicMark()), apart);
+            QVERIFY(job.size() < whole.size());
+            QCOMPARE(job.count("^GFA,"), whole.count("^GFA,"));
+        } else {
+            QCOMPARE(job, whole);
+        }
+        QCOMPARE(LabelZpl::withGraphics(job, graphics), whole);
+    }
+
     void imageZoneAsksForItsStoredSource()
     {
         QStringList asked;

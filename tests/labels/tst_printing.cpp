@@ -506,25 +506,31 @@ private slots:
     {
         QTest::addColumn<QString>("doc");
         QTest::addColumn<QString>("message"); // a part of it
+        QTest::addColumn<QString>("sql");     // run before printing
+        QTest::addColumn<QString>("undo");    // and after it
         const QJsonArray title{QJsonObject{{"type", "prodtext"}, {"field", "title"}}};
         const auto sized = [](int w, int h, const QJsonArray &zones) {
             return QString::fromUtf8(QJsonDocument(QJsonObject{{"label", QJsonObject{{"resolutionWidth", w}, {"resolutionHeight", h}, {"zones", zones}}}})
                                          .toJson(QJsonDocument::Compact));
         };
-        QTest::newRow("does not parse") << "{\"label\":{\"zones\":[" << "cannot be read";
-        QTest::newRow("no zones") << labelDocument({}) << "no zones";
-        QTest::newRow("zero size") << sized(0, 0, title) << "0 x 0 dots";
-        QTest::newRow("negative size") << sized(-639, -383, title) << "-639 x -383 dots";
+        QTest::newRow("does not parse") << "{\"label\":{\"zones\":[" << "cannot be read" << QString() << QString();
+        QTest::newRow("no zones") << labelDocument({}) << "no zones" << QString() << QString();
+        QTest::newRow("zero size") << sized(0, 0, title) << "0 x 0 dots" << QString() << QString();
+        QTest::newRow("negative size") << sized(-639, -383, title) << "-639 x -383 dots" << QString() << QString();
         QTest::newRow("fixed text too long")
-            << labelDocument({QJsonObject{{"type", "text"}, {"title", "Small print"}, {"text", QString(10000, 'x')}}}) << "\"Small print\"";
+            << labelDocument({QJsonObject{{"type", "text"}, {"title", "Small print"}, {"text", QString(10000, 'x')}}}) << "\"Small print\"" << QString() << QString();
         QTest::newRow("product value too long")
-            << labelDocument({QJsonObject{{"type", "prodtext"}, {"field", "description"}}}) << "\"description\"";
+            << labelDocument({QJsonObject{{"type", "prodtext"}, {"field", "description"}}}) << "\"description\"" << QString() << QString();
+        QTest::newRow("products cannot be read") << labelDocument(title) << "could not be read" << "ALTER TABLE categories RENAME TO gone"
+                                                 << "ALTER TABLE gone RENAME TO categories";
     }
 
     void refusedLabels()
     {
         QFETCH(QString, doc);
         QFETCH(QString, message);
+        QFETCH(QString, sql);
+        QFETCH(QString, undo);
         SqlTest::exec("UPDATE products SET description=? WHERE product_id=2", {QString(10000, 'd')});
         RecordingSpooler recorder;
         Spooler::setApi(&recorder);
@@ -532,6 +538,12 @@ private slots:
         p.setLabel_id(insertLabel(doc));
         p.setAddtoinventory(true);
         queue(p, {{1, 2}, {2, 1}});
+        if (!sql.isEmpty())
+            SqlTest::exec(sql);
+        const auto restore = qScopeGuard([&undo] {
+            if (!undo.isEmpty())
+                SqlTest::exec(undo);
+        });
         QStringList order;
         record(p, order);
         p.printQueuedLabels();
@@ -791,6 +803,8 @@ private slots:
         QTest::newRow("unknown, catalogue and tag placeholders")
             << labelDocument({picture(0, 0, 200, 200), field("colour2", 20), field("fdsBrandName", 60), field("fdcFrameColor", 100),
                               text("*#!@epc@!#* and *#!@nothing@!#*", 140), field("epc", 180), code39("sku")});
+        QTest::newRow("picture data mark in fixed text")
+            << labelDocument({picture(0, 0, 300, 100), text(QStringLiteral("odd \u0001 text *#!@title@!#*"), 20), field("title", 60), picture(0, 200, 300, 100)});
         QTest::newRow("every kind in one field")
             << labelDocument({picture(0, 0, 945, 567), text("*#!@sku@!#*|*#!@customfield:6@!#*|*#!@title@!#*|*#!@productpricegroup:4@!#*", 20),
                               field("gtin", 60), field("productpricegroup:4", 100), field("customfield:6", 140)});

@@ -553,6 +553,71 @@ private slots:
         QCOMPARE(p.formattedprice(), QLocale::c().toCurrencyString(3.0));
     }
 
+    // What labels show of many products, read at once, is what the record
+    // shows of each: missing values, deleted groups and fields, products
+    // past one statement's share of ids.
+    void labelValuesAreTheRecords()
+    {
+        exec("INSERT INTO productprices (product_id, productpricegroup_id, amount, status) VALUES (2, 2, 4.5, 0), (1, 3, 8, 0), (4, 2, 3, 1)");
+        exec("INSERT INTO productfieldproducts (product_id, productfieldvalue_id, status) VALUES (2, 3, 0), (4, 2, 1)");
+        exec("INSERT INTO productfieldvalues (productfieldvalue_id, productfield_id, value) VALUES (4, 3, 'Hidden')");
+        exec("INSERT INTO productfieldproducts (product_id, productfieldvalue_id, status) VALUES (1, 4, 0)");
+        QVector<int> ids{1, 2, 3, 4, 99};
+        QSqlDatabase::database().transaction();
+        for (int id = 100; id < 1000; ++id) {
+            exec(QString("INSERT INTO products (product_id, sku, gtin, title, category_id, price, status) VALUES (%1, 'S%1', %1, 'T%1', %2, %3, 0)")
+                     .arg(id)
+                     .arg(id % 3)
+                     .arg(id % 7 * 1.25));
+            if (id % 2)
+                exec(QString("INSERT INTO productprices (product_id, productpricegroup_id, amount, status) VALUES (%1, %2, %3, 0)").arg(id).arg(id % 4).arg(id / 10.0));
+            if (id % 5)
+                exec(QString("INSERT INTO productfieldproducts (product_id, productfieldvalue_id, status) VALUES (%1, %2, 0)").arg(id).arg(id % 4 + 1));
+            ids << id;
+        }
+        QSqlDatabase::database().commit();
+        const QVector<int> fields{1, 2, 3, 7};
+        const QVector<int> groups{0, 1, 2, 3, 9};
+        QHash<int, ProductModel::LabelValues> values;
+        QVERIFY(ProductModel::readLabelValues(ids, fields, groups, &values));
+        QCOMPARE(values.size(), ids.size() - 1);
+        QVERIFY(!values.contains(99));
+        ProductModel record;
+        for (int id : qAsConst(ids)) {
+            if (id == 99)
+                continue;
+            record.load(id);
+            const ProductModel::LabelValues v = values.value(id);
+            const QString row = QString("product %1").arg(id);
+            QCOMPARE(v.product_id, id);
+            QVERIFY2(v.gtin == record.gtin() && v.sku == record.sku() && v.title == record.title() && v.description == record.description()
+                         && v.category == record.category() && v.brand == record.brand() && v.manufacturer == record.manufacturer()
+                         && v.colour1 == record.colour1() && v.price == record.price() && v.formattedprice == record.formattedprice(),
+                     qPrintable(row));
+            for (int field : fields)
+                QVERIFY2(v.customfields.value(field) == record.customfields()->getField(field).value("value").toString(),
+                         qPrintable(row + QString(", field %1: %2").arg(field).arg(v.customfields.value(field))));
+            for (int group : groups)
+                QVERIFY2(v.pricegroups.value(group) == record.prices()->getPricegroup(group).value("formattedamount").toString(),
+                         qPrintable(row + QString(", group %1: %2").arg(group).arg(v.pricegroups.value(group))));
+        }
+        QCOMPARE(values.value(1).customfields.value(3), QStringLiteral("Hidden"));
+        QCOMPARE(values.value(2).pricegroups.value(2), RavelHelper::formatCurrency(4.5, "GBP").toString());
+    }
+
+    // Several live values of one field or prices of one group: the value
+    // linked last and the price changed last.
+    void labelValuesTakeTheLatest()
+    {
+        exec("INSERT INTO productfieldproducts (productfieldproduct_id, product_id, productfieldvalue_id, status) VALUES (5, 1, 2, 0)");
+        exec("INSERT INTO productprices (productprice_id, product_id, productpricegroup_id, amount, modified, status) VALUES "
+             "(7, 1, 1, 25, '2026-02-01 00:00:00', 0), (8, 1, 1, 21, '2026-01-01 00:00:00', 0)");
+        QHash<int, ProductModel::LabelValues> values;
+        QVERIFY(ProductModel::readLabelValues({1}, {1}, {1}, &values));
+        QCOMPARE(values.value(1).customfields.value(1), QStringLiteral("Blue"));
+        QCOMPARE(values.value(1).pricegroups.value(1), RavelHelper::formatCurrency(25, "EUR").toString());
+    }
+
     void generateGtin_data()
     {
         QTest::addColumn<int>("product");
