@@ -178,8 +178,11 @@ bool ProductModel::readLabelValues(const QVector<int> &productIds, const QVector
                 locale = QLocale(name);
         }
     }
-    // The live price groups asked for, with their currencies.
+    // The live price groups asked for, with their currencies and the
+    // locales that format them (RavelHelper::formatCurrency, made once).
     QHash<int, QString> currencies;
+    QHash<int, QLocale> formats;
+    QHash<int, QString> noPrice;
     QVector<int> groups;
     for (int id : pricegroupIds) {
         if (id > 0 && !groups.contains(id))
@@ -195,8 +198,13 @@ bool ProductModel::readLabelValues(const QVector<int> &productIds, const QVector
             ProductSql::logFailure(query);
             return false;
         }
-        while (query.next())
-            currencies.insert(query.value(0).toInt(), query.value(1).toString());
+        while (query.next()) {
+            const int id = query.value(0).toInt();
+            const QString currency = query.value(1).toString();
+            currencies.insert(id, currency);
+            formats.insert(id, QLocale(RavelHelper::currencyLocale(currency).toString()));
+            noPrice.insert(id, RavelHelper::formatCurrency(0, currency).toString());
+        }
         groups = currencies.keys().toVector();
     }
     QVector<int> fields;
@@ -232,8 +240,7 @@ bool ProductModel::readLabelValues(const QVector<int> &productIds, const QVector
             v.colour1 = product.value(8).toString();
             v.price = product.value(9).toDouble();
             v.formattedprice = locale.toCurrencyString(v.price);
-            for (auto g = currencies.cbegin(); g != currencies.cend(); ++g)
-                v.pricegroups.insert(g.key(), RavelHelper::formatCurrency(0, g.value()).toString());
+            v.pricegroups = noPrice;
             values->insert(v.product_id, v);
         }
 
@@ -280,7 +287,7 @@ bool ProductModel::readLabelValues(const QVector<int> &productIds, const QVector
                 auto v = values->find(price.value(0).toInt());
                 const int group = price.value(1).toInt();
                 if (v != values->end())
-                    v->pricegroups.insert(group, RavelHelper::formatCurrency(price.value(2), currencies.value(group)).toString());
+                    v->pricegroups.insert(group, formats.value(group).toCurrencyString(RavelHelper::amountValue(price.value(2), currencies.value(group))));
             }
         }
     }
