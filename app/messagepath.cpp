@@ -124,12 +124,10 @@ void AppSettings::postMessage(const QString &message)
             m_awaitingCheck.removeOne(message);
             setIsWaiting(false);
             setProcessingmessage(QString());
-            // A damaged database was set aside: the login page says where,
+            // A damaged database: the login page says what became of it,
             // and the next login copies the server's anew.
-            if (message == QLatin1String("login") && Database::startVerdict() == Database::Health::Damaged) {
-                emit showLogin();
+            if (message == QLatin1String("login") && Database::startVerdict() == Database::Health::Damaged)
                 return;
-            }
             postMessage(message);
         });
         return;

@@ -254,12 +254,25 @@ void openDatabaseBehind(const QString &path, QObject *context, const Verdict &do
     });
     thread->setObjectName(QStringLiteral("ravel-startcheck"));
 
-    // A program that ends meanwhile stops the check and applies nothing.
+    // The log and its index that the reading made, when it wrote nothing
+    // to them: they go again (the reading connection neither writes nor
+    // removes them by name at its close).
+    const auto tidy = [=] {
+        if (!hadWal && QFileInfo(wal).size() == 0) {
+            QFile::remove(wal);
+            if (!hadShm)
+                QFile::remove(shm);
+        }
+    };
+
+    // A program that ends meanwhile stops the check and applies nothing;
+    // the connection stays, reading only, to the end.
     if (QCoreApplication::instance()) {
-        QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, thread, [outcome, thread] {
+        QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, thread, [=] {
             outcome->stop = true;
             thread->wait();
             Database::abandonCheck();
+            tidy();
         });
     }
     QObject::connect(thread, &QThread::finished, context, [=] {
@@ -277,14 +290,9 @@ void openDatabaseBehind(const QString &path, QObject *context, const Verdict &do
             Database::endReading();
             break;
         case Database::Health::Damaged:
-            // Nothing may have it open while it is renamed; the log and
-            // its index that the reading made go first.
+            // Nothing may have it open while it is renamed.
             Database::closeDefaultUntouched();
-            if (!hadWal && QFileInfo(wal).size() == 0) {
-                QFile::remove(wal);
-                if (!hadShm)
-                    QFile::remove(shm);
-            }
+            tidy();
             notice = setAsideDamaged(path, outcome->detail, &kept);
             Database::openDefault(path);
             break;
