@@ -352,6 +352,7 @@ private:
     bool operationCurrent() const { return sessionCurrent(m_operationEpoch); }
     quint64 m_operationEpoch = 0;
     bool m_loginPending = false;
+    QStringList m_awaitingCheck; // messages posted before the start's check gave its verdict
     bool m_logoutPending = false; // the logout waits for the user's changes to go up
     QElapsedTimer m_transferClock;
 

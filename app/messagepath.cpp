@@ -112,6 +112,26 @@ QJsonArray unsentRows(const QString &table, int user, qint64 ceiling)
 void AppSettings::postMessage(const QString &message)
 {
     qDebug() << "AppSettings::postMessage: " << message;
+    // Nothing reaches the database before the start's check has passed it:
+    // the message goes once the verdict is in.
+    if (Database::checkPending()) {
+        if (m_awaitingCheck.contains(message))
+            return;
+        m_awaitingCheck << message;
+        setIsWaiting(true);
+        setProcessingmessage(tr("Checking the local database"));
+        Database::afterCheck(this, [this, message] {
+            m_awaitingCheck.removeOne(message);
+            setIsWaiting(false);
+            setProcessingmessage(QString());
+            // A damaged database: the login page says what became of it,
+            // and the next login copies the server's anew.
+            if (message == QLatin1String("login") && Database::startVerdict() == Database::Health::Damaged)
+                return;
+            postMessage(message);
+        });
+        return;
+    }
     if (SyncHold::held()) {
         qDebug() << "AppSettings::postMessage: after the print run in progress";
         SyncHold::whenReleased(this, [this, message] { postMessage(message); });

@@ -18,6 +18,7 @@
 #include "sync/localchanges.h"
 #include "sync/networkaccess.h"
 #include "sync/ravelsynccontroller.h"
+#include "app/core/sessionstate.h"
 #include "app/core/settingsstore.h"
 
 #include <QApplication>
@@ -25,15 +26,21 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QSharedMemory>
 #include <QSqlRecord>
+#include <QThread>
 #include <QtWebEngine>
+
+#include <atomic>
+#include <memory>
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>
@@ -150,6 +157,41 @@ static void releaseStaleSegment(const QString &key)
         stale.detach();
 }
 
+namespace {
+
+// Sets a damaged database aside; returns what the person must be told.
+QString setAsideDamaged(const QString &path, const QString &detail, QString *kept)
+{
+    qWarning() << "Startup: the local database is damaged:" << detail;
+    QString error;
+    const QString aside = Database::setAside(path, &error);
+    if (aside.isEmpty()) {
+        return QCoreApplication::translate("Startup", "The local database is damaged and could not be set "
+                                                      "aside (%1). Close Ravel and move %2 elsewhere.")
+            .arg(error, QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
+    }
+    // The new file is empty: the next login copies the server's database
+    // into it, whatever the server says.
+    RavelSyncController::setDamagedKept(aside);
+    if (kept)
+        *kept = aside;
+    return QCoreApplication::translate("Startup", "The local database was damaged, so it was set aside "
+                                                  "unchanged as %1. Changes in it not yet sent to the server "
+                                                  "are not sent from there. The next login downloads a "
+                                                  "fresh copy.")
+        .arg(QDir::toNativeSeparators(aside));
+}
+
+// Writes are recorded from the first one on; a copy that did not finish
+// is done again at the login instead.
+void recordChanges()
+{
+    if (!RavelSyncController::copyPending())
+        LocalChanges::ensure(SettingsStore::read(QStringLiteral("lastSynced")).toString());
+}
+
+} // namespace
+
 QString openDatabase(const QString &path, QString *kept)
 {
     QString notice;
@@ -162,38 +204,107 @@ QString openDatabase(const QString &path, QString *kept)
         // that fails on it says so.
         qWarning() << "Startup: the local database could not be checked:" << detail;
         break;
-    case Database::Health::Damaged: {
-        qWarning() << "Startup: the local database is damaged:" << detail;
-        QString error;
-        const QString aside = Database::setAside(path, &error);
-        if (aside.isEmpty()) {
-            notice = QCoreApplication::translate("Startup", "The local database is damaged and could not be set "
-                                                            "aside (%1). Close Ravel and move %2 elsewhere.")
-                         .arg(error, QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
-            break;
-        }
-        // The new file is empty: the next login copies the server's
-        // database into it, whatever the server says.
-        RavelSyncController::setDamagedKept(aside);
-        notice = QCoreApplication::translate("Startup", "The local database was damaged, so it was set aside "
-                                                        "unchanged as %1. Changes in it not yet sent to the server "
-                                                        "are not sent from there. The next login downloads a "
-                                                        "fresh copy.")
-                     .arg(QDir::toNativeSeparators(aside));
-        if (kept)
-            *kept = aside;
+    case Database::Health::Damaged:
+        notice = setAsideDamaged(path, detail, kept);
         break;
-    }
     }
     if (!notice.isEmpty())
         qWarning().noquote() << "Startup:" << notice;
 
     Database::openDefault(path);
-    // Writes are recorded from the first one on; a copy that did not finish
-    // is done again at the login instead.
-    if (!RavelSyncController::copyPending())
-        LocalChanges::ensure(SettingsStore::read(QStringLiteral("lastSynced")).toString());
+    recordChanges();
     return notice;
+}
+
+void openDatabaseBehind(const QString &path, QObject *context, const Verdict &done, const Checker &checker)
+{
+    // No plain file: nothing to read at length, and no connection may meet
+    // a log without its database before the check has.
+    if (!QFileInfo(path).isFile() || !context) {
+        QString kept;
+        const QString notice = openDatabase(path, &kept);
+        done(notice, kept);
+        return;
+    }
+    const QString wal = path + QStringLiteral("-wal");
+    const QString shm = path + QStringLiteral("-shm");
+    const bool hadWal = QFileInfo::exists(wal);
+    const bool hadShm = QFileInfo::exists(shm);
+    if (!Database::openDefaultReading(path)) {
+        QString kept;
+        const QString notice = openDatabase(path, &kept);
+        done(notice, kept);
+        return;
+    }
+    Database::beginCheck();
+
+    struct Outcome
+    {
+        Database::Health health = Database::Health::Unreadable;
+        QString detail;
+        std::atomic<bool> stop{false};
+    };
+    auto outcome = std::make_shared<Outcome>();
+    const Checker check = checker ? checker : [](const QString &file, QString *detail, const std::atomic<bool> *stop) {
+        // the default connection has the file open: its log stays
+        return Database::check(file, detail, stop, false);
+    };
+    QThread *thread = QThread::create([outcome, check, path] {
+        outcome->health = check(path, &outcome->detail, &outcome->stop);
+    });
+    thread->setObjectName(QStringLiteral("ravel-startcheck"));
+
+    // The log and its index that the reading made, when it wrote nothing
+    // to them: they go again (the reading connection neither writes nor
+    // removes them by name at its close).
+    const auto tidy = [=] {
+        if (!hadWal && QFileInfo(wal).size() == 0) {
+            QFile::remove(wal);
+            if (!hadShm)
+                QFile::remove(shm);
+        }
+    };
+
+    // A program that ends meanwhile stops the check and applies nothing;
+    // the connection stays, reading only, to the end.
+    if (QCoreApplication::instance()) {
+        QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, thread, [=] {
+            outcome->stop = true;
+            thread->wait();
+            Database::abandonCheck();
+            tidy();
+        });
+    }
+    QObject::connect(thread, &QThread::finished, context, [=] {
+        thread->deleteLater();
+        if (outcome->stop)
+            return;
+        QString notice;
+        QString kept;
+        switch (outcome->health) {
+        case Database::Health::Sound:
+            Database::endReading();
+            break;
+        case Database::Health::Unreadable:
+            qWarning() << "Startup: the local database could not be checked:" << outcome->detail;
+            Database::endReading();
+            break;
+        case Database::Health::Damaged:
+            // Nothing may have it open while it is renamed.
+            Database::closeDefaultUntouched();
+            tidy();
+            notice = setAsideDamaged(path, outcome->detail, &kept);
+            Database::openDefault(path);
+            break;
+        }
+        if (!notice.isEmpty())
+            qWarning().noquote() << "Startup:" << notice;
+        recordChanges();
+        LocalChanges::setAuthor(SessionState::userId());
+        done(notice, kept);
+        Database::endCheck(outcome->health);
+    });
+    thread->start();
 }
 
 int run(int argc, char *argv[], const QString &mainDocument, const ShownHook &shown)
@@ -225,7 +336,17 @@ int run(int argc, char *argv[], const QString &mainDocument, const ShownHook &sh
     addImportPaths(&engine);
     loadFonts();
 
-    const QString notice = openDatabase(QString::fromLatin1(Database::fileName));
+    // The check runs behind the login page; what it finds is shown there.
+    QPointer<AppSettings> settings;
+    QString notice;
+    openDatabaseBehind(QString::fromLatin1(Database::fileName), &app, [&settings, &notice](const QString &found, const QString &) {
+        if (found.isEmpty())
+            return;
+        if (settings)
+            settings->setErrormsg(found);
+        else
+            notice = found;
+    });
     qDebug() << "FONTS: " << QFontDatabase().families();
     qDebug() << "PC Database Setup";
     QSqlDatabase db = QSqlDatabase::database(QSqlDatabase::defaultConnection, false);
@@ -235,6 +356,7 @@ int run(int argc, char *argv[], const QString &mainDocument, const ShownHook &sh
     milestone("Database Started");
 
     AppObjects objects = createAppObjects(&engine);
+    settings = objects.appsettings;
     if (!notice.isEmpty())
         objects.appsettings->setErrormsg(notice);
 

@@ -2,8 +2,11 @@
 // The program's start-up: the application-wide objects, the QML type
 // registrations and the whole start sequence.
 
+#include "app/core/database.h"
+
 #include <QString>
 
+#include <atomic>
 #include <functional>
 
 class QQmlApplicationEngine;
@@ -59,6 +62,23 @@ void addImportPaths(QQmlEngine *engine);
 // the damaged one went. Returns what the person must be told, or an empty
 // text. A database that cannot be opened is logged and start-up goes on.
 QString openDatabase(const QString &path, QString *kept = nullptr);
+
+// Looks at the database at `path` for damage.
+using Checker = std::function<Database::Health(const QString &path, QString *detail, const std::atomic<bool> *stop)>;
+// Gets what the person must be told (or an empty text) and where a damaged
+// database went.
+using Verdict = std::function<void(const QString &notice, const QString &kept)>;
+
+// As openDatabase, with the check on a thread of its own: returns at once
+// with the default connection open for reading only (Database::checkPending
+// holds until the verdict). On the verdict, on the thread of `context`: a
+// damaged database is set aside as openDatabase does and a new one opened,
+// else the connection takes writes; then `done` runs and what waited for
+// the verdict (Database::afterCheck). A program that quits meanwhile stops
+// the check and changes nothing. Without a file to check it all happens at
+// once. `checker` stands in for Database::check.
+void openDatabaseBehind(const QString &path, QObject *context, const Verdict &done,
+                        const Checker &checker = Checker());
 
 // The desktop window's main document.
 inline const char *desktopMain() { return "qrc:/UI/desktop/main.qml"; }

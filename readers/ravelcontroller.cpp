@@ -112,8 +112,13 @@ RavelController::RavelController(QObject *parent)
     connect(worker, &RavelEpcProcessor::removeProduct, this, &RavelController::emitRemoveProduct);
     connect(worker, &RavelEpcProcessor::updateCurrentProducts, this, &RavelController::setCurrentproducts);
     connect(worker, &RavelEpcProcessor::resultReady, this, &RavelController::handleResults);
-    worker->noteQueuedReload();
-    QMetaObject::invokeMethod(worker, &RavelEpcProcessor::updateProductMap, Qt::QueuedConnection);
+    // Its connection opens only once the start's check has passed the file.
+    Database::afterCheck(this, [this] {
+        if (!m_worker)
+            return;
+        m_worker->noteQueuedReload();
+        QMetaObject::invokeMethod(m_worker, &RavelEpcProcessor::updateProductMap, Qt::QueuedConnection);
+    });
     // The thread ends with the event loop, before the application object
     // and the database connections go: a map load still running then
     // stops instead of reading on while the process ends.
@@ -755,9 +760,11 @@ void RavelController::saveSettings()
 void RavelController::updateProductMap()
 {
     qDebug() << "RavelController::updateProductMap called";
-    if (m_worker)
-        m_worker->noteQueuedReload();
-    emit workerProductMap();
+    Database::afterCheck(this, [this] {
+        if (m_worker)
+            m_worker->noteQueuedReload();
+        emit workerProductMap();
+    });
 }
 
 void RavelController::handleResults(QString result)

@@ -1,6 +1,7 @@
 #include "localchanges.h"
 
 #include "sync/syncdatabase.h"
+#include "app/core/database.h"
 #include "app/core/sessionstate.h"
 #include "app/core/settingsstore.h"
 
@@ -438,7 +439,9 @@ void setAuthor(int userId)
 {
     g_author.store(userId);
     QSqlDatabase db = QSqlDatabase::database(QSqlDatabase::defaultConnection, false);
-    if (!db.isOpen() || !tableExists(db, QLatin1String(kState)))
+    // Before the start's verdict the file takes no writes: start-up stores
+    // the author once it does.
+    if (!db.isOpen() || Database::checkPending() || !tableExists(db, QLatin1String(kState)))
         return;
     QString error;
     if (!exec(db, QStringLiteral("UPDATE ravel_localstate SET user_id=? WHERE state_id=1"), {userId}, &error))

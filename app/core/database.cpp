@@ -6,10 +6,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QDebug>
+#include <QPointer>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
 #include <QThreadStorage>
+#include <QVector>
+
+#include <utility>
 
 #include <sqlite3.h>
 
@@ -33,6 +38,27 @@ struct ThreadConnection
 };
 
 QThreadStorage<ThreadConnection *> g_connections;
+
+// The start's check: whether its verdict is awaited, the verdict, and what
+// waits for it.
+struct Deferred
+{
+    QPointer<QObject> context;
+    std::function<void()> action;
+};
+bool g_checkPending = false;
+Database::Health g_verdict = Database::Health::Sound;
+QVector<Deferred> g_afterCheck;
+
+sqlite3 *handleOf(const QSqlDatabase &db)
+{
+    if (!db.isOpen() || !db.driver())
+        return nullptr;
+    const QVariant v = db.driver()->handle();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(v.constData());
+}
 
 } // namespace
 
@@ -151,6 +177,91 @@ QSqlDatabase connection()
     return QSqlDatabase::database(g_connections.localData()->name);
 }
 
+bool openDefaultReading(const QString &path)
+{
+    QSqlDatabase db = QSqlDatabase::contains(QSqlDatabase::defaultConnection)
+                          ? QSqlDatabase::database(QSqlDatabase::defaultConnection, false)
+                          : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
+    db.setDatabaseName(path);
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    if (!db.open())
+        return false;
+    sqlite3 *handle = handleOf(db);
+    QSqlQuery q(db);
+    // Without both guards the connection could change the file: not opened.
+    if (!handle || sqlite3_db_config(handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr) != SQLITE_OK
+        || !q.exec(QStringLiteral("PRAGMA query_only=1"))) {
+        qWarning() << "Database::openDefaultReading: no read-only guard on" << path;
+        q.finish();
+        db.close();
+        return false;
+    }
+    if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master")))
+        qWarning() << "Database::openDefaultReading:" << path << q.lastError().text();
+    return true;
+}
+
+bool endReading()
+{
+    QSqlDatabase db = QSqlDatabase::database(QSqlDatabase::defaultConnection, false);
+    sqlite3 *handle = handleOf(db);
+    if (!handle)
+        return false;
+    sqlite3_db_config(handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("PRAGMA query_only=0")))
+        qWarning() << "Database::endReading:" << q.lastError().text();
+    return configure(db);
+}
+
+void closeDefaultUntouched()
+{
+    QSqlDatabase db = QSqlDatabase::database(QSqlDatabase::defaultConnection, false);
+    if (sqlite3 *handle = handleOf(db))
+        sqlite3_db_config(handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    db.close();
+}
+
+bool checkPending()
+{
+    return g_checkPending;
+}
+
+void beginCheck()
+{
+    g_checkPending = true;
+}
+
+void endCheck(Health verdict)
+{
+    g_verdict = verdict;
+    g_checkPending = false;
+    const QVector<Deferred> due = std::exchange(g_afterCheck, {});
+    for (const Deferred &d : due) {
+        if (d.context)
+            d.action();
+    }
+}
+
+void abandonCheck()
+{
+    g_afterCheck.clear();
+}
+
+Health startVerdict()
+{
+    return g_verdict;
+}
+
+void afterCheck(QObject *context, const std::function<void()> &action)
+{
+    if (!g_checkPending) {
+        action();
+        return;
+    }
+    g_afterCheck.append({context, action});
+}
+
 QString keepBackup(int keep, QString *error)
 {
     const QFileInfo file(QSqlDatabase::database(QSqlDatabase::defaultConnection, false).databaseName());
@@ -215,7 +326,7 @@ bool isDamageCode(int code)
 
 } // namespace
 
-Health check(const QString &path, QString *detail)
+Health check(const QString &path, QString *detail, const std::atomic<bool> *stop, bool tidy)
 {
     const auto found = [detail](Health health, const QString &text) {
         if (detail)
@@ -246,6 +357,11 @@ Health check(const QString &path, QString *detail)
     sqlite3_stmt *stmt = nullptr;
     if (rc == SQLITE_OK) {
         sqlite3_busy_timeout(handle, 5000);
+        if (stop) {
+            sqlite3_progress_handler(
+                handle, 1000, [](void *flag) { return static_cast<const std::atomic<bool> *>(flag)->load() ? 1 : 0; },
+                const_cast<std::atomic<bool> *>(stop));
+        }
         rc = sqlite3_prepare_v2(handle, "PRAGMA quick_check(5)", -1, &stmt, nullptr);
     }
     QStringList problems;
@@ -264,7 +380,7 @@ Health check(const QString &path, QString *detail)
                                            : QString::fromUtf8(sqlite3_errstr(rc));
     sqlite3_finalize(stmt);
     sqlite3_close(handle);
-    if (!hadWal && QFileInfo(wal).size() == 0) {
+    if (tidy && !hadWal && QFileInfo(wal).size() == 0) {
         QFile::remove(wal);
         if (!hadShm)
             QFile::remove(shm);

@@ -8,6 +8,11 @@
 #include <QString>
 #include <QVariant>
 
+#include <atomic>
+#include <functional>
+
+class QObject;
+
 namespace Database {
 
 // File name of the local database, relative to the working directory.
@@ -60,8 +65,37 @@ enum class Health {
 
 // Checks the database at `path` with its log (PRAGMA quick_check) through a
 // read-only connection of its own, which writes nothing to the file or the
-// log. `detail` gets what was found.
-Health check(const QString &path, QString *detail = nullptr);
+// log. `detail` gets what was found. The check ends early, as Unreadable,
+// once `stop` is set. With `tidy` an empty log and its index that the
+// check's connection made go again after; leave them when another
+// connection may have the file open.
+Health check(const QString &path, QString *detail = nullptr, const std::atomic<bool> *stop = nullptr,
+             bool tidy = true);
+
+// Opens the default connection on `path` for reading while the check looks
+// at the file: statements that write fail, and closing it checkpoints
+// nothing, so the file and its log stay exactly as they were. Reads the
+// schema once, so that the log is open before the check starts.
+bool openDefaultReading(const QString &path);
+// Makes that connection an ordinary one, with the journal settings.
+bool endReading();
+// Closes the default connection without a checkpoint.
+void closeDefaultUntouched();
+
+// The start's check runs off the interface thread. Until its verdict the
+// default connection only reads, no other connection opens, and work that
+// needs the database waits (interface thread only).
+bool checkPending();
+void beginCheck();
+// Records the verdict and runs what waited for it, in order.
+void endCheck(Health verdict);
+// Drops what waited, the check staying pending (the program is ending).
+void abandonCheck();
+// The start's verdict (Sound when there was none to wait for).
+Health startVerdict();
+// Runs `action` once the verdict is in: at once when none is awaited;
+// dropped when `context` is gone first.
+void afterCheck(QObject *context, const std::function<void()> &action);
 
 // Moves the database at `path` aside whole by renaming it, with its -wal,
 // -shm and -journal files, to "<file>.<yyyyMMdd-HHmmss>.damaged" (local

@@ -1,12 +1,16 @@
-// A damaged local database: found at start, set aside whole and untouched,
-// and copied anew from the local Ravel server at the next login; an
-// unreadable record of local changes counts as unknown.
+// A damaged local database: found at start by a check behind the login
+// page, set aside whole and untouched, and copied anew from the local Ravel
+// server at the next login; a login and the reader's product map wait for
+// the check's verdict; an unreadable record of local changes counts as
+// unknown.
 
 #include "app/appsettings.h"
 #include "app/core/database.h"
 #include "app/startup.h"
 #include "common/devserverprocess.h"
+#include "common/gate.h"
 #include "common/testenv.h"
+#include "readers/ravelcontroller.h"
 #include "sync/localchanges.h"
 #include "sync/ravelsynccontroller.h"
 #include "sync/syncdatabase.h"
@@ -15,12 +19,17 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
+
+#include <atomic>
+#include <memory>
+#include <thread>
 
 namespace {
 
@@ -44,6 +53,19 @@ QMap<QString, QByteArray> digests(const QString &path)
     for (const QString &suffix : kSuffixes) {
         if (QFileInfo::exists(path + suffix))
             found.insert(suffix, digest(path + suffix));
+    }
+    return found;
+}
+
+// The files this process has open whose path contains `part`.
+QStringList openFiles(const QString &part)
+{
+    QStringList found;
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString &fd : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        const QString target = QFileInfo(fds.filePath(fd)).symLinkTarget();
+        if (target.contains(part))
+            found << target;
     }
     return found;
 }
@@ -130,6 +152,37 @@ class TestDamagedDatabase : public QObject
         return home.count() ? "home" : setup.count() ? "setup" : "login";
     }
 
+    // The start's open with its check behind: what it told once done.
+    // As the start does, the notice goes to the settings object once made.
+    struct Opening
+    {
+        bool done = false;
+        QString notice;
+        QString kept;
+        QPointer<AppSettings> shownOn;
+    };
+    std::shared_ptr<Opening> openBehind(const Startup::Checker &checker = Startup::Checker())
+    {
+        auto opening = std::make_shared<Opening>();
+        Startup::openDatabaseBehind(kFile, this, [opening](const QString &notice, const QString &kept) {
+            opening->done = true;
+            opening->notice = notice;
+            opening->kept = kept;
+            if (opening->shownOn && !notice.isEmpty())
+                opening->shownOn->setErrormsg(notice);
+        }, checker);
+        return opening;
+    }
+
+    // The real check, once the test opens the gate.
+    static Startup::Checker gated(Gate &gate)
+    {
+        return [&gate](const QString &path, QString *detail, const std::atomic<bool> *stop) {
+            gate.pass();
+            return Database::check(path, detail, stop, false);
+        };
+    }
+
     static int rows(const QString &table)
     {
         QSqlQuery q;
@@ -202,8 +255,16 @@ private slots:
         st.sync();
     }
 
-    void cleanup() { removeDatabases(); }
+    void cleanup()
+    {
+        if (Database::checkPending())
+            Database::endCheck(Database::Health::Sound);
+        removeDatabases();
+    }
 
+    // The check runs while the reader starts and a login is pressed: the
+    // reader's product map and the login wait, the file is set aside
+    // untouched, the login page says where, and the next login copies anew.
     void startSetsTheDamagedDatabaseAside_data() { addDamages(); }
     void startSetsTheDamagedDatabaseAside()
     {
@@ -216,18 +277,49 @@ private slots:
         QString detail;
         QCOMPARE(Database::check(kFile, &detail), Database::Health::Damaged);
 
-        QString kept;
-        const QString notice = Startup::openDatabase(kFile, &kept);
+        Gate gate;
+        const auto opening = openBehind(gated(gate));
+        QVERIFY(Database::checkPending());
+        auto reader = std::make_unique<RavelController>();
+        // the reader's worker has done what it does first
+        reader->setCurrentproducts(-1);
+        emit reader->operate(QStringList());
+        QTRY_COMPARE(reader->currentproducts(), 0);
+        AppSettings s;
+        opening->shownOn = &s;
+        QSignalSpy login(&s, &AppSettings::showLogin);
+        QSignalSpy home(&s, &AppSettings::showHome);
+        s.setUsername(DevServerProcess::AdminUser);
+        s.setPassword(DevServerProcess::AdminPassword);
+        s.postMessage("login");
+        QTRY_COMPARE(gate.arrived(), 1);
+        QVERIFY(s.isWaiting());
+        QCOMPARE(s.processingmessage(), QString("Checking the local database"));
+        QVERIFY(!opening->done);
+        gate.open();
+
+        QTRY_VERIFY(opening->done);
+        QVERIFY(!Database::checkPending());
+        const QString kept = opening->kept;
         QVERIFY(kept.endsWith(".damaged"));
-        QVERIFY2(notice.contains(QDir::toNativeSeparators(kept)), qPrintable(notice));
+        QVERIFY2(opening->notice.contains(QDir::toNativeSeparators(kept)), qPrintable(opening->notice));
         QCOMPARE(digests(kept), before);
         QVERIFY(RavelSyncController::copyPending());
+        // the login pressed meanwhile stops at the login page with the notice
+        QTRY_COMPARE(login.count(), 1);
+        QVERIFY(home.isEmpty());
+        QVERIFY(!s.isWaiting());
+        QCOMPARE(s.errormsg(), opening->notice);
+        QCOMPARE(s.synccontroller()->operation(), QString());
         // a new, empty database in its place
         QVERIFY(QSqlDatabase::database().isOpen());
         QCOMPARE(Database::check(kFile), Database::Health::Sound);
         QCOMPARE(LocalChanges::count(0), 0);
+        // nothing has the damaged file open, nor closes it later
+        QCOMPARE(openFiles(".damaged"), QStringList());
+        reader.reset();
+        QCOMPARE(digests(kept), before);
 
-        AppSettings s;
         const QString where = loginAndWait(s);
         QVERIFY2(where == "home" || where == "setup", qPrintable(where + " " + s.errormsg()));
         QVERIFY(rows("products") > 0);
@@ -242,6 +334,95 @@ private slots:
         QVERIFY(!Database::keepBackup(1).isEmpty());
         QVERIFY(!Database::keepBackup(1).isEmpty());
         QCOMPARE(digests(kept), before);
+    }
+
+    // A login pressed while the check looks at a sound database waits and
+    // then goes on as usual; changes are recorded from then on.
+    void loginWaitsForTheVerdict_data()
+    {
+        QTest::addColumn<bool>("multipart");
+        QTest::newRow("controller") << true;
+        QTest::newRow("single messages") << false;
+    }
+    void loginWaitsForTheVerdict()
+    {
+        QFETCH(bool, multipart);
+        usePath(multipart);
+        {
+            AppSettings first;
+            const QString where = loginAndWait(first);
+            QVERIFY2(where == "home" || where == "setup", qPrintable(where + " " + first.errormsg()));
+        }
+        closeDefault();
+
+        Gate gate;
+        const auto opening = openBehind(gated(gate));
+        AppSettings s;
+        QSignalSpy home(&s, &AppSettings::showHome);
+        QSignalSpy setup(&s, &AppSettings::showDeviceSetup);
+        QSignalSpy login(&s, &AppSettings::showLogin);
+        s.setUsername(DevServerProcess::AdminUser);
+        s.setPassword(DevServerProcess::AdminPassword);
+        s.postMessage("login");
+        s.postMessage("login"); // pressed twice: one login
+        QTRY_COMPARE(gate.arrived(), 1);
+        // the login waits, saying for what; nothing has gone to the server
+        QVERIFY(s.isWaiting());
+        QCOMPARE(s.processingmessage(), QString("Checking the local database"));
+        QCOMPARE(s.synccontroller()->operation(), QString());
+        // the file takes no write while the check reads it
+        QSqlQuery write;
+        QVERIFY(!write.exec("UPDATE brands SET title='Too early'"));
+        gate.open();
+
+        QTRY_VERIFY(opening->done);
+        QCOMPARE(opening->notice, QString());
+        QVERIFY(QTest::qWaitFor([&] {
+            return (home.count() || setup.count() || login.count()) && !s.isWaiting() && !s.isSyncing()
+                   && s.synccontroller()->operation().isEmpty();
+        }, 120000));
+        QVERIFY2(login.isEmpty(), qPrintable(s.errormsg()));
+        QCOMPARE(home.count() + setup.count(), 1);
+        QVERIFY(QDir().entryList({"*.damaged*"}, QDir::Files).isEmpty());
+        QSqlQuery edit;
+        QVERIFY(edit.exec("UPDATE brands SET title='Edited here' WHERE brand_id=(SELECT MIN(brand_id) FROM brands)"));
+        QCOMPARE(LocalChanges::count(s.user_id()), 1);
+    }
+
+    // A program that ends while the check runs stops it: nothing is set
+    // aside, the login pressed meanwhile never goes, the file stays as it
+    // was.
+    void quitWhileTheCheckRuns_data() { addDamages(true, false); }
+    void quitWhileTheCheckRuns()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, multipart);
+        damagedSession(Damage(kind), multipart);
+        if (QTest::currentTestFailed())
+            return;
+        const QMap<QString, QByteArray> before = digests(kFile);
+
+        std::atomic<bool> checking{false};
+        const auto opening = openBehind([&](const QString &path, QString *detail, const std::atomic<bool> *stop) {
+            checking = true;
+            while (!stop->load())
+                std::this_thread::yield();
+            return Database::check(path, detail, stop, false);
+        });
+        auto reader = std::make_unique<RavelController>();
+        AppSettings s;
+        QSignalSpy login(&s, &AppSettings::showLogin);
+        s.postMessage("login");
+        QTRY_VERIFY(checking);
+        QVERIFY(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection));
+        QCoreApplication::processEvents();
+        QVERIFY(!opening->done);
+        QVERIFY(login.isEmpty());
+        QCOMPARE(s.synccontroller()->operation(), QString());
+        reader.reset();
+        closeDefault();
+        QCOMPARE(digests(kFile), before);
+        QVERIFY(QDir().entryList({"*.damaged*"}, QDir::Files).isEmpty());
     }
 
     // A clean copy on a database damaged while the program runs leaves it
@@ -292,9 +473,11 @@ private slots:
         }
         QCOMPARE(int(Database::check(kFile)), health);
 
-        QString kept;
-        QCOMPARE(Startup::openDatabase(kFile, &kept), QString());
-        QVERIFY(kept.isEmpty());
+        const auto opening = openBehind();
+        QTRY_VERIFY(opening->done);
+        QVERIFY(!Database::checkPending());
+        QCOMPARE(opening->notice, QString());
+        QVERIFY(opening->kept.isEmpty());
         QVERIFY(QDir().entryList({"*.damaged*"}, QDir::Files | QDir::Dirs).isEmpty());
         QVERIFY(!RavelSyncController::copyPending());
         if (present == "folder") {
@@ -305,6 +488,19 @@ private slots:
         }
         QVERIFY(QSqlDatabase::database().isOpen());
         QCOMPARE(rows("brands"), present == "rows" ? 1 : -1);
+    }
+
+    // A check asked to stop ends without a verdict on the file.
+    void checkStopsWhenAsked()
+    {
+        closeDefault();
+        QVERIFY(TestEnv::createDatabase());
+        closeDefault();
+        std::atomic<bool> stop{true};
+        QString detail;
+        QCOMPARE(Database::check(kFile, &detail, &stop), Database::Health::Unreadable);
+        stop = false;
+        QCOMPARE(Database::check(kFile, &detail, &stop), Database::Health::Sound);
     }
 
     // Unsent changes that cannot be counted are unknown, never none: a

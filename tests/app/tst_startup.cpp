@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <csignal>
 
 class TestStartup : public QObject
@@ -40,6 +41,15 @@ private:
     // Starts the program and waits until its window shows.
     bool startRavel(QProcess &p, QByteArray &log, const QString &runtime = QStringLiteral("runtime-a"))
     {
+        return startRavel(p, log, runtime, {"Window Showing"});
+    }
+
+    // Starts the program and waits until its log holds every one of `marks`.
+    bool startRavel(QProcess &p, QByteArray &log, const QString &runtime, const QList<QByteArray> &marks)
+    {
+        const auto seen = [&] {
+            return std::all_of(marks.begin(), marks.end(), [&](const QByteArray &m) { return log.contains(m); });
+        };
         p.setProcessEnvironment(env(runtime));
         p.setProcessChannelMode(QProcess::MergedChannels);
         p.start(QStringLiteral(RAVEL_BIN), QStringList());
@@ -51,7 +61,7 @@ private:
             if (!p.waitForReadyRead(1000) && p.state() != QProcess::Running)
                 break;
             log += p.readAll();
-            if (log.contains("Window Showing"))
+            if (seen())
                 return true;
         }
         log += p.readAll();
@@ -163,9 +173,10 @@ private slots:
         const QByteArray damaged = QByteArray("not a database ").repeated(2000);
         TestEnv::writeFile(here.absoluteFilePath("ravel.rvd"), damaged);
 
+        // the check's verdict comes behind the window
         QProcess p;
         QByteArray log;
-        QVERIFY2(startRavel(p, log), log.constData());
+        QVERIFY2(startRavel(p, log, "runtime-a", {"Window Showing", "set aside unchanged as"}), log.constData());
         stop(p);
         const QStringList kept = here.entryList({"ravel.rvd.*.damaged"}, QDir::Files);
         QCOMPARE(kept.size(), 1);

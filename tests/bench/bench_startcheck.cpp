@@ -1,7 +1,9 @@
 // The start's look at the local database at catalogue scale: the check of a
 // sound file (quick_check through its own read-only connection) with the
 // file in the page cache and with the file's cached pages dropped, beside
-// the plain open it comes before, and the whole open of the start.
+// the plain open it comes before, the whole open with the check in line,
+// and the start's open with the check behind: what the interface waits for
+// (the open returns) and the time until the verdict.
 // Run by hand: bench_startcheck [products] [items]   (default 100000 300000)
 
 #include "app/core/clientindexes.h"
@@ -173,6 +175,32 @@ int main(int argc, char *argv[])
     print("start's open (check + open), cached", measure(closeDefault, [&] { Startup::openDatabase(file); }));
     print("start's open (check + open), dropped",
           measure([&] { closeDefault(); dropCached(file); }, [&] { Startup::openDatabase(file); }));
+    // The check behind: the interface goes on when the call returns; the
+    // next run waits, untimed, for the verdict of the last.
+    bool verdict = true;
+    const auto behind = [&] {
+        verdict = false;
+        Startup::openDatabaseBehind(file, &app, [&verdict](const QString &, const QString &) { verdict = true; });
+    };
+    const auto untilVerdict = [&] {
+        behind();
+        while (!verdict)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    };
+    const auto settle = [&] {
+        while (!verdict)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        closeDefault();
+    };
+    const Figures plainCached = measure(closeDefault, plainOpen);
+    const Figures behindCached = measure(settle, behind);
+    print("start's open, check behind: returns, cached", behindCached);
+    print("start's open, check behind: returns, dropped", measure([&] { settle(); dropCached(file); }, behind));
+    print("start's open, check behind: verdict, cached", measure(settle, untilVerdict));
+    print("start's open, check behind: verdict, dropped", measure([&] { settle(); dropCached(file); }, untilVerdict));
+    settle();
+    std::printf("ratio: the interface's wait with the check behind against the plain open (cached, median) %.2f\n",
+                plainCached.median > 0 ? behindCached.median / plainCached.median : 0.0);
     if (!sound) {
         std::fprintf(stderr, "the sound fixture was found damaged\n");
         return 1;
