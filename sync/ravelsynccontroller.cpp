@@ -1002,18 +1002,23 @@ bool RavelSyncController::deleteAcknowledged(const QHash<QString, QSet<qint64>> 
 {
     if (!holdRows(keys, error))
         return false;
+    // One statement per table: a large upload's completion deletes as many
+    // rows as it sent.
     QVector<SyncDatabase::Statement> batch;
     for (auto t = keys.constBegin(); t != keys.constEnd(); ++t) {
         if (!acknowledgeSent(t.key(), t.value(), error))
             return false;
-        const QString del = QStringLiteral("DELETE FROM %1 WHERE %2=?")
-                                .arg(SyncDatabase::quoted(t.key()), SyncDatabase::quoted(SyncDatabase::keyColumn(t.key())));
-        for (const qint64 id : t.value()) {
-            batch.append(SyncDatabase::Statement{del, {id}});
-            if (t.key() == QLatin1String("interactions"))
-                batch.append(SyncDatabase::Statement{
-                    QStringLiteral("DELETE FROM interactionproducts WHERE interaction_id=?"), {id}});
-        }
+        if (t.value().isEmpty())
+            continue;
+        const QString ids = SyncDatabase::keyArray(t.value());
+        batch.append(SyncDatabase::Statement{
+            QStringLiteral("DELETE FROM %1 WHERE %2 IN (SELECT value FROM json_each(?))")
+                .arg(SyncDatabase::quoted(t.key()), SyncDatabase::quoted(SyncDatabase::keyColumn(t.key()))),
+            {ids}});
+        if (t.key() == QLatin1String("interactions"))
+            batch.append(SyncDatabase::Statement{
+                QStringLiteral("DELETE FROM interactionproducts WHERE interaction_id IN (SELECT value FROM json_each(?))"),
+                {ids}});
     }
     return batch.isEmpty() || SyncDatabase::run(batch, false, SyncDatabase::Scope::Data, error);
 }
@@ -1022,52 +1027,56 @@ bool RavelSyncController::deleteAcknowledged(const QHash<QString, QSet<qint64>> 
 // whose copies never come can be put back. Inside the caller's transaction.
 bool RavelSyncController::holdRows(const QHash<QString, QSet<qint64>> &keys, QString *error)
 {
-    const auto read = [&](const QString &sql, const QVariant &value, QStringList *columns,
-                          const std::function<void(const QVariantList &)> &take) {
+    // Reads the rows whose `column` holds one of `ids`, one statement for all.
+    const auto read = [&](const QString &table, const QString &column, const QList<qint64> &ids, QStringList *columns,
+                          const std::function<void(qint64, const QVariantList &)> &take) {
         QSqlQuery q(QSqlDatabase::database());
         q.setForwardOnly(true);
-        if (!q.prepare(sql)) {
+        // The column first, then the row as it is.
+        if (!q.prepare(QStringLiteral("SELECT %2, * FROM %1 WHERE %2 IN (SELECT value FROM json_each(?))")
+                           .arg(SyncDatabase::quoted(table), SyncDatabase::quoted(column)))) {
             *error = q.lastError().text();
             return false;
         }
-        q.addBindValue(value);
+        q.addBindValue(SyncDatabase::keyArray(ids));
         if (!q.exec()) {
             *error = q.lastError().text();
             return false;
         }
         const QSqlRecord record = q.record();
+        const int count = record.count();
         if (columns->isEmpty()) {
-            for (int i = 0; i < record.count(); ++i)
+            for (int i = 1; i < count; ++i)
                 columns->append(record.fieldName(i));
         }
         while (q.next()) {
             QVariantList values;
-            values.reserve(record.count());
-            for (int i = 0; i < record.count(); ++i)
+            values.reserve(count - 1);
+            for (int i = 1; i < count; ++i)
                 values.append(q.value(i));
-            take(values);
+            take(q.value(0).toLongLong(), values);
         }
         return true;
     };
     for (auto t = keys.constBegin(); t != keys.constEnd(); ++t) {
         HeldRows &held = m_heldRows[t.key()];
-        const QString key = SyncDatabase::keyColumn(t.key());
-        const QString select =
-            QStringLiteral("SELECT * FROM %1 WHERE %2=?").arg(SyncDatabase::quoted(t.key()), SyncDatabase::quoted(key));
-        const bool interactions = t.key() == QLatin1String("interactions");
+        QList<qint64> ids;
         for (const qint64 id : t.value()) {
             if (m_holdingNamed)
                 held.named.insert(id);
-            if (held.rows.contains(id))
-                continue;
-            if (!read(select, id, &held.columns, [&](const QVariantList &row) { held.rows.insert(id, row); }))
-                return false;
-            if (interactions
-                && !read(QStringLiteral("SELECT * FROM interactionproducts WHERE interaction_id=?"), id,
-                         &m_interactionProductColumns,
-                         [&](const QVariantList &row) { m_heldInteractionProducts[id].append(row); }))
-                return false;
+            if (!held.rows.contains(id))
+                ids.append(id);
         }
+        if (ids.isEmpty())
+            continue;
+        if (!read(t.key(), SyncDatabase::keyColumn(t.key()), ids, &held.columns,
+                  [&](qint64 id, const QVariantList &row) { held.rows.insert(id, row); }))
+            return false;
+        if (t.key() == QLatin1String("interactions")
+            && !read(QStringLiteral("interactionproducts"), QStringLiteral("interaction_id"), ids,
+                     &m_interactionProductColumns,
+                     [&](qint64 id, const QVariantList &row) { m_heldInteractionProducts[id].append(row); }))
+            return false;
     }
     return true;
 }
@@ -1863,8 +1872,12 @@ bool RavelSyncController::applyServerDeletions(const QList<DeleteEntry> &entries
         [&](QString *err) {
             QHash<QString, QSet<qint64>> byKey;
             QVector<SyncDatabase::Statement> other;
+            QHash<QString, QString> keyColumns;
             for (const DeleteEntry &e : entries) {
-                if (e.column.compare(SyncDatabase::keyColumn(e.table), Qt::CaseInsensitive) == 0) {
+                auto key = keyColumns.find(e.table);
+                if (key == keyColumns.end())
+                    key = keyColumns.insert(e.table, SyncDatabase::keyColumn(e.table));
+                if (e.column.compare(*key, Qt::CaseInsensitive) == 0) {
                     byKey[e.table].insert(e.id);
                     continue;
                 }
