@@ -120,6 +120,57 @@ QJsonValue jsonValue(const QVariant &v)
     }
 }
 
+// `text` (UTF-8) as a JSON string.
+void appendJsonString(QByteArray &out, const QByteArray &text)
+{
+    static const char hex[] = "0123456789abcdef";
+    out += '"';
+    for (const char c : text) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (uchar(c) < 0x20) {
+                out += "\\u00";
+                out += hex[uchar(c) >> 4];
+                out += hex[uchar(c) & 0xF];
+            } else {
+                out += c;
+            }
+        }
+    }
+    out += '"';
+}
+
+// A column's value as jsonValue() gives it, written as its JSON text.
+void appendJsonValue(QByteArray &out, const QVariant &v)
+{
+    if (v.isNull() || !v.isValid()) {
+        out += "\"\"";
+        return;
+    }
+    switch (v.userType()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        out += QByteArray::number(v.toLongLong());
+        return;
+    case QMetaType::Double: {
+        const double d = v.toDouble();
+        out += qIsFinite(d) ? QByteArray::number(d, 'g', QLocale::FloatingPointShortest) : QByteArray("null");
+        return;
+    }
+    default:
+        appendJsonString(out, v.toString().toUtf8());
+    }
+}
+
 // serverlastsync as "yyyy-MM-dd HH:mm:ss", or empty when unreadable.
 QString normalisedTime(const QString &text)
 {
@@ -681,9 +732,28 @@ void RavelSyncController::startNextDownload()
         message.insert(QStringLiteral("filter"), m_exportfilter);
     }
 
-    const QByteArray json = QJsonDocument(message).toJson(QJsonDocument::Indented);
+    QByteArray json = QJsonDocument(message).toJson(QJsonDocument::Indented);
+    if (!m_pageText.isNull()) {
+        // The page's rows go in as written: "syncdata" last, at the
+        // indentation of the rest.
+        const QByteArray rows = std::exchange(m_pageText, QByteArray());
+        if (json.endsWith("\n}\n")) {
+            json.chop(3);
+            json += ",\n    \"syncdata\": {\n        ";
+            appendJsonString(json, m_pageTable.toUtf8());
+            json += ": ";
+            json += rows;
+            json += "\n    }\n}\n";
+        } else {
+            QJsonObject syncdata;
+            syncdata.insert(m_pageTable, QJsonDocument::fromJson(rows).array());
+            message.insert(QStringLiteral("syncdata"), syncdata);
+            json = QJsonDocument(message).toJson(QJsonDocument::Indented);
+        }
+    }
     qDebug().noquote() << "OUTGOING MESSAGE: "
-                       << QString::fromUtf8(QJsonDocument(LogSafe::redacted(message)).toJson(QJsonDocument::Indented));
+                       << QString::fromUtf8(QJsonDocument(LogSafe::redacted(QJsonDocument::fromJson(json).object()))
+                                                .toJson(QJsonDocument::Indented));
 
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
@@ -863,12 +933,18 @@ void RavelSyncController::addUploadPage(QJsonObject &message, const QUrl &url)
             qDebug() << "limit: " << limit;
             qDebug() << "after: " << after;
             bool ok = true;
-            const QJsonArray rows = unsentRows(table, after, limit, true, &ok);
+            if (table == QLatin1String("interactions")) {
+                const QJsonArray rows = unsentRows(table, after, limit, true, &ok);
+                QJsonObject syncdata;
+                syncdata.insert(table, rows);
+                message.insert(QStringLiteral("syncdata"), syncdata);
+            } else {
+                // A page of plain rows is written straight from the query.
+                m_pageTable = table;
+                m_pageText = unsentRowsText(table, after, limit, &ok);
+            }
             if (!ok)
                 fail(QStringLiteral("Database Error: the rows of %1 could not be read").arg(table));
-            QJsonObject syncdata;
-            syncdata.insert(table, rows);
-            message.insert(QStringLiteral("syncdata"), syncdata);
             m_lastRequestWasPage = true;
         }
     }
@@ -976,6 +1052,54 @@ QJsonArray RavelSyncController::unsentRows(const QString &table, qint64 after, i
     return rows;
 }
 
+QByteArray RavelSyncController::unsentRowsText(const QString &table, qint64 after, int limit, bool *ok)
+{
+    const qint64 ceiling = m_uploadCeiling > 0 ? m_uploadCeiling : LocalChanges::lastChange();
+    QByteArray text("[");
+    QSqlQuery q(QSqlDatabase::database());
+    q.setForwardOnly(true);
+    bool good = q.prepare(LocalChanges::pageSql(table));
+    if (good) {
+        for (const QVariant &v : QVariantList{m_uploader, ceiling, after, limit})
+            q.addBindValue(v);
+        good = q.exec();
+    }
+    if (!good) {
+        qDebug() << "RavelSyncController: query failed" << LocalChanges::pageSql(table) << q.lastError().text();
+        if (ok)
+            *ok = false;
+        return text + "\n        ]";
+    }
+    // The change first, then the row's columns.
+    const QSqlRecord record = q.record();
+    const int n = record.count();
+    const QString key = SyncDatabase::keyColumn(table);
+    int keyIndex = -1;
+    QVector<QByteArray> names(n);
+    for (int i = 1; i < n; ++i) {
+        appendJsonString(names[i], record.fieldName(i).toUtf8());
+        names[i] += ": ";
+        if (record.fieldName(i) == key)
+            keyIndex = i;
+    }
+    QHash<qint64, qint64> &sent = m_sentRows[table];
+    bool first = true;
+    while (q.next()) {
+        text += first ? "\n            {" : ",\n            {";
+        first = false;
+        for (int i = 1; i < n; ++i) {
+            text += i == 1 ? "\n                " : ",\n                ";
+            text += names.at(i);
+            appendJsonValue(text, q.value(i));
+        }
+        text += "\n            }";
+        const qint64 id = keyIndex > 0 ? q.value(keyIndex).toLongLong() : 0;
+        sent.insert(id, q.value(0).toLongLong());
+        m_pageLastKey.insert(table, id);
+    }
+    return text + "\n        ]";
+}
+
 // Clears the entries of the sent rows `keys` of `table` that were not
 // changed again since they were sent. Inside the caller's transaction.
 bool RavelSyncController::acknowledgeSent(const QString &table, const QSet<qint64> &keys, QString *error)
@@ -992,7 +1116,9 @@ bool RavelSyncController::acknowledgeSent(const QString &table, const QSet<qint6
         rows << key;
         it->erase(sent);
     }
-    return LocalChanges::acknowledgeInserts(table, rows, error) && LocalChanges::acknowledge(changes, error);
+    // The entries that go first: only those changed again since are left
+    // to mark as no longer local inserts.
+    return LocalChanges::acknowledge(changes, error) && LocalChanges::acknowledgeInserts(table, rows, error);
 }
 
 // The server holds the rows it acknowledged: their entries go, and so do the

@@ -349,24 +349,32 @@ private slots:
                      "VALUES (5, 0, '2025-01-01 10:00:00', NULL, 12)"));
         QVERIFY(exec("INSERT INTO interactionproducts (interactionproduct_id, interaction_id, productinstance_id) "
                      "VALUES (2, 5, 30), (1, 5, 31)"));
-        QVERIFY(exec("INSERT INTO products (product_id, title, price, created, modified) "
-                     "VALUES (5, 'Frame', 12.5, '2025-01-01 10:00:00', '2025-01-01 10:00:00')"));
+        QVERIFY(exec("INSERT INTO products (product_id, title, sku, price, created, modified) "
+                     "VALUES (5, 'Frame \"A\"\\' || char(9, 1) || 'é', NULL, 12.5, '2025-01-01 10:00:00', "
+                     "'2025-01-01 10:00:00'), (6, 'Lens', '', 0.1 + 0.2, '2025-01-01 10:00:00', "
+                     "'2025-01-01 10:00:00')"));
         scriptConfirmingUpload();
         RavelSyncController c;
         QVERIFY(run(c, "syncupload"));
-        QJsonObject product;
+        QJsonArray products;
         QJsonObject interaction;
         for (const Received &r : received()) {
             const QJsonObject data = r.message.value("syncdata").toObject();
             if (data.contains("products"))
-                product = data.value("products").toArray().first().toObject();
+                products = data.value("products").toArray();
             if (data.contains("interactions"))
                 interaction = data.value("interactions").toArray().first().toObject();
         }
+        QCOMPARE(products.size(), 2);
+        const QJsonObject product = products.at(0).toObject();
         QVERIFY(product.value("product_id").isDouble());
         QCOMPARE(product.value("product_id").toInt(), 5);
         QCOMPARE(product.value("price").toDouble(), 12.5);
-        QCOMPARE(product.value("title").toString(), QString("Frame"));
+        QCOMPARE(product.value("title").toString(), QString::fromUtf8("Frame \"A\"\\\t\x01\xc3\xa9"));
+        QVERIFY(product.value("sku").isString());
+        QCOMPARE(product.value("sku").toString(), QString(""));
+        // A real goes with every digit it needs to come back the same.
+        QCOMPARE(products.at(1).toObject().value("price").toDouble(), 0.1 + 0.2);
         QVERIFY(interaction.value("end").isString());
         QCOMPARE(interaction.value("end").toString(), QString(""));
         QCOMPARE(interaction.value("duration").toInt(), 12);
