@@ -30,6 +30,8 @@
 #include <QSqlRecord>
 #include <QTimer>
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -1153,36 +1155,54 @@ bool RavelSyncController::deleteAcknowledged(const QHash<QString, QSet<qint64>> 
 // whose copies never come can be put back. Inside the caller's transaction.
 bool RavelSyncController::holdRows(const QHash<QString, QSet<qint64>> &keys, QString *error)
 {
-    // Reads the rows whose `column` holds one of `ids`, one statement for all.
+    // Reads the rows whose `column` holds one of `ids`, one statement for
+    // all, each value as the database driver gives it.
+    sqlite3 *handle = SyncDatabase::handleOf(QSqlDatabase::database());
     const auto read = [&](const QString &table, const QString &column, const QList<qint64> &ids, QStringList *columns,
-                          const std::function<void(qint64, const QVariantList &)> &take) {
-        QSqlQuery q(QSqlDatabase::database());
-        q.setForwardOnly(true);
+                          const std::function<void(qint64, QVector<QVariant> &&)> &take) {
         // The column first, then the row as it is.
-        if (!q.prepare(QStringLiteral("SELECT %2, * FROM %1 WHERE %2 IN (SELECT value FROM json_each(?))")
-                           .arg(SyncDatabase::quoted(table), SyncDatabase::quoted(column)))) {
-            *error = q.lastError().text();
-            return false;
-        }
-        q.addBindValue(SyncDatabase::keyArray(ids));
-        if (!q.exec()) {
-            *error = q.lastError().text();
-            return false;
-        }
-        const QSqlRecord record = q.record();
-        const int count = record.count();
-        if (columns->isEmpty()) {
+        const QByteArray sql = QStringLiteral("SELECT %2, * FROM %1 WHERE %2 IN (SELECT value FROM json_each(?))")
+                                   .arg(SyncDatabase::quoted(table), SyncDatabase::quoted(column))
+                                   .toUtf8();
+        const QByteArray array = SyncDatabase::keyArray(ids).toUtf8();
+        sqlite3_stmt *stmt = nullptr;
+        int rc = handle ? sqlite3_prepare_v2(handle, sql.constData(), sql.size(), &stmt, nullptr) : SQLITE_MISUSE;
+        if (rc == SQLITE_OK)
+            rc = sqlite3_bind_text(stmt, 1, array.constData(), array.size(), SQLITE_STATIC);
+        const int count = stmt ? sqlite3_column_count(stmt) : 0;
+        if (rc == SQLITE_OK && columns->isEmpty()) {
             for (int i = 1; i < count; ++i)
-                columns->append(record.fieldName(i));
+                columns->append(QString::fromUtf8(sqlite3_column_name(stmt, i)));
         }
-        while (q.next()) {
-            QVariantList values;
-            values.reserve(count - 1);
-            for (int i = 1; i < count; ++i)
-                values.append(q.value(i));
-            take(q.value(0).toLongLong(), values);
+        while (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            rc = SQLITE_OK;
+            QVector<QVariant> values(count - 1);
+            for (int i = 1; i < count; ++i) {
+                switch (sqlite3_column_type(stmt, i)) {
+                case SQLITE_INTEGER:
+                    values[i - 1] = qlonglong(sqlite3_column_int64(stmt, i));
+                    break;
+                case SQLITE_FLOAT:
+                    values[i - 1] = sqlite3_column_double(stmt, i);
+                    break;
+                case SQLITE_BLOB:
+                    values[i - 1] = QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, i)),
+                                               sqlite3_column_bytes(stmt, i));
+                    break;
+                case SQLITE_NULL:
+                    values[i - 1] = QVariant(QVariant::String);
+                    break;
+                default:
+                    values[i - 1] = QString(static_cast<const QChar *>(sqlite3_column_text16(stmt, i)),
+                                            sqlite3_column_bytes16(stmt, i) / int(sizeof(QChar)));
+                }
+            }
+            take(sqlite3_column_int64(stmt, 0), std::move(values));
         }
-        return true;
+        if (rc != SQLITE_DONE)
+            *error = handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : QStringLiteral("the local database is not open");
+        sqlite3_finalize(stmt);
+        return rc == SQLITE_DONE;
     };
     for (auto t = keys.constBegin(); t != keys.constEnd(); ++t) {
         HeldRows &held = m_heldRows[t.key()];
@@ -1196,12 +1216,12 @@ bool RavelSyncController::holdRows(const QHash<QString, QSet<qint64>> &keys, QSt
         if (ids.isEmpty())
             continue;
         if (!read(t.key(), SyncDatabase::keyColumn(t.key()), ids, &held.columns,
-                  [&](qint64 id, const QVariantList &row) { held.rows.insert(id, row); }))
+                  [&](qint64 id, QVector<QVariant> &&row) { held.rows.insert(id, std::move(row)); }))
             return false;
         if (t.key() == QLatin1String("interactions")
             && !read(QStringLiteral("interactionproducts"), QStringLiteral("interaction_id"), ids,
                      &m_interactionProductColumns,
-                     [&](qint64 id, const QVariantList &row) { m_heldInteractionProducts[id].append(row); }))
+                     [&](qint64 id, QVector<QVariant> &&row) { m_heldInteractionProducts[id].append(std::move(row)); }))
             return false;
     }
     return true;
@@ -1213,7 +1233,7 @@ bool RavelSyncController::holdRows(const QHash<QString, QSet<qint64>> &keys, QSt
 void RavelSyncController::restoreHeldRows()
 {
     const QHash<QString, HeldRows> held = std::exchange(m_heldRows, {});
-    const QHash<qint64, QVector<QVariantList>> products = std::exchange(m_heldInteractionProducts, {});
+    const QHash<qint64, QVector<QVector<QVariant>>> products = std::exchange(m_heldInteractionProducts, {});
     const QSet<QString> arrived = std::exchange(m_tablesArrived, {});
     if (!m_failed || held.isEmpty())
         return;
@@ -1234,16 +1254,18 @@ void RavelSyncController::restoreHeldRows()
         const bool tableArrived = arrived.contains(t.key().toLower());
         const QString sql = insert(t.key(), t->columns);
         QVector<qint64> putBack;
+        QSqlQuery q(QSqlDatabase::database());
+        q.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE %2=?")
+                      .arg(SyncDatabase::quoted(t.key()), SyncDatabase::quoted(SyncDatabase::keyColumn(t.key()))));
         for (auto r = t->rows.constBegin(); r != t->rows.constEnd(); ++r) {
             if (tableArrived && t->named.contains(r.key()))
                 continue;
-            QSqlQuery q(QSqlDatabase::database());
-            q.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE %2=?")
-                          .arg(SyncDatabase::quoted(t.key()), SyncDatabase::quoted(SyncDatabase::keyColumn(t.key()))));
             q.addBindValue(r.key());
             if (!q.exec() || q.next())
                 continue;
-            batch.append(SyncDatabase::Statement{sql, r.value() + QVariantList{r.key()}});
+            QVariantList values = r.value().toList();
+            values.append(r.key());
+            batch.append(SyncDatabase::Statement{sql, values});
             putBack << r.key();
         }
         if (t.key() != QLatin1String("interactions") || m_interactionProductColumns.isEmpty())
@@ -1256,8 +1278,8 @@ void RavelSyncController::restoreHeldRows()
         const QString child = QStringLiteral("INSERT INTO interactionproducts (%1) VALUES (%2)")
                                   .arg(names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
         for (const qint64 id : qAsConst(putBack)) {
-            for (const QVariantList &row : products.value(id))
-                batch.append(SyncDatabase::Statement{child, row});
+            for (const QVector<QVariant> &row : products.value(id))
+                batch.append(SyncDatabase::Statement{child, row.toList()});
         }
     }
     if (batch.isEmpty())

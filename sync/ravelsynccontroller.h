@@ -340,11 +340,11 @@ private:
     struct HeldRows
     {
         QStringList columns;
-        QHash<qint64, QVariantList> rows; // key -> values
+        QHash<qint64, QVector<QVariant>> rows; // key -> values
         QSet<qint64> named;               // keys the server's deletion list named (may come back under new keys)
     };
     QHash<QString, HeldRows> m_heldRows;          // table -> rows
-    QHash<qint64, QVector<QVariantList>> m_heldInteractionProducts; // interaction id -> its products
+    QHash<qint64, QVector<QVector<QVariant>>> m_heldInteractionProducts; // interaction id -> its products
     QStringList m_interactionProductColumns;
     QSet<QString> m_tablesArrived; // tables a page wrote since rows were held
     bool m_holdingNamed = false;
