@@ -4,7 +4,8 @@
 // device B syncs and brings them down. Both are the whole operation a user
 // waits for, through the sync controller; each run adds new rows to the same
 // server, so later runs also show how the upload keeps up as the server's
-// record of earlier uploads grows.
+// record of earlier uploads grows. The upload is also shown in its phases:
+// the download before it, the pages, the completion, the download after it.
 // Run by hand: bench_uploaddownload [rows]   (RAVEL_BENCH_RUNS runs, default 7)
 // Target: the upload's median within twice the download's.
 
@@ -183,7 +184,7 @@ int main(int argc, char *argv[])
         else if (g_phases.complete >= 0 && g_phases.download < 0 && path.endsWith(QLatin1String("syncapi/getsync")))
             g_phases.download = now;
     });
-    std::vector<double> up, down, before, pages, completion, after;
+    std::vector<double> up, down, before, pages, completion, after, sending;
     for (int run = 0; run < Bench::runs(); ++run) {
         use(a);
         if (!addStockRows(rows, run)) {
@@ -216,6 +217,7 @@ int main(int argc, char *argv[])
         pages.push_back(phases.complete - phases.upload);
         completion.push_back(phases.download - phases.complete);
         after.push_back(upload - phases.download);
+        sending.push_back(phases.download - phases.upload);
         std::printf("run %d: upload %.2f s (download before %.2f s, pages %.2f s, completion %.2f s, download after "
                     "%.2f s), download %.2f s\n",
                     run + 1, upload, before.back(), pages.back(), completion.back(), after.back(), download);
@@ -234,6 +236,8 @@ int main(int argc, char *argv[])
     phase("download after:", after);
     std::printf("  download (device B): min %.2f s, median %.2f s, max %.2f s\n", d.min, d.median, d.max);
     std::printf("  upload / download (medians): %.2f (target <= 2)\n", u.median / d.median);
+    // The rows' own way up, without the downloads the sync adds around it.
+    std::printf("  pages and completion / download (medians): %.2f\n", spread(sending).median / d.median);
     server.stop();
     return u.median <= 2 * d.median ? 0 : 2;
 }
