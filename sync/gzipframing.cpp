@@ -3,24 +3,11 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
-#include <array>
 #include <limits>
 
 #include <zlib.h>
 
 namespace {
-
-std::array<quint32, 256> makeCrcTable()
-{
-    std::array<quint32, 256> table{};
-    for (quint32 n = 0; n < 256; ++n) {
-        quint32 c = n;
-        for (int k = 0; k < 8; ++k)
-            c = (c & 1) ? (0xEDB88320u ^ (c >> 1)) : (c >> 1);
-        table[n] = c;
-    }
-    return table;
-}
 
 void appendLittleEndian(QByteArray &out, quint32 value)
 {
@@ -34,12 +21,8 @@ namespace GzipFraming {
 
 quint32 crc32(const QByteArray &data)
 {
-    static const std::array<quint32, 256> table = makeCrcTable();
-    quint32 crc = 0xFFFFFFFFu;
-    const auto *p = reinterpret_cast<const uchar *>(data.constData());
-    for (int i = 0, n = data.size(); i < n; ++i)
-        crc = table[(crc ^ p[i]) & 0xFF] ^ (crc >> 8);
-    return crc ^ 0xFFFFFFFFu;
+    // zlib's, which reads several bytes a step: the same value.
+    return quint32(::crc32(::crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef *>(data.constData()), uInt(data.size())));
 }
 
 QByteArray gzipCompress(const QByteArray &data)

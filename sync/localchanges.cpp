@@ -511,20 +511,17 @@ bool acknowledge(const QList<qint64> &changeIds, QString *error)
 {
     if (changeIds.isEmpty())
         return true;
-    QSqlDatabase db = QSqlDatabase::database();
-    QSqlQuery q(db);
-    if (!q.prepare(QStringLiteral("DELETE FROM ravel_localchanges WHERE change_id=?"))) {
+    QSqlQuery q(QSqlDatabase::database());
+    if (!q.prepare(QStringLiteral("DELETE FROM ravel_localchanges WHERE change_id IN (SELECT value FROM json_each(?))"))) {
         if (error)
             *error = q.lastError().text();
         return false;
     }
-    for (const qint64 id : changeIds) {
-        q.addBindValue(id);
-        if (!q.exec()) {
-            if (error)
-                *error = q.lastError().text();
-            return false;
-        }
+    q.addBindValue(SyncDatabase::keyArray(changeIds));
+    if (!q.exec()) {
+        if (error)
+            *error = q.lastError().text();
+        return false;
     }
     return true;
 }
@@ -534,19 +531,18 @@ bool acknowledgeInserts(const QString &table, const QList<qint64> &keys, QString
     if (keys.isEmpty())
         return true;
     QSqlQuery q(QSqlDatabase::database());
-    if (!q.prepare(QStringLiteral("UPDATE ravel_localchanges SET inserted=0 WHERE tablename=? AND rowkey=? AND inserted<>0"))) {
+    if (!q.prepare(QStringLiteral("UPDATE ravel_localchanges SET inserted=0 WHERE tablename=? AND rowkey IN "
+                                  "(SELECT value FROM json_each(?)) AND inserted<>0"))) {
         if (error)
             *error = q.lastError().text();
         return false;
     }
-    for (const qint64 key : keys) {
-        q.addBindValue(table);
-        q.addBindValue(key);
-        if (!q.exec()) {
-            if (error)
-                *error = q.lastError().text();
-            return false;
-        }
+    q.addBindValue(table);
+    q.addBindValue(SyncDatabase::keyArray(keys));
+    if (!q.exec()) {
+        if (error)
+            *error = q.lastError().text();
+        return false;
     }
     return true;
 }

@@ -30,6 +30,8 @@
 #include <QSqlRecord>
 #include <QTimer>
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -117,6 +119,57 @@ QJsonValue jsonValue(const QVariant &v)
         return v.toDouble();
     default:
         return v.toString();
+    }
+}
+
+// `text` (UTF-8) as a JSON string.
+void appendJsonString(QByteArray &out, const QByteArray &text)
+{
+    static const char hex[] = "0123456789abcdef";
+    out += '"';
+    for (const char c : text) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (uchar(c) < 0x20) {
+                out += "\\u00";
+                out += hex[uchar(c) >> 4];
+                out += hex[uchar(c) & 0xF];
+            } else {
+                out += c;
+            }
+        }
+    }
+    out += '"';
+}
+
+// A column's value as jsonValue() gives it, written as its JSON text.
+void appendJsonValue(QByteArray &out, const QVariant &v)
+{
+    if (v.isNull() || !v.isValid()) {
+        out += "\"\"";
+        return;
+    }
+    switch (v.userType()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        out += QByteArray::number(v.toLongLong());
+        return;
+    case QMetaType::Double: {
+        const double d = v.toDouble();
+        out += qIsFinite(d) ? QByteArray::number(d, 'g', QLocale::FloatingPointShortest) : QByteArray("null");
+        return;
+    }
+    default:
+        appendJsonString(out, v.toString().toUtf8());
     }
 }
 
@@ -681,9 +734,28 @@ void RavelSyncController::startNextDownload()
         message.insert(QStringLiteral("filter"), m_exportfilter);
     }
 
-    const QByteArray json = QJsonDocument(message).toJson(QJsonDocument::Indented);
+    QByteArray json = QJsonDocument(message).toJson(QJsonDocument::Indented);
+    if (!m_pageText.isNull()) {
+        // The page's rows go in as written: "syncdata" last, at the
+        // indentation of the rest.
+        const QByteArray rows = std::exchange(m_pageText, QByteArray());
+        if (json.endsWith("\n}\n")) {
+            json.chop(3);
+            json += ",\n    \"syncdata\": {\n        ";
+            appendJsonString(json, m_pageTable.toUtf8());
+            json += ": ";
+            json += rows;
+            json += "\n    }\n}\n";
+        } else {
+            QJsonObject syncdata;
+            syncdata.insert(m_pageTable, QJsonDocument::fromJson(rows).array());
+            message.insert(QStringLiteral("syncdata"), syncdata);
+            json = QJsonDocument(message).toJson(QJsonDocument::Indented);
+        }
+    }
     qDebug().noquote() << "OUTGOING MESSAGE: "
-                       << QString::fromUtf8(QJsonDocument(LogSafe::redacted(message)).toJson(QJsonDocument::Indented));
+                       << QString::fromUtf8(QJsonDocument(LogSafe::redacted(QJsonDocument::fromJson(json).object()))
+                                                .toJson(QJsonDocument::Indented));
 
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
@@ -863,12 +935,18 @@ void RavelSyncController::addUploadPage(QJsonObject &message, const QUrl &url)
             qDebug() << "limit: " << limit;
             qDebug() << "after: " << after;
             bool ok = true;
-            const QJsonArray rows = unsentRows(table, after, limit, true, &ok);
+            if (table == QLatin1String("interactions")) {
+                const QJsonArray rows = unsentRows(table, after, limit, true, &ok);
+                QJsonObject syncdata;
+                syncdata.insert(table, rows);
+                message.insert(QStringLiteral("syncdata"), syncdata);
+            } else {
+                // A page of plain rows is written straight from the query.
+                m_pageTable = table;
+                m_pageText = unsentRowsText(table, after, limit, &ok);
+            }
             if (!ok)
                 fail(QStringLiteral("Database Error: the rows of %1 could not be read").arg(table));
-            QJsonObject syncdata;
-            syncdata.insert(table, rows);
-            message.insert(QStringLiteral("syncdata"), syncdata);
             m_lastRequestWasPage = true;
         }
     }
@@ -976,6 +1054,54 @@ QJsonArray RavelSyncController::unsentRows(const QString &table, qint64 after, i
     return rows;
 }
 
+QByteArray RavelSyncController::unsentRowsText(const QString &table, qint64 after, int limit, bool *ok)
+{
+    const qint64 ceiling = m_uploadCeiling > 0 ? m_uploadCeiling : LocalChanges::lastChange();
+    QByteArray text("[");
+    QSqlQuery q(QSqlDatabase::database());
+    q.setForwardOnly(true);
+    bool good = q.prepare(LocalChanges::pageSql(table));
+    if (good) {
+        for (const QVariant &v : QVariantList{m_uploader, ceiling, after, limit})
+            q.addBindValue(v);
+        good = q.exec();
+    }
+    if (!good) {
+        qDebug() << "RavelSyncController: query failed" << LocalChanges::pageSql(table) << q.lastError().text();
+        if (ok)
+            *ok = false;
+        return text + "\n        ]";
+    }
+    // The change first, then the row's columns.
+    const QSqlRecord record = q.record();
+    const int n = record.count();
+    const QString key = SyncDatabase::keyColumn(table);
+    int keyIndex = -1;
+    QVector<QByteArray> names(n);
+    for (int i = 1; i < n; ++i) {
+        appendJsonString(names[i], record.fieldName(i).toUtf8());
+        names[i] += ": ";
+        if (record.fieldName(i) == key)
+            keyIndex = i;
+    }
+    QHash<qint64, qint64> &sent = m_sentRows[table];
+    bool first = true;
+    while (q.next()) {
+        text += first ? "\n            {" : ",\n            {";
+        first = false;
+        for (int i = 1; i < n; ++i) {
+            text += i == 1 ? "\n                " : ",\n                ";
+            text += names.at(i);
+            appendJsonValue(text, q.value(i));
+        }
+        text += "\n            }";
+        const qint64 id = keyIndex > 0 ? q.value(keyIndex).toLongLong() : 0;
+        sent.insert(id, q.value(0).toLongLong());
+        m_pageLastKey.insert(table, id);
+    }
+    return text + "\n        ]";
+}
+
 // Clears the entries of the sent rows `keys` of `table` that were not
 // changed again since they were sent. Inside the caller's transaction.
 bool RavelSyncController::acknowledgeSent(const QString &table, const QSet<qint64> &keys, QString *error)
@@ -992,7 +1118,9 @@ bool RavelSyncController::acknowledgeSent(const QString &table, const QSet<qint6
         rows << key;
         it->erase(sent);
     }
-    return LocalChanges::acknowledgeInserts(table, rows, error) && LocalChanges::acknowledge(changes, error);
+    // The entries that go first: only those changed again since are left
+    // to mark as no longer local inserts.
+    return LocalChanges::acknowledge(changes, error) && LocalChanges::acknowledgeInserts(table, rows, error);
 }
 
 // The server holds the rows it acknowledged: their entries go, and so do the
@@ -1002,18 +1130,23 @@ bool RavelSyncController::deleteAcknowledged(const QHash<QString, QSet<qint64>> 
 {
     if (!holdRows(keys, error))
         return false;
+    // One statement per table: a large upload's completion deletes as many
+    // rows as it sent.
     QVector<SyncDatabase::Statement> batch;
     for (auto t = keys.constBegin(); t != keys.constEnd(); ++t) {
         if (!acknowledgeSent(t.key(), t.value(), error))
             return false;
-        const QString del = QStringLiteral("DELETE FROM %1 WHERE %2=?")
-                                .arg(SyncDatabase::quoted(t.key()), SyncDatabase::quoted(SyncDatabase::keyColumn(t.key())));
-        for (const qint64 id : t.value()) {
-            batch.append(SyncDatabase::Statement{del, {id}});
-            if (t.key() == QLatin1String("interactions"))
-                batch.append(SyncDatabase::Statement{
-                    QStringLiteral("DELETE FROM interactionproducts WHERE interaction_id=?"), {id}});
-        }
+        if (t.value().isEmpty())
+            continue;
+        const QString ids = SyncDatabase::keyArray(t.value());
+        batch.append(SyncDatabase::Statement{
+            QStringLiteral("DELETE FROM %1 WHERE %2 IN (SELECT value FROM json_each(?))")
+                .arg(SyncDatabase::quoted(t.key()), SyncDatabase::quoted(SyncDatabase::keyColumn(t.key()))),
+            {ids}});
+        if (t.key() == QLatin1String("interactions"))
+            batch.append(SyncDatabase::Statement{
+                QStringLiteral("DELETE FROM interactionproducts WHERE interaction_id IN (SELECT value FROM json_each(?))"),
+                {ids}});
     }
     return batch.isEmpty() || SyncDatabase::run(batch, false, SyncDatabase::Scope::Data, error);
 }
@@ -1022,52 +1155,74 @@ bool RavelSyncController::deleteAcknowledged(const QHash<QString, QSet<qint64>> 
 // whose copies never come can be put back. Inside the caller's transaction.
 bool RavelSyncController::holdRows(const QHash<QString, QSet<qint64>> &keys, QString *error)
 {
-    const auto read = [&](const QString &sql, const QVariant &value, QStringList *columns,
-                          const std::function<void(const QVariantList &)> &take) {
-        QSqlQuery q(QSqlDatabase::database());
-        q.setForwardOnly(true);
-        if (!q.prepare(sql)) {
-            *error = q.lastError().text();
-            return false;
+    // Reads the rows whose `column` holds one of `ids`, one statement for
+    // all, each value as the database driver gives it.
+    sqlite3 *handle = SyncDatabase::handleOf(QSqlDatabase::database());
+    const auto read = [&](const QString &table, const QString &column, const QList<qint64> &ids, QStringList *columns,
+                          const std::function<void(qint64, QVector<QVariant> &&)> &take) {
+        // The column first, then the row as it is.
+        const QByteArray sql = QStringLiteral("SELECT %2, * FROM %1 WHERE %2 IN (SELECT value FROM json_each(?))")
+                                   .arg(SyncDatabase::quoted(table), SyncDatabase::quoted(column))
+                                   .toUtf8();
+        const QByteArray array = SyncDatabase::keyArray(ids).toUtf8();
+        sqlite3_stmt *stmt = nullptr;
+        int rc = handle ? sqlite3_prepare_v2(handle, sql.constData(), sql.size(), &stmt, nullptr) : SQLITE_MISUSE;
+        if (rc == SQLITE_OK)
+            rc = sqlite3_bind_text(stmt, 1, array.constData(), array.size(), SQLITE_STATIC);
+        const int count = stmt ? sqlite3_column_count(stmt) : 0;
+        if (rc == SQLITE_OK && columns->isEmpty()) {
+            for (int i = 1; i < count; ++i)
+                columns->append(QString::fromUtf8(sqlite3_column_name(stmt, i)));
         }
-        q.addBindValue(value);
-        if (!q.exec()) {
-            *error = q.lastError().text();
-            return false;
+        while (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            rc = SQLITE_OK;
+            QVector<QVariant> values(count - 1);
+            for (int i = 1; i < count; ++i) {
+                switch (sqlite3_column_type(stmt, i)) {
+                case SQLITE_INTEGER:
+                    values[i - 1] = qlonglong(sqlite3_column_int64(stmt, i));
+                    break;
+                case SQLITE_FLOAT:
+                    values[i - 1] = sqlite3_column_double(stmt, i);
+                    break;
+                case SQLITE_BLOB:
+                    values[i - 1] = QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, i)),
+                                               sqlite3_column_bytes(stmt, i));
+                    break;
+                case SQLITE_NULL:
+                    values[i - 1] = QVariant(QVariant::String);
+                    break;
+                default:
+                    values[i - 1] = QString(static_cast<const QChar *>(sqlite3_column_text16(stmt, i)),
+                                            sqlite3_column_bytes16(stmt, i) / int(sizeof(QChar)));
+                }
+            }
+            take(sqlite3_column_int64(stmt, 0), std::move(values));
         }
-        const QSqlRecord record = q.record();
-        if (columns->isEmpty()) {
-            for (int i = 0; i < record.count(); ++i)
-                columns->append(record.fieldName(i));
-        }
-        while (q.next()) {
-            QVariantList values;
-            values.reserve(record.count());
-            for (int i = 0; i < record.count(); ++i)
-                values.append(q.value(i));
-            take(values);
-        }
-        return true;
+        if (rc != SQLITE_DONE)
+            *error = handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : QStringLiteral("the local database is not open");
+        sqlite3_finalize(stmt);
+        return rc == SQLITE_DONE;
     };
     for (auto t = keys.constBegin(); t != keys.constEnd(); ++t) {
         HeldRows &held = m_heldRows[t.key()];
-        const QString key = SyncDatabase::keyColumn(t.key());
-        const QString select =
-            QStringLiteral("SELECT * FROM %1 WHERE %2=?").arg(SyncDatabase::quoted(t.key()), SyncDatabase::quoted(key));
-        const bool interactions = t.key() == QLatin1String("interactions");
+        QList<qint64> ids;
         for (const qint64 id : t.value()) {
             if (m_holdingNamed)
                 held.named.insert(id);
-            if (held.rows.contains(id))
-                continue;
-            if (!read(select, id, &held.columns, [&](const QVariantList &row) { held.rows.insert(id, row); }))
-                return false;
-            if (interactions
-                && !read(QStringLiteral("SELECT * FROM interactionproducts WHERE interaction_id=?"), id,
-                         &m_interactionProductColumns,
-                         [&](const QVariantList &row) { m_heldInteractionProducts[id].append(row); }))
-                return false;
+            if (!held.rows.contains(id))
+                ids.append(id);
         }
+        if (ids.isEmpty())
+            continue;
+        if (!read(t.key(), SyncDatabase::keyColumn(t.key()), ids, &held.columns,
+                  [&](qint64 id, QVector<QVariant> &&row) { held.rows.insert(id, std::move(row)); }))
+            return false;
+        if (t.key() == QLatin1String("interactions")
+            && !read(QStringLiteral("interactionproducts"), QStringLiteral("interaction_id"), ids,
+                     &m_interactionProductColumns,
+                     [&](qint64 id, QVector<QVariant> &&row) { m_heldInteractionProducts[id].append(std::move(row)); }))
+            return false;
     }
     return true;
 }
@@ -1078,7 +1233,7 @@ bool RavelSyncController::holdRows(const QHash<QString, QSet<qint64>> &keys, QSt
 void RavelSyncController::restoreHeldRows()
 {
     const QHash<QString, HeldRows> held = std::exchange(m_heldRows, {});
-    const QHash<qint64, QVector<QVariantList>> products = std::exchange(m_heldInteractionProducts, {});
+    const QHash<qint64, QVector<QVector<QVariant>>> products = std::exchange(m_heldInteractionProducts, {});
     const QSet<QString> arrived = std::exchange(m_tablesArrived, {});
     if (!m_failed || held.isEmpty())
         return;
@@ -1099,16 +1254,18 @@ void RavelSyncController::restoreHeldRows()
         const bool tableArrived = arrived.contains(t.key().toLower());
         const QString sql = insert(t.key(), t->columns);
         QVector<qint64> putBack;
+        QSqlQuery q(QSqlDatabase::database());
+        q.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE %2=?")
+                      .arg(SyncDatabase::quoted(t.key()), SyncDatabase::quoted(SyncDatabase::keyColumn(t.key()))));
         for (auto r = t->rows.constBegin(); r != t->rows.constEnd(); ++r) {
             if (tableArrived && t->named.contains(r.key()))
                 continue;
-            QSqlQuery q(QSqlDatabase::database());
-            q.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE %2=?")
-                          .arg(SyncDatabase::quoted(t.key()), SyncDatabase::quoted(SyncDatabase::keyColumn(t.key()))));
             q.addBindValue(r.key());
             if (!q.exec() || q.next())
                 continue;
-            batch.append(SyncDatabase::Statement{sql, r.value() + QVariantList{r.key()}});
+            QVariantList values = r.value().toList();
+            values.append(r.key());
+            batch.append(SyncDatabase::Statement{sql, values});
             putBack << r.key();
         }
         if (t.key() != QLatin1String("interactions") || m_interactionProductColumns.isEmpty())
@@ -1121,8 +1278,8 @@ void RavelSyncController::restoreHeldRows()
         const QString child = QStringLiteral("INSERT INTO interactionproducts (%1) VALUES (%2)")
                                   .arg(names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
         for (const qint64 id : qAsConst(putBack)) {
-            for (const QVariantList &row : products.value(id))
-                batch.append(SyncDatabase::Statement{child, row});
+            for (const QVector<QVariant> &row : products.value(id))
+                batch.append(SyncDatabase::Statement{child, row.toList()});
         }
     }
     if (batch.isEmpty())
@@ -1863,8 +2020,12 @@ bool RavelSyncController::applyServerDeletions(const QList<DeleteEntry> &entries
         [&](QString *err) {
             QHash<QString, QSet<qint64>> byKey;
             QVector<SyncDatabase::Statement> other;
+            QHash<QString, QString> keyColumns;
             for (const DeleteEntry &e : entries) {
-                if (e.column.compare(SyncDatabase::keyColumn(e.table), Qt::CaseInsensitive) == 0) {
+                auto key = keyColumns.find(e.table);
+                if (key == keyColumns.end())
+                    key = keyColumns.insert(e.table, SyncDatabase::keyColumn(e.table));
+                if (e.column.compare(*key, Qt::CaseInsensitive) == 0) {
                     byKey[e.table].insert(e.id);
                     continue;
                 }

@@ -282,6 +282,8 @@ private:
     // upload read it is neither deleted nor overwritten by the server's
     // copies; it stays changed and the next upload sends it.
     QJsonArray unsentRows(const QString &table, qint64 after, int limit, bool taken, bool *ok);
+    // The same rows, taken, as the indented JSON text of their array.
+    QByteArray unsentRowsText(const QString &table, qint64 after, int limit, bool *ok);
     QJsonArray withInteractionProducts(QJsonArray rows, bool *ok);
     bool acknowledgeSent(const QString &table, const QSet<qint64> &keys, QString *error);
     bool deleteAcknowledged(const QHash<QString, QSet<qint64>> &keys, QString *error);
@@ -338,11 +340,11 @@ private:
     struct HeldRows
     {
         QStringList columns;
-        QHash<qint64, QVariantList> rows; // key -> values
+        QHash<qint64, QVector<QVariant>> rows; // key -> values
         QSet<qint64> named;               // keys the server's deletion list named (may come back under new keys)
     };
     QHash<QString, HeldRows> m_heldRows;          // table -> rows
-    QHash<qint64, QVector<QVariantList>> m_heldInteractionProducts; // interaction id -> its products
+    QHash<qint64, QVector<QVector<QVariant>>> m_heldInteractionProducts; // interaction id -> its products
     QStringList m_interactionProductColumns;
     QSet<QString> m_tablesArrived; // tables a page wrote since rows were held
     bool m_holdingNamed = false;
@@ -362,6 +364,10 @@ private:
     QHash<QString, QHash<qint64, qint64>> m_sentRows; // table -> key -> change number of the row as sent
     qint64 m_uploadCeiling = 0;                        // the upload takes changes up to this number
     QHash<QString, qint64> m_pageCursor;               // table -> last key the server confirmed
+    // The rows of the page being sent, as text: written into the message as
+    // they are, without a document of their own.
+    QString m_pageTable;
+    QByteArray m_pageText;
     QHash<QString, qint64> m_pageLastKey;              // table -> last key of the page in flight
     int m_uploader = 0;                                // the user whose changes the upload carries
     QUrl m_uploadAfterDownload; // the upload's first request, sent once the server's rows are in

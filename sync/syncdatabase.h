@@ -51,6 +51,25 @@ bool isServerColumn(const QString &table, const QString &column);
 // `name` as an SQL identifier ("name", inner quotes doubled).
 QString quoted(const QString &name);
 
+// Keys as a JSON array, bound to one placeholder of "IN (SELECT value FROM
+// json_each(?))": one statement for any number of rows.
+template<typename Keys>
+QString keyArray(const Keys &keys)
+{
+    QString text;
+    text.reserve(int(keys.size()) * 9 + 2);
+    text += QLatin1Char('[');
+    bool first = true;
+    for (const qint64 key : keys) {
+        if (!first)
+            text += QLatin1Char(',');
+        first = false;
+        text += QString::number(key);
+    }
+    text += QLatin1Char(']');
+    return text;
+}
+
 // Runs the statements on the default connection under the authorizer of
 // `scope`. Empty texts and texts holding only comments are skipped. A failing
 // statement is logged. With

@@ -4,7 +4,8 @@
 // device B syncs and brings them down. Both are the whole operation a user
 // waits for, through the sync controller; each run adds new rows to the same
 // server, so later runs also show how the upload keeps up as the server's
-// record of earlier uploads grows.
+// record of earlier uploads grows. The upload is also shown in its phases:
+// the download before it, the pages, the completion, the download after it.
 // Run by hand: bench_uploaddownload [rows]   (RAVEL_BENCH_RUNS runs, default 7)
 // Target: the upload's median within twice the download's.
 
@@ -56,9 +57,13 @@ void use(Device &d)
     SessionState::setDeviceId(d.controller.device_id());
 }
 
-// When the operation in progress asked for its download (the getsync).
+// When the operation in progress asked for its upload, its completion and
+// the download after it: the phases of an upload sync.
 QElapsedTimer *g_clock = nullptr;
-double g_downloadAsked = -1;
+struct Phases
+{
+    double upload = -1, complete = -1, download = -1;
+} g_phases;
 
 // Runs an operation to its end (a login also to the clean copy it hands
 // over to); the seconds taken, or -1 when it failed.
@@ -67,7 +72,7 @@ double timed(Device &d, const QString &operation)
     QElapsedTimer clock;
     clock.start();
     g_clock = &clock;
-    g_downloadAsked = -1;
+    g_phases = Phases();
     QEventLoop loop;
     QObject::connect(&d.controller, &RavelSyncController::operationComplete, &loop, [&] {
         if (!d.controller.processing())
@@ -168,10 +173,18 @@ int main(int argc, char *argv[])
     }
 
     NetworkAccess::setRequestHook([](QNetworkAccessManager::Operation, QNetworkRequest &request) {
-        if (g_clock && g_downloadAsked < 0 && request.url().path().endsWith(QLatin1String("syncapi/getsync")))
-            g_downloadAsked = g_clock->nsecsElapsed() / 1e9;
+        if (!g_clock)
+            return;
+        const QString path = request.url().path();
+        const double now = g_clock->nsecsElapsed() / 1e9;
+        if (g_phases.upload < 0 && path.endsWith(QLatin1String("syncapi/syncupload")))
+            g_phases.upload = now;
+        else if (g_phases.complete < 0 && path.contains(QLatin1String("syncapi/synccomplete/")))
+            g_phases.complete = now;
+        else if (g_phases.complete >= 0 && g_phases.download < 0 && path.endsWith(QLatin1String("syncapi/getsync")))
+            g_phases.download = now;
     });
-    std::vector<double> up, down, sending;
+    std::vector<double> up, down, before, pages, completion, after, sending;
     for (int run = 0; run < Bench::runs(); ++run) {
         use(a);
         if (!addStockRows(rows, run)) {
@@ -179,7 +192,7 @@ int main(int argc, char *argv[])
             return 1;
         }
         const double upload = timed(a, "syncupload");
-        const double sent = g_downloadAsked;
+        const Phases phases = g_phases;
         use(b);
         const double download = timed(b, "syncupload");
         if (upload < 0 || download < 0)
@@ -200,18 +213,31 @@ int main(int argc, char *argv[])
             return 1;
         up.push_back(upload);
         down.push_back(download);
-        sending.push_back(sent);
-        std::printf("run %d: upload %.2f s (pages and completion %.2f s), download %.2f s\n", run + 1, upload, sent,
-                    download);
+        before.push_back(phases.upload);
+        pages.push_back(phases.complete - phases.upload);
+        completion.push_back(phases.download - phases.complete);
+        after.push_back(upload - phases.download);
+        sending.push_back(phases.download - phases.upload);
+        std::printf("run %d: upload %.2f s (download before %.2f s, pages %.2f s, completion %.2f s, download after "
+                    "%.2f s), download %.2f s\n",
+                    run + 1, upload, before.back(), pages.back(), completion.back(), after.back(), download);
         std::fflush(stdout);
     }
-    const Spread u = spread(up), d = spread(down), p = spread(sending);
+    const Spread u = spread(up), d = spread(down);
     std::printf("%d stock rows in %d sets, %d runs:\n", rows, (rows + kProducts - 1) / kProducts, int(up.size()));
     std::printf("  upload (device A):   min %.2f s, median %.2f s, max %.2f s\n", u.min, u.median, u.max);
-    std::printf("    of which sending: min %.2f s, median %.2f s, max %.2f s (then its own rows come back)\n", p.min,
-                p.median, p.max);
+    const auto phase = [](const char *name, const std::vector<double> &v) {
+        const Spread s = spread(v);
+        std::printf("    %-22s min %.2f s, median %.2f s, max %.2f s\n", name, s.min, s.median, s.max);
+    };
+    phase("download before:", before);
+    phase("pages:", pages);
+    phase("completion:", completion);
+    phase("download after:", after);
     std::printf("  download (device B): min %.2f s, median %.2f s, max %.2f s\n", d.min, d.median, d.max);
     std::printf("  upload / download (medians): %.2f (target <= 2)\n", u.median / d.median);
+    // The rows' own way up, without the downloads the sync adds around it.
+    std::printf("  pages and completion / download (medians): %.2f\n", spread(sending).median / d.median);
     server.stop();
     return u.median <= 2 * d.median ? 0 : 2;
 }

@@ -349,24 +349,32 @@ private slots:
                      "VALUES (5, 0, '2025-01-01 10:00:00', NULL, 12)"));
         QVERIFY(exec("INSERT INTO interactionproducts (interactionproduct_id, interaction_id, productinstance_id) "
                      "VALUES (2, 5, 30), (1, 5, 31)"));
-        QVERIFY(exec("INSERT INTO products (product_id, title, price, created, modified) "
-                     "VALUES (5, 'Frame', 12.5, '2025-01-01 10:00:00', '2025-01-01 10:00:00')"));
+        QVERIFY(exec("INSERT INTO products (product_id, title, sku, price, created, modified) "
+                     "VALUES (5, 'Frame \"A\"\\' || char(9, 1) || 'é', NULL, 12.5, '2025-01-01 10:00:00', "
+                     "'2025-01-01 10:00:00'), (6, 'Lens', '', 0.1 + 0.2, '2025-01-01 10:00:00', "
+                     "'2025-01-01 10:00:00')"));
         scriptConfirmingUpload();
         RavelSyncController c;
         QVERIFY(run(c, "syncupload"));
-        QJsonObject product;
+        QJsonArray products;
         QJsonObject interaction;
         for (const Received &r : received()) {
             const QJsonObject data = r.message.value("syncdata").toObject();
             if (data.contains("products"))
-                product = data.value("products").toArray().first().toObject();
+                products = data.value("products").toArray();
             if (data.contains("interactions"))
                 interaction = data.value("interactions").toArray().first().toObject();
         }
+        QCOMPARE(products.size(), 2);
+        const QJsonObject product = products.at(0).toObject();
         QVERIFY(product.value("product_id").isDouble());
         QCOMPARE(product.value("product_id").toInt(), 5);
         QCOMPARE(product.value("price").toDouble(), 12.5);
-        QCOMPARE(product.value("title").toString(), QString("Frame"));
+        QCOMPARE(product.value("title").toString(), QString::fromUtf8("Frame \"A\"\\\t\x01\xc3\xa9"));
+        QVERIFY(product.value("sku").isString());
+        QCOMPARE(product.value("sku").toString(), QString(""));
+        // A real goes with every digit it needs to come back the same.
+        QCOMPARE(products.at(1).toObject().value("price").toDouble(), 0.1 + 0.2);
         QVERIFY(interaction.value("end").isString());
         QCOMPARE(interaction.value("end").toString(), QString(""));
         QCOMPARE(interaction.value("duration").toInt(), 12);
@@ -648,6 +656,63 @@ private slots:
         }
         QCOMPARE(keys, brands);
         // Back as the server's rows: nothing to send again.
+        QCOMPARE(c.unsentCount(), 0);
+    }
+
+    // The rows a completion names are kept for all its tables at once: each
+    // interaction with its own products, whatever order the products lie
+    // in. When the download that should bring the server's copies fails,
+    // every one comes back as it was.
+    void keptRowsComeBackWhole()
+    {
+        addBrands(3);
+        QVERIFY(exec("INSERT INTO interactions (interaction_id, device_id, start, end) VALUES "
+                     "(1, 2, '2025-01-01 10:00:00', '2025-01-01 10:01:00'), "
+                     "(2, 2, '2025-01-01 10:02:00', '2025-01-01 10:03:00')"));
+        QVERIFY(exec("INSERT INTO interactionproducts (interactionproduct_id, interaction_id, productinstance_id) "
+                     "VALUES (10, 1, 100), (11, 2, 110), (12, 1, 120)"));
+        const auto snapshot = [] {
+            QStringList rows;
+            QSqlQuery q(QSqlDatabase::database());
+            q.exec("SELECT 'b', brand_id, title, '' FROM brands UNION ALL "
+                   "SELECT 'i', interaction_id, start, end FROM interactions UNION ALL "
+                   "SELECT 'p', interactionproduct_id, interaction_id, productinstance_id FROM interactionproducts "
+                   "ORDER BY 1, 2");
+            while (q.next())
+                rows << QStringLiteral("%1 %2 %3 %4").arg(q.value(0).toString(), q.value(1).toString(),
+                                                           q.value(2).toString(), q.value(3).toString());
+            return rows;
+        };
+        const QStringList before = snapshot();
+        QCOMPARE(before.size(), 8);
+        scriptConfirmingUpload();
+        const auto completed = std::make_shared<bool>(false);
+        script("syncapi/synccomplete/9", [completed](const QJsonObject &) {
+            *completed = true;
+            return success("syncuploadcomplete",
+                           {{"todelete", QJsonObject{{"brands", QJsonArray{QJsonObject{{"brand_id", 1}},
+                                                                           QJsonObject{{"brand_id", 2}},
+                                                                           QJsonObject{{"brand_id", 3}}}},
+                                                     {"interactions", QJsonArray{QJsonObject{{"interaction_id", 1}},
+                                                                                 QJsonObject{{"interaction_id", 2}}}}}}});
+        });
+        script("syncapi/getsync", [completed](const QJsonObject &) {
+            if (!*completed)
+                return success("getsync", {{"dbtotals", QJsonObject{{"brands", 0}}},
+                                           {"serverlastsync", "2025-01-01 00:00:00"}});
+            return success("getsync", {{"dbtotals", QJsonObject{{"brands", 3}}},
+                                       {"serverlastsync", "2025-01-01 00:00:00"},
+                                       {"dbrequests", QJsonArray{"page/1"}}});
+        });
+        script("page/1", [](const QJsonObject &) {
+            return success("syncdata", {{"dbdata", QJsonArray{"INSERT INTO brands (nonexistent) VALUES (1)"}}});
+        });
+        RavelSyncController c;
+        QVERIFY(run(c, "syncupload"));
+        QVERIFY(!c.lastOperationSucceeded());
+        // Every named row went up and was deleted here before the page failed.
+        QVERIFY(paths().contains("page/1"));
+        QCOMPARE(snapshot(), before);
         QCOMPARE(c.unsentCount(), 0);
     }
 

@@ -470,11 +470,16 @@ int Store::rowCount(const QString &table)
 
 void Store::markChanged(const QString &table, qint64 id)
 {
+    markChanged(table, id, now());
+}
+
+void Store::markChanged(const QString &table, qint64 id, const QString &changed)
+{
     if (m_markChanged)
         m_markChanged->reset();
     else
         m_markChanged.reset(new Statement(m_db, "INSERT OR REPLACE INTO srv_changes (tbl, id, changed) VALUES (?, ?, ?)"));
-    m_markChanged->bind(1, table).bind(2, id).bind(3, now()).exec();
+    m_markChanged->bind(1, table).bind(2, id).bind(3, changed).exec();
 }
 
 bool Store::setPassword(qint64 user_id, const QString &username, const std::string &password)

@@ -93,6 +93,8 @@ public:
 
     // Records that a row was written now, for incremental downloads.
     void markChanged(const QString &table, qint64 id);
+    // The same with the time given (now()'s form).
+    void markChanged(const QString &table, qint64 id, const QString &changed);
 
     int passwordIterations() const { return m_iterations; }
     bool setPassword(qint64 user_id, const QString &username, const std::string &password);

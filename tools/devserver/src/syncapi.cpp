@@ -770,11 +770,23 @@ bool SyncApi::sameRow(const QString &table, qint64 id, const QJsonObject &row)
     return existing.toText(0) == row.value("start").toString() && existing.toInt(1) == jsonInt(row.value("device_id"));
 }
 
-qint64 SyncApi::mappedId(qint64 sync_id, const QString &table, qint64 localId)
+qint64 SyncApi::uploadedId(qint64 sync_id, const QString &table, qint64 localId)
 {
+    QHash<qint64, qint64> &known = m_mapped[table];
+    const auto it = known.constFind(localId);
+    if (it != known.constEnd())
+        return it.value();
     Statement &find = prepared("SELECT serverid FROM srv_idmap WHERE sync_id=? AND tbl=? AND localid=?");
     find.bind(1, sync_id).bind(2, table).bind(3, localId);
-    return find.next() ? find.toInt(0) : localId;
+    const qint64 serverId = find.next() ? find.toInt(0) : 0;
+    known.insert(localId, serverId);
+    return serverId;
+}
+
+qint64 SyncApi::mappedId(qint64 sync_id, const QString &table, qint64 localId)
+{
+    const qint64 serverId = uploadedId(sync_id, table, localId);
+    return serverId > 0 ? serverId : localId;
 }
 
 Statement &SyncApi::prepared(const QString &sql)
@@ -946,15 +958,76 @@ int SyncApi::applyRows(qint64 sync_id, const QString &table, const QJsonArray &r
     // Owners of stock sets are looked up once per page (rows of a stock
     // table do not change who owns a set).
     m_setOwners.clear();
-    // The page's statements are prepared once; none outlives the page.
+    // The page's statements are prepared once, and so are the ids this
+    // upload mapped; none outlives the page.
     struct Release
     {
         std::map<QString, std::unique_ptr<Statement>> &statements;
-        ~Release() { statements.clear(); }
-    } release{m_prepared};
+        QHash<QString, QHash<qint64, qint64>> &mapped;
+        ~Release()
+        {
+            statements.clear();
+            mapped.clear();
+        }
+    } release{m_prepared, m_mapped};
+    m_mapped.clear();
+    // What each column needs, worked out once: the table its ids refer to
+    // (a history row's cause names it row by row).
+    struct ColumnPlan
+    {
+        const Column *column;
+        QString target;
+        bool targetPerRow;
+    };
+    QVector<ColumnPlan> plan;
+    for (const Column &column : m_store.columns(table)) {
+        if (column.primaryKey)
+            continue;
+        const bool perRow = table == "locationhistory" && column.name == "cause_id";
+        plan.append({&column, perRow ? QString() : referencedTable(table, column.name, QJsonObject()), perRow});
+    }
+    // The writes of the rows, by the columns they carry.
+    QHash<QByteArray, Statement *> inserts;
+    QHash<QByteArray, Statement *> updates;
+    // Every row of the page is stamped with the page's time.
+    const QString changed = Store::now();
     int stored = 0;
     if (again)
         *again = 0;
+
+    // What this upload and this device's earlier ones stored under the
+    // page's keys, read for the whole page at once.
+    QHash<qint64, qint64> earlierIds; // local id -> the newest earlier upload's server id
+    {
+        QString ids;
+        QHash<qint64, qint64> &mine = m_mapped[table];
+        for (const QJsonValue &entry : rows) {
+            const qint64 localId = entry.isObject() ? jsonInt(entry.toObject().value(key)) : 0;
+            if (localId <= 0)
+                continue;
+            ids += (ids.isEmpty() ? QLatin1Char('[') : QLatin1Char(',')) + QString::number(localId);
+            mine.insert(localId, 0);
+        }
+        if (!ids.isEmpty()) {
+            ids += QLatin1Char(']');
+            Statement own(m_store.db(), "SELECT localid, serverid FROM srv_idmap WHERE sync_id=? AND tbl=? AND "
+                                        "localid IN (SELECT value FROM json_each(?))");
+            own.bind(1, sync_id).bind(2, table).bind(3, ids);
+            while (own.next())
+                mine.insert(own.toInt(0), own.toInt(1));
+            if (hasCreated && device_id > 0) {
+                Statement earlier(m_store.db(),
+                                  "SELECT m.localid, m.serverid FROM srv_idmap m JOIN srv_uploads u ON "
+                                  "u.sync_id=m.sync_id WHERE m.tbl=? AND m.localid IN (SELECT value FROM json_each(?)) "
+                                  "AND m.sync_id<>? AND u.device_id=? ORDER BY m.localid, m.sync_id DESC");
+                earlier.bind(1, table).bind(2, ids).bind(3, sync_id).bind(4, device_id);
+                while (earlier.next()) {
+                    if (!earlierIds.contains(earlier.toInt(0)))
+                        earlierIds.insert(earlier.toInt(0), earlier.toInt(1));
+                }
+            }
+        }
+    }
 
     for (const QJsonValue &entry : rows) {
         if (!entry.isObject())
@@ -964,15 +1037,20 @@ int SyncApi::applyRows(qint64 sync_id, const QString &table, const QJsonArray &r
 
         QStringList names;
         QVariantList values;
-        for (const Column &column : m_store.columns(table)) {
-            if (column.primaryKey || !row.contains(column.name))
+        QByteArray carried(plan.size(), '\0');
+        for (int c = 0; c < plan.size(); ++c) {
+            const ColumnPlan &column = plan.at(c);
+            const auto given = row.constFind(column.column->name);
+            if (given == row.constEnd())
                 continue;
-            QVariant value = columnValue(row.value(column.name), column);
-            const QString target = referencedTable(table, column.name, row);
+            QVariant value = columnValue(given.value(), *column.column);
+            const QString target =
+                column.targetPerRow ? referencedTable(table, column.column->name, row) : column.target;
             if (!target.isEmpty() && value.userType() == QMetaType::LongLong && value.toLongLong() > 0)
                 value = mappedId(sync_id, target, value.toLongLong());
-            names << column.name;
+            names << column.column->name;
             values << value;
+            carried[c] = 1;
         }
 
         // A row the device had from the server: one its downloads handed
@@ -987,9 +1065,7 @@ int SyncApi::applyRows(qint64 sync_id, const QString &table, const QJsonArray &r
         // A row this upload stored already: its page came again (the device
         // never read the reply). It updates that row, never makes another.
         if (localId > 0) {
-            Statement &mine = prepared("SELECT serverid FROM srv_idmap WHERE sync_id=? AND tbl=? AND localid=?");
-            mine.bind(1, sync_id).bind(2, table).bind(3, localId);
-            const qint64 mapped = mine.next() ? mine.toInt(0) : 0;
+            const qint64 mapped = uploadedId(sync_id, table, localId);
             if (mapped > 0 && sameRow(table, mapped, row)) {
                 target = mapped;
                 storedBefore = true;
@@ -999,13 +1075,7 @@ int SyncApi::applyRows(qint64 sync_id, const QString &table, const QJsonArray &r
             if (localId <= received && sameRow(table, localId, row))
                 target = localId;
             if (target == 0 && hasCreated) {
-                Statement &earlier =
-                    prepared("SELECT m.serverid FROM srv_idmap m JOIN srv_uploads u ON u.sync_id=m.sync_id "
-                             "WHERE m.tbl=:tbl AND m.localid=:local AND m.sync_id<>:sync AND u.device_id>0 "
-                             "AND u.device_id=(SELECT device_id FROM srv_uploads WHERE sync_id=:sync) "
-                             "ORDER BY m.sync_id DESC LIMIT 1");
-                earlier.bind(":tbl", table).bind(":local", localId).bind(":sync", sync_id);
-                const qint64 previous = earlier.next() ? earlier.toInt(0) : 0;
+                const qint64 previous = earlierIds.value(localId);
                 if (previous > 0 && sameRow(table, previous, row))
                     target = previous;
             }
@@ -1036,12 +1106,18 @@ int SyncApi::applyRows(qint64 sync_id, const QString &table, const QJsonArray &r
 
         qint64 serverId = 0;
         if (update) {
-            QStringList sets;
-            for (const QString &name : qAsConst(names))
-                sets << Store::quoteIdentifier(name) + "=?";
-            if (!sets.isEmpty()) {
-                Statement &write = prepared(QStringLiteral("UPDATE %1 SET %2 WHERE %3=?")
-                                                .arg(quoted, sets.join(", "), Store::quoteIdentifier(key)));
+            if (!names.isEmpty()) {
+                Statement *&form = updates[carried];
+                if (!form) {
+                    QStringList sets;
+                    for (const QString &name : qAsConst(names))
+                        sets << Store::quoteIdentifier(name) + "=?";
+                    form = &prepared(QStringLiteral("UPDATE %1 SET %2 WHERE %3=?")
+                                         .arg(quoted, sets.join(", "), Store::quoteIdentifier(key)));
+                } else {
+                    form->reset();
+                }
+                Statement &write = *form;
                 int i = 1;
                 for (const QVariant &v : qAsConst(values))
                     write.bind(i++, v);
@@ -1054,17 +1130,21 @@ int SyncApi::applyRows(qint64 sync_id, const QString &table, const QJsonArray &r
             }
             serverId = target;
         } else {
-            QStringList marks;
-            QStringList quotedNames;
-            for (const QString &name : qAsConst(names)) {
-                quotedNames << Store::quoteIdentifier(name);
-                marks << "?";
+            Statement *&form = inserts[carried];
+            if (!form) {
+                QStringList marks;
+                QStringList quotedNames;
+                for (const QString &name : qAsConst(names)) {
+                    quotedNames << Store::quoteIdentifier(name);
+                    marks << "?";
+                }
+                form = &prepared(names.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted)
+                                                 : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                                       .arg(quoted, quotedNames.join(", "), marks.join(", ")));
+            } else {
+                form->reset();
             }
-            const QString sql = names.isEmpty()
-                                    ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted)
-                                    : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                          .arg(quoted, quotedNames.join(", "), marks.join(", "));
-            Statement &write = prepared(sql);
+            Statement &write = *form;
             int i = 1;
             for (const QVariant &v : qAsConst(values))
                 write.bind(i++, v);
@@ -1079,8 +1159,9 @@ int SyncApi::applyRows(qint64 sync_id, const QString &table, const QJsonArray &r
         if (localId > 0) {
             Statement &map = prepared("INSERT OR REPLACE INTO srv_idmap (sync_id, tbl, localid, serverid) VALUES (?, ?, ?, ?)");
             map.bind(1, sync_id).bind(2, table).bind(3, localId).bind(4, serverId).exec();
+            m_mapped[table].insert(localId, serverId);
         }
-        m_store.markChanged(table, serverId);
+        m_store.markChanged(table, serverId, changed);
         ++stored;
         if (again && storedBefore)
             ++*again;

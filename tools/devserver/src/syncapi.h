@@ -99,6 +99,9 @@ private:
     void markReceived(qint64 device_id, const QString &table, qint64 maxid);
     qint64 receivedUpTo(qint64 device_id, const QString &table);
     QString referencedTable(const QString &table, const QString &column, const QJsonObject &row) const;
+    // The server's id of a row this upload stored under `localId`, 0 when
+    // it stored none; mappedId gives `localId` then.
+    qint64 uploadedId(qint64 sync_id, const QString &table, qint64 localId);
     qint64 mappedId(qint64 sync_id, const QString &table, qint64 localId);
     bool sameRow(const QString &table, qint64 id, const QJsonObject &row);
     QString uploadRefusal(const Rights &rights, const QString &table, const QStringList &names,
@@ -120,6 +123,7 @@ private:
     // Statements of the rows of one page, prepared once and run again.
     Statement &prepared(const QString &sql);
     std::map<QString, std::unique_ptr<Statement>> m_prepared;
+    QHash<QString, QHash<qint64, qint64>> m_mapped; // table -> local id -> server id (0: none), within one page
     QHash<qint64, qint64> m_lastEmptyPage; // user -> stock count of an empty discrepancy page just answered
     qint64 m_previousEmptyPage = 0;
 };
