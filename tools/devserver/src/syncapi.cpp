@@ -336,10 +336,13 @@ QString SyncApi::changedCondition(const QString &table, const QString &since) co
 {
     if (since.isEmpty() || since <= kNever)
         return QString();
-    QString condition = "rowid IN (SELECT id FROM srv_changes WHERE tbl=:tbl AND changed>=:since)";
+    // The keys of both kinds of change, each found by an index (the change
+    // log's, the modified column's): "rowid IN (log) OR modified>=since"
+    // would read the whole table.
+    QString keys = "SELECT id FROM srv_changes WHERE tbl=:tbl AND changed>=:since";
     if (m_store.column(table, "modified"))
-        condition += " OR modified>=:since";
-    return "(" + condition + ")";
+        keys += QStringLiteral(" UNION SELECT rowid FROM %1 WHERE modified>=:since").arg(Store::quoteIdentifier(table));
+    return "rowid IN (" + keys + ")";
 }
 
 QString SyncApi::changedSelect(const QString &table, const QString &columns, const QString &since) const
