@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QDebug>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
@@ -33,6 +34,9 @@ struct ThreadConnection
 };
 
 QThreadStorage<ThreadConnection *> g_connections;
+
+// How long a connection waits for another's lock before it fails.
+constexpr int kBusyTimeoutMs = 5000;
 
 } // namespace
 
@@ -96,10 +100,31 @@ bool setRelaxedSync(bool relaxed)
         return false;
     if (relaxed)
         return true;
-    QSqlQuery q(QSqlDatabase::database(QSqlDatabase::defaultConnection, false));
+    QSqlDatabase db = QSqlDatabase::database(QSqlDatabase::defaultConnection, false);
+    const QVariant driverHandle = db.driver() ? db.driver()->handle() : QVariant();
+    if (!driverHandle.isValid() || qstrcmp(driverHandle.typeName(), "sqlite3*") != 0)
+        return false;
+    sqlite3 *handle = *static_cast<sqlite3 *const *>(driverHandle.data());
+    if (!handle)
+        return false;
     // Commits made while relaxed may still sit unsynced in the log: copy the
-    // log into the file, synced.
-    return q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    // log into the file, synced. A read on another connection (a worker
+    // reading a large table) holds the part of the log it reads for as long
+    // as it lasts: never wait for it on this thread; the log is synced where
+    // it is instead, and a later checkpoint copies it.
+    sqlite3_busy_timeout(handle, 0);
+    const int rc = sqlite3_wal_checkpoint_v2(handle, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    sqlite3_busy_timeout(handle, kBusyTimeoutMs);
+    if (rc == SQLITE_OK)
+        return true;
+    if (rc != SQLITE_BUSY && rc != SQLITE_LOCKED)
+        return false;
+    sqlite3_file *log = nullptr;
+    if (sqlite3_file_control(handle, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log) != SQLITE_OK)
+        return false;
+    if (!log || !log->pMethods)
+        return true; // no log open: nothing waits in one
+    return log->pMethods->xSync(log, SQLITE_SYNC_NORMAL) == SQLITE_OK;
 }
 
 QString journalMode(const QSqlDatabase &db)
