@@ -60,6 +60,9 @@ sqlite3 *handleOf(const QSqlDatabase &db)
     return *static_cast<sqlite3 *const *>(v.constData());
 }
 
+// How long a connection waits for another's lock before it fails.
+constexpr int kBusyTimeoutMs = 5000;
+
 } // namespace
 
 namespace Database {
@@ -71,7 +74,7 @@ bool openDefault(const QString &path)
                           : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
     db.setDatabaseName(path);
     // Wait for a worker thread's write instead of failing at once.
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
     if (!db.open())
         return false;
     configure(db);
@@ -122,10 +125,27 @@ bool setRelaxedSync(bool relaxed)
         return false;
     if (relaxed)
         return true;
-    QSqlQuery q(QSqlDatabase::database(QSqlDatabase::defaultConnection, false));
+    sqlite3 *handle = handleOf(QSqlDatabase::database(QSqlDatabase::defaultConnection, false));
+    if (!handle)
+        return false;
     // Commits made while relaxed may still sit unsynced in the log: copy the
-    // log into the file, synced.
-    return q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    // log into the file, synced. A read on another connection (a worker
+    // reading a large table) holds the part of the log it reads for as long
+    // as it lasts: never wait for it on this thread; the log is synced where
+    // it is instead, and a later checkpoint copies it.
+    sqlite3_busy_timeout(handle, 0);
+    const int rc = sqlite3_wal_checkpoint_v2(handle, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    sqlite3_busy_timeout(handle, kBusyTimeoutMs);
+    if (rc == SQLITE_OK)
+        return true;
+    if (rc != SQLITE_BUSY && rc != SQLITE_LOCKED)
+        return false;
+    sqlite3_file *log = nullptr;
+    if (sqlite3_file_control(handle, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log) != SQLITE_OK)
+        return false;
+    if (!log || !log->pMethods)
+        return true; // no log open: nothing waits in one
+    return log->pMethods->xSync(log, SQLITE_SYNC_NORMAL) == SQLITE_OK;
 }
 
 QString journalMode(const QSqlDatabase &db)
@@ -167,7 +187,7 @@ QSqlDatabase connection()
         // The default connection belongs to the main thread: clone its
         // settings (the file) instead of using it from here.
         QSqlDatabase db = QSqlDatabase::cloneDatabase(QString::fromLatin1(QSqlDatabase::defaultConnection), tc->name);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
         if (!db.open())
             qWarning() << "Database::connection: cannot open" << db.databaseName() << db.lastError().text();
         else
@@ -183,7 +203,7 @@ bool openDefaultReading(const QString &path)
                           ? QSqlDatabase::database(QSqlDatabase::defaultConnection, false)
                           : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
     db.setDatabaseName(path);
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
     if (!db.open())
         return false;
     sqlite3 *handle = handleOf(db);
@@ -277,7 +297,7 @@ QString keepBackup(int keep, QString *error)
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(file.absoluteFilePath());
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
         if (!db.open()) {
             failure = db.lastError().text();
         } else {
@@ -356,7 +376,7 @@ Health check(const QString &path, QString *detail, const std::atomic<bool> *stop
                              nullptr);
     sqlite3_stmt *stmt = nullptr;
     if (rc == SQLITE_OK) {
-        sqlite3_busy_timeout(handle, 5000);
+        sqlite3_busy_timeout(handle, kBusyTimeoutMs);
         if (stop) {
             sqlite3_progress_handler(
                 handle, 1000, [](void *flag) { return static_cast<const std::atomic<bool> *>(flag)->load() ? 1 : 0; },

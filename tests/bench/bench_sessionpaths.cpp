@@ -4,10 +4,12 @@
 // syncs with the local server), each with a catalogue of 100,000 products
 // beside a small one, interleaved, in fresh processes. Targets: each
 // <= 1.5x the small catalogue's time (start-up: against an empty database).
-// A login waits for the server's answers: with the local server most of the
-// growth at 100,000 products is its answer to getsync (its plan of the
-// changed rows of every table), so the program's own part after the login
-// chain (showHome to the home page's frame) is shown apart.
+// Before each process another device edits three products on the server,
+// so the first login of each brings changes (the "first" line).
+// A login waits for the server's answers (its getsync plans the rows changed
+// since the device's last sync from indexes of changes, so a large catalogue
+// does not lengthen it); the program's own part after the login chain
+// (showHome to the home page's frame) is shown apart.
 // Run by hand: bench_sessionpaths [products]   (default 100000; the server's
 // stores are kept in $BENCH_STORES when set, so a second run skips building
 // them; RAVEL_BENCH_RUNS sets the processes per case, default 7).
@@ -23,6 +25,7 @@
 #include "common/logincycle.h"
 #include "common/testenv.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -122,6 +125,16 @@ bool startServer(DevServerProcess &server, const QString &store, int products)
     return true;
 }
 
+bool editElsewhere(const DevServerProcess &server, int products)
+{
+    const QString now = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (server.storeExec(QStringLiteral("UPDATE products SET modified=? WHERE product_id IN (?, ?, ?)"),
+                         {now, 1, products / 2, products}))
+        return true;
+    std::fprintf(stderr, "bench_sessionpaths: could not edit the server's products\n");
+    return false;
+}
+
 // An isolated home whose settings point at the server; a home kept from an
 // earlier run (with its database) is reused.
 Case makeCase(const QString &name, const QString &folder, const QString &url, bool keep)
@@ -177,6 +190,10 @@ int parent(int products)
         QMap<QString, QList<qint64>> fb, fs, fe;
         // the empty database: the program's first start in a new folder
         QFile::remove(empty.folder + QStringLiteral("/work/ravel.rvd"));
+        // Another device's edit of three products spread over the catalogue:
+        // each process's first login brings them.
+        if (!editElsewhere(bigServer, products) || !editElsewhere(smallServer, small))
+            return 1;
         if (!runChild(empty, 0, &fe, &ms) || !runChild(big, kLogins, &fb, &ms) || !runChild(little, kLogins, &fs, &ms))
             return 1;
         startEmpty << fe.value(QStringLiteral("frame")).value(0);

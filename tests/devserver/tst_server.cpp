@@ -166,6 +166,7 @@ private slots:
     void unknownUploadIsRefused();
     void interactionsCarryTheirProducts();
     void incrementalDownloadSendsOnlyChanges();
+    void changesSinceComeFromLogOrModified();
     void syncStartAppliesAndAnswers();
     void stockCountSteps_data();
     void stockCountSteps();
@@ -885,6 +886,84 @@ void TestDevServer::incrementalDownloadSendsOnlyChanges()
     QCOMPARE(device.scalar("SELECT COUNT(*) FROM products").toInt(), productsBefore);
     for (const QJsonValue &page : reply.value("dbrequests").toArray())
         QVERIFY(page.toString().startsWith("syncapi/syncdata/"));
+}
+
+void TestDevServer::changesSinceComeFromLogOrModified()
+{
+    // Rows of a table with a modified column, by how they changed: 0 in the
+    // change log only (modified long ago), 1 modified since without a log
+    // entry (written straight to the store), 2 both, 3 neither, 4 a log
+    // entry from before the device's last sync. A table without a modified
+    // column goes by the log alone: 0 and 2 logged, the others not.
+    const QString since = nowText(-600);
+    const QString now = nowText();
+    const QString old = QStringLiteral("2020-01-01 00:00:00");
+    const int first = 30000;
+    const int count = 1200; // more than two pages
+    const QString rows = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i+1 FROM n WHERE i<%1) ")
+                             .arg(count - 1);
+    QVERIFY(m_srv.storeExec(rows + QStringLiteral("INSERT INTO manufacturers (manufacturer_id, title, modified) "
+                                                  "SELECT %1+i, 'Maker '||i, CASE WHEN i%5 IN (1, 2) THEN ? ELSE ? END "
+                                                  "FROM n").arg(first),
+                            {now, old}));
+    QVERIFY(m_srv.storeExec(rows + QStringLiteral("INSERT INTO shipmentstatuses (shipmentstatus_id, title) "
+                                                  "SELECT %1+i, 'Status '||i FROM n").arg(first)));
+    for (const QString &table : {QStringLiteral("manufacturers"), QStringLiteral("shipmentstatuses")}) {
+        QVERIFY(m_srv.storeExec(rows + QStringLiteral("INSERT OR REPLACE INTO srv_changes (tbl, id, changed) "
+                                                      "SELECT ?, %1+i, CASE WHEN i%5=4 THEN ? ELSE ? END FROM n "
+                                                      "WHERE i%5 IN (0, 2, 4)").arg(first),
+                                {table, QStringLiteral("2020-01-02 00:00:00"), now}));
+    }
+
+    QJsonObject login = message();
+    login.insert("device_title", "Changes since");
+    const qint64 device = post("syncapi/login", login).value("device_id").toVariant().toLongLong();
+    QVERIFY(device > 0);
+    const QJsonObject m = message("demo", "demo", device, since);
+    const QJsonObject reply = post("syncapi/getsync", m);
+    QCOMPARE(reply.value("serverlastsync").toString(), since);
+
+    struct Expect
+    {
+        QString table;
+        QSet<int> kinds;
+    };
+    for (const Expect &e : {Expect{"manufacturers", {0, 1, 2}}, Expect{"shipmentstatuses", {0, 2}}}) {
+        // Every page of the table, in order: keys ascending across pages, none twice.
+        static const QRegularExpression key("VALUES \\((-?\\d+)");
+        const QString prefix = QStringLiteral("syncapi/syncdata/%1/%2/").arg(QString(since).remove(QRegularExpression("[^0-9]")), e.table);
+        QList<qint64> keys;
+        int pages = 0;
+        for (const QJsonValue &page : reply.value("dbrequests").toArray()) {
+            if (!page.toString().startsWith(prefix))
+                continue;
+            QCOMPARE(page.toString(), prefix + QString::number(pages));
+            ++pages;
+            const QJsonArray data = post(page.toString(), m).value("dbdata").toArray();
+            QVERIFY(data.size() <= 500);
+            for (const QJsonValue &statement : data) {
+                const QRegularExpressionMatch match = key.match(statement.toString());
+                QVERIFY2(match.hasMatch(), qPrintable(statement.toString().left(120)));
+                keys << match.captured(1).toLongLong();
+            }
+        }
+        QCOMPARE(keys.size(), reply.value("dbtotals").toObject().value(e.table).toInt());
+        QCOMPARE(pages, (keys.size() + 499) / 500);
+        for (int i = 1; i < keys.size(); ++i)
+            QVERIFY2(keys.at(i - 1) < keys.at(i), qPrintable(QStringLiteral("%1: key %2 after %3")
+                                                                 .arg(e.table).arg(keys.at(i)).arg(keys.at(i - 1))));
+        QSet<qint64> expected;
+        for (int i = 0; i < count; ++i) {
+            if (e.kinds.contains(i % 5))
+                expected.insert(first + i);
+        }
+        QSet<qint64> got;
+        for (qint64 k : keys) {
+            if (k >= first && k < first + count)
+                got.insert(k);
+        }
+        QCOMPARE(got, expected);
+    }
 }
 
 void TestDevServer::syncStartAppliesAndAnswers()

@@ -15,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -30,6 +31,7 @@
 #include <cmath>
 #include <memory>
 #include <signal.h>
+#include <sqlite3.h>
 
 using SqlTest::exec;
 using SqlTest::number;
@@ -311,6 +313,47 @@ private slots:
         // An empty page still leaves the copy to be analysed.
         QVERIFY(SyncDatabase::copyData(QJsonArray()));
         QVERIFY(SyncDatabase::needsAnalysis());
+    }
+
+    // Leaving the relaxed sync (a settled download) makes its rows durable
+    // without waiting on this thread for a read another connection holds (a
+    // worker reading a large table); the rows stay for every reader after.
+    void leavingRelaxedSyncNeverWaitsForAReader()
+    {
+        QVERIFY(SyncDatabase::multipleQueries({brand(1)}, true));
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("reader"));
+            other.setDatabaseName(QSqlDatabase::database().databaseName());
+            QVERIFY(other.open());
+            QSqlQuery reading(other);
+            QVERIFY(reading.exec("BEGIN"));
+            QVERIFY(reading.exec("SELECT COUNT(*) FROM brands") && reading.next());
+            QCOMPARE(reading.value(0).toInt(), 1);
+
+            QVERIFY(Database::setRelaxedSync(true));
+            QVERIFY(SyncDatabase::multipleQueries({brand(2), brand(3)}, true));
+            sqlite3 *handle = SyncDatabase::handleOf(QSqlDatabase::database());
+            QVERIFY(handle);
+            int waits = 0;
+            sqlite3_busy_handler(handle, [](void *count, int) { return ++*static_cast<int *>(count), 0; }, &waits);
+            QVERIFY(Database::setRelaxedSync(false));
+            QCOMPARE(waits, 0);
+            QCOMPARE(number("PRAGMA synchronous"), 2); // full
+
+            QVERIFY(reading.exec("SELECT COUNT(*) FROM brands") && reading.next());
+            QCOMPARE(reading.value(0).toInt(), 1);
+            reading.finish();
+            QVERIFY(reading.exec("COMMIT"));
+            QVERIFY(reading.exec("SELECT COUNT(*) FROM brands") && reading.next());
+            QCOMPARE(reading.value(0).toInt(), 3);
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("reader"));
+        // With no reader left the log is copied into the file.
+        QVERIFY(Database::setRelaxedSync(true));
+        QVERIFY(SyncDatabase::multipleQueries({brand(4)}, true));
+        QVERIFY(Database::setRelaxedSync(false));
+        QCOMPARE(QFileInfo(QSqlDatabase::database().databaseName() + "-wal").size(), 0);
+        QCOMPARE(number("SELECT COUNT(*) FROM brands"), 4);
     }
 
     // An insert of literal values stores what the database itself makes of

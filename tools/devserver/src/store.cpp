@@ -337,8 +337,30 @@ bool Store::open(const QString &dir, const QString &schemaFile, int passwordIter
         return false;
     }
     loadCatalogue();
+    if (!indexModified(error))
+        return false;
     if (!fresh && !hadReceived)
         seedReceived();
+    return true;
+}
+
+bool Store::indexModified(QString *error)
+{
+    // A download since a time looks rows up by their modified column as
+    // well as by the change log: an index on it keeps that from reading
+    // the whole table (built once, on the first open of an older store).
+    for (const QString &table : qAsConst(m_tables)) {
+        if (!column(table, QStringLiteral("modified")))
+            continue;
+        const QString sql = QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (modified)")
+                                .arg(quoteIdentifier(QStringLiteral("srv_%1_modified").arg(table)),
+                                     quoteIdentifier(table));
+        QString failed;
+        if (!exec(sql, &failed)) {
+            *error = QStringLiteral("index on %1.modified: %2").arg(table, failed);
+            return false;
+        }
+    }
     return true;
 }
 

@@ -106,6 +106,7 @@ public:
 private:
     bool createStore(QString *error);
     void loadCatalogue();
+    bool indexModified(QString *error);
     void seedReceived();
 
     sqlite3 *m_db = nullptr;

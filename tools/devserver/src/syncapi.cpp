@@ -332,14 +332,28 @@ QJsonObject SyncApi::getSchema(qint64 user_id, qint64 device_id)
     return reply;
 }
 
+QString SyncApi::changedKeys(const QString &table, bool inRange) const
+{
+    // Both kinds of change found by an index (the change log's, the
+    // modified column's); the key bounds are only checked ("+"), never used
+    // to walk the table's rows between them.
+    QString keys = "SELECT id FROM srv_changes WHERE tbl=:tbl AND changed>=:since";
+    if (inRange)
+        keys += " AND +id>:after AND +id<=:last";
+    if (m_store.column(table, "modified")) {
+        keys += QStringLiteral(" UNION SELECT rowid FROM %1 WHERE modified>=:since").arg(Store::quoteIdentifier(table));
+        if (inRange)
+            keys += " AND +rowid>:after AND +rowid<=:last";
+    }
+    return keys;
+}
+
 QString SyncApi::changedCondition(const QString &table, const QString &since) const
 {
     if (since.isEmpty() || since <= kNever)
         return QString();
-    QString condition = "rowid IN (SELECT id FROM srv_changes WHERE tbl=:tbl AND changed>=:since)";
-    if (m_store.column(table, "modified"))
-        condition += " OR modified>=:since";
-    return "(" + condition + ")";
+    // "rowid IN (log) OR modified>=since" would read the whole table.
+    return "rowid IN (" + changedKeys(table, false) + ")";
 }
 
 QString SyncApi::changedSelect(const QString &table, const QString &columns, const QString &since) const
@@ -447,7 +461,10 @@ QStringList SyncApi::pageStatements(qint64 device_id, const QString &table, cons
         if (!find(&after, &last))
             return QStringList();
     }
-    const QStringList statements = dataStatements(table, since, after, last);
+    Statement pages(m_store.db(), "SELECT COUNT(*) FROM srv_pages WHERE device_id=? AND since=? AND tbl=?");
+    pages.bind(1, device_id).bind(2, since.isEmpty() ? QStringLiteral("") : since).bind(3, table);
+    const qint64 changes = pages.next() ? pages.toInt(0) * kPageSize : 0;
+    const QStringList statements = dataStatements(table, since, after, last, changes);
     // The device has the rows up to this page's last key once it has the
     // page (rows of earlier pages it failed to fetch lie below keys it has,
     // so none of its new rows can take their ids); every row up to the
@@ -463,12 +480,33 @@ QStringList SyncApi::pageStatements(qint64 device_id, const QString &table, cons
     return statements;
 }
 
-QStringList SyncApi::dataStatements(const QString &table, const QString &since, qint64 afterId, qint64 lastId)
+QStringList SyncApi::dataStatements(const QString &table, const QString &since, qint64 afterId, qint64 lastId,
+                                    qint64 changes)
 {
-    const QString changed = changedCondition(table, since);
-    Statement select(m_store.db(), QStringLiteral("SELECT * FROM %1 WHERE %2rowid>:after AND rowid<=:last ORDER BY rowid")
-                                       .arg(Store::quoteIdentifier(table),
-                                            changed.isEmpty() ? QString() : changed + " AND "));
+    const QString name = Store::quoteIdentifier(table);
+    QString sql;
+    if (since.isEmpty() || since <= kNever) {
+        sql = QStringLiteral("SELECT * FROM %1 WHERE rowid>:after AND rowid<=:last ORDER BY rowid").arg(name);
+    } else {
+        // A range dense with changes is read by key; one whose keys lie far
+        // apart (a few changes in a large table) by the indexes of changes.
+        Statement lowest(m_store.db(), QStringLiteral("SELECT MIN(rowid) FROM %1").arg(name));
+        const double from = qMax(static_cast<double>(afterId), lowest.next() ? lowest.toInt(0) - 1.0 : 0.0);
+        const double span = static_cast<double>(lastId) - from;
+        const bool sparse = changes > 0 && span > 4.0 * static_cast<double>(changes);
+        if (sparse) {
+            sql = QStringLiteral("SELECT * FROM %1 WHERE rowid IN (%2) ORDER BY rowid")
+                      .arg(name, changedKeys(table, true));
+        } else {
+            QString changed = "rowid IN (SELECT id FROM srv_changes WHERE tbl=:tbl AND id>:after AND id<=:last "
+                              "AND changed>=:since)";
+            if (m_store.column(table, "modified"))
+                changed += " OR modified>=:since";
+            sql = QStringLiteral("SELECT * FROM %1 WHERE (%2) AND rowid>:after AND rowid<=:last ORDER BY rowid")
+                      .arg(name, changed);
+        }
+    }
+    Statement select(m_store.db(), sql);
     select.bind(":tbl", table).bind(":since", since).bind(":after", afterId).bind(":last", lastId);
     QStringList statements;
     QStringList names;

@@ -56,9 +56,12 @@ public:
     QJsonObject deletionList(qint64 sync_id);
     qint64 openUpload(qint64 user_id, qint64 device_id);
     // Statements of the (changed) rows with afterId < key <= lastId, in key order.
+    // changes: about how many changed rows the table has (0: unknown); a
+    // range of keys much wider than that is read by the indexes of changes
+    // rather than row by row.
     QStringList dataStatements(const QString &table, const QString &since,
                                qint64 afterId = std::numeric_limits<qint64>::min(),
-                               qint64 lastId = std::numeric_limits<qint64>::max());
+                               qint64 lastId = std::numeric_limits<qint64>::max(), qint64 changes = 0);
     // Fixes the key ranges of a table's pages for a device; returns the rows.
     int planPages(qint64 device_id, const QString &table, const QString &since);
     void forgetPages(qint64 device_id);
@@ -111,6 +114,9 @@ private:
     // but for shipments and transfer requests).
     QList<QPair<qint64, qint64>> setOwners(qint64 quantity_id);
     qint64 storedInt(const QString &table, const QString &column, qint64 id);
+    // The keys changed since a time, as a subquery; inRange: only those
+    // with :after < key <= :last.
+    QString changedKeys(const QString &table, bool inRange) const;
     QString changedCondition(const QString &table, const QString &since) const;
     QString changedSelect(const QString &table, const QString &columns, const QString &since) const;
 
