@@ -9,7 +9,10 @@
 // A login waits for the server's answers (its getsync plans the rows changed
 // since the device's last sync from indexes of changes, so a large catalogue
 // does not lengthen it); the program's own part after the login chain
-// (showHome to the home page's frame) is shown apart.
+// (showHome to the home page's frame) is shown apart. The start's database
+// check runs behind the login page while a person types; the first login is
+// pressed at its verdict, and the time from the login page to the verdict is
+// shown apart (bench_startcheck times the check itself).
 // Run by hand: bench_sessionpaths [products]   (default 100000; the server's
 // stores are kept in $BENCH_STORES when set, so a second run skips building
 // them; RAVEL_BENCH_RUNS sets the processes per case, default 7).
@@ -185,7 +188,7 @@ int parent(int products)
     const int runs = Bench::runs();
     constexpr int kLogins = 3;
     QList<qint64> startBig, startEmpty, loginBig, loginSmall;
-    QList<qint64> firstLoginBig, firstLoginSmall, homeBig, homeSmall;
+    QList<qint64> firstLoginBig, firstLoginSmall, homeBig, homeSmall, verdictBig, verdictSmall;
     for (int i = 0; i < runs; ++i) {
         QMap<QString, QList<qint64>> fb, fs, fe;
         // the empty database: the program's first start in a new folder
@@ -203,6 +206,8 @@ int parent(int products)
         homeBig << fb.value(QStringLiteral("home"));
         homeSmall << fs.value(QStringLiteral("home"));
         firstLoginBig << fb.value(QStringLiteral("login")).value(0);
+        verdictBig << fb.value(QStringLiteral("verdict")).value(0) - fb.value(QStringLiteral("frame")).value(0);
+        verdictSmall << fs.value(QStringLiteral("verdict")).value(0) - fs.value(QStringLiteral("frame")).value(0);
         firstLoginSmall << fs.value(QStringLiteral("login")).value(0);
         std::printf("  run %d: start %lld / %lld ms, logins %s / %s ms\n", i + 1,
                     static_cast<long long>(startBig.last()), static_cast<long long>(startEmpty.last()),
@@ -223,6 +228,9 @@ int parent(int products)
     line("login to the home page (every)", loginBig, loginSmall, "<= 1.5x 300 products");
     line("login to the home page (first)", firstLoginBig, firstLoginSmall, "<= 1.5x 300 products");
     line("  of it: chain's end to home frame", homeBig, homeSmall, "<= 1.5x 300 products");
+    const Stats vb = stats(verdictBig), vs = stats(verdictSmall);
+    std::printf("  %-34s %6.0f / %6.0f / %6.0f ms  vs %6.0f / %6.0f / %6.0f ms  (no target: behind the login page)\n",
+                "login page to the check's verdict", vb.min, vb.median, vb.max, vs.min, vs.median, vs.max);
     return 0;
 }
 

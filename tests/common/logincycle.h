@@ -4,11 +4,12 @@
 // login page shows, logs in as the local server's demo user and out again,
 // a number of times, then quits. Prints "frame <ms>" (process start to the
 // login page's first frame), "login <ms>" (button to the home page's first
-// frame) and "home <ms>" (the login chain's end to that frame) lines on
-// stdout.
+// frame), "home <ms>" (the login chain's end to that frame) and "verdict
+// <ms>" (process start to the database check's verdict) lines on stdout.
 
 #include "app/appsettings.h"
 #include "app/startup.h"
+#include "app/core/database.h"
 #include "common/devserverprocess.h"
 
 #include <QCoreApplication>
@@ -94,9 +95,16 @@ inline int run(int argc, char *argv[], int logins, bool quitAtHome, const QElaps
                 afterFrame(window, onPage("PageLoginScreen"), [=] { QTimer::singleShot(0, *step); });
             });
         };
+        // A person types a name and a password before the first press; the
+        // start's database check runs behind the page meanwhile. Its verdict
+        // is printed ("verdict", from the process start) and the first login
+        // pressed once it is in, so a login's figure is the login's own.
         afterFrame(window, onPage("PageLoginScreen"), [=] {
             print("frame", started.elapsed());
-            QTimer::singleShot(0, *step);
+            Database::afterCheck(window, [=] {
+                print("verdict", started.elapsed());
+                QTimer::singleShot(0, *step);
+            });
         });
     });
 }
