@@ -25,7 +25,7 @@ StockCheckTable::StockCheckTable(const Flavour &flavour, QObject *parent)
     m_countTimer.setInterval(0);
     connect(&m_countTimer, &QTimer::timeout, this, [this] {
         countQueued(kEpcsPerTurn);
-        if (!m_queuedepcs.isEmpty())
+        if (!m_queued.isEmpty())
             m_countTimer.start();
     });
 }
