@@ -315,6 +315,9 @@ private:
     // Counts up to `limit` EPCs new to this scan from the queue, the oldest
     // first and never two batches at once.
     void countQueued(int limit);
+    // A counting turn of the event loop: a slice sized so that it takes
+    // about kTurnMs.
+    void countTurn();
     // Counts what is still queued, now: before anything that reads or
     // changes the counts.
     void countAllQueued();
@@ -365,6 +368,8 @@ private:
     // checked and counted a slice per turn of the event loop so the
     // interface keeps drawing.
     static constexpr int kEpcsPerTurn = 1000;
+    static constexpr int kTurnMs = 12;
+    int m_sliceSize = kEpcsPerTurn; // of a counting turn, by what the last one took
     QList<QStringList> m_queued;
     int m_queuedAt = 0; // the first EPC of m_queued.first() not looked at yet
     QTimer m_countTimer;

@@ -6,6 +6,7 @@
 #include "models/stock/stocksql.h"
 
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -146,6 +147,11 @@ void StockCheckTable::countQueued(int limit)
     // anything that is not a hexadecimal EPC are dropped, and every EPC kept
     // counts as seen from now on. A batch is read from m_queuedAt on and let
     // go once read through: nothing moves at its front.
+    const QString column = countColumn(m_status_id);
+    if (column.isEmpty()) {
+        dropQueued(); // only an open scan counts
+        return;
+    }
     QStringList slice;
     int notHex = 0;
     while (!m_queued.isEmpty() && slice.size() < limit) {
@@ -181,7 +187,6 @@ void StockCheckTable::countQueued(int limit)
     m_addedepcs.append(slice);
     qDebug() << "Counting" << slice.size() << "EPCs, m_addedepcs.count: " << m_addedepcs.size();
 
-    const QString column = countColumn(m_status_id);
     const QString sql = QStringLiteral(
                             "SELECT %1, COUNT(*) AS quantity FROM transponders AS t "
                             "LEFT JOIN productinstances AS pi ON pi.transponder_id=t.transponder_id "
@@ -237,6 +242,21 @@ void StockCheckTable::countQueued(int limit)
     } else {
         updateTotals();
     }
+}
+
+void StockCheckTable::countTurn()
+{
+    QElapsedTimer took;
+    took.start();
+    countQueued(m_sliceSize);
+    // A slow slice makes the next one smaller, a quick one larger.
+    const qint64 us = qMax<qint64>(1, took.nsecsElapsed() / 1000);
+    if (us > kTurnMs * 1000)
+        m_sliceSize = qMax(200, int(m_sliceSize * kTurnMs * 1000 / us));
+    else if (us < kTurnMs * 500)
+        m_sliceSize = qMin(kEpcsPerTurn, m_sliceSize * 2);
+    if (!m_queued.isEmpty())
+        m_countTimer.start();
 }
 
 void StockCheckTable::countAllQueued()
