@@ -772,7 +772,7 @@ void RavelVeror::scan()
             std::memset(&tag, 0, sizeof tag);
             if (NurApiGetTagData(m_handle, idx, &tag) != NUR_NO_ERROR)
                 continue;
-            m_epcs.append(hexUpper(tag.epc, qMin<int>(tag.epcLen, NUR_MAX_EPC_LENGTH)));
+            m_epcs.append(streamEpcText(tag.epc, qMin<int>(tag.epcLen, NUR_MAX_EPC_LENGTH)));
         }
     }
     emit epcsChanged(m_epcs);

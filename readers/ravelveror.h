@@ -68,8 +68,8 @@ private:
     void handleLog(NUR_HANDLE handle, const QString &text);
     void handleTransportDisconnected(NUR_HANDLE handle);
     void handleInventoryStream(NUR_HANDLE handle, bool stopped);
-    // The hex text of an EPC read by the stream; a tag read before costs a
-    // look-up, not a new text.
+    // The hex text of an EPC read by the stream or a scan; a tag read before
+    // costs a look-up, not a new text.
     QString streamEpcText(const uint8_t *epc, int len);
 
     // A stream round as the library gave it, published as a batch once each
