@@ -309,8 +309,8 @@ private:
     Row newRow(const QSqlQuery &q, const RowColumns &columns, int count) const;
     void appendRow(int product_id, const Row &row);
     void notifyRow(int product_id);
-    // dataChanged for each product's row that is shown, the rows found in
-    // one pass.
+    // dataChanged for the shown rows of these products: the row of each of
+    // a few, every shown row for many.
     void notifyRows(const QList<int> &product_ids);
     // Counts up to `limit` EPCs new to this scan from the queue, the oldest
     // first and never two batches at once.
