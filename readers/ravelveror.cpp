@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QVector>
 #include <QLoggingCategory>
 #include <QMap>
@@ -65,6 +66,9 @@ RavelVeror::RavelVeror(QObject *parent)
 {
     qDebug() << "RavelVeror created";
     connect(this, &RavelReader::powerpercentChanged, this, &RavelVeror::adjustPower);
+    m_roundTimer.setSingleShot(true);
+    m_roundTimer.setInterval(0);
+    connect(&m_roundTimer, &QTimer::timeout, this, &RavelVeror::textRounds);
 }
 
 RavelVeror::~RavelVeror()
@@ -590,19 +594,11 @@ void RavelVeror::handleInventoryStream(NUR_HANDLE handle, bool stopped)
         return;
     }
 
-    // The batch now; the records only when something reads them.
-    struct Read
-    {
-        int timestamp, rssi, scaledRssi, pc, channel, antennaId, epcLen;
-        uint freq;
-    };
-    // The batch's time element goes first: its place is kept now, so that
-    // the list is not moved to put it there.
-    QStringList batch;
-    batch.reserve(count + 1);
-    batch.append(QString());
-    QVector<Read> reads;
-    reads.reserve(count);
+    // The round's reads are copied now and the library's buffer emptied;
+    // the texts and records are made from the copy.
+    StreamRound round;
+    round.reads.reserve(count);
+    round.epcs.reserve(count * 12);
     for (int idx = 0; idx < count; ++idx) {
         NUR_TAG_DATA tag;
         std::memset(&tag, 0, sizeof tag);
@@ -611,20 +607,76 @@ void RavelVeror::handleInventoryStream(NUR_HANDLE handle, bool stopped)
             continue;
         }
         const int len = qMin<int>(tag.epcLen, NUR_MAX_EPC_LENGTH);
-        const QString epc = streamEpcText(tag.epc, len);
-        batch.append(epc);
-        qCDebug(lcReaderTags) << "Tag Found: " << epc;
-        reads.append(Read{int(tag.timestamp), int(tag.rssi), int(tag.scaledRssi), int(tag.pc), int(tag.channel),
-                          int(tag.antennaId) + 1, int(tag.epcLen), uint(tag.freq)});
+        round.epcs.append(reinterpret_cast<const char *>(tag.epc), len);
+        round.reads.append(StreamRead{int(tag.timestamp), int(tag.rssi), int(tag.scaledRssi), int(tag.pc),
+                                      int(tag.channel), int(tag.antennaId) + 1, int(tag.epcLen), uint(tag.freq), len});
     }
-    batch.first() = QString::number(RavelClock::nowMs());
-    const QStringList epcs = batch; // the tags from index 1
+    rc = NurApiClearTags(handle);
+    if (rc != NUR_NO_ERROR)
+        qDebug() << "NurApiClearTags failed" << rc;
+    round.handle = handle;
+    round.restart = stopped && rc == NUR_NO_ERROR;
+    // The batch's time element goes first: its place is kept now, so that
+    // the list is not moved to put it there.
+    round.batch.reserve(round.reads.size() + 1);
+    round.batch.append(QString());
+
+    const bool waiting = !m_streamRounds.isEmpty();
+    m_streamRounds.append(round);
+    if (!waiting)
+        textRounds();
+}
+
+void RavelVeror::textRounds()
+{
+    // A turn makes so many new texts at most, for about so long; a round
+    // of tags read before takes a fraction of it.
+    constexpr int kNewTextsPerTurn = 4096;
+    constexpr qint64 kTurnMs = 8;
+    QElapsedTimer spent;
+    spent.start();
+    int made = 0;
+    while (!m_streamRounds.isEmpty()) {
+        {
+            StreamRound &round = m_streamRounds.first();
+            const auto *bytes = reinterpret_cast<const uint8_t *>(round.epcs.constData());
+            const int count = round.reads.size();
+            for (int i = round.batch.size() - 1; i < count; ++i) {
+                if (made >= kNewTextsPerTurn || ((i & 255) == 255 && spent.elapsed() >= kTurnMs)) {
+                    m_roundTimer.start();
+                    return;
+                }
+                const int len = round.reads.at(i).bytes;
+                const int known = m_epcTexts.size();
+                const QString epc = streamEpcText(bytes + round.byteAt, len);
+                made += m_epcTexts.size() != known ? 1 : 0;
+                round.byteAt += len;
+                round.batch.append(epc);
+                qCDebug(lcReaderTags) << "Tag Found: " << epc;
+            }
+        }
+        // Off the queue before it is published: the batch's receivers may
+        // bring the next round in.
+        StreamRound round = m_streamRounds.takeFirst();
+        publishRound(round);
+        if (!m_streamRounds.isEmpty() && spent.elapsed() >= kTurnMs) {
+            m_roundTimer.start();
+            return;
+        }
+    }
+}
+
+void RavelVeror::publishRound(StreamRound &round)
+{
+    round.batch.first() = QString::number(RavelClock::nowMs());
+    const QStringList epcs = round.batch; // the tags from index 1
+    const QVector<StreamRead> reads = round.reads;
     const QString address = m_connectionaddress;
     auto records = [epcs, reads, address] {
         QVariantList out;
         out.reserve(reads.size());
         for (int i = 0; i < reads.size(); ++i) {
-            const Read &r = reads.at(i);
+            const StreamRead &r = reads.at(i);
             QVariantMap record;
             record.insert(QStringLiteral("epc"), epcs.at(i + 1));
             record.insert(QStringLiteral("timestamp"), r.timestamp);
@@ -641,17 +693,10 @@ void RavelVeror::handleInventoryStream(NUR_HANDLE handle, bool stopped)
         }
         return out;
     };
-
-    setEpcs(batch);
+    setEpcs(round.batch);
     qDebug() << "RavelReader passes tagdata up chain";
     publishTagdata(records);
-
-    rc = NurApiClearTags(handle);
-    if (rc != NUR_NO_ERROR) {
-        qDebug() << "NurApiClearTags failed" << rc;
-        return;
-    }
-    if (stopped)
+    if (round.restart && round.handle == m_handle)
         pollStart();
 }
 
@@ -727,7 +772,7 @@ void RavelVeror::scan()
             std::memset(&tag, 0, sizeof tag);
             if (NurApiGetTagData(m_handle, idx, &tag) != NUR_NO_ERROR)
                 continue;
-            m_epcs.append(hexUpper(tag.epc, qMin<int>(tag.epcLen, NUR_MAX_EPC_LENGTH)));
+            m_epcs.append(streamEpcText(tag.epc, qMin<int>(tag.epcLen, NUR_MAX_EPC_LENGTH)));
         }
     }
     emit epcsChanged(m_epcs);

@@ -9,8 +9,13 @@
 #include "platform/nurapi/nurapi.h"
 #include "readers/ravelreader.h"
 
+#include <QByteArray>
 #include <QHash>
+#include <QList>
+#include <QStringList>
+#include <QTimer>
 #include <QVariantMap>
+#include <QVector>
 
 class RavelVeror : public RavelReader
 {
@@ -63,9 +68,31 @@ private:
     void handleLog(NUR_HANDLE handle, const QString &text);
     void handleTransportDisconnected(NUR_HANDLE handle);
     void handleInventoryStream(NUR_HANDLE handle, bool stopped);
-    // The hex text of an EPC read by the stream; a tag read before costs a
-    // look-up, not a new text.
+    // The hex text of an EPC read by the stream or a scan; a tag read before
+    // costs a look-up, not a new text.
     QString streamEpcText(const uint8_t *epc, int len);
+
+    // A stream round as the library gave it, published as a batch once each
+    // EPC has its text. A round of many tags never read before gets its
+    // texts a slice per turn of the event loop; rounds are published in the
+    // order they came.
+    struct StreamRead
+    {
+        int timestamp, rssi, scaledRssi, pc, channel, antennaId, epcLen;
+        uint freq;
+        int bytes; // of the EPC in StreamRound::epcs
+    };
+    struct StreamRound
+    {
+        QVector<StreamRead> reads;
+        QByteArray epcs; // each read's EPC, one after another
+        QStringList batch; // its time first, then the texts made so far
+        int byteAt = 0;
+        NUR_HANDLE handle = NUR_INVALID_HANDLE;
+        bool restart = false; // the stream stopped: started again unless the handle changed
+    };
+    void textRounds();
+    void publishRound(StreamRound &round);
 
     // Another connected reader of this process attached to the module with
     // this serial number (null when none).
@@ -77,4 +104,6 @@ private:
     QByteArray m_newEpc;
     // EPC bytes -> text of the tags the stream read lately (emptied when full).
     QHash<QByteArray, QString> m_epcTexts;
+    QList<StreamRound> m_streamRounds;
+    QTimer m_roundTimer;
 };

@@ -23,11 +23,7 @@ StockCheckTable::StockCheckTable(const Flavour &flavour, QObject *parent)
     m_save.onFinished(this, &StockCheckTable::asyncSaveComplete);
     m_countTimer.setSingleShot(true);
     m_countTimer.setInterval(0);
-    connect(&m_countTimer, &QTimer::timeout, this, [this] {
-        countQueued(kEpcsPerTurn);
-        if (!m_queuedepcs.isEmpty())
-            m_countTimer.start();
-    });
+    connect(&m_countTimer, &QTimer::timeout, this, &StockCheckTable::countTurn);
 }
 
 StockCheckTable::~StockCheckTable()

@@ -292,14 +292,32 @@ private:
         QVector<int> columns;
     };
     RowColumns rowColumns(const QSqlQuery &q) const;
+    // A row's share of the totals.
+    struct Tally
+    {
+        int expected = 0, scan1 = 0, scan2 = 0, confirmed = 0, missing = 0, foundExpected = 0, foundNew = 0;
+        void add(const Tally &t, int sign = 1);
+    };
+    // The row's share, compared on the counted column (none: nothing found).
+    static Tally shareOf(const Row &row, const QString &counted);
+    // Writes the row's values derived from its counts; its share. recoloured
+    // tells whether its colour changed.
+    Tally deriveRow(Row &row, const QString &counted, bool *recoloured) const;
+    // The column the totals compare with the expected count.
+    QString totalsColumn() const;
+    void publishTotals();
     Row newRow(const QSqlQuery &q, const RowColumns &columns, int count) const;
     void appendRow(int product_id, const Row &row);
     void notifyRow(int product_id);
-    // dataChanged for each product's row that is shown, the rows found in
-    // one pass.
+    // dataChanged for the shown rows of these products: the row of each of
+    // a few, every shown row for many.
     void notifyRows(const QList<int> &product_ids);
-    // Counts up to `limit` EPCs of the queue, the oldest first.
+    // Counts up to `limit` EPCs new to this scan from the queue, the oldest
+    // first and never two batches at once.
     void countQueued(int limit);
+    // A counting turn of the event loop: a slice sized so that it takes
+    // about kTurnMs.
+    void countTurn();
     // Counts what is still queued, now: before anything that reads or
     // changes the counts.
     void countAllQueued();
@@ -346,14 +364,19 @@ private:
 
     QStringList m_addedepcs;
     QSet<QString> m_addedset;
-    // EPCs recorded as seen but not counted yet: a large batch is counted a
-    // slice per turn of the event loop so the interface keeps drawing.
+    // Batches read but not counted yet, as they came: a large batch is
+    // checked and counted a slice per turn of the event loop so the
+    // interface keeps drawing.
     static constexpr int kEpcsPerTurn = 1000;
-    static constexpr int kSlicesPerTotals = 4;
-    int m_slicesUncounted = 0;
-    QStringList m_queuedepcs;
-    int m_queuedAt = 0; // the first EPC of m_queuedepcs not counted yet
+    static constexpr int kTurnMs = 12;
+    int m_sliceSize = kEpcsPerTurn; // of a counting turn, by what the last one took
+    QList<QStringList> m_queued;
+    int m_queuedAt = 0; // the first EPC of m_queued.first() not looked at yet
     QTimer m_countTimer;
+    // The totals of every row, kept up to date by counting a row at a time;
+    // taken again by updateTotals when m_sumsStatus is not the stage.
+    Tally m_sums;
+    int m_sumsStatus = -1;
     QList<int> m_filterindexlist;
     QList<int> m_searchindexlist;
     // Bumped by every change of the rows; a save clears unsavedchanges only

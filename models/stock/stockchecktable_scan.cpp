@@ -6,9 +6,12 @@
 #include "models/stock/stocksql.h"
 
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+
+#include <limits>
 
 namespace {
 
@@ -107,86 +110,82 @@ void StockCheckTable::notifyRows(const QList<int> &product_ids)
             notifyRow(pid);
         return;
     }
-    QHash<int, int> position;
-    position.reserve(m_indexlist.size());
-    for (int r = m_indexlist.size() - 1; r >= 0; --r)
-        position.insert(m_indexlist.at(r), r); // the first position wins
-    for (int pid : product_ids) {
-        const auto it = position.constFind(pid);
-        if (it == position.constEnd())
-            continue;
-        const QModelIndex cell = index(it.value(), 1);
-        emit dataChanged(cell, cell, {});
-    }
+    // Many rows: one notification for every shown row costs the views what
+    // they show, where finding each row would walk them all.
+    if (!m_indexlist.isEmpty())
+        emit dataChanged(index(0, 1), index(m_indexlist.size() - 1, 1), {});
 }
 
 void StockCheckTable::addTags(QStringList epcs)
 {
     qDebug().noquote() << QStringLiteral("%1::addTags called, epc.count: ").arg(QLatin1String(m_flavour.className))
                        << epcs.size();
-    const QString column = countColumn(m_status_id);
-    if (column.isEmpty()) {
+    if (countColumn(m_status_id).isEmpty()) {
         // Only an open scan counts; tags read now must not enter a scan set.
         if (!epcs.isEmpty())
             qDebug() << "Not counting in stage" << m_status_id << "- batch ignored";
         return;
     }
-    if (!epcs.isEmpty())
-        markChanged();
-
-    // Drop what this scan counted already, repeats and anything that is not
-    // a hexadecimal EPC; every EPC kept counts as seen from now on, counted
-    // or queued. A field read again brings only counted tags: one look-up
-    // each, nothing built for them.
-    QStringList clean;
-    int notHex = 0;
-    for (const QString &epc : qAsConst(epcs)) {
-        if (m_addedset.contains(epc))
-            continue;
-        if (!StockSql::isHexEpc(epc)) {
-            ++notHex;
-            continue;
-        }
-        m_addedset.insert(epc);
-        clean.append(epc);
-    }
-    if (notHex > 0)
-        qWarning() << "StockCheckTable::addTags ignored EPCs that are not hexadecimal:" << notHex;
-    qDebug() << "After clean, epc.count: " << clean.size();
-    if (clean.isEmpty())
+    if (epcs.isEmpty())
         return;
-
-    m_addedepcs.append(clean);
-    qDebug() << "After added, m_addedepcs.count: " << m_addedepcs.size();
-
-    m_queuedepcs.append(clean);
-    // What fits one slice is counted before addTags returns; a larger batch
-    // is counted a slice per turn from the next one, so the turn that
-    // brought it ends at once.
-    if (m_queuedepcs.size() - m_queuedAt <= kEpcsPerTurn)
+    markChanged();
+    // The batch is queued as it came, with nothing looked at or copied: the
+    // counting turns drop what this scan counted already. What fits one
+    // slice is counted before addTags returns; a larger batch a slice per
+    // turn from the next one, so the turn that brought it ends at once.
+    const bool now = m_queued.isEmpty() && epcs.size() <= kEpcsPerTurn;
+    m_queued.append(epcs);
+    if (now)
         countQueued(kEpcsPerTurn);
-    if (!m_queuedepcs.isEmpty() && !m_countTimer.isActive())
+    else if (!m_countTimer.isActive())
         m_countTimer.start();
 }
 
 void StockCheckTable::countQueued(int limit)
 {
-    if (m_queuedepcs.isEmpty())
-        return;
-    // The queue is read from m_queuedAt on and emptied once read through:
-    // nothing moves at its front for each slice.
-    QStringList slice;
-    if (m_queuedAt == 0 && m_queuedepcs.size() <= limit) {
-        slice.swap(m_queuedepcs);
-    } else {
-        slice = m_queuedepcs.mid(m_queuedAt, limit);
-        m_queuedAt += slice.size();
-        if (m_queuedAt >= m_queuedepcs.size())
-            dropQueued();
-    }
-    if (m_queuedepcs.isEmpty())
-        m_countTimer.stop();
+    // The EPCs new to this scan, from the first batch queued on: repeats and
+    // anything that is not a hexadecimal EPC are dropped, and every EPC kept
+    // counts as seen from now on. A batch is read from m_queuedAt on and let
+    // go once read through: nothing moves at its front.
     const QString column = countColumn(m_status_id);
+    if (column.isEmpty()) {
+        dropQueued(); // only an open scan counts
+        return;
+    }
+    QStringList slice;
+    int notHex = 0;
+    while (!m_queued.isEmpty() && slice.size() < limit) {
+        const QStringList &batch = m_queued.constFirst();
+        const int end = batch.size();
+        int at = m_queuedAt;
+        for (; at < end && slice.size() < limit; ++at) {
+            const QString &epc = batch.at(at);
+            if (m_addedset.contains(epc))
+                continue;
+            if (!StockSql::isHexEpc(epc)) {
+                ++notHex;
+                continue;
+            }
+            m_addedset.insert(epc);
+            slice.append(epc);
+        }
+        if (at < end) {
+            m_queuedAt = at;
+            break;
+        }
+        m_queued.removeFirst();
+        m_queuedAt = 0;
+        if (!slice.isEmpty())
+            break; // the next batch in a slice of its own
+    }
+    if (m_queued.isEmpty())
+        m_countTimer.stop();
+    if (notHex > 0)
+        qWarning() << "StockCheckTable::addTags ignored EPCs that are not hexadecimal:" << notHex;
+    if (slice.isEmpty())
+        return;
+    m_addedepcs.append(slice);
+    qDebug() << "Counting" << slice.size() << "EPCs, m_addedepcs.count: " << m_addedepcs.size();
 
     const QString sql = QStringLiteral(
                             "SELECT %1, COUNT(*) AS quantity FROM transponders AS t "
@@ -198,6 +197,9 @@ void StockCheckTable::countQueued(int limit)
     // the statement without its list of EPCs, which can run to megabytes
     qDebug() << "QUERY: " << sql.left(sql.indexOf(QLatin1String(" IN ("))) << "IN (" << slice.size() << "EPCs )";
 
+    // The totals follow the rows counted, a row at a time, once they have
+    // been taken in this stage; else they are taken again below.
+    const bool following = m_sumsStatus == m_status_id;
     QSqlQuery q(Database::connection());
     q.setForwardOnly(true);
     QList<int> changed;
@@ -207,44 +209,66 @@ void StockCheckTable::countQueued(int limit)
         const int quantityColumn = rec.indexOf(QStringLiteral("quantity"));
         RowColumns columns;
         bool haveColumns = false;
+        bool recoloured = false;
         while (q.next()) {
             const int pid = q.value(pidColumn).toInt();
             const int n = q.value(quantityColumn).toInt();
             auto it = m_data.find(pid);
             if (it != m_data.end()) {
-                if (!column.isEmpty())
-                    it->insert(column, it->value(column).toInt() + n);
+                if (following)
+                    m_sums.add(shareOf(*it, column), -1);
+                it->insert(column, it->value(column).toInt() + n);
+                if (following)
+                    m_sums.add(deriveRow(*it, column, &recoloured));
                 changed.append(pid);
             } else {
                 if (!haveColumns) {
                     columns = rowColumns(q);
                     haveColumns = true;
                 }
-                appendRow(pid, newRow(q, columns, n));
+                Row row = newRow(q, columns, n);
+                if (following)
+                    m_sums.add(deriveRow(row, column, &recoloured));
+                appendRow(pid, row);
             }
         }
     }
     q.finish();
     notifyRows(changed);
     ++m_changeSerial;
-    // The totals walk every row: while a large batch is still queued they
-    // follow every few slices, and always once it is counted.
-    if (m_queuedepcs.isEmpty() || ++m_slicesUncounted >= kSlicesPerTotals) {
-        m_slicesUncounted = 0;
+    if (following) {
+        setProducts(m_indexlist.size());
+        publishTotals();
+    } else {
         updateTotals();
     }
 }
 
+void StockCheckTable::countTurn()
+{
+    QElapsedTimer took;
+    took.start();
+    countQueued(m_sliceSize);
+    // A slow slice makes the next one smaller, a quick one larger.
+    const qint64 us = qMax<qint64>(1, took.nsecsElapsed() / 1000);
+    if (us > kTurnMs * 1000)
+        m_sliceSize = qMax(200, int(m_sliceSize * kTurnMs * 1000 / us));
+    else if (us < kTurnMs * 500)
+        m_sliceSize = qMin(kEpcsPerTurn, m_sliceSize * 2);
+    if (!m_queued.isEmpty())
+        m_countTimer.start();
+}
+
 void StockCheckTable::countAllQueued()
 {
-    countQueued(m_queuedepcs.size() - m_queuedAt);
+    while (!m_queued.isEmpty())
+        countQueued(std::numeric_limits<int>::max());
 }
 
 void StockCheckTable::dropQueued()
 {
-    m_slicesUncounted = 0;
     m_queuedAt = 0;
-    m_queuedepcs.clear();
+    m_queued.clear();
     m_countTimer.stop();
 }
 
@@ -329,6 +353,7 @@ void StockCheckTable::clearScan()
 void StockCheckTable::clearQuantities()
 {
     dropQueued();
+    m_sumsStatus = -1; // the totals are left as they were
     beginResetModel();
     m_indexlist.clear();
     m_searchindexlist.clear();

@@ -27,70 +27,96 @@ bool lessThan(const QVariant &a, const QVariant &b)
 
 } // namespace
 
+void StockCheckTable::Tally::add(const Tally &t, int sign)
+{
+    expected += sign * t.expected;
+    scan1 += sign * t.scan1;
+    scan2 += sign * t.scan2;
+    confirmed += sign * t.confirmed;
+    missing += sign * t.missing;
+    foundExpected += sign * t.foundExpected;
+    foundNew += sign * t.foundNew;
+}
+
+QString StockCheckTable::totalsColumn() const
+{
+    return m_status_id == 2   ? QStringLiteral("scan1")
+           : m_status_id == 4 ? QStringLiteral("scan2")
+           : m_status_id >= 6 ? QStringLiteral("confirmed")
+                              : QString();
+}
+
+StockCheckTable::Tally StockCheckTable::shareOf(const Row &row, const QString &counted)
+{
+    Tally t;
+    t.expected = row.value(QStringLiteral("expected")).toInt();
+    t.scan1 = row.value(QStringLiteral("scan1")).toInt();
+    t.scan2 = row.value(QStringLiteral("scan2")).toInt();
+    t.confirmed = row.value(QStringLiteral("confirmed")).toInt();
+    if (!counted.isEmpty()) {
+        const int c = row.value(counted).toInt();
+        t.missing = qMax(0, t.expected - c);
+        t.foundExpected = qMin(t.expected, c);
+        t.foundNew = qMax(0, c - t.expected);
+    }
+    return t;
+}
+
+StockCheckTable::Tally StockCheckTable::deriveRow(Row &row, const QString &counted, bool *recoloured) const
+{
+    const Tally t = shareOf(row, counted);
+    row.insert(QStringLiteral("foundexpected"), t.foundExpected);
+    row.insert(QStringLiteral("foundnew"), t.foundNew);
+    if (m_flavour.rowColours)
+        row.insert(QStringLiteral("accuracy"), t.expected >= 1 ? double(t.foundExpected) / t.expected * 100.0 : 0.0);
+    QString comparison, colour;
+    if (t.missing > 0) {
+        comparison = kLess;
+        colour = QStringLiteral("#FFAEAE");
+    } else if (t.foundNew == 0) {
+        comparison = kSame;
+        colour = QStringLiteral("#B0E57C");
+    } else {
+        comparison = kMore;
+        colour = QStringLiteral("#B4D8E7");
+    }
+    row.insert(QStringLiteral("missing"), t.missing);
+    row.insert(QStringLiteral("comparison"), comparison);
+    *recoloured = false;
+    if (m_flavour.rowColours && row.value(QStringLiteral("rowcolour")).toString() != colour) {
+        row.insert(QStringLiteral("rowcolour"), colour);
+        *recoloured = true;
+    }
+    return t;
+}
+
 void StockCheckTable::updateTotals()
 {
     setProducts(m_indexlist.size());
-    int sumExpected = 0, sumScan1 = 0, sumScan2 = 0, sumConfirmed = 0, sumMissing = 0, sumFoundExpected = 0,
-        sumFoundNew = 0;
-    const QString counted = m_status_id == 2   ? QStringLiteral("scan1")
-                            : m_status_id == 4 ? QStringLiteral("scan2")
-                            : m_status_id >= 6 ? QStringLiteral("confirmed")
-                                               : QString();
+    const QString counted = totalsColumn();
+    Tally sums;
     QList<int> recoloured;
     for (auto it = m_data.begin(); it != m_data.end(); ++it) {
-        Row &row = it.value();
-        const int expected = row.value(QStringLiteral("expected")).toInt();
-        sumExpected += expected;
-        sumScan1 += row.value(QStringLiteral("scan1")).toInt();
-        sumScan2 += row.value(QStringLiteral("scan2")).toInt();
-        sumConfirmed += row.value(QStringLiteral("confirmed")).toInt();
-
-        int missing = 0, foundExpected = 0, foundNew = 0;
-        if (!counted.isEmpty()) {
-            const int c = row.value(counted).toInt();
-            missing = expected - c;
-            if (expected < c) {
-                foundExpected = expected;
-                foundNew = c - expected;
-            } else {
-                foundExpected = c;
-            }
-        }
-        row.insert(QStringLiteral("foundexpected"), foundExpected);
-        row.insert(QStringLiteral("foundnew"), foundNew);
-        if (m_flavour.rowColours)
-            row.insert(QStringLiteral("accuracy"), expected >= 1 ? double(foundExpected) / expected * 100.0 : 0.0);
-        sumFoundExpected += foundExpected;
-        sumFoundNew += foundNew;
-
-        QString comparison, colour;
-        if (missing > 0) {
-            comparison = kLess;
-            colour = QStringLiteral("#FFAEAE");
-            sumMissing += missing;
-        } else if (missing == 0) {
-            comparison = kSame;
-            colour = QStringLiteral("#B0E57C");
-        } else {
-            comparison = kMore;
-            colour = QStringLiteral("#B4D8E7");
-            missing = 0;
-        }
-        row.insert(QStringLiteral("missing"), missing);
-        row.insert(QStringLiteral("comparison"), comparison);
-        if (m_flavour.rowColours && row.value(QStringLiteral("rowcolour")).toString() != colour) {
-            row.insert(QStringLiteral("rowcolour"), colour);
+        bool recolour = false;
+        sums.add(deriveRow(it.value(), counted, &recolour));
+        if (recolour)
             recoloured.append(it.key());
-        }
     }
     notifyRows(recoloured);
-    setTotalexpected(sumExpected);
-    setTotalscan1(sumScan1);
-    setTotalscan2(sumScan2);
-    setTotalconfirmed(sumConfirmed);
-    setTotalmissing(sumMissing);
-    setTotalfoundexpected(sumFoundExpected);
-    setTotalfoundnew(sumFoundNew);
+    m_sums = sums;
+    m_sumsStatus = m_status_id;
+    publishTotals();
+}
+
+void StockCheckTable::publishTotals()
+{
+    setTotalexpected(m_sums.expected);
+    setTotalscan1(m_sums.scan1);
+    setTotalscan2(m_sums.scan2);
+    setTotalconfirmed(m_sums.confirmed);
+    setTotalmissing(m_sums.missing);
+    setTotalfoundexpected(m_sums.foundExpected);
+    setTotalfoundnew(m_sums.foundNew);
 }
 
 void StockCheckTable::refresh()

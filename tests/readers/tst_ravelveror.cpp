@@ -553,6 +553,79 @@ private slots:
         QCOMPARE(r.epcs(), (QStringList{QStringLiteral("1700000000000"), QString::fromLatin1(epcB)}));
     }
 
+    // Rounds of many tags never read before are published whole and in the
+    // order they came, a second one waiting while the first gets its texts.
+    void largeRoundsComeWholeInOrder()
+    {
+        const int dev = NurSim::addSerialReader(3, ReaderSim::device(QStringLiteral("L")));
+        QList<NurSim::Tag> first, second;
+        QStringList firstEpcs{QStringLiteral("1700000000000")}, secondEpcs{QStringLiteral("1700000000000")};
+        for (int n = 0; n < 40000; ++n) {
+            NurSim::Tag t;
+            t.epc = QByteArray::fromHex(QByteArray::number(0xE2000000 + n, 16) + "0000000000000000");
+            t.rssi = {{0, -40 - n % 20}};
+            first << t;
+            firstEpcs << QString::fromLatin1(t.epc.toHex().toUpper());
+            if (n % 3 == 0) {
+                second << t;
+                secondEpcs << firstEpcs.last();
+            }
+        }
+        NurSim::Tag late = tag(epcB);
+        second << late;
+        secondEpcs << QString::fromLatin1(epcB);
+        NurSim::setTags(dev, first);
+        RavelVeror r;
+        r.readerconnect(QStringLiteral("COM3"));
+        r.pollStart();
+        QSignalSpy batches(&r, &RavelReader::epcsChanged);
+
+        NurSim::streamCycle(dev);
+        NurSim::waitForNotifications();
+        QCoreApplication::sendPostedEvents(); // the first round is read
+        NurSim::setTags(dev, second);
+        NurSim::streamCycle(dev, true);
+        QTRY_COMPARE(batches.count(), 2);
+        QCOMPARE(batches.at(0).at(0).toStringList(), firstEpcs);
+        QCOMPARE(batches.at(1).at(0).toStringList(), secondEpcs);
+        QCOMPARE(r.epcs(), secondEpcs);
+        const QVariantList records = r.tagdata();
+        QCOMPARE(records.size(), second.size());
+        QCOMPARE(records.at(1).toMap().value(QStringLiteral("epc")).toString(), secondEpcs.at(2));
+        QCOMPARE(records.at(1).toMap().value(QStringLiteral("rssi")).toInt(), -43);
+        QCOMPARE(records.last().toMap().value(QStringLiteral("epc")).toString(), QString::fromLatin1(epcB));
+        QTRY_VERIFY(NurSim::isStreaming(dev)); // the stopped stream started again
+    }
+
+    // A reader let go while a round still gets its texts publishes the
+    // round without taking the stream up again.
+    void roundOutlivesItsHandle()
+    {
+        const int dev = NurSim::addSerialReader(3, ReaderSim::device(QStringLiteral("LH")));
+        QList<NurSim::Tag> tags;
+        for (int n = 0; n < 40000; ++n) {
+            NurSim::Tag t;
+            t.epc = QByteArray::fromHex(QByteArray::number(0xE3000000 + n, 16) + "0000000000000000");
+            t.rssi = {{0, -40}};
+            tags << t;
+        }
+        NurSim::setTags(dev, tags);
+        RavelVeror r;
+        r.readerconnect(QStringLiteral("COM3"));
+        r.pollStart();
+        QSignalSpy batches(&r, &RavelReader::epcsChanged);
+        NurSim::streamCycle(dev, true);
+        NurSim::waitForNotifications();
+        QCoreApplication::sendPostedEvents(); // the round is read
+        r.readerdisconnect();
+        const QString error = r.errormsg();
+        QTRY_COMPARE(batches.count(), 1);
+        QCOMPARE(r.errormsg(), error);
+        QCOMPARE(batches.at(0).at(0).toStringList().size(), 40001);
+        QVERIFY(!r.connected());
+        QCOMPARE(NurSim::liveHandles(), 0);
+    }
+
     void emptyStreamAndRestart()
     {
         const int dev = NurSim::addSerialReader(3, ReaderSim::device(QStringLiteral("E")));

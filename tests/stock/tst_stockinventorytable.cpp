@@ -32,6 +32,67 @@ QVariantHash rowOf(const StockInventoryTableModel &m, int product_id)
     return {};
 }
 
+// Products 100 on, `tags` tagged items each, read a tag of every product in
+// turn: the EPCs in reading order.
+QStringList manyProducts(int products, int tags)
+{
+    QSqlDatabase db = QSqlDatabase::database();
+    db.transaction();
+    QSqlQuery p, t, i;
+    p.prepare("INSERT INTO products (product_id, title, sku, created, status) VALUES (?, ?, ?, '2024-02-01 00:00:00', 0)");
+    t.prepare("INSERT INTO transponders (transponder_id, epc, status) VALUES (?, ?, 0)");
+    i.prepare("INSERT INTO productinstances (productinstance_id, product_id, transponder_id, status) VALUES (?, ?, ?, 0)");
+    QStringList epcs;
+    for (int n = 0; n < tags; ++n) {
+        for (int k = 0; k < products; ++k) {
+            const int pid = 100 + k;
+            if (n == 0) {
+                p.addBindValue(pid);
+                p.addBindValue(QStringLiteral("Frame %1").arg(pid));
+                p.addBindValue(QStringLiteral("M-%1").arg(pid));
+                p.exec();
+            }
+            const int id = 10000 + n * products + k;
+            const QString epc = QStringLiteral("C%1").arg(id, 8, 16, QLatin1Char('0')).toUpper();
+            t.addBindValue(id);
+            t.addBindValue(epc);
+            t.exec();
+            i.addBindValue(id);
+            i.addBindValue(pid);
+            i.addBindValue(id);
+            i.exec();
+            epcs << epc;
+        }
+    }
+    db.commit();
+    return epcs;
+}
+
+// Every visible row and the totals, to compare a table with itself.
+QStringList state(const StockInventoryTableModel &m)
+{
+    QStringList out;
+    for (int r = 0; r < m.rowCount(); ++r) {
+        const QVariantHash row = m.get(r);
+        QStringList keys = row.keys();
+        keys.sort();
+        QStringList cells;
+        for (const QString &key : qAsConst(keys))
+            cells << key + '=' + row.value(key).toString();
+        out << cells.join(',');
+    }
+    out << QStringLiteral("products=%1 expected=%2 scan1=%3 scan2=%4 confirmed=%5 missing=%6 foundexpected=%7 foundnew=%8")
+               .arg(m.products())
+               .arg(m.totalexpected())
+               .arg(m.totalscan1())
+               .arg(m.totalscan2())
+               .arg(m.totalconfirmed())
+               .arg(m.totalmissing())
+               .arg(m.totalfoundexpected())
+               .arg(m.totalfoundnew());
+    return out;
+}
+
 } // namespace
 
 class TestStockInventoryTable : public QObject
@@ -398,22 +459,33 @@ private slots:
     void largeBatch_data()
     {
         QTest::addColumn<QString>("then");
+        QTest::addColumn<bool>("midway");
         QTest::addColumn<int>("scan1");
-        QTest::newRow("counted over turns") << "" << 2503;
-        QTest::newRow("stage closed at once") << "close" << 2503;
-        QTest::newRow("tag removed at once") << "remove" << 2502;
-        QTest::newRow("count typed at once") << "type" << 7;
-        QTest::newRow("scan cleared") << "clear" << 0;
+        for (bool midway : {false, true}) {
+            const char *when = midway ? "after a slice" : "before a slice";
+            QTest::addRow("counted over turns, %s", when) << "" << midway << 2503;
+            QTest::addRow("stage closed, %s", when) << "close" << midway << 2503;
+            QTest::addRow("tag removed, %s", when) << "remove" << midway << 2502;
+            QTest::addRow("count typed, %s", when) << "type" << midway << 7;
+            QTest::addRow("scan cleared, %s", when) << "clear" << midway << 0;
+        }
     }
 
     void largeBatch()
     {
         QFETCH(QString, then);
+        QFETCH(bool, midway);
         QFETCH(int, scan1);
         const QStringList epcs = manyTags(2500);
         StockInventoryTableModel m;
         m.setStatus_id(2);
+        QSignalSpy counted(&m, &StockInventoryTableModel::totalscan1Changed);
         m.addTags(QStringList{"E1", "E2"} + epcs + QStringList{"E3", "E1", epcs.first()});
+        if (midway) {
+            // one slice counted, the rest still queued
+            QVERIFY(counted.wait());
+            QVERIFY(m.totalscan1() > 0 && m.totalscan1() < 2503);
+        }
         if (then == "close")
             m.setStatus_id(3);
         else if (then == "remove")
@@ -437,6 +509,80 @@ private slots:
         const int again = then == "remove" ? scan1 + 1 : then == "clear" ? 2500 : scan1;
         QTRY_COMPARE(rowOf(m, 1).value("scan1").toInt(), again);
         QCOMPARE(m.totalscan1(), again);
+    }
+
+    // Batches that come while one is still being counted wait their turn:
+    // every tag counts once, whichever batch brought it first.
+    void batchesWhileCounting()
+    {
+        const QStringList epcs = manyTags(2500);
+        StockInventoryTableModel m;
+        m.setStatus_id(2);
+        m.addTags(epcs);
+        m.addTags(epcs.mid(2000) + QStringList{"E4", "E1"} + epcs.mid(0, 10));
+        m.addTags({"E5", epcs.last(), "E4"});
+        QTRY_COMPARE(m.totalscan1(), 2503);
+        QCoreApplication::processEvents();
+        QCOMPARE(shown(m), (QStringList{"1:2501", "2:2"}));
+        QCOMPARE(m.totalscan1(), 2503);
+    }
+
+    // Totals and row values that follow a count slice by slice are those a
+    // pass over every row gives, with one row per product however its tags
+    // fall into slices.
+    void countedTotalsMatchAFullPass_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("before");
+        QTest::newRow("first scan") << 2 << "";
+        QTest::newRow("verification scan") << 4 << "";
+        QTest::newRow("stage moved on") << 2 << "verify";
+        QTest::newRow("quantities cleared") << 2 << "clear";
+    }
+
+    void countedTotalsMatchAFullPass()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, before);
+        // 400 products of 6 tags each; expected and first-scan counts below,
+        // at and above what is read, and products nobody expected.
+        const QStringList epcs = manyProducts(400, 6);
+        QSqlQuery q;
+        for (int k = 0; k < 300; ++k) {
+            QVERIFY(q.exec(QStringLiteral("INSERT INTO quantityproducts (quantity_id, product_id, total) VALUES "
+                                          "(801, %1, %2), (802, %1, %3)")
+                               .arg(100 + k)
+                               .arg(k % 9)
+                               .arg(k % 4 + 1)));
+        }
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO stockinventory (stockinventory_id, location_id, expectedquantity_id, "
+                                      "scan1quantity_id, scan2quantity_id, confirmedquantity_id, status) VALUES "
+                                      "(5, 1, 801, 802, 803, 804, %1)")
+                           .arg(status)));
+        StockInventoryTableModel m;
+        m.setStockinventory_id(5);
+        if (before == "verify") {
+            m.setStatus_id(4);
+        } else if (before == "clear") {
+            m.clearQuantities();
+        }
+        const int loaded = before == "clear" ? 0 : m.totalscan1();
+        // read twice over, the second time in reverse, in batches of mixed sizes
+        QStringList reads = epcs;
+        reads.append(QStringList(epcs.crbegin(), epcs.crend()));
+        for (int at = 0, size = 7; at < reads.size(); at += size, size = size * 3 % 2900 + 1)
+            m.addTags(reads.mid(at, size));
+        const bool verifying = m.status_id() == 4;
+        QTRY_COMPARE(verifying ? m.totalscan2() : m.totalscan1(), verifying ? 2400 : loaded + 2400);
+
+        QSet<int> products;
+        for (int r = 0; r < m.rowCount(); ++r)
+            products.insert(m.getProduct_id(r));
+        QCOMPARE(products.size(), m.rowCount());
+        QCOMPARE(m.rowCount(), 400);
+        const QStringList counted = state(m);
+        m.updateTotals();
+        QCOMPARE(state(m), counted);
     }
 
     void clearing()
