@@ -935,7 +935,7 @@ void placeMoved(bool committed)
 
 bool resolveClashes(QString *error)
 {
-    return resolveClashes(SyncDatabase::handleOf(QSqlDatabase::database()), error);
+    return resolveClashes(Database::handleOf(QSqlDatabase::database()), error);
 }
 
 bool isOwnTrigger(const char *trigger)

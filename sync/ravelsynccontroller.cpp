@@ -1157,7 +1157,7 @@ bool RavelSyncController::holdRows(const QHash<QString, QSet<qint64>> &keys, QSt
 {
     // Reads the rows whose `column` holds one of `ids`, one statement for
     // all, each value as the database driver gives it.
-    sqlite3 *handle = SyncDatabase::handleOf(QSqlDatabase::database());
+    sqlite3 *handle = Database::handleOf(QSqlDatabase::database());
     const auto read = [&](const QString &table, const QString &column, const QList<qint64> &ids, QStringList *columns,
                           const std::function<void(qint64, QVector<QVariant> &&)> &take) {
         // The column first, then the row as it is.

@@ -41,20 +41,6 @@ const QSet<QString> &serverTableSet()
     return set;
 }
 
-} // namespace
-
-sqlite3 *handleOf(const QSqlDatabase &db)
-{
-    if (!db.isOpen() || !db.driver())
-        return nullptr;
-    const QVariant v = db.driver()->handle();
-    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3 *const *>(v.data());
-}
-
-namespace {
-
 QSqlDatabase openDefault()
 {
     QSqlDatabase db = QSqlDatabase::database();
@@ -1173,7 +1159,7 @@ bool runBatch(const QVector<Statement> &statements, const QVector<QByteArray> &r
               QString *error)
 {
     QSqlDatabase db = openDefault();
-    sqlite3 *handle = handleOf(db);
+    sqlite3 *handle = Database::handleOf(db);
     if (!handle) {
         qDebug() << "One of the query failed to execute. Error detail: " << "database not open" << db.lastError().text();
         return fail(error, QStringLiteral("the local database is not open"));

@@ -16,9 +16,6 @@ struct sqlite3;
 
 namespace SyncDatabase {
 
-// The SQLite handle of an open connection, null otherwise.
-sqlite3 *handleOf(const QSqlDatabase &db);
-
 // One statement with the values bound, in order, to its "?" placeholders.
 struct Statement
 {

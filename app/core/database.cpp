@@ -50,6 +50,25 @@ bool g_checkPending = false;
 Database::Health g_verdict = Database::Health::Sound;
 QVector<Deferred> g_afterCheck;
 
+// How long a connection waits for another's lock before it fails.
+constexpr int kBusyTimeoutMs = 5000;
+
+// Opens the default connection (added on first use) on `path`.
+bool openDefaultOn(const QString &path, QSqlDatabase *db)
+{
+    *db = QSqlDatabase::contains(QSqlDatabase::defaultConnection)
+              ? QSqlDatabase::database(QSqlDatabase::defaultConnection, false)
+              : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
+    db->setDatabaseName(path);
+    // Wait for a worker thread's write instead of failing at once.
+    db->setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
+    return db->open();
+}
+
+} // namespace
+
+namespace Database {
+
 sqlite3 *handleOf(const QSqlDatabase &db)
 {
     if (!db.isOpen() || !db.driver())
@@ -60,22 +79,10 @@ sqlite3 *handleOf(const QSqlDatabase &db)
     return *static_cast<sqlite3 *const *>(v.constData());
 }
 
-// How long a connection waits for another's lock before it fails.
-constexpr int kBusyTimeoutMs = 5000;
-
-} // namespace
-
-namespace Database {
-
 bool openDefault(const QString &path)
 {
-    QSqlDatabase db = QSqlDatabase::contains(QSqlDatabase::defaultConnection)
-                          ? QSqlDatabase::database(QSqlDatabase::defaultConnection, false)
-                          : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
-    db.setDatabaseName(path);
-    // Wait for a worker thread's write instead of failing at once.
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
-    if (!db.open())
+    QSqlDatabase db;
+    if (!openDefaultOn(path, &db))
         return false;
     configure(db);
     return true;
@@ -199,12 +206,8 @@ QSqlDatabase connection()
 
 bool openDefaultReading(const QString &path)
 {
-    QSqlDatabase db = QSqlDatabase::contains(QSqlDatabase::defaultConnection)
-                          ? QSqlDatabase::database(QSqlDatabase::defaultConnection, false)
-                          : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
-    db.setDatabaseName(path);
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
-    if (!db.open())
+    QSqlDatabase db;
+    if (!openDefaultOn(path, &db))
         return false;
     sqlite3 *handle = handleOf(db);
     QSqlQuery q(db);

@@ -12,11 +12,15 @@
 #include <functional>
 
 class QObject;
+struct sqlite3;
 
 namespace Database {
 
 // File name of the local database, relative to the working directory.
 inline constexpr const char *fileName = "ravel.rvd";
+
+// The SQLite handle of an open connection, null otherwise.
+sqlite3 *handleOf(const QSqlDatabase &db);
 
 // Adds and opens the default connection on `path`. Returns whether it opened.
 bool openDefault(const QString &path = QString::fromLatin1(fileName));

@@ -332,7 +332,7 @@ private slots:
 
             QVERIFY(Database::setRelaxedSync(true));
             QVERIFY(SyncDatabase::multipleQueries({brand(2), brand(3)}, true));
-            sqlite3 *handle = SyncDatabase::handleOf(QSqlDatabase::database());
+            sqlite3 *handle = Database::handleOf(QSqlDatabase::database());
             QVERIFY(handle);
             int waits = 0;
             sqlite3_busy_handler(handle, [](void *count, int) { return ++*static_cast<int *>(count), 0; }, &waits);
