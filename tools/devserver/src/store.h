@@ -58,7 +58,7 @@ private:
 class Store
 {
 public:
-    Store() = default;
+    Store();
     ~Store();
     Store(const Store &) = delete;
     Store &operator=(const Store &) = delete;
@@ -104,11 +104,14 @@ public:
     static QString quoteIdentifier(const QString &name);
 
 private:
+    class Checkpointer;
+
     bool createStore(QString *error);
     void loadCatalogue();
     void seedReceived();
 
     sqlite3 *m_db = nullptr;
+    std::unique_ptr<Checkpointer> m_checkpointer;
     std::unique_ptr<Statement> m_markChanged; // prepared once: every stored row runs it
     QStringList m_tables;
     QHash<QString, QVector<Column>> m_columns;
