@@ -407,6 +407,8 @@ void RavelSyncController::performOperation(const QString &operation, int primary
     m_uploadCeiling = 0;
     m_pageCursor.clear();
     m_pageLastKey.clear();
+    m_nextPage = PageRead();
+    m_nextPageDue = false;
     m_uploader = m_user_id;
     m_uploadAfterDownload.clear();
     m_pendingdata.clear();
@@ -858,6 +860,8 @@ void RavelSyncController::addRowCount(QJsonObject &message)
     m_pendingdata.clear();
     m_pageCursor.clear();
     m_pageLastKey.clear();
+    m_nextPage = PageRead();
+    m_nextPageDue = false;
     // The upload carries the changes recorded up to now, of this user.
     m_uploader = m_user_id;
     m_uploadCeiling = LocalChanges::lastChange();
@@ -943,7 +947,7 @@ void RavelSyncController::addUploadPage(QJsonObject &message, const QUrl &url)
             } else {
                 // A page of plain rows is written straight from the query.
                 m_pageTable = table;
-                m_pageText = unsentRowsText(table, after, limit, &ok);
+                m_pageText = pageText(table, after, limit, &ok);
             }
             if (!ok)
                 fail(QStringLiteral("Database Error: the rows of %1 could not be read").arg(table));
@@ -1054,23 +1058,30 @@ QJsonArray RavelSyncController::unsentRows(const QString &table, qint64 after, i
     return rows;
 }
 
-QByteArray RavelSyncController::unsentRowsText(const QString &table, qint64 after, int limit, bool *ok)
+// A page of plain rows, written as JSON text straight from its query.
+RavelSyncController::PageRead RavelSyncController::readPage(const QString &table, qint64 after, int limit) const
 {
-    const qint64 ceiling = m_uploadCeiling > 0 ? m_uploadCeiling : LocalChanges::lastChange();
-    QByteArray text("[");
+    PageRead page;
+    page.table = table;
+    page.after = after;
+    page.limit = limit;
+    page.uploader = m_uploader;
+    page.ceiling = m_uploadCeiling > 0 ? m_uploadCeiling : LocalChanges::lastChange();
+    QByteArray &text = page.text;
+    text = "[";
     QSqlQuery q(QSqlDatabase::database());
     q.setForwardOnly(true);
     bool good = q.prepare(LocalChanges::pageSql(table));
     if (good) {
-        for (const QVariant &v : QVariantList{m_uploader, ceiling, after, limit})
+        for (const QVariant &v : QVariantList{page.uploader, page.ceiling, after, limit})
             q.addBindValue(v);
         good = q.exec();
     }
     if (!good) {
         qDebug() << "RavelSyncController: query failed" << LocalChanges::pageSql(table) << q.lastError().text();
-        if (ok)
-            *ok = false;
-        return text + "\n        ]";
+        page.ok = false;
+        text += "\n        ]";
+        return page;
     }
     // The change first, then the row's columns.
     const QSqlRecord record = q.record();
@@ -1084,11 +1095,8 @@ QByteArray RavelSyncController::unsentRowsText(const QString &table, qint64 afte
         if (record.fieldName(i) == key)
             keyIndex = i;
     }
-    QHash<qint64, qint64> &sent = m_sentRows[table];
-    bool first = true;
     while (q.next()) {
-        text += first ? "\n            {" : ",\n            {";
-        first = false;
+        text += page.rows == 0 ? "\n            {" : ",\n            {";
         for (int i = 1; i < n; ++i) {
             text += i == 1 ? "\n                " : ",\n                ";
             text += names.at(i);
@@ -1096,10 +1104,49 @@ QByteArray RavelSyncController::unsentRowsText(const QString &table, qint64 afte
         }
         text += "\n            }";
         const qint64 id = keyIndex > 0 ? q.value(keyIndex).toLongLong() : 0;
-        sent.insert(id, q.value(0).toLongLong());
-        m_pageLastKey.insert(table, id);
+        page.sent.insert(id, q.value(0).toLongLong());
+        page.lastKey = id;
+        ++page.rows;
     }
-    return text + "\n        ]";
+    text += "\n        ]";
+    return page;
+}
+
+// The text of the page of `table` after key `after`: read while the page
+// before it was on its way when it was, else now. Its rows count as sent.
+QByteArray RavelSyncController::pageText(const QString &table, qint64 after, int limit, bool *ok)
+{
+    PageRead page = std::exchange(m_nextPage, PageRead());
+    m_nextPageDue = false;
+    if (page.text.isNull() || !page.ok || page.table != table || page.after != after || page.limit != limit
+        || page.uploader != m_uploader || m_uploadCeiling <= 0 || page.ceiling != m_uploadCeiling)
+        page = readPage(table, after, limit);
+    if (!page.ok && ok)
+        *ok = false;
+    QHash<qint64, qint64> &sent = m_sentRows[table];
+    for (auto it = page.sent.constBegin(); it != page.sent.constEnd(); ++it)
+        sent.insert(it.key(), it.value());
+    if (page.rows > 0)
+        m_pageLastKey.insert(table, page.lastKey);
+    // A full page is likely followed by another: it is read once this one
+    // is sent, while the server takes it. Whatever it reads then is what
+    // reading it after the reply would have sent, had the change come later.
+    if (page.ok && page.rows == limit && m_uploadCeiling > 0) {
+        m_nextPage.table = table;
+        m_nextPage.after = page.lastKey;
+        m_nextPage.limit = limit;
+        m_nextPageDue = true;
+    }
+    return std::move(page.text);
+}
+
+// Reads the page noted to follow the one in flight, once that one is sent.
+void RavelSyncController::readNextPage()
+{
+    if (!m_nextPageDue || !m_reply)
+        return;
+    m_nextPageDue = false;
+    m_nextPage = readPage(m_nextPage.table, m_nextPage.after, m_nextPage.limit);
 }
 
 // Clears the entries of the sent rows `keys` of `table` that were not
@@ -1426,6 +1473,8 @@ void RavelSyncController::uploadProgress(qlonglong bytesSent, qlonglong bytesSen
 {
     qDebug() << "uploadProgress:" << bytesSent;
     processProgress(bytesSent, bytesSentTotal, true);
+    if (bytesSentTotal > 0 && bytesSent >= bytesSentTotal && sender() == m_reply)
+        readNextPage();
 }
 
 void RavelSyncController::downloadProgress(qlonglong bytesReceived, qlonglong bytesReceivedTotal)
