@@ -372,6 +372,7 @@ Store::~Store()
 {
     m_checkpointer.reset();
     m_markChanged.reset();
+    m_markManyChanged.reset();
     if (m_db)
         sqlite3_close(m_db);
 }
@@ -561,6 +562,36 @@ void Store::markChanged(const QString &table, qint64 id, const QString &changed)
     else
         m_markChanged.reset(new Statement(m_db, "INSERT OR REPLACE INTO srv_changes (tbl, id, changed) VALUES (?, ?, ?)"));
     m_markChanged->bind(1, table).bind(2, id).bind(3, changed).exec();
+}
+
+void Store::markChanged(const QString &table, const QVector<qint64> &ids, const QString &changed)
+{
+    constexpr int kRows = 100;
+    const auto values = [](int rows) {
+        QString sql = QStringLiteral("INSERT OR REPLACE INTO srv_changes (tbl, id, changed) VALUES ");
+        for (int k = 0; k < rows; ++k)
+            sql += QStringLiteral("%1(?1, ?%2, ?2)").arg(k == 0 ? "" : ", ").arg(k + 3);
+        return sql;
+    };
+    for (int at = 0; at < ids.size(); at += kRows) {
+        const int n = qMin(kRows, ids.size() - at);
+        std::unique_ptr<Statement> once;
+        Statement *write;
+        if (n == kRows) {
+            if (m_markManyChanged)
+                m_markManyChanged->reset();
+            else
+                m_markManyChanged.reset(new Statement(m_db, values(kRows)));
+            write = m_markManyChanged.get();
+        } else {
+            once.reset(new Statement(m_db, values(n)));
+            write = once.get();
+        }
+        write->bind(1, table).bind(2, changed);
+        for (int k = 0; k < n; ++k)
+            write->bind(k + 3, ids.at(at + k));
+        write->exec();
+    }
 }
 
 bool Store::setPassword(qint64 user_id, const QString &username, const std::string &password)
