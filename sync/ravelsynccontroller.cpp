@@ -1205,8 +1205,9 @@ bool RavelSyncController::holdRows(const QHash<QString, QSet<qint64>> &keys, QSt
     // Reads the rows whose `column` holds one of `ids`, one statement for
     // all, each value as the database driver gives it.
     sqlite3 *handle = SyncDatabase::handleOf(QSqlDatabase::database());
+    // `place` gives where the values of the row of a key go.
     const auto read = [&](const QString &table, const QString &column, const QList<qint64> &ids, QStringList *columns,
-                          const std::function<void(qint64, QVector<QVariant> &&)> &take) {
+                          const std::function<QVariant *(qint64, int)> &place) {
         // The column first, then the row as it is.
         const QByteArray sql = QStringLiteral("SELECT %2, * FROM %1 WHERE %2 IN (SELECT value FROM json_each(?))")
                                    .arg(SyncDatabase::quoted(table), SyncDatabase::quoted(column))
@@ -1223,7 +1224,7 @@ bool RavelSyncController::holdRows(const QHash<QString, QSet<qint64>> &keys, QSt
         }
         while (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
             rc = SQLITE_OK;
-            QVector<QVariant> values(count - 1);
+            QVariant *values = place(sqlite3_column_int64(stmt, 0), count - 1);
             for (int i = 1; i < count; ++i) {
                 switch (sqlite3_column_type(stmt, i)) {
                 case SQLITE_INTEGER:
@@ -1244,7 +1245,6 @@ bool RavelSyncController::holdRows(const QHash<QString, QSet<qint64>> &keys, QSt
                                             sqlite3_column_bytes16(stmt, i) / int(sizeof(QChar)));
                 }
             }
-            take(sqlite3_column_int64(stmt, 0), std::move(values));
         }
         if (rc != SQLITE_DONE)
             *error = handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : QStringLiteral("the local database is not open");
@@ -1263,12 +1263,21 @@ bool RavelSyncController::holdRows(const QHash<QString, QSet<qint64>> &keys, QSt
         if (ids.isEmpty())
             continue;
         if (!read(t.key(), SyncDatabase::keyColumn(t.key()), ids, &held.columns,
-                  [&](qint64 id, QVector<QVariant> &&row) { held.rows.insert(id, std::move(row)); }))
+                  [&](qint64 id, int n) {
+                      const int at = held.values.size();
+                      held.values.resize(at + n);
+                      held.rows.insert(id, at);
+                      return held.values.data() + at;
+                  }))
             return false;
         if (t.key() == QLatin1String("interactions")
             && !read(QStringLiteral("interactionproducts"), QStringLiteral("interaction_id"), ids,
                      &m_interactionProductColumns,
-                     [&](qint64 id, QVector<QVariant> &&row) { m_heldInteractionProducts[id].append(std::move(row)); }))
+                     [&](qint64 id, int n) {
+                         QVector<QVector<QVariant>> &products = m_heldInteractionProducts[id];
+                         products.append(QVector<QVariant>(n));
+                         return products.last().data();
+                     }))
             return false;
     }
     return true;
@@ -1310,7 +1319,10 @@ void RavelSyncController::restoreHeldRows()
             q.addBindValue(r.key());
             if (!q.exec() || q.next())
                 continue;
-            QVariantList values = r.value().toList();
+            QVariantList values;
+            values.reserve(t->columns.size() + 1);
+            for (int k = 0; k < t->columns.size(); ++k)
+                values.append(t->values.at(r.value() + k));
             values.append(r.key());
             batch.append(SyncDatabase::Statement{sql, values});
             putBack << r.key();

@@ -343,7 +343,8 @@ private:
     struct HeldRows
     {
         QStringList columns;
-        QHash<qint64, QVector<QVariant>> rows; // key -> values
+        QVector<QVariant> values;  // the rows' values, one after the other
+        QHash<qint64, int> rows;   // key -> where its values start
         QSet<qint64> named;               // keys the server's deletion list named (may come back under new keys)
     };
     QHash<QString, HeldRows> m_heldRows;          // table -> rows
