@@ -407,6 +407,8 @@ void RavelSyncController::performOperation(const QString &operation, int primary
     m_uploadCeiling = 0;
     m_pageCursor.clear();
     m_pageLastKey.clear();
+    m_nextPage = PageRead();
+    m_nextPageDue = false;
     m_uploader = m_user_id;
     m_uploadAfterDownload.clear();
     m_pendingdata.clear();
@@ -858,6 +860,8 @@ void RavelSyncController::addRowCount(QJsonObject &message)
     m_pendingdata.clear();
     m_pageCursor.clear();
     m_pageLastKey.clear();
+    m_nextPage = PageRead();
+    m_nextPageDue = false;
     // The upload carries the changes recorded up to now, of this user.
     m_uploader = m_user_id;
     m_uploadCeiling = LocalChanges::lastChange();
@@ -943,7 +947,7 @@ void RavelSyncController::addUploadPage(QJsonObject &message, const QUrl &url)
             } else {
                 // A page of plain rows is written straight from the query.
                 m_pageTable = table;
-                m_pageText = unsentRowsText(table, after, limit, &ok);
+                m_pageText = pageText(table, after, limit, &ok);
             }
             if (!ok)
                 fail(QStringLiteral("Database Error: the rows of %1 could not be read").arg(table));
@@ -1054,23 +1058,30 @@ QJsonArray RavelSyncController::unsentRows(const QString &table, qint64 after, i
     return rows;
 }
 
-QByteArray RavelSyncController::unsentRowsText(const QString &table, qint64 after, int limit, bool *ok)
+// A page of plain rows, written as JSON text straight from its query.
+RavelSyncController::PageRead RavelSyncController::readPage(const QString &table, qint64 after, int limit) const
 {
-    const qint64 ceiling = m_uploadCeiling > 0 ? m_uploadCeiling : LocalChanges::lastChange();
-    QByteArray text("[");
+    PageRead page;
+    page.table = table;
+    page.after = after;
+    page.limit = limit;
+    page.uploader = m_uploader;
+    page.ceiling = m_uploadCeiling > 0 ? m_uploadCeiling : LocalChanges::lastChange();
+    QByteArray &text = page.text;
+    text = "[";
     QSqlQuery q(QSqlDatabase::database());
     q.setForwardOnly(true);
     bool good = q.prepare(LocalChanges::pageSql(table));
     if (good) {
-        for (const QVariant &v : QVariantList{m_uploader, ceiling, after, limit})
+        for (const QVariant &v : QVariantList{page.uploader, page.ceiling, after, limit})
             q.addBindValue(v);
         good = q.exec();
     }
     if (!good) {
         qDebug() << "RavelSyncController: query failed" << LocalChanges::pageSql(table) << q.lastError().text();
-        if (ok)
-            *ok = false;
-        return text + "\n        ]";
+        page.ok = false;
+        text += "\n        ]";
+        return page;
     }
     // The change first, then the row's columns.
     const QSqlRecord record = q.record();
@@ -1084,11 +1095,8 @@ QByteArray RavelSyncController::unsentRowsText(const QString &table, qint64 afte
         if (record.fieldName(i) == key)
             keyIndex = i;
     }
-    QHash<qint64, qint64> &sent = m_sentRows[table];
-    bool first = true;
     while (q.next()) {
-        text += first ? "\n            {" : ",\n            {";
-        first = false;
+        text += page.rows == 0 ? "\n            {" : ",\n            {";
         for (int i = 1; i < n; ++i) {
             text += i == 1 ? "\n                " : ",\n                ";
             text += names.at(i);
@@ -1096,10 +1104,49 @@ QByteArray RavelSyncController::unsentRowsText(const QString &table, qint64 afte
         }
         text += "\n            }";
         const qint64 id = keyIndex > 0 ? q.value(keyIndex).toLongLong() : 0;
-        sent.insert(id, q.value(0).toLongLong());
-        m_pageLastKey.insert(table, id);
+        page.sent.insert(id, q.value(0).toLongLong());
+        page.lastKey = id;
+        ++page.rows;
     }
-    return text + "\n        ]";
+    text += "\n        ]";
+    return page;
+}
+
+// The text of the page of `table` after key `after`: read while the page
+// before it was on its way when it was, else now. Its rows count as sent.
+QByteArray RavelSyncController::pageText(const QString &table, qint64 after, int limit, bool *ok)
+{
+    PageRead page = std::exchange(m_nextPage, PageRead());
+    m_nextPageDue = false;
+    if (page.text.isNull() || !page.ok || page.table != table || page.after != after || page.limit != limit
+        || page.uploader != m_uploader || m_uploadCeiling <= 0 || page.ceiling != m_uploadCeiling)
+        page = readPage(table, after, limit);
+    if (!page.ok && ok)
+        *ok = false;
+    QHash<qint64, qint64> &sent = m_sentRows[table];
+    for (auto it = page.sent.constBegin(); it != page.sent.constEnd(); ++it)
+        sent.insert(it.key(), it.value());
+    if (page.rows > 0)
+        m_pageLastKey.insert(table, page.lastKey);
+    // A full page is likely followed by another: it is read once this one
+    // is sent, while the server takes it. Whatever it reads then is what
+    // reading it after the reply would have sent, had the change come later.
+    if (page.ok && page.rows == limit && m_uploadCeiling > 0) {
+        m_nextPage.table = table;
+        m_nextPage.after = page.lastKey;
+        m_nextPage.limit = limit;
+        m_nextPageDue = true;
+    }
+    return std::move(page.text);
+}
+
+// Reads the page noted to follow the one in flight, once that one is sent.
+void RavelSyncController::readNextPage()
+{
+    if (!m_nextPageDue || !m_reply)
+        return;
+    m_nextPageDue = false;
+    m_nextPage = readPage(m_nextPage.table, m_nextPage.after, m_nextPage.limit);
 }
 
 // Clears the entries of the sent rows `keys` of `table` that were not
@@ -1158,8 +1205,9 @@ bool RavelSyncController::holdRows(const QHash<QString, QSet<qint64>> &keys, QSt
     // Reads the rows whose `column` holds one of `ids`, one statement for
     // all, each value as the database driver gives it.
     sqlite3 *handle = Database::handleOf(QSqlDatabase::database());
+    // `place` gives where the values of the row of a key go.
     const auto read = [&](const QString &table, const QString &column, const QList<qint64> &ids, QStringList *columns,
-                          const std::function<void(qint64, QVector<QVariant> &&)> &take) {
+                          const std::function<QVariant *(qint64, int)> &place) {
         // The column first, then the row as it is.
         const QByteArray sql = QStringLiteral("SELECT %2, * FROM %1 WHERE %2 IN (SELECT value FROM json_each(?))")
                                    .arg(SyncDatabase::quoted(table), SyncDatabase::quoted(column))
@@ -1176,7 +1224,7 @@ bool RavelSyncController::holdRows(const QHash<QString, QSet<qint64>> &keys, QSt
         }
         while (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
             rc = SQLITE_OK;
-            QVector<QVariant> values(count - 1);
+            QVariant *values = place(sqlite3_column_int64(stmt, 0), count - 1);
             for (int i = 1; i < count; ++i) {
                 switch (sqlite3_column_type(stmt, i)) {
                 case SQLITE_INTEGER:
@@ -1197,7 +1245,6 @@ bool RavelSyncController::holdRows(const QHash<QString, QSet<qint64>> &keys, QSt
                                             sqlite3_column_bytes16(stmt, i) / int(sizeof(QChar)));
                 }
             }
-            take(sqlite3_column_int64(stmt, 0), std::move(values));
         }
         if (rc != SQLITE_DONE)
             *error = handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : QStringLiteral("the local database is not open");
@@ -1216,12 +1263,21 @@ bool RavelSyncController::holdRows(const QHash<QString, QSet<qint64>> &keys, QSt
         if (ids.isEmpty())
             continue;
         if (!read(t.key(), SyncDatabase::keyColumn(t.key()), ids, &held.columns,
-                  [&](qint64 id, QVector<QVariant> &&row) { held.rows.insert(id, std::move(row)); }))
+                  [&](qint64 id, int n) {
+                      const int at = held.values.size();
+                      held.values.resize(at + n);
+                      held.rows.insert(id, at);
+                      return held.values.data() + at;
+                  }))
             return false;
         if (t.key() == QLatin1String("interactions")
             && !read(QStringLiteral("interactionproducts"), QStringLiteral("interaction_id"), ids,
                      &m_interactionProductColumns,
-                     [&](qint64 id, QVector<QVariant> &&row) { m_heldInteractionProducts[id].append(std::move(row)); }))
+                     [&](qint64 id, int n) {
+                         QVector<QVector<QVariant>> &products = m_heldInteractionProducts[id];
+                         products.append(QVector<QVariant>(n));
+                         return products.last().data();
+                     }))
             return false;
     }
     return true;
@@ -1263,7 +1319,10 @@ void RavelSyncController::restoreHeldRows()
             q.addBindValue(r.key());
             if (!q.exec() || q.next())
                 continue;
-            QVariantList values = r.value().toList();
+            QVariantList values;
+            values.reserve(t->columns.size() + 1);
+            for (int k = 0; k < t->columns.size(); ++k)
+                values.append(t->values.at(r.value() + k));
             values.append(r.key());
             batch.append(SyncDatabase::Statement{sql, values});
             putBack << r.key();
@@ -1426,6 +1485,8 @@ void RavelSyncController::uploadProgress(qlonglong bytesSent, qlonglong bytesSen
 {
     qDebug() << "uploadProgress:" << bytesSent;
     processProgress(bytesSent, bytesSentTotal, true);
+    if (bytesSentTotal > 0 && bytesSent >= bytesSentTotal && sender() == m_reply)
+        readNextPage();
 }
 
 void RavelSyncController::downloadProgress(qlonglong bytesReceived, qlonglong bytesReceivedTotal)

@@ -283,7 +283,10 @@ private:
     // copies; it stays changed and the next upload sends it.
     QJsonArray unsentRows(const QString &table, qint64 after, int limit, bool taken, bool *ok);
     // The same rows, taken, as the indented JSON text of their array.
-    QByteArray unsentRowsText(const QString &table, qint64 after, int limit, bool *ok);
+    struct PageRead;
+    PageRead readPage(const QString &table, qint64 after, int limit) const;
+    QByteArray pageText(const QString &table, qint64 after, int limit, bool *ok);
+    void readNextPage();
     QJsonArray withInteractionProducts(QJsonArray rows, bool *ok);
     bool acknowledgeSent(const QString &table, const QSet<qint64> &keys, QString *error);
     bool deleteAcknowledged(const QHash<QString, QSet<qint64>> &keys, QString *error);
@@ -340,7 +343,8 @@ private:
     struct HeldRows
     {
         QStringList columns;
-        QHash<qint64, QVector<QVariant>> rows; // key -> values
+        QVector<QVariant> values;  // the rows' values, one after the other
+        QHash<qint64, int> rows;   // key -> where its values start
         QSet<qint64> named;               // keys the server's deletion list named (may come back under new keys)
     };
     QHash<QString, HeldRows> m_heldRows;          // table -> rows
@@ -369,6 +373,25 @@ private:
     QString m_pageTable;
     QByteArray m_pageText;
     QHash<QString, qint64> m_pageLastKey;              // table -> last key of the page in flight
+    // A page of plain rows read from the database: its text, and the keys
+    // and change numbers of its rows.
+    struct PageRead
+    {
+        QString table;
+        qint64 after = 0;
+        int limit = 0;
+        int uploader = 0;
+        qint64 ceiling = 0;
+        QByteArray text;
+        QHash<qint64, qint64> sent; // key -> change number
+        qint64 lastKey = 0;
+        int rows = 0;
+        bool ok = true;
+    };
+    // The page that follows the one in flight, read while the server takes
+    // that one: what to read (text null) until it is read.
+    PageRead m_nextPage;
+    bool m_nextPageDue = false; // to be read once the page in flight is sent
     int m_uploader = 0;                                // the user whose changes the upload carries
     QUrl m_uploadAfterDownload; // the upload's first request, sent once the server's rows are in
     QString m_noticemsg;

@@ -64,7 +64,7 @@ private slots:
 
     void cleanupTestCase() { m_srv.stop(); }
 
-    // 1,200 new brands in pages of 500, 500 and 200; one page goes twice.
+    // 1,250 new brands in pages of 500, 500 and 250; one page goes twice.
     void uploadPageSentAgain_data()
     {
         QTest::addColumn<int>("again");
@@ -76,7 +76,7 @@ private slots:
     void uploadPageSentAgain()
     {
         QFETCH(int, again);
-        const int total = 1200;
+        const int total = 1250;
         const QString title = QStringLiteral("Sent Again %1 ").arg(again);
         const QString created = QStringLiteral("2030-01-0%1 08:00:00").arg(again + 1);
         const int brands = m_srv.rowCount("brands");
@@ -115,6 +115,11 @@ private slots:
         QCOMPARE(m_srv.storeRows(QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT title) FROM brands WHERE title LIKE "
                                                 "'%1%'").arg(title)),
                  QStringList{QStringLiteral("%1,%1").arg(total)});
+        // Each stored row is recorded as changed, for the downloads.
+        QCOMPARE(m_srv.storeRows(QStringLiteral("SELECT COUNT(*) FROM srv_changes WHERE tbl='brands' AND id IN "
+                                                "(SELECT brand_id FROM brands WHERE title LIKE '%1%')")
+                                     .arg(title)),
+                 QStringList{QString::number(total)});
     }
 
     // The creation of a stock count sent twice makes one check with its

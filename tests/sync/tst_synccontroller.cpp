@@ -343,6 +343,53 @@ private slots:
         QCOMPARE(paths().mid(paths().size() - 2), (QStringList{"syncapi/synccomplete/9", "syncapi/getsync"}));
     }
 
+    // A row of a later page changed while the page before it is on its way
+    // (the next page may be read by then): it goes up as it is now, in this
+    // upload or the next, and the confirmation of an older copy never clears
+    // its change.
+    void rowChangedWhileThePageBeforeIsOnItsWay()
+    {
+        addBrands(250);
+        scriptConfirmingUpload();
+        Gate firstPage;
+        std::atomic<int> pages{0};
+        script("syncapi/syncupload/9", [&](const QJsonObject &m) {
+            if (++pages == 1)
+                firstPage.pass();
+            QJsonObject processed;
+            const QJsonObject data = m.value("syncdata").toObject();
+            for (auto it = data.begin(); it != data.end(); ++it)
+                processed.insert(it.key(), it.value().toArray().size());
+            return success("syncuploaddata", {{"sync_id", 9}, {"rowsprocessed", processed}});
+        });
+        const auto lastSentTitle = [this] {
+            QString title;
+            for (const Received &r : received()) {
+                for (const QJsonValue &row : r.message.value("syncdata").toObject().value("brands").toArray()) {
+                    if (row.toObject().value("brand_id").toInt() == 150)
+                        title = row.toObject().value("title").toString();
+                }
+            }
+            return title;
+        };
+
+        RavelSyncController c;
+        c.setRowsPerMessageLimit(100);
+        QSignalSpy done(&c, &RavelSyncController::operationComplete);
+        c.performOperation("syncupload", 0);
+        QTRY_COMPARE_WITH_TIMEOUT(firstPage.arrived(), 1, 20000);
+        QVERIFY(exec("UPDATE brands SET title='changed' WHERE brand_id=150"));
+        firstPage.open();
+        QVERIFY(done.wait(20000));
+        QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
+        QCOMPARE(c.unsentCount(), lastSentTitle() == "changed" ? 0 : 1);
+
+        QVERIFY(run(c, "syncupload"));
+        QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
+        QCOMPARE(lastSentTitle(), QStringLiteral("changed"));
+        QCOMPARE(c.unsentCount(), 0);
+    }
+
     void rowValuesAsJson()
     {
         QVERIFY(exec("INSERT INTO interactions (interaction_id, device_id, start, end, duration) "

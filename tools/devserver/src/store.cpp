@@ -11,6 +11,9 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 namespace devserver {
 
@@ -29,7 +32,7 @@ CREATE TABLE IF NOT EXISTS srv_changes (
   id INTEGER NOT NULL,
   changed TEXT NOT NULL,
   PRIMARY KEY (tbl, id)
-);
+) WITHOUT ROWID;
 DROP INDEX IF EXISTS srv_changes_time;
 CREATE INDEX IF NOT EXISTS srv_changes_table_time ON srv_changes (tbl, changed);
 CREATE TABLE IF NOT EXISTS srv_devicesync (
@@ -57,7 +60,7 @@ CREATE TABLE IF NOT EXISTS srv_idmap (
   localid INTEGER NOT NULL,
   serverid INTEGER NOT NULL,
   PRIMARY KEY (sync_id, tbl, localid)
-);
+) WITHOUT ROWID;
 CREATE INDEX IF NOT EXISTS srv_idmap_local ON srv_idmap (tbl, localid, sync_id);
 CREATE TABLE IF NOT EXISTS srv_stockcounts (
   device_id INTEGER NOT NULL,
@@ -289,9 +292,87 @@ QString Statement::toText(int i) const
 
 // ---- Store ----
 
+// Copies the write-ahead log back into the database on a connection and a
+// thread of its own, once the log has grown: a commit only appends to the
+// log and syncs it, and never waits for the copy. The copy is passive: it
+// takes no lock a writer or reader needs.
+class Store::Checkpointer
+{
+public:
+    static constexpr int kPages = 1000; // what SQLite would copy at, by default
+
+    Checkpointer(sqlite3 *writer, const QByteArray &path)
+    {
+        if (sqlite3_open_v2(path.constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+            sqlite3_close(m_db);
+            m_db = nullptr;
+            return; // the writer keeps checkpointing itself
+        }
+        sqlite3_busy_timeout(m_db, 5000);
+        m_thread = std::thread([this] { run(); });
+        // Replaces the writer's own automatic checkpoint.
+        sqlite3_wal_hook(writer, &Checkpointer::committed, this);
+        m_writer = writer;
+    }
+
+    ~Checkpointer()
+    {
+        if (m_writer)
+            sqlite3_wal_hook(m_writer, nullptr, nullptr);
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_one();
+        if (m_thread.joinable())
+            m_thread.join();
+        sqlite3_close(m_db);
+    }
+
+private:
+    static int committed(void *self, sqlite3 *, const char *, int pages)
+    {
+        if (pages >= kPages) {
+            auto *checkpointer = static_cast<Checkpointer *>(self);
+            {
+                std::lock_guard<std::mutex> lock(checkpointer->m_mutex);
+                checkpointer->m_due = true;
+            }
+            checkpointer->m_wake.notify_one();
+        }
+        return SQLITE_OK;
+    }
+
+    void run()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [this] { return m_due || m_stop; });
+            if (m_stop)
+                return;
+            m_due = false;
+            lock.unlock();
+            sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+            lock.lock();
+        }
+    }
+
+    sqlite3 *m_db = nullptr;
+    sqlite3 *m_writer = nullptr;
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_due = false;
+    bool m_stop = false;
+};
+
+Store::Store() = default;
+
 Store::~Store()
 {
+    m_checkpointer.reset();
     m_markChanged.reset();
+    m_markManyChanged.reset();
     if (m_db)
         sqlite3_close(m_db);
 }
@@ -341,6 +422,7 @@ bool Store::open(const QString &dir, const QString &schemaFile, int passwordIter
         return false;
     if (!fresh && !hadReceived)
         seedReceived();
+    m_checkpointer = std::make_unique<Checkpointer>(m_db, path.toUtf8());
     return true;
 }
 
@@ -502,6 +584,36 @@ void Store::markChanged(const QString &table, qint64 id, const QString &changed)
     else
         m_markChanged.reset(new Statement(m_db, "INSERT OR REPLACE INTO srv_changes (tbl, id, changed) VALUES (?, ?, ?)"));
     m_markChanged->bind(1, table).bind(2, id).bind(3, changed).exec();
+}
+
+void Store::markChanged(const QString &table, const QVector<qint64> &ids, const QString &changed)
+{
+    constexpr int kRows = 100;
+    const auto values = [](int rows) {
+        QString sql = QStringLiteral("INSERT OR REPLACE INTO srv_changes (tbl, id, changed) VALUES ");
+        for (int k = 0; k < rows; ++k)
+            sql += QStringLiteral("%1(?1, ?%2, ?2)").arg(k == 0 ? "" : ", ").arg(k + 3);
+        return sql;
+    };
+    for (int at = 0; at < ids.size(); at += kRows) {
+        const int n = qMin(kRows, ids.size() - at);
+        std::unique_ptr<Statement> once;
+        Statement *write;
+        if (n == kRows) {
+            if (m_markManyChanged)
+                m_markManyChanged->reset();
+            else
+                m_markManyChanged.reset(new Statement(m_db, values(kRows)));
+            write = m_markManyChanged.get();
+        } else {
+            once.reset(new Statement(m_db, values(n)));
+            write = once.get();
+        }
+        write->bind(1, table).bind(2, changed);
+        for (int k = 0; k < n; ++k)
+            write->bind(k + 3, ids.at(at + k));
+        write->exec();
+    }
 }
 
 bool Store::setPassword(qint64 user_id, const QString &username, const std::string &password)

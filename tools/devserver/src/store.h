@@ -58,7 +58,7 @@ private:
 class Store
 {
 public:
-    Store() = default;
+    Store();
     ~Store();
     Store(const Store &) = delete;
     Store &operator=(const Store &) = delete;
@@ -95,6 +95,8 @@ public:
     void markChanged(const QString &table, qint64 id);
     // The same with the time given (now()'s form).
     void markChanged(const QString &table, qint64 id, const QString &changed);
+    // The same for many rows of a table, in as few statements.
+    void markChanged(const QString &table, const QVector<qint64> &ids, const QString &changed);
 
     int passwordIterations() const { return m_iterations; }
     bool setPassword(qint64 user_id, const QString &username, const std::string &password);
@@ -104,13 +106,17 @@ public:
     static QString quoteIdentifier(const QString &name);
 
 private:
+    class Checkpointer;
+
     bool createStore(QString *error);
     void loadCatalogue();
     bool indexModified(QString *error);
     void seedReceived();
 
     sqlite3 *m_db = nullptr;
+    std::unique_ptr<Checkpointer> m_checkpointer;
     std::unique_ptr<Statement> m_markChanged; // prepared once: every stored row runs it
+    std::unique_ptr<Statement> m_markManyChanged; // the same for a hundred rows
     QStringList m_tables;
     QHash<QString, QVector<Column>> m_columns;
     QString m_schemaText;

@@ -1030,6 +1030,32 @@ int SyncApi::applyRows(qint64 sync_id, const QString &table, const QJsonArray &r
     // Every row of the page is stamped with the page's time.
     const QString changed = Store::now();
     int stored = 0;
+    // The id map and the change record take the page's rows a hundred to a
+    // statement, whichever way the page ends.
+    QVector<QPair<qint64, qint64>> mappedRows; // local id, server id
+    QVector<qint64> changedRows;
+    struct Record
+    {
+        std::function<void()> write;
+        ~Record() { write(); }
+    } record{[&] {
+        constexpr int kRows = 100;
+        for (int at = 0; at < mappedRows.size(); at += kRows) {
+            const int n = qMin(kRows, mappedRows.size() - at);
+            QString sql = QStringLiteral("INSERT OR REPLACE INTO srv_idmap (sync_id, tbl, localid, serverid) VALUES ");
+            for (int k = 0; k < n; ++k)
+                sql += k == 0 ? QLatin1String("(?, ?, ?, ?)") : QLatin1String(", (?, ?, ?, ?)");
+            Statement &map = prepared(sql);
+            for (int k = 0; k < n; ++k) {
+                map.bind(4 * k + 1, sync_id).bind(4 * k + 2, table);
+                map.bind(4 * k + 3, mappedRows.at(at + k).first).bind(4 * k + 4, mappedRows.at(at + k).second);
+            }
+            map.exec();
+        }
+        mappedRows.clear();
+        m_store.markChanged(table, changedRows, changed);
+        changedRows.clear();
+    }};
     if (again)
         *again = 0;
 
@@ -1195,11 +1221,10 @@ int SyncApi::applyRows(qint64 sync_id, const QString &table, const QJsonArray &r
         }
 
         if (localId > 0) {
-            Statement &map = prepared("INSERT OR REPLACE INTO srv_idmap (sync_id, tbl, localid, serverid) VALUES (?, ?, ?, ?)");
-            map.bind(1, sync_id).bind(2, table).bind(3, localId).bind(4, serverId).exec();
+            mappedRows.append(qMakePair(localId, serverId));
             m_mapped[table].insert(localId, serverId);
         }
-        m_store.markChanged(table, serverId, changed);
+        changedRows.append(serverId);
         ++stored;
         if (again && storedBefore)
             ++*again;
