@@ -9,17 +9,21 @@
 
 #include "app/appsettings.h"
 #include "app/core/clientindexes.h"
+#include "app/core/database.h"
 #include "app/core/settingsstore.h"
 #include "app/ravelhelper.h"
 #include "models/products/productsmodel.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFutureWatcher>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QVector>
+#include <QtConcurrent>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -221,7 +225,7 @@ QVariantList wordBinds(const QStringList &words)
 // Steps the first `rows` rows of a statement, reading every column.
 int firstRows(const QString &sql, const QVariantList &binds, int rows)
 {
-    QSqlQuery q;
+    QSqlQuery q(Database::connection());
     q.setForwardOnly(true);
     q.prepare(sql);
     for (const QVariant &v : binds)
@@ -238,6 +242,19 @@ int firstRows(const QString &sql, const QVariantList &binds, int rows)
         ++n;
     }
     return n;
+}
+
+// Runs `run` the way the list chooses its rows off the interface thread: on
+// the global pool, its end seen through the event loop. The plain statement
+// and the list's are then timed on the same thread, whose core may be
+// faster or slower than the interface thread's.
+void onPool(const std::function<void()> &run)
+{
+    QFutureWatcher<void> watcher;
+    QEventLoop loop;
+    QObject::connect(&watcher, &QFutureWatcher<void>::finished, &loop, &QEventLoop::quit);
+    watcher.setFuture(QtConcurrent::run(run));
+    loop.exec();
 }
 
 // Waits until the list chosen off the interface thread is shown.
@@ -406,8 +423,9 @@ int main(int argc, char *argv[])
 
     // 6. the interface while a search and then, on the full list, a filter
     // with a search and brands run: its longest stall, and the time to the first painted page
-    // of results beside the plain statement's time to its first 50 rows
-    // (each five times, alternating; medians).
+    // of results beside the plain statement's time to its first 50 rows, run
+    // off the interface thread as the list's is (each five times,
+    // alternating; medians).
     {
         const QVariantMap criteria{{"searchstring", text}, {"brand_ids", "1,2,3"}};
         const QString filterStatement = RavelHelper::productFilterQuery(criteria, 0);
@@ -438,14 +456,18 @@ int main(int argc, char *argv[])
             filterPage << t.nsecsElapsed() / 1e6;
             stall = qMax(stall, probe.stop());
             plainSearchPage << best(1, [&] {
-                firstRows("SELECT " + columnsSql() + " FROM products AS p " + joinsSql() + "WHERE p.status=0 AND " + wordSql() + " AND "
-                              + wordSql() + " ORDER BY p.created DESC",
-                          wordBinds(words), 50);
+                onPool([&] {
+                    firstRows("SELECT " + columnsSql() + " FROM products AS p " + joinsSql() + "WHERE p.status=0 AND " + wordSql()
+                                  + " AND " + wordSql() + " ORDER BY p.created DESC",
+                              wordBinds(words), 50);
+                });
             });
             plainFilterPage << best(1, [&] {
-                firstRows("SELECT " + columnsSql() + " FROM products AS p " + joinsSql() + "WHERE p.status=0 AND p.product_id IN ("
-                              + filterStatement + ") ORDER BY p.created DESC",
-                          {}, 50);
+                onPool([&] {
+                    firstRows("SELECT " + columnsSql() + " FROM products AS p " + joinsSql() + "WHERE p.status=0 AND p.product_id IN ("
+                                  + filterStatement + ") ORDER BY p.created DESC",
+                              {}, 50);
+                });
             });
         }
         model.setFiltermap(QVariantMap());
