@@ -282,12 +282,12 @@ void openDatabaseBehind(const QString &path, QObject *context, const Verdict &do
         QString notice;
         QString kept;
         switch (outcome->health) {
-        case Database::Health::Sound:
-            Database::endReading();
-            break;
         case Database::Health::Unreadable:
             qWarning() << "Startup: the local database could not be checked:" << outcome->detail;
-            Database::endReading();
+            Q_FALLTHROUGH();
+        case Database::Health::Sound:
+            if (!Database::endReading())
+                qWarning() << "Startup: the local database could not be opened for writing";
             break;
         case Database::Health::Damaged:
             // Nothing may have it open while it is renamed.

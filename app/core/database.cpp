@@ -228,12 +228,15 @@ bool endReading()
 {
     QSqlDatabase db = QSqlDatabase::database(QSqlDatabase::defaultConnection, false);
     sqlite3 *handle = handleOf(db);
-    if (!handle)
-        return false;
-    sqlite3_db_config(handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("PRAGMA query_only=0")))
-        qWarning() << "Database::endReading:" << q.lastError().text();
+    if (!handle || sqlite3_db_config(handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr) != SQLITE_OK
+        || !q.exec(QStringLiteral("PRAGMA query_only=0"))) {
+        // A connection left read-only would refuse every later write: open
+        // it again instead.
+        qWarning() << "Database::endReading:" << q.lastError().text() << "- opening the database again";
+        q.finish();
+        return reopenDefault();
+    }
     return configure(db);
 }
 
