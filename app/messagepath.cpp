@@ -11,6 +11,7 @@
 #include "app/core/logsafe.h"
 #include "app/core/transferspeed.h"
 #include "framesdata/framesdatasettings.h"
+#include "sync/carriedchanges.h"
 #include "sync/gzipframing.h"
 #include "sync/localchanges.h"
 #include "sync/ravelsynccontroller.h"
@@ -623,6 +624,13 @@ bool AppSettings::processCleanCopy(const QJsonObject &reply)
     // From the wipe until the rows are in, the database is not ready: an
     // interruption leaves this mark, and the next login copies again.
     const bool wiping = reply.contains(QStringLiteral("dbschema"));
+    // Unsent changes go on after a copy from the same server.
+    if (wiping
+        && !CarriedChanges::stash(RavelSyncController::copyPending(), m_synccontroller->device_id() != 0, &error)) {
+        setErrormsg(tr("The changes not yet sent could not be kept for the fresh copy, so it was not made: %1")
+                        .arg(error));
+        return false;
+    }
     if (wiping)
         RavelSyncController::setCopyPending(true);
     if (wiping && !SyncDatabase::copySchema(reply.value(QStringLiteral("dbschema")).toString(), &error)) {
@@ -642,11 +650,12 @@ bool AppSettings::processCleanCopy(const QJsonObject &reply)
     }
     ClientIndexes::create();
     if (wiping) {
-        if (!LocalChanges::ensure(QString(), &error)) {
+        if (!LocalChanges::ensure(QString(), &error) || !CarriedChanges::restore(&error)) {
             setErrormsg(tr("The database copy failed: %1").arg(error));
             return false;
         }
         RavelSyncController::setCopyPending(false);
+        m_synccontroller->reloadSetaside();
     }
     setLastSyncedValue(QDateTime::currentDateTimeUtc().toString(QString::fromLatin1(kTimeFormat)));
     return true;

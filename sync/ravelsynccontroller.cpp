@@ -11,6 +11,7 @@
 #include "sync/gzipframing.h"
 #include "sync/localchanges.h"
 #include "sync/replydump.h"
+#include "sync/carriedchanges.h"
 #include "sync/setaside.h"
 #include "sync/syncdatabase.h"
 #include "sync/networkaccess.h"
@@ -621,9 +622,10 @@ void RavelSyncController::endOperation()
         ClientIndexes::create();
         if (m_schemaCopied && succeeded) {
             QString error;
-            if (LocalChanges::ensure(QString(), &error)) {
+            if (LocalChanges::ensure(QString(), &error) && CarriedChanges::restore(&error)) {
                 // The copy is complete: the database is ready.
                 setCopyPending(false);
+                reloadSetaside();
                 if (m_noticemsg.startsWith(QLatin1String(kCopyAgainNotice)))
                     setNoticemsg(QString());
             } else {
@@ -1743,6 +1745,14 @@ bool RavelSyncController::processSchema(const QJsonObject &reply)
             }
             qWarning() << "RavelSyncController: changes not yet sent were kept in" << kept;
             emit databaseKept(kept);
+        }
+        // Unsent changes go on after the copy when it comes from the same
+        // server: the login named this device.
+        if (!CarriedChanges::stash(copyPending(), m_loginDeviceId != 0, &error)) {
+            fail(QStringLiteral("Database Error: the changes not yet sent could not be kept for the fresh copy, "
+                                "so it was not made: ")
+                 + error);
+            return false;
         }
         // From the wipe until the last page is in, the database is not ready:
         // an interruption leaves this mark, and the next login copies again.

@@ -98,6 +98,8 @@ public:
     bool lastOperationSucceeded() const { return m_lastOperationSucceeded; }
     QString noticemsg() const { return m_noticemsg; }
     QVariantList setaside() const { return m_setaside; }
+    // Reads the user's changes set aside again (after the rows moved).
+    void reloadSetaside();
 
     Q_INVOKABLE QJsonObject getSchema();
 
@@ -297,7 +299,6 @@ private:
     // the notice that tells of them (empty when none).
     QString setAsideRefused();
     void noticeUpload(const QStringList &parts);
-    void reloadSetaside();
 
     QString m_operation;
     QDateTime m_operationStarted;

@@ -6,6 +6,7 @@
 #include "app/style.h"
 #include "app/core/database.h"
 #include "app/core/sessionstate.h"
+#include "sync/carriedchanges.h"
 #include "sync/localchanges.h"
 #include "sync/ravelsynccontroller.h"
 #include "common/devserverprocess.h"
@@ -14,6 +15,7 @@
 #include "common/testenv.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QQmlContext>
 #include <QSettings>
 #include <QSignalSpy>
@@ -260,6 +262,120 @@ private slots:
         }
         QVERIFY(sync()->setaside().isEmpty());
         QCOMPARE(sync()->unsentCount(), 0);
+    }
+
+    void setAsideOutlivesAFreshCopy_data()
+    {
+        QTest::addColumn<QString>("copy");
+        QTest::addColumn<bool>("newRow");
+        for (const char *copy : {"schema changed", "clean copy chosen", "copy interrupted"}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1, an edit").arg(copy))) << QString(copy) << false;
+            QTest::newRow(qPrintable(QStringLiteral("%1, a new row whose key the server gave another").arg(copy)))
+                << QString(copy) << true;
+        }
+    }
+
+    // A change set aside outlives a fresh copy of the database: after a
+    // server's schema change, a clean copy the user chose, or a copy that
+    // did not finish the first time. It keeps its author and its report,
+    // takes the server's newer values of the columns it did not change, a
+    // new row moves out of the way of the server's row that took its key,
+    // and it goes up once the right returns.
+    void setAsideOutlivesAFreshCopy()
+    {
+        QFETCH(QString, copy);
+        QFETCH(bool, newRow);
+        int row = stockRow(1);
+        int raised = 0;
+        if (newRow) {
+            QVERIFY(exec("INSERT INTO quantityproducts (quantity_id, product_id, total, created, modified) "
+                         "SELECT quantity_id, (SELECT MIN(product_id) FROM products), 3, ?, ? FROM locations "
+                         "WHERE location_id=1",
+                         {now(), now()}));
+            row = number("SELECT MAX(quantityproduct_id) FROM quantityproducts");
+            raised = 3;
+        } else {
+            QVERIFY(exec("UPDATE quantityproducts SET total=total+5, modified=? WHERE quantityproduct_id=?", {now(), row}));
+            raised = localTotal(row);
+        }
+        QVERIFY2(syncNow(), qPrintable(sync()->errormsg()));
+        QCOMPARE(sync()->setaside().size(), 1);
+
+        // Meanwhile another device's row takes the new row's key on the
+        // server, or an administrator changes a column the edit left alone.
+        if (newRow) {
+            QVERIFY(m_server.storeExec("INSERT INTO quantityproducts (quantityproduct_id, quantity_id, product_id, "
+                                       "total, created, modified) SELECT ?, quantity_id, 1, 99, ?, ? FROM locations "
+                                       "WHERE location_id=2",
+                                       {row, now(), now()}));
+            QVERIFY(m_server.storeExec("INSERT OR REPLACE INTO srv_changes (tbl, id, changed) VALUES (?, ?, ?)",
+                                       {"quantityproducts", row, now()}));
+        } else {
+            QVERIFY(serverChanges("quantityproducts", "quantityproduct_id", row, "untagged", 77));
+        }
+
+        if (copy == "copy interrupted") {
+            // The carry was written and the wipe began; nothing of the
+            // change is left in the database.
+            QVERIFY(CarriedChanges::stash(false, true));
+            QVERIFY(exec("DELETE FROM ravel_localchanges"));
+            RavelSyncController::setCopyPending(true);
+        } else {
+            QVERIFY(exec("DROP TABLE IF EXISTS countries")); // older than the server's schema
+        }
+        if (copy == "clean copy chosen") {
+            m_app->postMessage("clean_copy");
+            QVERIFY(QTest::qWaitFor([this] { return !m_app->isWaiting() && !m_app->isSyncing() && !sync()->processing(); },
+                                    60000));
+            QCOMPARE(m_app->errormsg(), QString());
+        } else {
+            QVERIFY2(login(DevServerProcess::KeeperUser, DevServerProcess::KeeperPassword), qPrintable(m_app->errormsg()));
+        }
+        // The login's copy follows its upload.
+        QVERIFY(QTest::qWaitFor([this] {
+            return !sync()->processing() && !RavelSyncController::copyPending()
+                   && number("SELECT COUNT(*) FROM sqlite_master WHERE name='countries'") == 1; // a fresh copy
+        }, 60000));
+        QVERIFY(!QFileInfo::exists(CarriedChanges::path()));
+
+        int moved = row;
+        if (newRow) {
+            QCOMPARE(localTotal(row), 99); // the server's row under its key
+            moved = number("SELECT quantityproduct_id FROM quantityproducts WHERE total=3 AND quantity_id=(SELECT "
+                           "quantity_id FROM locations WHERE location_id=1) AND quantityproduct_id>?",
+                           {row});
+            QVERIFY(moved > row);
+        } else {
+            QCOMPARE(number("SELECT untagged FROM quantityproducts WHERE quantityproduct_id=?", {row}), 77);
+        }
+        QCOMPARE(localTotal(moved), raised);
+        QCOMPARE(LocalChanges::count(kKeeper), 1);
+        QCOMPARE(LocalChanges::count(kKeeper, true), 0);
+        QCOMPARE(sync()->setaside().size(), 1);
+        QCOMPARE(setAside().value("key").toLongLong(), qint64(moved));
+        QCOMPARE(setAside().value("reason").toString(), QString("You do not have access to location 1"));
+
+        // The right returns: the change goes up, beside the server's own.
+        const QString ofLocation1 = "SELECT COUNT(*) FROM quantityproducts WHERE total=3 AND quantity_id=(SELECT "
+                                    "quantity_id FROM locations WHERE location_id=1)";
+        const int threesBefore = m_server.storeRows(ofLocation1).value(0).toInt();
+        QString granted = m_keeperRights;
+        granted.replace("{\"location_id\":2}", "{\"location_id\":2},{\"location_id\":1}");
+        QVERIFY(serverChanges("users", "user_id", kKeeper, "permissions", granted));
+        QVERIFY2(syncNow(), qPrintable(sync()->errormsg()));
+        QVERIFY2(syncNow(), qPrintable(sync()->errormsg()));
+        QCOMPARE(sync()->unsentCount(), 0);
+        QVERIFY(sync()->setaside().isEmpty());
+        if (newRow) {
+            QCOMPARE(serverTotal(row), QString("99"));
+            QCOMPARE(m_server.storeRows(ofLocation1).value(0).toInt(), threesBefore + 1);
+        } else {
+            QCOMPARE(serverTotal(row), QString::number(raised));
+            QCOMPARE(m_server.storeRows("SELECT untagged FROM quantityproducts WHERE quantityproduct_id=?", {row}).value(0),
+                     QString("77"));
+        }
+        QVERIFY(serverChanges("users", "user_id", kKeeper, "permissions", m_keeperRights));
+        QVERIFY2(syncNow(), qPrintable(sync()->errormsg()));
     }
 
     // The desktop's report lists the change by table and row, and gives it

@@ -424,19 +424,22 @@ private slots:
     {
         QTest::addColumn<QString>("trigger");
         QTest::addColumn<bool>("uploaded");
-        QTest::newRow("device unknown to the server") << "unknown device" << true;
-        QTest::newRow("schema changed") << "schema" << true;
-        QTest::newRow("server address edited") << "address" << false;
-        QTest::newRow("upload refused") << "refused" << false;
+        QTest::addColumn<bool>("carried");
+        QTest::newRow("device unknown to the server") << "unknown device" << true << false;
+        QTest::newRow("schema changed") << "schema" << true << false;
+        QTest::newRow("server address edited") << "address" << false << false;
+        QTest::newRow("upload refused") << "refused" << false << true;
     }
 
     // A login answered with a clean copy: this device's unsent rows go to
     // the server first; where they cannot, the old database is kept beside
-    // the new one before the wipe.
+    // the new one before the wipe, and when the copy comes from the same
+    // server the rows go on in it, still unsent.
     void cleanCopyAfterLoginKeepsUnsentRows()
     {
         QFETCH(QString, trigger);
         QFETCH(bool, uploaded);
+        QFETCH(bool, carried);
         const QString title = QStringLiteral("Unsent Before Copy, %1").arg(QTest::currentDataTag());
         RavelSyncController c;
         freshCopy(c);
@@ -461,8 +464,10 @@ private slots:
         QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
         QVERIFY(m_server.requestPaths().contains("syncapi/getschema"));
         QCOMPARE(m_server.rowCount("brands"), brandsBefore + (uploaded ? 1 : 0));
-        QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM brands WHERE title='%1'").arg(title)), uploaded ? 1 : 0);
-        QCOMPARE(number("SELECT COUNT(*) FROM brands"), m_server.rowCount("brands"));
+        QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM brands WHERE title='%1'").arg(title)),
+                 uploaded || carried ? 1 : 0);
+        QCOMPARE(number("SELECT COUNT(*) FROM brands"), m_server.rowCount("brands") + (carried ? 1 : 0));
+        QCOMPARE(c.unsentCount(), carried ? 1 : 0);
         const QStringList backups = dir.entryList({"ravel.rvd.*.bak"}, QDir::Files, QDir::Name);
         if (uploaded) {
             QCOMPARE(kept.count(), 0);

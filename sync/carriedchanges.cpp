@@ -1,0 +1,460 @@
+#include "carriedchanges.h"
+
+#include "app/core/database.h"
+#include "sync/localchanges.h"
+#include "sync/syncdatabase.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVector>
+
+namespace CarriedChanges {
+
+namespace {
+
+const QString kSchema = QStringLiteral("ravel_carry");
+// Columns from this index on share the last bit of an entry's changed
+// columns (as the record's triggers set them).
+constexpr int kSharedBit = 62;
+
+QString literal(const QString &text)
+{
+    return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'');
+}
+
+// The carry file's table of a table's rows.
+QString rowsTable(const QString &table)
+{
+    return kSchema + QLatin1Char('.') + SyncDatabase::quoted(QStringLiteral("rows_") + table);
+}
+
+bool run(QSqlQuery &q, const QString &sql, const QVariantList &values, QString *error)
+{
+    bool ok = q.prepare(sql);
+    for (int i = 0; ok && i < values.size(); ++i)
+        q.bindValue(i, values.at(i));
+    ok = ok && q.exec();
+    if (!ok && error)
+        *error = q.lastError().text() + QStringLiteral(" (") + sql.left(200) + QLatin1Char(')');
+    return ok;
+}
+
+bool run(const QString &sql, const QVariantList &values = {}, QString *error = nullptr)
+{
+    QSqlQuery q(QSqlDatabase::database());
+    return run(q, sql, values, error);
+}
+
+qint64 number(const QString &sql, const QVariantList &values, bool *ok = nullptr)
+{
+    QSqlQuery q(QSqlDatabase::database());
+    const bool read = run(q, sql, values, nullptr) && q.next();
+    if (ok)
+        *ok = read;
+    return read ? q.value(0).toLongLong() : 0;
+}
+
+bool tableExists(const QString &schema, const QString &table)
+{
+    return number(QStringLiteral("SELECT COUNT(*) FROM %1.sqlite_master WHERE type='table' AND name=?").arg(schema),
+                  {table})
+           > 0;
+}
+
+bool attach(const QString &file, QString *error)
+{
+    return run(QStringLiteral("ATTACH DATABASE ? AS %1").arg(kSchema), {file}, error)
+           && run(QStringLiteral("PRAGMA %1.synchronous=FULL").arg(kSchema), {}, error);
+}
+
+void detach()
+{
+    QSqlQuery q(QSqlDatabase::database());
+    if (!q.exec(QStringLiteral("DETACH DATABASE %1").arg(kSchema)))
+        qWarning() << "CarriedChanges: the carry file stays attached:" << q.lastError().text();
+}
+
+bool removeFile(const QString &file, QString *error)
+{
+    for (const QString &name : {file, file + QStringLiteral("-journal")}) {
+        if (QFileInfo::exists(name) && !QFile::remove(name)) {
+            if (error)
+                *error = QStringLiteral("%1 could not be removed").arg(QDir::toNativeSeparators(name));
+            return false;
+        }
+    }
+    return true;
+}
+
+// A carry file that is not to be made again here is never lost: it goes
+// where damaged files go, never pruned.
+void keepAside(const QString &file, const QString &why)
+{
+    QString error;
+    const QString kept = Database::setAside(file, &error);
+    if (kept.isEmpty())
+        qWarning() << "CarriedChanges: the carry file" << file << "(" << why << ") could not be kept aside:" << error;
+    else
+        qWarning() << "CarriedChanges: the carry file was kept as" << kept << "-" << why;
+}
+
+bool transaction(QString *error)
+{
+    return run(QStringLiteral("BEGIN IMMEDIATE"), {}, error);
+}
+
+void rollback()
+{
+    QSqlQuery q(QSqlDatabase::database());
+    q.exec(QStringLiteral("ROLLBACK"));
+}
+
+struct Entry
+{
+    QString table;
+    qint64 key = 0;
+    int author = 0;
+    bool inserted = false;
+    qint64 changed = -1;
+    QString reason;
+};
+
+// One table of the fresh copy and its carried rows.
+struct Target
+{
+    QStringList common;   // columns both have, in the new order
+    QStringList carried;  // the carried rows' columns, in the old order
+    QStringList current;  // the new table's columns
+    QString key;
+    bool usable = false;
+};
+
+QStringList columnsOf(const QString &schemaTable)
+{
+    QStringList out;
+    QSqlQuery q(QSqlDatabase::database());
+    if (q.exec(QStringLiteral("PRAGMA %1").arg(schemaTable))) {
+        while (q.next())
+            out << q.value(1).toString();
+    }
+    return out;
+}
+
+Target targetOf(const QString &table)
+{
+    Target t;
+    if (!LocalChanges::trackedTables().contains(table) || table == QLatin1String("interactions"))
+        return t;
+    t.current = SyncDatabase::columns(table);
+    t.carried = columnsOf(kSchema + QStringLiteral(".table_info(")
+                          + literal(QStringLiteral("rows_") + table) + QLatin1Char(')'));
+    t.key = SyncDatabase::keyColumn(table);
+    for (const QString &c : qAsConst(t.current)) {
+        if (t.carried.contains(c, Qt::CaseInsensitive))
+            t.common << c;
+    }
+    t.usable = !t.current.isEmpty() && t.common.contains(t.key, Qt::CaseInsensitive);
+    return t;
+}
+
+QString joined(const QStringList &columns, const QString &prefix = QString())
+{
+    QStringList out;
+    for (const QString &c : columns)
+        out << prefix + SyncDatabase::quoted(c);
+    return out.join(QLatin1Char(','));
+}
+
+// Whether every column of `columns` holds the same value in the table's row
+// and the carried row of the key bound last.
+QString sameValues(const QString &table, const QStringList &columns)
+{
+    QStringList same;
+    for (const QString &c : columns)
+        same << QStringLiteral("t.%1 IS c.%1").arg(SyncDatabase::quoted(c));
+    return QStringLiteral("EXISTS (SELECT 1 FROM %1 t JOIN %2 c ON c.%3=t.%3 WHERE t.%3=?%4)")
+        .arg(SyncDatabase::quoted(table), rowsTable(table), SyncDatabase::quoted(SyncDatabase::keyColumn(table)),
+             same.isEmpty() ? QString() : QStringLiteral(" AND ") + same.join(QLatin1String(" AND ")));
+}
+
+// Makes one carried change again; *change gets its entry's number (0 when
+// nothing needed doing).
+bool replay(const Entry &e, const Target &t, qint64 *change, QString *error)
+{
+    *change = 0;
+    const QString table = SyncDatabase::quoted(e.table);
+    const QString key = SyncDatabase::quoted(t.key);
+    bool read = false;
+    const bool exists = number(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2=?").arg(table, key), {e.key}, &read) > 0;
+    if (!read) {
+        if (error)
+            *error = QStringLiteral("%1 could not be read").arg(e.table);
+        return false;
+    }
+    const QString insert = QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3 WHERE %4=?")
+                               .arg(table, joined(t.common), rowsTable(e.table), key);
+    if (e.inserted) {
+        if (exists) {
+            // Our own upload, stored as it is here: nothing to carry.
+            if (number(QStringLiteral("SELECT ") + sameValues(e.table, t.common), {e.key}) > 0)
+                return true;
+            // Another row took the key: it is kept for resolveClashes, which
+            // moves ours out of its way and puts it back.
+            QStringList quotedValues;
+            for (const QString &c : t.current)
+                quotedValues << QStringLiteral("quote(%1)").arg(SyncDatabase::quoted(c));
+            if (!run(QStringLiteral("INSERT OR REPLACE INTO ravel_localclashes (tablename, rowkey, serverrow) "
+                                    "SELECT ?, %1, %2 FROM %3 WHERE %1=?")
+                         .arg(key, quotedValues.join(QLatin1String("||','||")), table),
+                     {e.table, e.key}, error)
+                || !run(QStringLiteral("UPDATE ravel_localstate SET applying=1 WHERE state_id=1"), {}, error)
+                || !run(QStringLiteral("DELETE FROM %1 WHERE %2=?").arg(table, key), {e.key}, error)
+                || !run(QStringLiteral("UPDATE ravel_localstate SET applying=0 WHERE state_id=1"), {}, error))
+                return false;
+        }
+        if (!run(insert, {e.key}, error))
+            return false;
+    } else if (exists) {
+        // The columns this change wrote, by the old table's order.
+        QStringList written;
+        for (int i = 0; i < t.carried.size(); ++i) {
+            const QString &c = t.carried.at(i);
+            if (c.compare(t.key, Qt::CaseInsensitive) == 0 || !t.common.contains(c, Qt::CaseInsensitive))
+                continue;
+            if (e.changed == -1 || ((e.changed >> qMin(i, kSharedBit)) & 1))
+                written << c;
+        }
+        if (written.isEmpty())
+            return true;
+        QSqlQuery q(QSqlDatabase::database());
+        if (!run(q,
+                 QStringLiteral("UPDATE %1 SET (%2)=(SELECT %2 FROM %3 WHERE %4=?) WHERE %4=? AND NOT %5")
+                     .arg(table, joined(written), rowsTable(e.table), key, sameValues(e.table, written)),
+                 {e.key, e.key, e.key}, error))
+            return false;
+        if (q.numRowsAffected() <= 0)
+            return true; // the server holds these values already
+        if (e.changed == -1
+            && !run(QStringLiteral("UPDATE ravel_localchanges SET changedcolumns=-1 WHERE tablename=? AND rowkey=?"),
+                    {e.table, e.key}, error))
+            return false;
+    } else {
+        // The server no longer has the row: it comes back as it was here.
+        if (!run(insert, {e.key}, error)
+            || !run(QStringLiteral("UPDATE ravel_localchanges SET inserted=0, changedcolumns=-1 WHERE tablename=? "
+                                   "AND rowkey=?"),
+                    {e.table, e.key}, error))
+            return false;
+    }
+    *change = number(QStringLiteral("SELECT change_id FROM ravel_localchanges WHERE tablename=? AND rowkey=?"),
+                     {e.table, e.key});
+    return true;
+}
+
+} // namespace
+
+QString path()
+{
+    const QString file = QSqlDatabase::database(QSqlDatabase::defaultConnection, false).databaseName();
+    return (file.isEmpty() ? QString::fromLatin1(Database::fileName) : file) + QStringLiteral(".carried");
+}
+
+bool stash(bool copyPending, bool sameServer, QString *error)
+{
+    const QString file = path();
+    if (QFileInfo::exists(file)) {
+        if (!sameServer) {
+            keepAside(file, QStringLiteral("the database is copied from another server"));
+        } else if (copyPending) {
+            qDebug() << "CarriedChanges: the last copy did not finish; its carried changes are kept";
+            return true;
+        } else if (!removeFile(file, error)) {
+            // Made again already, when that copy finished.
+            return false;
+        }
+    }
+    if (!sameServer)
+        return true;
+    if (!tableExists(QStringLiteral("main"), QStringLiteral("ravel_localchanges")))
+        return true;
+    QStringList tables;
+    {
+        QSqlQuery q(QSqlDatabase::database());
+        if (!run(q, QStringLiteral("SELECT DISTINCT tablename FROM ravel_localchanges ORDER BY tablename"), {}, error))
+            return false;
+        while (q.next()) {
+            const QString table = q.value(0).toString();
+            // Names from the record, placed in statements only when tracked.
+            if (LocalChanges::trackedTables().contains(table) && table != QLatin1String("interactions")
+                && !SyncDatabase::columns(table).isEmpty())
+                tables << table;
+        }
+    }
+    if (tables.isEmpty())
+        return true;
+    const bool setAside = tableExists(QStringLiteral("main"), QStringLiteral("ravel_localsetaside"));
+
+    QString failure;
+    if (!attach(file, &failure)) {
+        detach();
+        removeFile(file, nullptr);
+        if (error)
+            *error = failure;
+        return false;
+    }
+    bool ok = transaction(&failure)
+              && run(QStringLiteral("CREATE TABLE %1.entries (seq INTEGER PRIMARY KEY, tablename TEXT NOT NULL, "
+                                    "rowkey INTEGER NOT NULL, author INTEGER NOT NULL, inserted INTEGER NOT NULL, "
+                                    "changedcolumns INTEGER NOT NULL, reason TEXT)")
+                         .arg(kSchema),
+                     {}, &failure);
+    int carried = 0;
+    for (const QString &table : qAsConst(tables)) {
+        if (!ok)
+            break;
+        const QString t = SyncDatabase::quoted(table);
+        const QString k = SyncDatabase::quoted(SyncDatabase::keyColumn(table));
+        const QString changed = QStringLiteral("main.ravel_localchanges c ON c.tablename=%1 AND c.rowkey=r.%2")
+                                    .arg(literal(table), k);
+        ok = run(QStringLiteral("CREATE TABLE %1 AS SELECT r.* FROM main.%2 r JOIN %3").arg(rowsTable(table), t, changed),
+                 {}, &failure);
+        QSqlQuery q(QSqlDatabase::database());
+        ok = ok
+             && run(q,
+                    QStringLiteral("INSERT INTO %1.entries (tablename, rowkey, author, inserted, changedcolumns, reason) "
+                                   "SELECT c.tablename, c.rowkey, c.author, c.inserted, c.changedcolumns, %2 "
+                                   "FROM main.%3 r JOIN %4%5 ORDER BY c.change_id")
+                        .arg(kSchema, setAside ? QStringLiteral("s.reason") : QStringLiteral("NULL"), t, changed,
+                             setAside ? QStringLiteral(" LEFT JOIN main.ravel_localsetaside s ON "
+                                                       "s.change_id=c.change_id")
+                                      : QString()),
+                    {}, &failure);
+        if (ok)
+            carried += q.numRowsAffected();
+    }
+    if (ok)
+        ok = run(QStringLiteral("COMMIT"), {}, &failure);
+    if (!ok)
+        rollback();
+    detach();
+    if (!ok) {
+        removeFile(file, nullptr);
+        qWarning() << "CarriedChanges::stash:" << failure;
+        if (error)
+            *error = failure;
+        return false;
+    }
+    qDebug() << "CarriedChanges: carried" << carried << "unsent changes across the fresh copy";
+    return true;
+}
+
+bool restore(QString *error, int *restored)
+{
+    if (restored)
+        *restored = 0;
+    const QString file = path();
+    if (!QFileInfo::exists(file))
+        return true;
+    QString failure;
+    QVector<Entry> entries;
+    bool readable = attach(file, &failure);
+    if (readable) {
+        QSqlQuery q(QSqlDatabase::database());
+        readable = run(q,
+                       QStringLiteral("SELECT tablename, rowkey, author, inserted, changedcolumns, reason FROM "
+                                      "%1.entries ORDER BY seq")
+                           .arg(kSchema),
+                       {}, &failure);
+        while (readable && q.next())
+            entries.append(Entry{q.value(0).toString(), q.value(1).toLongLong(), q.value(2).toInt(),
+                                 q.value(3).toInt() != 0, q.value(4).toLongLong(), q.value(5).toString()});
+        if (readable && q.lastError().isValid()) {
+            failure = q.lastError().text();
+            readable = false;
+        }
+    }
+    if (!readable) {
+        detach();
+        keepAside(file, QStringLiteral("it could not be read: ") + failure);
+        return true;
+    }
+
+    if (!transaction(&failure)) {
+        detach();
+        if (error)
+            *error = failure;
+        return false;
+    }
+    bool ok = true;
+    const qint64 user = number(QStringLiteral("SELECT user_id FROM ravel_localstate WHERE state_id=1"), {}, &ok);
+    qint64 author = user;
+    QHash<QString, Target> targets;
+    QVector<QPair<qint64, QString>> setAside;
+    int made = 0;
+    for (const Entry &e : qAsConst(entries)) {
+        if (!ok)
+            break;
+        auto t = targets.find(e.table);
+        if (t == targets.end())
+            t = targets.insert(e.table, targetOf(e.table));
+        if (!t->usable) {
+            qWarning() << "CarriedChanges: left out" << e.table << e.key << "- the fresh copy has no such table";
+            continue;
+        }
+        if (author != e.author) {
+            ok = run(QStringLiteral("UPDATE ravel_localstate SET user_id=? WHERE state_id=1"), {e.author}, &failure);
+            author = e.author;
+            if (!ok)
+                break;
+        }
+        // A change its row cannot take stays in the kept copy only.
+        QString refused;
+        qint64 change = 0;
+        ok = run(QStringLiteral("SAVEPOINT ravel_carry_row"), {}, &failure);
+        if (ok && !replay(e, t.value(), &change, &refused)) {
+            run(QStringLiteral("ROLLBACK TO ravel_carry_row"));
+            run(QStringLiteral("UPDATE ravel_localstate SET applying=0 WHERE state_id=1"));
+            qWarning() << "CarriedChanges: left out" << e.table << e.key << "-" << refused;
+        } else if (ok && change > 0) {
+            ++made;
+            if (!e.reason.isEmpty())
+                setAside.append({change, e.reason});
+        }
+        ok = ok && run(QStringLiteral("RELEASE ravel_carry_row"), {}, &failure);
+    }
+    ok = ok && run(QStringLiteral("UPDATE ravel_localstate SET user_id=? WHERE state_id=1"), {user}, &failure)
+         && LocalChanges::resolveClashes(&failure);
+    for (const auto &entry : qAsConst(setAside)) {
+        // By change number: resolveClashes may have moved the row.
+        ok = ok
+             && run(QStringLiteral("INSERT OR REPLACE INTO ravel_localsetaside (change_id, tablename, rowkey, reason) "
+                                   "SELECT change_id, tablename, rowkey, ? FROM ravel_localchanges WHERE change_id=?"),
+                    {entry.second, entry.first}, &failure);
+    }
+    ok = ok && run(QStringLiteral("COMMIT"), {}, &failure);
+    if (!ok)
+        rollback();
+    LocalChanges::placeMoved(ok);
+    detach();
+    if (!ok) {
+        qWarning() << "CarriedChanges::restore:" << failure;
+        if (error)
+            *error = failure;
+        return false;
+    }
+    QString removal;
+    if (!removeFile(file, &removal))
+        qWarning() << "CarriedChanges:" << removal; // the next copy knows it for one made already
+    qDebug() << "CarriedChanges: made" << made << "of" << entries.size() << "carried changes again";
+    if (restored)
+        *restored = made;
+    return true;
+}
+
+} // namespace CarriedChanges

@@ -1,0 +1,46 @@
+#pragma once
+// Unsent changes carried across a fresh copy of the database. Before the
+// copy wipes the file, every change not yet on the server (set aside by the
+// rights, another user's, or left by an upload that failed) is written with
+// its row to a file beside the database; once the copy is in, the changes
+// are made again over the server's rows, under their own authors, and go
+// up with a later upload, as if the copy had been a download:
+// - a change of a server row writes only the columns it changed (all of
+//   them for a row changed as a whole), and the server's version becomes
+//   what giving the change up returns to;
+// - a row the server no longer has comes back whole;
+// - a local insert whose key a server row now holds moves to a free key,
+//   with the unsent rows that refer to it (LocalChanges::resolveClashes);
+//   one the server holds as it is here (its upload went through, the reply
+//   did not) is not made again.
+// Columns the new schema lacks are dropped, and so are tables it lacks. An
+// interaction (which travels with its products) is not carried. The kept
+// copy of the old database (Database::keepBackup) still holds everything.
+// Default connection, main thread.
+
+#include <QString>
+
+namespace CarriedChanges {
+
+// The carry file of the default connection's database ("<file>.carried").
+QString path();
+
+// Writes the unsent changes of the default database to the carry file,
+// before a fresh copy wipes it. With `copyPending` (the last copy did not
+// finish) a carry file already there is kept as it is: it holds what the
+// copy before took out. Without `sameServer` (the server's address was
+// edited: the copy may come from another server) nothing is carried, and a
+// carry file there is kept aside. False, with `error`, when the changes
+// could not be written: the copy must not wipe the database then.
+bool stash(bool copyPending, bool sameServer, QString *error = nullptr);
+
+// Makes the carried changes again over the fresh copy, in one transaction,
+// then removes the carry file. The record of local changes must be in place
+// (LocalChanges::ensure). A change its table or row cannot take is left out
+// (it stays in the kept copy) and logged. A carry file that cannot be read
+// is kept aside (Database::setAside, never pruned) and left out. False,
+// with `error`, when the database refused the transaction: nothing changed,
+// and the file stays for the next try.
+bool restore(QString *error = nullptr, int *restored = nullptr);
+
+} // namespace CarriedChanges
