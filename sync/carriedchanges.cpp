@@ -67,17 +67,22 @@ bool tableExists(const QString &schema, const QString &table)
            > 0;
 }
 
-bool attach(const QString &file, QString *error)
-{
-    return run(QStringLiteral("ATTACH DATABASE ? AS %1").arg(kSchema), {file}, error)
-           && run(QStringLiteral("PRAGMA %1.synchronous=FULL").arg(kSchema), {}, error);
-}
-
 void detach()
 {
     QSqlQuery q(QSqlDatabase::database());
     if (!q.exec(QStringLiteral("DETACH DATABASE %1").arg(kSchema)))
         qWarning() << "CarriedChanges: the carry file stays attached:" << q.lastError().text();
+}
+
+// Attached only when it returns true.
+bool attach(const QString &file, QString *error)
+{
+    if (!run(QStringLiteral("ATTACH DATABASE ? AS %1").arg(kSchema), {file}, error))
+        return false;
+    if (run(QStringLiteral("PRAGMA %1.synchronous=FULL").arg(kSchema), {}, error))
+        return true;
+    detach();
+    return false;
 }
 
 bool removeFile(const QString &file, QString *error)
@@ -302,7 +307,6 @@ bool stash(bool copyPending, bool sameServer, QString *error)
 
     QString failure;
     if (!attach(file, &failure)) {
-        detach();
         removeFile(file, nullptr);
         if (error)
             *error = failure;
@@ -363,7 +367,8 @@ bool restore(QString *error, int *restored)
         return true;
     QString failure;
     QVector<Entry> entries;
-    bool readable = attach(file, &failure);
+    const bool attached = attach(file, &failure);
+    bool readable = attached;
     if (readable) {
         QSqlQuery q(QSqlDatabase::database());
         readable = run(q,
@@ -380,7 +385,8 @@ bool restore(QString *error, int *restored)
         }
     }
     if (!readable) {
-        detach();
+        if (attached)
+            detach();
         keepAside(file, QStringLiteral("it could not be read: ") + failure);
         return true;
     }

@@ -3,11 +3,16 @@
 // them out, and giving one up, which returns the row to the server's
 // version or deletes a row the server never had.
 #include "app/core/permissions.h"
+#include "app/core/database.h"
+#include "sync/carriedchanges.h"
 #include "sync/localchanges.h"
 #include "sync/setaside.h"
 #include "common/sqlhelpers.h"
 #include "common/testenv.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSqlQuery>
 #include <QtTest/QtTest>
 
@@ -62,7 +67,9 @@ DELETE FROM ravel_localoriginals;
 DELETE FROM ravel_localsetaside;
 UPDATE ravel_localstate SET applying=1;
 DELETE FROM brands WHERE brand_id<>1;
+INSERT OR IGNORE INTO brands (brand_id, title, status) VALUES (1, 'Acme', 0);
 UPDATE brands SET title='Acme', status=0 WHERE brand_id=1;
+UPDATE products SET brand_id=1 WHERE product_id=100;
 DELETE FROM quantities WHERE quantity_id=60;
 UPDATE locations SET quantity_id=10 WHERE location_id=1;
 UPDATE quantityproducts SET total=CASE quantityproduct_id WHEN 11 THEN 4 WHEN 21 THEN 5 ELSE 1 END;
@@ -287,6 +294,126 @@ private slots:
         QVERIFY(!error.isEmpty());
         QCOMPARE(number("SELECT total FROM quantityproducts WHERE quantityproduct_id=21"), 9);
         QCOMPARE(number("SELECT COUNT(*) FROM ravel_localchanges"), 1);
+    }
+
+    void carriedAcrossACopy_data()
+    {
+        QTest::addColumn<int>("author");
+        QTest::addColumn<QString>("write");
+        QTest::addColumn<QString>("copy"); // what the fresh copy holds otherwise
+        QTest::addColumn<QString>("check");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<int>("unsent");
+        QTest::newRow("an edit keeps its author and takes the server's other columns")
+            << 2 << "UPDATE brands SET title='Mine' WHERE brand_id=1" << "UPDATE brands SET status=2 WHERE brand_id=1"
+            << "SELECT title||'|'||status||'|'||(SELECT author||inserted||changedcolumns FROM ravel_localchanges) FROM "
+               "brands WHERE brand_id=1"
+            << "Mine|2|202" << 1;
+        QTest::newRow("a row the server no longer has comes back whole")
+            << 3 << "UPDATE brands SET title='Kept' WHERE brand_id=1" << "DELETE FROM brands WHERE brand_id=1"
+            << "SELECT title||'|'||(SELECT author||inserted||changedcolumns FROM ravel_localchanges) FROM brands "
+               "WHERE brand_id=1"
+            << "Kept|30-1" << 1;
+        QTest::newRow("a new row the server holds as it is here is not made again")
+            << 3 << "INSERT INTO brands (brand_id, title, status) VALUES (7, 'New', 0)"
+            << "INSERT INTO brands (brand_id, title, status) VALUES (7, 'New', 0)"
+            << "SELECT COUNT(*) FROM brands WHERE title='New'" << "1" << 0;
+        QTest::newRow("a new row whose key the server gave another moves, and what refers to it follows")
+            << 3 << "INSERT INTO brands (brand_id, title, status) VALUES (7, 'New', 0); "
+                    "UPDATE products SET brand_id=7 WHERE product_id=100"
+            << "INSERT INTO brands (brand_id, title, status) VALUES (7, 'Other', 0)"
+            << "SELECT b.title||'|'||(b.brand_id>7)||'|'||(SELECT title FROM brands WHERE brand_id=7) FROM products p "
+               "JOIN brands b ON b.brand_id=p.brand_id WHERE p.product_id=100"
+            << "New|1|Other" << 2;
+        QTest::newRow("a change the server holds already leaves nothing unsent")
+            << 3 << "UPDATE brands SET title='Same' WHERE brand_id=1" << "UPDATE brands SET title='Same' WHERE brand_id=1"
+            << "SELECT title FROM brands WHERE brand_id=1" << "Same" << 0;
+    }
+
+    // The unsent changes taken out before a fresh copy are made again over
+    // the server's rows once it is in.
+    void carriedAcrossACopy()
+    {
+        QFETCH(int, author);
+        QFETCH(QString, write);
+        QFETCH(QString, copy);
+        QFETCH(QString, check);
+        QFETCH(QString, expected);
+        QFETCH(int, unsent);
+        LocalChanges::setAuthor(author);
+        QVERIFY(TestEnv::execScript(QString(), write.toUtf8()));
+        LocalChanges::setAuthor(0);
+        QVERIFY(CarriedChanges::stash(false, true));
+        QVERIFY(QFileInfo::exists(CarriedChanges::path()));
+        // The copy: the server's rows, nothing of this device's.
+        QVERIFY(reset());
+        QVERIFY(exec("UPDATE ravel_localstate SET applying=1"));
+        QVERIFY(TestEnv::execScript(QString(), copy.toUtf8()));
+        QVERIFY(exec("UPDATE ravel_localstate SET applying=0"));
+
+        int made = -1;
+        QString error;
+        QVERIFY2(CarriedChanges::restore(&error, &made), qPrintable(error));
+        QCOMPARE(made, unsent == 0 ? 0 : 1 + (unsent > 1 ? 1 : 0));
+        QVERIFY(!QFileInfo::exists(CarriedChanges::path()));
+        QCOMPARE(scalar(check).toString(), expected);
+        QCOMPARE(number("SELECT COUNT(*) FROM ravel_localchanges"), unsent);
+        QCOMPARE(number("SELECT COUNT(*) FROM ravel_localchanges WHERE author<>?", {author}), 0);
+        QCOMPARE(number("SELECT user_id FROM ravel_localstate"), 0); // the author of later writes is unchanged
+    }
+
+    // A carry file is never lost: one that cannot be read, or one of another
+    // server's database, goes where damaged files go; one left by a copy that
+    // did not finish stays as it is for the next.
+    void carryFileKeptAside_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("unreadable") << "restore";
+        QTest::newRow("the copy comes from another server") << "other server";
+        QTest::newRow("the last copy did not finish") << "pending";
+    }
+
+    void carryFileKeptAside()
+    {
+        QFETCH(QString, how);
+        const QString file = CarriedChanges::path();
+        QDir dir = QFileInfo(file).absoluteDir();
+        const QString pattern = QFileInfo(file).fileName() + ".*.damaged";
+        for (const QString &old : dir.entryList({pattern}, QDir::Files))
+            QVERIFY(dir.remove(old));
+        const QByteArray bytes = how == "restore" ? QByteArray("not a database at all") : QByteArray();
+        if (how == "restore") {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        } else {
+            QVERIFY(writeAs(3, "UPDATE brands SET title='Carried' WHERE brand_id=1"));
+            QVERIFY(CarriedChanges::stash(false, true));
+            QVERIFY(writeAs(3, "UPDATE brands SET title='Later' WHERE brand_id=1"));
+        }
+        QFile before(file);
+        QVERIFY(before.open(QIODevice::ReadOnly));
+        const QByteArray stashed = before.readAll();
+        before.close();
+
+        if (how == "restore")
+            QVERIFY(CarriedChanges::restore());
+        else
+            QVERIFY(CarriedChanges::stash(how == "pending", how == "pending"));
+        const QStringList kept = dir.entryList({pattern}, QDir::Files);
+        if (how == "pending") {
+            QVERIFY(kept.isEmpty());
+            QFile after(file);
+            QVERIFY(after.open(QIODevice::ReadOnly));
+            QCOMPARE(after.readAll(), stashed);
+            QVERIFY(QFile::remove(file));
+        } else {
+            QCOMPARE(kept.size(), 1);
+            QVERIFY(!QFileInfo::exists(file));
+            QFile aside(dir.filePath(kept.first()));
+            QVERIFY(aside.open(QIODevice::ReadOnly));
+            QCOMPARE(aside.readAll(), stashed);
+        }
     }
 };
 
