@@ -120,6 +120,20 @@ void rollback()
     q.exec(QStringLiteral("ROLLBACK"));
 }
 
+// Which server's data a database holds: its client row, which a server
+// fills once (empty when there is none).
+QString clientOf(const QString &schema)
+{
+    if (!tableExists(schema, QStringLiteral("client")))
+        return QString();
+    QSqlQuery q(QSqlDatabase::database());
+    if (!q.exec(QStringLiteral("SELECT client_id||'|'||IFNULL(created, '') FROM %1.client ORDER BY client_id LIMIT 1")
+                    .arg(schema))
+        || !q.next())
+        return QString();
+    return q.value(0).toString();
+}
+
 struct Entry
 {
     QString table;
@@ -274,18 +288,14 @@ bool stash(bool copyPending, bool sameServer, QString *error)
 {
     const QString file = path();
     if (QFileInfo::exists(file)) {
-        if (!sameServer) {
-            keepAside(file, QStringLiteral("the database is copied from another server"));
-        } else if (copyPending) {
+        if (copyPending) {
             qDebug() << "CarriedChanges: the last copy did not finish; its carried changes are kept";
             return true;
-        } else if (!removeFile(file, error)) {
-            // Made again already, when that copy finished.
-            return false;
         }
+        // Made again already, when that copy finished.
+        if (!removeFile(file, error))
+            return false;
     }
-    if (!sameServer)
-        return true;
     if (!tableExists(QStringLiteral("main"), QStringLiteral("ravel_localchanges")))
         return true;
     QStringList tables;
@@ -317,7 +327,11 @@ bool stash(bool copyPending, bool sameServer, QString *error)
                                     "rowkey INTEGER NOT NULL, author INTEGER NOT NULL, inserted INTEGER NOT NULL, "
                                     "changedcolumns INTEGER NOT NULL, reason TEXT)")
                          .arg(kSchema),
-                     {}, &failure);
+                     {}, &failure)
+              && run(QStringLiteral("CREATE TABLE %1.origin (sameserver INTEGER NOT NULL, client TEXT)").arg(kSchema), {},
+                     &failure)
+              && run(QStringLiteral("INSERT INTO %1.origin (sameserver, client) VALUES (?, ?)").arg(kSchema),
+                     {sameServer ? 1 : 0, clientOf(QStringLiteral("main"))}, &failure);
     int carried = 0;
     for (const QString &table : qAsConst(tables)) {
         if (!ok)
@@ -384,10 +398,27 @@ bool restore(QString *error, int *restored)
             readable = false;
         }
     }
-    if (!readable) {
+    // Changes of another server's rows are never made here. After the
+    // server address was edited, the client row tells.
+    QString foreign;
+    if (readable) {
+        QSqlQuery q(QSqlDatabase::database());
+        if (!run(q, QStringLiteral("SELECT sameserver, IFNULL(client, '') FROM %1.origin").arg(kSchema), {}, &failure)
+            || !q.next()) {
+            readable = false;
+        } else {
+            const QString was = q.value(1).toString();
+            const QString now = clientOf(QStringLiteral("main"));
+            if (!was.isEmpty() && !now.isEmpty() && was != now)
+                foreign = QStringLiteral("the fresh copy holds another client (%1, was %2)").arg(now, was);
+            else if (q.value(0).toInt() == 0 && (was.isEmpty() || now.isEmpty()))
+                foreign = QStringLiteral("the server address was edited and the client cannot be compared");
+        }
+    }
+    if (!readable || !foreign.isEmpty()) {
         if (attached)
             detach();
-        keepAside(file, QStringLiteral("it could not be read: ") + failure);
+        keepAside(file, readable ? foreign : QStringLiteral("it could not be read: ") + failure);
         return true;
     }
 

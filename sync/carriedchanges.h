@@ -29,16 +29,18 @@ QString path();
 // before a fresh copy wipes it. With `copyPending` (the last copy did not
 // finish) a carry file already there is kept as it is: it holds what the
 // copy before took out. Without `sameServer` (the server's address was
-// edited: the copy may come from another server) nothing is carried, and a
-// carry file there is kept aside. False, with `error`, when the changes
-// could not be written: the copy must not wipe the database then.
+// edited: the copy may come from another server) the changes are made
+// again only if the fresh copy holds the same client row. False, with
+// `error`, when the changes could not be written: the copy must not wipe
+// the database then.
 bool stash(bool copyPending, bool sameServer, QString *error = nullptr);
 
 // Makes the carried changes again over the fresh copy, in one transaction,
 // then removes the carry file. The record of local changes must be in place
 // (LocalChanges::ensure). A change its table or row cannot take is left out
-// (it stays in the kept copy) and logged. A carry file that cannot be read
-// is kept aside (Database::setAside, never pruned) and left out. False,
+// (it stays in the kept copy) and logged. A carry file that cannot be read,
+// or whose changes are another server's (the client rows differ), is kept
+// aside (Database::setAside, never pruned) and left out. False,
 // with `error`, when the database refused the transaction: nothing changed,
 // and the file stays for the next try.
 bool restore(QString *error = nullptr, int *restored = nullptr);

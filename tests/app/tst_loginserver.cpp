@@ -177,7 +177,8 @@ private slots:
     }
 
     // The settings' fresh copy with changes not yet sent: the old database
-    // is kept beside the new one, and the page says where.
+    // is kept beside the new one, the page says where, and the changes go on
+    // in the new copy, still unsent.
     void freshCopyButtonKeepsUnsentRows()
     {
         usePath(true);
@@ -193,9 +194,11 @@ private slots:
         QSignalSpy done(&s, &AppSettings::showDeviceSetup);
         s.postMessage("clean_copy");
         QVERIFY(QTest::qWaitFor([&] { return done.count() > 0 && !s.isWaiting(); }, 60000));
-        QSqlQuery gone("SELECT COUNT(*) FROM brands WHERE brand_id=900401");
-        QVERIFY(gone.next());
-        QCOMPARE(gone.value(0).toInt(), 0);
+        QSqlQuery carried("SELECT COUNT(*), (SELECT COUNT(*) FROM ravel_localchanges WHERE tablename='brands' AND "
+                          "rowkey=900401) FROM brands WHERE brand_id=900401 AND title='Unsent Brand'");
+        QVERIFY(carried.next());
+        QCOMPARE(carried.value(0).toInt(), 1);
+        QCOMPARE(carried.value(1).toInt(), 1);
         const QStringList after = dir.entryList({"ravel.rvd.*.bak"}, QDir::Files, QDir::Name);
         QCOMPARE(after.size(), before.size() + 1);
         QString kept;

@@ -362,57 +362,68 @@ private slots:
         QCOMPARE(number("SELECT user_id FROM ravel_localstate"), 0); // the author of later writes is unchanged
     }
 
-    // A carry file is never lost: one that cannot be read, or one of another
-    // server's database, goes where damaged files go; one left by a copy that
-    // did not finish stays as it is for the next.
+    // A carry file is never lost and never made again in another server's
+    // data: one that cannot be read, or whose client row is not the fresh
+    // copy's, goes where damaged files go; after an edited server address
+    // the same client row lets it through; one left by a copy that did not
+    // finish stays as it is for the next.
     void carryFileKeptAside_data()
     {
         QTest::addColumn<QString>("how");
-        QTest::newRow("unreadable") << "restore";
-        QTest::newRow("the copy comes from another server") << "other server";
-        QTest::newRow("the last copy did not finish") << "pending";
+        QTest::addColumn<bool>("aside");
+        QTest::newRow("unreadable") << "unreadable" << true;
+        QTest::newRow("another client in the copy") << "another client" << true;
+        QTest::newRow("address edited, same client") << "same client" << false;
+        QTest::newRow("address edited, no client to compare") << "no client" << true;
+        QTest::newRow("the last copy did not finish") << "pending" << false;
     }
 
     void carryFileKeptAside()
     {
         QFETCH(QString, how);
+        QFETCH(bool, aside);
         const QString file = CarriedChanges::path();
         QDir dir = QFileInfo(file).absoluteDir();
         const QString pattern = QFileInfo(file).fileName() + ".*.damaged";
         for (const QString &old : dir.entryList({pattern}, QDir::Files))
             QVERIFY(dir.remove(old));
-        const QByteArray bytes = how == "restore" ? QByteArray("not a database at all") : QByteArray();
-        if (how == "restore") {
+        QVERIFY(exec("DELETE FROM client"));
+        if (how != "no client")
+            QVERIFY(exec("INSERT INTO client (client_id, title, created) VALUES (1, 'Opticians', '2020-01-01 00:00:00')"));
+        if (how == "unreadable") {
             QFile f(file);
             QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(bytes);
+            f.write("not a database at all");
         } else {
             QVERIFY(writeAs(3, "UPDATE brands SET title='Carried' WHERE brand_id=1"));
-            QVERIFY(CarriedChanges::stash(false, true));
-            QVERIFY(writeAs(3, "UPDATE brands SET title='Later' WHERE brand_id=1"));
+            QVERIFY(CarriedChanges::stash(false, how == "another client" || how == "pending"));
         }
         QFile before(file);
         QVERIFY(before.open(QIODevice::ReadOnly));
         const QByteArray stashed = before.readAll();
         before.close();
 
-        if (how == "restore")
-            QVERIFY(CarriedChanges::restore());
-        else
-            QVERIFY(CarriedChanges::stash(how == "pending", how == "pending"));
-        const QStringList kept = dir.entryList({pattern}, QDir::Files);
         if (how == "pending") {
-            QVERIFY(kept.isEmpty());
+            QVERIFY(writeAs(3, "UPDATE brands SET title='Later' WHERE brand_id=1"));
+            QVERIFY(CarriedChanges::stash(true, true));
             QFile after(file);
             QVERIFY(after.open(QIODevice::ReadOnly));
             QCOMPARE(after.readAll(), stashed);
-            QVERIFY(QFile::remove(file));
-        } else {
-            QCOMPARE(kept.size(), 1);
-            QVERIFY(!QFileInfo::exists(file));
-            QFile aside(dir.filePath(kept.first()));
-            QVERIFY(aside.open(QIODevice::ReadOnly));
-            QCOMPARE(aside.readAll(), stashed);
+        }
+        // The copy.
+        QVERIFY(reset());
+        if (how == "another client")
+            QVERIFY(exec("UPDATE client SET client_id=2"));
+        QVERIFY(CarriedChanges::restore());
+        QVERIFY(!QFileInfo::exists(file));
+        const QStringList kept = dir.entryList({pattern}, QDir::Files);
+        QCOMPARE(kept.size(), aside ? 1 : 0);
+        QCOMPARE(number("SELECT COUNT(*) FROM ravel_localchanges"), aside ? 0 : 1);
+        QCOMPARE(scalar("SELECT title FROM brands WHERE brand_id=1").toString(), QString(aside ? "Acme" : "Carried"));
+        if (aside) {
+            QFile keptFile(dir.filePath(kept.first()));
+            QVERIFY(keptFile.open(QIODevice::ReadOnly));
+            QCOMPARE(keptFile.readAll(), stashed);
         }
     }
 };

@@ -427,7 +427,7 @@ private slots:
         QTest::addColumn<bool>("carried");
         QTest::newRow("device unknown to the server") << "unknown device" << true << false;
         QTest::newRow("schema changed") << "schema" << true << false;
-        QTest::newRow("server address edited") << "address" << false << false;
+        QTest::newRow("server address edited") << "address" << false << true;
         QTest::newRow("upload refused") << "refused" << false << true;
     }
 
