@@ -650,7 +650,7 @@ bool AppSettings::processCleanCopy(const QJsonObject &reply)
     }
     ClientIndexes::create();
     if (wiping) {
-        if (!LocalChanges::ensure(QString(), &error) || !CarriedChanges::restore(&error)) {
+        if (!LocalChanges::ensure(QString(), &error) || !CarriedChanges::restore(m_synccontroller->device_id(), &error)) {
             setErrormsg(tr("The database copy failed: %1").arg(error));
             return false;
         }

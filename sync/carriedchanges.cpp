@@ -372,7 +372,7 @@ bool stash(bool copyPending, bool sameServer, QString *error)
     return true;
 }
 
-bool restore(QString *error, int *restored)
+bool restore(int deviceId, QString *error, int *restored)
 {
     if (restored)
         *restored = 0;
@@ -442,6 +442,12 @@ bool restore(QString *error, int *restored)
             t = targets.insert(e.table, targetOf(e.table));
         if (!t->usable) {
             qWarning() << "CarriedChanges: left out" << e.table << e.key << "- the fresh copy has no such table";
+            continue;
+        }
+        // An upload changes only the device's own row, under the id the
+        // server gave it now.
+        if (e.table == QLatin1String("devices") && e.key != deviceId) {
+            qWarning() << "CarriedChanges: left out devices" << e.key << "- not this device's row (" << deviceId << ")";
             continue;
         }
         if (author != e.author) {

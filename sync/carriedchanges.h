@@ -38,11 +38,12 @@ bool stash(bool copyPending, bool sameServer, QString *error = nullptr);
 // Makes the carried changes again over the fresh copy, in one transaction,
 // then removes the carry file. The record of local changes must be in place
 // (LocalChanges::ensure). A change its table or row cannot take is left out
-// (it stays in the kept copy) and logged. A carry file that cannot be read,
+// (it stays in the kept copy) and logged, and so is a change of a devices
+// row other than `deviceId`'s (the id the server gives this device now). A carry file that cannot be read,
 // or whose changes are another server's (the client rows differ), is kept
 // aside (Database::setAside, never pruned) and left out. False,
 // with `error`, when the database refused the transaction: nothing changed,
 // and the file stays for the next try.
-bool restore(QString *error = nullptr, int *restored = nullptr);
+bool restore(int deviceId, QString *error = nullptr, int *restored = nullptr);
 
 } // namespace CarriedChanges

@@ -622,7 +622,7 @@ void RavelSyncController::endOperation()
         ClientIndexes::create();
         if (m_schemaCopied && succeeded) {
             QString error;
-            if (LocalChanges::ensure(QString(), &error) && CarriedChanges::restore(&error)) {
+            if (LocalChanges::ensure(QString(), &error) && CarriedChanges::restore(m_device_id, &error)) {
                 // The copy is complete: the database is ready.
                 setCopyPending(false);
                 reloadSetaside();

@@ -70,6 +70,7 @@ DELETE FROM brands WHERE brand_id<>1;
 INSERT OR IGNORE INTO brands (brand_id, title, status) VALUES (1, 'Acme', 0);
 UPDATE brands SET title='Acme', status=0 WHERE brand_id=1;
 UPDATE products SET brand_id=1 WHERE product_id=100;
+DELETE FROM devices WHERE device_id=9;
 DELETE FROM quantities WHERE quantity_id=60;
 UPDATE locations SET quantity_id=10 WHERE location_id=1;
 UPDATE quantityproducts SET total=CASE quantityproduct_id WHEN 11 THEN 4 WHEN 21 THEN 5 ELSE 1 END;
@@ -325,6 +326,9 @@ private slots:
             << "SELECT b.title||'|'||(b.brand_id>7)||'|'||(SELECT title FROM brands WHERE brand_id=7) FROM products p "
                "JOIN brands b ON b.brand_id=p.brand_id WHERE p.product_id=100"
             << "New|1|Other" << 2;
+        QTest::newRow("another device's row is not made again")
+            << 3 << "INSERT INTO devices (device_id, title, location_id) VALUES (9, 'Old id', 2)" << "SELECT 1"
+            << "SELECT COUNT(*) FROM devices WHERE device_id=9" << "0" << 0;
         QTest::newRow("a change the server holds already leaves nothing unsent")
             << 3 << "UPDATE brands SET title='Same' WHERE brand_id=1" << "UPDATE brands SET title='Same' WHERE brand_id=1"
             << "SELECT title FROM brands WHERE brand_id=1" << "Same" << 0;
@@ -353,7 +357,7 @@ private slots:
 
         int made = -1;
         QString error;
-        QVERIFY2(CarriedChanges::restore(&error, &made), qPrintable(error));
+        QVERIFY2(CarriedChanges::restore(0, &error, &made), qPrintable(error));
         QCOMPARE(made, unsent == 0 ? 0 : 1 + (unsent > 1 ? 1 : 0));
         QVERIFY(!QFileInfo::exists(CarriedChanges::path()));
         QCOMPARE(scalar(check).toString(), expected);
@@ -414,7 +418,7 @@ private slots:
         QVERIFY(reset());
         if (how == "another client")
             QVERIFY(exec("UPDATE client SET client_id=2"));
-        QVERIFY(CarriedChanges::restore());
+        QVERIFY(CarriedChanges::restore(0));
         QVERIFY(!QFileInfo::exists(file));
         const QStringList kept = dir.entryList({pattern}, QDir::Files);
         QCOMPARE(kept.size(), aside ? 1 : 0);
