@@ -102,6 +102,17 @@ class TestRefusedRows : public QObject
                                      {table, id, now()});
     }
 
+    // A new stock row of 3 in location 1's stock set, made here: its key.
+    int newStockRow()
+    {
+        if (!exec("INSERT INTO quantityproducts (quantity_id, product_id, total, created, modified) "
+                  "SELECT quantity_id, (SELECT MIN(product_id) FROM products), 3, ?, ? FROM locations "
+                  "WHERE location_id=1",
+                  {now(), now()}))
+            return 0;
+        return number("SELECT MAX(quantityproduct_id) FROM quantityproducts");
+    }
+
     QVariantMap setAside(int index = 0) const { return sync()->setaside().value(index).toMap(); }
 
 private slots:
@@ -226,11 +237,8 @@ private slots:
         int row = stockRow(1);
         const QString onServer = serverTotal(row);
         if (newRow) {
-            QVERIFY(exec("INSERT INTO quantityproducts (quantity_id, product_id, total, created, modified) "
-                         "SELECT quantity_id, (SELECT MIN(product_id) FROM products), 3, ?, ? FROM locations "
-                         "WHERE location_id=1",
-                         {now(), now()}));
-            row = number("SELECT MAX(quantityproduct_id) FROM quantityproducts");
+            row = newStockRow();
+            QVERIFY(row > 0);
         } else {
             QVERIFY(exec("UPDATE quantityproducts SET total=total+5, modified=? WHERE quantityproduct_id=?", {now(), row}));
         }
@@ -288,11 +296,8 @@ private slots:
         int row = stockRow(1);
         int raised = 0;
         if (newRow) {
-            QVERIFY(exec("INSERT INTO quantityproducts (quantity_id, product_id, total, created, modified) "
-                         "SELECT quantity_id, (SELECT MIN(product_id) FROM products), 3, ?, ? FROM locations "
-                         "WHERE location_id=1",
-                         {now(), now()}));
-            row = number("SELECT MAX(quantityproduct_id) FROM quantityproducts");
+            row = newStockRow();
+            QVERIFY(row > 0);
             raised = 3;
         } else {
             QVERIFY(exec("UPDATE quantityproducts SET total=total+5, modified=? WHERE quantityproduct_id=?", {now(), row}));
