@@ -1031,14 +1031,17 @@ int SyncApi::applyRows(qint64 sync_id, const QString &table, const QJsonArray &r
     const QString changed = Store::now();
     int stored = 0;
     // The id map and the change record take the page's rows a hundred to a
-    // statement, whichever way the page ends.
+    // statement once the rows are stored. Without them a page sent again
+    // would store its rows twice and no other device would hear of them: a
+    // write that fails fails the page.
     QVector<QPair<qint64, qint64>> mappedRows; // local id, server id
     QVector<qint64> changedRows;
-    struct Record
-    {
-        std::function<void()> write;
-        ~Record() { write(); }
-    } record{[&] {
+    const auto recordFailed = [&](const QString &what, const QString &error) {
+        if (refused)
+            *refused = QStringLiteral("The server could not record the %1 of %2: %3").arg(what, table, error);
+        return stored;
+    };
+    const auto writeRecord = [&]() -> int {
         constexpr int kRows = 100;
         for (int at = 0; at < mappedRows.size(); at += kRows) {
             const int n = qMin(kRows, mappedRows.size() - at);
@@ -1050,12 +1053,13 @@ int SyncApi::applyRows(qint64 sync_id, const QString &table, const QJsonArray &r
                 map.bind(4 * k + 1, sync_id).bind(4 * k + 2, table);
                 map.bind(4 * k + 3, mappedRows.at(at + k).first).bind(4 * k + 4, mappedRows.at(at + k).second);
             }
-            map.exec();
+            if (!map.exec())
+                return recordFailed(QStringLiteral("ids"), map.error());
         }
-        mappedRows.clear();
-        m_store.markChanged(table, changedRows, changed);
-        changedRows.clear();
-    }};
+        if (!m_store.markChanged(table, changedRows, changed))
+            return recordFailed(QStringLiteral("changes"), m_store.lastError());
+        return stored;
+    };
     if (again)
         *again = 0;
 
@@ -1255,12 +1259,12 @@ int SyncApi::applyRows(qint64 sync_id, const QString &table, const QJsonArray &r
                 int i = 1;
                 for (const QVariant &v : qAsConst(vals))
                     write.bind(i++, v);
-                if (write.exec())
-                    m_store.markChanged("interactionproducts", m_store.lastInsertId());
+                if (write.exec() && !m_store.markChanged("interactionproducts", m_store.lastInsertId()))
+                    return recordFailed(QStringLiteral("changes"), m_store.lastError());
             }
         }
     }
-    return stored;
+    return writeRecord();
 }
 
 QJsonObject SyncApi::updateDiscrepancies(qint64 stockinventory_id, const QJsonObject &message, qint64 user_id,
@@ -1301,7 +1305,9 @@ QJsonObject SyncApi::updateDiscrepancies(qint64 stockinventory_id, const QJsonOb
                 whole = false;
                 continue; // the device keeps a row the server did not take
             }
-            m_store.markChanged("stockinventorydiscrepancies", m_store.lastInsertId());
+            if (!m_store.markChanged("stockinventorydiscrepancies", m_store.lastInsertId()))
+                return error("The server could not record the changes of stockinventorydiscrepancies: "
+                             + m_store.lastError());
             const qint64 localId = jsonInt(reason.value("stockinventorydiscrepancy_id"));
             if (localId > 0)
                 deleted.append(QJsonObject{{"stockinventorydiscrepancy_id", localId}});
