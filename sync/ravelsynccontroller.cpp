@@ -1166,8 +1166,12 @@ bool RavelSyncController::acknowledgeSent(const QString &table, const QSet<qint6
         it->erase(sent);
     }
     // The entries that go first: only those changed again since are left
-    // to mark as no longer local inserts.
-    return LocalChanges::acknowledge(changes, error) && LocalChanges::acknowledgeInserts(table, rows, error);
+    // to mark as no longer local inserts. A row has one entry at most, so
+    // when every sent entry went, none is left to mark.
+    int removed = 0;
+    if (!LocalChanges::acknowledge(changes, error, &removed))
+        return false;
+    return removed == rows.size() || LocalChanges::acknowledgeInserts(table, rows, error);
 }
 
 // The server holds the rows it acknowledged: their entries go, and so do the
