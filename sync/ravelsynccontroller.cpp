@@ -409,6 +409,8 @@ void RavelSyncController::performOperation(const QString &operation, int primary
     m_pageLastKey.clear();
     m_nextPage = PageRead();
     m_nextPageDue = false;
+    m_nextJson.clear();
+    m_nextBody.clear();
     m_uploader = m_user_id;
     m_uploadAfterDownload.clear();
     m_pendingdata.clear();
@@ -684,6 +686,42 @@ QJsonObject RavelSyncController::commonKeys() const
     return o;
 }
 
+// The keys every message of the operation starts with.
+QJsonObject RavelSyncController::messageBase() const
+{
+    QJsonObject message = commonKeys();
+    qDebug() << "jsonmessage: " << LogSafe::redacted(message);
+    message.insert(QStringLiteral("lastsyncdate"), SessionState::lastSynced());
+    message.insert(QStringLiteral("thissyncdate"), m_operationStarted.toUTC().toString(QLatin1String(kTimeFormat)));
+    return message;
+}
+
+// The indented text of `message`, with the page of `table` (JSON text,
+// null when none) as its "syncdata".
+QByteArray RavelSyncController::messageText(const QJsonObject &message, const QString &table, const QByteArray &rows)
+{
+    QByteArray json = QJsonDocument(message).toJson(QJsonDocument::Indented);
+    if (rows.isNull())
+        return json;
+    // The page's rows go in as written: "syncdata" last, at the
+    // indentation of the rest.
+    if (json.endsWith("\n}\n")) {
+        json.chop(3);
+        json.reserve(json.size() + table.size() + rows.size() + 64);
+        json += ",\n    \"syncdata\": {\n        ";
+        appendJsonString(json, table.toUtf8());
+        json += ": ";
+        json += rows;
+        json += "\n    }\n}\n";
+        return json;
+    }
+    QJsonObject whole = message;
+    QJsonObject syncdata;
+    syncdata.insert(table, QJsonDocument::fromJson(rows).array());
+    whole.insert(QStringLiteral("syncdata"), syncdata);
+    return QJsonDocument(whole).toJson(QJsonDocument::Indented);
+}
+
 void RavelSyncController::startNextDownload()
 {
     qDebug() << "RavelSyncController::startNextDownload called";
@@ -705,10 +743,7 @@ void RavelSyncController::startNextDownload()
     const QString text = url.toString();
     if (isGetsync(url) && m_uploadAfterDownload.isEmpty())
         m_getsyncSent = true;
-    QJsonObject message = commonKeys();
-    qDebug() << "jsonmessage: " << LogSafe::redacted(message);
-    message.insert(QStringLiteral("lastsyncdate"), SessionState::lastSynced());
-    message.insert(QStringLiteral("thissyncdate"), m_operationStarted.toUTC().toString(QLatin1String(kTimeFormat)));
+    QJsonObject message = messageBase();
 
     m_lastRequestWasPage = false;
     if (m_operation == QLatin1String("sync")) {
@@ -736,25 +771,12 @@ void RavelSyncController::startNextDownload()
         message.insert(QStringLiteral("filter"), m_exportfilter);
     }
 
-    QByteArray json = QJsonDocument(message).toJson(QJsonDocument::Indented);
-    if (!m_pageText.isNull()) {
-        // The page's rows go in as written: "syncdata" last, at the
-        // indentation of the rest.
-        const QByteArray rows = std::exchange(m_pageText, QByteArray());
-        if (json.endsWith("\n}\n")) {
-            json.chop(3);
-            json += ",\n    \"syncdata\": {\n        ";
-            appendJsonString(json, m_pageTable.toUtf8());
-            json += ": ";
-            json += rows;
-            json += "\n    }\n}\n";
-        } else {
-            QJsonObject syncdata;
-            syncdata.insert(m_pageTable, QJsonDocument::fromJson(rows).array());
-            message.insert(QStringLiteral("syncdata"), syncdata);
-            json = QJsonDocument(message).toJson(QJsonDocument::Indented);
-        }
-    }
+    const QByteArray json = messageText(message, m_pageTable, std::exchange(m_pageText, QByteArray()));
+    // The next page's message was made and packed while the server took the
+    // page before it: packed again only when it came out otherwise.
+    const QByteArray body = !m_nextBody.isNull() && json == m_nextJson ? m_nextBody : GzipFraming::gzipCompress(json);
+    m_nextJson.clear();
+    m_nextBody.clear();
     qDebug().noquote() << "OUTGOING MESSAGE: "
                        << QString::fromUtf8(QJsonDocument(LogSafe::redacted(QJsonDocument::fromJson(json).object()))
                                                 .toJson(QJsonDocument::Indented));
@@ -766,7 +788,7 @@ void RavelSyncController::startNextDownload()
     m_timedOut = false;
     m_cut = Cut::None;
     m_replyUrl = url;
-    m_reply = m_network->post(request, GzipFraming::gzipCompress(json));
+    m_reply = m_network->post(request, body);
     connect(m_reply, &QNetworkReply::uploadProgress, this, &RavelSyncController::uploadProgress);
     connect(m_reply, &QNetworkReply::downloadProgress, this, &RavelSyncController::downloadProgress);
     connect(m_reply, &QNetworkReply::finished, this, &RavelSyncController::downloadFinished);
@@ -862,6 +884,8 @@ void RavelSyncController::addRowCount(QJsonObject &message)
     m_pageLastKey.clear();
     m_nextPage = PageRead();
     m_nextPageDue = false;
+    m_nextJson.clear();
+    m_nextBody.clear();
     // The upload carries the changes recorded up to now, of this user.
     m_uploader = m_user_id;
     m_uploadCeiling = LocalChanges::lastChange();
@@ -1147,6 +1171,10 @@ void RavelSyncController::readNextPage()
         return;
     m_nextPageDue = false;
     m_nextPage = readPage(m_nextPage.table, m_nextPage.after, m_nextPage.limit);
+    if (m_nextPage.ok && m_nextPage.rows > 0) {
+        m_nextJson = messageText(messageBase(), m_nextPage.table, m_nextPage.text);
+        m_nextBody = GzipFraming::gzipCompress(m_nextJson);
+    }
 }
 
 // Clears the entries of the sent rows `keys` of `table` that were not

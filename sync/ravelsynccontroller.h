@@ -287,6 +287,8 @@ private:
     PageRead readPage(const QString &table, qint64 after, int limit) const;
     QByteArray pageText(const QString &table, qint64 after, int limit, bool *ok);
     void readNextPage();
+    QJsonObject messageBase() const;
+    static QByteArray messageText(const QJsonObject &message, const QString &table, const QByteArray &rows);
     QJsonArray withInteractionProducts(QJsonArray rows, bool *ok);
     bool acknowledgeSent(const QString &table, const QSet<qint64> &keys, QString *error);
     bool deleteAcknowledged(const QHash<QString, QSet<qint64>> &keys, QString *error);
@@ -392,6 +394,10 @@ private:
     // that one: what to read (text null) until it is read.
     PageRead m_nextPage;
     bool m_nextPageDue = false; // to be read once the page in flight is sent
+    // The message that would carry the next page, and its gzip form, made
+    // with it: sent as is when the message comes out the same.
+    QByteArray m_nextJson;
+    QByteArray m_nextBody;
     int m_uploader = 0;                                // the user whose changes the upload carries
     QUrl m_uploadAfterDownload; // the upload's first request, sent once the server's rows are in
     QString m_noticemsg;
