@@ -763,6 +763,55 @@ private slots:
         QCOMPARE(c.unsentCount(), 0);
     }
 
+    // A row put back holds each value as it was stored: a null, a real in an
+    // integer column, a blob and a text of digits keep their types.
+    void keptValuesComeBackAsStored()
+    {
+        QVERIFY(exec("INSERT INTO brands (brand_id, title, description, status, bgimage, created, modified) VALUES "
+                     "(1, NULL, X'00FF', 2.5, '007', '2025-01-01 10:00:00', '2025-01-01 10:00:00'), "
+                     "(2, 'two', '', 3, NULL, '2025-01-01 10:00:00', '2025-01-01 10:00:00')"));
+        const auto snapshot = [] {
+            QStringList rows;
+            QSqlQuery q(QSqlDatabase::database());
+            q.exec("SELECT brand_id, typeof(title), quote(title), typeof(description), quote(description), "
+                   "typeof(status), quote(status), typeof(bgimage), quote(bgimage) FROM brands ORDER BY brand_id");
+            while (q.next()) {
+                QStringList values;
+                for (int i = 0; i < 9; ++i)
+                    values << q.value(i).toString();
+                rows << values.join(QLatin1Char(' '));
+            }
+            return rows;
+        };
+        const QStringList before = snapshot();
+        QCOMPARE(before.size(), 2);
+        scriptConfirmingUpload();
+        const auto completed = std::make_shared<bool>(false);
+        script("syncapi/synccomplete/9", [completed](const QJsonObject &) {
+            *completed = true;
+            return success("syncuploadcomplete",
+                           {{"todelete", QJsonObject{{"brands", QJsonArray{QJsonObject{{"brand_id", 1}},
+                                                                           QJsonObject{{"brand_id", 2}}}}}}});
+        });
+        script("syncapi/getsync", [completed](const QJsonObject &) {
+            if (!*completed)
+                return success("getsync", {{"dbtotals", QJsonObject{{"brands", 0}}},
+                                           {"serverlastsync", "2025-01-01 00:00:00"}});
+            return success("getsync", {{"dbtotals", QJsonObject{{"brands", 2}}},
+                                       {"serverlastsync", "2025-01-01 00:00:00"},
+                                       {"dbrequests", QJsonArray{"page/1"}}});
+        });
+        script("page/1", [](const QJsonObject &) {
+            return success("syncdata", {{"dbdata", QJsonArray{"INSERT INTO brands (nonexistent) VALUES (1)"}}});
+        });
+        RavelSyncController c;
+        QVERIFY(run(c, "syncupload"));
+        QVERIFY(!c.lastOperationSucceeded());
+        QVERIFY(paths().contains("page/1"));
+        QCOMPARE(snapshot(), before);
+        QCOMPARE(c.unsentCount(), 0);
+    }
+
     // Names from todelete are used only when they name a synchronised table
     // and column; the ids are bound.
     void deletionsOnlyOnKnownColumns()
