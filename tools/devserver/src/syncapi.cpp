@@ -762,11 +762,32 @@ QJsonObject SyncApi::uploadComplete(qint64 sync_id, qint64 user_id, qint64 devic
         Statement done(m_store.db(), "UPDATE srv_uploads SET completed=? WHERE sync_id=?");
         done.bind(1, Store::now()).bind(2, sync_id).exec();
     }
-    QJsonObject reply = success("syncuploadcomplete", user_id, device_id);
-    const QJsonObject todelete = deletionList(sync_id);
+    // The deletion list names every row the upload stored: written as text
+    // as it is read, not built as a document first.
+    QByteArray todelete;
+    QString table;
+    Statement list(m_store.db(), "SELECT tbl, localid FROM srv_idmap WHERE sync_id=? ORDER BY tbl, localid");
+    list.bind(1, sync_id);
+    QByteArray entry; // {"key":
+    while (list.next()) {
+        const QString next = list.toText(0);
+        if (next != table || todelete.isEmpty()) {
+            todelete += todelete.isEmpty() ? "{" : "],";
+            table = next;
+            todelete += QJsonDocument(QJsonArray{table}).toJson(QJsonDocument::Compact).mid(1).chopped(1);
+            todelete += ":[";
+            entry = "{" + QJsonDocument(QJsonArray{m_store.primaryKey(table)}).toJson(QJsonDocument::Compact).mid(1).chopped(1)
+                    + ":";
+        } else {
+            todelete += ',';
+        }
+        todelete += entry;
+        todelete += QByteArray::number(list.toInt(1));
+        todelete += '}';
+    }
     if (!todelete.isEmpty())
-        reply.insert("todelete", todelete);
-    return reply;
+        m_replyText = "\"todelete\":" + todelete + "]}";
+    return success("syncuploadcomplete", user_id, device_id);
 }
 
 QString SyncApi::referencedTable(const QString &table, const QString &column, const QJsonObject &row) const
