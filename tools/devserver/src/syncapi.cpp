@@ -1126,6 +1126,8 @@ int SyncApi::applyRows(qint64 sync_id, const QString &table, const QJsonArray &r
 
         QStringList names;
         QVariantList values;
+        names.reserve(plan.size());
+        values.reserve(plan.size());
         QByteArray carried(plan.size(), '\0');
         for (int c = 0; c < plan.size(); ++c) {
             const ColumnPlan &column = plan.at(c);
