@@ -432,6 +432,36 @@ private slots:
     }
 
     // A server that never confirms a page: the upload gives up.
+    // A page the server did not take goes again, whatever page was read and
+    // packed after it while it was on its way.
+    void unconfirmedPageGoesAgain()
+    {
+        addBrands(250);
+        scriptConfirmingUpload();
+        std::atomic<int> pages{0};
+        script("syncapi/syncupload/9", [&](const QJsonObject &m) {
+            QJsonObject processed;
+            const QJsonObject data = m.value("syncdata").toObject();
+            if (++pages != 2) {
+                for (auto it = data.begin(); it != data.end(); ++it)
+                    processed.insert(it.key(), it.value().toArray().size());
+            }
+            return success("syncuploaddata", {{"sync_id", 9}, {"rowsprocessed", processed}});
+        });
+        RavelSyncController c;
+        c.setRowsPerMessageLimit(100);
+        QVERIFY(run(c, "syncupload"));
+        QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
+        QList<int> firstKeys;
+        for (const Received &r : received()) {
+            const QJsonArray page = r.message.value("syncdata").toObject().value("brands").toArray();
+            if (r.path == "syncapi/syncupload/9" && !page.isEmpty())
+                firstKeys << page.first().toObject().value("brand_id").toInt();
+        }
+        QCOMPARE(firstKeys, (QList<int>{1, 101, 101, 201}));
+        QCOMPARE(c.unsentCount(), 0);
+    }
+
     void unconfirmedPagesEndTheUpload()
     {
         addBrands(3);
