@@ -507,8 +507,10 @@ qint64 lastChange()
     return 0;
 }
 
-bool acknowledge(const QList<qint64> &changeIds, QString *error)
+bool acknowledge(const QList<qint64> &changeIds, QString *error, int *removed)
 {
+    if (removed)
+        *removed = 0;
     if (changeIds.isEmpty())
         return true;
     QSqlQuery q(QSqlDatabase::database());
@@ -523,6 +525,8 @@ bool acknowledge(const QList<qint64> &changeIds, QString *error)
             *error = q.lastError().text();
         return false;
     }
+    if (removed)
+        *removed = q.numRowsAffected();
     return true;
 }
 

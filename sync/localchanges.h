@@ -65,8 +65,9 @@ qint64 changeOf(const QString &table, qint64 key);
 qint64 lastChange();
 
 // Removes the entries whose change numbers are given: sent and acknowledged
-// and not changed since. Runs on the default connection.
-bool acknowledge(const QList<qint64> &changeIds, QString *error = nullptr);
+// and not changed since. *removed (when given) is how many there were. Runs
+// on the default connection.
+bool acknowledge(const QList<qint64> &changeIds, QString *error = nullptr, int *removed = nullptr);
 
 // The server took the sent rows `keys` of `table`: rows changed again since
 // keep their entries, but are no longer local inserts. Default connection.

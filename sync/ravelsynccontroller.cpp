@@ -403,13 +403,15 @@ void RavelSyncController::performOperation(const QString &operation, int primary
     m_getsyncSent = false;
     m_sentRows.clear();
     m_heldRows.clear();
-    m_heldInteractionProducts.clear();
+    m_heldInteractionProducts = HeldRows();
     m_tablesArrived.clear();
     m_uploadCeiling = 0;
     m_pageCursor.clear();
     m_pageLastKey.clear();
     m_nextPage = PageRead();
     m_nextPageDue = false;
+    m_nextJson.clear();
+    m_nextBody.clear();
     m_uploader = m_user_id;
     m_uploadAfterDownload.clear();
     m_pendingdata.clear();
@@ -686,6 +688,42 @@ QJsonObject RavelSyncController::commonKeys() const
     return o;
 }
 
+// The keys every message of the operation starts with.
+QJsonObject RavelSyncController::messageBase() const
+{
+    QJsonObject message = commonKeys();
+    qDebug() << "jsonmessage: " << LogSafe::redacted(message);
+    message.insert(QStringLiteral("lastsyncdate"), SessionState::lastSynced());
+    message.insert(QStringLiteral("thissyncdate"), m_operationStarted.toUTC().toString(QLatin1String(kTimeFormat)));
+    return message;
+}
+
+// The indented text of `message`, with the page of `table` (JSON text,
+// null when none) as its "syncdata".
+QByteArray RavelSyncController::messageText(const QJsonObject &message, const QString &table, const QByteArray &rows)
+{
+    QByteArray json = QJsonDocument(message).toJson(QJsonDocument::Indented);
+    if (rows.isNull())
+        return json;
+    // The page's rows go in as written: "syncdata" last, at the
+    // indentation of the rest.
+    if (json.endsWith("\n}\n")) {
+        json.chop(3);
+        json.reserve(json.size() + table.size() + rows.size() + 64);
+        json += ",\n    \"syncdata\": {\n        ";
+        appendJsonString(json, table.toUtf8());
+        json += ": ";
+        json += rows;
+        json += "\n    }\n}\n";
+        return json;
+    }
+    QJsonObject whole = message;
+    QJsonObject syncdata;
+    syncdata.insert(table, QJsonDocument::fromJson(rows).array());
+    whole.insert(QStringLiteral("syncdata"), syncdata);
+    return QJsonDocument(whole).toJson(QJsonDocument::Indented);
+}
+
 void RavelSyncController::startNextDownload()
 {
     qDebug() << "RavelSyncController::startNextDownload called";
@@ -707,10 +745,7 @@ void RavelSyncController::startNextDownload()
     const QString text = url.toString();
     if (isGetsync(url) && m_uploadAfterDownload.isEmpty())
         m_getsyncSent = true;
-    QJsonObject message = commonKeys();
-    qDebug() << "jsonmessage: " << LogSafe::redacted(message);
-    message.insert(QStringLiteral("lastsyncdate"), SessionState::lastSynced());
-    message.insert(QStringLiteral("thissyncdate"), m_operationStarted.toUTC().toString(QLatin1String(kTimeFormat)));
+    QJsonObject message = messageBase();
 
     m_lastRequestWasPage = false;
     if (m_operation == QLatin1String("sync")) {
@@ -738,25 +773,12 @@ void RavelSyncController::startNextDownload()
         message.insert(QStringLiteral("filter"), m_exportfilter);
     }
 
-    QByteArray json = QJsonDocument(message).toJson(QJsonDocument::Indented);
-    if (!m_pageText.isNull()) {
-        // The page's rows go in as written: "syncdata" last, at the
-        // indentation of the rest.
-        const QByteArray rows = std::exchange(m_pageText, QByteArray());
-        if (json.endsWith("\n}\n")) {
-            json.chop(3);
-            json += ",\n    \"syncdata\": {\n        ";
-            appendJsonString(json, m_pageTable.toUtf8());
-            json += ": ";
-            json += rows;
-            json += "\n    }\n}\n";
-        } else {
-            QJsonObject syncdata;
-            syncdata.insert(m_pageTable, QJsonDocument::fromJson(rows).array());
-            message.insert(QStringLiteral("syncdata"), syncdata);
-            json = QJsonDocument(message).toJson(QJsonDocument::Indented);
-        }
-    }
+    const QByteArray json = messageText(message, m_pageTable, std::exchange(m_pageText, QByteArray()));
+    // The next page's message was made and packed while the server took the
+    // page before it: packed again only when it came out otherwise.
+    const QByteArray body = !m_nextBody.isNull() && json == m_nextJson ? m_nextBody : GzipFraming::gzipCompress(json);
+    m_nextJson.clear();
+    m_nextBody.clear();
     qDebug().noquote() << "OUTGOING MESSAGE: "
                        << QString::fromUtf8(QJsonDocument(LogSafe::redacted(QJsonDocument::fromJson(json).object()))
                                                 .toJson(QJsonDocument::Indented));
@@ -768,7 +790,7 @@ void RavelSyncController::startNextDownload()
     m_timedOut = false;
     m_cut = Cut::None;
     m_replyUrl = url;
-    m_reply = m_network->post(request, GzipFraming::gzipCompress(json));
+    m_reply = m_network->post(request, body);
     connect(m_reply, &QNetworkReply::uploadProgress, this, &RavelSyncController::uploadProgress);
     connect(m_reply, &QNetworkReply::downloadProgress, this, &RavelSyncController::downloadProgress);
     connect(m_reply, &QNetworkReply::finished, this, &RavelSyncController::downloadFinished);
@@ -864,6 +886,8 @@ void RavelSyncController::addRowCount(QJsonObject &message)
     m_pageLastKey.clear();
     m_nextPage = PageRead();
     m_nextPageDue = false;
+    m_nextJson.clear();
+    m_nextBody.clear();
     // The upload carries the changes recorded up to now, of this user.
     m_uploader = m_user_id;
     m_uploadCeiling = LocalChanges::lastChange();
@@ -1149,6 +1173,10 @@ void RavelSyncController::readNextPage()
         return;
     m_nextPageDue = false;
     m_nextPage = readPage(m_nextPage.table, m_nextPage.after, m_nextPage.limit);
+    if (m_nextPage.ok && m_nextPage.rows > 0) {
+        m_nextJson = messageText(messageBase(), m_nextPage.table, m_nextPage.text);
+        m_nextBody = GzipFraming::gzipCompress(m_nextJson);
+    }
 }
 
 // Clears the entries of the sent rows `keys` of `table` that were not
@@ -1168,8 +1196,12 @@ bool RavelSyncController::acknowledgeSent(const QString &table, const QSet<qint6
         it->erase(sent);
     }
     // The entries that go first: only those changed again since are left
-    // to mark as no longer local inserts.
-    return LocalChanges::acknowledge(changes, error) && LocalChanges::acknowledgeInserts(table, rows, error);
+    // to mark as no longer local inserts. A row has one entry at most, so
+    // when every sent entry went, none is left to mark.
+    int removed = 0;
+    if (!LocalChanges::acknowledge(changes, error, &removed))
+        return false;
+    return removed == rows.size() || LocalChanges::acknowledgeInserts(table, rows, error);
 }
 
 // The server holds the rows it acknowledged: their entries go, and so do the
@@ -1200,86 +1232,85 @@ bool RavelSyncController::deleteAcknowledged(const QHash<QString, QSet<qint64>> 
     return batch.isEmpty() || SyncDatabase::run(batch, false, SyncDatabase::Scope::Data, error);
 }
 
+namespace {
+
+// Runs `sql` on `handle` to its end, with `array` (when not null) bound to
+// its one placeholder; `each` sees every row.
+bool runHeld(sqlite3 *handle, const QString &sql, const QByteArray &array, QString *error,
+             const std::function<void(sqlite3_stmt *)> &each = {})
+{
+    if (!handle) {
+        if (error)
+            *error = QStringLiteral("the local database is not open");
+        return false;
+    }
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt *stmt = nullptr;
+    int rc = sqlite3_prepare_v2(handle, text.constData(), text.size(), &stmt, nullptr);
+    if (rc == SQLITE_OK && !array.isNull())
+        rc = sqlite3_bind_text(stmt, 1, array.constData(), array.size(), SQLITE_STATIC);
+    while (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        rc = SQLITE_OK;
+        if (each)
+            each(stmt);
+    }
+    if (rc != SQLITE_DONE && error)
+        *error = QString::fromUtf8(sqlite3_errmsg(handle));
+    sqlite3_finalize(stmt);
+    return rc == SQLITE_DONE;
+}
+
+QString quotedColumns(const QStringList &columns, const QString &prefix = QString())
+{
+    QStringList names;
+    for (const QString &c : columns)
+        names << prefix + SyncDatabase::quoted(c);
+    return names.join(QLatin1Char(','));
+}
+
+} // namespace
+
 // Keeps the rows about to be deleted for the server's copies, so that those
 // whose copies never come can be put back. Inside the caller's transaction.
 bool RavelSyncController::holdRows(const QHash<QString, QSet<qint64>> &keys, QString *error)
 {
-    // Reads the rows whose `column` holds one of `ids`, one statement for
-    // all, each value as the database driver gives it.
     sqlite3 *handle = Database::handleOf(QSqlDatabase::database());
-    // `place` gives where the values of the row of a key go.
-    const auto read = [&](const QString &table, const QString &column, const QList<qint64> &ids, QStringList *columns,
-                          const std::function<QVariant *(qint64, int)> &place) {
-        // The column first, then the row as it is.
-        const QByteArray sql = QStringLiteral("SELECT %2, * FROM %1 WHERE %2 IN (SELECT value FROM json_each(?))")
-                                   .arg(SyncDatabase::quoted(table), SyncDatabase::quoted(column))
-                                   .toUtf8();
-        const QByteArray array = SyncDatabase::keyArray(ids).toUtf8();
-        sqlite3_stmt *stmt = nullptr;
-        int rc = handle ? sqlite3_prepare_v2(handle, sql.constData(), sql.size(), &stmt, nullptr) : SQLITE_MISUSE;
-        if (rc == SQLITE_OK)
-            rc = sqlite3_bind_text(stmt, 1, array.constData(), array.size(), SQLITE_STATIC);
-        const int count = stmt ? sqlite3_column_count(stmt) : 0;
-        if (rc == SQLITE_OK && columns->isEmpty()) {
-            for (int i = 1; i < count; ++i)
-                columns->append(QString::fromUtf8(sqlite3_column_name(stmt, i)));
+    // Copies the rows of `table` whose `column` holds one of `ids` into the
+    // temporary table of `held` (made on first use, keyed as the table); a
+    // row kept already stays as it was kept.
+    static int stores = 0;
+    const auto keep = [&](const QString &table, const QString &column, const QByteArray &ids, HeldRows &held) {
+        if (held.store.isEmpty()) {
+            held.columns = SyncDatabase::columns(table);
+            if (held.columns.isEmpty())
+                return true; // no such table here: nothing to keep
+            held.store = QStringLiteral("ravel_held_%1_%2").arg(++stores).arg(table);
         }
-        while (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-            rc = SQLITE_OK;
-            QVariant *values = place(sqlite3_column_int64(stmt, 0), count - 1);
-            for (int i = 1; i < count; ++i) {
-                switch (sqlite3_column_type(stmt, i)) {
-                case SQLITE_INTEGER:
-                    values[i - 1] = qlonglong(sqlite3_column_int64(stmt, i));
-                    break;
-                case SQLITE_FLOAT:
-                    values[i - 1] = sqlite3_column_double(stmt, i);
-                    break;
-                case SQLITE_BLOB:
-                    values[i - 1] = QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, i)),
-                                               sqlite3_column_bytes(stmt, i));
-                    break;
-                case SQLITE_NULL:
-                    values[i - 1] = QVariant(QVariant::String);
-                    break;
-                default:
-                    values[i - 1] = QString(static_cast<const QChar *>(sqlite3_column_text16(stmt, i)),
-                                            sqlite3_column_bytes16(stmt, i) / int(sizeof(QChar)));
-                }
-            }
-        }
-        if (rc != SQLITE_DONE)
-            *error = handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : QStringLiteral("the local database is not open");
-        sqlite3_finalize(stmt);
-        return rc == SQLITE_DONE;
+        // Columns without a type keep every value as it is stored.
+        return runHeld(handle,
+                       QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (%2, PRIMARY KEY (%3))")
+                           .arg(SyncDatabase::quoted(held.store), quotedColumns(held.columns),
+                                SyncDatabase::quoted(SyncDatabase::keyColumn(table))),
+                       QByteArray(), error)
+            && runHeld(handle,
+                       QStringLiteral("INSERT OR IGNORE INTO temp.%1 SELECT * FROM main.%2 WHERE %3 IN "
+                                      "(SELECT value FROM json_each(?))")
+                           .arg(SyncDatabase::quoted(held.store), SyncDatabase::quoted(table),
+                                SyncDatabase::quoted(column)),
+                       ids, error);
     };
     for (auto t = keys.constBegin(); t != keys.constEnd(); ++t) {
-        HeldRows &held = m_heldRows[t.key()];
-        QList<qint64> ids;
-        for (const qint64 id : t.value()) {
-            if (m_holdingNamed)
-                held.named.insert(id);
-            if (!held.rows.contains(id))
-                ids.append(id);
-        }
-        if (ids.isEmpty())
+        if (t.value().isEmpty())
             continue;
-        if (!read(t.key(), SyncDatabase::keyColumn(t.key()), ids, &held.columns,
-                  [&](qint64 id, int n) {
-                      const int at = held.values.size();
-                      held.values.resize(at + n);
-                      held.rows.insert(id, at);
-                      return held.values.data() + at;
-                  }))
+        HeldRows &held = m_heldRows[t.key()];
+        if (m_holdingNamed)
+            held.named.unite(t.value());
+        const QByteArray ids = SyncDatabase::keyArray(t.value()).toUtf8();
+        if (!keep(t.key(), SyncDatabase::keyColumn(t.key()), ids, held))
             return false;
         if (t.key() == QLatin1String("interactions")
-            && !read(QStringLiteral("interactionproducts"), QStringLiteral("interaction_id"), ids,
-                     &m_interactionProductColumns,
-                     [&](qint64 id, int n) {
-                         QVector<QVector<QVariant>> &products = m_heldInteractionProducts[id];
-                         products.append(QVector<QVariant>(n));
-                         return products.last().data();
-                     }))
+            && !keep(QStringLiteral("interactionproducts"), QStringLiteral("interaction_id"), ids,
+                     m_heldInteractionProducts))
             return false;
     }
     return true;
@@ -1291,65 +1322,66 @@ bool RavelSyncController::holdRows(const QHash<QString, QSet<qint64>> &keys, QSt
 void RavelSyncController::restoreHeldRows()
 {
     const QHash<QString, HeldRows> held = std::exchange(m_heldRows, {});
-    const QHash<qint64, QVector<QVector<QVariant>>> products = std::exchange(m_heldInteractionProducts, {});
+    const HeldRows products = std::exchange(m_heldInteractionProducts, {});
     const QSet<QString> arrived = std::exchange(m_tablesArrived, {});
-    if (!m_failed || held.isEmpty())
-        return;
-    QVector<SyncDatabase::Statement> batch;
-    const auto insert = [](const QString &table, const QStringList &columns) {
-        QStringList names, marks;
-        for (const QString &c : columns) {
-            names << SyncDatabase::quoted(c);
-            marks << QStringLiteral("?");
-        }
-        return QStringLiteral("INSERT INTO %1 (%2) SELECT %3 WHERE NOT EXISTS (SELECT 1 FROM %1 WHERE %4=?)")
-            .arg(SyncDatabase::quoted(table), names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')),
-                 SyncDatabase::quoted(SyncDatabase::keyColumn(table)));
-    };
-    for (auto t = held.constBegin(); t != held.constEnd(); ++t) {
-        if (t->rows.isEmpty())
-            continue;
-        const bool tableArrived = arrived.contains(t.key().toLower());
-        const QString sql = insert(t.key(), t->columns);
-        QVector<qint64> putBack;
-        QSqlQuery q(QSqlDatabase::database());
-        q.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE %2=?")
-                      .arg(SyncDatabase::quoted(t.key()), SyncDatabase::quoted(SyncDatabase::keyColumn(t.key()))));
-        for (auto r = t->rows.constBegin(); r != t->rows.constEnd(); ++r) {
-            if (tableArrived && t->named.contains(r.key()))
+    sqlite3 *handle = Database::handleOf(QSqlDatabase::database());
+    if (m_failed && !held.isEmpty()) {
+        QVector<SyncDatabase::Statement> batch;
+        int count = 0;
+        for (auto t = held.constBegin(); t != held.constEnd(); ++t) {
+            if (t->store.isEmpty())
                 continue;
-            q.addBindValue(r.key());
-            if (!q.exec() || q.next())
+            QSet<qint64> left = t->gone;
+            if (arrived.contains(t.key().toLower()))
+                left.unite(t->named);
+            const QString table = SyncDatabase::quoted(t.key());
+            const QString key = SyncDatabase::quoted(SyncDatabase::keyColumn(t.key()));
+            const QString store = SyncDatabase::quoted(t->store);
+            QList<qint64> putBack;
+            QString error;
+            if (!runHeld(handle,
+                         QStringLiteral("SELECT h.%1 FROM temp.%2 h WHERE NOT EXISTS (SELECT 1 FROM main.%3 r WHERE "
+                                        "r.%1=h.%1) AND h.%1 NOT IN (SELECT value FROM json_each(?))")
+                             .arg(key, store, table),
+                         SyncDatabase::keyArray(left).toUtf8(), &error,
+                         [&](sqlite3_stmt *stmt) { putBack << sqlite3_column_int64(stmt, 0); })) {
+                qWarning() << "RavelSyncController: the rows kept of" << t.key() << "could not be read:" << error;
                 continue;
-            QVariantList values;
-            values.reserve(t->columns.size() + 1);
-            for (int k = 0; k < t->columns.size(); ++k)
-                values.append(t->values.at(r.value() + k));
-            values.append(r.key());
-            batch.append(SyncDatabase::Statement{sql, values});
-            putBack << r.key();
+            }
+            if (putBack.isEmpty())
+                continue;
+            const QString ids = SyncDatabase::keyArray(putBack);
+            batch.append(SyncDatabase::Statement{
+                QStringLiteral("INSERT INTO main.%1 (%2) SELECT %3 FROM temp.%4 h WHERE h.%5 IN (SELECT value FROM "
+                               "json_each(?)) AND NOT EXISTS (SELECT 1 FROM main.%1 r WHERE r.%5=h.%5)")
+                    .arg(table, quotedColumns(t->columns), quotedColumns(t->columns, QStringLiteral("h.")), store, key),
+                {ids}});
+            count += putBack.size();
+            if (t.key() == QLatin1String("interactions") && !products.store.isEmpty()) {
+                batch.append(SyncDatabase::Statement{
+                    QStringLiteral("INSERT INTO main.interactionproducts (%1) SELECT %1 FROM temp.%2 WHERE "
+                                   "interaction_id IN (SELECT value FROM json_each(?))")
+                        .arg(quotedColumns(products.columns), SyncDatabase::quoted(products.store)),
+                    {ids}});
+            }
         }
-        if (t.key() != QLatin1String("interactions") || m_interactionProductColumns.isEmpty())
-            continue;
-        QStringList names, marks;
-        for (const QString &c : qAsConst(m_interactionProductColumns)) {
-            names << SyncDatabase::quoted(c);
-            marks << QStringLiteral("?");
-        }
-        const QString child = QStringLiteral("INSERT INTO interactionproducts (%1) VALUES (%2)")
-                                  .arg(names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
-        for (const qint64 id : qAsConst(putBack)) {
-            for (const QVector<QVariant> &row : products.value(id))
-                batch.append(SyncDatabase::Statement{child, row.toList()});
-        }
+        QString error;
+        if (batch.isEmpty())
+            qDebug() << "RavelSyncController: no kept row to put back";
+        else if (SyncDatabase::run(batch, true, SyncDatabase::Scope::Data, &error))
+            qWarning() << "RavelSyncController: put back" << count << "rows whose server copies did not arrive";
+        else
+            qWarning() << "RavelSyncController: rows whose server copies did not arrive could not be put back:" << error;
     }
-    if (batch.isEmpty())
-        return;
-    QString error;
-    if (SyncDatabase::run(batch, true, SyncDatabase::Scope::Data, &error))
-        qWarning() << "RavelSyncController: put back" << batch.size() << "rows whose server copies did not arrive";
-    else
-        qWarning() << "RavelSyncController: rows whose server copies did not arrive could not be put back:" << error;
+    // The kept rows go with the operation.
+    const auto drop = [handle](const HeldRows &h) {
+        if (!h.store.isEmpty())
+            runHeld(handle, QStringLiteral("DROP TABLE IF EXISTS temp.%1").arg(SyncDatabase::quoted(h.store)),
+                    QByteArray(), nullptr);
+    };
+    drop(products);
+    for (const HeldRows &h : held)
+        drop(h);
 }
 
 // Runs `work` in one write transaction on the default connection, so that
@@ -1875,7 +1907,7 @@ bool RavelSyncController::processSyncData(const QJsonObject &reply, const QVecto
         // Rows the server deleted are not put back; pages may bring named rows under new keys.
         for (const DeleteEntry &e : deletionList(reply, "held: ")) {
             if (e.column.compare(SyncDatabase::keyColumn(e.table), Qt::CaseInsensitive) == 0 && m_heldRows.contains(e.table))
-                m_heldRows[e.table].rows.remove(e.id);
+                m_heldRows[e.table].gone.insert(e.id);
         }
         for (const QString &table : SyncDatabase::writtenTables())
             m_tablesArrived.insert(table);

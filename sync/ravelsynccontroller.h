@@ -289,6 +289,8 @@ private:
     PageRead readPage(const QString &table, qint64 after, int limit) const;
     QByteArray pageText(const QString &table, qint64 after, int limit, bool *ok);
     void readNextPage();
+    QJsonObject messageBase() const;
+    static QByteArray messageText(const QJsonObject &message, const QString &table, const QByteArray &rows);
     QJsonArray withInteractionProducts(QJsonArray rows, bool *ok);
     bool acknowledgeSent(const QString &table, const QSet<qint64> &keys, QString *error);
     bool deleteAcknowledged(const QHash<QString, QSet<qint64>> &keys, QString *error);
@@ -341,16 +343,18 @@ private:
     enum class Cut { None, Deadline, TooLarge } m_cut = Cut::None; // why the reply in flight was ended here
     // Rows deleted for the server's copies, kept until the operation ends:
     // those whose copies never came are put back when it fails.
+    // Rows deleted for the server's copies are kept, until the operation
+    // ends, in temporary tables of the database connection: copied there by
+    // the database itself, however many a completion names.
     struct HeldRows
     {
-        QStringList columns;
-        QVector<QVariant> values;  // the rows' values, one after the other
-        QHash<qint64, int> rows;   // key -> where its values start
-        QSet<qint64> named;               // keys the server's deletion list named (may come back under new keys)
+        QString store;            // the temporary table that keeps them
+        QStringList columns;      // the table's, in order
+        QSet<qint64> named;       // keys the server's deletion list named (may come back under new keys)
+        QSet<qint64> gone;        // keys the server deleted since: never put back
     };
     QHash<QString, HeldRows> m_heldRows;          // table -> rows
-    QHash<qint64, QVector<QVector<QVariant>>> m_heldInteractionProducts; // interaction id -> its products
-    QStringList m_interactionProductColumns;
+    HeldRows m_heldInteractionProducts;           // the products of the interactions kept
     QSet<QString> m_tablesArrived; // tables a page wrote since rows were held
     bool m_holdingNamed = false;
     bool m_singleShotPending = false;
@@ -393,6 +397,10 @@ private:
     // that one: what to read (text null) until it is read.
     PageRead m_nextPage;
     bool m_nextPageDue = false; // to be read once the page in flight is sent
+    // The message that would carry the next page, and its gzip form, made
+    // with it: sent as is when the message comes out the same.
+    QByteArray m_nextJson;
+    QByteArray m_nextBody;
     int m_uploader = 0;                                // the user whose changes the upload carries
     QUrl m_uploadAfterDownload; // the upload's first request, sent once the server's rows are in
     QString m_noticemsg;

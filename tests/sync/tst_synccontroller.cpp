@@ -432,6 +432,36 @@ private slots:
     }
 
     // A server that never confirms a page: the upload gives up.
+    // A page the server did not take goes again, whatever page was read and
+    // packed after it while it was on its way.
+    void unconfirmedPageGoesAgain()
+    {
+        addBrands(250);
+        scriptConfirmingUpload();
+        std::atomic<int> pages{0};
+        script("syncapi/syncupload/9", [&](const QJsonObject &m) {
+            QJsonObject processed;
+            const QJsonObject data = m.value("syncdata").toObject();
+            if (++pages != 2) {
+                for (auto it = data.begin(); it != data.end(); ++it)
+                    processed.insert(it.key(), it.value().toArray().size());
+            }
+            return success("syncuploaddata", {{"sync_id", 9}, {"rowsprocessed", processed}});
+        });
+        RavelSyncController c;
+        c.setRowsPerMessageLimit(100);
+        QVERIFY(run(c, "syncupload"));
+        QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
+        QList<int> firstKeys;
+        for (const Received &r : received()) {
+            const QJsonArray page = r.message.value("syncdata").toObject().value("brands").toArray();
+            if (r.path == "syncapi/syncupload/9" && !page.isEmpty())
+                firstKeys << page.first().toObject().value("brand_id").toInt();
+        }
+        QCOMPARE(firstKeys, (QList<int>{1, 101, 101, 201}));
+        QCOMPARE(c.unsentCount(), 0);
+    }
+
     void unconfirmedPagesEndTheUpload()
     {
         addBrands(3);
@@ -758,6 +788,55 @@ private slots:
         QVERIFY(run(c, "syncupload"));
         QVERIFY(!c.lastOperationSucceeded());
         // Every named row went up and was deleted here before the page failed.
+        QVERIFY(paths().contains("page/1"));
+        QCOMPARE(snapshot(), before);
+        QCOMPARE(c.unsentCount(), 0);
+    }
+
+    // A row put back holds each value as it was stored: a null, a real in an
+    // integer column, a blob and a text of digits keep their types.
+    void keptValuesComeBackAsStored()
+    {
+        QVERIFY(exec("INSERT INTO brands (brand_id, title, description, status, bgimage, created, modified) VALUES "
+                     "(1, NULL, X'00FF', 2.5, '007', '2025-01-01 10:00:00', '2025-01-01 10:00:00'), "
+                     "(2, 'two', '', 3, NULL, '2025-01-01 10:00:00', '2025-01-01 10:00:00')"));
+        const auto snapshot = [] {
+            QStringList rows;
+            QSqlQuery q(QSqlDatabase::database());
+            q.exec("SELECT brand_id, typeof(title), quote(title), typeof(description), quote(description), "
+                   "typeof(status), quote(status), typeof(bgimage), quote(bgimage) FROM brands ORDER BY brand_id");
+            while (q.next()) {
+                QStringList values;
+                for (int i = 0; i < 9; ++i)
+                    values << q.value(i).toString();
+                rows << values.join(QLatin1Char(' '));
+            }
+            return rows;
+        };
+        const QStringList before = snapshot();
+        QCOMPARE(before.size(), 2);
+        scriptConfirmingUpload();
+        const auto completed = std::make_shared<bool>(false);
+        script("syncapi/synccomplete/9", [completed](const QJsonObject &) {
+            *completed = true;
+            return success("syncuploadcomplete",
+                           {{"todelete", QJsonObject{{"brands", QJsonArray{QJsonObject{{"brand_id", 1}},
+                                                                           QJsonObject{{"brand_id", 2}}}}}}});
+        });
+        script("syncapi/getsync", [completed](const QJsonObject &) {
+            if (!*completed)
+                return success("getsync", {{"dbtotals", QJsonObject{{"brands", 0}}},
+                                           {"serverlastsync", "2025-01-01 00:00:00"}});
+            return success("getsync", {{"dbtotals", QJsonObject{{"brands", 2}}},
+                                       {"serverlastsync", "2025-01-01 00:00:00"},
+                                       {"dbrequests", QJsonArray{"page/1"}}});
+        });
+        script("page/1", [](const QJsonObject &) {
+            return success("syncdata", {{"dbdata", QJsonArray{"INSERT INTO brands (nonexistent) VALUES (1)"}}});
+        });
+        RavelSyncController c;
+        QVERIFY(run(c, "syncupload"));
+        QVERIFY(!c.lastOperationSucceeded());
         QVERIFY(paths().contains("page/1"));
         QCOMPARE(snapshot(), before);
         QCOMPARE(c.unsentCount(), 0);

@@ -428,6 +428,7 @@ void DevServer::handleProtocol(const httplib::Request &req, BudgetedBody *body, 
         outcome = QString::number(res.status);
     } else {
         QJsonObject reply;
+        QByteArray replyText;
         bool handled = false;
         {
             std::lock_guard<std::mutex> lock(m_storeMutex);
@@ -443,6 +444,7 @@ void DevServer::handleProtocol(const httplib::Request &req, BudgetedBody *body, 
                 reply = m_messages->handle(message, &handled);
             else
                 reply = m_sync->handle(path, message, &handled);
+            replyText = m_sync->takeReplyText();
             m_sync->setVerified(QString(), QString(), 0);
             // An error reply leaves nothing behind; a reply is a success only
             // once what it reports is stored.
@@ -463,6 +465,14 @@ void DevServer::handleProtocol(const httplib::Request &req, BudgetedBody *body, 
         outcome = reply.value("result").toString() == "success" ? reply.value("task").toString()
                                                                 : "error: " + reply.value("errormsg").toString();
         text = toJson(reply);
+        // Members the handler wrote as text go in last.
+        if (!replyText.isEmpty() && reply.value("result").toString() == "success" && text.size() > 2
+            && text.back() == '}') {
+            text.pop_back();
+            text += ',';
+            text.append(replyText.constData(), static_cast<size_t>(replyText.size()));
+            text += '}';
+        }
         res.status = 200;
     }
 

@@ -233,7 +233,8 @@ QJsonObject SyncApi::createStockCount(const Rights &rights, qint64 device_id, co
              &fault))
         return error("Stock count not created: " + fault);
     const qint64 id = m_store.lastInsertId();
-    m_store.markChanged("stockinventory", id);
+    if (!m_store.markChanged("stockinventory", id))
+        return error("Stock count not created: " + m_store.lastError());
     if (!requested.isEmpty()
         && !run("INSERT OR REPLACE INTO srv_stockcounts (device_id, user_id, sync_id, requested, stockinventory_id) "
                 "VALUES (:device, :user, :sync, :requested, :id)",
@@ -402,7 +403,8 @@ QJsonObject SyncApi::updateLocation(qint64 stockinventory_id, qint64 user_id, qi
     }
     if (!run("UPDATE stockinventory SET status=8, modified=:now, modifiedby=:user WHERE stockinventory_id=:id", v, &fault))
         return error("Location stock not updated: " + fault);
-    m_store.markChanged("stockinventory", stockinventory_id);
+    if (!m_store.markChanged("stockinventory", stockinventory_id))
+        return error("Location stock not updated: " + m_store.lastError());
     return success("updatelocation", user_id, device_id);
 }
 

@@ -572,21 +572,21 @@ int Store::rowCount(const QString &table)
     return count.next() ? static_cast<int>(count.toInt(0)) : 0;
 }
 
-void Store::markChanged(const QString &table, qint64 id)
+bool Store::markChanged(const QString &table, qint64 id)
 {
-    markChanged(table, id, now());
+    return markChanged(table, id, now());
 }
 
-void Store::markChanged(const QString &table, qint64 id, const QString &changed)
+bool Store::markChanged(const QString &table, qint64 id, const QString &changed)
 {
     if (m_markChanged)
         m_markChanged->reset();
     else
         m_markChanged.reset(new Statement(m_db, "INSERT OR REPLACE INTO srv_changes (tbl, id, changed) VALUES (?, ?, ?)"));
-    m_markChanged->bind(1, table).bind(2, id).bind(3, changed).exec();
+    return m_markChanged->bind(1, table).bind(2, id).bind(3, changed).exec();
 }
 
-void Store::markChanged(const QString &table, const QVector<qint64> &ids, const QString &changed)
+bool Store::markChanged(const QString &table, const QVector<qint64> &ids, const QString &changed)
 {
     constexpr int kRows = 100;
     const auto values = [](int rows) {
@@ -612,8 +612,10 @@ void Store::markChanged(const QString &table, const QVector<qint64> &ids, const 
         write->bind(1, table).bind(2, changed);
         for (int k = 0; k < n; ++k)
             write->bind(k + 3, ids.at(at + k));
-        write->exec();
+        if (!write->exec())
+            return false;
     }
+    return true;
 }
 
 bool Store::setPassword(qint64 user_id, const QString &username, const std::string &password)

@@ -91,12 +91,14 @@ public:
     QString schemaText() const { return m_schemaText; }
     QByteArray schemaFileText() const { return m_schemaFile; }
 
-    // Records that a row was written now, for incremental downloads.
-    void markChanged(const QString &table, qint64 id);
+    // Records that a row was written now, for incremental downloads. False
+    // (with lastError()) when the record could not be written: what called
+    // it fails, or the change would never reach the other devices.
+    bool markChanged(const QString &table, qint64 id);
     // The same with the time given (now()'s form).
-    void markChanged(const QString &table, qint64 id, const QString &changed);
+    bool markChanged(const QString &table, qint64 id, const QString &changed);
     // The same for many rows of a table, in as few statements.
-    void markChanged(const QString &table, const QVector<qint64> &ids, const QString &changed);
+    bool markChanged(const QString &table, const QVector<qint64> &ids, const QString &changed);
 
     int passwordIterations() const { return m_iterations; }
     bool setPassword(qint64 user_id, const QString &username, const std::string &password);

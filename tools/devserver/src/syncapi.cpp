@@ -762,11 +762,32 @@ QJsonObject SyncApi::uploadComplete(qint64 sync_id, qint64 user_id, qint64 devic
         Statement done(m_store.db(), "UPDATE srv_uploads SET completed=? WHERE sync_id=?");
         done.bind(1, Store::now()).bind(2, sync_id).exec();
     }
-    QJsonObject reply = success("syncuploadcomplete", user_id, device_id);
-    const QJsonObject todelete = deletionList(sync_id);
+    // The deletion list names every row the upload stored: written as text
+    // as it is read, not built as a document first.
+    QByteArray todelete;
+    QString table;
+    Statement list(m_store.db(), "SELECT tbl, localid FROM srv_idmap WHERE sync_id=? ORDER BY tbl, localid");
+    list.bind(1, sync_id);
+    QByteArray entry; // {"key":
+    while (list.next()) {
+        const QString next = list.toText(0);
+        if (next != table || todelete.isEmpty()) {
+            todelete += todelete.isEmpty() ? "{" : "],";
+            table = next;
+            todelete += QJsonDocument(QJsonArray{table}).toJson(QJsonDocument::Compact).mid(1).chopped(1);
+            todelete += ":[";
+            entry = "{" + QJsonDocument(QJsonArray{m_store.primaryKey(table)}).toJson(QJsonDocument::Compact).mid(1).chopped(1)
+                    + ":";
+        } else {
+            todelete += ',';
+        }
+        todelete += entry;
+        todelete += QByteArray::number(list.toInt(1));
+        todelete += '}';
+    }
     if (!todelete.isEmpty())
-        reply.insert("todelete", todelete);
-    return reply;
+        m_replyText = "\"todelete\":" + todelete + "]}";
+    return success("syncuploadcomplete", user_id, device_id);
 }
 
 QString SyncApi::referencedTable(const QString &table, const QString &column, const QJsonObject &row) const
@@ -1031,14 +1052,17 @@ int SyncApi::applyRows(qint64 sync_id, const QString &table, const QJsonArray &r
     const QString changed = Store::now();
     int stored = 0;
     // The id map and the change record take the page's rows a hundred to a
-    // statement, whichever way the page ends.
+    // statement once the rows are stored. Without them a page sent again
+    // would store its rows twice and no other device would hear of them: a
+    // write that fails fails the page.
     QVector<QPair<qint64, qint64>> mappedRows; // local id, server id
     QVector<qint64> changedRows;
-    struct Record
-    {
-        std::function<void()> write;
-        ~Record() { write(); }
-    } record{[&] {
+    const auto recordFailed = [&](const QString &what, const QString &error) {
+        if (refused)
+            *refused = QStringLiteral("The server could not record the %1 of %2: %3").arg(what, table, error);
+        return stored;
+    };
+    const auto writeRecord = [&]() -> int {
         constexpr int kRows = 100;
         for (int at = 0; at < mappedRows.size(); at += kRows) {
             const int n = qMin(kRows, mappedRows.size() - at);
@@ -1050,12 +1074,13 @@ int SyncApi::applyRows(qint64 sync_id, const QString &table, const QJsonArray &r
                 map.bind(4 * k + 1, sync_id).bind(4 * k + 2, table);
                 map.bind(4 * k + 3, mappedRows.at(at + k).first).bind(4 * k + 4, mappedRows.at(at + k).second);
             }
-            map.exec();
+            if (!map.exec())
+                return recordFailed(QStringLiteral("ids"), map.error());
         }
-        mappedRows.clear();
-        m_store.markChanged(table, changedRows, changed);
-        changedRows.clear();
-    }};
+        if (!m_store.markChanged(table, changedRows, changed))
+            return recordFailed(QStringLiteral("changes"), m_store.lastError());
+        return stored;
+    };
     if (again)
         *again = 0;
 
@@ -1101,6 +1126,8 @@ int SyncApi::applyRows(qint64 sync_id, const QString &table, const QJsonArray &r
 
         QStringList names;
         QVariantList values;
+        names.reserve(plan.size());
+        values.reserve(plan.size());
         QByteArray carried(plan.size(), '\0');
         for (int c = 0; c < plan.size(); ++c) {
             const ColumnPlan &column = plan.at(c);
@@ -1255,12 +1282,12 @@ int SyncApi::applyRows(qint64 sync_id, const QString &table, const QJsonArray &r
                 int i = 1;
                 for (const QVariant &v : qAsConst(vals))
                     write.bind(i++, v);
-                if (write.exec())
-                    m_store.markChanged("interactionproducts", m_store.lastInsertId());
+                if (write.exec() && !m_store.markChanged("interactionproducts", m_store.lastInsertId()))
+                    return recordFailed(QStringLiteral("changes"), m_store.lastError());
             }
         }
     }
-    return stored;
+    return writeRecord();
 }
 
 QJsonObject SyncApi::updateDiscrepancies(qint64 stockinventory_id, const QJsonObject &message, qint64 user_id,
@@ -1301,7 +1328,9 @@ QJsonObject SyncApi::updateDiscrepancies(qint64 stockinventory_id, const QJsonOb
                 whole = false;
                 continue; // the device keeps a row the server did not take
             }
-            m_store.markChanged("stockinventorydiscrepancies", m_store.lastInsertId());
+            if (!m_store.markChanged("stockinventorydiscrepancies", m_store.lastInsertId()))
+                return error("The server could not record the changes of stockinventorydiscrepancies: "
+                             + m_store.lastError());
             const qint64 localId = jsonInt(reason.value("stockinventorydiscrepancy_id"));
             if (localId > 0)
                 deleted.append(QJsonObject{{"stockinventorydiscrepancy_id", localId}});

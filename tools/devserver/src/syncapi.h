@@ -4,6 +4,7 @@
 // and e-mail requests. Every request carries the user's name and password,
 // which are checked each time.
 
+#include <QByteArray>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
@@ -15,6 +16,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <utility>
 
 namespace devserver {
 
@@ -54,6 +56,9 @@ public:
     int applyRows(qint64 sync_id, const QString &table, const QJsonArray &rows, qint64 user_id, QString *refused,
                   int *again = nullptr);
     QJsonObject deletionList(qint64 sync_id);
+    // The reply members a handler wrote as JSON text (a large upload's
+    // deletion list), to go into the reply it returned; taken once.
+    QByteArray takeReplyText() { return std::exchange(m_replyText, QByteArray()); }
     qint64 openUpload(qint64 user_id, qint64 device_id);
     // Statements of the (changed) rows with afterId < key <= lastId, in key order.
     // changes: about how many changed rows the table has (0: unknown); a
@@ -128,6 +133,7 @@ private:
     QHash<qint64, QList<QPair<qint64, qint64>>> m_setOwners; // stock set -> setOwners(), within one page
     // Statements of the rows of one page, prepared once and run again.
     Statement &prepared(const QString &sql);
+    QByteArray m_replyText;
     std::map<QString, std::unique_ptr<Statement>> m_prepared;
     QHash<QString, QHash<qint64, qint64>> m_mapped; // table -> local id -> server id (0: none), within one page
     QHash<qint64, qint64> m_lastEmptyPage; // user -> stock count of an empty discrepancy page just answered
