@@ -139,7 +139,7 @@ struct Entry
     QString table;
     qint64 key = 0;
     int author = 0;
-    bool inserted = false;
+    int inserted = 0; // as the record keeps it: 0 a server row, else a local insert
     qint64 changed = -1;
     QString reason;
 };
@@ -224,20 +224,26 @@ bool replay(const Entry &e, const Target &t, qint64 *change, QString *error)
             if (number(QStringLiteral("SELECT ") + sameValues(e.table, t.common), {e.key}) > 0)
                 return true;
             // Another row took the key: it is kept for resolveClashes, which
-            // moves ours out of its way and puts it back.
+            // moves ours out of its way and puts it back. A row an upload
+            // that never ended carried may be that row, changed since: ours
+            // keeps its key, so that sending it again updates the stored row.
             QStringList quotedValues;
             for (const QString &c : t.current)
                 quotedValues << QStringLiteral("quote(%1)").arg(SyncDatabase::quoted(c));
-            if (!run(QStringLiteral("INSERT OR REPLACE INTO ravel_localclashes (tablename, rowkey, serverrow) "
-                                    "SELECT ?, %1, %2 FROM %3 WHERE %1=?")
-                         .arg(key, quotedValues.join(QLatin1String("||','||")), table),
-                     {e.table, e.key}, error)
+            if ((e.inserted == 1
+                 && !run(QStringLiteral("INSERT OR REPLACE INTO ravel_localclashes (tablename, rowkey, serverrow) "
+                                        "SELECT ?, %1, %2 FROM %3 WHERE %1=?")
+                             .arg(key, quotedValues.join(QLatin1String("||','||")), table),
+                         {e.table, e.key}, error))
                 || !run(QStringLiteral("UPDATE ravel_localstate SET applying=1 WHERE state_id=1"), {}, error)
                 || !run(QStringLiteral("DELETE FROM %1 WHERE %2=?").arg(table, key), {e.key}, error)
                 || !run(QStringLiteral("UPDATE ravel_localstate SET applying=0 WHERE state_id=1"), {}, error))
                 return false;
         }
-        if (!run(insert, {e.key}, error))
+        if (!run(insert, {e.key}, error)
+            || (e.inserted != 1
+                && !run(QStringLiteral("UPDATE ravel_localchanges SET inserted=? WHERE tablename=? AND rowkey=?"),
+                        {e.inserted, e.table, e.key}, error)))
             return false;
     } else if (exists) {
         // The columns this change wrote, by the old table's order.
@@ -392,7 +398,7 @@ bool restore(int deviceId, QString *error, int *restored)
                        {}, &failure);
         while (readable && q.next())
             entries.append(Entry{q.value(0).toString(), q.value(1).toLongLong(), q.value(2).toInt(),
-                                 q.value(3).toInt() != 0, q.value(4).toLongLong(), q.value(5).toString()});
+                                 q.value(3).toInt(), q.value(4).toLongLong(), q.value(5).toString()});
         if (readable && q.lastError().isValid()) {
             failure = q.lastError().text();
             readable = false;
