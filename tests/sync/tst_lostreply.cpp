@@ -174,17 +174,18 @@ private slots:
     // as another one.
     void lostCompletionReply_data()
     {
-        QTest::addColumn<bool>("cut");
-        QTest::newRow("error reply") << false;
-        QTest::newRow("answer cut") << true;
+        QTest::addColumn<QString>("lost");
+        QTest::newRow("error reply to the completion") << "error";
+        QTest::newRow("answer to the completion cut") << "cut";
+        QTest::newRow("answer to a single-message sync cut") << "single";
     }
 
     void lostCompletionReply()
     {
-        QFETCH(bool, cut);
+        QFETCH(QString, lost);
         RavelSyncController c;
         freshCopy(c);
-        const QString sku = QStringLiteral("lost-completion-%1").arg(cut);
+        const QString sku = QStringLiteral("lost-completion-%1").arg(lost);
         // The key the server gives the next product it stores.
         const qint64 key = serverCount("SELECT seq FROM sqlite_sequence WHERE name='products'") + 1;
         QVERIFY(number(QStringLiteral("SELECT COUNT(*) FROM products WHERE product_id>=%1").arg(key)) == 0);
@@ -196,13 +197,28 @@ private slots:
 
         m_server.resetFailures();
         const int cuts = m_proxy.cuts();
-        if (cut)
-            m_proxy.arm("POST /syncapi/synccomplete/", 0);
-        else
-            QVERIFY(m_server.fail(DevServerProcess::ErrorReply, "syncapi/synccomplete"));
-        QVERIFY(run(c, "syncupload"));
-        QVERIFY(!c.lastOperationSucceeded());
-        QCOMPARE(m_proxy.cuts(), cuts + (cut ? 1 : 0));
+        if (lost == QLatin1String("single")) {
+            m_proxy.arm("POST / ", 0);
+            // The session of the user and device the controller logged in.
+            m_app->setMultipartsync(false);
+            m_app->setUsername(DevServerProcess::AdminUser);
+            m_app->setPassword(DevServerProcess::AdminPassword);
+            m_app->setUser_id(c.user_id());
+            m_app->setDevice_id(c.device_id());
+            m_app->postMessage("sync");
+            QTRY_VERIFY_WITH_TIMEOUT(!m_app->isSyncing() && !m_app->isWaiting(), 120000);
+            m_app->setUser_id(0);
+            m_app->setDevice_id(0);
+            QVERIFY(!m_app->errormsg().isEmpty());
+        } else {
+            if (lost == QLatin1String("cut"))
+                m_proxy.arm("POST /syncapi/synccomplete/", 0);
+            else
+                QVERIFY(m_server.fail(DevServerProcess::ErrorReply, "syncapi/synccomplete"));
+            QVERIFY(run(c, "syncupload"));
+            QVERIFY(!c.lastOperationSucceeded());
+        }
+        QCOMPARE(m_proxy.cuts(), cuts + (lost == QLatin1String("error") ? 0 : 1));
         const QString stored = QStringLiteral("SELECT COUNT(*) FROM products WHERE sku='%1'").arg(sku);
         QCOMPARE(serverCount(stored), 1);
 
