@@ -193,6 +193,13 @@ void AppSettings::postMessage(const QString &message)
         sentKeys().clear();
         const int user = SessionState::userId();
         const qint64 ceiling = LocalChanges::lastChange();
+        // The new rows keep their keys until a reply is read: the server
+        // knows a row sent again by them.
+        QString markError;
+        if (!LocalChanges::markSending(user, ceiling, &markError)) {
+            replyFailed(tr("The local database could not prepare the changes for sending: %1").arg(markError), false);
+            return;
+        }
         for (const QString &table : syncTables())
             syncdata.insert(table, unsentRows(table, user, ceiling));
         const QJsonArray interactions = unsentRows(QStringLiteral("interactions"), user, ceiling);

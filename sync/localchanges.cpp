@@ -82,7 +82,9 @@ QString changedColumns(const QStringList &columns, const QString &before)
 // whether its row is a local insert the server has not acknowledged: a
 // server row arriving under that key is another row, unless it equals ours
 // in every column (our own upload whose reply went missing); its values are
-// kept for resolveClashes and the local row stays as it is for now.
+// kept for resolveClashes and the local row stays as it is for now. A local
+// insert an unfinished upload carried (inserted=2) may be that server row:
+// the server's row is held back and ours keeps its key.
 // An entry also knows which columns the local writes changed (with
 // `columnWise`; else, and for a local insert, all of them): a server row
 // arriving for a row changed here is kept, and resolveClashes gives the
@@ -527,6 +529,27 @@ bool acknowledge(const QList<qint64> &changeIds, QString *error, int *removed)
     }
     if (removed)
         *removed = q.numRowsAffected();
+    return true;
+}
+
+bool markSending(int userId, qint64 ceiling, QString *error)
+{
+    // inserted: 1 a local insert, 2 one an upload carried (the clash rule
+    // leaves it in place; the triggers carry the mark through later writes).
+    QSqlQuery q(QSqlDatabase::database());
+    if (!q.prepare(QStringLiteral("UPDATE ravel_localchanges SET inserted=2 WHERE inserted=1 AND author IN (0, ?) "
+                                  "AND change_id<=? AND change_id NOT IN (SELECT change_id FROM ravel_localsetaside)"))) {
+        if (error)
+            *error = q.lastError().text();
+        return false;
+    }
+    q.addBindValue(userId);
+    q.addBindValue(ceiling);
+    if (!q.exec()) {
+        if (error)
+            *error = q.lastError().text();
+        return false;
+    }
     return true;
 }
 

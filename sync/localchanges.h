@@ -8,7 +8,8 @@
 // Only an acknowledged upload removes entries, and only those not changed
 // again since they were sent. An entry also knows whether its row is a
 // local insert the server has not acknowledged: when a server row arrives
-// under that key, the local row moves to a free key (resolveClashes). And
+// under that key, the local row moves to a free key (resolveClashes), unless
+// an upload that never ended may have stored it (markSending). And
 // it knows which columns the local writes changed since the last upload the
 // server took: when the server's version of such a row arrives, the row
 // takes the server's values of the other columns (resolveClashes) and goes
@@ -68,6 +69,14 @@ qint64 lastChange();
 // and not changed since. *removed (when given) is how many there were. Runs
 // on the default connection.
 bool acknowledge(const QList<qint64> &changeIds, QString *error = nullptr, int *removed = nullptr);
+
+// The local inserts that `userId` uploads, up to change `ceiling` and not
+// set aside, are about to go up: from now until an upload's completion is
+// heard they keep their keys, since the server may have stored them
+// already and knows a row sent again only by its local key and creation
+// stamp. A server row arriving under such a key is held back, never moved
+// aside for. Default connection.
+bool markSending(int userId, qint64 ceiling, QString *error = nullptr);
 
 // The server took the sent rows `keys` of `table`: rows changed again since
 // keep their entries, but are no longer local inserts. Default connection.

@@ -860,6 +860,12 @@ QJsonObject RavelSyncController::changedRows(bool taken)
         m_uploadCeiling = LocalChanges::lastChange();
         const QString setAside = setAsideRefused();
         noticeUpload(setAside.isEmpty() ? QStringList() : QStringList{setAside});
+        QString error;
+        if (!LocalChanges::markSending(m_uploader, m_uploadCeiling, &error)) {
+            m_rowsCounted = false;
+            fail(QStringLiteral("Database Error: ") + error);
+            return QJsonObject();
+        }
     }
     QJsonObject syncdata;
     bool ok = true;
@@ -892,6 +898,8 @@ void RavelSyncController::addRowCount(QJsonObject &message)
     m_uploader = m_user_id;
     m_uploadCeiling = LocalChanges::lastChange();
     const QString setAside = setAsideRefused();
+    QString markError;
+    const bool marked = LocalChanges::markSending(m_uploader, m_uploadCeiling, &markError);
 
     const int estimateSize = m_rowsPerMessageLimit >= 1 ? m_rowsPerMessageLimit : uploadPageSize();
     QJsonObject dbtotals;
@@ -919,9 +927,11 @@ void RavelSyncController::addRowCount(QJsonObject &message)
         m_pendingdata.insert(table, Pending{0, count});
         setUploadMessageTotal(m_uploadMessageTotal + pages);
     }
-    m_rowsCounted = ok;
+    m_rowsCounted = ok && marked;
     if (!ok)
         fail(QStringLiteral("Database Error: the local changes could not be counted"));
+    else if (!marked)
+        fail(QStringLiteral("Database Error: ") + markError);
     // Other users' changes stay here until they log in.
     QStringList notice;
     if (!setAside.isEmpty())

@@ -157,6 +157,8 @@ private slots:
     void uploadOfAServerRowKeepsItsId();
     void uploadedValueForms();
     void repeatedUploadAfterLostCompletion();
+    void repeatedUploadUnderATakenKey();
+    void repeatedInteractionAfterLostCompletion();
     void newRowsOfTwoDevicesAllSurvive_data();
     void newRowsOfTwoDevicesAllSurvive();
     void receivedRowIsAnEdit_data();
@@ -660,6 +662,76 @@ void TestDevServer::repeatedUploadAfterLostCompletion()
         {"brand_id", 9400}, {"title", "Other Device"}, {"created", created}}}}});
     post(QStringLiteral("syncapi/syncupload/%1").arg(sync_id), other);
     QCOMPARE(m_srv.rowCount("brands"), before + 2);
+}
+
+void TestDevServer::repeatedUploadUnderATakenKey()
+{
+    // The device's new brand is stored under the server's next id, and the
+    // completion reply is lost; then another device's brand of the same
+    // second takes the id this device gave its own, and this device
+    // downloads it. Sent again, the brand updates the row stored the first
+    // time, never the other device's.
+    LocalDb here("takenkey");
+    LocalDb elsewhere("takenkeyelsewhere");
+    const QJsonObject m = newDevice(here, "Taken Key");
+    const QJsonObject there = newDevice(elsewhere, "Other Device");
+    const qint64 next = m_srv.storeRows("SELECT seq FROM sqlite_sequence WHERE name='brands'").value(0).toLongLong() + 1;
+    const qint64 mine = next + 1;
+    const QString created = nowText();
+    const int before = m_srv.rowCount("brands");
+
+    QJsonObject first = m;
+    first.insert("dbtotals", QJsonObject{{"brands", 1}});
+    const qint64 sync_id = post("syncapi/syncupload", first).value("sync_id").toVariant().toLongLong();
+    QJsonObject page = m;
+    page.insert("syncdata", QJsonObject{{"brands", QJsonArray{QJsonObject{
+        {"brand_id", mine}, {"title", "Mine"}, {"created", created}, {"modified", created}}}}});
+    post(QStringLiteral("syncapi/syncupload/%1").arg(sync_id), page);
+    QCOMPARE(m_srv.storeRows("SELECT brand_id FROM brands WHERE title='Mine'"), QStringList{QString::number(next)});
+
+    QCOMPARE(uploadRows(there, "brands", {QJsonObject{{"brand_id", 5}, {"title", "Theirs"}, {"created", created}}})
+                 .value("result").toString(),
+             QString("success"));
+    QCOMPARE(m_srv.storeRows("SELECT brand_id FROM brands WHERE title='Theirs'"), QStringList{QString::number(mine)});
+    QJsonObject since = m;
+    since.insert("lastsyncdate", nowText(-1));
+    download(here, post("syncapi/getsync", since), m);
+
+    const QJsonObject complete = uploadRows(
+        m, "brands", {QJsonObject{{"brand_id", mine}, {"title", "Mine, Sent Again"}, {"created", created}}});
+    QCOMPARE(complete.value("todelete").toObject().value("brands").toArray(),
+             (QJsonArray{QJsonObject{{"brand_id", mine}}}));
+    QCOMPARE(m_srv.rowCount("brands"), before + 2);
+    QCOMPARE(m_srv.storeRows("SELECT brand_id, title FROM brands WHERE brand_id IN (?, ?) ORDER BY brand_id",
+                             {next, mine}),
+             (QStringList{QStringLiteral("%1,Mine, Sent Again").arg(next), QStringLiteral("%1,Theirs").arg(mine)}));
+}
+
+void TestDevServer::repeatedInteractionAfterLostCompletion()
+{
+    // An interaction, known by its start and device rather than a creation
+    // stamp, sent again after its upload's completion reply was lost.
+    QJsonObject m = loggedInMessage();
+    const int interactions = m_srv.rowCount("interactions");
+    const int products = m_srv.rowCount("interactionproducts");
+    const QString t = nowText();
+    for (int duration : {12, 15}) {
+        QJsonObject first = m;
+        first.insert("dbtotals", QJsonObject{{"interactions", 1}});
+        const qint64 sync_id = post("syncapi/syncupload", first).value("sync_id").toVariant().toLongLong();
+        QJsonObject page = m;
+        page.insert("syncdata", QJsonObject{{"interactions", QJsonArray{QJsonObject{
+            {"interaction_id", 940000}, {"device_id", m_device}, {"start", t}, {"end", t}, {"duration", duration},
+            {"interactionproducts", QJsonArray{QJsonObject{{"interactionproduct_id", 1}, {"interaction_id", 940000},
+                                                           {"productinstance_id", 3}, {"start", t}, {"end", t},
+                                                           {"duration", duration}}}}}}}});
+        QCOMPARE(post(QStringLiteral("syncapi/syncupload/%1").arg(sync_id), page).value("result").toString(),
+                 QString("success"));
+    }
+    QCOMPARE(m_srv.rowCount("interactions"), interactions + 1);
+    QCOMPARE(m_srv.rowCount("interactionproducts"), products + 1);
+    QCOMPARE(m_srv.storeRows("SELECT duration FROM interactions WHERE start=? AND device_id=?", {t, m_device}),
+             QStringList{"15"});
 }
 
 void TestDevServer::newRowsOfTwoDevicesAllSurvive_data()

@@ -18,6 +18,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <iterator>
 #include <memory>
 #include <QJsonArray>
@@ -599,6 +600,9 @@ private slots:
             qInfo().noquote() << "faults:\n" + m_faults.join('\n');
             // The devices' logs, journals and databases stay for a look.
             m_dir->setAutoRemove(false);
+            QFile log(m_dir->path() + "/requests.json");
+            if (log.open(QIODevice::WriteOnly))
+                log.write(QJsonDocument(m_requests).toJson());
             qInfo().noquote() << "kept:" << m_dir->path();
         }
         QVERIFY2(m_faults.isEmpty(), qPrintable(QStringLiteral("%1 faults (listed above), %2")

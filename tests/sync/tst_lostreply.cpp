@@ -167,6 +167,72 @@ private slots:
         QCOMPARE(number("SELECT COUNT(*) FROM products WHERE description='Edited with the lost reply'"), 20);
     }
 
+    // A new product stored by an upload whose completion the device never
+    // hears of, under the key the device gave it. The next sync brings the
+    // server's rows down before it uploads: the stored row comes back under
+    // the local row's key, and must not make the device send its row again
+    // as another one.
+    void lostCompletionReply_data()
+    {
+        QTest::addColumn<QString>("lost");
+        QTest::newRow("error reply to the completion") << "error";
+        QTest::newRow("answer to the completion cut") << "cut";
+        QTest::newRow("answer to a single-message sync cut") << "single";
+    }
+
+    void lostCompletionReply()
+    {
+        QFETCH(QString, lost);
+        RavelSyncController c;
+        freshCopy(c);
+        const QString sku = QStringLiteral("lost-completion-%1").arg(lost);
+        // The key the server gives the next product it stores.
+        const qint64 key = serverCount("SELECT seq FROM sqlite_sequence WHERE name='products'") + 1;
+        QVERIFY(number(QStringLiteral("SELECT COUNT(*) FROM products WHERE product_id>=%1").arg(key)) == 0);
+        const QString t = now();
+        QVERIFY(exec(QStringLiteral("INSERT INTO products (product_id, sku, title, category_id, brand_id, created, "
+                                    "createdby, modified, modifiedby) VALUES (%1, '%2', '%2', 1, 1, '%3', 1, '%3', 1)")
+                         .arg(key)
+                         .arg(sku, t)));
+
+        m_server.resetFailures();
+        const int cuts = m_proxy.cuts();
+        if (lost == QLatin1String("single")) {
+            m_proxy.arm("POST / ", 0);
+            // The session of the user and device the controller logged in.
+            m_app->setMultipartsync(false);
+            m_app->setUsername(DevServerProcess::AdminUser);
+            m_app->setPassword(DevServerProcess::AdminPassword);
+            m_app->setUser_id(c.user_id());
+            m_app->setDevice_id(c.device_id());
+            m_app->postMessage("sync");
+            QTRY_VERIFY_WITH_TIMEOUT(!m_app->isSyncing() && !m_app->isWaiting(), 120000);
+            m_app->setUser_id(0);
+            m_app->setDevice_id(0);
+            QVERIFY(!m_app->errormsg().isEmpty());
+        } else {
+            if (lost == QLatin1String("cut"))
+                m_proxy.arm("POST /syncapi/synccomplete/", 0);
+            else
+                QVERIFY(m_server.fail(DevServerProcess::ErrorReply, "syncapi/synccomplete"));
+            QVERIFY(run(c, "syncupload"));
+            QVERIFY(!c.lastOperationSucceeded());
+        }
+        QCOMPARE(m_proxy.cuts(), cuts + (lost == QLatin1String("error") ? 0 : 1));
+        const QString stored = QStringLiteral("SELECT COUNT(*) FROM products WHERE sku='%1'").arg(sku);
+        QCOMPARE(serverCount(stored), 1);
+
+        for (int sync = 0; sync < 2; ++sync) {
+            QVERIFY(run(c, "syncupload"));
+            QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
+        }
+        QCOMPARE(serverCount(stored), 1);
+        QCOMPARE(number(stored), 1);
+        QCOMPARE(c.unsentCount(), 0);
+        QCOMPARE(number(QStringLiteral("SELECT product_id FROM products WHERE sku='%1'").arg(sku)),
+                 serverCount(QStringLiteral("SELECT product_id FROM products WHERE sku='%1'").arg(sku)));
+    }
+
     // A stock count created at the device's location; the answer to its
     // creation is lost.
     void lostStockCountReply_data()

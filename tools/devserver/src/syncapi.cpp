@@ -1104,7 +1104,7 @@ int SyncApi::applyRows(qint64 sync_id, const QString &table, const QJsonArray &r
             own.bind(1, sync_id).bind(2, table).bind(3, ids);
             while (own.next())
                 mine.insert(own.toInt(0), own.toInt(1));
-            if (hasCreated && device_id > 0) {
+            if ((hasCreated || table == "interactions") && device_id > 0) {
                 Statement earlier(m_store.db(),
                                   "SELECT m.localid, m.serverid FROM srv_idmap m JOIN srv_uploads u ON "
                                   "u.sync_id=m.sync_id WHERE m.tbl=? AND m.localid IN (SELECT value FROM json_each(?)) "
@@ -1162,14 +1162,14 @@ int SyncApi::applyRows(qint64 sync_id, const QString &table, const QJsonArray &r
                 storedBefore = true;
             }
         }
+        // The row an earlier upload stored comes first: the key the device
+        // gave it may since hold another device's row of the same stamp.
         if (target == 0 && localId > 0 && (hasCreated || table == "interactions")) {
-            if (localId <= received && sameRow(table, localId, row))
+            const qint64 previous = earlierIds.value(localId);
+            if (previous > 0 && sameRow(table, previous, row))
+                target = previous;
+            if (target == 0 && localId <= received && sameRow(table, localId, row))
                 target = localId;
-            if (target == 0 && hasCreated) {
-                const qint64 previous = earlierIds.value(localId);
-                if (previous > 0 && sameRow(table, previous, row))
-                    target = previous;
-            }
         }
         const QString notOwn = table == "devices" ? deviceRowRefusal(device_id, localId, &target) : QString();
         if (!notOwn.isEmpty()) {
