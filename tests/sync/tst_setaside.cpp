@@ -326,6 +326,13 @@ private slots:
             << "SELECT b.title||'|'||(b.brand_id>7)||'|'||(SELECT title FROM brands WHERE brand_id=7) FROM products p "
                "JOIN brands b ON b.brand_id=p.brand_id WHERE p.product_id=100"
             << "New|1|Other" << 2;
+        QTest::newRow("a new row an unfinished upload carried keeps its key over the server's row there")
+            << 3 << "INSERT INTO brands (brand_id, title, status) VALUES (7, 'New', 0); "
+                    "UPDATE ravel_localchanges SET inserted=2"
+            << "INSERT INTO brands (brand_id, title, status) VALUES (7, 'New, changed since', 0)"
+            << "SELECT title||'|'||(SELECT inserted FROM ravel_localchanges)||'|'||(SELECT COUNT(*) FROM brands) "
+               "FROM brands WHERE brand_id=7"
+            << "New|2|2" << 1;
         QTest::newRow("another device's row is not made again")
             << 3 << "INSERT INTO devices (device_id, title, location_id) VALUES (9, 'Old id', 2)" << "SELECT 1"
             << "SELECT COUNT(*) FROM devices WHERE device_id=9" << "0" << 0;
