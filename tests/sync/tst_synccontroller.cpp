@@ -176,6 +176,30 @@ class TestSyncController : public QObject
         scriptEmptyDownload();
     }
 
+    // The upload goes up and is confirmed; the completion deletes the rows
+    // `todelete` names for the server's copies, and the download that should
+    // bring the `total` brands back fails.
+    void scriptCopiesThatFail(const QJsonObject &todelete, int total)
+    {
+        scriptConfirmingUpload();
+        const auto completed = std::make_shared<bool>(false);
+        script("syncapi/synccomplete/9", [completed, todelete](const QJsonObject &) {
+            *completed = true;
+            return success("syncuploadcomplete", {{"todelete", todelete}});
+        });
+        script("syncapi/getsync", [completed, total](const QJsonObject &) {
+            if (!*completed)
+                return success("getsync", {{"dbtotals", QJsonObject{{"brands", 0}}},
+                                           {"serverlastsync", "2025-01-01 00:00:00"}});
+            return success("getsync", {{"dbtotals", QJsonObject{{"brands", total}}},
+                                       {"serverlastsync", "2025-01-01 00:00:00"},
+                                       {"dbrequests", QJsonArray{"page/1"}}});
+        });
+        script("page/1", [](const QJsonObject &) {
+            return success("syncdata", {{"dbdata", QJsonArray{"INSERT INTO brands (nonexistent) VALUES (1)"}}});
+        });
+    }
+
 private slots:
     void initTestCase()
     {
@@ -762,28 +786,11 @@ private slots:
         };
         const QStringList before = snapshot();
         QCOMPARE(before.size(), 8);
-        scriptConfirmingUpload();
-        const auto completed = std::make_shared<bool>(false);
-        script("syncapi/synccomplete/9", [completed](const QJsonObject &) {
-            *completed = true;
-            return success("syncuploadcomplete",
-                           {{"todelete", QJsonObject{{"brands", QJsonArray{QJsonObject{{"brand_id", 1}},
-                                                                           QJsonObject{{"brand_id", 2}},
-                                                                           QJsonObject{{"brand_id", 3}}}},
-                                                     {"interactions", QJsonArray{QJsonObject{{"interaction_id", 1}},
-                                                                                 QJsonObject{{"interaction_id", 2}}}}}}});
-        });
-        script("syncapi/getsync", [completed](const QJsonObject &) {
-            if (!*completed)
-                return success("getsync", {{"dbtotals", QJsonObject{{"brands", 0}}},
-                                           {"serverlastsync", "2025-01-01 00:00:00"}});
-            return success("getsync", {{"dbtotals", QJsonObject{{"brands", 3}}},
-                                       {"serverlastsync", "2025-01-01 00:00:00"},
-                                       {"dbrequests", QJsonArray{"page/1"}}});
-        });
-        script("page/1", [](const QJsonObject &) {
-            return success("syncdata", {{"dbdata", QJsonArray{"INSERT INTO brands (nonexistent) VALUES (1)"}}});
-        });
+        scriptCopiesThatFail(QJsonObject{{"brands", QJsonArray{QJsonObject{{"brand_id", 1}}, QJsonObject{{"brand_id", 2}},
+                                                              QJsonObject{{"brand_id", 3}}}},
+                                         {"interactions", QJsonArray{QJsonObject{{"interaction_id", 1}},
+                                                                     QJsonObject{{"interaction_id", 2}}}}},
+                             3);
         RavelSyncController c;
         QVERIFY(run(c, "syncupload"));
         QVERIFY(!c.lastOperationSucceeded());
@@ -815,25 +822,8 @@ private slots:
         };
         const QStringList before = snapshot();
         QCOMPARE(before.size(), 2);
-        scriptConfirmingUpload();
-        const auto completed = std::make_shared<bool>(false);
-        script("syncapi/synccomplete/9", [completed](const QJsonObject &) {
-            *completed = true;
-            return success("syncuploadcomplete",
-                           {{"todelete", QJsonObject{{"brands", QJsonArray{QJsonObject{{"brand_id", 1}},
-                                                                           QJsonObject{{"brand_id", 2}}}}}}});
-        });
-        script("syncapi/getsync", [completed](const QJsonObject &) {
-            if (!*completed)
-                return success("getsync", {{"dbtotals", QJsonObject{{"brands", 0}}},
-                                           {"serverlastsync", "2025-01-01 00:00:00"}});
-            return success("getsync", {{"dbtotals", QJsonObject{{"brands", 2}}},
-                                       {"serverlastsync", "2025-01-01 00:00:00"},
-                                       {"dbrequests", QJsonArray{"page/1"}}});
-        });
-        script("page/1", [](const QJsonObject &) {
-            return success("syncdata", {{"dbdata", QJsonArray{"INSERT INTO brands (nonexistent) VALUES (1)"}}});
-        });
+        scriptCopiesThatFail(
+            QJsonObject{{"brands", QJsonArray{QJsonObject{{"brand_id", 1}}, QJsonObject{{"brand_id", 2}}}}}, 2);
         RavelSyncController c;
         QVERIFY(run(c, "syncupload"));
         QVERIFY(!c.lastOperationSucceeded());
