@@ -287,3 +287,20 @@ QStringList DevServerProcess::storeRows(const QString &sql, const QVariantList &
     QSqlDatabase::removeDatabase(connection);
     return out;
 }
+
+QJsonObject DevServerProcess::postJson(const QString &path, const QJsonObject &message)
+{
+    QByteArray body;
+    request("POST", path, QJsonDocument(message).toJson(QJsonDocument::Compact), &body);
+    return QJsonDocument::fromJson(body).object();
+}
+
+QJsonObject DevServerProcess::registerDevice(const QString &title, qint64 location)
+{
+    return postJson(QString(), QJsonObject{{"task", "clean_copy"},
+                                           {"username", "demo"},
+                                           {"password", "demo"},
+                                           {"device_id", 0},
+                                           {"device_title", title},
+                                           {"location_id", location}});
+}

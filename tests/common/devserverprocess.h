@@ -92,6 +92,13 @@ public:
     int request(const QByteArray &method, const QString &path, const QByteArray &body,
                 QByteArray *replyBody = nullptr, const QList<QPair<QByteArray, QByteArray>> &headers = {});
 
+    // A message posted as plain JSON; the reply's object (empty when it is
+    // not one).
+    QJsonObject postJson(const QString &path, const QJsonObject &message);
+    // A clean copy for a new device of demo's at `location`: the whole reply,
+    // whose "device_id" is the id the server gave it.
+    QJsonObject registerDevice(const QString &title, qint64 location);
+
 private:
     QJsonObject controlJson(const QByteArray &method, const QString &path, const QByteArray &body = QByteArray());
 

@@ -28,12 +28,7 @@ class TestPageRecord : public QObject
                            {"thissyncdate", "2030-01-01 00:00:00"}};
     }
 
-    QJsonObject post(const QString &path, const QJsonObject &message)
-    {
-        QByteArray body;
-        m_srv.request("POST", path, QJsonDocument(message).toJson(QJsonDocument::Compact), &body);
-        return QJsonDocument::fromJson(body).object();
-    }
+    QJsonObject post(const QString &path, const QJsonObject &message) { return m_srv.postJson(path, message); }
 
     int count(const QString &sql)
     {
@@ -49,13 +44,7 @@ private slots:
         QVERIFY(m_dir.isValid());
         QVERIFY2(m_srv.start(m_dir.path(), {"--demo-products", "30", "--iterations", "1000"}),
                  qPrintable(m_srv.errorString()));
-        const QJsonObject copy = post("", QJsonObject{{"task", "clean_copy"},
-                                                      {"username", "demo"},
-                                                      {"password", "demo"},
-                                                      {"device_id", 0},
-                                                      {"device_title", "page record"},
-                                                      {"location_id", 1}});
-        m_device = copy.value("device_id").toVariant().toLongLong();
+        m_device = m_srv.registerDevice("page record", 1).value("device_id").toVariant().toLongLong();
         QVERIFY(m_device > 0);
     }
 

@@ -29,12 +29,7 @@ class TestSentAgain : public QObject
                            {"thissyncdate", thissyncdate}};
     }
 
-    QJsonObject post(const QString &path, const QJsonObject &message)
-    {
-        QByteArray body;
-        m_srv.request("POST", path, QJsonDocument(message).toJson(QJsonDocument::Compact), &body);
-        return QJsonDocument::fromJson(body).object();
-    }
+    QJsonObject post(const QString &path, const QJsonObject &message) { return m_srv.postJson(path, message); }
 
     qint64 openUpload(const QJsonObject &totals)
     {
@@ -52,13 +47,7 @@ private slots:
         QVERIFY2(m_srv.start(m_dir.path(), {"--demo-products", "30", "--iterations", "1000"}),
                  qPrintable(m_srv.errorString()));
         // A device placed at location 1.
-        const QJsonObject copy = post("", QJsonObject{{"task", "clean_copy"},
-                                                      {"username", "demo"},
-                                                      {"password", "demo"},
-                                                      {"device_id", 0},
-                                                      {"device_title", "sent again"},
-                                                      {"location_id", 1}});
-        m_device = copy.value("device_id").toVariant().toLongLong();
+        m_device = m_srv.registerDevice("sent again", 1).value("device_id").toVariant().toLongLong();
         QVERIFY(m_device > 0);
     }
 

@@ -33,12 +33,7 @@ public:
         db.setDatabaseName(":memory:");
         db.open();
         // A clean copy registers the device at its location.
-        const QJsonObject copy = post("", QJsonObject{{"task", "clean_copy"},
-                                                      {"username", "demo"},
-                                                      {"password", "demo"},
-                                                      {"device_id", 0},
-                                                      {"device_title", name},
-                                                      {"location_id", location_id}});
+        const QJsonObject copy = srv.registerDevice(name, location_id);
         m_device = copy.value("device_id").toVariant().toLongLong();
         m_ok = m_device > 0 && run(copy.value("dbschema").toString().split(';')).isEmpty()
                && runArray(copy.value("dbdata").toArray()).isEmpty();
@@ -58,12 +53,7 @@ public:
                            {"thissyncdate", nowText()}};
     }
 
-    QJsonObject post(const QString &path, const QJsonObject &message) const
-    {
-        QByteArray body;
-        m_srv.request("POST", path, QJsonDocument(message).toJson(QJsonDocument::Compact), &body);
-        return QJsonDocument::fromJson(body).object();
-    }
+    QJsonObject post(const QString &path, const QJsonObject &message) const { return m_srv.postJson(path, message); }
 
     QJsonObject step(const QString &path) const { return post(path, message()); }
 
