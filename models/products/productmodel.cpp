@@ -215,6 +215,18 @@ bool ProductModel::readLabelValues(const QVector<int> &productIds, const QVector
 
     for (int from = 0; from < productIds.size(); from += kIdsPerStatement) {
         const QVector<int> ids = productIds.mid(from, kIdsPerStatement);
+        // `sql` over these products (%1) and the ids `second` (%2).
+        const auto runForProducts = [&ids](QSqlQuery &q, const char *sql, const QVector<int> &second) {
+            q.prepare(QString::fromLatin1(sql).arg(parameterList(ids.size()), parameterList(second.size())));
+            for (int id : ids)
+                q.addBindValue(id);
+            for (int id : second)
+                q.addBindValue(id);
+            if (q.exec())
+                return true;
+            ProductSql::logFailure(q);
+            return false;
+        };
         QSqlQuery product;
         product.prepare(QStringLiteral(
             "SELECT p.product_id, p.gtin, p.sku, p.title, p.description, c.title, b.title, m.title, p.colour1, p.price "
@@ -247,20 +259,14 @@ bool ProductModel::readLabelValues(const QVector<int> &productIds, const QVector
         if (!fields.isEmpty()) {
             // A field with several live values shows the one linked last.
             QSqlQuery field;
-            field.prepare(QStringLiteral(
-                "SELECT pfp.product_id, pfv.productfield_id, pfv.value FROM productfieldproducts AS pfp "
-                "JOIN productfieldvalues AS pfv ON pfv.productfieldvalue_id = pfp.productfieldvalue_id "
-                "JOIN productfields AS pf ON pf.productfield_id = pfv.productfield_id "
-                "WHERE pfp.status = 0 AND pfp.product_id IN (%1) AND pfv.productfield_id IN (%2) ORDER BY pfp.productfieldproduct_id")
-                              .arg(parameterList(ids.size()), parameterList(fields.size())));
-            for (int id : ids)
-                field.addBindValue(id);
-            for (int id : qAsConst(fields))
-                field.addBindValue(id);
-            if (!field.exec()) {
-                ProductSql::logFailure(field);
+            if (!runForProducts(field,
+                                "SELECT pfp.product_id, pfv.productfield_id, pfv.value FROM productfieldproducts AS pfp "
+                                "JOIN productfieldvalues AS pfv ON pfv.productfieldvalue_id = pfp.productfieldvalue_id "
+                                "JOIN productfields AS pf ON pf.productfield_id = pfv.productfield_id "
+                                "WHERE pfp.status = 0 AND pfp.product_id IN (%1) AND pfv.productfield_id IN (%2) "
+                                "ORDER BY pfp.productfieldproduct_id",
+                                fields))
                 return false;
-            }
             while (field.next()) {
                 auto v = values->find(field.value(0).toInt());
                 if (v != values->end())
@@ -271,18 +277,11 @@ bool ProductModel::readLabelValues(const QVector<int> &productIds, const QVector
         if (!groups.isEmpty()) {
             // A group with several live prices shows the newest.
             QSqlQuery price;
-            price.prepare(QStringLiteral(
-                "SELECT product_id, productpricegroup_id, amount FROM productprices "
-                "WHERE status=0 AND product_id IN (%1) AND productpricegroup_id IN (%2) ORDER BY modified, productprice_id")
-                              .arg(parameterList(ids.size()), parameterList(groups.size())));
-            for (int id : ids)
-                price.addBindValue(id);
-            for (int id : qAsConst(groups))
-                price.addBindValue(id);
-            if (!price.exec()) {
-                ProductSql::logFailure(price);
+            if (!runForProducts(price,
+                                "SELECT product_id, productpricegroup_id, amount FROM productprices WHERE status=0 "
+                                "AND product_id IN (%1) AND productpricegroup_id IN (%2) ORDER BY modified, productprice_id",
+                                groups))
                 return false;
-            }
             while (price.next()) {
                 auto v = values->find(price.value(0).toInt());
                 const int group = price.value(1).toInt();
