@@ -657,10 +657,14 @@ bool AppSettings::processCleanCopy(const QJsonObject &reply)
     }
     ClientIndexes::create();
     if (wiping) {
-        if (!LocalChanges::ensure(QString(), &error) || !CarriedChanges::restore(m_synccontroller->device_id(), &error)) {
+        QString carried;
+        if (!LocalChanges::ensure(QString(), &error)
+            || !CarriedChanges::restore(m_synccontroller->device_id(), &error, nullptr, &carried)) {
             setErrormsg(tr("The database copy failed: %1").arg(error));
             return false;
         }
+        if (!carried.isEmpty())
+            setSuccessmsg(successmsg().isEmpty() ? carried : successmsg() + QLatin1Char(' ') + carried);
         RavelSyncController::setCopyPending(false);
         m_synccontroller->reloadSetaside();
     }

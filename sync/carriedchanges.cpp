@@ -99,7 +99,8 @@ bool removeFile(const QString &file, QString *error)
 
 // A carry file that is not to be made again here is never lost: it goes
 // where damaged files go, never pruned.
-void keepAside(const QString &file, const QString &why)
+// Returns where the file is now.
+QString keepAside(const QString &file, const QString &why)
 {
     QString error;
     const QString kept = Database::setAside(file, &error);
@@ -107,6 +108,7 @@ void keepAside(const QString &file, const QString &why)
         qWarning() << "CarriedChanges: the carry file" << file << "(" << why << ") could not be kept aside:" << error;
     else
         qWarning() << "CarriedChanges: the carry file was kept as" << kept << "-" << why;
+    return kept.isEmpty() ? file : kept;
 }
 
 bool transaction(QString *error)
@@ -378,10 +380,12 @@ bool stash(bool copyPending, bool sameServer, QString *error)
     return true;
 }
 
-bool restore(int deviceId, QString *error, int *restored)
+bool restore(int deviceId, QString *error, int *restored, QString *notice)
 {
     if (restored)
         *restored = 0;
+    if (notice)
+        notice->clear();
     const QString file = path();
     if (!QFileInfo::exists(file))
         return true;
@@ -424,7 +428,12 @@ bool restore(int deviceId, QString *error, int *restored)
     if (!readable || !foreign.isEmpty()) {
         if (attached)
             detach();
-        keepAside(file, readable ? foreign : QStringLiteral("it could not be read: ") + failure);
+        const QString why = readable ? foreign : QStringLiteral("it could not be read: ") + failure;
+        const QString kept = keepAside(file, why);
+        if (notice)
+            *notice = QStringLiteral("The changes not yet sent were not carried into the fresh copy (%1): they are "
+                                     "kept in %2")
+                          .arg(why, QDir::toNativeSeparators(kept));
         return true;
     }
 
@@ -440,6 +449,7 @@ bool restore(int deviceId, QString *error, int *restored)
     QHash<QString, Target> targets;
     QVector<QPair<qint64, QString>> setAside;
     int made = 0;
+    int leftOut = 0;
     for (const Entry &e : qAsConst(entries)) {
         if (!ok)
             break;
@@ -448,6 +458,7 @@ bool restore(int deviceId, QString *error, int *restored)
             t = targets.insert(e.table, targetOf(e.table));
         if (!t->usable) {
             qWarning() << "CarriedChanges: left out" << e.table << e.key << "- the fresh copy has no such table";
+            ++leftOut;
             continue;
         }
         // An upload changes only the device's own row, under the id the
@@ -470,6 +481,7 @@ bool restore(int deviceId, QString *error, int *restored)
             run(QStringLiteral("ROLLBACK TO ravel_carry_row"));
             run(QStringLiteral("UPDATE ravel_localstate SET applying=0 WHERE state_id=1"));
             qWarning() << "CarriedChanges: left out" << e.table << e.key << "-" << refused;
+            ++leftOut;
         } else if (ok && change > 0) {
             ++made;
             if (!e.reason.isEmpty())
@@ -503,6 +515,10 @@ bool restore(int deviceId, QString *error, int *restored)
     qDebug() << "CarriedChanges: made" << made << "of" << entries.size() << "carried changes again";
     if (restored)
         *restored = made;
+    if (notice && leftOut > 0)
+        *notice = QStringLiteral("%1 of the changes not yet sent could not be made again in the fresh copy: the copy "
+                                 "kept of the old database holds them")
+                      .arg(leftOut);
     return true;
 }
 

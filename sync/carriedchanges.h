@@ -44,6 +44,8 @@ bool stash(bool copyPending, bool sameServer, QString *error = nullptr);
 // aside (Database::setAside, never pruned) and left out. False,
 // with `error`, when the database refused the transaction: nothing changed,
 // and the file stays for the next try.
-bool restore(int deviceId, QString *error = nullptr, int *restored = nullptr);
+// `notice` gets what the user is to hear of changes left out or kept aside
+// (empty when every change was made again).
+bool restore(int deviceId, QString *error = nullptr, int *restored = nullptr, QString *notice = nullptr);
 
 } // namespace CarriedChanges

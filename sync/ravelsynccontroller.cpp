@@ -624,12 +624,16 @@ void RavelSyncController::endOperation()
         ClientIndexes::create();
         if (m_schemaCopied && succeeded) {
             QString error;
-            if (LocalChanges::ensure(QString(), &error) && CarriedChanges::restore(m_device_id, &error)) {
+            QString carried;
+            if (LocalChanges::ensure(QString(), &error)
+                && CarriedChanges::restore(m_device_id, &error, nullptr, &carried)) {
                 // The copy is complete: the database is ready.
                 setCopyPending(false);
                 reloadSetaside();
                 if (m_noticemsg.startsWith(QLatin1String(kCopyAgainNotice)))
                     setNoticemsg(QString());
+                if (!carried.isEmpty())
+                    setNoticemsg(carried);
             } else {
                 m_failed = true;
                 m_lastOperationSucceeded = false;

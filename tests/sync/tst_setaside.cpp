@@ -425,13 +425,17 @@ private slots:
         QVERIFY(reset());
         if (how == "another client")
             QVERIFY(exec("UPDATE client SET client_id=2"));
-        QVERIFY(CarriedChanges::restore(0));
+        QString notice;
+        QVERIFY(CarriedChanges::restore(0, nullptr, nullptr, &notice));
         QVERIFY(!QFileInfo::exists(file));
         const QStringList kept = dir.entryList({pattern}, QDir::Files);
         QCOMPARE(kept.size(), aside ? 1 : 0);
         QCOMPARE(number("SELECT COUNT(*) FROM ravel_localchanges"), aside ? 0 : 1);
         QCOMPARE(scalar("SELECT title FROM brands WHERE brand_id=1").toString(), QString(aside ? "Acme" : "Carried"));
+        // The user hears where the changes are.
+        QCOMPARE(notice.isEmpty(), !aside);
         if (aside) {
+            QVERIFY2(notice.contains(kept.first()), qPrintable(notice));
             QFile keptFile(dir.filePath(kept.first()));
             QVERIFY(keptFile.open(QIODevice::ReadOnly));
             QCOMPARE(keptFile.readAll(), stashed);
