@@ -5,13 +5,23 @@
 //  - 500 idle connections and 16 that send their headers a byte every 2 s,
 //    held; then the same opened again as soon as the server closes them (a
 //    client that keeps the server closing its connections): /health's and a
-//    login's answer times meanwhile.
-// Run by hand: bench_devserverload [bombs] [idle] [trickling] [seconds]
+//    login's answer times meanwhile;
+//  - 16 and 32 parallel 64 MB bodies to a route that does not exist, to the
+//    media upload without and with credentials and to the sync route: the
+//    server's peak memory (VmHWM) against its body budget;
+//  - 128 and 512 connections that send a POST's headers, then one body
+//    byte every 2 s (opened again when closed): /health's and a login's
+//    answer times meanwhile;
+//  - a good login's answer time, quiet and while 100 clients send wrong
+//    passwords.
+// Run by hand: bench_devserverload [bombs|held|bodies|slow|flood]...
+// (all when none is named).
 
 #include "common/devserverprocess.h"
 #include "common/gzippedzeros.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
@@ -21,12 +31,15 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -209,6 +222,236 @@ void heldConnections(int idleCount, int tricklingCount, int seconds, bool reopen
     report("login", logins, loginFailures);
 }
 
+// One request on its own connection: headers, then the body from a shared
+// buffer (between `prefix` and `suffix`); the answer's status, 0 when none.
+int sendBody(int port, const QByteArray &head, const QByteArray &prefix, const QByteArray &body,
+             const QByteArray &suffix)
+{
+    const int fd = connectTo(port);
+    if (fd < 0)
+        return 0;
+    timeval wait{120, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
+    auto sendAll = [fd](const char *data, qint64 size) {
+        while (size > 0) {
+            const ssize_t n = ::send(fd, data, size_t(std::min<qint64>(size, 1 << 20)), MSG_NOSIGNAL);
+            if (n <= 0)
+                return false;
+            data += n;
+            size -= n;
+        }
+        return true;
+    };
+    const QByteArray request = head + "Content-Length: "
+                               + QByteArray::number(prefix.size() + body.size() + suffix.size()) + "\r\n\r\n" + prefix;
+    if (sendAll(request.constData(), request.size()) && sendAll(body.constData(), body.size()))
+        sendAll(suffix.constData(), suffix.size());
+    // The answer may have come before the body was all sent.
+    QByteArray response;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0)
+            break;
+        response.append(buffer, int(n));
+    }
+    ::close(fd);
+    const QList<QByteArray> status = response.left(response.indexOf("\r\n")).split(' ');
+    return status.size() > 1 ? status[1].toInt() : 0;
+}
+
+QByteArray basicAuth(const QByteArray &user, const QByteArray &password)
+{
+    return "Authorization: Basic " + (user + ':' + password).toBase64() + "\r\n";
+}
+
+// `count` parallel bodies of 64 MB to each route, a fresh server each time.
+void bodiesAtRoutes(int count)
+{
+    const QByteArray body(64 * 1000 * 1000, 'x');
+    const QString folder = QString::fromLatin1(
+        QCryptographicHash::hash(QByteArrayLiteral("demo+wimbrPEAT"), QCryptographicHash::Md5).toHex());
+    const QByteArray upload = "POST /imagecache/" + folder.toLatin1() + "/products/ HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                              "Connection: close\r\nContent-Type: multipart/form-data; boundary=XyZ\r\n";
+    const QByteArray part = "--XyZ\r\nContent-Disposition: form-data; name=\"file\"; filename=\"big.bin\"\r\n"
+                            "Content-Type: application/octet-stream\r\n\r\n";
+    struct Case
+    {
+        const char *name;
+        QByteArray head, prefix, suffix;
+    };
+    const std::vector<Case> cases{
+        {"404 (POST /no/such/route)",
+         "POST /no/such/route HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\nContent-Type: application/json\r\n",
+         "{\"pad\":\"", "\"}"},
+        {"404 (PUT /syncapi/login)",
+         "PUT /syncapi/login HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\nContent-Type: application/json\r\n",
+         "{\"pad\":\"", "\"}"},
+        {"media upload, no credentials (401)", upload, part, "\r\n--XyZ--\r\n"},
+        {"media upload, credentials (stored)", upload + basicAuth("demo", "demo"), part, "\r\n--XyZ--\r\n"},
+        {"sync route, wrong password",
+         "POST /syncapi/login HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\nContent-Type: application/json\r\n",
+         "{\"username\":\"demo\",\"password\":\"wrong\",\"pad\":\"", "\"}"},
+    };
+    for (const Case &c : cases) {
+        QTemporaryDir dir;
+        DevServerProcess srv;
+        if (!srv.start(dir.path(), {"--demo-products", "40"})) {
+            std::fprintf(stderr, "%s\n", qPrintable(srv.errorString()));
+            return;
+        }
+        QByteArray reply;
+        srv.request("GET", "__control/budget", QByteArray(), &reply);
+        const double budget = QJsonDocument::fromJson(reply).object().value("total").toDouble() / (1024 * 1024);
+        const long before = memoryOf(srv.processId(), "VmRSS:");
+        std::vector<int> statuses(size_t(count), 0);
+        std::vector<std::thread> senders;
+        QElapsedTimer clock;
+        clock.start();
+        for (int i = 0; i < count; ++i)
+            senders.emplace_back([&, i] { statuses[size_t(i)] = sendBody(srv.port(), c.head, c.prefix, body, c.suffix); });
+        for (std::thread &sender : senders)
+            sender.join();
+        const double elapsed = clock.elapsed() / 1000.0;
+        const long peak = memoryOf(srv.processId(), "VmHWM:");
+        std::map<int, int> byStatus;
+        for (int status : statuses)
+            ++byStatus[status];
+        QByteArray answered;
+        for (const auto &entry : byStatus)
+            answered += " " + QByteArray::number(entry.first) + "x" + QByteArray::number(entry.second);
+        std::printf("%2d x 64 MB, %-36s peak %5ld MB (before %ld, budget %.0f, target <= %.0f) %s; %.1f s; statuses%s\n",
+                    count, c.name, peak, before, budget, budget + 100, peak <= budget + 100 ? "ok" : "OVER", elapsed,
+                    answered.constData());
+        std::fflush(stdout);
+    }
+}
+
+// `count` connections that send a POST's headers, then one body byte every
+// 2 s, opened again when the server closes them; /health and a login are
+// timed meanwhile.
+void slowBodies(int count, int seconds)
+{
+    QTemporaryDir dir;
+    DevServerProcess srv;
+    if (!srv.start(dir.path(), {"--demo-products", "40"})) {
+        std::fprintf(stderr, "%s\n", qPrintable(srv.errorString()));
+        return;
+    }
+    const int port = srv.port();
+    const QByteArray head = "POST /syncapi/login HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
+                            "Content-Length: 100000\r\n\r\n{";
+    auto open = [&] {
+        const int fd = connectTo(port);
+        if (fd >= 0 && ::send(fd, head.constData(), size_t(head.size()), MSG_NOSIGNAL) != head.size()) {
+            ::close(fd);
+            return -1;
+        }
+        return fd;
+    };
+    std::vector<int> fds;
+    for (int i = 0; i < count; ++i)
+        fds.push_back(open());
+    std::atomic<bool> done{false};
+    std::atomic<int> reopened{0};
+    std::thread trickle([&] {
+        while (!done) {
+            for (int &fd : fds) {
+                char byte;
+                if (fd >= 0 && (::recv(fd, &byte, 1, MSG_DONTWAIT) == 0 || ::send(fd, " ", 1, MSG_NOSIGNAL) != 1)) {
+                    ::close(fd);
+                    fd = -1;
+                }
+                if (fd < 0) {
+                    fd = open();
+                    ++reopened;
+                }
+            }
+            for (int k = 0; k < 20 && !done; ++k)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    std::vector<double> logins, healths;
+    int loginFailures = 0, healthFailures = 0;
+    std::thread prober(probe, std::ref(srv), std::cref(done), true, &logins, &loginFailures, &healths, &healthFailures);
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    done = true;
+    prober.join();
+    trickle.join();
+    for (int fd : fds) {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    std::printf("%d connections sending a body a byte every 2 s for %d s, %d opened again (target: each answer "
+                "within 1000 ms)\n",
+                count, seconds, reopened.load());
+    report("/health", healths, healthFailures);
+    report("login", logins, loginFailures);
+    std::fflush(stdout);
+}
+
+// A good login, quiet and while `flooders` clients send wrong passwords.
+void passwordFlood(int flooders, int logins)
+{
+    QTemporaryDir dir;
+    DevServerProcess srv;
+    if (!srv.start(dir.path(), {"--demo-products", "40"})) {
+        std::fprintf(stderr, "%s\n", qPrintable(srv.errorString()));
+        return;
+    }
+    const QByteArray good = QJsonDocument(QJsonObject{{"username", "demo"}, {"password", "demo"}, {"device_id", 1}})
+                                .toJson(QJsonDocument::Compact);
+    const QByteArray wrong = QJsonDocument(QJsonObject{{"username", "demo"}, {"password", "nope"}, {"device_id", 1}})
+                                 .toJson(QJsonDocument::Compact);
+    auto timeLogins = [&](std::vector<double> *ms, int *failed) {
+        for (int i = 0; i < logins; ++i) {
+            QElapsedTimer clock;
+            clock.start();
+            QByteArray reply;
+            const bool ok = srv.request("POST", "syncapi/login", good, &reply) == 200
+                            && QJsonDocument::fromJson(reply).object().value("result").toString() == "success";
+            ms->push_back(clock.nsecsElapsed() / 1e6);
+            *failed += ok ? 0 : 1;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    };
+    std::vector<double> quiet, flooded;
+    int quietFailed = 0, floodedFailed = 0;
+    timeLogins(&quiet, &quietFailed);
+    std::atomic<bool> done{false};
+    std::atomic<long> wrongSent{0};
+    std::vector<std::thread> flood;
+    for (int i = 0; i < flooders; ++i) {
+        flood.emplace_back([&] {
+            while (!done) {
+                srv.request("POST", "syncapi/login", wrong);
+                ++wrongSent;
+            }
+        });
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    QElapsedTimer clock;
+    clock.start();
+    timeLogins(&flooded, &floodedFailed);
+    const double seconds = clock.elapsed() / 1000.0;
+    const long before = wrongSent;
+    done = true;
+    for (std::thread &t : flood)
+        t.join();
+    std::sort(quiet.begin(), quiet.end());
+    std::sort(flooded.begin(), flooded.end());
+    std::printf("good login, quiet and while %d clients send wrong passwords (%.0f wrong logins/s; target: flooded "
+                "median within 5x the quiet one)\n",
+                flooders, before / std::max(seconds, 0.001));
+    report("login, quiet", quiet, quietFailed);
+    report("login, flooded", flooded, floodedFailed);
+    if (!quiet.empty() && !flooded.empty())
+        std::printf("flooded median / quiet median: %.1fx\n", flooded[flooded.size() / 2] / quiet[quiet.size() / 2]);
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -218,15 +461,24 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "ravel-devserver is not built\n");
         return 1;
     }
-    const int count = argc > 1 ? std::atoi(argv[1]) : 32;
-    const int idle = argc > 2 ? std::atoi(argv[2]) : 500;
-    const int trickling = argc > 3 ? std::atoi(argv[3]) : 16;
-    const int seconds = argc > 4 ? std::atoi(argv[4]) : 15;
-    if (count > 0)
-        bombs(count);
-    if (idle + trickling > 0) {
-        heldConnections(idle, trickling, seconds, false);
-        heldConnections(idle, trickling, seconds, true);
+    QStringList parts = app.arguments().mid(1);
+    if (parts.isEmpty())
+        parts = QStringList{"bombs", "held", "bodies", "slow", "flood"};
+    if (parts.contains("bombs"))
+        bombs(32);
+    if (parts.contains("held")) {
+        heldConnections(500, 16, 15, false);
+        heldConnections(500, 16, 15, true);
     }
+    if (parts.contains("bodies")) {
+        bodiesAtRoutes(16);
+        bodiesAtRoutes(32);
+    }
+    if (parts.contains("slow")) {
+        slowBodies(128, 20);
+        slowBodies(512, 20);
+    }
+    if (parts.contains("flood"))
+        passwordFlood(100, 40);
     return 0;
 }

@@ -82,6 +82,25 @@ bool BudgetedBody::append(const char *data, size_t length)
     return true;
 }
 
+bool BudgetedBody::expect(size_t length)
+{
+    if (m_state != Ok)
+        return false;
+    if (length > m_limit) {
+        m_state = TooLarge;
+        return false;
+    }
+    if (length > m_held) {
+        if (!m_budget.take(length - m_held, m_held)) {
+            m_state = OverBudget;
+            return false;
+        }
+        m_held = length;
+        m_data.reserve(length);
+    }
+    return true;
+}
+
 BudgetShare::BudgetShare(BodyBudget &budget, size_t bytes, size_t held)
     : m_budget(budget), m_bytes(bytes), m_taken(budget.take(bytes, held))
 {

@@ -57,6 +57,9 @@ public:
     // False (and the state says why) when the data would pass the cap or the
     // budget; nothing more is taken then.
     bool append(const char *data, size_t length);
+    // Takes room for a body of known length at once, so that it is never
+    // copied as it grows; false as for append.
+    bool expect(size_t length);
     State state() const { return m_state; }
     size_t limit() const { return m_limit; }
     // Bytes taken from the budget.

@@ -13,9 +13,9 @@
 
 namespace devserver {
 
-namespace {
-
 using Clock = std::chrono::steady_clock;
+
+namespace {
 
 void addressOf(const sockaddr_storage &storage, std::string &ip, int &port)
 {
@@ -48,12 +48,19 @@ bool waitFor(int fd, short events, std::chrono::milliseconds wait)
     }
 }
 
+} // namespace
+
 // A connection's bytes, buffered; while a deadline is set (the request's
-// line and headers) no read waits past it.
+// line and headers) no read waits past it, and while a body arrives no read
+// waits past the time its rate floor allows (bytes that have come are taken
+// however late).
 class ConnectionStream : public httplib::Stream
 {
 public:
-    ConnectionStream(int fd, std::chrono::milliseconds ioTimeout) : m_fd(fd), m_ioTimeout(ioTimeout) {}
+    ConnectionStream(int fd, const ConnectionLimits &limits)
+        : m_fd(fd), m_ioTimeout(limits.ioTimeout), m_bodyGrace(limits.bodyGrace), m_bodyFloor(limits.bodyFloor)
+    {
+    }
 
     void setDeadline(Clock::time_point deadline)
     {
@@ -61,6 +68,15 @@ public:
         m_hasDeadline = true;
     }
     void clearDeadline() { m_hasDeadline = false; }
+    // A body begins to arrive; `lastRead` is told when a byte of it comes.
+    void startBody(std::atomic<Clock::rep> *lastRead)
+    {
+        m_bodyStart = Clock::now();
+        m_bodyBytes = 0;
+        m_lastRead = lastRead;
+        m_lastRead->store(m_bodyStart.time_since_epoch().count());
+    }
+    void endBody() { m_lastRead = nullptr; }
     bool expired() const { return m_expired; }
     bool buffered() const { return m_offset < m_size; }
 
@@ -71,8 +87,11 @@ public:
     {
         if (!buffered()) {
             const std::chrono::milliseconds wait = readWait();
-            if (wait.count() <= 0 || !waitFor(m_fd, POLLIN, wait)) {
-                m_expired = m_hasDeadline && Clock::now() >= m_deadline;
+            // A body's bytes that are there are taken even past its time.
+            const bool ready = (wait.count() > 0 || m_lastRead)
+                               && waitFor(m_fd, POLLIN, std::max(wait, std::chrono::milliseconds(0)));
+            if (!ready) {
+                m_expired = (m_hasDeadline && Clock::now() >= m_deadline) || (m_lastRead && wait.count() <= 0);
                 return -1;
             }
             ssize_t n;
@@ -83,6 +102,10 @@ public:
                 return n;
             m_offset = 0;
             m_size = static_cast<size_t>(n);
+            if (m_lastRead) {
+                m_bodyBytes += m_size;
+                m_lastRead->store(Clock::now().time_since_epoch().count());
+            }
         }
         const size_t n = std::min(size, m_size - m_offset);
         std::memcpy(ptr, m_buffer + m_offset, n);
@@ -122,23 +145,33 @@ public:
 private:
     std::chrono::milliseconds readWait() const
     {
-        if (!m_hasDeadline)
-            return m_ioTimeout;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(m_deadline - Clock::now());
-        return std::min(m_ioTimeout, left);
+        std::chrono::milliseconds wait = m_ioTimeout;
+        const Clock::time_point now = Clock::now();
+        if (m_hasDeadline)
+            wait = std::min(wait, std::chrono::duration_cast<std::chrono::milliseconds>(m_deadline - now));
+        if (m_lastRead) {
+            // The grace time, then as long as the bytes so far last at the floor rate.
+            const Clock::time_point until = m_bodyStart + m_bodyGrace
+                                            + std::chrono::milliseconds(m_bodyBytes * 1000 / std::max<size_t>(1, m_bodyFloor));
+            wait = std::min(wait, std::chrono::duration_cast<std::chrono::milliseconds>(until - now));
+        }
+        return wait;
     }
 
     const int m_fd;
     const std::chrono::milliseconds m_ioTimeout;
+    const std::chrono::milliseconds m_bodyGrace;
+    const size_t m_bodyFloor;
     Clock::time_point m_deadline;
     bool m_hasDeadline = false;
+    Clock::time_point m_bodyStart;
+    unsigned long long m_bodyBytes = 0;
+    std::atomic<Clock::rep> *m_lastRead = nullptr;
     bool m_expired = false;
     char m_buffer[16384];
     size_t m_offset = 0;
     size_t m_size = 0;
 };
-
-} // namespace
 
 HttpServer::HttpServer(const ConnectionLimits &limits) : m_limits(limits)
 {
@@ -181,8 +214,16 @@ bool HttpServer::admit(int fd, const std::string &address, Entry *entry)
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_stopping)
         return false;
-    m_connections.push_back(Connection{fd, address, State::Idle, Clock::now()});
+    m_connections.emplace_back(fd, address);
     *entry = std::prev(m_connections.end());
+    // Waiting connections go first, oldest first; then bodies, the one
+    // quiet for longest first.
+    auto before = [](const Connection &a, const Connection &b) {
+        const bool aBody = a.state == State::Body, bBody = b.state == State::Body;
+        if (aBody != bBody)
+            return bBody;
+        return aBody ? a.lastRead.load() < b.lastRead.load() : a.since < b.since;
+    };
     for (const bool perAddress : {true, false}) {
         const size_t cap = perAddress ? m_limits.perAddress : m_limits.total;
         std::vector<const Connection *> arrived;
@@ -194,7 +235,7 @@ bool HttpServer::admit(int fd, const std::string &address, Entry *entry)
                     continue;
                 ++open;
                 if (it != *entry && it->state != State::Busy
-                    && (oldest == m_connections.end() || it->since < oldest->since)
+                    && (oldest == m_connections.end() || before(*it, *oldest))
                     && std::find(arrived.begin(), arrived.end(), &*it) == arrived.end())
                     oldest = it;
             }
@@ -205,7 +246,7 @@ bool HttpServer::admit(int fd, const std::string &address, Entry *entry)
                 continue;
             }
             if (oldest == m_connections.end()) {
-                // Every other connection is busy with a request.
+                // Every other connection is busy with a request whose body is read.
                 m_connections.erase(*entry);
                 return false;
             }
@@ -216,6 +257,19 @@ bool HttpServer::admit(int fd, const std::string &address, Entry *entry)
         }
     }
     return true;
+}
+
+thread_local HttpServer::Serving *HttpServer::s_serving = nullptr;
+
+void HttpServer::bodyRead(bool whole)
+{
+    Serving *serving = s_serving;
+    if (!serving)
+        return;
+    serving->stream->endBody();
+    serving->server->enter(serving->entry, State::Busy);
+    if (!whole)
+        serving->closeAfter = true;
 }
 
 bool HttpServer::enter(Entry entry, State state)
@@ -251,7 +305,9 @@ bool HttpServer::process_and_close_socket(socket_t sock)
         return false;
     }
 
-    ConnectionStream stream(sock, m_limits.ioTimeout);
+    ConnectionStream stream(sock, m_limits);
+    Serving serving{this, entry, &stream, false};
+    s_serving = &serving;
     bool served = false;
     for (size_t count = 1; count <= m_limits.requestsPerConnection; ++count) {
         // Waiting for a request: idle, closed first at a cap.
@@ -265,17 +321,74 @@ bool HttpServer::process_and_close_socket(socket_t sock)
         served = process_request(stream, count == m_limits.requestsPerConnection, closed,
                                  [&](httplib::Request &req) {
                                      stream.clearDeadline();
-                                     enter(entry, State::Busy);
+                                     // A body to come keeps the connection one that may be
+                                     // closed for others until its route has read it.
+                                     const bool body = (req.method == "POST" || req.method == "PUT"
+                                                        || req.method == "PATCH" || req.method == "DELETE"
+                                                        || req.method == "PRI")
+                                                       && req.get_header_value("Content-Length") != "0";
+                                     if (body)
+                                         stream.startBody(&entry->lastRead);
+                                     enter(entry, body ? State::Body : State::Busy);
                                      if (m_headersRead)
                                          m_headersRead(req);
                                  });
-        if (stream.expired() || !served || closed)
+        stream.endBody();
+        if (stream.expired() || !served || closed || serving.closeAfter)
             break;
     }
+    s_serving = nullptr;
     forget(entry);
     ::shutdown(sock, SHUT_RDWR);
     ::close(sock);
     return served;
+}
+
+namespace {
+
+// Bytes of a refused body read and dropped before the connection is closed.
+constexpr size_t kMaxDrained = 64u * 1024u * 1024u;
+
+// A receiver that passes pieces to `keep` until it refuses, then drops them.
+httplib::ContentReceiver keepThenDrop(const std::function<bool(const char *, size_t)> &keep, bool &keeping,
+                                      size_t &drained)
+{
+    return [&keep, &keeping, &drained](const char *data, size_t length) {
+        if (keeping && keep && keep(data, length))
+            return true;
+        keeping = false;
+        drained += length;
+        return drained <= kMaxDrained;
+    };
+}
+
+bool bodyDone(bool whole, httplib::Response &res)
+{
+    HttpServer::bodyRead(whole);
+    if (!whole)
+        res.set_header("Connection", "close");
+    return whole;
+}
+
+} // namespace
+
+bool readBody(const httplib::Request &req, const httplib::ContentReader &reader, httplib::Response &res,
+              const std::function<bool(const char *, size_t)> &keep)
+{
+    if (req.is_multipart_form_data())
+        return readMultipartBody(reader, res, [](const httplib::MultipartFormData &) { return true; }, keep);
+    bool keeping = true;
+    size_t drained = 0;
+    return bodyDone(reader(keepThenDrop(keep, keeping, drained)), res);
+}
+
+bool readMultipartBody(const httplib::ContentReader &reader, httplib::Response &res,
+                       const httplib::MultipartContentHeader &part,
+                       const std::function<bool(const char *, size_t)> &keep)
+{
+    bool keeping = true;
+    size_t drained = 0;
+    return bodyDone(reader(part, keepThenDrop(keep, keeping, drained)), res);
 }
 
 ConnectionPool::ConnectionPool(size_t maxThreads) : m_max(std::max<size_t>(1, maxThreads)) {}

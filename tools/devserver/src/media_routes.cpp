@@ -1,5 +1,7 @@
 #include "media_routes.h"
 
+#include "connections.h"
+
 #include <httplib.h>
 
 #include <QCryptographicHash>
@@ -9,6 +11,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryFile>
 #include <QUrl>
 
 #include <mutex>
@@ -47,12 +50,6 @@ QString md5Of(const QString &path)
     if (!hash.addData(&file))
         return QString();
     return QString::fromLatin1(hash.result().toHex());
-}
-
-QString md5Of(const std::string &data)
-{
-    return QString::fromLatin1(
-        QCryptographicHash::hash(QByteArray::fromStdString(data), QCryptographicHash::Md5).toHex());
 }
 
 // A relative path that stays inside its folder: no empty, "." or ".."
@@ -175,26 +172,64 @@ void registerMediaRoutes(httplib::Server &server, const QString &storeDir, const
     });
 
     // Upload into a section: the first file part is stored under its name.
+    // Its credentials are checked before the body is read, and the file
+    // goes to disk as it arrives, under a name of its own until it is whole.
+    const QString partialDir = mediaDir + QStringLiteral("/.partial");
+    QDir(partialDir).removeRecursively(); // what an earlier run left unfinished
+    QDir().mkpath(partialDir);
     server.Post(R"(/imagecache/([0-9A-Za-z]+)/([0-9A-Za-z_-]+)/)",
-                [mediaDir, allowed](const httplib::Request &req, httplib::Response &res) {
-        if (!allowed(req, res))
+                [mediaDir, partialDir, allowed](const httplib::Request &req, httplib::Response &res,
+                                                const httplib::ContentReader &reader) {
+        if (!allowed(req, res)) {
+            readBody(req, reader, res);
             return;
+        }
         const QString folder = QString::fromStdString(req.matches[1]);
         const QString section = QString::fromStdString(req.matches[2]);
-        const httplib::MultipartFormData *part = nullptr;
-        for (const auto &entry : req.files) {
-            if (!entry.second.filename.empty()) {
-                part = &entry.second;
-                break;
-            }
-        }
-        if (!part) {
+        if (!req.is_multipart_form_data()) {
+            readBody(req, reader, res);
             replyJson(res, errorReply(QStringLiteral("No file in the upload")));
             return;
         }
-        const QString name = safeFileName(part->filename);
+        bool found = false;   // a part with a file name came
+        bool writing = false; // the part that comes now is that one
+        bool failed = false;
+        QString name;
+        QTemporaryFile file(partialDir + QStringLiteral("/upload-XXXXXX"));
+        QCryptographicHash digest(QCryptographicHash::Md5);
+        const bool whole = readMultipartBody(
+            reader, res,
+            [&](const httplib::MultipartFormData &part) {
+                writing = !found && !part.filename.empty();
+                if (writing) {
+                    found = true;
+                    name = safeFileName(part.filename);
+                    writing = !name.isEmpty();
+                    failed = writing && !file.open();
+                }
+                return true;
+            },
+            [&](const char *data, size_t length) {
+                if (writing && !failed) {
+                    digest.addData(data, int(length));
+                    failed = file.write(data, qint64(length)) != qint64(length);
+                }
+                return true;
+            });
+        if (!whole) {
+            replyJson(res, errorReply(QStringLiteral("The upload could not be read")), 400);
+            return;
+        }
+        if (!found) {
+            replyJson(res, errorReply(QStringLiteral("No file in the upload")));
+            return;
+        }
         if (name.isEmpty()) {
             replyJson(res, errorReply(QStringLiteral("Invalid file name")));
+            return;
+        }
+        if (failed || !file.flush()) {
+            replyJson(res, errorReply(QStringLiteral("Could not store the file")));
             return;
         }
         const QString dir = mediaDir + QLatin1Char('/') + folder + QLatin1Char('/') + section + QStringLiteral("/source");
@@ -203,23 +238,25 @@ void registerMediaRoutes(httplib::Server &server, const QString &storeDir, const
         // An existing file is never replaced: the same content is the same
         // file, other content takes a name of its own.
         const QFileInfo info(name);
-        const QString digest = md5Of(part->content);
+        const QString md5 = QString::fromLatin1(digest.result().toHex());
         QString stored = name;
         bool present = false;
         for (int n = 1; QFile::exists(dir + QLatin1Char('/') + stored); ++n) {
-            if (md5Of(dir + QLatin1Char('/') + stored) == digest) {
+            if (md5Of(dir + QLatin1Char('/') + stored) == md5) {
                 present = true;
                 break;
             }
             stored = info.completeBaseName() + QLatin1Char('-') + QString::number(n)
                      + (info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix());
         }
-        QFile file(dir + QLatin1Char('/') + stored);
-        if (!present
-            && (!file.open(QIODevice::NewOnly)
-                || file.write(part->content.data(), qint64(part->content.size())) != qint64(part->content.size()))) {
-            replyJson(res, errorReply(QStringLiteral("Could not store the file")));
-            return;
+        if (!present) {
+            file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                | QFileDevice::ReadOther);
+            if (!file.rename(dir + QLatin1Char('/') + stored)) {
+                replyJson(res, errorReply(QStringLiteral("Could not store the file")));
+                return;
+            }
+            file.setAutoRemove(false);
         }
         replyJson(res, QJsonObject{{"result", "success"},
                                    {"success", QJsonObject{{"filename", QStringLiteral("ravel://") + section

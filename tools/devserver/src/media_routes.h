@@ -20,8 +20,8 @@ namespace devserver {
 
 // Registers the routes; call before any catch-all route. The media routes
 // (list, file, upload, existence check) answer only when `authorise` lets
-// them (no check when it is empty); the update check is open. An upload's
-// body is read by the HTTP layer before its route runs.
+// them (no check when it is empty); the update check is open. An upload is
+// authorised before its body is read, and stored as it arrives.
 void registerMediaRoutes(httplib::Server &server, const QString &storeDir, const Authorise &authorise = {});
 
 } // namespace devserver

@@ -14,8 +14,10 @@
 #include <QCryptographicHash>
 #include <QJsonDocument>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <regex>
 #include <thread>
 
@@ -24,7 +26,7 @@ namespace devserver {
 namespace {
 
 constexpr size_t kLogLimit = 500;
-constexpr size_t kMaxDrained = 64u * 1024u * 1024u;
+constexpr size_t kMaxControlBody = 1024u * 1024u;
 // A protocol body's "Content-Encoding: gzip", kept under this name: the
 // body is inflated by its route (see DevServer::routes), not as it is read.
 constexpr const char *kAnnouncedGzip = "X-Ravel-Announced-Gzip";
@@ -67,6 +69,30 @@ bool uploadTarget(const std::string &path, QString *folder, QString *section)
         return false;
     *folder = QString::fromStdString(match[1]);
     *section = QString::fromStdString(match[2]);
+    return true;
+}
+
+// The addresses whose POST bodies the protocol reads: single messages at
+// the root, "syncapi/..." and the REST "api/...".
+bool protocolPath(const std::string &path)
+{
+    return path == "/" || path.rfind("/syncapi/", 0) == 0 || path.rfind("/api/", 0) == 0;
+}
+
+// The length a request announces for its body as it comes (none for one
+// in chunks, or inflated as it is read).
+bool announcedLength(const httplib::Request &req, size_t *length)
+{
+    if (!req.has_header("Content-Length") || req.has_header("Content-Encoding")
+        || req.get_header_value("Transfer-Encoding") == "chunked")
+        return false;
+    const std::string text = req.get_header_value("Content-Length");
+    char *end = nullptr;
+    errno = 0;
+    const unsigned long long value = std::strtoull(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || errno != 0)
+        return false;
+    *length = static_cast<size_t>(value);
     return true;
 }
 
@@ -146,6 +172,17 @@ void DevServer::logRequest(const QString &path, const QJsonObject &message, cons
     }
 }
 
+bool DevServer::verify(const QJsonObject &credentials, qint64 *user_id)
+{
+    SyncApi::StoredCredentials stored;
+    {
+        std::lock_guard<std::mutex> lock(m_storeMutex);
+        stored = m_sync->storedCredentials(credentials);
+    }
+    // Hashed without the lock: other requests go on meanwhile.
+    return SyncApi::passwordHolds(credentials, stored, user_id);
+}
+
 bool DevServer::checkCredentials(const httplib::Request &req, qint64 *user_id, QString *username)
 {
     const std::string header = req.get_header_value("Authorization");
@@ -158,8 +195,7 @@ bool DevServer::checkCredentials(const httplib::Request &req, qint64 *user_id, Q
         return false;
     *username = QString::fromUtf8(pair.left(colon));
     const QJsonObject credentials{{"username", *username}, {"password", QString::fromUtf8(pair.mid(colon + 1))}};
-    std::lock_guard<std::mutex> lock(m_storeMutex);
-    return m_sync->authenticate(credentials, user_id);
+    return verify(credentials, user_id);
 }
 
 bool DevServer::authorised(const httplib::Request &req, httplib::Response &res)
@@ -203,8 +239,9 @@ bool DevServer::mayUpload(const httplib::Request &req, httplib::Response &res, c
 
 void DevServer::routes()
 {
-    // An upload is checked once its body is read: a client that sent the
-    // body before its credentials gets the challenge, not a reset.
+    // An upload is checked before its body is read; a refused body is read
+    // and dropped, so a client that sent it before its credentials gets the
+    // challenge, not a reset.
     const Authorise authorise = [this](const httplib::Request &req, httplib::Response &res) {
         QString folder, section;
         if (req.method == "POST" && uploadTarget(req.path, &folder, &section))
@@ -227,9 +264,22 @@ void DevServer::routes()
             res.set_content(m_store.schemaFileText().toStdString(), "application/sql");
     });
     if (m_options.testControl) {
-        auto control = [this](const httplib::Request &req, httplib::Response &res) { handleControl(req, res); };
-        m_http->Get(R"(/__control/.*)", control);
-        m_http->Post(R"(/__control/.*)", control);
+        m_http->Get(R"(/__control/.*)", [this](const httplib::Request &req, httplib::Response &res) {
+            handleControl(req, std::string(), res);
+        });
+        m_http->Post(R"(/__control/.*)", [this](const httplib::Request &req, httplib::Response &res,
+                                                const httplib::ContentReader &reader) {
+            BudgetedBody body(*m_budget, kMaxControlBody);
+            if (!readBody(req, reader, res, [&](const char *data, size_t length) { return body.append(data, length); })
+                || body.state() != BudgetedBody::Ok) {
+                if (body.state() != BudgetedBody::Ok)
+                    refuseBody(res, body);
+                else
+                    replyJson(res, SyncApi::error("Request body could not be read"), 400);
+                return;
+            }
+            handleControl(req, body.data(), res);
+        });
     }
     // Media cache, uploads and the update check (before the catch-all POST).
     registerMediaRoutes(*m_http, m_options.storeDir, authorise);
@@ -249,23 +299,26 @@ void DevServer::routes()
             req.headers.emplace(kAnnouncedGzip, "gzip");
         }
     });
-    // Reading a body here stops at the cap and the budget instead of
-    // inflating a bomb, whether it comes with a length or in chunks.
-    // Routes that read their own body are matched before all others, so
-    // this one leaves out the control routes and the media upload.
-    m_http->Post(R"(/(?!__control/|imagecache/).*)", [this](const httplib::Request &req, httplib::Response &res,
+    // Every body is read by its route, never whole by the HTTP layer: the
+    // control routes and the media upload (matched first) read their own,
+    // this one the protocol's, stopping at the cap and the budget instead of
+    // inflating a bomb, whether it comes with a length or in chunks. A body
+    // to any other address is not kept.
+    m_http->Post(R"(/.*)", [this](const httplib::Request &req, httplib::Response &res,
                                   const httplib::ContentReader &reader) {
-        BudgetedBody body(*m_budget, kMaxInflatedRequest);
-        size_t drained = 0;
-        const bool complete = reader([&](const char *data, size_t length) {
-            if (body.append(data, length))
-                return true;
-            // Refused: the rest is read and dropped, up to a bound, so that a
-            // client still sending gets the answer rather than a reset.
-            drained += length;
-            return drained <= kMaxDrained;
-        });
         const QString path = QString::fromStdString(req.path).mid(1);
+        if (!protocolPath(req.path)) {
+            readBody(req, reader, res);
+            replyJson(res, SyncApi::error(QStringLiteral("Unknown address /%1").arg(path)), 404);
+            logRequest(path, {}, "not found");
+            return;
+        }
+        BudgetedBody body(*m_budget, kMaxInflatedRequest);
+        size_t length = 0;
+        if (announcedLength(req, &length))
+            body.expect(length);
+        const bool complete =
+            readBody(req, reader, res, [&](const char *data, size_t length) { return body.append(data, length); });
         if (body.state() != BudgetedBody::Ok) {
             logRequest(path, {}, refuseBody(res, body));
             return;
@@ -277,10 +330,29 @@ void DevServer::routes()
         }
         handleProtocol(req, &body, res);
     });
+    // No other method has a route that takes a body: it is not kept.
+    const httplib::Server::HandlerWithContentReader unknown = [this](const httplib::Request &req, httplib::Response &res,
+                                                                     const httplib::ContentReader &reader) {
+        readBody(req, reader, res);
+        const QString path = QString::fromStdString(req.path).mid(1);
+        replyJson(res, SyncApi::error(QStringLiteral("Unknown address /%1").arg(path)), 404);
+        logRequest(path, {}, "not found");
+    };
+    m_http->Put(R"(/.*)", unknown);
+    m_http->Patch(R"(/.*)", unknown);
+    m_http->Delete(R"(/.*)", unknown);
     m_http->set_payload_max_length(256u * 1024u * 1024u);
     m_http->set_pre_routing_handler([](const httplib::Request &req, httplib::Response &res) {
-        // Other routes get their body from the HTTP layer, which would
-        // inflate it without a limit: they take no compressed bodies.
+        // A method no route takes a body for, whose body the HTTP layer
+        // would read whole: refused unread, and the connection closed.
+        if (req.method == "PRI") {
+            HttpServer::bodyRead(false);
+            res.set_header("Connection", "close");
+            replyJson(res, SyncApi::error("Unknown method"), 405);
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        // The control routes and the media upload take plain bodies of a
+        // known length only; the protocol's routes read any form.
         const bool ownReader = req.method == "POST" && req.path.rfind("/__control/", 0) != 0
                                && req.path.rfind("/imagecache/", 0) != 0;
         if (req.has_header("Content-Encoding")
@@ -288,9 +360,9 @@ void DevServer::routes()
             replyJson(res, SyncApi::error("Compressed request bodies are not accepted here"), 415);
             return httplib::Server::HandlerResponse::Handled;
         }
-        // Nor bodies of unknown length (chunked): its length caps the others.
+        // Nor bodies of unknown length (chunked).
         const bool carriesBody = req.method == "POST" || req.method == "PUT" || req.method == "PATCH"
-                                 || req.method == "DELETE" || req.method == "PRI";
+                                 || req.method == "DELETE";
         if (carriesBody && !ownReader && !req.has_header("Content-Length")) {
             replyJson(res, SyncApi::error("A request body needs a Content-Length here"), 411);
             return httplib::Server::HandlerResponse::Handled;
@@ -306,6 +378,7 @@ void DevServer::handleProtocol(const httplib::Request &req, BudgetedBody *body, 
 
     QJsonObject message;
     qint64 verifiedUser = 0;
+    bool refused = false;
     std::unique_ptr<BudgetShare> parsed;
     // A gzip body (announced or not) is inflated here, under the same cap
     // and budget.
@@ -347,11 +420,7 @@ void DevServer::handleProtocol(const httplib::Request &req, BudgetedBody *body, 
             scanner.feed(text->data(), text->size());
         }
         const BodyScan scan = scanner.finish();
-        bool parse = scan.object;
-        if (parse) {
-            std::lock_guard<std::mutex> lock(m_storeMutex);
-            parse = m_sync->authenticate(scan.members, &verifiedUser);
-        }
+        bool parse = scan.object && verify(scan.members, &verifiedUser);
         if (parse && gzipped) {
             if (!gzipInflate(*text, [&](const char *data, size_t length) { return inflated.append(data, length); })) {
                 logRequest(path, {}, refuseBody(res, inflated));
@@ -381,8 +450,12 @@ void DevServer::handleProtocol(const httplib::Request &req, BudgetedBody *body, 
             logRequest(path, {}, "bad json");
             return;
         }
-        if (verifiedUser == 0)
+        if (verifiedUser == 0) {
+            // Refused already: its handler answers as to a message without
+            // credentials, not hashing the password again.
             message = scan.members;
+            refused = true;
+        }
         // The message holds what the handlers need.
         inflated.release();
         if (body)
@@ -440,10 +513,13 @@ void DevServer::handleProtocol(const httplib::Request &req, BudgetedBody *body, 
             if (verifiedUser > 0)
                 m_sync->setVerified(message.value("username").toString(), message.value("password").toString(),
                                     verifiedUser);
+            QJsonObject handed = message;
+            if (refused)
+                handed.remove("username");
             if (path.isEmpty())
-                reply = m_messages->handle(message, &handled);
+                reply = m_messages->handle(handed, &handled);
             else
-                reply = m_sync->handle(path, message, &handled);
+                reply = m_sync->handle(path, handed, &handled);
             replyText = m_sync->takeReplyText();
             m_sync->setVerified(QString(), QString(), 0);
             // An error reply leaves nothing behind; a reply is a success only
@@ -514,14 +590,14 @@ void DevServer::handleProtocol(const httplib::Request &req, BudgetedBody *body, 
     }
 }
 
-void DevServer::handleControl(const httplib::Request &req, httplib::Response &res)
+void DevServer::handleControl(const httplib::Request &req, const std::string &bodyText, httplib::Response &res)
 {
     if (!fromLoopback(req)) {
         replyJson(res, SyncApi::error("Control is loopback only"), 403);
         return;
     }
     const std::string &path = req.path;
-    const QJsonObject body = QJsonDocument::fromJson(QByteArray::fromStdString(req.body)).object();
+    const QJsonObject body = QJsonDocument::fromJson(QByteArray::fromStdString(bodyText)).object();
 
     if (path == "/__control/fail" && req.method == "POST") {
         FailureRule rule;

@@ -72,8 +72,11 @@ private:
     // As authorised, and the user may write media of that section into that
     // folder (their own); otherwise answers 403.
     bool mayUpload(const httplib::Request &req, httplib::Response &res, const QString &folder, const QString &section);
+    // A message's user name and password: read under the store's lock,
+    // hashed outside it.
+    bool verify(const QJsonObject &credentials, qint64 *user_id);
     bool checkCredentials(const httplib::Request &req, qint64 *user_id, QString *username);
-    void handleControl(const httplib::Request &req, httplib::Response &res);
+    void handleControl(const httplib::Request &req, const std::string &body, httplib::Response &res);
     void logRequest(const QString &path, const QJsonObject &message, const QString &outcome);
     static bool fromLoopback(const httplib::Request &req);
 

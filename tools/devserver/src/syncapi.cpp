@@ -154,13 +154,20 @@ QStringList SyncApi::uploadOrder() const
 
 bool SyncApi::authenticate(const QJsonObject &message, qint64 *user_id)
 {
+    return passwordHolds(message, storedCredentials(message), user_id);
+}
+
+SyncApi::StoredCredentials SyncApi::storedCredentials(const QJsonObject &message)
+{
+    StoredCredentials stored;
     const QString username = message.value("username").toString();
     const QString password = message.value("password").toString();
     if (username.isEmpty())
-        return false;
+        return stored;
     if (username == m_verifiedName && password == m_verifiedPassword) {
-        *user_id = m_verifiedUser;
-        return true;
+        stored.verified = true;
+        stored.user_id = m_verifiedUser;
+        return stored;
     }
     Statement find(m_store.db(), "SELECT c.user_id, c.salt, c.hash, c.iterations FROM srv_credentials c "
                                  "JOIN users u ON u.user_id=c.user_id WHERE c.username=? AND u.status=0");
@@ -169,16 +176,27 @@ bool SyncApi::authenticate(const QJsonObject &message, qint64 *user_id)
         // Same work as for a known name, so the answer time does not tell
         // which user names exist.
         static const PasswordHash dummy = hashPassword("unknown user", m_store.passwordIterations());
-        verifyPassword(password.toStdString(), dummy);
-        return false;
+        stored.hash = dummy;
+        return stored;
     }
-    PasswordHash stored;
-    stored.salt = find.value(1).toByteArray().toStdString();
-    stored.hash = find.value(2).toByteArray().toStdString();
-    stored.iterations = static_cast<int>(find.toInt(3));
-    if (!verifyPassword(password.toStdString(), stored))
+    stored.user_id = find.toInt(0);
+    stored.hash.salt = find.value(1).toByteArray().toStdString();
+    stored.hash.hash = find.value(2).toByteArray().toStdString();
+    stored.hash.iterations = static_cast<int>(find.toInt(3));
+    return stored;
+}
+
+bool SyncApi::passwordHolds(const QJsonObject &message, const StoredCredentials &stored, qint64 *user_id)
+{
+    if (stored.verified) {
+        *user_id = stored.user_id;
+        return true;
+    }
+    if (stored.hash.iterations <= 0)
+        return false; // no user name
+    if (!verifyPassword(message.value("password").toString().toStdString(), stored.hash) || stored.user_id <= 0)
         return false;
-    *user_id = find.toInt(0);
+    *user_id = stored.user_id;
     return true;
 }
 

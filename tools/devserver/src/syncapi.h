@@ -4,6 +4,8 @@
 // and e-mail requests. Every request carries the user's name and password,
 // which are checked each time.
 
+#include "password.h"
+
 #include <QByteArray>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -39,6 +41,17 @@ public:
 
     // Shared with the single-message path.
     bool authenticate(const QJsonObject &message, qint64 *user_id);
+    // authenticate in two steps, so that the hashing needs no lock: what the
+    // store holds for the message's user (read under the store's lock),
+    // then whether the message's password holds against it.
+    struct StoredCredentials
+    {
+        bool verified = false; // the request's credentials, checked already
+        qint64 user_id = 0;    // 0: no such user (checked against a dummy)
+        PasswordHash hash;     // no iterations: no user name at all
+    };
+    StoredCredentials storedCredentials(const QJsonObject &message);
+    static bool passwordHolds(const QJsonObject &message, const StoredCredentials &stored, qint64 *user_id);
     // Credentials checked already for the request in hand (before its body
     // was parsed): authenticate takes them without hashing again. An empty
     // name forgets them.
