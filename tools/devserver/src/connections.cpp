@@ -272,6 +272,31 @@ void HttpServer::bodyRead(bool whole)
         serving->closeAfter = true;
 }
 
+void HttpServer::pause(std::chrono::milliseconds pause)
+{
+    Serving *serving = s_serving;
+    if (!serving) {
+        std::this_thread::sleep_for(pause);
+        return;
+    }
+    HttpServer *server = serving->server;
+    State was;
+    int fd;
+    {
+        std::lock_guard<std::mutex> lock(server->m_mutex);
+        was = serving->entry->state;
+        fd = serving->entry->fd;
+        serving->entry->state = State::Body;
+        serving->entry->lastRead.store(Clock::now().time_since_epoch().count());
+    }
+    // Ends early when the connection is closed for others.
+    if (fd >= 0) {
+        pollfd entry{fd, 0, 0};
+        ::poll(&entry, 1, static_cast<int>(pause.count()));
+    }
+    server->enter(serving->entry, was);
+}
+
 bool HttpServer::enter(Entry entry, State state)
 {
     std::lock_guard<std::mutex> lock(m_mutex);

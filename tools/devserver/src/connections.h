@@ -60,6 +60,10 @@ public:
     // longer one that may be closed for others. `whole`: false when the body
     // was left unread in part, and the connection closes after the answer.
     static void bodyRead(bool whole);
+    // Waits `pause` on the thread that serves a request before it answers,
+    // holding nothing: meanwhile the connection may be closed for others as
+    // one still sending its body may.
+    static void pause(std::chrono::milliseconds pause);
 
 private:
     enum class State { Idle, Headers, Body, Busy };

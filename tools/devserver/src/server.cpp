@@ -27,6 +27,9 @@ namespace {
 
 constexpr size_t kLogLimit = 500;
 constexpr size_t kMaxControlBody = 1024u * 1024u;
+// A wrong password is answered after this pause: a client that tries
+// password after password cannot take the processors from other logins.
+constexpr std::chrono::milliseconds kWrongPasswordPause{250};
 // A protocol body's "Content-Encoding: gzip", kept under this name: the
 // body is inflated by its route (see DevServer::routes), not as it is read.
 constexpr const char *kAnnouncedGzip = "X-Ravel-Announced-Gzip";
@@ -180,7 +183,11 @@ bool DevServer::verify(const QJsonObject &credentials, qint64 *user_id)
         stored = m_sync->storedCredentials(credentials);
     }
     // Hashed without the lock: other requests go on meanwhile.
-    return SyncApi::passwordHolds(credentials, stored, user_id);
+    if (SyncApi::passwordHolds(credentials, stored, user_id))
+        return true;
+    if (stored.hash.iterations > 0)
+        HttpServer::pause(kWrongPasswordPause);
+    return false;
 }
 
 bool DevServer::checkCredentials(const httplib::Request &req, qint64 *user_id, QString *username)
