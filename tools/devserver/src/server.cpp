@@ -175,7 +175,7 @@ void DevServer::logRequest(const QString &path, const QJsonObject &message, cons
     }
 }
 
-bool DevServer::verify(const QJsonObject &credentials, qint64 *user_id)
+bool DevServer::verify(const QJsonObject &credentials, qint64 *user_id, bool pause)
 {
     SyncApi::StoredCredentials stored;
     {
@@ -185,7 +185,7 @@ bool DevServer::verify(const QJsonObject &credentials, qint64 *user_id)
     // Hashed without the lock: other requests go on meanwhile.
     if (SyncApi::passwordHolds(credentials, stored, user_id))
         return true;
-    if (stored.hash.iterations > 0)
+    if (pause && stored.hash.iterations > 0)
         HttpServer::pause(kWrongPasswordPause);
     return false;
 }
@@ -427,7 +427,7 @@ void DevServer::handleProtocol(const httplib::Request &req, BudgetedBody *body, 
             scanner.feed(text->data(), text->size());
         }
         const BodyScan scan = scanner.finish();
-        bool parse = scan.object && verify(scan.members, &verifiedUser);
+        bool parse = scan.object && verify(scan.members, &verifiedUser, false);
         if (parse && gzipped) {
             if (!gzipInflate(*text, [&](const char *data, size_t length) { return inflated.append(data, length); })) {
                 logRequest(path, {}, refuseBody(res, inflated));
@@ -467,6 +467,9 @@ void DevServer::handleProtocol(const httplib::Request &req, BudgetedBody *body, 
         inflated.release();
         if (body)
             body->release();
+        // A wrong password waits here, its body given back.
+        if (refused && !message.value("username").toString().isEmpty())
+            HttpServer::pause(kWrongPasswordPause);
     } else {
         message.insert("method", QString::fromStdString(req.method));
     }

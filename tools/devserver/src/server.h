@@ -73,8 +73,10 @@ private:
     // folder (their own); otherwise answers 403.
     bool mayUpload(const httplib::Request &req, httplib::Response &res, const QString &folder, const QString &section);
     // A message's user name and password: read under the store's lock,
-    // hashed outside it.
-    bool verify(const QJsonObject &credentials, qint64 *user_id);
+    // hashed outside it. A wrong password is answered after a pause (see
+    // kWrongPasswordPause) that holds nothing: here when `pause` is true,
+    // otherwise by the caller once it has given back what it holds.
+    bool verify(const QJsonObject &credentials, qint64 *user_id, bool pause = true);
     bool checkCredentials(const httplib::Request &req, qint64 *user_id, QString *username);
     void handleControl(const httplib::Request &req, const std::string &body, httplib::Response &res);
     void logRequest(const QString &path, const QJsonObject &message, const QString &outcome);
