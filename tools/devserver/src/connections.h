@@ -36,7 +36,7 @@ struct ConnectionLimits
     std::chrono::milliseconds idleTimeout{5000};     // waiting for a (next) request
     std::chrono::milliseconds ioTimeout{5000};       // one read or write of a body
     std::chrono::milliseconds bodyGrace{10000};      // before a body's rate counts
-    size_t bodyFloor = 16 * 1024;                    // bytes a second a body keeps to after that
+    size_t bodyFloor = 8 * 1024;                     // bytes a second a body keeps to after that
     size_t perAddress = 128;
     size_t total = 512;
     size_t requestsPerConnection = 5;
