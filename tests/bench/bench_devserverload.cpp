@@ -81,16 +81,20 @@ void probe(DevServerProcess &srv, const std::atomic<bool> &done, bool health, st
         if (health) {
             clock.start();
             QByteArray reply;
-            const bool ok = srv.request("GET", "health", QByteArray(), &reply) == 200;
+            const int status = srv.request("GET", "health", QByteArray(), &reply);
             healths->push_back(clock.nsecsElapsed() / 1e6);
-            *healthFailures += ok ? 0 : 1;
+            *healthFailures += status == 200 ? 0 : 1;
+            if (status != 200)
+                std::fprintf(stderr, "/health failed: HTTP %d\n", status);
         }
         clock.start();
         QByteArray reply;
-        const bool ok = srv.request("POST", "syncapi/login", login, &reply) == 200
-                        && QJsonDocument::fromJson(reply).object().value("result").toString() == "success";
+        const int status = srv.request("POST", "syncapi/login", login, &reply);
+        const bool ok = status == 200 && QJsonDocument::fromJson(reply).object().value("result").toString() == "success";
         logins->push_back(clock.nsecsElapsed() / 1e6);
         *loginFailures += ok ? 0 : 1;
+        if (!ok)
+            std::fprintf(stderr, "login failed: HTTP %d %s\n", status, reply.left(200).constData());
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
 }

@@ -216,13 +216,21 @@ bool HttpServer::admit(int fd, const std::string &address, Entry *entry)
         return false;
     m_connections.emplace_back(fd, address);
     *entry = std::prev(m_connections.end());
-    // Waiting connections go first, oldest first; then bodies, the one
-    // quiet for longest first.
-    auto before = [](const Connection &a, const Connection &b) {
-        const bool aBody = a.state == State::Body, bBody = b.state == State::Body;
-        if (aBody != bBody)
-            return bBody;
-        return aBody ? a.lastRead.load() < b.lastRead.load() : a.since < b.since;
+    // Which to close first: connections that wait (idle, or sending their
+    // headers), then ones sending a body, those quiet for a while before
+    // those that have just spoken (a request that has just connected is on
+    // its way); within each, the one quiet for longest.
+    const Clock::time_point now = Clock::now();
+    auto quietSince = [](const Connection &c) {
+        return c.state == State::Body ? Clock::time_point(Clock::duration(c.lastRead.load())) : c.since;
+    };
+    auto rank = [&](const Connection &c) {
+        const bool settled = now - quietSince(c) >= std::chrono::seconds(1);
+        return (settled ? 0 : 2) + (c.state == State::Body ? 1 : 0);
+    };
+    auto before = [&](const Connection &a, const Connection &b) {
+        const int rankA = rank(a), rankB = rank(b);
+        return rankA != rankB ? rankA < rankB : quietSince(a) < quietSince(b);
     };
     for (const bool perAddress : {true, false}) {
         const size_t cap = perAddress ? m_limits.perAddress : m_limits.total;

@@ -8,9 +8,10 @@
 // slow link arrives whole while a trickle is cut off. At a cap the oldest
 // connection that waits (idle, or still sending its headers) is closed to
 // make room, since clients may share one address, and failing that the one
-// still sending a body that has sent nothing for the longest; only when
-// every connection is busy with a request whose body is read is the new one
-// turned away. Every connection gets a thread of its own, so held
+// still sending a body that has sent nothing for the longest (a connection
+// quiet for a second goes before one that has just connected or spoken);
+// only when every connection is busy with a request whose body is read is
+// the new one turned away. Every connection gets a thread of its own, so held
 // connections never keep a request from being served.
 
 #include <httplib.h>
