@@ -252,7 +252,7 @@ void TestDevServerLoad::slowBodiesGiveWayAtTheCap()
     int pieces = 0;
     QTimer pace;
     QObject::connect(&pace, &QTimer::timeout, [&] {
-        steady.send(1024);
+        steady.send(4096);
         ++pieces;
     });
     pace.start(100);
