@@ -59,15 +59,20 @@ long memoryOf(qint64 pid, const char *field)
     return -1;
 }
 
-void report(const char *what, std::vector<double> ms, int failed)
+// min/median/max of answer times; with a target (ms > 0), whether every
+// answer came within it.
+void report(const char *what, std::vector<double> ms, int failed, double targetMs = 0)
 {
     if (ms.empty()) {
         std::printf("%-44s no answers\n", what);
         return;
     }
     std::sort(ms.begin(), ms.end());
-    std::printf("%-44s n=%zu failed=%d min=%.1f median=%.1f max=%.1f ms\n", what, ms.size(), failed, ms.front(),
+    std::printf("%-44s n=%zu failed=%d min=%.1f median=%.1f max=%.1f ms", what, ms.size(), failed, ms.front(),
                 ms[ms.size() / 2], ms.back());
+    if (targetMs > 0)
+        std::printf(" (target: all within %.0f ms) %s", targetMs, failed == 0 && ms.back() <= targetMs ? "ok" : "MISSED");
+    std::printf("\n");
 }
 
 // Logs in (and asks /health, when asked) until `done`, every 200 ms.
@@ -222,8 +227,8 @@ void heldConnections(int idleCount, int tricklingCount, int seconds, bool reopen
     }
     std::printf("%d idle and %d trickling connections %s for %d s (target: each answer within 1000 ms)\n", idleCount,
                 tricklingCount, reopened ? "held and opened again when closed" : "held", seconds);
-    report("/health", healths, healthFailures);
-    report("login", logins, loginFailures);
+    report("/health", healths, healthFailures, 1000);
+    report("login", logins, loginFailures, 1000);
 }
 
 // One request on its own connection: headers, then the body from a shared
@@ -391,8 +396,8 @@ void slowBodies(int count, int seconds)
     std::printf("%d connections sending a body a byte every 2 s for %d s, %d opened again (target: each answer "
                 "within 1000 ms)\n",
                 count, seconds, reopened.load());
-    report("/health", healths, healthFailures);
-    report("login", logins, loginFailures);
+    report("/health", healths, healthFailures, 1000);
+    report("login", logins, loginFailures, 1000);
     std::fflush(stdout);
 }
 
@@ -451,8 +456,11 @@ void passwordFlood(int flooders, int logins)
                 flooders, before / std::max(seconds, 0.001));
     report("login, quiet", quiet, quietFailed);
     report("login, flooded", flooded, floodedFailed);
-    if (!quiet.empty() && !flooded.empty())
-        std::printf("flooded median / quiet median: %.1fx\n", flooded[flooded.size() / 2] / quiet[quiet.size() / 2]);
+    if (!quiet.empty() && !flooded.empty()) {
+        const double ratio = flooded[flooded.size() / 2] / quiet[quiet.size() / 2];
+        std::printf("ratio of the flooded login's median to the quiet one: %.1fx (target: <= 5x) %s\n", ratio,
+                    ratio <= 5 ? "ok" : "MISSED");
+    }
     std::fflush(stdout);
 }
 
