@@ -1,0 +1,4 @@
+// The local server's media routes, with the body readers they use, for the
+// tests that serve them on loopback without starting the server program.
+#include "tools/devserver/src/connections.cpp"
+#include "tools/devserver/src/media_routes.cpp"
