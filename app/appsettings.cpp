@@ -1,6 +1,7 @@
 #include "appsettings.h"
 
 #include "app/core/credentialstore.h"
+#include "app/core/database.h"
 #include "app/core/sessionstate.h"
 #include "sync/localchanges.h"
 #include "app/core/settingsstore.h"
@@ -51,6 +52,13 @@ AppSettings::AppSettings(QQuickItem *parent)
     connect(m_synccontroller, &RavelSyncController::databaseKept, this, [this](const QString &path) {
         setSuccessmsg(tr("The local database held changes not yet sent to the server. A copy was kept as %1")
                           .arg(QDir::toNativeSeparators(path)));
+    });
+
+    // Damage met while the program runs: the person hears what to do.
+    Database::onDamage(this, [this] {
+        const QString notice = Database::damageNotice();
+        setErrormsg(notice);
+        emit syncFailed(notice);
     });
 
     m_operationEpoch = SessionState::epoch();
