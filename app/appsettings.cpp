@@ -157,8 +157,13 @@ void AppSettings::setLastSyncedValue(const QString &value)
 
 // ---- setters that do more than compare, store and emit ----
 
-void AppSettings::setErrormsg(const QString &value)
+void AppSettings::setErrormsg(const QString &text)
 {
+    // While the local database is damaged, every error says what to do.
+    const QString notice = Database::damageMet() ? Database::damageNotice() : QString();
+    const QString value = notice.isEmpty() || text.isEmpty() || text.contains(notice)
+                              ? text
+                              : text + QLatin1Char('\n') + notice;
     qDebug() << "AppSettings::setErrormsg: " << value;
     if (m_errormsg == value)
         return;

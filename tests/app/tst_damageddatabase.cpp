@@ -519,6 +519,10 @@ private slots:
         QCOMPARE(login.count(), 1);
         QVERIFY(blocked.isEmpty());
         QCOMPARE(s.errormsg(), notice);
+        // any later error says what to do too
+        s.setErrormsg("The server did not answer");
+        QVERIFY2(s.errormsg().startsWith("The server did not answer") && s.errormsg().contains(notice),
+                 qPrintable(s.errormsg()));
 
         // the program ends and starts again
         closeDefault();
