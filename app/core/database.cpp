@@ -478,8 +478,11 @@ Health check(const QString &path, QString *detail, const std::atomic<bool> *stop
 LastRun lastRun(const QString &path, QString *detail)
 {
     QFile marker(markerOf(path));
+    // A clean end empties the log: one that holds something was written
+    // after it, or belongs elsewhere.
     if (!marker.exists())
-        return LastRun::Clean;
+        return QFileInfo(QFileInfo(path).absoluteFilePath() + QStringLiteral("-wal")).size() > 0 ? LastRun::Unclean
+                                                                                                  : LastRun::Clean;
     QByteArray text;
     if (marker.open(QIODevice::ReadOnly))
         text = marker.read(4096);
@@ -499,8 +502,20 @@ bool beginRun(const QString &path)
 
 void endRun()
 {
-    if (g_runMarker.isEmpty() || !g_damage.isEmpty())
+    // A start whose check did not finish, or damage met: the next start
+    // looks at the file again.
+    if (g_runMarker.isEmpty() || !g_damage.isEmpty() || g_checkPending)
         return;
+    // The log goes into the file, so that the next start finds it empty;
+    // a reader that holds it (a worker still running) is not waited for,
+    // and the next start then reads every page.
+    if (sqlite3 *handle = handleOf(QSqlDatabase::database(QSqlDatabase::defaultConnection, false))) {
+        sqlite3_busy_timeout(handle, 0);
+        const int rc = sqlite3_wal_checkpoint_v2(handle, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+        sqlite3_busy_timeout(handle, kBusyTimeoutMs);
+        if (rc != SQLITE_OK)
+            qDebug() << "Database::endRun: the log stays:" << sqlite3_errstr(rc);
+    }
     if (!QFile::remove(g_runMarker) && QFileInfo::exists(g_runMarker))
         qWarning() << "Database: the run's marker could not be removed:" << g_runMarker;
     g_runMarker.clear();

@@ -80,14 +80,16 @@ Health check(const QString &path, QString *detail = nullptr, const std::atomic<b
 
 // How the last run on the database at `path` ended, from the marker beside
 // it ("<file>.running"), written at a run's start and removed at its clean
-// end: Clean (no marker), Unclean (killed, crashed, power lost), or
+// end, which also empties the log: Clean (no marker, no log with content),
+// Unclean (killed, crashed, power lost, or a log written since), or
 // Damaged: SQLite reported the file damaged during that run (`detail` gets
 // what it said).
 enum class LastRun { Clean, Unclean, Damaged };
 LastRun lastRun(const QString &path, QString *detail = nullptr);
 // Writes the marker of a run on `path` that begins.
 bool beginRun(const QString &path);
-// The run ends cleanly: its marker goes, unless damage was met.
+// The run ends cleanly: the log is emptied into the file and the marker
+// goes, unless damage was met or the start's check never finished.
 void endRun();
 
 // Damage met while the program runs. Once watching, every statement SQLite

@@ -458,12 +458,15 @@ private slots:
     void lastRunDecidesWhatTheStartReads_data()
     {
         QTest::addColumn<bool>("clean");
-        QTest::newRow("after a clean end") << true;
-        QTest::newRow("after an unclean end") << false;
+        QTest::addColumn<bool>("foreignLog"); // another database's log beside it, not a damaged page
+        QTest::newRow("after a clean end") << true << false;
+        QTest::newRow("after an unclean end") << false << false;
+        QTest::newRow("a log beside it after a clean end") << true << true;
     }
     void lastRunDecidesWhatTheStartReads()
     {
         QFETCH(bool, clean);
+        QFETCH(bool, foreignLog);
         usePath(true);
         {
             AppSettings s;
@@ -485,7 +488,9 @@ private slots:
         closeDefault();
         if (clean)
             Database::endRun();
-        {
+        if (foreignLog) {
+            QVERIFY(damage(Damage::ForeignWal, kFile, QDir::currentPath()));
+        } else {
             QFile file(kFile);
             QVERIFY(page > 1);
             QVERIFY(file.open(QIODevice::ReadWrite) && file.seek((page - 1) * pageSize));
@@ -495,7 +500,7 @@ private slots:
 
         const auto opening = openBehind();
         QTRY_VERIFY(opening->done);
-        if (!clean) {
+        if (!clean || foreignLog) {
             QVERIFY(opening->kept.endsWith(".damaged"));
             QCOMPARE(digests(opening->kept), before);
             return;
