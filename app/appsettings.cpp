@@ -1,6 +1,7 @@
 #include "appsettings.h"
 
 #include "app/core/credentialstore.h"
+#include "app/core/database.h"
 #include "app/core/sessionstate.h"
 #include "sync/localchanges.h"
 #include "app/core/settingsstore.h"
@@ -51,6 +52,13 @@ AppSettings::AppSettings(QQuickItem *parent)
     connect(m_synccontroller, &RavelSyncController::databaseKept, this, [this](const QString &path) {
         setSuccessmsg(tr("The local database held changes not yet sent to the server. A copy was kept as %1")
                           .arg(QDir::toNativeSeparators(path)));
+    });
+
+    // Damage met while the program runs: the person hears what to do.
+    Database::onDamage(this, [this] {
+        const QString notice = Database::damageNotice();
+        setErrormsg(notice);
+        emit syncFailed(notice);
     });
 
     m_operationEpoch = SessionState::epoch();
@@ -149,8 +157,13 @@ void AppSettings::setLastSyncedValue(const QString &value)
 
 // ---- setters that do more than compare, store and emit ----
 
-void AppSettings::setErrormsg(const QString &value)
+void AppSettings::setErrormsg(const QString &text)
 {
+    // While the local database is damaged, every error says what to do.
+    const QString notice = Database::damageMet() ? Database::damageNotice() : QString();
+    const QString value = notice.isEmpty() || text.isEmpty() || text.contains(notice)
+                              ? text
+                              : text + QLatin1Char('\n') + notice;
     qDebug() << "AppSettings::setErrormsg: " << value;
     if (m_errormsg == value)
         return;

@@ -85,8 +85,8 @@ QHash<QString, QList<qint64>> &sentKeys()
 }
 
 // The unsent rows of `table` that `user` uploads, up to change `ceiling`;
-// their changes are noted as sent.
-QJsonArray unsentRows(const QString &table, int user, qint64 ceiling)
+// their changes are noted as sent. *ok turns false when they could not be read.
+QJsonArray unsentRows(const QString &table, int user, qint64 ceiling, bool *ok)
 {
     QSqlQuery q;
     q.setForwardOnly(true);
@@ -95,8 +95,12 @@ QJsonArray unsentRows(const QString &table, int user, qint64 ceiling)
     q.addBindValue(ceiling);
     q.addBindValue(std::numeric_limits<qint64>::min());
     q.addBindValue(-1);
-    if (!q.exec())
+    if (!q.exec()) {
         qDebug() << q.lastQuery() << q.lastError().text();
+        // a table this database lacks has nothing to send
+        if (!SyncDatabase::columns(table).isEmpty())
+            *ok = false;
+    }
     QJsonArray rows = rowsOf(q);
     const QString key = SyncDatabase::keyColumn(table);
     for (int i = 0; i < rows.size(); ++i) {
@@ -200,9 +204,10 @@ void AppSettings::postMessage(const QString &message)
             replyFailed(tr("The local database could not prepare the changes for sending: %1").arg(markError), false);
             return;
         }
+        bool read = true;
         for (const QString &table : syncTables())
-            syncdata.insert(table, unsentRows(table, user, ceiling));
-        const QJsonArray interactions = unsentRows(QStringLiteral("interactions"), user, ceiling);
+            syncdata.insert(table, unsentRows(table, user, ceiling, &read));
+        const QJsonArray interactions = unsentRows(QStringLiteral("interactions"), user, ceiling, &read);
         syncdata.insert(QStringLiteral("interactions"), interactions);
         QStringList ids;
         for (const QJsonValue &v : interactions)
@@ -212,9 +217,17 @@ void AppSettings::postMessage(const QString &message)
             QSqlQuery products;
             products.setForwardOnly(true);
             if (!products.exec(QStringLiteral("SELECT * FROM interactionproducts WHERE interaction_id IN (%1)")
-                                   .arg(ids.join(QLatin1Char(',')))))
+                                   .arg(ids.join(QLatin1Char(','))))) {
                 qDebug() << products.lastQuery() << products.lastError().text();
+                read = false;
+            }
             interactionProducts = rowsOf(products);
+        }
+        // A message without some of the changes is never sent: its reply
+        // would clear what it did not carry.
+        if (!read) {
+            replyFailed(tr("The local database could not read the changes for sending"), false);
+            return;
         }
         syncdata.insert(QStringLiteral("interactionproducts"), interactionProducts);
         msg.insert(QStringLiteral("syncdata"), syncdata);

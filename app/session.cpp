@@ -6,6 +6,7 @@
 #include "app/core/synchold.h"
 
 #include "app/core/clientindexes.h"
+#include "app/core/database.h"
 #include "app/core/credentialstore.h"
 #include "app/core/permissions.h"
 #include "framesdata/framesdatasettings.h"
@@ -81,7 +82,7 @@ void AppSettings::loginAndRedirect()
     else if (wasLoggedIn && m_synccontroller->operation() == QLatin1String("syncupload"))
         // A refused upload reaches the user who made the changes (the
         // stock pages show the failures of their own steps).
-        emit syncFailed(m_synccontroller->errormsg());
+        emit syncFailed(Database::damageMet() ? Database::damageNotice() : m_synccontroller->errormsg());
     // Each step below may wait for an answer while the window runs: a
     // logout meanwhile ends the chain, whose session is then gone.
     const auto ended = [this](const char *step) {
@@ -167,6 +168,13 @@ void AppSettings::logout()
     }
     if (m_logoutPending)
         return;
+    // A damaged file tells nothing sure of what reached the server, and
+    // sends nothing more: the logout goes ahead, with what to do.
+    if (Database::damageMet()) {
+        finishLogout();
+        setErrormsg(Database::damageNotice());
+        return;
+    }
     // The user's changes go up while their credentials are valid; other
     // users' changes wait for them.
     const int unsent = m_loggedIn && !RavelSyncController::copyPending() ? m_synccontroller->unsentCount() : 0;
@@ -194,6 +202,11 @@ void AppSettings::logoutUploadEnded()
     // Nothing of the user's left unsent: the logout goes ahead.
     if (unsent == 0) {
         finishLogout();
+        return;
+    }
+    if (Database::damageMet()) {
+        finishLogout();
+        setErrormsg(Database::damageNotice());
         return;
     }
     QString why = m_synccontroller->lastOperationSucceeded() ? QString() : m_synccontroller->errormsg();

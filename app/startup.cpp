@@ -43,6 +43,10 @@
 #include <memory>
 
 #ifdef Q_OS_UNIX
+#include <QSocketNotifier>
+
+#include <signal.h>
+#include <sys/socket.h>
 #include <unistd.h>
 #endif
 
@@ -218,6 +222,22 @@ QString openDatabase(const QString &path, QString *kept)
 
 void openDatabaseBehind(const QString &path, QObject *context, const Verdict &done, const Checker &checker)
 {
+    // Every page is read only after a run that did not end cleanly; a file
+    // SQLite found damaged then is set aside unread.
+    QString recorded;
+    const Database::LastRun last = Database::lastRun(path, &recorded);
+    Database::beginRun(path);
+    switch (last) {
+    case Database::LastRun::Clean:
+        qDebug() << "Startup: the last run ended cleanly: the database's head and schema are checked";
+        break;
+    case Database::LastRun::Unclean:
+        qDebug() << "Startup: the last run did not end cleanly: every page of the database is checked";
+        break;
+    case Database::LastRun::Damaged:
+        qWarning() << "Startup: the last run found the database damaged:" << recorded;
+        break;
+    }
     // No plain file: nothing to read at length, and no connection may meet
     // a log without its database before the check has.
     if (!QFileInfo(path).isFile() || !context) {
@@ -245,10 +265,20 @@ void openDatabaseBehind(const QString &path, QObject *context, const Verdict &do
         std::atomic<bool> stop{false};
     };
     auto outcome = std::make_shared<Outcome>();
-    const Checker check = checker ? checker : [](const QString &file, QString *detail, const std::atomic<bool> *stop) {
-        // the default connection has the file open: its log stays
-        return Database::check(file, detail, stop, false);
-    };
+    Checker check = checker;
+    if (!check && last == Database::LastRun::Damaged) {
+        check = [recorded](const QString &, QString *detail, const std::atomic<bool> *) {
+            if (detail)
+                *detail = recorded;
+            return Database::Health::Damaged;
+        };
+    } else if (!check) {
+        const bool walk = last == Database::LastRun::Unclean;
+        check = [walk](const QString &file, QString *detail, const std::atomic<bool> *stop) {
+            // the default connection has the file open: its log stays
+            return Database::check(file, detail, stop, false, walk);
+        };
+    }
     QThread *thread = QThread::create([outcome, check, path] {
         outcome->health = check(path, &outcome->detail, &outcome->stop);
     });
@@ -307,9 +337,52 @@ void openDatabaseBehind(const QString &path, QObject *context, const Verdict &do
     thread->start();
 }
 
+#ifdef Q_OS_UNIX
+namespace {
+
+int g_quitPipe[2] = {-1, -1};
+
+void askToQuit(int)
+{
+    const char byte = 1;
+    if (::write(g_quitPipe[1], &byte, 1) < 0) {
+        // nothing more can be done inside a signal handler
+    }
+}
+
+// The session's end or a plain kill asks the program to end: it ends as
+// when its window closes, cleanly.
+void quitOnTermination(QCoreApplication *app)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_quitPipe) != 0)
+        return;
+    auto *notifier = new QSocketNotifier(g_quitPipe[0], QSocketNotifier::Read, app);
+    QObject::connect(notifier, &QSocketNotifier::activated, app, [notifier] {
+        notifier->setEnabled(false);
+        char byte;
+        if (::read(g_quitPipe[0], &byte, 1) < 0) {
+            // the quit follows all the same
+        }
+        qDebug() << "Startup: asked to end";
+        QCoreApplication::quit();
+    });
+    struct sigaction action = {};
+    action.sa_handler = askToQuit;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &action, nullptr);
+    ::sigaction(SIGINT, &action, nullptr);
+    ::sigaction(SIGHUP, &action, nullptr);
+}
+
+} // namespace
+#endif
+
 int run(int argc, char *argv[], const QString &mainDocument, const ShownHook &shown)
 {
     milestone("Application Start");
+    // before anything opens a database
+    Database::watchDamage();
 
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
@@ -329,6 +402,9 @@ int run(int argc, char *argv[], const QString &mainDocument, const ShownHook &sh
         return 0;
     }
     qDebug() << "Application started successfully.";
+#ifdef Q_OS_UNIX
+    quitOnTermination(&app);
+#endif
 
     QQuickStyle::setStyle(QStringLiteral(":/UI/controlstyle"));
 
@@ -389,7 +465,10 @@ int run(int argc, char *argv[], const QString &mainDocument, const ShownHook &sh
     if (!objects.appsettings->startindisplaymode())
         objects.appsettings->checkLatestVersion();
 
-    return app.exec();
+    const int code = app.exec();
+    // a clean end: the next start reads no page it need not
+    Database::endRun();
+    return code;
 }
 
 } // namespace Startup

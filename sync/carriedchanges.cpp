@@ -198,7 +198,8 @@ QString sameValues(const QString &table, const QStringList &columns)
 {
     QStringList same;
     for (const QString &c : columns)
-        same << QStringLiteral("t.%1 IS c.%1").arg(SyncDatabase::quoted(c));
+        same << LocalChanges::sameValue(QStringLiteral("t.") + SyncDatabase::quoted(c),
+                                        QStringLiteral("c.") + SyncDatabase::quoted(c));
     return QStringLiteral("EXISTS (SELECT 1 FROM %1 t JOIN %2 c ON c.%3=t.%3 WHERE t.%3=?%4)")
         .arg(SyncDatabase::quoted(table), rowsTable(table), SyncDatabase::quoted(SyncDatabase::keyColumn(table)),
              same.isEmpty() ? QString() : QStringLiteral(" AND ") + same.join(QLatin1String(" AND ")));

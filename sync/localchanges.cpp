@@ -117,7 +117,7 @@ QStringList triggersOf(const QString &table, const QString &key, const QStringLi
     QStringList same, values;
     for (const QString &c : columns) {
         const QString q = SyncDatabase::quoted(c);
-        same << QStringLiteral("%1 IS NEW.%1").arg(q);
+        same << sameValue(q, QStringLiteral("NEW.") + q);
         values << QStringLiteral("quote(NEW.%1)").arg(q);
     }
     const QString clash = QStringLiteral(
@@ -316,6 +316,11 @@ bool upgrade(QSqlDatabase &db, QString *error)
 
 } // namespace
 
+QString sameValue(const QString &a, const QString &b)
+{
+    return QStringLiteral("(%1 IS %2 OR (IFNULL(%1, '')='' AND IFNULL(%2, '')=''))").arg(a, b);
+}
+
 bool isLocalTable(const QString &name)
 {
     return name.compare(QLatin1String(kChanges), Qt::CaseInsensitive) == 0
@@ -389,6 +394,32 @@ bool ensure(const QString &seedSince, QString *error)
               && exec(db, QStringLiteral("UPDATE ravel_localstate SET user_id=?, applying=0 WHERE state_id=1"),
                       {g_author.load()}, &failure);
 
+    // A trigger an earlier build made with other text is made again.
+    QHash<QString, QString> stored;
+    if (ok) {
+        QSqlQuery q(db);
+        ok = q.exec(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type='trigger'"));
+        while (ok && q.next())
+            stored.insert(q.value(0).toString(), q.value(1).toString());
+        if (!ok)
+            failure = q.lastError().text();
+    }
+    const auto place = [&](const QString &sql) {
+        static const QString create = QStringLiteral("CREATE TRIGGER IF NOT EXISTS ");
+        if (sql.startsWith(create)) {
+            const QString rest = sql.mid(create.size());
+            QString name = rest.section(QLatin1Char(' '), 0, 0);
+            if (name.startsWith(QLatin1Char('"')) && name.endsWith(QLatin1Char('"')))
+                name = name.mid(1, name.size() - 2).replace(QLatin1String("\"\""), QLatin1String("\""));
+            const auto found = stored.constFind(name);
+            // SQLite keeps the text without "IF NOT EXISTS".
+            if (found != stored.constEnd() && *found != QStringLiteral("CREATE TRIGGER ") + rest
+                && !exec(db, QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(SyncDatabase::quoted(name)), {}, &failure))
+                return false;
+        }
+        return exec(db, sql, {}, &failure);
+    };
+
     // A database never synchronised holds no change of its own to seed.
     const bool seed = fresh && !seedSince.isEmpty() && seedSince != QLatin1String(kNever);
     for (const QString &table : trackedTables()) {
@@ -401,7 +432,7 @@ bool ensure(const QString &seedSince, QString *error)
         // An interaction travels with its products: changed as a whole.
         for (const QString &sql : triggersOf(table, key, columns, table != QLatin1String("interactions"))
                                       + originalTriggers(table, key, columns)) {
-            if (!(ok = exec(db, sql, {}, &failure)))
+            if (!(ok = place(sql)))
                 break;
         }
         if (ok && seed) {
@@ -420,7 +451,7 @@ bool ensure(const QString &seedSince, QString *error)
     }
     if (ok && tableExists(db, QStringLiteral("interactionproducts"))) {
         for (const QString &sql : interactionProductTriggers()) {
-            if (!(ok = exec(db, sql, {}, &failure)))
+            if (!(ok = place(sql)))
                 break;
         }
     }

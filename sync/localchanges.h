@@ -112,6 +112,11 @@ bool resolveClashes(QString *error = nullptr);
 // location, the device's location follows it.
 void placeMoved(bool committed);
 
+// SQL that holds when the values `a` and `b` (SQL expressions) are the same
+// to the server, which stores an empty text of a nullable column as NULL:
+// the one test of whether a server copy is the device's row.
+QString sameValue(const QString &a, const QString &b);
+
 // Whether `trigger` (as SQLite names it to an authorizer) is one of the record's.
 bool isOwnTrigger(const char *trigger);
 

@@ -752,6 +752,9 @@ void RavelSyncController::startNextDownload()
     QJsonObject message = messageBase();
 
     m_lastRequestWasPage = false;
+    // What a request carries is made here; should making it fail, nothing
+    // of it leaves the device.
+    const bool failedBefore = m_failed;
     if (m_operation == QLatin1String("sync")) {
         // Only the first message's rows are taken; later ones repeat them.
         message.insert(QStringLiteral("syncdata"), changedRows(text.endsWith(QLatin1String("syncapi/sync/start"))));
@@ -777,6 +780,21 @@ void RavelSyncController::startNextDownload()
         message.insert(QStringLiteral("filter"), m_exportfilter);
     }
 
+    if (m_failed && !failedBefore) {
+        qDebug() << "RavelSyncController: the request was not sent, its preparation failed:"
+                 << LogSafe::redacted(url);
+        m_pageText.clear();
+        m_nextJson.clear();
+        m_nextBody.clear();
+        m_lastRequestWasPage = false;
+        // The queue goes on with what the failure left in it (a download
+        // of uploaded rows the server named), else the operation ends.
+        if (!m_singleShotPending) {
+            m_singleShotPending = true;
+            QTimer::singleShot(0, this, &RavelSyncController::singleshotNextDownload);
+        }
+        return;
+    }
     const QByteArray json = messageText(message, m_pageTable, std::exchange(m_pageText, QByteArray()));
     // The next page's message was made and packed while the server took the
     // page before it: packed again only when it came out otherwise.
@@ -2153,13 +2171,20 @@ bool RavelSyncController::applyServerDeletions(const QList<DeleteEntry> &entries
             m_holdingNamed = true;
             const bool deleted = deleteAcknowledged(byKey, err);
             m_holdingNamed = false;
-            if (!deleted)
-                return false;
-            other.append(SyncDatabase::Statement{QStringLiteral("ANALYZE;"), {}});
-            return SyncDatabase::run(other, false, SyncDatabase::Scope::Data, err);
+            return deleted && (other.isEmpty() || SyncDatabase::run(other, false, SyncDatabase::Scope::Data, err));
         },
         &error);
-    if (!applied)
+    if (!applied) {
         fail(QStringLiteral("Database Error: ") + error);
-    return applied;
+        return false;
+    }
+    // What the server holds is recorded: the statistics follow on their
+    // own, and a disk too full for them leaves that record as it is (the
+    // operation's end analyses again).
+    QString analyseError;
+    if (!SyncDatabase::run({SyncDatabase::Statement{QStringLiteral("ANALYZE;"), {}}}, false,
+                           SyncDatabase::Scope::Data, &analyseError))
+        qWarning() << "RavelSyncController: the tables could not be analysed after the server's deletions:"
+                   << analyseError;
+    return true;
 }

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QDebug>
 #include <QPointer>
+#include <QSaveFile>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -14,6 +15,7 @@
 #include <QThreadStorage>
 #include <QVector>
 
+#include <algorithm>
 #include <utility>
 
 #include <sqlite3.h>
@@ -49,6 +51,58 @@ struct Deferred
 bool g_checkPending = false;
 Database::Health g_verdict = Database::Health::Sound;
 QVector<Deferred> g_afterCheck;
+
+// Damage met while the program runs: the marker of this run, what SQLite
+// said first, and what waits for it (main thread). Reports made while the
+// start looks at the file are its own business.
+QString g_runMarker;
+QString g_damage;
+QVector<Deferred> g_onDamage;
+std::atomic<bool> g_starting{false};
+thread_local bool t_quiet = false;
+
+struct Quiet
+{
+    bool was = t_quiet;
+    Quiet() { t_quiet = true; }
+    ~Quiet() { t_quiet = was; }
+};
+
+bool isDamageCode(int code)
+{
+    const int primary = code & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+// SQLite's error log, on whichever thread met the error.
+void sqliteLog(void *, int code, const char *message)
+{
+    if (!isDamageCode(code) || t_quiet || g_starting)
+        return;
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app)
+        return;
+    const QString detail = QString::fromUtf8(message);
+    QMetaObject::invokeMethod(app, [detail] {
+        if (!g_starting)
+            Database::reportDamage(detail);
+    }, Qt::QueuedConnection);
+}
+
+QString markerOf(const QString &path)
+{
+    return QFileInfo(path).absoluteFilePath() + QStringLiteral(".running");
+}
+
+bool writeMarker(const QString &marker, const QByteArray &text)
+{
+    QSaveFile file(marker);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
+        qWarning() << "Database: the run's marker could not be written:" << marker << file.errorString();
+        return false;
+    }
+    return true;
+}
 
 // How long a connection waits for another's lock before it fails.
 constexpr int kBusyTimeoutMs = 5000;
@@ -206,6 +260,7 @@ QSqlDatabase connection()
 
 bool openDefaultReading(const QString &path)
 {
+    const Quiet quiet;
     QSqlDatabase db;
     if (!openDefaultOn(path, &db))
         return false;
@@ -256,12 +311,14 @@ bool checkPending()
 void beginCheck()
 {
     g_checkPending = true;
+    g_starting = true;
 }
 
 void endCheck(Health verdict)
 {
     g_verdict = verdict;
     g_checkPending = false;
+    g_starting = false;
     const QVector<Deferred> due = std::exchange(g_afterCheck, {});
     for (const Deferred &d : due) {
         if (d.context)
@@ -344,16 +401,12 @@ const QStringList &setSuffixes()
     return suffixes;
 }
 
-bool isDamageCode(int code)
-{
-    const int primary = code & 0xff;
-    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
-}
-
 } // namespace
 
-Health check(const QString &path, QString *detail, const std::atomic<bool> *stop, bool tidy)
+Health check(const QString &path, QString *detail, const std::atomic<bool> *stop, bool tidy, bool walk)
 {
+    // what it finds, it tells itself
+    const Quiet quiet;
     const auto found = [detail](Health health, const QString &text) {
         if (detail)
             *detail = text;
@@ -388,7 +441,9 @@ Health check(const QString &path, QString *detail, const std::atomic<bool> *stop
                 handle, 1000, [](void *flag) { return static_cast<const std::atomic<bool> *>(flag)->load() ? 1 : 0; },
                 const_cast<std::atomic<bool> *>(stop));
         }
-        rc = sqlite3_prepare_v2(handle, "PRAGMA quick_check(5)", -1, &stmt, nullptr);
+        // Without the walk: the head, the log and the schema are read.
+        rc = sqlite3_prepare_v2(handle, walk ? "PRAGMA quick_check(5)" : "SELECT COUNT(*) FROM sqlite_master", -1,
+                                &stmt, nullptr);
     }
     QStringList problems;
     while (rc == SQLITE_OK) {
@@ -399,7 +454,8 @@ Health check(const QString &path, QString *detail, const std::atomic<bool> *stop
             rc = step;
             break;
         }
-        problems << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+        problems << (walk ? QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)))
+                          : QStringLiteral("ok"));
     }
     const QString message = rc == SQLITE_OK ? QString()
                             : handle       ? QString::fromUtf8(sqlite3_errmsg(handle))
@@ -417,6 +473,97 @@ Health check(const QString &path, QString *detail, const std::atomic<bool> *stop
     if (problems == QStringList{QStringLiteral("ok")})
         return found(Health::Sound, problems.constFirst());
     return found(Health::Damaged, problems.join(QLatin1String("; ")));
+}
+
+LastRun lastRun(const QString &path, QString *detail)
+{
+    QFile marker(markerOf(path));
+    // A clean end empties the log: one that holds something was written
+    // after it, or belongs elsewhere.
+    if (!marker.exists())
+        return QFileInfo(QFileInfo(path).absoluteFilePath() + QStringLiteral("-wal")).size() > 0 ? LastRun::Unclean
+                                                                                                  : LastRun::Clean;
+    QByteArray text;
+    if (marker.open(QIODevice::ReadOnly))
+        text = marker.read(4096);
+    if (!text.startsWith("damaged\n"))
+        return LastRun::Unclean;
+    if (detail)
+        *detail = QString::fromUtf8(text.mid(8)).trimmed();
+    return LastRun::Damaged;
+}
+
+bool beginRun(const QString &path)
+{
+    g_runMarker = markerOf(path);
+    g_damage.clear();
+    return writeMarker(g_runMarker, QByteArrayLiteral("running\n"));
+}
+
+void endRun()
+{
+    // A start whose check did not finish, or damage met: the next start
+    // looks at the file again.
+    if (g_runMarker.isEmpty() || !g_damage.isEmpty() || g_checkPending)
+        return;
+    // The log goes into the file, so that the next start finds it empty;
+    // a reader that holds it (a worker still running) is not waited for,
+    // and the next start then reads every page.
+    if (sqlite3 *handle = handleOf(QSqlDatabase::database(QSqlDatabase::defaultConnection, false))) {
+        sqlite3_busy_timeout(handle, 0);
+        const int rc = sqlite3_wal_checkpoint_v2(handle, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+        sqlite3_busy_timeout(handle, kBusyTimeoutMs);
+        if (rc != SQLITE_OK)
+            qDebug() << "Database::endRun: the log stays:" << sqlite3_errstr(rc);
+    }
+    if (!QFile::remove(g_runMarker) && QFileInfo::exists(g_runMarker))
+        qWarning() << "Database: the run's marker could not be removed:" << g_runMarker;
+    g_runMarker.clear();
+}
+
+bool watchDamage()
+{
+    // Only before SQLite starts; a process that started it earlier (a
+    // test) finds it already in place or goes without.
+    static const bool installed = sqlite3_config(SQLITE_CONFIG_LOG, sqliteLog, nullptr) == SQLITE_OK;
+    return installed;
+}
+
+bool damageMet()
+{
+    return !g_damage.isEmpty();
+}
+
+QString damageNotice()
+{
+    if (g_damage.isEmpty())
+        return QString();
+    return QCoreApplication::translate("Database", "The local database is damaged (%1). Close Ravel and start it "
+                                                   "again: the start sets the damaged file aside, unchanged, and "
+                                                   "the next login downloads a fresh copy. Changes in it that the "
+                                                   "server has not confirmed are not sent from there.")
+        .arg(g_damage);
+}
+
+void onDamage(QObject *context, const std::function<void()> &action)
+{
+    g_onDamage.erase(std::remove_if(g_onDamage.begin(), g_onDamage.end(), [](const Deferred &d) { return !d.context; }),
+                     g_onDamage.end());
+    g_onDamage.append({context, action});
+}
+
+void reportDamage(const QString &detail)
+{
+    if (!g_damage.isEmpty())
+        return;
+    g_damage = detail.isEmpty() ? QStringLiteral("damaged") : detail;
+    qWarning() << "Database: SQLite found the local database damaged:" << g_damage;
+    if (!g_runMarker.isEmpty())
+        writeMarker(g_runMarker, "damaged\n" + g_damage.toUtf8() + '\n');
+    for (const Deferred &d : QVector<Deferred>(g_onDamage)) {
+        if (d.context)
+            d.action();
+    }
 }
 
 QString setAside(const QString &path, QString *error)

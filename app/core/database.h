@@ -67,14 +67,43 @@ enum class Health {
     Unreadable // could not be read (locked, no rights): nothing known
 };
 
-// Checks the database at `path` with its log (PRAGMA quick_check) through a
-// read-only connection of its own, which writes nothing to the file or the
-// log. `detail` gets what was found. The check ends early, as Unreadable,
-// once `stop` is set. With `tidy` an empty log and its index that the
-// check's connection made go again after; leave them when another
-// connection may have the file open.
+// Checks the database at `path` with its log through a read-only
+// connection of its own, which writes nothing to the file or the log: a log
+// without its database, the file's head and its schema, and with `walk`
+// every page (PRAGMA quick_check, which takes seconds on a large file that
+// is not in the page cache). `detail` gets what was found. The check ends
+// early, as Unreadable, once `stop` is set. With `tidy` an empty log and its
+// index that the check's connection made go again after; leave them when
+// another connection may have the file open.
 Health check(const QString &path, QString *detail = nullptr, const std::atomic<bool> *stop = nullptr,
-             bool tidy = true);
+             bool tidy = true, bool walk = true);
+
+// How the last run on the database at `path` ended, from the marker beside
+// it ("<file>.running"), written at a run's start and removed at its clean
+// end, which also empties the log: Clean (no marker, no log with content),
+// Unclean (killed, crashed, power lost, or a log written since), or
+// Damaged: SQLite reported the file damaged during that run (`detail` gets
+// what it said).
+enum class LastRun { Clean, Unclean, Damaged };
+LastRun lastRun(const QString &path, QString *detail = nullptr);
+// Writes the marker of a run on `path` that begins.
+bool beginRun(const QString &path);
+// The run ends cleanly: the log is emptied into the file and the marker
+// goes, unless damage was met or the start's check never finished.
+void endRun();
+
+// Damage met while the program runs. Once watching, every statement SQLite
+// finds the file damaged on (SQLITE_CORRUPT, SQLITE_NOTADB) is reported,
+// after the start's verdict: the run's marker keeps it, so that the next
+// start sets the file aside, and what waits for it runs (main thread).
+// watchDamage must come before the program's first use of SQLite.
+bool watchDamage();
+bool damageMet();
+// What the person must be told of damage met (empty when none).
+QString damageNotice();
+void onDamage(QObject *context, const std::function<void()> &action);
+// As SQLite's report does; the start's own look at the file reports nothing.
+void reportDamage(const QString &detail);
 
 // Opens the default connection on `path` for reading while the check looks
 // at the file: statements that write fail, and closing it checkpoints

@@ -240,6 +240,8 @@ class TestDamagedDatabase : public QObject
 private slots:
     void initTestCase()
     {
+        // before this process first uses SQLite, as the start does
+        QVERIFY(Database::watchDamage());
         if (!DevServerProcess::available())
             QSKIP("the local Ravel server is not built");
         QVERIFY2(m_server.start(m_dir.path(), {"--demo-products", "30"}), qPrintable(m_server.errorString()));
@@ -445,6 +447,99 @@ private slots:
         SyncDatabase::settle();
         closeDefault();
         QCOMPARE(digests(kFile), before);
+    }
+
+    // A page of the products' table damaged after a session: the head and
+    // the schema are sound. After an unclean end the start reads every page
+    // and sets the file aside; after a clean one it reads the head and the
+    // schema only, and the damage is met when the products are read: the
+    // person is told to restart, and the next start sets the file aside
+    // unread.
+    void lastRunDecidesWhatTheStartReads_data()
+    {
+        QTest::addColumn<bool>("clean");
+        QTest::addColumn<bool>("foreignLog"); // another database's log beside it, not a damaged page
+        QTest::newRow("after a clean end") << true << false;
+        QTest::newRow("after an unclean end") << false << false;
+        QTest::newRow("a log beside it after a clean end") << true << true;
+    }
+    void lastRunDecidesWhatTheStartReads()
+    {
+        QFETCH(bool, clean);
+        QFETCH(bool, foreignLog);
+        usePath(true);
+        {
+            AppSettings s;
+            const QString where = loginAndWait(s);
+            QVERIFY2(where == "home" || where == "setup", qPrintable(where + " " + s.errormsg()));
+        }
+        qint64 page = 0, pageSize = 0;
+        {
+            QSqlQuery q;
+            // every page in the file itself
+            QVERIFY(q.exec("PRAGMA wal_checkpoint(TRUNCATE)"));
+            QVERIFY(q.exec("SELECT rootpage FROM sqlite_master WHERE name='products'") && q.next());
+            page = q.value(0).toLongLong();
+            QVERIFY(q.exec("PRAGMA page_size") && q.next());
+            pageSize = q.value(0).toLongLong();
+        }
+        // the run that ends: its marker stays unless it ends cleanly
+        QVERIFY(Database::beginRun(kFile));
+        closeDefault();
+        if (clean)
+            Database::endRun();
+        if (foreignLog) {
+            QVERIFY(damage(Damage::ForeignWal, kFile, QDir::currentPath()));
+        } else {
+            QFile file(kFile);
+            QVERIFY(page > 1);
+            QVERIFY(file.open(QIODevice::ReadWrite) && file.seek((page - 1) * pageSize));
+            QVERIFY(file.write(QByteArray(int(pageSize), char(0xa5))) == pageSize);
+        }
+        const QMap<QString, QByteArray> before = digests(kFile);
+
+        const auto opening = openBehind();
+        QTRY_VERIFY(opening->done);
+        if (!clean || foreignLog) {
+            QVERIFY(opening->kept.endsWith(".damaged"));
+            QCOMPARE(digests(opening->kept), before);
+            return;
+        }
+        QCOMPARE(opening->notice, QString());
+        QVERIFY(opening->kept.isEmpty());
+
+        AppSettings s;
+        QSignalSpy told(&s, &AppSettings::syncFailed);
+        QSqlQuery read;
+        QVERIFY(!read.exec("SELECT SUM(length(title)) FROM products NOT INDEXED") || !read.next());
+        QTRY_COMPARE(told.count(), 1);
+        const QString notice = told.first().first().toString();
+        QVERIFY2(notice.contains("start it again") && notice.contains("sets the damaged file aside"),
+                 qPrintable(notice));
+        QCOMPARE(s.errormsg(), notice);
+        // the logout goes ahead, claiming nothing unsent
+        QSignalSpy blocked(&s, &AppSettings::logoutBlocked);
+        QSignalSpy login(&s, &AppSettings::showLogin);
+        s.logout();
+        QCOMPARE(login.count(), 1);
+        QVERIFY(blocked.isEmpty());
+        QCOMPARE(s.errormsg(), notice);
+        // any later error says what to do too
+        s.setErrormsg("The server did not answer");
+        QVERIFY2(s.errormsg().startsWith("The server did not answer") && s.errormsg().contains(notice),
+                 qPrintable(s.errormsg()));
+
+        // the program ends and starts again
+        closeDefault();
+        QCOMPARE(Database::lastRun(kFile), Database::LastRun::Damaged);
+        const QMap<QString, QByteArray> damaged = digests(kFile);
+        const auto again = openBehind();
+        QTRY_VERIFY(again->done);
+        QVERIFY(again->kept.endsWith(".damaged"));
+        QVERIFY2(again->notice.contains(QDir::toNativeSeparators(again->kept)), qPrintable(again->notice));
+        QCOMPARE(digests(again->kept), damaged);
+        QVERIFY(RavelSyncController::copyPending());
+        QCOMPARE(Database::check(kFile), Database::Health::Sound);
     }
 
     // A sound database, or none, stays where it is and opens as before; so

@@ -163,6 +163,33 @@ private slots:
         stop(again);
     }
 
+    // A run asked to end ends cleanly and leaves the next start to read the
+    // database's head and schema only; a run killed leaves it to read every
+    // page.
+    void lastRunDecidesTheStartsCheck()
+    {
+        QProcess first;
+        QByteArray log;
+        QVERIFY2(startRavel(first, log), log.constData());
+        stop(first);
+        QCOMPARE(first.exitStatus(), QProcess::NormalExit);
+        QVERIFY(!QFile::exists("ravel.rvd.running"));
+
+        QProcess second;
+        QByteArray log2;
+        QVERIFY2(startRavel(second, log2, "runtime-a", {"Window Showing", "the last run ended cleanly"}),
+                 log2.constData());
+        QVERIFY(!log2.contains("did not end cleanly"));
+        QVERIFY(QFile::exists("ravel.rvd.running"));
+        stop(second, true);
+
+        QProcess third;
+        QByteArray log3;
+        QVERIFY2(startRavel(third, log3, "runtime-a", {"Window Showing", "did not end cleanly"}), log3.constData());
+        stop(third);
+        QVERIFY(!QFile::exists("ravel.rvd.running"));
+    }
+
     // A file that is no database is set aside untouched, the start goes on
     // with a new one, and the log names where the old one went.
     void damagedDatabaseIsSetAside()

@@ -13,9 +13,15 @@
 // check runs behind the login page while a person types; the first login is
 // pressed at its verdict, and the time from the login page to the verdict is
 // shown apart (bench_startcheck times the check itself).
-// Run by hand: bench_sessionpaths [products]   (default 100000; the server's
-// stores are kept in $BENCH_STORES when set, so a second run skips building
-// them; RAVEL_BENCH_RUNS sets the processes per case, default 7).
+// Last, cold starts: the database's pages dropped from the page cache before
+// each process (as after a reboot), timed from the process start to the home
+// page's first frame, after a clean end and after an unclean one (when the
+// start reads every page first), 5 processes each; target: after a clean
+// end <= 1.5x the small catalogue's time.
+// Run by hand: bench_sessionpaths [products] [cold]   (default 100000; the
+// server's stores are kept in $BENCH_STORES when set, so a second run skips
+// building them; RAVEL_BENCH_RUNS sets the processes per warm case, default
+// 7; "cold" runs the cold starts alone).
 //
 // In a child process (BENCH_SESSION_CHILD=<logins>) it runs the start
 // sequence and prints "frame <ms>" for the login page, then logs in and out
@@ -40,6 +46,9 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -53,7 +62,9 @@ struct Case
 };
 
 // One child process in the case's folder; its printed figures by name.
-bool runChild(const Case &c, int logins, QMap<QString, QList<qint64>> *figures, qint64 *processMs)
+// *startedAt (when given) gets the time, since the epoch, it was started at.
+bool runChild(const Case &c, int logins, QMap<QString, QList<qint64>> *figures, qint64 *processMs,
+              qint64 *startedAt = nullptr)
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -63,6 +74,8 @@ bool runChild(const Case &c, int logins, QMap<QString, QList<qint64>> *figures, 
     p.setProcessChannelMode(QProcess::SeparateChannels);
     QElapsedTimer t;
     t.start();
+    if (startedAt)
+        *startedAt = QDateTime::currentMSecsSinceEpoch();
     p.start(QCoreApplication::applicationFilePath(), QStringList());
     if (!p.waitForFinished(600000)) {
         p.kill();
@@ -156,7 +169,73 @@ Case makeCase(const QString &name, const QString &folder, const QString &url, bo
     return Case{name, folder};
 }
 
-int parent(int products)
+// Drops the file's pages (and its log's) from the page cache, as after a
+// reboot.
+void dropCached(const QString &file)
+{
+    for (const QString &path : {file, file + QStringLiteral("-wal")}) {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+        if (fd < 0)
+            continue;
+        ::fdatasync(fd);
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+        ::close(fd);
+    }
+}
+
+// Cold starts, the database's pages dropped before each: from the process
+// start to the home page's first frame, the login pressed at the check's
+// verdict. After a clean end (the usual start) and after an unclean one,
+// when the start reads every page of the file first.
+bool coldStarts(const Case &big, const Case &little, const DevServerProcess &bigServer,
+                const DevServerProcess &smallServer, int products, int small)
+{
+    constexpr int kRuns = 5;
+    struct Run
+    {
+        const Case *c;
+        bool unclean;
+        QList<qint64> ms;
+    };
+    Run runs[] = {{&big, false, {}}, {&little, false, {}}, {&big, true, {}}, {&little, true, {}}};
+    for (int i = 0; i < kRuns; ++i) {
+        if (!editElsewhere(bigServer, products) || !editElsewhere(smallServer, small))
+            return false;
+        for (Run &r : runs) {
+            const QString file = r.c->folder + QStringLiteral("/work/ravel.rvd");
+            if (r.unclean) {
+                // as a killed run leaves it
+                QFile marker(file + QStringLiteral(".running"));
+                if (!marker.open(QIODevice::WriteOnly) || marker.write("running\n") < 0)
+                    return false;
+            }
+            dropCached(file);
+            QMap<QString, QList<qint64>> f;
+            qint64 ms = 0, startedAt = 0;
+            if (!runChild(*r.c, 1, &f, &ms, &startedAt))
+                return false;
+            r.ms << f.value(QStringLiteral("homeat")).value(0) - startedAt;
+        }
+        std::printf("  cold run %d: %lld / %lld ms, after an unclean end %lld / %lld ms\n", i + 1,
+                    static_cast<long long>(runs[0].ms.last()), static_cast<long long>(runs[1].ms.last()),
+                    static_cast<long long>(runs[2].ms.last()), static_cast<long long>(runs[3].ms.last()));
+        std::fflush(stdout);
+    }
+    std::printf("Cold start to the home page, %d products against %d (min / median / max of %d processes)\n",
+                products, small, kRuns);
+    const auto line = [](const char *what, const QList<qint64> &a, const QList<qint64> &b, bool target) {
+        const Stats sa = stats(a), sb = stats(b), r = ratios(a, b);
+        std::printf("  %-34s %6.0f / %6.0f / %6.0f ms  vs %6.0f / %6.0f / %6.0f ms  ratio %.2f / %.2f / %.2f%s\n",
+                    what, sa.min, sa.median, sa.max, sb.min, sb.median, sb.max, r.min, r.median, r.max,
+                    target ? (r.median <= 1.5 ? "  (target <= 1.5x: met)" : "  (target <= 1.5x: MISSED)")
+                           : "  (no target)");
+    };
+    line("after a clean end", runs[0].ms, runs[1].ms, true);
+    line("after an unclean end (every page)", runs[2].ms, runs[3].ms, false);
+    return true;
+}
+
+int parent(int products, bool coldOnly)
 {
     QTemporaryDir tmp;
     const QString stores = qEnvironmentVariableIsEmpty("BENCH_STORES") ? tmp.path() : qEnvironmentVariable("BENCH_STORES");
@@ -184,6 +263,9 @@ int parent(int products)
         if (!runChild(c, 1, &ignored, &ms))
             return 1;
     }
+
+    if (coldOnly)
+        return coldStarts(big, little, bigServer, smallServer, products, small) ? 0 : 1;
 
     const int runs = Bench::runs();
     constexpr int kLogins = 3;
@@ -231,7 +313,7 @@ int parent(int products)
     const Stats vb = stats(verdictBig), vs = stats(verdictSmall);
     std::printf("  %-34s %6.0f / %6.0f / %6.0f ms  vs %6.0f / %6.0f / %6.0f ms  (no target: behind the login page)\n",
                 "login page to the check's verdict", vb.min, vb.median, vb.max, vs.min, vs.median, vs.max);
-    return 0;
+    return coldStarts(big, little, bigServer, smallServer, products, small) ? 0 : 1;
 }
 
 } // namespace
@@ -252,8 +334,12 @@ int main(int argc, char *argv[])
     TestEnv::isolate();
     QCoreApplication app(argc, argv);
     int products = 100000;
-    for (const QString &arg : app.arguments().mid(1))
+    bool coldOnly = false;
+    for (const QString &arg : app.arguments().mid(1)) {
         if (arg.toInt() > 0)
             products = arg.toInt();
-    return parent(products);
+        else if (arg == QLatin1String("cold"))
+            coldOnly = true;
+    }
+    return parent(products, coldOnly);
 }

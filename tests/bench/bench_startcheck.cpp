@@ -3,7 +3,8 @@
 // file in the page cache and with the file's cached pages dropped, beside
 // the plain open it comes before, the whole open with the check in line,
 // and the start's open with the check behind: what the interface waits for
-// (the open returns) and the time until the verdict.
+// (the open returns) and the time until the verdict, after a clean end (the
+// head and the schema read) and after an unclean one (every page read).
 // Run by hand: bench_startcheck [products] [items]   (default 100000 300000)
 
 #include "app/core/clientindexes.h"
@@ -187,10 +188,17 @@ int main(int argc, char *argv[])
         while (!verdict)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     };
+    // After a clean end the start reads the head and the schema; after an
+    // unclean one (its marker left beside the file) every page.
     const auto settle = [&] {
         while (!verdict)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         closeDefault();
+        Database::endRun();
+    };
+    const auto unclean = [&] {
+        settle();
+        Database::beginRun(file);
     };
     const Figures plainCached = measure(closeDefault, plainOpen);
     const Figures behindCached = measure(settle, behind);
@@ -198,6 +206,8 @@ int main(int argc, char *argv[])
     print("start's open, check behind: returns, dropped", measure([&] { settle(); dropCached(file); }, behind));
     print("start's open, check behind: verdict, cached", measure(settle, untilVerdict));
     print("start's open, check behind: verdict, dropped", measure([&] { settle(); dropCached(file); }, untilVerdict));
+    print("  the same after an unclean end, cached", measure(unclean, untilVerdict));
+    print("  the same after an unclean end, dropped", measure([&] { unclean(); dropCached(file); }, untilVerdict));
     settle();
     std::printf("ratio: the interface's wait with the check behind against the plain open (cached, median) %.2f\n",
                 plainCached.median > 0 ? behindCached.median / plainCached.median : 0.0);

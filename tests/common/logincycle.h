@@ -4,8 +4,9 @@
 // login page shows, logs in as the local server's demo user and out again,
 // a number of times, then quits. Prints "frame <ms>" (process start to the
 // login page's first frame), "login <ms>" (button to the home page's first
-// frame), "home <ms>" (the login chain's end to that frame) and "verdict
-// <ms>" (process start to the database check's verdict) lines on stdout.
+// frame), "home <ms>" (the login chain's end to that frame), "homeat
+// <ms since the epoch>" (when that frame showed) and "verdict <ms>"
+// (process start to the database check's verdict) lines on stdout.
 
 #include "app/appsettings.h"
 #include "app/startup.h"
@@ -13,6 +14,7 @@
 #include "common/devserverprocess.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
@@ -90,6 +92,7 @@ inline int run(int argc, char *argv[], int logins, bool quitAtHome, const QElaps
             settings->postMessage(QStringLiteral("login"));
             afterFrame(window, onPage("PageHomeScreen"), [=] {
                 print("login", clock->elapsed());
+                print("homeat", QDateTime::currentMSecsSinceEpoch());
                 print("home", home->isValid() ? home->elapsed() : -1);
                 settings->logout();
                 afterFrame(window, onPage("PageLoginScreen"), [=] { QTimer::singleShot(0, *step); });

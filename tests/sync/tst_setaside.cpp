@@ -319,6 +319,10 @@ private slots:
             << 3 << "INSERT INTO brands (brand_id, title, status) VALUES (7, 'New', 0)"
             << "INSERT INTO brands (brand_id, title, status) VALUES (7, 'New', 0)"
             << "SELECT COUNT(*) FROM brands WHERE title='New'" << "1" << 0;
+        QTest::newRow("a new row the server holds with an empty text as NULL is not made again")
+            << 3 << "INSERT INTO brands (brand_id, title, description, status) VALUES (8, 'Blank', '', 0)"
+            << "INSERT INTO brands (brand_id, title, description, status) VALUES (8, 'Blank', NULL, 0)"
+            << "SELECT COUNT(*) FROM brands WHERE title='Blank'" << "1" << 0;
         QTest::newRow("a new row whose key the server gave another moves, and what refers to it follows")
             << 3 << "INSERT INTO brands (brand_id, title, status) VALUES (7, 'New', 0); "
                     "UPDATE products SET brand_id=7 WHERE product_id=100"

@@ -913,11 +913,15 @@ private slots:
     void serverRowTakesTheKeyOfALocalInsert_data()
     {
         QTest::addColumn<QString>("serverTitle");
+        QTest::addColumn<QString>("serverDescription"); // as SQL; ours is ''
         QTest::addColumn<bool>("moved");
         // Another device's row under the same key and creation stamp.
-        QTest::newRow("another row") << "theirs" << true;
+        QTest::newRow("another row") << "theirs" << "''" << true;
+        QTest::newRow("another row, an empty text as null") << "theirs" << "NULL" << true;
         // This device's own upload whose reply went missing: the same row.
-        QTest::newRow("our own upload") << "mine" << false;
+        QTest::newRow("our own upload") << "mine" << "''" << false;
+        // The server keeps an empty text of a nullable column as NULL.
+        QTest::newRow("our own upload, an empty text as null") << "mine" << "NULL" << false;
     }
 
     // A new local row the server never acknowledged keeps its data when a
@@ -927,6 +931,7 @@ private slots:
     void serverRowTakesTheKeyOfALocalInsert()
     {
         QFETCH(QString, serverTitle);
+        QFETCH(QString, serverDescription);
         QFETCH(bool, moved);
         const char *stamp = "2026-01-01 10:00:00";
         LocalChanges::setAuthor(4);
@@ -938,8 +943,9 @@ private slots:
         LocalChanges::setAuthor(5); // the sync runs under another login
 
         QVERIFY(SyncDatabase::runPage(
-            {{QStringLiteral("INSERT OR REPLACE INTO brands (brand_id, title, created, modified) VALUES (7, '%1', '%2', '%2')")
-                  .arg(serverTitle, stamp), {}},
+            {{QStringLiteral("INSERT OR REPLACE INTO brands (brand_id, title, description, created, modified) VALUES "
+                             "(7, '%1', %3, '%2', '%2')")
+                  .arg(serverTitle, stamp, serverDescription), {}},
              {"INSERT OR REPLACE INTO products (product_id, brand_id, title) VALUES (9, 7, 'server product')", {}}}));
 
         QCOMPARE(SqlTest::scalar("SELECT title FROM brands WHERE brand_id=7").toString(), serverTitle);
@@ -1086,6 +1092,27 @@ private slots:
         QCOMPARE(SqlTest::scalar("SELECT group_concat(rowkey || ':' || inserted || ':' || changedcolumns, ',') FROM "
                                  "(SELECT * FROM ravel_localchanges ORDER BY rowkey)").toString(),
                  QString("1:0:-1,2:1:-1,3:0:2"));
+    }
+
+    // A record whose columns are all there but whose triggers an earlier
+    // build wrote otherwise gets this build's triggers; a record of this
+    // build keeps its own, untouched.
+    void earlierTriggersAreReplaced()
+    {
+        QVERIFY(LocalChanges::ensure());
+        const QString trigger = QStringLiteral("SELECT sql FROM sqlite_master WHERE name='ravel_lc_brands_bi'");
+        const QString current = SqlTest::scalar(trigger).toString();
+        QVERIFY(!current.isEmpty());
+        const QString order = QStringLiteral("SELECT group_concat(rowid || name, ',') FROM (SELECT rowid, name FROM "
+                                             "sqlite_master WHERE type='trigger' ORDER BY rowid)");
+        const QString placed = SqlTest::scalar(order).toString();
+        QVERIFY(LocalChanges::ensure());
+        QCOMPARE(SqlTest::scalar(order).toString(), placed);
+
+        QVERIFY(SqlTest::exec("DROP TRIGGER ravel_lc_brands_bi"));
+        QVERIFY(SqlTest::exec("CREATE TRIGGER ravel_lc_brands_bi BEFORE INSERT ON brands WHEN 0 BEGIN SELECT 1; END"));
+        QVERIFY(LocalChanges::ensure());
+        QCOMPARE(SqlTest::scalar(trigger).toString(), current);
     }
 
     // A clean copy killed between two pages leaves a sound database with

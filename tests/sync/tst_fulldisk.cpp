@@ -1,0 +1,164 @@
+// A disk that fills during an upload against the local server, then gets
+// its space back: what the server confirmed stays confirmed, an upload that
+// could not be prepared never leaves the device, and after the next syncs
+// every new row is once on the server and once on the device.
+#include "app/appsettings.h"
+#include "app/core/database.h"
+#include "sync/ravelsynccontroller.h"
+#include "common/devserverprocess.h"
+#include "common/fulldisk.h"
+#include "common/sqlhelpers.h"
+#include "common/syncoperation.h"
+#include "common/testenv.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+using SqlTest::exec;
+using SqlTest::number;
+
+class TestFullDisk : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    DevServerProcess m_server;
+    AppSettings *m_app = nullptr;
+
+    static QSettings store() { return QSettings(QStringLiteral("Merovant"), QStringLiteral("Ravel")); }
+
+    void setLastSynced(const QString &time)
+    {
+        store().setValue("lastSynced", time);
+        m_app->loadSettings();
+    }
+
+    // A fresh device: empty database, a login and its clean copy; lastSynced
+    // follows each operation that succeeded.
+    void freshCopy(RavelSyncController &c)
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::database();
+            db.close();
+            for (const char *suffix : {"", "-wal", "-shm"})
+                QFile::remove(QStringLiteral("ravel.rvd") + QLatin1String(suffix));
+            QVERIFY(db.open());
+        }
+        setLastSynced("0000-00-00 00:00:00");
+        connect(&c, &RavelSyncController::databaseDownloadComplete, this, [this, &c] {
+            if (c.lastOperationSucceeded() && !c.rowsHeldBack())
+                setLastSynced(c.operationStarted().toUTC().toString("yyyy-MM-dd HH:mm:ss"));
+        });
+        c.setUsername(DevServerProcess::AdminUser);
+        c.setPassword(DevServerProcess::AdminPassword);
+        QVERIFY(runSyncOperation(c, "login"));
+        QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (!DevServerProcess::available())
+            QSKIP("the local server is not built");
+        QVERIFY(FullDisk::install());
+        QVERIFY(m_dir.isValid());
+        QVERIFY2(m_server.start(m_dir.path(), {"--demo-products", "40", "--iterations", "1000"}),
+                 qPrintable(m_server.errorString() + m_server.output()));
+        TestEnv::clearSettings();
+        store().setValue("ravelurl", m_server.baseUrl());
+        m_app = new AppSettings;
+        QVERIFY(Database::openDefault() || QSqlDatabase::database().isOpen());
+    }
+
+    void cleanup() { FullDisk::setFull(false); }
+
+    void cleanupTestCase()
+    {
+        delete m_app;
+        m_server.stop();
+    }
+
+    // New brands over three pages, their descriptions empty (the server
+    // keeps those as NULL), and edits of products. The disk fills at the
+    // statement named, stays full to the operation's end, then space returns.
+    void fillsDuringAnUpload_data()
+    {
+        QTest::addColumn<QByteArray>("fillAt");
+        QTest::addColumn<bool>("stored"); // whether the server stored the rows before the disk filled
+        QTest::addColumn<QString>("title");
+        QTest::newRow("as the completion's housekeeping starts") << QByteArray("ANALYZE") << true << "Housekeeping";
+        QTest::newRow("as the sent rows are marked") << QByteArray("UPDATE ravel_localchanges SET inserted=2") << false
+                                                     << "Marking";
+    }
+
+    void fillsDuringAnUpload()
+    {
+        QFETCH(QByteArray, fillAt);
+        QFETCH(bool, stored);
+        QFETCH(QString, title);
+        RavelSyncController c;
+        freshCopy(c);
+        title = QStringLiteral("Full Disk Brand %1 ").arg(title);
+        const int brands = m_server.rowCount("brands");
+        const QString t = QDateTime::currentDateTimeUtc().toString("yyyy-MM-dd HH:mm:ss");
+        QSqlDatabase::database().transaction();
+        QSqlQuery q;
+        q.prepare("INSERT INTO brands (brand_id, title, description, created, modified) VALUES (?, ?, '', ?, ?)");
+        for (int i = 0; i < 1200; ++i) {
+            q.addBindValue(700000 + i);
+            q.addBindValue(title + QString::number(i));
+            q.addBindValue(t);
+            q.addBindValue(t);
+            QVERIFY(q.exec());
+        }
+        QVERIFY(exec(QStringLiteral("UPDATE products SET description='Edited before the disk filled', modified='%1' "
+                                    "WHERE product_id IN (SELECT product_id FROM products ORDER BY product_id LIMIT 20)")
+                         .arg(t)));
+        QSqlDatabase::database().commit();
+        const int unsent = c.unsentCount();
+        QCOMPARE(unsent, 1220);
+
+        m_server.resetFailures();
+        FullDisk::fillAt(fillAt);
+        QVERIFY(runSyncOperation(c, "syncupload"));
+        QVERIFY2(FullDisk::full(), "the disk never filled");
+        QVERIFY(!c.lastOperationSucceeded());
+        const QString ours = QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT title) FROM brands WHERE title LIKE '%1%'")
+                                 .arg(title);
+        const QStringList paths = m_server.requestPaths();
+        if (stored) {
+            QCOMPARE(m_server.storeRows(ours).value(0), QStringLiteral("1200,1200"));
+            // What the server confirmed is recorded, full disk or not.
+            QCOMPARE(c.unsentCount(), 0);
+        } else {
+            // Nothing of an upload that could not be prepared was sent.
+            QCOMPARE(paths.filter(QRegularExpression("^syncapi/syncupload")).size(), 0);
+            QCOMPARE(m_server.storeRows(ours).value(0), QStringLiteral("0,0"));
+            QCOMPARE(c.unsentCount(), unsent);
+        }
+
+        FullDisk::setFull(false);
+        for (int sync = 0; sync < 2; ++sync) {
+            QVERIFY(runSyncOperation(c, "syncupload"));
+            QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
+        }
+        QCOMPARE(m_server.storeRows(ours).value(0), QStringLiteral("1200,1200"));
+        QCOMPARE(m_server.rowCount("brands"), brands + 1200);
+        QCOMPARE(m_server.storeRows("SELECT COUNT(*) FROM products WHERE description='Edited before the disk filled'")
+                     .value(0),
+                 QStringLiteral("20"));
+        QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM brands WHERE title LIKE '%1%'").arg(title)), 1200);
+        QCOMPARE(number("SELECT COUNT(DISTINCT title) FROM brands"), number("SELECT COUNT(*) FROM brands"));
+        QCOMPARE(number("SELECT COUNT(*) FROM brands"), m_server.rowCount("brands"));
+        QCOMPARE(number("SELECT COUNT(*) FROM products WHERE description='Edited before the disk filled'"), 20);
+        QCOMPARE(c.unsentCount(), 0);
+    }
+};
+
+RAVEL_TEST_MAIN(TestFullDisk)
+#include "tst_fulldisk.moc"
