@@ -676,6 +676,7 @@ void TestDevServerStrict::rights()
             m.insert("device_title", title);
             reply = post("", m);
             reply.remove("dbdata");
+            reply.remove("dbschema");
         }
         const bool renamed = reply.value("result").toString() == "success";
         QCOMPARE(m_srv.storeRows("SELECT title FROM devices WHERE device_id=1"),
