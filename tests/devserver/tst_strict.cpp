@@ -686,16 +686,21 @@ void TestDevServerStrict::rights()
     } else if (action == "the own device's row as the program sends it") {
         const qint64 device = m_devices.value(user);
         const QString user_id = m_srv.storeRows("SELECT user_id FROM srv_credentials WHERE username=?", {user}).value(0);
-        const QJsonObject row{{"device_id", device}, {"location_id", 0}, {"title", "Counter of " + user},
+        // It moves to a location the user may read, read-only as the clerk is.
+        const int home = user == "keeper" ? 2 : 1;
+        const QJsonObject row{{"device_id", device}, {"location_id", home}, {"title", "Counter of " + user},
                               {"version_app", 1400}, {"version_schema", 12}, {"syncs", 7}, {"lastsync", t},
                               {"status", 0},
                               {"created", scalar(QStringLiteral("SELECT created FROM devices WHERE device_id=%1")
                                                      .arg(device)).toString()},
                               {"createdby", user_id.toInt()}, {"modified", t}, {"modifiedby", user_id.toInt()}};
         reply = edited("devices", row);
-        if (reply.value("result").toString() == "success")
-            QCOMPARE(m_srv.storeRows("SELECT title, version_app, syncs, lastsync FROM devices WHERE device_id=?", {device}),
-                     QStringList{QStringLiteral("Counter of %1,1400,7,%2").arg(user, t)});
+        if (reply.value("result").toString() == "success") {
+            QCOMPARE(m_srv.storeRows("SELECT location_id, title, version_app, syncs, lastsync FROM devices WHERE "
+                                     "device_id=?", {device}),
+                     QStringList{QStringLiteral("%1,Counter of %2,1400,7,%3").arg(home).arg(user, t)});
+            QVERIFY(m_srv.storeExec("UPDATE devices SET location_id=0 WHERE device_id=?", {device}));
+        }
     } else if (action == "log in under a new device id and send its row") {
         QJsonObject login = message(user, 990001);
         login.insert("device_title", "Counter of " + user);
