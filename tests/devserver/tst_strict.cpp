@@ -144,7 +144,10 @@ private:
     QJsonObject message(const QString &user, qint64 device = -1) const;
     // One upload of one row as a device sends it; the reply of its page
     // (or of its completion when the page was accepted).
-    QJsonObject upload(const QString &user, const QString &table, const QJsonArray &rows);
+    QJsonObject upload(const QString &user, const QString &table, const QJsonArray &rows, qint64 device = -1);
+    // The reply of a quick-scan route called with the user's access token.
+    QJsonObject rest(const QString &user, const QByteArray &method, const QString &path,
+                     const QJsonObject &body = QJsonObject());
     QVariant scalar(const QString &sql);
     bool copyServer();
 
@@ -161,6 +164,12 @@ private:
     QHash<QString, qint64> m_devices;
     // Per user, stock checks of their own to cancel or move.
     QHash<QString, qint64> m_spareCheck;
+    // A stock check of areas at location 1, and its row naming an area of
+    // location 2.
+    qint64 m_areaCheck = 0;
+    qint64 m_checkArea = 0;
+    qint64 m_scan[4] = {0, 0, 0, 0}; // a quick scan at each of locations 1 to 3
+    QHash<QString, QByteArray> m_tokens;
 };
 
 QJsonObject TestDevServerStrict::post(const QString &path, const QJsonObject &message)
@@ -176,17 +185,34 @@ QJsonObject TestDevServerStrict::message(const QString &user, qint64 device) con
                        {"lastsyncdate", "2020-01-01 00:00:00"}, {"thissyncdate", nowText()}};
 }
 
-QJsonObject TestDevServerStrict::upload(const QString &user, const QString &table, const QJsonArray &rows)
+QJsonObject TestDevServerStrict::upload(const QString &user, const QString &table, const QJsonArray &rows, qint64 device)
 {
-    QJsonObject first = message(user);
+    QJsonObject first = message(user, device);
     first.insert("dbtotals", QJsonObject{{table, rows.size()}});
     const qint64 sync_id = post("syncapi/syncupload", first).value("sync_id").toVariant().toLongLong();
-    QJsonObject page = message(user);
+    QJsonObject page = message(user, device);
     page.insert("syncdata", QJsonObject{{table, rows}});
     const QJsonObject reply = post(QStringLiteral("syncapi/syncupload/%1").arg(sync_id), page);
     if (reply.value("result").toString() != "success")
         return reply;
-    return post(QStringLiteral("syncapi/synccomplete/%1").arg(sync_id), message(user));
+    return post(QStringLiteral("syncapi/synccomplete/%1").arg(sync_id), message(user, device));
+}
+
+QJsonObject TestDevServerStrict::rest(const QString &user, const QByteArray &method, const QString &path,
+                                      const QJsonObject &body)
+{
+    if (!m_tokens.contains(user)) {
+        const QByteArray form = "grant_type=password&username=" + user.toUtf8() + "&password=" + user.toUtf8()
+                                + "&client_id=" + DevServerProcess::OAuthClientId
+                                + "&client_secret=" + DevServerProcess::OAuthClientSecret;
+        QByteArray reply;
+        m_srv.request("POST", "api/oauth/token", form, &reply, {{"Content-Type", "application/x-www-form-urlencoded"}});
+        m_tokens.insert(user, QJsonDocument::fromJson(reply).object().value("access_token").toString().toUtf8());
+    }
+    QByteArray answer;
+    m_srv.request(method, path, body.isEmpty() ? QByteArray() : QJsonDocument(body).toJson(), &answer,
+                  {{"Authorization", "Bearer " + m_tokens.value(user)}, {"Content-Type", "application/json"}});
+    return QJsonDocument::fromJson(answer).object();
 }
 
 QVariant TestDevServerStrict::scalar(const QString &sql)
@@ -268,6 +294,27 @@ void TestDevServerStrict::initTestCase()
                              .value(0).toLongLong();
     QVERIFY(m_foreignSetCheck > 0 && m_foreignAreaCheck > 0);
     QVERIFY(m_keeperProduct > 0);
+    QCOMPARE(upload("demo", "stockchecks", {QJsonObject{{"stockcheck_id", 1}, {"location_id", 1}, {"title", "Areas"},
+                                                        {"created", "2021-03-01 00:00:01"}}})
+                 .value("result").toString(),
+             QString("success"));
+    m_areaCheck = m_srv.storeRows("SELECT stockcheck_id FROM stockchecks WHERE created='2021-03-01 00:00:01'")
+                      .value(0).toLongLong();
+    QVERIFY(m_areaCheck > 0);
+    QCOMPARE(upload("demo", "stockcheckareas", {QJsonObject{{"stockcheckarea_id", 1}, {"stockcheck_id", m_areaCheck},
+                                                            {"area_id", m_area[2]}, {"created", "2021-03-01 00:00:02"}}})
+                 .value("result").toString(),
+             QString("success"));
+    m_checkArea = m_srv.storeRows("SELECT stockcheckarea_id FROM stockcheckareas WHERE created='2021-03-01 00:00:02'")
+                      .value(0).toLongLong();
+    QVERIFY(m_checkArea > 0);
+    for (int location : {1, 2, 3}) {
+        const QJsonObject data{{"products", QJsonArray{QJsonObject{{"product_id", 1}, {"quantity", 1}}}},
+                               {"epcs", QJsonArray{}}, {"note", "Shelf"}, {"location_id", location}};
+        m_scan[location] = rest("demo", "POST", "api/quickscan", {{"data", data}}).value("quickscan_id").toVariant()
+                               .toLongLong();
+        QVERIFY(m_scan[location] > 0);
+    }
     // Each user works on a device of their own that holds the server's rows.
     for (const QString &user : users) {
         QJsonObject login = message(user, 0);
@@ -401,6 +448,33 @@ void TestDevServerStrict::rights_data()
         {"move the own device to location 3", true, false, false},
         {"rename device 1", false, false, false},
         {"move device 1 to location 3 by a clean copy", true, false, false},
+        // Only a user who logged in on a device, or who may write where it
+        // stands, changes its row; a login under an unknown id registers
+        // the device anew.
+        {"rename device 1 by a clean copy", true, false, false},
+        {"rename device 1 by an upload claiming its id", true, false, false},
+        {"the own device's row as the program sends it", true, true, true},
+        {"log in under a new device id and send its row", true, true, true},
+        // An area row of a stock check belongs to the check's location too.
+        {"add an area of location 2 to location 1's stock check", true, false, false},
+        {"retire an area row of location 1's stock check", true, false, false},
+        // A row's owner is tested as stored and as uploaded.
+        {"move a price of another's product to the keeper's product", true, false, false},
+        // A store group's members decide whom its filter lets in.
+        {"put location 2 into store group 1", true, false, false},
+        // Quick scans: read with access to the location, stored or mailed
+        // with the right to write there.
+        {"list location 3's quick scans", true, false, false},
+        {"list every location's quick scans", true, true, true},
+        {"read location 1's quick scan", true, true, false},
+        {"read location 3's quick scan", true, false, false},
+        {"store a quick scan at location 1", true, false, false},
+        {"store a quick scan at location 2", true, false, true},
+        {"store a quick scan at location 3", true, false, false},
+        {"mail location 2's quick scan", true, false, true},
+        {"mail location 3's quick scan", true, false, false},
+        // Last: it leaves the clerk logged in on device 1.
+        {"rename device 1 by a clean copy after logging in on it", true, true, false},
     };
     for (const Case &c : cases) {
         QTest::addRow("demo: %s", c.action) << "demo" << c.action << c.demo;
@@ -587,6 +661,121 @@ void TestDevServerStrict::rights()
         m.insert("location_id", 1);
         if (reply.value("result").toString() == "success")
             QCOMPARE(post("", m).value("result").toString(), QString("success"));
+    } else if (action.startsWith("rename device 1 by ")) {
+        const QString title = "Renamed by " + user;
+        if (action.endsWith("upload claiming its id")) {
+            reply = upload(user, "devices", {QJsonObject{{"device_id", 1}, {"title", title},
+                                                         {"created", scalar("SELECT created FROM devices WHERE "
+                                                                            "device_id=1").toString()}}},
+                           1);
+        } else {
+            QJsonObject m = message(user, 1);
+            if (action.endsWith("after logging in on it"))
+                QCOMPARE(post("syncapi/login", m).value("device_id").toInt(), 1);
+            m.insert("task", "clean_copy");
+            m.insert("device_title", title);
+            reply = post("", m);
+            reply.remove("dbdata");
+            reply.remove("dbschema");
+        }
+        const bool renamed = reply.value("result").toString() == "success";
+        QCOMPARE(m_srv.storeRows("SELECT title FROM devices WHERE device_id=1"),
+                 QStringList{renamed ? title : QString("Demo Counter PC")});
+        if (renamed)
+            QVERIFY(m_srv.storeExec("UPDATE devices SET title='Demo Counter PC' WHERE device_id=1"));
+    } else if (action == "the own device's row as the program sends it") {
+        const qint64 device = m_devices.value(user);
+        const QString user_id = m_srv.storeRows("SELECT user_id FROM srv_credentials WHERE username=?", {user}).value(0);
+        // It moves to a location the user may read, read-only as the clerk is.
+        const int home = user == "keeper" ? 2 : 1;
+        const QJsonObject row{{"device_id", device}, {"location_id", home}, {"title", "Counter of " + user},
+                              {"version_app", 1400}, {"version_schema", 12}, {"syncs", 7}, {"lastsync", t},
+                              {"status", 0},
+                              {"created", scalar(QStringLiteral("SELECT created FROM devices WHERE device_id=%1")
+                                                     .arg(device)).toString()},
+                              {"createdby", user_id.toInt()}, {"modified", t}, {"modifiedby", user_id.toInt()}};
+        reply = edited("devices", row);
+        if (reply.value("result").toString() == "success") {
+            QCOMPARE(m_srv.storeRows("SELECT location_id, title, version_app, syncs, lastsync FROM devices WHERE "
+                                     "device_id=?", {device}),
+                     QStringList{QStringLiteral("%1,Counter of %2,1400,7,%3").arg(home).arg(user, t)});
+            QVERIFY(m_srv.storeExec("UPDATE devices SET location_id=0 WHERE device_id=?", {device}));
+        }
+    } else if (action == "log in under a new device id and send its row") {
+        QJsonObject login = message(user, 990001);
+        login.insert("device_title", "Counter of " + user);
+        const qint64 device = post("syncapi/login", login).value("device_id").toVariant().toLongLong();
+        QVERIFY(device > 0 && device != 990001);
+        const QString created = m_srv.storeRows("SELECT created FROM devices WHERE device_id=?", {device}).value(0);
+        const int before = m_srv.rowCount("devices");
+        reply = upload(user, "devices", {QJsonObject{{"device_id", device}, {"title", "Renamed by " + user},
+                                                     {"syncs", 1}, {"created", created}}},
+                       device);
+        QCOMPARE(m_srv.rowCount("devices"), before);
+        if (reply.value("result").toString() == "success")
+            QCOMPARE(m_srv.storeRows("SELECT title FROM devices WHERE device_id=?", {device}),
+                     QStringList{"Renamed by " + user});
+    } else if (action == "add an area of location 2 to location 1's stock check") {
+        reply = added("stockcheckareas", {{"stockcheck_id", m_areaCheck}, {"area_id", m_area[2]}, {"created", t}});
+    } else if (action == "retire an area row of location 1's stock check") {
+        const QStringList before = m_srv.storeRows("SELECT status FROM stockcheckareas WHERE stockcheckarea_id=?",
+                                                   {m_checkArea});
+        reply = edited("stockcheckareas", {{"stockcheckarea_id", m_checkArea}, {"stockcheck_id", m_areaCheck},
+                                           {"area_id", m_area[2]}, {"status", 1}, {"created", "2021-03-01 00:00:02"}});
+        QCOMPARE(m_srv.storeRows("SELECT status FROM stockcheckareas WHERE stockcheckarea_id=?", {m_checkArea}),
+                 reply.value("result").toString() == "success" ? QStringList{"1"} : before);
+    } else if (action == "move a price of another's product to the keeper's product") {
+        const qint64 product = scalar("SELECT MIN(product_id) FROM products").toLongLong();
+        const QStringList price = m_srv.storeRows("SELECT productprice_id, created, amount FROM productprices WHERE "
+                                                  "product_id=? ORDER BY productprice_id LIMIT 1",
+                                                  {product}).value(0).split(',');
+        QCOMPARE(price.size(), 3);
+        reply = edited("productprices", {{"productprice_id", price[0].toLongLong()}, {"product_id", m_keeperProduct},
+                                         {"amount", 0.01}, {"created", price[1]}});
+        const bool moved = reply.value("result").toString() == "success";
+        QCOMPARE(m_srv.storeRows("SELECT product_id FROM productprices WHERE productprice_id=?", {price[0]}),
+                 QStringList{QString::number(moved ? m_keeperProduct : product)});
+        if (moved)
+            QVERIFY(m_srv.storeExec("UPDATE productprices SET product_id=?, amount=? WHERE productprice_id=?",
+                                    {product, price[2], price[0]}));
+    } else if (action == "put location 2 into store group 1") {
+        reply = added("storegrouplocations", {{"storegroup_id", 1}, {"location_id", 2}, {"created", t}});
+        if (reply.value("result").toString() == "success")
+            QVERIFY(m_srv.storeExec("UPDATE storegrouplocations SET status=1 WHERE storegroup_id=1 AND location_id=2"));
+        // The clerk, whose filter is store group 1, still has no access to location 2.
+        QJsonObject mail = message("clerk");
+        mail.insert("email", "shop@example.com");
+        QVERIFY(post("syncapi/location/2/email", mail).value("result").toString() != "success");
+    } else if (action.contains("quick scan")) {
+        const int location = action.contains("location 1") ? 1 : action.contains("location 2") ? 2 : 3;
+        const int mails = m_srv.outbox().size();
+        const QString scans = m_srv.storeRows("SELECT COUNT(*) FROM srv_quickscans").value(0);
+        if (action == "list every location's quick scans") {
+            reply = rest(user, "GET", "api/quickscans?location_id=0");
+            const QMap<QString, QSet<int>> readable{{"demo", {1, 2, 3}}, {"clerk", {1}}, {"keeper", {2}}};
+            QSet<int> listed;
+            for (const QJsonValue &row : reply.value("data").toArray())
+                listed << row.toObject().value("location_id").toInt();
+            QCOMPARE(listed, readable.value(user));
+            QCOMPARE(reply.value("recordsTotal").toInt(), reply.value("data").toArray().size());
+        } else if (action.startsWith("list ")) {
+            reply = rest(user, "GET", QStringLiteral("api/quickscans?location_id=%1").arg(location));
+        } else if (action.startsWith("read ")) {
+            reply = rest(user, "GET", QStringLiteral("api/quickscan/%1").arg(m_scan[location]));
+        } else if (action.startsWith("store ")) {
+            const QJsonObject data{{"products", QJsonArray{QJsonObject{{"product_id", 1}, {"quantity", 1}}}},
+                                   {"epcs", QJsonArray{}}, {"note", "By " + user}, {"location_id", location}};
+            reply = rest(user, "POST", "api/quickscan", {{"data", data}});
+        } else {
+            reply = rest(user, "POST", QStringLiteral("api/quickscan/%1/email").arg(m_scan[location]),
+                         {{"exportemail", "shop@example.com"}, {"exportfilter", ""}});
+        }
+        const bool done = reply.value("result").toString() == "success";
+        QCOMPARE(m_srv.outbox().size(), mails + (done && action.startsWith("mail") ? 1 : 0));
+        QCOMPARE(m_srv.storeRows("SELECT COUNT(*) FROM srv_quickscans").value(0).toInt(),
+                 scans.toInt() + (done && action.startsWith("store") ? 1 : 0));
+        if (!done)
+            QVERIFY(!reply.contains("data"));
     }
     if (action.contains("device 1"))
         QCOMPARE(m_srv.storeRows("SELECT title, status FROM devices WHERE device_id=1"),

@@ -56,7 +56,9 @@ QJsonObject MessageApi::login(const QJsonObject &message, qint64 user_id)
 {
     // The device follows up with "sync" or "clean_copy"; an unknown device
     // is registered by its clean copy, which names its title and location.
-    return SyncApi::success("login", user_id, m_sync.knownDevice(jsonInt(message.value("device_id"))));
+    const qint64 device_id = m_sync.knownDevice(jsonInt(message.value("device_id")));
+    m_sync.recordLogin(user_id, device_id);
+    return SyncApi::success("login", user_id, device_id);
 }
 
 QJsonObject MessageApi::cleanCopy(const QJsonObject &message, qint64 user_id)
@@ -64,21 +66,31 @@ QJsonObject MessageApi::cleanCopy(const QJsonObject &message, qint64 user_id)
     const qint64 location_id = jsonInt(message.value("location_id"));
     const QString title = message.value("device_title").toString().trimmed();
     qint64 device_id = m_sync.knownDevice(jsonInt(message.value("device_id")));
+    const Rights rights(m_store, user_id);
+    Statement stored(m_store.db(), "SELECT location_id, title FROM devices WHERE device_id=?");
+    stored.bind(1, device_id);
+    const bool known = stored.next();
+    const qint64 from = known ? stored.toInt(0) : 0;
     // Placing a device at a location, or moving it away from one, needs
     // access to that location.
     if (location_id > 0) {
-        const Rights rights(m_store, user_id);
-        Statement stored(m_store.db(), "SELECT location_id FROM devices WHERE device_id=?");
-        stored.bind(1, device_id);
-        const qint64 from = stored.next() ? stored.toInt(0) : 0;
         for (const qint64 location : {location_id, from == location_id ? 0 : from}) {
             if (location > 0 && !rights.allows("locations", "read", location))
                 return SyncApi::error(QStringLiteral("You do not have access to location %1").arg(location));
         }
     }
+    // A known device is moved or renamed only for a user who logged in on
+    // it, or who may write where it stands and where it goes; a message
+    // that merely names it changes nothing.
+    const bool changes = known && ((location_id > 0 && location_id != from) || (!title.isEmpty() && title != stored.toText(1)));
+    if (changes && !rights.loggedInOn(device_id)
+        && !(rights.allows("locations", "write", from)
+             && rights.allows("locations", "write", location_id > 0 ? location_id : from)))
+        return SyncApi::error(QStringLiteral("You do not have the right to change device %1").arg(device_id));
     if (device_id == 0) {
         device_id = m_sync.registerDevice(user_id, location_id, title);
-    } else if (location_id > 0 || !title.isEmpty()) {
+        m_sync.recordLogin(user_id, device_id);
+    } else if (changes) {
         Statement update(m_store.db(), "UPDATE devices SET location_id=CASE WHEN :location>0 THEN :location ELSE location_id END, "
                                        "title=CASE WHEN :title<>'' THEN :title ELSE title END, modified=:now, "
                                        "modifiedby=:user WHERE device_id=:device");

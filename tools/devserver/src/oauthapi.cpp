@@ -1,6 +1,7 @@
 #include "oauthapi.h"
 
 #include "password.h"
+#include "rights.h"
 #include "store.h"
 #include "syncapi.h"
 
@@ -78,22 +79,46 @@ void OAuthApi::handle(const httplib::Request &req, httplib::Response &res)
     }
     const QJsonObject body = QJsonDocument::fromJson(QByteArray::fromStdString(req.body)).object();
     const QString now = Store::now();
+    // A scan is read with access to its location, stored or mailed with
+    // the right to write there, as the synchronisation's rows are.
+    const Rights rights(m_store, user_id);
+    auto refused = [&](const char *level, qint64 location_id) {
+        if (rights.allows("locations", QString::fromLatin1(level), location_id))
+            return false;
+        reply(res, 200, SyncApi::error(QString::fromLatin1(level) == "read"
+                                           ? QStringLiteral("You do not have access to location %1").arg(location_id)
+                                           : QStringLiteral("You do not have the right to change location %1").arg(location_id)));
+        return true;
+    };
 
     if (path == "api/quickscans" && req.method == "GET") {
         const qint64 location_id = QString::fromStdString(req.get_param_value("location_id")).toLongLong();
         const QString search = QString::fromStdString(req.get_param_value("search"));
         const int limit = req.has_param("limit") ? QString::fromStdString(req.get_param_value("limit")).toInt() : -1;
         const int offset = QString::fromStdString(req.get_param_value("offset")).toInt();
-        const QString where = "WHERE status=0 AND (:location=0 OR location_id=:location) "
+        if (location_id != 0 && refused("read", location_id))
+            return;
+        // Every location's scans: those of the locations the user may read.
+        QString readable = QStringLiteral("[");
+        if (location_id == 0) {
+            Statement locations(m_store.db(), "SELECT DISTINCT location_id FROM srv_quickscans WHERE status=0");
+            while (locations.next()) {
+                if (rights.allows("locations", "read", locations.toInt(0)))
+                    readable += (readable.size() > 1 ? QStringLiteral(",") : QString()) + QString::number(locations.toInt(0));
+            }
+        }
+        readable += QLatin1Char(']');
+        const QString where = "WHERE status=0 AND ((:location<>0 AND location_id=:location) OR (:location=0 AND location_id IN "
+                              "(SELECT value FROM json_each(:readable)))) "
                               "AND (:search='' OR note LIKE '%' || :search || '%')";
         Statement count(m_store.db(), "SELECT COUNT(*) FROM srv_quickscans " + where);
-        count.bind(":location", location_id).bind(":search", search);
+        count.bind(":location", location_id).bind(":readable", readable).bind(":search", search);
         const qint64 total = count.next() ? count.toInt(0) : 0;
         Statement list(m_store.db(), "SELECT quickscan_id, location_id, note, tags, products, created, createdby, "
                                      "modified, modifiedby, status FROM srv_quickscans " + where +
                                      " ORDER BY quickscan_id DESC LIMIT :limit OFFSET :offset");
-        list.bind(":location", location_id).bind(":search", search).bind(":limit", limit <= 0 ? -1 : limit)
-            .bind(":offset", qMax(0, offset));
+        list.bind(":location", location_id).bind(":readable", readable).bind(":search", search)
+            .bind(":limit", limit <= 0 ? -1 : limit).bind(":offset", qMax(0, offset));
         QJsonArray rows;
         while (list.next()) {
             QJsonObject row;
@@ -120,6 +145,8 @@ void OAuthApi::handle(const httplib::Request &req, httplib::Response &res)
     if (scan.captured(1).isEmpty() && req.method == "POST") {
         // A new scan.
         const QJsonObject data = body.value("data").toObject();
+        if (refused("write", jsonInt(data.value("location_id"))))
+            return;
         Statement insert(m_store.db(), "INSERT INTO srv_quickscans (location_id, note, data, tags, products, created, "
                                        "createdby, modified, modifiedby) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
         insert.bind(1, jsonInt(data.value("location_id")))
@@ -150,6 +177,8 @@ void OAuthApi::handle(const httplib::Request &req, httplib::Response &res)
             reply(res, 404, SyncApi::error(QStringLiteral("Unknown quick scan %1").arg(id)));
             return;
         }
+        if ((req.method == "GET" || req.method == "POST") && refused(req.method == "GET" ? "read" : "write", find.toInt(0)))
+            return;
         if (req.method == "POST" && email) {
             Statement queue(m_store.db(), "INSERT INTO srv_outbox (recipient, subject, body, created) VALUES (?, ?, ?, ?)");
             queue.bind(1, body.value("exportemail").toString().trimmed()).bind(2, QStringLiteral("Quick scan %1").arg(id))

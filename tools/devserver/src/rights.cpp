@@ -168,4 +168,11 @@ bool Rights::createdProduct(qint64 product_id) const
                   {{":product", product_id}, {":user", m_user}});
 }
 
+bool Rights::loggedInOn(qint64 device_id) const
+{
+    return device_id > 0
+           && anyRow("SELECT 1 FROM srv_devicelogins WHERE device_id=:device AND user_id=:user",
+                     {{":device", device_id}, {":user", m_user}});
+}
+
 } // namespace devserver

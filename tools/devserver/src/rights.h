@@ -31,6 +31,8 @@ public:
     // the section of a table, or in any section when it has none.
     bool writesFor(const QString &table) const;
     bool createdProduct(qint64 product_id) const;
+    // Whether the user's login on the device was recorded.
+    bool loggedInOn(qint64 device_id) const;
 
 private:
     bool anyRow(const QString &sql, const QList<QPair<const char *, QVariant>> &values) const;

@@ -86,6 +86,11 @@ CREATE TABLE IF NOT EXISTS srv_planmarks (
   maxid INTEGER NOT NULL,
   PRIMARY KEY (device_id, since, tbl)
 );
+CREATE TABLE IF NOT EXISTS srv_devicelogins (
+  device_id INTEGER NOT NULL,
+  user_id INTEGER NOT NULL,
+  PRIMARY KEY (device_id, user_id)
+) WITHOUT ROWID;
 CREATE TABLE IF NOT EXISTS srv_received (
   device_id INTEGER NOT NULL,
   tbl TEXT NOT NULL,

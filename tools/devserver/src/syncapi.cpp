@@ -233,6 +233,19 @@ qint64 SyncApi::registerDevice(qint64 user_id, qint64 location_id, const QString
     return id;
 }
 
+void SyncApi::recordLogin(qint64 user_id, qint64 device_id)
+{
+    if (device_id <= 0)
+        return;
+    // A login names the device it comes from, and a name proves nothing:
+    // one at a location the user may not see gives no claim on its row.
+    const qint64 location = deviceLocation(device_id);
+    if (location > 0 && !Rights(m_store, user_id).allows("locations", "read", location))
+        return;
+    Statement save(m_store.db(), "INSERT OR IGNORE INTO srv_devicelogins (device_id, user_id) VALUES (?, ?)");
+    save.bind(1, device_id).bind(2, user_id).exec();
+}
+
 QJsonObject SyncApi::handle(const QString &path, const QJsonObject &message, bool *handled)
 {
     *handled = true;
@@ -312,6 +325,7 @@ QJsonObject SyncApi::login(const QJsonObject &message, qint64 user_id)
     const bool known = device_id > 0;
     if (!known)
         device_id = registerDevice(user_id, 0, message.value("device_title").toString());
+    recordLogin(user_id, device_id);
 
     const QString lastsync = message.value("lastsyncdate").toString();
     const bool synced = validTime(lastsync) && lastsync != kNever;
@@ -889,6 +903,8 @@ QList<QPair<qint64, qint64>> SyncApi::setOwners(qint64 quantity_id)
         "UNION ALL SELECT location_id, location_id FROM stockchecks WHERE quantity_id=:q "
         "UNION ALL SELECT a.location_id, a.location_id FROM stockcheckareas s JOIN areas a ON a.area_id=s.area_id "
         "WHERE s.quantity_id=:q "
+        "UNION ALL SELECT c.location_id, c.location_id FROM stockcheckareas s JOIN stockchecks c "
+        "ON c.stockcheck_id=s.stockcheck_id WHERE s.quantity_id=:q "
         "UNION ALL SELECT location_id, location_id FROM orders WHERE quantity_id=:q "
         "UNION ALL SELECT sender, recipient FROM shipments WHERE quantity_id=:q "
         "UNION ALL SELECT sender, recipient FROM stocktransferrequests WHERE requestedquantity_id=:q "
@@ -925,6 +941,14 @@ QString SyncApi::uploadRefusal(const Rights &rights, const QString &table, const
         const int i = names.indexOf(QString::fromLatin1(name));
         return i >= 0 ? values.at(i).toLongLong() : 0;
     };
+    auto storedOf = [&](const char *column) {
+        return target > 0 ? storedInt(table, QString::fromLatin1(column), target) : 0;
+    };
+    // A column as the row will hold it: as uploaded, or as stored when a
+    // change leaves it out.
+    auto heldOf = [&](const char *column) {
+        return target <= 0 || names.contains(QLatin1String(column)) ? valueOf(column) : storedOf(column);
+    };
     const QString section = Rights::sectionOf(table);
     bool allowed = true;
     if (section == "goods") {
@@ -933,16 +957,51 @@ QString SyncApi::uploadRefusal(const Rights &rights, const QString &table, const
         allowed = false;
         for (const char *moves : {"products", "tags", "goodsin", "goodsout", "stockchecks"})
             allowed = allowed || rights.allows(moves, "write", 0);
-    } else if (section == "products") {
-        // A restricted writer changes only live products of their own.
-        allowed = rights.allows(section, "write", table == "products" ? target : valueOf("product_id"));
-    } else if (section == "locations") {
-        allowed = rights.allows(section, "write", table == "locations" ? target : valueOf("location_id"));
+    } else if ((section == "products" || section == "locations") && rights.level(section) != "write") {
+        // A restricted writer changes only live products of their own (rows
+        // of locations inside the filters), and a row of such an owner never
+        // moves to another, nor another's to them: the owner as stored and
+        // as it will be.
+        const char *owner = section == "products" ? "product_id" : "location_id";
+        if (table == section) {
+            allowed = rights.allows(section, "write", target);
+        } else {
+            allowed = rights.allows(section, "write", heldOf(owner));
+            if (allowed && target > 0 && m_store.column(table, QString::fromLatin1(owner)))
+                allowed = rights.allows(section, "write", storedOf(owner));
+        }
     } else if (!section.isEmpty()) {
         allowed = rights.allows(section, "write", 0);
     }
     if (!allowed)
         return QStringLiteral("You do not have the right to change %1").arg(table);
+
+    // A device's row changes only for a user who logged in on that device,
+    // or who may write where it stands and where it goes: never for a
+    // message that merely names it.
+    if (table == "devices" && target > 0 && !rights.loggedInOn(target)
+        && !(rights.allows("locations", "write", storedOf("location_id"))
+             && rights.allows("locations", "write", heldOf("location_id"))))
+        return QStringLiteral("You do not have the right to change device %1").arg(target);
+
+    // Store groups decide whom a location filter lets in: a group and its
+    // members change only for a user who may write at every location the
+    // group holds, as stored and as it will be.
+    if (table == "storegroups" || table == "storegrouplocations") {
+        const QList<qint64> groups = table == "storegroups"
+                                         ? QList<qint64>{target}
+                                         : QList<qint64>{heldOf("storegroup_id"), storedOf("storegroup_id")};
+        for (const qint64 group : groups) {
+            if (group <= 0)
+                continue;
+            Statement members(m_store.db(), "SELECT location_id FROM storegrouplocations WHERE storegroup_id=? AND status=0");
+            members.bind(1, group);
+            while (members.next()) {
+                if (!rights.allows("locations", "write", members.toInt(0)))
+                    return QStringLiteral("You do not have the right to change store group %1").arg(group);
+            }
+        }
+    }
 
     // The locations the row belongs to, as uploaded and (for a change) as
     // stored: its own location, or the location of the stock set, history
@@ -964,6 +1023,11 @@ QString SyncApi::uploadRefusal(const Rights &rights, const QString &table, const
         bothValues("locationhistory_id", [&](qint64 entry) { ownedBy(storedInt("locationhistory", "location_id", entry)); });
     } else if (table == "stockinventorydiscrepancies") {
         bothValues("stockinventory_id", [&](qint64 check) { ownedBy(storedInt("stockinventory", "location_id", check)); });
+    } else if (table == "stockcheckareas") {
+        // An area of a stock check belongs to the check's location as well
+        // as to the area's.
+        bothValues("stockcheck_id", [&](qint64 check) { ownedBy(storedInt("stockchecks", "location_id", check)); });
+        bothValues("area_id", [&](qint64 area) { ownedBy(storedInt("areas", "location_id", area)); });
     }
     for (const auto &owner : qAsConst(owners)) {
         if (owner.first <= 0 && owner.second <= 0)

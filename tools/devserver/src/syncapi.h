@@ -58,6 +58,10 @@ public:
     void setVerified(const QString &username, const QString &password, qint64 user_id);
     qint64 knownDevice(qint64 device_id);
     qint64 registerDevice(qint64 user_id, qint64 location_id, const QString &title);
+    // A user's login on a device, remembered when the device stands at no
+    // location or at one the user may read: that user's device row may then
+    // go up from it.
+    void recordLogin(qint64 user_id, qint64 device_id);
     static QJsonObject success(const QString &task, qint64 user_id, qint64 device_id);
     static QJsonObject error(const QString &text);
     QStringList downloadTables() const;
