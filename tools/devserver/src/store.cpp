@@ -62,6 +62,28 @@ CREATE TABLE IF NOT EXISTS srv_idmap (
   PRIMARY KEY (sync_id, tbl, localid)
 ) WITHOUT ROWID;
 CREATE INDEX IF NOT EXISTS srv_idmap_local ON srv_idmap (tbl, localid, sync_id);
+CREATE TABLE IF NOT EXISTS srv_written (
+  sync_id INTEGER NOT NULL,
+  tbl TEXT NOT NULL,
+  localid INTEGER NOT NULL,
+  vals TEXT NOT NULL,
+  PRIMARY KEY (sync_id, tbl, localid)
+) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS srv_uploadops (
+  sync_id INTEGER PRIMARY KEY,
+  device_id INTEGER NOT NULL,
+  operation TEXT NOT NULL,
+  heard INTEGER NOT NULL DEFAULT 0,
+  followed INTEGER NOT NULL DEFAULT 0
+);
+CREATE INDEX IF NOT EXISTS srv_uploadops_device ON srv_uploadops (device_id, operation);
+CREATE TABLE IF NOT EXISTS srv_deleted (
+  tbl TEXT NOT NULL,
+  id INTEGER NOT NULL,
+  deleted TEXT NOT NULL,
+  PRIMARY KEY (tbl, id)
+) WITHOUT ROWID;
+CREATE INDEX IF NOT EXISTS srv_deleted_time ON srv_deleted (tbl, deleted);
 CREATE TABLE IF NOT EXISTS srv_stockcounts (
   device_id INTEGER NOT NULL,
   user_id INTEGER NOT NULL,
