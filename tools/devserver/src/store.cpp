@@ -59,16 +59,10 @@ CREATE TABLE IF NOT EXISTS srv_idmap (
   tbl TEXT NOT NULL,
   localid INTEGER NOT NULL,
   serverid INTEGER NOT NULL,
+  written TEXT,
   PRIMARY KEY (sync_id, tbl, localid)
 ) WITHOUT ROWID;
 CREATE INDEX IF NOT EXISTS srv_idmap_local ON srv_idmap (tbl, localid, sync_id);
-CREATE TABLE IF NOT EXISTS srv_written (
-  sync_id INTEGER NOT NULL,
-  tbl TEXT NOT NULL,
-  localid INTEGER NOT NULL,
-  vals TEXT NOT NULL,
-  PRIMARY KEY (sync_id, tbl, localid)
-) WITHOUT ROWID;
 CREATE TABLE IF NOT EXISTS srv_uploadops (
   sync_id INTEGER PRIMARY KEY,
   device_id INTEGER NOT NULL,
@@ -433,6 +427,11 @@ bool Store::open(const QString &dir, const QString &schemaFile, int passwordIter
         sqlite3_free(message);
         return false;
     }
+    // What each uploaded row's write left (rows sent again): stores of an
+    // older build gain the column.
+    if (!fresh && !Statement(m_db, "SELECT written FROM srv_idmap LIMIT 0").prepared()
+        && !exec("ALTER TABLE srv_idmap ADD COLUMN written TEXT", error))
+        return false;
     if (fresh && !createStore(error)) {
         sqlite3_close(m_db);
         m_db = nullptr;

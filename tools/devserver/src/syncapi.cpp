@@ -78,14 +78,40 @@ QVariant columnValue(const QJsonValue &value, const Column &column)
     return QVariant();
 }
 
-// What a write left in the columns it carried, as they compare later
-// (SQL NULL and the empty text alike).
+// What a write left in the columns it carried, as they compare later (SQL
+// NULL and the empty text alike): "<column>:<length>:<text>" one after
+// another, cheap to write for every stored row.
 QString writtenText(const QStringList &names, const QVariantList &values)
 {
-    QJsonObject written;
-    for (int i = 0; i < names.size(); ++i)
-        written.insert(names.at(i), values.at(i).toString());
-    return QString::fromUtf8(QJsonDocument(written).toJson(QJsonDocument::Compact));
+    QString written;
+    for (int i = 0; i < names.size(); ++i) {
+        const QString text = values.at(i).toString();
+        written += names.at(i);
+        written += QLatin1Char(':');
+        written += QString::number(text.size());
+        written += QLatin1Char(':');
+        written += text;
+    }
+    return written;
+}
+
+QHash<QString, QString> readWritten(const QString &written)
+{
+    QHash<QString, QString> columns;
+    int at = 0;
+    while (at < written.size()) {
+        const int name = written.indexOf(QLatin1Char(':'), at);
+        const int length = name < 0 ? -1 : written.indexOf(QLatin1Char(':'), name + 1);
+        if (length < 0)
+            break;
+        bool ok = false;
+        const int size = written.midRef(name + 1, length - name - 1).toInt(&ok);
+        if (!ok || size < 0 || length + 1 + size > written.size())
+            break;
+        columns.insert(written.mid(at, name - at), written.mid(length + 1, size));
+        at = length + 1 + size;
+    }
+    return columns;
 }
 
 QJsonArray toArray(const QStringList &list)
@@ -913,11 +939,12 @@ bool SyncApi::sameRow(const QString &table, qint64 id, const QJsonObject &row)
 void SyncApi::keepLaterChanges(qint64 attempt, const QString &table, qint64 localId, qint64 target,
                                const QStringList &names, QVariantList *values)
 {
-    Statement &find = prepared("SELECT vals FROM srv_written WHERE sync_id=? AND tbl=? AND localid=?");
+    Statement &find = prepared("SELECT written FROM srv_idmap WHERE sync_id=? AND tbl=? AND localid=? AND "
+                               "written IS NOT NULL");
     find.bind(1, attempt).bind(2, table).bind(3, localId);
     if (!find.next())
         return; // written before such records were kept: sent again whole
-    const QJsonObject left = QJsonDocument::fromJson(find.toText(0).toUtf8()).object();
+    const QHash<QString, QString> left = readWritten(find.toText(0));
     QStringList columns;
     for (const QString &name : names)
         columns << Store::quoteIdentifier(name);
@@ -929,7 +956,7 @@ void SyncApi::keepLaterChanges(qint64 attempt, const QString &table, qint64 loca
         return;
     for (int i = 0; i < names.size(); ++i) {
         const auto was = left.constFind(names.at(i));
-        if (was != left.constEnd() && stored.value(i).toString() != was.value().toString())
+        if (was != left.constEnd() && stored.value(i).toString() != was.value())
             (*values)[i] = stored.value(i);
     }
 }
@@ -1161,7 +1188,7 @@ int SyncApi::applyRows(qint64 sync_id, const QString &table, const QJsonArray &r
     // would store its rows twice and no other device would hear of them: a
     // write that fails fails the page.
     QVector<QPair<qint64, qint64>> mappedRows; // local id, server id
-    QVector<QString> writtenRows;                // what each mapped row's write left, as JSON text
+    QVector<QString> writtenRows;                // what each mapped row's write left (writtenText)
     QVector<qint64> changedRows;
     const auto recordFailed = [&](const QString &what, const QString &error) {
         if (refused)
@@ -1172,26 +1199,18 @@ int SyncApi::applyRows(qint64 sync_id, const QString &table, const QJsonArray &r
         constexpr int kRows = 100;
         for (int at = 0; at < mappedRows.size(); at += kRows) {
             const int n = qMin(kRows, mappedRows.size() - at);
-            QString sql = QStringLiteral("INSERT OR REPLACE INTO srv_idmap (sync_id, tbl, localid, serverid) VALUES ");
+            QString sql =
+                QStringLiteral("INSERT OR REPLACE INTO srv_idmap (sync_id, tbl, localid, serverid, written) VALUES ");
             for (int k = 0; k < n; ++k)
-                sql += k == 0 ? QLatin1String("(?, ?, ?, ?)") : QLatin1String(", (?, ?, ?, ?)");
+                sql += k == 0 ? QLatin1String("(?, ?, ?, ?, ?)") : QLatin1String(", (?, ?, ?, ?, ?)");
             Statement &map = prepared(sql);
             for (int k = 0; k < n; ++k) {
-                map.bind(4 * k + 1, sync_id).bind(4 * k + 2, table);
-                map.bind(4 * k + 3, mappedRows.at(at + k).first).bind(4 * k + 4, mappedRows.at(at + k).second);
+                map.bind(5 * k + 1, sync_id).bind(5 * k + 2, table);
+                map.bind(5 * k + 3, mappedRows.at(at + k).first).bind(5 * k + 4, mappedRows.at(at + k).second);
+                map.bind(5 * k + 5, writtenRows.at(at + k));
             }
             if (!map.exec())
                 return recordFailed(QStringLiteral("ids"), map.error());
-            sql = QStringLiteral("INSERT OR REPLACE INTO srv_written (sync_id, tbl, localid, vals) VALUES ");
-            for (int k = 0; k < n; ++k)
-                sql += k == 0 ? QLatin1String("(?, ?, ?, ?)") : QLatin1String(", (?, ?, ?, ?)");
-            Statement &written = prepared(sql);
-            for (int k = 0; k < n; ++k) {
-                written.bind(4 * k + 1, sync_id).bind(4 * k + 2, table);
-                written.bind(4 * k + 3, mappedRows.at(at + k).first).bind(4 * k + 4, writtenRows.at(at + k));
-            }
-            if (!written.exec())
-                return recordFailed(QStringLiteral("ids"), written.error());
         }
         if (!m_store.markChanged(table, changedRows, changed))
             return recordFailed(QStringLiteral("changes"), m_store.lastError());
