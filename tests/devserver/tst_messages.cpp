@@ -41,6 +41,7 @@ private slots:
     void login();
     void cleanCopyRegistersTheDevice();
     void syncUploadsAndSendsServerCopies();
+    void syncNamesRowsTheServerDeleted();
     void permissionOverride_data();
     void permissionOverride();
     void unknownTaskIsAnError();
@@ -212,6 +213,47 @@ void TestDevServerMessages::syncUploadsAndSendsServerCopies()
     // Every inserted row is deleted first, so a device's insert cannot clash.
     for (auto it = toinsert.begin(); it != toinsert.end(); ++it)
         QVERIFY(todelete.value(it.key()).toArray().size() >= it.value().toArray().size());
+}
+
+void TestDevServerMessages::syncNamesRowsTheServerDeleted()
+{
+    // A stock check's product is put down to two reasons, then sent again
+    // with one: the server deletes the other, and a device that follows by
+    // single-message syncs hears of it.
+    QJsonObject copy = base("clean_copy");
+    copy.insert("location_id", 1);
+    copy.insert("device_title", "Deletions");
+    const qint64 device = asInt(send(copy).value("device_id"));
+    QVERIFY(device > 0);
+    QJsonObject step = base(QString());
+    step.remove("task");
+    step.insert("device_id", device);
+    step.insert("thissyncdate", nowText());
+    const qint64 check = asInt(m_srv.postJson("syncapi/stockcount", step).value("stockinventory_id"));
+    QVERIFY(check > 0);
+    const QString path = QStringLiteral("syncapi/stockcount/%1/updatediscrepancies").arg(check);
+    auto update = [&](const QJsonArray &reasons) {
+        QJsonObject page = step;
+        page.insert("discrepancies", QJsonArray{QJsonObject{{"product_id", 1}, {"reasons", reasons}}});
+        return m_srv.postJson(path, page).value("result").toString();
+    };
+    QCOMPARE(update({QJsonObject{{"reason", 0}, {"quantity", -1}}, QJsonObject{{"reason", -1}, {"quantity", -1}}}),
+             QString("success"));
+    const QStringList gone = m_srv.storeRows("SELECT stockinventorydiscrepancy_id FROM stockinventorydiscrepancies WHERE "
+                                             "stockinventory_id=? AND reason=-1", {check});
+    QCOMPARE(gone.size(), 1);
+    QCOMPARE(update({QJsonObject{{"reason", 0}, {"quantity", -2}}}), QString("success"));
+    QCOMPARE(m_srv.storeRows("SELECT reason, quantity FROM stockinventorydiscrepancies WHERE stockinventory_id=?", {check}),
+             QStringList{"0,-2"});
+
+    QJsonObject m = base("sync");
+    m.insert("device_id", device);
+    m.insert("lastsyncdate", nowText(-2));
+    m.insert("thissyncdate", nowText());
+    const QJsonObject reply = send(m);
+    QCOMPARE(reply.value("task").toString(), QString("sync"));
+    QVERIFY(reply.value("todelete").toObject().value("stockinventorydiscrepancies").toArray().contains(
+        QJsonObject{{"stockinventorydiscrepancy_id", gone.first().toLongLong()}}));
 }
 
 void TestDevServerMessages::permissionOverride_data()

@@ -1,6 +1,7 @@
 // Requests a device sends again because it never read their answers: the
 // server applies an upload page, or the creation of a stock count, once,
-// and answers the copy as it answered the first.
+// and answers the copy as it answered the first. A row sent again leaves
+// what another device changed in it since.
 
 #include "common/devserverprocess.h"
 #include "common/testenv.h"
@@ -19,6 +20,7 @@ class TestSentAgain : public QObject
     QTemporaryDir m_dir;
     DevServerProcess m_srv;
     qint64 m_device = 0;
+    qint64 m_localId = 710000;
 
     QJsonObject message(const QString &thissyncdate) const
     {
@@ -30,6 +32,20 @@ class TestSentAgain : public QObject
     }
 
     QJsonObject post(const QString &path, const QJsonObject &message) { return m_srv.postJson(path, message); }
+
+    // A whole upload of one table's rows in one page; the completion's reply.
+    QJsonObject upload(const QJsonObject &message, const QString &table, const QJsonArray &rows)
+    {
+        QJsonObject first = message;
+        first.insert("dbtotals", QJsonObject{{table, rows.size()}});
+        const qint64 sync_id = post("syncapi/syncupload", first).value("sync_id").toVariant().toLongLong();
+        QJsonObject page = message;
+        page.insert("syncdata", QJsonObject{{table, rows}});
+        const QJsonObject stored = post(QStringLiteral("syncapi/syncupload/%1").arg(sync_id), page);
+        if (stored.value("result").toString() != "success")
+            return stored;
+        return post(QStringLiteral("syncapi/synccomplete/%1").arg(sync_id), message);
+    }
 
     qint64 openUpload(const QJsonObject &totals)
     {
@@ -109,6 +125,69 @@ private slots:
                                                 "(SELECT brand_id FROM brands WHERE title LIKE '%1%')")
                                      .arg(title)),
                  QStringList{QString::number(total)});
+    }
+
+    // A new brand's upload stores it, but the device never reads the answer
+    // to its page (or to the completion); another device changes the brand;
+    // then the device sends it again, with a title edited meanwhile.
+    void rowSentAgainAfterAnotherDevicesChange_data()
+    {
+        QTest::addColumn<bool>("completed");
+        QTest::addColumn<QJsonObject>("change"); // the other device's columns
+        QTest::newRow("page reply lost, description changed") << false << QJsonObject{{"description", "Theirs"}};
+        QTest::newRow("page reply lost, put in the trash") << false << QJsonObject{{"status", 1}};
+        QTest::newRow("completion reply lost, description changed") << true << QJsonObject{{"description", "Theirs"}};
+        QTest::newRow("completion reply lost, put in the trash") << true << QJsonObject{{"status", 1}};
+    }
+
+    void rowSentAgainAfterAnotherDevicesChange()
+    {
+        QFETCH(bool, completed);
+        QFETCH(QJsonObject, change);
+        const QString tag = QString::number(QDateTime::currentMSecsSinceEpoch());
+        const QString created = QDateTime::currentDateTimeUtc().toString("yyyy-MM-dd HH:mm:ss");
+        const qint64 localId = ++m_localId;
+        const QJsonObject mine{{"brand_id", localId}, {"title", "Mine " + tag}, {"description", "Mine"},
+                               {"status", 0},         {"created", created},     {"modified", created}};
+        const QJsonObject first = message("2030-02-01 00:00:00");
+        QJsonObject opening = first;
+        opening.insert("dbtotals", QJsonObject{{"brands", 1}});
+        const qint64 sync_id = post("syncapi/syncupload", opening).value("sync_id").toVariant().toLongLong();
+        QJsonObject page = first;
+        page.insert("syncdata", QJsonObject{{"brands", QJsonArray{mine}}});
+        QCOMPARE(post(QStringLiteral("syncapi/syncupload/%1").arg(sync_id), page).value("result").toString(),
+                 QString("success"));
+        if (completed)
+            QCOMPARE(post(QStringLiteral("syncapi/synccomplete/%1").arg(sync_id), first).value("result").toString(),
+                     QString("success"));
+        const QStringList stored = m_srv.storeRows("SELECT brand_id FROM brands WHERE title=?", {"Mine " + tag});
+        QCOMPARE(stored.size(), 1);
+        const qint64 id = stored.first().toLongLong();
+
+        // The other device has the brand from its copy and changes it.
+        const qint64 other = m_srv.registerDevice("changes it", 1).value("device_id").toVariant().toLongLong();
+        QVERIFY(other > 0);
+        QJsonObject theirs = change;
+        theirs.insert("brand_id", id);
+        theirs.insert("created", created);
+        QJsonObject elsewhere = message("2030-02-01 00:00:05");
+        elsewhere.insert("device_id", other);
+        QCOMPARE(upload(elsewhere, "brands", {theirs}).value("result").toString(), QString("success"));
+
+        // The next operation sends the row again.
+        const QString before = QDateTime::currentDateTimeUtc().toString("yyyy-MM-dd HH:mm:ss");
+        QJsonObject again = mine;
+        again.insert("title", "Mine, Edited " + tag);
+        const QJsonObject complete = upload(message("2030-02-01 00:00:10"), "brands", {again});
+        QCOMPARE(complete.value("todelete").toObject().value("brands").toArray(),
+                 (QJsonArray{QJsonObject{{"brand_id", localId}}}));
+        QCOMPARE(m_srv.storeRows("SELECT COUNT(*) FROM brands WHERE title LIKE ?", {"Mine%" + tag}), QStringList{"1"});
+        QCOMPARE(m_srv.storeRows("SELECT title, description, status FROM brands WHERE brand_id=?", {id}),
+                 QStringList{QStringLiteral("Mine, Edited %1,%2,%3")
+                                 .arg(tag, change.value("description").toString("Mine"))
+                                 .arg(change.value("status").toInt(0))});
+        // Every device's next download brings it, the sender's too.
+        QVERIFY(m_srv.storeRows("SELECT changed FROM srv_changes WHERE tbl='brands' AND id=?", {id}).value(0) >= before);
     }
 
     // The creation of a stock count sent twice makes one check with its

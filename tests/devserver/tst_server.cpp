@@ -159,6 +159,8 @@ private slots:
     void repeatedUploadAfterLostCompletion();
     void repeatedUploadUnderATakenKey();
     void repeatedInteractionAfterLostCompletion();
+    void keySentAfterAnUploadWasHeard_data();
+    void keySentAfterAnUploadWasHeard();
     void newRowsOfTwoDevicesAllSurvive_data();
     void newRowsOfTwoDevicesAllSurvive();
     void receivedRowIsAnEdit_data();
@@ -732,6 +734,74 @@ void TestDevServer::repeatedInteractionAfterLostCompletion()
     QCOMPARE(m_srv.rowCount("interactionproducts"), products + 1);
     QCOMPARE(m_srv.storeRows("SELECT duration FROM interactions WHERE start=? AND device_id=?", {t, m_device}),
              QStringList{"15"});
+}
+
+void TestDevServer::keySentAfterAnUploadWasHeard_data()
+{
+    QTest::addColumn<bool>("heard");       // the device read the first upload's completion
+    QTest::addColumn<bool>("sameSecond");  // its next operation starts in the first one's second
+    QTest::addColumn<QString>("sentTitle"); // what the device's key held for it
+    QTest::newRow("heard, its operation went on to the download") << true << false << "Mine 0";
+    QTest::newRow("heard, the next operation in the same second") << true << true << "Mine 0";
+    QTest::newRow("completion reply lost, the next operation in the same second") << false << true << "Mine 3";
+}
+
+void TestDevServer::keySentAfterAnUploadWasHeard()
+{
+    // Two devices make brands in one second under the same local keys: the
+    // other device's three are stored first, so this device's five are
+    // stored three keys higher. A key this device sends once it heard that
+    // upload confirmed is the server's; sent again before that, it is the
+    // key its own row had.
+    QFETCH(bool, heard);
+    QFETCH(bool, sameSecond);
+    QFETCH(QString, sentTitle);
+    LocalDb here(QStringLiteral("heard%1%2").arg(heard).arg(sameSecond));
+    LocalDb elsewhere(QStringLiteral("heardelsewhere%1%2").arg(heard).arg(sameSecond));
+    const QString firstOperation = nowText();
+    const QString lastSync = nowText(-3600);
+    QJsonObject m = newDevice(here, "Heard");
+    const QJsonObject there = newDevice(elsewhere, "Heard Elsewhere");
+    const qint64 next = m_srv.storeRows("SELECT seq FROM sqlite_sequence WHERE name='brands'").value(0).toLongLong() + 1;
+    const QString created = nowText();
+    const QString tag = QString::number(QDateTime::currentMSecsSinceEpoch());
+    auto brands = [&](const QString &who, int count) {
+        QJsonArray rows;
+        for (int i = 0; i < count; ++i)
+            rows.append(QJsonObject{{"brand_id", next + i}, {"title", QStringLiteral("%1 %2 %3").arg(who).arg(i).arg(tag)},
+                                    {"created", created}, {"modified", created}});
+        return rows;
+    };
+    QCOMPARE(uploadRows(there, "brands", brands("Theirs", 3)).value("result").toString(), QString("success"));
+
+    m.insert("lastsyncdate", lastSync);
+    m.insert("thissyncdate", firstOperation);
+    const QJsonObject complete = uploadRows(m, "brands", brands("Mine", 5));
+    QCOMPARE(complete.value("todelete").toObject().value("brands").toArray().size(), 5);
+    const QString title = QStringLiteral("SELECT title FROM brands WHERE brand_id=?");
+    QCOMPARE(m_srv.storeRows(title, {next + 3}), QStringList{QStringLiteral("Mine 0 %1").arg(tag)});
+    QCOMPARE(m_srv.storeRows(title, {next + 6}), QStringList{QStringLiteral("Mine 3 %1").arg(tag)});
+    // The operation goes on to the server's copies only when the device
+    // read the completion's reply.
+    if (heard)
+        download(here, post("syncapi/getsync", m), m);
+
+    // The next operation downloads first, then sends the key next + 3.
+    QJsonObject later = m;
+    later.insert("thissyncdate", sameSecond ? firstOperation : nowText(5));
+    later.insert("lastsyncdate", heard && sameSecond ? firstOperation : lastSync);
+    download(here, post("syncapi/getsync", later), later);
+    const QString edited = QStringLiteral("Edited %1").arg(tag);
+    QCOMPARE(uploadRows(later, "brands", {QJsonObject{{"brand_id", next + 3}, {"title", edited}, {"created", created}}})
+                 .value("result").toString(),
+             QString("success"));
+    const qint64 meant = sentTitle == "Mine 0" ? next + 3 : next + 6;
+    const qint64 other = sentTitle == "Mine 0" ? next + 6 : next + 3;
+    QCOMPARE(m_srv.storeRows(title, {meant}), QStringList{edited});
+    QCOMPARE(m_srv.storeRows(title, {other}),
+             QStringList{QStringLiteral("%1 %2").arg(sentTitle == "Mine 0" ? "Mine 3" : "Mine 0", tag)});
+    QCOMPARE(m_srv.storeRows("SELECT COUNT(*) FROM brands WHERE title LIKE ?", {QStringLiteral("%% %1").arg(tag)}),
+             QStringList{"8"});
 }
 
 void TestDevServer::newRowsOfTwoDevicesAllSurvive_data()

@@ -73,13 +73,15 @@ public:
                && post(QStringLiteral("syncapi/synccomplete/%1").arg(sync_id), message()).value("result") == "success";
     }
 
-    // The device's incremental download.
-    QStringList getsync()
+    // The device's incremental download. byTime: its rows changed since
+    // the last synchronisation go first; otherwise only the rows the server
+    // names go, and each page's rows replace the device's under their keys.
+    QStringList getsync(bool byTime = true)
     {
         const QJsonObject reply = step("syncapi/getsync");
         const QString since = reply.value("serverlastsync").toString();
         const QJsonObject totals = reply.value("dbtotals").toObject();
-        for (auto it = totals.begin(); it != totals.end(); ++it) {
+        for (auto it = totals.begin(); it != totals.end() && byTime; ++it) {
             QSqlQuery q(db());
             q.prepare(QStringLiteral("DELETE FROM %1 WHERE (created>=:since OR modified>=:since2)").arg(it.key()));
             q.bindValue(":since", since);
@@ -87,14 +89,70 @@ public:
             q.exec();
         }
         QStringList failures;
-        for (const QJsonValue &page : reply.value("dbrequests").toArray())
-            failures << runArray(step(page.toString()).value("dbdata").toArray());
+        for (const QJsonValue &page : reply.value("dbrequests").toArray()) {
+            const QJsonObject data = step(page.toString());
+            failures << deleteNamed(data.value("todelete").toObject());
+            failures << runArray(data.value("dbdata").toArray());
+        }
         return failures;
+    }
+
+    // The device's update of a check's discrepancies: pages of its products
+    // from the first, each reply deleting the rows it took, until the server
+    // has taken every product.
+    bool updateDiscrepancies(qint64 check, int pageSize)
+    {
+        const QString path = QStringLiteral("syncapi/stockcount/%1/updatediscrepancies").arg(check);
+        const int total = scalar(QStringLiteral("SELECT COUNT(DISTINCT product_id) FROM stockinventorydiscrepancies "
+                                                "WHERE stockinventory_id=%1").arg(check)).toInt();
+        int sent = 0;
+        for (int pages = 0; sent < total; ++pages) {
+            if (pages > total)
+                return false;
+            QSqlQuery products(db());
+            products.exec(QStringLiteral("SELECT product_id FROM stockinventorydiscrepancies WHERE stockinventory_id=%1 "
+                                         "GROUP BY product_id ORDER BY MIN(stockinventorydiscrepancy_id) LIMIT %2")
+                              .arg(check).arg(pageSize));
+            QJsonArray entries;
+            while (products.next()) {
+                QSqlQuery rows(db());
+                rows.exec(QStringLiteral("SELECT reason, quantity, stockinventorydiscrepancy_id FROM "
+                                         "stockinventorydiscrepancies WHERE stockinventory_id=%1 AND product_id=%2 "
+                                         "ORDER BY stockinventorydiscrepancy_id")
+                              .arg(check).arg(products.value(0).toLongLong()));
+                QJsonArray reasons;
+                while (rows.next())
+                    reasons.append(QJsonObject{{"reason", rows.value(0).toLongLong()},
+                                               {"quantity", rows.value(1).toLongLong()},
+                                               {"stockinventorydiscrepancy_id", rows.value(2).toLongLong()}});
+                entries.append(QJsonObject{{"product_id", products.value(0).toLongLong()}, {"reasons", reasons}});
+            }
+            QJsonObject page = message();
+            page.insert("discrepancies", entries);
+            const QJsonObject reply = post(path, page);
+            if (reply.value("result").toString() != "success" || !deleteNamed(reply.value("todelete").toObject()).isEmpty())
+                return false;
+            sent += reply.value("rowsprocessed").toObject().value("stockinventorydiscrepancies").toInt();
+        }
+        return true;
     }
 
     QVariant scalar(const QString &sql) const { return SqlTest::scalar(sql, {}, m_name); }
 
 private:
+    QStringList deleteNamed(const QJsonObject &todelete)
+    {
+        QStringList statements;
+        for (auto table = todelete.begin(); table != todelete.end(); ++table) {
+            for (const QJsonValue &row : table.value().toArray()) {
+                const QJsonObject key = row.toObject();
+                statements << QStringLiteral("DELETE FROM %1 WHERE %2=%3")
+                                  .arg(table.key(), key.keys().value(0))
+                                  .arg(key.value(key.keys().value(0)).toVariant().toLongLong());
+            }
+        }
+        return run(statements);
+    }
     QStringList run(const QStringList &statements)
     {
         QStringList failures;
@@ -176,6 +234,7 @@ private slots:
     void mergeScans();
     void mergeResetsWhatNoScanHolds();
     void discrepanciesAreConfirmedMinusExpected();
+    void discrepancyUpdatesReachOtherDevices();
     void updateLocationWritesHistoryOnce();
     void finishScansAndDelete_data();
     void finishScansAndDelete();
@@ -499,6 +558,98 @@ void TestStockCount::discrepanciesAreConfirmedMinusExpected()
     QCOMPARE(device.scalar(QStringLiteral("SELECT MIN(stockinventorydiscrepancy_id) FROM stockinventorydiscrepancies "
                                           "WHERE stockinventory_id=%1 AND product_id<>%2").arg(id).arg(short1)).toLongLong(),
              otherId);
+}
+
+void TestStockCount::discrepancyUpdatesReachOtherDevices()
+{
+    // One device puts a check's differences down to reasons, another does
+    // it again for one product, then the first sends its older view once
+    // more. The second device, which follows by its downloads alone, ends
+    // each time with the server's rows of the check and no others.
+    Device first(m_srv, "discrepancies first", 1);
+    Device second(m_srv, "discrepancies second", 1);
+    QVERIFY(first.ok() && second.ok());
+    const qint64 id = create(first);
+    QVERIFY(id > 0);
+    const CheckRow row = checkRow(first, id);
+    QSqlQuery q(first.db());
+    q.exec(QStringLiteral("SELECT product_id, total FROM quantityproducts WHERE quantity_id=%1 AND total>1 "
+                          "ORDER BY product_id LIMIT 2").arg(row.expected));
+    QList<QPair<qint64, int>> expected;
+    while (q.next())
+        expected.append({q.value(0).toLongLong(), q.value(1).toInt()});
+    QCOMPARE(expected.size(), 2);
+    const qint64 shortOne = expected[1].first;
+    QVERIFY(first.upload(QJsonObject{{"quantityproducts", QJsonArray{
+        productRow(++m_localId, row.scan1, expected[0].first, expected[0].second),
+        productRow(++m_localId, row.scan1, shortOne, expected[1].second - 1)}}}));
+    for (const char *step : {"mergescans", "generatediscrepancies"})
+        QCOMPARE(first.step(QStringLiteral("syncapi/stockcount/%1/%2").arg(id).arg(step)).value("result").toString(),
+                 QString("success"));
+    QCOMPARE(first.getsync(), QStringList());
+    QCOMPARE(second.getsync(false), QStringList());
+
+    const QString rows = QStringLiteral("SELECT COUNT(*), SUM(quantity) FROM stockinventorydiscrepancies WHERE "
+                                        "stockinventory_id=%1").arg(id);
+    auto local = [&](const Device &device) {
+        QSqlQuery r(device.db());
+        r.exec(rows);
+        return r.next() ? QStringLiteral("%1,%2").arg(r.value(0).toLongLong()).arg(r.value(1).toLongLong()) : QString();
+    };
+    auto reasons = [&](const Device &device) {
+        QSqlQuery r(device.db());
+        r.exec(QStringLiteral("SELECT reason, quantity FROM stockinventorydiscrepancies WHERE stockinventory_id=%1 AND "
+                              "product_id=%2 ORDER BY reason DESC").arg(id).arg(shortOne));
+        QStringList list;
+        while (r.next())
+            list << QStringLiteral("%1:%2").arg(r.value(0).toInt()).arg(r.value(1).toInt());
+        return list;
+    };
+    const QStringList server = m_srv.storeRows(rows);
+    QCOMPARE(server.size(), 1);
+    QVERIFY(server.first().section(',', 0, 0).toInt() > 2);
+    QCOMPARE(local(second), server.first());
+    const QString reasonZeroIds = QStringLiteral("SELECT GROUP_CONCAT(stockinventorydiscrepancy_id) FROM (SELECT "
+                                                 "stockinventorydiscrepancy_id FROM stockinventorydiscrepancies WHERE "
+                                                 "stockinventory_id=%1 AND reason=0 ORDER BY 1)").arg(id);
+    const QStringList generated = m_srv.storeRows(reasonZeroIds);
+
+    // The missing item was stolen.
+    QVERIFY(first.db().exec(QStringLiteral("UPDATE stockinventorydiscrepancies SET quantity=0 WHERE stockinventory_id=%1 "
+                                           "AND product_id=%2 AND reason=0").arg(id).arg(shortOne)).lastError().text().isEmpty());
+    QVERIFY(first.db().exec(QStringLiteral("INSERT INTO stockinventorydiscrepancies (stockinventory_id, product_id, reason, "
+                                           "quantity, created, modified) VALUES (%1, %2, -6, -1, '%3', '%3')")
+                                .arg(id).arg(shortOne).arg(nowText())).lastError().text().isEmpty());
+    QVERIFY(first.updateDiscrepancies(id, 2));
+    QCOMPARE(first.getsync(), QStringList());
+    QCOMPARE(second.getsync(false), QStringList());
+    QCOMPARE(local(second), m_srv.storeRows(rows).value(0));
+    QCOMPARE(local(first), m_srv.storeRows(rows).value(0));
+    QCOMPARE(reasons(second), (QStringList{"0:0", "-6:-1"}));
+    // Rows are updated where they are: other devices hold them by key.
+    QCOMPARE(m_srv.storeRows(reasonZeroIds), generated);
+
+    // On the second device it was defective instead.
+    QVERIFY(second.db().exec(QStringLiteral("UPDATE stockinventorydiscrepancies SET quantity=0 WHERE stockinventory_id=%1 "
+                                            "AND product_id=%2 AND reason=-6").arg(id).arg(shortOne)).lastError().text().isEmpty());
+    QVERIFY(second.db().exec(QStringLiteral("INSERT INTO stockinventorydiscrepancies (stockinventory_id, product_id, reason, "
+                                            "quantity, created, modified) VALUES (%1, %2, -3, -1, '%3', '%3')")
+                                 .arg(id).arg(shortOne).arg(nowText())).lastError().text().isEmpty());
+    QVERIFY(second.updateDiscrepancies(id, 2));
+    QCOMPARE(second.getsync(false), QStringList());
+    QCOMPARE(local(second), m_srv.storeRows(rows).value(0));
+    QCOMPARE(reasons(second), (QStringList{"0:0", "-3:-1", "-6:0"}));
+
+    // The first device has not heard of it and sends its own view again:
+    // the server's row it lacks goes, on every device.
+    QVERIFY(first.updateDiscrepancies(id, 2));
+    QCOMPARE(second.getsync(false), QStringList());
+    QCOMPARE(local(second), m_srv.storeRows(rows).value(0));
+    QCOMPARE(reasons(second), (QStringList{"0:0", "-6:-1"}));
+    QCOMPARE(m_srv.storeRows(QStringLiteral("SELECT COUNT(*) FROM stockinventorydiscrepancies WHERE stockinventory_id=%1 "
+                                            "AND product_id=%2 AND reason=-3").arg(id).arg(shortOne)),
+             QStringList{"0"});
+    QCOMPARE(m_srv.storeRows(reasonZeroIds), generated);
 }
 
 void TestStockCount::updateLocationWritesHistoryOnce()

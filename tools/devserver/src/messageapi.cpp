@@ -117,7 +117,8 @@ QJsonObject MessageApi::sync(const QJsonObject &message, qint64 user_id)
 
     // Upload: the device's rows get server ids; its copies are deleted and
     // the server's copies come back in "toinsert".
-    const qint64 sync_id = m_sync.openUpload(user_id, device_id);
+    m_sync.noteRequest(message, device_id, SyncApi::Request::OpensUpload);
+    const qint64 sync_id = m_sync.openUpload(user_id, device_id, message.value("thissyncdate").toString());
     for (const QString &table : m_sync.uploadOrder()) {
         const QJsonArray rows = data.value(table).toArray();
         QString refused;
@@ -148,11 +149,17 @@ QJsonObject MessageApi::sync(const QJsonObject &message, qint64 user_id)
     const QString since = m_sync.sinceFor(message, device_id);
     QJsonObject toinsert;
     for (const QString &table : m_sync.downloadTables()) {
-        if (m_sync.changedCount(table, since) == 0)
+        // Rows deleted here since go too.
+        QJsonArray deletions = todelete.value(table).toArray();
+        for (const QJsonValue &gone : m_sync.deletedSince(table, since))
+            deletions.append(gone);
+        if (m_sync.changedCount(table, since) == 0) {
+            if (!deletions.isEmpty())
+                todelete.insert(table, deletions);
             continue;
+        }
         const QString key = m_store.primaryKey(table);
         QJsonArray rows = m_sync.changedRows(table, since);
-        QJsonArray deletions = todelete.value(table).toArray();
         for (const QJsonValue &row : qAsConst(rows)) {
             const QJsonValue id = row.toObject().value(key);
             if (id.isDouble())

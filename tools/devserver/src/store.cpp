@@ -59,9 +59,25 @@ CREATE TABLE IF NOT EXISTS srv_idmap (
   tbl TEXT NOT NULL,
   localid INTEGER NOT NULL,
   serverid INTEGER NOT NULL,
+  written TEXT,
   PRIMARY KEY (sync_id, tbl, localid)
 ) WITHOUT ROWID;
 CREATE INDEX IF NOT EXISTS srv_idmap_local ON srv_idmap (tbl, localid, sync_id);
+CREATE TABLE IF NOT EXISTS srv_uploadops (
+  sync_id INTEGER PRIMARY KEY,
+  device_id INTEGER NOT NULL,
+  operation TEXT NOT NULL,
+  heard INTEGER NOT NULL DEFAULT 0,
+  followed INTEGER NOT NULL DEFAULT 0
+);
+CREATE INDEX IF NOT EXISTS srv_uploadops_device ON srv_uploadops (device_id, operation);
+CREATE TABLE IF NOT EXISTS srv_deleted (
+  tbl TEXT NOT NULL,
+  id INTEGER NOT NULL,
+  deleted TEXT NOT NULL,
+  PRIMARY KEY (tbl, id)
+) WITHOUT ROWID;
+CREATE INDEX IF NOT EXISTS srv_deleted_time ON srv_deleted (tbl, deleted);
 CREATE TABLE IF NOT EXISTS srv_stockcounts (
   device_id INTEGER NOT NULL,
   user_id INTEGER NOT NULL,
@@ -416,6 +432,11 @@ bool Store::open(const QString &dir, const QString &schemaFile, int passwordIter
         sqlite3_free(message);
         return false;
     }
+    // What each uploaded row's write left (rows sent again): stores of an
+    // older build gain the column.
+    if (!fresh && !Statement(m_db, "SELECT written FROM srv_idmap LIMIT 0").prepared()
+        && !exec("ALTER TABLE srv_idmap ADD COLUMN written TEXT", error))
+        return false;
     if (fresh && !createStore(error)) {
         sqlite3_close(m_db);
         m_db = nullptr;

@@ -78,6 +78,42 @@ QVariant columnValue(const QJsonValue &value, const Column &column)
     return QVariant();
 }
 
+// What a write left in the columns it carried, as they compare later (SQL
+// NULL and the empty text alike): "<column>:<length>:<text>" one after
+// another, cheap to write for every stored row.
+QString writtenText(const QStringList &names, const QVariantList &values)
+{
+    QString written;
+    for (int i = 0; i < names.size(); ++i) {
+        const QString text = values.at(i).toString();
+        written += names.at(i);
+        written += QLatin1Char(':');
+        written += QString::number(text.size());
+        written += QLatin1Char(':');
+        written += text;
+    }
+    return written;
+}
+
+QHash<QString, QString> readWritten(const QString &written)
+{
+    QHash<QString, QString> columns;
+    int at = 0;
+    while (at < written.size()) {
+        const int name = written.indexOf(QLatin1Char(':'), at);
+        const int length = name < 0 ? -1 : written.indexOf(QLatin1Char(':'), name + 1);
+        if (length < 0)
+            break;
+        bool ok = false;
+        const int size = written.midRef(name + 1, length - name - 1).toInt(&ok);
+        if (!ok || size < 0 || length + 1 + size > written.size())
+            break;
+        columns.insert(written.mid(at, name - at), written.mid(length + 1, size));
+        at = length + 1 + size;
+    }
+    return columns;
+}
+
 QJsonArray toArray(const QStringList &list)
 {
     QJsonArray array;
@@ -271,6 +307,14 @@ QJsonObject SyncApi::handle(const QString &path, const QJsonObject &message, boo
         return login(message, user_id);
 
     const qint64 device_id = knownDevice(jsonInt(message.value("device_id")));
+    Request kind = Request::Other;
+    if (op == "synccomplete" || (op == "syncupload" && parts.size() == 3))
+        kind = Request::Upload;
+    else if (op == "syncupload" || (op == "sync" && message.value("syncdata").isObject()))
+        kind = Request::OpensUpload;
+    else if (op == "getsync" || op == "syncdata" || (op == "stockcount" && parts.value(3) != "updatediscrepancies"))
+        kind = Request::FollowsUp;
+    noteRequest(message, device_id, kind);
     if (op == "getschema" && parts.size() == 2)
         return getSchema(user_id, device_id);
     if (op == "getdata" && parts.size() == 4)
@@ -618,7 +662,7 @@ QJsonObject SyncApi::syncStart(const QJsonObject &message, qint64 user_id, qint6
     if (task == "syncStart" && message.value("syncdata").isObject()) {
         // The whole change set in one message: applied as a one-page upload.
         const QJsonObject data = message.value("syncdata").toObject();
-        const qint64 sync_id = openUpload(user_id, device_id);
+        const qint64 sync_id = openUpload(user_id, device_id, message.value("thissyncdate").toString());
         for (const QString &table : uploadOrder()) {
             const QJsonArray rows = data.value(table).toArray();
             QString refused;
@@ -637,10 +681,11 @@ QJsonObject SyncApi::syncStart(const QJsonObject &message, qint64 user_id, qint6
     forgetPages(device_id);
     for (const QString &table : downloadTables()) {
         const int count = planPages(device_id, table, since);
-        if (count <= 0)
+        // Rows deleted since come with the table's first page.
+        if (count <= 0 && deletedSince(table, since).isEmpty())
             continue;
-        totals.insert(table, count);
-        for (int page = 0; page * kPageSize < count; ++page)
+        totals.insert(table, qMax(count, 0));
+        for (int page = 0; page == 0 || page * kPageSize < count; ++page)
             requests << QStringLiteral("syncapi/syncdata/%1/%2/%3").arg(sinceToPath(since), table).arg(page);
     }
     recordDownload(device_id);
@@ -662,19 +707,81 @@ QJsonObject SyncApi::syncData(const QStringList &parts, qint64 user_id, qint64 d
     const int page = qMax(0, parts[4].toInt());
     QJsonObject reply = success("syncdata", user_id, device_id);
     reply.insert("dbdata", toArray(pageStatements(device_id, table, since, page)));
+    // The device deletes them before it writes the page's rows.
+    const QJsonArray deleted = page == 0 ? deletedSince(table, since) : QJsonArray();
+    if (!deleted.isEmpty())
+        reply.insert("todelete", QJsonObject{{table, deleted}});
     return reply;
 }
 
-qint64 SyncApi::openUpload(qint64 user_id, qint64 device_id)
+QJsonArray SyncApi::deletedSince(const QString &table, const QString &since)
+{
+    QJsonArray rows;
+    // A download of every row holds only the rows there are.
+    if (since.isEmpty() || since <= kNever)
+        return rows;
+    const QString key = m_store.primaryKey(table);
+    Statement find(m_store.db(), "SELECT id FROM srv_deleted WHERE tbl=? AND deleted>=? ORDER BY id");
+    find.bind(1, table).bind(2, since);
+    while (find.next())
+        rows.append(QJsonObject{{key, find.toInt(0)}});
+    return rows;
+}
+
+bool SyncApi::deleteRow(const QString &table, qint64 id, const QString &when, QString *error)
+{
+    Statement remove(m_store.db(), QStringLiteral("DELETE FROM %1 WHERE %2=?")
+                                       .arg(Store::quoteIdentifier(table), Store::quoteIdentifier(m_store.primaryKey(table))));
+    Statement keep(m_store.db(), "INSERT OR REPLACE INTO srv_deleted (tbl, id, deleted) VALUES (?, ?, ?)");
+    if (remove.bind(1, id).exec() && keep.bind(1, table).bind(2, id).bind(3, when).exec())
+        return true;
+    if (error)
+        *error = m_store.lastError();
+    return false;
+}
+
+qint64 SyncApi::openUpload(qint64 user_id, qint64 device_id, const QString &operation)
 {
     Statement open(m_store.db(), "INSERT INTO srv_uploads (device_id, user_id, started) VALUES (?, ?, ?)");
     open.bind(1, device_id).bind(2, user_id).bind(3, Store::now()).exec();
-    return m_store.lastInsertId();
+    const qint64 sync_id = m_store.lastInsertId();
+    const QString time = normaliseTime(operation);
+    if (device_id > 0 && validTime(time)) {
+        Statement op(m_store.db(), "INSERT OR REPLACE INTO srv_uploadops (sync_id, device_id, operation) VALUES (?, ?, ?)");
+        op.bind(1, sync_id).bind(2, device_id).bind(3, time).exec();
+    }
+    return sync_id;
+}
+
+void SyncApi::noteRequest(const QJsonObject &message, qint64 device_id, Request kind)
+{
+    if (device_id <= 0)
+        return;
+    static const QString completed = "EXISTS (SELECT 1 FROM srv_uploads u WHERE u.sync_id=srv_uploadops.sync_id "
+                                     "AND u.completed IS NOT NULL)";
+    // Its last synchronisation moves on only when an operation ended well.
+    const QString last = normaliseTime(message.value("lastsyncdate").toString());
+    if (validTime(last) && last > kNever) {
+        Statement heard(m_store.db(), "UPDATE srv_uploadops SET heard=1 WHERE device_id=? AND operation=? AND heard=0 AND "
+                                          + completed);
+        heard.bind(1, device_id).bind(2, last).exec();
+    }
+    const QString operation = normaliseTime(message.value("thissyncdate").toString());
+    if (!validTime(operation))
+        return;
+    if (kind == Request::OpensUpload) {
+        Statement again(m_store.db(), "UPDATE srv_uploadops SET followed=0 WHERE device_id=? AND operation=? AND followed=1");
+        again.bind(1, device_id).bind(2, operation).exec();
+    } else if (kind == Request::FollowsUp) {
+        Statement followed(m_store.db(), "UPDATE srv_uploadops SET followed=1 WHERE device_id=? AND operation=? AND "
+                                         "followed=0 AND " + completed);
+        followed.bind(1, device_id).bind(2, operation).exec();
+    }
 }
 
 QJsonObject SyncApi::uploadStart(const QJsonObject &message, qint64 user_id, qint64 device_id)
 {
-    const qint64 sync_id = openUpload(user_id, device_id);
+    const qint64 sync_id = openUpload(user_id, device_id, message.value("thissyncdate").toString());
     const QJsonObject totals = message.value("dbtotals").toObject();
     const QStringList uploadable = uploadOrder();
     for (auto it = totals.constBegin(); it != totals.constEnd(); ++it) {
@@ -859,6 +966,31 @@ bool SyncApi::sameRow(const QString &table, qint64 id, const QJsonObject &row)
     if (hasCreated)
         return existing.toText(0) == row.value("created").toString();
     return existing.toText(0) == row.value("start").toString() && existing.toInt(1) == jsonInt(row.value("device_id"));
+}
+
+void SyncApi::keepLaterChanges(qint64 attempt, const QString &table, qint64 localId, qint64 target,
+                               const QStringList &names, QVariantList *values)
+{
+    Statement &find = prepared("SELECT written FROM srv_idmap WHERE sync_id=? AND tbl=? AND localid=? AND "
+                               "written IS NOT NULL");
+    find.bind(1, attempt).bind(2, table).bind(3, localId);
+    if (!find.next())
+        return; // written before such records were kept: sent again whole
+    const QHash<QString, QString> left = readWritten(find.toText(0));
+    QStringList columns;
+    for (const QString &name : names)
+        columns << Store::quoteIdentifier(name);
+    Statement &stored = prepared(QStringLiteral("SELECT %1 FROM %2 WHERE %3=?")
+                                     .arg(columns.join(", "), Store::quoteIdentifier(table),
+                                          Store::quoteIdentifier(m_store.primaryKey(table))));
+    stored.bind(1, target);
+    if (!stored.next())
+        return;
+    for (int i = 0; i < names.size(); ++i) {
+        const auto was = left.constFind(names.at(i));
+        if (was != left.constEnd() && stored.value(i).toString() != was.value())
+            (*values)[i] = stored.value(i);
+    }
 }
 
 qint64 SyncApi::uploadedId(qint64 sync_id, const QString &table, qint64 localId)
@@ -1138,6 +1270,7 @@ int SyncApi::applyRows(qint64 sync_id, const QString &table, const QJsonArray &r
     // would store its rows twice and no other device would hear of them: a
     // write that fails fails the page.
     QVector<QPair<qint64, qint64>> mappedRows; // local id, server id
+    QVector<QString> writtenRows;                // what each mapped row's write left (writtenText)
     QVector<qint64> changedRows;
     const auto recordFailed = [&](const QString &what, const QString &error) {
         if (refused)
@@ -1148,13 +1281,15 @@ int SyncApi::applyRows(qint64 sync_id, const QString &table, const QJsonArray &r
         constexpr int kRows = 100;
         for (int at = 0; at < mappedRows.size(); at += kRows) {
             const int n = qMin(kRows, mappedRows.size() - at);
-            QString sql = QStringLiteral("INSERT OR REPLACE INTO srv_idmap (sync_id, tbl, localid, serverid) VALUES ");
+            QString sql =
+                QStringLiteral("INSERT OR REPLACE INTO srv_idmap (sync_id, tbl, localid, serverid, written) VALUES ");
             for (int k = 0; k < n; ++k)
-                sql += k == 0 ? QLatin1String("(?, ?, ?, ?)") : QLatin1String(", (?, ?, ?, ?)");
+                sql += k == 0 ? QLatin1String("(?, ?, ?, ?, ?)") : QLatin1String(", (?, ?, ?, ?, ?)");
             Statement &map = prepared(sql);
             for (int k = 0; k < n; ++k) {
-                map.bind(4 * k + 1, sync_id).bind(4 * k + 2, table);
-                map.bind(4 * k + 3, mappedRows.at(at + k).first).bind(4 * k + 4, mappedRows.at(at + k).second);
+                map.bind(5 * k + 1, sync_id).bind(5 * k + 2, table);
+                map.bind(5 * k + 3, mappedRows.at(at + k).first).bind(5 * k + 4, mappedRows.at(at + k).second);
+                map.bind(5 * k + 5, writtenRows.at(at + k));
             }
             if (!map.exec())
                 return recordFailed(QStringLiteral("ids"), map.error());
@@ -1167,8 +1302,11 @@ int SyncApi::applyRows(qint64 sync_id, const QString &table, const QJsonArray &r
         *again = 0;
 
     // What this upload and this device's earlier ones stored under the
-    // page's keys, read for the whole page at once.
-    QHash<qint64, qint64> earlierIds; // local id -> the newest earlier upload's server id
+    // page's keys, read for the whole page at once. An earlier upload's
+    // stands only while the device has not heard that upload confirmed: it
+    // then deleted its rows under those keys, and a key it sends since is
+    // the server's own.
+    QHash<qint64, QPair<qint64, qint64>> earlierIds; // local id -> newest earlier upload's server id (0: heard), that upload
     {
         QString ids;
         QHash<qint64, qint64> &mine = m_mapped[table];
@@ -1188,13 +1326,16 @@ int SyncApi::applyRows(qint64 sync_id, const QString &table, const QJsonArray &r
                 mine.insert(own.toInt(0), own.toInt(1));
             if ((hasCreated || table == "interactions") && device_id > 0) {
                 Statement earlier(m_store.db(),
-                                  "SELECT m.localid, m.serverid FROM srv_idmap m JOIN srv_uploads u ON "
-                                  "u.sync_id=m.sync_id WHERE m.tbl=? AND m.localid IN (SELECT value FROM json_each(?)) "
+                                  "SELECT m.localid, m.serverid, m.sync_id, IFNULL(o.heard OR o.followed, 0) FROM srv_idmap m "
+                                  "JOIN srv_uploads u ON u.sync_id=m.sync_id LEFT JOIN srv_uploadops o ON "
+                                  "o.sync_id=m.sync_id WHERE m.tbl=? AND m.localid IN (SELECT value FROM json_each(?)) "
                                   "AND m.sync_id<>? AND u.device_id=? ORDER BY m.localid, m.sync_id DESC");
                 earlier.bind(1, table).bind(2, ids).bind(3, sync_id).bind(4, device_id);
                 while (earlier.next()) {
                     if (!earlierIds.contains(earlier.toInt(0)))
-                        earlierIds.insert(earlier.toInt(0), earlier.toInt(1));
+                        earlierIds.insert(earlier.toInt(0), earlier.toInt(3) != 0
+                                                                 ? qMakePair(qint64(0), qint64(0))
+                                                                 : qMakePair(earlier.toInt(1), earlier.toInt(2)));
                 }
             }
         }
@@ -1235,6 +1376,7 @@ int SyncApi::applyRows(qint64 sync_id, const QString &table, const QJsonArray &r
         // Otherwise the row is new and gets an id here.
         qint64 target = 0;
         bool storedBefore = false;
+        qint64 attempt = 0; // the upload whose write of this row is sent again
         // A row this upload stored already: its page came again (the device
         // never read the reply). It updates that row, never makes another.
         if (localId > 0) {
@@ -1242,14 +1384,17 @@ int SyncApi::applyRows(qint64 sync_id, const QString &table, const QJsonArray &r
             if (mapped > 0 && sameRow(table, mapped, row)) {
                 target = mapped;
                 storedBefore = true;
+                attempt = sync_id;
             }
         }
-        // The row an earlier upload stored comes first: the key the device
-        // gave it may since hold another device's row of the same stamp.
+        // The row an unheard earlier upload stored comes first: the key the
+        // device gave it may since hold another device's row of the same stamp.
         if (target == 0 && localId > 0 && (hasCreated || table == "interactions")) {
-            const qint64 previous = earlierIds.value(localId);
-            if (previous > 0 && sameRow(table, previous, row))
-                target = previous;
+            const QPair<qint64, qint64> previous = earlierIds.value(localId);
+            if (previous.first > 0 && sameRow(table, previous.first, row)) {
+                target = previous.first;
+                attempt = previous.second;
+            }
             if (target == 0 && localId <= received && sameRow(table, localId, row))
                 target = localId;
         }
@@ -1260,6 +1405,10 @@ int SyncApi::applyRows(qint64 sync_id, const QString &table, const QJsonArray &r
             return stored;
         }
         const bool update = target > 0;
+        // Sent again: a column someone else changed since that attempt keeps
+        // their value (the device takes it with its next download).
+        if (update && attempt > 0 && !names.isEmpty())
+            keepLaterChanges(attempt, table, localId, target, names, &values);
         // A stock check stays at its location unless the user may write at
         // both the old and the new one.
         if (update && (table == "stockinventory" || table == "stockchecks")) {
@@ -1331,6 +1480,7 @@ int SyncApi::applyRows(qint64 sync_id, const QString &table, const QJsonArray &r
 
         if (localId > 0) {
             mappedRows.append(qMakePair(localId, serverId));
+            writtenRows.append(writtenText(names, values));
             m_mapped[table].insert(localId, serverId);
         }
         changedRows.append(serverId);
@@ -1390,35 +1540,68 @@ QJsonObject SyncApi::updateDiscrepancies(qint64 stockinventory_id, const QJsonOb
     for (const QJsonValue &entry : entries) {
         const QJsonObject product = entry.toObject();
         const qint64 product_id = jsonInt(product.value("product_id"));
-        // The device sends every reason row of the product: they replace the server's.
-        Statement clear(m_store.db(), "DELETE FROM stockinventorydiscrepancies WHERE stockinventory_id=? AND product_id=?");
-        bool whole = clear.bind(1, stockinventory_id).bind(2, product_id).exec();
+        // The device sends every reason row of the product: they replace the
+        // server's. A reason the server holds keeps its row (other devices
+        // hold it under that key); what the device no longer has is deleted
+        // and the deletion reaches them with their next download.
+        QMap<qint64, QList<qint64>> held; // reason -> the server's rows of it, oldest first
+        Statement rows(m_store.db(), "SELECT stockinventorydiscrepancy_id, reason FROM stockinventorydiscrepancies "
+                                     "WHERE stockinventory_id=? AND product_id=? ORDER BY stockinventorydiscrepancy_id");
+        rows.bind(1, stockinventory_id).bind(2, product_id);
+        while (rows.next())
+            held[rows.toInt(1)].append(rows.toInt(0));
+        bool whole = true;
         for (const QJsonValue &r : product.value("reasons").toArray()) {
             const QJsonObject reason = r.toObject();
-            Statement insert(m_store.db(),
-                             "INSERT INTO stockinventorydiscrepancies (stockinventory_id, product_id, quantity, reason, "
-                             "created, createdby, modified, modifiedby) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
-            insert.bind(1, stockinventory_id)
-                .bind(2, product_id)
-                .bind(3, jsonInt(reason.value("quantity")))
-                .bind(4, jsonInt(reason.value("reason")))
-                .bind(5, now)
-                .bind(6, user_id)
-                .bind(7, now)
-                .bind(8, user_id);
-            if (!insert.exec()) {
-                whole = false;
-                continue; // the device keeps a row the server did not take
+            const qint64 code = jsonInt(reason.value("reason"));
+            const qint64 localId = jsonInt(reason.value("stockinventorydiscrepancy_id"));
+            QList<qint64> &same = held[code];
+            qint64 id = same.contains(localId) ? localId : same.value(0);
+            same.removeOne(id);
+            if (id > 0) {
+                Statement update(m_store.db(), "UPDATE stockinventorydiscrepancies SET quantity=?, modified=?, "
+                                               "modifiedby=? WHERE stockinventorydiscrepancy_id=?");
+                update.bind(1, jsonInt(reason.value("quantity"))).bind(2, now).bind(3, user_id).bind(4, id);
+                if (!update.exec()) {
+                    whole = false;
+                    continue; // the device keeps a row the server did not take
+                }
+            } else {
+                Statement insert(m_store.db(),
+                                 "INSERT INTO stockinventorydiscrepancies (stockinventory_id, product_id, quantity, reason, "
+                                 "created, createdby, modified, modifiedby) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+                insert.bind(1, stockinventory_id)
+                    .bind(2, product_id)
+                    .bind(3, jsonInt(reason.value("quantity")))
+                    .bind(4, code)
+                    .bind(5, now)
+                    .bind(6, user_id)
+                    .bind(7, now)
+                    .bind(8, user_id);
+                if (!insert.exec()) {
+                    whole = false;
+                    continue;
+                }
+                id = m_store.lastInsertId();
             }
-            if (!m_store.markChanged("stockinventorydiscrepancies", m_store.lastInsertId()))
+            if (!m_store.markChanged("stockinventorydiscrepancies", id))
                 return error("The server could not record the changes of stockinventorydiscrepancies: "
                              + m_store.lastError());
-            const qint64 localId = jsonInt(reason.value("stockinventorydiscrepancy_id"));
+            // The device's copy gives way to the server's, which its next
+            // download brings; its next page starts after this product.
             if (localId > 0)
                 deleted.append(QJsonObject{{"stockinventorydiscrepancy_id", localId}});
         }
-        if (whole)
-            ++stored;
+        if (!whole)
+            continue;
+        for (const QList<qint64> &left : qAsConst(held)) {
+            for (const qint64 id : left) {
+                QString fault;
+                if (!deleteRow("stockinventorydiscrepancies", id, now, &fault))
+                    return error("The server could not delete a row of stockinventorydiscrepancies: " + fault);
+            }
+        }
+        ++stored;
     }
     QJsonObject reply = success("updatediscrepancies", user_id, device_id);
     QJsonObject processed;

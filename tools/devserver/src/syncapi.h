@@ -76,7 +76,19 @@ public:
     // The reply members a handler wrote as JSON text (a large upload's
     // deletion list), to go into the reply it returned; taken once.
     QByteArray takeReplyText() { return std::exchange(m_replyText, QByteArray()); }
-    qint64 openUpload(qint64 user_id, qint64 device_id);
+    // operation: the "thissyncdate" of the device's operation that opens it.
+    qint64 openUpload(qint64 user_id, qint64 device_id, const QString &operation = QString());
+    // What a request tells of the device's earlier uploads: one whose
+    // operation went on after its completion (a request of the same
+    // operation that is no upload's), or whose operation the device counts
+    // as its last synchronisation, was heard by the device, which then holds
+    // no row under the keys it sent. A new upload of the same operation time
+    // is another operation started within the same second.
+    enum class Request { Other, Upload, OpensUpload, FollowsUp };
+    void noteRequest(const QJsonObject &message, qint64 device_id, Request kind);
+    // Rows of a table deleted on the server since a time, as a deletion list
+    // ({key: id} objects).
+    QJsonArray deletedSince(const QString &table, const QString &since);
     // Statements of the (changed) rows with afterId < key <= lastId, in key order.
     // changes: about how many changed rows the table has (0: unknown); a
     // range of keys much wider than that is read by the indexes of changes
@@ -124,10 +136,17 @@ private:
     void markReceived(qint64 device_id, const QString &table, qint64 maxid);
     qint64 receivedUpTo(qint64 device_id, const QString &table);
     QString referencedTable(const QString &table, const QString &column, const QJsonObject &row) const;
+    // Deletes a row and keeps its key for the downloads of other devices.
+    bool deleteRow(const QString &table, qint64 id, const QString &when, QString *error);
     // The server's id of a row this upload stored under `localId`, 0 when
     // it stored none; mappedId gives `localId` then.
     qint64 uploadedId(qint64 sync_id, const QString &table, qint64 localId);
     qint64 mappedId(qint64 sync_id, const QString &table, qint64 localId);
+    // A row sent again whose earlier write (upload `attempt`) stored it as
+    // `target`: the columns that changed since that write keep their stored
+    // values in *values.
+    void keepLaterChanges(qint64 attempt, const QString &table, qint64 localId, qint64 target,
+                          const QStringList &names, QVariantList *values);
     bool sameRow(const QString &table, qint64 id, const QJsonObject &row);
     QString uploadRefusal(const Rights &rights, const QString &table, const QStringList &names,
                           const QVariantList &values, qint64 target);
