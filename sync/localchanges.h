@@ -19,6 +19,8 @@
 // the change can be given up (SetAside).
 
 #include <QHash>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -111,6 +113,26 @@ bool resolveClashes(QString *error = nullptr);
 // After the batch: when it committed and a moved row was the device's
 // location, the device's location follows it.
 void placeMoved(bool committed);
+
+// A row of a synchronised table: its table and key.
+using RowKey = QPair<QString, qint64>;
+
+struct Traveller
+{
+    RowKey row;
+    RowKey with;   // the given new row it travels with
+    bool inserted; // a local insert itself
+};
+
+// The rows that travel with the new rows `rows` (local inserts the server
+// has not taken): every row with an unsent change that refers to one of
+// them (by the references resolveClashes follows; an interaction for its
+// products), and every new stock set one of them holds, then the same for
+// each new row found, since the server knows the others. `rows` are not in
+// *out; each row once. False on a database error.
+bool travellingWith(sqlite3 *handle, const QList<RowKey> &rows, QList<Traveller> *out, QString *error = nullptr);
+// The same on the default connection.
+bool travellingWith(const QList<RowKey> &rows, QList<Traveller> *out, QString *error = nullptr);
 
 // Whether `trigger` (as SQLite names it to an authorizer) is one of the record's.
 bool isOwnTrigger(const char *trigger);

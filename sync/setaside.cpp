@@ -7,6 +7,7 @@
 #include <QDebug>
 #include <QHash>
 #include <QPair>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -57,11 +58,42 @@ public:
             return known.value();
         if (stockTable(table) && !movesStock())
             return QStringLiteral("You do not have the right to change %1").arg(table);
+        // Tables the server guards by another section as well.
+        if (table == QLatin1String("products_filters")
+            && !Permissions::secureAccess(QStringLiteral("permissions/products"), QStringLiteral("write"),
+                                          int(values.value(QStringLiteral("product_id")))))
+            return QStringLiteral("You do not have the right to change %1").arg(table);
+        if (table == QLatin1String("areas") && !allowed(values.value(QStringLiteral("location_id")), true))
+            return QStringLiteral("You do not have the right to change %1").arg(table);
 
         for (const auto &owner : owners(table, key, values)) {
             if (owner.first <= 0 && owner.second <= 0)
                 continue;
             if ((owner.first > 0 && readable(owner.first)) || (owner.second > 0 && readable(owner.second)))
+                continue;
+            return QStringLiteral("You do not have access to location %1")
+                .arg(owner.first > 0 ? owner.first : owner.second);
+        }
+
+        // The stock sets and areas a row names are those of locations where
+        // the user may have such a row (write in locations for a location's
+        // or an area's row, access otherwise): no row takes over another
+        // location's stock. A set no row holds yet is free to take.
+        if (table == QLatin1String("quantities") || table == QLatin1String("quantityproducts")
+            || table == QLatin1String("quantitytags"))
+            return QString();
+        QList<QPair<qint64, qint64>> named;
+        for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
+            if (it.key().endsWith(QLatin1String("quantity_id")))
+                named << setOwners(it.value());
+        }
+        if (table != QLatin1String("areas") && values.contains(QStringLiteral("area_id")))
+            named << single("areas", "area_id", values.value(QStringLiteral("area_id")));
+        const bool write = locationSection(table);
+        for (const auto &owner : qAsConst(named)) {
+            if (owner.first <= 0 && owner.second <= 0)
+                continue;
+            if ((owner.first > 0 && allowed(owner.first, write)) || (owner.second > 0 && allowed(owner.second, write)))
                 continue;
             return QStringLiteral("You do not have access to location %1")
                 .arg(owner.first > 0 ? owner.first : owner.second);
@@ -73,9 +105,16 @@ public:
     static QStringList needed(const QString &table, const QStringList &columns)
     {
         QStringList out;
-        for (const char *name : {"product_id", "location_id", "quantity_id", "locationhistory_id", "stockinventory_id"}) {
+        for (const char *name : {"product_id", "location_id", "locationhistory_id", "stockinventory_id", "area_id",
+                                 "stockcheck_id"}) {
             if (has(columns, QLatin1String(name)))
                 out << QLatin1String(name);
+        }
+        // Every stock set the row names.
+        const QString key = SyncDatabase::keyColumn(table);
+        for (const QString &c : columns) {
+            if (c.endsWith(QLatin1String("quantity_id"), Qt::CaseInsensitive) && c.compare(key, Qt::CaseInsensitive) != 0)
+                out << c.toLower();
         }
         if (table == QLatin1String("locations"))
             out.removeAll(QStringLiteral("location_id"));
@@ -106,6 +145,25 @@ private:
         return m_movesStock == 1;
     }
 
+    // Tables of the server's locations section: their rows name sets and
+    // areas only where the user may write.
+    static bool locationSection(const QString &table)
+    {
+        static const QStringList tables{"locations", "addresses", "storegroups", "storegrouplocations", "areas"};
+        return tables.contains(table);
+    }
+
+    bool allowed(qint64 location, bool write)
+    {
+        if (!write)
+            return readable(location);
+        auto known = m_writable.constFind(location);
+        if (known == m_writable.constEnd())
+            known = m_writable.insert(location,
+                                      Permissions::secureAccess(kLocations, QStringLiteral("write"), int(location)));
+        return known.value();
+    }
+
     bool readable(qint64 location)
     {
         auto known = m_readable.constFind(location);
@@ -127,6 +185,11 @@ private:
             out << single("locationhistory", "locationhistory_id", values.value(QStringLiteral("locationhistory_id")));
         else if (table == QLatin1String("stockinventorydiscrepancies"))
             out << single("stockinventory", "stockinventory_id", values.value(QStringLiteral("stockinventory_id")));
+        else if (table == QLatin1String("stockcheckareas")) {
+            // An area of a check belongs to the area's location and the check's.
+            out << single("areas", "area_id", values.value(QStringLiteral("area_id")));
+            out << single("stockchecks", "stockcheck_id", values.value(QStringLiteral("stockcheck_id")));
+        }
         return out;
     }
 
@@ -197,6 +260,7 @@ private:
 
     QHash<QPair<QString, qint64>, QString> m_sections;
     QHash<qint64, bool> m_readable;
+    QHash<qint64, bool> m_writable;
     QHash<qint64, QList<QPair<qint64, qint64>>> m_sets;
     QHash<QString, qint64> m_single;
     int m_movesStock = -1;
@@ -238,6 +302,65 @@ bool transaction(const std::function<bool(QString *)> &work, QString *error)
             *error = failure;
     }
     return ok;
+}
+
+// The rows that travel with the new rows set aside are held with them, and
+// a new row's report says what giving it up takes along.
+bool holdTravellers(int user, QList<Row> *chosen, QList<qint64> *changes, QString *error)
+{
+    QList<LocalChanges::RowKey> seeds;
+    QSet<LocalChanges::RowKey> held;
+    for (const Row &row : qAsConst(*chosen)) {
+        held.insert({row.table, row.key});
+        if (row.inserted)
+            seeds << LocalChanges::RowKey{row.table, row.key};
+    }
+    if (seeds.isEmpty())
+        return true;
+    // Each new row's own: what giving it up takes along.
+    QList<LocalChanges::Traveller> travellers;
+    for (const LocalChanges::RowKey &seed : qAsConst(seeds)) {
+        QList<LocalChanges::Traveller> own;
+        if (!LocalChanges::travellingWith({seed}, &own, error))
+            return false;
+        travellers << own;
+    }
+    QSqlQuery q(QSqlDatabase::database());
+    if (!q.prepare(QStringLiteral("SELECT change_id FROM ravel_localchanges WHERE tablename=? AND rowkey=? "
+                                  "AND author IN (0, ?)"))) {
+        if (error)
+            *error = q.lastError().text();
+        return false;
+    }
+    QHash<LocalChanges::RowKey, int> along;
+    for (const LocalChanges::Traveller &t : qAsConst(travellers)) {
+        q.addBindValue(t.row.first);
+        q.addBindValue(t.row.second);
+        q.addBindValue(user);
+        if (!q.exec()) {
+            if (error)
+                *error = q.lastError().text();
+            return false;
+        }
+        if (!q.next())
+            continue; // another user's: not in this user's upload
+        ++along[t.with];
+        if (held.contains(t.row))
+            continue;
+        held.insert(t.row);
+        *changes << q.value(0).toLongLong();
+        *chosen << Row{t.row.first, t.row.second,
+                       QStringLiteral("It goes with %1 %2, which is set aside").arg(t.with.first).arg(t.with.second),
+                       t.inserted};
+    }
+    for (Row &row : *chosen) {
+        const int n = along.value({row.table, row.key});
+        if (n == 1)
+            row.reason += QStringLiteral(". Giving it up also gives up the change that goes with it");
+        else if (n > 1)
+            row.reason += QStringLiteral(". Giving it up also gives up the %1 changes that go with it").arg(n);
+    }
+    return true;
 }
 
 } // namespace
@@ -294,6 +417,8 @@ bool choose(int user, qint64 ceiling, QList<Row> *rows, QString *error)
                 chosen << Row{table, key, reason, q.value(2).toInt() != 0};
             }
         }
+        if (ok)
+            ok = holdTravellers(user, &chosen, &changes, &failure);
     }
     // The last choice gives way, and so do the kept versions of rows whose
     // changes are gone.
@@ -370,9 +495,17 @@ bool giveUp(int user, const QString &table, qint64 key, QString *error)
     };
     if (!LocalChanges::trackedTables().contains(table) || table == QLatin1String("interactions"))
         return refuse(QStringLiteral("No change of %1 %2 is set aside").arg(table).arg(key));
-    qint64 change = 0;
-    bool inserted = false;
-    QString serverRow;
+    // The change given up, and for a new row the changes that go with it:
+    // all of them or none.
+    struct Undo
+    {
+        QString table;
+        qint64 key;
+        qint64 change;
+        bool inserted;
+        QString serverRow;
+    };
+    QList<Undo> undo;
     {
         QSqlQuery q(QSqlDatabase::database());
         QString failure;
@@ -385,47 +518,86 @@ bool giveUp(int user, const QString &table, qint64 key, QString *error)
             return refuse(failure);
         if (!q.next())
             return refuse(QStringLiteral("No change of %1 %2 is set aside").arg(table).arg(key));
-        change = q.value(0).toLongLong();
-        inserted = q.value(1).toInt() != 0;
-        serverRow = q.value(2).toString();
+        undo << Undo{table, key, q.value(0).toLongLong(), q.value(1).toInt() != 0, q.value(2).toString()};
     }
-    if (!inserted && serverRow.isEmpty())
-        return refuse(QStringLiteral("The server's version of %1 %2 is not kept on this device: the change stays "
-                                     "set aside until the right returns")
-                          .arg(table)
-                          .arg(key));
+    if (undo.first().inserted) {
+        QList<LocalChanges::Traveller> travellers;
+        QString failure;
+        if (!LocalChanges::travellingWith({{table, key}}, &travellers, &failure))
+            return refuse(failure);
+        QSqlQuery q(QSqlDatabase::database());
+        for (const LocalChanges::Traveller &t : qAsConst(travellers)) {
+            if (!run(q,
+                     QStringLiteral("SELECT c.change_id, c.author, o.serverrow FROM ravel_localchanges c LEFT JOIN "
+                                    "ravel_localoriginals o ON o.tablename=c.tablename AND o.rowkey=c.rowkey "
+                                    "WHERE c.tablename=? AND c.rowkey=?"),
+                     {t.row.first, t.row.second}, &failure))
+                return refuse(failure);
+            if (!q.next())
+                continue;
+            const int author = q.value(1).toInt();
+            if (author != 0 && author != user)
+                return refuse(QStringLiteral("%1 %2 goes with %3 %4 and is another user's change: %3 %4 stays "
+                                             "set aside until the right returns")
+                                  .arg(t.row.first)
+                                  .arg(t.row.second)
+                                  .arg(table)
+                                  .arg(key));
+            undo << Undo{t.row.first, t.row.second, q.value(0).toLongLong(), t.inserted, q.value(2).toString()};
+        }
+    }
+    for (const Undo &u : qAsConst(undo)) {
+        if (!u.inserted && u.serverRow.isEmpty())
+            return refuse(QStringLiteral("The server's version of %1 %2 is not kept on this device: the change stays "
+                                         "set aside until the right returns")
+                              .arg(u.table)
+                              .arg(u.key)
+                          + (u.table == table && u.key == key
+                                 ? QString()
+                                 : QStringLiteral(", and so does %1 %2, which it goes with").arg(table).arg(key)));
+    }
 
-    const QString t = SyncDatabase::quoted(table);
-    const QString k = SyncDatabase::quoted(SyncDatabase::keyColumn(table));
-    QStringList columns;
-    for (const QString &c : SyncDatabase::columns(table))
-        columns << SyncDatabase::quoted(c);
     QString failure;
     const bool done = transaction(
         [&](QString *err) {
             QSqlQuery q(QSqlDatabase::database());
-            // The entry goes first; while the server's version is put back,
-            // the record's triggers neither record it nor keep a version.
-            if (!run(q, QStringLiteral("DELETE FROM ravel_localchanges WHERE change_id=?"), {change}, err)
-                || !run(q, QStringLiteral("DELETE FROM ravel_localsetaside WHERE change_id=?"), {change}, err)
-                || !run(q, QStringLiteral("UPDATE ravel_localstate SET applying=1 WHERE state_id=1"), {}, err))
+            // While the server's versions are put back, the record's
+            // triggers neither record them nor keep a version.
+            if (!run(q, QStringLiteral("UPDATE ravel_localstate SET applying=1 WHERE state_id=1"), {}, err))
                 return false;
-            // A server row's values, as SQLite quoted them when the change began.
-            const bool restored =
-                inserted ? run(q, QStringLiteral("DELETE FROM %1 WHERE %2=?").arg(t, k), {key}, err)
-                         : run(q,
-                               QStringLiteral("INSERT OR REPLACE INTO %1 (%2) VALUES (%3)")
-                                   .arg(t, columns.join(QLatin1Char(',')), serverRow),
-                               {}, err);
-            return restored
-                   && run(q, QStringLiteral("DELETE FROM ravel_localoriginals WHERE tablename=? AND rowkey=?"),
-                          {table, key}, err)
-                   && run(q, QStringLiteral("UPDATE ravel_localstate SET applying=0 WHERE state_id=1"), {}, err);
+            for (const Undo &u : qAsConst(undo)) {
+                const QString t = SyncDatabase::quoted(u.table);
+                const QString k = SyncDatabase::quoted(SyncDatabase::keyColumn(u.table));
+                QStringList columns;
+                for (const QString &c : SyncDatabase::columns(u.table))
+                    columns << SyncDatabase::quoted(c);
+                if (!run(q, QStringLiteral("DELETE FROM ravel_localchanges WHERE change_id=?"), {u.change}, err)
+                    || !run(q, QStringLiteral("DELETE FROM ravel_localsetaside WHERE change_id=?"), {u.change}, err))
+                    return false;
+                // A server row's values, as SQLite quoted them when the change began.
+                const bool restored =
+                    u.inserted ? run(q, QStringLiteral("DELETE FROM %1 WHERE %2=?").arg(t, k), {u.key}, err)
+                               : run(q,
+                                     QStringLiteral("INSERT OR REPLACE INTO %1 (%2) VALUES (%3)")
+                                         .arg(t, columns.join(QLatin1Char(',')), u.serverRow),
+                                     {}, err);
+                if (!restored
+                    || !run(q, QStringLiteral("DELETE FROM ravel_localoriginals WHERE tablename=? AND rowkey=?"),
+                            {u.table, u.key}, err))
+                    return false;
+                // A new interaction's products go with it.
+                if (u.inserted && u.table == QLatin1String("interactions")
+                    && !run(q, QStringLiteral("DELETE FROM interactionproducts WHERE interaction_id=?"), {u.key}, err))
+                    return false;
+            }
+            return run(q, QStringLiteral("UPDATE ravel_localstate SET applying=0 WHERE state_id=1"), {}, err);
         },
         &failure);
     if (!done)
         return refuse(failure);
-    qDebug() << "SetAside: gave up the change of" << table << key << (inserted ? "(deleted)" : "(server's version)");
+    for (const Undo &u : qAsConst(undo))
+        qDebug() << "SetAside: gave up the change of" << u.table << u.key
+                 << (u.inserted ? "(deleted)" : "(server's version)");
     return true;
 }
 
