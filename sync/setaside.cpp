@@ -11,6 +11,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 #include <functional>
 
@@ -41,7 +42,10 @@ bool locationTable(const QString &table)
 class Judge
 {
 public:
-    QString refusal(const QString &table, qint64 key, const QHash<QString, qint64> &values)
+    // `stored`, when given, holds the server's version of a changed row:
+    // the locations it belonged to count as well.
+    QString refusal(const QString &table, qint64 key, const QHash<QString, qint64> &values,
+                    const QHash<QString, qint64> *stored = nullptr)
     {
         qint64 id = 0;
         if (table == QLatin1String("products") || table == QLatin1String("locations"))
@@ -65,7 +69,15 @@ public:
             return QStringLiteral("You do not have the right to change %1").arg(table);
         if (table == QLatin1String("areas") && !allowed(values.value(QStringLiteral("location_id")), true))
             return QStringLiteral("You do not have the right to change %1").arg(table);
+        const QString refused = ownerRefusal(table, key, values);
+        if (!refused.isEmpty() || !stored)
+            return refused;
+        return ownerRefusal(table, key, *stored);
+    }
 
+    // Every location the row belongs to, and every set and area it names.
+    QString ownerRefusal(const QString &table, qint64 key, const QHash<QString, qint64> &values)
+    {
         for (const auto &owner : owners(table, key, values)) {
             if (owner.first <= 0 && owner.second <= 0)
                 continue;
@@ -304,6 +316,26 @@ bool transaction(const std::function<bool(QString *)> &work, QString *error)
     return ok;
 }
 
+// The values of `needed` in a server row as the record kept it (SQLite's
+// quoted values of every column, in order). False when none is kept.
+bool storedValues(const QString &table, const QStringList &columns, const QStringList &needed,
+                  const QString &serverRow, QHash<QString, qint64> *out)
+{
+    if (serverRow.isEmpty() || needed.isEmpty())
+        return false;
+    QSqlQuery q(QSqlDatabase::database());
+    // Text the record's own triggers wrote with quote().
+    if (!q.exec(QStringLiteral("SELECT ") + serverRow) || !q.next() || q.record().count() != columns.size()) {
+        qDebug() << "SetAside: the server's version of a row of" << table << "could not be read";
+        return false;
+    }
+    for (int i = 0; i < columns.size(); ++i) {
+        if (needed.contains(columns.at(i).toLower()))
+            out->insert(columns.at(i).toLower(), q.value(i).toLongLong());
+    }
+    return true;
+}
+
 // The rows that travel with the new rows set aside are held with them, and
 // a new row's report says what giving it up takes along.
 bool holdTravellers(int user, QList<Row> *chosen, QList<qint64> *changes, QString *error)
@@ -400,17 +432,20 @@ bool choose(int user, qint64 ceiling, QList<Row> *rows, QString *error)
             QSqlQuery q(QSqlDatabase::database());
             q.setForwardOnly(true);
             ok = run(q,
-                     QStringLiteral("SELECT c.change_id, c.rowkey, c.inserted%1 FROM ravel_localchanges c JOIN %2 r "
-                                    "ON r.%3=c.rowkey WHERE c.tablename=? AND c.author IN (0, ?) AND c.change_id<=? "
-                                    "ORDER BY c.rowkey")
+                     QStringLiteral("SELECT c.change_id, c.rowkey, c.inserted, o.serverrow%1 FROM ravel_localchanges c "
+                                    "JOIN %2 r ON r.%3=c.rowkey LEFT JOIN ravel_localoriginals o ON "
+                                    "o.tablename=c.tablename AND o.rowkey=c.rowkey WHERE c.tablename=? AND "
+                                    "c.author IN (0, ?) AND c.change_id<=? ORDER BY c.rowkey")
                          .arg(select, SyncDatabase::quoted(table), SyncDatabase::quoted(SyncDatabase::keyColumn(table))),
                      {table, user, ceiling}, &failure);
             while (ok && q.next()) {
                 QHash<QString, qint64> values;
                 for (int i = 0; i < needed.size(); ++i)
-                    values.insert(needed.at(i), q.value(3 + i).toLongLong());
+                    values.insert(needed.at(i), q.value(4 + i).toLongLong());
                 const qint64 key = q.value(1).toLongLong();
-                const QString reason = judge.refusal(table, key, values);
+                QHash<QString, qint64> stored;
+                const bool known = storedValues(table, columns, needed, q.value(3).toString(), &stored);
+                const QString reason = judge.refusal(table, key, values, known ? &stored : nullptr);
                 if (reason.isEmpty())
                     continue;
                 changes << q.value(0).toLongLong();

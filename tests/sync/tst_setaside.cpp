@@ -80,7 +80,8 @@ DELETE FROM stockinventory;
 DELETE FROM productinstances;
 DELETE FROM quantitytags;
 UPDATE locations SET quantity_id=10 WHERE location_id=1;
-UPDATE quantityproducts SET total=CASE quantityproduct_id WHEN 11 THEN 4 WHEN 21 THEN 5 ELSE 1 END;
+UPDATE quantityproducts SET total=CASE quantityproduct_id WHEN 11 THEN 4 WHEN 21 THEN 5 ELSE 1 END,
+  quantity_id=CASE quantityproduct_id WHEN 11 THEN 10 WHEN 21 THEN 20 WHEN 301 THEN 30 WHEN 311 THEN 31 ELSE quantity_id END;
 UPDATE ravel_localstate SET applying=0;
 )SQL");
 }
@@ -163,6 +164,9 @@ private slots:
             {"stock by the administrator", 1, "UPDATE quantityproducts SET total=9 WHERE quantityproduct_id=11",
              "quantityproducts", 11, ""},
             {"a brand by the administrator", 1, "UPDATE brands SET title='Renamed' WHERE brand_id=1", "brands", 1, ""},
+            {"stock moved from a location outside to one within", 3,
+             "UPDATE quantityproducts SET quantity_id=20 WHERE quantityproduct_id=11", "quantityproducts", 11,
+             "You do not have access to location 1"},
             {"a check's area with the check outside", 3,
              "INSERT INTO stockcheckareas (stockcheckarea_id, stockcheck_id, area_id) VALUES (80, 70, 6)",
              "stockcheckareas", 80, "You do not have access to location 1"},
