@@ -884,6 +884,11 @@ bool travellingWith(const QList<RowKey> &rows, QList<Traveller> *out, QString *e
     return travellingWith(Database::handleOf(QSqlDatabase::database()), rows, out, error);
 }
 
+int changedColumnBit(int index)
+{
+    return columnBit(index);
+}
+
 namespace {
 
 // The server's rows kept for rows changed here column by column: each local

@@ -134,6 +134,10 @@ bool travellingWith(sqlite3 *handle, const QList<RowKey> &rows, QList<Traveller>
 // The same on the default connection.
 bool travellingWith(const QList<RowKey> &rows, QList<Traveller> *out, QString *error = nullptr);
 
+// The bit of the column at `index` (in SyncDatabase::columns order) in an
+// entry's changed columns; -1 there means every column.
+int changedColumnBit(int index);
+
 // Whether `trigger` (as SQLite names it to an authorizer) is one of the record's.
 bool isOwnTrigger(const char *trigger);
 

@@ -426,18 +426,25 @@ bool choose(int user, qint64 ceiling, QList<Row> *rows, QString *error)
             if (columns.isEmpty())
                 continue;
             const QStringList needed = Judge::needed(table, columns);
+            // The server's version matters only where an owner column changed.
+            qint64 ownerBits = 0;
+            for (int i = 0; i < columns.size(); ++i) {
+                if (needed.contains(columns.at(i).toLower()))
+                    ownerBits |= qint64(1) << LocalChanges::changedColumnBit(i);
+            }
             QString select;
             for (const QString &c : needed)
                 select += QStringLiteral(", r.") + SyncDatabase::quoted(c);
             QSqlQuery q(QSqlDatabase::database());
             q.setForwardOnly(true);
             ok = run(q,
-                     QStringLiteral("SELECT c.change_id, c.rowkey, c.inserted, o.serverrow%1 FROM ravel_localchanges c "
+                     QStringLiteral("SELECT c.change_id, c.rowkey, c.inserted, CASE WHEN IFNULL(c.changedcolumns, -1) "
+                                    "& ? = 0 THEN NULL ELSE o.serverrow END%1 FROM ravel_localchanges c "
                                     "JOIN %2 r ON r.%3=c.rowkey LEFT JOIN ravel_localoriginals o ON "
                                     "o.tablename=c.tablename AND o.rowkey=c.rowkey WHERE c.tablename=? AND "
                                     "c.author IN (0, ?) AND c.change_id<=? ORDER BY c.rowkey")
                          .arg(select, SyncDatabase::quoted(table), SyncDatabase::quoted(SyncDatabase::keyColumn(table))),
-                     {table, user, ceiling}, &failure);
+                     {ownerBits, table, user, ceiling}, &failure);
             while (ok && q.next()) {
                 QHash<QString, qint64> values;
                 for (int i = 0; i < needed.size(); ++i)

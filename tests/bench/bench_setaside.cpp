@@ -126,6 +126,28 @@ void benchChoice()
         }
     });
     std::printf("  carried: %d\n", carried);
+
+    // New rows: each refused one is searched for the rows that travel with it.
+    forget();
+    LocalChanges::setAuthor(kKeeper);
+    QSqlDatabase db = QSqlDatabase::database();
+    db.transaction();
+    QSqlQuery q;
+    q.prepare("INSERT INTO quantityproducts (quantityproduct_id, quantity_id, product_id, total) VALUES (?, ?, ?, 1)");
+    for (int n = 1; n <= kRows / 2; ++n) {
+        q.addBindValue(kRows + n);
+        q.addBindValue(n % 2 + 1);
+        q.addBindValue((n - 1) % 500 + 1);
+        q.exec();
+    }
+    db.commit();
+    LocalChanges::setAuthor(0);
+    report("choice over 10,000 new rows (5,000 refused)", [] {}, [&held] {
+        QList<SetAside::Row> rows;
+        SetAside::choose(kKeeper, LocalChanges::lastChange(), &rows);
+        held = rows.size();
+    });
+    std::printf("  set aside: %d\n", held);
 }
 
 } // namespace
