@@ -773,106 +773,113 @@ bool travellingWith(sqlite3 *handle, const QList<RowKey> &rows, QList<Traveller>
         out->clear();
     if (!handle || rows.isEmpty())
         return true;
-    // Runs `sql`, whose rows are a key of `table` and the key of the row of
-    // `target` that it travels with.
-    const auto collect = [&](const QString &sql, const QString &table, const QHash<qint64, RowKey> &target,
-                             QHash<QString, QHash<qint64, RowKey>> *found) {
-        sqlite3_stmt *stmt = nullptr;
-        if (sqlite3_prepare_v2(handle, sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK) {
-            if (error)
-                *error = QString::fromUtf8(sqlite3_errmsg(handle)) + QStringLiteral(" (") + sql.left(200)
-                         + QLatin1Char(')');
-            sqlite3_finalize(stmt);
-            return false;
-        }
-        int rc;
-        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
-            (*found)[table].insert(sqlite3_column_int64(stmt, 0), target.value(sqlite3_column_int64(stmt, 1)));
-        if (rc != SQLITE_DONE && error)
-            *error = QString::fromUtf8(sqlite3_errmsg(handle));
-        sqlite3_finalize(stmt);
-        return rc == SQLITE_DONE;
+    // How rows of each table are found from a row of a given table, worked
+    // out once: each query's rows are a key of `owner` and its entry's
+    // inserted flag.
+    struct Ref
+    {
+        QString owner;
+        QString sql; // %1: the keys
     };
-    const auto keyList = [](const QList<qint64> &keys) {
-        QStringList out;
-        for (const qint64 k : keys)
-            out << QString::number(k);
-        return out.join(QLatin1Char(','));
+    QHash<QString, QStringList> columnsOf;
+    QHash<QString, QString> keyOf;
+    const auto columns = [&](const QString &table) -> const QStringList & {
+        auto it = columnsOf.find(table);
+        if (it == columnsOf.end())
+            it = columnsOf.insert(table, SyncDatabase::columns(table));
+        return *it;
     };
-
-    QSet<RowKey> known(rows.begin(), rows.end());
-    // The new rows whose followers are still to be found, each with the row
-    // it travels with.
-    QHash<QString, QHash<qint64, RowKey>> frontier;
-    for (const RowKey &row : rows)
-        frontier[row.first].insert(row.second, row);
+    const auto keyColumn = [&](const QString &table) -> const QString & {
+        auto it = keyOf.find(table);
+        if (it == keyOf.end())
+            it = keyOf.insert(table, SyncDatabase::keyColumn(table));
+        return *it;
+    };
+    QHash<QString, QList<Ref>> plans;
     QStringList tables = trackedTables();
     tables << QStringLiteral("interactionproducts");
-    while (!frontier.isEmpty()) {
-        QHash<QString, QHash<qint64, RowKey>> found;
-        for (auto target = frontier.constBegin(); target != frontier.constEnd(); ++target) {
-            const QString targetKey = SyncDatabase::keyColumn(target.key());
-            const QList<qint64> keys = target.value().keys();
-            for (int from = 0; from < keys.size(); from += 500) {
-                const QList<qint64> chunk = keys.mid(from, 500);
-                // One query per referring column; the row found travels with
-                // the first of the chunk's rows it names.
-                for (const QString &other : qAsConst(tables)) {
-                    const QStringList columns = SyncDatabase::columns(other);
-                    if (columns.isEmpty())
-                        continue;
-                    const bool products = other == QLatin1String("interactionproducts");
-                    const QString owner = products ? QStringLiteral("interactions") : other;
-                    const QString ownerKey =
-                        products ? QStringLiteral("interaction_id") : SyncDatabase::keyColumn(other);
-                    for (const auto &ref : referencesTo(target.key(), targetKey, other, columns)) {
-                        const QString c = SyncDatabase::quoted(ref.first);
-                        const QString sql =
-                            QStringLiteral("SELECT DISTINCT r.%1, r.%2 FROM %3 r JOIN ravel_localchanges e ON "
-                                           "e.tablename=%4 AND e.rowkey=r.%1 WHERE r.%2 IN (%5)%6")
-                                .arg(SyncDatabase::quoted(ownerKey), c, SyncDatabase::quoted(other), literal(owner),
-                                     keyList(chunk),
-                                     ref.second.isEmpty() ? QString() : QStringLiteral(" AND r.") + ref.second);
-                        if (!collect(sql, owner, target.value(), &found))
-                            return false;
-                    }
-                }
-                // A new stock set belongs to the new row that holds it (not
-                // to the rows in it).
-                const QStringList columns = setMember(target.key()) ? QStringList()
-                                                                     : SyncDatabase::columns(target.key());
-                for (const QString &column : columns) {
-                    if (column.compare(targetKey, Qt::CaseInsensitive) == 0
-                        || !column.endsWith(QLatin1String("quantity_id"), Qt::CaseInsensitive))
-                        continue;
-                    const QString sql =
-                        QStringLiteral("SELECT r.%1, r.%2 FROM %3 r JOIN ravel_localchanges e ON "
-                                       "e.tablename='quantities' AND e.rowkey=r.%1 AND e.inserted<>0 WHERE r.%2 IN (%4)")
-                            .arg(SyncDatabase::quoted(column), SyncDatabase::quoted(targetKey),
-                                 SyncDatabase::quoted(target.key()), keyList(chunk));
-                    if (!collect(sql, QStringLiteral("quantities"), target.value(), &found))
-                        return false;
-                }
+    const auto planOf = [&](const QString &target) -> const QList<Ref> & {
+        auto it = plans.find(target);
+        if (it != plans.end())
+            return *it;
+        QList<Ref> refs;
+        const QString targetKey = keyColumn(target);
+        // The unsent rows that name a row of `target` (an interaction for its products).
+        for (const QString &other : qAsConst(tables)) {
+            if (columns(other).isEmpty())
+                continue;
+            const bool products = other == QLatin1String("interactionproducts");
+            const QString owner = products ? QStringLiteral("interactions") : other;
+            const QString ownerKey = products ? QStringLiteral("interaction_id") : keyColumn(other);
+            for (const auto &ref : referencesTo(target, targetKey, other, columns(other)))
+                refs.append({owner, QStringLiteral("SELECT DISTINCT r.%1, e.inserted FROM %2 r JOIN ravel_localchanges e "
+                                                   "ON e.tablename=%3 AND e.rowkey=r.%1 WHERE r.%4 IN (%5)%6")
+                                        .arg(SyncDatabase::quoted(ownerKey), SyncDatabase::quoted(other),
+                                             literal(owner), SyncDatabase::quoted(ref.first), QStringLiteral("%1"),
+                                             ref.second.isEmpty() ? QString()
+                                                                  : QStringLiteral(" AND r.") + ref.second)});
+        }
+        // A new stock set belongs to the new row that holds it (not to the
+        // rows in it).
+        if (!setMember(target)) {
+            for (const QString &column : columns(target)) {
+                if (column.compare(targetKey, Qt::CaseInsensitive) == 0
+                    || !column.endsWith(QLatin1String("quantity_id"), Qt::CaseInsensitive))
+                    continue;
+                refs.append({QStringLiteral("quantities"),
+                             QStringLiteral("SELECT DISTINCT r.%1, e.inserted FROM %2 r JOIN ravel_localchanges e ON "
+                                            "e.tablename='quantities' AND e.rowkey=r.%1 AND e.inserted<>0 "
+                                            "WHERE r.%3 IN (%4)")
+                                 .arg(SyncDatabase::quoted(column), SyncDatabase::quoted(target),
+                                      SyncDatabase::quoted(targetKey), QStringLiteral("%1"))});
             }
         }
-        // Each row once; only new rows lead on, since the server knows the others.
-        frontier.clear();
-        for (auto table = found.constBegin(); table != found.constEnd(); ++table) {
-            for (auto row = table.value().constBegin(); row != table.value().constEnd(); ++row) {
-                const RowKey key{table.key(), row.key()};
-                if (known.contains(key))
-                    continue;
-                known.insert(key);
-                const bool inserted =
-                    number(handle,
-                           QStringLiteral("SELECT inserted FROM ravel_localchanges WHERE tablename=%1 AND rowkey=?")
-                               .arg(literal(table.key())),
-                           {row.key()})
-                    != 0;
-                if (out)
-                    out->append({key, row.value(), inserted});
-                if (inserted)
-                    frontier[table.key()].insert(row.key(), row.value());
+        return *plans.insert(target, refs);
+    };
+
+    for (const RowKey &root : rows) {
+        QSet<RowKey> known{root};
+        QHash<QString, QList<qint64>> frontier{{root.first, {root.second}}};
+        while (!frontier.isEmpty()) {
+            QHash<QString, QHash<qint64, bool>> found;
+            for (auto target = frontier.constBegin(); target != frontier.constEnd(); ++target) {
+                const QList<Ref> &refs = planOf(target.key());
+                for (int from = 0; from < target.value().size() && !refs.isEmpty(); from += 500) {
+                    QStringList keys;
+                    for (const qint64 k : target.value().mid(from, 500))
+                        keys << QString::number(k);
+                    for (const Ref &ref : refs) {
+                        const QString sql = ref.sql.arg(keys.join(QLatin1Char(',')));
+                        sqlite3_stmt *stmt = nullptr;
+                        int rc = sqlite3_prepare_v2(handle, sql.toUtf8().constData(), -1, &stmt, nullptr);
+                        while (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+                            found[ref.owner].insert(sqlite3_column_int64(stmt, 0), sqlite3_column_int64(stmt, 1) != 0);
+                            rc = SQLITE_OK;
+                        }
+                        if (rc != SQLITE_DONE) {
+                            if (error)
+                                *error = QString::fromUtf8(sqlite3_errmsg(handle)) + QStringLiteral(" (")
+                                         + sql.left(200) + QLatin1Char(')');
+                            sqlite3_finalize(stmt);
+                            return false;
+                        }
+                        sqlite3_finalize(stmt);
+                    }
+                }
+            }
+            // Each row once; only new rows lead on, since the server knows the others.
+            frontier.clear();
+            for (auto table = found.constBegin(); table != found.constEnd(); ++table) {
+                for (auto row = table.value().constBegin(); row != table.value().constEnd(); ++row) {
+                    const RowKey key{table.key(), row.key()};
+                    if (known.contains(key))
+                        continue;
+                    known.insert(key);
+                    if (out)
+                        out->append({key, root, row.value()});
+                    if (row.value())
+                        frontier[table.key()] << row.key();
+                }
             }
         }
     }

@@ -124,12 +124,14 @@ struct Traveller
     bool inserted; // a local insert itself
 };
 
-// The rows that travel with the new rows `rows` (local inserts the server
-// has not taken): every row with an unsent change that refers to one of
-// them (by the references resolveClashes follows; an interaction for its
-// products), and every new stock set one of them holds, then the same for
-// each new row found, since the server knows the others. `rows` are not in
-// *out; each row once. False on a database error.
+// The rows that travel with each of the new rows `rows` (local inserts the
+// server has not taken): every row with an unsent change that refers to it
+// (by the references resolveClashes follows; an interaction for its
+// products), and every new stock set it holds, then the same for each new
+// row found, since the server knows the others. Traveller::with names the
+// row of `rows` each travels with; a row listed in `rows` appears only as a
+// traveller of another, and a row that travels with two of them is listed
+// for each. False on a database error.
 bool travellingWith(sqlite3 *handle, const QList<RowKey> &rows, QList<Traveller> *out, QString *error = nullptr);
 // The same on the default connection.
 bool travellingWith(const QList<RowKey> &rows, QList<Traveller> *out, QString *error = nullptr);

@@ -351,12 +351,8 @@ bool holdTravellers(int user, QList<Row> *chosen, QList<qint64> *changes, QStrin
         return true;
     // Each new row's own: what giving it up takes along.
     QList<LocalChanges::Traveller> travellers;
-    for (const LocalChanges::RowKey &seed : qAsConst(seeds)) {
-        QList<LocalChanges::Traveller> own;
-        if (!LocalChanges::travellingWith({seed}, &own, error))
-            return false;
-        travellers << own;
-    }
+    if (!LocalChanges::travellingWith(seeds, &travellers, error))
+        return false;
     QSqlQuery q(QSqlDatabase::database());
     if (!q.prepare(QStringLiteral("SELECT change_id FROM ravel_localchanges WHERE tablename=? AND rowkey=? "
                                   "AND author IN (0, ?)"))) {
@@ -365,22 +361,27 @@ bool holdTravellers(int user, QList<Row> *chosen, QList<qint64> *changes, QStrin
         return false;
     }
     QHash<LocalChanges::RowKey, int> along;
+    QHash<LocalChanges::RowKey, qint64> changeOf; // 0: another user's
     for (const LocalChanges::Traveller &t : qAsConst(travellers)) {
-        q.addBindValue(t.row.first);
-        q.addBindValue(t.row.second);
-        q.addBindValue(user);
-        if (!q.exec()) {
-            if (error)
-                *error = q.lastError().text();
-            return false;
+        auto change = changeOf.constFind(t.row);
+        if (change == changeOf.constEnd()) {
+            q.addBindValue(t.row.first);
+            q.addBindValue(t.row.second);
+            q.addBindValue(user);
+            if (!q.exec()) {
+                if (error)
+                    *error = q.lastError().text();
+                return false;
+            }
+            change = changeOf.insert(t.row, q.next() ? q.value(0).toLongLong() : 0);
         }
-        if (!q.next())
+        if (change.value() == 0)
             continue; // another user's: not in this user's upload
         ++along[t.with];
         if (held.contains(t.row))
             continue;
         held.insert(t.row);
-        *changes << q.value(0).toLongLong();
+        *changes << change.value();
         *chosen << Row{t.row.first, t.row.second,
                        QStringLiteral("It goes with %1 %2, which is set aside").arg(t.with.first).arg(t.with.second),
                        t.inserted};
