@@ -9,6 +9,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSet>
 
 #include <sqlite3.h>
 
@@ -787,6 +788,144 @@ qint64 moveLocalRow(sqlite3 *handle, const QString &table, qint64 key, QString *
 }
 
 } // namespace
+
+namespace {
+
+bool setMember(const QString &table)
+{
+    return table == QLatin1String("quantityproducts") || table == QLatin1String("quantitytags");
+}
+
+} // namespace
+
+bool travellingWith(sqlite3 *handle, const QList<RowKey> &rows, QList<Traveller> *out, QString *error)
+{
+    if (out)
+        out->clear();
+    if (!handle || rows.isEmpty())
+        return true;
+    // How rows of each table are found from a row of a given table, worked
+    // out once: each query's rows are a key of `owner` and its entry's
+    // inserted flag.
+    struct Ref
+    {
+        QString owner;
+        QString sql; // %1: the keys
+    };
+    QHash<QString, QStringList> columnsOf;
+    QHash<QString, QString> keyOf;
+    const auto columns = [&](const QString &table) -> const QStringList & {
+        auto it = columnsOf.find(table);
+        if (it == columnsOf.end())
+            it = columnsOf.insert(table, SyncDatabase::columns(table));
+        return *it;
+    };
+    const auto keyColumn = [&](const QString &table) -> const QString & {
+        auto it = keyOf.find(table);
+        if (it == keyOf.end())
+            it = keyOf.insert(table, SyncDatabase::keyColumn(table));
+        return *it;
+    };
+    QHash<QString, QList<Ref>> plans;
+    QStringList tables = trackedTables();
+    tables << QStringLiteral("interactionproducts");
+    const auto planOf = [&](const QString &target) -> const QList<Ref> & {
+        auto it = plans.find(target);
+        if (it != plans.end())
+            return *it;
+        QList<Ref> refs;
+        const QString targetKey = keyColumn(target);
+        // The unsent rows that name a row of `target` (an interaction for its products).
+        for (const QString &other : qAsConst(tables)) {
+            if (columns(other).isEmpty())
+                continue;
+            const bool products = other == QLatin1String("interactionproducts");
+            const QString owner = products ? QStringLiteral("interactions") : other;
+            const QString ownerKey = products ? QStringLiteral("interaction_id") : keyColumn(other);
+            for (const auto &ref : referencesTo(target, targetKey, other, columns(other)))
+                refs.append({owner, QStringLiteral("SELECT DISTINCT r.%1, e.inserted FROM %2 r JOIN ravel_localchanges e "
+                                                   "ON e.tablename=%3 AND e.rowkey=r.%1 WHERE r.%4 IN (%5)%6")
+                                        .arg(SyncDatabase::quoted(ownerKey), SyncDatabase::quoted(other),
+                                             literal(owner), SyncDatabase::quoted(ref.first), QStringLiteral("%1"),
+                                             ref.second.isEmpty() ? QString()
+                                                                  : QStringLiteral(" AND r.") + ref.second)});
+        }
+        // A new stock set belongs to the new row that holds it (not to the
+        // rows in it).
+        if (!setMember(target)) {
+            for (const QString &column : columns(target)) {
+                if (column.compare(targetKey, Qt::CaseInsensitive) == 0
+                    || !column.endsWith(QLatin1String("quantity_id"), Qt::CaseInsensitive))
+                    continue;
+                refs.append({QStringLiteral("quantities"),
+                             QStringLiteral("SELECT DISTINCT r.%1, e.inserted FROM %2 r JOIN ravel_localchanges e ON "
+                                            "e.tablename='quantities' AND e.rowkey=r.%1 AND e.inserted<>0 "
+                                            "WHERE r.%3 IN (%4)")
+                                 .arg(SyncDatabase::quoted(column), SyncDatabase::quoted(target),
+                                      SyncDatabase::quoted(targetKey), QStringLiteral("%1"))});
+            }
+        }
+        return *plans.insert(target, refs);
+    };
+
+    for (const RowKey &root : rows) {
+        QSet<RowKey> known{root};
+        QHash<QString, QList<qint64>> frontier{{root.first, {root.second}}};
+        while (!frontier.isEmpty()) {
+            QHash<QString, QHash<qint64, bool>> found;
+            for (auto target = frontier.constBegin(); target != frontier.constEnd(); ++target) {
+                const QList<Ref> &refs = planOf(target.key());
+                for (int from = 0; from < target.value().size() && !refs.isEmpty(); from += 500) {
+                    QStringList keys;
+                    for (const qint64 k : target.value().mid(from, 500))
+                        keys << QString::number(k);
+                    for (const Ref &ref : refs) {
+                        const QString sql = ref.sql.arg(keys.join(QLatin1Char(',')));
+                        sqlite3_stmt *stmt = nullptr;
+                        int rc = sqlite3_prepare_v2(handle, sql.toUtf8().constData(), -1, &stmt, nullptr);
+                        while (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+                            found[ref.owner].insert(sqlite3_column_int64(stmt, 0), sqlite3_column_int64(stmt, 1) != 0);
+                            rc = SQLITE_OK;
+                        }
+                        if (rc != SQLITE_DONE) {
+                            if (error)
+                                *error = QString::fromUtf8(sqlite3_errmsg(handle)) + QStringLiteral(" (")
+                                         + sql.left(200) + QLatin1Char(')');
+                            sqlite3_finalize(stmt);
+                            return false;
+                        }
+                        sqlite3_finalize(stmt);
+                    }
+                }
+            }
+            // Each row once; only new rows lead on, since the server knows the others.
+            frontier.clear();
+            for (auto table = found.constBegin(); table != found.constEnd(); ++table) {
+                for (auto row = table.value().constBegin(); row != table.value().constEnd(); ++row) {
+                    const RowKey key{table.key(), row.key()};
+                    if (known.contains(key))
+                        continue;
+                    known.insert(key);
+                    if (out)
+                        out->append({key, root, row.value()});
+                    if (row.value())
+                        frontier[table.key()] << row.key();
+                }
+            }
+        }
+    }
+    return true;
+}
+
+bool travellingWith(const QList<RowKey> &rows, QList<Traveller> *out, QString *error)
+{
+    return travellingWith(Database::handleOf(QSqlDatabase::database()), rows, out, error);
+}
+
+int changedColumnBit(int index)
+{
+    return columnBit(index);
+}
 
 namespace {
 

@@ -19,6 +19,8 @@
 // the change can be given up (SetAside).
 
 #include <QHash>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -116,6 +118,32 @@ void placeMoved(bool committed);
 // to the server, which stores an empty text of a nullable column as NULL:
 // the one test of whether a server copy is the device's row.
 QString sameValue(const QString &a, const QString &b);
+
+// A row of a synchronised table: its table and key.
+using RowKey = QPair<QString, qint64>;
+
+struct Traveller
+{
+    RowKey row;
+    RowKey with;   // the given new row it travels with
+    bool inserted; // a local insert itself
+};
+
+// The rows that travel with each of the new rows `rows` (local inserts the
+// server has not taken): every row with an unsent change that refers to it
+// (by the references resolveClashes follows; an interaction for its
+// products), and every new stock set it holds, then the same for each new
+// row found, since the server knows the others. Traveller::with names the
+// row of `rows` each travels with; a row listed in `rows` appears only as a
+// traveller of another, and a row that travels with two of them is listed
+// for each. False on a database error.
+bool travellingWith(sqlite3 *handle, const QList<RowKey> &rows, QList<Traveller> *out, QString *error = nullptr);
+// The same on the default connection.
+bool travellingWith(const QList<RowKey> &rows, QList<Traveller> *out, QString *error = nullptr);
+
+// The bit of the column at `index` (in SyncDatabase::columns order) in an
+// entry's changed columns; -1 there means every column.
+int changedColumnBit(int index);
 
 // Whether `trigger` (as SQLite names it to an authorizer) is one of the record's.
 bool isOwnTrigger(const char *trigger);

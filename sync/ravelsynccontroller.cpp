@@ -274,6 +274,10 @@ void RavelSyncController::reloadSetaside()
 
 QString RavelSyncController::setAsideRefused()
 {
+    // Judged by the rights the download before this upload brought, not
+    // those loaded at login.
+    if (m_uploader > 0)
+        Permissions::loadLevels(m_uploader);
     QList<SetAside::Row> rows;
     QString error;
     if (!SetAside::choose(m_uploader, m_uploadCeiling, &rows, &error))

@@ -7,9 +7,11 @@
 #include <QDebug>
 #include <QHash>
 #include <QPair>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 #include <functional>
 
@@ -40,7 +42,10 @@ bool locationTable(const QString &table)
 class Judge
 {
 public:
-    QString refusal(const QString &table, qint64 key, const QHash<QString, qint64> &values)
+    // `stored`, when given, holds the server's version of a changed row:
+    // the locations it belonged to count as well.
+    QString refusal(const QString &table, qint64 key, const QHash<QString, qint64> &values,
+                    const QHash<QString, qint64> *stored = nullptr)
     {
         qint64 id = 0;
         if (table == QLatin1String("products") || table == QLatin1String("locations"))
@@ -57,11 +62,50 @@ public:
             return known.value();
         if (stockTable(table) && !movesStock())
             return QStringLiteral("You do not have the right to change %1").arg(table);
+        // Tables the server guards by another section as well.
+        if (table == QLatin1String("products_filters")
+            && !Permissions::secureAccess(QStringLiteral("permissions/products"), QStringLiteral("write"),
+                                          int(values.value(QStringLiteral("product_id")))))
+            return QStringLiteral("You do not have the right to change %1").arg(table);
+        if (table == QLatin1String("areas") && !allowed(values.value(QStringLiteral("location_id")), true))
+            return QStringLiteral("You do not have the right to change %1").arg(table);
+        const QString refused = ownerRefusal(table, key, values);
+        if (!refused.isEmpty() || !stored)
+            return refused;
+        return ownerRefusal(table, key, *stored);
+    }
 
+    // Every location the row belongs to, and every set and area it names.
+    QString ownerRefusal(const QString &table, qint64 key, const QHash<QString, qint64> &values)
+    {
         for (const auto &owner : owners(table, key, values)) {
             if (owner.first <= 0 && owner.second <= 0)
                 continue;
             if ((owner.first > 0 && readable(owner.first)) || (owner.second > 0 && readable(owner.second)))
+                continue;
+            return QStringLiteral("You do not have access to location %1")
+                .arg(owner.first > 0 ? owner.first : owner.second);
+        }
+
+        // The stock sets and areas a row names are those of locations where
+        // the user may have such a row (write in locations for a location's
+        // or an area's row, access otherwise): no row takes over another
+        // location's stock. A set no row holds yet is free to take.
+        if (table == QLatin1String("quantities") || table == QLatin1String("quantityproducts")
+            || table == QLatin1String("quantitytags"))
+            return QString();
+        QList<QPair<qint64, qint64>> named;
+        for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
+            if (it.key().endsWith(QLatin1String("quantity_id")))
+                named << setOwners(it.value());
+        }
+        if (table != QLatin1String("areas") && values.contains(QStringLiteral("area_id")))
+            named << single("areas", "area_id", values.value(QStringLiteral("area_id")));
+        const bool write = locationSection(table);
+        for (const auto &owner : qAsConst(named)) {
+            if (owner.first <= 0 && owner.second <= 0)
+                continue;
+            if ((owner.first > 0 && allowed(owner.first, write)) || (owner.second > 0 && allowed(owner.second, write)))
                 continue;
             return QStringLiteral("You do not have access to location %1")
                 .arg(owner.first > 0 ? owner.first : owner.second);
@@ -73,9 +117,16 @@ public:
     static QStringList needed(const QString &table, const QStringList &columns)
     {
         QStringList out;
-        for (const char *name : {"product_id", "location_id", "quantity_id", "locationhistory_id", "stockinventory_id"}) {
+        for (const char *name : {"product_id", "location_id", "locationhistory_id", "stockinventory_id", "area_id",
+                                 "stockcheck_id"}) {
             if (has(columns, QLatin1String(name)))
                 out << QLatin1String(name);
+        }
+        // Every stock set the row names.
+        const QString key = SyncDatabase::keyColumn(table);
+        for (const QString &c : columns) {
+            if (c.endsWith(QLatin1String("quantity_id"), Qt::CaseInsensitive) && c.compare(key, Qt::CaseInsensitive) != 0)
+                out << c.toLower();
         }
         if (table == QLatin1String("locations"))
             out.removeAll(QStringLiteral("location_id"));
@@ -106,6 +157,25 @@ private:
         return m_movesStock == 1;
     }
 
+    // Tables of the server's locations section: their rows name sets and
+    // areas only where the user may write.
+    static bool locationSection(const QString &table)
+    {
+        static const QStringList tables{"locations", "addresses", "storegroups", "storegrouplocations", "areas"};
+        return tables.contains(table);
+    }
+
+    bool allowed(qint64 location, bool write)
+    {
+        if (!write)
+            return readable(location);
+        auto known = m_writable.constFind(location);
+        if (known == m_writable.constEnd())
+            known = m_writable.insert(location,
+                                      Permissions::secureAccess(kLocations, QStringLiteral("write"), int(location)));
+        return known.value();
+    }
+
     bool readable(qint64 location)
     {
         auto known = m_readable.constFind(location);
@@ -127,6 +197,11 @@ private:
             out << single("locationhistory", "locationhistory_id", values.value(QStringLiteral("locationhistory_id")));
         else if (table == QLatin1String("stockinventorydiscrepancies"))
             out << single("stockinventory", "stockinventory_id", values.value(QStringLiteral("stockinventory_id")));
+        else if (table == QLatin1String("stockcheckareas")) {
+            // An area of a check belongs to the area's location and the check's.
+            out << single("areas", "area_id", values.value(QStringLiteral("area_id")));
+            out << single("stockchecks", "stockcheck_id", values.value(QStringLiteral("stockcheck_id")));
+        }
         return out;
     }
 
@@ -197,6 +272,7 @@ private:
 
     QHash<QPair<QString, qint64>, QString> m_sections;
     QHash<qint64, bool> m_readable;
+    QHash<qint64, bool> m_writable;
     QHash<qint64, QList<QPair<qint64, qint64>>> m_sets;
     QHash<QString, qint64> m_single;
     int m_movesStock = -1;
@@ -240,6 +316,86 @@ bool transaction(const std::function<bool(QString *)> &work, QString *error)
     return ok;
 }
 
+// The values of `needed` in a server row as the record kept it (SQLite's
+// quoted values of every column, in order). False when none is kept.
+bool storedValues(const QString &table, const QStringList &columns, const QStringList &needed,
+                  const QString &serverRow, QHash<QString, qint64> *out)
+{
+    if (serverRow.isEmpty() || needed.isEmpty())
+        return false;
+    QSqlQuery q(QSqlDatabase::database());
+    // Text the record's own triggers wrote with quote().
+    if (!q.exec(QStringLiteral("SELECT ") + serverRow) || !q.next() || q.record().count() != columns.size()) {
+        qDebug() << "SetAside: the server's version of a row of" << table << "could not be read";
+        return false;
+    }
+    for (int i = 0; i < columns.size(); ++i) {
+        if (needed.contains(columns.at(i).toLower()))
+            out->insert(columns.at(i).toLower(), q.value(i).toLongLong());
+    }
+    return true;
+}
+
+// The rows that travel with the new rows set aside are held with them, and
+// a new row's report says what giving it up takes along.
+bool holdTravellers(int user, QList<Row> *chosen, QList<qint64> *changes, QString *error)
+{
+    QList<LocalChanges::RowKey> seeds;
+    QSet<LocalChanges::RowKey> held;
+    for (const Row &row : qAsConst(*chosen)) {
+        held.insert({row.table, row.key});
+        if (row.inserted)
+            seeds << LocalChanges::RowKey{row.table, row.key};
+    }
+    if (seeds.isEmpty())
+        return true;
+    // Each new row's own: what giving it up takes along.
+    QList<LocalChanges::Traveller> travellers;
+    if (!LocalChanges::travellingWith(seeds, &travellers, error))
+        return false;
+    QSqlQuery q(QSqlDatabase::database());
+    if (!q.prepare(QStringLiteral("SELECT change_id FROM ravel_localchanges WHERE tablename=? AND rowkey=? "
+                                  "AND author IN (0, ?)"))) {
+        if (error)
+            *error = q.lastError().text();
+        return false;
+    }
+    QHash<LocalChanges::RowKey, int> along;
+    QHash<LocalChanges::RowKey, qint64> changeOf; // 0: another user's
+    for (const LocalChanges::Traveller &t : qAsConst(travellers)) {
+        auto change = changeOf.constFind(t.row);
+        if (change == changeOf.constEnd()) {
+            q.addBindValue(t.row.first);
+            q.addBindValue(t.row.second);
+            q.addBindValue(user);
+            if (!q.exec()) {
+                if (error)
+                    *error = q.lastError().text();
+                return false;
+            }
+            change = changeOf.insert(t.row, q.next() ? q.value(0).toLongLong() : 0);
+        }
+        if (change.value() == 0)
+            continue; // another user's: not in this user's upload
+        ++along[t.with];
+        if (held.contains(t.row))
+            continue;
+        held.insert(t.row);
+        *changes << change.value();
+        *chosen << Row{t.row.first, t.row.second,
+                       QStringLiteral("It goes with %1 %2, which is set aside").arg(t.with.first).arg(t.with.second),
+                       t.inserted};
+    }
+    for (Row &row : *chosen) {
+        const int n = along.value({row.table, row.key});
+        if (n == 1)
+            row.reason += QStringLiteral(". Giving it up also gives up the change that goes with it");
+        else if (n > 1)
+            row.reason += QStringLiteral(". Giving it up also gives up the %1 changes that go with it").arg(n);
+    }
+    return true;
+}
+
 } // namespace
 
 bool choose(int user, qint64 ceiling, QList<Row> *rows, QString *error)
@@ -271,29 +427,41 @@ bool choose(int user, qint64 ceiling, QList<Row> *rows, QString *error)
             if (columns.isEmpty())
                 continue;
             const QStringList needed = Judge::needed(table, columns);
+            // The server's version matters only where an owner column changed.
+            qint64 ownerBits = 0;
+            for (int i = 0; i < columns.size(); ++i) {
+                if (needed.contains(columns.at(i).toLower()))
+                    ownerBits |= qint64(1) << LocalChanges::changedColumnBit(i);
+            }
             QString select;
             for (const QString &c : needed)
                 select += QStringLiteral(", r.") + SyncDatabase::quoted(c);
             QSqlQuery q(QSqlDatabase::database());
             q.setForwardOnly(true);
             ok = run(q,
-                     QStringLiteral("SELECT c.change_id, c.rowkey, c.inserted%1 FROM ravel_localchanges c JOIN %2 r "
-                                    "ON r.%3=c.rowkey WHERE c.tablename=? AND c.author IN (0, ?) AND c.change_id<=? "
-                                    "ORDER BY c.rowkey")
+                     QStringLiteral("SELECT c.change_id, c.rowkey, c.inserted, CASE WHEN IFNULL(c.changedcolumns, -1) "
+                                    "& ? = 0 THEN NULL ELSE o.serverrow END%1 FROM ravel_localchanges c "
+                                    "JOIN %2 r ON r.%3=c.rowkey LEFT JOIN ravel_localoriginals o ON "
+                                    "o.tablename=c.tablename AND o.rowkey=c.rowkey WHERE c.tablename=? AND "
+                                    "c.author IN (0, ?) AND c.change_id<=? ORDER BY c.rowkey")
                          .arg(select, SyncDatabase::quoted(table), SyncDatabase::quoted(SyncDatabase::keyColumn(table))),
-                     {table, user, ceiling}, &failure);
+                     {ownerBits, table, user, ceiling}, &failure);
             while (ok && q.next()) {
                 QHash<QString, qint64> values;
                 for (int i = 0; i < needed.size(); ++i)
-                    values.insert(needed.at(i), q.value(3 + i).toLongLong());
+                    values.insert(needed.at(i), q.value(4 + i).toLongLong());
                 const qint64 key = q.value(1).toLongLong();
-                const QString reason = judge.refusal(table, key, values);
+                QHash<QString, qint64> stored;
+                const bool known = storedValues(table, columns, needed, q.value(3).toString(), &stored);
+                const QString reason = judge.refusal(table, key, values, known ? &stored : nullptr);
                 if (reason.isEmpty())
                     continue;
                 changes << q.value(0).toLongLong();
                 chosen << Row{table, key, reason, q.value(2).toInt() != 0};
             }
         }
+        if (ok)
+            ok = holdTravellers(user, &chosen, &changes, &failure);
     }
     // The last choice gives way, and so do the kept versions of rows whose
     // changes are gone.
@@ -370,9 +538,17 @@ bool giveUp(int user, const QString &table, qint64 key, QString *error)
     };
     if (!LocalChanges::trackedTables().contains(table) || table == QLatin1String("interactions"))
         return refuse(QStringLiteral("No change of %1 %2 is set aside").arg(table).arg(key));
-    qint64 change = 0;
-    bool inserted = false;
-    QString serverRow;
+    // The change given up, and for a new row the changes that go with it:
+    // all of them or none.
+    struct Undo
+    {
+        QString table;
+        qint64 key;
+        qint64 change;
+        bool inserted;
+        QString serverRow;
+    };
+    QList<Undo> undo;
     {
         QSqlQuery q(QSqlDatabase::database());
         QString failure;
@@ -385,47 +561,86 @@ bool giveUp(int user, const QString &table, qint64 key, QString *error)
             return refuse(failure);
         if (!q.next())
             return refuse(QStringLiteral("No change of %1 %2 is set aside").arg(table).arg(key));
-        change = q.value(0).toLongLong();
-        inserted = q.value(1).toInt() != 0;
-        serverRow = q.value(2).toString();
+        undo << Undo{table, key, q.value(0).toLongLong(), q.value(1).toInt() != 0, q.value(2).toString()};
     }
-    if (!inserted && serverRow.isEmpty())
-        return refuse(QStringLiteral("The server's version of %1 %2 is not kept on this device: the change stays "
-                                     "set aside until the right returns")
-                          .arg(table)
-                          .arg(key));
+    if (undo.first().inserted) {
+        QList<LocalChanges::Traveller> travellers;
+        QString failure;
+        if (!LocalChanges::travellingWith({{table, key}}, &travellers, &failure))
+            return refuse(failure);
+        QSqlQuery q(QSqlDatabase::database());
+        for (const LocalChanges::Traveller &t : qAsConst(travellers)) {
+            if (!run(q,
+                     QStringLiteral("SELECT c.change_id, c.author, o.serverrow FROM ravel_localchanges c LEFT JOIN "
+                                    "ravel_localoriginals o ON o.tablename=c.tablename AND o.rowkey=c.rowkey "
+                                    "WHERE c.tablename=? AND c.rowkey=?"),
+                     {t.row.first, t.row.second}, &failure))
+                return refuse(failure);
+            if (!q.next())
+                continue;
+            const int author = q.value(1).toInt();
+            if (author != 0 && author != user)
+                return refuse(QStringLiteral("%1 %2 goes with %3 %4 and is another user's change: %3 %4 stays "
+                                             "set aside until the right returns")
+                                  .arg(t.row.first)
+                                  .arg(t.row.second)
+                                  .arg(table)
+                                  .arg(key));
+            undo << Undo{t.row.first, t.row.second, q.value(0).toLongLong(), t.inserted, q.value(2).toString()};
+        }
+    }
+    for (const Undo &u : qAsConst(undo)) {
+        if (!u.inserted && u.serverRow.isEmpty())
+            return refuse(QStringLiteral("The server's version of %1 %2 is not kept on this device: the change stays "
+                                         "set aside until the right returns")
+                              .arg(u.table)
+                              .arg(u.key)
+                          + (u.table == table && u.key == key
+                                 ? QString()
+                                 : QStringLiteral(", and so does %1 %2, which it goes with").arg(table).arg(key)));
+    }
 
-    const QString t = SyncDatabase::quoted(table);
-    const QString k = SyncDatabase::quoted(SyncDatabase::keyColumn(table));
-    QStringList columns;
-    for (const QString &c : SyncDatabase::columns(table))
-        columns << SyncDatabase::quoted(c);
     QString failure;
     const bool done = transaction(
         [&](QString *err) {
             QSqlQuery q(QSqlDatabase::database());
-            // The entry goes first; while the server's version is put back,
-            // the record's triggers neither record it nor keep a version.
-            if (!run(q, QStringLiteral("DELETE FROM ravel_localchanges WHERE change_id=?"), {change}, err)
-                || !run(q, QStringLiteral("DELETE FROM ravel_localsetaside WHERE change_id=?"), {change}, err)
-                || !run(q, QStringLiteral("UPDATE ravel_localstate SET applying=1 WHERE state_id=1"), {}, err))
+            // While the server's versions are put back, the record's
+            // triggers neither record them nor keep a version.
+            if (!run(q, QStringLiteral("UPDATE ravel_localstate SET applying=1 WHERE state_id=1"), {}, err))
                 return false;
-            // A server row's values, as SQLite quoted them when the change began.
-            const bool restored =
-                inserted ? run(q, QStringLiteral("DELETE FROM %1 WHERE %2=?").arg(t, k), {key}, err)
-                         : run(q,
-                               QStringLiteral("INSERT OR REPLACE INTO %1 (%2) VALUES (%3)")
-                                   .arg(t, columns.join(QLatin1Char(',')), serverRow),
-                               {}, err);
-            return restored
-                   && run(q, QStringLiteral("DELETE FROM ravel_localoriginals WHERE tablename=? AND rowkey=?"),
-                          {table, key}, err)
-                   && run(q, QStringLiteral("UPDATE ravel_localstate SET applying=0 WHERE state_id=1"), {}, err);
+            for (const Undo &u : qAsConst(undo)) {
+                const QString t = SyncDatabase::quoted(u.table);
+                const QString k = SyncDatabase::quoted(SyncDatabase::keyColumn(u.table));
+                QStringList columns;
+                for (const QString &c : SyncDatabase::columns(u.table))
+                    columns << SyncDatabase::quoted(c);
+                if (!run(q, QStringLiteral("DELETE FROM ravel_localchanges WHERE change_id=?"), {u.change}, err)
+                    || !run(q, QStringLiteral("DELETE FROM ravel_localsetaside WHERE change_id=?"), {u.change}, err))
+                    return false;
+                // A server row's values, as SQLite quoted them when the change began.
+                const bool restored =
+                    u.inserted ? run(q, QStringLiteral("DELETE FROM %1 WHERE %2=?").arg(t, k), {u.key}, err)
+                               : run(q,
+                                     QStringLiteral("INSERT OR REPLACE INTO %1 (%2) VALUES (%3)")
+                                         .arg(t, columns.join(QLatin1Char(',')), u.serverRow),
+                                     {}, err);
+                if (!restored
+                    || !run(q, QStringLiteral("DELETE FROM ravel_localoriginals WHERE tablename=? AND rowkey=?"),
+                            {u.table, u.key}, err))
+                    return false;
+                // A new interaction's products go with it.
+                if (u.inserted && u.table == QLatin1String("interactions")
+                    && !run(q, QStringLiteral("DELETE FROM interactionproducts WHERE interaction_id=?"), {u.key}, err))
+                    return false;
+            }
+            return run(q, QStringLiteral("UPDATE ravel_localstate SET applying=0 WHERE state_id=1"), {}, err);
         },
         &failure);
     if (!done)
         return refuse(failure);
-    qDebug() << "SetAside: gave up the change of" << table << key << (inserted ? "(deleted)" : "(server's version)");
+    for (const Undo &u : qAsConst(undo))
+        qDebug() << "SetAside: gave up the change of" << u.table << u.key
+                 << (u.inserted ? "(deleted)" : "(server's version)");
     return true;
 }
 

@@ -126,6 +126,64 @@ void benchChoice()
         }
     });
     std::printf("  carried: %d\n", carried);
+
+    // New rows: each refused one is searched for the rows that travel with it.
+    forget();
+    LocalChanges::setAuthor(kKeeper);
+    QSqlDatabase db = QSqlDatabase::database();
+    db.transaction();
+    QSqlQuery q;
+    q.prepare("INSERT INTO quantityproducts (quantityproduct_id, quantity_id, product_id, total) VALUES (?, ?, ?, 1)");
+    for (int n = 1; n <= kRows / 2; ++n) {
+        q.addBindValue(kRows + n);
+        q.addBindValue(n % 2 + 1);
+        q.addBindValue((n - 1) % 500 + 1);
+        q.exec();
+    }
+    db.commit();
+    LocalChanges::setAuthor(0);
+    report("choice over 10,000 new rows (5,000 refused)", [] {}, [&held] {
+        QList<SetAside::Row> rows;
+        SetAside::choose(kKeeper, LocalChanges::lastChange(), &rows);
+        held = rows.size();
+    });
+    std::printf("  set aside: %d\n", held);
+
+    // New stock checks refused whole: each with two new sets of 25 rows.
+    forget();
+    LocalChanges::setAuthor(kKeeper);
+    db.transaction();
+    QSqlQuery set, check, row;
+    set.prepare("INSERT INTO quantities (quantity_id, owner) VALUES (?, 'stockcheckscan1')");
+    check.prepare("INSERT INTO stockinventory (stockinventory_id, location_id, expectedquantity_id, scan1quantity_id) "
+                  "VALUES (?, 1, ?, ?)");
+    row.prepare("INSERT INTO quantityproducts (quantityproduct_id, quantity_id, product_id, total) VALUES (?, ?, ?, 1)");
+    int key = 2 * kRows;
+    for (int n = 1; n <= 200; ++n) {
+        const int expected = 1000 + 2 * n, scanned = expected + 1;
+        for (int q : {expected, scanned}) {
+            set.addBindValue(q);
+            set.exec();
+            for (int p = 1; p <= 25; ++p) {
+                row.addBindValue(++key);
+                row.addBindValue(q);
+                row.addBindValue(p);
+                row.exec();
+            }
+        }
+        check.addBindValue(n);
+        check.addBindValue(expected);
+        check.addBindValue(scanned);
+        check.exec();
+    }
+    db.commit();
+    LocalChanges::setAuthor(0);
+    report("choice over 200 new checks refused whole (10,600 rows)", [] {}, [&held] {
+        QList<SetAside::Row> rows;
+        SetAside::choose(kKeeper, LocalChanges::lastChange(), &rows);
+        held = rows.size();
+    });
+    std::printf("  set aside: %d\n", held);
 }
 
 } // namespace

@@ -115,6 +115,30 @@ class TestRefusedRows : public QObject
 
     QVariantMap setAside(int index = 0) const { return sync()->setaside().value(index).toMap(); }
 
+    // The report's line of a row, empty when it is not there.
+    QString reasonOf(const QString &table, qint64 key) const
+    {
+        for (const QVariant &v : sync()->setaside()) {
+            const QVariantMap row = v.toMap();
+            if (row.value("table").toString() == table && row.value("key").toLongLong() == key)
+                return row.value("reason").toString();
+        }
+        return QString();
+    }
+
+    // The keeper's rights with `from` replaced by `to`.
+    QString keeperRights(const QString &from, const QString &to) const
+    {
+        QString rights = m_keeperRights;
+        rights.replace(from, to);
+        return rights;
+    }
+
+    QString withLocation1() const
+    {
+        return keeperRights("{\"location_id\":2}", "{\"location_id\":2},{\"location_id\":1}");
+    }
+
 private slots:
     void initTestCase()
     {
@@ -206,7 +230,7 @@ private slots:
         granted.replace("{\"location_id\":2}", "{\"location_id\":2},{\"location_id\":1}");
         QVERIFY(granted != m_keeperRights);
         QVERIFY(serverChanges("users", "user_id", kKeeper, "permissions", granted));
-        QVERIFY2(syncNow(), qPrintable(sync()->errormsg()));
+        // The sync that brings the right uses it.
         QVERIFY2(syncNow(), qPrintable(sync()->errormsg()));
         QCOMPARE(serverTotal(refused), QString::number(raised));
         QCOMPARE(localTotal(refused), raised);
@@ -381,6 +405,157 @@ private slots:
         }
         QVERIFY(serverChanges("users", "user_id", kKeeper, "permissions", m_keeperRights));
         QVERIFY2(syncNow(), qPrintable(sync()->errormsg()));
+    }
+
+    // A right taken away on the server while the device still holds it:
+    // the first login after it judges with the rights its own download
+    // brought, so it succeeds, the change the right no longer allows waits
+    // in the report and the keeper's other change goes up.
+    void rightTakenAwayBeforeTheNextLogin()
+    {
+        QVERIFY(serverChanges("users", "user_id", kKeeper, "permissions", withLocation1()));
+        QVERIFY2(syncNow(), qPrintable(sync()->errormsg()));
+        const int allowed = stockRow(2);
+        const int refused = stockRow(1);
+        const QString refusedOnServer = serverTotal(refused);
+        QVERIFY(exec("UPDATE quantityproducts SET total=total+3, modified=? WHERE quantityproduct_id IN (?, ?)",
+                     {now(), allowed, refused}));
+        QVERIFY(serverChanges("users", "user_id", kKeeper, "permissions", m_keeperRights));
+
+        QVERIFY2(login(DevServerProcess::KeeperUser, DevServerProcess::KeeperPassword), qPrintable(m_app->errormsg()));
+        QVERIFY2(sync()->lastOperationSucceeded(), qPrintable(sync()->errormsg()));
+        QCOMPARE(serverTotal(allowed), QString::number(localTotal(allowed)));
+        QCOMPARE(serverTotal(refused), refusedOnServer);
+        QCOMPARE(sync()->setaside().size(), 1);
+        QCOMPARE(reasonOf("quantityproducts", refused), QString("You do not have access to location 1"));
+        QCOMPARE(sync()->giveUp("quantityproducts", refused), QString());
+        QCOMPARE(sync()->unsentCount(), 0);
+    }
+
+    void newRowTakesItsFollowers_data()
+    {
+        QTest::addColumn<bool>("rightReturns"); // else the keeper gives the item up
+        QTest::newRow("the right returns") << true;
+        QTest::newRow("the item is given up") << false;
+    }
+
+    // A new item the keeper may not make (no write right for tags) and a
+    // stock tag row at the keeper's own location that names it: the tag row
+    // is held with the item, and the report says so. Once the right returns
+    // both go up, the tag row naming the item's new key; giving the item up
+    // gives the tag row up too.
+    void newRowTakesItsFollowers()
+    {
+        QFETCH(bool, rightReturns);
+        const qint64 transponder = 900000 + QDateTime::currentSecsSinceEpoch() % 100000;
+        QVERIFY(exec("INSERT INTO productinstances (product_id, transponder_id, location_id, status, created, "
+                     "createdby, modified) VALUES ((SELECT MIN(product_id) FROM products), ?, 2, 0, ?, ?, ?)",
+                     {transponder, now(), kKeeper, now()}));
+        const int item = number("SELECT MAX(productinstance_id) FROM productinstances");
+        QVERIFY(exec("INSERT INTO quantitytags (quantity_id, productinstance_id, status, created, modified) "
+                     "SELECT quantity_id, ?, 0, ?, ? FROM locations WHERE location_id=2",
+                     {item, now(), now()}));
+        const int tag = number("SELECT MAX(quantitytag_id) FROM quantitytags");
+        const int serverItems = m_server.rowCount("productinstances");
+        const int serverTags = m_server.rowCount("quantitytags");
+
+        QVERIFY2(syncNow(), qPrintable(sync()->errormsg()));
+        QCOMPARE(m_server.rowCount("productinstances"), serverItems);
+        QCOMPARE(m_server.rowCount("quantitytags"), serverTags);
+        QCOMPARE(reasonOf("productinstances", item),
+                 QString("You do not have the right to change productinstances. Giving it up also gives up the "
+                         "change that goes with it"));
+        QCOMPARE(reasonOf("quantitytags", tag), QStringLiteral("It goes with productinstances %1, which is set aside").arg(item));
+        QCOMPARE(sync()->setaside().size(), 2);
+        QCOMPARE(sync()->unsentCount(), 2);
+
+        if (rightReturns) {
+            const QString granted = keeperRights("\"tags\":\"read\"", "\"tags\":\"write\"");
+            QVERIFY(granted != m_keeperRights);
+            QVERIFY(serverChanges("users", "user_id", kKeeper, "permissions", granted));
+            QVERIFY2(syncNow(), qPrintable(sync()->errormsg()));
+            QCOMPARE(sync()->unsentCount(), 0);
+            QVERIFY(sync()->setaside().isEmpty());
+            // The tag row names the item under the key the server gave it.
+            QCOMPARE(m_server.storeRows("SELECT COUNT(*) FROM quantitytags q JOIN productinstances p ON "
+                                        "p.productinstance_id=q.productinstance_id WHERE p.transponder_id=?",
+                                        {transponder})
+                         .value(0),
+                     QString("1"));
+            QCOMPARE(m_server.rowCount("quantitytags"), serverTags + 1);
+            QVERIFY(serverChanges("users", "user_id", kKeeper, "permissions", m_keeperRights));
+        } else {
+            // Giving the item up takes the tag row with it.
+            QCOMPARE(sync()->giveUp("productinstances", item), QString());
+            QCOMPARE(number("SELECT COUNT(*) FROM productinstances WHERE productinstance_id=?", {item}), 0);
+            QCOMPARE(number("SELECT COUNT(*) FROM quantitytags WHERE quantitytag_id=?", {tag}), 0);
+            QVERIFY(sync()->setaside().isEmpty());
+            QCOMPARE(sync()->unsentCount(), 0);
+        }
+        QVERIFY2(syncNow(), qPrintable(sync()->errormsg()));
+        QCOMPARE(m_server.rowCount("productinstances"), serverItems + (rightReturns ? 1 : 0));
+        QCOMPARE(sync()->unsentCount(), 0);
+    }
+
+    // The device still allows location 1, the server no longer does; the
+    // keeper makes a stock check there and scans, and raises stock at
+    // location 2. The sync that brings the new rights sets the whole check
+    // aside (its sets and their rows with it) and sends the rest; after Give
+    // Up nothing of it is left unsent, and the next user's sync moves Last
+    // Sync.
+    void refusedCheckSetAsideWhole()
+    {
+        QVERIFY(serverChanges("users", "user_id", kKeeper, "permissions", withLocation1()));
+        QVERIFY2(syncNow(), qPrintable(sync()->errormsg()));
+        QVERIFY(serverChanges("users", "user_id", kKeeper, "permissions", m_keeperRights));
+
+        const QStringList owners{"stockcheckexpected", "stockcheckscan1", "stockcheckscan2", "stockcheckconfirmed"};
+        QList<int> sets;
+        for (const QString &owner : owners) {
+            QVERIFY(exec("INSERT INTO quantities (owner, status, created, createdby, modified) VALUES (?, 0, ?, ?, ?)",
+                         {owner, now(), kKeeper, now()}));
+            sets << number("SELECT MAX(quantity_id) FROM quantities");
+        }
+        QVERIFY(exec("INSERT INTO stockinventory (location_id, area_id, expectedquantity_id, scan1quantity_id, "
+                     "scan2quantity_id, confirmedquantity_id, status, created, createdby, modified) "
+                     "VALUES (1, 0, ?, ?, ?, ?, 1, ?, ?, ?)",
+                     {sets[0], sets[1], sets[2], sets[3], now(), kKeeper, now()}));
+        const int check = number("SELECT MAX(stockinventory_id) FROM stockinventory");
+        // The expected stock and the scan.
+        for (int set : {sets[0], sets[1]}) {
+            QVERIFY(exec("INSERT INTO quantityproducts (quantity_id, product_id, total, created, modified) "
+                         "SELECT ?, product_id, 2, ?, ? FROM products ORDER BY product_id LIMIT 3",
+                         {set, now(), now()}));
+        }
+        const int allowed = stockRow(2);
+        QVERIFY(exec("UPDATE quantityproducts SET total=total+1, modified=? WHERE quantityproduct_id=?",
+                     {now(), allowed}));
+        const int checkRows = 1 + 4 + 6;
+        QCOMPARE(sync()->unsentCount(), checkRows + 1);
+        const int serverChecks = m_server.rowCount("stockinventory");
+
+        QVERIFY2(syncNow(), qPrintable(sync()->errormsg()));
+        QCOMPARE(serverTotal(allowed), QString::number(localTotal(allowed)));
+        QCOMPARE(m_server.rowCount("stockinventory"), serverChecks);
+        // Every unsent row is reported.
+        QCOMPARE(sync()->unsentCount(), checkRows);
+        QCOMPARE(sync()->setaside().size(), checkRows);
+        QVERIFY2(reasonOf("stockinventory", check)
+                     .startsWith("You do not have access to location 1. Giving it up also gives up the 10 changes"),
+                 qPrintable(reasonOf("stockinventory", check)));
+
+        QCOMPARE(sync()->giveUp("stockinventory", check), QString());
+        QVERIFY(sync()->setaside().isEmpty());
+        QCOMPARE(sync()->unsentCount(), 0);
+        QCOMPARE(LocalChanges::count(kKeeper), 0);
+        QCOMPARE(number("SELECT COUNT(*) FROM stockinventory WHERE stockinventory_id=?", {check}), 0);
+
+        // Another user's syncs move Last Sync again.
+        QVERIFY2(login(DevServerProcess::AdminUser, DevServerProcess::AdminPassword), qPrintable(m_app->errormsg()));
+        const QString before = m_app->lastSynced();
+        QVERIFY(QTest::qWaitFor([&] { return now() > before; }, 5000));
+        QVERIFY2(syncNow(), qPrintable(sync()->errormsg()));
+        QVERIFY2(m_app->lastSynced() > before, qPrintable(m_app->lastSynced() + " " + before));
     }
 
     // The desktop's report lists the change by table and row, and gives it

@@ -45,6 +45,9 @@ INSERT INTO shipments (shipment_id, title, sender, recipient, quantity_id, statu
   (30, 'Leeds to Manchester', 1, 2, 30, 0), (31, 'Leeds to Leeds', 1, 1, 31, 0);
 INSERT INTO locationhistory (locationhistory_id, location_id, cause) VALUES (40, 1, 5), (50, 2, 5);
 INSERT INTO locationhistoryproducts (locationhistoryproduct_id, locationhistory_id, product_id) VALUES (41, 40, 100), (51, 50, 100);
+INSERT INTO areas (area_id, location_id, title, status) VALUES (5, 1, 'Leeds floor', 0), (6, 2, 'Manchester floor', 0);
+INSERT INTO stockchecks (stockcheck_id, location_id, title, status) VALUES (70, 1, 'Leeds check', 0),
+  (71, 2, 'Manchester check', 0);
 )SQL";
 
 QStringList reasonsOf(const QList<SetAside::Row> &rows, const QString &table, qint64 key)
@@ -71,9 +74,14 @@ INSERT OR IGNORE INTO brands (brand_id, title, status) VALUES (1, 'Acme', 0);
 UPDATE brands SET title='Acme', status=0 WHERE brand_id=1;
 UPDATE products SET brand_id=1 WHERE product_id=100;
 DELETE FROM devices WHERE device_id=9;
-DELETE FROM quantities WHERE quantity_id=60;
+DELETE FROM quantities WHERE quantity_id>=60;
+DELETE FROM stockcheckareas;
+DELETE FROM stockinventory;
+DELETE FROM productinstances;
+DELETE FROM quantitytags;
 UPDATE locations SET quantity_id=10 WHERE location_id=1;
-UPDATE quantityproducts SET total=CASE quantityproduct_id WHEN 11 THEN 4 WHEN 21 THEN 5 ELSE 1 END;
+UPDATE quantityproducts SET total=CASE quantityproduct_id WHEN 11 THEN 4 WHEN 21 THEN 5 ELSE 1 END,
+  quantity_id=CASE quantityproduct_id WHEN 11 THEN 10 WHEN 21 THEN 20 WHEN 301 THEN 30 WHEN 311 THEN 31 ELSE quantity_id END;
 UPDATE ravel_localstate SET applying=0;
 )SQL");
 }
@@ -139,7 +147,8 @@ private slots:
             {"a new stock set of a location outside", 3,
              "INSERT INTO quantities (quantity_id, owner) VALUES (60, 'location'); "
              "UPDATE locations SET quantity_id=60 WHERE location_id=1",
-             "quantities", 60, "You do not have access to location 1"},
+             "quantities", 60,
+             "You do not have access to location 1. Giving it up also gives up the change that goes with it"},
             {"the user's own product", 3, "UPDATE products SET title='Mine' WHERE product_id=100", "products", 100, ""},
             {"another user's product", 3, "UPDATE products SET title='Theirs' WHERE product_id=101", "products", 101,
              "You do not have the right to change products"},
@@ -155,6 +164,24 @@ private slots:
             {"stock by the administrator", 1, "UPDATE quantityproducts SET total=9 WHERE quantityproduct_id=11",
              "quantityproducts", 11, ""},
             {"a brand by the administrator", 1, "UPDATE brands SET title='Renamed' WHERE brand_id=1", "brands", 1, ""},
+            {"stock moved from a location outside to one within", 3,
+             "UPDATE quantityproducts SET quantity_id=20 WHERE quantityproduct_id=11", "quantityproducts", 11,
+             "You do not have access to location 1"},
+            {"a check's area with the check outside", 3,
+             "INSERT INTO stockcheckareas (stockcheckarea_id, stockcheck_id, area_id) VALUES (80, 70, 6)",
+             "stockcheckareas", 80, "You do not have access to location 1"},
+            {"a check's area with the area outside", 3,
+             "INSERT INTO stockcheckareas (stockcheckarea_id, stockcheck_id, area_id) VALUES (81, 71, 5)",
+             "stockcheckareas", 81, "You do not have access to location 1"},
+            {"a check's area with both within", 3,
+             "INSERT INTO stockcheckareas (stockcheckarea_id, stockcheck_id, area_id) VALUES (82, 71, 6)",
+             "stockcheckareas", 82, ""},
+            {"a stock check within that names stock outside", 3,
+             "INSERT INTO stockinventory (stockinventory_id, location_id, expectedquantity_id) VALUES (90, 2, 10)",
+             "stockinventory", 90, "You do not have access to location 1"},
+            {"a stock check within that names stock within", 3,
+             "INSERT INTO stockinventory (stockinventory_id, location_id, expectedquantity_id) VALUES (91, 2, 20)",
+             "stockinventory", 91, ""},
         };
         for (const Case &c : cases)
             QTest::newRow(c.name) << c.user << c.write << c.table << c.key << c.refusal;
@@ -270,6 +297,82 @@ private slots:
         QCOMPARE(SqlTest::rows("SELECT * FROM brands WHERE brand_id=1").value(0), before);
         // Given up once: nothing left to give up.
         QVERIFY(!SetAside::giveUp(2, "brands", key, &error));
+    }
+
+    void newRowHoldsItsFollowers_data()
+    {
+        QTest::addColumn<QString>("write");
+        QTest::addColumn<QString>("root");     // table|key of the new row refused by itself
+        QTest::addColumn<QStringList>("held"); // table|key of every row held with it
+        QTest::addColumn<QString>("after");    // what giving the root up leaves
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("a tag row at the keeper's own location names a new item")
+            << "INSERT INTO productinstances (productinstance_id, product_id, location_id) VALUES (500, 100, 2); "
+               "INSERT INTO quantitytags (quantitytag_id, quantity_id, productinstance_id) VALUES (501, 20, 500)"
+            << "productinstances|500" << QStringList{"quantitytags|501"}
+            << "SELECT COUNT(*) FROM productinstances WHERE productinstance_id=500 OR productinstance_id IN "
+               "(SELECT productinstance_id FROM quantitytags)"
+            << "0";
+        QTest::newRow("the keeper's own product moved to a new brand")
+            << "INSERT INTO brands (brand_id, title) VALUES (7, 'New'); "
+               "UPDATE products SET brand_id=7, title='Mine' WHERE product_id=100"
+            << "brands|7" << QStringList{"products|100"}
+            << "SELECT brand_id FROM products WHERE product_id=100" << "1";
+        QTest::newRow("a new check with its new sets and their rows")
+            << "INSERT INTO quantities (quantity_id, owner) VALUES (61, 'stockcheckexpected'), (62, 'stockcheckscan1'); "
+               "INSERT INTO stockinventory (stockinventory_id, location_id, expectedquantity_id, scan1quantity_id) "
+               "VALUES (92, 1, 61, 62); "
+               "INSERT INTO quantityproducts (quantityproduct_id, quantity_id, product_id, total) VALUES "
+               "(610, 61, 100, 2), (620, 62, 100, 1)"
+            << "stockinventory|92"
+            << QStringList{"quantities|61", "quantities|62", "quantityproducts|610", "quantityproducts|620"}
+            << "SELECT (SELECT COUNT(*) FROM quantities WHERE quantity_id>=61)+(SELECT COUNT(*) FROM quantityproducts "
+               "WHERE quantity_id>=61)+(SELECT COUNT(*) FROM stockinventory)"
+            << "0";
+    }
+
+    // Rows that refer to a new row set aside (directly or through other
+    // new rows, and a new row's own new stock sets) are held with it, the
+    // report says what giving it up takes along, and giving it up takes
+    // them all.
+    void newRowHoldsItsFollowers()
+    {
+        QFETCH(QString, write);
+        QFETCH(QString, root);
+        QFETCH(QStringList, held);
+        QFETCH(QString, after);
+        QFETCH(QString, expected);
+        LocalChanges::setAuthor(3);
+        QVERIFY(TestEnv::execScript(QString(), write.toUtf8()));
+        LocalChanges::setAuthor(0);
+        QVERIFY(Permissions::loadLevels(3));
+        QList<SetAside::Row> rows;
+        QVERIFY(SetAside::choose(3, LocalChanges::lastChange(), &rows));
+        QStringList chosen;
+        for (const SetAside::Row &row : qAsConst(rows))
+            chosen << row.table + '|' + QString::number(row.key);
+        QStringList all = held;
+        all << root;
+        all.sort();
+        chosen.sort();
+        QCOMPARE(chosen, all);
+        const QString rootTable = root.section('|', 0, 0);
+        const qint64 rootKey = root.section('|', 1).toLongLong();
+        const QStringList rootReason = reasonsOf(rows, rootTable, rootKey);
+        QCOMPARE(rootReason.size(), 1);
+        QVERIFY2(rootReason.first().endsWith(held.size() == 1 ? QString("gives up the change that goes with it")
+                                                              : QStringLiteral("gives up the %1 changes that go with it")
+                                                                    .arg(held.size())),
+                 qPrintable(rootReason.first()));
+        // Nothing of it goes up.
+        for (const QString &row : held)
+            QCOMPARE(number(LocalChanges::countSql(row.section('|', 0, 0)), {3, LocalChanges::lastChange()}), 0);
+
+        QString error;
+        QVERIFY2(SetAside::giveUp(3, rootTable, rootKey, &error), qPrintable(error));
+        QCOMPARE(scalar(after).toString(), expected);
+        QCOMPARE(number("SELECT COUNT(*) FROM ravel_localchanges"), 0);
+        QVERIFY(SetAside::rows(3).isEmpty());
     }
 
     // A change that goes up is not the user's to give up from the report,
