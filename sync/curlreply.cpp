@@ -556,7 +556,7 @@ void CurlReply::deliver()
     }
     if (m_received != m_receivedShown) {
         m_receivedShown = m_received;
-        if (!m_buffer.isEmpty())
+        if (m_buffer.size() > m_readOffset)
             emit readyRead();
         if (!self || m_finished)
             return;
@@ -706,6 +706,7 @@ void CurlReply::restart()
     m_headers.clear();
     m_headersComplete = false;
     m_buffer.clear();
+    m_readOffset = 0;
     m_received = 0;
     m_receivedShown = -1;
     if (m_device && m_hasBody && !m_device->seek(m_deviceStart)) {
@@ -735,7 +736,7 @@ void CurlReply::finish(NetworkError error, const QString &text)
     }
     if (m_published && m_received != m_receivedShown) {
         m_receivedShown = m_received;
-        if (!m_buffer.isEmpty())
+        if (m_buffer.size() > m_readOffset)
             emit readyRead();
         if (!self)
             return;
@@ -767,18 +768,25 @@ void CurlReply::close()
 
 qint64 CurlReply::bytesAvailable() const
 {
-    return m_buffer.size() + QNetworkReply::bytesAvailable();
+    return m_buffer.size() - m_readOffset + QNetworkReply::bytesAvailable();
 }
 
 qint64 CurlReply::readData(char *data, qint64 maxSize)
 {
-    const qint64 n = qMin<qint64>(maxSize, m_buffer.size());
+    const qint64 n = qMin<qint64>(maxSize, m_buffer.size() - m_readOffset);
     if (n == 0)
         return m_finished ? -1 : 0;
-    std::memcpy(data, m_buffer.constData(), size_t(n));
-    if (n == m_buffer.size())
+    std::memcpy(data, m_buffer.constData() + m_readOffset, size_t(n));
+    m_readOffset += int(n);
+    // What was read goes once it is half the buffer while more may come:
+    // each byte is moved a bounded number of times, however the reader
+    // splits its reads.
+    if (m_readOffset == m_buffer.size()) {
         m_buffer.clear();
-    else
-        m_buffer.remove(0, int(n));
+        m_readOffset = 0;
+    } else if (!m_finished && m_readOffset >= m_buffer.size() / 2 && m_readOffset >= 64 * 1024) {
+        m_buffer.remove(0, m_readOffset);
+        m_readOffset = 0;
+    }
     return n;
 }
