@@ -102,8 +102,10 @@ private:
         httplib::Client client("127.0.0.1", m_target);
         client.set_read_timeout(300, 0);
         httplib::Headers headers;
+        // The body may have been inflated on its way in.
+        const bool gzipped = req.body.size() >= 2 && uchar(req.body[0]) == 0x1f && uchar(req.body[1]) == 0x8b;
         for (const auto &h : req.headers) {
-            if (h.first == "Content-Type" || h.first == "Content-Encoding" || h.first == "Authorization")
+            if (h.first == "Content-Type" || h.first == "Authorization" || (h.first == "Content-Encoding" && gzipped))
                 headers.insert(h);
         }
         const std::string target = req.target.empty() ? req.path : req.target;
