@@ -7,7 +7,8 @@
 //   schema  a schema of 20,000 tables
 //   index   a clean copy whose server index makes values too long
 //   indexes the clean copy's own indexes over 100,000 products (the legitimate build)
-//   reply   a 60 MB reply arriving and read (120 MB with "reply 120")
+//   reply   a 60 MB reply arriving, then read whole (120 MB with "reply 120"); "arrival"
+//           is the stall while it arrives
 //   file    a media file listed as 10 bytes that streams 2 GB
 //   list    a media list of 100,000 entries taken in
 // Run by hand: bench_serverbounds [case [size]]   (RAVEL_BENCH_RUNS runs, default 7)
@@ -222,19 +223,25 @@ int main(int argc, char *argv[])
         if (!server.start())
             return 1;
         QNetworkAccessManager *manager = NetworkAccess::create(&app);
-        std::vector<Figure> f;
+        std::vector<Figure> f, arrival;
         qint64 read = 0;
-        for (int i = 0; i < Bench::runs(); ++i)
+        for (int i = 0; i < Bench::runs(); ++i) {
+            Bench::StallProbe probe(10);
             f.push_back(measure([&](std::function<void()> done) {
+                probe.start();
                 QNetworkReply *reply = manager->get(QNetworkRequest(QUrl(server.base() + "big")));
-                QObject::connect(reply, &QNetworkReply::finished, [reply, done, &read] {
+                QObject::connect(reply, &QNetworkReply::finished, [reply, done, &read, &probe, &arrival] {
+                    // While it arrived; then the read of the whole.
+                    arrival.push_back(Figure{double(probe.stop()), 0});
                     read = reply->readAll().size();
                     reply->deleteLater();
                     done();
                 });
             }));
+        }
         std::printf("reply: %lld bytes read\n", read);
         report("reply", f);
+        report("arrival", arrival);
     }
     if (wanted("file") || wanted("list")) {
         LocalServer server;
