@@ -456,6 +456,14 @@ size_t CurlReply::onBody(char *data, size_t size, size_t count, void *self)
 {
     auto *r = static_cast<CurlReply *>(self);
     const size_t n = size * count;
+    // Room for the announced length at once (up to a bound): a large body
+    // is not copied again each time the buffer grows.
+    if (r->m_received == 0) {
+        bool ok = false;
+        const qint64 announced = r->headerValue("Content-Length").trimmed().toLongLong(&ok);
+        if (ok && announced > r->m_buffer.capacity())
+            r->m_buffer.reserve(int(qMin<qint64>(announced, 256ll * 1024 * 1024)));
+    }
     r->m_buffer.append(data, int(n));
     r->m_received += qint64(n);
     return n;

@@ -217,11 +217,13 @@ int main(int argc, char *argv[])
         const qint64 bytes = (size > 0 ? size : 60) * 1024 * 1024;
         LocalServer server;
         const auto body = std::make_shared<std::string>("{\"result\":\"success\",\"text\":\"" + std::string(size_t(bytes), 'a') + "\"}");
-        server.http.Get("/big", [body](const httplib::Request &, httplib::Response &res) {
+        server.http.Post("/big", [body](const httplib::Request &, httplib::Response &res) {
             res.set_content(*body, "application/json");
         });
         if (!server.start())
             return 1;
+        // A message to the Ravel server, as the sync controller sends it.
+        QSettings(QStringLiteral("Merovant"), QStringLiteral("Ravel")).setValue("ravelurl", server.base());
         QNetworkAccessManager *manager = NetworkAccess::create(&app);
         std::vector<Figure> f, arrival;
         qint64 read = 0;
@@ -229,7 +231,9 @@ int main(int argc, char *argv[])
             Bench::StallProbe probe(10);
             f.push_back(measure([&](std::function<void()> done) {
                 probe.start();
-                QNetworkReply *reply = manager->get(QNetworkRequest(QUrl(server.base() + "big")));
+                QNetworkRequest request(QUrl(server.base() + "big"));
+                request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+                QNetworkReply *reply = manager->post(request, QByteArray("{}"));
                 QObject::connect(reply, &QNetworkReply::finished, [reply, done, &read, &probe, &arrival] {
                     // While it arrived; then the read of the whole.
                     arrival.push_back(Figure{double(probe.stop()), 0});
