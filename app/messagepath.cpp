@@ -440,17 +440,25 @@ void AppSettings::replyReceived(QNetworkReply *reply)
     }
 
     const QString task = obj.value(QStringLiteral("task")).toString();
-    const QJsonValue userValue = obj.value(QStringLiteral("user_id"));
-    if (!userValue.isDouble() || userValue.toInt() <= 0) {
+    // A sync's reply belongs to this device's session; a login or the
+    // fresh copy may give the device a new id.
+    int userId = 0;
+    int deviceId = 0;
+    const bool inSync = task == QLatin1String("sync");
+    switch (RavelSyncController::readReplyIds(obj, SessionState::deviceId(), inSync, &userId, &deviceId)) {
+    case RavelSyncController::IdFault::None:
+        break;
+    case RavelSyncController::IdFault::User:
         qDebug() << "Error occured: Server returned no user";
         replyFailed(tr("The server's answer named no user."), false);
         return;
-    }
-    // An absent device id reads as none only while this device has none.
-    const QJsonValue deviceValue = obj.value(QStringLiteral("device_id"));
-    if (!deviceValue.isDouble() && SessionState::deviceId() != 0) {
+    case RavelSyncController::IdFault::Device:
         qDebug() << "Error occured: Server returned response without device_id";
         replyFailed(tr("The server's answer named no device."), false);
+        return;
+    case RavelSyncController::IdFault::OtherDevice:
+        qDebug() << "Error occured: Server returned response for another device";
+        replyFailed(tr("The server's answer was meant for another device."), false);
         return;
     }
     // Only a login opens a session.
@@ -462,8 +470,8 @@ void AppSettings::replyReceived(QNetworkReply *reply)
     }
 
     qDebug() << "Returned message task successful";
-    setUser_id(userValue.toInt());
-    setDevice_id(deviceValue.toInt());
+    setUser_id(userId);
+    setDevice_id(deviceId);
     m_loggedIn = true;
     emit loggedInChanged();
     setErrormsg(QString());

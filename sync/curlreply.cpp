@@ -456,6 +456,14 @@ size_t CurlReply::onBody(char *data, size_t size, size_t count, void *self)
 {
     auto *r = static_cast<CurlReply *>(self);
     const size_t n = size * count;
+    // Room for the announced length at once (up to a bound): a large body
+    // is not copied again each time the buffer grows.
+    if (r->m_received == 0) {
+        bool ok = false;
+        const qint64 announced = r->headerValue("Content-Length").trimmed().toLongLong(&ok);
+        if (ok && announced > r->m_buffer.capacity())
+            r->m_buffer.reserve(int(qMin<qint64>(announced, 256ll * 1024 * 1024)));
+    }
     r->m_buffer.append(data, int(n));
     r->m_received += qint64(n);
     return n;
@@ -556,7 +564,7 @@ void CurlReply::deliver()
     }
     if (m_received != m_receivedShown) {
         m_receivedShown = m_received;
-        if (!m_buffer.isEmpty())
+        if (m_buffer.size() > m_readOffset)
             emit readyRead();
         if (!self || m_finished)
             return;
@@ -706,6 +714,7 @@ void CurlReply::restart()
     m_headers.clear();
     m_headersComplete = false;
     m_buffer.clear();
+    m_readOffset = 0;
     m_received = 0;
     m_receivedShown = -1;
     if (m_device && m_hasBody && !m_device->seek(m_deviceStart)) {
@@ -735,7 +744,7 @@ void CurlReply::finish(NetworkError error, const QString &text)
     }
     if (m_published && m_received != m_receivedShown) {
         m_receivedShown = m_received;
-        if (!m_buffer.isEmpty())
+        if (m_buffer.size() > m_readOffset)
             emit readyRead();
         if (!self)
             return;
@@ -767,18 +776,25 @@ void CurlReply::close()
 
 qint64 CurlReply::bytesAvailable() const
 {
-    return m_buffer.size() + QNetworkReply::bytesAvailable();
+    return m_buffer.size() - m_readOffset + QNetworkReply::bytesAvailable();
 }
 
 qint64 CurlReply::readData(char *data, qint64 maxSize)
 {
-    const qint64 n = qMin<qint64>(maxSize, m_buffer.size());
+    const qint64 n = qMin<qint64>(maxSize, m_buffer.size() - m_readOffset);
     if (n == 0)
         return m_finished ? -1 : 0;
-    std::memcpy(data, m_buffer.constData(), size_t(n));
-    if (n == m_buffer.size())
+    std::memcpy(data, m_buffer.constData() + m_readOffset, size_t(n));
+    m_readOffset += int(n);
+    // What was read goes once it is half the buffer while more may come:
+    // each byte is moved a bounded number of times, however the reader
+    // splits its reads.
+    if (m_readOffset == m_buffer.size()) {
         m_buffer.clear();
-    else
-        m_buffer.remove(0, int(n));
+        m_readOffset = 0;
+    } else if (!m_finished && m_readOffset >= m_buffer.size() / 2 && m_readOffset >= 64 * 1024) {
+        m_buffer.remove(0, m_readOffset);
+        m_readOffset = 0;
+    }
     return n;
 }

@@ -131,6 +131,7 @@ private:
     bool m_headersComplete = false;
     bool m_published = false;
     QByteArray m_buffer;
+    int m_readOffset = 0; // what the reader has taken from the front of m_buffer
     qint64 m_received = 0;
     qint64 m_receivedShown = -1;
     qint64 m_sent = 0;

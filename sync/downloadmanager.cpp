@@ -18,9 +18,13 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 int s_timeoutMs = NetworkWait::defaultTimeoutMs;
+qint64 s_unlistedCap = DownloadManager::unlistedCap;
+// What one read takes from a download, and what the reply may hold unread.
+constexpr qint64 readChunk = 256 * 1024;
 
 QString storedValue(const char *key)
 {
@@ -29,13 +33,17 @@ QString storedValue(const char *key)
 
 // The local copy of a download address: its path below the user's media
 // address, inside the local media folder; empty when it has none.
-QString localPathForUrl(const QUrl &url)
+QString localPathForUrl(const QUrl &url, const QString &cacheurl)
 {
-    const QString cacheurl = storedValue("cacheurl");
     const QString text = url.toString();
     if (cacheurl.isEmpty() || !text.startsWith(cacheurl))
         return QString();
     return MediaPath::resolve(text.mid(cacheurl.size()));
+}
+
+QString localPathForUrl(const QUrl &url)
+{
+    return localPathForUrl(url, storedValue("cacheurl"));
 }
 
 bool isHttpSuccess(QNetworkReply *reply)
@@ -53,6 +61,11 @@ DownloadManager::DownloadManager(QObject *parent)
     , m_manager(NetworkAccess::create(this))
     , m_listManager(NetworkAccess::create(this))
 {
+    connect(&m_listWatcher, &QFutureWatcher<QVector<Listed>>::finished, this, [this] {
+        m_listed = m_listWatcher.result();
+        m_listedNext = 0;
+        takeListedSlice();
+    });
 }
 
 DownloadManager::~DownloadManager()
@@ -62,9 +75,12 @@ DownloadManager::~DownloadManager()
         m_current->abort();
     }
     delete m_output;
+    m_listWatcher.waitForFinished();
 }
 
 void DownloadManager::setTimeoutMs(int ms) { s_timeoutMs = ms; }
+
+void DownloadManager::setUnlistedCap(qint64 bytes) { s_unlistedCap = bytes; }
 
 QString DownloadManager::shortName(const QString &localPath)
 {
@@ -97,6 +113,10 @@ void DownloadManager::clearLocalCopies()
 
 void DownloadManager::getAll()
 {
+    if (m_takingList) {
+        qDebug() << "getAll: the file list is being taken in already";
+        return;
+    }
     setFilesReceived(0);
     setFilesTotal(0);
     setQueueReceived(0);
@@ -117,8 +137,16 @@ void DownloadManager::getAll()
             qDebug() << "getAll: the file list could not be fetched: " << reply->errorString();
         reply->deleteLater();
     }
-    const QJsonObject list = QJsonDocument::fromJson(body).object();
+    // The list is read and the local copies checked off the interface
+    // thread; the queue takes the result in slices.
+    m_takingList = true;
+    m_listWatcher.setFuture(QtConcurrent::run([body, cacheurl] { return readList(body, cacheurl); }));
+}
 
+QVector<DownloadManager::Listed> DownloadManager::readList(const QByteArray &body, const QString &cacheurl)
+{
+    QVector<Listed> listed;
+    const QJsonObject list = QJsonDocument::fromJson(body).object();
     for (auto it = list.constBegin(); it != list.constEnd(); ++it) {
         const QString name = it.key();
         const QJsonObject entry = it.value().toObject();
@@ -137,7 +165,7 @@ void DownloadManager::getAll()
             continue;
         }
         const QUrl url(fileurl);
-        if (localPathForUrl(url).isEmpty()) {
+        if (localPathForUrl(url, cacheurl).isEmpty()) {
             qDebug() << "skipped, its address leads outside the local media folder: " << fileurl;
             continue;
         }
@@ -155,15 +183,37 @@ void DownloadManager::getAll()
         }
 
         qDebug() << "not in cache (or corrupted), copying: " << fileurl;
-        m_expectedHash.insert(url.toString(), filehash);
-        enqueue(url);
-        setFilesTotal(m_filesTotal + 1);
-        if (filesize != 0)
-            setQueueTotal(m_queueTotal + filesize);
+        listed.append(Listed{url, filehash, filesize});
     }
+    return listed;
+}
 
+void DownloadManager::takeListedSlice()
+{
+    // A slice at a time, so that the window keeps drawing.
+    QElapsedTimer slice;
+    slice.start();
+    while (m_listedNext < m_listed.size()) {
+        const Listed &entry = m_listed.at(m_listedNext++);
+        m_expectedHash.insert(entry.url.toString(), entry.hash);
+        if (entry.size > 0)
+            m_expectedSize.insert(entry.url.toString(), entry.size);
+        enqueue(entry.url);
+        setFilesTotal(m_filesTotal + 1);
+        if (entry.size != 0)
+            setQueueTotal(m_queueTotal + entry.size);
+        if (slice.elapsed() >= 20 && m_listedNext < m_listed.size()) {
+            QTimer::singleShot(0, this, &DownloadManager::takeListedSlice);
+            return;
+        }
+    }
+    m_listed.clear();
+    m_listedNext = 0;
+    m_takingList = false;
     if (m_filesTotal == 0)
         emit finished();
+    else
+        scheduleNext(); // a queue that ran empty meanwhile ends now
 }
 
 void DownloadManager::getUrl(QUrl url)
@@ -197,6 +247,8 @@ void DownloadManager::startNextDownload()
         return;
 
     for (;;) {
+        if (m_queue.isEmpty() && m_takingList)
+            return; // more comes: the list's last slice starts the queue again
         if (m_queue.isEmpty()) {
             qDebug("%d/%d files downloaded successfully\n", m_downloadedCount, m_totalCount);
             emit finished();
@@ -226,10 +278,17 @@ void DownloadManager::startNextDownload()
         }
         m_output = output;
         m_currentHash = m_expectedHash.value(url.toString());
+        m_currentLimit = m_expectedSize.value(url.toString());
+        if (m_currentLimit <= 0)
+            m_currentLimit = s_unlistedCap;
+        m_currentWritten = 0;
+        m_digest.reset();
+        m_currentFailure.clear();
 
         QNetworkRequest request(url);
         request.setTransferTimeout(s_timeoutMs);
         m_current = m_manager->get(request);
+        m_current->setReadBufferSize(readChunk);
         connect(m_current, &QNetworkReply::downloadProgress, this, &DownloadManager::downloadProgress);
         connect(m_current, &QNetworkReply::finished, this, &DownloadManager::downloadFinished);
         connect(m_current, &QNetworkReply::readyRead, this, &DownloadManager::downloadReadyRead);
@@ -245,12 +304,40 @@ void DownloadManager::startNextDownload()
 void DownloadManager::downloadReadyRead()
 {
     qDebug() << "downloadReadyRead";
-    if (m_current && m_output)
-        m_output->write(m_current->readAll());
+    if (m_current && m_output && !takeArrived(m_current))
+        stopCurrent(QStringLiteral("the file is larger than the %1 bytes it may have").arg(m_currentLimit));
+}
+
+bool DownloadManager::takeArrived(QNetworkReply *reply)
+{
+    char buffer[64 * 1024];
+    for (;;) {
+        const qint64 n = reply->read(buffer, sizeof buffer);
+        if (n <= 0)
+            return true;
+        if (n > m_currentLimit - m_currentWritten)
+            return false;
+        m_output->write(buffer, n);
+        m_digest.addData(buffer, int(n));
+        m_currentWritten += n;
+    }
+}
+
+void DownloadManager::stopCurrent(const QString &why)
+{
+    // The reply ends here: its finished signal comes from abort().
+    if (m_currentFailure.isEmpty())
+        m_currentFailure = why;
+    if (m_current)
+        m_current->abort();
 }
 
 void DownloadManager::downloadProgress(qlonglong bytesReceived, qlonglong bytesTotal)
 {
+    if (m_current && bytesTotal > m_currentLimit) {
+        stopCurrent(QStringLiteral("the file is larger than the %1 bytes it may have").arg(m_currentLimit));
+        return;
+    }
     setBytesReceived(bytesReceived);
     setBytesTotal(bytesTotal);
     setQueueReceived(m_finishedBytes + bytesReceived);
@@ -268,18 +355,23 @@ void DownloadManager::downloadFinished()
     qint64 written = 0;
     QString path;
     if (m_output) {
-        m_output->write(reply->readAll());
+        if (m_currentFailure.isEmpty() && reply->error() == QNetworkReply::NoError && !takeArrived(reply))
+            m_currentFailure = QStringLiteral("the file is larger than the %1 bytes it may have").arg(m_currentLimit);
         written = m_output->size();
         path = m_output->fileName();
         m_output->close();
     }
 
-    if (reply->error() != QNetworkReply::NoError || !isHttpSuccess(reply)) {
+    if (!m_currentFailure.isEmpty()) {
+        qDebug("Failed: %s\n", qPrintable(m_currentFailure));
+        if (m_output)
+            m_output->remove();
+    } else if (reply->error() != QNetworkReply::NoError || !isHttpSuccess(reply)) {
         qDebug("Failed: %s\n", qPrintable(reply->errorString()));
         if (m_output)
             m_output->remove();
     } else if (!m_currentHash.isEmpty() && !path.isEmpty()
-               && fileDigest(path).compare(m_currentHash, Qt::CaseInsensitive) != 0) {
+               && QString::fromLatin1(m_digest.result().toHex()).compare(m_currentHash, Qt::CaseInsensitive) != 0) {
         // What arrived is not the listed file: keep no damaged copy.
         qDebug("Failed: %s\n", "the content does not match the listed digest");
         m_output->remove();
@@ -292,6 +384,7 @@ void DownloadManager::downloadFinished()
     delete m_output;
     m_output = nullptr;
     m_currentHash.clear();
+    m_currentFailure.clear();
     reply->deleteLater();
     startNextDownload();
 }

@@ -2,7 +2,9 @@
 // The one download queue for the user's media: mirrors the server's list of
 // media files into the local media folder, one file after the other.
 
+#include <QCryptographicHash>
 #include <QElapsedTimer>
+#include <QFutureWatcher>
 #include <QHash>
 #include <QObject>
 #include <QQueue>
@@ -54,6 +56,10 @@ public:
     // Time limit for the list request and for a stalled transfer.
     static void setTimeoutMs(int ms);
 
+    // The most a file whose list entry gives no size may bring.
+    static constexpr qint64 unlistedCap = 512ll * 1024 * 1024;
+    static void setUnlistedCap(qint64 bytes);
+
 public slots:
     void getUrl(QUrl url);
     void startNextDownload();
@@ -88,8 +94,22 @@ signals:
     void currentFileChanged(QString currentFile);
 
 private:
+    // One entry of the server's list that is to be fetched.
+    struct Listed
+    {
+        QUrl url;
+        QString hash;
+        qint64 size = 0;
+    };
+    // Reads the list and checks the local copies (off the interface thread).
+    static QVector<Listed> readList(const QByteArray &body, const QString &cacheurl);
+    void takeListedSlice();
+
     void enqueue(const QUrl &url);
     void scheduleNext();
+    // Moves what has arrived into the file; false when it passes the limit.
+    bool takeArrived(QNetworkReply *reply);
+    void stopCurrent(const QString &why);
 
     QNetworkAccessManager *m_manager = nullptr;
     QNetworkAccessManager *m_listManager = nullptr;
@@ -105,6 +125,17 @@ private:
     // Listed digests by address, to check each finished download.
     QHash<QString, QString> m_expectedHash;
     QString m_currentHash;
+    // Listed sizes by address: a download stops there.
+    QHash<QString, qint64> m_expectedSize;
+    qint64 m_currentLimit = 0;
+    qint64 m_currentWritten = 0;
+    QCryptographicHash m_digest{QCryptographicHash::Md5};
+    QString m_currentFailure;
+    // The list as read, taken into the queue in slices.
+    QFutureWatcher<QVector<Listed>> m_listWatcher;
+    QVector<Listed> m_listed;
+    int m_listedNext = 0;
+    bool m_takingList = false;
 
     qlonglong m_bytesReceived = 0;
     qlonglong m_bytesTotal = 0;

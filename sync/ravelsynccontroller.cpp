@@ -734,13 +734,7 @@ QByteArray RavelSyncController::messageText(const QJsonObject &message, const QS
 
 void RavelSyncController::startNextDownload()
 {
-    qDebug() << "RavelSyncController::startNextDownload called";
-    if (debugOutput().isDebugEnabled()) {
-        QStringList queued;
-        for (const QUrl &u : qAsConst(m_downloadQueue))
-            queued << LogSafe::redacted(u);
-        qDebug() << "RavelSyncController::startNextDownload m_downloadQueue: " << queued;
-    }
+    qDebug() << "RavelSyncController::startNextDownload called," << m_downloadQueue.size() << "requests queued";
 
     if (m_reply) // one request in flight at a time
         return;
@@ -1615,6 +1609,32 @@ void RavelSyncController::downloadFinished()
         downloadfinishedNextDownload();
 }
 
+RavelSyncController::IdFault RavelSyncController::readReplyIds(const QJsonObject &reply, int known, bool inSync,
+                                                               int *user, int *device)
+{
+    // A whole number within the ids' range, or -1.
+    const auto id = [](const QJsonValue &v) -> qint64 {
+        if (!v.isDouble())
+            return -1;
+        const double d = v.toDouble();
+        if (!(d >= 0 && d <= double(std::numeric_limits<int>::max())) || d != std::floor(d))
+            return -1;
+        return qint64(d);
+    };
+    const qint64 u = id(reply.value(QLatin1String("user_id")));
+    if (u <= 0)
+        return IdFault::User;
+    const QJsonValue deviceValue = reply.value(QLatin1String("device_id"));
+    const qint64 d = deviceValue.isUndefined() || deviceValue.isNull() ? 0 : id(deviceValue);
+    if (d < 0 || (d == 0 && known != 0))
+        return IdFault::Device;
+    if (inSync && known != 0 && d != known)
+        return IdFault::OtherDevice;
+    *user = int(u);
+    *device = int(d);
+    return IdFault::None;
+}
+
 void RavelSyncController::replyReceived(QNetworkReply *reply)
 {
     qDebug() << "Received Reply: " << QDateTime::currentDateTime().toString(QStringLiteral("yy-MM-dd hh:mm:ss"));
@@ -1716,22 +1736,37 @@ void RavelSyncController::replyReceived(QNetworkReply *reply)
         return;
     }
 
-    // An absent device id reads as none only while this device has none:
-    // a reply that would make it forget its id is malformed.
-    const QJsonValue device = object.value(QLatin1String("device_id"));
-    if (!device.isDouble() && m_device_id != 0) {
+    // The replies of a sync belong to this device's session: a login may
+    // give the device a new id, they may not.
+    const QString task = object.value(QLatin1String("task")).toString();
+    static const QSet<QString> syncTasks{"getschema", "getdata", "syncStart", "getsync", "syncdata",
+                                         "syncupload", "syncuploaddata", "syncuploadcomplete", "stockupdate",
+                                         "updatescan1", "updatescan2", "updatediscrepancies", "sync"};
+    int user = 0;
+    int device = 0;
+    switch (readReplyIds(object, m_device_id, syncTasks.contains(task), &user, &device)) {
+    case IdFault::None:
+        break;
+    case IdFault::User:
+        qDebug() << "Error occured: Server returned response without a valid user_id" << " => " << where;
+        fail(QStringLiteral("Message Error: Server returned response without a valid user_id"));
+        return;
+    case IdFault::Device:
         qDebug() << "Error occured: Server returned response without device_id" << " => " << where;
         fail(QStringLiteral("Message Error: Server returned response without device_id"));
+        return;
+    case IdFault::OtherDevice:
+        qDebug() << "Error occured: Server returned response for another device" << " => " << where;
+        fail(QStringLiteral("Message Error: Server returned response for another device"));
         return;
     }
     qDebug() << "Returned message task successful";
     if (isEmailOperation(m_operation))
         emit emailSent();
-    setUser_id(object.value(QLatin1String("user_id")).toInt(0));
-    setDevice_id(device.toInt(0));
+    setUser_id(user);
+    setDevice_id(device);
     qDebug() << "just before task check";
 
-    const QString task = object.value(QLatin1String("task")).toString();
     if (task == QLatin1String("clean_copy") || task == QLatin1String("sync")) {
         // answers of the single-message path
     } else if (task == QLatin1String("getschema")) {
@@ -1846,9 +1881,12 @@ bool RavelSyncController::processSchema(const QJsonObject &reply)
 void RavelSyncController::queuePages(const QJsonArray &dbrequests)
 {
     const QUrl base = serverUrl(QString());
+    // The whole plan is checked before any of it is queued.
+    QVector<QPair<QString, QUrl>> pages;
+    pages.reserve(dbrequests.size());
+    QSet<QUrl> seen;
     for (const QJsonValue &v : dbrequests) {
         const QString entry = v.toString();
-        qDebug() << "dbrequests: " << entry;
         const QUrl url = serverUrl(entry);
         // The credentials go with every request: only to our own server.
         if (url.scheme() != base.scheme() || url.host() != base.host() || url.port() != base.port()
@@ -1856,7 +1894,17 @@ void RavelSyncController::queuePages(const QJsonArray &dbrequests)
             fail(QStringLiteral("Message Error: Server asked for a page elsewhere"));
             return;
         }
-        append(url);
+        if (seen.contains(url)) {
+            qDebug() << "dbrequests: the plan names a page twice:" << LogSafe::redacted(url);
+            fail(QStringLiteral("Message Error: Server asked for the same page twice"));
+            return;
+        }
+        seen.insert(url);
+        pages.append({entry, url});
+    }
+    for (const auto &page : qAsConst(pages)) {
+        qDebug() << "dbrequests: " << page.first;
+        append(page.second);
     }
     setProcessingmessage(QStringLiteral("Downloading Database"));
 }

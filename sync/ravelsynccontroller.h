@@ -132,6 +132,13 @@ public:
     // went. Ready again (setCopyPending(false)) forgets the path.
     static void setDamagedKept(const QString &path);
     static QString damagedKept();
+    // The ids of a success reply, for both message paths. A user id must be
+    // a whole number from 1 up; a device id one from 0 up, 0 or absent only
+    // while the device has none (`known` 0). A reply inside a sync
+    // (`inSync`) must name `known`; a login or a fresh copy may give the
+    // device a new id.
+    enum class IdFault { None, User, Device, OtherDevice };
+    static IdFault readReplyIds(const QJsonObject &reply, int known, bool inSync, int *user, int *device);
 
     // Longest wait for any sign of life from the server on one request
     // before it counts as a network error (milliseconds).

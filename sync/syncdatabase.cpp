@@ -93,8 +93,10 @@ struct AuthContext
     // The time budget of the server's statement that runs, if any.
     bool timed = false;
     bool overrun = false;
+    bool pageOverrun = false; // the page's total ran out, not the statement's own budget
     std::chrono::steady_clock::time_point started;
     std::chrono::steady_clock::time_point deadline;
+    std::chrono::steady_clock::time_point pageDeadline;
 };
 
 // What a batch of the server's statements may add to the file: a fixed
@@ -120,11 +122,20 @@ void setPragma(sqlite3 *handle, const char *name, qint64 value)
 }
 
 int g_statementBudgetMs = defaultStatementBudget;
+int g_pageBudgetMs = defaultPageBudget;
+int g_indexBudgetMs = defaultIndexBudget;
 qint64 g_slowestNs = 0;
 bool g_ownWork = false; // the program's own closing steps run: no budget
+bool g_indexBuild = false; // the server's deferred indexes are built: the index budget
 
-QString overrunText()
+QString overrunText(const AuthContext &context)
 {
+    if (g_indexBuild)
+        return QStringLiteral("building the server's indexes took longer than %1 s and was stopped")
+            .arg(g_indexBudgetMs / 1000.0);
+    if (context.pageOverrun)
+        return QStringLiteral("the page's statements ran longer than %1 s together and were stopped")
+            .arg(g_pageBudgetMs / 1000.0);
     return QStringLiteral("the statement ran longer than %1 s and was stopped").arg(g_statementBudgetMs / 1000.0);
 }
 
@@ -142,6 +153,18 @@ int overBudget(void *context)
 bool isVacuumCopy(const char *db)
 {
     return db && qstrcmp(db, "vacuum_db") == 0;
+}
+
+// Functions the server's statements may not call: those that reach outside
+// the database, and those whose one call may run far past any budget, as the
+// time limit acts only between calls (a width that repeats a character, a
+// search whose cost is the product of two long texts).
+const QSet<QByteArray> &unboundedFunctions()
+{
+    static const QSet<QByteArray> names{"load_extension", "fts3_tokenizer", "readfile", "writefile",
+                                        "printf", "format", "replace", "instr", "trim", "ltrim", "rtrim",
+                                        "like", "glob", "json_patch", "jsonb_patch"};
+    return names;
 }
 
 // The authorizer of the server's statements.
@@ -170,10 +193,7 @@ int authorize(void *context, int action, const char *a1, const char *a2, const c
         return SQLITE_OK;
     case SQLITE_FUNCTION:
         // a2 is the function's name.
-        if (a2 && (qstricmp(a2, "load_extension") == 0 || qstricmp(a2, "fts3_tokenizer") == 0
-                   || qstricmp(a2, "readfile") == 0 || qstricmp(a2, "writefile") == 0))
-            return SQLITE_DENY;
-        return SQLITE_OK;
+        return a2 && unboundedFunctions().contains(QByteArray(a2).toLower()) ? SQLITE_DENY : SQLITE_OK;
     case SQLITE_INSERT:
     case SQLITE_UPDATE:
     case SQLITE_DELETE:
@@ -690,7 +710,7 @@ private:
         } while (rc == SQLITE_ROW);
         QString error;
         if (rc != SQLITE_DONE)
-            error = m_context->overrun ? overrunText() : QString::fromUtf8(sqlite3_errmsg(m_handle));
+            error = m_context->overrun ? overrunText(*m_context) : QString::fromUtf8(sqlite3_errmsg(m_handle));
         sqlite3_reset(stmt);
         return error;
     }
@@ -1201,6 +1221,10 @@ bool runBatch(const QVector<Statement> &statements, const QVector<QByteArray> &r
             text += row.size();
         const qint64 pageSize = qMax<qint64>(512, pragmaValue(handle, "PRAGMA page_size"));
         allowed = growthAllowance + growthPerTextByte * text;
+        // An index holds a copy of what it covers: at most the size of the
+        // database once more.
+        if (g_indexBuild)
+            allowed += pragmaValue(handle, "PRAGMA page_count") * pageSize;
         setPragma(handle, "max_page_count", pragmaValue(handle, "PRAGMA page_count") + allowed / pageSize + 1);
     }
     {
@@ -1216,12 +1240,19 @@ bool runBatch(const QVector<Statement> &statements, const QVector<QByteArray> &r
             lengthLimit = sqlite3_limit(handle, SQLITE_LIMIT_LENGTH, maxValueLength);
             sqlite3_progress_handler(handle, 1000, overBudget, &context);
         }
+        // Each statement has its budget, and the batch (a page, the schema,
+        // the indexes) its total.
+        context.pageDeadline = std::chrono::steady_clock::now()
+                               + std::chrono::milliseconds(g_indexBuild ? g_indexBudgetMs : g_pageBudgetMs);
         const auto arm = [&](bool server) {
             context.overrun = false;
             context.timed = limited && server;
             if (context.timed) {
                 context.started = std::chrono::steady_clock::now();
-                context.deadline = context.started + std::chrono::milliseconds(g_statementBudgetMs);
+                const auto own = context.started
+                                 + std::chrono::milliseconds(g_indexBuild ? g_indexBudgetMs : g_statementBudgetMs);
+                context.pageOverrun = context.pageDeadline < own;
+                context.deadline = context.pageOverrun ? context.pageDeadline : own;
             }
         };
         const auto disarm = [&] {
@@ -1239,9 +1270,17 @@ bool runBatch(const QVector<Statement> &statements, const QVector<QByteArray> &r
             qDebug() << "One of the query failed to execute. Error detail: " << err;
             failure = QStringLiteral("%1 (%2)").arg(err, text.trimmed().left(200));
         };
+        // A statement too short for the progress handler to see still
+        // finds the batch's time spent.
+        const auto spent = [&] {
+            if (!context.timed || std::chrono::steady_clock::now() < context.pageDeadline)
+                return false;
+            context.pageOverrun = true;
+            return true;
+        };
         for (const Statement &statement : statements) {
             arm(statement.values.isEmpty());
-            const QString err = runner.run(statement);
+            const QString err = spent() ? overrunText(context) : runner.run(statement);
             disarm();
             if (!err.isEmpty()) {
                 failed(err, statement.text);
@@ -1251,7 +1290,7 @@ bool runBatch(const QVector<Statement> &statements, const QVector<QByteArray> &r
         }
         for (int i = 0; failure.isEmpty() && i < rows.size(); ++i) {
             arm(true);
-            const QString err = runner.run(rows.at(i));
+            const QString err = spent() ? overrunText(context) : runner.run(rows.at(i));
             disarm();
             if (!err.isEmpty()) {
                 failed(err, QString::fromUtf8(rows.at(i)));
@@ -1402,11 +1441,17 @@ bool copyData(const QVector<QByteArray> &dbdata, QString *error)
 bool settle(QString *error)
 {
     bool ok = true;
-    g_ownWork = true;
     if (!g_deferredIndexes.isEmpty()) {
+        // The server's statements still, under its limits with the budget
+        // of an index build.
         const QVector<Statement> indexes = std::exchange(g_deferredIndexes, {});
+        g_indexBuild = true;
         ok = run(indexes, true, Scope::Schema, error);
+        g_indexBuild = false;
+        if (!ok && error)
+            *error = QStringLiteral("the server's indexes could not be built: ") + *error;
     }
+    g_ownWork = true;
     if (g_unanalysed && !run({Statement{QStringLiteral("ANALYZE;"), {}}}, true, Scope::Data, error))
         ok = false;
     g_ownWork = false;
@@ -1561,6 +1606,26 @@ void setStatementBudget(int msecs)
 int statementBudget()
 {
     return g_statementBudgetMs;
+}
+
+void setPageBudget(int msecs)
+{
+    g_pageBudgetMs = qMax(1, msecs);
+}
+
+int pageBudget()
+{
+    return g_pageBudgetMs;
+}
+
+void setIndexBudget(int msecs)
+{
+    g_indexBudgetMs = qMax(1, msecs);
+}
+
+int indexBudget()
+{
+    return g_indexBudgetMs;
 }
 
 qint64 takeSlowestStatement()

@@ -128,15 +128,26 @@ QStringList writtenTables();
 
 // What one statement from the server may cost. It runs for at most the
 // budget and makes no text, blob or row longer than maxValueLength; past
-// either it fails, and its batch with it. A batch of them may grow the file
+// either it fails, and its batch with it. Functions whose one call can run
+// unbounded are refused. A batch of them may grow the file
 // by 64 MB and eight times its statements' text at most. The slowest
 // statement of a copy of 100,000 products with their tags took 0.14 s on a
-// busy machine. The program's own closing steps (settle()) and the
-// statements it builds itself (those with values) are not limited.
+// busy machine. The program's own closing steps (settle()'s analysis) and
+// the statements it builds itself (those with values) are not limited.
 constexpr int defaultStatementBudget = 10000; // milliseconds
 constexpr int maxValueLength = 32 * 1024 * 1024;
 void setStatementBudget(int msecs);
 int statementBudget();
+// What one batch of them (a page, the schema) may take together; a whole
+// operation has no total, the window runs between its pages.
+constexpr int defaultPageBudget = 20000; // milliseconds
+void setPageBudget(int msecs);
+int pageBudget();
+// What a clean copy's deferred indexes, the server's too, may take together
+// and each, under the same limits.
+constexpr int defaultIndexBudget = 30000; // milliseconds
+void setIndexBudget(int msecs);
+int indexBudget();
 // The longest a server statement ran since the last call, in nanoseconds.
 qint64 takeSlowestStatement();
 

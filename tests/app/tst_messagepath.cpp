@@ -251,6 +251,18 @@ private slots:
         QTest::newRow("device not a number")
             << QByteArray(R"({"result":"success","task":"hello","user_id":1,"device_id":"20"})")
             << "The server's answer named no device.";
+        QTest::newRow("negative device") << QByteArray(R"({"result":"success","task":"hello","user_id":1,"device_id":-7})")
+                                         << "The server's answer named no device.";
+        QTest::newRow("device out of range")
+            << QByteArray(R"({"result":"success","task":"login","user_id":1,"device_id":1e300})")
+            << "The server's answer named no device.";
+        QTest::newRow("user not a number")
+            << QByteArray(R"({"result":"success","task":"hello","user_id":"abc","device_id":20})")
+            << "The server's answer named no user.";
+        QTest::newRow("sync of another device")
+            << QByteArray(R"({"result":"success","task":"sync","user_id":1,"device_id":999,
+                "toinsert":{"brands":[{"brand_id":9,"title":"Not ours"}]},"thissyncdate":"2026-12-01 10:00:00"})")
+            << "The server's answer was meant for another device.";
         QTest::newRow("unknown escape")
             << QByteArray(R"({"result":"success","task":"hello","user_id":1,"device_id":21,"x":"\x41"})")
             << "the reply holds an unknown escape";
@@ -271,6 +283,54 @@ private slots:
         QVERIFY(settle(s));
         QVERIFY2(s.errormsg().startsWith(error), qPrintable(s.errormsg()));
         QCOMPARE(s.device_id(), 20);
+        QSqlQuery q("SELECT COUNT(*) FROM brands");
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), 0);
+    }
+
+    // A login, or the fresh copy that registers the device, may give it an
+    // id: none yet for a device the server does not know, or a new one.
+    void registeringRepliesGiveTheDeviceItsId_data()
+    {
+        QTest::addColumn<int>("known");
+        QTest::addColumn<QString>("task");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("device");
+        QTest::newRow("login of an unknown device")
+            << 0 << "login" << QByteArray(R"({"result":"success","task":"login","user_id":1,"device_id":0})") << 0;
+        QTest::newRow("login gives a new id")
+            << 20 << "login" << QByteArray(R"({"result":"success","task":"login","user_id":1,"device_id":33})") << 33;
+        QTest::newRow("fresh copy registers the device")
+            << 20 << "clean_copy" << QByteArray(R"({"result":"success","task":"clean_copy","user_id":1,"device_id":21})")
+            << 21;
+    }
+
+    void registeringRepliesGiveTheDeviceItsId()
+    {
+        QFETCH(int, known);
+        QFETCH(QString, task);
+        QFETCH(QByteArray, body);
+        QFETCH(int, device);
+        answer(task, body);
+        AppSettings s;
+        s.setLoggedIn(task != "login");
+        s.setDevice_id(known);
+        s.postMessage(task);
+        if (task == "login") {
+            // The login is taken, with its id, and chains the fresh copy,
+            // whose answer names the device as the login did.
+            answer("clean_copy", QByteArray(body).replace("\"login\"", "\"clean_copy\""));
+            QVERIFY(QTest::qWaitFor([&] { return receivedCount() >= 2 && !s.isWaiting(); }, 10000));
+            QCOMPARE(s.errormsg(), QString());
+            QCOMPARE(s.device_id(), device);
+            std::lock_guard<std::mutex> lock(m_ex.mutex);
+            QCOMPARE(m_ex.received.at(1).value("task").toString(), QString("clean_copy"));
+        } else {
+            QVERIFY(settle(s));
+            QCOMPARE(s.errormsg(), QString());
+            QCOMPARE(s.device_id(), device);
+            QVERIFY(s.loggedIn());
+        }
     }
 
     void sameErrorTwiceReachesPage()

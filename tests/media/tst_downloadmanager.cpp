@@ -21,6 +21,9 @@
 #include <QSignalSpy>
 #include <QtTest/QtTest>
 
+#include <atomic>
+#include <memory>
+
 namespace {
 const char *kFolder = "u1f00d";
 
@@ -43,6 +46,15 @@ QByteArray readFile(const QString &path)
 QString md5(const QByteArray &data)
 {
     return QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Md5).toHex());
+}
+
+// The highest value a counter's change signal carried.
+qlonglong highest(const QSignalSpy &spy)
+{
+    qlonglong top = 0;
+    for (const QList<QVariant> &args : spy)
+        top = qMax(top, args.first().toLongLong());
+    return top;
 }
 
 // Waits for the end of a download run (real network I/O on loopback).
@@ -141,11 +153,14 @@ private slots:
         DownloadManager manager;
         QSignalSpy finished(&manager, &DownloadManager::finished);
         QSignalSpy filesReceived(&manager, &DownloadManager::filesReceivedChanged);
+        QSignalSpy filesTotal(&manager, &DownloadManager::filesTotalChanged);
+        QSignalSpy queueTotal(&manager, &DownloadManager::queueTotalChanged);
         const int getsBefore = m_server->hitsStartingWith("GET /imagecache/");
         manager.getAll();
-        QCOMPARE(manager.filesTotal(), 2);
-        QCOMPARE(manager.queueTotal(), qlonglong(a.size() + b.size()));
         QVERIFY(waitFinished(finished));
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(highest(filesTotal), qlonglong(2));
+        QCOMPARE(highest(queueTotal), qlonglong(a.size() + b.size()));
 
         QCOMPARE(readFile(MediaPath::root() + "products/source/a.jpg"), a);
         QCOMPARE(readFile(MediaPath::root() + "templates/source/b.mp4"), b);
@@ -164,7 +179,7 @@ private slots:
         // Everything is in place now: nothing to fetch, finished at once.
         finished.clear();
         manager.getAll();
-        QCOMPARE(finished.count(), 1);
+        QVERIFY(waitFinished(finished));
         QCOMPARE(manager.filesTotal(), 0);
     }
 
@@ -173,7 +188,7 @@ private slots:
         DownloadManager manager;
         QSignalSpy finished(&manager, &DownloadManager::finished);
         manager.getAll();
-        QCOMPARE(finished.count(), 1);
+        QVERIFY(waitFinished(finished));
         QCOMPARE(manager.filesTotal(), 0);
         QCOMPARE(manager.queueTotal(), qlonglong(0));
     }
@@ -186,7 +201,7 @@ private slots:
         DownloadManager manager;
         QSignalSpy finished(&manager, &DownloadManager::finished);
         manager.getAll();
-        QCOMPARE(finished.count(), 1);
+        QVERIFY(waitFinished(finished));
     }
 
     // Hand-made lists: damaged content, escaping names and addresses, a
@@ -234,10 +249,12 @@ private slots:
 
         DownloadManager manager;
         QSignalSpy finished(&manager, &DownloadManager::finished);
+        QSignalSpy filesTotal(&manager, &DownloadManager::filesTotalChanged);
+        QSignalSpy queueTotal(&manager, &DownloadManager::queueTotalChanged);
         manager.getAll();
-        QCOMPARE(manager.filesTotal(), 4); // good, damaged, zero, upper
-        QCOMPARE(manager.queueTotal(), qlonglong(2 * good.size() + upper.size()));
         QVERIFY(waitFinished(finished));
+        QCOMPARE(highest(filesTotal), qlonglong(4)); // good, damaged, zero, upper
+        QCOMPARE(highest(queueTotal), qlonglong(2 * good.size() + upper.size()));
 
         const QString root = MediaPath::root();
         QCOMPARE(readFile(root + "products/source/good.jpg"), good);
@@ -253,6 +270,86 @@ private slots:
                 QVERIFY2(!QFile::exists(dir + "/" + name), qPrintable(dir + "/" + name));
         }
         QCOMPARE(fake.hits("GET /escape4.txt") + fake.hits("GET /imagecache/escape4.txt"), 0);
+    }
+
+    // A file that streams past its listed size, or past the cap where the
+    // list gives none, is stopped there and kept nowhere; the run goes on
+    // with the next file.
+    void oversizedDownloadsStop_data()
+    {
+        QTest::addColumn<bool>("listed"); // through the list with a size, else fetched alone
+        QTest::addColumn<qint64>("announced"); // Content-Length given, or -1 for a chunked stream
+        QTest::newRow("listed size, chunked") << true << qint64(-1);
+        QTest::newRow("listed size, long length") << true << qint64(256) * 1024 * 1024;
+        QTest::newRow("no listed size, chunked") << false << qint64(-1);
+    }
+
+    void oversizedDownloadsStop()
+    {
+        QFETCH(bool, listed);
+        QFETCH(qint64, announced);
+        const qint64 whole = qint64(256) * 1024 * 1024;
+        LocalServer fake;
+        QVERIFY(fake.bind());
+        const QString folder = fake.base() + QStringLiteral("imagecache/f/");
+        const QByteArray small = "ten bytes!";
+        auto sent = std::make_shared<std::atomic<qint64>>(0);
+        QJsonObject list;
+        list.insert("ravel://products/source/big.jpg", QJsonObject{{"url", folder + "products/source/big.jpg"},
+                                                                   {"filesize", double(small.size())},
+                                                                   {"filehash", md5(small)}});
+        list.insert("ravel://products/source/next.jpg", QJsonObject{{"url", folder + "products/source/next.jpg"},
+                                                                    {"filesize", double(small.size())},
+                                                                    {"filehash", md5(small)}});
+        const std::string listBody = QJsonDocument(list).toJson().toStdString();
+        fake.http.Get("/imagecache/f/", [listBody](const httplib::Request &, httplib::Response &res) {
+            res.set_content(listBody, "application/json");
+        });
+        fake.http.Get("/imagecache/f/products/source/next.jpg", [small](const httplib::Request &, httplib::Response &res) {
+            res.set_content(small.toStdString(), "image/jpeg");
+        });
+        fake.http.Get("/imagecache/f/products/source/big.jpg", [=](const httplib::Request &, httplib::Response &res) {
+            const auto chunk = std::make_shared<std::string>(64 * 1024, 'x');
+            const auto provide = [=](size_t offset, httplib::DataSink &sink) {
+                if (qint64(offset) >= whole) {
+                    sink.done();
+                    return true;
+                }
+                if (!sink.write(chunk->data(), chunk->size()))
+                    return false;
+                *sent += qint64(chunk->size());
+                return true;
+            };
+            if (announced < 0)
+                res.set_chunked_content_provider("image/jpeg", [=](size_t offset, httplib::DataSink &sink) {
+                    return provide(offset, sink);
+                });
+            else
+                res.set_content_provider(size_t(announced), "image/jpeg",
+                                         [=](size_t offset, size_t, httplib::DataSink &sink) { return provide(offset, sink); });
+        });
+        QVERIFY(fake.run());
+        QSettings s = store();
+        s.setValue(QStringLiteral("cacheurl"), folder);
+        s.sync();
+
+        DownloadManager::setUnlistedCap(1024 * 1024);
+        DownloadManager manager;
+        QSignalSpy finished(&manager, &DownloadManager::finished);
+        if (listed) {
+            manager.getAll();
+        } else {
+            manager.getUrl(QUrl(folder + "products/source/big.jpg"));
+            manager.getUrl(QUrl(folder + "products/source/next.jpg"));
+        }
+        const bool ended = waitFinished(finished);
+        DownloadManager::setUnlistedCap(DownloadManager::unlistedCap);
+        QVERIFY(ended);
+        QVERIFY(!QFile::exists(MediaPath::root() + "products/source/big.jpg"));
+        QCOMPARE(readFile(MediaPath::root() + "products/source/next.jpg"), small);
+        // Stopped near its limit, not read to the end (what was on its way
+        // in the connection's buffers aside).
+        QVERIFY2(*sent < whole / 4, qPrintable(QString::number(*sent)));
     }
 
     // A failed download leaves no partial file, and the run goes on.
@@ -344,7 +441,7 @@ private slots:
         QSignalSpy finished(&manager, &DownloadManager::finished);
         manager.getAll(); // the server holds its answer until the gate opens
         DownloadManager::setTimeoutMs(60000);
-        QCOMPARE(finished.count(), 1);
+        QVERIFY(waitFinished(finished));
         m_slowList.open();
     }
 

@@ -650,7 +650,7 @@ private slots:
         QTest::addColumn<QString>("route");
         QTest::addColumn<QByteArray>("expected");
         QTest::addColumn<QString>("error");
-        QTest::newRow("gzip reply") << "gzip" << QByteArray("{\"result\":\"success\",\"task\":\"email\"}")
+        QTest::newRow("gzip reply") << "gzip" << QByteArray("{\"result\":\"success\",\"task\":\"email\",\"user_id\":1}")
                                     << QString();
         QTest::newRow("reply past the cap") << "bomb" << QByteArray() << "more than";
     }
@@ -661,7 +661,7 @@ private slots:
         QFETCH(QByteArray, expected);
         QFETCH(QString, error);
         static const QByteArray bomb = gzippedZeros(GzipFraming::maxInflatedReply + (1 << 20));
-        const QByteArray json("{\"result\":\"success\",\"task\":\"email\"}");
+        const QByteArray json("{\"result\":\"success\",\"task\":\"email\",\"user_id\":1}");
         const QByteArray gzip = GzipFraming::gzipCompress(json);
         ScriptedServer peer;
         peer.on("/(syncapi/location/3/email|reply)", [&](const httplib::Request &, httplib::Response &res) {

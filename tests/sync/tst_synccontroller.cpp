@@ -12,6 +12,7 @@
 #include <QJsonDocument>
 #include <QLoggingCategory>
 #include <QSettings>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -624,27 +625,46 @@ private slots:
         QCOMPARE(number("SELECT COUNT(*) FROM brands"), 0);
     }
 
-    // A reply without a device id reads as none only while the device has
-    // none; otherwise it is refused and changes nothing.
-    void replyWithoutDeviceId_data()
+    // The ids of a success reply: a user from 1 up, a device from 0 up, an
+    // absent device only while the device has none, and another device only
+    // where the device may be registered anew. Anything else is refused and
+    // changes nothing.
+    void replyIds_data()
     {
         QTest::addColumn<int>("known");
+        QTest::addColumn<QString>("task");
+        QTest::addColumn<QJsonValue>("user");   // undefined: absent
         QTest::addColumn<QJsonValue>("device"); // undefined: absent
-        QTest::addColumn<bool>("refused");
-        QTest::newRow("no id yet, absent") << 0 << QJsonValue(QJsonValue::Undefined) << false;
-        QTest::newRow("known id, absent") << 7 << QJsonValue(QJsonValue::Undefined) << true;
-        QTest::newRow("known id, not a number") << 7 << QJsonValue("7") << true;
-        QTest::newRow("known id, another") << 7 << QJsonValue(8) << false;
+        QTest::addColumn<QString>("error");     // empty: taken
+        const QJsonValue absent(QJsonValue::Undefined);
+        QTest::newRow("no id yet, absent") << 0 << "getdata" << QJsonValue(4) << absent << "";
+        QTest::newRow("no id yet, a new one") << 0 << "getdata" << QJsonValue(5) << QJsonValue(8) << "";
+        QTest::newRow("fresh copy gives a new id") << 7 << "clean_copy" << QJsonValue(4) << QJsonValue(8) << "";
+        QTest::newRow("known id, absent") << 7 << "getdata" << QJsonValue(4) << absent << "without device_id";
+        QTest::newRow("known id, not a number") << 7 << "getdata" << QJsonValue(4) << QJsonValue("7") << "without device_id";
+        QTest::newRow("known id, zero") << 7 << "getdata" << QJsonValue(4) << QJsonValue(0) << "without device_id";
+        QTest::newRow("negative device") << 0 << "getdata" << QJsonValue(4) << QJsonValue(-7) << "without device_id";
+        QTest::newRow("device out of range") << 7 << "clean_copy" << QJsonValue(4) << QJsonValue(1e300) << "without device_id";
+        QTest::newRow("fractional device") << 0 << "getdata" << QJsonValue(4) << QJsonValue(2.5) << "without device_id";
+        QTest::newRow("page of another device") << 7 << "getdata" << QJsonValue(4) << QJsonValue(999) << "another device";
+        QTest::newRow("user absent") << 7 << "getdata" << absent << QJsonValue(7) << "valid user_id";
+        QTest::newRow("user not a number") << 7 << "getdata" << QJsonValue("abc") << QJsonValue(7) << "valid user_id";
+        QTest::newRow("user zero") << 7 << "getdata" << QJsonValue(0) << QJsonValue(7) << "valid user_id";
+        QTest::newRow("user out of range") << 7 << "getdata" << QJsonValue(3e9) << QJsonValue(7) << "valid user_id";
     }
 
-    void replyWithoutDeviceId()
+    void replyIds()
     {
         QFETCH(int, known);
+        QFETCH(QString, task);
+        QFETCH(QJsonValue, user);
         QFETCH(QJsonValue, device);
-        QFETCH(bool, refused);
-        script("", [device](const QJsonObject &) {
-            QJsonObject reply{{"result", "success"}, {"task", "getdata"}, {"user_id", 4},
+        QFETCH(QString, error);
+        script("", [=](const QJsonObject &) {
+            QJsonObject reply{{"result", "success"}, {"task", task},
                               {"dbdata", QJsonArray{"INSERT INTO brands (brand_id, title) VALUES (1, 'b')"}}};
+            if (!user.isUndefined())
+                reply.insert("user_id", user);
             if (!device.isUndefined())
                 reply.insert("device_id", device);
             return reply;
@@ -653,15 +673,58 @@ private slots:
         c.setDevice_id(known);
         c.setUser_id(3);
         QVERIFY(run(c, "page"));
-        QCOMPARE(c.lastOperationSucceeded(), !refused);
-        if (refused) {
-            QCOMPARE(c.errormsg(), QString("Message Error: Server returned response without device_id"));
+        QCOMPARE(c.lastOperationSucceeded(), error.isEmpty());
+        if (!error.isEmpty()) {
+            QVERIFY2(c.errormsg().startsWith("Message Error: ") && c.errormsg().contains(error), qPrintable(c.errormsg()));
             QCOMPARE(c.device_id(), known);
             QCOMPARE(c.user_id(), 3);
             QCOMPARE(number("SELECT COUNT(*) FROM brands"), 0);
         } else {
             QCOMPARE(c.device_id(), device.toInt(0));
-            QCOMPARE(number("SELECT COUNT(*) FROM brands"), 1);
+            QCOMPARE(c.user_id(), user.toInt());
+            QCOMPARE(number("SELECT COUNT(*) FROM brands"), task == "getdata" ? 1 : 0);
+        }
+    }
+
+    // A plan that names a page twice is refused before any of it is asked
+    // for; a plan of many distinct pages is taken whole.
+    void pagePlans_data()
+    {
+        QTest::addColumn<QStringList>("plan");
+        QTest::addColumn<bool>("refused");
+        QStringList many;
+        for (int i = 0; i < 400; ++i)
+            many << QStringLiteral("page/%1").arg(i);
+        QTest::newRow("distinct pages") << many << false;
+        QTest::newRow("one page twice") << QStringList{"page/1", "page/2", "page/1"} << true;
+    }
+
+    void pagePlans()
+    {
+        QFETCH(QStringList, plan);
+        QFETCH(bool, refused);
+        script("", [plan](const QJsonObject &) {
+            return success("getsync", {{"serverlastsync", "2025-01-01 00:00:00"},
+                                       {"dbrequests", QJsonArray::fromStringList(plan)}});
+        });
+        for (const QString &page : plan)
+            script(page, [](const QJsonObject &) { return success("syncdata", {{"dbdata", QJsonArray()}}); });
+        RavelSyncController c;
+        c.setDevice_id(2);
+        c.setUser_id(4);
+        m_log->clear();
+        QVERIFY(run(c, "page"));
+        const QStringList asked = paths().filter(QRegularExpression("^page/"));
+        if (refused) {
+            QVERIFY(!c.lastOperationSucceeded());
+            QVERIFY2(c.errormsg().contains("the same page twice"), qPrintable(c.errormsg()));
+            QVERIFY(asked.isEmpty());
+        } else {
+            QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
+            QCOMPARE(asked.size(), plan.size());
+            // A request's log names the request, not the whole queue behind it.
+            const int logged = m_log->messages().join(QLatin1Char('\n')).size();
+            QVERIFY2(logged < 3000 * plan.size(), qPrintable(QString::number(logged / plan.size())));
         }
     }
 

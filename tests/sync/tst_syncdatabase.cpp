@@ -550,6 +550,19 @@ private slots:
                                    << large << "too big";
         QTest::newRow("huge zeroblob") << "INSERT INTO brands (brand_id, title) VALUES (3, zeroblob(40000000))"
                                        << large << "too big";
+        // One call of these may run far past any budget: the budget is only
+        // looked at between calls.
+        const QString longText = "hex(zeroblob(8000000))", longPattern = "hex(zeroblob(4000000))";
+        const QStringList unbounded{
+            "printf('%.*c%.*c', 2147483647, 'x', 2147483647, 'y')", "format('%2147483647c', 'x')",
+            "replace(" + longText + ", " + longPattern + ", 'x')", "instr(" + longText + ", " + longPattern + " || '1')",
+            "trim(" + longText + ", " + longPattern + " || '1')", "ltrim(" + longText + ", " + longPattern + " || '1')",
+            "rtrim(" + longText + ", " + longPattern + " || '1')", "like(" + longPattern + " || '%1', " + longText + ")",
+            "glob(" + longPattern + " || '*1', " + longText + ")", longText + " LIKE '%0%0%0%1'",
+            "json_patch('{}', '{}')"};
+        for (const QString &call : unbounded)
+            QTest::newRow(qPrintable("unbounded call: " + call.left(30)))
+                << "INSERT INTO brands (brand_id, title) VALUES (2, " + call + ")" << large << "not authorized";
     }
 
     void hostileStatements()
@@ -591,7 +604,92 @@ private slots:
         QCOMPARE(number("SELECT length(description) FROM products WHERE product_id=7"), big.size());
     }
 
-    // The program's own closing steps run without the server's limits.
+    // A page of statements each well inside its budget has a total too,
+    // the schema's batch included; a whole operation has none.
+    void pageTotal_data()
+    {
+        QTest::addColumn<bool>("schema");
+        QTest::newRow("data page") << false;
+        QTest::newRow("schema") << true;
+    }
+
+    void pageTotal()
+    {
+        QFETCH(bool, schema);
+        const int usual = SyncDatabase::pageBudget();
+        SyncDatabase::setPageBudget(200);
+        QString error;
+        bool applied;
+        if (schema) {
+            QString text = "CREATE TABLE brands (brand_id INTEGER PRIMARY KEY, title TEXT);";
+            for (int i = 0; i < 20000; ++i)
+                text += QStringLiteral("CREATE TABLE extra%1 (a, b, c);").arg(i);
+            applied = SyncDatabase::copySchema(text, &error);
+        } else {
+            QVector<SyncDatabase::Statement> page;
+            for (int i = 0; i < 10; ++i)
+                page.append(SyncDatabase::Statement{
+                    "INSERT INTO brands (title) SELECT 'slow' WHERE (WITH RECURSIVE c(n) AS (SELECT 1 UNION "
+                    "ALL SELECT n+1 FROM c WHERE n<3000000) SELECT count(*) FROM c) < 0",
+                    {}});
+            page.append(SyncDatabase::Statement{brand(1), {}});
+            applied = SyncDatabase::runPage(page, &error);
+        }
+        SyncDatabase::setPageBudget(usual);
+        QVERIFY(!applied);
+        QVERIFY2(error.contains("ran longer than 0.2 s together"), qPrintable(error));
+        QCOMPARE(number("SELECT COUNT(*) FROM sqlite_master WHERE name LIKE 'extra%'"), 0);
+        if (!schema)
+            QCOMPARE(number("SELECT COUNT(*) FROM brands"), 0);
+        SyncDatabase::settle();
+    }
+
+    // The server's plain indexes, built once a clean copy's rows are in, run
+    // under the server's limits with the budget of an index build: one that
+    // cannot be built fails the settle clearly, and leaves the table
+    // writable.
+    void serverIndexUnderLimits_data()
+    {
+        QTest::addColumn<QString>("expression");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("budget"); // ms, 0 for the default
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("values too long") << "length(hex(zeroblob(20000000 + brand_id)))" << 3 << 0 << "too big";
+        QTest::newRow("too slow") << "length(hex(zeroblob(1000000 + brand_id)))" << 5000 << 100 << "longer than 0.1 s";
+    }
+
+    void serverIndexUnderLimits()
+    {
+        QFETCH(QString, expression);
+        QFETCH(int, rows);
+        QFETCH(int, budget);
+        QFETCH(QString, reason);
+        QString error;
+        QVERIFY2(SyncDatabase::copySchema("CREATE TABLE brands (brand_id INTEGER PRIMARY KEY, title TEXT);"
+                                          "CREATE INDEX brands_costly ON brands (" + expression + ");"
+                                          "CREATE INDEX brands_title ON brands (title)",
+                                          &error),
+                 qPrintable(error));
+        QVERIFY(exec(QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c WHERE x < %1) "
+                                    "INSERT INTO brands SELECT x, 'b' || x FROM c")
+                         .arg(rows)));
+        QVERIFY(SyncDatabase::copyData(QVector<QByteArray>{}));
+        const int usual = SyncDatabase::indexBudget();
+        if (budget > 0)
+            SyncDatabase::setIndexBudget(budget);
+        const bool settled = SyncDatabase::settle(&error);
+        SyncDatabase::setIndexBudget(usual);
+        QVERIFY(!settled);
+        QVERIFY2(error.contains("the server's indexes could not be built") && error.contains(reason), qPrintable(error));
+        QCOMPARE(number("SELECT COUNT(*) FROM sqlite_master WHERE name='brands_costly'"), 0);
+        // The next pages write the table as before.
+        QVERIFY2(SyncDatabase::runPage({{"UPDATE brands SET title='again' WHERE brand_id=1", {}}}, &error),
+                 qPrintable(error));
+        QVERIFY2(SyncDatabase::settle(&error), qPrintable(error));
+    }
+
+    // The program's own closing steps run without the statement budget: the
+    // analysis, and the indexes under the budget of an index build.
     void closingStepsAreNotLimited()
     {
         QVERIFY(SyncDatabase::copySchema(QStringLiteral("CREATE TABLE brands (brand_id INTEGER PRIMARY KEY, title TEXT);"

@@ -8,6 +8,7 @@
 #include "sync/ravelsynccontroller.h"
 #include "sync/syncdatabase.h"
 #include "sync/localchanges.h"
+#include "common/alteringproxy.h"
 #include "common/devserverprocess.h"
 #include "common/syncoperation.h"
 #include "common/hardtexts.h"
@@ -828,6 +829,116 @@ private slots:
                  7 - oldTotal);
         QCOMPARE(number("SELECT COUNT(*) FROM quantityproducts"), m_server.rowCount("quantityproducts"));
         QCOMPARE(number("SELECT COUNT(*) FROM locationhistoryproducts"), m_server.rowCount("locationhistoryproducts"));
+    }
+
+    // A broken or hostile server answers one reply of a login wrongly while
+    // the user holds one unsent edit: the reply is refused, nothing of it
+    // applies, the edit stays unsent and is not sent under another device,
+    // and the next login, with the server sound again, sends it once.
+    void hostileReplyChangesNothing_data()
+    {
+        QTest::addColumn<QString>("path");       // the reply the server alters
+        QTest::addColumn<QJsonObject>("patch");  // keys it replaces
+        QTest::addColumn<QJsonArray>("page");    // the statements of the page its plan names, if any
+        QTest::addColumn<int>("pageBudget");     // ms, 0 for the default
+        QTest::addColumn<QString>("error");
+        const QJsonArray page{"INSERT INTO brands (title) VALUES ('from the page')"};
+        QTest::newRow("login, device id too large")
+            << "/syncapi/login" << QJsonObject{{"device_id", 1e300}} << QJsonArray() << 0 << "without device_id";
+        QTest::newRow("login, negative device id")
+            << "/syncapi/login" << QJsonObject{{"device_id", -7}} << QJsonArray() << 0 << "without device_id";
+        QTest::newRow("login, user id not a number")
+            << "/syncapi/login" << QJsonObject{{"user_id", "abc"}} << QJsonArray() << 0 << "valid user_id";
+        QTest::newRow("getsync, another device")
+            << "/syncapi/getsync" << QJsonObject{{"device_id", 999}} << QJsonArray() << 0 << "another device";
+        QTest::newRow("getsync, a page twice")
+            << "/syncapi/getsync"
+            << QJsonObject{{"dbrequests", QJsonArray{"syncapi/bounds/page", "syncapi/bounds/page"}}} << page << 0
+            << "the same page twice";
+        QTest::newRow("page, unbounded function")
+            << "/syncapi/getsync" << QJsonObject{{"dbrequests", QJsonArray{"syncapi/bounds/page"}}}
+            << QJsonArray{"INSERT INTO brands (title) VALUES (printf('%.*c%.*c', 2147483647, 'x', 2147483647, 'y'))"}
+            << 0 << "not authorized";
+        // Statements each far inside their own budget, past the page's.
+        QJsonArray slow;
+        for (int i = 0; i < 10; ++i)
+            slow << "INSERT INTO brands (title) SELECT 'slow' WHERE (WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL "
+                    "SELECT n+1 FROM c WHERE n<3000000) SELECT count(*) FROM c) < 0";
+        QTest::newRow("page, over its total")
+            << "/syncapi/getsync" << QJsonObject{{"dbrequests", QJsonArray{"syncapi/bounds/page"}}} << slow << 200
+            << "ran longer than 0.2 s together";
+    }
+
+    void hostileReplyChangesNothing()
+    {
+        QFETCH(QString, path);
+        QFETCH(QJsonObject, patch);
+        QFETCH(QJsonArray, page);
+        QFETCH(int, pageBudget);
+        QFETCH(QString, error);
+        AlteringProxy proxy;
+        QVERIFY(proxy.start(m_server.port()));
+        store().setValue("ravelurl", proxy.baseUrl());
+        struct Restore
+        {
+            QString url;
+            ~Restore()
+            {
+                store().setValue("ravelurl", url);
+                SyncDatabase::setPageBudget(SyncDatabase::defaultPageBudget);
+            }
+        } restore{m_server.baseUrl()};
+
+        RavelSyncController c;
+        freshCopy(c);
+        const int user = c.user_id();
+        const int device = c.device_id();
+        QVERIFY(device > 0);
+        const int brand = number("SELECT MIN(brand_id) FROM brands");
+        const int serverBrands = m_server.rowCount("brands");
+        const QString before = serverValue("brands", "title", "brand_id", brand);
+        const QString local = QStringLiteral("Edited Before %1").arg(QTest::currentDataTag());
+        QVERIFY(exec("UPDATE brands SET title=?, modified=? WHERE brand_id=?", {local, now(), brand}));
+        QCOMPARE(c.unsentCount(), 1);
+
+        proxy.alter(path.toStdString(), [patch](const QByteArray &body) {
+            QJsonObject reply = QJsonDocument::fromJson(body).object();
+            for (auto it = patch.begin(); it != patch.end(); ++it)
+                reply.insert(it.key(), it.value());
+            return QJsonDocument(reply).toJson(QJsonDocument::Compact);
+        });
+        if (!page.isEmpty()) {
+            const QJsonObject answer{{"result", "success"}, {"task", "syncdata"}, {"user_id", user},
+                                     {"device_id", device}, {"dbdata", page}};
+            proxy.alter("/syncapi/bounds/page",
+                        [answer](const QByteArray &) { return QJsonDocument(answer).toJson(QJsonDocument::Compact); });
+        }
+        if (pageBudget > 0)
+            SyncDatabase::setPageBudget(pageBudget);
+        login(c);
+        QVERIFY(run(c, "login"));
+        SyncDatabase::setPageBudget(SyncDatabase::defaultPageBudget);
+        QVERIFY(proxy.altered() > 0);
+        QVERIFY(!c.lastOperationSucceeded());
+        QVERIFY2(c.errormsg().contains(error), qPrintable(c.errormsg()));
+        QCOMPARE(c.user_id(), user);
+        QCOMPARE(c.device_id(), device);
+        QCOMPARE(number("SELECT COUNT(*) FROM brands WHERE title IN ('from the page', 'slow')"), 0);
+        QCOMPARE(scalar("SELECT title FROM brands WHERE brand_id=?", {brand}).toString(), local);
+        QCOMPARE(c.unsentCount(), 1);
+        QCOMPARE(serverValue("brands", "title", "brand_id", brand), before);
+        QCOMPARE(m_server.rowCount("brands"), serverBrands);
+
+        // The server is sound again: the next login sends the edit, once,
+        // as this device's.
+        proxy.clear();
+        QVERIFY(run(c, "login"));
+        QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
+        QCOMPARE(c.device_id(), device);
+        QCOMPARE(c.unsentCount(), 0);
+        QCOMPARE(serverValue("brands", "title", "brand_id", brand), local);
+        QCOMPARE(m_server.rowCount("brands"), serverBrands);
+        QCOMPARE(scalar("SELECT title FROM brands WHERE brand_id=?", {brand}).toString(), local);
     }
 
     void unsentEditSurvivesServerSteps_data()

@@ -1,0 +1,132 @@
+#pragma once
+// Passes requests through to a server on loopback and lets a test change the
+// answer to one path: a broken or hostile server in front of a sound one.
+// The answer reaches the program as plain JSON; the server's own may be
+// gzipped. Handlers run on the proxy's thread.
+
+#include <httplib.h>
+#include <zlib.h>
+
+#include <QByteArray>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+
+class AlteringProxy
+{
+public:
+    // Given the server's answer (empty for none), returns the one to send.
+    using Alter = std::function<QByteArray(const QByteArray &body)>;
+
+    ~AlteringProxy() { stop(); }
+
+    // Listens on a free loopback port in front of `target`; false when it
+    // cannot.
+    bool start(int target)
+    {
+        m_target = target;
+        m_server.Post(".*", [this](const httplib::Request &req, httplib::Response &res) { pass(req, res); });
+        m_server.Get(".*", [this](const httplib::Request &req, httplib::Response &res) { pass(req, res); });
+        m_port = m_server.bind_to_any_port("127.0.0.1");
+        if (m_port <= 0)
+            return false;
+        m_thread = std::thread([this] { m_server.listen_after_bind(); });
+        while (!m_server.is_running())
+            std::this_thread::yield();
+        return true;
+    }
+
+    void stop()
+    {
+        m_server.stop();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+    // The answers to `path` (as requested, "/syncapi/getsync") go through
+    // `alter` until clear().
+    void alter(const std::string &path, Alter alter)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_alter[path] = std::move(alter);
+    }
+
+    void clear()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_alter.clear();
+        m_altered = 0;
+    }
+
+    // How many answers were changed since clear().
+    int altered() const { return m_altered; }
+
+    QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1/").arg(m_port); }
+
+    static QByteArray gunzipped(const std::string &body)
+    {
+        if (body.size() < 2 || uchar(body[0]) != 0x1f || uchar(body[1]) != 0x8b)
+            return QByteArray::fromStdString(body);
+        z_stream zs{};
+        inflateInit2(&zs, 16 + MAX_WBITS);
+        zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(body.data()));
+        zs.avail_in = uInt(body.size());
+        QByteArray out;
+        char buf[65536];
+        int rc = Z_OK;
+        while (rc == Z_OK) {
+            zs.next_out = reinterpret_cast<Bytef *>(buf);
+            zs.avail_out = sizeof buf;
+            rc = inflate(&zs, Z_NO_FLUSH);
+            out.append(buf, int(sizeof buf - zs.avail_out));
+        }
+        inflateEnd(&zs);
+        return out;
+    }
+
+private:
+    void pass(const httplib::Request &req, httplib::Response &res)
+    {
+        Alter alter;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            auto it = m_alter.find(req.path);
+            if (it != m_alter.end())
+                alter = it->second;
+        }
+        httplib::Client client("127.0.0.1", m_target);
+        client.set_read_timeout(300, 0);
+        httplib::Headers headers;
+        // The body may have been inflated on its way in.
+        const bool gzipped = req.body.size() >= 2 && uchar(req.body[0]) == 0x1f && uchar(req.body[1]) == 0x8b;
+        for (const auto &h : req.headers) {
+            if (h.first == "Content-Type" || h.first == "Authorization" || (h.first == "Content-Encoding" && gzipped))
+                headers.insert(h);
+        }
+        const std::string target = req.target.empty() ? req.path : req.target;
+        const std::string type = req.get_header_value("Content-Type");
+        httplib::Result answer = req.method == "POST" ? client.Post(target.c_str(), headers, req.body, type.c_str())
+                                                      : client.Get(target.c_str(), headers);
+        QByteArray body = answer ? gunzipped(answer->body) : QByteArray();
+        res.status = answer ? answer->status : 502;
+        if (alter) {
+            body = alter(body);
+            res.status = 200;
+            ++m_altered;
+        }
+        res.set_content(body.toStdString(), "application/json");
+    }
+
+    httplib::Server m_server;
+    std::thread m_thread;
+    int m_port = 0;
+    int m_target = 0;
+    std::mutex m_mutex;
+    std::map<std::string, Alter> m_alter;
+    std::atomic<int> m_altered{0};
+};
