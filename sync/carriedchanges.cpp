@@ -228,7 +228,9 @@ bool replay(const Entry &e, const Target &t, qint64 *change, QString *error)
             // Another row took the key: it is kept for resolveClashes, which
             // moves ours out of its way and puts it back. A row an upload
             // that never ended carried may be that row, changed since: ours
-            // keeps its key, so that sending it again updates the stored row.
+            // keeps its key, so that sending it again updates the stored row,
+            // and the server's row gives way for now, as a download's would:
+            // held back, so that it comes again (Last Sync stays).
             QStringList quotedValues;
             for (const QString &c : t.current)
                 quotedValues << QStringLiteral("quote(%1)").arg(SyncDatabase::quoted(c));
@@ -237,6 +239,8 @@ bool replay(const Entry &e, const Target &t, qint64 *change, QString *error)
                                         "SELECT ?, %1, %2 FROM %3 WHERE %1=?")
                              .arg(key, quotedValues.join(QLatin1String("||','||")), table),
                          {e.table, e.key}, error))
+                || (e.inserted != 1
+                    && !run(QStringLiteral("UPDATE ravel_localstate SET heldback=1 WHERE state_id=1"), {}, error))
                 || !run(QStringLiteral("UPDATE ravel_localstate SET applying=1 WHERE state_id=1"), {}, error)
                 || !run(QStringLiteral("DELETE FROM %1 WHERE %2=?").arg(table, key), {e.key}, error)
                 || !run(QStringLiteral("UPDATE ravel_localstate SET applying=0 WHERE state_id=1"), {}, error))

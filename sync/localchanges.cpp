@@ -25,6 +25,7 @@ const char *kClashes = "ravel_localclashes";
 const char *kMerges = "ravel_localmerges";
 const char *kOriginals = "ravel_localoriginals";
 const char *kSetAside = "ravel_localsetaside";
+const char *kStandIns = "ravel_localstandins";
 const char *kTriggerPrefix = "ravel_lc_";
 const char *kNever = "0000-00-00 00:00:00";
 // A server write skipped for a row with an unsent change: marked, so that
@@ -323,7 +324,8 @@ bool isLocalTable(const QString &name)
            || name.compare(QLatin1String(kClashes), Qt::CaseInsensitive) == 0
            || name.compare(QLatin1String(kMerges), Qt::CaseInsensitive) == 0
            || name.compare(QLatin1String(kOriginals), Qt::CaseInsensitive) == 0
-           || name.compare(QLatin1String(kSetAside), Qt::CaseInsensitive) == 0;
+           || name.compare(QLatin1String(kSetAside), Qt::CaseInsensitive) == 0
+           || name.compare(QLatin1String(kStandIns), Qt::CaseInsensitive) == 0;
 }
 
 const QStringList &trackedTables()
@@ -337,7 +339,8 @@ bool active()
     QSqlQuery q(db);
     return q.exec(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='trigger' AND name LIKE 'ravel\\_lc\\_%' "
                                  "ESCAPE '\\' LIMIT 1"))
-           && q.next() && tableExists(db, QLatin1String(kChanges)) && tableExists(db, QLatin1String(kSetAside));
+           && q.next() && tableExists(db, QLatin1String(kChanges)) && tableExists(db, QLatin1String(kSetAside))
+           && tableExists(db, QLatin1String(kStandIns));
 }
 
 bool ensure(const QString &seedSince, QString *error)
@@ -382,6 +385,10 @@ bool ensure(const QString &seedSince, QString *error)
               && exec(db,
                       QStringLiteral("CREATE TABLE IF NOT EXISTS ravel_localsetaside (change_id INTEGER PRIMARY KEY, "
                                      "tablename TEXT NOT NULL, rowkey INTEGER NOT NULL, reason TEXT NOT NULL)"),
+                      {}, &failure)
+              && exec(db,
+                      QStringLiteral("CREATE TABLE IF NOT EXISTS ravel_localstandins (tablename TEXT NOT NULL, "
+                                     "rowkey INTEGER NOT NULL, UNIQUE (tablename, rowkey))"),
                       {}, &failure)
               && upgrade(db, &failure)
               && exec(db, QStringLiteral("INSERT OR IGNORE INTO ravel_localstate (state_id) VALUES (1)"), {}, &failure)
@@ -532,25 +539,59 @@ bool acknowledge(const QList<qint64> &changeIds, QString *error, int *removed)
     return true;
 }
 
-bool markSending(int userId, qint64 ceiling, QString *error)
+bool markSending(const QHash<QString, QList<qint64>> &rows, QString *error)
 {
-    // inserted: 1 a local insert, 2 one an upload carried (the clash rule
-    // leaves it in place; the triggers carry the mark through later writes).
-    QSqlQuery q(QSqlDatabase::database());
-    if (!q.prepare(QStringLiteral("UPDATE ravel_localchanges SET inserted=2 WHERE inserted=1 AND author IN (0, ?) "
-                                  "AND change_id<=? AND change_id NOT IN (SELECT change_id FROM ravel_localsetaside)"))) {
-        if (error)
-            *error = q.lastError().text();
-        return false;
-    }
-    q.addBindValue(userId);
-    q.addBindValue(ceiling);
-    if (!q.exec()) {
-        if (error)
-            *error = q.lastError().text();
-        return false;
+    // inserted: 1 a local insert, 2 one a page that left the device carried
+    // (the clash rule leaves it in place; the triggers carry the mark
+    // through later writes).
+    QSqlDatabase db = QSqlDatabase::database();
+    for (auto it = rows.constBegin(); it != rows.constEnd(); ++it) {
+        if (!it.value().isEmpty()
+            && !exec(db,
+                     QStringLiteral("UPDATE ravel_localchanges SET inserted=2 WHERE inserted=1 AND tablename=? AND "
+                                    "rowkey IN (SELECT value FROM json_each(?))"),
+                     {it.key(), SyncDatabase::keyArray(it.value())}, error))
+            return false;
     }
     return true;
+}
+
+bool markStandIns(const QString &table, const QList<qint64> &keys, QString *error)
+{
+    if (keys.isEmpty())
+        return true;
+    QSqlDatabase db = QSqlDatabase::database();
+    return exec(db,
+                QStringLiteral("INSERT OR IGNORE INTO ravel_localstandins (tablename, rowkey) SELECT ?, value FROM "
+                               "json_each(?)"),
+                {table, SyncDatabase::keyArray(keys)}, error);
+}
+
+QHash<QString, QSet<qint64>> standIns(bool *ok)
+{
+    QHash<QString, QSet<qint64>> out;
+    QSqlQuery q(QSqlDatabase::database());
+    // A row changed here since is the user's: it stays and goes up.
+    const bool read = q.exec(QStringLiteral("SELECT s.tablename, s.rowkey FROM ravel_localstandins s WHERE NOT "
+                                            "EXISTS (SELECT 1 FROM ravel_localchanges c WHERE c.tablename=s.tablename "
+                                            "AND c.rowkey=s.rowkey)"));
+    while (read && q.next()) {
+        const QString table = q.value(0).toString();
+        // Names from the record, which only the synchronisation writes.
+        if (trackedTables().contains(table))
+            out[table].insert(q.value(1).toLongLong());
+    }
+    if (ok)
+        *ok = read || !tableExists(QSqlDatabase::database(), QLatin1String(kStandIns));
+    return out;
+}
+
+bool clearStandIns(QString *error)
+{
+    QSqlDatabase db = QSqlDatabase::database();
+    if (!tableExists(db, QLatin1String(kStandIns)))
+        return true;
+    return exec(db, QStringLiteral("DELETE FROM ravel_localstandins"), {}, error ? error : nullptr);
 }
 
 bool acknowledgeInserts(const QString &table, const QList<qint64> &keys, QString *error)
