@@ -555,6 +555,9 @@ bool AppSettings::processSync(const QJsonObject &reply)
     if (!LocalChanges::acknowledge(sentChanges(), &ackError))
         return fail(tr("The local changes could not be read: %1").arg(ackError));
     LocalChanges::setApplying(true);
+    // Rows put back after a failed download give way to the server's copies.
+    if (!LocalChanges::dropStandIns(&ackError))
+        return fail(tr("The local changes could not be read: %1").arg(ackError));
 
     // Table and column names from the reply are used only when they name a
     // synchronised table and one of its columns.

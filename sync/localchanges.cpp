@@ -581,17 +581,38 @@ QHash<QString, QSet<qint64>> standIns(bool *ok)
         if (trackedTables().contains(table))
             out[table].insert(q.value(1).toLongLong());
     }
-    if (ok)
-        *ok = read || !tableExists(QSqlDatabase::database(), QLatin1String(kStandIns));
+    if (ok) {
+        QSqlDatabase db = QSqlDatabase::database();
+        *ok = read || !tableExists(db, QLatin1String(kStandIns));
+    }
     return out;
 }
 
-bool clearStandIns(QString *error)
+bool dropStandIns(QString *error)
 {
+    bool read = true;
+    const QHash<QString, QSet<qint64>> rows = standIns(&read);
+    if (!read) {
+        if (error)
+            *error = QStringLiteral("the rows put back could not be read");
+        return false;
+    }
     QSqlDatabase db = QSqlDatabase::database();
-    if (!tableExists(db, QLatin1String(kStandIns)))
-        return true;
-    return exec(db, QStringLiteral("DELETE FROM ravel_localstandins"), {}, error ? error : nullptr);
+    for (auto it = rows.constBegin(); it != rows.constEnd(); ++it) {
+        const QString ids = SyncDatabase::keyArray(it.value());
+        if (!exec(db,
+                  QStringLiteral("DELETE FROM %1 WHERE %2 IN (SELECT value FROM json_each(?))")
+                      .arg(SyncDatabase::quoted(it.key()), SyncDatabase::quoted(SyncDatabase::keyColumn(it.key()))),
+                  {ids}, error))
+            return false;
+        if (it.key() == QLatin1String("interactions")
+            && !exec(db, QStringLiteral("DELETE FROM interactionproducts WHERE interaction_id IN (SELECT value FROM "
+                                        "json_each(?))"),
+                     {ids}, error))
+            return false;
+    }
+    return !tableExists(db, QLatin1String(kStandIns))
+           || exec(db, QStringLiteral("DELETE FROM ravel_localstandins"), {}, error);
 }
 
 bool acknowledgeInserts(const QString &table, const QList<qint64> &keys, QString *error)

@@ -9,7 +9,7 @@
 // again since they were sent. An entry also knows whether its row is a
 // local insert the server has not acknowledged: when a server row arrives
 // under that key, the local row moves to a free key (resolveClashes), unless
-// an upload that never ended may have stored it (markSending). And
+// a message that left the device may have stored it (markSending). And
 // it knows which columns the local writes changed since the last upload the
 // server took: when the server's version of such a row arrives, the row
 // takes the server's values of the other columns (resolveClashes) and goes
@@ -94,8 +94,10 @@ bool acknowledgeInserts(const QString &table, const QList<qint64> &keys, QString
 bool markStandIns(const QString &table, const QList<qint64> &keys, QString *error = nullptr);
 // The stand-ins not changed since, by table; *ok false when unreadable.
 QHash<QString, QSet<qint64>> standIns(bool *ok = nullptr);
-// Forgets every stand-in (their rows are gone). Default connection.
-bool clearStandIns(QString *error = nullptr);
+// Deletes the stand-ins not changed since and forgets every stand-in, as a
+// download starts: the server's copies come with it. Default connection,
+// inside the caller's transaction, while applying (setApplying).
+bool dropStandIns(QString *error = nullptr);
 
 // While the synchronisation applies the server's statements on `handle`
 // (inside its write transaction), the triggers record nothing and leave rows

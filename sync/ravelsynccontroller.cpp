@@ -1938,9 +1938,14 @@ bool RavelSyncController::processSyncStart(const QJsonObject &reply)
         const bool dropped = inWriteTransaction(
             [&](QString *err) {
                 m_holdingNamed = true;
-                const bool deleted = deleteAcknowledged(standIns, err);
+                const bool held = holdRows(standIns, err);
                 m_holdingNamed = false;
-                return deleted && LocalChanges::clearStandIns(err);
+                if (!held)
+                    return false;
+                LocalChanges::setApplying(true);
+                const bool dropped = LocalChanges::dropStandIns(err);
+                LocalChanges::setApplying(false);
+                return dropped;
             },
             &error);
         if (!dropped) {

@@ -82,12 +82,19 @@ class TestOneRow : public QObject
     // The key the server gives the next brand it stores.
     qint64 nextServerBrand() { return serverCount("SELECT seq FROM sqlite_sequence WHERE name='brands'") + 1; }
 
-    // Another device of the same user sends its own new brand.
-    bool otherDeviceSends(qint64 key, const QString &title, const QString &created)
+    // Another device of the same user, registered once.
+    int otherDevice()
     {
         static int device = 0;
         if (device == 0)
             device = m_server.registerDevice(QStringLiteral("Other Device"), 1).value("device_id").toInt();
+        return device;
+    }
+
+    // The other device sends its own new brand.
+    bool otherDeviceSends(qint64 key, const QString &title, const QString &created)
+    {
+        const int device = otherDevice();
         const QJsonObject row{{"brand_id", key}, {"title", title}, {"created", created}, {"modified", created}};
         const QJsonObject reply = m_server.postJson(QString(), {{"username", DevServerProcess::AdminUser},
                                                                  {"password", DevServerProcess::AdminPassword},
@@ -181,8 +188,17 @@ private slots:
         addBrand(key, title, at(0));
         const QString sql = QStringLiteral("SELECT COUNT(*) FROM brands WHERE title='%1'").arg(title);
 
-        QVERIFY(m_server.fail(DevServerProcess::ErrorReply, "/brands/"));
+        // The download after the upload loses its first page: the getsync
+        // that follows an upload resets the upload's counters.
+        const QMetaObject::Connection cut = connect(&c, &RavelSyncController::uploadMessageTotalChanged, this,
+                                                    [this](int total) {
+                                                        if (total == 0)
+                                                            m_proxy.arm("POST /syncapi/syncdata/", 0);
+                                                    });
+        const int cuts = m_proxy.cuts();
         QVERIFY(run(c, "syncupload"));
+        disconnect(cut);
+        QCOMPARE(m_proxy.cuts(), cuts + 1);
         QVERIFY(!c.lastOperationSucceeded());
         QCOMPARE(serverCount(sql), 1);
         // In view, and not to be sent again.
@@ -197,47 +213,64 @@ private slots:
         QCOMPARE(number("SELECT COUNT(*) FROM brands"), m_server.rowCount("brands"));
     }
 
-    // A new row went up in a page the server refused (so the device cannot
-    // know it was not stored), or in an upload whose start was refused
-    // (nothing left). Another device's new row then takes the same key on
-    // the server, and this device makes a fresh copy that carries its row.
-    // Neither row is lost, neither is doubled, and the other device's row
-    // is not overwritten.
+    // Another device's new row takes a key on the server that this device
+    // gives its own new row too. This device's upload either stores its row
+    // (under another key) and loses the answer to that page, or is refused
+    // at its start, so that nothing left; then a fresh copy carries the row.
+    // Neither row is lost, doubled or overwritten.
     void carriedRowMeetsAnotherDevicesRow_data()
     {
-        QTest::addColumn<QString>("refused");  // the request of the first upload the server refused
-        QTest::addColumn<bool>("sameSecond");  // both rows created in the same second
-        QTest::addColumn<bool>("settings");    // the settings' copy, else a login's
+        QTest::addColumn<bool>("pageLeft");   // else the upload's start was refused
+        QTest::addColumn<bool>("sameSecond"); // both rows created in the same second
+        QTest::addColumn<bool>("settings");   // the settings' copy, else a login's
         for (const bool settings : {false, true}) {
-            const char *copy = settings ? "settings' copy" : "login's copy";
-            QTest::addRow("page refused, another second, %s", copy) << "syncapi/syncupload/" << false << settings;
-            QTest::addRow("page refused, same second, %s", copy) << "syncapi/syncupload/" << true << settings;
-            QTest::addRow("start refused, same second, %s", copy) << "syncapi/syncupload" << true << settings;
+            const char *copy = settings ? "copy from the settings" : "copy after a login";
+            QTest::addRow("answer to the page lost, another second, %s", copy) << true << false << settings;
+            QTest::addRow("answer to the page lost, same second, %s", copy) << true << true << settings;
+            QTest::addRow("start refused, same second, %s", copy) << false << true << settings;
         }
     }
 
     void carriedRowMeetsAnotherDevicesRow()
     {
-        QFETCH(QString, refused);
+        QFETCH(bool, pageLeft);
         QFETCH(bool, sameSecond);
         QFETCH(bool, settings);
         RavelSyncController c;
         freshDevice(c);
-        const QString ours = QStringLiteral("Carried %1").arg(QTest::currentDataTag());
-        const QString theirs = QStringLiteral("Other device's %1").arg(QTest::currentDataTag());
+        otherDevice();
+        const QString ours = QStringLiteral("Carried, %1").arg(QTest::currentDataTag());
+        const QString theirs = QStringLiteral("From the other device, %1").arg(QTest::currentDataTag());
         const qint64 key = nextServerBrand();
         QVERIFY(number(QStringLiteral("SELECT COUNT(*) FROM brands WHERE brand_id>=%1").arg(key)) == 0);
         const QString created = at(5);
+        const QString theirsCreated = sameSecond ? created : at(3);
         addBrand(key, ours, created);
 
-        QVERIFY(m_server.fail(DevServerProcess::ErrorReply, refused));
+        bool sent = false;
+        QMetaObject::Connection opens;
+        if (pageLeft) {
+            // The other device's row arrives once this sync's download has
+            // passed, as its upload opens; the answer to its page is lost.
+            opens = connect(&c, &RavelSyncController::uploadMessageTotalChanged, this, [&](int total) {
+                if (total > 0 && !sent)
+                    sent = otherDeviceSends(key, theirs, theirsCreated);
+            });
+            m_proxy.arm("POST /syncapi/syncupload/", 0);
+        } else {
+            QVERIFY(m_server.fail(DevServerProcess::ErrorReply, "syncapi/syncupload"));
+        }
         QVERIFY(run(c, "syncupload"));
+        disconnect(opens);
         QVERIFY(!c.lastOperationSucceeded());
-        QVERIFY(otherDeviceSends(key, theirs, sameSecond ? created : at(3)));
+        if (!pageLeft)
+            sent = otherDeviceSends(key, theirs, theirsCreated);
+        QVERIFY(sent);
         QCOMPARE(serverCount(QStringLiteral("SELECT COUNT(*) FROM brands WHERE brand_id=%1 AND title='%2'")
                                  .arg(key)
                                  .arg(theirs)),
                  1);
+        QCOMPARE(serverCount(QStringLiteral("SELECT COUNT(*) FROM brands WHERE title='%1'").arg(ours)), pageLeft ? 1 : 0);
 
         const QString before = SessionState::lastSynced();
         if (settings) {
@@ -247,17 +280,20 @@ private slots:
             // The server's schema changed: the login copies afresh, after an
             // upload it refuses.
             QVERIFY(exec("DROP TABLE countries"));
+            m_server.resetFailures();
             QVERIFY(m_server.fail(DevServerProcess::ErrorReply, "syncapi/syncupload"));
             QVERIFY(run(c, "login"));
             QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
             QVERIFY(m_server.requestPaths().contains("syncapi/getschema"));
         }
-        QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM brands WHERE title='%1'").arg(ours)), 1);
-        // A row a page carried keeps its key; the server's row gave way for
-        // now, and comes again.
-        if (refused.endsWith(QLatin1Char('/')))
-            QCOMPARE(SessionState::lastSynced(), before);
         QCOMPARE(c.unsentCount(), 1);
+        // A row a page carried keeps its key, to be sent again as it was;
+        // the server's row gave way for now, and comes again. A row nothing
+        // carried moves out of the server's row's way.
+        const QString atKey = QStringLiteral("SELECT title FROM brands WHERE brand_id=%1").arg(key);
+        QCOMPARE(SqlTest::scalar(atKey).toString(), pageLeft ? ours : theirs);
+        if (pageLeft)
+            QCOMPARE(SessionState::lastSynced(), before);
 
         for (int sync = 0; sync < 2; ++sync) {
             QVERIFY(run(c, "syncupload"));
@@ -330,6 +366,7 @@ private slots:
         }
 
         QVERIFY(exec("DROP TABLE countries"));
+        m_server.resetFailures();
         m_proxy.arm(request, bytes);
         const int cuts = m_proxy.cuts();
         QVERIFY(run(c, "login"));
