@@ -226,11 +226,12 @@ bool replay(const Entry &e, const Target &t, qint64 *change, QString *error)
             if (number(QStringLiteral("SELECT ") + sameValues(e.table, t.common), {e.key}) > 0)
                 return true;
             // Another row took the key: it is kept for resolveClashes, which
-            // moves ours out of its way and puts it back. A row an upload
-            // that never ended carried may be that row, changed since: ours
-            // keeps its key, so that sending it again updates the stored row,
-            // and the server's row gives way for now, as a download's would:
-            // held back, so that it comes again (Last Sync stays).
+            // moves ours out of its way and puts it back. A row a message
+            // that left the device carried may be stored already (that row,
+            // changed since, or one under another key): ours keeps its key,
+            // so that sending it again reaches the stored row, and the
+            // server's row gives way for now, as a download's would: held
+            // back, so that it comes again (Last Sync stays).
             QStringList quotedValues;
             for (const QString &c : t.current)
                 quotedValues << QStringLiteral("quote(%1)").arg(SyncDatabase::quoted(c));

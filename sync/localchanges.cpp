@@ -84,7 +84,7 @@ QString changedColumns(const QStringList &columns, const QString &before)
 // server row arriving under that key is another row, unless it equals ours
 // in every column (our own upload whose reply went missing); its values are
 // kept for resolveClashes and the local row stays as it is for now. A local
-// insert an unfinished upload carried (inserted=2) may be that server row:
+// insert a message that left the device carried (inserted=2) may be that server row:
 // the server's row is held back and ours keeps its key.
 // An entry also knows which columns the local writes changed (with
 // `columnWise`; else, and for a local insert, all of them): a server row

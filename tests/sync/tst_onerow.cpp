@@ -337,10 +337,12 @@ private slots:
     {
         QTest::addColumn<QByteArray>("request");
         QTest::addColumn<int>("bytes");
+        QTest::addColumn<bool>("lastPage"); // the request is armed as the last page is made
         for (const int bytes : {0, 10}) {
-            QTest::addRow("start, %d bytes", bytes) << QByteArray("POST /syncapi/syncupload ") << bytes;
-            QTest::addRow("first page, %d bytes", bytes) << QByteArray("POST /syncapi/syncupload/") << bytes;
-            QTest::addRow("completion, %d bytes", bytes) << QByteArray("POST /syncapi/synccomplete/") << bytes;
+            QTest::addRow("start, %d bytes", bytes) << QByteArray("POST /syncapi/syncupload ") << bytes << false;
+            QTest::addRow("first page, %d bytes", bytes) << QByteArray("POST /syncapi/syncupload/") << bytes << false;
+            QTest::addRow("last page, %d bytes", bytes) << QByteArray("POST /syncapi/syncupload/") << bytes << true;
+            QTest::addRow("completion, %d bytes", bytes) << QByteArray("POST /syncapi/synccomplete/") << bytes << false;
         }
     }
 
@@ -348,6 +350,7 @@ private slots:
     {
         QFETCH(QByteArray, request);
         QFETCH(int, bytes);
+        QFETCH(bool, lastPage);
         RavelSyncController c;
         freshDevice(c);
         c.setRowsPerMessageLimit(100);
@@ -367,9 +370,18 @@ private slots:
 
         QVERIFY(exec("DROP TABLE countries"));
         m_server.resetFailures();
-        m_proxy.arm(request, bytes);
+        QMetaObject::Connection last;
+        if (lastPage) {
+            last = connect(&c, &RavelSyncController::uploadMessageCurrentChanged, this, [&](int page) {
+                if (page > 1 && page == c.uploadMessageTotal())
+                    m_proxy.arm(request, bytes);
+            });
+        } else {
+            m_proxy.arm(request, bytes);
+        }
         const int cuts = m_proxy.cuts();
         QVERIFY(run(c, "login"));
+        disconnect(last);
         QCOMPARE(m_proxy.cuts(), cuts + 1);
         // Nothing was wiped: the rows wait for the next login.
         QVERIFY(!c.lastOperationSucceeded());
