@@ -158,7 +158,7 @@ public:
 
     // Replies of the single-message path.
     bool processSync(const QJsonObject &reply);
-    bool processCleanCopy(const QJsonObject &reply);
+    bool processCleanCopy(const QJsonObject &reply, bool namedDevice);
     // The success reply of the update check.
     void applyUpdateCheckReply(const QJsonObject &reply);
 

@@ -42,6 +42,8 @@ const char *kTimeFormat = "yyyy-MM-dd HH:mm:ss";
 const char *kEpochProperty = "ravelSessionEpoch";
 const char *kTaskProperty = "ravelTask";
 const char *kSectionProperty = "ravelSection";
+const char *kLeftProperty = "ravelLeft";
+const char *kDeviceProperty = "ravelDevice";
 constexpr int kRequestTimeoutMs = 120000;
 
 const QStringList &permissionLevels()
@@ -110,6 +112,19 @@ QJsonArray unsentRows(const QString &table, int user, qint64 ceiling, bool *ok)
         rows[i] = row;
     }
     return rows;
+}
+
+// The "sync" message `reply` answers has left the device: its new rows
+// keep their keys until a reply is read, since the server knows a row sent
+// again by them. Once per message.
+void markLeft(QNetworkReply *reply)
+{
+    if (reply->property(kTaskProperty).toString() != QLatin1String("sync") || reply->property(kLeftProperty).toBool())
+        return;
+    reply->setProperty(kLeftProperty, true);
+    QString error;
+    if (!LocalChanges::markSending(sentKeys(), &error))
+        qWarning() << "AppSettings: the rows sent could not be marked:" << error;
 }
 
 } // namespace
@@ -197,13 +212,6 @@ void AppSettings::postMessage(const QString &message)
         sentKeys().clear();
         const int user = SessionState::userId();
         const qint64 ceiling = LocalChanges::lastChange();
-        // The new rows keep their keys until a reply is read: the server
-        // knows a row sent again by them.
-        QString markError;
-        if (!LocalChanges::markSending(user, ceiling, &markError)) {
-            replyFailed(tr("The local database could not prepare the changes for sending: %1").arg(markError), false);
-            return;
-        }
         bool read = true;
         for (const QString &table : syncTables())
             syncdata.insert(table, unsentRows(table, user, ceiling, &read));
@@ -253,7 +261,14 @@ void AppSettings::postMessage(const QString &message)
     reply->setProperty(kEpochProperty, SessionState::epoch());
     reply->setProperty(kTaskProperty, message);
     reply->setProperty(kSectionProperty, section);
+    reply->setProperty(kDeviceProperty, SessionState::deviceId());
     connect(reply, &QNetworkReply::uploadProgress, this, &AppSettings::uploadProgress);
+    if (message == QLatin1String("sync")) {
+        connect(reply, &QNetworkReply::uploadProgress, this, [reply](qlonglong sent, qlonglong total) {
+            if (total > 0 && sent >= total)
+                markLeft(reply);
+        });
+    }
     connect(reply, &QNetworkReply::downloadProgress, this, &AppSettings::downloadProgress);
     m_transferClock.restart();
 
@@ -366,6 +381,9 @@ void AppSettings::replyReceived(QNetworkReply *reply)
     if (url == QUrl(m_ravelurl + QStringLiteral("download/windows/latest")))
         return;
 
+    // An answer came: the server read the message.
+    if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+        markLeft(reply);
     if (reply->error() != QNetworkReply::NoError) {
         const QByteArray body = reply->readAll();
         const QString text = reply->property("ravelTooLarge").toBool()
@@ -478,7 +496,9 @@ void AppSettings::replyReceived(QNetworkReply *reply)
 
     bool applied = true;
     if (task == QLatin1String("clean_copy"))
-        applied = processCleanCopy(obj);
+        // The reply's device id is the server's answer; whether the copy
+        // comes from the same server is what the message itself named.
+        applied = processCleanCopy(obj, reply->property(kDeviceProperty).toInt() != 0);
     else if (task == QLatin1String("sync"))
         applied = processSync(obj);
     else
@@ -556,6 +576,9 @@ bool AppSettings::processSync(const QJsonObject &reply)
     if (!LocalChanges::acknowledge(sentChanges(), &ackError))
         return fail(tr("The local changes could not be read: %1").arg(ackError));
     LocalChanges::setApplying(true);
+    // Rows put back after a failed download give way to the server's copies.
+    if (!LocalChanges::dropStandIns(&ackError))
+        return fail(tr("The local changes could not be read: %1").arg(ackError));
 
     // Table and column names from the reply are used only when they name a
     // synchronised table and one of its columns.
@@ -632,7 +655,7 @@ bool AppSettings::processSync(const QJsonObject &reply)
     return true;
 }
 
-bool AppSettings::processCleanCopy(const QJsonObject &reply)
+bool AppSettings::processCleanCopy(const QJsonObject &reply, bool namedDevice)
 {
     qDebug() << "process clean_copy start";
     QString error;
@@ -652,9 +675,9 @@ bool AppSettings::processCleanCopy(const QJsonObject &reply)
     // From the wipe until the rows are in, the database is not ready: an
     // interruption leaves this mark, and the next login copies again.
     const bool wiping = reply.contains(QStringLiteral("dbschema"));
-    // Unsent changes go on after a copy from the same server.
-    if (wiping
-        && !CarriedChanges::stash(RavelSyncController::copyPending(), m_synccontroller->device_id() != 0, &error)) {
+    // Unsent changes go on after a copy from the same server: the message
+    // that asked for it named this device.
+    if (wiping && !CarriedChanges::stash(RavelSyncController::copyPending(), namedDevice, &error)) {
         setErrormsg(tr("The changes not yet sent could not be kept for the fresh copy, so it was not made: %1")
                         .arg(error));
         return false;
@@ -689,6 +712,8 @@ bool AppSettings::processCleanCopy(const QJsonObject &reply)
         RavelSyncController::setCopyPending(false);
         m_synccontroller->reloadSetaside();
     }
-    setLastSyncedValue(QDateTime::currentDateTimeUtc().toString(QString::fromLatin1(kTimeFormat)));
+    // Server rows a carried change kept out come again next time.
+    if (!LocalChanges::takeHeldBack())
+        setLastSyncedValue(QDateTime::currentDateTimeUtc().toString(QString::fromLatin1(kTimeFormat)));
     return true;
 }

@@ -227,9 +227,12 @@ bool replay(const Entry &e, const Target &t, qint64 *change, QString *error)
             if (number(QStringLiteral("SELECT ") + sameValues(e.table, t.common), {e.key}) > 0)
                 return true;
             // Another row took the key: it is kept for resolveClashes, which
-            // moves ours out of its way and puts it back. A row an upload
-            // that never ended carried may be that row, changed since: ours
-            // keeps its key, so that sending it again updates the stored row.
+            // moves ours out of its way and puts it back. A row a message
+            // that left the device carried may be stored already (that row,
+            // changed since, or one under another key): ours keeps its key,
+            // so that sending it again reaches the stored row, and the
+            // server's row gives way for now, as a download's would: held
+            // back, so that it comes again (Last Sync stays).
             QStringList quotedValues;
             for (const QString &c : t.current)
                 quotedValues << QStringLiteral("quote(%1)").arg(SyncDatabase::quoted(c));
@@ -238,6 +241,8 @@ bool replay(const Entry &e, const Target &t, qint64 *change, QString *error)
                                         "SELECT ?, %1, %2 FROM %3 WHERE %1=?")
                              .arg(key, quotedValues.join(QLatin1String("||','||")), table),
                          {e.table, e.key}, error))
+                || (e.inserted != 1
+                    && !run(QStringLiteral("UPDATE ravel_localstate SET heldback=1 WHERE state_id=1"), {}, error))
                 || !run(QStringLiteral("UPDATE ravel_localstate SET applying=1 WHERE state_id=1"), {}, error)
                 || !run(QStringLiteral("DELETE FROM %1 WHERE %2=?").arg(table, key), {e.key}, error)
                 || !run(QStringLiteral("UPDATE ravel_localstate SET applying=0 WHERE state_id=1"), {}, error))

@@ -12,7 +12,9 @@
 // - a local insert whose key a server row now holds moves to a free key,
 //   with the unsent rows that refer to it (LocalChanges::resolveClashes);
 //   one the server holds as it is here (its upload went through, the reply
-//   did not) is not made again.
+//   did not) is not made again; one a page of an unfinished upload carried
+//   keeps its key over the server's row, which is held back
+//   (LocalChanges::takeHeldBack, read after restore) and comes again.
 // Columns the new schema lacks are dropped, and so are tables it lacks. An
 // interaction (which travels with its products) is not carried. The kept
 // copy of the old database (Database::keepBackup) still holds everything.

@@ -26,6 +26,7 @@ const char *kClashes = "ravel_localclashes";
 const char *kMerges = "ravel_localmerges";
 const char *kOriginals = "ravel_localoriginals";
 const char *kSetAside = "ravel_localsetaside";
+const char *kStandIns = "ravel_localstandins";
 const char *kTriggerPrefix = "ravel_lc_";
 const char *kNever = "0000-00-00 00:00:00";
 // A server write skipped for a row with an unsent change: marked, so that
@@ -84,7 +85,7 @@ QString changedColumns(const QStringList &columns, const QString &before)
 // server row arriving under that key is another row, unless it equals ours
 // in every column (our own upload whose reply went missing); its values are
 // kept for resolveClashes and the local row stays as it is for now. A local
-// insert an unfinished upload carried (inserted=2) may be that server row:
+// insert a message that left the device carried (inserted=2) may be that server row:
 // the server's row is held back and ours keeps its key.
 // An entry also knows which columns the local writes changed (with
 // `columnWise`; else, and for a local insert, all of them): a server row
@@ -329,7 +330,8 @@ bool isLocalTable(const QString &name)
            || name.compare(QLatin1String(kClashes), Qt::CaseInsensitive) == 0
            || name.compare(QLatin1String(kMerges), Qt::CaseInsensitive) == 0
            || name.compare(QLatin1String(kOriginals), Qt::CaseInsensitive) == 0
-           || name.compare(QLatin1String(kSetAside), Qt::CaseInsensitive) == 0;
+           || name.compare(QLatin1String(kSetAside), Qt::CaseInsensitive) == 0
+           || name.compare(QLatin1String(kStandIns), Qt::CaseInsensitive) == 0;
 }
 
 const QStringList &trackedTables()
@@ -343,7 +345,8 @@ bool active()
     QSqlQuery q(db);
     return q.exec(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='trigger' AND name LIKE 'ravel\\_lc\\_%' "
                                  "ESCAPE '\\' LIMIT 1"))
-           && q.next() && tableExists(db, QLatin1String(kChanges)) && tableExists(db, QLatin1String(kSetAside));
+           && q.next() && tableExists(db, QLatin1String(kChanges)) && tableExists(db, QLatin1String(kSetAside))
+           && tableExists(db, QLatin1String(kStandIns));
 }
 
 bool ensure(const QString &seedSince, QString *error)
@@ -388,6 +391,10 @@ bool ensure(const QString &seedSince, QString *error)
               && exec(db,
                       QStringLiteral("CREATE TABLE IF NOT EXISTS ravel_localsetaside (change_id INTEGER PRIMARY KEY, "
                                      "tablename TEXT NOT NULL, rowkey INTEGER NOT NULL, reason TEXT NOT NULL)"),
+                      {}, &failure)
+              && exec(db,
+                      QStringLiteral("CREATE TABLE IF NOT EXISTS ravel_localstandins (tablename TEXT NOT NULL, "
+                                     "rowkey INTEGER NOT NULL, UNIQUE (tablename, rowkey))"),
                       {}, &failure)
               && upgrade(db, &failure)
               && exec(db, QStringLiteral("INSERT OR IGNORE INTO ravel_localstate (state_id) VALUES (1)"), {}, &failure)
@@ -564,25 +571,80 @@ bool acknowledge(const QList<qint64> &changeIds, QString *error, int *removed)
     return true;
 }
 
-bool markSending(int userId, qint64 ceiling, QString *error)
+bool markSending(const QHash<QString, QList<qint64>> &rows, QString *error)
 {
-    // inserted: 1 a local insert, 2 one an upload carried (the clash rule
-    // leaves it in place; the triggers carry the mark through later writes).
-    QSqlQuery q(QSqlDatabase::database());
-    if (!q.prepare(QStringLiteral("UPDATE ravel_localchanges SET inserted=2 WHERE inserted=1 AND author IN (0, ?) "
-                                  "AND change_id<=? AND change_id NOT IN (SELECT change_id FROM ravel_localsetaside)"))) {
-        if (error)
-            *error = q.lastError().text();
-        return false;
-    }
-    q.addBindValue(userId);
-    q.addBindValue(ceiling);
-    if (!q.exec()) {
-        if (error)
-            *error = q.lastError().text();
-        return false;
+    // inserted: 1 a local insert, 2 one a page that left the device carried
+    // (the clash rule leaves it in place; the triggers carry the mark
+    // through later writes).
+    QSqlDatabase db = QSqlDatabase::database();
+    for (auto it = rows.constBegin(); it != rows.constEnd(); ++it) {
+        if (!it.value().isEmpty()
+            && !exec(db,
+                     QStringLiteral("UPDATE ravel_localchanges SET inserted=2 WHERE inserted=1 AND tablename=? AND "
+                                    "rowkey IN (SELECT value FROM json_each(?))"),
+                     {it.key(), SyncDatabase::keyArray(it.value())}, error))
+            return false;
     }
     return true;
+}
+
+bool markStandIns(const QString &table, const QList<qint64> &keys, QString *error)
+{
+    if (keys.isEmpty())
+        return true;
+    QSqlDatabase db = QSqlDatabase::database();
+    return exec(db,
+                QStringLiteral("INSERT OR IGNORE INTO ravel_localstandins (tablename, rowkey) SELECT ?, value FROM "
+                               "json_each(?)"),
+                {table, SyncDatabase::keyArray(keys)}, error);
+}
+
+QHash<QString, QSet<qint64>> standIns(bool *ok)
+{
+    QHash<QString, QSet<qint64>> out;
+    QSqlQuery q(QSqlDatabase::database());
+    // A row changed here since is the user's: it stays and goes up.
+    const bool read = q.exec(QStringLiteral("SELECT s.tablename, s.rowkey FROM ravel_localstandins s WHERE NOT "
+                                            "EXISTS (SELECT 1 FROM ravel_localchanges c WHERE c.tablename=s.tablename "
+                                            "AND c.rowkey=s.rowkey)"));
+    while (read && q.next()) {
+        const QString table = q.value(0).toString();
+        // Names from the record, which only the synchronisation writes.
+        if (trackedTables().contains(table))
+            out[table].insert(q.value(1).toLongLong());
+    }
+    if (ok) {
+        QSqlDatabase db = QSqlDatabase::database();
+        *ok = read || !tableExists(db, QLatin1String(kStandIns));
+    }
+    return out;
+}
+
+bool dropStandIns(QString *error)
+{
+    bool read = true;
+    const QHash<QString, QSet<qint64>> rows = standIns(&read);
+    if (!read) {
+        if (error)
+            *error = QStringLiteral("the rows put back could not be read");
+        return false;
+    }
+    QSqlDatabase db = QSqlDatabase::database();
+    for (auto it = rows.constBegin(); it != rows.constEnd(); ++it) {
+        const QString ids = SyncDatabase::keyArray(it.value());
+        if (!exec(db,
+                  QStringLiteral("DELETE FROM %1 WHERE %2 IN (SELECT value FROM json_each(?))")
+                      .arg(SyncDatabase::quoted(it.key()), SyncDatabase::quoted(SyncDatabase::keyColumn(it.key()))),
+                  {ids}, error))
+            return false;
+        if (it.key() == QLatin1String("interactions")
+            && !exec(db, QStringLiteral("DELETE FROM interactionproducts WHERE interaction_id IN (SELECT value FROM "
+                                        "json_each(?))"),
+                     {ids}, error))
+            return false;
+    }
+    return !tableExists(db, QLatin1String(kStandIns))
+           || exec(db, QStringLiteral("DELETE FROM ravel_localstandins"), {}, error);
 }
 
 bool acknowledgeInserts(const QString &table, const QList<qint64> &keys, QString *error)

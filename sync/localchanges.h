@@ -9,7 +9,7 @@
 // again since they were sent. An entry also knows whether its row is a
 // local insert the server has not acknowledged: when a server row arrives
 // under that key, the local row moves to a free key (resolveClashes), unless
-// an upload that never ended may have stored it (markSending). And
+// a message that left the device may have stored it (markSending). And
 // it knows which columns the local writes changed since the last upload the
 // server took: when the server's version of such a row arrives, the row
 // takes the server's values of the other columns (resolveClashes) and goes
@@ -21,6 +21,7 @@
 #include <QHash>
 #include <QList>
 #include <QPair>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -72,17 +73,33 @@ qint64 lastChange();
 // on the default connection.
 bool acknowledge(const QList<qint64> &changeIds, QString *error = nullptr, int *removed = nullptr);
 
-// The local inserts that `userId` uploads, up to change `ceiling` and not
-// set aside, are about to go up: from now until an upload's completion is
-// heard they keep their keys, since the server may have stored them
-// already and knows a row sent again only by its local key and creation
-// stamp. A server row arriving under such a key is held back, never moved
-// aside for. Default connection.
-bool markSending(int userId, qint64 ceiling, QString *error = nullptr);
+// The rows `rows` (keys by table) left the device in a message: from now
+// until an upload's completion is heard, those of them that are local
+// inserts keep their keys, since the server may have stored them already
+// and knows a row sent again only by its local key and creation stamp. A
+// server row arriving under such a key is held back, never moved aside for.
+// A local insert no message carried yet is moved aside as any. Default
+// connection.
+bool markSending(const QHash<QString, QList<qint64>> &rows, QString *error = nullptr);
 
 // The server took the sent rows `keys` of `table`: rows changed again since
 // keep their entries, but are no longer local inserts. Default connection.
 bool acknowledgeInserts(const QString &table, const QList<qint64> &keys, QString *error = nullptr);
+
+// Rows the server confirmed it took, put back after the download of its
+// copies failed: they stand in for those copies, which may come under other
+// keys, are never sent, and go when the next download starts (where it
+// fails too, they are put back again). A stand-in changed here since is an
+// ordinary change and stays.
+// Marks rows of `table` as stand-ins. Default connection, inside the
+// caller's transaction.
+bool markStandIns(const QString &table, const QList<qint64> &keys, QString *error = nullptr);
+// The stand-ins not changed since, by table; *ok false when unreadable.
+QHash<QString, QSet<qint64>> standIns(bool *ok = nullptr);
+// Deletes the stand-ins not changed since and forgets every stand-in, as a
+// download starts: the server's copies come with it. Default connection,
+// inside the caller's transaction, while applying (setApplying).
+bool dropStandIns(QString *error = nullptr);
 
 // While the synchronisation applies the server's statements on `handle`
 // (inside its write transaction), the triggers record nothing and leave rows

@@ -399,6 +399,7 @@ void RavelSyncController::performOperation(const QString &operation, int primary
     // A new operation starts with a clean slate: nothing inherited from an
     // upload that ended early.
     m_failed = false;
+    m_answerLost = false;
     m_rowsCounted = false;
     m_uploadComplete = false;
     m_lastRequestWasPage = false;
@@ -582,6 +583,15 @@ void RavelSyncController::endOperation()
         }
     }
 
+    // An upload whose answer was lost may have been stored in part: its
+    // rows stay as they are, to be sent again and stored once by the next
+    // login's upload, before anything is wiped.
+    if (m_copyAfterUpload && m_answerLost && !m_uploadComplete) {
+        m_copyAfterUpload = false;
+        qWarning() << "RavelSyncController: the upload before the clean copy lost an answer; no copy made";
+        setErrormsg(m_errormsg + QStringLiteral(". The changes not yet sent stay on this device: log in again to "
+                                                "send them before the fresh copy."));
+    }
     if (m_copyAfterUpload) {
         // The login's clean copy follows the upload of this device's rows.
         m_copyAfterUpload = false;
@@ -631,8 +641,11 @@ void RavelSyncController::endOperation()
             QString carried;
             if (LocalChanges::ensure(QString(), &error)
                 && CarriedChanges::restore(m_device_id, &error, nullptr, &carried)) {
-                // The copy is complete: the database is ready.
+                // The copy is complete: the database is ready. Server rows
+                // a carried change kept out come again with the next download.
                 setCopyPending(false);
+                if (LocalChanges::takeHeldBack())
+                    m_rowsHeldBack = true;
                 reloadSetaside();
                 if (m_noticemsg.startsWith(QLatin1String(kCopyAgainNotice)))
                     setNoticemsg(QString());
@@ -753,6 +766,7 @@ void RavelSyncController::startNextDownload()
     // What a request carries is made here; should making it fail, nothing
     // of it leaves the device.
     const bool failedBefore = m_failed;
+    m_leaving.clear();
     if (m_operation == QLatin1String("sync")) {
         // Only the first message's rows are taken; later ones repeat them.
         message.insert(QStringLiteral("syncdata"), changedRows(text.endsWith(QLatin1String("syncapi/sync/start"))));
@@ -880,12 +894,6 @@ QJsonObject RavelSyncController::changedRows(bool taken)
         m_uploadCeiling = LocalChanges::lastChange();
         const QString setAside = setAsideRefused();
         noticeUpload(setAside.isEmpty() ? QStringList() : QStringList{setAside});
-        QString error;
-        if (!LocalChanges::markSending(m_uploader, m_uploadCeiling, &error)) {
-            m_rowsCounted = false;
-            fail(QStringLiteral("Database Error: ") + error);
-            return QJsonObject();
-        }
     }
     QJsonObject syncdata;
     bool ok = true;
@@ -918,8 +926,6 @@ void RavelSyncController::addRowCount(QJsonObject &message)
     m_uploader = m_user_id;
     m_uploadCeiling = LocalChanges::lastChange();
     const QString setAside = setAsideRefused();
-    QString markError;
-    const bool marked = LocalChanges::markSending(m_uploader, m_uploadCeiling, &markError);
 
     const int estimateSize = m_rowsPerMessageLimit >= 1 ? m_rowsPerMessageLimit : uploadPageSize();
     QJsonObject dbtotals;
@@ -947,11 +953,9 @@ void RavelSyncController::addRowCount(QJsonObject &message)
         m_pendingdata.insert(table, Pending{0, count});
         setUploadMessageTotal(m_uploadMessageTotal + pages);
     }
-    m_rowsCounted = ok && marked;
+    m_rowsCounted = ok;
     if (!ok)
         fail(QStringLiteral("Database Error: the local changes could not be counted"));
-    else if (!marked)
-        fail(QStringLiteral("Database Error: ") + markError);
     // Other users' changes stay here until they log in.
     QStringList notice;
     if (!setAside.isEmpty())
@@ -1053,8 +1057,10 @@ void RavelSyncController::addDiscrepancyPage(QJsonObject &message, const QUrl &u
                 for (const QJsonValue &r : reasons) {
                     const qint64 key = r.toObject().value(QStringLiteral("stockinventorydiscrepancy_id")).toVariant().toLongLong();
                     const qint64 change = LocalChanges::changeOf(QStringLiteral("stockinventorydiscrepancies"), key);
-                    if (change > 0)
+                    if (change > 0) {
                         m_sentRows[QStringLiteral("stockinventorydiscrepancies")].insert(key, change);
+                        m_leaving[QStringLiteral("stockinventorydiscrepancies")].append(key);
+                    }
                 }
                 entry.insert(QStringLiteral("reasons"), reasons);
                 discrepancies.append(entry);
@@ -1105,6 +1111,7 @@ QJsonArray RavelSyncController::unsentRows(const QString &table, qint64 after, i
         const qint64 id = rowKey(row, key);
         if (sent) {
             sent->insert(id, change);
+            m_leaving[table].append(id);
             m_pageLastKey.insert(table, id);
         }
         rows[i] = row;
@@ -1180,8 +1187,11 @@ QByteArray RavelSyncController::pageText(const QString &table, qint64 after, int
     if (!page.ok && ok)
         *ok = false;
     QHash<qint64, qint64> &sent = m_sentRows[table];
-    for (auto it = page.sent.constBegin(); it != page.sent.constEnd(); ++it)
+    QList<qint64> &leaving = m_leaving[table];
+    for (auto it = page.sent.constBegin(); it != page.sent.constEnd(); ++it) {
         sent.insert(it.key(), it.value());
+        leaving.append(it.key());
+    }
     if (page.rows > 0)
         m_pageLastKey.insert(table, page.lastKey);
     // A full page is likely followed by another: it is read once this one
@@ -1349,6 +1359,8 @@ bool RavelSyncController::holdRows(const QHash<QString, QSet<qint64>> &keys, QSt
 // Puts back, after an operation that failed, the held rows whose server
 // copies did not come: those whose keys are free, unless the server may have
 // sent them under new keys (it named them, and pages of their table came).
+// The server holds each of them, perhaps under another key: they are put
+// back as stand-ins for its copies (LocalChanges::standIns).
 void RavelSyncController::restoreHeldRows()
 {
     const QHash<QString, HeldRows> held = std::exchange(m_heldRows, {});
@@ -1357,6 +1369,7 @@ void RavelSyncController::restoreHeldRows()
     sqlite3 *handle = Database::handleOf(QSqlDatabase::database());
     if (m_failed && !held.isEmpty()) {
         QVector<SyncDatabase::Statement> batch;
+        QHash<QString, QList<qint64>> standIns;
         int count = 0;
         for (auto t = held.constBegin(); t != held.constEnd(); ++t) {
             if (t->store.isEmpty())
@@ -1381,6 +1394,7 @@ void RavelSyncController::restoreHeldRows()
             if (putBack.isEmpty())
                 continue;
             const QString ids = SyncDatabase::keyArray(putBack);
+            standIns.insert(t.key(), putBack);
             batch.append(SyncDatabase::Statement{
                 QStringLiteral("INSERT INTO main.%1 (%2) SELECT %3 FROM temp.%4 h WHERE h.%5 IN (SELECT value FROM "
                                "json_each(?)) AND NOT EXISTS (SELECT 1 FROM main.%1 r WHERE r.%5=h.%5)")
@@ -1398,7 +1412,19 @@ void RavelSyncController::restoreHeldRows()
         QString error;
         if (batch.isEmpty())
             qDebug() << "RavelSyncController: no kept row to put back";
-        else if (SyncDatabase::run(batch, true, SyncDatabase::Scope::Data, &error))
+        // The server took them: they stand in for its copies until the next
+        // download, never go up and never count as its rows.
+        else if (inWriteTransaction(
+                     [&](QString *err) {
+                         if (!SyncDatabase::run(batch, false, SyncDatabase::Scope::Data, err))
+                             return false;
+                         for (auto it = standIns.constBegin(); it != standIns.constEnd(); ++it) {
+                             if (!LocalChanges::markStandIns(it.key(), it.value(), err))
+                                 return false;
+                         }
+                         return true;
+                     },
+                     &error))
             qWarning() << "RavelSyncController: put back" << count << "rows whose server copies did not arrive";
         else
             qWarning() << "RavelSyncController: rows whose server copies did not arrive could not be put back:" << error;
@@ -1549,8 +1575,21 @@ void RavelSyncController::uploadProgress(qlonglong bytesSent, qlonglong bytesSen
 {
     qDebug() << "uploadProgress:" << bytesSent;
     processProgress(bytesSent, bytesSentTotal, true);
-    if (bytesSentTotal > 0 && bytesSent >= bytesSentTotal && sender() == m_reply)
+    if (bytesSentTotal > 0 && bytesSent >= bytesSentTotal && sender() == m_reply) {
+        markLeft();
         readNextPage();
+    }
+}
+
+// The rows of the message in flight have left the device: the server may
+// store them from now on, under the keys they carry.
+void RavelSyncController::markLeft()
+{
+    if (m_leaving.isEmpty())
+        return;
+    QString error;
+    if (!LocalChanges::markSending(std::exchange(m_leaving, {}), &error))
+        fail(QStringLiteral("Database Error: the rows sent could not be marked: ") + error);
 }
 
 void RavelSyncController::downloadProgress(qlonglong bytesReceived, qlonglong bytesReceivedTotal)
@@ -1600,6 +1639,10 @@ void RavelSyncController::downloadFinished()
     m_timeout->stop();
     m_deadline->stop();
     qDebug() << "RavelSyncController::downloadFinished called";
+    // An answer came: the server read the request.
+    if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+        markLeft();
+    m_leaving.clear();
     replyReceived(reply);
     m_reply = nullptr;
     reply->deleteLater();
@@ -1656,6 +1699,7 @@ void RavelSyncController::replyReceived(QNetworkReply *reply)
                      .arg(m_requestTimeout / 1000.0, 0, 'g', 3));
         else
             fail(QStringLiteral("Network Error: ") + reply->errorString());
+        m_answerLost = true;
         return;
     }
 
@@ -1664,6 +1708,7 @@ void RavelSyncController::replyReceived(QNetworkReply *reply)
     if (!GzipFraming::readReply(reply, &body, &inflateError, GzipFraming::maxPageReply)) {
         qDebug() << "Error occured (gzip): " << inflateError << " => " << LogSafe::redacted(m_replyUrl);
         fail(QStringLiteral("Message Error: ") + inflateError);
+        m_answerLost = true;
         return;
     }
     // Diagnostics only: with the debug output off, no copy of every page.
@@ -1948,6 +1993,35 @@ bool RavelSyncController::processSyncStart(const QJsonObject &reply)
             return false;
         }
         m_sentRows.clear();
+    }
+    // Rows put back after an earlier download failed stand in for the
+    // server's copies, which this download brings (Last Sync has not moved
+    // since): they go now, and come back as they were should it fail too.
+    bool read = true;
+    const QHash<QString, QSet<qint64>> standIns = LocalChanges::standIns(&read);
+    if (!read) {
+        fail(QStringLiteral("Database Error: the rows put back could not be read"));
+        return false;
+    }
+    if (!standIns.isEmpty()) {
+        QString error;
+        const bool dropped = inWriteTransaction(
+            [&](QString *err) {
+                m_holdingNamed = true;
+                const bool held = holdRows(standIns, err);
+                m_holdingNamed = false;
+                if (!held)
+                    return false;
+                LocalChanges::setApplying(true);
+                const bool dropped = LocalChanges::dropStandIns(err);
+                LocalChanges::setApplying(false);
+                return dropped;
+            },
+            &error);
+        if (!dropped) {
+            fail(QStringLiteral("Database Error: ") + error);
+            return false;
+        }
     }
     if (reply.contains(QLatin1String("dbrequests")))
         queuePages(reply.value(QLatin1String("dbrequests")).toArray());

@@ -285,6 +285,7 @@ private:
     bool applyServerDeletions(const QList<DeleteEntry> &entries);
     bool holdRows(const QHash<QString, QSet<qint64>> &keys, QString *error);
     void restoreHeldRows();
+    void markLeft();
     void requestDeadlinePassed();
 
     // Local changes made while an operation runs. A row changed after the
@@ -371,6 +372,7 @@ private:
 
     // State of the running operation.
     bool m_failed = false;          // an error reply, network error or refused statement
+    bool m_answerLost = false;      // a request's answer never arrived whole: the server's state is unknown
     bool m_rowsCounted = false;     // the upload counted every changed row
     bool m_uploadComplete = false;  // ... and the server confirmed all of them
     bool m_lastRequestWasPage = false;
@@ -378,6 +380,7 @@ private:
     bool m_uploadedRowsDeleted = false; // rows the server took were deleted here at its word
     bool m_getsyncSent = false;         // the download of the server's copies has been asked for
     QHash<QString, QHash<qint64, qint64>> m_sentRows; // table -> key -> change number of the row as sent
+    QHash<QString, QList<qint64>> m_leaving;          // table -> keys of the message in flight, until it has left
     qint64 m_uploadCeiling = 0;                        // the upload takes changes up to this number
     QHash<QString, qint64> m_pageCursor;               // table -> last key the server confirmed
     // The rows of the page being sent, as text: written into the message as

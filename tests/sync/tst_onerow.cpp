@@ -1,0 +1,440 @@
+// One row stays one row between this device, another device and the local
+// server: rows the server confirmed while the download of its copies
+// failed, new rows carried across a fresh copy over another device's row
+// under the same key, a new row whose upload lost its answer before any page
+// left, a fresh copy from another server, and the upload before a login's
+// fresh copy losing an answer.
+#include "app/appsettings.h"
+#include "app/core/database.h"
+#include "app/core/sessionstate.h"
+#include "sync/ravelsynccontroller.h"
+#include "common/cuttingproxy.h"
+#include "common/devserverprocess.h"
+#include "common/syncoperation.h"
+#include "common/sqlhelpers.h"
+#include "common/testenv.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+using SqlTest::exec;
+using SqlTest::number;
+
+namespace {
+
+QString at(int secondsAgo)
+{
+    return QDateTime::currentDateTimeUtc().addSecs(-secondsAgo).toString("yyyy-MM-dd HH:mm:ss");
+}
+
+} // namespace
+
+class TestOneRow : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    DevServerProcess m_server;
+    CuttingProxy m_proxy;
+    AppSettings *m_app = nullptr;
+
+    static QSettings store() { return QSettings(QStringLiteral("Merovant"), QStringLiteral("Ravel")); }
+
+    void setLastSynced(const QString &time)
+    {
+        store().setValue("lastSynced", time);
+        m_app->loadSettings();
+    }
+
+    bool run(RavelSyncController &c, const QString &operation) { return runSyncOperation(c, operation); }
+
+    // A fresh device through the proxy; lastSynced follows each operation
+    // that succeeded and held nothing back, as the login steps do.
+    void freshDevice(RavelSyncController &c)
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::database();
+            db.close();
+            QFile::remove("ravel.rvd");
+            QFile::remove("ravel.rvd.carried");
+            QVERIFY(db.open());
+        }
+        setLastSynced("0000-00-00 00:00:00");
+        connect(&c, &RavelSyncController::databaseDownloadComplete, this, [this, &c] {
+            if (c.lastOperationSucceeded() && !c.rowsHeldBack())
+                setLastSynced(c.operationStarted().toUTC().toString("yyyy-MM-dd HH:mm:ss"));
+        });
+        c.setUsername(DevServerProcess::AdminUser);
+        c.setPassword(DevServerProcess::AdminPassword);
+        QVERIFY(run(c, "login"));
+        QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
+    }
+
+    int serverCount(const QString &sql) { return m_server.storeRows(sql).value(0).toInt(); }
+
+    // The key the server gives the next brand it stores.
+    qint64 nextServerBrand() { return serverCount("SELECT seq FROM sqlite_sequence WHERE name='brands'") + 1; }
+
+    // Another device of the same user, registered once.
+    int otherDevice()
+    {
+        static int device = 0;
+        if (device == 0)
+            device = m_server.registerDevice(QStringLiteral("Other Device"), 1).value("device_id").toInt();
+        return device;
+    }
+
+    // The other device sends its own new brand.
+    bool otherDeviceSends(qint64 key, const QString &title, const QString &created)
+    {
+        const int device = otherDevice();
+        const QJsonObject row{{"brand_id", key}, {"title", title}, {"created", created}, {"modified", created}};
+        const QJsonObject reply = m_server.postJson(QString(), {{"username", DevServerProcess::AdminUser},
+                                                                 {"password", DevServerProcess::AdminPassword},
+                                                                 {"device_id", device},
+                                                                 {"task", "sync"},
+                                                                 {"lastsyncdate", at(0)},
+                                                                 {"thissyncdate", at(0)},
+                                                                 {"syncdata", QJsonObject{{"brands", QJsonArray{row}}}}});
+        return reply.value("result").toString() == "success";
+    }
+
+    void addBrand(qint64 key, const QString &title, const QString &created)
+    {
+        QVERIFY(exec(QStringLiteral("INSERT INTO brands (brand_id, title, created, modified) VALUES (%1, '%2', '%3', '%3')")
+                         .arg(key)
+                         .arg(title, created)));
+    }
+
+    // Each title once on the server and once here, under the server's key.
+    void eachOnceEverywhere(const QStringList &titles)
+    {
+        for (const QString &title : titles) {
+            const QString sql = QStringLiteral("SELECT COUNT(*) FROM brands WHERE title='%1'").arg(title);
+            QVERIFY2(serverCount(sql) == 1, qPrintable(title + ": " + QString::number(serverCount(sql)) + " on the server"));
+            QVERIFY2(number(sql) == 1, qPrintable(title + ": " + QString::number(number(sql)) + " here"));
+            const QString key = QStringLiteral("SELECT brand_id FROM brands WHERE title='%1'").arg(title);
+            QCOMPARE(number(key), serverCount(key));
+        }
+    }
+
+    // The settings' fresh copy: one message, answered with the whole database.
+    void settingsCopy(RavelSyncController &c)
+    {
+        m_app->setMultipartsync(false);
+        m_app->setUsername(DevServerProcess::AdminUser);
+        m_app->setPassword(DevServerProcess::AdminPassword);
+        m_app->setUser_id(c.user_id());
+        m_app->setDevice_id(c.device_id());
+        m_app->setLoggedIn(true);
+        m_app->postMessage("clean_copy");
+        QTRY_VERIFY_WITH_TIMEOUT(!m_app->isSyncing() && !m_app->isWaiting(), 120000);
+        m_app->setMultipartsync(true);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (!DevServerProcess::available())
+            QSKIP("the local server is not built");
+        QVERIFY(m_dir.isValid());
+        QVERIFY2(m_server.start(m_dir.path(), {"--demo-products", "40", "--iterations", "1000"}),
+                 qPrintable(m_server.errorString() + m_server.output()));
+        QVERIFY(m_proxy.listen(quint16(m_server.port())));
+        TestEnv::clearSettings();
+        store().setValue("ravelurl", m_proxy.baseUrl());
+        m_app = new AppSettings;
+        QVERIFY(Database::openDefault() || QSqlDatabase::database().isOpen());
+    }
+
+    void init()
+    {
+        m_proxy.disarm();
+        m_server.resetFailures();
+    }
+
+    void cleanupTestCase()
+    {
+        delete m_app;
+        m_server.stop();
+    }
+
+    // The server stores a new row, names it in the completion, and the
+    // download of its copy fails. The row stays in view, and once the next
+    // download brings the server's copy there is one row, whichever key the
+    // server gave it.
+    void confirmedRowWhoseCopyFailedToArrive_data()
+    {
+        QTest::addColumn<int>("gap"); // ids the server used up since the device's copy
+        QTest::newRow("the server keeps the key") << 0;
+        QTest::newRow("the server's ids run ahead") << 50;
+    }
+
+    void confirmedRowWhoseCopyFailedToArrive()
+    {
+        QFETCH(int, gap);
+        RavelSyncController c;
+        freshDevice(c);
+        const qint64 key = number("SELECT MAX(brand_id) FROM brands") + 1;
+        QVERIFY(m_server.storeExec("UPDATE sqlite_sequence SET seq=seq+? WHERE name='brands'", {gap}));
+        const QString title = QStringLiteral("Confirmed, copy lost %1").arg(gap);
+        addBrand(key, title, at(0));
+        const QString sql = QStringLiteral("SELECT COUNT(*) FROM brands WHERE title='%1'").arg(title);
+
+        // The download after the upload loses its first page: the getsync
+        // that follows an upload resets the upload's counters.
+        const QMetaObject::Connection cut = connect(&c, &RavelSyncController::uploadMessageTotalChanged, this,
+                                                    [this](int total) {
+                                                        if (total == 0)
+                                                            m_proxy.arm("POST /syncapi/syncdata/", 0);
+                                                    });
+        const int cuts = m_proxy.cuts();
+        QVERIFY(run(c, "syncupload"));
+        disconnect(cut);
+        QCOMPARE(m_proxy.cuts(), cuts + 1);
+        QVERIFY(!c.lastOperationSucceeded());
+        QCOMPARE(serverCount(sql), 1);
+        // In view, and not to be sent again.
+        QCOMPARE(number(sql), 1);
+        QCOMPARE(c.unsentCount(), 0);
+
+        for (int sync = 0; sync < 2; ++sync) {
+            QVERIFY(run(c, "syncupload"));
+            QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
+        }
+        eachOnceEverywhere({title});
+        QCOMPARE(number("SELECT COUNT(*) FROM brands"), m_server.rowCount("brands"));
+    }
+
+    // Another device's new row takes a key on the server that this device
+    // gives its own new row too. This device's upload either stores its row
+    // (under another key) and loses the answer to that page, or is refused
+    // at its start, so that nothing left; then a fresh copy carries the row.
+    // Neither row is lost, doubled or overwritten.
+    void carriedRowMeetsAnotherDevicesRow_data()
+    {
+        QTest::addColumn<bool>("pageLeft");   // else the upload's start was refused
+        QTest::addColumn<bool>("sameSecond"); // both rows created in the same second
+        QTest::addColumn<bool>("settings");   // the settings' copy, else a login's
+        for (const bool settings : {false, true}) {
+            const char *copy = settings ? "copy from the settings" : "copy after a login";
+            QTest::addRow("answer to the page lost, another second, %s", copy) << true << false << settings;
+            QTest::addRow("answer to the page lost, same second, %s", copy) << true << true << settings;
+            QTest::addRow("start refused, same second, %s", copy) << false << true << settings;
+        }
+    }
+
+    void carriedRowMeetsAnotherDevicesRow()
+    {
+        QFETCH(bool, pageLeft);
+        QFETCH(bool, sameSecond);
+        QFETCH(bool, settings);
+        RavelSyncController c;
+        freshDevice(c);
+        otherDevice();
+        const QString ours = QStringLiteral("Carried, %1").arg(QTest::currentDataTag());
+        const QString theirs = QStringLiteral("From the other device, %1").arg(QTest::currentDataTag());
+        const qint64 key = nextServerBrand();
+        QVERIFY(number(QStringLiteral("SELECT COUNT(*) FROM brands WHERE brand_id>=%1").arg(key)) == 0);
+        const QString created = at(5);
+        const QString theirsCreated = sameSecond ? created : at(3);
+        addBrand(key, ours, created);
+
+        bool sent = false;
+        QMetaObject::Connection opens;
+        if (pageLeft) {
+            // The other device's row arrives once this sync's download has
+            // passed, as its upload opens; the answer to its page is lost.
+            opens = connect(&c, &RavelSyncController::uploadMessageTotalChanged, this, [&](int total) {
+                if (total > 0 && !sent)
+                    sent = otherDeviceSends(key, theirs, theirsCreated);
+            });
+            m_proxy.arm("POST /syncapi/syncupload/", 0);
+        } else {
+            QVERIFY(m_server.fail(DevServerProcess::ErrorReply, "syncapi/syncupload"));
+        }
+        QVERIFY(run(c, "syncupload"));
+        disconnect(opens);
+        QVERIFY(!c.lastOperationSucceeded());
+        if (!pageLeft)
+            sent = otherDeviceSends(key, theirs, theirsCreated);
+        QVERIFY(sent);
+        QCOMPARE(serverCount(QStringLiteral("SELECT COUNT(*) FROM brands WHERE brand_id=%1 AND title='%2'")
+                                 .arg(key)
+                                 .arg(theirs)),
+                 1);
+        QCOMPARE(serverCount(QStringLiteral("SELECT COUNT(*) FROM brands WHERE title='%1'").arg(ours)), pageLeft ? 1 : 0);
+
+        const QString before = SessionState::lastSynced();
+        if (settings) {
+            settingsCopy(c);
+            QVERIFY2(m_app->errormsg().isEmpty(), qPrintable(m_app->errormsg()));
+        } else {
+            // The server's schema changed: the login copies afresh, after an
+            // upload it refuses.
+            QVERIFY(exec("DROP TABLE countries"));
+            m_server.resetFailures();
+            QVERIFY(m_server.fail(DevServerProcess::ErrorReply, "syncapi/syncupload"));
+            QVERIFY(run(c, "login"));
+            QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
+            QVERIFY(m_server.requestPaths().contains("syncapi/getschema"));
+        }
+        QCOMPARE(c.unsentCount(), 1);
+        // A row a page carried keeps its key, to be sent again as it was;
+        // the server's row gave way for now, and comes again. A row nothing
+        // carried moves out of the server's row's way.
+        const QString atKey = QStringLiteral("SELECT title FROM brands WHERE brand_id=%1").arg(key);
+        QCOMPARE(SqlTest::scalar(atKey).toString(), pageLeft ? ours : theirs);
+        if (pageLeft)
+            QCOMPARE(SessionState::lastSynced(), before);
+
+        for (int sync = 0; sync < 2; ++sync) {
+            QVERIFY(run(c, "syncupload"));
+            QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
+        }
+        eachOnceEverywhere({ours, theirs});
+        QCOMPARE(c.unsentCount(), 0);
+    }
+
+    // The answer to the start of an upload is lost: no page left. Another
+    // device's new row of the same second takes the key on the server; the
+    // next sync moves this device's row aside and sends it as new.
+    void uploadStartLostBeforeAnyPage()
+    {
+        RavelSyncController c;
+        freshDevice(c);
+        const QString ours = QStringLiteral("Start lost, ours");
+        const QString theirs = QStringLiteral("Start lost, theirs");
+        const qint64 key = nextServerBrand();
+        const QString created = at(2);
+        addBrand(key, ours, created);
+
+        m_proxy.arm("POST /syncapi/syncupload ", 0);
+        const int cuts = m_proxy.cuts();
+        QVERIFY(run(c, "syncupload"));
+        QCOMPARE(m_proxy.cuts(), cuts + 1);
+        QVERIFY(!c.lastOperationSucceeded());
+        QVERIFY(otherDeviceSends(key, theirs, created));
+
+        for (int sync = 0; sync < 2; ++sync) {
+            QVERIFY(run(c, "syncupload"));
+            QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
+        }
+        eachOnceEverywhere({ours, theirs});
+    }
+
+    // A lost answer in the upload a login makes before its fresh copy. The
+    // next login sends what may not have arrived; every row of this device
+    // and of another device ends once on the server and here.
+    void lostAnswerBeforeLoginCopy_data()
+    {
+        QTest::addColumn<QByteArray>("request");
+        QTest::addColumn<int>("bytes");
+        QTest::addColumn<bool>("lastPage"); // the request is armed as the last page is made
+        for (const int bytes : {0, 10}) {
+            QTest::addRow("start, %d bytes", bytes) << QByteArray("POST /syncapi/syncupload ") << bytes << false;
+            QTest::addRow("first page, %d bytes", bytes) << QByteArray("POST /syncapi/syncupload/") << bytes << false;
+            QTest::addRow("last page, %d bytes", bytes) << QByteArray("POST /syncapi/syncupload/") << bytes << true;
+            QTest::addRow("completion, %d bytes", bytes) << QByteArray("POST /syncapi/synccomplete/") << bytes << false;
+        }
+    }
+
+    void lostAnswerBeforeLoginCopy()
+    {
+        QFETCH(QByteArray, request);
+        QFETCH(int, bytes);
+        QFETCH(bool, lastPage);
+        RavelSyncController c;
+        freshDevice(c);
+        c.setRowsPerMessageLimit(100);
+        const QString tag = QTest::currentDataTag();
+        QStringList titles;
+        const QString created = at(1);
+        QSqlDatabase::database().transaction();
+        for (int i = 0; i < 250; ++i) {
+            titles << QStringLiteral("Before copy %1 #%2").arg(tag).arg(i);
+            addBrand(number("SELECT MAX(brand_id) FROM brands") + 1, titles.last(), created);
+        }
+        QSqlDatabase::database().commit();
+        for (int i = 0; i < 3; ++i) {
+            titles << QStringLiteral("Other before copy %1 #%2").arg(tag).arg(i);
+            QVERIFY(otherDeviceSends(nextServerBrand(), titles.last(), at(0)));
+        }
+
+        QVERIFY(exec("DROP TABLE countries"));
+        m_server.resetFailures();
+        QMetaObject::Connection last;
+        if (lastPage) {
+            last = connect(&c, &RavelSyncController::uploadMessageCurrentChanged, this, [&](int page) {
+                if (page > 1 && page == c.uploadMessageTotal())
+                    m_proxy.arm(request, bytes);
+            });
+        } else {
+            m_proxy.arm(request, bytes);
+        }
+        const int cuts = m_proxy.cuts();
+        QVERIFY(run(c, "login"));
+        disconnect(last);
+        QCOMPARE(m_proxy.cuts(), cuts + 1);
+        // Nothing was wiped: the rows wait for the next login.
+        QVERIFY(!c.lastOperationSucceeded());
+        QVERIFY(!m_server.requestPaths().contains("syncapi/getschema"));
+        QCOMPARE(number("SELECT COUNT(*) FROM sqlite_master WHERE name='countries'"), 0);
+
+        QVERIFY(run(c, "login"));
+        QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
+        QVERIFY(m_server.requestPaths().contains("syncapi/getschema"));
+        eachOnceEverywhere(titles);
+        QCOMPARE(c.unsentCount(), 0);
+        QCOMPARE(number("SELECT COUNT(*) FROM brands"), m_server.rowCount("brands"));
+    }
+
+    // The settings' copy after the server address was edited to another
+    // server: the message named no device, so the unsent edit of the old
+    // server's product is not written over the new server's product.
+    void copyFromAnotherServer()
+    {
+        QTemporaryDir otherDir;
+        DevServerProcess other;
+        QVERIFY2(other.start(otherDir.path(), {"--demo-products", "40", "--iterations", "1000"}),
+                 qPrintable(other.errorString() + other.output()));
+        QVERIFY(other.storeExec("DELETE FROM client"));
+        RavelSyncController c;
+        freshDevice(c);
+        QVERIFY(exec(QStringLiteral("UPDATE products SET description='Edited for server A', modified='%1' "
+                                    "WHERE product_id=5")
+                         .arg(at(0))));
+        QCOMPARE(c.unsentCount(), 1);
+
+        // The address edited: the device is nobody's there yet.
+        store().setValue("ravelurl", other.baseUrl());
+        m_app->loadSettings();
+        c.setDevice_id(0);
+        m_app->setDevice_id(0);
+        m_app->setMultipartsync(false);
+        m_app->setUsername(DevServerProcess::AdminUser);
+        m_app->setPassword(DevServerProcess::AdminPassword);
+        m_app->setLoggedIn(true);
+        m_app->postMessage("clean_copy");
+        QTRY_VERIFY_WITH_TIMEOUT(!m_app->isSyncing() && !m_app->isWaiting(), 120000);
+        m_app->setMultipartsync(true);
+        store().setValue("ravelurl", m_proxy.baseUrl());
+        m_app->loadSettings();
+
+        QVERIFY(m_app->device_id() > 0);
+        QCOMPARE(number("SELECT COUNT(*) FROM products WHERE description='Edited for server A'"), 0);
+        QCOMPARE(c.unsentCount(), 0);
+        QVERIFY2(m_app->successmsg().contains("kept"), qPrintable(m_app->successmsg()));
+        other.stop();
+    }
+};
+
+RAVEL_TEST_MAIN(TestOneRow)
+#include "tst_onerow.moc"
