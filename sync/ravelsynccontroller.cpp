@@ -2171,6 +2171,10 @@ bool RavelSyncController::processSyncUpload(const QJsonObject &reply)
     const bool progressed = uploadAccounting(reply);
     if (progressed)
         m_unconfirmedPages = 0;
+    // Failed since the page left (its rows could not be marked as sent):
+    // nothing more of the upload goes.
+    if (m_failed)
+        return false;
 
     m_sync_id = 0;
     if (!reply.contains(QLatin1String("sync_id"))) {
@@ -2223,6 +2227,10 @@ bool RavelSyncController::processStockUpdate(const QJsonObject &reply)
     const bool progressed = uploadAccounting(reply);
     if (progressed)
         m_unconfirmedPages = 0;
+    // Failed since the page left (its rows could not be marked as sent):
+    // nothing more of the upload goes.
+    if (m_failed)
+        return false;
     qDebug() << "m_pendingdata: " << m_pendingdata.keys();
     qDebug() << "m_pendingdata remaining";
 

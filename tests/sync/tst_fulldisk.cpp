@@ -136,9 +136,11 @@ private slots:
             // What the server confirmed is recorded, full disk or not.
             QCOMPARE(c.unsentCount(), 0);
         } else {
-            // Nothing of an upload that could not be prepared was sent.
-            QCOMPARE(paths.filter(QRegularExpression("^syncapi/syncupload")).size(), 0);
-            QCOMPARE(m_server.storeRows(ours).value(0), QStringLiteral("0,0"));
+            // A page's rows are marked once it has left: the upload stops
+            // after the page whose rows could not be marked, and nothing
+            // counts as sent.
+            QCOMPARE(paths.filter(QRegularExpression("^syncapi/syncupload")).size(), 2);
+            QCOMPARE(paths.filter(QRegularExpression("^syncapi/synccomplete")).size(), 0);
             QCOMPARE(c.unsentCount(), unsent);
         }
 

@@ -195,6 +195,7 @@ void registerMediaRoutes(httplib::Server &server, const QString &storeDir, const
         bool writing = false; // the part that comes now is that one
         bool failed = false;
         QString name;
+        QDir().mkpath(partialDir); // the media folder may have been emptied meanwhile
         QTemporaryFile file(partialDir + QStringLiteral("/upload-XXXXXX"));
         QCryptographicHash digest(QCryptographicHash::Md5);
         const bool whole = readMultipartBody(
