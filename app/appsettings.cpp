@@ -319,6 +319,7 @@ void AppSettings::save()
     SettingsStore settings;
     // No stored address yet counts as another server.
     const QString previous = settings.contains(QStringLiteral("ravelurl")) ? settings.value(QStringLiteral("ravelurl")).toString() : QString();
+    setRavelurl(SettingsStore::serverAddress(m_ravelurl));
     settings.setValue(QStringLiteral("ravelurl"), m_ravelurl);
 
     storeCacheUrl(settings);
@@ -360,6 +361,8 @@ bool AppSettings::saveDeviceSettings()
         SettingsStore settings;
         settings.setValue(QStringLiteral("location_id"), SessionState::locationId());
     }
+    // The name is the device row's: written to it once the row is here.
+    m_savedDeviceTitle = m_device_title.trimmed();
     emit settingsSaved();
     qDebug() << "emit settingsSaved()";
     postMessage(QStringLiteral("sync"));
@@ -391,8 +394,17 @@ int AppSettings::stockAtLocation()
 }
 
 
-void AppSettings::saveAsCSV(QAbstractItemModel *model, const QString &name) { TableExport::saveAsCSV(model, name); }
-void AppSettings::saveAsPDF(QAbstractItemModel *model, const QString &name) { TableExport::saveAsPDF(model, name); }
+void AppSettings::saveAsCSV(QAbstractItemModel *model, const QString &name)
+{
+    if (const QString error = TableExport::saveAsCSV(model, name); !error.isEmpty())
+        emit exportFailed(error);
+}
+
+void AppSettings::saveAsPDF(QAbstractItemModel *model, const QString &name)
+{
+    if (const QString error = TableExport::saveAsPDF(model, name); !error.isEmpty())
+        emit exportFailed(error);
+}
 void AppSettings::checkLatestVersion() { Updater::of(this)->checkLatestVersion(m_network); }
 void AppSettings::downloadUpdate()
 {

@@ -154,6 +154,8 @@ public:
     // Pages call it after they change the preview product.
     Q_INVOKABLE bool saveSettings();
     bool validateDevice();
+    // This device's name as its row holds it (or as saved for the row).
+    Q_INVOKABLE QString deviceRowTitle() const;
     bool updateApiToken();
 
     // Replies of the single-message path.
@@ -337,6 +339,11 @@ signals:
     void logoutBlocked(int unsent, const QString &message);
     // A synchronisation of the logged-in user failed: `message` says why.
     void syncFailed(const QString &message);
+    // Remember me was asked but the credential store did not keep the
+    // password (told once until a later write succeeds).
+    void passwordNotRemembered(const QString &message);
+    // A table export whose file could not be written whole (it was removed).
+    void exportFailed(const QString &message);
 
 private:
     void finishLogout();
@@ -354,6 +361,8 @@ private:
     bool m_loginPending = false;
     QStringList m_awaitingCheck; // messages posted before the start's check gave its verdict
     bool m_logoutPending = false; // the logout waits for the user's changes to go up
+    bool m_passwordNotKeptTold = false;
+    QString m_savedDeviceTitle; // saved at setup, not yet in the device row (null: none)
     QElapsedTimer m_transferClock;
 
     QString m_username{};

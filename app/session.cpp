@@ -121,7 +121,14 @@ bool AppSettings::saveSettings()
         m_template_product_id = 0;
 
     settings.setValue(QStringLiteral("username"), m_username);
-    CredentialStore::write(QStringLiteral("password"), m_password);
+    const bool kept = CredentialStore::write(QStringLiteral("password"), m_password);
+    if (kept) {
+        m_passwordNotKeptTold = false;
+    } else if (m_rememberme && !m_password.isEmpty() && !m_passwordNotKeptTold) {
+        m_passwordNotKeptTold = true;
+        emit passwordNotRemembered(tr("Your password was not remembered: the credential store (the desktop's "
+                                      "keyring) did not keep it. You will be asked for it at the next login."));
+    }
     settings.setValue(QStringLiteral("user_id"), SessionState::userId());
     settings.setValue(QStringLiteral("device_id"), SessionState::deviceId());
     settings.setValue(QStringLiteral("location_id"), SessionState::locationId());
@@ -155,8 +162,22 @@ bool AppSettings::saveSettings()
 
 bool AppSettings::validateDevice()
 {
-    return RavelSyncController::checkDevice(SessionState::locationId(), SessionState::deviceId(),
-                                            SessionState::userId());
+    if (!RavelSyncController::checkDevice(SessionState::locationId(), SessionState::deviceId(),
+                                          SessionState::userId(), m_savedDeviceTitle))
+        return false;
+    // The row holds the name saved at setup now; it goes up with the next sync.
+    m_savedDeviceTitle = QString();
+    return true;
+}
+
+QString AppSettings::deviceRowTitle() const
+{
+    if (!m_savedDeviceTitle.isNull())
+        return m_savedDeviceTitle;
+    QSqlQuery q;
+    q.prepare(QStringLiteral("SELECT title FROM devices WHERE device_id=:device_id"));
+    q.bindValue(QStringLiteral(":device_id"), SessionState::deviceId());
+    return q.exec() && q.next() ? q.value(0).toString() : m_device_title;
 }
 
 void AppSettings::logout()

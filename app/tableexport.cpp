@@ -7,6 +7,7 @@
 #include <QAbstractItemModel>
 #include <QCoreApplication>
 #include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QHash>
@@ -98,8 +99,10 @@ QString csvField(const QString &text)
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
-bool writeCsv(QAbstractItemModel *model, const QString &fileName)
+bool writeCsv(QAbstractItemModel *model, const QString &fileName, QString *error)
 {
+    if (error)
+        error->clear();
     if (!model)
         return false;
     // A product list still choosing its rows off the thread is waited for.
@@ -151,7 +154,16 @@ bool writeCsv(QAbstractItemModel *model, const QString &fileName)
     }
     out.flush();
     file.close();
-    return file.error() == QFile::NoError;
+    if (out.status() == QTextStream::Ok && file.error() == QFile::NoError)
+        return true;
+    // A full disk, say: what was written is not the table.
+    const QString reason = file.errorString();
+    qWarning() << "saveAsCSV: writing" << fileName << "failed:" << reason;
+    file.remove();
+    if (error)
+        *error = QCoreApplication::translate("AppSettings", "The file %1 could not be written (%2); it was not saved.")
+                     .arg(QDir::toNativeSeparators(fileName), reason);
+    return false;
 }
 
 QString buildHtml(QAbstractItemModel *model)
@@ -186,29 +198,58 @@ QString buildHtml(QAbstractItemModel *model)
     return html;
 }
 
-bool writePdf(QAbstractItemModel *model, const QString &fileName)
+bool writePdf(QAbstractItemModel *model, const QString &fileName, QString *error)
 {
+    if (error)
+        error->clear();
     if (!model || fileName.isEmpty())
         return false;
+    QFile file(fileName);
+    // A file that cannot be opened is left as it is.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        qDebug() << "saveAsPDF: cannot write " << fileName << file.errorString();
+        return false;
+    }
+    file.close();
     QTextDocument document;
     document.setHtml(buildHtml(model));
     QPrinter printer(QPrinter::ScreenResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(fileName);
     document.print(&printer);
-    return QFile::exists(fileName);
+    // The PDF writer reports no failed write: a file that does not end in
+    // the document's trailer was cut short.
+    bool whole = false;
+    if (file.open(QIODevice::ReadOnly) && file.size() > 0) {
+        file.seek(qMax<qint64>(0, file.size() - 32));
+        whole = file.readAll().contains("%%EOF");
+    }
+    file.close();
+    if (whole)
+        return true;
+    qWarning() << "saveAsPDF: writing" << fileName << "failed";
+    file.remove();
+    if (error)
+        *error = QCoreApplication::translate("AppSettings", "The file %1 could not be written completely (is the disk "
+                                                            "full?); it was not saved.")
+                     .arg(QDir::toNativeSeparators(fileName));
+    return false;
 }
 
-void saveAsCSV(QAbstractItemModel *model, const QString &name)
+QString saveAsCSV(QAbstractItemModel *model, const QString &name)
 {
     const QString fileName = askFileName("Save File", name, "Comma Seperated Value Files (*.csv)");
-    writeCsv(model, fileName);
+    QString error;
+    writeCsv(model, fileName, &error);
+    return error;
 }
 
-void saveAsPDF(QAbstractItemModel *model, const QString &name)
+QString saveAsPDF(QAbstractItemModel *model, const QString &name)
 {
     const QString fileName = askFileName("Save File", name, "Text Files (*.pdf)");
-    writePdf(model, fileName);
+    QString error;
+    writePdf(model, fileName, &error);
+    return error;
 }
 
 } // namespace TableExport

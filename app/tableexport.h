@@ -21,17 +21,20 @@ void setSaveDialog(SaveDialog dialog);
 QString csvField(const QString &text);
 
 // Writes the whole model (every row fetched) as CSV. False when the file
-// cannot be written.
-bool writeCsv(QAbstractItemModel *model, const QString &fileName);
+// cannot be written; a write that fails part way removes the file and
+// says why in `error` (a file that cannot be opened leaves it empty).
+bool writeCsv(QAbstractItemModel *model, const QString &fileName, QString *error = nullptr);
 
 // The HTML table of the rows the model holds, values escaped.
 QString buildHtml(QAbstractItemModel *model);
 
-// Prints the HTML table to a PDF file. False for an empty name.
-bool writePdf(QAbstractItemModel *model, const QString &fileName);
+// Prints the HTML table to a PDF file. False for an empty name; a file
+// cut short is removed, with why in `error`.
+bool writePdf(QAbstractItemModel *model, const QString &fileName, QString *error = nullptr);
 
-// The two slots of the settings object: dialog, then file.
-void saveAsCSV(QAbstractItemModel *model, const QString &name);
-void saveAsPDF(QAbstractItemModel *model, const QString &name);
+// The two slots of the settings object: dialog, then file. The message the
+// user is to see of a write that failed; empty when saved or cancelled.
+QString saveAsCSV(QAbstractItemModel *model, const QString &name);
+QString saveAsPDF(QAbstractItemModel *model, const QString &name);
 
 } // namespace TableExport

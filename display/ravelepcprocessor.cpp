@@ -55,6 +55,16 @@ void RavelEpcProcessor::updateProductMap()
     }
 }
 
+void RavelEpcProcessor::forgetTags()
+{
+    m_expected.clear();
+    m_pickedup.clear();
+    m_activeproducts.clear();
+    m_rangecount.clear();
+    m_inrange.clear();
+    emit updateCurrentProducts(0);
+}
+
 void RavelEpcProcessor::doWork(QStringList epcs)
 {
     qDebug() << "Inside RavelEpcProcessor::doWork";

@@ -40,6 +40,8 @@ public slots:
     void doWork(QStringList epcs);
     // Reloads the map; a thread asked to stop ends the load early.
     void updateProductMap();
+    // Empties the tag maps and the products announced (not the product map).
+    void forgetTags();
 
 private:
     void onPickup(const QStringList &epcs, qint64 now);

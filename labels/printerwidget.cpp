@@ -529,10 +529,13 @@ void PrinterWidget::printQueuedLabels()
     saveSettings();
     QString printerName;
     const bool accepted = g_chooser ? g_chooser(this, &printerName) : dialogChooser(this, &printerName);
-    if (accepted)
-        printRun(printerName, epoch);
-    m_queuedproducts->clearQuantities();
-    emit queuedproductsChanged();
+    // A run that failed printed nothing: the queue the user built stays for
+    // another try (printFailed said why). A cancelled dialog empties it.
+    const bool keepQueue = accepted && !printRun(printerName, epoch);
+    if (!keepQueue) {
+        m_queuedproducts->clearQuantities();
+        emit queuedproductsChanged();
+    }
     m_product->load(0);
     m_running = false;
     emit printed();

@@ -55,6 +55,7 @@ private:
     void forgetEpcs(const QStringList &epcs);
     RawPrint::Result sendJob(const QString &printerName, const QByteArray &job);
     // `epoch`: the session the run was asked in (SessionState::epoch).
+    // False when nothing was printed (printFailed says why).
     bool printRun(const QString &printerName, quint64 epoch);
 
     ProductModel *m_product = nullptr;

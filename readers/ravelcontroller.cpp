@@ -767,6 +767,12 @@ void RavelController::updateProductMap()
     });
 }
 
+void RavelController::forgetDisplayTags()
+{
+    if (m_worker)
+        QMetaObject::invokeMethod(m_worker, &RavelEpcProcessor::forgetTags, Qt::QueuedConnection);
+}
+
 void RavelController::handleResults(QString result)
 {
     qDebug() << "RavelController::handleResults: " << result;

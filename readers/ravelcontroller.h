@@ -149,6 +149,9 @@ public:
     Q_INVOKABLE void setReadPower(int power);
     Q_INVOKABLE void debugAddTags(int limit);
     Q_INVOKABLE void debugAddTags() { debugAddTags(1); }
+    // Display mode starts: the tag-trigger engine forgets the tags and the
+    // products of earlier scans, so a product in the field shows anew.
+    Q_INVOKABLE void forgetDisplayTags();
 
     // The first serial reader registered; scans and tag writing need it.
     RavelReader *primaryReader() const { return m_primary; }

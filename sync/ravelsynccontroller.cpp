@@ -1523,7 +1523,7 @@ bool RavelSyncController::validateDevice()
     return checkDevice(m_location_id, m_device_id, m_user_id);
 }
 
-bool RavelSyncController::checkDevice(int location, int device, int user)
+bool RavelSyncController::checkDevice(int location, int device, int user, const QString &title)
 {
     QSqlQuery q(QSqlDatabase::database());
     if (!q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name='devices';")) || !q.next()) {
@@ -1540,7 +1540,7 @@ bool RavelSyncController::checkDevice(int location, int device, int user)
     }
     qDebug() << "Validate Stage 2 Sucess (locations): " << q.value(0).toInt() << " SHOULD EQUAL: " << location;
 
-    q.prepare(QStringLiteral("SELECT device_id, location_id FROM devices WHERE device_id=:device_id;"));
+    q.prepare(QStringLiteral("SELECT device_id, location_id, title FROM devices WHERE device_id=:device_id;"));
     q.bindValue(QStringLiteral(":device_id"), device);
     if (!q.exec() || !q.next()) {
         qDebug() << "Validate Stage 3 FAILED (devices): " << q.lastError().text() << " m_device_id: " << device;
@@ -1549,21 +1549,30 @@ bool RavelSyncController::checkDevice(int location, int device, int user)
     // The move is this user's change and goes up under their name: a user
     // shut out of the location leaves it to one who may make it, rather than
     // holding a change the server refuses them.
+    bool move = false;
     if (q.value(1).toInt() != location) {
-        if (Permissions::secureAccess(QStringLiteral("permissions/locations"), QStringLiteral("read"), location)) {
-            QSqlQuery move(QSqlDatabase::database());
-            move.prepare(QStringLiteral("UPDATE devices SET location_id=:location_id, modified=:modified, "
-                                        "modifiedby=:modifiedby WHERE device_id=:device_id;"));
-            move.bindValue(QStringLiteral(":location_id"), location);
-            move.bindValue(QStringLiteral(":modified"),
-                           QDateTime::currentDateTimeUtc().toString(QLatin1String(kTimeFormat)));
-            move.bindValue(QStringLiteral(":modifiedby"), user);
-            move.bindValue(QStringLiteral(":device_id"), device);
-            move.exec();
-        } else {
+        move = Permissions::secureAccess(QStringLiteral("permissions/locations"), QStringLiteral("read"), location);
+        if (!move)
             qDebug() << "Validate: the device stays at location" << q.value(1).toInt()
                      << "for a user without access to location" << location;
-        }
+    }
+    const bool rename = !title.isNull() && q.value(2).toString() != title;
+    if (move || rename) {
+        QSqlQuery update(QSqlDatabase::database());
+        update.prepare(QStringLiteral("UPDATE devices SET %1%2modified=:modified, modifiedby=:modifiedby "
+                                      "WHERE device_id=:device_id;")
+                           .arg(move ? QStringLiteral("location_id=:location_id, ") : QString(),
+                                rename ? QStringLiteral("title=:title, ") : QString()));
+        if (move)
+            update.bindValue(QStringLiteral(":location_id"), location);
+        if (rename)
+            update.bindValue(QStringLiteral(":title"), title);
+        update.bindValue(QStringLiteral(":modified"),
+                         QDateTime::currentDateTimeUtc().toString(QLatin1String(kTimeFormat)));
+        update.bindValue(QStringLiteral(":modifiedby"), user);
+        update.bindValue(QStringLiteral(":device_id"), device);
+        if (!update.exec())
+            qDebug() << "Validate: the device row was not updated:" << update.lastError().text();
     }
     qDebug() << "Validate Stage 3 Sucess (devices): " << q.value(0).toInt() << " SHOULD EQUAL: " << device;
     return true;

@@ -121,7 +121,9 @@ public:
     static bool copyPending();
     // Whether the local database knows `device` and `location`; moves the
     // device's row to `location` under `user` when the user may reach it.
-    static bool checkDevice(int location, int device, int user);
+    // `title`, when not null, is the name the user gave this device: the row
+    // takes it with the location.
+    static bool checkDevice(int location, int device, int user, const QString &title = QString());
     // Whether the last operation left out server rows that hold unsent
     // changes here: the synchronisation time must not pass them.
     bool rowsHeldBack() const { return m_rowsHeldBack; }

@@ -10,6 +10,8 @@ ElementDeviceForm {
 
     function refresh() {}
 
+    Component.onCompleted: appsettings.device_title = appsettings.deviceRowTitle()
+
     onSave: {
         if (appsettings.saveDeviceSettings())
             stackView.pop()

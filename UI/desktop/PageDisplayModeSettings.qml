@@ -838,6 +838,7 @@ Item {
             stats.onpickup = dm.trigger !== "In Range"
             stats.reset()
             console.log("livestats reset")
+            reader.forgetDisplayTags()
             reader.logging = true
             console.log("logging=true")
             stats.threshold = dm.delayrange + 5000

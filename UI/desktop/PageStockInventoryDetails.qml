@@ -87,8 +87,11 @@ StockInventoryModel {
                 + Qt.formatDateTime(stockinventorymodel.created, "yy-MM-dd") + ".csv"
     }
 
-    function ringFound() { return maintable.totalfoundexpected }
-    function ringExpected() { return maintable.totalexpected }
+    // While no scan is open or compared (stages 0, 1, 3 and 5) the table
+    // counts nothing found: the ring shows the check's own totals then.
+    readonly property bool ringFromCheck: [0, 1, 3, 5].indexOf(status_id) >= 0
+    function ringFound() { return ringFromCheck ? totalfoundexpected : maintable.totalfoundexpected }
+    function ringExpected() { return ringFromCheck ? totalexpected : maintable.totalexpected }
     function ringColour() {
         var p = Math.round(ringFound() / ringExpected() * 100)
         return p >= 90 ? "green" : (p >= 75 ? "orange" : "red")

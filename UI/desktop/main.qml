@@ -80,6 +80,7 @@ ApplicationWindow {
         stats.onpickup = dm.trigger !== "In Range"
         stats.reset()
         console.log("livestats reset")
+        reader.forgetDisplayTags()
         reader.logging = true
         console.log("logging=true")
         stats.threshold = dm.delayrange + 5000
@@ -377,6 +378,24 @@ ApplicationWindow {
             standardButtons: StandardButton.Ok
         }
 
+        // Remember me asked, but the keyring did not keep the password
+        MessageDialog {
+            id: passwordnotkept
+            objectName: "passwordnotkept"
+            title: "Password Not Remembered"
+            icon: StandardIcon.Warning
+            standardButtons: StandardButton.Ok
+        }
+
+        // a table export whose file could not be written
+        MessageDialog {
+            id: exportfailed
+            objectName: "exportfailed"
+            title: "File Not Saved"
+            icon: StandardIcon.Warning
+            standardButtons: StandardButton.Ok
+        }
+
         // 6
         Connections {
             target: typeof downloader !== "undefined" ? downloader : null
@@ -437,6 +456,14 @@ ApplicationWindow {
                 loading.message = ""
                 logoutblocked.text = message
                 logoutblocked.open()
+            }
+            function onExportFailed(message) {
+                exportfailed.text = message
+                exportfailed.open()
+            }
+            function onPasswordNotRemembered(message) {
+                passwordnotkept.text = message
+                passwordnotkept.open()
             }
             function onSyncFailed(message) {
                 syncfailed.text = message !== "" ? message : "The synchronisation with the server failed."

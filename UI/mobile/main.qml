@@ -318,6 +318,11 @@ ApplicationWindow {
             syncnotice.text = message
             syncnotice.open()
         }
+        function onPasswordNotRemembered(message) {
+            syncnotice.logout = false
+            syncnotice.text = message
+            syncnotice.open()
+        }
         function onSyncFailed(message) {
             syncnotice.logout = false
             syncnotice.text = message !== "" ? message : "The synchronisation with the server failed."

@@ -20,4 +20,13 @@ bool remove(const QString &key);
 // Whether the last call reached a working store.
 bool available();
 
+// How long each call waits for the store (5 s); 0 sends the request and
+// does not wait for its answer.
+void setTimeout(int ms);
+
+// False while a request whose wait ended is still unanswered: calls then
+// fail at once, and the last write or removal of each key asked meanwhile
+// is made when the store has answered.
+bool answering();
+
 } // namespace CredentialStore

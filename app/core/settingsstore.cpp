@@ -19,6 +19,7 @@ struct Setting {
     QMetaType::Type type;
     QVariant fallback;
     QVariant (*compute)() = nullptr; // a default that depends on the machine
+    QString (*tidy)(const QString &) = nullptr; // applied to a text as stored and as read
 };
 
 // Every key of the store. Patterns: "%1", "%2" match one path element (or
@@ -35,7 +36,7 @@ const QVector<Setting> &table()
         {"device_schema", QMetaType::Double, 0.0},
         {"lastSynced", QMetaType::QString, QStringLiteral("0000-00-00 00:00:00")},
         {"rememberme", QMetaType::Bool, true},
-        {"ravelurl", QMetaType::QString, QStringLiteral("http://127.0.0.1:8480/")},
+        {"ravelurl", QMetaType::QString, QStringLiteral("http://127.0.0.1:8480/"), nullptr, &SettingsStore::serverAddress},
         {"cacheurl", QMetaType::QString, QString()},
         {"readertype", QMetaType::QString, QStringLiteral("veror")},
         {"template_product_id", QMetaType::Int, 0},
@@ -246,6 +247,8 @@ QVariant SettingsStore::value(const QString &key) const
     // worked out only then).
     if (!m_settings.contains(key))
         return fallbackOf(*s);
+    if (s->tidy)
+        return s->tidy(m_settings.value(key).toString());
     return m_settings.value(key);
 }
 
@@ -261,6 +264,8 @@ void SettingsStore::setValue(const QString &key, const QVariant &value)
                                      .arg(key, QLatin1String(QMetaType::typeName(s->type)), QLatin1String(value.typeName()));
         return;
     }
+    if (s->tidy)
+        typed = s->tidy(typed.toString());
     m_settings.setValue(key, typed);
 }
 
@@ -283,6 +288,14 @@ void SettingsStore::sync()
 QString SettingsStore::fileName() const
 {
     return m_settings.fileName();
+}
+
+QString SettingsStore::serverAddress(const QString &address)
+{
+    const QString text = address.trimmed();
+    if (text.isEmpty() || text.endsWith(QLatin1Char('/')))
+        return text;
+    return text + QLatin1Char('/');
 }
 
 QVariant SettingsStore::read(const QString &key)

@@ -29,6 +29,11 @@ public:
     static QVariant read(const QString &key);
     static void write(const QString &key, const QVariant &value);
 
+    // A server address as stored and read ("ravelurl"): blanks around it
+    // dropped and a final slash added, so that paths joined onto it stay on
+    // that server ("http://host:9510" + "login" would leave it).
+    static QString serverAddress(const QString &address);
+
     // The default of a listed key (invalid for an unknown key).
     static QVariant defaultValue(const QString &key);
     static bool isKnown(const QString &key);

@@ -116,10 +116,20 @@ private slots:
         s.saveDeviceSettings();
         QVERIFY(QTest::qWaitFor([&] { return home.count() > 0 && !s.isWaiting(); }, 60000));
         QSqlQuery dev;
-        dev.prepare("SELECT location_id FROM devices WHERE device_id = ?");
+        dev.prepare("SELECT location_id, title FROM devices WHERE device_id = ?");
         dev.addBindValue(s.device_id());
         QVERIFY(dev.exec() && dev.next());
         QCOMPARE(dev.value(0).toInt(), s.location_id());
+        QCOMPARE(dev.value(1).toString(), QString("Till 1"));
+
+        // the name goes up with the next sync, and Change Location starts from it
+        home.clear();
+        s.postMessage("sync");
+        QVERIFY(QTest::qWaitFor([&] { return home.count() > 0 && !s.isWaiting() && !s.isSyncing(); }, 60000));
+        QCOMPARE(m_server.storeRows("SELECT title FROM devices WHERE device_id = ?", {s.device_id()}),
+                 QStringList{"Till 1"});
+        s.setDevice_title("typed, then Back");
+        QCOMPARE(s.deviceRowTitle(), QString("Till 1"));
 
         // a later login goes straight home
         AppSettings again;

@@ -1,4 +1,5 @@
 #include "app/appsettings.h"
+#include "app/core/credentialstore.h"
 #include "app/devicemodel.h"
 #include "common/testenv.h"
 #include "sync/ravelsynccontroller.h"
@@ -73,6 +74,27 @@ private slots:
         }
         QCOMPARE(st.value("permissions/location_filters").toList(), filters);
         QCOMPARE(s.client(), QString("Demo Retail"));
+    }
+
+    // Remember me with a credential store that does not answer in time:
+    // the user hears of it once, and the login goes on.
+    void passwordNotRememberedIsTold()
+    {
+        AppSettings s;
+        s.setUser_id(1);
+        s.setRememberme(true);
+        s.setPassword(QStringLiteral("pw"));
+        QSignalSpy told(&s, &AppSettings::passwordNotRemembered);
+        CredentialStore::setTimeout(0);
+        QVERIFY(s.saveSettings());
+        QVERIFY(s.saveSettings());
+        CredentialStore::setTimeout(5000);
+        if (told.isEmpty() && CredentialStore::answering())
+            QSKIP("the store answered without a wait");
+        QCOMPARE(told.count(), 1);
+        QVERIFY(told.first().first().toString().contains("not remembered"));
+        QTRY_VERIFY_WITH_TIMEOUT(CredentialStore::answering(), 60000);
+        CredentialStore::remove(QStringLiteral("password"));
     }
 
     void unknownUserStoresNoPermission()

@@ -75,7 +75,10 @@ private slots:
         child.start(QCoreApplication::applicationFilePath(), QStringList());
         QVERIFY(child.waitForStarted());
         QVERIFY2(child.waitForFinished(-1), "the child did not end");
-        QVERIFY(child.exitStatus() == QProcess::CrashExit);
+        // A sanitizer catches the crash itself, reports it and exits with an
+        // error code instead: the child ends abruptly either way.
+        QVERIFY2(child.exitStatus() == QProcess::CrashExit || (child.exitCode() != 0 && child.exitCode() != 3),
+                 qPrintable(QStringLiteral("the child ended normally with code %1").arg(child.exitCode())));
         bool ok = false;
         const QRegularExpressionMatch printed =
             QRegularExpression(QStringLiteral("server-pid (\\d+)")).match(QString::fromLocal8Bit(child.readAllStandardOutput()));

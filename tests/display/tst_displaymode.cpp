@@ -123,6 +123,47 @@ private slots:
         QCOMPARE(q.value(3).toInt(), 4);
         QVERIFY(!q.next());
     }
+
+    // A scan in another page runs the engine too; display mode started
+    // later, with the same tag still in the field, shows its product.
+    void startAfterAScanShowsTheProduct()
+    {
+        NurSim::reset();
+        TestEnv::clearSettings();
+        QSettings(QStringLiteral("Merovant"), QStringLiteral("Ravel")).setValue("displaymode/trigger", "In Range");
+        const int dev = NurSim::addSerialReader(3, ReaderSim::device(QStringLiteral("S3")));
+        NurSim::setTags(dev, {tag(epcA)});
+        RavelClock::setNowMs(start);
+
+        auto c = std::make_unique<RavelController>();
+        deliver();
+        QSignalSpy loads(c.get(), &RavelController::loadProduct);
+        auto cycle = [&](qint64 ms) {
+            RavelClock::setNowMs(start + ms);
+            const int before = m_handled->messages().size();
+            NurSim::streamCycle(dev);
+            deliver();
+            QTRY_VERIFY(m_handled->messages().size() > before);
+        };
+
+        // The scan of a form: the engine takes the tag.
+        c->pollStart();
+        for (qint64 t = 0; t <= 1000; t += 250)
+            cycle(t);
+        c->pollEnd();
+        QTRY_COMPARE(loads.size(), 1);
+
+        // Display mode, a minute later, with the tag still in the field.
+        c->forgetDisplayTags();
+        c->setLogging(true);
+        c->pollStart();
+        for (qint64 t = 60000; t <= 60500; t += 250)
+            cycle(t);
+        c->pollEnd();
+        QTRY_COMPARE(loads.size(), 2);
+        QCOMPARE(loads.at(1).at(0).toInt(), 5);
+        QCOMPARE(c->currentproducts(), 1);
+    }
 };
 
 RAVEL_TEST_MAIN(TestDisplayMode)

@@ -494,7 +494,9 @@ private slots:
         QVERIFY(order.at(0).startsWith("failed: "));
         QCOMPARE(order.at(1), QStringLiteral("printed"));
         QCOMPARE(StockTest::dump({"transponders", "productinstances", "quantities", "quantitytags", "quantityproducts", "locationhistory"}), before);
-        QCOMPARE(p.queuedproducts()->products(), 0);
+        // the queue the user built stays for another try
+        QCOMPARE(p.queuedproducts()->products(), 1);
+        QCOMPARE(p.queuedproducts()->getQuantity(1), 3);
         // nothing went to the printer: no job was taken
         QCOMPARE(TestCups::jobsToPrint(QString::fromLatin1(kQueue)), jobs);
         QVERIFY(!QFile::exists(m_cups.output()));
@@ -513,6 +515,7 @@ private slots:
             return QString::fromUtf8(QJsonDocument(QJsonObject{{"label", QJsonObject{{"resolutionWidth", w}, {"resolutionHeight", h}, {"zones", zones}}}})
                                          .toJson(QJsonDocument::Compact));
         };
+        QTest::newRow("no label") << QString() << "no label to print" << QString() << QString();
         QTest::newRow("does not parse") << "{\"label\":{\"zones\":[" << "cannot be read" << QString() << QString();
         QTest::newRow("no zones") << labelDocument({}) << "no zones" << QString() << QString();
         QTest::newRow("zero size") << sized(0, 0, title) << "0 x 0 dots" << QString() << QString();
@@ -553,6 +556,9 @@ private slots:
         QVERIFY(order.at(0).contains("Nothing was printed"));
         QCOMPARE(order.at(1), QStringLiteral("printed"));
         QVERIFY(recorder.calls.isEmpty());
+        QCOMPARE(p.queuedproducts()->products(), 2);
+        QCOMPARE(p.queuedproducts()->getQuantity(1), 2);
+        QCOMPARE(p.queuedproducts()->getQuantity(2), 1);
         QCOMPARE(SqlTest::number("SELECT count(*) FROM transponders"), 0);
         QCOMPARE(SqlTest::number("SELECT count(*) FROM productinstances"), 0);
         QCOMPARE(SqlTest::number("SELECT count(*) FROM quantitytags"), 0);

@@ -16,6 +16,9 @@
 #include <QStandardPaths>
 #include <QtTest/QtTest>
 
+#include <csignal>
+#include <sys/resource.h>
+
 
 namespace {
 // A table whose rows arrive in batches, like a query model's.
@@ -111,6 +114,32 @@ QByteArray readFile(const QString &path)
 }
 
 QString outPath(const char *name) { return TestEnv::root() + QStringLiteral("/") + QLatin1String(name); }
+
+// Files of this process may not grow past `bytes` while it lives: a write
+// past it fails part way, as on a full disk.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        m_signal = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        m_set = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_signal);
+    }
+    bool set() const { return m_set; }
+
+private:
+    rlimit m_old{};
+    void (*m_signal)(int) = nullptr;
+    bool m_set = false;
+};
 } // namespace
 
 class TestTableExport : public QObject
@@ -281,6 +310,40 @@ private slots:
     {
         LazyTable model({"n"}, {{"1"}}, 10);
         QVERIFY(!TableExport::writePdf(&model, QString()));
+    }
+
+    // A write that fails part way leaves no damaged file behind, and the
+    // user hears of it; the same export with room is saved.
+    void failedWriteLeavesNoFile_data()
+    {
+        QTest::addColumn<bool>("pdf");
+        QTest::newRow("csv") << false;
+        QTest::newRow("pdf") << true;
+    }
+
+    void failedWriteLeavesNoFile()
+    {
+        QFETCH(bool, pdf);
+        QVector<QStringList> rows;
+        for (int i = 0; i < 2000; ++i)
+            rows << QStringList{QStringLiteral("Frame %1 in oak, walnut and pine").arg(i)};
+        LazyTable model({"title"}, rows, rows.size());
+        AppSettings settings;
+        QSignalSpy failed(&settings, &AppSettings::exportFailed);
+        const auto run = [&] { pdf ? settings.saveAsPDF(&model, "x") : settings.saveAsCSV(&model, "x"); };
+        m_answer = outPath(pdf ? "full.pdf" : "full.csv");
+        {
+            FileSizeLimit limit(16 * 1024);
+            QVERIFY(limit.set());
+            run();
+        }
+        QVERIFY(!QFile::exists(m_answer));
+        QCOMPARE(failed.count(), 1);
+        QVERIFY2(failed.first().first().toString().contains(m_answer), qPrintable(failed.first().first().toString()));
+
+        run();
+        QCOMPARE(failed.count(), 1);
+        QVERIFY(QFileInfo(m_answer).size() > 16 * 1024);
     }
 
     // The settings object's slots reach the exports.

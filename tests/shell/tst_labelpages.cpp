@@ -930,7 +930,8 @@ private slots:
             f.shoot(f.window(), "labelpages-batchprint", ShellFixture::Still);
         LogCapture log({}, true);
         f.click(in("okaybutton"));
-        QCOMPARE(queue->property("products").toInt(), 0);
+        // a failed run keeps the queue for another try
+        QCOMPARE(queue->property("products").toInt(), outcome == "failed" ? 2 : 0);
         if (outcome == "failed") {
             QCOMPARE(f.currentName(), QString("PageBatchPrint"));
             QVERIFY(in("alert")->property("message").toString().contains("nosuchqueue"));

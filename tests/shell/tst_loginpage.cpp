@@ -149,6 +149,12 @@ private slots:
             QVERIFY(!f.inPage(QString("tile%1").arg(n))->property("disabled").toBool());
         QVERIFY(f.inPage("currentlocation")->property("text").toString().contains("<b>"));
         QVERIFY(!f.inPage("currentlocation")->property("text").toString().contains("<b></b>"));
+        // Change Location starts from the name the device's row holds
+        f.settings()->setDevice_title(QString());
+        f.push(QUrl("qrc:/UI/desktop/PageChangeLocation.qml"), "PageChangeLocation");
+        QCOMPARE(f.inPage("devicename")->property("text").toString(), QString("Till 1"));
+        f.click(f.inPage("backbutton"));
+        QCOMPARE(f.currentName(), QString("PageHomeScreen"));
         if (!multipart) {
             ShellFixture::shoot(f.window(), "home");
             QQuickWindow *settings = qobject_cast<QQuickWindow *>(f.named("settingswindow"));

@@ -190,6 +190,19 @@ class TestStockCheckPages : public QObject
         QCoreApplication::processEvents();
     }
 
+    // The details page's progress ring, once the page has loaded its counts.
+    void expectRing(int found, int expected)
+    {
+        QObject *page = f.current();
+        const auto ring = [page](const char *function) {
+            QVariant value;
+            QMetaObject::invokeMethod(page, function, Q_RETURN_ARG(QVariant, value));
+            return value.toInt();
+        };
+        QTRY_COMPARE(ring("ringExpected"), expected);
+        QTRY_COMPARE(ring("ringFound"), found);
+    }
+
     // Opens the details page of a check (id 0: an empty page).
     void pushDetails(int id)
     {
@@ -358,6 +371,7 @@ private slots:
         // the merged count so far, and what it lacks against the expected stock
         QCOMPARE(setTotal(setId(id, "confirmedquantity_id")), first.size());
         QCOMPARE(discrepancySum(id, 0), first.size() - expected);
+        expectRing(first.size(), expected);
         shoot("details-firstscan");
 
         // 3. close the first scan: the verification form follows
@@ -374,6 +388,7 @@ private slots:
         QVERIFY(waitFor("PageStockInventoryDetails"));
         id = pageInt("stockinventory_id");
         QCOMPARE(status(id), 4);
+        expectRing(0, expected); // the verification scan has read nothing yet
 
         // 4. verification scan: all but the last tag, which neither scan reads
         const QStringList second = epcs.mid(0, epcs.size() - 1);
@@ -387,6 +402,7 @@ private slots:
         QCOMPARE(setTotal(setId(id, "scan2quantity_id")), second.size());
         QCOMPARE(setTotal(setId(id, "confirmedquantity_id")), second.size());
         QCOMPARE(discrepancySum(id, 0), second.size() - expected);
+        expectRing(second.size(), expected);
 
         // 5. close both scans: the discrepancy form follows
         QObject *categorise = control("categorisebutton");
@@ -415,6 +431,10 @@ private slots:
         id = pageInt("stockinventory_id");
         QCOMPARE(discrepancySum(id, -6), -1);
         QCOMPARE(discrepancySum(id, 0), second.size() - expected + 1);
+        // both scans closed: the ring agrees with the summary's found expected
+        QCOMPARE(pageInt("status_id"), 5);
+        expectRing(second.size(), expected);
+        QCOMPARE(f.current()->property("totalfoundexpected").toInt(), second.size());
         // the summary, the scan results and the discrepancy details agree,
         // the categorisation just saved included
         QObject *report = control("discrepancymodel");
@@ -443,6 +463,7 @@ private slots:
         // the tags read are the location's stock now, the unread one is not
         QCOMPARE(locationEpcs(), second);
         QCOMPARE(control("statusfield")->property("fieldvalue").toString(), QString("Confirmation Complete"));
+        expectRing(second.size(), expected);
         shoot("details-complete");
 
         // the result tabs: the scan table and the discrepancies with their breakdown
