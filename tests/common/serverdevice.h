@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QSettings>
 #include <QSqlDatabase>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -31,13 +32,12 @@ protected:
 
     static QSettings store() { return QSettings(QStringLiteral("Merovant"), QStringLiteral("Ravel")); }
 
-    // The server with 40 demo products, the settings naming it (or the proxy
-    // in front of it), the database open.
-    void start(Route route)
+    // The server started with `serverArgs`, the settings naming it (or the
+    // proxy in front of it), the database open.
+    void start(Route route, const QStringList &serverArgs = {"--demo-products", "40", "--iterations", "1000"})
     {
         QVERIFY(m_dir.isValid());
-        QVERIFY2(m_server.start(m_dir.path(), {"--demo-products", "40", "--iterations", "1000"}),
-                 qPrintable(m_server.errorString() + m_server.output()));
+        QVERIFY2(m_server.start(m_dir.path(), serverArgs), qPrintable(m_server.errorString() + m_server.output()));
         if (route == ThroughProxy)
             QVERIFY(m_proxy.listen(quint16(m_server.port())));
         TestEnv::clearSettings();
@@ -64,9 +64,25 @@ protected:
         return runSyncOperation(c, operation, primaryid);
     }
 
+    // What the login steps do with an outcome: lastSynced follows each
+    // operation of `c` that succeeded and held nothing back.
+    void followLastSynced(RavelSyncController &c)
+    {
+        QObject::connect(&c, &RavelSyncController::databaseDownloadComplete, &c, [this, &c] {
+            if (c.lastOperationSucceeded() && !c.rowsHeldBack())
+                setLastSynced(c.operationStarted().toUTC().toString("yyyy-MM-dd HH:mm:ss"));
+        });
+    }
+
+    // The server's administrator, for the next login of `c`.
+    static void login(RavelSyncController &c)
+    {
+        c.setUsername(DevServerProcess::AdminUser);
+        c.setPassword(DevServerProcess::AdminPassword);
+    }
+
     // A fresh device: no database files, never synchronised, then a login
-    // and its clean copy. lastSynced follows each operation of `c` that
-    // succeeded and held nothing back, as the login steps do.
+    // and its clean copy, lastSynced following `c` from then on.
     void freshDevice(RavelSyncController &c)
     {
         {
@@ -77,12 +93,8 @@ protected:
             QVERIFY(db.open());
         }
         setLastSynced("0000-00-00 00:00:00");
-        QObject::connect(&c, &RavelSyncController::databaseDownloadComplete, &c, [this, &c] {
-            if (c.lastOperationSucceeded() && !c.rowsHeldBack())
-                setLastSynced(c.operationStarted().toUTC().toString("yyyy-MM-dd HH:mm:ss"));
-        });
-        c.setUsername(DevServerProcess::AdminUser);
-        c.setPassword(DevServerProcess::AdminPassword);
+        followLastSynced(c);
+        login(c);
         QVERIFY(run(c, "login"));
         QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
     }
