@@ -5,6 +5,7 @@
 // gzipped. Handlers run on the proxy's thread.
 
 #include "common/gunzip.h"
+#include "common/loopbackhttp.h"
 
 #include <httplib.h>
 
@@ -33,21 +34,11 @@ public:
         m_target = target;
         m_server.Post(".*", [this](const httplib::Request &req, httplib::Response &res) { pass(req, res); });
         m_server.Get(".*", [this](const httplib::Request &req, httplib::Response &res) { pass(req, res); });
-        m_port = m_server.bind_to_any_port("127.0.0.1");
-        if (m_port <= 0)
-            return false;
-        m_thread = std::thread([this] { m_server.listen_after_bind(); });
-        while (!m_server.is_running())
-            std::this_thread::yield();
-        return true;
+        m_port = serveOnLoopback(m_server, m_thread);
+        return m_port > 0;
     }
 
-    void stop()
-    {
-        m_server.stop();
-        if (m_thread.joinable())
-            m_thread.join();
-    }
+    void stop() { stopServing(m_server, m_thread); }
 
     // The answers to `path` (as requested, "/syncapi/getsync") go through
     // `alter` until clear().
