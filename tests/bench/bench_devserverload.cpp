@@ -118,14 +118,22 @@ int connectTo(int port)
     return fd;
 }
 
+// The local server with 40 demo products in `dir`; false, with the reason on
+// stderr, when it does not start.
+bool startServer(const QTemporaryDir &dir, DevServerProcess &srv)
+{
+    if (srv.start(dir.path(), {"--demo-products", "40"}))
+        return true;
+    std::fprintf(stderr, "%s\n", qPrintable(srv.errorString()));
+    return false;
+}
+
 void bombs(int count)
 {
     QTemporaryDir dir;
     DevServerProcess srv;
-    if (!srv.start(dir.path(), {"--demo-products", "40"})) {
-        std::fprintf(stderr, "%s\n", qPrintable(srv.errorString()));
+    if (!startServer(dir, srv))
         return;
-    }
     const QByteArray bomb = gzippedPad(250ll * 1000 * 1000);
     QByteArray reply;
     srv.request("GET", "__control/budget", QByteArray(), &reply);
@@ -163,10 +171,8 @@ void heldConnections(int idleCount, int tricklingCount, int seconds, bool reopen
 {
     QTemporaryDir dir;
     DevServerProcess srv;
-    if (!srv.start(dir.path(), {"--demo-products", "40"})) {
-        std::fprintf(stderr, "%s\n", qPrintable(srv.errorString()));
+    if (!startServer(dir, srv))
         return;
-    }
     const int port = srv.port();
     std::atomic<bool> done{false};
     std::vector<int> idle;
@@ -306,10 +312,8 @@ void bodiesAtRoutes(int count)
     for (const Case &c : cases) {
         QTemporaryDir dir;
         DevServerProcess srv;
-        if (!srv.start(dir.path(), {"--demo-products", "40"})) {
-            std::fprintf(stderr, "%s\n", qPrintable(srv.errorString()));
+        if (!startServer(dir, srv))
             return;
-        }
         QByteArray reply;
         srv.request("GET", "__control/budget", QByteArray(), &reply);
         const double budget = QJsonDocument::fromJson(reply).object().value("total").toDouble() / (1024 * 1024);
@@ -344,10 +348,8 @@ void slowBodies(int count, int seconds)
 {
     QTemporaryDir dir;
     DevServerProcess srv;
-    if (!srv.start(dir.path(), {"--demo-products", "40"})) {
-        std::fprintf(stderr, "%s\n", qPrintable(srv.errorString()));
+    if (!startServer(dir, srv))
         return;
-    }
     const int port = srv.port();
     const QByteArray head = "POST /syncapi/login HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
                             "Content-Length: 100000\r\n\r\n{";
@@ -406,10 +408,8 @@ void passwordFlood(int flooders, int logins)
 {
     QTemporaryDir dir;
     DevServerProcess srv;
-    if (!srv.start(dir.path(), {"--demo-products", "40"})) {
-        std::fprintf(stderr, "%s\n", qPrintable(srv.errorString()));
+    if (!startServer(dir, srv))
         return;
-    }
     const QByteArray good = QJsonDocument(QJsonObject{{"username", "demo"}, {"password", "demo"}, {"device_id", 1}})
                                 .toJson(QJsonDocument::Compact);
     const QByteArray wrong = QJsonDocument(QJsonObject{{"username", "demo"}, {"password", "nope"}, {"device_id", 1}})

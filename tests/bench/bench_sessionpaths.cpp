@@ -46,9 +46,6 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -169,20 +166,6 @@ Case makeCase(const QString &name, const QString &folder, const QString &url, bo
     return Case{name, folder};
 }
 
-// Drops the file's pages (and its log's) from the page cache, as after a
-// reboot.
-void dropCached(const QString &file)
-{
-    for (const QString &path : {file, file + QStringLiteral("-wal")}) {
-        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
-        if (fd < 0)
-            continue;
-        ::fdatasync(fd);
-        ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-        ::close(fd);
-    }
-}
-
 // Cold starts, the database's pages dropped before each: from the process
 // start to the home page's first frame, the login pressed at the check's
 // verdict. After a clean end (the usual start) and after an unclean one,
@@ -209,7 +192,7 @@ bool coldStarts(const Case &big, const Case &little, const DevServerProcess &big
                 if (!marker.open(QIODevice::WriteOnly) || marker.write("running\n") < 0)
                     return false;
             }
-            dropCached(file);
+            Bench::dropCached(file);
             QMap<QString, QList<qint64>> f;
             qint64 ms = 0, startedAt = 0;
             if (!runChild(*r.c, 1, &f, &ms, &startedAt))

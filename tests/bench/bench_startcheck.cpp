@@ -20,14 +20,13 @@
 
 #include <sqlite3.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <vector>
 
 namespace {
+
+using Bench::dropCached;
 
 bool execRaw(sqlite3 *db, const char *sql)
 {
@@ -101,19 +100,6 @@ bool fill(const QString &file, int products, int items)
          && execRaw(db, "COMMIT") && execRaw(db, "ANALYZE");
     sqlite3_close(db);
     return ok;
-}
-
-// Drops the file's pages from the page cache, as after a reboot.
-void dropCached(const QString &file)
-{
-    for (const QString &path : {file, file + QStringLiteral("-wal")}) {
-        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
-        if (fd < 0)
-            continue;
-        ::fdatasync(fd);
-        ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-        ::close(fd);
-    }
 }
 
 struct Figures

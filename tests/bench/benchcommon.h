@@ -1,6 +1,7 @@
 #pragma once
 // Set-up the benchmarks share: a quiet log, the database, the stored user,
-// statements that report their failure, and generated EPCs.
+// statements that report their failure, generated EPCs, and a file's pages
+// dropped from the page cache.
 
 #include "common/sqlhelpers.h"
 #include "common/testenv.h"
@@ -12,12 +13,16 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QString>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace Bench {
 
@@ -166,6 +171,20 @@ inline int bareSetRead(int quantity_id)
     while (q.next())
         ;
     return products;
+}
+
+// Drops a database file's pages and its log's from the page cache, as after
+// a reboot.
+inline void dropCached(const QString &file)
+{
+    for (const QString &path : {file, file + QStringLiteral("-wal")}) {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+        if (fd < 0)
+            continue;
+        ::fdatasync(fd);
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+        ::close(fd);
+    }
 }
 
 // How many times a measured step runs: RAVEL_BENCH_RUNS, default 7.

@@ -4,8 +4,10 @@
 // The answer reaches the program as plain JSON; the server's own may be
 // gzipped. Handlers run on the proxy's thread.
 
+#include "common/gunzip.h"
+#include "common/loopbackhttp.h"
+
 #include <httplib.h>
-#include <zlib.h>
 
 #include <QByteArray>
 #include <QString>
@@ -32,21 +34,11 @@ public:
         m_target = target;
         m_server.Post(".*", [this](const httplib::Request &req, httplib::Response &res) { pass(req, res); });
         m_server.Get(".*", [this](const httplib::Request &req, httplib::Response &res) { pass(req, res); });
-        m_port = m_server.bind_to_any_port("127.0.0.1");
-        if (m_port <= 0)
-            return false;
-        m_thread = std::thread([this] { m_server.listen_after_bind(); });
-        while (!m_server.is_running())
-            std::this_thread::yield();
-        return true;
+        m_port = serveOnLoopback(m_server, m_thread);
+        return m_port > 0;
     }
 
-    void stop()
-    {
-        m_server.stop();
-        if (m_thread.joinable())
-            m_thread.join();
-    }
+    void stop() { stopServing(m_server, m_thread); }
 
     // The answers to `path` (as requested, "/syncapi/getsync") go through
     // `alter` until clear().
@@ -67,27 +59,6 @@ public:
     int altered() const { return m_altered; }
 
     QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1/").arg(m_port); }
-
-    static QByteArray gunzipped(const std::string &body)
-    {
-        if (body.size() < 2 || uchar(body[0]) != 0x1f || uchar(body[1]) != 0x8b)
-            return QByteArray::fromStdString(body);
-        z_stream zs{};
-        inflateInit2(&zs, 16 + MAX_WBITS);
-        zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(body.data()));
-        zs.avail_in = uInt(body.size());
-        QByteArray out;
-        char buf[65536];
-        int rc = Z_OK;
-        while (rc == Z_OK) {
-            zs.next_out = reinterpret_cast<Bytef *>(buf);
-            zs.avail_out = sizeof buf;
-            rc = inflate(&zs, Z_NO_FLUSH);
-            out.append(buf, int(sizeof buf - zs.avail_out));
-        }
-        inflateEnd(&zs);
-        return out;
-    }
 
 private:
     void pass(const httplib::Request &req, httplib::Response &res)
@@ -112,7 +83,7 @@ private:
         const std::string type = req.get_header_value("Content-Type");
         httplib::Result answer = req.method == "POST" ? client.Post(target.c_str(), headers, req.body, type.c_str())
                                                       : client.Get(target.c_str(), headers);
-        QByteArray body = answer ? gunzipped(answer->body) : QByteArray();
+        QByteArray body = answer ? gunzippedIfGzip(answer->body) : QByteArray();
         res.status = answer ? answer->status : 502;
         if (alter) {
             body = alter(body);

@@ -2,6 +2,8 @@
 // A small HTTP server on loopback for tests that script a peer's answers.
 // Handlers run on the server's own thread.
 
+#include "common/loopbackhttp.h"
+
 #include <httplib.h>
 
 #include <QString>
@@ -30,30 +32,10 @@ public:
     int start()
     {
         m_server.set_tcp_nodelay(true);
-        m_port = m_server.bind_to_any_port("127.0.0.1");
-        if (m_port <= 0)
-            return m_port = 0;
-        m_listenEnded = false;
-        m_thread = std::thread([this] {
-            m_server.listen_after_bind();
-            m_listenEnded = true;
-        });
-        while (!m_server.is_running()) {
-            if (m_listenEnded) {
-                m_thread.join();
-                return m_port = 0;
-            }
-            std::this_thread::yield();
-        }
-        return m_port;
+        return m_port = serveOnLoopback(m_server, m_thread);
     }
 
-    void stop()
-    {
-        m_server.stop();
-        if (m_thread.joinable())
-            m_thread.join();
-    }
+    void stop() { stopServing(m_server, m_thread); }
 
     QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1/").arg(m_port); }
     int port() const { return m_port; }
@@ -62,5 +44,4 @@ private:
     httplib::Server m_server;
     std::thread m_thread;
     int m_port = 0;
-    std::atomic<bool> m_listenEnded{false};
 };

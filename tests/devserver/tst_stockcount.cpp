@@ -243,6 +243,10 @@ private:
     qint64 create(Device &device);
     // A product with at least `items` live items; its items in *instances.
     qint64 taggedProduct(const Device &device, int items, QList<qint64> *instances);
+    // Uploads the first scan of two products of the check's expected stock
+    // with more than one item each: the first counted right, the second one
+    // short. Their ids, or none when that fails.
+    QList<qint64> scanOneShort(Device &device, const CheckRow &row);
 
     QTemporaryDir m_dir;
     DevServerProcess m_srv;
@@ -287,6 +291,23 @@ qint64 TestStockCount::taggedProduct(const Device &device, int items, QList<qint
     while (q.next())
         instances->append(q.value(0).toLongLong());
     return product;
+}
+
+QList<qint64> TestStockCount::scanOneShort(Device &device, const CheckRow &row)
+{
+    QSqlQuery q(device.db());
+    q.exec(QStringLiteral("SELECT product_id, total FROM quantityproducts WHERE quantity_id=%1 AND total>1 "
+                          "ORDER BY product_id LIMIT 2").arg(row.expected));
+    QList<QPair<qint64, int>> expected;
+    while (q.next())
+        expected.append({q.value(0).toLongLong(), q.value(1).toInt()});
+    if (expected.size() != 2)
+        return {};
+    if (!device.upload(QJsonObject{{"quantityproducts", QJsonArray{
+            productRow(++m_localId, row.scan1, expected[0].first, expected[0].second),
+            productRow(++m_localId, row.scan1, expected[1].first, expected[1].second - 1)}}}))
+        return {};
+    return {expected[0].first, expected[1].first};
 }
 
 void TestStockCount::createCopiesTheLocationStock()
@@ -499,17 +520,9 @@ void TestStockCount::discrepanciesAreConfirmedMinusExpected()
 
     // Two products of the expected stock: one counted right, one short by
     // 1 (or more); every other product of the location is missing.
-    QSqlQuery q(device.db());
-    q.exec(QStringLiteral("SELECT product_id, total FROM quantityproducts WHERE quantity_id=%1 AND total>1 "
-                          "ORDER BY product_id LIMIT 2").arg(row.expected));
-    QList<QPair<qint64, int>> expected;
-    while (q.next())
-        expected.append({q.value(0).toLongLong(), q.value(1).toInt()});
-    QCOMPARE(expected.size(), 2);
-    const qint64 right = expected[0].first, short1 = expected[1].first;
-    QVERIFY(device.upload(QJsonObject{{"quantityproducts", QJsonArray{
-        productRow(++m_localId, row.scan1, right, expected[0].second),
-        productRow(++m_localId, row.scan1, short1, expected[1].second - 1)}}}));
+    const QList<qint64> scanned = scanOneShort(device, row);
+    QCOMPARE(scanned.size(), 2);
+    const qint64 right = scanned[0], short1 = scanned[1];
     QCOMPARE(device.step(QStringLiteral("syncapi/stockcount/%1/mergescans").arg(id)).value("result").toString(),
              QString("success"));
     QCOMPARE(device.step(QStringLiteral("syncapi/stockcount/%1/generatediscrepancies").arg(id)).value("task").toString(),
@@ -543,6 +556,7 @@ void TestStockCount::discrepanciesAreConfirmedMinusExpected()
     QCOMPARE(device.scalar(QStringLiteral("SELECT quantity FROM stockinventorydiscrepancies WHERE stockinventory_id=%1 "
                                           "AND product_id=%2 AND reason=-6").arg(id).arg(short1)).toInt(),
              0);
+    QSqlQuery q(device.db());
     q.exec(QStringLiteral("SELECT stockinventorydiscrepancy_id, created, quantity FROM stockinventorydiscrepancies WHERE "
                           "stockinventory_id=%1 AND product_id=%2 AND reason=0").arg(id).arg(short1));
     QVERIFY(q.next());
@@ -572,17 +586,9 @@ void TestStockCount::discrepancyUpdatesReachOtherDevices()
     const qint64 id = create(first);
     QVERIFY(id > 0);
     const CheckRow row = checkRow(first, id);
-    QSqlQuery q(first.db());
-    q.exec(QStringLiteral("SELECT product_id, total FROM quantityproducts WHERE quantity_id=%1 AND total>1 "
-                          "ORDER BY product_id LIMIT 2").arg(row.expected));
-    QList<QPair<qint64, int>> expected;
-    while (q.next())
-        expected.append({q.value(0).toLongLong(), q.value(1).toInt()});
-    QCOMPARE(expected.size(), 2);
-    const qint64 shortOne = expected[1].first;
-    QVERIFY(first.upload(QJsonObject{{"quantityproducts", QJsonArray{
-        productRow(++m_localId, row.scan1, expected[0].first, expected[0].second),
-        productRow(++m_localId, row.scan1, shortOne, expected[1].second - 1)}}}));
+    const QList<qint64> scanned = scanOneShort(first, row);
+    QCOMPARE(scanned.size(), 2);
+    const qint64 shortOne = scanned[1];
     for (const char *step : {"mergescans", "generatediscrepancies"})
         QCOMPARE(first.step(QStringLiteral("syncapi/stockcount/%1/%2").arg(id).arg(step)).value("result").toString(),
                  QString("success"));

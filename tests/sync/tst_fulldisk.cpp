@@ -2,63 +2,23 @@
 // its space back: what the server confirmed stays confirmed, an upload that
 // could not be prepared never leaves the device, and after the next syncs
 // every new row is once on the server and once on the device.
-#include "app/appsettings.h"
-#include "app/core/database.h"
 #include "sync/ravelsynccontroller.h"
-#include "common/devserverprocess.h"
 #include "common/fulldisk.h"
+#include "common/serverdevice.h"
 #include "common/sqlhelpers.h"
-#include "common/syncoperation.h"
 #include "common/testenv.h"
 
 #include <QDateTime>
-#include <QFile>
 #include <QRegularExpression>
-#include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 
 using SqlTest::exec;
 using SqlTest::number;
 
-class TestFullDisk : public QObject
+class TestFullDisk : public QObject, public ServerDevice
 {
     Q_OBJECT
-
-    QTemporaryDir m_dir;
-    DevServerProcess m_server;
-    AppSettings *m_app = nullptr;
-
-    static QSettings store() { return QSettings(QStringLiteral("Merovant"), QStringLiteral("Ravel")); }
-
-    void setLastSynced(const QString &time)
-    {
-        store().setValue("lastSynced", time);
-        m_app->loadSettings();
-    }
-
-    // A fresh device: empty database, a login and its clean copy; lastSynced
-    // follows each operation that succeeded.
-    void freshCopy(RavelSyncController &c)
-    {
-        {
-            QSqlDatabase db = QSqlDatabase::database();
-            db.close();
-            for (const char *suffix : {"", "-wal", "-shm"})
-                QFile::remove(QStringLiteral("ravel.rvd") + QLatin1String(suffix));
-            QVERIFY(db.open());
-        }
-        setLastSynced("0000-00-00 00:00:00");
-        connect(&c, &RavelSyncController::databaseDownloadComplete, this, [this, &c] {
-            if (c.lastOperationSucceeded() && !c.rowsHeldBack())
-                setLastSynced(c.operationStarted().toUTC().toString("yyyy-MM-dd HH:mm:ss"));
-        });
-        c.setUsername(DevServerProcess::AdminUser);
-        c.setPassword(DevServerProcess::AdminPassword);
-        QVERIFY(runSyncOperation(c, "login"));
-        QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
-    }
 
 private slots:
     void initTestCase()
@@ -66,22 +26,12 @@ private slots:
         if (!DevServerProcess::available())
             QSKIP("the local server is not built");
         QVERIFY(FullDisk::install());
-        QVERIFY(m_dir.isValid());
-        QVERIFY2(m_server.start(m_dir.path(), {"--demo-products", "40", "--iterations", "1000"}),
-                 qPrintable(m_server.errorString() + m_server.output()));
-        TestEnv::clearSettings();
-        store().setValue("ravelurl", m_server.baseUrl());
-        m_app = new AppSettings;
-        QVERIFY(Database::openDefault() || QSqlDatabase::database().isOpen());
+        start(Direct);
     }
 
     void cleanup() { FullDisk::setFull(false); }
 
-    void cleanupTestCase()
-    {
-        delete m_app;
-        m_server.stop();
-    }
+    void cleanupTestCase() { stop(); }
 
     // New brands over three pages, their descriptions empty (the server
     // keeps those as NULL), and edits of products. The disk fills at the
@@ -102,7 +52,7 @@ private slots:
         QFETCH(bool, stored);
         QFETCH(QString, title);
         RavelSyncController c;
-        freshCopy(c);
+        freshDevice(c);
         title = QStringLiteral("Full Disk Brand %1 ").arg(title);
         const int brands = m_server.rowCount("brands");
         const QString t = QDateTime::currentDateTimeUtc().toString("yyyy-MM-dd HH:mm:ss");

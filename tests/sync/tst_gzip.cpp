@@ -1,4 +1,5 @@
 #include "sync/gzipframing.h"
+#include "common/gunzip.h"
 #include "common/gzippedzeros.h"
 #include "common/scriptedserver.h"
 #include "common/testenv.h"
@@ -8,33 +9,7 @@
 #include <QNetworkRequest>
 #include <QRandomGenerator>
 
-#include <zlib.h>
-
 namespace {
-
-// zlib's own gunzip (inflate with gzip wrapper); false when the member is
-// not a valid gzip member or its CRC-32 or length is wrong.
-bool gunzip(const QByteArray &member, QByteArray *out)
-{
-    z_stream zs{};
-    if (inflateInit2(&zs, 16 + MAX_WBITS) != Z_OK)
-        return false;
-    zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(member.constData()));
-    zs.avail_in = uInt(member.size());
-    QByteArray result;
-    char buffer[16384];
-    int rc = Z_OK;
-    while (rc == Z_OK) {
-        zs.next_out = reinterpret_cast<Bytef *>(buffer);
-        zs.avail_out = sizeof buffer;
-        rc = inflate(&zs, Z_NO_FLUSH);
-        result.append(buffer, int(sizeof buffer - zs.avail_out));
-    }
-    const bool ok = rc == Z_STREAM_END && zs.avail_in == 0;
-    inflateEnd(&zs);
-    *out = result;
-    return ok;
-}
 
 QByteArray randomBytes(int size)
 {
@@ -67,7 +42,7 @@ private slots:
         QFETCH(QByteArray, input);
         const QByteArray member = GzipFraming::gzipCompress(input);
         QByteArray back;
-        QVERIFY2(gunzip(member, &back), "zlib rejected the member");
+        QVERIFY2(zlibGunzip(member, &back), "zlib rejected the member");
         QCOMPARE(back, input);
 
         // Fixed header, then CRC-32 and length little-endian at the end.

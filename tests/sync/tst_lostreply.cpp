@@ -2,17 +2,12 @@
 // applied a request and before the device has read its answer. The request
 // reaches the server once, the operation fails, and later clean syncs leave
 // the server and the device with one copy of every row.
-#include "app/appsettings.h"
-#include "app/core/database.h"
 #include "sync/ravelsynccontroller.h"
-#include "common/cuttingproxy.h"
-#include "common/devserverprocess.h"
-#include "common/syncoperation.h"
+#include "common/serverdevice.h"
 #include "common/sqlhelpers.h"
 #include "common/testenv.h"
 
 #include <QDateTime>
-#include <QFile>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
@@ -36,76 +31,21 @@ QString now()
 
 } // namespace
 
-class TestLostReply : public QObject
+class TestLostReply : public QObject, public ServerDevice
 {
     Q_OBJECT
-
-    QTemporaryDir m_dir;
-    DevServerProcess m_server;
-    CuttingProxy m_proxy;
-    AppSettings *m_app = nullptr;
-
-    static QSettings store() { return QSettings(QStringLiteral("Merovant"), QStringLiteral("Ravel")); }
-
-    void setLastSynced(const QString &time)
-    {
-        store().setValue("lastSynced", time);
-        m_app->loadSettings();
-    }
-
-    bool run(RavelSyncController &c, const QString &operation, int primaryid = 0)
-    {
-        return runSyncOperation(c, operation, primaryid);
-    }
-
-    // A fresh device through the proxy: empty database, a login and its
-    // clean copy; lastSynced follows each operation that succeeded.
-    void freshCopy(RavelSyncController &c)
-    {
-        {
-            QSqlDatabase db = QSqlDatabase::database();
-            db.close();
-            QFile::remove("ravel.rvd");
-            QVERIFY(db.open());
-        }
-        setLastSynced("0000-00-00 00:00:00");
-        connect(&c, &RavelSyncController::databaseDownloadComplete, this, [this, &c] {
-            if (c.lastOperationSucceeded() && !c.rowsHeldBack())
-                setLastSynced(c.operationStarted().toUTC().toString("yyyy-MM-dd HH:mm:ss"));
-        });
-        c.setUsername(DevServerProcess::AdminUser);
-        c.setPassword(DevServerProcess::AdminPassword);
-        QVERIFY(run(c, "login"));
-        QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
-    }
-
-    int serverCount(const QString &sql)
-    {
-        return m_server.storeRows(sql).value(0).toInt();
-    }
 
 private slots:
     void initTestCase()
     {
         if (!DevServerProcess::available())
             QSKIP("the local server is not built");
-        QVERIFY(m_dir.isValid());
-        QVERIFY2(m_server.start(m_dir.path(), {"--demo-products", "40", "--iterations", "1000"}),
-                 qPrintable(m_server.errorString() + m_server.output()));
-        QVERIFY(m_proxy.listen(quint16(m_server.port())));
-        TestEnv::clearSettings();
-        store().setValue("ravelurl", m_proxy.baseUrl());
-        m_app = new AppSettings;
-        QVERIFY(Database::openDefault() || QSqlDatabase::database().isOpen());
+        start(ThroughProxy);
     }
 
     void init() { m_proxy.disarm(); }
 
-    void cleanupTestCase()
-    {
-        delete m_app;
-        m_server.stop();
-    }
+    void cleanupTestCase() { stop(); }
 
     // New brands over three upload pages and edits of products; the answer
     // to the first page is lost.
@@ -120,7 +60,7 @@ private slots:
     {
         QFETCH(int, bytes);
         RavelSyncController c;
-        freshCopy(c);
+        freshDevice(c);
         const QString title = QStringLiteral("Lost Reply Brand %1 ").arg(bytes);
         const int brands = m_server.rowCount("brands");
         const int products = m_server.rowCount("products");
@@ -184,7 +124,7 @@ private slots:
     {
         QFETCH(QString, lost);
         RavelSyncController c;
-        freshCopy(c);
+        freshDevice(c);
         const QString sku = QStringLiteral("lost-completion-%1").arg(lost);
         // The key the server gives the next product it stores.
         const qint64 key = serverCount("SELECT seq FROM sqlite_sequence WHERE name='products'") + 1;
@@ -246,7 +186,7 @@ private slots:
     {
         QFETCH(int, bytes);
         RavelSyncController c;
-        freshCopy(c);
+        freshDevice(c);
         // The device is placed at location 2; the move goes up first.
         QVERIFY(exec(QStringLiteral("UPDATE devices SET location_id=2, modified='%1' WHERE device_id=%2")
                          .arg(now())

@@ -4,18 +4,13 @@
 // under the same key, a new row whose upload lost its answer before any page
 // left, a fresh copy from another server, and the upload before a login's
 // fresh copy losing an answer.
-#include "app/appsettings.h"
-#include "app/core/database.h"
 #include "app/core/sessionstate.h"
 #include "sync/ravelsynccontroller.h"
-#include "common/cuttingproxy.h"
-#include "common/devserverprocess.h"
-#include "common/syncoperation.h"
+#include "common/serverdevice.h"
 #include "common/sqlhelpers.h"
 #include "common/testenv.h"
 
 #include <QDateTime>
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QSettings>
@@ -36,48 +31,9 @@ QString at(int secondsAgo)
 
 } // namespace
 
-class TestOneRow : public QObject
+class TestOneRow : public QObject, public ServerDevice
 {
     Q_OBJECT
-
-    QTemporaryDir m_dir;
-    DevServerProcess m_server;
-    CuttingProxy m_proxy;
-    AppSettings *m_app = nullptr;
-
-    static QSettings store() { return QSettings(QStringLiteral("Merovant"), QStringLiteral("Ravel")); }
-
-    void setLastSynced(const QString &time)
-    {
-        store().setValue("lastSynced", time);
-        m_app->loadSettings();
-    }
-
-    bool run(RavelSyncController &c, const QString &operation) { return runSyncOperation(c, operation); }
-
-    // A fresh device through the proxy; lastSynced follows each operation
-    // that succeeded and held nothing back, as the login steps do.
-    void freshDevice(RavelSyncController &c)
-    {
-        {
-            QSqlDatabase db = QSqlDatabase::database();
-            db.close();
-            QFile::remove("ravel.rvd");
-            QFile::remove("ravel.rvd.carried");
-            QVERIFY(db.open());
-        }
-        setLastSynced("0000-00-00 00:00:00");
-        connect(&c, &RavelSyncController::databaseDownloadComplete, this, [this, &c] {
-            if (c.lastOperationSucceeded() && !c.rowsHeldBack())
-                setLastSynced(c.operationStarted().toUTC().toString("yyyy-MM-dd HH:mm:ss"));
-        });
-        c.setUsername(DevServerProcess::AdminUser);
-        c.setPassword(DevServerProcess::AdminPassword);
-        QVERIFY(run(c, "login"));
-        QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
-    }
-
-    int serverCount(const QString &sql) { return m_server.storeRows(sql).value(0).toInt(); }
 
     // The key the server gives the next brand it stores.
     qint64 nextServerBrand() { return serverCount("SELECT seq FROM sqlite_sequence WHERE name='brands'") + 1; }
@@ -144,14 +100,7 @@ private slots:
     {
         if (!DevServerProcess::available())
             QSKIP("the local server is not built");
-        QVERIFY(m_dir.isValid());
-        QVERIFY2(m_server.start(m_dir.path(), {"--demo-products", "40", "--iterations", "1000"}),
-                 qPrintable(m_server.errorString() + m_server.output()));
-        QVERIFY(m_proxy.listen(quint16(m_server.port())));
-        TestEnv::clearSettings();
-        store().setValue("ravelurl", m_proxy.baseUrl());
-        m_app = new AppSettings;
-        QVERIFY(Database::openDefault() || QSqlDatabase::database().isOpen());
+        start(ThroughProxy);
     }
 
     void init()
@@ -160,11 +109,7 @@ private slots:
         m_server.resetFailures();
     }
 
-    void cleanupTestCase()
-    {
-        delete m_app;
-        m_server.stop();
-    }
+    void cleanupTestCase() { stop(); }
 
     // The server stores a new row, names it in the completion, and the
     // download of its copy fails. The row stays in view, and once the next

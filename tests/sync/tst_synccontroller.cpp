@@ -3,6 +3,7 @@
 #include "sync/ravelsynccontroller.h"
 #include "sync/localchanges.h"
 #include "common/gate.h"
+#include "common/gunzip.h"
 #include "common/logcapture.h"
 #include "common/scriptedserver.h"
 #include "common/sqlhelpers.h"
@@ -17,8 +18,6 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
-#include <zlib.h>
-
 #include <atomic>
 #include <map>
 #include <mutex>
@@ -30,28 +29,6 @@ using SqlTest::exec;
 using SqlTest::number;
 
 namespace {
-
-QByteArray gunzipIfNeeded(const std::string &body)
-{
-    QByteArray in = QByteArray::fromStdString(body);
-    if (in.size() < 2 || uchar(in[0]) != 0x1f || uchar(in[1]) != 0x8b)
-        return in;
-    z_stream zs{};
-    inflateInit2(&zs, 16 + MAX_WBITS);
-    zs.next_in = reinterpret_cast<Bytef *>(in.data());
-    zs.avail_in = uInt(in.size());
-    QByteArray out;
-    char buf[16384];
-    int rc = Z_OK;
-    while (rc == Z_OK) {
-        zs.next_out = reinterpret_cast<Bytef *>(buf);
-        zs.avail_out = sizeof buf;
-        rc = inflate(&zs, Z_NO_FLUSH);
-        out.append(buf, int(sizeof buf - zs.avail_out));
-    }
-    inflateEnd(&zs);
-    return out;
-}
 
 struct Received
 {
@@ -209,7 +186,7 @@ private slots:
             const bool hold = m_holding;
             Received r;
             r.path = QString::fromStdString(req.path).mid(1);
-            r.message = QJsonDocument::fromJson(gunzipIfNeeded(req.body)).object();
+            r.message = QJsonDocument::fromJson(gunzippedIfGzip(req.body)).object();
             r.encoding = QString::fromStdString(req.get_header_value("Content-Encoding"));
             std::function<std::string(const QJsonObject &)> reply;
             std::function<void(httplib::Response &)> stream;

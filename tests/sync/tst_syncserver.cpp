@@ -9,8 +9,7 @@
 #include "sync/syncdatabase.h"
 #include "sync/localchanges.h"
 #include "common/alteringproxy.h"
-#include "common/devserverprocess.h"
-#include "common/syncoperation.h"
+#include "common/serverdevice.h"
 #include "common/hardtexts.h"
 #include "common/sqlhelpers.h"
 #include "common/testenv.h"
@@ -34,11 +33,6 @@ using SqlTest::number;
 using SqlTest::scalar;
 
 namespace {
-
-QSettings store()
-{
-    return QSettings(QStringLiteral("Merovant"), QStringLiteral("Ravel"));
-}
 
 // A digest of every row of every server table.
 QByteArray snapshot()
@@ -65,56 +59,14 @@ QString now()
 
 } // namespace
 
-class TestSyncServer : public QObject
+class TestSyncServer : public QObject, public ServerDevice
 {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-    DevServerProcess m_server;
-    AppSettings *m_app = nullptr;
-
-    // What the login steps do with the outcome: lastSynced moves only after
-    // an operation that succeeded.
-    void followLastSynced(RavelSyncController &c)
-    {
-        connect(&c, &RavelSyncController::databaseDownloadComplete, this, [this, &c] {
-            if (c.lastOperationSucceeded() && !c.rowsHeldBack())
-                setLastSynced(c.operationStarted().toUTC().toString("yyyy-MM-dd HH:mm:ss"));
-        });
-    }
-
-    void setLastSynced(const QString &time)
-    {
-        store().setValue("lastSynced", time);
-        m_app->loadSettings();
-    }
-
-    void login(RavelSyncController &c)
-    {
-        c.setUsername(DevServerProcess::AdminUser);
-        c.setPassword(DevServerProcess::AdminPassword);
-    }
-
-    bool run(RavelSyncController &c, const QString &operation, int primaryid = 0)
-    {
-        return runSyncOperation(c, operation, primaryid);
-    }
-
-    // A fresh device: empty database, never synchronised, then a login and
-    // its clean copy.
+    // A fresh device, lastSynced moved by its clean copy.
     void freshCopy(RavelSyncController &c)
     {
-        {
-            QSqlDatabase db = QSqlDatabase::database();
-            db.close();
-            QFile::remove("ravel.rvd");
-            QVERIFY(db.open());
-        }
-        setLastSynced("0000-00-00 00:00:00");
-        login(c);
-        followLastSynced(c);
-        QVERIFY(run(c, "login"));
-        QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
+        freshDevice(c);
         QVERIFY(SessionState::lastSynced() != "0000-00-00 00:00:00");
     }
 
@@ -200,19 +152,10 @@ private slots:
     {
         if (!DevServerProcess::available())
             QSKIP("the local server is not built");
-        QVERIFY(m_dir.isValid());
-        QVERIFY2(m_server.start(m_dir.path()), qPrintable(m_server.errorString() + m_server.output()));
-        TestEnv::clearSettings();
-        store().setValue("ravelurl", m_server.baseUrl());
-        m_app = new AppSettings;
-        QVERIFY(Database::openDefault() || QSqlDatabase::database().isOpen());
+        start(Direct, {});
     }
 
-    void cleanupTestCase()
-    {
-        delete m_app;
-        m_server.stop();
-    }
+    void cleanupTestCase() { stop(); }
 
     void init()
     {
