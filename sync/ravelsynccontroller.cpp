@@ -275,9 +275,15 @@ void RavelSyncController::reloadSetaside()
 QString RavelSyncController::setAsideRefused()
 {
     // Judged by the rights the download before this upload brought, not
-    // those loaded at login.
-    if (m_uploader > 0)
-        Permissions::loadLevels(m_uploader);
+    // those loaded at login. Without the user's row here (nothing brought
+    // it yet) the levels loaded at login stay.
+    if (m_uploader > 0) {
+        QSqlQuery user(Database::connection());
+        user.prepare(QStringLiteral("SELECT 1 FROM users WHERE user_id=?"));
+        user.addBindValue(m_uploader);
+        if (user.exec() && user.next())
+            Permissions::loadLevels(m_uploader);
+    }
     QList<SetAside::Row> rows;
     QString error;
     if (!SetAside::choose(m_uploader, m_uploadCeiling, &rows, &error))

@@ -73,9 +73,11 @@ private slots:
         m_storeDir = TestEnv::root() + QStringLiteral("/store");
         m_server = new LocalServer;
         // A folder whose uploads the server refuses with an "error" reply.
-        m_server->http.Post("/imagecache/refused/labels/", [](const httplib::Request &, httplib::Response &res) {
-            res.set_content("{\"error\":\"not stored\"}", "application/json");
-        });
+        m_server->http.Post("/imagecache/refused/labels/",
+                            [](const httplib::Request &, httplib::Response &res, const httplib::ContentReader &reader) {
+                                reader([](const char *, size_t) { return true; });
+                                res.set_content("{\"error\":\"not stored\"}", "application/json");
+                            });
         devserver::registerMediaRoutes(m_server->http, m_storeDir);
         QVERIFY(m_server->start());
     }

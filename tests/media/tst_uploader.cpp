@@ -15,12 +15,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QtTest/QtTest>
 
 #include <atomic>
+#include <vector>
 
 namespace {
 const char *kFolder = "a0b1c2";
@@ -54,6 +56,8 @@ class TestUploader : public QObject
 private:
     QString m_storeDir;
     LocalServer *m_server = nullptr;
+    QMutex m_partsLock;
+    std::vector<httplib::MultipartFormData> m_parts;
 
     QString serverFile(const QString &reference) const
     {
@@ -74,14 +78,33 @@ private slots:
         m_storeDir = TestEnv::root() + QStringLiteral("/store");
         m_server = new LocalServer;
         devserver::registerMediaRoutes(m_server->http, m_storeDir);
+        devserver::setUploadPartSeen([this](const httplib::MultipartFormData &part) {
+            QMutexLocker lock(&m_partsLock);
+            m_parts.push_back(part);
+        });
         QVERIFY(m_server->start());
     }
 
-    void cleanupTestCase() { delete m_server; }
+    void cleanupTestCase()
+    {
+        devserver::setUploadPartSeen({});
+        delete m_server;
+    }
+
+    // The file parts the server has heard of since the test began.
+    std::vector<httplib::MultipartFormData> parts()
+    {
+        QMutexLocker lock(&m_partsLock);
+        return m_parts;
+    }
 
     void init()
     {
         QDir(m_storeDir).removeRecursively();
+        {
+            QMutexLocker lock(&m_partsLock);
+            m_parts.clear();
+        }
         QDir(MediaPath::root()).removeRecursively();
         setCacheUrl(m_server->base() + QStringLiteral("imagecache/") + kFolder + QLatin1Char('/'));
         RavelUploader::setTimeoutMs(15000);
@@ -132,9 +155,9 @@ private slots:
         const QString reference = uploader.uploadFile(fileAddress(local));
         QCOMPARE(reference, QStringLiteral("ravel://products/source/") + name);
         QCOMPARE(m_server->hitsStartingWith("POST ") - postsBefore, 1);
-        const httplib::Request upload = m_server->lastRequest();
-        QCOMPARE(int(upload.files.size()), 1);
-        QCOMPARE(QString::fromStdString(upload.files.begin()->second.content_type), contentType);
+        const std::vector<httplib::MultipartFormData> sent = parts();
+        QCOMPARE(int(sent.size()), 1);
+        QCOMPARE(QString::fromStdString(sent.front().content_type), contentType);
         QCOMPARE(readFile(serverFile(reference)), content);
         QCOMPARE(readFile(MediaPath::root() + QStringLiteral("products/source/") + name), content);
 
@@ -152,9 +175,9 @@ private slots:
         uploader.setSection(QStringLiteral("products"));
         const QString reference = uploader.uploadFile(fileAddress(local));
         QVERIFY2(reference.startsWith("ravel://products/source/"), qPrintable(reference));
-        const httplib::Request upload = m_server->lastRequest();
-        QCOMPARE(int(upload.files.size()), 1);
-        QCOMPARE(QString::fromStdString(upload.files.begin()->second.filename),
+        const std::vector<httplib::MultipartFormData> sent = parts();
+        QCOMPARE(int(sent.size()), 1);
+        QCOMPARE(QString::fromStdString(sent.front().filename),
                  QStringLiteral("say %22cheese%22.png"));
         QCOMPARE(readFile(serverFile(reference)), QByteArray("quoted"));
         QCOMPARE(RavelUploader::quotedParameter(QStringLiteral("a\"b\r\nc")), QByteArray("a%22b%0D%0Ac"));

@@ -21,6 +21,15 @@ namespace devserver {
 namespace {
 
 std::mutex g_uploadMutex;
+std::mutex g_seenMutex;
+UploadPartSeen g_partSeen;
+
+void partSeen(const httplib::MultipartFormData &part)
+{
+    std::lock_guard<std::mutex> lock(g_seenMutex);
+    if (g_partSeen)
+        g_partSeen(part);
+}
 
 void replyJson(httplib::Response &res, const QJsonObject &object, int status = 200)
 {
@@ -130,6 +139,12 @@ QJsonObject readRelease(const QString &updatesDir)
 
 } // namespace
 
+void setUploadPartSeen(const UploadPartSeen &seen)
+{
+    std::lock_guard<std::mutex> lock(g_seenMutex);
+    g_partSeen = seen;
+}
+
 void registerMediaRoutes(httplib::Server &server, const QString &storeDir, const Authorise &authorise)
 {
     auto allowed = [authorise](const httplib::Request &req, httplib::Response &res) {
@@ -203,6 +218,7 @@ void registerMediaRoutes(httplib::Server &server, const QString &storeDir, const
             [&](const httplib::MultipartFormData &part) {
                 writing = !found && !part.filename.empty();
                 if (writing) {
+                    partSeen(part);
                     found = true;
                     name = safeFileName(part.filename);
                     writing = !name.isEmpty();

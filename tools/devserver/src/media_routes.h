@@ -12,8 +12,11 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace httplib {
 class Server;
+struct MultipartFormData;
 }
 
 namespace devserver {
@@ -23,5 +26,10 @@ namespace devserver {
 // them (no check when it is empty); the update check is open. An upload is
 // authorised before its body is read, and stored as it arrives.
 void registerMediaRoutes(httplib::Server &server, const QString &storeDir, const Authorise &authorise = {});
+
+// Hears the headers of each upload's file part as they arrive (its name
+// and content type), for a test that looks at what a client sent.
+using UploadPartSeen = std::function<void(const httplib::MultipartFormData &part)>;
+void setUploadPartSeen(const UploadPartSeen &seen);
 
 } // namespace devserver
