@@ -118,7 +118,8 @@ QJsonObject MessageApi::sync(const QJsonObject &message, qint64 user_id)
     // Upload: the device's rows get server ids; its copies are deleted and
     // the server's copies come back in "toinsert".
     m_sync.noteRequest(message, device_id, SyncApi::Request::OpensUpload);
-    const qint64 sync_id = m_sync.openUpload(user_id, device_id, message.value("thissyncdate").toString());
+    const qint64 sync_id = m_sync.openUpload(user_id, device_id, message.value("thissyncdate").toString(),
+                                             message.value("lastsyncdate").toString());
     for (const QString &table : m_sync.uploadOrder()) {
         const QJsonArray rows = data.value(table).toArray();
         QString refused;

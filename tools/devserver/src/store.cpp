@@ -68,7 +68,8 @@ CREATE TABLE IF NOT EXISTS srv_uploadops (
   device_id INTEGER NOT NULL,
   operation TEXT NOT NULL,
   heard INTEGER NOT NULL DEFAULT 0,
-  followed INTEGER NOT NULL DEFAULT 0
+  followed INTEGER NOT NULL DEFAULT 0,
+  openedlast TEXT
 );
 CREATE INDEX IF NOT EXISTS srv_uploadops_device ON srv_uploadops (device_id, operation);
 CREATE TABLE IF NOT EXISTS srv_deleted (
@@ -436,6 +437,11 @@ bool Store::open(const QString &dir, const QString &schemaFile, int passwordIter
     // older build gain the column.
     if (!fresh && !Statement(m_db, "SELECT written FROM srv_idmap LIMIT 0").prepared()
         && !exec("ALTER TABLE srv_idmap ADD COLUMN written TEXT", error))
+        return false;
+    // The device's last synchronisation as the upload opened: stores of an
+    // older build gain the column.
+    if (!fresh && !Statement(m_db, "SELECT openedlast FROM srv_uploadops LIMIT 0").prepared()
+        && !exec("ALTER TABLE srv_uploadops ADD COLUMN openedlast TEXT", error))
         return false;
     if (fresh && !createStore(error)) {
         sqlite3_close(m_db);

@@ -662,7 +662,8 @@ QJsonObject SyncApi::syncStart(const QJsonObject &message, qint64 user_id, qint6
     if (task == "syncStart" && message.value("syncdata").isObject()) {
         // The whole change set in one message: applied as a one-page upload.
         const QJsonObject data = message.value("syncdata").toObject();
-        const qint64 sync_id = openUpload(user_id, device_id, message.value("thissyncdate").toString());
+        const qint64 sync_id = openUpload(user_id, device_id, message.value("thissyncdate").toString(),
+                                             message.value("lastsyncdate").toString());
         for (const QString &table : uploadOrder()) {
             const QJsonArray rows = data.value(table).toArray();
             QString refused;
@@ -740,15 +741,16 @@ bool SyncApi::deleteRow(const QString &table, qint64 id, const QString &when, QS
     return false;
 }
 
-qint64 SyncApi::openUpload(qint64 user_id, qint64 device_id, const QString &operation)
+qint64 SyncApi::openUpload(qint64 user_id, qint64 device_id, const QString &operation, const QString &lastSynced)
 {
     Statement open(m_store.db(), "INSERT INTO srv_uploads (device_id, user_id, started) VALUES (?, ?, ?)");
     open.bind(1, device_id).bind(2, user_id).bind(3, Store::now()).exec();
     const qint64 sync_id = m_store.lastInsertId();
     const QString time = normaliseTime(operation);
     if (device_id > 0 && validTime(time)) {
-        Statement op(m_store.db(), "INSERT OR REPLACE INTO srv_uploadops (sync_id, device_id, operation) VALUES (?, ?, ?)");
-        op.bind(1, sync_id).bind(2, device_id).bind(3, time).exec();
+        Statement op(m_store.db(), "INSERT OR REPLACE INTO srv_uploadops (sync_id, device_id, operation, openedlast) "
+                                   "VALUES (?, ?, ?, ?)");
+        op.bind(1, sync_id).bind(2, device_id).bind(3, time).bind(4, normaliseTime(lastSynced)).exec();
     }
     return sync_id;
 }
@@ -760,11 +762,13 @@ void SyncApi::noteRequest(const QJsonObject &message, qint64 device_id, Request 
     static const QString completed = "EXISTS (SELECT 1 FROM srv_uploads u WHERE u.sync_id=srv_uploadops.sync_id "
                                      "AND u.completed IS NOT NULL)";
     // Its last synchronisation moves on only when an operation ended well.
+    // One that already stood at that second when the upload opened was an
+    // earlier operation of the same second: it says nothing of this one.
     const QString last = normaliseTime(message.value("lastsyncdate").toString());
     if (validTime(last) && last > kNever) {
         Statement heard(m_store.db(), "UPDATE srv_uploadops SET heard=1 WHERE device_id=? AND operation=? AND heard=0 AND "
-                                          + completed);
-        heard.bind(1, device_id).bind(2, last).exec();
+                                      "IFNULL(openedlast, '') <> ? AND " + completed);
+        heard.bind(1, device_id).bind(2, last).bind(3, last).exec();
     }
     const QString operation = normaliseTime(message.value("thissyncdate").toString());
     if (!validTime(operation))
@@ -781,7 +785,8 @@ void SyncApi::noteRequest(const QJsonObject &message, qint64 device_id, Request 
 
 QJsonObject SyncApi::uploadStart(const QJsonObject &message, qint64 user_id, qint64 device_id)
 {
-    const qint64 sync_id = openUpload(user_id, device_id, message.value("thissyncdate").toString());
+    const qint64 sync_id = openUpload(user_id, device_id, message.value("thissyncdate").toString(),
+                                             message.value("lastsyncdate").toString());
     const QJsonObject totals = message.value("dbtotals").toObject();
     const QStringList uploadable = uploadOrder();
     for (auto it = totals.constBegin(); it != totals.constEnd(); ++it) {

@@ -77,7 +77,8 @@ public:
     // deletion list), to go into the reply it returned; taken once.
     QByteArray takeReplyText() { return std::exchange(m_replyText, QByteArray()); }
     // operation: the "thissyncdate" of the device's operation that opens it.
-    qint64 openUpload(qint64 user_id, qint64 device_id, const QString &operation = QString());
+    qint64 openUpload(qint64 user_id, qint64 device_id, const QString &operation = QString(),
+                      const QString &lastSynced = QString());
     // What a request tells of the device's earlier uploads: one whose
     // operation went on after its completion (a request of the same
     // operation that is no upload's), or whose operation the device counts
