@@ -458,11 +458,11 @@ void AppSettings::replyReceived(QNetworkReply *reply)
     }
 
     const QString task = obj.value(QStringLiteral("task")).toString();
-    // A sync's reply belongs to this device's session; a login or the
-    // fresh copy may give the device a new id.
+    // A sync's reply belongs to this device's session, whatever task it
+    // names; a login or the fresh copy may give the device a new id.
     int userId = 0;
     int deviceId = 0;
-    const bool inSync = task == QLatin1String("sync");
+    const bool inSync = task == QLatin1String("sync") || reply->property(kTaskProperty).toString() == QLatin1String("sync");
     switch (RavelSyncController::readReplyIds(obj, SessionState::deviceId(), inSync, &userId, &deviceId)) {
     case RavelSyncController::IdFault::None:
         break;

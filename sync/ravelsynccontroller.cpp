@@ -1796,15 +1796,18 @@ void RavelSyncController::replyReceived(QNetworkReply *reply)
         return;
     }
 
-    // The replies of a sync belong to this device's session: a login may
-    // give the device a new id, they may not.
+    // The replies of a sync belong to this device's session, whatever task
+    // they name: a login may give the device a new id, they may not.
     const QString task = object.value(QLatin1String("task")).toString();
     static const QSet<QString> syncTasks{"getschema", "getdata", "syncStart", "getsync", "syncdata",
                                          "syncupload", "syncuploaddata", "syncuploadcomplete", "stockupdate",
                                          "updatescan1", "updatescan2", "updatediscrepancies", "sync"};
+    const bool inSync = syncTasks.contains(task) || m_operation == QLatin1String("newcopy")
+                        || m_operation == QLatin1String("sync") || m_operation == QLatin1String("mergescans")
+                        || isUploadPathOperation(m_operation) || isDiscrepancyOperation(m_operation);
     int user = 0;
     int device = 0;
-    switch (readReplyIds(object, m_device_id, syncTasks.contains(task), &user, &device)) {
+    switch (readReplyIds(object, m_device_id, inSync, &user, &device)) {
     case IdFault::None:
         break;
     case IdFault::User:

@@ -244,42 +244,47 @@ private slots:
     // a string the parser would alter, is refused and changes nothing.
     void malformedSuccessReplies_data()
     {
+        QTest::addColumn<QString>("message");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("error");
-        QTest::newRow("no device") << QByteArray(R"({"result":"success","task":"hello","user_id":1})")
+        QTest::newRow("sync answered as another task, another device")
+            << "sync" << QByteArray(R"({"result":"success","task":"hello","user_id":1,"device_id":999})")
+            << "The server's answer was meant for another device.";
+        QTest::newRow("no device") << "hello" << QByteArray(R"({"result":"success","task":"hello","user_id":1})")
                                    << "The server's answer named no device.";
-        QTest::newRow("device not a number")
+        QTest::newRow("device not a number") << "hello"
             << QByteArray(R"({"result":"success","task":"hello","user_id":1,"device_id":"20"})")
             << "The server's answer named no device.";
-        QTest::newRow("negative device") << QByteArray(R"({"result":"success","task":"hello","user_id":1,"device_id":-7})")
+        QTest::newRow("negative device") << "hello" << QByteArray(R"({"result":"success","task":"hello","user_id":1,"device_id":-7})")
                                          << "The server's answer named no device.";
-        QTest::newRow("device out of range")
+        QTest::newRow("device out of range") << "hello"
             << QByteArray(R"({"result":"success","task":"login","user_id":1,"device_id":1e300})")
             << "The server's answer named no device.";
-        QTest::newRow("user not a number")
+        QTest::newRow("user not a number") << "hello"
             << QByteArray(R"({"result":"success","task":"hello","user_id":"abc","device_id":20})")
             << "The server's answer named no user.";
-        QTest::newRow("sync of another device")
+        QTest::newRow("sync of another device") << "hello"
             << QByteArray(R"({"result":"success","task":"sync","user_id":1,"device_id":999,
                 "toinsert":{"brands":[{"brand_id":9,"title":"Not ours"}]},"thissyncdate":"2026-12-01 10:00:00"})")
             << "The server's answer was meant for another device.";
-        QTest::newRow("unknown escape")
+        QTest::newRow("unknown escape") << "hello"
             << QByteArray(R"({"result":"success","task":"hello","user_id":1,"device_id":21,"x":"\x41"})")
             << "the reply holds an unknown escape";
-        QTest::newRow("lone surrogate")
+        QTest::newRow("lone surrogate") << "hello"
             << QByteArray(R"({"result":"success","task":"hello","user_id":1,"device_id":21,"x":"\ud800"})")
             << "the reply holds an unpaired surrogate";
     }
 
     void malformedSuccessReplies()
     {
+        QFETCH(QString, message);
         QFETCH(QByteArray, body);
         QFETCH(QString, error);
-        answer("hello", body);
+        answer(message, body);
         AppSettings s;
         s.setLoggedIn(true);
         s.setDevice_id(20);
-        s.postMessage("hello");
+        s.postMessage(message);
         QVERIFY(settle(s));
         QVERIFY2(s.errormsg().startsWith(error), qPrintable(s.errormsg()));
         QCOMPARE(s.device_id(), 20);

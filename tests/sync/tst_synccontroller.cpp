@@ -663,6 +663,50 @@ private slots:
         }
     }
 
+    // A login may give a known device a new id; the sync it chains then
+    // belongs to that id, and a reply in it naming any other device, the
+    // old id or one under a task of its own, is refused.
+    void loginGivesTheDeviceANewId_data()
+    {
+        QTest::addColumn<QString>("task"); // of the chained sync's download reply
+        QTest::addColumn<int>("named");    // the device it names
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("the new id") << "getsync" << 2 << true;
+        QTest::newRow("the old id") << "getsync" << 7 << false;
+        QTest::newRow("another device under another task") << "done" << 999 << false;
+    }
+
+    void loginGivesTheDeviceANewId()
+    {
+        QFETCH(QString, task);
+        QFETCH(int, named);
+        QFETCH(bool, taken);
+        // The login, and the upload it chains, name device 2.
+        script("syncapi/login", [](const QJsonObject &) { return success("login", {{"nextstep", "sync"}}); });
+        scriptConfirmingUpload();
+        script("syncapi/getsync", [task, named](const QJsonObject &) {
+            QJsonObject reply = success(task, {{"serverlastsync", "2025-01-01 00:00:00"}, {"dbrequests", QJsonArray()}});
+            reply.insert("device_id", named);
+            return reply;
+        });
+        RavelSyncController c;
+        c.setDevice_id(7);
+        c.setUser_id(4);
+        QSignalSpy done(&c, &RavelSyncController::operationComplete);
+        c.performOperation("login");
+        QVERIFY(done.wait(20000));
+        QCOMPARE(done.at(0).at(0).toString(), QString("syncupload"));
+        const QList<Received> asked = received();
+        QVERIFY(asked.size() >= 2);
+        for (int i = 1; i < asked.size(); ++i)
+            QCOMPARE(asked.at(i).message.value("device_id").toInt(), 2);
+        QCOMPARE(asked.last().path, QString("syncapi/getsync"));
+        QCOMPARE(c.device_id(), 2);
+        QCOMPARE(c.lastOperationSucceeded(), taken);
+        if (!taken)
+            QVERIFY2(c.errormsg().contains("another device"), qPrintable(c.errormsg()));
+    }
+
     // A plan that names a page twice is refused before any of it is asked
     // for; a plan of many distinct pages is taken whole.
     void pagePlans_data()

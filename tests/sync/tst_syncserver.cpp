@@ -794,6 +794,9 @@ private slots:
             << "/syncapi/login" << QJsonObject{{"user_id", "abc"}} << QJsonArray() << 0 << "valid user_id";
         QTest::newRow("getsync, another device")
             << "/syncapi/getsync" << QJsonObject{{"device_id", 999}} << QJsonArray() << 0 << "another device";
+        QTest::newRow("getsync as another task, another device")
+            << "/syncapi/getsync" << QJsonObject{{"task", "done"}, {"device_id", 999}} << QJsonArray() << 0
+            << "another device";
         QTest::newRow("getsync, a page twice")
             << "/syncapi/getsync"
             << QJsonObject{{"dbrequests", QJsonArray{"syncapi/bounds/page", "syncapi/bounds/page"}}} << page << 0
