@@ -111,6 +111,16 @@ int main(int argc, char *argv[])
     if (!Bench::createDatabase())
         return 1;
     QString error;
+    // The program's schema as a server sends it, its tables, then its
+    // indexes, read before the cases below replace it.
+    QStringList schema;
+    for (const char *type : {"table", "index"}) {
+        QSqlQuery q(QStringLiteral("SELECT sql FROM sqlite_master WHERE type='%1' AND sql IS NOT NULL "
+                                   "AND name NOT LIKE 'sqlite_%'")
+                        .arg(QLatin1String(type)));
+        while (q.next())
+            schema << q.value(0).toString();
+    }
 
     if (wanted("call")) {
         std::vector<Figure> f;
@@ -176,16 +186,6 @@ int main(int argc, char *argv[])
         // The legitimate build: the schema's own indexes over 100,000
         // products with three tags each.
         const int products = size > 0 ? int(size) : 100000;
-        // The program's schema as a server sends it: its tables, then its
-        // indexes.
-        QStringList schema;
-        for (const char *type : {"table", "index"}) {
-            QSqlQuery q(QStringLiteral("SELECT sql FROM sqlite_master WHERE type='%1' AND sql IS NOT NULL "
-                                       "AND name NOT LIKE 'sqlite_%'")
-                            .arg(QLatin1String(type)));
-            while (q.next())
-                schema << q.value(0).toString();
-        }
         std::vector<Figure> f;
         for (int i = 0; i < Bench::runs(); ++i) {
             if (!SyncDatabase::copySchema(schema.join(QLatin1Char(';')), &error)) {
