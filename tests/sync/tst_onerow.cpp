@@ -35,6 +35,10 @@ class TestOneRow : public QObject, public ServerDevice
 {
     Q_OBJECT
 
+    // Answers that arrive whole but cannot be read, in place of a count of bytes.
+    static constexpr int kGarbled = -1;
+    static constexpr int kBlank = -2;
+
     // The key the server gives the next brand it stores.
     qint64 nextServerBrand() { return serverCount("SELECT seq FROM sqlite_sequence WHERE name='brands'") + 1; }
 
@@ -275,9 +279,11 @@ private slots:
         eachOnceEverywhere({ours, theirs});
     }
 
-    // A lost answer in the upload a login makes before its fresh copy. The
-    // next login sends what may not have arrived; every row of this device
-    // and of another device ends once on the server and here.
+    // A lost answer in the upload a login makes before its fresh copy. Cut
+    // off, nothing is wiped and the next login sends what may not have
+    // arrived; whole but unreadable, the copy follows and carries the rows.
+    // Every row of this device and of another device ends once on the
+    // server and here.
     void lostAnswerBeforeLoginCopy_data()
     {
         QTest::addColumn<QByteArray>("request");
@@ -288,6 +294,14 @@ private slots:
             QTest::addRow("first page, %d bytes", bytes) << QByteArray("POST /syncapi/syncupload/") << bytes << false;
             QTest::addRow("last page, %d bytes", bytes) << QByteArray("POST /syncapi/syncupload/") << bytes << true;
             QTest::addRow("completion, %d bytes", bytes) << QByteArray("POST /syncapi/synccomplete/") << bytes << false;
+        }
+        // The server stores the request and its answer arrives whole but
+        // cannot be read: the copy follows at once, carrying the rows.
+        for (const int bytes : {kGarbled, kBlank}) {
+            const char *what = bytes == kGarbled ? "not JSON" : "empty";
+            QTest::addRow("start, %s", what) << QByteArray("POST /syncapi/syncupload ") << bytes << false;
+            QTest::addRow("first page, %s", what) << QByteArray("POST /syncapi/syncupload/") << bytes << false;
+            QTest::addRow("completion, %s", what) << QByteArray("POST /syncapi/synccomplete/") << bytes << false;
         }
     }
 
@@ -316,7 +330,11 @@ private slots:
         QVERIFY(exec("DROP TABLE countries"));
         m_server.resetFailures();
         QMetaObject::Connection last;
-        if (lastPage) {
+        const bool cut = bytes >= 0;
+        if (!cut) {
+            const QString path = QString::fromLatin1(request.mid(int(qstrlen("POST /")))).trimmed();
+            QVERIFY(m_server.fail(bytes == kGarbled ? DevServerProcess::MalformedJson : DevServerProcess::Blank, path));
+        } else if (lastPage) {
             last = connect(&c, &RavelSyncController::uploadMessageCurrentChanged, this, [&](int page) {
                 if (page > 1 && page == c.uploadMessageTotal())
                     m_proxy.arm(request, bytes);
@@ -327,15 +345,32 @@ private slots:
         const int cuts = m_proxy.cuts();
         QVERIFY(run(c, "login"));
         disconnect(last);
-        QCOMPARE(m_proxy.cuts(), cuts + 1);
-        // Nothing was wiped: the rows wait for the next login.
-        QVERIFY(!c.lastOperationSucceeded());
-        QVERIFY(!m_server.requestPaths().contains("syncapi/getschema"));
-        QCOMPARE(number("SELECT COUNT(*) FROM sqlite_master WHERE name='countries'"), 0);
+        if (cut) {
+            QCOMPARE(m_proxy.cuts(), cuts + 1);
+            // Nothing was wiped: the rows wait for the next login.
+            QVERIFY(!c.lastOperationSucceeded());
+            QVERIFY(!m_server.requestPaths().contains("syncapi/getschema"));
+            QCOMPARE(number("SELECT COUNT(*) FROM sqlite_master WHERE name='countries'"), 0);
 
-        QVERIFY(run(c, "login"));
-        QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
-        QVERIFY(m_server.requestPaths().contains("syncapi/getschema"));
+            QVERIFY(run(c, "login"));
+            QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
+            QVERIFY(m_server.requestPaths().contains("syncapi/getschema"));
+        } else {
+            const QString spoilt = bytes == kGarbled ? "(sent malformed)" : "(sent blank)";
+            int spoilers = 0;
+            for (const QJsonValue &r : m_server.requests())
+                spoilers += r.toObject().value("outcome").toString().endsWith(spoilt) ? 1 : 0;
+            QCOMPARE(spoilers, 1);
+            // The copy follows, every row of the upload carried; the next
+            // syncs send them again and bring the rows they kept out.
+            QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
+            QVERIFY(m_server.requestPaths().contains("syncapi/getschema"));
+            QCOMPARE(number("SELECT COUNT(*) FROM sqlite_master WHERE name='countries'"), 1);
+            for (int sync = 0; sync < 2; ++sync) {
+                QVERIFY(run(c, "syncupload"));
+                QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
+            }
+        }
         eachOnceEverywhere(titles);
         QCOMPARE(c.unsentCount(), 0);
         QCOMPARE(number("SELECT COUNT(*) FROM brands"), m_server.rowCount("brands"));
