@@ -2,7 +2,8 @@
 // server: rows the server confirmed while the download of its copies
 // failed, new rows carried across a fresh copy over another device's row
 // under the same key, a new row whose upload lost its answer before any page
-// left, a fresh copy from another server, and the upload before a login's
+// left, a row sent again after a lost answer over another device's change
+// of it, a fresh copy from another server, and the upload before a login's
 // fresh copy losing an answer.
 #include "app/core/sessionstate.h"
 #include "sync/ravelsynccontroller.h"
@@ -51,19 +52,30 @@ class TestOneRow : public QObject, public ServerDevice
         return device;
     }
 
-    // The other device sends its own new brand.
-    bool otherDeviceSends(qint64 key, const QString &title, const QString &created)
+    // One sync of the other device: it sends `brands` and then downloads
+    // what the server holds.
+    bool otherDeviceSyncs(const QJsonArray &brands)
     {
         const int device = otherDevice();
-        const QJsonObject row{{"brand_id", key}, {"title", title}, {"created", created}, {"modified", created}};
         const QJsonObject reply = m_server.postJson(QString(), {{"username", DevServerProcess::AdminUser},
                                                                  {"password", DevServerProcess::AdminPassword},
                                                                  {"device_id", device},
                                                                  {"task", "sync"},
                                                                  {"lastsyncdate", at(0)},
                                                                  {"thissyncdate", at(0)},
-                                                                 {"syncdata", QJsonObject{{"brands", QJsonArray{row}}}}});
+                                                                 {"syncdata", QJsonObject{{"brands", brands}}}});
         return reply.value("result").toString() == "success";
+    }
+
+    // The other device sends its own new brand, or (with the server's key
+    // and stamp, once it downloaded the brand) its change of it: `columns`
+    // on top.
+    bool otherDeviceSends(qint64 key, const QString &title, const QString &created, const QJsonObject &columns = {})
+    {
+        QJsonObject row{{"brand_id", key}, {"title", title}, {"created", created}, {"modified", created}};
+        for (auto it = columns.constBegin(); it != columns.constEnd(); ++it)
+            row.insert(it.key(), it.value());
+        return otherDeviceSyncs({row});
     }
 
     void addBrand(qint64 key, const QString &title, const QString &created)
@@ -277,6 +289,57 @@ private slots:
             QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
         }
         eachOnceEverywhere({ours, theirs});
+    }
+
+    // This device's upload stores its new brand but loses the answer to the
+    // page or to the completion; another device changes the brand on the
+    // server; this device's next syncs send the brand again. The other
+    // device's change stays, on the server and here.
+    void sentAgainAfterAnotherDevicesChange_data()
+    {
+        QTest::addColumn<QByteArray>("request");
+        QTest::addColumn<QJsonObject>("change");
+        QTest::addColumn<QString>("column");
+        const QByteArray page("POST /syncapi/syncupload/"), completion("POST /syncapi/synccomplete/");
+        const QJsonObject described{{"description", "Theirs"}}, trashed{{"status", 1}};
+        QTest::newRow("page answer lost, described") << page << described << "description";
+        QTest::newRow("page answer lost, trashed") << page << trashed << "status";
+        QTest::newRow("completion answer lost, described") << completion << described << "description";
+        QTest::newRow("completion answer lost, trashed") << completion << trashed << "status";
+    }
+
+    void sentAgainAfterAnotherDevicesChange()
+    {
+        QFETCH(QByteArray, request);
+        QFETCH(QJsonObject, change);
+        QFETCH(QString, column);
+        RavelSyncController c;
+        freshDevice(c);
+        const QString title = QStringLiteral("Sent again, %1").arg(QTest::currentDataTag());
+        const QString created = at(2);
+        addBrand(number("SELECT MAX(brand_id) FROM brands") + 1, title, created);
+        QVERIFY(exec(QStringLiteral("UPDATE brands SET description='Ours', status=0 WHERE title='%1'").arg(title)));
+
+        m_proxy.arm(request, 0);
+        const int cuts = m_proxy.cuts();
+        QVERIFY(run(c, "syncupload"));
+        QCOMPARE(m_proxy.cuts(), cuts + 1);
+        QVERIFY(!c.lastOperationSucceeded());
+        const QString stored = QStringLiteral("SELECT brand_id FROM brands WHERE title='%1'").arg(title);
+        QCOMPARE(serverCount(QStringLiteral("SELECT COUNT(*) FROM brands WHERE title='%1'").arg(title)), 1);
+        QVERIFY(otherDeviceSyncs({}));
+        QVERIFY(otherDeviceSends(serverCount(stored), title, created, change));
+
+        for (int sync = 0; sync < 2; ++sync) {
+            QVERIFY(run(c, "syncupload"));
+            QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
+        }
+        eachOnceEverywhere({title});
+        const QString value = QStringLiteral("SELECT %1 FROM brands WHERE title='%2'").arg(column, title);
+        const QString theirs = change.value(column).toVariant().toString();
+        QCOMPARE(m_server.storeRows(value).value(0), theirs);
+        QCOMPARE(SqlTest::scalar(value).toString(), theirs);
+        QCOMPARE(c.unsentCount(), 0);
     }
 
     // A lost answer in the upload a login makes before its fresh copy. Cut
