@@ -3,8 +3,9 @@
 // failed, new rows carried across a fresh copy over another device's row
 // under the same key, a new row whose upload lost its answer before any page
 // left, a row sent again after a lost answer over another device's change
-// of it, a fresh copy from another server, and the upload before a login's
-// fresh copy losing an answer.
+// of it, an edit after same-second new rows of two devices, a fresh copy
+// from another server, and the upload before a login's fresh copy losing an
+// answer.
 #include "app/core/sessionstate.h"
 #include "sync/ravelsynccontroller.h"
 #include "common/serverdevice.h"
@@ -127,37 +128,47 @@ private slots:
 
     void cleanupTestCase() { stop(); }
 
-    // The server stores a new row, names it in the completion, and the
+    // The server stores a new row and confirms it (named in the completion
+    // of an upload, or taken with the start of a one-message sync), and the
     // download of its copy fails. The row stays in view, and once the next
     // download brings the server's copy there is one row, whichever key the
     // server gave it.
     void confirmedRowWhoseCopyFailedToArrive_data()
     {
+        QTest::addColumn<QString>("operation");
         QTest::addColumn<int>("gap"); // ids the server used up since the device's copy
-        QTest::newRow("the server keeps the key") << 0;
-        QTest::newRow("the server's ids run ahead") << 50;
+        for (const char *operation : {"syncupload", "sync"}) {
+            QTest::addRow("%s, the server keeps the key", operation) << QString(operation) << 0;
+            QTest::addRow("%s, the server's ids run ahead", operation) << QString(operation) << 50;
+        }
     }
 
     void confirmedRowWhoseCopyFailedToArrive()
     {
+        QFETCH(QString, operation);
         QFETCH(int, gap);
         RavelSyncController c;
         freshDevice(c);
         const qint64 key = number("SELECT MAX(brand_id) FROM brands") + 1;
         QVERIFY(m_server.storeExec("UPDATE sqlite_sequence SET seq=seq+? WHERE name='brands'", {gap}));
-        const QString title = QStringLiteral("Confirmed, copy lost %1").arg(gap);
+        const QString title = QStringLiteral("Confirmed, copy lost, %1 %2").arg(operation).arg(gap);
         addBrand(key, title, at(0));
         const QString sql = QStringLiteral("SELECT COUNT(*) FROM brands WHERE title='%1'").arg(title);
 
         // The download after the upload loses its first page: the getsync
-        // that follows an upload resets the upload's counters.
-        const QMetaObject::Connection cut = connect(&c, &RavelSyncController::uploadMessageTotalChanged, this,
-                                                    [this](int total) {
-                                                        if (total == 0)
-                                                            m_proxy.arm("POST /syncapi/syncdata/", 0);
-                                                    });
+        // that follows an upload resets the upload's counters. A one-message
+        // sync downloads only after its start.
+        QMetaObject::Connection cut;
+        if (operation == "sync") {
+            m_proxy.arm("POST /syncapi/syncdata/", 0);
+        } else {
+            cut = connect(&c, &RavelSyncController::uploadMessageTotalChanged, this, [this](int total) {
+                if (total == 0)
+                    m_proxy.arm("POST /syncapi/syncdata/", 0);
+            });
+        }
         const int cuts = m_proxy.cuts();
-        QVERIFY(run(c, "syncupload"));
+        QVERIFY(run(c, operation));
         disconnect(cut);
         QCOMPARE(m_proxy.cuts(), cuts + 1);
         QVERIFY(!c.lastOperationSucceeded());
@@ -167,7 +178,7 @@ private slots:
         QCOMPARE(c.unsentCount(), 0);
 
         for (int sync = 0; sync < 2; ++sync) {
-            QVERIFY(run(c, "syncupload"));
+            QVERIFY(run(c, operation));
             QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
         }
         eachOnceEverywhere({title});
@@ -437,6 +448,69 @@ private slots:
         eachOnceEverywhere(titles);
         QCOMPARE(c.unsentCount(), 0);
         QCOMPARE(number("SELECT COUNT(*) FROM brands"), m_server.rowCount("brands"));
+    }
+
+    // Five new brands of one second; another device's three of the same
+    // second took their keys first on the server, so three of ours are
+    // stored under other keys. Once this device has the server's copies, an
+    // edit under such a key lands on the row the server holds there, not on
+    // the brand of ours the key once named.
+    void editAfterSameSecondRowsOfTwoDevices()
+    {
+        RavelSyncController c;
+        freshDevice(c);
+        const qint64 next = nextServerBrand();
+        QCOMPARE(number("SELECT MAX(brand_id) FROM brands") + 1, next);
+        // The upload's operation in a second after the copy's: the server
+        // tells this device's operations apart by their seconds.
+        const QString copied = SessionState::lastSynced();
+        QVERIFY(QTest::qWaitFor([&] { return at(0) > copied; }, 5000));
+        const QString created = at(1);
+        QStringList ours, theirs;
+        QSqlDatabase::database().transaction();
+        for (int i = 0; i < 5; ++i) {
+            ours << QStringLiteral("Same second, ours %1").arg(i);
+            addBrand(next + i, ours.last(), created);
+        }
+        QSqlDatabase::database().commit();
+        // The other device's rows arrive once this sync's download has
+        // passed, as its upload opens.
+        bool sent = false;
+        const QMetaObject::Connection opens = connect(&c, &RavelSyncController::uploadMessageTotalChanged, this,
+                                                      [&](int total) {
+                                                          if (total <= 0 || sent)
+                                                              return;
+                                                          sent = true;
+                                                          for (int i = 0; i < 3; ++i) {
+                                                              theirs << QStringLiteral("Same second, theirs %1").arg(i);
+                                                              sent = otherDeviceSends(next + i, theirs.last(), created)
+                                                                     && sent;
+                                                          }
+                                                      });
+        QVERIFY(run(c, "syncupload"));
+        disconnect(opens);
+        QVERIFY(sent);
+        QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
+        // The server's copies come with the next download.
+        QVERIFY(run(c, "syncupload"));
+        QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
+        eachOnceEverywhere(ours + theirs);
+        // The key this device gave its first brand holds the other device's
+        // first; its own went elsewhere.
+        const QString keyOf = QStringLiteral("SELECT brand_id FROM brands WHERE title='%1'");
+        QCOMPARE(number(keyOf.arg(theirs.first())), next);
+        QVERIFY(number(keyOf.arg(ours.first())) != next);
+
+        QVERIFY(exec(QStringLiteral("UPDATE brands SET description='Edited', modified='%1' WHERE brand_id=%2")
+                         .arg(at(0))
+                         .arg(next)));
+        QVERIFY(run(c, "syncupload"));
+        QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
+        const QString edited = "SELECT GROUP_CONCAT(title) FROM brands WHERE description='Edited'";
+        QCOMPARE(m_server.storeRows(edited).value(0), theirs.first());
+        QCOMPARE(SqlTest::scalar(edited).toString(), theirs.first());
+        eachOnceEverywhere(ours + theirs);
+        QCOMPARE(c.unsentCount(), 0);
     }
 
     // The settings' copy after the server address was edited to another
