@@ -2,8 +2,10 @@
 // server: rows the server confirmed while the download of its copies
 // failed, new rows carried across a fresh copy over another device's row
 // under the same key, a new row whose upload lost its answer before any page
-// left, a fresh copy from another server, and the upload before a login's
-// fresh copy losing an answer.
+// left, a row sent again after a lost answer over another device's change
+// of it, an edit after same-second new rows of two devices, a fresh copy
+// from another server, and the upload before a login's fresh copy losing an
+// answer.
 #include "app/core/sessionstate.h"
 #include "sync/ravelsynccontroller.h"
 #include "common/serverdevice.h"
@@ -35,6 +37,10 @@ class TestOneRow : public QObject, public ServerDevice
 {
     Q_OBJECT
 
+    // Answers that arrive whole but cannot be read, in place of a count of bytes.
+    static constexpr int kGarbled = -1;
+    static constexpr int kBlank = -2;
+
     // The key the server gives the next brand it stores.
     qint64 nextServerBrand() { return serverCount("SELECT seq FROM sqlite_sequence WHERE name='brands'") + 1; }
 
@@ -47,19 +53,30 @@ class TestOneRow : public QObject, public ServerDevice
         return device;
     }
 
-    // The other device sends its own new brand.
-    bool otherDeviceSends(qint64 key, const QString &title, const QString &created)
+    // One sync of the other device: it sends `brands` and then downloads
+    // what the server holds.
+    bool otherDeviceSyncs(const QJsonArray &brands)
     {
         const int device = otherDevice();
-        const QJsonObject row{{"brand_id", key}, {"title", title}, {"created", created}, {"modified", created}};
         const QJsonObject reply = m_server.postJson(QString(), {{"username", DevServerProcess::AdminUser},
                                                                  {"password", DevServerProcess::AdminPassword},
                                                                  {"device_id", device},
                                                                  {"task", "sync"},
                                                                  {"lastsyncdate", at(0)},
                                                                  {"thissyncdate", at(0)},
-                                                                 {"syncdata", QJsonObject{{"brands", QJsonArray{row}}}}});
+                                                                 {"syncdata", QJsonObject{{"brands", brands}}}});
         return reply.value("result").toString() == "success";
+    }
+
+    // The other device sends its own new brand, or (with the server's key
+    // and stamp, once it downloaded the brand) its change of it: `columns`
+    // on top.
+    bool otherDeviceSends(qint64 key, const QString &title, const QString &created, const QJsonObject &columns = {})
+    {
+        QJsonObject row{{"brand_id", key}, {"title", title}, {"created", created}, {"modified", created}};
+        for (auto it = columns.constBegin(); it != columns.constEnd(); ++it)
+            row.insert(it.key(), it.value());
+        return otherDeviceSyncs({row});
     }
 
     void addBrand(qint64 key, const QString &title, const QString &created)
@@ -111,37 +128,47 @@ private slots:
 
     void cleanupTestCase() { stop(); }
 
-    // The server stores a new row, names it in the completion, and the
+    // The server stores a new row and confirms it (named in the completion
+    // of an upload, or taken with the start of a one-message sync), and the
     // download of its copy fails. The row stays in view, and once the next
     // download brings the server's copy there is one row, whichever key the
     // server gave it.
     void confirmedRowWhoseCopyFailedToArrive_data()
     {
+        QTest::addColumn<QString>("operation");
         QTest::addColumn<int>("gap"); // ids the server used up since the device's copy
-        QTest::newRow("the server keeps the key") << 0;
-        QTest::newRow("the server's ids run ahead") << 50;
+        for (const char *operation : {"syncupload", "sync"}) {
+            QTest::addRow("%s, the server keeps the key", operation) << QString(operation) << 0;
+            QTest::addRow("%s, the server's ids run ahead", operation) << QString(operation) << 50;
+        }
     }
 
     void confirmedRowWhoseCopyFailedToArrive()
     {
+        QFETCH(QString, operation);
         QFETCH(int, gap);
         RavelSyncController c;
         freshDevice(c);
         const qint64 key = number("SELECT MAX(brand_id) FROM brands") + 1;
         QVERIFY(m_server.storeExec("UPDATE sqlite_sequence SET seq=seq+? WHERE name='brands'", {gap}));
-        const QString title = QStringLiteral("Confirmed, copy lost %1").arg(gap);
+        const QString title = QStringLiteral("Confirmed, copy lost, %1 %2").arg(operation).arg(gap);
         addBrand(key, title, at(0));
         const QString sql = QStringLiteral("SELECT COUNT(*) FROM brands WHERE title='%1'").arg(title);
 
         // The download after the upload loses its first page: the getsync
-        // that follows an upload resets the upload's counters.
-        const QMetaObject::Connection cut = connect(&c, &RavelSyncController::uploadMessageTotalChanged, this,
-                                                    [this](int total) {
-                                                        if (total == 0)
-                                                            m_proxy.arm("POST /syncapi/syncdata/", 0);
-                                                    });
+        // that follows an upload resets the upload's counters. A one-message
+        // sync downloads only after its start.
+        QMetaObject::Connection cut;
+        if (operation == "sync") {
+            m_proxy.arm("POST /syncapi/syncdata/", 0);
+        } else {
+            cut = connect(&c, &RavelSyncController::uploadMessageTotalChanged, this, [this](int total) {
+                if (total == 0)
+                    m_proxy.arm("POST /syncapi/syncdata/", 0);
+            });
+        }
         const int cuts = m_proxy.cuts();
-        QVERIFY(run(c, "syncupload"));
+        QVERIFY(run(c, operation));
         disconnect(cut);
         QCOMPARE(m_proxy.cuts(), cuts + 1);
         QVERIFY(!c.lastOperationSucceeded());
@@ -151,7 +178,7 @@ private slots:
         QCOMPARE(c.unsentCount(), 0);
 
         for (int sync = 0; sync < 2; ++sync) {
-            QVERIFY(run(c, "syncupload"));
+            QVERIFY(run(c, operation));
             QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
         }
         eachOnceEverywhere({title});
@@ -275,9 +302,62 @@ private slots:
         eachOnceEverywhere({ours, theirs});
     }
 
-    // A lost answer in the upload a login makes before its fresh copy. The
-    // next login sends what may not have arrived; every row of this device
-    // and of another device ends once on the server and here.
+    // This device's upload stores its new brand but loses the answer to the
+    // page or to the completion; another device changes the brand on the
+    // server; this device's next syncs send the brand again. The other
+    // device's change stays, on the server and here.
+    void sentAgainAfterAnotherDevicesChange_data()
+    {
+        QTest::addColumn<QByteArray>("request");
+        QTest::addColumn<QJsonObject>("change");
+        QTest::addColumn<QString>("column");
+        const QByteArray page("POST /syncapi/syncupload/"), completion("POST /syncapi/synccomplete/");
+        const QJsonObject described{{"description", "Theirs"}}, trashed{{"status", 1}};
+        QTest::newRow("page answer lost, described") << page << described << "description";
+        QTest::newRow("page answer lost, trashed") << page << trashed << "status";
+        QTest::newRow("completion answer lost, described") << completion << described << "description";
+        QTest::newRow("completion answer lost, trashed") << completion << trashed << "status";
+    }
+
+    void sentAgainAfterAnotherDevicesChange()
+    {
+        QFETCH(QByteArray, request);
+        QFETCH(QJsonObject, change);
+        QFETCH(QString, column);
+        RavelSyncController c;
+        freshDevice(c);
+        const QString title = QStringLiteral("Sent again, %1").arg(QTest::currentDataTag());
+        const QString created = at(2);
+        addBrand(number("SELECT MAX(brand_id) FROM brands") + 1, title, created);
+        QVERIFY(exec(QStringLiteral("UPDATE brands SET description='Ours', status=0 WHERE title='%1'").arg(title)));
+
+        m_proxy.arm(request, 0);
+        const int cuts = m_proxy.cuts();
+        QVERIFY(run(c, "syncupload"));
+        QCOMPARE(m_proxy.cuts(), cuts + 1);
+        QVERIFY(!c.lastOperationSucceeded());
+        const QString stored = QStringLiteral("SELECT brand_id FROM brands WHERE title='%1'").arg(title);
+        QCOMPARE(serverCount(QStringLiteral("SELECT COUNT(*) FROM brands WHERE title='%1'").arg(title)), 1);
+        QVERIFY(otherDeviceSyncs({}));
+        QVERIFY(otherDeviceSends(serverCount(stored), title, created, change));
+
+        for (int sync = 0; sync < 2; ++sync) {
+            QVERIFY(run(c, "syncupload"));
+            QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
+        }
+        eachOnceEverywhere({title});
+        const QString value = QStringLiteral("SELECT %1 FROM brands WHERE title='%2'").arg(column, title);
+        const QString theirs = change.value(column).toVariant().toString();
+        QCOMPARE(m_server.storeRows(value).value(0), theirs);
+        QCOMPARE(SqlTest::scalar(value).toString(), theirs);
+        QCOMPARE(c.unsentCount(), 0);
+    }
+
+    // A lost answer in the upload a login makes before its fresh copy. Cut
+    // off, nothing is wiped and the next login sends what may not have
+    // arrived; whole but unreadable, the copy follows and carries the rows.
+    // Every row of this device and of another device ends once on the
+    // server and here.
     void lostAnswerBeforeLoginCopy_data()
     {
         QTest::addColumn<QByteArray>("request");
@@ -288,6 +368,14 @@ private slots:
             QTest::addRow("first page, %d bytes", bytes) << QByteArray("POST /syncapi/syncupload/") << bytes << false;
             QTest::addRow("last page, %d bytes", bytes) << QByteArray("POST /syncapi/syncupload/") << bytes << true;
             QTest::addRow("completion, %d bytes", bytes) << QByteArray("POST /syncapi/synccomplete/") << bytes << false;
+        }
+        // The server stores the request and its answer arrives whole but
+        // cannot be read: the copy follows at once, carrying the rows.
+        for (const int bytes : {kGarbled, kBlank}) {
+            const char *what = bytes == kGarbled ? "not JSON" : "empty";
+            QTest::addRow("start, %s", what) << QByteArray("POST /syncapi/syncupload ") << bytes << false;
+            QTest::addRow("first page, %s", what) << QByteArray("POST /syncapi/syncupload/") << bytes << false;
+            QTest::addRow("completion, %s", what) << QByteArray("POST /syncapi/synccomplete/") << bytes << false;
         }
     }
 
@@ -316,7 +404,11 @@ private slots:
         QVERIFY(exec("DROP TABLE countries"));
         m_server.resetFailures();
         QMetaObject::Connection last;
-        if (lastPage) {
+        const bool cut = bytes >= 0;
+        if (!cut) {
+            const QString path = QString::fromLatin1(request.mid(int(qstrlen("POST /")))).trimmed();
+            QVERIFY(m_server.fail(bytes == kGarbled ? DevServerProcess::MalformedJson : DevServerProcess::Blank, path));
+        } else if (lastPage) {
             last = connect(&c, &RavelSyncController::uploadMessageCurrentChanged, this, [&](int page) {
                 if (page > 1 && page == c.uploadMessageTotal())
                     m_proxy.arm(request, bytes);
@@ -327,18 +419,98 @@ private slots:
         const int cuts = m_proxy.cuts();
         QVERIFY(run(c, "login"));
         disconnect(last);
-        QCOMPARE(m_proxy.cuts(), cuts + 1);
-        // Nothing was wiped: the rows wait for the next login.
-        QVERIFY(!c.lastOperationSucceeded());
-        QVERIFY(!m_server.requestPaths().contains("syncapi/getschema"));
-        QCOMPARE(number("SELECT COUNT(*) FROM sqlite_master WHERE name='countries'"), 0);
+        if (cut) {
+            QCOMPARE(m_proxy.cuts(), cuts + 1);
+            // Nothing was wiped: the rows wait for the next login.
+            QVERIFY(!c.lastOperationSucceeded());
+            QVERIFY(!m_server.requestPaths().contains("syncapi/getschema"));
+            QCOMPARE(number("SELECT COUNT(*) FROM sqlite_master WHERE name='countries'"), 0);
 
-        QVERIFY(run(c, "login"));
-        QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
-        QVERIFY(m_server.requestPaths().contains("syncapi/getschema"));
+            QVERIFY(run(c, "login"));
+            QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
+            QVERIFY(m_server.requestPaths().contains("syncapi/getschema"));
+        } else {
+            const QString spoilt = bytes == kGarbled ? "(sent malformed)" : "(sent blank)";
+            int spoilers = 0;
+            for (const QJsonValue &r : m_server.requests())
+                spoilers += r.toObject().value("outcome").toString().endsWith(spoilt) ? 1 : 0;
+            QCOMPARE(spoilers, 1);
+            // The copy follows, every row of the upload carried; the next
+            // syncs send them again and bring the rows they kept out.
+            QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
+            QVERIFY(m_server.requestPaths().contains("syncapi/getschema"));
+            QCOMPARE(number("SELECT COUNT(*) FROM sqlite_master WHERE name='countries'"), 1);
+            for (int sync = 0; sync < 2; ++sync) {
+                QVERIFY(run(c, "syncupload"));
+                QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
+            }
+        }
         eachOnceEverywhere(titles);
         QCOMPARE(c.unsentCount(), 0);
         QCOMPARE(number("SELECT COUNT(*) FROM brands"), m_server.rowCount("brands"));
+    }
+
+    // Five new brands of one second; another device's three of the same
+    // second took their keys first on the server, so three of ours are
+    // stored under other keys. Once this device has the server's copies, an
+    // edit under such a key lands on the row the server holds there, not on
+    // the brand of ours the key once named.
+    void editAfterSameSecondRowsOfTwoDevices()
+    {
+        RavelSyncController c;
+        freshDevice(c);
+        const qint64 next = nextServerBrand();
+        QCOMPARE(number("SELECT MAX(brand_id) FROM brands") + 1, next);
+        // The upload's operation in a second after the copy's: the server
+        // tells this device's operations apart by their seconds.
+        const QString copied = SessionState::lastSynced();
+        QVERIFY(QTest::qWaitFor([&] { return at(0) > copied; }, 5000));
+        const QString created = at(1);
+        QStringList ours, theirs;
+        QSqlDatabase::database().transaction();
+        for (int i = 0; i < 5; ++i) {
+            ours << QStringLiteral("Same second, ours %1").arg(i);
+            addBrand(next + i, ours.last(), created);
+        }
+        QSqlDatabase::database().commit();
+        // The other device's rows arrive once this sync's download has
+        // passed, as its upload opens.
+        bool sent = false;
+        const QMetaObject::Connection opens = connect(&c, &RavelSyncController::uploadMessageTotalChanged, this,
+                                                      [&](int total) {
+                                                          if (total <= 0 || sent)
+                                                              return;
+                                                          sent = true;
+                                                          for (int i = 0; i < 3; ++i) {
+                                                              theirs << QStringLiteral("Same second, theirs %1").arg(i);
+                                                              sent = otherDeviceSends(next + i, theirs.last(), created)
+                                                                     && sent;
+                                                          }
+                                                      });
+        QVERIFY(run(c, "syncupload"));
+        disconnect(opens);
+        QVERIFY(sent);
+        QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
+        // The server's copies come with the next download.
+        QVERIFY(run(c, "syncupload"));
+        QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
+        eachOnceEverywhere(ours + theirs);
+        // The key this device gave its first brand holds the other device's
+        // first; its own went elsewhere.
+        const QString keyOf = QStringLiteral("SELECT brand_id FROM brands WHERE title='%1'");
+        QCOMPARE(number(keyOf.arg(theirs.first())), next);
+        QVERIFY(number(keyOf.arg(ours.first())) != next);
+
+        QVERIFY(exec(QStringLiteral("UPDATE brands SET description='Edited', modified='%1' WHERE brand_id=%2")
+                         .arg(at(0))
+                         .arg(next)));
+        QVERIFY(run(c, "syncupload"));
+        QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
+        const QString edited = "SELECT GROUP_CONCAT(title) FROM brands WHERE description='Edited'";
+        QCOMPARE(m_server.storeRows(edited).value(0), theirs.first());
+        QCOMPARE(SqlTest::scalar(edited).toString(), theirs.first());
+        eachOnceEverywhere(ours + theirs);
+        QCOMPARE(c.unsentCount(), 0);
     }
 
     // The settings' copy after the server address was edited to another
