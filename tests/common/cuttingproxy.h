@@ -21,11 +21,11 @@ public:
     bool listen(quint16 target)
     {
         m_target = target;
-        connect(&m_listener, &QTcpServer::newConnection, this, &CuttingProxy::accept);
-        return m_listener.listen(QHostAddress::LocalHost);
+        connect(m_listener, &QTcpServer::newConnection, this, &CuttingProxy::accept);
+        return m_listener->listen(QHostAddress::LocalHost);
     }
 
-    quint16 port() const { return m_listener.serverPort(); }
+    quint16 port() const { return m_listener->serverPort(); }
     QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1/").arg(port()); }
 
     void arm(const QByteArray &requestLine, int bytes)
@@ -63,7 +63,7 @@ private:
 
     void accept()
     {
-        while (QTcpSocket *client = m_listener.nextPendingConnection()) {
+        while (QTcpSocket *client = m_listener->nextPendingConnection()) {
             auto pipe = std::make_shared<Pipe>();
             pipe->client = client;
             pipe->server = new QTcpSocket(client);
@@ -127,7 +127,7 @@ private:
         pipe.client->disconnectFromHost();
     }
 
-    QTcpServer m_listener;
+    QTcpServer *m_listener = new QTcpServer(this); // moves with the proxy
     quint16 m_target = 0;
     mutable QMutex m_mutex;
     QByteArray m_line;
