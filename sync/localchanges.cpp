@@ -36,6 +36,7 @@ const char *kHoldBack = "UPDATE ravel_localstate SET heldback=1 WHERE state_id=1
 constexpr int kSharedBit = 62;
 
 std::atomic<int> g_author{0};
+std::atomic<bool> g_authorUnstored{false}; // the record holds another author than g_author
 
 QString literal(const QString &text)
 {
@@ -467,6 +468,8 @@ bool ensure(const QString &seedSince, QString *error)
         failure = db.lastError().text();
         ok = false;
     }
+    if (ok)
+        g_authorUnstored.store(false);
     if (!ok) {
         db.rollback();
         qWarning() << "LocalChanges::ensure:" << failure;
@@ -476,17 +479,34 @@ bool ensure(const QString &seedSince, QString *error)
     return ok;
 }
 
-void setAuthor(int userId)
+bool setAuthor(int userId)
 {
     g_author.store(userId);
+    g_authorUnstored.store(true);
+    QString error;
+    if (storeAuthor(&error))
+        return true;
+    qWarning() << "LocalChanges::setAuthor:" << error;
+    return false;
+}
+
+bool storeAuthor(QString *error)
+{
+    if (!g_authorUnstored.load())
+        return true;
     QSqlDatabase db = QSqlDatabase::database(QSqlDatabase::defaultConnection, false);
     // Before the start's verdict the file takes no writes: start-up stores
-    // the author once it does.
+    // the author once it does; ensure() stores it with the record.
     if (!db.isOpen() || Database::checkPending() || !tableExists(db, QLatin1String(kState)))
-        return;
-    QString error;
-    if (!exec(db, QStringLiteral("UPDATE ravel_localstate SET user_id=? WHERE state_id=1"), {userId}, &error))
-        qWarning() << "LocalChanges::setAuthor:" << error;
+        return true;
+    QString failure;
+    if (!exec(db, QStringLiteral("UPDATE ravel_localstate SET user_id=? WHERE state_id=1"), {g_author.load()}, &failure)) {
+        if (error)
+            *error = failure;
+        return false;
+    }
+    g_authorUnstored.store(false);
+    return true;
 }
 
 int count(int userId, bool others)

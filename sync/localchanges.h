@@ -44,7 +44,13 @@ bool ensure(const QString &seedSince = QString(), QString *error = nullptr);
 bool active();
 
 // The user whose writes are recorded from now on (0: nobody logged in).
-void setAuthor(int userId);
+// False when the record could not store it (a full disk): writes would be
+// recorded under the user before, until storeAuthor() succeeds.
+bool setAuthor(int userId);
+
+// Stores the author set last if the record does not hold it yet; false
+// while it still cannot.
+bool storeAuthor(QString *error = nullptr);
 
 // Unsent changes that `userId` may upload (theirs and those made with nobody
 // logged in), or with `others` those made by other users. -1 when unreadable.

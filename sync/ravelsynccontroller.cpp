@@ -1828,6 +1828,13 @@ void RavelSyncController::replyReceived(QNetworkReply *reply)
         emit emailSent();
     setUser_id(user);
     setDevice_id(device);
+    // Changes made from here on are this user's: nothing goes on while the
+    // record would give them to the user before (a full disk).
+    QString authorError;
+    if (!LocalChanges::storeAuthor(&authorError)) {
+        fail(QStringLiteral("Database Error: %1").arg(authorError));
+        return;
+    }
     qDebug() << "just before task check";
 
     if (task == QLatin1String("clean_copy") || task == QLatin1String("sync")) {

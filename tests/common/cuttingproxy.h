@@ -5,7 +5,8 @@
 // the request; its answer is lost on the way back.
 //
 // Runs on the thread it lives on (moveToThread for a test that blocks its
-// own event loop); arm() and cuts() may be called from any thread.
+// own event loop); arm(), beforeRequest() and cuts() may be called from any
+// thread.
 
 #include <QHostAddress>
 #include <QMutex>
@@ -13,6 +14,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <functional>
 #include <memory>
 
 class CuttingProxy : public QObject
@@ -21,11 +23,11 @@ public:
     bool listen(quint16 target)
     {
         m_target = target;
-        connect(&m_listener, &QTcpServer::newConnection, this, &CuttingProxy::accept);
-        return m_listener.listen(QHostAddress::LocalHost);
+        connect(m_listener, &QTcpServer::newConnection, this, &CuttingProxy::accept);
+        return m_listener->listen(QHostAddress::LocalHost);
     }
 
-    quint16 port() const { return m_listener.serverPort(); }
+    quint16 port() const { return m_listener->serverPort(); }
     QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1/").arg(port()); }
 
     void arm(const QByteArray &requestLine, int bytes)
@@ -36,10 +38,21 @@ public:
         m_armed = true;
     }
 
+    // Runs `before` once, on the proxy's thread, as the first request whose
+    // request line starts with `requestLine` arrives, before the request
+    // goes on to the server (e.g. to set a failure for what follows it).
+    void beforeRequest(const QByteArray &requestLine, std::function<void()> before)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_beforeLine = requestLine;
+        m_before = std::move(before);
+    }
+
     void disarm()
     {
         QMutexLocker lock(&m_mutex);
         m_armed = false;
+        m_before = nullptr;
     }
 
     int cuts() const
@@ -63,7 +76,7 @@ private:
 
     void accept()
     {
-        while (QTcpSocket *client = m_listener.nextPendingConnection()) {
+        while (QTcpSocket *client = m_listener->nextPendingConnection()) {
             auto pipe = std::make_shared<Pipe>();
             pipe->client = client;
             pipe->server = new QTcpSocket(client);
@@ -88,16 +101,24 @@ private:
         // A request starts with the first bytes after the last answer.
         if (pipe.atRequest) {
             pipe.head += data;
-            QMutexLocker lock(&m_mutex);
-            if (pipe.head.size() >= m_line.size() || pipe.head.contains('\n')) {
-                if (m_armed && pipe.head.startsWith(m_line)) {
-                    pipe.cutting = true;
-                    pipe.bytes = m_bytes;
-                    m_armed = false;
+            std::function<void()> before;
+            {
+                QMutexLocker lock(&m_mutex);
+                const int known = qMax(m_line.size(), m_before ? m_beforeLine.size() : 0);
+                if (pipe.head.size() >= known || pipe.head.contains('\n')) {
+                    if (m_armed && pipe.head.startsWith(m_line)) {
+                        pipe.cutting = true;
+                        pipe.bytes = m_bytes;
+                        m_armed = false;
+                    }
+                    if (m_before && pipe.head.startsWith(m_beforeLine))
+                        std::swap(before, m_before);
+                    pipe.atRequest = false;
+                    pipe.head.clear();
                 }
-                pipe.atRequest = false;
-                pipe.head.clear();
             }
+            if (before)
+                before();
         }
         if (pipe.server->state() == QAbstractSocket::ConnectedState)
             pipe.server->write(data);
@@ -127,11 +148,13 @@ private:
         pipe.client->disconnectFromHost();
     }
 
-    QTcpServer m_listener;
+    QTcpServer *m_listener = new QTcpServer(this); // moves with the proxy
     quint16 m_target = 0;
     mutable QMutex m_mutex;
     QByteArray m_line;
     int m_bytes = 0;
     bool m_armed = false;
+    QByteArray m_beforeLine;
+    std::function<void()> m_before;
     int m_cuts = 0;
 };

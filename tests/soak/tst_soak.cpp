@@ -1,7 +1,10 @@
 // Three devices, each a program of its own (tests/soak/device), share the
 // local Ravel server: random catalogue writes, stock-count steps, log-ins of
 // different users, syncs, server failures and kills part way through an
-// operation. At the end every device syncs until nothing changes, and no
+// operation, gaps in the server's keys, new rows made in the same second on
+// two devices, downloads that fail after an upload's completion, a stock
+// check's right taken away between its steps, schema changes while changes
+// wait and a device's disk that fills. At the end every device syncs until nothing changes, and no
 // committed write may be lost, reverted, duplicated or stored under another
 // user, and every device must hold what the server holds.
 //
@@ -58,6 +61,7 @@ struct Device
     int location = 0;
     QString user;            // logged in, or empty
     QProcess *process = nullptr;
+    bool diskFull = false;   // filled, or set to fill, since the program started
 };
 
 struct Failure
@@ -115,6 +119,8 @@ class TestSoak : public QObject
     QSet<QString> m_refusedWriters; // "device|user" holding writes their user may not upload
     bool m_demoRevoked = false;     // the administrator may not change the catalogue now
     bool m_rightsChanged = false;   // since the last settle: refusals of the administrator are expected
+    bool m_keeperRevoked = false;   // the keeper may not count stock at their shop now
+    bool m_keeperChanged = false;   // since the last settle: refusals of the keeper are expected
 
     QString seedText() const
     {
@@ -134,6 +140,7 @@ class TestSoak : public QObject
         d.process->setStandardErrorFile(d.folder + "/device.log", QIODevice::Append);
         d.process->start(QStringLiteral(RAVEL_SOAK_DEVICE_BIN), {d.folder, m_proxy->baseUrl(), d.name});
         d.user.clear();
+        d.diskFull = false;
         bool died = false;
         const QJsonObject ready = reply(d, &died);
         return !died && ready.value("ready").toBool();
@@ -227,11 +234,13 @@ class TestSoak : public QObject
         const QString error = r.value("error").toString();
         const QString actor = command.startsWith(QLatin1String("login ")) ? command.section(' ', 1, 1) : d.user;
         const bool ownRefusal = (m_refusedWriters.contains(d.name + '|' + actor)
-                                 || (m_rightsChanged && actor == QLatin1String(kDemo.name)))
+                                 || (m_rightsChanged && actor == QLatin1String(kDemo.name))
+                                 || (m_keeperChanged && actor == QLatin1String(kKeeper.name)))
                                 && (error.contains("right to change") || error.contains("do not have access"));
         const bool stockStep = command.startsWith(QLatin1String("stock"));
         const bool refusal = error.contains("right to change") || error.contains("do not have access");
-        if (command.startsWith(QLatin1String("write")) || ownRefusal || stockStep)
+        // A full disk fails what writes to the database, on purpose.
+        if (command.startsWith(QLatin1String("write")) || ownRefusal || stockStep || d.diskFull)
             m_notes << line;
         else if (refusal)
             m_faults << QStringLiteral("refused, though its user made no refused write here: ") + line;
@@ -300,15 +309,271 @@ class TestSoak : public QObject
         return true;
     }
 
+    // The keeper's right to count stock at their shop, taken away on the
+    // server (the stock-check right, or the shop itself out of their
+    // filters) or given back.
+    bool setKeeperCountRight(bool granted)
+    {
+        const QString now = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        const bool shop = m_rnd.bounded(2) == 0;
+        const QString permissions =
+            granted ? QStringLiteral("json_set(permissions, '$.stockchecks', 'write', '$.location_filters', "
+                                     "json('[{\"location_id\":2}]'))")
+            : shop  ? QStringLiteral("json_set(permissions, '$.location_filters', json('[]'))")
+                    : QStringLiteral("json_set(permissions, '$.stockchecks', 'read')");
+        const bool ok = m_server->storeExec(QStringLiteral("UPDATE users SET permissions=%1, modified=? WHERE user_id=3").arg(permissions),
+                                            {now})
+                        && m_server->storeExec(QStringLiteral("INSERT OR REPLACE INTO srv_changes (tbl, id, changed) VALUES ('users', 3, ?)"),
+                                               {now});
+        if (!ok) {
+            m_faults << QStringLiteral("the keeper's rights could not be changed on the server");
+            return false;
+        }
+        m_keeperRevoked = !granted;
+        m_keeperChanged = true;
+        m_history << (granted ? QStringLiteral("-- the keeper gets back the right to count stock at the shop")
+                              : QStringLiteral("-- the keeper loses %1").arg(shop ? QStringLiteral("access to the shop")
+                                                                                  : QStringLiteral("the right to change stock checks")));
+        qInfo().noquote() << m_history.last();
+        ++m_count[granted ? "keeperback" : "keepergone"];
+        return true;
+    }
+
+    // A running device with `user` logged in.
+    bool ready(Device &d, const User &user)
+    {
+        if (!d.process || d.process->state() != QProcess::Running)
+            restart(d, user);
+        if (d.user == QLatin1String(user.name))
+            return true;
+        if (!d.user.isEmpty())
+            logout(d);
+        return login(d, user);
+    }
+
+    // A catalogue write; true when committed.
+    bool write(Device &d, const QString &kind)
+    {
+        bool died = false;
+        const QJsonObject w = operate(d, QStringLiteral("write %1 %2").arg(kind).arg(m_rnd.generate()), QString(), false, &died);
+        if (!w.value("ok").toBool())
+            return false;
+        ++m_count["writes"];
+        if (!w.value("entry").toObject().value("authorised").toBool())
+            m_refusedWriters.insert(d.name + '|' + d.user);
+        return true;
+    }
+
+    QString newRowKind()
+    {
+        static const char *const kinds[] = {"brand", "product", "category"};
+        return QString::fromLatin1(kinds[m_rnd.bounded(3)]);
+    }
+
+    // The server's keys run ahead of what the devices expect, as after rows
+    // made and deleted on the server: a device's next new rows of the table
+    // are stored under other keys than their own.
+    void serverKeyGap()
+    {
+        static const char *const tables[] = {"brands", "products", "categories", "stockinventory", "quantities",
+                                             "quantityproducts", "stockinventorydiscrepancies"};
+        const QString table = QString::fromLatin1(tables[m_rnd.bounded(int(std::size(tables)))]);
+        const int gap = 1 + m_rnd.bounded(40);
+        if (!m_server->storeExec(QStringLiteral("UPDATE sqlite_sequence SET seq=seq+? WHERE name=?"), {gap, table})) {
+            m_faults << QStringLiteral("the server's keys of %1 could not be moved on").arg(table);
+            return;
+        }
+        m_history << QStringLiteral("-- the server's keys of %1 jump by %2").arg(table).arg(gap);
+        qInfo().noquote() << m_history.last();
+        ++m_count["keygaps"];
+    }
+
+    // Two devices make new rows of one table back to back, within a second
+    // and most likely under the same local keys, then both sync.
+    void sameSecondRows()
+    {
+        const int first = m_rnd.bounded(m_devices.size());
+        const int second = (first + 1 + m_rnd.bounded(m_devices.size() - 1)) % m_devices.size();
+        Device &a = m_devices[first];
+        Device &b = m_devices[second];
+        if (!ready(a, kDemo) || !ready(b, kDemo))
+            return;
+        const QString kind = newRowKind();
+        const int rows = 1 + m_rnd.bounded(3);
+        m_history << QStringLiteral("-- %1 and %2 make new %3 rows in the same second").arg(a.name, b.name, kind);
+        qInfo().noquote() << m_history.last();
+        for (int i = 0; i < rows; ++i) {
+            write(a, kind);
+            write(b, kind);
+        }
+        bool died = false;
+        for (Device *d : m_rnd.bounded(2) == 0 ? QList<Device *>{&a, &b} : QList<Device *>{&b, &a})
+            operate(*d, QStringLiteral("sync"), QString(), false, &died);
+        ++m_count["samesecond"];
+    }
+
+    // The server stores an upload and confirms its completion; then the
+    // download of its copies fails.
+    void downloadFailsAfterCompletion()
+    {
+        Device &d = m_devices[m_rnd.bounded(m_devices.size())];
+        const bool stock = d.location == 2 && m_rnd.bounded(3) == 0;
+        if (!ready(d, stock ? kKeeper : kDemo))
+            return;
+        const int rows = 1 + m_rnd.bounded(3);
+        for (int i = 0; !stock && i < rows; ++i)
+            write(d, newRowKind());
+        static const char *const downloads[] = {"syncapi/getsync", "syncapi/syncdata/"};
+        const QString path = QString::fromLatin1(downloads[m_rnd.bounded(2)]);
+        const Failure &f = kFailures[m_rnd.bounded(int(std::size(kFailures)) - 1)]; // not the slow answer
+        const QByteArray after = stock ? QByteArray("POST /syncapi/stockcount") : QByteArray("POST /syncapi/synccomplete");
+        DevServerProcess *server = m_server.get();
+        const DevServerProcess::Failure failure = f.failure;
+        m_proxy->beforeRequest(after, [server, failure, path] { server->fail(failure, path, 1); });
+        ++m_count["injected"];
+        ++m_count["downloadfails"];
+        const QString injected = QStringLiteral("%1 on \"%2\" after \"%3\"").arg(QString::fromLatin1(f.mode), path,
+                                                                               QString::fromLatin1(after));
+        bool died = false;
+        if (stock) {
+            operate(d, QStringLiteral("stock %1").arg(m_rnd.generate()), injected, false, &died);
+            ++m_count["stocksteps"];
+        } else {
+            operate(d, QStringLiteral("sync"), injected, false, &died);
+            ++m_count["syncs"];
+        }
+    }
+
+    // The keeper starts a check at their shop; the right to count there is
+    // taken away on the server before the scan is sent, and given back later.
+    void countRightTakenBetweenSteps()
+    {
+        if (m_keeperRevoked) {
+            setKeeperCountRight(true);
+            return;
+        }
+        Device &d = m_devices[1 + m_rnd.bounded(m_devices.size() - 1)]; // at the second shop
+        if (!ready(d, kKeeper))
+            return;
+        bool died = false;
+        const QJsonObject created = operate(d, QStringLiteral("stock %1 new").arg(m_rnd.generate()), QString(), false, &died);
+        ++m_count["stocksteps"];
+        if (died || !created.value("ok").toBool())
+            return;
+        if (!setKeeperCountRight(false))
+            return;
+        operate(d, QStringLiteral("stock %1 scan %2").arg(m_rnd.generate()).arg(created.value("check").toInt()), QString(),
+                false, &died);
+        ++m_count["stocksteps"];
+    }
+
+    // Changes wait on a device whose database is older than the server's
+    // schema; the next login uploads them, then copies afresh. The program
+    // was killed, or its logout could not send them.
+    void schemaChangeWithUnsentWork()
+    {
+        Device &d = m_devices[m_rnd.bounded(m_devices.size())];
+        const User &user = m_rnd.bounded(4) == 0 ? kClerk : kDemo;
+        if (!ready(d, user))
+            return;
+        bool died = false;
+        const int rows = 1 + m_rnd.bounded(3);
+        for (int i = 0; i < rows; ++i)
+            write(d, m_rnd.bounded(3) == 0 && &user == &kDemo ? QStringLiteral("productedit") : newRowKind());
+        operate(d, QStringLiteral("oldschema"), QString(), false, &died);
+        ++m_count["oldschemas"];
+        ++m_count["oldschemaunsent"];
+        if (m_rnd.bounded(2) == 0) {
+            m_history << QStringLiteral("-- %1 killed").arg(d.name);
+            qInfo().noquote() << m_history.last();
+            d.process->kill();
+            d.process->waitForFinished(-1);
+            ++m_count["kills"];
+            if (!startDevice(d)) {
+                m_faults << QStringLiteral("%1 does not start again after a kill").arg(d.name);
+                return;
+            }
+        } else {
+            m_server->fail(DevServerProcess::ErrorReply, QStringLiteral("syncapi/syncupload"), 1);
+            ++m_count["injected"];
+            operate(d, QStringLiteral("logout"), QStringLiteral("error on \"syncapi/syncupload\""), false, &died);
+            d.user.clear();
+        }
+        // The login's upload may lose an answer; a second login then goes on.
+        QString injected;
+        if (m_rnd.bounded(3) == 0) {
+            static const char *const lines[] = {"POST /syncapi/syncupload", "POST /syncapi/synccomplete"};
+            const QByteArray line(lines[m_rnd.bounded(2)]);
+            const int bytes = m_rnd.bounded(2) == 0 ? 0 : 10;
+            m_proxy->arm(line, bytes);
+            ++m_count["injected"];
+            ++m_count["cutsarmed"];
+            injected = QStringLiteral("answer to \"%1\" cut after %2 bytes").arg(QString::fromLatin1(line)).arg(bytes);
+        }
+        ++m_count["freshcopies"];
+        if (!login(d, user, injected, false, &died) && !died && !injected.isEmpty())
+            login(d, user);
+    }
+
+    // A device's disk fills, at once or as a statement of a kind begins,
+    // for an operation or longer; space returns later.
+    void diskFills()
+    {
+        Device &d = m_devices[m_rnd.bounded(m_devices.size())];
+        if (!ready(d, d.user.isEmpty() ? kDemo : *userNamed(d.user)))
+            return;
+        static const char *const points[] = {"", "ANALYZE", "INSERT", "UPDATE", "DELETE", "UPDATE ravel_localchanges",
+                                             "INSERT INTO ravel_localchanges"};
+        const QString at = QString::fromLatin1(points[m_rnd.bounded(int(std::size(points)))]);
+        bool died = false;
+        d.diskFull = true;
+        operate(d, at.isEmpty() ? QStringLiteral("disk full") : QStringLiteral("disk fillat ") + at, QString(), false, &died);
+        ++m_count["diskfills"];
+        const int what = m_rnd.bounded(4);
+        if (what == 0 && d.user == QLatin1String(kDemo.name))
+            write(d, newRowKind());
+        else if (what == 1)
+            logout(d);
+        if (d.user.isEmpty())
+            login(d, kDemo);
+        else
+            operate(d, QStringLiteral("sync"), QString(), false, &died);
+        if (m_rnd.bounded(2) == 0)
+            freeDisk(d);
+    }
+
+    void freeDisk(Device &d)
+    {
+        if (!d.diskFull || !d.process || d.process->state() != QProcess::Running)
+            return;
+        bool died = false;
+        operate(d, QStringLiteral("disk free"), QString(), false, &died);
+        d.diskFull = false;
+    }
+
     void randomOperation()
     {
-        if (m_rnd.bounded(100) < 4) {
+        const int special = m_rnd.bounded(100);
+        if (special < 4) {
             setDemoCatalogueRight(m_demoRevoked);
+            return;
+        }
+        if (special < 22) {
+            switch ((special - 4) / 3) {
+            case 0: serverKeyGap(); break;
+            case 1: sameSecondRows(); break;
+            case 2: downloadFailsAfterCompletion(); break;
+            case 3: countRightTakenBetweenSteps(); break;
+            case 4: schemaChangeWithUnsentWork(); break;
+            default: diskFills(); break;
+            }
             return;
         }
         Device &d = m_devices[m_rnd.bounded(m_devices.size())];
         if (!d.process || d.process->state() != QProcess::Running)
             restart(d, kDemo);
+        if (d.diskFull && m_rnd.bounded(3) == 0)
+            freeDisk(d);
         if (d.user.isEmpty() && !login(d, kDemo))
             return;
         const User &user = *userNamed(d.user);
@@ -404,11 +669,14 @@ class TestSoak : public QObject
         m_history << QStringLiteral("-- settle");
         if (m_demoRevoked)
             setDemoCatalogueRight(true);
+        if (m_keeperRevoked)
+            setKeeperCountRight(true);
         for (Device &d : m_devices) {
             if ((!d.process || d.process->state() != QProcess::Running) && !startDevice(d)) {
                 m_faults << d.name + QStringLiteral(" does not start");
                 continue;
             }
+            freeDisk(d);
             const QList<const User *> users = d.location == 2 ? QList<const User *>{&kKeeper, &kDemo}
                                                               : QList<const User *>{&kDemo};
             for (const User *u : users) {
@@ -463,6 +731,8 @@ private slots:
         m_refusedWriters.clear();
         m_demoRevoked = false;
         m_rightsChanged = false;
+        m_keeperRevoked = false;
+        m_keeperChanged = false;
         QVERIFY(m_dir->isValid());
         QVERIFY2(m_server->start(m_dir->path(), {"--demo-products", "30"}),
                  qPrintable(m_server->errorString() + m_server->output()));
@@ -567,7 +837,9 @@ private slots:
                            "may not make), %7 syncs, %8 stock steps, %9 log-ins, %10 fresh copies (%20 logins after a new address, %21 after a schema change), %11 kills (%12 "
                            "armed kills not reached), %13 injected failures, %14 settle rounds; lost %15, "
                            "duplicated %16, reverted %17, wrong author %18, device rows unlike the server %19, stranded %22, "
-                           "lost columns %23; answers cut %24 (armed %25); catalogue right taken %26 times, given back %27")
+                           "lost columns %23; answers cut %24 (armed %25); catalogue right taken %26 times, given back %27; "
+                           "%28 key gaps, %29 same-second pairs, %30 downloads failed after a completion, stock right "
+                           "taken %31 times, %32 schema changes with unsent work, %33 full disks")
                 .arg(seedText())
                 .arg(budget)
                 .arg(m_count.value("writes"))
@@ -594,7 +866,13 @@ private slots:
                 .arg(m_proxy->cuts())
                 .arg(m_count.value("cutsarmed"))
                 .arg(m_count.value("rightsgone"))
-                .arg(m_count.value("rightsback"));
+                .arg(m_count.value("rightsback"))
+                .arg(m_count.value("keygaps"))
+                .arg(m_count.value("samesecond"))
+                .arg(m_count.value("downloadfails"))
+                .arg(m_count.value("keepergone"))
+                .arg(m_count.value("oldschemaunsent"))
+                .arg(m_count.value("diskfills"));
         qInfo().noquote() << summary;
         if (!m_faults.isEmpty()) {
             qInfo().noquote() << "faults:\n" + m_faults.join('\n');

@@ -110,6 +110,46 @@ private slots:
         QCOMPARE(number("SELECT COUNT(*) FROM products WHERE description='Edited before the disk filled'"), 20);
         QCOMPARE(c.unsentCount(), 0);
     }
+
+    // The keeper's session ends and the administrator logs in while the disk
+    // is full, so the record cannot take its new author. Once space returns,
+    // a change the administrator makes is theirs: it goes up with their
+    // sync, never waits for the keeper's.
+    void userChangesWhileTheDiskIsFull()
+    {
+        RavelSyncController c;
+        freshDevice(c);
+        c.setUsername(DevServerProcess::KeeperUser);
+        c.setPassword(DevServerProcess::KeeperPassword);
+        QVERIFY(run(c, "login"));
+        QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
+
+        FullDisk::setFull(true);
+        login(c);
+        QVERIFY(run(c, "login"));
+        // No session whose changes would be recorded under the keeper.
+        QVERIFY(!c.lastOperationSucceeded());
+        FullDisk::setFull(false);
+        login(c);
+        QVERIFY(run(c, "login"));
+        QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
+
+        const QString t = QDateTime::currentDateTimeUtc().toString("yyyy-MM-dd HH:mm:ss");
+        const qint64 key = number("SELECT MAX(brand_id) FROM brands") + 1;
+        QVERIFY(exec(QStringLiteral("INSERT INTO brands (brand_id, title, created, createdby, modified, modifiedby) "
+                                    "VALUES (%1, 'Made after the disk filled', '%2', 1, '%2', 1)")
+                         .arg(key)
+                         .arg(t)));
+        QCOMPARE(number(QStringLiteral("SELECT author FROM ravel_localchanges WHERE tablename='brands' AND rowkey=%1")
+                            .arg(key)),
+                 1);
+        QVERIFY(run(c, "syncupload"));
+        QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
+        QCOMPARE(m_server.storeRows("SELECT COUNT(*), MIN(createdby) FROM brands WHERE title='Made after the disk filled'")
+                     .value(0),
+                 QStringLiteral("1,1"));
+        QCOMPARE(c.unsentCount(), 0);
+    }
 };
 
 RAVEL_TEST_MAIN(TestFullDisk)

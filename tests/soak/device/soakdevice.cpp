@@ -7,13 +7,16 @@
 //
 // Commands:
 //   login <user> <password>   place <location id>   logout   sync
-//   freshcopy   readdress   oldschema   stock <seed>   write <kind> <seed>
+//   freshcopy   readdress   oldschema   stock <seed> [new | scan [<check id>]]
+//   write <kind> <seed>   disk full|free|fillat <statement start>
 //   arm <n>   armpath <text>  quit
 // "arm" makes the next command's n-th progress message or request kill this
 // process (SIGKILL), so a sync dies part way as a killed program does;
-// "armpath" kills it before it sends a request whose address holds the text. Each
-// committed write is appended to <folder>/journal.jsonl and flushed to disk
-// before the answer.
+// "armpath" kills it before it sends a request whose address holds the text.
+// "disk" fills the disk under the program's databases at once or as the next
+// statement that starts with the given text begins, or gives the space back.
+// Each committed write is appended to <folder>/journal.jsonl and flushed to
+// disk before the answer.
 
 #include "app/appsettings.h"
 #include "app/core/database.h"
@@ -23,6 +26,7 @@
 #include "sync/networkaccess.h"
 #include "sync/ravelsynccontroller.h"
 #include "soakwrites.h"
+#include "common/fulldisk.h"
 #include "common/testenv.h"
 
 #include <QApplication>
@@ -37,6 +41,7 @@
 #include <QSqlQuery>
 #include <QTest>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <iostream>
@@ -107,7 +112,9 @@ public:
             return {{"ok", drop.exec(QStringLiteral("DROP TABLE IF EXISTS countries"))}};
         }
         if (command == QLatin1String("stock"))
-            return stock(words.value(1).toUInt());
+            return stock(words.value(1).toUInt(), words.value(2), words.value(3).toInt());
+        if (command == QLatin1String("disk"))
+            return disk(words.value(1), words.mid(2).join(QLatin1Char(' ')));
         if (command == QLatin1String("write"))
             return write(words.value(1), words.value(2).toUInt());
         if (command == QLatin1String("arm")) {
@@ -231,9 +238,22 @@ private:
         return result;
     }
 
+    QJsonObject disk(const QString &how, const QString &statement)
+    {
+        if (how == QLatin1String("full"))
+            FullDisk::setFull(true);
+        else if (how == QLatin1String("free"))
+            FullDisk::setFull(false);
+        else if (how == QLatin1String("fillat") && !statement.isEmpty())
+            FullDisk::fillAt(statement.toUtf8());
+        else
+            return {{"ok", false}, {"error", QStringLiteral("unknown disk command ") + how}};
+        return {{"ok", true}, {"full", FullDisk::full()}, {"refused", FullDisk::refused()}};
+    }
+
     // A stock-count step: a new check of this device's location, or the
-    // next step of one of its checks.
-    QJsonObject stock(quint32 seed)
+    // next step of one of its checks ("new" and "scan <id>" choose).
+    QJsonObject stock(quint32 seed, const QString &choice, int chosenCheck)
     {
         QRandomGenerator rnd(seed);
         const int location = m_session->location_id();
@@ -248,7 +268,16 @@ private:
         RavelSyncController *c = m_session->synccontroller();
         QString step;
         int id = 0;
-        if (checks.isEmpty() || rnd.bounded(4) == 0) {
+        if (choice == QLatin1String("scan")) {
+            // The check named, or the newest open one (the server may have
+            // stored the new check under another key).
+            const auto chosen = std::find_if(checks.cbegin(), checks.cend(),
+                                             [chosenCheck](const QPair<int, int> &c) { return c.first == chosenCheck; });
+            if (checks.isEmpty())
+                return {{"ok", false}, {"error", QStringLiteral("no open check here")}, {"step", "scan"}};
+            checks = {chosen == checks.cend() ? checks.last() : *chosen};
+        }
+        if (choice == QLatin1String("new") || (choice.isEmpty() && (checks.isEmpty() || rnd.bounded(4) == 0))) {
             StockInventorySql::Row row;
             row.location_id = location;
             row.status = 1;
@@ -260,7 +289,7 @@ private:
         } else {
             const QPair<int, int> check = checks.at(rnd.bounded(checks.size()));
             id = check.first;
-            if (rnd.bounded(8) == 0)
+            if (choice.isEmpty() && rnd.bounded(8) == 0)
                 step = QStringLiteral("deletescan");
             else if (check.second <= 2)
                 step = QStringLiteral("finishscan1");
@@ -483,6 +512,11 @@ int main(int argc, char *argv[])
     const QString url = QString::fromLocal8Bit(argv[2]);
     const QString name = QString::fromLocal8Bit(argv[3]);
     TestEnv::isolateIn(folder);
+    // Under every database this process opens: a disk the soak can fill.
+    if (!FullDisk::install()) {
+        std::fprintf(stderr, "soak-device: the disk layer does not install\n");
+        return 1;
+    }
     QApplication app(argc, argv);
     {
         QSettings st(QStringLiteral("Merovant"), QStringLiteral("Ravel"));
