@@ -76,8 +76,11 @@ private:
         std::string address;
         State state = State::Idle;
         Clock::time_point since;
-        // While its body arrives: when a byte of it last came.
+        // While its body arrives: when it began, when a byte of it last
+        // came, and how many have come.
+        std::atomic<Clock::rep> bodyStart{0};
         std::atomic<Clock::rep> lastRead{0};
+        std::atomic<unsigned long long> bodyBytes{0};
     };
     using Entry = std::list<Connection>::iterator;
     // The request a thread serves.
