@@ -13,7 +13,7 @@
 //    byte every 2 s (opened again when closed): /health's and a login's
 //    answer times meanwhile;
 //  - a good login's answer time, quiet and while 100 clients send wrong
-//    passwords.
+//    passwords (hashed with the default rounds).
 // Run by hand: bench_devserverload [bombs|held|bodies|slow|flood]...
 // (all when none is named).
 
@@ -118,11 +118,11 @@ int connectTo(int port)
     return fd;
 }
 
-// The local server with 40 demo products in `dir`; false, with the reason on
-// stderr, when it does not start.
-bool startServer(const QTemporaryDir &dir, DevServerProcess &srv)
+// The local server with 40 demo products in `dir` (and `extra` arguments);
+// false, with the reason on stderr, when it does not start.
+bool startServer(const QTemporaryDir &dir, DevServerProcess &srv, const QStringList &extra = {})
 {
-    if (srv.start(dir.path(), {"--demo-products", "40"}))
+    if (srv.start(dir.path(), QStringList{"--demo-products", "40"} + extra))
         return true;
     std::fprintf(stderr, "%s\n", qPrintable(srv.errorString()));
     return false;
@@ -403,12 +403,13 @@ void slowBodies(int count, int seconds)
     std::fflush(stdout);
 }
 
-// A good login, quiet and while `flooders` clients send wrong passwords.
+// A good login, quiet and while `flooders` clients send wrong passwords,
+// with passwords hashed as a store made by default hashes them.
 void passwordFlood(int flooders, int logins)
 {
     QTemporaryDir dir;
     DevServerProcess srv;
-    if (!startServer(dir, srv))
+    if (!startServer(dir, srv, {"--iterations", "10000"}))
         return;
     const QByteArray good = QJsonDocument(QJsonObject{{"username", "demo"}, {"password", "demo"}, {"device_id", 1}})
                                 .toJson(QJsonDocument::Compact);
