@@ -6,9 +6,9 @@
 //    held; then the same opened again as soon as the server closes them (a
 //    client that keeps the server closing its connections): /health's and a
 //    login's answer times meanwhile;
-//  - 16 and 32 parallel 64 MB bodies to a route that does not exist, to the
-//    media upload without and with credentials and to the sync route: the
-//    server's peak memory (VmHWM) against its body budget;
+//  - 16 and 32 parallel 64 MB bodies to a route that does not exist, to a
+//    GET, to the media upload without and with credentials and to the sync
+//    route: the server's peak memory (VmHWM) against its body budget;
 //  - 128 and 512 connections that send a POST's headers, then one body
 //    byte every 2 s (opened again when closed): /health's and a login's
 //    answer times meanwhile;
@@ -303,6 +303,7 @@ void bodiesAtRoutes(int count)
         {"404 (PUT /syncapi/login)",
          "PUT /syncapi/login HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\nContent-Type: application/json\r\n",
          "{\"pad\":\"", "\"}"},
+        {"body on GET /health (413)", "GET /health HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n", "", ""},
         {"media upload, no credentials (401)", upload, part, "\r\n--XyZ--\r\n"},
         {"media upload, credentials (stored)", upload + basicAuth("demo", "demo"), part, "\r\n--XyZ--\r\n"},
         {"sync route, wrong password",

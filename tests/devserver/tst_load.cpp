@@ -146,6 +146,8 @@ void TestDevServerLoad::refusedBodiesAreAnswered_data()
                                      << "Unknown address";
     QTest::newRow("method without a route") << QByteArray("PUT") << "syncapi/login" << Headers() << large << 404
                                             << "Unknown address";
+    QTest::newRow("body on a request that takes none") << QByteArray("GET") << "health" << Headers() << large << 413
+                                                       << "not accepted";
     QTest::newRow("upload without credentials") << QByteArray("POST") << demoFolder << Headers{form} << upload << 401
                                                 << "Incorrect username or password";
     QTest::newRow("upload, wrong password") << QByteArray("POST") << demoFolder
@@ -276,7 +278,8 @@ void TestDevServerLoad::slowBodiesGiveWayAtTheCap()
 void TestDevServerLoad::tricklingBodiesGiveWayToANewConnection()
 {
     // As many bodies as one address may hold, each sending a byte so often
-    // that none is ever quiet for long, yet far below the rate floor.
+    // that none is ever quiet for long, yet far below the rate floor, for
+    // more than a second.
     std::vector<std::unique_ptr<SlowRequest>> trickling;
     for (int i = 0; i < 128; ++i) {
         trickling.push_back(std::make_unique<SlowRequest>(m_srv.port(), "syncapi/login", loginWithPad(1000)));
@@ -290,7 +293,7 @@ void TestDevServerLoad::tricklingBodiesGiveWayToANewConnection()
         ++bytes;
     });
     pace.start(100);
-    QTRY_VERIFY(bytes >= 5);
+    QTRY_VERIFY(bytes >= 15);
     auto closedCount = [&] {
         return std::count_if(trickling.begin(), trickling.end(),
                              [](const std::unique_ptr<SlowRequest> &r) { return r->closed(); });

@@ -230,14 +230,14 @@ bool HttpServer::admit(int fd, const std::string &address, Entry *entry)
     // headers), then ones sending a body, those quiet for a while before
     // those that have just spoken (a request that has just connected is on
     // its way); within each, the one quiet for longest. A body that has
-    // come slower than the rate floor since it began is not one on its way,
-    // however recently a byte of it came.
+    // come slower than the rate floor since its first second is not one on
+    // its way, however recently a byte of it came.
     const Clock::time_point now = Clock::now();
     auto quietSince = [](const Connection &c) {
         return c.state == State::Body ? Clock::time_point(Clock::duration(c.lastRead.load())) : c.since;
     };
     auto belowFloor = [&](const Connection &c) {
-        const Clock::time_point due = Clock::time_point(Clock::duration(c.bodyStart.load()))
+        const Clock::time_point due = Clock::time_point(Clock::duration(c.bodyStart.load())) + std::chrono::seconds(1)
                                       + std::chrono::milliseconds(c.bodyBytes.load() * 1000
                                                                   / std::max<size_t>(1, m_limits.bodyFloor));
         return now > due;
@@ -374,10 +374,13 @@ bool HttpServer::process_and_close_socket(socket_t sock)
                                      stream.clearDeadline();
                                      // A body to come keeps the connection one that may be
                                      // closed for others until its route has read it.
-                                     const bool body = (req.method == "POST" || req.method == "PUT"
-                                                        || req.method == "PATCH" || req.method == "DELETE"
-                                                        || req.method == "PRI")
-                                                       && req.get_header_value("Content-Length") != "0";
+                                     const std::string length = req.get_header_value("Content-Length");
+                                     const bool body = ((req.method == "POST" || req.method == "PUT"
+                                                         || req.method == "PATCH" || req.method == "DELETE"
+                                                         || req.method == "PRI")
+                                                        && length != "0")
+                                                       || (!length.empty() && length != "0")
+                                                       || req.has_header("Transfer-Encoding");
                                      if (body)
                                          stream.startBody(&entry->bodyStart, &entry->lastRead, &entry->bodyBytes);
                                      enter(entry, body ? State::Body : State::Busy);
@@ -422,6 +425,23 @@ bool bodyDone(bool whole, httplib::Response &res)
 }
 
 } // namespace
+
+bool HttpServer::dropBody(size_t length)
+{
+    Serving *serving = s_serving;
+    size_t left = length;
+    if (serving && length <= kMaxDrained) {
+        char buffer[16384];
+        while (left > 0) {
+            const ssize_t n = serving->stream->read(buffer, std::min(left, sizeof buffer));
+            if (n <= 0)
+                break;
+            left -= static_cast<size_t>(n);
+        }
+    }
+    bodyRead(left == 0);
+    return left == 0;
+}
 
 bool readBody(const httplib::Request &req, const httplib::ContentReader &reader, httplib::Response &res,
               const std::function<bool(const char *, size_t)> &keep)

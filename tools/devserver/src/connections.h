@@ -61,6 +61,11 @@ public:
     // longer one that may be closed for others. `whole`: false when the body
     // was left unread in part, and the connection closes after the answer.
     static void bodyRead(bool whole);
+    // Reads and drops a body of `length` bytes that no route takes, on the
+    // thread that serves the request, up to the bound of a refused body;
+    // true when it was read whole (else the connection closes after the
+    // answer).
+    static bool dropBody(size_t length);
     // Waits `pause` on the thread that serves a request before it answers,
     // holding nothing: meanwhile the connection may be closed for others as
     // one still sending its body may.
