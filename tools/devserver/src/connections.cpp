@@ -229,7 +229,8 @@ bool HttpServer::admit(int fd, const std::string &address, Entry *entry)
     // Which to close first: connections that wait (idle, or sending their
     // headers), then ones sending a body, those quiet for a while before
     // those that have just spoken (a request that has just connected is on
-    // its way); within each, the one quiet for longest. A body that has
+    // its way), and last a request whose headers have just begun to be
+    // read; within each, the one quiet for longest. A body that has
     // come slower than the rate floor since its first second is not one on
     // its way, however recently a byte of it came.
     const Clock::time_point now = Clock::now();
@@ -243,6 +244,9 @@ bool HttpServer::admit(int fd, const std::string &address, Entry *entry)
         return now > due;
     };
     auto rank = [&](const Connection &c) {
+        // Headers that have just begun to be read are a request arriving.
+        if (c.state == State::Headers && now - c.since < std::chrono::milliseconds(100))
+            return 4;
         const bool settled = now - quietSince(c) >= std::chrono::seconds(1) || (c.state == State::Body && belowFloor(c));
         return (settled ? 0 : 2) + (c.state == State::Body ? 1 : 0);
     };
