@@ -6,14 +6,14 @@
 //    held; then the same opened again as soon as the server closes them (a
 //    client that keeps the server closing its connections): /health's and a
 //    login's answer times meanwhile;
-//  - 16 and 32 parallel 64 MB bodies to a route that does not exist, to the
-//    media upload without and with credentials and to the sync route: the
-//    server's peak memory (VmHWM) against its body budget;
+//  - 16 and 32 parallel 64 MB bodies to a route that does not exist, to a
+//    GET, to the media upload without and with credentials and to the sync
+//    route: the server's peak memory (VmHWM) against its body budget;
 //  - 128 and 512 connections that send a POST's headers, then one body
 //    byte every 2 s (opened again when closed): /health's and a login's
 //    answer times meanwhile;
 //  - a good login's answer time, quiet and while 100 clients send wrong
-//    passwords.
+//    passwords (hashed with the default rounds).
 // Run by hand: bench_devserverload [bombs|held|bodies|slow|flood]...
 // (all when none is named).
 
@@ -118,11 +118,11 @@ int connectTo(int port)
     return fd;
 }
 
-// The local server with 40 demo products in `dir`; false, with the reason on
-// stderr, when it does not start.
-bool startServer(const QTemporaryDir &dir, DevServerProcess &srv)
+// The local server with 40 demo products in `dir` (and `extra` arguments);
+// false, with the reason on stderr, when it does not start.
+bool startServer(const QTemporaryDir &dir, DevServerProcess &srv, const QStringList &extra = {})
 {
-    if (srv.start(dir.path(), {"--demo-products", "40"}))
+    if (srv.start(dir.path(), QStringList{"--demo-products", "40"} + extra))
         return true;
     std::fprintf(stderr, "%s\n", qPrintable(srv.errorString()));
     return false;
@@ -303,6 +303,7 @@ void bodiesAtRoutes(int count)
         {"404 (PUT /syncapi/login)",
          "PUT /syncapi/login HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\nContent-Type: application/json\r\n",
          "{\"pad\":\"", "\"}"},
+        {"body on GET /health (413)", "GET /health HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n", "", ""},
         {"media upload, no credentials (401)", upload, part, "\r\n--XyZ--\r\n"},
         {"media upload, credentials (stored)", upload + basicAuth("demo", "demo"), part, "\r\n--XyZ--\r\n"},
         {"sync route, wrong password",
@@ -403,12 +404,13 @@ void slowBodies(int count, int seconds)
     std::fflush(stdout);
 }
 
-// A good login, quiet and while `flooders` clients send wrong passwords.
+// A good login, quiet and while `flooders` clients send wrong passwords,
+// with passwords hashed as a store made by default hashes them.
 void passwordFlood(int flooders, int logins)
 {
     QTemporaryDir dir;
     DevServerProcess srv;
-    if (!startServer(dir, srv))
+    if (!startServer(dir, srv, {"--iterations", "10000"}))
         return;
     const QByteArray good = QJsonDocument(QJsonObject{{"username", "demo"}, {"password", "demo"}, {"device_id", 1}})
                                 .toJson(QJsonDocument::Compact);

@@ -100,6 +100,7 @@ private slots:
     void uploadIsStoredWhole();
     void slowBodyIsBoundedByItsRate();
     void slowBodiesGiveWayAtTheCap();
+    void tricklingBodiesGiveWayToANewConnection();
 
 private:
     bool loginWorks();
@@ -145,6 +146,8 @@ void TestDevServerLoad::refusedBodiesAreAnswered_data()
                                      << "Unknown address";
     QTest::newRow("method without a route") << QByteArray("PUT") << "syncapi/login" << Headers() << large << 404
                                             << "Unknown address";
+    QTest::newRow("body on a request that takes none") << QByteArray("GET") << "health" << Headers() << large << 413
+                                                       << "not accepted";
     QTest::newRow("upload without credentials") << QByteArray("POST") << demoFolder << Headers{form} << upload << 401
                                                 << "Incorrect username or password";
     QTest::newRow("upload, wrong password") << QByteArray("POST") << demoFolder
@@ -270,6 +273,47 @@ void TestDevServerLoad::slowBodiesGiveWayAtTheCap()
     QTRY_VERIFY_WITH_TIMEOUT(steady.status() != 0, 30000);
     QCOMPARE(steady.status(), 200);
     QCOMPARE(steady.reply().value("task").toString(), QString("login"));
+}
+
+void TestDevServerLoad::tricklingBodiesGiveWayToANewConnection()
+{
+    // As many bodies as one address may hold, each sending a byte so often
+    // that none is ever quiet for long, yet far below the rate floor, for
+    // more than a second.
+    std::vector<std::unique_ptr<SlowRequest>> trickling;
+    for (int i = 0; i < 128; ++i) {
+        trickling.push_back(std::make_unique<SlowRequest>(m_srv.port(), "syncapi/login", loginWithPad(1000)));
+        trickling.back()->send(1);
+    }
+    int bytes = 1;
+    QTimer pace;
+    QObject::connect(&pace, &QTimer::timeout, [&] {
+        for (const auto &request : trickling)
+            request->send(1);
+        ++bytes;
+    });
+    pace.start(100);
+    QTRY_VERIFY(bytes >= 15);
+    auto closedCount = [&] {
+        return std::count_if(trickling.begin(), trickling.end(),
+                             [](const std::unique_ptr<SlowRequest> &r) { return r->closed(); });
+    };
+    // A client connects and has not sent its request yet: one trickle makes
+    // room for it.
+    QTcpSocket waiting;
+    waiting.connectToHost(QStringLiteral("127.0.0.1"), quint16(m_srv.port()));
+    QVERIFY(waiting.waitForConnected(5000));
+    QTRY_COMPARE(closedCount(), 1l);
+    // Another trickle connects: a trickle gives way again, not the client.
+    trickling.push_back(std::make_unique<SlowRequest>(m_srv.port(), "syncapi/login", loginWithPad(1000)));
+    trickling.back()->send(1);
+    QTRY_VERIFY(closedCount() == 2 || waiting.state() != QAbstractSocket::ConnectedState);
+    QCOMPARE(waiting.state(), QAbstractSocket::ConnectedState);
+    waiting.write("GET /health HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+    QByteArray answer;
+    while (waiting.waitForReadyRead(10000))
+        answer += waiting.readAll();
+    QVERIFY2(answer.startsWith("HTTP/1.1 200"), answer.constData());
 }
 
 RAVEL_TEST_MAIN(TestDevServerLoad)

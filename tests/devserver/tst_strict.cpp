@@ -155,7 +155,7 @@ private:
     DevServerProcess m_srv;
     qint64 m_keeperProduct = 0;
     qint64 m_check[3] = {0, 0, 0}; // stock checks at locations 1 and 2
-    qint64 m_set[3] = {0, 0, 0};   // the stock sets of locations 1 and 2
+    qint64 m_set[4] = {0, 0, 0, 0}; // the stock sets of locations 1 to 3
     qint64 m_area[3] = {0, 0, 0};  // an area at each of locations 1 and 2
     // Checks at location 2 an administrator stored naming location 1's
     // stock, or an area of location 1.
@@ -281,6 +281,8 @@ void TestDevServerStrict::initTestCase()
                                .toLongLong();
         QVERIFY(m_check[location] > 0 && m_set[location] > 0 && m_area[location] > 0);
     }
+    m_set[3] = scalar("SELECT quantity_id FROM locations WHERE location_id=3").toLongLong();
+    QVERIFY(m_set[3] > 0);
     QCOMPARE(upload("demo", "stockinventory",
                     {QJsonObject{{"stockinventory_id", 1}, {"location_id", 2}, {"status", 5}, {"confirmedquantity_id", m_set[1]},
                                  {"created", "2021-02-01 00:00:01"}},
@@ -315,6 +317,13 @@ void TestDevServerStrict::initTestCase()
                                .toLongLong();
         QVERIFY(m_scan[location] > 0);
     }
+    // A custom-field value of a product the keeper did not create.
+    QCOMPARE(upload("demo", "productfieldproducts",
+                    {QJsonObject{{"productfieldproduct_id", 1},
+                                 {"product_id", scalar("SELECT MIN(product_id) FROM products").toLongLong()},
+                                 {"productfieldvalue_id", 1}, {"created", "2021-03-01 00:00:03"}}})
+                 .value("result").toString(),
+             QString("success"));
     // Each user works on a device of their own that holds the server's rows.
     for (const QString &user : users) {
         QJsonObject login = message(user, 0);
@@ -458,8 +467,15 @@ void TestDevServerStrict::rights_data()
         // An area row of a stock check belongs to the check's location too.
         {"add an area of location 2 to location 1's stock check", true, false, false},
         {"retire an area row of location 1's stock check", true, false, false},
-        // A row's owner is tested as stored and as uploaded.
+        // A row's owner is tested as stored and as uploaded, in every table
+        // that has one.
         {"move a price of another's product to the keeper's product", true, false, false},
+        {"move a custom-field value of another's product to the keeper's product", true, false, false},
+        {"with the right to write tags, move a tagged item of location 3 to the own location", true, false, false},
+        {"with the right to write tags, move a tag of location 3's stock to an area of the own location", true, false,
+         false},
+        {"with the right to write tags, move a stock row of location 3's stock to an area of the own location", true,
+         false, false},
         // A store group's members decide whom its filter lets in.
         {"put location 2 into store group 1", true, false, false},
         // Quick scans: read with access to the location, stored or mailed
@@ -724,20 +740,62 @@ void TestDevServerStrict::rights()
                                            {"area_id", m_area[2]}, {"status", 1}, {"created", "2021-03-01 00:00:02"}});
         QCOMPARE(m_srv.storeRows("SELECT status FROM stockcheckareas WHERE stockcheckarea_id=?", {m_checkArea}),
                  reply.value("result").toString() == "success" ? QStringList{"1"} : before);
-    } else if (action == "move a price of another's product to the keeper's product") {
-        const qint64 product = scalar("SELECT MIN(product_id) FROM products").toLongLong();
-        const QStringList price = m_srv.storeRows("SELECT productprice_id, created, amount FROM productprices WHERE "
-                                                  "product_id=? ORDER BY productprice_id LIMIT 1",
-                                                  {product}).value(0).split(',');
-        QCOMPARE(price.size(), 3);
-        reply = edited("productprices", {{"productprice_id", price[0].toLongLong()}, {"product_id", m_keeperProduct},
-                                         {"amount", 0.01}, {"created", price[1]}});
+    } else if (action.startsWith("move a price ") || action.startsWith("move a custom-field value ")
+               || action.startsWith("with the right to write tags, move ")) {
+        // The row's owner column changes; the row stays where it was unless
+        // the user may write at both owners.
+        const bool price = action.startsWith("move a price ");
+        QString table = price ? "productprices" : "productfieldproducts";
+        QString column = "product_id";
+        QString owner = QString::number(scalar("SELECT MIN(product_id) FROM products").toLongLong());
+        QString to = QString::number(m_keeperProduct);
+        const int home = user == "keeper" ? 2 : 1;
+        if (action.contains("tagged item")) {
+            table = "productinstances";
+            column = "location_id";
+            owner = "3";
+            to = QString::number(home);
+        } else if (action.contains("stock")) {
+            table = action.contains("a tag ") ? "quantitytags" : "quantityproducts";
+            column = "quantity_id";
+            owner = QString::number(m_set[3]);
+            to = scalar(QStringLiteral("SELECT actualquantity_id FROM areas WHERE area_id=%1").arg(m_area[home]))
+                     .toString();
+        }
+        const QString key = m_srv.storeRows(QStringLiteral("SELECT name FROM pragma_table_info('%1') WHERE pk=1")
+                                                .arg(table)).value(0);
+        const QStringList row = m_srv.storeRows(QStringLiteral("SELECT %1, created, %2 FROM %3 WHERE %4=? AND status=0 "
+                                                               "ORDER BY %1 LIMIT 1")
+                                                    .arg(key, price ? "amount" : column, table, column),
+                                                {owner}).value(0).split(',');
+        QCOMPARE(row.size(), 3);
+        QJsonObject change{{key, row[0].toLongLong()}, {column, to.toLongLong()}, {"created", row[1]}};
+        if (price)
+            change.insert("amount", 0.01);
+        // A writer of tags at the user's own locations only.
+        const QString rightsOf = "SELECT CASE WHEN IFNULL(json_extract(u.permissions,'$.usergroup_id'),0)>0 "
+                                 "THEN 'usergroups' ELSE 'users' END, CASE WHEN IFNULL(json_extract(u.permissions,"
+                                 "'$.usergroup_id'),0)>0 THEN json_extract(u.permissions,'$.usergroup_id') ELSE "
+                                 "u.user_id END FROM users u JOIN srv_credentials c ON c.user_id=u.user_id "
+                                 "WHERE c.username=?";
+        const QStringList holder = m_srv.storeRows(rightsOf, {user}).value(0).split(',');
+        QCOMPARE(holder.size(), 2);
+        const QString rightsKey = holder[0] == "users" ? "user_id" : "usergroup_id";
+        const QString permissions = m_srv.storeRows(QStringLiteral("SELECT permissions FROM %1 WHERE %2=?")
+                                                        .arg(holder[0], rightsKey), {holder[1]}).value(0);
+        if (action.startsWith("with the right to write tags"))
+            QVERIFY(m_srv.storeExec(QStringLiteral("UPDATE %1 SET permissions=json_set(permissions,'$.tags','write') "
+                                                   "WHERE %2=?").arg(holder[0], rightsKey), {holder[1]}));
+        reply = edited(table, change);
+        QVERIFY(m_srv.storeExec(QStringLiteral("UPDATE %1 SET permissions=? WHERE %2=?").arg(holder[0], rightsKey),
+                                {permissions, holder[1]}));
         const bool moved = reply.value("result").toString() == "success";
-        QCOMPARE(m_srv.storeRows("SELECT product_id FROM productprices WHERE productprice_id=?", {price[0]}),
-                 QStringList{QString::number(moved ? m_keeperProduct : product)});
+        QCOMPARE(m_srv.storeRows(QStringLiteral("SELECT %1 FROM %2 WHERE %3=?").arg(column, table, key), {row[0]}),
+                 QStringList{moved ? to : owner});
         if (moved)
-            QVERIFY(m_srv.storeExec("UPDATE productprices SET product_id=?, amount=? WHERE productprice_id=?",
-                                    {product, price[2], price[0]}));
+            QVERIFY(m_srv.storeExec(QStringLiteral("UPDATE %1 SET %2=?, %3=? WHERE %4=?")
+                                        .arg(table, column, price ? "amount" : column, key),
+                                    {owner, price ? row[2] : owner, row[0]}));
     } else if (action == "put location 2 into store group 1") {
         reply = added("storegrouplocations", {{"storegroup_id", 1}, {"location_id", 2}, {"created", t}});
         if (reply.value("result").toString() == "success")

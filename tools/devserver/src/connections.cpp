@@ -68,12 +68,19 @@ public:
         m_hasDeadline = true;
     }
     void clearDeadline() { m_hasDeadline = false; }
-    // A body begins to arrive; `lastRead` is told when a byte of it comes.
-    void startBody(std::atomic<Clock::rep> *lastRead)
+    // A body begins to arrive; `lastRead` and `bytes` are told when a byte
+    // of it comes, `start` now.
+    void startBody(std::atomic<Clock::rep> *start, std::atomic<Clock::rep> *lastRead,
+                   std::atomic<unsigned long long> *bytes)
     {
         m_bodyStart = Clock::now();
         m_bodyBytes = 0;
         m_lastRead = lastRead;
+        m_bytesRead = bytes;
+        // What came with the headers is the body's too.
+        m_bodyBuffered = m_size - m_offset;
+        m_bytesRead->store(m_bodyBuffered);
+        start->store(m_bodyStart.time_since_epoch().count());
         m_lastRead->store(m_bodyStart.time_since_epoch().count());
     }
     void endBody() { m_lastRead = nullptr; }
@@ -104,6 +111,7 @@ public:
             m_size = static_cast<size_t>(n);
             if (m_lastRead) {
                 m_bodyBytes += m_size;
+                m_bytesRead->store(m_bodyBuffered + m_bodyBytes);
                 m_lastRead->store(Clock::now().time_since_epoch().count());
             }
         }
@@ -167,6 +175,8 @@ private:
     Clock::time_point m_bodyStart;
     unsigned long long m_bodyBytes = 0;
     std::atomic<Clock::rep> *m_lastRead = nullptr;
+    std::atomic<unsigned long long> *m_bytesRead = nullptr;
+    size_t m_bodyBuffered = 0;
     bool m_expired = false;
     char m_buffer[16384];
     size_t m_offset = 0;
@@ -219,13 +229,25 @@ bool HttpServer::admit(int fd, const std::string &address, Entry *entry)
     // Which to close first: connections that wait (idle, or sending their
     // headers), then ones sending a body, those quiet for a while before
     // those that have just spoken (a request that has just connected is on
-    // its way); within each, the one quiet for longest.
+    // its way), and last a request whose headers have just begun to be
+    // read; within each, the one quiet for longest. A body that has
+    // come slower than the rate floor since its first second is not one on
+    // its way, however recently a byte of it came.
     const Clock::time_point now = Clock::now();
     auto quietSince = [](const Connection &c) {
         return c.state == State::Body ? Clock::time_point(Clock::duration(c.lastRead.load())) : c.since;
     };
+    auto belowFloor = [&](const Connection &c) {
+        const Clock::time_point due = Clock::time_point(Clock::duration(c.bodyStart.load())) + std::chrono::seconds(1)
+                                      + std::chrono::milliseconds(c.bodyBytes.load() * 1000
+                                                                  / std::max<size_t>(1, m_limits.bodyFloor));
+        return now > due;
+    };
     auto rank = [&](const Connection &c) {
-        const bool settled = now - quietSince(c) >= std::chrono::seconds(1);
+        // Headers that have just begun to be read are a request arriving.
+        if (c.state == State::Headers && now - c.since < std::chrono::milliseconds(100))
+            return 4;
+        const bool settled = now - quietSince(c) >= std::chrono::seconds(1) || (c.state == State::Body && belowFloor(c));
         return (settled ? 0 : 2) + (c.state == State::Body ? 1 : 0);
     };
     auto before = [&](const Connection &a, const Connection &b) {
@@ -356,12 +378,15 @@ bool HttpServer::process_and_close_socket(socket_t sock)
                                      stream.clearDeadline();
                                      // A body to come keeps the connection one that may be
                                      // closed for others until its route has read it.
-                                     const bool body = (req.method == "POST" || req.method == "PUT"
-                                                        || req.method == "PATCH" || req.method == "DELETE"
-                                                        || req.method == "PRI")
-                                                       && req.get_header_value("Content-Length") != "0";
+                                     const std::string length = req.get_header_value("Content-Length");
+                                     const bool body = ((req.method == "POST" || req.method == "PUT"
+                                                         || req.method == "PATCH" || req.method == "DELETE"
+                                                         || req.method == "PRI")
+                                                        && length != "0")
+                                                       || (!length.empty() && length != "0")
+                                                       || req.has_header("Transfer-Encoding");
                                      if (body)
-                                         stream.startBody(&entry->lastRead);
+                                         stream.startBody(&entry->bodyStart, &entry->lastRead, &entry->bodyBytes);
                                      enter(entry, body ? State::Body : State::Busy);
                                      if (m_headersRead)
                                          m_headersRead(req);
@@ -404,6 +429,23 @@ bool bodyDone(bool whole, httplib::Response &res)
 }
 
 } // namespace
+
+bool HttpServer::dropBody(size_t length)
+{
+    Serving *serving = s_serving;
+    size_t left = length;
+    if (serving && length <= kMaxDrained) {
+        char buffer[16384];
+        while (left > 0) {
+            const ssize_t n = serving->stream->read(buffer, std::min(left, sizeof buffer));
+            if (n <= 0)
+                break;
+            left -= static_cast<size_t>(n);
+        }
+    }
+    bodyRead(left == 0);
+    return left == 0;
+}
 
 bool readBody(const httplib::Request &req, const httplib::ContentReader &reader, httplib::Response &res,
               const std::function<bool(const char *, size_t)> &keep)

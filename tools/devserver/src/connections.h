@@ -61,6 +61,11 @@ public:
     // longer one that may be closed for others. `whole`: false when the body
     // was left unread in part, and the connection closes after the answer.
     static void bodyRead(bool whole);
+    // Reads and drops a body of `length` bytes that no route takes, on the
+    // thread that serves the request, up to the bound of a refused body;
+    // true when it was read whole (else the connection closes after the
+    // answer).
+    static bool dropBody(size_t length);
     // Waits `pause` on the thread that serves a request before it answers,
     // holding nothing: meanwhile the connection may be closed for others as
     // one still sending its body may.
@@ -76,8 +81,11 @@ private:
         std::string address;
         State state = State::Idle;
         Clock::time_point since;
-        // While its body arrives: when a byte of it last came.
+        // While its body arrives: when it began, when a byte of it last
+        // came, and how many have come.
+        std::atomic<Clock::rep> bodyStart{0};
         std::atomic<Clock::rep> lastRead{0};
+        std::atomic<unsigned long long> bodyBytes{0};
     };
     using Entry = std::list<Connection>::iterator;
     // The request a thread serves.

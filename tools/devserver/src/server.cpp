@@ -358,6 +358,20 @@ void DevServer::routes()
             replyJson(res, SyncApi::error("Unknown method"), 405);
             return httplib::Server::HandlerResponse::Handled;
         }
+        // A body for a method no route takes one for (GET, HEAD, ...) would
+        // be read whole by the HTTP layer: it is read and dropped here, up
+        // to the bound of a refused body, and refused.
+        if (req.method != "POST" && req.method != "PUT" && req.method != "PATCH" && req.method != "DELETE"
+            && (req.has_header("Transfer-Encoding")
+                || (req.has_header("Content-Length") && req.get_header_value("Content-Length") != "0"))) {
+            size_t length = 0;
+            if (!announcedLength(req, &length) || !HttpServer::dropBody(length)) {
+                HttpServer::bodyRead(false);
+                res.set_header("Connection", "close");
+            }
+            replyJson(res, SyncApi::error("A request body is not accepted here"), 413);
+            return httplib::Server::HandlerResponse::Handled;
+        }
         // The control routes and the media upload take plain bodies of a
         // known length only; the protocol's routes read any form.
         const bool ownReader = req.method == "POST" && req.path.rfind("/__control/", 0) != 0
