@@ -1732,7 +1732,9 @@ void RavelSyncController::replyReceived(QNetworkReply *reply)
         qDebug() << "Reply Size: " << QString::fromUtf8(body).size();
     const QString where = diagnostics ? LogSafe::redacted(m_replyUrl) : QString();
 
-    QJsonParseError parseError;
+    // Set by the parser only: a reply refused for a malformed string before
+    // it is parsed leaves it as it starts.
+    QJsonParseError parseError{0, QJsonParseError::NoError};
     // A page's statements are read straight from the text, the rest of the
     // reply as a document.
     QByteArray rest = body;
@@ -1758,7 +1760,8 @@ void RavelSyncController::replyReceived(QNetworkReply *reply)
     }
     rest.clear();
     if (diagnostics)
-        ReplyDump::write(QStringLiteral("newsyncdump.txt"), body, parseError.error == QJsonParseError::NoError ? &doc : nullptr);
+        ReplyDump::write(QStringLiteral("newsyncdump.txt"), body,
+                         malformed.isEmpty() && parseError.error == QJsonParseError::NoError ? &doc : nullptr);
 
     if (!malformed.isEmpty()) {
         qDebug() << "Error occured (JSON): Code " << malformed << " => " << where;

@@ -3,6 +3,7 @@
 #include "app/appsettings.h"
 #include "app/core/credentialstore.h"
 #include "app/core/database.h"
+#include "sync/localchanges.h"
 #include "sync/ravelsynccontroller.h"
 #include "common/devserverprocess.h"
 #include "common/hardtexts.h"
@@ -134,6 +135,52 @@ private slots:
         // a later login goes straight home
         AppSettings again;
         QCOMPARE(loginAndWait(again, DevServerProcess::AdminUser, DevServerProcess::AdminPassword), QString("home"));
+    }
+
+    // A user with no write right on locations names the device at setup:
+    // its own row takes the name and the server lets it through.
+    void restrictedUserNamesTheDevice_data()
+    {
+        QTest::addColumn<bool>("multipart");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        for (bool multipart : {true, false}) {
+            const char *path = multipart ? "controller" : "single messages";
+            QTest::addRow("clerk, %s", path) << multipart << QString(DevServerProcess::ClerkUser)
+                                             << QString(DevServerProcess::ClerkPassword);
+            QTest::addRow("keeper, %s", path) << multipart << QString(DevServerProcess::KeeperUser)
+                                              << QString(DevServerProcess::KeeperPassword);
+        }
+    }
+
+    void restrictedUserNamesTheDevice()
+    {
+        QFETCH(bool, multipart);
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        usePath(multipart);
+        AppSettings s;
+        QCOMPARE(loginAndWait(s, user, password), QString("setup"));
+        QVERIFY(!s.secureAccess("permissions/locations", "write"));
+        int shop = 0;
+        QSqlQuery shops("SELECT location_id FROM locations WHERE status = 0 ORDER BY location_id");
+        while (!shop && shops.next()) {
+            if (s.secureAccess("permissions/locations", "read", shops.value(0).toInt()))
+                shop = shops.value(0).toInt();
+        }
+        QVERIFY(shop > 0);
+
+        QSignalSpy home(&s, &AppSettings::showHome);
+        s.setLocation_id(shop);
+        s.setDevice_title("Counter " + user);
+        s.saveDeviceSettings();
+        QVERIFY(QTest::qWaitFor([&] { return home.count() > 0 && !s.isWaiting() && !s.isSyncing(); }, 60000));
+        home.clear();
+        s.postMessage("sync");
+        QVERIFY(QTest::qWaitFor([&] { return home.count() > 0 && !s.isWaiting() && !s.isSyncing(); }, 60000));
+        QCOMPARE(m_server.storeRows("SELECT title || ' at ' || location_id FROM devices WHERE device_id = ?", {s.device_id()}),
+                 QStringList{QString("Counter %1 at %2").arg(user).arg(shop)});
+        QCOMPARE(LocalChanges::count(s.user_id()), 0); // nothing refused or left behind
     }
 
     // Texts written here go up in a sync message and come back byte for

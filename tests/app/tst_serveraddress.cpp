@@ -4,6 +4,7 @@
 #include "app/appsettings.h"
 #include "app/core/settingsstore.h"
 #include "sync/apitoken.h"
+#include "sync/downloadmanager.h"
 #include "sync/ravelsynccontroller.h"
 #include "common/scriptedserver.h"
 #include "common/testenv.h"
@@ -108,13 +109,27 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!paths().isEmpty() && !s.isWaiting(), 30000);
         QCOMPARE(paths(), QStringList{prefix});
 
-        // The token request and the update check.
+        // The token request, the update check and the media upload.
         forget();
         SettingsStore::write("username", "anna");
         QVERIFY(!ApiToken::update());
         s.checkLatestVersion();
-        QTRY_VERIFY_WITH_TIMEOUT(paths().size() == 2, 30000);
-        QCOMPARE(paths(), (QStringList{prefix + "api/oauth/token", prefix + "version/windows"}));
+        DownloadManager media;
+        media.uploadFile(QUrl::fromLocalFile(TestEnv::writeFile(TestEnv::root() + "/up.jpg", "jpeg")).toString());
+        QTRY_VERIFY_WITH_TIMEOUT(paths().size() == 3, 30000);
+        QStringList asked = paths();
+        asked.sort();
+        QCOMPARE(asked, (QStringList{prefix + "api/oauth/token", prefix + "content.php", prefix + "version/windows"}));
+
+        // The media list, at the user's address below the server's.
+        if (saved) {
+            forget();
+            QSignalSpy listed(&media, &DownloadManager::finished);
+            media.getAll();
+            QTRY_VERIFY_WITH_TIMEOUT(!listed.isEmpty(), 30000);
+            QCOMPARE(paths().size(), 1);
+            QVERIFY2(paths().first().startsWith(prefix + "imagecache/"), qPrintable(paths().first()));
+        }
     }
 };
 

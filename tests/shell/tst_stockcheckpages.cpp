@@ -27,6 +27,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <functional>
 #include <memory>
 
 using SqlTest::scalar;
@@ -201,6 +203,15 @@ class TestStockCheckPages : public QObject
         };
         QTRY_COMPARE(ring("ringExpected"), expected);
         QTRY_COMPARE(ring("ringFound"), found);
+        // and what the ring shows under its percentage
+        const QString shown = QStringLiteral("(%1 of %2 expected)").arg(found).arg(expected);
+        std::function<bool(QQuickItem *)> shows = [&](QQuickItem *item) {
+            if (item->property("text").toString() == shown)
+                return true;
+            const auto children = item->childItems();
+            return std::any_of(children.cbegin(), children.cend(), shows);
+        };
+        QVERIFY2(shows(f.current()), qPrintable("the ring does not show " + shown));
     }
 
     // Opens the details page of a check (id 0: an empty page).

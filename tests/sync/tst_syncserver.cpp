@@ -552,11 +552,13 @@ private slots:
         QFETCH(int, failure);
         QFETCH(QString, path);
         QFETCH(QString, errormsg);
+        // Each row's own title: the server's earlier copies are not this row's.
+        const QString title = QStringLiteral("Unsent Brand, %1").arg(QTest::currentDataTag());
         RavelSyncController c;
         freshCopy(c);
         const QString t = now();
         QVERIFY(exec(QStringLiteral("INSERT INTO brands (brand_id, title, created, modified) "
-                                    "VALUES (900011, 'Unsent Brand', '%1', '%1')").arg(t)));
+                                    "VALUES (900011, '%2', '%1', '%1')").arg(t, title)));
         const QString synced = SessionState::lastSynced();
         const QByteArray before = snapshot();
         c.setRequestTimeout(1000);
@@ -570,13 +572,24 @@ private slots:
         QCOMPARE(snapshot(), before);
         QCOMPARE(number("SELECT COUNT(*) FROM brands WHERE brand_id=900011"), 1);
 
-        // The next upload, without the failure, sends the row.
+        // A request the device gave up on is handled by the server once its
+        // delay is over: before the next upload, so that it lands in this
+        // row and not in the download of a later one.
+        const auto handled = [&] {
+            const QStringList paths = m_server.requestPaths();
+            return std::any_of(paths.begin(), paths.end(), [&](const QString &p) { return p.startsWith(path); });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(handled(), 60000);
+
+        // The next upload, without the failure, sends the row; the server
+        // holds it once, whatever it stored of the failed upload.
         m_server.resetFailures();
         c.setRequestTimeout(60000);
         QVERIFY(run(c, "syncupload"));
         QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
-        QVERIFY(number("SELECT COUNT(*) FROM brands WHERE title='Unsent Brand'") >= 1);
+        QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM brands WHERE title='%1'").arg(title)), 1);
         QCOMPARE(number("SELECT COUNT(*) FROM brands WHERE brand_id=900011"), 0);
+        QCOMPARE(m_server.storeRows("SELECT brand_id FROM brands WHERE title=?", {title}).size(), 1);
     }
 
     void failedStepAfterScanUpload_data()
