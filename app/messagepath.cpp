@@ -450,7 +450,8 @@ void AppSettings::replyReceived(QNetworkReply *reply)
     }
 
     // A reply to a message posted before a logout belongs to no session.
-    if (!sessionCurrent(reply->property(kEpochProperty).toULongLong())) {
+    const quint64 epoch = reply->property(kEpochProperty).toULongLong();
+    if (!sessionCurrent(epoch)) {
         qDebug() << "AppSettings::replyReceived: reply from an ended session ignored";
         setIsWaiting(false);
         setIsSyncing(false);
@@ -504,10 +505,20 @@ void AppSettings::replyReceived(QNetworkReply *reply)
     else
         qDebug() << "task not clean copy or sync: " << task;
 
+    // The steps below may wait for an answer while the window runs: a
+    // logout meanwhile ends the session, which is then not continued.
+    const auto ended = [this, epoch](const char *step) {
+        if (sessionCurrent(epoch) && m_loggedIn)
+            return false;
+        qDebug() << "AppSettings::replyReceived: the session ended during" << step << "- not continued";
+        return true;
+    };
     saveSettings();
     setIsWaiting(false);
     setIsSyncing(false);
     qDebug() << "saveSettings complete";
+    if (ended("the session save"))
+        return;
     if (!applied) {
         // The local database is not usable as it is: back to the login page,
         // which shows the error and lets the person try again.
@@ -525,6 +536,8 @@ void AppSettings::replyReceived(QNetworkReply *reply)
                                                                              : QStringLiteral("clean_copy"));
         if (m_framesdata)
             m_framesdata->updateToken();
+        if (ended("the catalogue sign-in"))
+            return;
         updateApiToken();
     } else if (task == QLatin1String("permissionoverride")) {
         qDebug() << "task: " << task;

@@ -15,6 +15,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSqlQuery>
@@ -52,6 +53,7 @@ class TestMessagePath : public QObject
     ScriptedServer m_server;
     Exchange m_ex;
     std::atomic<Gate *> m_tokenGate{nullptr}; // holds the token answers while set
+    std::atomic<Gate *> m_catalogueGate{nullptr}; // holds the catalogue sign-in while set
 
     QJsonObject receivedTask(const QString &task)
     {
@@ -121,6 +123,11 @@ private slots:
             }
             m_ex.lastTokenAuth = QByteArray::fromStdString(req.get_header_value("Authorization"));
             res.set_content(m_ex.tokenAnswer.toStdString(), "application/json");
+        });
+        m_server.on("/api/authenticatepms", [this](const httplib::Request &, httplib::Response &res) {
+            if (Gate *gate = m_catalogueGate.load())
+                gate->pass();
+            res.set_content(R"({"Message":"Unknown user"})", "application/json");
         });
         QVERIFY(m_server.start() > 0);
     }
@@ -679,6 +686,88 @@ private slots:
             QCOMPARE(CredentialStore::read("ravelapi/access_token"), QString());
         std::lock_guard<std::mutex> lock(m_ex.mutex);
         QCOMPARE(m_ex.tokenRequests, 1);
+    }
+
+    // The steps after a reply wait while the window runs (the session save
+    // for the credential store, a login's catalogue sign-in for that
+    // service); a logout handled there ends the session: nothing of it goes
+    // on (no next message, no token, no home page).
+    void logoutWhileReplyHandled_data()
+    {
+        QTest::addColumn<QString>("task");
+        QTest::addColumn<bool>("catalogue");
+        QTest::addColumn<int>("messages"); // reaching the server in all
+        QTest::newRow("login, session save") << "login" << false << 1;
+        QTest::newRow("sync, session save") << "sync" << false << 1;
+        // The login's sync is already away when the sign-in starts.
+        QTest::newRow("login, catalogue sign-in") << "login" << true << 2;
+    }
+
+    void logoutWhileReplyHandled()
+    {
+        QFETCH(QString, task);
+        QFETCH(bool, catalogue);
+        QFETCH(int, messages);
+        CredentialStore::write("password", "pw");
+        CredentialStore::remove("ravelapi/access_token");
+        if (!catalogue && !CredentialStore::available())
+            QSKIP("needs a credential store that answers while the window runs");
+        Gate gate;
+        const auto forget = qScopeGuard([this] { m_catalogueGate = nullptr; });
+        if (catalogue) {
+            m_catalogueGate = &gate;
+            TestEnv::setSetting("framesdata/apiurl", m_server.baseUrl());
+            TestEnv::setSetting("framesdata/user", "anna-frames");
+        }
+        AppSettings s;
+        s.setUsername("anna");
+        s.setPassword("pw");
+        s.setDevice_id(20);
+        if (task == "sync") {
+            s.setLoggedIn(true);
+            s.synccontroller()->setUser_id(1);
+        }
+        QStringList pages;
+        connect(&s, &AppSettings::showHome, &s, [&] { pages << "home"; });
+        connect(&s, &AppSettings::showLogin, &s, [&] { pages << "login"; });
+        connect(&s, &AppSettings::showDeviceSetup, &s, [&] { pages << "device setup"; });
+        bool loggedOut = false;
+        int shownBefore = 0; // pages shown before the logout
+        QTimer watch;
+        if (catalogue) {
+            // Once the sign-in waits at the gate: log out, then let it answer.
+            connect(&watch, &QTimer::timeout, &s, [&] {
+                if (gate.arrived() == 0)
+                    return;
+                watch.stop();
+                loggedOut = true;
+                shownBefore = pages.size();
+                s.logout();
+                gate.open();
+            });
+            watch.start(0);
+        } else {
+            // The reply marks the session logged in; the logout comes at
+            // the first wait after that.
+            connect(&s, &AppSettings::loggedInChanged, &s, [&] {
+                if (loggedOut || !s.loggedIn())
+                    return;
+                loggedOut = true;
+                QTimer::singleShot(0, &s, [&] {
+                    shownBefore = pages.size();
+                    s.logout();
+                });
+            });
+        }
+        s.postMessage(task);
+        QTRY_VERIFY_WITH_TIMEOUT(loggedOut && !s.loggedIn(), 10000);
+        QVERIFY(settle(s));
+        QCOMPARE(pages.mid(shownBefore), QStringList{"login"});
+        QCOMPARE(s.user_id(), 0);
+        QCOMPARE(CredentialStore::read("ravelapi/access_token"), QString());
+        QCOMPARE(receivedCount(), messages);
+        std::lock_guard<std::mutex> lock(m_ex.mutex);
+        QCOMPARE(m_ex.tokenRequests, 0);
     }
 
     // ---- schema, unsent changes, speed ----
