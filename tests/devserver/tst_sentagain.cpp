@@ -17,6 +17,8 @@ class TestSentAgain : public QObject
 {
     Q_OBJECT
 
+    enum Since { Elsewhere, Opened, Completed };
+
     QTemporaryDir m_dir;
     DevServerProcess m_srv;
     qint64 m_device = 0;
@@ -188,6 +190,95 @@ private slots:
                                  .arg(change.value("status").toInt(0))});
         // Every device's next download brings it, the sender's too.
         QVERIFY(m_srv.storeRows("SELECT changed FROM srv_changes WHERE tbl='brands' AND id=?", {id}).value(0) >= before);
+    }
+
+    // A device stops waiting for a request of its upload (slow server) and
+    // opens a new upload, which sends the row again (and may be completed and
+    // followed by its download); the server handles the abandoned page, or
+    // completion, only afterwards. It refuses it and
+    // stores nothing of it: the row is stored once, by the newer upload.
+    // Another device's upload replaces nothing.
+    void requestOfAReplacedUpload_data()
+    {
+        QTest::addColumn<bool>("completion"); // the late request: the completion (its page came in time), else the page
+        QTest::addColumn<int>("since");       // what came before it: Elsewhere, Opened or Completed
+        for (const bool completion : {false, true}) {
+            const char *late = completion ? "completion" : "page";
+            QTest::addRow("%s, another device's upload opened", late) << completion << int(Elsewhere);
+            QTest::addRow("%s, this device's new upload opened", late) << completion << int(Opened);
+            QTest::addRow("%s, this device's new upload completed", late) << completion << int(Completed);
+        }
+    }
+
+    void requestOfAReplacedUpload()
+    {
+        QFETCH(bool, completion);
+        QFETCH(int, since);
+        const QString tag = QString::number(QDateTime::currentMSecsSinceEpoch());
+        const QString created = QDateTime::currentDateTimeUtc().toString("yyyy-MM-dd HH:mm:ss");
+        const QJsonObject row{{"brand_id", ++m_localId}, {"title", "Late " + tag}, {"created", created},
+                              {"modified", created}};
+        const auto open = [&](const QJsonObject &m) {
+            QJsonObject opening = m;
+            opening.insert("dbtotals", QJsonObject{{"brands", 1}});
+            return post("syncapi/syncupload", opening).value("sync_id").toVariant().toLongLong();
+        };
+        const auto page = [&](qint64 sync_id, const QJsonObject &m) {
+            QJsonObject p = m;
+            p.insert("syncdata", QJsonObject{{"brands", QJsonArray{row}}});
+            return post(QStringLiteral("syncapi/syncupload/%1").arg(sync_id), p);
+        };
+        const auto complete = [&](qint64 sync_id, const QJsonObject &m) {
+            return post(QStringLiteral("syncapi/synccomplete/%1").arg(sync_id), m);
+        };
+        const auto finish = [&](qint64 sync_id, const QJsonObject &m) {
+            QCOMPARE(page(sync_id, m).value("result").toString(), QString("success"));
+            QCOMPARE(complete(sync_id, m).value("todelete").toObject().value("brands").toArray(),
+                     (QJsonArray{QJsonObject{{"brand_id", row.value("brand_id")}}}));
+        };
+
+        const QJsonObject first = message("2030-03-01 00:00:00");
+        const qint64 given = open(first);
+        QVERIFY(given > 0);
+        if (completion)
+            QCOMPARE(page(given, first).value("result").toString(), QString("success"));
+        const QJsonObject retry = message("2030-03-01 00:00:30");
+        qint64 newer = 0;
+        if (since == Elsewhere) {
+            QJsonObject theirs = retry;
+            theirs.insert("device_id",
+                          m_srv.registerDevice("opens meanwhile", 1).value("device_id").toVariant().toLongLong());
+            QVERIFY(open(theirs) > 0);
+        } else {
+            newer = open(retry);
+            QVERIFY(newer > given);
+            if (since == Completed) {
+                finish(newer, retry);
+                // Its download follows: the device heard the completion.
+                QCOMPARE(post("syncapi/getsync", retry).value("result").toString(), QString("success"));
+            }
+        }
+
+        const QString once = QStringLiteral("SELECT COUNT(*) FROM brands WHERE title='Late %1'").arg(tag);
+        const QJsonObject late = completion ? complete(given, first) : page(given, first);
+        if (since != Opened)
+            QCOMPARE(m_srv.storeRows(once), QStringList{"1"});
+        if (since == Elsewhere) {
+            QCOMPARE(late.value("result").toString(), QString("success"));
+            if (!completion)
+                QCOMPARE(complete(given, first).value("result").toString(), QString("success"));
+        } else {
+            QCOMPARE(late.value("result").toString(), QString("error"));
+            QVERIFY(!late.value("errormsg").toString().isEmpty());
+            // Nothing of it is kept: no page counted, nothing mapped, not completed.
+            QCOMPARE(m_srv.storeRows("SELECT pages, completed IS NULL, (SELECT COUNT(*) FROM srv_idmap m WHERE "
+                                     "m.sync_id=u.sync_id) FROM srv_uploads u WHERE sync_id=?",
+                                     {given}),
+                     QStringList{completion ? "1,1,1" : "0,1,0"});
+            if (since == Opened)
+                finish(newer, retry);
+        }
+        QCOMPARE(m_srv.storeRows(once), QStringList{"1"});
     }
 
     // The creation of a stock count sent twice makes one check with its

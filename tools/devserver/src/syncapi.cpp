@@ -812,11 +812,28 @@ bool SyncApi::uploadBelongs(qint64 sync_id, qint64 user_id, bool *completed)
     return true;
 }
 
+QString SyncApi::givenUp(qint64 sync_id)
+{
+    // A device runs one operation at a time: once it has opened another
+    // upload, it gave this one up (a request it stopped waiting for, handled
+    // late), and the newer upload carries the rows.
+    Statement later(m_store.db(), "SELECT l.sync_id FROM srv_uploads u JOIN srv_uploads l ON l.sync_id>u.sync_id "
+                                  "AND l.device_id=u.device_id WHERE u.sync_id=? AND u.device_id>0 "
+                                  "ORDER BY l.sync_id LIMIT 1");
+    later.bind(1, sync_id);
+    if (!later.next())
+        return QString();
+    return QStringLiteral("Upload %1 was given up: its device has opened upload %2 since").arg(sync_id).arg(later.toInt(0));
+}
+
 QJsonObject SyncApi::uploadPage(qint64 sync_id, const QJsonObject &message, qint64 user_id, qint64 device_id)
 {
     bool completed = false;
     if (!uploadBelongs(sync_id, user_id, &completed) || completed)
         return error(QStringLiteral("Unknown upload %1").arg(sync_id));
+    const QString stale = givenUp(sync_id);
+    if (!stale.isEmpty())
+        return error(stale);
 
     // A page that confirms nothing makes the device ask again; a bound on the
     // pages of one upload ends such a loop with an error reply.
@@ -902,6 +919,9 @@ QJsonObject SyncApi::uploadComplete(qint64 sync_id, qint64 user_id, qint64 devic
     bool completed = false;
     if (!uploadBelongs(sync_id, user_id, &completed))
         return error(QStringLiteral("Unknown upload %1").arg(sync_id));
+    const QString stale = givenUp(sync_id);
+    if (!stale.isEmpty())
+        return error(stale);
     if (!completed) {
         Statement done(m_store.db(), "UPDATE srv_uploads SET completed=? WHERE sync_id=?");
         done.bind(1, Store::now()).bind(2, sync_id).exec();

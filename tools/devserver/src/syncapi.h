@@ -132,6 +132,9 @@ private:
     bool run(const QString &sql, const QList<QPair<const char *, QVariant>> &values, QString *error);
     QJsonObject email(const QString &subject, const QJsonObject &message, qint64 user_id, qint64 device_id);
     bool uploadBelongs(qint64 sync_id, qint64 user_id, bool *completed);
+    // The refusal of a request of an upload that its device has replaced
+    // by a later one; empty while it has not.
+    QString givenUp(qint64 sync_id);
     void recordDownload(qint64 device_id);
     // Keys up to maxid of a table have reached the device.
     void markReceived(qint64 device_id, const QString &table, qint64 maxid);
