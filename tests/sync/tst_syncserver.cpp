@@ -561,6 +561,7 @@ private slots:
         const QByteArray before = snapshot();
         c.setRequestTimeout(1000);
         QVERIFY(m_server.fail(DevServerProcess::Failure(failure), path, 1, 5000));
+        const int upload = serverCount("SELECT IFNULL(MAX(sync_id), 0) FROM srv_uploads") + 1;
         QSignalSpy complete(&c, &RavelSyncController::databaseDownloadComplete);
         QVERIFY(run(c, "syncupload"));
         QCOMPARE(complete.count(), 1);
@@ -577,6 +578,11 @@ private slots:
         QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
         QVERIFY(number("SELECT COUNT(*) FROM brands WHERE title='Unsent Brand'") >= 1);
         QCOMPARE(number("SELECT COUNT(*) FROM brands WHERE brand_id=900011"), 0);
+        // A page answered late is stored late: before the next case copies.
+        if (failure == int(DevServerProcess::Slow))
+            QTRY_VERIFY_WITH_TIMEOUT(serverCount(QStringLiteral("SELECT pages FROM srv_uploads WHERE sync_id=%1")
+                                                     .arg(upload)) >= 1,
+                                     60000);
     }
 
     void failedStepAfterScanUpload_data()
