@@ -32,6 +32,7 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTimer>
 #include <QtMath>
 
 #include <limits>
@@ -181,6 +182,18 @@ void AppSettings::postMessage(const QString &message)
     if (m_isWaiting || m_isSyncing) {
         qDebug() << "already performing sync, don't start again";
         return;
+    }
+    // New rows go up in a later second than the last synchronisation.
+    if (message == QLatin1String("sync")) {
+        const int wait = RavelSyncController::msUntilSecondAfter(SessionState::lastSynced());
+        if (wait > 0 && LocalChanges::count(SessionState::userId()) != 0) {
+            setIsWaiting(true);
+            QTimer::singleShot(wait, Qt::PreciseTimer, this, [this, message] {
+                setIsWaiting(false);
+                postMessage(message);
+            });
+            return;
+        }
     }
     setIsWaiting(true);
     setIsSyncing(true);

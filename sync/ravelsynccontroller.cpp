@@ -434,6 +434,12 @@ void RavelSyncController::performOperation(const QString &operation, int primary
     setProcessingmessage(QStringLiteral("Establishing Connection With Server"));
     setOperation(operation);
     setOperationStarted(QDateTime::currentDateTimeUtc());
+    // New rows go up in an operation of a later second than the last
+    // synchronisation; in the rare case of the same second, the first
+    // request waits for it to pass, and the operation starts then.
+    m_firstRequestWaits = msUntilSecondAfter(SessionState::lastSynced()) > 0
+                          && (uploadOperations().contains(operation) || operation == QLatin1String("sync"))
+                          && !copyPending() && unsentCount() != 0;
     setPrimaryid(primaryid);
 
     if (operation == QLatin1String("login")) {
@@ -561,9 +567,25 @@ bool RavelSyncController::isGetsync(const QUrl &url)
     return url.path().endsWith(QLatin1String("syncapi/getsync"));
 }
 
+int RavelSyncController::msUntilSecondAfter(const QString &lastSynced)
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    if (now.toString(QLatin1String(kTimeFormat)) != lastSynced)
+        return 0;
+    return int(1000 - now.toMSecsSinceEpoch() % 1000) + 1;
+}
+
 void RavelSyncController::singleshotNextDownload()
 {
     qDebug() << "RavelSyncController::singleshotNextDownload called";
+    if (m_firstRequestWaits) {
+        if (const int wait = msUntilSecondAfter(SessionState::lastSynced())) {
+            QTimer::singleShot(wait, Qt::PreciseTimer, this, &RavelSyncController::singleshotNextDownload);
+            return;
+        }
+        m_firstRequestWaits = false;
+        setOperationStarted(QDateTime::currentDateTimeUtc());
+    }
     m_singleShotPending = false;
     startNextDownload();
 }

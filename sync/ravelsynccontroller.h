@@ -152,6 +152,13 @@ public:
     int requestDeadline() const { return m_requestDeadline; }
     void setRequestDeadline(int msecs) { m_requestDeadline = qMax(1, msecs); }
 
+    // Milliseconds until the clock's second is no longer `lastSynced` (0:
+    // it is not). An operation that sends new rows takes a second other
+    // than the last synchronisation it names: the server knows the device
+    // heard an upload confirmed by its last synchronisation reaching that
+    // upload's operation, which a second shared with the one before cannot show.
+    static int msUntilSecondAfter(const QString &lastSynced);
+
     // Upload pages the server may leave unconfirmed in a row before the
     // upload gives up with an error.
     static constexpr int maxUnconfirmedPages = 3;
@@ -368,6 +375,7 @@ private:
     QSet<QString> m_tablesArrived; // tables a page wrote since rows were held
     bool m_holdingNamed = false;
     bool m_singleShotPending = false;
+    bool m_firstRequestWaits = false; // the operation starts once the second of the last sync has passed
     QHash<QString, Pending> m_pendingdata;
     QStringList m_synctables;
     int m_sync_id = 0;

@@ -454,17 +454,14 @@ private slots:
     // second took their keys first on the server, so three of ours are
     // stored under other keys. Once this device has the server's copies, an
     // edit under such a key lands on the row the server holds there, not on
-    // the brand of ours the key once named.
+    // the brand of ours the key once named. The upload starts in the second
+    // of the last synchronisation, and the syncs after it follow at once.
     void editAfterSameSecondRowsOfTwoDevices()
     {
         RavelSyncController c;
         freshDevice(c);
         const qint64 next = nextServerBrand();
         QCOMPARE(number("SELECT MAX(brand_id) FROM brands") + 1, next);
-        // The upload's operation in a second after the copy's: the server
-        // tells this device's operations apart by their seconds.
-        const QString copied = SessionState::lastSynced();
-        QVERIFY(QTest::qWaitFor([&] { return at(0) > copied; }, 5000));
         const QString created = at(1);
         QStringList ours, theirs;
         QSqlDatabase::database().transaction();
@@ -487,6 +484,15 @@ private slots:
                                                                      && sent;
                                                           }
                                                       });
+        // Just after a second turns, that second is the last synchronisation
+        // (nothing changed on the server since the copy) and the upload starts.
+        QString synced;
+        do {
+            const QString turned = at(0);
+            QVERIFY(QTest::qWaitFor([&] { return at(0) != turned; }, 5000));
+            synced = at(0);
+            setLastSynced(synced);
+        } while (at(0) != synced);
         QVERIFY(run(c, "syncupload"));
         disconnect(opens);
         QVERIFY(sent);
