@@ -24,7 +24,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -172,16 +171,6 @@ void appendJsonValue(QByteArray &out, const QVariant &v)
     default:
         appendJsonString(out, v.toString().toUtf8());
     }
-}
-
-// serverlastsync as "yyyy-MM-dd HH:mm:ss", or empty when unreadable.
-QString normalisedTime(const QString &text)
-{
-    static const QRegularExpression re(QStringLiteral("^(\\d{4}-\\d{2}-\\d{2})[ T](\\d{2}:\\d{2}:\\d{2})"));
-    const auto m = re.match(text.trimmed());
-    if (!m.hasMatch())
-        return QString();
-    return m.captured(1) + QLatin1Char(' ') + m.captured(2);
 }
 
 } // namespace
