@@ -136,16 +136,24 @@ private slots:
     {
         QTest::addColumn<bool>("completed");
         QTest::addColumn<QJsonObject>("change"); // the other device's columns
-        QTest::newRow("page reply lost, description changed") << false << QJsonObject{{"description", "Theirs"}};
-        QTest::newRow("page reply lost, put in the trash") << false << QJsonObject{{"status", 1}};
-        QTest::newRow("completion reply lost, description changed") << true << QJsonObject{{"description", "Theirs"}};
-        QTest::newRow("completion reply lost, put in the trash") << true << QJsonObject{{"status", 1}};
+        QTest::addColumn<bool>("editedSince");   // the device took their change, then edited the row
+        for (const bool editedSince : {false, true}) {
+            const char *how = editedSince ? ", then edited here" : "";
+            QTest::addRow("page reply lost, description changed%s", how)
+                << false << QJsonObject{{"description", "Theirs"}} << editedSince;
+            QTest::addRow("page reply lost, put in the trash%s", how) << false << QJsonObject{{"status", 1}} << editedSince;
+            QTest::addRow("completion reply lost, description changed%s", how)
+                << true << QJsonObject{{"description", "Theirs"}} << editedSince;
+            QTest::addRow("completion reply lost, put in the trash%s", how)
+                << true << QJsonObject{{"status", 1}} << editedSince;
+        }
     }
 
     void rowSentAgainAfterAnotherDevicesChange()
     {
         QFETCH(bool, completed);
         QFETCH(QJsonObject, change);
+        QFETCH(bool, editedSince);
         const QString tag = QString::number(QDateTime::currentMSecsSinceEpoch());
         const QString created = QDateTime::currentDateTimeUtc().toString("yyyy-MM-dd HH:mm:ss");
         const qint64 localId = ++m_localId;
@@ -180,13 +188,23 @@ private slots:
         const QString before = QDateTime::currentDateTimeUtc().toString("yyyy-MM-dd HH:mm:ss");
         QJsonObject again = mine;
         again.insert("title", "Mine, Edited " + tag);
+        // An edit made after their change came: a later stamp, their columns.
+        if (editedSince) {
+            for (auto it = change.constBegin(); it != change.constEnd(); ++it)
+                again.insert(it.key(), it.value());
+            again.insert("description", "Mine, after theirs");
+            again.insert("modified", QDateTime::fromString(created, "yyyy-MM-dd HH:mm:ss")
+                                         .addSecs(30)
+                                         .toString("yyyy-MM-dd HH:mm:ss"));
+        }
         const QJsonObject complete = upload(message("2030-02-01 00:00:10"), "brands", {again});
         QCOMPARE(complete.value("todelete").toObject().value("brands").toArray(),
                  (QJsonArray{QJsonObject{{"brand_id", localId}}}));
         QCOMPARE(m_srv.storeRows("SELECT COUNT(*) FROM brands WHERE title LIKE ?", {"Mine%" + tag}), QStringList{"1"});
         QCOMPARE(m_srv.storeRows("SELECT title, description, status FROM brands WHERE brand_id=?", {id}),
                  QStringList{QStringLiteral("Mine, Edited %1,%2,%3")
-                                 .arg(tag, change.value("description").toString("Mine"))
+                                 .arg(tag, editedSince ? QStringLiteral("Mine, after theirs")
+                                                       : change.value("description").toString("Mine"))
                                  .arg(change.value("status").toInt(0))});
         // Every device's next download brings it, the sender's too.
         QVERIFY(m_srv.storeRows("SELECT changed FROM srv_changes WHERE tbl='brands' AND id=?", {id}).value(0) >= before);

@@ -1002,6 +1002,12 @@ void SyncApi::keepLaterChanges(qint64 attempt, const QString &table, qint64 loca
     if (!find.next())
         return; // written before such records were kept: sent again whole
     const QHash<QString, QString> left = readWritten(find.toText(0));
+    // A row changed on the device since that attempt is not the attempt sent
+    // again but a new edit: it goes as the device sends it.
+    const int modified = names.indexOf(QStringLiteral("modified"));
+    const auto wasModified = left.constFind(QStringLiteral("modified"));
+    if (modified >= 0 && wasModified != left.constEnd() && values->at(modified).toString() != wasModified.value())
+        return;
     QStringList columns;
     for (const QString &name : names)
         columns << Store::quoteIdentifier(name);
