@@ -188,9 +188,12 @@ void AppSettings::postMessage(const QString &message)
         const int wait = RavelSyncController::msUntilSecondAfter(SessionState::lastSynced());
         if (wait > 0 && LocalChanges::count(SessionState::userId()) != 0) {
             setIsWaiting(true);
-            QTimer::singleShot(wait, Qt::PreciseTimer, this, [this, message] {
+            // A logout meanwhile ends the session it was asked in: nothing is sent.
+            const quint64 epoch = SessionState::epoch();
+            QTimer::singleShot(wait, Qt::PreciseTimer, this, [this, message, epoch] {
                 setIsWaiting(false);
-                postMessage(message);
+                if (sessionCurrent(epoch))
+                    postMessage(message);
             });
             return;
         }
