@@ -514,8 +514,8 @@ bool PrinterWidget::printRun(const QString &printerName, quint64 epoch)
         forgetEpcs(epcs);
     SyncHold::end();
     if (!sent) {
-        const QString answer = reason.isEmpty() ? QString() : QStringLiteral(" (the spooler answered \"%1\")").arg(reason);
-        emit printFailed(QStringLiteral("The labels could not be sent to the printer \"%1\"%2; no tags were stored.").arg(printerName, answer));
+        const QString answer = reason.isEmpty() ? QString() : QStringLiteral(" The spooler answered: %1").arg(reason);
+        emit printFailed(QStringLiteral("The labels could not be sent to the printer \"%1\"; no tags were stored.%2").arg(printerName, answer));
         return false;
     }
     if (m_addtoinventory) {
