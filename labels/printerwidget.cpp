@@ -293,7 +293,6 @@ namespace {
 
 const QString kNothingToPrint = QStringLiteral("There is nothing to print: no label is queued. Nothing was sent to the printer.");
 
-
 // A filled label as bytes: its texts, and between each two of them a
 // picture of the run (its index) or the label's EPC.
 struct LabelBytes
@@ -423,7 +422,7 @@ bool PrinterWidget::printRun(const QString &printerName, quint64 epoch)
             return false;
         }
     }
-    // Every queued product may have gone meanwhile: nothing is stored or sent then.
+    // The queued products may all have gone meanwhile: nothing is stored or sent then.
     const bool anyPlanned = std::any_of(plan.cbegin(), plan.cend(), [](const Planned &p) { return p.quantity > 0; });
     if (!anyPlanned) {
         emit printFailed(kNothingToPrint);
