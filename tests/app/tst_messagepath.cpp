@@ -488,9 +488,12 @@ private slots:
     void syncReplyApplies()
     {
         exec("INSERT INTO brands (brand_id, title) VALUES (1, 'Old'), (2, 'Keep')");
+        exec("INSERT INTO countries (country_code, country) VALUES ('GB', 'Old name'), ('IE', 'Ireland')");
+        // A table keyed by a code is deleted by its code.
         answer("sync", R"({"result":"success","task":"sync","user_id":1,"device_id":20,
-            "todelete":{"brands":[{"brand_id":1}]},
-            "toinsert":{"brands":[{"brand_id":1,"title":"New","nosuchcolumn":5},{"brand_id":3,"title":"Third"}]},
+            "todelete":{"brands":[{"brand_id":1}],"countries":[{"country_code":"GB"}]},
+            "toinsert":{"brands":[{"brand_id":1,"title":"New","nosuchcolumn":5},{"brand_id":3,"title":"Third"}],
+                        "countries":[{"country_code":"GB","country":"United Kingdom"}]},
             "thissyncdate":"2026-12-01 10:00:00"})");
         AppSettings s;
         s.setLoggedIn(true);
@@ -502,6 +505,9 @@ private slots:
         while (q.next())
             rows << q.value(0).toString() + ":" + q.value(1).toString();
         QCOMPARE(rows, (QStringList{"1:New", "2:Keep", "3:Third"}));
+        QSqlQuery c("SELECT group_concat(country_code || ':' || country) FROM (SELECT * FROM countries ORDER BY country_code)");
+        QVERIFY(c.next());
+        QCOMPARE(c.value(0).toString(), QString("GB:United Kingdom,IE:Ireland"));
     }
 
     // Rows written after the "sync" message read them (an edit of a row it
