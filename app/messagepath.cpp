@@ -47,6 +47,13 @@ const char *kLeftProperty = "ravelLeft";
 const char *kDeviceProperty = "ravelDevice";
 constexpr int kRequestTimeoutMs = 120000;
 
+bool syncTimeValid(const QJsonValue &value)
+{
+    const QString text = value.toString();
+    const QDateTime time = QDateTime::fromString(text, QLatin1String(kTimeFormat));
+    return time.isValid() && time.toString(QLatin1String(kTimeFormat)) == text;
+}
+
 const QStringList &permissionLevels()
 {
     static const QStringList levels{"write", "read", "read+restrictedwrite", "restrictedwrite", "restrictedread"};
@@ -496,6 +503,13 @@ void AppSettings::replyReceived(QNetworkReply *reply)
         replyFailed(tr("The server's answer was meant for another device."), false);
         return;
     }
+    // A sync's answer gives the time the next one counts from: without a
+    // valid one it is refused, its changes stay to be sent again.
+    if (task == QLatin1String("sync") && !syncTimeValid(obj.value(QStringLiteral("thissyncdate")))) {
+        qDebug() << "Error occured: Server returned no valid thissyncdate";
+        replyFailed(tr("The server's answer named no valid sync time."), false);
+        return;
+    }
     // Only a login opens a session.
     if (!m_loggedIn && task != QLatin1String("login")) {
         qDebug() << "AppSettings::replyReceived: not logged in, " << task << " ignored";
@@ -628,7 +642,10 @@ bool AppSettings::processSync(const QJsonObject &reply)
                 return fail(tr("The server named an unknown column: %1.%2").arg(table, column));
             QSqlQuery q(db);
             q.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = :key").arg(SyncDatabase::quoted(table), SyncDatabase::quoted(column)));
-            q.bindValue(QStringLiteral(":key"), key.value(column).toVariant().toLongLong());
+            // Keys are numbers but for the few tables keyed by a code.
+            const QJsonValue value = key.value(column);
+            q.bindValue(QStringLiteral(":key"), value.isString() ? QVariant(value.toString())
+                                                                 : QVariant(value.toVariant().toLongLong()));
             if (!q.exec()) {
                 qDebug() << q.lastError().text() << " IN: " << q.lastQuery() << "primarykey: " << column
                          << "key_value: " << key.value(column).toVariant();

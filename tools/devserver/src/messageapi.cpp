@@ -162,8 +162,9 @@ QJsonObject MessageApi::sync(const QJsonObject &message, qint64 user_id)
         const QString key = m_store.primaryKey(table);
         QJsonArray rows = m_sync.changedRows(table, since);
         for (const QJsonValue &row : qAsConst(rows)) {
+            // Rows keyed by a code (countries) go first as well.
             const QJsonValue id = row.toObject().value(key);
-            if (id.isDouble())
+            if (id.isDouble() || (id.isString() && !id.toString().isEmpty()))
                 deletions.append(QJsonObject{{key, id}});
         }
         if (!deletions.isEmpty())

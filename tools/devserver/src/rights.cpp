@@ -80,8 +80,9 @@ QString Rights::sectionOf(const QString &table)
         const QList<QPair<const char *, QStringList>> groups = {
             {"products", {"products", "productprices", "productfieldproducts", "productfieldvalues", "productfields",
                           "products_filters", "brands", "categories", "manufacturers", "productpricegroups", "labels"}},
-            {"tags", {"transponders", "productinstances", "customers", "customeraddresses", "orders", "interactions",
-                      "interactionproducts"}},
+            // The display mode logs interactions whoever is signed in: no
+            // section guards them, as on the device.
+            {"tags", {"transponders", "productinstances", "customers", "customeraddresses", "orders"}},
             {"locations", {"locations", "addresses", "storegroups", "storegrouplocations", "areas"}},
             {"goods", {"shipments", "shipmenthistory", "stocktransfers", "stocktransferrequests"}},
             {"stockchecks", {"stockinventory", "stockinventorydiscrepancies", "stockchecks", "stockcheckareas",

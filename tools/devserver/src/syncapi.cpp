@@ -751,6 +751,12 @@ qint64 SyncApi::openUpload(qint64 user_id, qint64 device_id, const QString &oper
         Statement op(m_store.db(), "INSERT OR REPLACE INTO srv_uploadops (sync_id, device_id, operation, openedlast) "
                                    "VALUES (?, ?, ?, ?)");
         op.bind(1, sync_id).bind(2, device_id).bind(3, time).bind(4, normaliseTime(lastSynced)).exec();
+    } else if (device_id <= 0 && validTime(normaliseTime(lastSynced)) && normaliseTime(lastSynced) > kNever) {
+        // A device without an id: the last synchronisation its message
+        // names tells the rows it downloaded (applyRows).
+        Statement op(m_store.db(), "INSERT OR REPLACE INTO srv_uploadops (sync_id, device_id, operation, openedlast) "
+                                   "VALUES (?, 0, ?, ?)");
+        op.bind(1, sync_id).bind(2, time).bind(3, normaliseTime(lastSynced)).exec();
     }
     return sync_id;
 }
@@ -1259,6 +1265,14 @@ int SyncApi::applyRows(qint64 sync_id, const QString &table, const QJsonArray &r
     device.bind(1, sync_id);
     const qint64 device_id = device.next() ? device.toInt(0) : 0;
     const qint64 received = receivedUpTo(device_id, table);
+    // A device without an id names its last synchronisation instead.
+    QString unplacedSince;
+    if (device_id <= 0 && hasCreated) {
+        Statement since(m_store.db(), "SELECT openedlast FROM srv_uploadops WHERE sync_id=? AND device_id=0");
+        since.bind(1, sync_id);
+        if (since.next())
+            unplacedSince = since.toText(0);
+    }
     // Owners of stock sets are looked up once per page (rows of a stock
     // table do not change who owns a set).
     m_setOwners.clear();
@@ -1428,6 +1442,14 @@ int SyncApi::applyRows(qint64 sync_id, const QString &table, const QJsonArray &r
             }
             if (target == 0 && localId <= received && sameRow(table, localId, row))
                 target = localId;
+            // Without an id: a row made before the device's last sync whose
+            // key here holds the same creation stamp is one it downloaded.
+            // Its new rows are made since, so never take another's row.
+            if (target == 0 && !unplacedSince.isEmpty()) {
+                const QString created = normaliseTime(row.value("created").toString());
+                if (validTime(created) && created < unplacedSince && sameRow(table, localId, row))
+                    target = localId;
+            }
         }
         const QString notOwn = table == "devices" ? deviceRowRefusal(device_id, localId, &target) : QString();
         if (!notOwn.isEmpty()) {
