@@ -40,8 +40,8 @@ public:
 
     void stop() { stopServing(m_server, m_thread); }
 
-    // The answers to `path` (as requested, "/syncapi/getsync") go through
-    // `alter` until clear().
+    // The answers to `path` (as requested, "/syncapi/getsync"; ending in
+    // "*", every path it starts) go through `alter` until clear().
     void alter(const std::string &path, Alter alter)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -69,6 +69,11 @@ private:
             auto it = m_alter.find(req.path);
             if (it != m_alter.end())
                 alter = it->second;
+            for (auto p = m_alter.begin(); !alter && p != m_alter.end(); ++p) {
+                const std::string &key = p->first;
+                if (!key.empty() && key.back() == '*' && req.path.compare(0, key.size() - 1, key, 0, key.size() - 1) == 0)
+                    alter = p->second;
+            }
         }
         httplib::Client client("127.0.0.1", m_target);
         client.set_read_timeout(300, 0);

@@ -302,6 +302,61 @@ private slots:
         eachOnceEverywhere({ours, theirs});
     }
 
+    void refusedMessageLeavesItsRowsNew_data()
+    {
+        QTest::addColumn<bool>("singleMessage");
+        QTest::newRow("a page of an upload") << false;
+        QTest::newRow("a single message") << true;
+    }
+
+    // The server answers the message that carries a new brand with a refusal
+    // of its own: it stored nothing, and the brand is a new row here again.
+    // Another device's new brand of the same second then takes its key on
+    // the server; the next syncs move this device's brand aside and send it
+    // as new, and neither is lost or overwritten.
+    void refusedMessageLeavesItsRowsNew()
+    {
+        QFETCH(bool, singleMessage);
+        RavelSyncController c;
+        freshDevice(c);
+        otherDevice();
+        const QString ours = QStringLiteral("Refused, ours, %1").arg(QTest::currentDataTag());
+        const QString theirs = QStringLiteral("Refused, theirs, %1").arg(QTest::currentDataTag());
+        const qint64 key = nextServerBrand();
+        const QString created = at(2);
+        addBrand(key, ours, created);
+
+        if (singleMessage) {
+            m_app->setMultipartsync(false);
+            m_app->setUsername(DevServerProcess::AdminUser);
+            m_app->setPassword(DevServerProcess::AdminPassword);
+            m_app->setUser_id(c.user_id());
+            m_app->setDevice_id(c.device_id());
+            m_app->setLoggedIn(true);
+            QVERIFY(m_server.fail(DevServerProcess::ErrorReply, QString(), 1));
+            m_app->postMessage("sync");
+            QTRY_VERIFY_WITH_TIMEOUT(!m_app->isSyncing() && !m_app->isWaiting(), 60000);
+            m_app->setMultipartsync(true);
+            QVERIFY(!m_app->errormsg().isEmpty());
+        } else {
+            QVERIFY(m_server.fail(DevServerProcess::ErrorReply, "syncapi/syncupload/", 1));
+            QVERIFY(run(c, "syncupload"));
+            QVERIFY(!c.lastOperationSucceeded());
+        }
+        QCOMPARE(serverCount(QStringLiteral("SELECT COUNT(*) FROM brands WHERE title='%1'").arg(ours)), 0);
+        QCOMPARE(number(QStringLiteral("SELECT inserted FROM ravel_localchanges WHERE tablename='brands' AND rowkey=%1")
+                            .arg(key)),
+                 1);
+        QVERIFY(otherDeviceSends(key, theirs, created));
+
+        for (int sync = 0; sync < 2; ++sync) {
+            QVERIFY(run(c, "syncupload"));
+            QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
+        }
+        eachOnceEverywhere({ours, theirs});
+        QCOMPARE(c.unsentCount(), 0);
+    }
+
     // This device's upload stores its new brand but loses the answer to the
     // page or to the completion; another device changes the brand on the
     // server; this device's next syncs send the brand again. The other
