@@ -665,12 +665,7 @@ bool AppSettings::processSync(const QJsonObject &reply)
     // here since keep their entries, and with them their local values:
     // neither deleted nor replaced by the server's rows.
     QString ackError;
-    const QHash<QString, QList<qint64>> sentKeys = upload().sentKeys();
-    for (auto it = sentKeys.cbegin(); it != sentKeys.cend(); ++it) {
-        if (!LocalChanges::acknowledgeInserts(it.key(), it.value(), &ackError))
-            return fail(tr("The local changes could not be read: %1").arg(ackError));
-    }
-    if (!LocalChanges::acknowledge(upload().sentChanges(), &ackError))
+    if (!upload().acknowledgeAll(&ackError))
         return fail(tr("The local changes could not be read: %1").arg(ackError));
     LocalChanges::setApplying(true);
     // Rows put back after a failed download give way to the server's copies.

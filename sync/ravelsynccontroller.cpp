@@ -1255,31 +1255,6 @@ void RavelSyncController::readNextPage()
     }
 }
 
-// Clears the entries of the sent rows `keys` of `table` that were not
-// changed again since they were sent. Inside the caller's transaction.
-bool RavelSyncController::acknowledgeSent(const QString &table, const QSet<qint64> &keys, QString *error)
-{
-    QList<qint64> changes, rows;
-    auto it = m_upload.sent().find(table);
-    if (it == m_upload.sent().end())
-        return true;
-    for (const qint64 key : keys) {
-        const auto sent = it->constFind(key);
-        if (sent == it->constEnd())
-            continue;
-        changes << sent.value();
-        rows << key;
-        it->erase(sent);
-    }
-    // The entries that go first: only those changed again since are left
-    // to mark as no longer local inserts. A row has one entry at most, so
-    // when every sent entry went, none is left to mark.
-    int removed = 0;
-    if (!LocalChanges::acknowledge(changes, error, &removed))
-        return false;
-    return removed == rows.size() || LocalChanges::acknowledgeInserts(table, rows, error);
-}
-
 // The server holds the rows it acknowledged: their entries go, and so do the
 // local copies the server's replace. A row changed again since it was sent
 // keeps its entry, and its entry keeps it. Inside the caller's transaction.
@@ -1291,7 +1266,7 @@ bool RavelSyncController::deleteAcknowledged(const QHash<QString, QSet<qint64>> 
     // rows as it sent.
     QVector<SyncDatabase::Statement> batch;
     for (auto t = keys.constBegin(); t != keys.constEnd(); ++t) {
-        if (!acknowledgeSent(t.key(), t.value(), error))
+        if (!m_upload.acknowledge(t.key(), t.value(), error))
             return false;
         if (t.value().isEmpty())
             continue;

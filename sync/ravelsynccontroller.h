@@ -316,7 +316,6 @@ private:
     QJsonObject messageBase() const;
     static QByteArray messageText(const QJsonObject &message, const QString &table, const QByteArray &rows);
     QJsonArray withInteractionProducts(QJsonArray rows, bool *ok);
-    bool acknowledgeSent(const QString &table, const QSet<qint64> &keys, QString *error);
     bool deleteAcknowledged(const QHash<QString, QSet<qint64>> &keys, QString *error);
     bool inWriteTransaction(const std::function<bool(QString *error)> &work, QString *error);
     void setNoticemsg(const QString &value);

@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSqlQuery>
+#include <QStringList>
 
 #include <utility>
 
@@ -110,20 +111,38 @@ bool UploadBatch::refused(QString *error)
     return LocalChanges::unmarkSending(std::exchange(m_marked, {}), error);
 }
 
-QHash<QString, QList<qint64>> UploadBatch::sentKeys() const
+bool UploadBatch::acknowledge(const QString &table, const QSet<qint64> &keys, QString *error)
 {
-    QHash<QString, QList<qint64>> keys;
-    for (auto t = m_sent.constBegin(); t != m_sent.constEnd(); ++t)
-        keys.insert(t.key(), t.value().keys());
-    return keys;
+    QList<qint64> changes, rows;
+    auto it = m_sent.find(table);
+    if (it == m_sent.end())
+        return true;
+    for (const qint64 key : keys) {
+        const auto sent = it->constFind(key);
+        if (sent == it->constEnd())
+            continue;
+        changes << sent.value();
+        rows << key;
+        it->erase(sent);
+    }
+    // The entries that go first: only those changed again since are left
+    // to mark as no longer local inserts. A row has one entry at most, so
+    // when every sent entry went, none is left to mark.
+    int removed = 0;
+    if (!LocalChanges::acknowledge(changes, error, &removed))
+        return false;
+    return removed == rows.size() || LocalChanges::acknowledgeInserts(table, rows, error);
 }
 
-QList<qint64> UploadBatch::sentChanges() const
+bool UploadBatch::acknowledgeAll(QString *error)
 {
-    QList<qint64> changes;
-    for (const auto &rows : m_sent)
-        changes << rows.values();
-    return changes;
+    const QStringList tables = m_sent.keys();
+    for (const QString &table : tables) {
+        const QList<qint64> keys = m_sent.value(table).keys();
+        if (!acknowledge(table, QSet<qint64>(keys.cbegin(), keys.cend()), error))
+            return false;
+    }
+    return true;
 }
 
 bool UploadBatch::applies(const QString &table, const QString &column, qint64 id, bool messageOnly) const

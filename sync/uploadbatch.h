@@ -52,13 +52,17 @@ public:
     // it was stored.
     bool refused(QString *error = nullptr);
 
+    // The server took the carried rows `keys` of `table`: the entries of
+    // those not changed again since they were sent go, the others are no
+    // longer local inserts; the rows are no longer carried. Inside the
+    // caller's transaction.
+    bool acknowledge(const QString &table, const QSet<qint64> &keys, QString *error = nullptr);
+    // The same for every row the upload carried.
+    bool acknowledgeAll(QString *error = nullptr);
+
     // Every row the upload carried: table -> key -> change as sent.
     QHash<QString, QHash<qint64, qint64>> &sent() { return m_sent; }
     const QHash<QString, QHash<qint64, qint64>> &sent() const { return m_sent; }
-    // The keys the upload carried, by table.
-    QHash<QString, QList<qint64>> sentKeys() const;
-    // The changes the upload carried.
-    QList<qint64> sentChanges() const;
 
     // Whether a server deletion of `table` where `column` is `id` applies
     // here: it names a row the upload carried (`messageOnly`: the last
