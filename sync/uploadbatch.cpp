@@ -155,7 +155,8 @@ bool UploadBatch::applies(const QString &table, const QString &column, qint64 id
     };
     if (column.compare(SyncDatabase::keyColumn(table), Qt::CaseInsensitive) == 0)
         return carried(table, id);
-    if (table == QLatin1String("interactionproducts") && column == QLatin1String("interaction_id"))
+    if (table == QLatin1String("interactionproducts")
+        && column.compare(QLatin1String("interaction_id"), Qt::CaseInsensitive) == 0)
         return carried(QStringLiteral("interactions"), id);
     return false;
 }
