@@ -361,7 +361,12 @@ private slots:
         }
         QVERIFY(waiting);
         QVERIFY(multipart ? s.synccontroller()->processing() : s.isWaiting());
-        m_server.resetFailures();
+        // The logout page offers "log out anyway" once a logout is held up.
+        if (multipart) {
+            QSignalSpy blocked(&s, &AppSettings::logoutBlocked);
+            s.logout();
+            QCOMPARE(blocked.count(), 1);
+        }
         s.logoutAnyway();
         QVERIFY(!s.loggedIn());
 
