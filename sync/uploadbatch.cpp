@@ -153,7 +153,10 @@ bool UploadBatch::applies(const QString &table, const QString &column, qint64 id
         const auto rows = m_sent.constFind(t);
         return rows != m_sent.constEnd() && rows->contains(key);
     };
-    if (column.compare(SyncDatabase::keyColumn(table), Qt::CaseInsensitive) == 0)
+    auto key = m_keyColumns.constFind(table);
+    if (key == m_keyColumns.constEnd())
+        key = m_keyColumns.insert(table, SyncDatabase::keyColumn(table));
+    if (column.compare(*key, Qt::CaseInsensitive) == 0)
         return carried(table, id);
     if (table == QLatin1String("interactionproducts")
         && column.compare(QLatin1String("interaction_id"), Qt::CaseInsensitive) == 0)

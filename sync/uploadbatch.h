@@ -81,4 +81,5 @@ private:
     QHash<QString, QSet<qint64>> m_message;       // the rows of the last message
     QHash<QString, QList<qint64>> m_leaving;      // ... until it has left
     QHash<QString, QList<qint64>> m_marked;       // ... the new ones its leaving marked
+    mutable QHash<QString, QString> m_keyColumns; // table -> key column, as read
 };
