@@ -350,6 +350,7 @@ private:
     void logoutUploadEnded();
     void setLastSyncedValue(const QString &value);
     void replyFailed(const QString &text, bool networkError);
+    void takeBackRefused(QNetworkReply *reply);
     void storeCacheUrl(SettingsStore &settings) const;
     void writeFeatureSettings(SettingsStore &settings) const;
     void onControllerProcessing(bool processing);

@@ -3,6 +3,7 @@
 #include "app/appsettings.h"
 #include "app/core/credentialstore.h"
 #include "app/core/database.h"
+#include "app/core/sessionstate.h"
 #include "sync/localchanges.h"
 #include "sync/ravelsynccontroller.h"
 #include "common/devserverprocess.h"
@@ -328,6 +329,54 @@ private slots:
         QVERIFY(!s.loggedIn());
         QCOMPARE(s.user_id(), 0);
         m_server.resetFailures();
+    }
+
+    // A sync waits for the second of the last synchronisation to pass; the
+    // person logs out anyway meanwhile and logs in again at once: the first
+    // press logs in, and the login's own sync sends the change.
+    void loginAfterLogoutAnywayDuringTheWait_data() { addPaths(); }
+    void loginAfterLogoutAnywayDuringTheWait()
+    {
+        QFETCH(bool, multipart);
+        usePath(multipart);
+        AppSettings s;
+        QCOMPARE(loginAndWait(s, DevServerProcess::AdminUser, DevServerProcess::AdminPassword), QString("setup"));
+        QSignalSpy home(&s, &AppSettings::showHome);
+        s.setLocation_id(firstShop());
+        s.setDevice_title("Till 1");
+        s.saveDeviceSettings();
+        QVERIFY(QTest::qWaitFor([&] { return home.count() > 0 && !s.isWaiting() && !s.isSyncing(); }, 60000));
+        QSqlQuery edit;
+        QVERIFY(edit.exec("UPDATE brands SET title='Waiting for the second' WHERE brand_id=(SELECT MIN(brand_id) FROM brands)"));
+        QVERIFY(s.synccontroller()->unsentCount() > 0);
+
+        // The last synchronisation is of this second: the sync waits.
+        bool waiting = false;
+        for (int attempt = 0; attempt < 5 && !waiting; ++attempt) {
+            SessionState::setLastSynced(QDateTime::currentDateTimeUtc().toString("yyyy-MM-dd HH:mm:ss"));
+            s.postMessage("sync");
+            waiting = RavelSyncController::msUntilSecondAfter(SessionState::lastSynced()) > 0;
+            if (!waiting)
+                QVERIFY(QTest::qWaitFor([&] { return !s.isWaiting() && !s.isSyncing(); }, 60000));
+        }
+        QVERIFY(waiting);
+        QVERIFY(multipart ? s.synccontroller()->processing() : s.isWaiting());
+        // The logout page offers "log out anyway" once a logout is held up.
+        if (multipart) {
+            QSignalSpy blocked(&s, &AppSettings::logoutBlocked);
+            s.logout();
+            QCOMPARE(blocked.count(), 1);
+        }
+        s.logoutAnyway();
+        QVERIFY(!s.loggedIn());
+
+        QCOMPARE(loginAndWait(s, DevServerProcess::AdminUser, DevServerProcess::AdminPassword), QString("home"));
+        QVERIFY(s.loggedIn());
+        QVERIFY(s.user_id() > 0);
+        QVERIFY(QTest::qWaitFor([&] { return !s.isWaiting() && !s.isSyncing(); }, 60000));
+        QCOMPARE(s.synccontroller()->unsentCount(), 0);
+        QCOMPARE(m_server.storeRows("SELECT COUNT(*) FROM brands WHERE title='Waiting for the second'"),
+                 QStringList{"1"});
     }
 
     void tokenAfterLogin()

@@ -516,6 +516,8 @@ private slots:
     // holds, keeps its key.
     void writesDuringSyncSurvive()
     {
+        // Anna may change brands: nothing of hers is set aside.
+        exec("UPDATE users SET permissions='{\"products\":\"write\",\"reports\":\"read\"}' WHERE user_id=1");
         const QString then = QDateTime::currentDateTimeUtc().toString("yyyy-MM-dd HH:mm:ss");
         exec(QStringLiteral("INSERT INTO brands (brand_id, title, created, modified) VALUES (1, 'Sent', '%1', '%1')").arg(then));
         answer("sync", R"({"result":"success","task":"sync","user_id":1,"device_id":20,

@@ -8,6 +8,7 @@
 // answer.
 #include "app/core/sessionstate.h"
 #include "sync/ravelsynccontroller.h"
+#include "common/alteringproxy.h"
 #include "common/serverdevice.h"
 #include "common/sqlhelpers.h"
 #include "common/testenv.h"
@@ -300,6 +301,80 @@ private slots:
             QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
         }
         eachOnceEverywhere({ours, theirs});
+    }
+
+    void refusedMessageLeavesItsRowsNew_data()
+    {
+        QTest::addColumn<bool>("singleMessage");
+        QTest::addColumn<bool>("busy"); // a busy server's answer (status 503), else a refusal of the rows
+        for (const bool single : {false, true}) {
+            const char *message = single ? "a single message" : "a page of an upload";
+            QTest::addRow("%s refused", message) << single << false;
+            QTest::addRow("%s answered busy", message) << single << true;
+        }
+    }
+
+    // The server answers the message that carries a new brand with a refusal
+    // of its own: it stored nothing, and the brand is a new row here again.
+    // Another device's new brand of the same second then takes its key on
+    // the server; the next syncs move this device's brand aside and send it
+    // as new, and neither is lost or overwritten.
+    void refusedMessageLeavesItsRowsNew()
+    {
+        QFETCH(bool, singleMessage);
+        QFETCH(bool, busy);
+        RavelSyncController c;
+        freshDevice(c);
+        otherDevice();
+        const QString ours = QStringLiteral("Refused, ours, %1").arg(QTest::currentDataTag());
+        const QString theirs = QStringLiteral("Refused, theirs, %1").arg(QTest::currentDataTag());
+        const qint64 key = nextServerBrand();
+        const QString created = at(2);
+        addBrand(key, ours, created);
+
+        // A busy server answers before it reads anything.
+        AlteringProxy busyServer;
+        const QString url = store().value("ravelurl").toString();
+        if (busy) {
+            QVERIFY(busyServer.start(m_server.port()));
+            busyServer.answer(singleMessage ? "/" : "/syncapi/syncupload/*", 503,
+                              R"({"result":"error","errormsg":"The server is busy, please try again shortly"})");
+            store().setValue("ravelurl", busyServer.baseUrl());
+        } else {
+            QVERIFY(m_server.fail(DevServerProcess::ErrorReply, singleMessage ? QString() : "syncapi/syncupload/", 1));
+        }
+        if (singleMessage) {
+            m_app->setMultipartsync(false);
+            m_app->setRavelurl(store().value("ravelurl").toString());
+            m_app->setUsername(DevServerProcess::AdminUser);
+            m_app->setPassword(DevServerProcess::AdminPassword);
+            m_app->setUser_id(c.user_id());
+            m_app->setDevice_id(c.device_id());
+            m_app->setLoggedIn(true);
+            m_app->postMessage("sync");
+            QTRY_VERIFY_WITH_TIMEOUT(!m_app->isSyncing() && !m_app->isWaiting(), 60000);
+            m_app->setMultipartsync(true);
+            m_app->setRavelurl(url);
+            QVERIFY(!m_app->errormsg().isEmpty());
+        } else {
+            QVERIFY(run(c, "syncupload"));
+            QVERIFY(!c.lastOperationSucceeded());
+        }
+        store().setValue("ravelurl", url);
+        if (busy)
+            QCOMPARE(busyServer.altered(), 1);
+        QCOMPARE(serverCount(QStringLiteral("SELECT COUNT(*) FROM brands WHERE title='%1'").arg(ours)), 0);
+        QCOMPARE(number(QStringLiteral("SELECT inserted FROM ravel_localchanges WHERE tablename='brands' AND rowkey=%1")
+                            .arg(key)),
+                 1);
+        QVERIFY(otherDeviceSends(key, theirs, created));
+
+        for (int sync = 0; sync < 2; ++sync) {
+            QVERIFY(run(c, "syncupload"));
+            QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
+        }
+        eachOnceEverywhere({ours, theirs});
+        QCOMPARE(c.unsentCount(), 0);
     }
 
     // This device's upload stores its new brand but loses the answer to the
