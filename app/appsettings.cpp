@@ -254,7 +254,13 @@ void AppSettings::loadSettings()
     qDebug() << "Loading Settings From: " << settings.fileName();
 
     setUsername(settings.value(QStringLiteral("username")).toString());
-    setPassword(CredentialStore::read(QStringLiteral("password")));
+    // A password is filled in only when the user asked for it to be kept.
+    if (settings.value(QStringLiteral("rememberme")).toBool())
+        setPassword(CredentialStore::read(QStringLiteral("password")));
+    else
+        CredentialStore::remove(QStringLiteral("password"));
+    // This session's credentials, whatever an earlier one left there.
+    NetworkAccess::setServerCredentials(m_username, m_password);
 
     setUser_id(settings.value(QStringLiteral("user_id")).toInt());
     SessionState::setLastSynced(settings.value(QStringLiteral("lastSynced")).toString());

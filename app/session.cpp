@@ -121,7 +121,10 @@ bool AppSettings::saveSettings()
         m_template_product_id = 0;
 
     settings.setValue(QStringLiteral("username"), m_username);
-    const bool kept = CredentialStore::write(QStringLiteral("password"), m_password);
+    // The password is stored only at the user's word ("Remember me"); else
+    // the session keeps it in memory and an earlier stored one goes.
+    const bool kept = m_rememberme ? CredentialStore::write(QStringLiteral("password"), m_password)
+                                   : CredentialStore::remove(QStringLiteral("password"));
     if (kept) {
         m_passwordNotKeptTold = false;
     } else if (m_rememberme && !m_password.isEmpty() && !m_passwordNotKeptTold) {
