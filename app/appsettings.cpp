@@ -2,6 +2,7 @@
 
 #include "app/core/credentialstore.h"
 #include "app/core/database.h"
+#include "app/core/permissions.h"
 #include "app/core/sessionstate.h"
 #include "sync/localchanges.h"
 #include "app/core/settingsstore.h"
@@ -361,6 +362,13 @@ bool AppSettings::saveDeviceSettings()
     // A device is known by its name on the server and in every list.
     if (m_device_title.trimmed().isEmpty()) {
         qDebug() << "AppSettings::saveDeviceSettings: no device name, nothing saved";
+        return false;
+    }
+    // The device goes only where its user may work.
+    if (!Permissions::secureAccess(QStringLiteral("permissions/locations"), QStringLiteral("read"),
+                                   SessionState::locationId())) {
+        qDebug() << "AppSettings::saveDeviceSettings: location" << SessionState::locationId()
+                 << "is not open to the user, nothing saved";
         return false;
     }
     {

@@ -165,8 +165,20 @@ bool AppSettings::saveSettings()
 
 bool AppSettings::validateDevice()
 {
-    if (!RavelSyncController::checkDevice(SessionState::locationId(), SessionState::deviceId(),
-                                          SessionState::userId(), m_savedDeviceTitle))
+    const int location = SessionState::locationId();
+    int held = 0;
+    bool valid = RavelSyncController::checkDevice(location, SessionState::deviceId(), SessionState::userId(),
+                                                  m_savedDeviceTitle, &held);
+    // A device its user may not move stays where its row places it, and the
+    // session works there; a row placed nowhere yet asks for the setup.
+    if (!valid && held > 0 && held != location) {
+        qDebug() << "validateDevice: the session follows the device to location" << held;
+        setLocation_id(held);
+        SettingsStore::write(QStringLiteral("location_id"), held);
+        valid = RavelSyncController::checkDevice(held, SessionState::deviceId(), SessionState::userId(),
+                                                 m_savedDeviceTitle);
+    }
+    if (!valid)
         return false;
     // The row holds the name saved at setup now; it goes up with the next sync.
     m_savedDeviceTitle = QString();
