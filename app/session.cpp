@@ -275,6 +275,9 @@ void AppSettings::finishLogout()
     }
     saveSettings();
     setUser_id(0);
+    // What was said to the logged-in user (a refused upload's "you are still
+    // logged in") is no longer true.
+    setErrormsg(QString());
     setSuccessmsg(QStringLiteral("Logged out successfully"));
     m_loggedIn = false;
     emit loggedInChanged();
