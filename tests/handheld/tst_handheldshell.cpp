@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QScopeGuard>
 #include <QQmlContext>
 #include <QSqlQuery>
 #include <QtWebEngine>
@@ -134,6 +135,15 @@ private slots:
     // the clerk may work in; the session and the device's row agree.
     void clerkSetsUpOnlyWhereTheyMayWork()
     {
+        // the next test sets the device up afresh, from the login page
+        const auto leave = qScopeGuard([this] {
+            if (settings()->loggedIn()) {
+                settings()->logout();
+                waitFor("PageLoginScreen");
+            }
+            settings()->setLocation_id(0);
+            QSettings("Merovant", "Ravel").setValue("location_id", 0);
+        });
         settings()->setRavelurl(m_server.baseUrl());
         QSettings("Merovant", "Ravel").setValue("ravelurl", m_server.baseUrl());
         control("username")->setProperty("text", DevServerProcess::ClerkUser);
@@ -187,12 +197,6 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return home.count() > 0 && idle(); }, 90000));
         QCOMPARE(m_server.storeRows("SELECT location_id FROM devices WHERE device_id = ?", {settings()->device_id()}),
                  QStringList{here});
-
-        // the next test sets the device up afresh
-        settings()->logout();
-        QVERIFY(waitFor("PageLoginScreen"));
-        settings()->setLocation_id(0);
-        QSettings("Merovant", "Ravel").setValue("location_id", 0);
     }
 
     // Log-in fails with the server's text on the login page, then succeeds,
