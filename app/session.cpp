@@ -276,8 +276,8 @@ void AppSettings::finishLogout()
     saveSettings();
     setUser_id(0);
     // What was said to the logged-in user (a refused upload's "you are still
-    // logged in") is no longer true.
-    setErrormsg(QString());
+    // logged in") is no longer true; a damaged database's notice still is.
+    setErrormsg(Database::damageMet() ? Database::damageNotice() : QString());
     setSuccessmsg(QStringLiteral("Logged out successfully"));
     m_loggedIn = false;
     emit loggedInChanged();
