@@ -1534,7 +1534,7 @@ bool RavelSyncController::validateDevice()
     return checkDevice(m_location_id, m_device_id, m_user_id);
 }
 
-bool RavelSyncController::checkDevice(int location, int device, int user, const QString &title)
+bool RavelSyncController::checkDevice(int location, int device, int user, const QString &title, int *held)
 {
     QSqlQuery q(QSqlDatabase::database());
     if (!q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name='devices';")) || !q.next()) {
@@ -1559,13 +1559,18 @@ bool RavelSyncController::checkDevice(int location, int device, int user, const 
     }
     // The move is this user's change and goes up under their name: a user
     // shut out of the location leaves it to one who may make it, rather than
-    // holding a change the server refuses them.
+    // holding a change the server refuses them. The device is then not
+    // placed at that location.
     bool move = false;
     if (q.value(1).toInt() != location) {
         move = Permissions::secureAccess(QStringLiteral("permissions/locations"), QStringLiteral("read"), location);
-        if (!move)
-            qDebug() << "Validate: the device stays at location" << q.value(1).toInt()
+        if (!move) {
+            qDebug() << "Validate Stage 3 FAILED: the device stays at location" << q.value(1).toInt()
                      << "for a user without access to location" << location;
+            if (held)
+                *held = q.value(1).toInt();
+            return false;
+        }
     }
     const bool rename = !title.isNull() && q.value(2).toString() != title;
     if (move || rename) {

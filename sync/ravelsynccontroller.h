@@ -127,8 +127,9 @@ public:
     // Whether the local database knows `device` and `location`; moves the
     // device's row to `location` under `user` when the user may reach it.
     // `title`, when not null, is the name the user gave this device: the row
-    // takes it with the location.
-    static bool checkDevice(int location, int device, int user, const QString &title = QString());
+    // takes it with the location. A user who may not reach `location` does
+    // not move the device: false, and `held` gets the row's location.
+    static bool checkDevice(int location, int device, int user, const QString &title = QString(), int *held = nullptr);
     // Whether the last operation left out server rows that hold unsent
     // changes here: the synchronisation time must not pass them.
     bool rowsHeldBack() const { return m_rowsHeldBack; }

@@ -391,6 +391,50 @@ private slots:
         QVERIFY(s.updateApiToken());
     }
 
+    // The password is stored only with "Remember me": without it the session
+    // still syncs and gets its token from the password it holds, an earlier
+    // stored one goes, and the next start fills in none.
+    void passwordKeptOnlyWhenRemembered_data()
+    {
+        QTest::addColumn<bool>("multipart");
+        QTest::addColumn<bool>("remember");
+        QTest::newRow("controller, remember") << true << true;
+        QTest::newRow("controller, forget") << true << false;
+        QTest::newRow("single messages, forget") << false << false;
+    }
+
+    void passwordKeptOnlyWhenRemembered()
+    {
+        QFETCH(bool, multipart);
+        QFETCH(bool, remember);
+        CredentialStore::write("probe", "x");
+        if (!CredentialStore::available())
+            QSKIP("no secret service on this session");
+        usePath(multipart);
+        QVERIFY(CredentialStore::write("password", "an earlier one"));
+        const QString kept = remember ? QString(DevServerProcess::AdminPassword) : QString();
+        {
+            AppSettings s;
+            QCOMPARE(s.password(), QString("an earlier one"));
+            s.setRememberme(remember);
+            QCOMPARE(loginAndWait(s, DevServerProcess::AdminUser, DevServerProcess::AdminPassword), QString("setup"));
+            s.setLocation_id(firstShop());
+            s.setDevice_title("Till");
+            QSignalSpy home(&s, &AppSettings::showHome);
+            QVERIFY(s.saveDeviceSettings());
+            QVERIFY(QTest::qWaitFor([&] { return home.count() && !s.isWaiting() && !s.isSyncing(); }, 60000));
+            QVERIFY(s.loggedIn());
+            QCOMPARE(CredentialStore::read("password"), kept);
+            QVERIFY(s.updateApiToken());
+        } // closed without a logout
+        QCOMPARE(CredentialStore::read("password"), kept);
+        AppSettings again;
+        QCOMPARE(again.username(), QString(DevServerProcess::AdminUser));
+        QCOMPARE(again.password(), kept);
+        QCOMPARE(again.rememberme(), remember);
+        CredentialStore::remove("password");
+    }
+
     void tokenRefusedForWrongPassword()
     {
         AppSettings s;
