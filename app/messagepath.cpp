@@ -628,9 +628,12 @@ void AppSettings::replyReceived(QNetworkReply *reply)
     if (task == QLatin1String("login")) {
         qDebug() << "task: " << task;
         m_loginPending = false;
-        // A copy that did not finish is done again.
-        postMessage(!RavelSyncController::copyPending() && validateDevice() ? QStringLiteral("sync")
-                                                                             : QStringLiteral("clean_copy"));
+        // A copy that did not finish is done again; a database the server
+        // finds unlike its own is copied afresh.
+        postMessage(!RavelSyncController::copyPending() && validateDevice()
+                            && !RavelSyncController::loginAsksForCopy(obj, false)
+                        ? QStringLiteral("sync")
+                        : QStringLiteral("clean_copy"));
         if (m_framesdata)
             m_framesdata->updateToken();
         if (ended("the catalogue sign-in"))

@@ -2128,15 +2128,18 @@ bool RavelSyncController::processSyncData(const QJsonObject &reply, const QVecto
     return true;
 }
 
-bool RavelSyncController::processLogin(const QJsonObject &reply)
+bool RavelSyncController::loginAsksForCopy(const QJsonObject &reply, bool unnamed)
 {
-    QString nextstep;
     if (!reply.contains(QLatin1String("nextstep"))) {
         qDebug() << "nextstep UNDEFINED";
-        nextstep = QStringLiteral("newcopy");
-    } else {
-        nextstep = reply.value(QLatin1String("nextstep")).toString();
+        return unnamed;
     }
+    return reply.value(QLatin1String("nextstep")).toString() != QLatin1String("sync");
+}
+
+bool RavelSyncController::processLogin(const QJsonObject &reply)
+{
+    const QString nextstep = loginAsksForCopy(reply, true) ? QStringLiteral("newcopy") : QStringLiteral("sync");
     setProcessing(false);
     // A copy that did not finish is done again, whatever the server says.
     if (copyPending()) {

@@ -147,6 +147,10 @@ public:
     // device a new id.
     enum class IdFault { None, User, Device, OtherDevice };
     static IdFault readReplyIds(const QJsonObject &reply, int known, bool inSync, int *user, int *device);
+    // Whether a login reply asks for a fresh copy, for both message paths:
+    // its `nextstep` is not "sync" (the server found the database unlike its
+    // own), or, naming none, `unnamed`.
+    static bool loginAsksForCopy(const QJsonObject &reply, bool unnamed);
 
     // Longest wait for any sign of life from the server on one request
     // before it counts as a network error (milliseconds).

@@ -331,6 +331,42 @@ private slots:
         m_server.resetFailures();
     }
 
+    // A database older than the server's schema (a table missing) is copied
+    // afresh at the next login; the change written on it reaches the server.
+    void oldSchemaIsCopiedAfresh_data() { addPaths(); }
+    void oldSchemaIsCopiedAfresh()
+    {
+        QFETCH(bool, multipart);
+        usePath(multipart);
+        AppSettings s;
+        QCOMPARE(loginAndWait(s, DevServerProcess::AdminUser, DevServerProcess::AdminPassword), QString("setup"));
+        QSignalSpy home(&s, &AppSettings::showHome);
+        s.setLocation_id(firstShop());
+        s.setDevice_title("Till 1");
+        s.saveDeviceSettings();
+        QVERIFY(QTest::qWaitFor([&] { return home.count() > 0 && !s.isWaiting() && !s.isSyncing(); }, 60000));
+        QSqlQuery change;
+        QVERIFY(change.exec("UPDATE brands SET title='Written on the old schema' "
+                            "WHERE brand_id=(SELECT MIN(brand_id) FROM brands)"));
+        QVERIFY(change.exec("DROP TABLE countries"));
+        s.logoutAnyway();
+        QVERIFY(!s.loggedIn());
+
+        QCOMPARE(loginAndWait(s, DevServerProcess::AdminUser, DevServerProcess::AdminPassword), QString("home"));
+        QSqlQuery countries;
+        QVERIFY2(countries.exec("SELECT COUNT(*) FROM countries") && countries.next(),
+                 qPrintable(countries.lastError().text()));
+        QVERIFY(countries.value(0).toInt() > 0);
+        if (s.synccontroller()->unsentCount() > 0) {
+            home.clear();
+            s.postMessage("sync");
+            QVERIFY(QTest::qWaitFor([&] { return home.count() > 0 && !s.isWaiting() && !s.isSyncing(); }, 60000));
+        }
+        QCOMPARE(s.synccontroller()->unsentCount(), 0);
+        QCOMPARE(m_server.storeRows("SELECT COUNT(*) FROM brands WHERE title='Written on the old schema'"),
+                 QStringList{"1"});
+    }
+
     // A sync waits for the second of the last synchronisation to pass; the
     // person logs out anyway meanwhile and logs in again at once: the first
     // press logs in, and the login's own sync sends the change.

@@ -58,7 +58,13 @@ QJsonObject MessageApi::login(const QJsonObject &message, qint64 user_id)
     // is registered by its clean copy, which names its title and location.
     const qint64 device_id = m_sync.knownDevice(jsonInt(message.value("device_id")));
     m_sync.recordLogin(user_id, device_id);
-    return SyncApi::success("login", user_id, device_id);
+    QJsonObject reply = SyncApi::success("login", user_id, device_id);
+    // A database unlike this server's schema takes a fresh copy, as on the
+    // multi-part login.
+    reply.insert("nextstep", device_id > 0 && m_sync.schemaMismatch(message.value("schema").toObject()).isEmpty()
+                                 ? "sync"
+                                 : "newcopy");
+    return reply;
 }
 
 QJsonObject MessageApi::cleanCopy(const QJsonObject &message, qint64 user_id)
