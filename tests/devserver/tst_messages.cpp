@@ -45,6 +45,8 @@ private slots:
     void syncFromNothingDeletesEveryRowFirst();
     void unplacedDeviceEdit_data();
     void unplacedDeviceEdit();
+    void wholeRowKeepsOthersLaterColumns_data();
+    void wholeRowKeepsOthersLaterColumns();
     void permissionOverride_data();
     void permissionOverride();
     void unknownTaskIsAnError();
@@ -339,6 +341,71 @@ void TestDevServerMessages::unplacedDeviceEdit()
     if (!edit)
         QCOMPARE(m_srv.storeRows("SELECT title FROM brands WHERE brand_id=?", {id}), QStringList{brand.at(2)});
     QVERIFY(m_srv.storeExec("UPDATE brands SET title=?, created=? WHERE brand_id=?", {brand.at(2), brand.at(1), id}));
+}
+
+// A sync message carries its rows whole: a column another device changed
+// after this one's last synchronisation comes back as this one downloaded
+// it, and keeps the other device's value; a column this one changed goes
+// as it sends it.
+void TestDevServerMessages::wholeRowKeepsOthersLaterColumns_data()
+{
+    QTest::addColumn<QString>("writer");     // who changes the description first: "other" or "self"
+    QTest::addColumn<int>("lastSyncAfter");  // this device's last sync, seconds after that write (-5: before it)
+    QTest::addColumn<QString>("sent");       // the description this device sends: "old", "other's" or "own"
+    QTest::addColumn<QString>("stored");     // the description the server then holds
+    QTest::addColumn<int>("product");        // which product, one per case
+
+    QTest::newRow("another device's later column is kept") << "other" << -5 << "old" << "other's" << 0;
+    QTest::newRow("both changed it: the later write stands") << "other" << -5 << "own" << "own" << 1;
+    QTest::newRow("a change downloaded before the last sync") << "other" << 2 << "old" << "old" << 2;
+    QTest::newRow("this device changes its own write back") << "self" << -5 << "old" << "old" << 3;
+}
+
+void TestDevServerMessages::wholeRowKeepsOthersLaterColumns()
+{
+    QFETCH(QString, writer);
+    QFETCH(int, lastSyncAfter);
+    QFETCH(QString, sent);
+    QFETCH(QString, stored);
+    QFETCH(int, product);
+
+    auto placed = [&](const QString &title) {
+        QJsonObject copy = base("clean_copy");
+        copy.insert("location_id", 1);
+        copy.insert("device_title", title);
+        return asInt(send(copy).value("device_id"));
+    };
+    const qint64 self = placed("Whole rows");
+    const qint64 other = placed("Column writer");
+    QVERIFY(self > 0 && other > 0 && self != other);
+    const QString id = m_srv.storeRows("SELECT product_id FROM products ORDER BY product_id LIMIT 1 OFFSET ?",
+                                        {product}).value(0);
+    const QStringList row = m_srv.storeRows("SELECT created || '|' || title || '|' || IFNULL(description, '') "
+                                            "FROM products WHERE product_id=?", {id}).value(0).split('|');
+    QCOMPARE(row.size(), 3);
+    const QString created = row.at(0), title = row.at(1), old = row.at(2);
+    const QString tag = QTest::currentDataTag();
+    const QString others = "Described elsewhere: " + tag;
+    auto sync = [&](qint64 device, const QString &last, const QString &newTitle, const QString &description) {
+        QJsonObject m = base("sync");
+        m.insert("device_id", device);
+        m.insert("lastsyncdate", last);
+        m.insert("thissyncdate", nowText());
+        m.insert("syncdata", QJsonObject{{"products", QJsonArray{QJsonObject{
+            {"product_id", id.toLongLong()}, {"title", newTitle}, {"description", description},
+            {"created", created}, {"modified", nowText()}}}}});
+        return send(m).value("result").toString();
+    };
+
+    const QString lastSync = nowText(lastSyncAfter);
+    QCOMPARE(sync(writer == "other" ? other : self, nowText(-60), title, others), QString("success"));
+    const QString description = sent == "old" ? old : sent == "own" ? "Described here: " + tag : others;
+    QCOMPARE(sync(self, lastSync, "Retitled: " + tag, description), QString("success"));
+    const QString expected = stored == "old" ? old : stored == "own" ? description : others;
+    QCOMPARE(m_srv.storeRows("SELECT title || '|' || IFNULL(description, '') FROM products WHERE product_id=?", {id}),
+             QStringList{"Retitled: " + tag + '|' + expected});
+    QVERIFY(m_srv.storeExec("UPDATE products SET title=?, description=? WHERE product_id=?",
+                            {title, old.isEmpty() ? QVariant() : QVariant(old), id}));
 }
 
 void TestDevServerMessages::permissionOverride_data()

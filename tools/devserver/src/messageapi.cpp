@@ -126,11 +126,14 @@ QJsonObject MessageApi::sync(const QJsonObject &message, qint64 user_id)
     m_sync.noteRequest(message, device_id, SyncApi::Request::OpensUpload);
     const qint64 sync_id = m_sync.openUpload(user_id, device_id, message.value("thissyncdate").toString(),
                                              message.value("lastsyncdate").toString());
+    // Rows go up whole: a column another device changed since this one's
+    // last synchronisation, sent as it was then, keeps that device's value.
+    const QString sentSince = message.value("lastsyncdate").toString();
     for (const QString &table : m_sync.uploadOrder()) {
         const QJsonArray rows = data.value(table).toArray();
         QString refused;
         if (!rows.isEmpty())
-            m_sync.applyRows(sync_id, table, rows, user_id, &refused);
+            m_sync.applyRows(sync_id, table, rows, user_id, &refused, nullptr, sentSince);
         if (!refused.isEmpty())
             return SyncApi::error(refused);
     }

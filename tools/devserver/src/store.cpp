@@ -72,6 +72,15 @@ CREATE TABLE IF NOT EXISTS srv_uploadops (
   openedlast TEXT
 );
 CREATE INDEX IF NOT EXISTS srv_uploadops_device ON srv_uploadops (device_id, operation);
+CREATE TABLE IF NOT EXISTS srv_columnwrites (
+  tbl TEXT NOT NULL,
+  id INTEGER NOT NULL,
+  col TEXT NOT NULL,
+  was,
+  device_id INTEGER NOT NULL,
+  written TEXT NOT NULL
+);
+CREATE INDEX IF NOT EXISTS srv_columnwrites_row ON srv_columnwrites (tbl, id, written);
 CREATE TABLE IF NOT EXISTS srv_deleted (
   tbl TEXT NOT NULL,
   id INTEGER NOT NULL,

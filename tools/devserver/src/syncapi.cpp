@@ -999,6 +999,27 @@ bool SyncApi::sameRow(const QString &table, qint64 id, const QJsonObject &row)
     return existing.toText(0) == row.value("start").toString() && existing.toInt(1) == jsonInt(row.value("device_id"));
 }
 
+void SyncApi::keepOthersColumns(const QString &table, qint64 target, qint64 device_id, const QString &since,
+                                const QStringList &names, const QVariantList &stored, QVariantList *values)
+{
+    // The earliest write since of each column: what it held before is what
+    // the device downloaded.
+    Statement &find = prepared("SELECT col, was FROM srv_columnwrites WHERE tbl=? AND id=? AND written>=? AND "
+                               "(device_id<>? OR ?<=0) ORDER BY written, rowid");
+    find.bind(1, table).bind(2, target).bind(3, since).bind(4, device_id).bind(5, device_id);
+    QHash<QString, QVariant> was;
+    while (find.next()) {
+        const QString column = find.toText(0);
+        if (!was.contains(column))
+            was.insert(column, find.value(1));
+    }
+    for (int i = 0; i < names.size(); ++i) {
+        const auto then = was.constFind(names.at(i));
+        if (then != was.constEnd() && values->at(i).toString() == then.value().toString())
+            (*values)[i] = stored.at(i);
+    }
+}
+
 void SyncApi::keepLaterChanges(qint64 attempt, const QString &table, qint64 localId, qint64 target,
                                const QStringList &names, QVariantList *values)
 {
@@ -1255,7 +1276,7 @@ QString SyncApi::deviceRowRefusal(qint64 device_id, qint64 localId, qint64 *targ
 }
 
 int SyncApi::applyRows(qint64 sync_id, const QString &table, const QJsonArray &rows, qint64 user_id, QString *refused,
-                       int *again)
+                       int *again, const QString &sentSince)
 {
     const QString key = m_store.primaryKey(table);
     const QString quoted = Store::quoteIdentifier(table);
@@ -1462,6 +1483,24 @@ int SyncApi::applyRows(qint64 sync_id, const QString &table, const QJsonArray &r
         // their value (the device takes it with its next download).
         if (update && attempt > 0 && !names.isEmpty())
             keepLaterChanges(attempt, table, localId, target, names, &values);
+        // What the row holds before this write: the columns it changes are
+        // recorded with their earlier values.
+        QVariantList before;
+        if (update && !names.isEmpty()) {
+            QStringList columns;
+            for (const QString &name : qAsConst(names))
+                columns << Store::quoteIdentifier(name);
+            Statement &read = prepared(QStringLiteral("SELECT %1 FROM %2 WHERE %3=?")
+                                           .arg(columns.join(", "), quoted, Store::quoteIdentifier(key)));
+            read.bind(1, target);
+            if (read.next()) {
+                for (int i = 0; i < names.size(); ++i)
+                    before << read.value(i);
+            }
+            const QString since = normaliseTime(sentSince);
+            if (!before.isEmpty() && validTime(since) && since > kNever)
+                keepOthersColumns(table, target, device_id, since, names, before, &values);
+        }
         // A stock check stays at its location unless the user may write at
         // both the old and the new one.
         if (update && (table == "stockinventory" || table == "stockchecks")) {
@@ -1501,6 +1540,17 @@ int SyncApi::applyRows(qint64 sync_id, const QString &table, const QJsonArray &r
                     fprintf(stderr, "upload %s row %lld refused: %s\n", qPrintable(table), localId,
                             qPrintable(write.error()));
                     continue;
+                }
+                Statement &record = prepared("INSERT INTO srv_columnwrites (tbl, id, col, was, device_id, written) "
+                                             "VALUES (?, ?, ?, ?, ?, ?)");
+                for (int c = 0; c < before.size(); ++c) {
+                    if (before.at(c).toString() == values.at(c).toString() && before.at(c).isNull() == values.at(c).isNull())
+                        continue;
+                    record.reset();
+                    record.bind(1, table).bind(2, target).bind(3, names.at(c)).bind(4, before.at(c));
+                    record.bind(5, device_id).bind(6, changed);
+                    if (!record.exec())
+                        return recordFailed(QStringLiteral("column writes"), record.error());
                 }
             }
             serverId = target;

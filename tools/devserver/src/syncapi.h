@@ -70,8 +70,11 @@ public:
     // Stops at the first row the user may not write, with the reason in *refused.
     // *again counts the stored rows that this upload had stored before (a
     // page sent again): they update those rows.
+    // `sentSince`: the device's last synchronisation, when it sends its rows
+    // whole (single messages): a column another device wrote since that
+    // comes back as it was then keeps that device's value.
     int applyRows(qint64 sync_id, const QString &table, const QJsonArray &rows, qint64 user_id, QString *refused,
-                  int *again = nullptr);
+                  int *again = nullptr, const QString &sentSince = QString());
     QJsonObject deletionList(qint64 sync_id);
     // The reply members a handler wrote as JSON text (a large upload's
     // deletion list), to go into the reply it returned; taken once.
@@ -149,6 +152,10 @@ private:
     // A row sent again whose earlier write (upload `attempt`) stored it as
     // `target`: the columns that changed since that write keep their stored
     // values in *values.
+    // Columns of row `target` that a device other than `device_id` wrote
+    // since `since`: those `values` gives as they were then take the stored value.
+    void keepOthersColumns(const QString &table, qint64 target, qint64 device_id, const QString &since,
+                           const QStringList &names, const QVariantList &stored, QVariantList *values);
     void keepLaterChanges(qint64 attempt, const QString &table, qint64 localId, qint64 target,
                           const QStringList &names, QVariantList *values);
     bool sameRow(const QString &table, qint64 id, const QJsonObject &row);
