@@ -562,6 +562,9 @@ private slots:
         QVERIFY(!c.lastOperationSucceeded());
         QVERIFY(m_server.resetFailures());
         QCOMPARE(c.unsentCount(), 0);
+        // The next sync starts in a later second than the upload's.
+        const QString uploaded = c.operationStarted().toUTC().toString("yyyy-MM-dd HH:mm:ss");
+        QVERIFY(QTest::qWaitFor([&] { return at(0) != uploaded; }, 5000));
         QVERIFY(run(c, "syncupload"));
         QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
         eachOnceEverywhere(ours + theirs);
@@ -570,14 +573,14 @@ private slots:
         const qint64 mine = number(keyOf.arg(ours.first()));
         QVERIFY(mine != next);
 
-        QVERIFY(exec(QStringLiteral("UPDATE brands SET description='Edited', modified='%1' WHERE brand_id IN (%2, %3)")
+        QVERIFY(exec(QStringLiteral("UPDATE brands SET description='Edited after', modified='%1' WHERE brand_id IN (%2, %3)")
                          .arg(at(0))
                          .arg(next)
                          .arg(mine)));
         QVERIFY(run(c, "syncupload"));
         QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
         const QString edited = "SELECT GROUP_CONCAT(title, '|') FROM (SELECT title FROM brands WHERE "
-                               "description='Edited' ORDER BY title)";
+                               "description='Edited after' ORDER BY title)";
         const QString both = ours.first() + "|" + theirs.first();
         QCOMPARE(m_server.storeRows(edited).value(0), both);
         QCOMPARE(SqlTest::scalar(edited).toString(), both);
