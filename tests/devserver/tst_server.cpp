@@ -935,14 +935,12 @@ void TestDevServer::requestNamingAnotherUsersDevice()
         "(SELECT COUNT(*) FROM srv_stockcounts WHERE device_id=:d)").replace(":d", QString::number(device));
     const QStringList before = m_srv.storeRows(state);
 
+    // Nothing in it the clerk may not do elsewhere.
     QJsonObject clerk = message("clerk", "clerk", device, lastSync);
     clerk.insert("dbtotals", QJsonObject{{"brands", 1}});
-    clerk.insert("syncdata", QJsonObject{{"brands", QJsonArray{QJsonObject{
-        {"brand_id", 90001}, {"title", "Clerk's"}, {"created", nowText()}}}}});
-    if (!task.isEmpty()) {
+    clerk.insert("syncdata", QJsonObject());
+    if (!task.isEmpty())
         clerk.insert("task", task);
-        clerk.insert("device_title", "Clerk's till");
-    }
     const QJsonObject reply = post(path, clerk);
     QCOMPARE(reply.value("result").toString(), QString("error"));
     QCOMPARE(m_srv.storeRows(state), before);
