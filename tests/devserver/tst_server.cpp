@@ -165,6 +165,7 @@ private slots:
     void keySentAfterALaterDownload();
     void requestNamingAnotherUsersDevice_data();
     void requestNamingAnotherUsersDevice();
+    void uploadOfADeviceAnotherUserTookOver();
     void deviceClaims_data();
     void deviceClaims();
     void newRowsOfTwoDevicesAllSurvive_data();
@@ -953,6 +954,29 @@ void TestDevServer::requestNamingAnotherUsersDevice()
              QString("success"));
     QCOMPARE(post(QStringLiteral("syncapi/synccomplete/%1").arg(sync_id), demo).value("result").toString(),
              QString("success"));
+}
+
+void TestDevServer::uploadOfADeviceAnotherUserTookOver()
+{
+    // Demo opens an upload on a till; then the clerk logs in on the till.
+    // A page of that upload is refused, whichever of demo's devices it names.
+    const qint64 till = m_srv.registerDevice("Shared till", 1).value("device_id").toVariant().toLongLong();
+    const qint64 own = m_srv.registerDevice("Demo's own", 1).value("device_id").toVariant().toLongLong();
+    QVERIFY(till > 0 && own > 0);
+    QJsonObject opening = message("demo", "demo", till, nowText(-3600));
+    opening.insert("dbtotals", QJsonObject{{"brands", 1}});
+    const qint64 sync_id = post("syncapi/syncupload", opening).value("sync_id").toVariant().toLongLong();
+    QVERIFY(sync_id > 0);
+    QCOMPARE(post("syncapi/login", message("clerk", "clerk", till)).value("result").toString(), QString("success"));
+    const int brands = m_srv.rowCount("brands");
+    for (const qint64 named : {till, own}) {
+        QJsonObject page = message("demo", "demo", named, nowText(-3600));
+        page.insert("syncdata", QJsonObject{{"brands", QJsonArray{QJsonObject{
+            {"brand_id", 90003}, {"title", "Demo's, late"}, {"created", nowText()}}}}});
+        QCOMPARE(post(QStringLiteral("syncapi/syncupload/%1").arg(sync_id), page).value("result").toString(),
+                 QString("error"));
+    }
+    QCOMPARE(m_srv.rowCount("brands"), brands);
 }
 
 void TestDevServer::deviceClaims_data()

@@ -848,12 +848,13 @@ QJsonObject SyncApi::uploadStart(const QJsonObject &message, qint64 user_id, qin
 
 bool SyncApi::uploadBelongs(qint64 sync_id, qint64 user_id, bool *completed)
 {
-    Statement find(m_store.db(), "SELECT completed FROM srv_uploads WHERE sync_id=? AND user_id=?");
+    Statement find(m_store.db(), "SELECT completed, device_id FROM srv_uploads WHERE sync_id=? AND user_id=?");
     find.bind(1, sync_id).bind(2, user_id);
     if (!find.next())
         return false;
     *completed = !find.value(0).isNull();
-    return true;
+    // Its device's, whatever device the request names.
+    return notHeld(user_id, find.toInt(1)).isEmpty();
 }
 
 QString SyncApi::givenUp(qint64 sync_id)
