@@ -3,7 +3,8 @@
 // failed, new rows carried across a fresh copy over another device's row
 // under the same key, a new row whose upload lost its answer before any page
 // left, a row sent again after a lost answer over another device's change
-// of it, an edit after same-second new rows of two devices, a fresh copy
+// of it, an edit after same-second new rows of two devices (also when the
+// download after the upload never reached the server), a fresh copy
 // from another server, and the upload before a login's fresh copy losing an
 // answer.
 #include "app/core/sessionstate.h"
@@ -590,6 +591,74 @@ private slots:
         const QString edited = "SELECT GROUP_CONCAT(title) FROM brands WHERE description='Edited'";
         QCOMPARE(m_server.storeRows(edited).value(0), theirs.first());
         QCOMPARE(SqlTest::scalar(edited).toString(), theirs.first());
+        eachOnceEverywhere(ours + theirs);
+        QCOMPARE(c.unsentCount(), 0);
+    }
+
+    // The same rows, but the download after the completion never reaches
+    // the server (the one before the upload did); the next sync brings the
+    // server's copies. An edit of
+    // either device's brand then lands on the row the server holds under
+    // the key, not on the brand of ours the key once named.
+    void editAfterADownloadLostAfterTheCompletion()
+    {
+        RavelSyncController c;
+        freshDevice(c);
+        const qint64 next = nextServerBrand();
+        QCOMPARE(number("SELECT MAX(brand_id) FROM brands") + 1, next);
+        const QString created = at(1);
+        QStringList ours, theirs;
+        QSqlDatabase::database().transaction();
+        for (int i = 0; i < 5; ++i) {
+            ours << QStringLiteral("Download lost, ours %1").arg(i);
+            addBrand(next + i, ours.last(), created);
+        }
+        QSqlDatabase::database().commit();
+        bool sent = false;
+        const QMetaObject::Connection opens = connect(&c, &RavelSyncController::uploadMessageTotalChanged, this,
+                                                      [&](int total) {
+                                                          if (total <= 0 || sent)
+                                                              return;
+                                                          sent = true;
+                                                          for (int i = 0; i < 3; ++i) {
+                                                              theirs << QStringLiteral("Download lost, theirs %1").arg(i);
+                                                              sent = otherDeviceSends(next + i, theirs.last(), created)
+                                                                     && sent;
+                                                          }
+                                                          // The download after the completion is answered
+                                                          // without reaching the server's handlers.
+                                                          sent = m_server.fail(DevServerProcess::ErrorReply,
+                                                                               "syncapi/getsync")
+                                                                 && sent;
+                                                      });
+        QVERIFY(run(c, "syncupload"));
+        disconnect(opens);
+        QVERIFY(sent);
+        QVERIFY(!c.lastOperationSucceeded());
+        QVERIFY(m_server.resetFailures());
+        QCOMPARE(c.unsentCount(), 0);
+        // The next sync starts in a later second than the upload's.
+        const QString uploaded = c.operationStarted().toUTC().toString("yyyy-MM-dd HH:mm:ss");
+        QVERIFY(QTest::qWaitFor([&] { return at(0) != uploaded; }, 5000));
+        QVERIFY(run(c, "syncupload"));
+        QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
+        eachOnceEverywhere(ours + theirs);
+        const QString keyOf = QStringLiteral("SELECT brand_id FROM brands WHERE title='%1'");
+        QCOMPARE(number(keyOf.arg(theirs.first())), next);
+        const qint64 mine = number(keyOf.arg(ours.first()));
+        QVERIFY(mine != next);
+
+        QVERIFY(exec(QStringLiteral("UPDATE brands SET description='Edited after', modified='%1' WHERE brand_id IN (%2, %3)")
+                         .arg(at(0))
+                         .arg(next)
+                         .arg(mine)));
+        QVERIFY(run(c, "syncupload"));
+        QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
+        const QString edited = "SELECT GROUP_CONCAT(title, '|') FROM (SELECT title FROM brands WHERE "
+                               "description='Edited after' ORDER BY title)";
+        const QString both = ours.first() + "|" + theirs.first();
+        QCOMPARE(m_server.storeRows(edited).value(0), both);
+        QCOMPARE(SqlTest::scalar(edited).toString(), both);
         eachOnceEverywhere(ours + theirs);
         QCOMPARE(c.unsentCount(), 0);
     }
