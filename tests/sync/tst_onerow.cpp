@@ -256,7 +256,7 @@ private slots:
         QCOMPARE(c.unsentCount(), 0);
 
         if (edited) {
-            QVERIFY(exec(QStringLiteral("UPDATE brands SET description='Edited', modified='%1' WHERE brand_id=%2")
+            QVERIFY(exec(QStringLiteral("UPDATE brands SET description='Edited stand-in', modified='%1' WHERE brand_id=%2")
                              .arg(at(0))
                              .arg(key)));
         } else {
@@ -289,7 +289,7 @@ private slots:
         }
         QCOMPARE(c.unsentCount(), 0);
         eachOnceEverywhere(anotherOnKey ? QStringList{ours, theirs} : QStringList{ours});
-        const QString described = QStringLiteral("SELECT COUNT(*) FROM brands WHERE title='%1' AND description='Edited'");
+        const QString described = QStringLiteral("SELECT COUNT(*) FROM brands WHERE title='%1' AND description='Edited stand-in'");
         QCOMPARE(serverCount(described.arg(ours)), edited ? 1 : 0);
         QCOMPARE(number(described.arg(ours)), edited ? 1 : 0);
         if (anotherOnKey) {
