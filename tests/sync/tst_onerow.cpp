@@ -191,26 +191,26 @@ private slots:
     // stored the row under another key), or the server's ids ran ahead with
     // no row on that key. The edit goes up on the server's copy and the
     // product names the copy, on either message path; the other device's
-    // brand stays as it is.
+    // brand stays as it is. So too when a fresh copy comes first.
     void standInChangedBeforeItsCopyArrives_data()
     {
-        QTest::addColumn<bool>("singleMessage");
+        QTest::addColumn<QString>("path"); // of the syncs that follow
         QTest::addColumn<bool>("edited");       // else named by a new product
         QTest::addColumn<bool>("anotherOnKey"); // else an id gap
-        for (const bool single : {false, true}) {
+        for (const char *path : {"multi-part", "single message", "fresh copy first"}) {
             for (const bool edited : {true, false}) {
                 for (const bool another : {true, false})
-                    QTest::addRow("%s, %s, %s", single ? "single message" : "multi-part",
-                                  edited ? "edited" : "named by a new product",
+                    QTest::addRow("%s, %s, %s", path, edited ? "edited" : "named by a new product",
                                   another ? "another device's brand on its key" : "id gap")
-                        << single << edited << another;
+                        << QString(path) << edited << another;
             }
         }
     }
 
     void standInChangedBeforeItsCopyArrives()
     {
-        QFETCH(bool, singleMessage);
+        QFETCH(QString, path);
+        const bool singleMessage = path == "single message";
         QFETCH(bool, edited);
         QFETCH(bool, anotherOnKey);
         RavelSyncController c;
@@ -269,8 +269,14 @@ private slots:
         }
         QCOMPARE(c.unsentCount(), 1);
 
-        // The first sync's download brings the copy; the change goes up on it
-        // then, the single message's with the next message.
+        // The first sync's download (or the fresh copy) brings the copy; the
+        // change goes up on it then, the single message's with the next
+        // message.
+        if (path == "fresh copy first") {
+            settingsCopy(c);
+            QVERIFY2(m_app->errormsg().isEmpty(), qPrintable(m_app->errormsg()));
+            QCOMPARE(c.unsentCount(), 1);
+        }
         for (int sync = 0; sync < 2; ++sync) {
             if (singleMessage) {
                 m_app->setMultipartsync(false);
