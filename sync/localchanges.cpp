@@ -972,8 +972,50 @@ bool localStandIns(sqlite3 *handle, QHash<RowKey, bool> *out, QString *error)
     QSet<RowKey> named;
     if (!namedStandIns(handle, &named, error))
         return false;
-    for (auto it = out->begin(); it != out->end(); ++it)
+    // A stand-in that waits waits with the stand-ins it names: its copy
+    // names their copies, known only once they are found.
+    QList<RowKey> from;
+    {
+        sqlite3_stmt *parked = nullptr;
+        if (sqlite3_prepare_v2(handle, "SELECT tablename, rowkey FROM ravel_localstandins WHERE rowkey<0", -1, &parked,
+                               nullptr)
+            == SQLITE_OK) {
+            while (sqlite3_step(parked) == SQLITE_ROW)
+                from << RowKey{QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(parked, 0))),
+                               sqlite3_column_int64(parked, 1)};
+        }
+        sqlite3_finalize(parked);
+    }
+    for (auto it = out->begin(); it != out->end(); ++it) {
         it.value() = it.value() || named.contains(it.key());
+        if (it.value())
+            from << it.key();
+    }
+    QSet<QString> targets;
+    for (auto it = out->constBegin(); it != out->constEnd(); ++it)
+        targets.insert(it.key().first);
+    while (!from.isEmpty()) {
+        const RowKey row = from.takeFirst();
+        if (!trackedTables().contains(row.first))
+            continue;
+        const QStringList columns = SyncDatabase::columns(row.first);
+        for (const QString &target : qAsConst(targets)) {
+            for (const auto &ref : referencesTo(target, SyncDatabase::keyColumn(target), row.first, columns)) {
+                const qint64 key = number(handle,
+                                          QStringLiteral("SELECT IFNULL((SELECT r.%1 FROM %2 r WHERE r.%3=?%4), 0)")
+                                              .arg(SyncDatabase::quoted(ref.first), SyncDatabase::quoted(row.first),
+                                                   SyncDatabase::quoted(SyncDatabase::keyColumn(row.first)),
+                                                   ref.second.isEmpty() ? QString()
+                                                                        : QStringLiteral(" AND r.") + ref.second),
+                                          {row.second});
+                const auto found = out->find({target, key});
+                if (key > 0 && found != out->end() && !found.value()) {
+                    found.value() = true;
+                    from << found.key();
+                }
+            }
+        }
+    }
     return true;
 }
 
@@ -1071,17 +1113,106 @@ bool takeCopy(sqlite3 *handle, const QString &table, qint64 parked, qint64 copy,
     return true;
 }
 
+// The stand-in that was row `from` of `table` when the server took it is
+// the server's row `to`: the stand-ins still waiting that named it name `to`
+// in what the server holds of them, as the server put it there.
+bool renameInServerRows(sqlite3 *handle, const QString &table, qint64 from, qint64 to, QString *error)
+{
+    if (from == 0 || from == to)
+        return true;
+    struct Named {
+        QString table;
+        qint64 key;
+        QByteArray serverRow;
+    };
+    QVector<Named> named;
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(handle, "SELECT tablename, rowkey, serverrow FROM ravel_localstandins WHERE rowkey<0 AND "
+                                   "serverrow IS NOT NULL",
+                           -1, &stmt, nullptr)
+        != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        return true;
+    }
+    while (sqlite3_step(stmt) == SQLITE_ROW)
+        named.append({QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0))),
+                      sqlite3_column_int64(stmt, 1),
+                      QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 2)))});
+    sqlite3_finalize(stmt);
+    for (const Named &n : qAsConst(named)) {
+        if (!trackedTables().contains(n.table))
+            continue;
+        const QStringList columns = SyncDatabase::columns(n.table);
+        QSet<int> refs;
+        for (const auto &ref : referencesTo(table, SyncDatabase::keyColumn(table), n.table, columns)) {
+            if (ref.second.isEmpty())
+                refs.insert(columns.indexOf(ref.first));
+        }
+        if (refs.isEmpty())
+            continue;
+        sqlite3_stmt *values = nullptr;
+        if (sqlite3_prepare_v2(handle, QByteArray("SELECT " + n.serverRow).constData(), -1, &values, nullptr) != SQLITE_OK
+            || sqlite3_column_count(values) != columns.size() || sqlite3_step(values) != SQLITE_ROW) {
+            sqlite3_finalize(values);
+            continue;
+        }
+        bool renamed = false;
+        for (const int i : qAsConst(refs))
+            renamed = renamed || (i >= 0 && sqlite3_column_type(values, i) == SQLITE_INTEGER
+                                  && sqlite3_column_int64(values, i) == from);
+        if (!renamed) {
+            sqlite3_finalize(values);
+            continue;
+        }
+        QStringList quoted;
+        for (int i = 0; i < columns.size(); ++i)
+            quoted << QStringLiteral("quote(?%1)").arg(i + 1);
+        sqlite3_stmt *text = nullptr;
+        int rc = sqlite3_prepare_v2(handle,
+                                    QStringLiteral("UPDATE ravel_localstandins SET serverrow=%1 WHERE tablename=?%2 AND "
+                                                   "rowkey=?%3")
+                                        .arg(quoted.join(QLatin1String("||','||")))
+                                        .arg(columns.size() + 1)
+                                        .arg(columns.size() + 2)
+                                        .toUtf8()
+                                        .constData(),
+                                    -1, &text, nullptr);
+        for (int i = 0; rc == SQLITE_OK && i < columns.size(); ++i) {
+            if (refs.contains(i) && sqlite3_column_type(values, i) == SQLITE_INTEGER
+                && sqlite3_column_int64(values, i) == from)
+                rc = sqlite3_bind_int64(text, i + 1, to);
+            else
+                rc = sqlite3_bind_value(text, i + 1, sqlite3_column_value(values, i));
+        }
+        const QByteArray name = n.table.toUtf8();
+        if (rc == SQLITE_OK)
+            rc = sqlite3_bind_text(text, columns.size() + 1, name.constData(), name.size(), SQLITE_TRANSIENT);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_bind_int64(text, columns.size() + 2, n.key);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_step(text) == SQLITE_DONE ? SQLITE_OK : SQLITE_ERROR;
+        if (rc != SQLITE_OK && error)
+            *error = QString::fromUtf8(sqlite3_errmsg(handle));
+        sqlite3_finalize(text);
+        sqlite3_finalize(values);
+        if (rc != SQLITE_OK)
+            return false;
+    }
+    return true;
+}
+
 // The stand-ins waiting for their copies that find them here: a server row
 // with no entry, not a stand-in, that holds in every column but the key what
 // the stand-in held as the server took it (sameValue). Runs with the
-// triggers off; a stand-in whose copy is not here waits on.
-bool takeCopies(sqlite3 *handle, QString *error)
+// triggers off; a stand-in whose copy is not here waits on. *found: one did.
+bool takeCopiesOnce(sqlite3 *handle, bool *found, QString *error)
 {
     struct Waiting {
         QString table;
         qint64 key;
         QByteArray serverRow;
     };
+    *found = false;
     QVector<Waiting> waiting;
     sqlite3_stmt *stmt = nullptr;
     if (sqlite3_prepare_v2(handle,
@@ -1140,6 +1271,12 @@ bool takeCopies(sqlite3 *handle, QString *error)
         qint64 copy = 0;
         if (rc == SQLITE_OK && sqlite3_step(candidate) == SQLITE_ROW)
             copy = sqlite3_column_int64(candidate, 0);
+        // The key it had here when the server took it.
+        qint64 localKey = 0;
+        for (int i = 0; i < columns.size(); ++i) {
+            if (columns.at(i).compare(key, Qt::CaseInsensitive) == 0)
+                localKey = sqlite3_column_int64(values, i);
+        }
         sqlite3_finalize(candidate);
         sqlite3_finalize(values);
         if (rc != SQLITE_OK) {
@@ -1148,7 +1285,20 @@ bool takeCopies(sqlite3 *handle, QString *error)
                          + QLatin1Char(')');
             return false;
         }
-        if (copy > 0 && !takeCopy(handle, w.table, w.key, copy, error))
+        if (copy > 0
+            && (!takeCopy(handle, w.table, w.key, copy, error) || !renameInServerRows(handle, w.table, localKey, copy, error)))
+            return false;
+        *found = *found || copy > 0;
+    }
+    return true;
+}
+
+// A copy found lets the stand-ins that name it find theirs: until none is.
+bool takeCopies(sqlite3 *handle, QString *error)
+{
+    bool found = true;
+    while (found) {
+        if (!takeCopiesOnce(handle, &found, error))
             return false;
     }
     return true;

@@ -186,7 +186,8 @@ private slots:
     }
 
     // As above, and before the next sync the row put back is edited, or a
-    // new product names it. Either another device's new brand took the
+    // new product names it, or a product of the same upload that names it
+    // (whose copy names the brand's copy) is edited. Either another device's new brand took the
     // row's key on the server just before this device's upload (which
     // stored the row under another key), or the server's ids ran ahead with
     // no row on that key. The edit goes up on the server's copy and the
@@ -195,14 +196,13 @@ private slots:
     void standInChangedBeforeItsCopyArrives_data()
     {
         QTest::addColumn<QString>("path"); // of the syncs that follow
-        QTest::addColumn<bool>("edited");       // else named by a new product
+        QTest::addColumn<QString>("change");
         QTest::addColumn<bool>("anotherOnKey"); // else an id gap
         for (const char *path : {"multi-part", "single message", "fresh copy first"}) {
-            for (const bool edited : {true, false}) {
+            for (const char *change : {"edited", "named by a new product", "named by a product of its upload, edited"}) {
                 for (const bool another : {true, false})
-                    QTest::addRow("%s, %s, %s", path, edited ? "edited" : "named by a new product",
-                                  another ? "another device's brand on its key" : "id gap")
-                        << QString(path) << edited << another;
+                    QTest::addRow("%s, %s, %s", path, change, another ? "another device's brand on its key" : "id gap")
+                        << QString(path) << QString(change) << another;
             }
         }
     }
@@ -211,8 +211,10 @@ private slots:
     {
         QFETCH(QString, path);
         const bool singleMessage = path == "single message";
-        QFETCH(bool, edited);
+        QFETCH(QString, change);
         QFETCH(bool, anotherOnKey);
+        const bool edited = change == "edited";
+        const bool productOfUpload = change.startsWith("named by a product of its upload");
         RavelSyncController c;
         freshDevice(c);
         otherDevice();
@@ -233,6 +235,16 @@ private slots:
             QVERIFY(m_server.storeExec("UPDATE sqlite_sequence SET seq=seq+50 WHERE name='brands'"));
         QCOMPARE(nextServerBrand(), anotherOnKey ? key : key + 50);
         addBrand(key, ours, at(2));
+        const auto addProduct = [&](const QString &created) {
+            QVERIFY(exec(QStringLiteral("INSERT INTO products (product_id, title, brand_id, created, modified) "
+                                        "VALUES (%1, '%2', %3, '%4', '%4')")
+                             .arg(number("SELECT MAX(product_id) FROM products") + 1)
+                             .arg(product)
+                             .arg(key)
+                             .arg(created)));
+        };
+        if (productOfUpload)
+            addProduct(at(2));
 
         // The other device's brand arrives once this upload's download has
         // passed; the download after the upload loses its first page.
@@ -259,13 +271,13 @@ private slots:
             QVERIFY(exec(QStringLiteral("UPDATE brands SET description='Edited stand-in', modified='%1' WHERE brand_id=%2")
                              .arg(at(0))
                              .arg(key)));
+        } else if (productOfUpload) {
+            // Its copy names the brand's copy, not the key sent.
+            QVERIFY(exec(QStringLiteral("UPDATE products SET description='Edited stand-in', modified='%1' WHERE title='%2'")
+                             .arg(at(0))
+                             .arg(product)));
         } else {
-            QVERIFY(exec(QStringLiteral("INSERT INTO products (product_id, title, brand_id, created, modified) "
-                                        "VALUES (%1, '%2', %3, '%4', '%4')")
-                             .arg(number("SELECT MAX(product_id) FROM products") + 1)
-                             .arg(product)
-                             .arg(key)
-                             .arg(at(0))));
+            addProduct(at(0));
         }
         QCOMPARE(c.unsentCount(), 1);
 
@@ -306,11 +318,13 @@ private slots:
                      1);
         }
         if (!edited) {
-            const QString named = QStringLiteral("SELECT b.title FROM products p JOIN brands b ON b.brand_id=p.brand_id "
-                                                 "WHERE p.title='%1'")
+            const QString named = QStringLiteral("SELECT GROUP_CONCAT(b.title||'|'||IFNULL(p.description, '')) FROM products p "
+                                                 "JOIN brands b ON b.brand_id=p.brand_id WHERE p.title='%1'")
                                       .arg(product);
-            QCOMPARE(m_server.storeRows(named).value(0), ours);
-            QCOMPARE(SqlTest::scalar(named).toString(), ours);
+            const QString expected = ours + (productOfUpload ? "|Edited stand-in" : "|");
+            QCOMPARE(m_server.storeRows(named).value(0), expected);
+            QCOMPARE(SqlTest::scalar(named).toString(), expected);
+            QCOMPARE(number("SELECT COUNT(*) FROM products"), m_server.rowCount("products"));
         }
         QCOMPARE(number("SELECT COUNT(*) FROM brands"), m_server.rowCount("brands"));
     }
