@@ -326,6 +326,7 @@ bool stash(bool copyPending, bool sameServer, QString *error)
             parked = parked && run(QStringLiteral("COMMIT"), {}, &failure);
             if (!parked)
                 rollback();
+            LocalChanges::placeMoved(parked);
         }
         if (!parked) {
             qWarning() << "CarriedChanges::stash: the stand-ins could not be moved aside:" << failure;

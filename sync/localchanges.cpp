@@ -38,6 +38,10 @@ constexpr int kSharedBit = 62;
 QList<QPair<QString, QString>> referencesTo(const QString &target, const QString &targetKey, const QString &table,
                                             const QStringList &columns);
 
+// The device's location as the last resolveClashes (or dropStandIns) on
+// this thread moved it; placeMoved applies it.
+qint64 &movedPlace();
+
 std::atomic<int> g_author{0};
 std::atomic<bool> g_authorUnstored{false}; // the record holds another author than g_author
 
@@ -1042,6 +1046,9 @@ bool parkStandIn(sqlite3 *handle, const QString &table, qint64 key, QString *err
         && !step(handle, QStringLiteral("UPDATE interactionproducts SET interaction_id=? WHERE interaction_id=?"),
                  {parked, key}, error))
         return false;
+    // The device's own place follows it (placeMoved).
+    if (table == QLatin1String("locations") && key == SessionState::locationId())
+        movedPlace() = parked;
     qDebug() << "LocalChanges: stand-in" << table << key << "waits for its server copy as" << parked;
     return true;
 }
@@ -1108,6 +1115,8 @@ bool takeCopy(sqlite3 *handle, const QString &table, qint64 parked, qint64 copy,
         || !step(handle, QStringLiteral("DELETE FROM ravel_localstandins WHERE tablename=%1 AND rowkey=?").arg(name),
                  {parked}, error))
         return false;
+    if (table == QLatin1String("locations") && (movedPlace() == parked || SessionState::locationId() == parked))
+        movedPlace() = copy;
     qDebug() << "LocalChanges: stand-in" << table << parked << "is the server's row" << copy
              << (changed ? "and goes up on it" : "");
     return true;
@@ -1626,7 +1635,6 @@ bool mergeServerRows(sqlite3 *handle, QString *error)
 } // namespace
 
 namespace {
-// The device's location moved by the last resolveClashes on this thread.
 qint64 &movedPlace()
 {
     thread_local qint64 place = 0;
@@ -1665,7 +1673,8 @@ bool moveClashingRows(sqlite3 *handle, QString *error)
     sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
     // All of it or nothing: a row never parts from its entry.
     bool ok = step(handle, QStringLiteral("SAVEPOINT ravel_clashes"), {}, error);
-    qint64 place = SessionState::locationId();
+    // Where a stand-in moved aside in the same transaction left it.
+    qint64 place = movedPlace() != 0 ? movedPlace() : SessionState::locationId();
     for (const Clash &clash : qAsConst(clashes)) {
         if (!ok)
             break;

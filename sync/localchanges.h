@@ -110,7 +110,8 @@ QHash<QString, QSet<qint64>> standIns(bool *ok = nullptr, bool *waiting = nullpt
 // As a download starts: deletes the stand-ins that go (the server's copies
 // come with it) and moves those that wait for their copies out of the way of
 // the server's rows, under keys no server row takes. Default connection,
-// inside the caller's transaction, while applying (setApplying).
+// inside the caller's transaction, while applying (setApplying); the
+// device's location follows once it has committed (placeMoved).
 bool dropStandIns(QString *error = nullptr);
 
 // While the synchronisation applies the server's statements on `handle`
@@ -142,8 +143,8 @@ bool takeHeldBack();
 bool resolveClashes(sqlite3 *handle, QString *error = nullptr);
 // The same on the default connection.
 bool resolveClashes(QString *error = nullptr);
-// After the batch: when it committed and a moved row was the device's
-// location, the device's location follows it.
+// After the batch (or dropStandIns): when it committed and a moved row was
+// the device's location, the device's location follows it.
 void placeMoved(bool committed);
 
 // SQL that holds when the values `a` and `b` (SQL expressions) are the same

@@ -2059,6 +2059,7 @@ bool RavelSyncController::processSyncStart(const QJsonObject &reply)
                 return dropped;
             },
             &error);
+        LocalChanges::placeMoved(dropped);
         if (!dropped) {
             fail(QStringLiteral("Database Error: ") + error);
             return false;
