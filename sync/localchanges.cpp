@@ -1738,7 +1738,7 @@ bool resolveClashes(sqlite3 *handle, QString *error)
 void placeMoved(bool committed)
 {
     const qint64 place = std::exchange(movedPlace(), 0);
-    if (committed && place > 0) {
+    if (committed && place != 0) {
         SessionState::setLocationId(int(place));
         SettingsStore::write(QStringLiteral("location_id"), int(place));
     }

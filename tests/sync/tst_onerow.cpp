@@ -329,6 +329,56 @@ private slots:
         QCOMPARE(number("SELECT COUNT(*) FROM brands"), m_server.rowCount("brands"));
     }
 
+    // The device's place is a new location of the upload whose download
+    // failed; the server gave it another key. Edited before the next sync,
+    // the location goes up on the server's copy, and the device's place
+    // follows the copy.
+    void placeIsAStandIn()
+    {
+        RavelSyncController c;
+        freshDevice(c);
+        const qint64 place = number("SELECT MAX(location_id) FROM locations") + 1;
+        QVERIFY(m_server.storeExec("UPDATE sqlite_sequence SET seq=seq+50 WHERE name='locations'"));
+        QVERIFY(exec(QStringLiteral("INSERT INTO locations (location_id, title, created, modified) VALUES "
+                                    "(%1, 'Stand-in place', '%2', '%2')")
+                         .arg(place)
+                         .arg(at(2))));
+        store().setValue("location_id", place);
+        store().setValue("device_id", c.device_id());
+        m_app->loadSettings();
+        m_app->setUser_id(c.user_id());
+        QVERIFY(m_app->validateDevice());
+        c.setLocation_id(int(place));
+
+        const QMetaObject::Connection cut =
+            connect(&c, &RavelSyncController::uploadMessageTotalChanged, this, [this](int total) {
+                if (total == 0)
+                    m_proxy.arm("POST /syncapi/syncdata/", 0);
+            });
+        QVERIFY(run(c, "syncupload"));
+        disconnect(cut);
+        QVERIFY(!c.lastOperationSucceeded());
+        const int serverPlace = serverCount("SELECT location_id FROM locations WHERE title='Stand-in place'");
+        QVERIFY(serverPlace > place);
+        QCOMPARE(SessionState::locationId(), int(place));
+
+        QVERIFY(exec(QStringLiteral("UPDATE locations SET title='Stand-in place, edited', modified='%1' WHERE "
+                                    "location_id=%2")
+                         .arg(at(0))
+                         .arg(place)));
+        for (int sync = 0; sync < 2; ++sync) {
+            QVERIFY(run(c, "syncupload"));
+            QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
+        }
+        QCOMPARE(c.unsentCount(), 0);
+        const QString edited = "SELECT location_id FROM locations WHERE title='Stand-in place, edited'";
+        QCOMPARE(serverCount(edited), serverPlace);
+        QCOMPARE(number(edited), qint64(serverPlace));
+        QCOMPARE(number("SELECT COUNT(*) FROM locations"), m_server.rowCount("locations"));
+        QCOMPARE(SessionState::locationId(), serverPlace);
+        QVERIFY(m_app->validateDevice());
+    }
+
     // Another device's new row takes a key on the server that this device
     // gives its own new row too. This device's upload either stores its row
     // (under another key) and loses the answer to that page, or is refused
