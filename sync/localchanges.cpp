@@ -560,6 +560,12 @@ namespace {
 // its copy tells, so both wait until a download brings it (takeCopies).
 QString awaitingCopies(const QString &table)
 {
+    // Nothing to leave out while there is no stand-in at all.
+    {
+        QSqlQuery any(QSqlDatabase::database());
+        if (any.exec(QStringLiteral("SELECT 1 FROM ravel_localstandins LIMIT 1")) && !any.next())
+            return QString();
+    }
     QString sql = QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM ravel_localstandins s WHERE s.tablename=c.tablename "
                                  "AND s.rowkey=c.rowkey)");
     const auto naming = [](const QString &row, const QString &other) {
