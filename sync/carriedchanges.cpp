@@ -312,6 +312,29 @@ bool stash(bool copyPending, bool sameServer, QString *error)
     }
     if (!tableExists(QStringLiteral("main"), QStringLiteral("ravel_localchanges")))
         return true;
+    // Stand-ins changed or named since go out of the way of the server's
+    // rows first, as a download would move them, and wait for their copies
+    // in the fresh copy (LocalChanges::resolveClashes); the others go with
+    // the old rows.
+    {
+        QString failure;
+        bool parked = transaction(&failure);
+        if (parked) {
+            LocalChanges::setApplying(true);
+            parked = LocalChanges::dropStandIns(&failure);
+            LocalChanges::setApplying(false);
+            parked = parked && run(QStringLiteral("COMMIT"), {}, &failure);
+            if (!parked)
+                rollback();
+            LocalChanges::placeMoved(parked);
+        }
+        if (!parked) {
+            qWarning() << "CarriedChanges::stash: the stand-ins could not be moved aside:" << failure;
+            if (error)
+                *error = failure;
+            return false;
+        }
+    }
     QStringList tables;
     {
         QSqlQuery q(QSqlDatabase::database());
@@ -346,6 +369,11 @@ bool stash(bool copyPending, bool sameServer, QString *error)
                      &failure)
               && run(QStringLiteral("INSERT INTO %1.origin (sameserver, client) VALUES (?, ?)").arg(kSchema),
                      {sameServer ? 1 : 0, clientOf(QStringLiteral("main"))}, &failure);
+    if (ok && tableExists(QStringLiteral("main"), QStringLiteral("ravel_localstandins")))
+        ok = run(QStringLiteral("CREATE TABLE %1.standins AS SELECT tablename, rowkey, serverrow FROM "
+                                "main.ravel_localstandins WHERE rowkey<0")
+                     .arg(kSchema),
+                 {}, &failure);
     int carried = 0;
     for (const QString &table : qAsConst(tables)) {
         if (!ok)
@@ -490,12 +518,23 @@ bool restore(int deviceId, QString *error, int *restored, QString *notice)
             ++leftOut;
         } else if (ok && change > 0) {
             ++made;
+            // A stand-in waiting for its copy keeps the columns it changed.
+            if (e.key < 0)
+                ok = run(QStringLiteral("UPDATE ravel_localchanges SET inserted=0, changedcolumns=? WHERE change_id=?"),
+                         {e.changed, change}, &failure);
             if (!e.reason.isEmpty())
                 setAside.append({change, e.reason});
         }
         ok = ok && run(QStringLiteral("RELEASE ravel_carry_row"), {}, &failure);
     }
+    // The stand-ins waiting for their copies wait on, here in the fresh
+    // copy, which holds the copies.
     ok = ok && run(QStringLiteral("UPDATE ravel_localstate SET user_id=? WHERE state_id=1"), {user}, &failure)
+         && (!tableExists(kSchema, QStringLiteral("standins"))
+             || run(QStringLiteral("INSERT OR REPLACE INTO ravel_localstandins (tablename, rowkey, serverrow) SELECT "
+                                   "tablename, rowkey, serverrow FROM %1.standins")
+                        .arg(kSchema),
+                    {}, &failure))
          && LocalChanges::resolveClashes(&failure);
     for (const auto &entry : qAsConst(setAside)) {
         // By change number: resolveClashes may have moved the row.

@@ -35,12 +35,29 @@ const char *kHoldBack = "UPDATE ravel_localstate SET heldback=1 WHERE state_id=1
 // Columns from this index on share the last bit of an entry's changed columns.
 constexpr int kSharedBit = 62;
 
+QList<QPair<QString, QString>> referencesTo(const QString &target, const QString &targetKey, const QString &table,
+                                            const QStringList &columns);
+
+// The device's location as the last resolveClashes (or dropStandIns) on
+// this thread moved it; placeMoved applies it.
+qint64 &movedPlace();
+
 std::atomic<int> g_author{0};
 std::atomic<bool> g_authorUnstored{false}; // the record holds another author than g_author
 
 QString literal(const QString &text)
 {
     return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'');
+}
+
+// A row of `table` (alias `alias`) as one text of SQL literals, in
+// SyncDatabase::columns order: "SELECT " before it gives the values back.
+QString rowText(const QString &table, const QString &alias)
+{
+    QStringList values;
+    for (const QString &c : SyncDatabase::columns(table))
+        values << QStringLiteral("quote(%1.%2)").arg(alias, SyncDatabase::quoted(c));
+    return values.isEmpty() ? QStringLiteral("NULL") : values.join(QLatin1String("||','||"));
 }
 
 QString triggerName(const QString &table, const char *suffix)
@@ -280,8 +297,12 @@ bool upgrade(QSqlDatabase &db, QString *error)
             *columns << q.value(1).toString();
         return true;
     };
-    QStringList changes, state;
-    if (!columnsOf(kChanges, &changes) || !columnsOf(kState, &state))
+    QStringList changes, state, standIns;
+    if (!columnsOf(kChanges, &changes) || !columnsOf(kState, &state) || !columnsOf(kStandIns, &standIns))
+        return false;
+    // A stand-in marked by an earlier build is known by its row as it is.
+    if (!hasColumn(standIns, "serverrow")
+        && !exec(db, QStringLiteral("ALTER TABLE ravel_localstandins ADD COLUMN serverrow TEXT"), {}, error))
         return false;
     QStringList missing;
     if (!hasColumn(changes, "inserted"))
@@ -395,7 +416,7 @@ bool ensure(const QString &seedSince, QString *error)
                       {}, &failure)
               && exec(db,
                       QStringLiteral("CREATE TABLE IF NOT EXISTS ravel_localstandins (tablename TEXT NOT NULL, "
-                                     "rowkey INTEGER NOT NULL, UNIQUE (tablename, rowkey))"),
+                                     "rowkey INTEGER NOT NULL, serverrow TEXT, UNIQUE (tablename, rowkey))"),
                       {}, &failure)
               && upgrade(db, &failure)
               && exec(db, QStringLiteral("INSERT OR IGNORE INTO ravel_localstate (state_id) VALUES (1)"), {}, &failure)
@@ -532,21 +553,66 @@ int count(int userId, bool others)
     return q.value(0).toInt();
 }
 
+namespace {
+
+// Leaves out of an upload (c: the entry, r: the row of `table`) a stand-in
+// and a row that names one: the server holds the stand-in under a key only
+// its copy tells, so both wait until a download brings it (takeCopies).
+QString awaitingCopies(const QString &table)
+{
+    // Nothing to leave out while there is no stand-in at all.
+    {
+        QSqlQuery any(QSqlDatabase::database());
+        if (any.exec(QStringLiteral("SELECT 1 FROM ravel_localstandins LIMIT 1")) && !any.next())
+            return QString();
+    }
+    QString sql = QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM ravel_localstandins s WHERE s.tablename=c.tablename "
+                                 "AND s.rowkey=c.rowkey)");
+    const auto naming = [](const QString &row, const QString &other) {
+        QString out;
+        const QStringList columns = SyncDatabase::columns(other);
+        for (const QString &target : trackedTables()) {
+            for (const auto &ref : referencesTo(target, SyncDatabase::keyColumn(target), other, columns))
+                out += QStringLiteral(" OR EXISTS (SELECT 1 FROM ravel_localstandins s WHERE s.tablename=%1 AND "
+                                      "s.rowkey=%2.%3%4)")
+                           .arg(literal(target), row, SyncDatabase::quoted(ref.first),
+                                ref.second.isEmpty() ? QString() : QStringLiteral(" AND %1.%2").arg(row, ref.second));
+        }
+        return out;
+    };
+    const QString own = naming(QStringLiteral("r"), table);
+    if (!own.isEmpty())
+        sql += QStringLiteral(" AND NOT (0%1)").arg(own);
+    // An interaction goes with its products.
+    if (table == QLatin1String("interactions")) {
+        const QString products = naming(QStringLiteral("p"), QStringLiteral("interactionproducts"));
+        if (!products.isEmpty())
+            sql += QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM interactionproducts p WHERE "
+                                  "p.interaction_id=r.interaction_id AND (0%1))")
+                       .arg(products);
+    }
+    return sql;
+}
+
+} // namespace
+
 QString pageSql(const QString &table)
 {
     return QStringLiteral("SELECT c.change_id AS ravel_change_id, r.* FROM ravel_localchanges c JOIN %1 r ON r.%2=c.rowkey "
                           "WHERE c.tablename=%3 AND c.author IN (0, ?) AND c.change_id<=? AND c.rowkey>? "
-                          "AND c.change_id NOT IN (SELECT change_id FROM ravel_localsetaside) "
+                          "AND c.change_id NOT IN (SELECT change_id FROM ravel_localsetaside)%4 "
                           "ORDER BY c.rowkey LIMIT ?")
-        .arg(SyncDatabase::quoted(table), SyncDatabase::quoted(SyncDatabase::keyColumn(table)), literal(table));
+        .arg(SyncDatabase::quoted(table), SyncDatabase::quoted(SyncDatabase::keyColumn(table)), literal(table),
+             awaitingCopies(table));
 }
 
 QString countSql(const QString &table)
 {
     return QStringLiteral("SELECT COUNT(*) FROM ravel_localchanges c JOIN %1 r ON r.%2=c.rowkey "
                           "WHERE c.tablename=%3 AND c.author IN (0, ?) AND c.change_id<=? "
-                          "AND c.change_id NOT IN (SELECT change_id FROM ravel_localsetaside)")
-        .arg(SyncDatabase::quoted(table), SyncDatabase::quoted(SyncDatabase::keyColumn(table)), literal(table));
+                          "AND c.change_id NOT IN (SELECT change_id FROM ravel_localsetaside)%4")
+        .arg(SyncDatabase::quoted(table), SyncDatabase::quoted(SyncDatabase::keyColumn(table)), literal(table),
+             awaitingCopies(table));
 }
 
 qint64 changeOf(const QString &table, qint64 key)
@@ -643,58 +709,13 @@ bool markStandIns(const QString &table, const QList<qint64> &keys, QString *erro
     if (keys.isEmpty())
         return true;
     QSqlDatabase db = QSqlDatabase::database();
+    const QString key = SyncDatabase::quoted(SyncDatabase::keyColumn(table));
+    // The row as the server took it: how its copy is known under any key.
     return exec(db,
-                QStringLiteral("INSERT OR IGNORE INTO ravel_localstandins (tablename, rowkey) SELECT ?, value FROM "
-                               "json_each(?)"),
+                QStringLiteral("INSERT OR REPLACE INTO ravel_localstandins (tablename, rowkey, serverrow) SELECT ?, "
+                               "r.%1, %2 FROM %3 r WHERE r.%1 IN (SELECT value FROM json_each(?))")
+                    .arg(key, rowText(table, QStringLiteral("r")), SyncDatabase::quoted(table)),
                 {table, SyncDatabase::keyArray(keys)}, error);
-}
-
-QHash<QString, QSet<qint64>> standIns(bool *ok)
-{
-    QHash<QString, QSet<qint64>> out;
-    QSqlQuery q(QSqlDatabase::database());
-    // A row changed here since is the user's: it stays and goes up.
-    const bool read = q.exec(QStringLiteral("SELECT s.tablename, s.rowkey FROM ravel_localstandins s WHERE NOT "
-                                            "EXISTS (SELECT 1 FROM ravel_localchanges c WHERE c.tablename=s.tablename "
-                                            "AND c.rowkey=s.rowkey)"));
-    while (read && q.next()) {
-        const QString table = q.value(0).toString();
-        // Names from the record, which only the synchronisation writes.
-        if (trackedTables().contains(table))
-            out[table].insert(q.value(1).toLongLong());
-    }
-    if (ok) {
-        QSqlDatabase db = QSqlDatabase::database();
-        *ok = read || !tableExists(db, QLatin1String(kStandIns));
-    }
-    return out;
-}
-
-bool dropStandIns(QString *error)
-{
-    bool read = true;
-    const QHash<QString, QSet<qint64>> rows = standIns(&read);
-    if (!read) {
-        if (error)
-            *error = QStringLiteral("the rows put back could not be read");
-        return false;
-    }
-    QSqlDatabase db = QSqlDatabase::database();
-    for (auto it = rows.constBegin(); it != rows.constEnd(); ++it) {
-        const QString ids = SyncDatabase::keyArray(it.value());
-        if (!exec(db,
-                  QStringLiteral("DELETE FROM %1 WHERE %2 IN (SELECT value FROM json_each(?))")
-                      .arg(SyncDatabase::quoted(it.key()), SyncDatabase::quoted(SyncDatabase::keyColumn(it.key()))),
-                  {ids}, error))
-            return false;
-        if (it.key() == QLatin1String("interactions")
-            && !exec(db, QStringLiteral("DELETE FROM interactionproducts WHERE interaction_id IN (SELECT value FROM "
-                                        "json_each(?))"),
-                     {ids}, error))
-            return false;
-    }
-    return !tableExists(db, QLatin1String(kStandIns))
-           || exec(db, QStringLiteral("DELETE FROM ravel_localstandins"), {}, error);
 }
 
 bool acknowledgeInserts(const QString &table, const QList<qint64> &keys, QString *error)
@@ -857,20 +878,12 @@ QList<QPair<QString, QString>> referencesTo(const QString &target, const QString
     return out;
 }
 
-// Moves the local insert `key` of `table` to a free key, with its entry
-// (author and change number kept) and the unsent local rows that refer to
-// it; returns the new key, 0 on failure. Runs with the triggers off.
-qint64 moveLocalRow(sqlite3 *handle, const QString &table, qint64 key, QString *error)
+// Points the unsent local rows that refer to row `from` of `table` at row
+// `to` (only rows with unsent changes can refer to a row the server never
+// had). Runs with the triggers off.
+bool repointReferrers(sqlite3 *handle, const QString &table, qint64 from, qint64 to, QString *error)
 {
     const QString keyColumn = SyncDatabase::keyColumn(table);
-    const QString t = SyncDatabase::quoted(table);
-    const QString k = SyncDatabase::quoted(keyColumn);
-    const qint64 moved =
-        number(handle, QStringLiteral("SELECT MAX(IFNULL(MAX(%1), 0), ?) + 1 FROM %2").arg(k, t), {key});
-    if (moved <= key || !step(handle, QStringLiteral("UPDATE %1 SET %2=? WHERE %2=?").arg(t, k), {moved, key}, error))
-        return 0;
-
-    // Only rows with unsent changes can refer to a row the server never had.
     QStringList tables = trackedTables();
     tables << QStringLiteral("interactionproducts");
     for (const QString &other : qAsConst(tables)) {
@@ -887,10 +900,26 @@ qint64 moveLocalRow(sqlite3 *handle, const QString &table, qint64 key, QString *
             const QString sql = QStringLiteral("UPDATE %1 SET %2=? WHERE %2=? AND %3%4")
                                     .arg(SyncDatabase::quoted(other), c, unsent,
                                          ref.second.isEmpty() ? QString() : QStringLiteral(" AND ") + ref.second);
-            if (!step(handle, sql, {moved, key}, error))
-                return 0;
+            if (!step(handle, sql, {to, from}, error))
+                return false;
         }
     }
+    return true;
+}
+
+// Moves the local insert `key` of `table` to a free key, with its entry
+// (author and change number kept) and the unsent local rows that refer to
+// it; returns the new key, 0 on failure. Runs with the triggers off.
+qint64 moveLocalRow(sqlite3 *handle, const QString &table, qint64 key, QString *error)
+{
+    const QString t = SyncDatabase::quoted(table);
+    const QString k = SyncDatabase::quoted(SyncDatabase::keyColumn(table));
+    const qint64 moved =
+        number(handle, QStringLiteral("SELECT MAX(IFNULL(MAX(%1), 0), ?) + 1 FROM %2").arg(k, t), {key});
+    if (moved <= key || !step(handle, QStringLiteral("UPDATE %1 SET %2=? WHERE %2=?").arg(t, k), {moved, key}, error))
+        return 0;
+    if (!repointReferrers(handle, table, key, moved, error))
+        return 0;
     // The entry last: an interaction's products go by it.
     if (!step(handle, QStringLiteral("UPDATE ravel_localchanges SET rowkey=? WHERE tablename=%1 AND rowkey=?")
                           .arg(literal(table)),
@@ -899,7 +928,497 @@ qint64 moveLocalRow(sqlite3 *handle, const QString &table, qint64 key, QString *
     return moved;
 }
 
+// The stand-ins an unsent row names (an interaction by its products),
+// looked for from the entries, which are few.
+bool namedStandIns(sqlite3 *handle, QSet<RowKey> *out, QString *error)
+{
+    QStringList targets;
+    {
+        sqlite3_stmt *stmt = nullptr;
+        if (sqlite3_prepare_v2(handle, "SELECT DISTINCT tablename FROM ravel_localstandins", -1, &stmt, nullptr)
+            != SQLITE_OK) {
+            sqlite3_finalize(stmt);
+            return true; // no record here
+        }
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            targets << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+        sqlite3_finalize(stmt);
+    }
+    QStringList tables = trackedTables();
+    tables << QStringLiteral("interactionproducts");
+    for (const QString &target : qAsConst(targets)) {
+        // Names from the record, which only the synchronisation writes.
+        if (!trackedTables().contains(target))
+            continue;
+        for (const QString &other : qAsConst(tables)) {
+            const QStringList columns = SyncDatabase::columns(other);
+            if (columns.isEmpty())
+                continue;
+            const bool products = other == QLatin1String("interactionproducts");
+            const QString owner = products ? QStringLiteral("interactions") : other;
+            const QString ownerKey = products ? QStringLiteral("interaction_id") : SyncDatabase::keyColumn(other);
+            for (const auto &ref : referencesTo(target, SyncDatabase::keyColumn(target), other, columns)) {
+                const QString sql =
+                    QStringLiteral("SELECT DISTINCT r.%1 FROM ravel_localchanges e JOIN %2 r ON r.%3=e.rowkey WHERE "
+                                   "e.tablename=%4 AND r.%1 IN (SELECT rowkey FROM ravel_localstandins WHERE "
+                                   "tablename=%5)%6")
+                        .arg(SyncDatabase::quoted(ref.first), SyncDatabase::quoted(other),
+                             SyncDatabase::quoted(ownerKey), literal(owner), literal(target),
+                             ref.second.isEmpty() ? QString() : QStringLiteral(" AND r.") + ref.second);
+                sqlite3_stmt *stmt = nullptr;
+                int rc = sqlite3_prepare_v2(handle, sql.toUtf8().constData(), -1, &stmt, nullptr);
+                while (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+                    out->insert({target, sqlite3_column_int64(stmt, 0)});
+                    rc = SQLITE_OK;
+                }
+                sqlite3_finalize(stmt);
+                if (rc != SQLITE_DONE) {
+                    if (error)
+                        *error = QString::fromUtf8(sqlite3_errmsg(handle)) + QStringLiteral(" (") + sql.left(200)
+                                 + QLatin1Char(')');
+                    return false;
+                }
+            }
+        }
+    }
+    return true;
+}
+
+// The stand-ins under their local keys: each with whether it waits for its
+// copy (changed here since, or named by an unsent row) or may simply go.
+bool localStandIns(sqlite3 *handle, QHash<RowKey, bool> *out, QString *error)
+{
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(handle,
+                           "SELECT s.tablename, s.rowkey, EXISTS (SELECT 1 FROM ravel_localchanges c WHERE "
+                           "c.tablename=s.tablename AND c.rowkey=s.rowkey) FROM ravel_localstandins s WHERE s.rowkey>0",
+                           -1, &stmt, nullptr)
+        != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        return true; // no record here
+    }
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        const QString table = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+        if (trackedTables().contains(table))
+            out->insert({table, sqlite3_column_int64(stmt, 1)}, sqlite3_column_int(stmt, 2) != 0);
+    }
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_DONE) {
+        if (error)
+            *error = QString::fromUtf8(sqlite3_errmsg(handle));
+        return false;
+    }
+    QSet<RowKey> named;
+    if (!namedStandIns(handle, &named, error))
+        return false;
+    // A stand-in that waits waits with the stand-ins it names: its copy
+    // names their copies, known only once they are found.
+    QList<RowKey> from;
+    {
+        sqlite3_stmt *parked = nullptr;
+        if (sqlite3_prepare_v2(handle, "SELECT tablename, rowkey FROM ravel_localstandins WHERE rowkey<0", -1, &parked,
+                               nullptr)
+            == SQLITE_OK) {
+            while (sqlite3_step(parked) == SQLITE_ROW)
+                from << RowKey{QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(parked, 0))),
+                               sqlite3_column_int64(parked, 1)};
+        }
+        sqlite3_finalize(parked);
+    }
+    for (auto it = out->begin(); it != out->end(); ++it) {
+        it.value() = it.value() || named.contains(it.key());
+        if (it.value())
+            from << it.key();
+    }
+    QSet<QString> targets;
+    for (auto it = out->constBegin(); it != out->constEnd(); ++it)
+        targets.insert(it.key().first);
+    while (!from.isEmpty()) {
+        const RowKey row = from.takeFirst();
+        if (!trackedTables().contains(row.first))
+            continue;
+        const QStringList columns = SyncDatabase::columns(row.first);
+        for (const QString &target : qAsConst(targets)) {
+            for (const auto &ref : referencesTo(target, SyncDatabase::keyColumn(target), row.first, columns)) {
+                const qint64 key = number(handle,
+                                          QStringLiteral("SELECT IFNULL((SELECT r.%1 FROM %2 r WHERE r.%3=?%4), 0)")
+                                              .arg(SyncDatabase::quoted(ref.first), SyncDatabase::quoted(row.first),
+                                                   SyncDatabase::quoted(SyncDatabase::keyColumn(row.first)),
+                                                   ref.second.isEmpty() ? QString()
+                                                                        : QStringLiteral(" AND r.") + ref.second),
+                                          {row.second});
+                const auto found = out->find({target, key});
+                if (key > 0 && found != out->end() && !found.value()) {
+                    found.value() = true;
+                    from << found.key();
+                }
+            }
+        }
+    }
+    return true;
+}
+
+// Moves the stand-in `key` of `table` to a key below any the server gives,
+// with its entry, what giving its change up returns to and the unsent rows
+// that name it: a server row may come under its local key meanwhile.
+// Runs with the triggers off.
+bool parkStandIn(sqlite3 *handle, const QString &table, qint64 key, QString *error)
+{
+    const QString t = SyncDatabase::quoted(table);
+    const QString k = SyncDatabase::quoted(SyncDatabase::keyColumn(table));
+    const qint64 parked = number(handle, QStringLiteral("SELECT MIN(IFNULL(MIN(%1), 0), 0) - 1 FROM %2").arg(k, t), {});
+    if (parked >= 0 || !step(handle, QStringLiteral("UPDATE %1 SET %2=? WHERE %2=?").arg(t, k), {parked, key}, error)
+        || !repointReferrers(handle, table, key, parked, error))
+        return false;
+    for (const char *record : {"ravel_localchanges", "ravel_localoriginals", "ravel_localsetaside", "ravel_localstandins"}) {
+        if (!step(handle,
+                  QStringLiteral("UPDATE %1 SET rowkey=? WHERE tablename=%2 AND rowkey=?")
+                      .arg(QLatin1String(record), literal(table)),
+                  {parked, key}, error))
+            return false;
+    }
+    if (table == QLatin1String("interactions")
+        && !step(handle, QStringLiteral("UPDATE interactionproducts SET interaction_id=? WHERE interaction_id=?"),
+                 {parked, key}, error))
+        return false;
+    // The device's own place follows it (placeMoved).
+    if (table == QLatin1String("locations") && key == SessionState::locationId())
+        movedPlace() = parked;
+    qDebug() << "LocalChanges: stand-in" << table << key << "waits for its server copy as" << parked;
+    return true;
+}
+
+// The stand-in `parked` of `table` meets its server copy `copy`: its change
+// goes onto the copy, with its entry, and the unsent rows that name it name
+// the copy; the stand-in goes. Runs with the triggers off.
+bool takeCopy(sqlite3 *handle, const QString &table, qint64 parked, qint64 copy, QString *error)
+{
+    const QString t = SyncDatabase::quoted(table);
+    const QString k = SyncDatabase::quoted(SyncDatabase::keyColumn(table));
+    const QString name = literal(table);
+    const bool interaction = table == QLatin1String("interactions");
+    bool changed = false;
+    const qint64 columnsChanged =
+        number(handle,
+               QStringLiteral("SELECT IFNULL((SELECT changedcolumns FROM ravel_localchanges WHERE tablename=%1 AND "
+                              "rowkey=?), 0)")
+                   .arg(name),
+               {parked});
+    changed = number(handle, QStringLiteral("SELECT EXISTS (SELECT 1 FROM ravel_localchanges WHERE tablename=%1 AND "
+                                            "rowkey=?)")
+                                 .arg(name),
+                     {parked})
+              != 0;
+    if (changed) {
+        const QStringList columns = SyncDatabase::columns(table);
+        QStringList written;
+        for (int i = 0; i < columns.size(); ++i) {
+            if (columns.at(i).compare(SyncDatabase::keyColumn(table), Qt::CaseInsensitive) != 0
+                && (columnsChanged == -1 || ((columnsChanged >> columnBit(i)) & 1)))
+                written << SyncDatabase::quoted(columns.at(i));
+        }
+        // Giving the change up returns to the copy as the server has it.
+        if (!step(handle,
+                  QStringLiteral("INSERT OR REPLACE INTO ravel_localoriginals (tablename, rowkey, serverrow) SELECT "
+                                 "%1, ?, %2 FROM %3 r WHERE r.%4=?")
+                      .arg(name, rowText(table, QStringLiteral("r")), t, k),
+                  {copy, copy}, error)
+            || !step(handle, QStringLiteral("DELETE FROM ravel_localoriginals WHERE tablename=%1 AND rowkey=?").arg(name),
+                     {parked}, error)
+            || (!written.isEmpty()
+                && !step(handle,
+                         QStringLiteral("UPDATE %1 SET (%2)=(SELECT %2 FROM %1 WHERE %3=?) WHERE %3=?")
+                             .arg(t, written.join(QLatin1Char(',')), k),
+                         {parked, copy}, error))
+            || !step(handle,
+                     QStringLiteral("UPDATE ravel_localchanges SET rowkey=?, inserted=0 WHERE tablename=%1 AND rowkey=?")
+                         .arg(name),
+                     {copy, parked}, error)
+            || !step(handle, QStringLiteral("UPDATE ravel_localsetaside SET rowkey=? WHERE tablename=%1 AND rowkey=?")
+                                 .arg(name),
+                     {copy, parked}, error))
+            return false;
+        if (interaction
+            && (!step(handle, QStringLiteral("DELETE FROM interactionproducts WHERE interaction_id=?"), {copy}, error)
+                || !step(handle, QStringLiteral("UPDATE interactionproducts SET interaction_id=? WHERE interaction_id=?"),
+                         {copy, parked}, error)))
+            return false;
+    }
+    if ((interaction && !step(handle, QStringLiteral("DELETE FROM interactionproducts WHERE interaction_id=?"), {parked}, error))
+        || !repointReferrers(handle, table, parked, copy, error)
+        || !step(handle, QStringLiteral("DELETE FROM %1 WHERE %2=?").arg(t, k), {parked}, error)
+        || !step(handle, QStringLiteral("DELETE FROM ravel_localstandins WHERE tablename=%1 AND rowkey=?").arg(name),
+                 {parked}, error))
+        return false;
+    if (table == QLatin1String("locations") && (movedPlace() == parked || SessionState::locationId() == parked))
+        movedPlace() = copy;
+    qDebug() << "LocalChanges: stand-in" << table << parked << "is the server's row" << copy
+             << (changed ? "and goes up on it" : "");
+    return true;
+}
+
+// The stand-in that was row `from` of `table` when the server took it is
+// the server's row `to`: the stand-ins still waiting that named it name `to`
+// in what the server holds of them, as the server put it there.
+bool renameInServerRows(sqlite3 *handle, const QString &table, qint64 from, qint64 to, QString *error)
+{
+    if (from == 0 || from == to)
+        return true;
+    struct Named {
+        QString table;
+        qint64 key;
+        QByteArray serverRow;
+    };
+    QVector<Named> named;
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(handle, "SELECT tablename, rowkey, serverrow FROM ravel_localstandins WHERE rowkey<0 AND "
+                                   "serverrow IS NOT NULL",
+                           -1, &stmt, nullptr)
+        != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        return true;
+    }
+    while (sqlite3_step(stmt) == SQLITE_ROW)
+        named.append({QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0))),
+                      sqlite3_column_int64(stmt, 1),
+                      QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 2)))});
+    sqlite3_finalize(stmt);
+    for (const Named &n : qAsConst(named)) {
+        if (!trackedTables().contains(n.table))
+            continue;
+        const QStringList columns = SyncDatabase::columns(n.table);
+        QSet<int> refs;
+        for (const auto &ref : referencesTo(table, SyncDatabase::keyColumn(table), n.table, columns)) {
+            if (ref.second.isEmpty())
+                refs.insert(columns.indexOf(ref.first));
+        }
+        if (refs.isEmpty())
+            continue;
+        sqlite3_stmt *values = nullptr;
+        if (sqlite3_prepare_v2(handle, QByteArray("SELECT " + n.serverRow).constData(), -1, &values, nullptr) != SQLITE_OK
+            || sqlite3_column_count(values) != columns.size() || sqlite3_step(values) != SQLITE_ROW) {
+            sqlite3_finalize(values);
+            continue;
+        }
+        bool renamed = false;
+        for (const int i : qAsConst(refs))
+            renamed = renamed || (i >= 0 && sqlite3_column_type(values, i) == SQLITE_INTEGER
+                                  && sqlite3_column_int64(values, i) == from);
+        if (!renamed) {
+            sqlite3_finalize(values);
+            continue;
+        }
+        QStringList quoted;
+        for (int i = 0; i < columns.size(); ++i)
+            quoted << QStringLiteral("quote(?%1)").arg(i + 1);
+        sqlite3_stmt *text = nullptr;
+        int rc = sqlite3_prepare_v2(handle,
+                                    QStringLiteral("UPDATE ravel_localstandins SET serverrow=%1 WHERE tablename=?%2 AND "
+                                                   "rowkey=?%3")
+                                        .arg(quoted.join(QLatin1String("||','||")))
+                                        .arg(columns.size() + 1)
+                                        .arg(columns.size() + 2)
+                                        .toUtf8()
+                                        .constData(),
+                                    -1, &text, nullptr);
+        for (int i = 0; rc == SQLITE_OK && i < columns.size(); ++i) {
+            if (refs.contains(i) && sqlite3_column_type(values, i) == SQLITE_INTEGER
+                && sqlite3_column_int64(values, i) == from)
+                rc = sqlite3_bind_int64(text, i + 1, to);
+            else
+                rc = sqlite3_bind_value(text, i + 1, sqlite3_column_value(values, i));
+        }
+        const QByteArray name = n.table.toUtf8();
+        if (rc == SQLITE_OK)
+            rc = sqlite3_bind_text(text, columns.size() + 1, name.constData(), name.size(), SQLITE_TRANSIENT);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_bind_int64(text, columns.size() + 2, n.key);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_step(text) == SQLITE_DONE ? SQLITE_OK : SQLITE_ERROR;
+        if (rc != SQLITE_OK && error)
+            *error = QString::fromUtf8(sqlite3_errmsg(handle));
+        sqlite3_finalize(text);
+        sqlite3_finalize(values);
+        if (rc != SQLITE_OK)
+            return false;
+    }
+    return true;
+}
+
+// The stand-ins waiting for their copies that find them here: a server row
+// with no entry, not a stand-in, that holds in every column but the key what
+// the stand-in held as the server took it (sameValue). Runs with the
+// triggers off; a stand-in whose copy is not here waits on. *found: one did.
+bool takeCopiesOnce(sqlite3 *handle, bool *found, QString *error)
+{
+    struct Waiting {
+        QString table;
+        qint64 key;
+        QByteArray serverRow;
+    };
+    *found = false;
+    QVector<Waiting> waiting;
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(handle,
+                           "SELECT s.tablename, s.rowkey, IFNULL(s.serverrow, (SELECT o.serverrow FROM "
+                           "ravel_localoriginals o WHERE o.tablename=s.tablename AND o.rowkey=s.rowkey)) FROM "
+                           "ravel_localstandins s WHERE s.rowkey<0 ORDER BY s.rowid",
+                           -1, &stmt, nullptr)
+        != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        return true; // no record here
+    }
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        const char *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, 2));
+        waiting.append({QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0))),
+                        sqlite3_column_int64(stmt, 1), text ? QByteArray(text) : QByteArray()});
+    }
+    sqlite3_finalize(stmt);
+    for (const Waiting &w : qAsConst(waiting)) {
+        // Names from the record, which only the synchronisation writes.
+        if (!trackedTables().contains(w.table))
+            continue;
+        const QStringList columns = SyncDatabase::columns(w.table);
+        const QString key = SyncDatabase::keyColumn(w.table);
+        const QByteArray row = w.serverRow.isEmpty()
+                                   ? QStringLiteral("SELECT %1 FROM %2 r WHERE r.%3=%4")
+                                         .arg(rowText(w.table, QStringLiteral("r")), SyncDatabase::quoted(w.table),
+                                              SyncDatabase::quoted(key))
+                                         .arg(w.key)
+                                         .toUtf8()
+                                   : "SELECT " + w.serverRow;
+        sqlite3_stmt *values = nullptr;
+        if (sqlite3_prepare_v2(handle, row.constData(), -1, &values, nullptr) != SQLITE_OK
+            || sqlite3_column_count(values) != columns.size() || sqlite3_step(values) != SQLITE_ROW) {
+            sqlite3_finalize(values);
+            continue; // a table changed since: left to wait
+        }
+        QStringList same;
+        for (int i = 0; i < columns.size(); ++i) {
+            if (columns.at(i).compare(key, Qt::CaseInsensitive) != 0)
+                same << sameValue(QStringLiteral("r.") + SyncDatabase::quoted(columns.at(i)),
+                                  QStringLiteral("?%1").arg(i + 1));
+        }
+        const QString k = SyncDatabase::quoted(key);
+        const QString find =
+            QStringLiteral("SELECT r.%1 FROM %2 r WHERE r.%1>0 AND NOT EXISTS (SELECT 1 FROM ravel_localchanges c WHERE "
+                           "c.tablename=%3 AND c.rowkey=r.%1) AND NOT EXISTS (SELECT 1 FROM ravel_localstandins s "
+                           "WHERE s.tablename=%3 AND s.rowkey=r.%1)%4 ORDER BY r.%1 LIMIT 1")
+                .arg(k, SyncDatabase::quoted(w.table), literal(w.table),
+                     same.isEmpty() ? QString() : QStringLiteral(" AND ") + same.join(QLatin1String(" AND ")));
+        sqlite3_stmt *candidate = nullptr;
+        int rc = sqlite3_prepare_v2(handle, find.toUtf8().constData(), -1, &candidate, nullptr);
+        for (int i = 0; rc == SQLITE_OK && i < columns.size(); ++i) {
+            if (columns.at(i).compare(key, Qt::CaseInsensitive) != 0)
+                rc = sqlite3_bind_value(candidate, i + 1, sqlite3_column_value(values, i));
+        }
+        qint64 copy = 0;
+        if (rc == SQLITE_OK && sqlite3_step(candidate) == SQLITE_ROW)
+            copy = sqlite3_column_int64(candidate, 0);
+        // The key it had here when the server took it.
+        qint64 localKey = 0;
+        for (int i = 0; i < columns.size(); ++i) {
+            if (columns.at(i).compare(key, Qt::CaseInsensitive) == 0)
+                localKey = sqlite3_column_int64(values, i);
+        }
+        sqlite3_finalize(candidate);
+        sqlite3_finalize(values);
+        if (rc != SQLITE_OK) {
+            if (error)
+                *error = QString::fromUtf8(sqlite3_errmsg(handle)) + QStringLiteral(" (") + find.left(200)
+                         + QLatin1Char(')');
+            return false;
+        }
+        if (copy > 0
+            && (!takeCopy(handle, w.table, w.key, copy, error) || !renameInServerRows(handle, w.table, localKey, copy, error)))
+            return false;
+        *found = *found || copy > 0;
+    }
+    return true;
+}
+
+// A copy found lets the stand-ins that name it find theirs: until none is.
+bool takeCopies(sqlite3 *handle, QString *error)
+{
+    bool found = true;
+    while (found) {
+        if (!takeCopiesOnce(handle, &found, error))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
+
+QHash<QString, QSet<qint64>> standIns(bool *ok, bool *waiting)
+{
+    if (waiting)
+        *waiting = false;
+    QHash<QString, QSet<qint64>> out;
+    QHash<RowKey, bool> rows;
+    QString error;
+    const bool read = localStandIns(Database::handleOf(QSqlDatabase::database()), &rows, &error);
+    if (!read)
+        qWarning() << "LocalChanges::standIns:" << error;
+    for (auto it = rows.constBegin(); read && it != rows.constEnd(); ++it) {
+        if (!it.value())
+            out[it.key().first].insert(it.key().second);
+        else if (waiting)
+            *waiting = true;
+    }
+    if (ok)
+        *ok = read;
+    return out;
+}
+
+bool dropStandIns(QString *error)
+{
+    sqlite3 *handle = Database::handleOf(QSqlDatabase::database());
+    QHash<RowKey, bool> rows;
+    if (!handle || !localStandIns(handle, &rows, error)) {
+        if (error && handle)
+            *error = QStringLiteral("the rows put back could not be read: ") + *error;
+        return false;
+    }
+    QSqlDatabase db = QSqlDatabase::database();
+    QHash<QString, QList<qint64>> drop;
+    QList<RowKey> park;
+    for (auto it = rows.constBegin(); it != rows.constEnd(); ++it) {
+        if (it.value())
+            park << it.key();
+        else
+            drop[it.key().first] << it.key().second;
+    }
+    for (auto it = drop.constBegin(); it != drop.constEnd(); ++it) {
+        const QString ids = SyncDatabase::keyArray(it.value());
+        if (!exec(db,
+                  QStringLiteral("DELETE FROM %1 WHERE %2 IN (SELECT value FROM json_each(?))")
+                      .arg(SyncDatabase::quoted(it.key()), SyncDatabase::quoted(SyncDatabase::keyColumn(it.key()))),
+                  {ids}, error))
+            return false;
+        if (it.key() == QLatin1String("interactions")
+            && !exec(db, QStringLiteral("DELETE FROM interactionproducts WHERE interaction_id IN (SELECT value FROM "
+                                        "json_each(?))"),
+                     {ids}, error))
+            return false;
+    }
+    if (!park.isEmpty()) {
+        int enabled = 1;
+        sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_TRIGGER, -1, &enabled);
+        sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+        bool ok = true;
+        for (const RowKey &row : qAsConst(park)) {
+            if (!(ok = parkStandIn(handle, row.first, row.second, error)))
+                break;
+        }
+        sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_TRIGGER, enabled, nullptr);
+        if (!ok)
+            return false;
+    }
+    // The parked ones stay marked: they wait for their copies.
+    return exec(db, QStringLiteral("DELETE FROM ravel_localstandins WHERE rowkey>0"), {}, error);
+}
 
 namespace {
 
@@ -1152,7 +1671,6 @@ bool mergeServerRows(sqlite3 *handle, QString *error)
 } // namespace
 
 namespace {
-// The device's location moved by the last resolveClashes on this thread.
 qint64 &movedPlace()
 {
     thread_local qint64 place = 0;
@@ -1160,12 +1678,11 @@ qint64 &movedPlace()
 }
 } // namespace
 
-bool resolveClashes(sqlite3 *handle, QString *error)
+namespace {
+
+// Local inserts whose keys server rows took move out of their way.
+bool moveClashingRows(sqlite3 *handle, QString *error)
 {
-    if (!handle)
-        return true;
-    if (!mergeServerRows(handle, error))
-        return false;
     struct Clash {
         QString table;
         qint64 key;
@@ -1192,7 +1709,8 @@ bool resolveClashes(sqlite3 *handle, QString *error)
     sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
     // All of it or nothing: a row never parts from its entry.
     bool ok = step(handle, QStringLiteral("SAVEPOINT ravel_clashes"), {}, error);
-    qint64 place = SessionState::locationId();
+    // Where a stand-in moved aside in the same transaction left it.
+    qint64 place = movedPlace() != 0 ? movedPlace() : SessionState::locationId();
     for (const Clash &clash : qAsConst(clashes)) {
         if (!ok)
             break;
@@ -1233,10 +1751,30 @@ bool resolveClashes(sqlite3 *handle, QString *error)
     return ok;
 }
 
+} // namespace
+
+bool resolveClashes(sqlite3 *handle, QString *error)
+{
+    if (!handle)
+        return true;
+    if (!mergeServerRows(handle, error) || !moveClashingRows(handle, error))
+        return false;
+    // Stand-ins whose copies came take them, all or none.
+    int enabled = 1;
+    sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_TRIGGER, -1, &enabled);
+    sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+    bool ok = step(handle, QStringLiteral("SAVEPOINT ravel_copies"), {}, error) && takeCopies(handle, error);
+    if (!ok)
+        sqlite3_exec(handle, "ROLLBACK TO ravel_copies", nullptr, nullptr, nullptr);
+    sqlite3_exec(handle, "RELEASE ravel_copies", nullptr, nullptr, nullptr);
+    sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_TRIGGER, enabled, nullptr);
+    return ok;
+}
+
 void placeMoved(bool committed)
 {
     const qint64 place = std::exchange(movedPlace(), 0);
-    if (committed && place > 0) {
+    if (committed && place != 0) {
         SessionState::setLocationId(int(place));
         SettingsStore::write(QStringLiteral("location_id"), int(place));
     }

@@ -100,17 +100,24 @@ bool acknowledgeInserts(const QString &table, const QList<qint64> &keys, QString
 
 // Rows the server confirmed it took, put back after the download of its
 // copies failed: they stand in for those copies, which may come under other
-// keys, are never sent, and go when the next download starts (where it
-// fails too, they are put back again). A stand-in changed here since is an
-// ordinary change and stays.
-// Marks rows of `table` as stand-ins. Default connection, inside the
-// caller's transaction.
+// keys, and never go up under their own keys. Unchanged and unnamed, they
+// go when the next download starts (where it fails too, they are put back
+// again). One changed here since, or named by an unsent row, waits for its
+// copy instead: it and the rows naming it stay unsent until a download
+// brings the copy, then its change goes up on the copy and they name the
+// copy (resolveClashes).
+// Marks rows of `table` as stand-ins, as they are now. Default connection,
+// inside the caller's transaction.
 bool markStandIns(const QString &table, const QList<qint64> &keys, QString *error = nullptr);
-// The stand-ins not changed since, by table; *ok false when unreadable.
-QHash<QString, QSet<qint64>> standIns(bool *ok = nullptr);
-// Deletes the stand-ins not changed since and forgets every stand-in, as a
-// download starts: the server's copies come with it. Default connection,
-// inside the caller's transaction, while applying (setApplying).
+// The stand-ins that go as a download starts, by table; *ok false when
+// unreadable; *waiting true when others under their local keys wait for
+// their copies.
+QHash<QString, QSet<qint64>> standIns(bool *ok = nullptr, bool *waiting = nullptr);
+// As a download starts: deletes the stand-ins that go (the server's copies
+// come with it) and moves those that wait for their copies out of the way of
+// the server's rows, under keys no server row takes. Default connection,
+// inside the caller's transaction, while applying (setApplying); the
+// device's location follows once it has committed (placeMoved).
 bool dropStandIns(QString *error = nullptr);
 
 // While the synchronisation applies the server's statements on `handle`
@@ -134,13 +141,16 @@ bool takeHeldBack();
 // here, keeping its entry; every local insert whose key a server row took (a row
 // that is not our own upload) moves to a key above the table's highest,
 // with its entry (author and change number kept), the unsent local rows
-// that refer to it; then the server's row is stored. False when a write
-// failed: the batch must not commit.
+// that refer to it; then the server's row is stored. A stand-in waiting for
+// its copy (dropStandIns) that finds it takes it: the copy is the server row
+// without an entry that holds in every column but the key what the stand-in
+// held when the server took it (sameValue). False when a write failed: the
+// batch must not commit.
 bool resolveClashes(sqlite3 *handle, QString *error = nullptr);
 // The same on the default connection.
 bool resolveClashes(QString *error = nullptr);
-// After the batch: when it committed and a moved row was the device's
-// location, the device's location follows it.
+// After the batch (or dropStandIns): when it committed and a moved row was
+// the device's location, the device's location follows it.
 void placeMoved(bool committed);
 
 // SQL that holds when the values `a` and `b` (SQL expressions) are the same

@@ -2052,13 +2052,15 @@ bool RavelSyncController::processSyncStart(const QJsonObject &reply)
     // Rows put back after an earlier download failed stand in for the
     // server's copies, which this download brings (Last Sync has not moved
     // since): they go now, and come back as they were should it fail too.
+    // Those changed or named since wait for their copies out of the way.
     bool read = true;
-    const QHash<QString, QSet<qint64>> standIns = LocalChanges::standIns(&read);
+    bool waiting = false;
+    const QHash<QString, QSet<qint64>> standIns = LocalChanges::standIns(&read, &waiting);
     if (!read) {
         fail(QStringLiteral("Database Error: the rows put back could not be read"));
         return false;
     }
-    if (!standIns.isEmpty()) {
+    if (!standIns.isEmpty() || waiting) {
         QString error;
         const bool dropped = inWriteTransaction(
             [&](QString *err) {
@@ -2073,6 +2075,7 @@ bool RavelSyncController::processSyncStart(const QJsonObject &reply)
                 return dropped;
             },
             &error);
+        LocalChanges::placeMoved(dropped);
         if (!dropped) {
             fail(QStringLiteral("Database Error: ") + error);
             return false;

@@ -31,6 +31,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
 #include <QThread>
@@ -47,6 +48,14 @@ struct User
 const User kDemo{"demo", "demo"};
 const User kClerk{"clerk", "clerk"};
 const User kKeeper{"keeper", "keeper"};
+
+// The shop locations each user may read.
+bool readsLocation(const QString &user, qint64 location)
+{
+    if (user == QLatin1String(kDemo.name))
+        return location >= 1 && location <= 3;
+    return location == (user == QLatin1String(kClerk.name) ? 1 : 2);
+}
 
 const User *userNamed(const QString &name)
 {
@@ -113,6 +122,24 @@ class TestSoak : public QObject
     // caught a user locked out by a change they never made.
     static constexpr quint32 kCiSeeds[] = {8, 5};
     QRandomGenerator m_rnd;
+
+    // A login refused on a device its user may not use: one whose server row
+    // stands where the user may not read, or an unplaced one another user
+    // registered.
+    bool mayNotUse(const QString &user, const QString &error) const
+    {
+        static const QRegularExpression named("do not have access to device (\\d+)");
+        const QRegularExpressionMatch match = named.match(error);
+        if (!match.hasMatch())
+            return false;
+        const QStringList row = m_server->storeRows(
+            "SELECT d.location_id, d.createdby = (SELECT user_id FROM srv_credentials WHERE username=?) "
+            "FROM devices d WHERE d.device_id=?", {user, match.captured(1).toLongLong()});
+        if (row.isEmpty())
+            return false;
+        const qint64 location = row.first().section(',', 0, 0).toLongLong();
+        return location > 0 ? !readsLocation(user, location) : row.first().section(',', 1, 1) != QLatin1String("1");
+    }
     quint32 m_seed = 0;
     QJsonArray m_requests;   // every request the server answered
     QStringList m_history;   // what was done, for the failure message
@@ -249,8 +276,9 @@ class TestSoak : public QObject
                                 && (error.contains("right to change") || error.contains("do not have access"));
         const bool stockStep = command.startsWith(QLatin1String("stock"));
         const bool refusal = error.contains("right to change") || error.contains("do not have access");
+        const bool notTheirs = command.startsWith(QLatin1String("login ")) && mayNotUse(actor, error);
         // A full disk fails what writes to the database, on purpose.
-        if (command.startsWith(QLatin1String("write")) || ownRefusal || stockStep || d.diskFull)
+        if (command.startsWith(QLatin1String("write")) || ownRefusal || stockStep || d.diskFull || notTheirs)
             m_notes << line;
         else if (refusal)
             m_faults << QStringLiteral("refused, though its user made no refused write here: ") + line;

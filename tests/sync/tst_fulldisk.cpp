@@ -119,6 +119,8 @@ private slots:
     {
         RavelSyncController c;
         freshDevice(c);
+        // The device stands at the keeper's shop, where the keeper may log in.
+        QVERIFY(m_server.storeExec("UPDATE devices SET location_id=2 WHERE device_id=?", {c.device_id()}));
         c.setUsername(DevServerProcess::KeeperUser);
         c.setPassword(DevServerProcess::KeeperPassword);
         QVERIFY(run(c, "login"));

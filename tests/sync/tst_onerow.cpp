@@ -1,9 +1,10 @@
 // One row stays one row between this device, another device and the local
 // server: rows the server confirmed while the download of its copies
-// failed, new rows carried across a fresh copy over another device's row
+// failed (changed, or named by a new row, before the copies came), new rows carried across a fresh copy over another device's row
 // under the same key, a new row whose upload lost its answer before any page
 // left, a row sent again after a lost answer over another device's change
-// of it, an edit after same-second new rows of two devices, a fresh copy
+// of it, an edit after same-second new rows of two devices (also when the
+// download after the upload never reached the server), a fresh copy
 // from another server, and the upload before a login's fresh copy losing an
 // answer.
 #include "app/core/sessionstate.h"
@@ -184,6 +185,200 @@ private slots:
         }
         eachOnceEverywhere({title});
         QCOMPARE(number("SELECT COUNT(*) FROM brands"), m_server.rowCount("brands"));
+    }
+
+    // As above, and before the next sync the row put back is edited, or a
+    // new product names it, or a product of the same upload that names it
+    // (whose copy names the brand's copy) is edited. Either another device's new brand took the
+    // row's key on the server just before this device's upload (which
+    // stored the row under another key), or the server's ids ran ahead with
+    // no row on that key. The edit goes up on the server's copy and the
+    // product names the copy, on either message path; the other device's
+    // brand stays as it is. So too when a fresh copy comes first.
+    void standInChangedBeforeItsCopyArrives_data()
+    {
+        QTest::addColumn<QString>("path"); // of the syncs that follow
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("anotherOnKey"); // else an id gap
+        for (const char *path : {"multi-part", "single message", "fresh copy first"}) {
+            for (const char *change : {"edited", "named by a new product", "named by a product of its upload, edited"}) {
+                for (const bool another : {true, false})
+                    QTest::addRow("%s, %s, %s", path, change, another ? "another device's brand on its key" : "id gap")
+                        << QString(path) << QString(change) << another;
+            }
+        }
+    }
+
+    void standInChangedBeforeItsCopyArrives()
+    {
+        QFETCH(QString, path);
+        const bool singleMessage = path == "single message";
+        QFETCH(QString, change);
+        QFETCH(bool, anotherOnKey);
+        const bool edited = change == "edited";
+        const bool productOfUpload = change.startsWith("named by a product of its upload");
+        RavelSyncController c;
+        freshDevice(c);
+        otherDevice();
+        // A placed device, which names itself in its single messages.
+        store().setValue("location_id", number("SELECT MIN(location_id) FROM locations"));
+        store().setValue("device_id", c.device_id());
+        m_app->loadSettings();
+        m_app->setUser_id(c.user_id());
+        QVERIFY(m_app->validateDevice());
+        QVERIFY(run(c, "syncupload"));
+        QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
+        const QString tag = QString::fromLatin1(QTest::currentDataTag()).remove(QLatin1Char('\''));
+        const QString ours = QStringLiteral("Stand-in, ours, %1").arg(tag);
+        const QString theirs = QStringLiteral("Stand-in, theirs, %1").arg(tag);
+        const QString product = QStringLiteral("Names the stand-in, %1").arg(tag);
+        const qint64 key = number("SELECT MAX(brand_id) FROM brands") + 1;
+        if (!anotherOnKey)
+            QVERIFY(m_server.storeExec("UPDATE sqlite_sequence SET seq=seq+50 WHERE name='brands'"));
+        QCOMPARE(nextServerBrand(), anotherOnKey ? key : key + 50);
+        addBrand(key, ours, at(2));
+        const auto addProduct = [&](const QString &created) {
+            QVERIFY(exec(QStringLiteral("INSERT INTO products (product_id, title, brand_id, created, modified) "
+                                        "VALUES (%1, '%2', %3, '%4', '%4')")
+                             .arg(number("SELECT MAX(product_id) FROM products") + 1)
+                             .arg(product)
+                             .arg(key)
+                             .arg(created)));
+        };
+        if (productOfUpload)
+            addProduct(at(2));
+
+        // The other device's brand arrives once this upload's download has
+        // passed; the download after the upload loses its first page.
+        bool sent = !anotherOnKey;
+        const QMetaObject::Connection opens =
+            connect(&c, &RavelSyncController::uploadMessageTotalChanged, this, [&](int total) {
+                if (total > 0 && !sent)
+                    sent = otherDeviceSends(key, theirs, at(1));
+                if (total == 0 && sent)
+                    m_proxy.arm("POST /syncapi/syncdata/", 0);
+            });
+        const int cuts = m_proxy.cuts();
+        QVERIFY(run(c, "syncupload"));
+        disconnect(opens);
+        QVERIFY(sent);
+        QCOMPARE(m_proxy.cuts(), cuts + 1);
+        QVERIFY(!c.lastOperationSucceeded());
+        const QString serverKey = QStringLiteral("SELECT brand_id FROM brands WHERE title='%1'").arg(ours);
+        QCOMPARE(serverCount(serverKey), int(key) + (anotherOnKey ? 1 : 50));
+        QCOMPARE(SqlTest::scalar(QStringLiteral("SELECT title FROM brands WHERE brand_id=%1").arg(key)).toString(), ours);
+        QCOMPARE(c.unsentCount(), 0);
+
+        if (edited) {
+            QVERIFY(exec(QStringLiteral("UPDATE brands SET description='Edited stand-in', modified='%1' WHERE brand_id=%2")
+                             .arg(at(0))
+                             .arg(key)));
+        } else if (productOfUpload) {
+            // Its copy names the brand's copy, not the key sent.
+            QVERIFY(exec(QStringLiteral("UPDATE products SET description='Edited stand-in', modified='%1' WHERE title='%2'")
+                             .arg(at(0))
+                             .arg(product)));
+        } else {
+            addProduct(at(0));
+        }
+        QCOMPARE(c.unsentCount(), 1);
+
+        // The first sync's download (or the fresh copy) brings the copy; the
+        // change goes up on it then, the single message's with the next
+        // message.
+        if (path == "fresh copy first") {
+            settingsCopy(c);
+            QVERIFY2(m_app->errormsg().isEmpty(), qPrintable(m_app->errormsg()));
+            QCOMPARE(c.unsentCount(), 1);
+        }
+        for (int sync = 0; sync < 2; ++sync) {
+            if (singleMessage) {
+                m_app->setMultipartsync(false);
+                m_app->setUsername(DevServerProcess::AdminUser);
+                m_app->setPassword(DevServerProcess::AdminPassword);
+                m_app->setUser_id(c.user_id());
+                m_app->setLoggedIn(true);
+                m_app->postMessage("sync");
+                QTRY_VERIFY_WITH_TIMEOUT(!m_app->isSyncing() && !m_app->isWaiting(), 120000);
+                m_app->setMultipartsync(true);
+                QVERIFY2(m_app->errormsg().isEmpty(), qPrintable(m_app->errormsg()));
+            } else {
+                QVERIFY(run(c, "syncupload"));
+                QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
+            }
+        }
+        QCOMPARE(c.unsentCount(), 0);
+        eachOnceEverywhere(anotherOnKey ? QStringList{ours, theirs} : QStringList{ours});
+        const QString described = QStringLiteral("SELECT COUNT(*) FROM brands WHERE title='%1' AND description='Edited stand-in'");
+        QCOMPARE(serverCount(described.arg(ours)), edited ? 1 : 0);
+        QCOMPARE(number(described.arg(ours)), edited ? 1 : 0);
+        if (anotherOnKey) {
+            QCOMPARE(serverCount(described.arg(theirs)), 0);
+            QCOMPARE(serverCount(QStringLiteral("SELECT COUNT(*) FROM brands WHERE brand_id=%1 AND title='%2'")
+                                     .arg(key)
+                                     .arg(theirs)),
+                     1);
+        }
+        if (!edited) {
+            const QString named = QStringLiteral("SELECT GROUP_CONCAT(b.title||'|'||IFNULL(p.description, '')) FROM products p "
+                                                 "JOIN brands b ON b.brand_id=p.brand_id WHERE p.title='%1'")
+                                      .arg(product);
+            const QString expected = ours + (productOfUpload ? "|Edited stand-in" : "|");
+            QCOMPARE(m_server.storeRows(named).value(0), expected);
+            QCOMPARE(SqlTest::scalar(named).toString(), expected);
+            QCOMPARE(number("SELECT COUNT(*) FROM products"), m_server.rowCount("products"));
+        }
+        QCOMPARE(number("SELECT COUNT(*) FROM brands"), m_server.rowCount("brands"));
+    }
+
+    // The device's place is a new location of the upload whose download
+    // failed; the server gave it another key. Edited before the next sync,
+    // the location goes up on the server's copy, and the device's place
+    // follows the copy.
+    void placeIsAStandIn()
+    {
+        RavelSyncController c;
+        freshDevice(c);
+        const qint64 place = number("SELECT MAX(location_id) FROM locations") + 1;
+        QVERIFY(m_server.storeExec("UPDATE sqlite_sequence SET seq=seq+50 WHERE name='locations'"));
+        QVERIFY(exec(QStringLiteral("INSERT INTO locations (location_id, title, created, modified) VALUES "
+                                    "(%1, 'Stand-in place', '%2', '%2')")
+                         .arg(place)
+                         .arg(at(2))));
+        store().setValue("location_id", place);
+        store().setValue("device_id", c.device_id());
+        m_app->loadSettings();
+        m_app->setUser_id(c.user_id());
+        QVERIFY(m_app->validateDevice());
+        c.setLocation_id(int(place));
+
+        const QMetaObject::Connection cut =
+            connect(&c, &RavelSyncController::uploadMessageTotalChanged, this, [this](int total) {
+                if (total == 0)
+                    m_proxy.arm("POST /syncapi/syncdata/", 0);
+            });
+        QVERIFY(run(c, "syncupload"));
+        disconnect(cut);
+        QVERIFY(!c.lastOperationSucceeded());
+        const int serverPlace = serverCount("SELECT location_id FROM locations WHERE title='Stand-in place'");
+        QVERIFY(serverPlace > place);
+        QCOMPARE(SessionState::locationId(), int(place));
+
+        QVERIFY(exec(QStringLiteral("UPDATE locations SET title='Stand-in place, edited', modified='%1' WHERE "
+                                    "location_id=%2")
+                         .arg(at(0))
+                         .arg(place)));
+        for (int sync = 0; sync < 2; ++sync) {
+            QVERIFY(run(c, "syncupload"));
+            QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
+        }
+        QCOMPARE(c.unsentCount(), 0);
+        const QString edited = "SELECT location_id FROM locations WHERE title='Stand-in place, edited'";
+        QCOMPARE(serverCount(edited), serverPlace);
+        QCOMPARE(number(edited), qint64(serverPlace));
+        QCOMPARE(number("SELECT COUNT(*) FROM locations"), m_server.rowCount("locations"));
+        QCOMPARE(SessionState::locationId(), serverPlace);
+        QVERIFY(m_app->validateDevice());
     }
 
     // Another device's new row takes a key on the server that this device
@@ -590,6 +785,74 @@ private slots:
         const QString edited = "SELECT GROUP_CONCAT(title) FROM brands WHERE description='Edited'";
         QCOMPARE(m_server.storeRows(edited).value(0), theirs.first());
         QCOMPARE(SqlTest::scalar(edited).toString(), theirs.first());
+        eachOnceEverywhere(ours + theirs);
+        QCOMPARE(c.unsentCount(), 0);
+    }
+
+    // The same rows, but the download after the completion never reaches
+    // the server (the one before the upload did); the next sync brings the
+    // server's copies. An edit of
+    // either device's brand then lands on the row the server holds under
+    // the key, not on the brand of ours the key once named.
+    void editAfterADownloadLostAfterTheCompletion()
+    {
+        RavelSyncController c;
+        freshDevice(c);
+        const qint64 next = nextServerBrand();
+        QCOMPARE(number("SELECT MAX(brand_id) FROM brands") + 1, next);
+        const QString created = at(1);
+        QStringList ours, theirs;
+        QSqlDatabase::database().transaction();
+        for (int i = 0; i < 5; ++i) {
+            ours << QStringLiteral("Download lost, ours %1").arg(i);
+            addBrand(next + i, ours.last(), created);
+        }
+        QSqlDatabase::database().commit();
+        bool sent = false;
+        const QMetaObject::Connection opens = connect(&c, &RavelSyncController::uploadMessageTotalChanged, this,
+                                                      [&](int total) {
+                                                          if (total <= 0 || sent)
+                                                              return;
+                                                          sent = true;
+                                                          for (int i = 0; i < 3; ++i) {
+                                                              theirs << QStringLiteral("Download lost, theirs %1").arg(i);
+                                                              sent = otherDeviceSends(next + i, theirs.last(), created)
+                                                                     && sent;
+                                                          }
+                                                          // The download after the completion is answered
+                                                          // without reaching the server's handlers.
+                                                          sent = m_server.fail(DevServerProcess::ErrorReply,
+                                                                               "syncapi/getsync")
+                                                                 && sent;
+                                                      });
+        QVERIFY(run(c, "syncupload"));
+        disconnect(opens);
+        QVERIFY(sent);
+        QVERIFY(!c.lastOperationSucceeded());
+        QVERIFY(m_server.resetFailures());
+        QCOMPARE(c.unsentCount(), 0);
+        // The next sync starts in a later second than the upload's.
+        const QString uploaded = c.operationStarted().toUTC().toString("yyyy-MM-dd HH:mm:ss");
+        QVERIFY(QTest::qWaitFor([&] { return at(0) != uploaded; }, 5000));
+        QVERIFY(run(c, "syncupload"));
+        QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
+        eachOnceEverywhere(ours + theirs);
+        const QString keyOf = QStringLiteral("SELECT brand_id FROM brands WHERE title='%1'");
+        QCOMPARE(number(keyOf.arg(theirs.first())), next);
+        const qint64 mine = number(keyOf.arg(ours.first()));
+        QVERIFY(mine != next);
+
+        QVERIFY(exec(QStringLiteral("UPDATE brands SET description='Edited after', modified='%1' WHERE brand_id IN (%2, %3)")
+                         .arg(at(0))
+                         .arg(next)
+                         .arg(mine)));
+        QVERIFY(run(c, "syncupload"));
+        QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
+        const QString edited = "SELECT GROUP_CONCAT(title, '|') FROM (SELECT title FROM brands WHERE "
+                               "description='Edited after' ORDER BY title)";
+        const QString both = ours.first() + "|" + theirs.first();
+        QCOMPARE(m_server.storeRows(edited).value(0), both);
+        QCOMPARE(SqlTest::scalar(edited).toString(), both);
         eachOnceEverywhere(ours + theirs);
         QCOMPARE(c.unsentCount(), 0);
     }

@@ -165,6 +165,8 @@ private slots:
         // A fresh device: the administrator's login copies the database.
         QVERIFY2(login(DevServerProcess::AdminUser, DevServerProcess::AdminPassword), qPrintable(m_app->errormsg()));
         QVERIFY(number("SELECT COUNT(*) FROM quantityproducts") > 0);
+        // It stands at the keeper's shop, where the keeper may log in.
+        QVERIFY(m_server.storeExec("UPDATE devices SET location_id=2 WHERE device_id=?", {m_app->device_id()}));
     }
 
     void cleanupTestCase()
@@ -598,7 +600,10 @@ private slots:
         QCOMPARE(LocalChanges::count(kKeeper), 0);
         QCOMPARE(number("SELECT COUNT(*) FROM stockinventory WHERE stockinventory_id=?", {check}), 0);
 
-        // Another user's syncs move Last Sync again.
+        // Another user's syncs move Last Sync again. A fresh copy may have
+        // registered the device anew, unplaced, as the keeper's: it stands
+        // at the keeper's shop again.
+        QVERIFY(m_server.storeExec("UPDATE devices SET location_id=2 WHERE device_id=?", {m_app->device_id()}));
         QVERIFY2(login(DevServerProcess::AdminUser, DevServerProcess::AdminPassword), qPrintable(m_app->errormsg()));
         const QString before = m_app->lastSynced();
         QVERIFY(QTest::qWaitFor([&] { return now() > before; }, 5000));

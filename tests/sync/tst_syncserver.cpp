@@ -1180,6 +1180,8 @@ private slots:
         QVERIFY(exec("UPDATE quantityproducts SET total=total+7, modified=? WHERE quantityproduct_id=?", {now(), quantity}));
         const int changed = number("SELECT total FROM quantityproducts WHERE quantityproduct_id=?", {quantity});
 
+        // The device stands at the clerk's shop, where the clerk may log in.
+        QVERIFY(m_server.storeExec("UPDATE devices SET location_id=1 WHERE device_id=?", {c.device_id()}));
         QVERIFY2(loginAs(c, DevServerProcess::ClerkUser, DevServerProcess::ClerkPassword), qPrintable(c.errormsg()));
         QCOMPARE(c.user_id(), 2);
         QCOMPARE(c.unsentCount(), 0);

@@ -57,7 +57,8 @@ QJsonObject MessageApi::login(const QJsonObject &message, qint64 user_id)
     // The device follows up with "sync" or "clean_copy"; an unknown device
     // is registered by its clean copy, which names its title and location.
     const qint64 device_id = m_sync.knownDevice(jsonInt(message.value("device_id")));
-    m_sync.recordLogin(user_id, device_id);
+    if (!m_sync.recordLogin(user_id, device_id))
+        return SyncApi::error(QStringLiteral("You do not have access to device %1").arg(device_id));
     QJsonObject reply = SyncApi::success("login", user_id, device_id);
     // A database unlike this server's schema takes a fresh copy, as on the
     // multi-part login.
@@ -72,6 +73,9 @@ QJsonObject MessageApi::cleanCopy(const QJsonObject &message, qint64 user_id)
     const qint64 location_id = jsonInt(message.value("location_id"));
     const QString title = message.value("device_title").toString().trimmed();
     qint64 device_id = m_sync.knownDevice(jsonInt(message.value("device_id")));
+    const QString refused = m_sync.notHeld(user_id, device_id);
+    if (!refused.isEmpty())
+        return SyncApi::error(refused);
     const Rights rights(m_store, user_id);
     Statement stored(m_store.db(), "SELECT location_id, title FROM devices WHERE device_id=?");
     stored.bind(1, device_id);
@@ -86,11 +90,13 @@ QJsonObject MessageApi::cleanCopy(const QJsonObject &message, qint64 user_id)
                 return SyncApi::error(QStringLiteral("You do not have access to location %1").arg(location));
         }
     }
-    // A known device is moved or renamed only for a user who logged in on
-    // it, or who may write where it stands and where it goes; a message
-    // that merely names it changes nothing.
-    const bool changes = known && ((location_id > 0 && location_id != from) || (!title.isEmpty() && title != stored.toText(1)));
-    if (changes && !rights.loggedInOn(device_id)
+    // The user whose login holds a known device (as every request naming
+    // it needs) moves it where they may read, and renames it when their
+    // login registered it; any other change needs "write" in locations
+    // where it stands and where it goes.
+    const bool renames = known && !title.isEmpty() && title != stored.toText(1);
+    const bool changes = known && ((location_id > 0 && location_id != from) || renames);
+    if (renames && !rights.registered(device_id)
         && !(rights.allows("locations", "write", from)
              && rights.allows("locations", "write", location_id > 0 ? location_id : from)))
         return SyncApi::error(QStringLiteral("You do not have the right to change device %1").arg(device_id));
@@ -109,7 +115,9 @@ QJsonObject MessageApi::cleanCopy(const QJsonObject &message, qint64 user_id)
     QStringList statements;
     for (const QString &table : m_sync.downloadTables())
         statements << m_sync.dataStatements(table, QString());
-    m_sync.recordWholeDownload(device_id);
+    // The device counts it as its last synchronisation from the moment it
+    // has it, a time no earlier than now.
+    m_sync.recordWholeDownload(device_id, Store::now());
 
     QJsonObject reply = SyncApi::success("clean_copy", user_id, device_id);
     reply.insert("dbschema", m_store.schemaText());
@@ -120,6 +128,9 @@ QJsonObject MessageApi::cleanCopy(const QJsonObject &message, qint64 user_id)
 QJsonObject MessageApi::sync(const QJsonObject &message, qint64 user_id)
 {
     const qint64 device_id = m_sync.knownDevice(jsonInt(message.value("device_id")));
+    const QString refused = m_sync.notHeld(user_id, device_id);
+    if (!refused.isEmpty())
+        return SyncApi::error(refused);
     const QJsonObject data = message.value("syncdata").toObject();
 
     // Upload: the device's rows get server ids; its copies are deleted and
@@ -181,12 +192,13 @@ QJsonObject MessageApi::sync(const QJsonObject &message, qint64 user_id)
             todelete.insert(table, deletions);
         toinsert.insert(table, rows);
     }
-    m_sync.recordWholeDownload(device_id);
 
     QString thissync = message.value("thissyncdate").toString();
     static const QRegularExpression time("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}$");
     if (!time.match(thissync).hasMatch())
         thissync = Store::now();
+    // The device takes the echoed time as its last synchronisation.
+    m_sync.recordWholeDownload(device_id, thissync);
 
     QJsonObject reply = SyncApi::success("sync", user_id, device_id);
     reply.insert("todelete", todelete);

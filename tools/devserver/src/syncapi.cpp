@@ -266,20 +266,34 @@ qint64 SyncApi::registerDevice(qint64 user_id, qint64 location_id, const QString
         name.bind(1, QStringLiteral("Device %1").arg(id)).bind(2, id).exec();
     }
     m_store.markChanged("devices", id);
+    // An unplaced device is the registering user's alone to log in on.
+    Statement owner(m_store.db(), "INSERT OR REPLACE INTO srv_devicelogins (device_id, user_id, registered) VALUES (?, ?, 1)");
+    owner.bind(1, id).bind(2, user_id).exec();
     return id;
 }
 
-void SyncApi::recordLogin(qint64 user_id, qint64 device_id)
+bool SyncApi::recordLogin(qint64 user_id, qint64 device_id)
 {
     if (device_id <= 0)
-        return;
+        return true;
     // A login names the device it comes from, and a name proves nothing:
-    // one at a location the user may not see gives no claim on its row.
-    const qint64 location = deviceLocation(device_id);
-    if (location > 0 && !Rights(m_store, user_id).allows("locations", "read", location))
-        return;
-    Statement save(m_store.db(), "INSERT OR IGNORE INTO srv_devicelogins (device_id, user_id) VALUES (?, ?)");
+    // it holds only on a device the user may use (see Rights::mayHold).
+    if (!Rights(m_store, user_id).mayHold(device_id))
+        return false;
+    Statement save(m_store.db(), "INSERT INTO srv_devicelogins (device_id, user_id, latest) VALUES (?, ?, "
+                                 "(SELECT IFNULL(MAX(latest), 0) + 1 FROM srv_devicelogins)) "
+                                 "ON CONFLICT (device_id, user_id) DO UPDATE SET latest=excluded.latest");
     save.bind(1, device_id).bind(2, user_id).exec();
+    return true;
+}
+
+QString SyncApi::notHeld(qint64 user_id, qint64 device_id)
+{
+    // A device's uploads, download plans and what it heard are those of the
+    // user who logged in on it last; a message that merely names it is refused.
+    if (device_id <= 0 || Rights(m_store, user_id).holds(device_id))
+        return QString();
+    return QStringLiteral("You do not have access to device %1: log in on it first").arg(device_id);
 }
 
 QJsonObject SyncApi::handle(const QString &path, const QJsonObject &message, bool *handled)
@@ -307,6 +321,9 @@ QJsonObject SyncApi::handle(const QString &path, const QJsonObject &message, boo
         return login(message, user_id);
 
     const qint64 device_id = knownDevice(jsonInt(message.value("device_id")));
+    const QString refused = notHeld(user_id, device_id);
+    if (!refused.isEmpty())
+        return error(refused);
     Request kind = Request::Other;
     if (op == "synccomplete" || (op == "syncupload" && parts.size() == 3))
         kind = Request::Upload;
@@ -316,7 +333,7 @@ QJsonObject SyncApi::handle(const QString &path, const QJsonObject &message, boo
         kind = Request::FollowsUp;
     noteRequest(message, device_id, kind);
     if (op == "getschema" && parts.size() == 2)
-        return getSchema(user_id, device_id);
+        return getSchema(user_id, device_id, message.value("thissyncdate").toString());
     if (op == "getdata" && parts.size() == 4)
         return getData(parts, user_id, device_id);
     if (op == "sync" && parts.size() == 3 && parts[2] == "start")
@@ -369,7 +386,8 @@ QJsonObject SyncApi::login(const QJsonObject &message, qint64 user_id)
     const bool known = device_id > 0;
     if (!known)
         device_id = registerDevice(user_id, 0, message.value("device_title").toString());
-    recordLogin(user_id, device_id);
+    if (!recordLogin(user_id, device_id))
+        return error(QStringLiteral("You do not have access to device %1").arg(device_id));
 
     const QString lastsync = message.value("lastsyncdate").toString();
     const bool synced = validTime(lastsync) && lastsync != kNever;
@@ -379,15 +397,25 @@ QJsonObject SyncApi::login(const QJsonObject &message, qint64 user_id)
     return reply;
 }
 
-void SyncApi::recordDownload(qint64 device_id)
+void SyncApi::recordDownload(qint64 device_id, const QString &start)
 {
     if (device_id <= 0)
         return;
     Statement save(m_store.db(), "INSERT OR REPLACE INTO srv_devicesync (device_id, lastsync) VALUES (?, ?)");
     save.bind(1, device_id).bind(2, Store::now()).exec();
+    // It brings every row that the device's completed uploads stored: once
+    // the device counts it as its last synchronisation, it has heard them
+    // (see noteHeard).
+    const QString time = normaliseTime(start);
+    if (!validTime(time))
+        return;
+    Statement covered(m_store.db(), "UPDATE srv_uploadops SET covered=? WHERE device_id=? AND covered IS NULL AND "
+                                    "EXISTS (SELECT 1 FROM srv_uploads u WHERE u.sync_id=srv_uploadops.sync_id AND "
+                                    "u.completed IS NOT NULL)");
+    covered.bind(1, time).bind(2, device_id).exec();
 }
 
-QJsonObject SyncApi::getSchema(qint64 user_id, qint64 device_id)
+QJsonObject SyncApi::getSchema(qint64 user_id, qint64 device_id, const QString &operation)
 {
     QJsonObject totals;
     QStringList requests;
@@ -400,7 +428,7 @@ QJsonObject SyncApi::getSchema(qint64 user_id, qint64 device_id)
         for (int page = 0; page * kPageSize < count; ++page)
             requests << QStringLiteral("syncapi/getdata/%1/%2").arg(table).arg(page);
     }
-    recordDownload(device_id);
+    recordDownload(device_id, operation);
     QJsonObject reply = success("getschema", user_id, device_id);
     reply.insert("dbschema", m_store.schemaText());
     reply.insert("dbtotals", totals);
@@ -468,9 +496,9 @@ qint64 SyncApi::receivedUpTo(qint64 device_id, const QString &table)
     return find.next() ? find.toInt(0) : 0;
 }
 
-void SyncApi::recordWholeDownload(qint64 device_id)
+void SyncApi::recordWholeDownload(qint64 device_id, const QString &start)
 {
-    recordDownload(device_id);
+    recordDownload(device_id, start);
     for (const QString &table : downloadTables())
         markReceived(device_id, table, m_store.highestRowid(table));
 }
@@ -689,7 +717,7 @@ QJsonObject SyncApi::syncStart(const QJsonObject &message, qint64 user_id, qint6
         for (int page = 0; page == 0 || page * kPageSize < count; ++page)
             requests << QStringLiteral("syncapi/syncdata/%1/%2/%3").arg(sinceToPath(since), table).arg(page);
     }
-    recordDownload(device_id);
+    recordDownload(device_id, message.value("thissyncdate").toString());
     QJsonObject reply = success(task, user_id, device_id);
     reply.insert("serverlastsync", since);
     reply.insert("dbtotals", totals);
@@ -761,21 +789,37 @@ qint64 SyncApi::openUpload(qint64 user_id, qint64 device_id, const QString &oper
     return sync_id;
 }
 
+QString SyncApi::heardCondition(const QString &ops)
+{
+    return QStringLiteral("IFNULL(%1.heard OR %1.followed, 0)").arg(ops);
+}
+
+void SyncApi::noteHeard(qint64 device_id, const QString &lastSync)
+{
+    // A device's last synchronisation moves on only when an operation's
+    // download ended well, to that operation's start. Once it stands at or
+    // after the start of a download answered after an upload's completion
+    // (or at the upload's own operation), the device has the server's copies
+    // of that upload's rows under the server's keys: it has heard it, for
+    // good. A last synchronisation that already stood there when the upload
+    // opened was an earlier operation of the same second: it says nothing.
+    const QString last = normaliseTime(lastSync);
+    if (device_id <= 0 || !validTime(last) || last <= kNever)
+        return;
+    Statement heard(m_store.db(), "UPDATE srv_uploadops SET heard=1 WHERE device_id=:device AND heard=0 AND "
+                                  "(operation=:last OR covered<=:last) AND IFNULL(openedlast, '') <> :last AND "
+                                  "EXISTS (SELECT 1 FROM srv_uploads u WHERE u.sync_id=srv_uploadops.sync_id "
+                                  "AND u.completed IS NOT NULL)");
+    heard.bind(":device", device_id).bind(":last", last).exec();
+}
+
 void SyncApi::noteRequest(const QJsonObject &message, qint64 device_id, Request kind)
 {
     if (device_id <= 0)
         return;
     static const QString completed = "EXISTS (SELECT 1 FROM srv_uploads u WHERE u.sync_id=srv_uploadops.sync_id "
                                      "AND u.completed IS NOT NULL)";
-    // Its last synchronisation moves on only when an operation ended well.
-    // One that already stood at that second when the upload opened was an
-    // earlier operation of the same second: it says nothing of this one.
-    const QString last = normaliseTime(message.value("lastsyncdate").toString());
-    if (validTime(last) && last > kNever) {
-        Statement heard(m_store.db(), "UPDATE srv_uploadops SET heard=1 WHERE device_id=? AND operation=? AND heard=0 AND "
-                                      "IFNULL(openedlast, '') <> ? AND " + completed);
-        heard.bind(1, device_id).bind(2, last).bind(3, last).exec();
-    }
+    noteHeard(device_id, message.value("lastsyncdate").toString());
     const QString operation = normaliseTime(message.value("thissyncdate").toString());
     if (!validTime(operation))
         return;
@@ -810,12 +854,13 @@ QJsonObject SyncApi::uploadStart(const QJsonObject &message, qint64 user_id, qin
 
 bool SyncApi::uploadBelongs(qint64 sync_id, qint64 user_id, bool *completed)
 {
-    Statement find(m_store.db(), "SELECT completed FROM srv_uploads WHERE sync_id=? AND user_id=?");
+    Statement find(m_store.db(), "SELECT completed, device_id FROM srv_uploads WHERE sync_id=? AND user_id=?");
     find.bind(1, sync_id).bind(2, user_id);
     if (!find.next())
         return false;
     *completed = !find.value(0).isNull();
-    return true;
+    // Its device's, whatever device the request names.
+    return notHeld(user_id, find.toInt(1)).isEmpty();
 }
 
 QString SyncApi::givenUp(qint64 sync_id)
@@ -830,6 +875,27 @@ QString SyncApi::givenUp(qint64 sync_id)
     if (!later.next())
         return QString();
     return QStringLiteral("Upload %1 was given up: its device has opened upload %2 since").arg(sync_id).arg(later.toInt(0));
+}
+
+QString SyncApi::discrepancyPageGivenUp(qint64 device_id, qint64 stockinventory_id, const QString &operation)
+{
+    // Such pages carry no upload: their operation tells them apart. A page
+    // of an earlier operation than one the device has sent for the check
+    // since is one it stopped waiting for, handled late; the later one
+    // carries the device's view.
+    const QString time = normaliseTime(operation);
+    if (device_id <= 0 || !validTime(time))
+        return QString();
+    Statement later(m_store.db(), "SELECT operation FROM srv_discrepancyops WHERE device_id=? AND stockinventory_id=? "
+                                  "AND operation>?");
+    later.bind(1, device_id).bind(2, stockinventory_id).bind(3, time);
+    if (later.next())
+        return QStringLiteral("A discrepancy page of stock count %1 was given up: its device has sent one of a later "
+                              "operation since").arg(stockinventory_id);
+    Statement save(m_store.db(), "INSERT OR REPLACE INTO srv_discrepancyops (device_id, stockinventory_id, operation) "
+                                 "VALUES (?, ?, ?)");
+    save.bind(1, device_id).bind(2, stockinventory_id).bind(3, time).exec();
+    return QString();
 }
 
 QJsonObject SyncApi::uploadPage(qint64 sync_id, const QJsonObject &message, qint64 user_id, qint64 device_id)
@@ -1029,12 +1095,6 @@ void SyncApi::keepLaterChanges(qint64 attempt, const QString &table, qint64 loca
     if (!find.next())
         return; // written before such records were kept: sent again whole
     const QHash<QString, QString> left = readWritten(find.toText(0));
-    // A row changed on the device since that attempt is not the attempt sent
-    // again but a new edit: it goes as the device sends it.
-    const int modified = names.indexOf(QStringLiteral("modified"));
-    const auto wasModified = left.constFind(QStringLiteral("modified"));
-    if (modified >= 0 && wasModified != left.constEnd() && values->at(modified).toString() != wasModified.value())
-        return;
     QStringList columns;
     for (const QString &name : names)
         columns << Store::quoteIdentifier(name);
@@ -1044,9 +1104,13 @@ void SyncApi::keepLaterChanges(qint64 attempt, const QString &table, qint64 loca
     stored.bind(1, target);
     if (!stored.next())
         return;
+    // A column someone else changed since keeps their value unless the
+    // device changed it too (an edit made on the device since that attempt):
+    // each side's own changes stand.
     for (int i = 0; i < names.size(); ++i) {
         const auto was = left.constFind(names.at(i));
-        if (was != left.constEnd() && stored.value(i).toString() != was.value())
+        if (was != left.constEnd() && stored.value(i).toString() != was.value()
+            && values->at(i).toString() == was.value())
             (*values)[i] = stored.value(i);
     }
 }
@@ -1113,6 +1177,25 @@ QList<QPair<qint64, qint64>> SyncApi::setOwners(qint64 quantity_id)
     return owners;
 }
 
+bool SyncApi::onlyMoves(const QString &table, qint64 target, const QStringList &names, const QVariantList &values)
+{
+    static const QStringList moves{"location_id", "created", "createdby", "modified", "modifiedby"};
+    QStringList columns;
+    for (const QString &name : names)
+        columns << Store::quoteIdentifier(name);
+    Statement stored(m_store.db(), QStringLiteral("SELECT %1 FROM %2 WHERE %3=?")
+                                       .arg(columns.join(", "), Store::quoteIdentifier(table),
+                                            Store::quoteIdentifier(m_store.primaryKey(table))));
+    stored.bind(1, target);
+    if (!stored.next())
+        return false;
+    for (int i = 0; i < names.size(); ++i) {
+        if (!moves.contains(names.at(i)) && stored.value(i).toString() != values.at(i).toString())
+            return false;
+    }
+    return true;
+}
+
 qint64 SyncApi::storedInt(const QString &table, const QString &column, qint64 id)
 {
     if (id <= 0 || !m_store.column(table, column))
@@ -1166,10 +1249,13 @@ QString SyncApi::uploadRefusal(const Rights &rights, const QString &table, const
     if (!allowed)
         return QStringLiteral("You do not have the right to change %1").arg(table);
 
-    // A device's row changes only for a user who logged in on that device,
-    // or who may write where it stands and where it goes: never for a
-    // message that merely names it.
-    if (table == "devices" && target > 0 && !rights.loggedInOn(target)
+    // A device's row changes for the user whose login holds it when that
+    // user's login registered it (its setup), or when the change only moves
+    // it (the device's own check; where it goes needs read access as any
+    // row's location); any other change needs "write" in locations where
+    // it stands and where it goes.
+    if (table == "devices" && target > 0
+        && !(rights.holds(target) && (rights.registered(target) || onlyMoves(table, target, names, values)))
         && !(rights.allows("locations", "write", storedOf("location_id"))
              && rights.allows("locations", "write", heldOf("location_id"))))
         return QStringLiteral("You do not have the right to change device %1").arg(target);
@@ -1392,7 +1478,7 @@ int SyncApi::applyRows(qint64 sync_id, const QString &table, const QJsonArray &r
                 mine.insert(own.toInt(0), own.toInt(1));
             if ((hasCreated || table == "interactions") && device_id > 0) {
                 Statement earlier(m_store.db(),
-                                  "SELECT m.localid, m.serverid, m.sync_id, IFNULL(o.heard OR o.followed, 0) FROM srv_idmap m "
+                                  "SELECT m.localid, m.serverid, m.sync_id, " + heardCondition("o") + " FROM srv_idmap m "
                                   "JOIN srv_uploads u ON u.sync_id=m.sync_id LEFT JOIN srv_uploadops o ON "
                                   "o.sync_id=m.sync_id WHERE m.tbl=? AND m.localid IN (SELECT value FROM json_each(?)) "
                                   "AND m.sync_id<>? AND u.device_id=? ORDER BY m.localid, m.sync_id DESC");
@@ -1628,6 +1714,9 @@ int SyncApi::applyRows(qint64 sync_id, const QString &table, const QJsonArray &r
 QJsonObject SyncApi::updateDiscrepancies(qint64 stockinventory_id, const QJsonObject &message, qint64 user_id,
                                          qint64 device_id)
 {
+    const QString stale = discrepancyPageGivenUp(device_id, stockinventory_id, message.value("thissyncdate").toString());
+    if (!stale.isEmpty())
+        return error(stale);
     const QString now = Store::now();
     const QJsonArray entries = message.value("discrepancies").toArray();
     // A device always sends its first products; an empty page straight after

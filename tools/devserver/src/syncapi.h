@@ -58,10 +58,13 @@ public:
     void setVerified(const QString &username, const QString &password, qint64 user_id);
     qint64 knownDevice(qint64 device_id);
     qint64 registerDevice(qint64 user_id, qint64 location_id, const QString &title);
-    // A user's login on a device, remembered when the device stands at no
-    // location or at one the user may read: that user's device row may then
-    // go up from it.
-    void recordLogin(qint64 user_id, qint64 device_id);
+    // A user's login on a device, recorded as its last when the user's
+    // login may hold it (Rights::mayHold); false, and nothing recorded,
+    // when it may not.
+    bool recordLogin(qint64 user_id, qint64 device_id);
+    // The refusal of a request naming a device whose last login is not the
+    // user's (or holds no more); empty when it is, or names none.
+    QString notHeld(qint64 user_id, qint64 device_id);
     static QJsonObject success(const QString &task, qint64 user_id, qint64 device_id);
     static QJsonObject error(const QString &text);
     QStringList downloadTables() const;
@@ -90,6 +93,14 @@ public:
     // is another operation started within the same second.
     enum class Request { Other, Upload, OpensUpload, FollowsUp };
     void noteRequest(const QJsonObject &message, qint64 device_id, Request kind);
+    // The rule of which uploads a device has heard, by the last
+    // synchronisation a request of it names: sets srv_uploadops.heard, which
+    // stays set. heardCondition: the SQL test of a srv_uploadops row (alias
+    // `ops`) whose upload the device has heard, so that the keys it sends
+    // are the server's ("followed", a download of the upload's own
+    // operation, may still be withdrawn by an upload of the same second).
+    void noteHeard(qint64 device_id, const QString &lastSync);
+    static QString heardCondition(const QString &ops);
     // Rows of a table deleted on the server since a time, as a deletion list
     // ({key: id} objects).
     QJsonArray deletedSince(const QString &table, const QString &since);
@@ -112,11 +123,13 @@ public:
     // server and the device know it, whichever is earlier.
     QString sinceFor(const QJsonObject &message, qint64 device_id);
     // A download of every row in one reply (clean copy, single-message sync).
-    void recordWholeDownload(qint64 device_id);
+    // start: the "thissyncdate" the device takes as its last synchronisation
+    // once it has the download (empty: none).
+    void recordWholeDownload(qint64 device_id, const QString &start);
 
 private:
     QJsonObject login(const QJsonObject &message, qint64 user_id);
-    QJsonObject getSchema(qint64 user_id, qint64 device_id);
+    QJsonObject getSchema(qint64 user_id, qint64 device_id, const QString &operation);
     QJsonObject getData(const QStringList &parts, qint64 user_id, qint64 device_id);
     QJsonObject syncStart(const QJsonObject &message, qint64 user_id, qint64 device_id, const QString &task);
     QJsonObject syncData(const QStringList &parts, qint64 user_id, qint64 device_id);
@@ -138,7 +151,11 @@ private:
     // The refusal of a request of an upload that its device has replaced
     // by a later one; empty while it has not.
     QString givenUp(qint64 sync_id);
-    void recordDownload(qint64 device_id);
+    // The same for a discrepancy page of a stock count: refused once the
+    // device has sent one of a later operation for the check.
+    QString discrepancyPageGivenUp(qint64 device_id, qint64 stockinventory_id, const QString &operation);
+    // A download answered now; start: the operation time it carries.
+    void recordDownload(qint64 device_id, const QString &start);
     // Keys up to maxid of a table have reached the device.
     void markReceived(qint64 device_id, const QString &table, qint64 maxid);
     qint64 receivedUpTo(qint64 device_id, const QString &table);
@@ -149,18 +166,21 @@ private:
     // it stored none; mappedId gives `localId` then.
     qint64 uploadedId(qint64 sync_id, const QString &table, qint64 localId);
     qint64 mappedId(qint64 sync_id, const QString &table, qint64 localId);
-    // A row sent again whose earlier write (upload `attempt`) stored it as
-    // `target`: the columns that changed since that write keep their stored
-    // values in *values.
     // Columns of row `target` that a device other than `device_id` wrote
     // since `since`: those `values` gives as they were then take the stored value.
     void keepOthersColumns(const QString &table, qint64 target, qint64 device_id, const QString &since,
                            const QStringList &names, const QVariantList &stored, QVariantList *values);
+    // A row sent again whose earlier write (upload `attempt`) stored it as
+    // `target`: the columns that changed since that write, and that the
+    // device did not change itself, keep their stored values in *values.
     void keepLaterChanges(qint64 attempt, const QString &table, qint64 localId, qint64 target,
                           const QStringList &names, QVariantList *values);
     bool sameRow(const QString &table, qint64 id, const QJsonObject &row);
     QString uploadRefusal(const Rights &rights, const QString &table, const QStringList &names,
                           const QVariantList &values, qint64 target);
+    // Whether a change of a stored row leaves every column but its location
+    // and stamps as stored.
+    bool onlyMoves(const QString &table, qint64 target, const QStringList &names, const QVariantList &values);
     QString deviceRowRefusal(qint64 device_id, qint64 localId, qint64 *target) const;
     // The two ends of each row that holds a stock set (both the same location
     // but for shipments and transfer requests).
