@@ -40,7 +40,6 @@ private slots:
     void login_data();
     void login();
     void cleanCopyRegistersTheDevice();
-    void cleanCopyWhereTheDeviceStands();
     void syncUploadsAndSendsServerCopies();
     void syncNamesRowsTheServerDeleted();
     void syncFromNothingDeletesEveryRowFirst();
@@ -162,30 +161,6 @@ void TestDevServerMessages::cleanCopyRegistersTheDevice()
     m.insert("location_id", 3);
     const QJsonObject again = send(m);
     QCOMPARE(asInt(again.value("device_id")), device);
-}
-
-// A user who may not reach a location places no device there and moves
-// none away from it, but takes a fresh copy on a device that stays there.
-void TestDevServerMessages::cleanCopyWhereTheDeviceStands()
-{
-    QJsonObject copy = base("clean_copy");
-    copy.insert("location_id", 2);
-    copy.insert("device_title", "Stays at 2");
-    const qint64 device = asInt(send(copy).value("device_id"));
-    QVERIFY(device > 0);
-
-    QJsonObject clerk = base("clean_copy", "clerk", "clerk");
-    clerk.insert("location_id", 2);
-    const QJsonObject placing = send(clerk);
-    QCOMPARE(placing.value("errormsg").toString(), QString("You do not have access to location 2"));
-    clerk.insert("device_id", device);
-    const QJsonObject staying = send(clerk);
-    QCOMPARE(staying.value("result").toString(), QString("success"));
-    QCOMPARE(asInt(staying.value("device_id")), device);
-    QVERIFY(!staying.value("dbschema").toString().isEmpty());
-    clerk.insert("location_id", 1);
-    QCOMPARE(send(clerk).value("errormsg").toString(), QString("You do not have access to location 2"));
-    QCOMPARE(m_srv.storeRows("SELECT location_id FROM devices WHERE device_id=?", {device}), QStringList{"2"});
 }
 
 void TestDevServerMessages::syncUploadsAndSendsServerCopies()

@@ -82,9 +82,8 @@ QJsonObject MessageApi::cleanCopy(const QJsonObject &message, qint64 user_id)
     const bool known = stored.next();
     const qint64 from = known ? stored.toInt(0) : 0;
     // Placing a device at a location, or moving it away from one, needs
-    // access to that location; a copy for a device that stays where it
-    // stands needs none.
-    if (location_id > 0 && !(known && location_id == from)) {
+    // access to that location.
+    if (location_id > 0) {
         for (const qint64 location : {location_id, from == location_id ? 0 : from}) {
             if (location > 0 && !rights.allows("locations", "read", location))
                 return SyncApi::error(QStringLiteral("You do not have access to location %1").arg(location));
