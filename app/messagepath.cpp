@@ -319,6 +319,17 @@ void AppSettings::postMessage(const QString &message)
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     request.setTransferTimeout(kRequestTimeoutMs);
     GzipFraming::acceptGzip(request);
+    // Its new rows keep their keys from before it leaves: once out, the
+    // server may store them, and a mark that could not be made then (a full
+    // disk) would let them move aside for that very row and go up again.
+    if (message == QLatin1String("sync")) {
+        QString markError;
+        if (!upload().left(&markError)) {
+            qWarning() << "AppSettings: the rows to be sent could not be marked, not sent:" << markError;
+            replyFailed(tr("The local database could not record the changes being sent: %1").arg(markError), false);
+            return;
+        }
+    }
     QNetworkReply *reply = m_network->post(request, body);
     reply->setProperty(kEpochProperty, SessionState::epoch());
     reply->setProperty(kTaskProperty, message);

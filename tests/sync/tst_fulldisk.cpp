@@ -9,6 +9,8 @@
 #include "common/testenv.h"
 
 #include <QDateTime>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -193,6 +195,61 @@ private slots:
         QCOMPARE(number(QStringLiteral("SELECT author FROM ravel_localchanges WHERE tablename='brands' AND rowkey=%1")
                             .arg(key)),
                  3);
+        m_app->logoutAnyway();
+        m_app->setMultipartsync(true);
+    }
+
+    // On the single-message path the disk fills as a sync's new row is to
+    // be marked as sent, and another device's row holds its key on the
+    // server. Space returns, the clerk's sync brings the server's rows, then
+    // the administrator's sync sends the row: the server holds it once, and
+    // so does the device.
+    void fillsAsASingleMessageIsMarked()
+    {
+        RavelSyncController c;
+        freshDevice(c);
+        m_app->setMultipartsync(false);
+        m_app->setDevice_id(c.device_id());
+        m_app->setLocation_id(number("SELECT MIN(location_id) FROM locations WHERE status=0"));
+        const auto settled = [this] {
+            return QTest::qWaitFor([this] { return !m_app->isWaiting() && !m_app->isSyncing(); }, 60000);
+        };
+        const auto loginAs = [&](const char *user, const char *password) {
+            m_app->setUsername(user);
+            m_app->setPassword(password);
+            m_app->postMessage("login");
+            return settled() && m_app->loggedIn();
+        };
+        QVERIFY2(loginAs(DevServerProcess::AdminUser, DevServerProcess::AdminPassword), qPrintable(m_app->errormsg()));
+        const QString t = QDateTime::currentDateTimeUtc().toString("yyyy-MM-dd HH:mm:ss");
+        const qint64 key = number("SELECT MAX(brand_id) FROM brands") + 1;
+        // Another device's new brand takes that key on the server.
+        const QJsonObject other = m_server.registerDevice("Other till", 1);
+        QJsonObject theirs{{"task", "sync"}, {"username", "demo"}, {"password", "demo"},
+                           {"device_id", other.value("device_id")}, {"lastsyncdate", t}, {"thissyncdate", t},
+                           {"syncdata", QJsonObject{{"brands", QJsonArray{QJsonObject{
+                               {"brand_id", 990001}, {"title", "Another till's brand"}, {"created", t}, {"modified", t}}}}}}};
+        QCOMPARE(m_server.postJson(QString(), theirs).value("result").toString(), QString("success"));
+        QCOMPARE(m_server.storeRows("SELECT title FROM brands WHERE brand_id=?", {key}),
+                 QStringList{"Another till's brand"});
+        QVERIFY(exec(QStringLiteral("INSERT INTO brands (brand_id, title, created, modified) "
+                                    "VALUES (%1, 'Sent as the disk filled', '%2', '%2')")
+                         .arg(key)
+                         .arg(t)));
+        FullDisk::fillAt("UPDATE ravel_localchanges SET inserted=2");
+        m_app->postMessage("sync");
+        QVERIFY(settled());
+        QVERIFY2(FullDisk::full(), "the disk never filled");
+        FullDisk::setFull(false);
+
+        m_app->logoutAnyway();
+        QVERIFY2(loginAs(DevServerProcess::ClerkUser, DevServerProcess::ClerkPassword), qPrintable(m_app->errormsg()));
+        m_app->logoutAnyway();
+        QVERIFY2(loginAs(DevServerProcess::AdminUser, DevServerProcess::AdminPassword), qPrintable(m_app->errormsg()));
+        QCOMPARE(m_server.storeRows("SELECT COUNT(*) FROM brands WHERE title='Sent as the disk filled'"),
+                 QStringList{"1"});
+        QCOMPARE(number("SELECT COUNT(*) FROM brands WHERE title='Sent as the disk filled'"), 1);
+        QCOMPARE(number("SELECT COUNT(*) FROM brands WHERE title='Another till''s brand'"), 1);
         m_app->logoutAnyway();
         m_app->setMultipartsync(true);
     }
