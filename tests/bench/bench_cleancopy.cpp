@@ -25,7 +25,8 @@
 // the interface thread from the copy's end to the page shown after it, at a
 // first login of a device. Paged copy: from the copy's last page
 // ("operation complete" of the copy) to the page; single message: from the
-// reply's processing to the page (the reply's rows themselves included).
+// reply's processing to the page (the reply's rows themselves included),
+// and from its rows on where the program tells it.
 // Run by hand: bench_cleancopy --settle [products]   (default 100000;
 // BENCH_RUNS sets the runs, default 5)
 
@@ -818,6 +819,9 @@ int limitRuns(QList<int> sizes)
 // Where the stall probe starts: the first debug line holding `marker`.
 QString g_stallMarker;
 Bench::StallProbe *g_stallProbe = nullptr;
+// The same from the end of the copy's rows, where the program says so.
+QString g_tailMarker;
+Bench::StallProbe *g_tailProbe = nullptr;
 
 void stallMarkerLog(QtMsgType type, const QMessageLogContext &, const QString &msg)
 {
@@ -829,15 +833,23 @@ void stallMarkerLog(QtMsgType type, const QMessageLogContext &, const QString &m
         g_stallMarker.clear();
         g_stallProbe->start();
     }
+    if (g_tailProbe && !g_tailMarker.isEmpty() && msg.contains(g_tailMarker)) {
+        g_tailMarker.clear();
+        g_tailProbe->start();
+    }
 }
 
 // One first login of a fresh device through `settings`, up to the page shown
-// after the copy; the longest stall from the marker on, in ms (-1: failed).
-double loginStall(AppSettings &settings, const QString &marker)
+// after the copy; the longest stall from the marker on, in ms (-1: failed),
+// and from the copy's rows on (-1: not told).
+double loginStall(AppSettings &settings, const QString &marker, double *tail)
 {
     Bench::StallProbe probe(10);
+    Bench::StallProbe tailProbe(10);
     g_stallProbe = &probe;
     g_stallMarker = marker;
+    g_tailProbe = &tailProbe;
+    g_tailMarker = QStringLiteral("AppSettings::setProcessingmessage:  \"Preparing the Database\"");
     QEventLoop loop;
     bool shown = false;
     const auto done = [&] {
@@ -851,8 +863,12 @@ double loginStall(AppSettings &settings, const QString &marker)
     loop.exec();
     const bool started = g_stallMarker.isEmpty();
     const qint64 stall = probe.stop();
+    const qint64 tailStall = tailProbe.stop();
+    *tail = g_tailMarker.isEmpty() ? double(tailStall) : -1;
     g_stallProbe = nullptr;
     g_stallMarker.clear();
+    g_tailProbe = nullptr;
+    g_tailMarker.clear();
     QObject::disconnect(a);
     QObject::disconnect(b);
     QObject::disconnect(c);
@@ -880,7 +896,7 @@ int settleRuns(QList<int> sizes)
             std::fprintf(stderr, "server: %s\n", qPrintable(server.errorString()));
             return 1;
         }
-        Spread paged, single;
+        Spread paged, single, singleTail;
         for (int run = 0; run < runs; ++run) {
             for (const bool multipart : {true, false}) {
                 QSqlDatabase::database().close();
@@ -897,20 +913,29 @@ int settleRuns(QList<int> sizes)
                 settings.loadSettings();
                 settings.setUsername(DevServerProcess::AdminUser);
                 settings.setPassword(DevServerProcess::AdminPassword);
-                const double ms = loginStall(settings, multipart ? QStringLiteral("operation complete:  \"newcopy\"")
-                                                                 : QStringLiteral("process clean_copy start"));
+                double tail = -1;
+                const double ms = loginStall(settings,
+                                             multipart ? QStringLiteral("operation complete:  \"newcopy\"")
+                                                       : QStringLiteral("process clean_copy start"),
+                                             &tail);
                 if (ms < 0)
                     return 1;
                 (multipart ? paged : single).values << ms;
-                std::printf("  run %d, %s: longest stall %.0f ms\n", run + 1, multipart ? "paged copy" : "single message",
+                if (!multipart && tail >= 0)
+                    singleTail.values << tail;
+                std::printf("  run %d, %s: longest stall %.0f ms", run + 1, multipart ? "paged copy" : "single message",
                             ms);
+                if (!multipart && tail >= 0)
+                    std::printf(", %.0f ms after its rows", tail);
+                std::printf("\n");
                 std::fflush(stdout);
             }
         }
         std::printf("%d demo products, longest stall of the interface thread, min / median / max of %d runs:\n",
                     products, runs);
         std::printf("  paged copy, last page to the page shown: %s\n", qPrintable(paged.text("ms", 0)));
-        std::printf("  single message, reply to the page shown: %s\n", qPrintable(single.text("ms", 0)));
+        std::printf("  single message, reply to the page shown: %s; its rows to the page shown: %s\n",
+                    qPrintable(single.text("ms", 0)), qPrintable(singleTail.text("ms", 0)));
         std::fflush(stdout);
     }
     return 0;
