@@ -836,10 +836,11 @@ void AppSettings::processCleanCopy(const QJsonObject &reply, bool namedDevice,
         then(false);
         return;
     }
-    // The indexes (the server's and the program's own) and the analysis are
-    // built off the interface thread: the copy is done once they are.
+    // The indexes (the server's and the program's own), the analysis and the
+    // record of local changes are made off the interface thread: the copy is
+    // done once they are.
     setProcessingmessage(QStringLiteral("Preparing the Database"));
-    SyncDatabase::settleInBackground(true, this, [this, wiping, then](bool settled, const QString &settleError) {
+    SyncDatabase::settleInBackground(true, wiping, this, [this, wiping, then](bool settled, const QString &settleError) {
         then(cleanCopySettled(settled, settleError, wiping));
     });
 }
@@ -853,8 +854,7 @@ bool AppSettings::cleanCopySettled(bool settled, const QString &settleError, boo
     QString error;
     if (wiping) {
         QString carried;
-        if (!LocalChanges::ensure(QString(), &error)
-            || !CarriedChanges::restore(m_synccontroller->device_id(), &error, nullptr, &carried)) {
+        if (!CarriedChanges::restore(m_synccontroller->device_id(), &error, nullptr, &carried)) {
             setErrormsg(tr("The database copy failed: %1").arg(error));
             return false;
         }

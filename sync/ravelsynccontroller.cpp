@@ -672,10 +672,13 @@ void RavelSyncController::endOperation()
     // server's schema may lack the indexes the program's queries need. A
     // clean copy's indexes are built off the interface thread; the
     // operation ends once they are.
+    // With them, a copy whose schema came gets the record of local changes,
+    // which the server's schema never carries.
     const bool copy = m_operation == QLatin1String("newcopy");
     if (copy)
         setProcessingmessage(QStringLiteral("Preparing the Database"));
-    SyncDatabase::settleInBackground(copy, this, [this](bool settled, const QString &settleError) {
+    const bool record = copy && m_schemaCopied && !m_failed;
+    SyncDatabase::settleInBackground(copy, record, this, [this](bool settled, const QString &settleError) {
         if (!settled && !m_failed) {
             m_failed = true;
             setErrormsg(QStringLiteral("Database Error: ") + settleError);
@@ -698,13 +701,11 @@ void RavelSyncController::endSettledOperation()
     static const QStringList others{"createstock", "updatescan1", "updatescan2", "updatediscrepancies",
                                     "finishscan1", "finishscan2", "finishdiscrepancies", "syncupload",
                                     "createstockcount", "updatelocation", "deletescan"};
-    // The server's schema never carries the record of local changes.
     if (m_operation == QLatin1String("newcopy")) {
         if (m_schemaCopied && succeeded) {
             QString error;
             QString carried;
-            if (LocalChanges::ensure(QString(), &error)
-                && CarriedChanges::restore(m_device_id, &error, nullptr, &carried)) {
+            if (CarriedChanges::restore(m_device_id, &error, nullptr, &carried)) {
                 // The copy is complete: the database is ready. Server rows
                 // a carried change kept out come again with the next download.
                 setCopyPending(false);

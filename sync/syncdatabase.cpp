@@ -49,9 +49,10 @@ const QSet<QString> &serverTableSet()
     return set;
 }
 
+// The default connection; on another thread (the settle's), that thread's own.
 QSqlDatabase openDefault()
 {
-    QSqlDatabase db = QSqlDatabase::database();
+    QSqlDatabase db = Database::connection();
     if (!db.isOpen())
         db.open();
     return db;
@@ -1198,7 +1199,7 @@ bool runBatch(const QVector<Statement> &statements, const QVector<QByteArray> &r
     // The interface's batches come after a settle still running in the background.
     if (!t_settleThread)
         waitSettled();
-    QSqlDatabase db = t_settleThread ? Database::connection() : openDefault();
+    QSqlDatabase db = openDefault();
     sqlite3 *handle = Database::handleOf(db);
     if (!handle) {
         qDebug() << "One of the query failed to execute. Error detail: " << "database not open" << db.lastError().text();
@@ -1495,6 +1496,7 @@ struct Background
     QThread *thread = nullptr;
     QVector<Statement> indexes;
     bool clientIndexes = false;
+    bool recordChanges = false;
     std::atomic<bool> stop{false};
     QMutex lock; // the worker's connection, for an interruption
     sqlite3 *handle = nullptr;
@@ -1531,6 +1533,8 @@ void backgroundWork(Background *b)
         b->ok = buildAndAnalyse(b->indexes, true, &b->analysed, &b->error, &b->stop);
         if (b->clientIndexes && !b->stop)
             ClientIndexes::create(&b->stop);
+        if (b->ok && b->recordChanges && !b->stop)
+            b->ok = LocalChanges::ensure(QString(), &b->error);
         b->logSynced = !b->stop && Database::syncLog(db);
     }
     QMutexLocker locker(&b->lock);
@@ -1600,14 +1604,17 @@ bool settle(QString *error)
     return ok;
 }
 
-void settleInBackground(bool clientIndexes, QObject *context, const std::function<void(bool, const QString &)> &done)
+void settleInBackground(bool clientIndexes, bool recordChanges, QObject *context,
+                        const std::function<void(bool, const QString &)> &done)
 {
     waitSettled();
     if (g_deferredIndexes.isEmpty() || !QCoreApplication::instance()) {
         QString error;
-        const bool ok = settle(&error);
+        bool ok = settle(&error);
         if (clientIndexes)
             ClientIndexes::create();
+        if (ok && recordChanges)
+            ok = LocalChanges::ensure(QString(), &error);
         if (done)
             done(ok, error);
         return;
@@ -1620,6 +1627,7 @@ void settleInBackground(bool clientIndexes, QObject *context, const std::functio
     auto b = std::make_shared<Background>();
     b->indexes = std::exchange(g_deferredIndexes, {});
     b->clientIndexes = clientIndexes;
+    b->recordChanges = recordChanges;
     b->context = context;
     b->done = done;
     Background *work = b.get();

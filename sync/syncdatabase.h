@@ -125,13 +125,15 @@ bool settle(QString *error = nullptr);
 
 // settle() for the end of a clean copy, off the interface thread: the
 // server's indexes under their limits and budget, the analysis, with
-// `clientIndexes` the program's own indexes (ClientIndexes::create), and the
-// log made durable, on a connection of the worker's own. With no clean copy's
-// indexes to build it runs at once, as settle() then ClientIndexes::create().
-// `done` runs on the calling (interface) thread with the outcome, dropped
-// when `context` is gone first. Until it has run, settling() holds, and the
-// interface's batches wait for the end (waitSettled).
-void settleInBackground(bool clientIndexes, QObject *context,
+// `clientIndexes` the program's own indexes (ClientIndexes::create), with
+// `recordChanges`, once all that succeeded, the record of local changes
+// (LocalChanges::ensure), and the log made durable, on a connection of the
+// worker's own. With no clean copy's indexes to build it runs at once, on
+// the calling thread. `done` runs on the calling (interface) thread with
+// the outcome, dropped when `context` is gone first. Until it has run,
+// settling() holds, and the interface's batches wait for the end
+// (waitSettled).
+void settleInBackground(bool clientIndexes, bool recordChanges, QObject *context,
                         const std::function<void(bool ok, const QString &error)> &done);
 bool settling();
 // Runs `action` once no settle runs in the background, after its `done`: at
