@@ -26,7 +26,7 @@
 // first login of a device. Paged copy: from the copy's last page
 // ("operation complete" of the copy) to the page; single message: from the
 // reply's processing to the page (the reply's rows themselves included),
-// and from its rows on where the program tells it.
+// and from the end of the reply's own work (its rows in) to the page.
 // Run by hand: bench_cleancopy --settle [products]   (default 100000;
 // BENCH_RUNS sets the runs, default 5)
 
@@ -819,7 +819,8 @@ int limitRuns(QList<int> sizes)
 // Where the stall probe starts: the first debug line holding `marker`.
 QString g_stallMarker;
 Bench::StallProbe *g_stallProbe = nullptr;
-// The same from the end of the copy's rows, where the program says so.
+// The same from the end of the work on the copy's reply, where the program
+// says its rows are in.
 QString g_tailMarker;
 Bench::StallProbe *g_tailProbe = nullptr;
 
@@ -833,15 +834,19 @@ void stallMarkerLog(QtMsgType type, const QMessageLogContext &, const QString &m
         g_stallMarker.clear();
         g_stallProbe->start();
     }
+    // Said while the reply's own work still runs: from when the window next runs.
     if (g_tailProbe && !g_tailMarker.isEmpty() && msg.contains(g_tailMarker)) {
         g_tailMarker.clear();
-        g_tailProbe->start();
+        QTimer::singleShot(0, [] {
+            if (g_tailProbe)
+                g_tailProbe->start();
+        });
     }
 }
 
 // One first login of a fresh device through `settings`, up to the page shown
 // after the copy; the longest stall from the marker on, in ms (-1: failed),
-// and from the copy's rows on (-1: not told).
+// and from the end of the work on the reply of rows on (-1: not told).
 double loginStall(AppSettings &settings, const QString &marker, double *tail)
 {
     Bench::StallProbe probe(10);
@@ -926,7 +931,7 @@ int settleRuns(QList<int> sizes)
                 std::printf("  run %d, %s: longest stall %.0f ms", run + 1, multipart ? "paged copy" : "single message",
                             ms);
                 if (!multipart && tail >= 0)
-                    std::printf(", %.0f ms after its rows", tail);
+                    std::printf(", %.0f ms after the reply's work", tail);
                 std::printf("\n");
                 std::fflush(stdout);
             }
@@ -934,7 +939,7 @@ int settleRuns(QList<int> sizes)
         std::printf("%d demo products, longest stall of the interface thread, min / median / max of %d runs:\n",
                     products, runs);
         std::printf("  paged copy, last page to the page shown: %s\n", qPrintable(paged.text("ms", 0)));
-        std::printf("  single message, reply to the page shown: %s; its rows to the page shown: %s\n",
+        std::printf("  single message, reply to the page shown: %s; end of the reply's work to the page shown: %s\n",
                     qPrintable(single.text("ms", 0)), qPrintable(singleTail.text("ms", 0)));
         std::fflush(stdout);
     }
