@@ -58,6 +58,10 @@ public:
     void setVerified(const QString &username, const QString &password, qint64 user_id);
     qint64 knownDevice(qint64 device_id);
     qint64 registerDevice(qint64 user_id, qint64 location_id, const QString &title);
+    // syncapi/login's new device: an id set aside, whose row adoptDevice
+    // makes (and records that login) once a request names the id.
+    qint64 reserveDevice(qint64 user_id, const QString &title);
+    void adoptDevice(qint64 device_id);
     // A user's login on a device, remembered when the device stands at no
     // location or at one the user may read: that user's device row may then
     // go up from it.
@@ -87,6 +91,13 @@ public:
     // is another operation started within the same second.
     enum class Request { Other, Upload, OpensUpload, FollowsUp };
     void noteRequest(const QJsonObject &message, qint64 device_id, Request kind);
+    // The newest upload of a device that the device has heard for good,
+    // and so every upload of it before (0: none): what served a resend of
+    // them is dropped by noteRequest.
+    qint64 lastHeardUpload(qint64 device_id);
+    // Drops the id maps, tables and operations of a device's uploads up to
+    // `through` (and the uploads, but for each user's newest).
+    void forgetUploads(qint64 device_id, qint64 through);
     // Rows of a table deleted on the server since a time, as a deletion list
     // ({key: id} objects).
     QJsonArray deletedSince(const QString &table, const QString &since);
@@ -136,6 +147,11 @@ private:
     // by a later one; empty while it has not.
     QString givenUp(qint64 sync_id);
     void recordDownload(qint64 device_id);
+    // Deletion records every device's downloads have passed are dropped;
+    // deletionsSince: the time from which they are all kept.
+    void forgetDeletions();
+    QString deletionsSince();
+    static constexpr int kQuietDays = 30;
     // Keys up to maxid of a table have reached the device.
     void markReceived(qint64 device_id, const QString &table, qint64 maxid);
     qint64 receivedUpTo(qint64 device_id, const QString &table);
@@ -178,6 +194,7 @@ private:
     QHash<QString, QHash<qint64, qint64>> m_mapped; // table -> local id -> server id (0: none), within one page
     QHash<qint64, qint64> m_lastEmptyPage; // user -> stock count of an empty discrepancy page just answered
     qint64 m_previousEmptyPage = 0;
+    QHash<qint64, QString> m_downloadSince; // device -> start of the download in hand (sinceFor)
 };
 
 // Text helpers shared by the handlers.
