@@ -35,7 +35,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <zlib.h>
@@ -515,9 +514,11 @@ struct Growth
     bool ok = true;
 };
 
-// A device as the program runs it: each operation uploads one new brand
-// under the next key of its copy, completes, then downloads what changed
-// since its last synchronisation (its own row under the server's key).
+// A device as the program runs it: each operation uploads one new row,
+// completes, then downloads what changed since its last synchronisation.
+// The row goes from the device once sent (as its history rows do), so
+// each new one takes the same local key; each has a creation stamp of its
+// own.
 Growth growthRun(int operations, int largeLogins)
 {
     Growth g;
@@ -546,21 +547,13 @@ Growth growthRun(int operations, int largeLogins)
     const qint64 device = post("syncapi/login", base).value("device_id").toVariant().toLongLong();
     base.insert("device_id", device);
     base.remove("device_title");
-    // The copy: the highest brand key it holds.
-    static const QRegularExpression brandKey("^INSERT OR REPLACE INTO \"brands\" \\([^)]*\\) VALUES \\((\\d+),");
-    qint64 highest = 0;
-    auto keep = [&](const QJsonArray &statements) {
-        for (const QJsonValue &statement : statements) {
-            const QRegularExpressionMatch match = brandKey.match(statement.toString());
-            if (match.hasMatch())
-                highest = std::max(highest, match.captured(1).toLongLong());
-        }
-    };
     QString last = now();
     QJsonObject copy = base;
     copy.insert("thissyncdate", last);
     for (const QJsonValue &page : post("syncapi/getschema", copy).value("dbrequests").toArray())
-        keep(post(page.toString(), copy).value("dbdata").toArray());
+        post(page.toString(), copy);
+    const qint64 key = post("syncapi/getdata/brands/0", copy).value("dbdata").toArray().size() + 1;
+    const QDateTime stamps = QDateTime::currentDateTimeUtc().addDays(-30);
 
     std::vector<double> first, latest;
     for (int i = 0; i < operations && g.ok; ++i) {
@@ -574,13 +567,14 @@ Growth growthRun(int operations, int largeLogins)
         open.insert("dbtotals", QJsonObject{{"brands", 1}});
         const qint64 sync_id = post("syncapi/syncupload", open).value("sync_id").toVariant().toLongLong();
         QJsonObject page = m;
+        const QString created = stamps.addSecs(i).toString("yyyy-MM-dd HH:mm:ss");
         page.insert("syncdata", QJsonObject{{"brands", QJsonArray{QJsonObject{
-            {"brand_id", highest + 1}, {"title", QStringLiteral("Growth %1").arg(i)}, {"created", operation},
-            {"modified", operation}}}}});
+            {"brand_id", key}, {"title", QStringLiteral("Growth %1").arg(i)}, {"created", created},
+            {"modified", created}}}}});
         post(QStringLiteral("syncapi/syncupload/%1").arg(sync_id), page);
         post(QStringLiteral("syncapi/synccomplete/%1").arg(sync_id), m);
         for (const QJsonValue &request : post("syncapi/getsync", m).value("dbrequests").toArray())
-            keep(post(request.toString(), m).value("dbdata").toArray());
+            post(request.toString(), m);
         const double ms = clock.nsecsElapsed() / 1e6;
         last = operation;
         g.slowest = std::max(g.slowest, ms);
@@ -707,7 +701,10 @@ int main(int argc, char **argv)
         passwordFlood(100, 40);
     if (parts.contains("growth")) {
         const int operations = std::max(100, std::atoi(qgetenv("RAVEL_BENCH_GROWTH_OPERATIONS").constData()));
-        growth(qEnvironmentVariableIsSet("RAVEL_BENCH_GROWTH_OPERATIONS") ? operations : 10000, 16, 3);
+        // RAVEL_BENCH_GROWTH_RUNS=1 for one run (runs of their own side by side).
+        const int repeats = std::max(1, std::atoi(qgetenv("RAVEL_BENCH_GROWTH_RUNS").constData()));
+        growth(qEnvironmentVariableIsSet("RAVEL_BENCH_GROWTH_OPERATIONS") ? operations : 10000, 16,
+               qEnvironmentVariableIsSet("RAVEL_BENCH_GROWTH_RUNS") ? repeats : 3);
     }
     return 0;
 }
