@@ -2,6 +2,7 @@
 
 #include "app/core/credentialstore.h"
 #include "app/core/database.h"
+#include "app/core/permissions.h"
 #include "app/core/sessionstate.h"
 #include "sync/localchanges.h"
 #include "app/core/settingsstore.h"
@@ -254,7 +255,13 @@ void AppSettings::loadSettings()
     qDebug() << "Loading Settings From: " << settings.fileName();
 
     setUsername(settings.value(QStringLiteral("username")).toString());
-    setPassword(CredentialStore::read(QStringLiteral("password")));
+    // A password is filled in only when the user asked for it to be kept.
+    if (settings.value(QStringLiteral("rememberme")).toBool())
+        setPassword(CredentialStore::read(QStringLiteral("password")));
+    else
+        CredentialStore::remove(QStringLiteral("password"));
+    // This session's credentials, whatever an earlier one left there.
+    NetworkAccess::setServerCredentials(m_username, m_password);
 
     setUser_id(settings.value(QStringLiteral("user_id")).toInt());
     SessionState::setLastSynced(settings.value(QStringLiteral("lastSynced")).toString());
@@ -355,6 +362,13 @@ bool AppSettings::saveDeviceSettings()
     // A device is known by its name on the server and in every list.
     if (m_device_title.trimmed().isEmpty()) {
         qDebug() << "AppSettings::saveDeviceSettings: no device name, nothing saved";
+        return false;
+    }
+    // The device goes only where its user may work.
+    if (!Permissions::secureAccess(QStringLiteral("permissions/locations"), QStringLiteral("read"),
+                                   SessionState::locationId())) {
+        qDebug() << "AppSettings::saveDeviceSettings: location" << SessionState::locationId()
+                 << "is not open to the user, nothing saved";
         return false;
     }
     {

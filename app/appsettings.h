@@ -237,7 +237,8 @@ public slots:
     void setBytesSentTotal(qlonglong value);
     void setUploadSpeed(const QString &value);
 
-    // False, saving nothing, when the device has no name.
+    // False, saving nothing, when the device has no name or its location is
+    // not one the user may read.
     bool saveDeviceSettings();
     void postMessage(const QString &message);
     void replyReceived(QNetworkReply *reply);
@@ -350,6 +351,7 @@ private:
     void logoutUploadEnded();
     void setLastSyncedValue(const QString &value);
     void replyFailed(const QString &text, bool networkError);
+    void takeBackRefused(QNetworkReply *reply);
     void storeCacheUrl(SettingsStore &settings) const;
     void writeFeatureSettings(SettingsStore &settings) const;
     void onControllerProcessing(bool processing);

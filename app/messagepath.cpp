@@ -17,6 +17,7 @@
 #include "sync/ravelsynccontroller.h"
 #include "sync/replydump.h"
 #include "sync/syncdatabase.h"
+#include "sync/uploadbatch.h"
 
 #include <QDebug>
 #include <QFile>
@@ -45,7 +46,15 @@ const char *kTaskProperty = "ravelTask";
 const char *kSectionProperty = "ravelSection";
 const char *kLeftProperty = "ravelLeft";
 const char *kDeviceProperty = "ravelDevice";
+const char *kMessageProperty = "ravelMessage";
 constexpr int kRequestTimeoutMs = 120000;
+
+bool syncTimeValid(const QJsonValue &value)
+{
+    const QString text = value.toString();
+    const QDateTime time = QDateTime::fromString(text, QLatin1String(kTimeFormat));
+    return time.isValid() && time.toString(QLatin1String(kTimeFormat)) == text;
+}
 
 const QStringList &permissionLevels()
 {
@@ -72,25 +81,48 @@ QJsonArray rowsOf(QSqlQuery &q)
     return rows;
 }
 
-// The changes the last "sync" message carried: its reply clears only
-// those, so a row changed again since goes with the next message.
-QList<qint64> &sentChanges()
+// The upload the last "sync" message carried: its reply clears only the
+// changes it carried, so a row changed again since goes with the next message.
+UploadBatch &upload()
 {
-    static QList<qint64> changes;
-    return changes;
+    static UploadBatch batch;
+    return batch;
 }
 
-// The keys of the rows it carried, by table.
-QHash<QString, QList<qint64>> &sentKeys()
+// The number of the last "sync" message: only its reply speaks for the upload.
+quint64 &messageNumber()
 {
-    static QHash<QString, QList<qint64>> keys;
-    return keys;
+    static quint64 number = 0;
+    return number;
 }
 
-// The unsent rows of `table` that `user` uploads, up to change `ceiling`;
-// their changes are noted as sent. *ok turns false when they could not be read.
-QJsonArray unsentRows(const QString &table, int user, qint64 ceiling, bool *ok)
+// A "sync" message waiting for the second of the last synchronisation to
+// pass: the session it was asked in, and which wait it is.
+struct SecondWait
 {
+    bool pending = false;
+    quint64 epoch = 0;
+    quint64 id = 0;
+};
+
+SecondWait &secondWait()
+{
+    static SecondWait wait;
+    return wait;
+}
+
+bool answersUpload(QNetworkReply *reply)
+{
+    return reply->property(kTaskProperty).toString() == QLatin1String("sync")
+           && reply->property(kMessageProperty).toULongLong() == messageNumber();
+}
+
+// The unsent rows of `table` that the upload takes; they are noted as
+// carried. *ok turns false when they could not be read.
+QJsonArray unsentRows(const QString &table, bool *ok)
+{
+    const int user = upload().uploader();
+    const qint64 ceiling = upload().ceiling();
     QSqlQuery q;
     q.setForwardOnly(true);
     q.prepare(LocalChanges::pageSql(table));
@@ -108,8 +140,8 @@ QJsonArray unsentRows(const QString &table, int user, qint64 ceiling, bool *ok)
     const QString key = SyncDatabase::keyColumn(table);
     for (int i = 0; i < rows.size(); ++i) {
         QJsonObject row = rows.at(i).toObject();
-        sentChanges().append(row.take(QStringLiteral("ravel_change_id")).toVariant().toLongLong());
-        sentKeys()[table].append(row.value(key).toVariant().toLongLong());
+        const qint64 change = row.take(QStringLiteral("ravel_change_id")).toVariant().toLongLong();
+        upload().carry(table, row.value(key).toVariant().toLongLong(), change);
         rows[i] = row;
     }
     return rows;
@@ -120,11 +152,11 @@ QJsonArray unsentRows(const QString &table, int user, qint64 ceiling, bool *ok)
 // again by them. Once per message.
 void markLeft(QNetworkReply *reply)
 {
-    if (reply->property(kTaskProperty).toString() != QLatin1String("sync") || reply->property(kLeftProperty).toBool())
+    if (!answersUpload(reply) || reply->property(kLeftProperty).toBool())
         return;
     reply->setProperty(kLeftProperty, true);
     QString error;
-    if (!LocalChanges::markSending(sentKeys(), &error))
+    if (!upload().left(&error))
         qWarning() << "AppSettings: the rows sent could not be marked:" << error;
 }
 
@@ -179,6 +211,12 @@ void AppSettings::postMessage(const QString &message)
     }
 
     qDebug() << "calling original sync";
+    // A sync of a session that ended, still waiting to be sent, gives way.
+    if (secondWait().pending && !sessionCurrent(secondWait().epoch)) {
+        secondWait().pending = false;
+        ++secondWait().id;
+        setIsWaiting(false);
+    }
     if (m_isWaiting || m_isSyncing) {
         qDebug() << "already performing sync, don't start again";
         return;
@@ -190,7 +228,12 @@ void AppSettings::postMessage(const QString &message)
             setIsWaiting(true);
             // A logout meanwhile ends the session it was asked in: nothing is sent.
             const quint64 epoch = SessionState::epoch();
-            QTimer::singleShot(wait, Qt::PreciseTimer, this, [this, message, epoch] {
+            const quint64 id = ++secondWait().id;
+            secondWait() = SecondWait{true, epoch, id};
+            QTimer::singleShot(wait, Qt::PreciseTimer, this, [this, message, epoch, id] {
+                if (secondWait().id != id)
+                    return; // given up for a later message
+                secondWait().pending = false;
                 setIsWaiting(false);
                 if (sessionCurrent(epoch))
                     postMessage(message);
@@ -224,14 +267,17 @@ void AppSettings::postMessage(const QString &message)
         QJsonObject syncdata;
         if (!LocalChanges::active())
             LocalChanges::ensure(SessionState::lastSynced());
-        sentChanges().clear();
-        sentKeys().clear();
-        const int user = SessionState::userId();
-        const qint64 ceiling = LocalChanges::lastChange();
+        // The changes the rights refuse stay here, set aside; the rest go.
+        QString authorError;
+        if (!upload().begin(SessionState::userId(), &authorError)) {
+            replyFailed(tr("The local database could not record who makes the changes: %1").arg(authorError), false);
+            return;
+        }
+        m_synccontroller->reportSetAside(upload());
         bool read = true;
         for (const QString &table : syncTables())
-            syncdata.insert(table, unsentRows(table, user, ceiling, &read));
-        const QJsonArray interactions = unsentRows(QStringLiteral("interactions"), user, ceiling, &read);
+            syncdata.insert(table, unsentRows(table, &read));
+        const QJsonArray interactions = unsentRows(QStringLiteral("interactions"), &read);
         syncdata.insert(QStringLiteral("interactions"), interactions);
         QStringList ids;
         for (const QJsonValue &v : interactions)
@@ -280,6 +326,7 @@ void AppSettings::postMessage(const QString &message)
     reply->setProperty(kDeviceProperty, SessionState::deviceId());
     connect(reply, &QNetworkReply::uploadProgress, this, &AppSettings::uploadProgress);
     if (message == QLatin1String("sync")) {
+        reply->setProperty(kMessageProperty, ++messageNumber());
         connect(reply, &QNetworkReply::uploadProgress, this, [reply](qlonglong sent, qlonglong total) {
             if (total > 0 && sent >= total)
                 markLeft(reply);
@@ -370,6 +417,17 @@ void AppSettings::downloadProgress(qlonglong bytesReceived, qlonglong bytesRecei
     }
 }
 
+// The server refused the "sync" message `reply` answers: none of its rows
+// was stored, and they are new rows here again.
+void AppSettings::takeBackRefused(QNetworkReply *reply)
+{
+    if (!answersUpload(reply))
+        return;
+    QString error;
+    if (!upload().refused(&error))
+        qWarning() << "AppSettings: the rows of a refused message stay marked as sent:" << error;
+}
+
 void AppSettings::replyFailed(const QString &text, bool networkError)
 {
     // a new error shown while logged out sends the login page itself
@@ -401,7 +459,14 @@ void AppSettings::replyReceived(QNetworkReply *reply)
     if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
         markLeft(reply);
     if (reply->error() != QNetworkReply::NoError) {
-        const QByteArray body = reply->readAll();
+        QByteArray body;
+        QString unread;
+        if (!GzipFraming::readReply(reply, &body, &unread))
+            body.clear();
+        // The server's own refusal, whatever its status: it stored nothing.
+        if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()
+            && !reply->property("ravelTooLarge").toBool() && UploadBatch::isRefusal(body))
+            takeBackRefused(reply);
         const QString text = reply->property("ravelTooLarge").toBool()
                                  ? GzipFraming::tooLargeText(GzipFraming::maxInflatedReply)
                                  : reply->error() == QNetworkReply::OperationCanceledError
@@ -457,6 +522,7 @@ void AppSettings::replyReceived(QNetworkReply *reply)
     }
     if (result == QLatin1String("error")) {
         qDebug() << "Error occured: Server returned error";
+        takeBackRefused(reply);
         replyFailed(obj.value(QStringLiteral("errormsg")).toString(), false);
         return;
     }
@@ -496,6 +562,13 @@ void AppSettings::replyReceived(QNetworkReply *reply)
         replyFailed(tr("The server's answer was meant for another device."), false);
         return;
     }
+    // A sync's answer gives the time the next one counts from: without a
+    // valid one it is refused, its changes stay to be sent again.
+    if (task == QLatin1String("sync") && !syncTimeValid(obj.value(QStringLiteral("thissyncdate")))) {
+        qDebug() << "Error occured: Server returned no valid thissyncdate";
+        replyFailed(tr("The server's answer named no valid sync time."), false);
+        return;
+    }
     // Only a login opens a session.
     if (!m_loggedIn && task != QLatin1String("login")) {
         qDebug() << "AppSettings::replyReceived: not logged in, " << task << " ignored";
@@ -507,6 +580,14 @@ void AppSettings::replyReceived(QNetworkReply *reply)
     qDebug() << "Returned message task successful";
     setUser_id(userId);
     setDevice_id(deviceId);
+    // Nothing of the reply is acted on while the record would give the
+    // changes made from now on to the user before (a full disk).
+    QString authorError;
+    if (!LocalChanges::storeAuthor(&authorError)) {
+        qDebug() << "AppSettings::replyReceived: the author could not be stored:" << authorError;
+        replyFailed(tr("The local database could not record who makes the changes: %1").arg(authorError), false);
+        return;
+    }
     m_loggedIn = true;
     emit loggedInChanged();
     setErrormsg(QString());
@@ -598,11 +679,7 @@ bool AppSettings::processSync(const QJsonObject &reply)
     // here since keep their entries, and with them their local values:
     // neither deleted nor replaced by the server's rows.
     QString ackError;
-    for (auto it = sentKeys().cbegin(); it != sentKeys().cend(); ++it) {
-        if (!LocalChanges::acknowledgeInserts(it.key(), it.value(), &ackError))
-            return fail(tr("The local changes could not be read: %1").arg(ackError));
-    }
-    if (!LocalChanges::acknowledge(sentChanges(), &ackError))
+    if (!upload().acknowledgeAll(&ackError))
         return fail(tr("The local changes could not be read: %1").arg(ackError));
     LocalChanges::setApplying(true);
     // Rows put back after a failed download give way to the server's copies.
@@ -628,7 +705,10 @@ bool AppSettings::processSync(const QJsonObject &reply)
                 return fail(tr("The server named an unknown column: %1.%2").arg(table, column));
             QSqlQuery q(db);
             q.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = :key").arg(SyncDatabase::quoted(table), SyncDatabase::quoted(column)));
-            q.bindValue(QStringLiteral(":key"), key.value(column).toVariant().toLongLong());
+            // Keys are numbers but for the few tables keyed by a code.
+            const QJsonValue value = key.value(column);
+            q.bindValue(QStringLiteral(":key"), value.isString() ? QVariant(value.toString())
+                                                                 : QVariant(value.toVariant().toLongLong()));
             if (!q.exec()) {
                 qDebug() << q.lastError().text() << " IN: " << q.lastQuery() << "primarykey: " << column
                          << "key_value: " << key.value(column).toVariant();
@@ -675,8 +755,7 @@ bool AppSettings::processSync(const QJsonObject &reply)
     LocalChanges::placeMoved(committed);
     if (!committed)
         return fail(tr("The local database could not save the update: %1").arg(db.lastError().text()));
-    sentChanges().clear();
-    sentKeys().clear();
+    upload().clear();
     // Server rows left out for unsent changes here come again next time.
     if (!LocalChanges::takeHeldBack())
         setLastSyncedValue(reply.value(QStringLiteral("thissyncdate")).toString());

@@ -121,7 +121,10 @@ bool AppSettings::saveSettings()
         m_template_product_id = 0;
 
     settings.setValue(QStringLiteral("username"), m_username);
-    const bool kept = CredentialStore::write(QStringLiteral("password"), m_password);
+    // The password is stored only at the user's word ("Remember me"); else
+    // the session keeps it in memory and an earlier stored one goes.
+    const bool kept = m_rememberme ? CredentialStore::write(QStringLiteral("password"), m_password)
+                                   : CredentialStore::remove(QStringLiteral("password"));
     if (kept) {
         m_passwordNotKeptTold = false;
     } else if (m_rememberme && !m_password.isEmpty() && !m_passwordNotKeptTold) {
@@ -162,8 +165,20 @@ bool AppSettings::saveSettings()
 
 bool AppSettings::validateDevice()
 {
-    if (!RavelSyncController::checkDevice(SessionState::locationId(), SessionState::deviceId(),
-                                          SessionState::userId(), m_savedDeviceTitle))
+    const int location = SessionState::locationId();
+    int held = 0;
+    bool valid = RavelSyncController::checkDevice(location, SessionState::deviceId(), SessionState::userId(),
+                                                  m_savedDeviceTitle, &held);
+    // A device its user may not move stays where its row places it, and the
+    // session works there; a row placed nowhere yet asks for the setup.
+    if (!valid && held > 0 && held != location) {
+        qDebug() << "validateDevice: the session follows the device to location" << held;
+        setLocation_id(held);
+        SettingsStore::write(QStringLiteral("location_id"), held);
+        valid = RavelSyncController::checkDevice(held, SessionState::deviceId(), SessionState::userId(),
+                                                 m_savedDeviceTitle);
+    }
+    if (!valid)
         return false;
     // The row holds the name saved at setup now; it goes up with the next sync.
     m_savedDeviceTitle = QString();
@@ -260,6 +275,9 @@ void AppSettings::finishLogout()
     }
     saveSettings();
     setUser_id(0);
+    // What was said to the logged-in user (a refused upload's "you are still
+    // logged in") is no longer true; a damaged database's notice still is.
+    setErrormsg(Database::damageMet() ? Database::damageNotice() : QString());
     setSuccessmsg(QStringLiteral("Logged out successfully"));
     m_loggedIn = false;
     emit loggedInChanged();

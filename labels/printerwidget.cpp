@@ -266,10 +266,13 @@ void PrinterWidget::forgetEpcs(const QStringList &epcs)
         db.rollback();
 }
 
-RawPrint::Result PrinterWidget::sendJob(const QString &printerName, const QByteArray &job)
+RawPrint::Result PrinterWidget::sendJob(const QString &printerName, const QByteArray &job, QString *reason)
 {
     RawPrint::Result result = RawPrint::Result::Failed;
-    QThread *thread = QThread::create([&result, printerName, job] { result = RawPrint::send(printerName, job, quint32(job.size())); });
+    QString answer;
+    QThread *thread = QThread::create([&result, &answer, printerName, job] {
+        result = RawPrint::send(printerName, job, quint32(job.size()), &answer);
+    });
     QEventLoop loop;
     connect(thread, &QThread::finished, &loop, &QEventLoop::quit);
     thread->start();
@@ -282,10 +285,13 @@ RawPrint::Result PrinterWidget::sendJob(const QString &printerName, const QByteA
     delete thread;
     if (result == RawPrint::Result::ShortWrite)
         RawPrint::warnShortWrite();
+    *reason = answer;
     return result;
 }
 
 namespace {
+
+const QString kNothingToPrint = QStringLiteral("There is nothing to print: no label is queued. Nothing was sent to the printer.");
 
 // A filled label as bytes: its texts, and between each two of them a
 // picture of the run (its index) or the label's EPC.
@@ -416,6 +422,12 @@ bool PrinterWidget::printRun(const QString &printerName, quint64 epoch)
             return false;
         }
     }
+    // The queued products may all have gone meanwhile: nothing is stored or sent then.
+    const bool anyPlanned = std::any_of(plan.cbegin(), plan.cend(), [](const Planned &p) { return p.quantity > 0; });
+    if (!anyPlanned) {
+        emit printFailed(kNothingToPrint);
+        return false;
+    }
     for (Planned &p : plan) {
         if (!p.needsGtin)
             continue;
@@ -494,13 +506,15 @@ bool PrinterWidget::printRun(const QString &printerName, quint64 epoch)
     // While the job is with the spooler its tags may still be taken back:
     // no synchronisation or logout starts before the outcome is known.
     SyncHold::begin();
-    const bool sent = sendJob(printerName, job) == RawPrint::Result::Accepted;
-    qDebug() << (sent ? "OK" : "NO");
+    QString reason;
+    const bool sent = sendJob(printerName, job, &reason) == RawPrint::Result::Accepted;
+    qDebug() << (sent ? "OK" : "NO") << reason;
     if (!sent)
         forgetEpcs(epcs);
     SyncHold::end();
     if (!sent) {
-        emit printFailed(QStringLiteral("The labels could not be sent to the printer \"%1\"; no tags were stored.").arg(printerName));
+        const QString answer = reason.isEmpty() ? QString() : QStringLiteral(" The spooler answered: %1").arg(reason);
+        emit printFailed(QStringLiteral("The labels could not be sent to the printer \"%1\"; no tags were stored.%2").arg(printerName, answer));
         return false;
     }
     if (m_addtoinventory) {
@@ -527,6 +541,14 @@ void PrinterWidget::printQueuedLabels()
     m_running = true;
     const quint64 epoch = SessionState::epoch();
     saveSettings();
+    // A run with no label asks for no printer and sends nothing; the queue
+    // stays as it is.
+    if (!anyQueuedLabel()) {
+        emit printFailed(kNothingToPrint);
+        m_running = false;
+        emit printed();
+        return;
+    }
     QString printerName;
     const bool accepted = g_chooser ? g_chooser(this, &printerName) : dialogChooser(this, &printerName);
     // A run that failed printed nothing: the queue the user built stays for
@@ -539,6 +561,16 @@ void PrinterWidget::printQueuedLabels()
     m_product->load(0);
     m_running = false;
     emit printed();
+}
+
+bool PrinterWidget::anyQueuedLabel() const
+{
+    const int quantityRole = m_queuedproducts->roleNames().key(QByteArrayLiteral("quantity"), -1);
+    for (int r = 0; r < m_queuedproducts->products(); ++r) {
+        if (m_queuedproducts->data(m_queuedproducts->index(r, 0), quantityRole).toInt() > 0)
+            return true;
+    }
+    return false;
 }
 
 void PrinterWidget::setAddtoinventory(bool addtoinventory)

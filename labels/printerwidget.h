@@ -53,7 +53,9 @@ private:
     // Fills the catalogue values among the `present` placeholder names.
     void fillCatalogue(QString &text, const QSet<QString> &present, qlonglong gtin);
     void forgetEpcs(const QStringList &epcs);
-    RawPrint::Result sendJob(const QString &printerName, const QByteArray &job);
+    RawPrint::Result sendJob(const QString &printerName, const QByteArray &job, QString *reason);
+    // Whether the queue holds a label to print.
+    bool anyQueuedLabel() const;
     // `epoch`: the session the run was asked in (SessionState::epoch).
     // False when nothing was printed (printFailed says why).
     bool printRun(const QString &printerName, quint64 epoch);

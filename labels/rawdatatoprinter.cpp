@@ -6,9 +6,10 @@
 
 namespace RawPrint {
 
-Result send(const QString &printerName, const QByteArray &bytes, quint32 count)
+namespace {
+
+Result sendDocument(Spooler::Api &spooler, const QString &printerName, const QByteArray &bytes, quint32 count)
 {
-    Spooler::Api &spooler = Spooler::api();
     Spooler::Handle printer = nullptr;
     if (!spooler.openPrinterW(printerName, &printer)) {
         qDebug() << "OpenPrinterW failed, try OpenPrinterA";
@@ -45,6 +46,17 @@ Result send(const QString &printerName, const QByteArray &bytes, quint32 count)
     if (!ended)
         return Result::Failed;
     return written == count ? Result::Accepted : Result::ShortWrite;
+}
+
+} // namespace
+
+Result send(const QString &printerName, const QByteArray &bytes, quint32 count, QString *reason)
+{
+    Spooler::Api &spooler = Spooler::api();
+    const Result result = sendDocument(spooler, printerName, bytes, count);
+    if (reason)
+        *reason = result == Result::Failed ? spooler.lastError() : QString();
+    return result;
 }
 
 void warnShortWrite()

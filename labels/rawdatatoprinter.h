@@ -19,7 +19,8 @@ enum class Result { Accepted, Failed, ShortWrite };
 
 // The spooler calls of one raw document holding `count` of these bytes,
 // without the warning box of a short write: safe off the interface thread.
-Result send(const QString &printerName, const QByteArray &bytes, quint32 count);
+// A failed send leaves the spooler's answer, when it gave one, in `reason`.
+Result send(const QString &printerName, const QByteArray &bytes, quint32 count, QString *reason = nullptr);
 
 // The warning box of a short write (interface thread).
 void warnShortWrite();

@@ -40,7 +40,11 @@ bool ApiToken::update()
     SettingsStore settings;
     const QString base = settings.value(QStringLiteral("ravelurl")).toString();
     const QString user = settings.value(QStringLiteral("username")).toString();
-    const QString password = CredentialStore::read(QStringLiteral("password"));
+    // The session's password: the credential store holds one only when the
+    // user asked for it to be remembered.
+    QString password = NetworkAccess::serverPassword();
+    if (password.isEmpty())
+        password = CredentialStore::read(QStringLiteral("password"));
     const QString clientId = ApiToken::clientId();
     const QString clientSecret = ApiToken::clientSecret();
 

@@ -591,16 +591,46 @@ bool acknowledge(const QList<qint64> &changeIds, QString *error, int *removed)
     return true;
 }
 
-bool markSending(const QHash<QString, QList<qint64>> &rows, QString *error)
+bool markSending(const QHash<QString, QList<qint64>> &rows, QString *error, QHash<QString, QList<qint64>> *marked)
 {
     // inserted: 1 a local insert, 2 one a page that left the device carried
     // (the clash rule leaves it in place; the triggers carry the mark
     // through later writes).
     QSqlDatabase db = QSqlDatabase::database();
     for (auto it = rows.constBegin(); it != rows.constEnd(); ++it) {
+        if (it.value().isEmpty())
+            continue;
+        const QString ids = SyncDatabase::keyArray(it.value());
+        if (marked) {
+            QSqlQuery q(db);
+            q.prepare(QStringLiteral("SELECT rowkey FROM ravel_localchanges WHERE inserted=1 AND tablename=? AND "
+                                     "rowkey IN (SELECT value FROM json_each(?))"));
+            q.addBindValue(it.key());
+            q.addBindValue(ids);
+            if (!q.exec()) {
+                if (error)
+                    *error = q.lastError().text();
+                return false;
+            }
+            while (q.next())
+                (*marked)[it.key()].append(q.value(0).toLongLong());
+        }
+        if (!exec(db,
+                  QStringLiteral("UPDATE ravel_localchanges SET inserted=2 WHERE inserted=1 AND tablename=? AND "
+                                 "rowkey IN (SELECT value FROM json_each(?))"),
+                  {it.key(), ids}, error))
+            return false;
+    }
+    return true;
+}
+
+bool unmarkSending(const QHash<QString, QList<qint64>> &rows, QString *error)
+{
+    QSqlDatabase db = QSqlDatabase::database();
+    for (auto it = rows.constBegin(); it != rows.constEnd(); ++it) {
         if (!it.value().isEmpty()
             && !exec(db,
-                     QStringLiteral("UPDATE ravel_localchanges SET inserted=2 WHERE inserted=1 AND tablename=? AND "
+                     QStringLiteral("UPDATE ravel_localchanges SET inserted=1 WHERE inserted=2 AND tablename=? AND "
                                     "rowkey IN (SELECT value FROM json_each(?))"),
                      {it.key(), SyncDatabase::keyArray(it.value())}, error))
             return false;

@@ -86,7 +86,13 @@ bool acknowledge(const QList<qint64> &changeIds, QString *error = nullptr, int *
 // server row arriving under such a key is held back, never moved aside for.
 // A local insert no message carried yet is moved aside as any. Default
 // connection.
-bool markSending(const QHash<QString, QList<qint64>> &rows, QString *error = nullptr);
+// `marked` (when given) gets the rows this call marked: those a refusal
+// of the message gives back (unmarkSending).
+bool markSending(const QHash<QString, QList<qint64>> &rows, QString *error = nullptr,
+                 QHash<QString, QList<qint64>> *marked = nullptr);
+// The server refused the message that carried `rows` (as markSending marked
+// them): it stored none of them, and they are local inserts as before.
+bool unmarkSending(const QHash<QString, QList<qint64>> &rows, QString *error = nullptr);
 
 // The server took the sent rows `keys` of `table`: rows changed again since
 // keep their entries, but are no longer local inserts. Default connection.

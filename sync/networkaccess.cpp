@@ -561,6 +561,12 @@ void NetworkAccess::setServerCredentials(const QString &username, const QString 
     s_password = password;
 }
 
+QString NetworkAccess::serverPassword()
+{
+    QMutexLocker lock(&s_credentialsLock);
+    return s_password;
+}
+
 bool NetworkAccess::isRavelServerUrl(const QUrl &url)
 {
     const QUrl base(SettingsStore().value(QStringLiteral("ravelurl")).toString());

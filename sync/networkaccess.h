@@ -44,6 +44,8 @@ void setRequestHook(const RequestHook &hook);
 // the Ravel server's address ("ravelurl") that asks for credentials gets
 // them once per request; any other host gets none.
 void setServerCredentials(const QString &username, const QString &password);
+// The password set there (empty when none).
+QString serverPassword();
 
 // Whether `url` lies under the Ravel server's address (scheme, host, port
 // and path prefix).

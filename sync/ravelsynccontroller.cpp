@@ -15,6 +15,7 @@
 #include "sync/setaside.h"
 #include "sync/syncdatabase.h"
 #include "sync/networkaccess.h"
+#include "sync/uploadbatch.h"
 
 #include <QDebug>
 #include <QDir>
@@ -52,7 +53,6 @@ const QLoggingCategory &debugOutput()
 namespace {
 
 const char *kTimeFormat = "yyyy-MM-dd HH:mm:ss";
-const char *kSetAsideNotice = "your rights do not allow them";
 const char *kCopyAgainNotice = "The last download of the database did not finish: it is downloaded again.";
 const char *kDamagedKey = "damagedDatabaseKept";
 
@@ -263,31 +263,44 @@ void RavelSyncController::reloadSetaside()
 
 QString RavelSyncController::setAsideRefused()
 {
-    // Judged by the rights the download before this upload brought, not
-    // those loaded at login. Without the user's row here (nothing brought
-    // it yet) the levels loaded at login stay.
-    if (m_uploader > 0) {
-        QSqlQuery user(Database::connection());
-        user.prepare(QStringLiteral("SELECT 1 FROM users WHERE user_id=?"));
-        user.addBindValue(m_uploader);
-        if (user.exec() && user.next())
-            Permissions::loadLevels(m_uploader);
-    }
-    QList<SetAside::Row> rows;
     QString error;
-    if (!SetAside::choose(m_uploader, m_uploadCeiling, &rows, &error))
-        qWarning() << "RavelSyncController: the changes the rights refuse could not be set aside:" << error;
-    return rows.isEmpty() ? QString()
-                          : QStringLiteral("%1 of your changes were not sent: %2. They wait on this device until the "
-                                           "right returns or you give them up.")
-                                .arg(rows.size())
-                                .arg(QLatin1String(kSetAsideNotice));
+    if (!m_upload.begin(m_uploader, &error)) {
+        fail(QStringLiteral("Database Error: %1").arg(error));
+        return QString();
+    }
+    m_uploadCeiling = m_upload.ceiling();
+    return m_upload.setAsideNotice();
+}
+
+bool RavelSyncController::setAsideUntold()
+{
+    // Changes set aside that the user has not heard of yet.
+    reloadSetaside();
+    bool untold = false;
+    for (const QVariant &v : qAsConst(m_setaside)) {
+        const QVariantMap row = v.toMap();
+        const QString id = QStringLiteral("%1|%2|%3").arg(m_user_id).arg(row.value(QStringLiteral("table")).toString())
+                               .arg(row.value(QStringLiteral("key")).toLongLong());
+        if (!m_setasideTold.contains(id)) {
+            m_setasideTold.insert(id);
+            untold = true;
+        }
+    }
+    return untold;
+}
+
+void RavelSyncController::reportSetAside(const UploadBatch &batch)
+{
+    const QString notice = batch.setAsideNotice();
+    noticeUpload(notice.isEmpty() ? QStringList() : QStringList{notice});
+    if (setAsideUntold())
+        emit setasideReported();
 }
 
 void RavelSyncController::noticeUpload(const QStringList &parts)
 {
     // A notice of changes set aside earlier gives way to this upload's.
-    if (!parts.isEmpty() || m_noticemsg.contains(QLatin1String(kSetAsideNotice)))
+    if (!parts.isEmpty() || UploadBatch::isSetAsideNotice(m_noticemsg))
         setNoticemsg(parts.join(QLatin1Char(' ')));
 }
 
@@ -386,6 +399,10 @@ void RavelSyncController::performOperation(const QString &operation)
 void RavelSyncController::performOperation(const QString &operation, int primaryid)
 {
     qDebug() << "RavelSyncController::performOperation: " << operation << "primaryid: " << primaryid;
+    // An operation of a session that has ended, still waiting to send its
+    // first request, gives way: nothing of it has left.
+    if (m_processing && m_firstRequestWaits && !m_reply && m_operationEpoch != SessionState::epoch())
+        abandonWaitingStart();
     if (m_processing) {
         qDebug() << "already performing sync, don't start again";
         return;
@@ -401,7 +418,7 @@ void RavelSyncController::performOperation(const QString &operation, int primary
     m_unconfirmedPages = 0;
     m_uploadedRowsDeleted = false;
     m_getsyncSent = false;
-    m_sentRows.clear();
+    m_upload.clear();
     m_heldRows.clear();
     m_heldInteractionProducts = HeldRows();
     m_tablesArrived.clear();
@@ -419,6 +436,7 @@ void RavelSyncController::performOperation(const QString &operation, int primary
     m_rowsHeldBack = false;
     LocalChanges::takeHeldBack();
 
+    m_operationEpoch = SessionState::epoch();
     setProcessing(true);
     setProcessingmessage(QStringLiteral("Establishing Connection With Server"));
     setOperation(operation);
@@ -568,8 +586,17 @@ void RavelSyncController::singleshotNextDownload()
 {
     qDebug() << "RavelSyncController::singleshotNextDownload called";
     if (m_firstRequestWaits) {
+        if (m_operationEpoch != SessionState::epoch()) {
+            qDebug() << "RavelSyncController: the session ended while the operation waited; nothing sent";
+            abandonWaitingStart();
+            return;
+        }
         if (const int wait = msUntilSecondAfter(SessionState::lastSynced())) {
-            QTimer::singleShot(wait, Qt::PreciseTimer, this, &RavelSyncController::singleshotNextDownload);
+            const quint64 wait_id = m_waitId;
+            QTimer::singleShot(wait, Qt::PreciseTimer, this, [this, wait_id] {
+                if (wait_id == m_waitId)
+                    singleshotNextDownload();
+            });
             return;
         }
         m_firstRequestWaits = false;
@@ -577,6 +604,19 @@ void RavelSyncController::singleshotNextDownload()
     }
     m_singleShotPending = false;
     startNextDownload();
+}
+
+// Ends the operation waiting to send its first request, with nothing sent.
+void RavelSyncController::abandonWaitingStart()
+{
+    ++m_waitId; // the wait's timer goes unheard
+    m_firstRequestWaits = false;
+    m_singleShotPending = false;
+    m_downloadQueue.clear();
+    m_uploadAfterDownload.clear();
+    m_copyAfterUpload = false;
+    m_failed = true;
+    endOperation();
 }
 
 void RavelSyncController::downloadfinishedNextDownload()
@@ -629,18 +669,7 @@ void RavelSyncController::endOperation()
     m_rowsHeldBack = LocalChanges::takeHeldBack();
     const bool succeeded = !m_failed;
 
-    // Changes set aside that the user has not heard of yet.
-    reloadSetaside();
-    bool untold = false;
-    for (const QVariant &v : qAsConst(m_setaside)) {
-        const QVariantMap row = v.toMap();
-        const QString id = QStringLiteral("%1|%2|%3").arg(m_user_id).arg(row.value(QStringLiteral("table")).toString())
-                               .arg(row.value(QStringLiteral("key")).toLongLong());
-        if (!m_setasideTold.contains(id)) {
-            m_setasideTold.insert(id);
-            untold = true;
-        }
-    }
+    const bool untold = setAsideUntold();
     if (m_lastOperationSucceeded != succeeded) {
         m_lastOperationSucceeded = succeeded;
         emit lastOperationSucceededChanged(succeeded);
@@ -783,7 +812,7 @@ void RavelSyncController::startNextDownload()
     // What a request carries is made here; should making it fail, nothing
     // of it leaves the device.
     const bool failedBefore = m_failed;
-    m_leaving.clear();
+    m_upload.startMessage();
     if (m_operation == QLatin1String("sync")) {
         // Only the first message's rows are taken; later ones repeat them.
         message.insert(QStringLiteral("syncdata"), changedRows(text.endsWith(QLatin1String("syncapi/sync/start"))));
@@ -908,7 +937,6 @@ QJsonObject RavelSyncController::changedRows(bool taken)
     // The first message's rows are the ones taken; later ones repeat them.
     if (taken) {
         m_uploader = m_user_id;
-        m_uploadCeiling = LocalChanges::lastChange();
         const QString setAside = setAsideRefused();
         noticeUpload(setAside.isEmpty() ? QStringList() : QStringList{setAside});
     }
@@ -941,7 +969,6 @@ void RavelSyncController::addRowCount(QJsonObject &message)
     m_nextBody.clear();
     // The upload carries the changes recorded up to now, of this user.
     m_uploader = m_user_id;
-    m_uploadCeiling = LocalChanges::lastChange();
     const QString setAside = setAsideRefused();
 
     const int estimateSize = m_rowsPerMessageLimit >= 1 ? m_rowsPerMessageLimit : uploadPageSize();
@@ -1074,10 +1101,8 @@ void RavelSyncController::addDiscrepancyPage(QJsonObject &message, const QUrl &u
                 for (const QJsonValue &r : reasons) {
                     const qint64 key = r.toObject().value(QStringLiteral("stockinventorydiscrepancy_id")).toVariant().toLongLong();
                     const qint64 change = LocalChanges::changeOf(QStringLiteral("stockinventorydiscrepancies"), key);
-                    if (change > 0) {
-                        m_sentRows[QStringLiteral("stockinventorydiscrepancies")].insert(key, change);
-                        m_leaving[QStringLiteral("stockinventorydiscrepancies")].append(key);
-                    }
+                    if (change > 0)
+                        m_upload.carry(QStringLiteral("stockinventorydiscrepancies"), key, change);
                 }
                 entry.insert(QStringLiteral("reasons"), reasons);
                 discrepancies.append(entry);
@@ -1121,14 +1146,12 @@ QJsonArray RavelSyncController::unsentRows(const QString &table, qint64 after, i
     const qint64 ceiling = m_uploadCeiling > 0 ? m_uploadCeiling : LocalChanges::lastChange();
     QJsonArray rows = selectRows(LocalChanges::pageSql(table), {m_uploader, ceiling, after, limit}, ok);
     const QString key = SyncDatabase::keyColumn(table);
-    QHash<qint64, qint64> *sent = taken ? &m_sentRows[table] : nullptr;
     for (int i = 0; i < rows.size(); ++i) {
         QJsonObject row = rows.at(i).toObject();
         const qint64 change = row.take(QStringLiteral("ravel_change_id")).toVariant().toLongLong();
         const qint64 id = rowKey(row, key);
-        if (sent) {
-            sent->insert(id, change);
-            m_leaving[table].append(id);
+        if (taken) {
+            m_upload.carry(table, id, change);
             m_pageLastKey.insert(table, id);
         }
         rows[i] = row;
@@ -1203,12 +1226,8 @@ QByteArray RavelSyncController::pageText(const QString &table, qint64 after, int
         page = readPage(table, after, limit);
     if (!page.ok && ok)
         *ok = false;
-    QHash<qint64, qint64> &sent = m_sentRows[table];
-    QList<qint64> &leaving = m_leaving[table];
-    for (auto it = page.sent.constBegin(); it != page.sent.constEnd(); ++it) {
-        sent.insert(it.key(), it.value());
-        leaving.append(it.key());
-    }
+    for (auto it = page.sent.constBegin(); it != page.sent.constEnd(); ++it)
+        m_upload.carry(table, it.key(), it.value());
     if (page.rows > 0)
         m_pageLastKey.insert(table, page.lastKey);
     // A full page is likely followed by another: it is read once this one
@@ -1236,31 +1255,6 @@ void RavelSyncController::readNextPage()
     }
 }
 
-// Clears the entries of the sent rows `keys` of `table` that were not
-// changed again since they were sent. Inside the caller's transaction.
-bool RavelSyncController::acknowledgeSent(const QString &table, const QSet<qint64> &keys, QString *error)
-{
-    QList<qint64> changes, rows;
-    auto it = m_sentRows.find(table);
-    if (it == m_sentRows.end())
-        return true;
-    for (const qint64 key : keys) {
-        const auto sent = it->constFind(key);
-        if (sent == it->constEnd())
-            continue;
-        changes << sent.value();
-        rows << key;
-        it->erase(sent);
-    }
-    // The entries that go first: only those changed again since are left
-    // to mark as no longer local inserts. A row has one entry at most, so
-    // when every sent entry went, none is left to mark.
-    int removed = 0;
-    if (!LocalChanges::acknowledge(changes, error, &removed))
-        return false;
-    return removed == rows.size() || LocalChanges::acknowledgeInserts(table, rows, error);
-}
-
 // The server holds the rows it acknowledged: their entries go, and so do the
 // local copies the server's replace. A row changed again since it was sent
 // keeps its entry, and its entry keeps it. Inside the caller's transaction.
@@ -1272,7 +1266,7 @@ bool RavelSyncController::deleteAcknowledged(const QHash<QString, QSet<qint64>> 
     // rows as it sent.
     QVector<SyncDatabase::Statement> batch;
     for (auto t = keys.constBegin(); t != keys.constEnd(); ++t) {
-        if (!acknowledgeSent(t.key(), t.value(), error))
+        if (!m_upload.acknowledge(t.key(), t.value(), error))
             return false;
         if (t.value().isEmpty())
             continue;
@@ -1540,7 +1534,7 @@ bool RavelSyncController::validateDevice()
     return checkDevice(m_location_id, m_device_id, m_user_id);
 }
 
-bool RavelSyncController::checkDevice(int location, int device, int user, const QString &title)
+bool RavelSyncController::checkDevice(int location, int device, int user, const QString &title, int *held)
 {
     QSqlQuery q(QSqlDatabase::database());
     if (!q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name='devices';")) || !q.next()) {
@@ -1565,13 +1559,18 @@ bool RavelSyncController::checkDevice(int location, int device, int user, const 
     }
     // The move is this user's change and goes up under their name: a user
     // shut out of the location leaves it to one who may make it, rather than
-    // holding a change the server refuses them.
+    // holding a change the server refuses them. The device is then not
+    // placed at that location.
     bool move = false;
     if (q.value(1).toInt() != location) {
         move = Permissions::secureAccess(QStringLiteral("permissions/locations"), QStringLiteral("read"), location);
-        if (!move)
-            qDebug() << "Validate: the device stays at location" << q.value(1).toInt()
+        if (!move) {
+            qDebug() << "Validate Stage 3 FAILED: the device stays at location" << q.value(1).toInt()
                      << "for a user without access to location" << location;
+            if (held)
+                *held = q.value(1).toInt();
+            return false;
+        }
     }
     const bool rename = !title.isNull() && q.value(2).toString() != title;
     if (move || rename) {
@@ -1607,14 +1606,21 @@ void RavelSyncController::uploadProgress(qlonglong bytesSent, qlonglong bytesSen
     }
 }
 
+// The server refused the message in flight with an answer of its own: it
+// stored none of its rows, whose marks as sent are taken back.
+void RavelSyncController::takeBackRefused()
+{
+    QString error;
+    if (!m_upload.refused(&error))
+        qWarning() << "RavelSyncController: the rows of a refused message stay marked as sent:" << error;
+}
+
 // The rows of the message in flight have left the device: the server may
 // store them from now on, under the keys they carry.
 void RavelSyncController::markLeft()
 {
-    if (m_leaving.isEmpty())
-        return;
     QString error;
-    if (!LocalChanges::markSending(std::exchange(m_leaving, {}), &error))
+    if (!m_upload.left(&error))
         fail(QStringLiteral("Database Error: the rows sent could not be marked: ") + error);
 }
 
@@ -1668,7 +1674,6 @@ void RavelSyncController::downloadFinished()
     // An answer came: the server read the request.
     if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
         markLeft();
-    m_leaving.clear();
     replyReceived(reply);
     m_reply = nullptr;
     reply->deleteLater();
@@ -1712,7 +1717,16 @@ void RavelSyncController::replyReceived(QNetworkReply *reply)
         return;
 
     if (reply->error() != QNetworkReply::NoError) {
-        const QByteArray body = reply->readAll();
+        QByteArray body;
+        QString unread;
+        if (!GzipFraming::readReply(reply, &body, &unread, GzipFraming::maxPageReply))
+            body.clear();
+        // The server's own refusal, whatever its status: it stored nothing.
+        const bool refused = m_cut == Cut::None && !m_timedOut
+                             && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()
+                             && UploadBatch::isRefusal(body);
+        if (refused)
+            takeBackRefused();
         qDebug() << "Error occured (Network): Code " << reply->errorString();
         qDebug() << "Reply: " << LogSafe::redacted(body);
         if (m_cut == Cut::TooLarge)
@@ -1725,7 +1739,8 @@ void RavelSyncController::replyReceived(QNetworkReply *reply)
                      .arg(m_requestTimeout / 1000.0, 0, 'g', 3));
         else
             fail(QStringLiteral("Network Error: ") + reply->errorString());
-        m_answerLost = true;
+        if (!refused)
+            m_answerLost = true;
         return;
     }
 
@@ -1803,6 +1818,7 @@ void RavelSyncController::replyReceived(QNetworkReply *reply)
     }
     if (result == QLatin1String("error")) {
         qDebug() << "Error occured: Server returned error";
+        takeBackRefused();
         QString text = object.value(QLatin1String("errormsg")).toString();
         if (text.isEmpty())
             text = QStringLiteral("Server Error: the server refused the request");
@@ -2020,9 +2036,9 @@ bool RavelSyncController::processSyncStart(const QJsonObject &reply)
     // The server took every row sent: their local copies give way to the
     // server's, which the pages bring. Only safe once all of them reached it.
     const bool uploaded = m_operation == QLatin1String("sync") ? (m_rowsCounted && !m_failed) : m_uploadComplete;
-    if (uploaded && !m_sentRows.isEmpty()) {
+    if (uploaded && !m_upload.sent().isEmpty()) {
         QHash<QString, QSet<qint64>> keys;
-        for (auto t = m_sentRows.constBegin(); t != m_sentRows.constEnd(); ++t) {
+        for (auto t = m_upload.sent().constBegin(); t != m_upload.sent().constEnd(); ++t) {
             for (auto r = t.value().constBegin(); r != t.value().constEnd(); ++r)
                 keys[t.key()].insert(r.key());
         }
@@ -2031,7 +2047,7 @@ bool RavelSyncController::processSyncStart(const QJsonObject &reply)
             fail(QStringLiteral("Database Error: ") + error);
             return false;
         }
-        m_sentRows.clear();
+        m_upload.sent().clear();
     }
     // Rows put back after an earlier download failed stand in for the
     // server's copies, which this download brings (Last Sync has not moved
@@ -2260,7 +2276,9 @@ bool RavelSyncController::processSyncUpload(const QJsonObject &reply)
 bool RavelSyncController::processStockUpdate(const QJsonObject &reply)
 {
     qDebug() << "process Stock Update";
-    if (reply.contains(QLatin1String("todelete")) && !applyServerDeletions(deletionList(reply, "processStockUpdate: ")))
+    // Its deletions are of the rows of its page.
+    if (reply.contains(QLatin1String("todelete"))
+        && !applyServerDeletions(deletionList(reply, "processStockUpdate: "), true))
         return false;
 
     const bool progressed = uploadAccounting(reply);
@@ -2307,10 +2325,10 @@ bool RavelSyncController::processSyncComplete(const QJsonObject &reply)
 {
     qDebug() << "processSyncComplete";
     if (reply.contains(QLatin1String("todelete"))) {
-        const QList<DeleteEntry> entries = deletionList(reply, "processSyncComplete: ");
-        if (!applyServerDeletions(entries))
+        int applied = 0;
+        if (!applyServerDeletions(deletionList(reply, "processSyncComplete: "), false, &applied))
             return false;
-        if (!entries.isEmpty())
+        if (applied > 0)
             m_uploadedRowsDeleted = true;
     }
     // Every counted row has been confirmed and the server closed the upload.
@@ -2321,8 +2339,22 @@ bool RavelSyncController::processSyncComplete(const QJsonObject &reply)
 // The rows the server names after taking them: by key, they are
 // acknowledged, and their local copies give way to the server's. Rows changed
 // here after they were sent keep their entries and stay, to go up again.
-bool RavelSyncController::applyServerDeletions(const QList<DeleteEntry> &entries)
+// Only rows the upload carried (`pageOnly`: the page answered) are named so:
+// any other is logged and left. *applied: the entries that applied.
+bool RavelSyncController::applyServerDeletions(const QList<DeleteEntry> &named, bool pageOnly, int *applying)
 {
+    QList<DeleteEntry> entries;
+    for (const DeleteEntry &e : named) {
+        if (m_upload.applies(e.table, e.column, e.id, pageOnly))
+            entries.append(e);
+        else
+            qWarning() << "RavelSyncController: the server named a row" << (pageOnly ? "its page" : "this upload")
+                       << "did not carry, left as it is:" << e.table << e.column << e.id;
+    }
+    if (applying)
+        *applying = entries.size();
+    if (entries.isEmpty())
+        return true;
     QString error;
     const bool applied = inWriteTransaction(
         [&](QString *err) {

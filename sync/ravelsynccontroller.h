@@ -19,6 +19,8 @@
 #include <QVariantList>
 #include <QVector>
 
+#include "sync/uploadbatch.h"
+
 #include <functional>
 
 class QJsonDocument;
@@ -100,6 +102,9 @@ public:
     QVariantList setaside() const { return m_setaside; }
     // Reads the user's changes set aside again (after the rows moved).
     void reloadSetaside();
+    // The single-message path's upload `batch` set changes aside: the
+    // report, the notice and setasideReported follow as after an operation.
+    void reportSetAside(const UploadBatch &batch);
 
     Q_INVOKABLE QJsonObject getSchema();
 
@@ -122,8 +127,9 @@ public:
     // Whether the local database knows `device` and `location`; moves the
     // device's row to `location` under `user` when the user may reach it.
     // `title`, when not null, is the name the user gave this device: the row
-    // takes it with the location.
-    static bool checkDevice(int location, int device, int user, const QString &title = QString());
+    // takes it with the location. A user who may not reach `location` does
+    // not move the device: false, and `held` gets the row's location.
+    static bool checkDevice(int location, int device, int user, const QString &title = QString(), int *held = nullptr);
     // Whether the last operation left out server rows that hold unsent
     // changes here: the synchronisation time must not pass them.
     bool rowsHeldBack() const { return m_rowsHeldBack; }
@@ -291,10 +297,12 @@ private:
         qint64 id;
     };
     QList<DeleteEntry> deletionList(const QJsonObject &reply, const char *prefix) const;
-    bool applyServerDeletions(const QList<DeleteEntry> &entries);
+    bool applyServerDeletions(const QList<DeleteEntry> &named, bool pageOnly, int *applying = nullptr);
     bool holdRows(const QHash<QString, QSet<qint64>> &keys, QString *error);
     void restoreHeldRows();
     void markLeft();
+    void abandonWaitingStart();
+    void takeBackRefused();
     void requestDeadlinePassed();
 
     // Local changes made while an operation runs. A row changed after the
@@ -309,7 +317,6 @@ private:
     QJsonObject messageBase() const;
     static QByteArray messageText(const QJsonObject &message, const QString &table, const QByteArray &rows);
     QJsonArray withInteractionProducts(QJsonArray rows, bool *ok);
-    bool acknowledgeSent(const QString &table, const QSet<qint64> &keys, QString *error);
     bool deleteAcknowledged(const QHash<QString, QSet<qint64>> &keys, QString *error);
     bool inWriteTransaction(const std::function<bool(QString *error)> &work, QString *error);
     void setNoticemsg(const QString &value);
@@ -318,6 +325,7 @@ private:
     // the notice that tells of them (empty when none).
     QString setAsideRefused();
     void noticeUpload(const QStringList &parts);
+    bool setAsideUntold();
 
     QString m_operation;
     QDateTime m_operationStarted;
@@ -376,6 +384,8 @@ private:
     bool m_holdingNamed = false;
     bool m_singleShotPending = false;
     bool m_firstRequestWaits = false; // the operation starts once the second of the last sync has passed
+    quint64 m_waitId = 0;             // the wait for that second, until given up
+    quint64 m_operationEpoch = 0;     // the session the operation began in
     QHash<QString, Pending> m_pendingdata;
     QStringList m_synctables;
     int m_sync_id = 0;
@@ -389,8 +399,7 @@ private:
     int m_unconfirmedPages = 0;
     bool m_uploadedRowsDeleted = false; // rows the server took were deleted here at its word
     bool m_getsyncSent = false;         // the download of the server's copies has been asked for
-    QHash<QString, QHash<qint64, qint64>> m_sentRows; // table -> key -> change number of the row as sent
-    QHash<QString, QList<qint64>> m_leaving;          // table -> keys of the message in flight, until it has left
+    UploadBatch m_upload; // the rows the upload carries, and what became of its messages
     qint64 m_uploadCeiling = 0;                        // the upload takes changes up to this number
     QHash<QString, qint64> m_pageCursor;               // table -> last key the server confirmed
     // The rows of the page being sent, as text: written into the message as

@@ -67,8 +67,6 @@ public:
             && !Permissions::secureAccess(QStringLiteral("permissions/products"), QStringLiteral("write"),
                                           int(values.value(QStringLiteral("product_id")))))
             return QStringLiteral("You do not have the right to change %1").arg(table);
-        if (table == QLatin1String("areas") && !allowed(values.value(QStringLiteral("location_id")), true))
-            return QStringLiteral("You do not have the right to change %1").arg(table);
         const QString refused = ownerRefusal(table, key, values);
         if (!refused.isEmpty() || !stored)
             return refused;

@@ -23,7 +23,12 @@ ColumnLayout {
     height: typeof approot !== "undefined" ? approot.height : 720
     spacing: 0
 
-    function refresh() {}
+    // Shown again after a pop: labels made meanwhile (File > Label Manager)
+    // are offered.
+    function refresh() {
+        labelsmodel.refresh()
+        labelcombo.showLabel()
+    }
 
     // Hands the stock set to the queue. The queue loads only on a change, so
     // an opening for the same set as the last one loads it here.

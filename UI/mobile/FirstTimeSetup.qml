@@ -12,8 +12,10 @@ Item {
         id: locationmodel
         location_id: appsettings.location_id
     }
+    // only the locations the user may work in
     LocationsModel {
         id: locationsmodel
+        openOnly: true
     }
 
     Flickable {
@@ -59,11 +61,25 @@ Item {
                 font.pixelSize: appstyle.fontpixelsize
                 text: qsTr("Please enter a name for this device.")
             }
+            Text {
+                id: notopenText
+                objectName: "notopen"
+                visible: false
+                width: parent.width
+                color: "red"
+                wrapMode: Text.WordWrap
+                font.pixelSize: appstyle.fontpixelsize
+                text: qsTr("You may not work at this location. Please choose one from the list.")
+            }
             Button {
                 objectName: "savebutton"
                 width: parent.width
                 text: "Save and Continue"
-                onClicked: namemissingText.visible = !appsettings.saveDeviceSettings()
+                onClicked: {
+                    var saved = appsettings.saveDeviceSettings()
+                    namemissingText.visible = !saved && appsettings.device_title.trim() === ""
+                    notopenText.visible = !saved && !namemissingText.visible
+                }
             }
         }
     }
@@ -119,6 +135,7 @@ Item {
                     onClicked: {
                         console.log("location_id=" + model.location_id)
                         appsettings.location_id = model.location_id
+                        notopenText.visible = false
                         picker.close()
                     }
                 }

@@ -106,9 +106,25 @@ Rectangle {
         }
     }
 
+    // Sends the move to the verification scan as a save sends it, once the
+    // operation that opened this page has ended; this page does not move on.
+    function sendVerificationStart() {
+        var sync = appsettings.synccontroller
+        if ((appsettings.multipartsync && sync.processing)
+                || (!appsettings.multipartsync && (appsettings.isSyncing || appsettings.isWaiting))) {
+            console.log("FormStockInventoryPerformScan: verification start goes with a later sync")
+            return
+        }
+        appsettings.postMessage("sync")
+    }
+
     StockInventoryTableModel {
         id: stockmodel
         objectName: "stockmodel"
+        startsverification: true
+
+        onVerificationStarted: Qt.callLater(root.sendVerificationStart)
+        onVerificationFailed: alert.message = qsTr("The verification scan could not be started on this device.")
 
         onProcessingmessageChanged: {
             if (processingmessage !== "" && loading.message !== "")

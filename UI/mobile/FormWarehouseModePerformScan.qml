@@ -90,9 +90,24 @@ Rectangle {
         analysePopup.open()
     }
 
+    // Sends the move to the verification scan as a save in stage 3 sends it,
+    // once the operation that opened this page has ended.
+    function sendVerificationStart() {
+        var sync = appsettings.synccontroller
+        if (sync.processing) {
+            console.log("FormWarehouseModePerformScan: verification start goes with a later sync")
+            return
+        }
+        sync.performOperation("updatescan2", stockmodel.stockinventory_id)
+    }
+
     StockInventoryTableModel {
         id: stockmodel
         objectName: "stockmodel"
+        startsverification: true
+
+        onVerificationStarted: Qt.callLater(root.sendVerificationStart)
+        onVerificationFailed: alert.message = qsTr("The verification scan could not be started on this device.")
 
         onProcessingmessageChanged: {
             if (processingmessage !== "" && loading.message !== "")

@@ -147,6 +147,7 @@ void AreaModel::save()
     }
 
     // the table makes the area's two sets on its first save and fills both
+    m_products->setLocation(m_location_id);
     if (!m_products->save()) {
         emit saveFailed(QStringLiteral("An error occured when trying to save the product quantities"));
         qDebug() << "AreaModel::save m_products->save FAILED";

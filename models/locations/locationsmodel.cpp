@@ -1,7 +1,10 @@
 #include "locationsmodel.h"
 
+#include "app/core/permissions.h"
+
 #include <QDateTime>
 #include <QDebug>
+#include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -37,6 +40,15 @@ void LocationsModel::setShowSuppliers(bool showSuppliers)
     reset();
 }
 
+void LocationsModel::setOpenOnly(bool openOnly)
+{
+    if (m_openOnly == openOnly)
+        return;
+    m_openOnly = openOnly;
+    emit openOnlyChanged();
+    reset();
+}
+
 void LocationsModel::setSearchstring(const QString &searchstring)
 {
     if (m_searchstring == searchstring)
@@ -61,6 +73,23 @@ void LocationsModel::reset()
     const QString ids = idList(m_excluded);
     if (!ids.isEmpty())
         where << QStringLiteral("locations.location_id NOT IN (%1)").arg(ids);
+
+    // the user's rights decide, location by location (filters may name
+    // groups and addresses)
+    if (m_openOnly) {
+        QStringList open;
+        QSqlQuery all(QSqlDatabase::database());
+        if (all.exec(QStringLiteral("SELECT location_id FROM locations"))) {
+            while (all.next()) {
+                const int id = all.value(0).toInt();
+                if (Permissions::secureAccess(QStringLiteral("permissions/locations"), QStringLiteral("read"), id))
+                    open << QString::number(id);
+            }
+        } else {
+            qDebug() << "LocationsModel: locations not read:" << all.lastError().text();
+        }
+        where << QStringLiteral("locations.location_id IN (%1)").arg(open.isEmpty() ? QStringLiteral("NULL") : open.join(QLatin1Char(',')));
+    }
 
     // every word must match one of the columns; the words are bound values
     m_words = m_searchstring.split(QLatin1Char(' '), Qt::SkipEmptyParts);

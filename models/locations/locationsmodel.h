@@ -14,6 +14,8 @@ class LocationsModel : public BoundListModel
     Q_PROPERTY(QString searchstring READ searchstring WRITE setSearchstring NOTIFY searchstringChanged)
     Q_PROPERTY(bool showStores READ showStores WRITE setShowStores NOTIFY showStoresChanged)
     Q_PROPERTY(bool showSuppliers READ showSuppliers WRITE setShowSuppliers NOTIFY showSuppliersChanged)
+    // Only the locations the logged-in user may read (default false: all).
+    Q_PROPERTY(bool openOnly READ openOnly WRITE setOpenOnly NOTIFY openOnlyChanged)
 
 public:
     explicit LocationsModel(QObject *parent = nullptr);
@@ -22,6 +24,8 @@ public:
     QString searchstring() const { return m_searchstring; }
     bool showStores() const { return m_showStores; }
     bool showSuppliers() const { return m_showSuppliers; }
+    bool openOnly() const { return m_openOnly; }
+    void setOpenOnly(bool openOnly);
     void setExcluded(const QStringList &excluded);
 
     Q_INVOKABLE int count() const;
@@ -35,6 +39,7 @@ signals:
     void showStoresChanged(bool showStores);
     void showSuppliersChanged(bool showSuppliers);
     void searchstringChanged(QString searchstring);
+    void openOnlyChanged();
 
 public slots:
     void reset();
@@ -51,6 +56,7 @@ private:
     QString m_searchstring;
     bool m_showStores = true;
     bool m_showSuppliers = true;
+    bool m_openOnly = false;
     QString m_statement;
     QStringList m_words;
 };

@@ -147,6 +147,7 @@ void PlanogramQuantityTableModel::load(int actualquantity_id, int expectedquanti
     clearQuantities();
     m_actualquantity_id = actualquantity_id;
     m_expectedquantity_id = expectedquantity_id;
+    m_location_id = location_id;
 
     QSqlDatabase db = Database::connection();
     const int storeSet = QuantityTable::locationSet(db, location_id);
@@ -339,7 +340,7 @@ void PlanogramQuantityTableModel::changeFilter(const QString &filter)
 
 bool PlanogramQuantityTableModel::save()
 {
-    if (!Permissions::writeRefusal(QStringLiteral("areas")).isEmpty())
+    if (!Permissions::writeRefusal(QStringLiteral("areas"), m_location_id).isEmpty())
         return false;
     qDebug() << "PlanogramQuantityTableModel::save start";
     if (m_actualquantity_id == 0) {

@@ -104,6 +104,9 @@ signals:
 public slots:
     void load(int actualquantity_id, int expectedquantity_id, int location_id);
     void load(int area_id);
+    // Where the area stands, for a new area or one that moves: its write
+    // right is tested there.
+    void setLocation(int location_id) { m_location_id = location_id; }
     // Writes both levels into the area's sets (made when missing); true
     // when both were written.
     bool save();
@@ -177,6 +180,7 @@ private:
 
     int m_products = 0;
     int m_area_id = 0;
+    int m_location_id = 0; // where the area stands
     int m_actualquantity_id = 0;
     int m_expectedquantity_id = 0;
     int m_totalactual = 0;

@@ -190,6 +190,17 @@ void StockCheckTable::setStatus_id(int value)
     setStagename(stageName(value));
 }
 
+void StockCheckTable::setStartsverification(bool value)
+{
+    if (m_startsverification == value)
+        return;
+    m_startsverification = value;
+    emit startsverificationChanged(value);
+    // Set after the check was loaded; stage 3 holds nothing unsaved.
+    if (value && m_stockinventory_id != 0 && m_status_id == 3)
+        load(m_stockinventory_id);
+}
+
 void StockCheckTable::setFiltermap(QVariantMap value)
 {
     if (m_filtermap == value)

@@ -65,6 +65,9 @@ class StockCheckTable : public QAbstractTableModel
     Q_PROPERTY(bool groupresults READ groupresults WRITE setGroupresults NOTIFY groupresultsChanged)
     Q_PROPERTY(QString stagename READ stagename WRITE setStagename NOTIFY stagenameChanged)
     Q_PROPERTY(QString processingmessage READ processingmessage WRITE setProcessingmessage NOTIFY processingmessageChanged)
+    // Set by the scan pages: a check loaded at its closed first scan (stage
+    // 3) moves on to the verification scan at once, as its save would.
+    Q_PROPERTY(bool startsverification READ startsverification WRITE setStartsverification NOTIFY startsverificationChanged)
 
 public:
     // What differs between the two tables.
@@ -123,6 +126,7 @@ public:
     bool groupresults() const { return m_groupresults; }
     QString stagename() const { return m_stagename; }
     QString processingmessage() const { return m_processingmessage; }
+    bool startsverification() const { return m_startsverification; }
 
     // The stock check's id: its own once it has one, else the one found
     // for its location and creation time.
@@ -138,6 +142,10 @@ signals:
     void saveFailed();
     void foundquantitiesChanged();
     void saveProgress(int current, int total);
+    // The check loaded at stage 3 was moved on to stage 4 (stored, ready to
+    // be sent as a save in stage 3 is), or could not be.
+    void verificationStarted();
+    void verificationFailed();
 
     void stockinventory_idChanged(int stockinventory_id);
     void location_idChanged(int location_id);
@@ -173,6 +181,7 @@ signals:
     void groupresultsChanged(bool groupresults);
     void stagenameChanged(QString stagename);
     void processingmessageChanged(QString processingmessage);
+    void startsverificationChanged(bool startsverification);
 
 public slots:
     // Loading and saving.
@@ -232,6 +241,7 @@ public slots:
     void setGroupresults(bool groupresults);
     void setStagename(QString stagename);
     void setProcessingmessage(QString processingmessage);
+    void setStartsverification(bool startsverification);
 
 protected:
     using Row = QVariantHash;
@@ -280,6 +290,9 @@ private:
     SaveInput snapshot() const;
     void runSave(const SaveInput &in, const Post &post) const;
     void applySaved(const SaveInput &out, bool ok, quint64 serial);
+    // Stage 3 to 4 in the check's row, as a save in stage 3 writes it; the
+    // first scan's sets stay as they are. True when stored.
+    bool storeVerificationStart();
 
     // Product-filter statement run from filtermap only.
     void changeFilter(const QString &filter);
@@ -361,6 +374,7 @@ private:
     bool m_groupresults = false;
     QString m_stagename;
     QString m_processingmessage;
+    bool m_startsverification = false;
 
     QStringList m_addedepcs;
     QSet<QString> m_addedset;

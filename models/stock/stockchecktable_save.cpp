@@ -80,6 +80,12 @@ void StockCheckTable::load(int stockinventory_id)
             setModifiedby(q.value(10).toString());
         }
     }
+    // A scan page opened on the closed first scan, where nothing counts,
+    // goes on to the verification scan: 1 moved, -1 could not move.
+    int started = 0;
+    if (m_startsverification && stockinventory_id != 0 && m_status_id == 3)
+        started = storeVerificationStart() ? 1 : -1;
+
     qDebug() << "New Quantity IDS";
     qDebug() << "m_expectedquantity_id: " << m_expectedquantity_id;
     qDebug() << "m_scan1quantity_id: " << m_scan1quantity_id;
@@ -153,6 +159,45 @@ void StockCheckTable::load(int stockinventory_id)
     updateTotals();
     setUnsavedchanges(false);
     refresh();
+    if (started > 0)
+        emit verificationStarted();
+    else if (started < 0)
+        emit verificationFailed();
+}
+
+bool StockCheckTable::storeVerificationStart()
+{
+    const char *name = m_flavour.className;
+    if (!Permissions::writeRefusal(QStringLiteral("stockinventory")).isEmpty()) {
+        qDebug().noquote() << cls(name, ": the verification scan cannot start without the write right");
+        return false;
+    }
+    StockInventorySql::Row row;
+    row.stockinventory_id = m_stockinventory_id;
+    row.location_id = m_location_id;
+    row.area_id = m_area_id;
+    row.expectedquantity_id = m_expectedquantity_id;
+    row.scan1quantity_id = m_scan1quantity_id;
+    row.scan2quantity_id = m_scan2quantity_id;
+    row.confirmedquantity_id = m_confirmedquantity_id;
+    row.status = 4;
+    QSqlDatabase db = Database::connection();
+    const int user = SessionState::userId();
+    const QString now = StockSql::now();
+    if (!db.transaction()) {
+        qDebug().noquote() << cls(name, ": Commit error: ") << db.lastError().text();
+        return false;
+    }
+    if (!StockInventorySql::writeRow(db, &row, user, now) || !db.commit()) {
+        db.rollback();
+        qDebug().noquote() << cls(name, ": the verification scan could not be started");
+        return false;
+    }
+    qDebug().noquote() << cls(name, ": verification scan started: ") << m_stockinventory_id;
+    setStatus_id(4);
+    setModified(QDateTime::fromString(now, QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    setModifiedby(QString::number(user));
+    return true;
 }
 
 // ---- delete ----

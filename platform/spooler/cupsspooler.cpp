@@ -14,6 +14,16 @@ namespace {
 
 std::atomic<int> g_timeoutMs{15000};
 
+// The server's answer to this thread's last failed call.
+thread_local QString t_lastError;
+
+QString refusal(const char *what)
+{
+    t_lastError = QString::fromUtf8(cupsLastErrorString());
+    qWarning().noquote() << "Spooler:" << what << t_lastError;
+    return t_lastError;
+}
+
 // A server that stops answering ends the call instead of holding it.
 int giveUp(http_t *, void *)
 {
@@ -45,11 +55,11 @@ public:
         const char *format = dataType == "RAW" ? CUPS_FORMAT_RAW : dataType.constData();
         const int job = cupsCreateJob(p->http, p->name.constData(), docName.constData(), 0, nullptr);
         if (job <= 0) {
-            qWarning() << "Spooler: job refused:" << cupsLastErrorString();
+            refusal("job refused:");
             return 0;
         }
         if (cupsStartDocument(p->http, p->name.constData(), job, docName.constData(), format, 1) != HTTP_STATUS_CONTINUE) {
-            qWarning() << "Spooler: document refused:" << cupsLastErrorString();
+            refusal("document refused:");
             cupsCancelJob2(p->http, p->name.constData(), job, 0);
             return 0;
         }
@@ -74,7 +84,7 @@ public:
         if (!p || !p->documentOpen)
             return false;
         if (count > 0 && cupsWriteRequestData(p->http, data, count) != HTTP_STATUS_CONTINUE) {
-            qWarning() << "Spooler: write failed:" << cupsLastErrorString();
+            refusal("write failed:");
             return false;
         }
         p->written += count;
@@ -105,7 +115,7 @@ public:
         const ipp_status_t status = cupsFinishDocument(p->http, p->name.constData());
         p->job = 0;
         if (status > IPP_STATUS_OK_EVENTS_COMPLETE) {
-            qWarning() << "Spooler: document not accepted:" << cupsLastErrorString();
+            refusal("document not accepted:");
             return false;
         }
         return true;
@@ -123,10 +133,13 @@ public:
         return true;
     }
 
+    QString lastError() const override { return t_lastError; }
+
 private:
     static bool open(const QByteArray &name, Handle *handle)
     {
         *handle = nullptr;
+        t_lastError.clear();
         if (name.isEmpty())
             return false;
         // The server named now (CUPS_SERVER or the client configuration),
@@ -135,7 +148,7 @@ private:
         const int timeout = g_timeoutMs.load();
         http_t *http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, timeout, nullptr);
         if (!http) {
-            qWarning() << "Spooler: no connection to the print server:" << cupsLastErrorString();
+            refusal("no connection to the print server:");
             return false;
         }
         // Every wait on this connection (request, reply, data) is bounded.
@@ -153,7 +166,7 @@ private:
         const bool found = response && ippGetStatusCode(response) <= IPP_STATUS_OK_EVENTS_COMPLETE;
         ippDelete(response);
         if (!found) {
-            qWarning() << "Spooler: no printer" << name << ":" << cupsLastErrorString();
+            refusal(QByteArray("no printer " + name + ":").constData());
             httpClose(http);
             return false;
         }

@@ -25,6 +25,9 @@ public:
     virtual bool endPagePrinter(Handle handle) = 0;
     virtual bool endDocPrinter(Handle handle) = 0;
     virtual bool closePrinter(Handle handle) = 0;
+    // The spooler's answer to the last call of this thread that failed
+    // ("client-error-bad-request", ...); empty when it gave none.
+    virtual QString lastError() const { return QString(); }
 };
 
 // The calls in use: the CUPS layer unless a stand-in was set.

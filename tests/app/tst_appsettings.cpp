@@ -168,18 +168,27 @@ private slots:
     void saveDeviceSettingsStoresLocation_data()
     {
         QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("rights");
         QTest::addColumn<bool>("saved");
-        QTest::newRow("named") << "Till 1" << true;
-        QTest::newRow("empty") << "" << false;
-        QTest::newRow("blank") << " \t " << false;
+        QTest::newRow("named") << "Till 1" << "write" << true;
+        QTest::newRow("empty") << "" << "write" << false;
+        QTest::newRow("blank") << " \t " << "write" << false;
+        QTest::newRow("location open to the user") << "Till 1" << "restrictedread:7" << true;
+        QTest::newRow("location closed to the user") << "Till 1" << "restrictedread:8" << false;
     }
 
-    // A device without a name is refused and nothing is stored or sent.
+    // A device without a name, or at a location its user may not read, is
+    // refused and nothing is stored or sent.
     void saveDeviceSettingsStoresLocation()
     {
         QFETCH(QString, name);
+        QFETCH(QString, rights);
         QFETCH(bool, saved);
         store().remove("location_id");
+        const QStringList level = rights.split(':');
+        store().setValue("permissions/locations", level.first());
+        if (level.size() > 1)
+            store().setValue("permissions/location_filters", QVariantList{QVariantMap{{"location_id", level.last().toInt()}}});
         AppSettings s;
         QSignalSpy savedSpy(&s, &AppSettings::settingsSaved);
         s.setLocation_id(7);

@@ -3,6 +3,7 @@
 #include "app/appsettings.h"
 #include "app/core/credentialstore.h"
 #include "app/core/database.h"
+#include "app/core/sessionstate.h"
 #include "sync/localchanges.h"
 #include "sync/ravelsynccontroller.h"
 #include "common/devserverprocess.h"
@@ -330,6 +331,54 @@ private slots:
         m_server.resetFailures();
     }
 
+    // A sync waits for the second of the last synchronisation to pass; the
+    // person logs out anyway meanwhile and logs in again at once: the first
+    // press logs in, and the login's own sync sends the change.
+    void loginAfterLogoutAnywayDuringTheWait_data() { addPaths(); }
+    void loginAfterLogoutAnywayDuringTheWait()
+    {
+        QFETCH(bool, multipart);
+        usePath(multipart);
+        AppSettings s;
+        QCOMPARE(loginAndWait(s, DevServerProcess::AdminUser, DevServerProcess::AdminPassword), QString("setup"));
+        QSignalSpy home(&s, &AppSettings::showHome);
+        s.setLocation_id(firstShop());
+        s.setDevice_title("Till 1");
+        s.saveDeviceSettings();
+        QVERIFY(QTest::qWaitFor([&] { return home.count() > 0 && !s.isWaiting() && !s.isSyncing(); }, 60000));
+        QSqlQuery edit;
+        QVERIFY(edit.exec("UPDATE brands SET title='Waiting for the second' WHERE brand_id=(SELECT MIN(brand_id) FROM brands)"));
+        QVERIFY(s.synccontroller()->unsentCount() > 0);
+
+        // The last synchronisation is of this second: the sync waits.
+        bool waiting = false;
+        for (int attempt = 0; attempt < 5 && !waiting; ++attempt) {
+            SessionState::setLastSynced(QDateTime::currentDateTimeUtc().toString("yyyy-MM-dd HH:mm:ss"));
+            s.postMessage("sync");
+            waiting = RavelSyncController::msUntilSecondAfter(SessionState::lastSynced()) > 0;
+            if (!waiting)
+                QVERIFY(QTest::qWaitFor([&] { return !s.isWaiting() && !s.isSyncing(); }, 60000));
+        }
+        QVERIFY(waiting);
+        QVERIFY(multipart ? s.synccontroller()->processing() : s.isWaiting());
+        // The logout page offers "log out anyway" once a logout is held up.
+        if (multipart) {
+            QSignalSpy blocked(&s, &AppSettings::logoutBlocked);
+            s.logout();
+            QCOMPARE(blocked.count(), 1);
+        }
+        s.logoutAnyway();
+        QVERIFY(!s.loggedIn());
+
+        QCOMPARE(loginAndWait(s, DevServerProcess::AdminUser, DevServerProcess::AdminPassword), QString("home"));
+        QVERIFY(s.loggedIn());
+        QVERIFY(s.user_id() > 0);
+        QVERIFY(QTest::qWaitFor([&] { return !s.isWaiting() && !s.isSyncing(); }, 60000));
+        QCOMPARE(s.synccontroller()->unsentCount(), 0);
+        QCOMPARE(m_server.storeRows("SELECT COUNT(*) FROM brands WHERE title='Waiting for the second'"),
+                 QStringList{"1"});
+    }
+
     void tokenAfterLogin()
     {
         // The token request reads the password from the credential store.
@@ -340,6 +389,50 @@ private slots:
         loginAndWait(s, DevServerProcess::AdminUser, DevServerProcess::AdminPassword);
         QTRY_VERIFY_WITH_TIMEOUT(QSettings("Merovant", "Ravel").contains("ravelapi/token_type"), 20000);
         QVERIFY(s.updateApiToken());
+    }
+
+    // The password is stored only with "Remember me": without it the session
+    // still syncs and gets its token from the password it holds, an earlier
+    // stored one goes, and the next start fills in none.
+    void passwordKeptOnlyWhenRemembered_data()
+    {
+        QTest::addColumn<bool>("multipart");
+        QTest::addColumn<bool>("remember");
+        QTest::newRow("controller, remember") << true << true;
+        QTest::newRow("controller, forget") << true << false;
+        QTest::newRow("single messages, forget") << false << false;
+    }
+
+    void passwordKeptOnlyWhenRemembered()
+    {
+        QFETCH(bool, multipart);
+        QFETCH(bool, remember);
+        CredentialStore::write("probe", "x");
+        if (!CredentialStore::available())
+            QSKIP("no secret service on this session");
+        usePath(multipart);
+        QVERIFY(CredentialStore::write("password", "an earlier one"));
+        const QString kept = remember ? QString(DevServerProcess::AdminPassword) : QString();
+        {
+            AppSettings s;
+            QCOMPARE(s.password(), QString("an earlier one"));
+            s.setRememberme(remember);
+            QCOMPARE(loginAndWait(s, DevServerProcess::AdminUser, DevServerProcess::AdminPassword), QString("setup"));
+            s.setLocation_id(firstShop());
+            s.setDevice_title("Till");
+            QSignalSpy home(&s, &AppSettings::showHome);
+            QVERIFY(s.saveDeviceSettings());
+            QVERIFY(QTest::qWaitFor([&] { return home.count() && !s.isWaiting() && !s.isSyncing(); }, 60000));
+            QVERIFY(s.loggedIn());
+            QCOMPARE(CredentialStore::read("password"), kept);
+            QVERIFY(s.updateApiToken());
+        } // closed without a logout
+        QCOMPARE(CredentialStore::read("password"), kept);
+        AppSettings again;
+        QCOMPARE(again.username(), QString(DevServerProcess::AdminUser));
+        QCOMPARE(again.password(), kept);
+        QCOMPARE(again.rememberme(), remember);
+        CredentialStore::remove("password");
     }
 
     void tokenRefusedForWrongPassword()

@@ -105,9 +105,12 @@ private slots:
             m_ex.received << msg;
             const QString task = msg.value("task").toString();
             QByteArray body = m_ex.answers.value(task);
-            if (body.isEmpty())
-                body = QJsonDocument(QJsonObject{{"result", "success"}, {"task", task}, {"user_id", 1}, {"device_id", 20}})
-                           .toJson();
+            if (body.isEmpty()) {
+                QJsonObject echo{{"result", "success"}, {"task", task}, {"user_id", 1}, {"device_id", 20}};
+                if (task == "sync")
+                    echo.insert("thissyncdate", msg.value("thissyncdate"));
+                body = QJsonDocument(echo).toJson();
+            }
             res.set_content(body.toStdString(), "application/json");
         });
         m_server.on("/api/oauth/token", [this](const httplib::Request &req, httplib::Response &res) {
@@ -485,9 +488,12 @@ private slots:
     void syncReplyApplies()
     {
         exec("INSERT INTO brands (brand_id, title) VALUES (1, 'Old'), (2, 'Keep')");
+        exec("INSERT INTO countries (country_code, country) VALUES ('GB', 'Old name'), ('IE', 'Ireland')");
+        // A table keyed by a code is deleted by its code.
         answer("sync", R"({"result":"success","task":"sync","user_id":1,"device_id":20,
-            "todelete":{"brands":[{"brand_id":1}]},
-            "toinsert":{"brands":[{"brand_id":1,"title":"New","nosuchcolumn":5},{"brand_id":3,"title":"Third"}]},
+            "todelete":{"brands":[{"brand_id":1}],"countries":[{"country_code":"GB"}]},
+            "toinsert":{"brands":[{"brand_id":1,"title":"New","nosuchcolumn":5},{"brand_id":3,"title":"Third"}],
+                        "countries":[{"country_code":"GB","country":"United Kingdom"}]},
             "thissyncdate":"2026-12-01 10:00:00"})");
         AppSettings s;
         s.setLoggedIn(true);
@@ -499,6 +505,9 @@ private slots:
         while (q.next())
             rows << q.value(0).toString() + ":" + q.value(1).toString();
         QCOMPARE(rows, (QStringList{"1:New", "2:Keep", "3:Third"}));
+        QSqlQuery c("SELECT group_concat(country_code || ':' || country) FROM (SELECT * FROM countries ORDER BY country_code)");
+        QVERIFY(c.next());
+        QCOMPARE(c.value(0).toString(), QString("GB:United Kingdom,IE:Ireland"));
     }
 
     // Rows written after the "sync" message read them (an edit of a row it
@@ -507,6 +516,8 @@ private slots:
     // holds, keeps its key.
     void writesDuringSyncSurvive()
     {
+        // Anna may change brands: nothing of hers is set aside.
+        exec("UPDATE users SET permissions='{\"products\":\"write\",\"reports\":\"read\"}' WHERE user_id=1");
         const QString then = QDateTime::currentDateTimeUtc().toString("yyyy-MM-dd HH:mm:ss");
         exec(QStringLiteral("INSERT INTO brands (brand_id, title, created, modified) VALUES (1, 'Sent', '%1', '%1')").arg(then));
         answer("sync", R"({"result":"success","task":"sync","user_id":1,"device_id":20,
@@ -567,6 +578,55 @@ private slots:
         QSqlQuery q("SELECT group_concat(brand_id) FROM (SELECT brand_id FROM brands ORDER BY brand_id)");
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toString(), QString("1,2"));
+    }
+
+    void syncReplyWithoutTimeIsRefused_data()
+    {
+        QTest::addColumn<QByteArray>("time"); // the member as the reply carries it, empty: none
+        QTest::newRow("missing") << QByteArray();
+        QTest::newRow("garbage") << QByteArray(R"("not a time")");
+        QTest::newRow("empty") << QByteArray(R"("")");
+        QTest::newRow("no such day") << QByteArray(R"("2026-02-30 10:00:00")");
+        QTest::newRow("another form") << QByteArray(R"("2026-12-01T10:00:00Z")");
+        QTest::newRow("a number") << QByteArray("20261201100000");
+    }
+
+    // Nothing of the reply is applied, Last Sync stays, and the change it
+    // answered goes again with the next message.
+    void syncReplyWithoutTimeIsRefused()
+    {
+        QFETCH(QByteArray, time);
+        {
+            QSettings st("Merovant", "Ravel");
+            st.setValue("lastSynced", "2026-11-01 09:00:00");
+        }
+        const QString now = QDateTime::currentDateTimeUtc().toString("yyyy-MM-dd HH:mm:ss");
+        exec(QStringLiteral("INSERT INTO brands (brand_id, title, created, modified) VALUES (1, 'Mine', '%1', '%1')").arg(now));
+        QByteArray body = R"({"result":"success","task":"sync","user_id":1,"device_id":20,
+            "todelete":{"brands":[{"brand_id":1}]},"toinsert":{"brands":[{"brand_id":1,"title":"Theirs"}]}})";
+        if (!time.isEmpty())
+            body.insert(body.size() - 1, ",\"thissyncdate\":" + time);
+        answer("sync", body);
+        AppSettings s;
+        s.setLoggedIn(true);
+        s.setDevice_id(20);
+        s.postMessage("sync");
+        QVERIFY(settle(s));
+        QCOMPARE(s.errormsg(), QString("The server's answer named no valid sync time."));
+        QCOMPARE(s.lastSynced(), QString("2026-11-01 09:00:00"));
+        QSqlQuery q("SELECT group_concat(title) FROM brands");
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QString("Mine"));
+
+        answer("sync", QByteArray());
+        s.postMessage("sync");
+        QVERIFY(settle(s));
+        QVERIFY2(s.errormsg().isEmpty(), qPrintable(s.errormsg()));
+        QStringList sent;
+        for (const QJsonValue &v : lastReceived().value("syncdata").toObject().value("brands").toArray())
+            sent << v.toObject().value("title").toString();
+        QCOMPARE(sent, QStringList{"Mine"});
+        QVERIFY(s.lastSynced() > QString("2026-11-01 09:00:00"));
     }
 
     // ---- REST token ----

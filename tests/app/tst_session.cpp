@@ -135,7 +135,8 @@ private slots:
     }
 
     // A user's rights decide whether the device's row moves to their location:
-    // the move is their change and goes up under their name.
+    // the move is their change and goes up under their name. A device its user
+    // may not move keeps its place, and the session works where it stands.
     void validateDevice_data()
     {
         QTest::addColumn<int>("device");
@@ -143,15 +144,17 @@ private slots:
         QTest::addColumn<QString>("rights");
         QTest::addColumn<bool>("valid");
         QTest::addColumn<int>("storedLocation");
-        QTest::newRow("known device") << 20 << 4 << "write" << true << 4;
-        QTest::newRow("device moves") << 20 << 5 << "write" << true << 5;
-        QTest::newRow("reader moves it") << 20 << 5 << "read" << true << 5;
-        QTest::newRow("restricted to the location") << 20 << 5 << "restrictedread" << true << 5;
-        QTest::newRow("shut out of the location") << 20 << 6 << "restrictedread" << true << 4;
-        QTest::newRow("no rights stored") << 20 << 5 << "" << true << 4;
-        QTest::newRow("unknown device") << 21 << 4 << "write" << false << -1;
-        QTest::newRow("device 0") << 0 << 4 << "write" << false << -1;
-        QTest::newRow("unknown location") << 20 << 9 << "write" << false << 4;
+        QTest::addColumn<int>("sessionLocation");
+        QTest::newRow("known device") << 20 << 4 << "write" << true << 4 << 4;
+        QTest::newRow("device moves") << 20 << 5 << "write" << true << 5 << 5;
+        QTest::newRow("reader moves it") << 20 << 5 << "read" << true << 5 << 5;
+        QTest::newRow("restricted to the location") << 20 << 5 << "restrictedread" << true << 5 << 5;
+        QTest::newRow("shut out of the location") << 20 << 6 << "restrictedread" << true << 4 << 4;
+        QTest::newRow("no rights stored") << 20 << 5 << "" << true << 4 << 4;
+        QTest::newRow("shut out, device placed nowhere yet") << 22 << 6 << "restrictedread" << false << 0 << 6;
+        QTest::newRow("unknown device") << 21 << 4 << "write" << false << -1 << 4;
+        QTest::newRow("device 0") << 0 << 4 << "write" << false << -1 << 4;
+        QTest::newRow("unknown location") << 20 << 9 << "write" << false << 4 << 9;
     }
 
     void validateDevice()
@@ -161,7 +164,9 @@ private slots:
         QFETCH(QString, rights);
         QFETCH(bool, valid);
         QFETCH(int, storedLocation);
+        QFETCH(int, sessionLocation);
         exec("INSERT OR IGNORE INTO locations (location_id, title) VALUES (6, 'Depot')");
+        exec("INSERT INTO devices (device_id, location_id) VALUES (22, 0)");
         {
             QSettings st = store();
             st.setValue("permissions/locations", rights);
@@ -172,11 +177,13 @@ private slots:
         s.setDevice_id(device);
         s.setLocation_id(location);
         QCOMPARE(s.validateDevice(), valid);
+        QCOMPARE(s.location_id(), sessionLocation);
+        QCOMPARE(store().value("location_id", 0).toInt(), sessionLocation != location ? sessionLocation : 0);
         if (storedLocation >= 0) {
-            QSqlQuery q("SELECT location_id, modifiedby, modified FROM devices WHERE device_id = 20");
+            QSqlQuery q(QStringLiteral("SELECT location_id, modifiedby, modified FROM devices WHERE device_id = %1").arg(device));
             QVERIFY(q.next());
             QCOMPARE(q.value(0).toInt(), storedLocation);
-            if (storedLocation != 4) {
+            if (storedLocation != 4 && storedLocation != 0) {
                 QCOMPARE(q.value(1).toInt(), 1);
                 QVERIFY(q.value(2).toString() != "0000-00-00 00:00:00");
             }

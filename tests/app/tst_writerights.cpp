@@ -194,7 +194,7 @@ QList<Entry> entries()
          }},
         {"store group create", {admin}, true,
          [] { return saveTitled<StoreGroupModel>("Group", &StoreGroupModel::saveSuccessful, &StoreGroupModel::saveFailed); }},
-        {"area create", {admin}, true,
+        {"area create", {admin, keeper}, true,
          [] {
              return saveTitled<AreaModel>("Area", &AreaModel::saveSuccessful, &AreaModel::saveFailed,
                                           [](AreaModel &m) { m.setLocation_id(2); });
@@ -298,7 +298,7 @@ private slots:
         QTest::addColumn<QStringList>("sections");
         QTest::newRow("transponders") << "transponders" << QStringList{"tags"};
         QTest::newRow("labels") << "labels" << QStringList{"products"};
-        QTest::newRow("areas") << "areas" << QStringList{"planograms"};
+        QTest::newRow("areas") << "areas" << QStringList{"locations"};
         QTest::newRow("shipments") << "shipments" << QStringList{"goodsin", "goodsout"};
         QTest::newRow("stock checks") << "stockinventory" << QStringList{"stockchecks"};
         QTest::newRow("interactions") << "interactions" << QStringList{};

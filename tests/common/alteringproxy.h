@@ -18,6 +18,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 
 class AlteringProxy
 {
@@ -40,18 +41,27 @@ public:
 
     void stop() { stopServing(m_server, m_thread); }
 
-    // The answers to `path` (as requested, "/syncapi/getsync") go through
-    // `alter` until clear().
+    // The answers to `path` (as requested, "/syncapi/getsync"; ending in
+    // "*", every path it starts) go through `alter` until clear().
     void alter(const std::string &path, Alter alter)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_alter[path] = std::move(alter);
     }
 
+    // The requests to `path` (as in alter()) are answered here with `status`
+    // and `body`, never passed on, until clear().
+    void answer(const std::string &path, int status, const QByteArray &body)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_answers[path] = {status, body};
+    }
+
     void clear()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_alter.clear();
+        m_answers.clear();
         m_altered = 0;
     }
 
@@ -61,14 +71,33 @@ public:
     QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1/").arg(m_port); }
 
 private:
+    static bool matches(const std::string &key, const std::string &path)
+    {
+        if (!key.empty() && key.back() == '*')
+            return path.compare(0, key.size() - 1, key, 0, key.size() - 1) == 0;
+        return key == path;
+    }
+
     void pass(const httplib::Request &req, httplib::Response &res)
     {
         Alter alter;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
+            for (const auto &own : m_answers) {
+                if (matches(own.first, req.path)) {
+                    res.status = own.second.first;
+                    res.set_content(own.second.second.toStdString(), "application/json");
+                    ++m_altered;
+                    return;
+                }
+            }
             auto it = m_alter.find(req.path);
             if (it != m_alter.end())
                 alter = it->second;
+            for (auto p = m_alter.begin(); !alter && p != m_alter.end(); ++p) {
+                if (matches(p->first, req.path))
+                    alter = p->second;
+            }
         }
         httplib::Client client("127.0.0.1", m_target);
         client.set_read_timeout(300, 0);
@@ -99,5 +128,6 @@ private:
     int m_target = 0;
     std::mutex m_mutex;
     std::map<std::string, Alter> m_alter;
+    std::map<std::string, std::pair<int, QByteArray>> m_answers;
     std::atomic<int> m_altered{0};
 };

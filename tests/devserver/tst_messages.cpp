@@ -42,6 +42,9 @@ private slots:
     void cleanCopyRegistersTheDevice();
     void syncUploadsAndSendsServerCopies();
     void syncNamesRowsTheServerDeleted();
+    void syncFromNothingDeletesEveryRowFirst();
+    void unplacedDeviceEdit_data();
+    void unplacedDeviceEdit();
     void permissionOverride_data();
     void permissionOverride();
     void unknownTaskIsAnError();
@@ -256,6 +259,88 @@ void TestDevServerMessages::syncNamesRowsTheServerDeleted()
     QCOMPARE(reply.value("task").toString(), QString("sync"));
     QVERIFY(reply.value("todelete").toObject().value("stockinventorydiscrepancies").toArray().contains(
         QJsonObject{{"stockinventorydiscrepancy_id", gone.first().toLongLong()}}));
+}
+
+// A device that lost its Last Sync is sent every row: each goes in the
+// deletions first, whatever its key, so that the device's copy of it (a
+// country keyed by its code as well) cannot clash with the insert.
+void TestDevServerMessages::syncFromNothingDeletesEveryRowFirst()
+{
+    for (const char *never : {"0000-00-00 00:00:00", ""}) {
+        QJsonObject m = base("sync");
+        m.insert("lastsyncdate", QString::fromLatin1(never));
+        m.insert("thissyncdate", nowText());
+        m.insert("syncdata", QJsonObject());
+        const QJsonObject reply = send(m);
+        QCOMPARE(reply.value("result").toString(), QString("success"));
+        const QJsonObject todelete = reply.value("todelete").toObject();
+        const QJsonObject toinsert = reply.value("toinsert").toObject();
+        QVERIFY(!toinsert.value("countries").toArray().isEmpty());
+        for (auto it = toinsert.begin(); it != toinsert.end(); ++it) {
+            const QString key = m_srv.storeRows("SELECT name FROM pragma_table_info(?) WHERE pk=1", {it.key()}).value(0);
+            const QJsonArray deleted = todelete.value(it.key()).toArray();
+            for (const QJsonValue &row : it.value().toArray()) {
+                const QJsonObject first{{key, row.toObject().value(key)}};
+                QVERIFY2(deleted.contains(first), qPrintable(it.key() + ": " + QJsonDocument(first).toJson()));
+            }
+        }
+    }
+}
+
+// A device without an id (it stands at no location, or its check failed)
+// sends 0 and its rows under the keys it holds: a row it downloaded stays
+// that row, a row it made stays new, whatever key it holds.
+void TestDevServerMessages::unplacedDeviceEdit_data()
+{
+    QTest::addColumn<int>("lastSyncAgo");  // seconds before now; -1: never synchronised
+    QTest::addColumn<int>("createdAgo");   // the row's creation on the server and in the message; -1: as stored
+    QTest::addColumn<bool>("edit");
+
+    QTest::newRow("a downloaded row") << 5 << -1 << true;
+    QTest::newRow("a new row under a key the server holds") << 5 << 0 << false;
+    QTest::newRow("the same stamp made since the last sync") << 30 << 10 << false;
+    QTest::newRow("the same stamp made before the last sync") << 30 << 60 << true;
+    QTest::newRow("never synchronised") << -1 << -1 << false;
+}
+
+void TestDevServerMessages::unplacedDeviceEdit()
+{
+    QFETCH(int, lastSyncAgo);
+    QFETCH(int, createdAgo);
+    QFETCH(bool, edit);
+
+    const QString first = m_srv.storeRows("SELECT MIN(brand_id) FROM brands WHERE status=0").value(0);
+    const QStringList brand{first, m_srv.storeRows("SELECT created FROM brands WHERE brand_id=?", {first}).value(0),
+                            m_srv.storeRows("SELECT title FROM brands WHERE brand_id=?", {first}).value(0)};
+    QVERIFY(first.toLongLong() > 0);
+    const qint64 id = brand.at(0).toLongLong();
+    QString created = brand.at(1);
+    if (createdAgo >= 0) {
+        created = nowText(-createdAgo);
+        // Another device's row that the server stored with that stamp.
+        if (createdAgo > 0)
+            QVERIFY(m_srv.storeExec("UPDATE brands SET created=? WHERE brand_id=?", {created, id}));
+    }
+    const int brands = m_srv.rowCount("brands");
+    const QString title = QStringLiteral("Unplaced %1").arg(QTest::currentDataTag());
+
+    QJsonObject m = base("sync");
+    m.insert("device_id", 0);
+    m.insert("lastsyncdate", lastSyncAgo < 0 ? QString("0000-00-00 00:00:00") : nowText(-lastSyncAgo));
+    m.insert("thissyncdate", nowText());
+    m.insert("syncdata", QJsonObject{{"brands", QJsonArray{QJsonObject{{"brand_id", id}, {"title", title},
+                                                                       {"status", 0}, {"created", created},
+                                                                       {"modified", nowText()}}}}});
+    const QJsonObject reply = send(m);
+    QCOMPARE(reply.value("result").toString(), QString("success"));
+    QCOMPARE(asInt(reply.value("device_id")), qint64(0));
+    const QStringList stored = m_srv.storeRows("SELECT brand_id FROM brands WHERE title=?", {title});
+    QCOMPARE(stored.size(), 1);
+    QCOMPARE(stored.first().toLongLong() == id, edit);
+    QCOMPARE(m_srv.rowCount("brands"), brands + (edit ? 0 : 1));
+    if (!edit)
+        QCOMPARE(m_srv.storeRows("SELECT title FROM brands WHERE brand_id=?", {id}), QStringList{brand.at(2)});
+    QVERIFY(m_srv.storeExec("UPDATE brands SET title=?, created=? WHERE brand_id=?", {brand.at(2), brand.at(1), id}));
 }
 
 void TestDevServerMessages::permissionOverride_data()

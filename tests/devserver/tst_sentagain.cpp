@@ -18,6 +18,7 @@ class TestSentAgain : public QObject
     Q_OBJECT
 
     enum Since { Elsewhere, Opened, Completed };
+    enum Edit { NoEdit, EditedAfterTheirs, EditedBeforeTheirs };
 
     QTemporaryDir m_dir;
     DevServerProcess m_srv;
@@ -136,16 +137,17 @@ private slots:
     {
         QTest::addColumn<bool>("completed");
         QTest::addColumn<QJsonObject>("change"); // the other device's columns
-        QTest::addColumn<bool>("editedSince");   // the device took their change, then edited the row
-        for (const bool editedSince : {false, true}) {
-            const char *how = editedSince ? ", then edited here" : "";
+        QTest::addColumn<int>("edit");           // a local edit since: after taking their change, or before
+        for (const int edit : {NoEdit, EditedAfterTheirs, EditedBeforeTheirs}) {
+            const char *how = edit == EditedAfterTheirs ? ", then edited here"
+                              : edit == EditedBeforeTheirs ? ", edited here without it" : "";
             QTest::addRow("page reply lost, description changed%s", how)
-                << false << QJsonObject{{"description", "Theirs"}} << editedSince;
-            QTest::addRow("page reply lost, put in the trash%s", how) << false << QJsonObject{{"status", 1}} << editedSince;
+                << false << QJsonObject{{"description", "Theirs"}} << edit;
+            QTest::addRow("page reply lost, put in the trash%s", how) << false << QJsonObject{{"status", 1}} << edit;
             QTest::addRow("completion reply lost, description changed%s", how)
-                << true << QJsonObject{{"description", "Theirs"}} << editedSince;
+                << true << QJsonObject{{"description", "Theirs"}} << edit;
             QTest::addRow("completion reply lost, put in the trash%s", how)
-                << true << QJsonObject{{"status", 1}} << editedSince;
+                << true << QJsonObject{{"status", 1}} << edit;
         }
     }
 
@@ -153,7 +155,8 @@ private slots:
     {
         QFETCH(bool, completed);
         QFETCH(QJsonObject, change);
-        QFETCH(bool, editedSince);
+        QFETCH(int, edit);
+        const bool editedSince = edit == EditedAfterTheirs;
         const QString tag = QString::number(QDateTime::currentMSecsSinceEpoch());
         const QString created = QDateTime::currentDateTimeUtc().toString("yyyy-MM-dd HH:mm:ss");
         const qint64 localId = ++m_localId;
@@ -189,14 +192,17 @@ private slots:
         QJsonObject again = mine;
         again.insert("title", "Mine, Edited " + tag);
         // An edit made after their change came: a later stamp, their columns.
+        // One made without it: a later stamp, the device's first values but
+        // the title; their change stays.
         if (editedSince) {
             for (auto it = change.constBegin(); it != change.constEnd(); ++it)
                 again.insert(it.key(), it.value());
             again.insert("description", "Mine, after theirs");
+        }
+        if (edit != NoEdit)
             again.insert("modified", QDateTime::fromString(created, "yyyy-MM-dd HH:mm:ss")
                                          .addSecs(30)
                                          .toString("yyyy-MM-dd HH:mm:ss"));
-        }
         const QJsonObject complete = upload(message("2030-02-01 00:00:10"), "brands", {again});
         QCOMPARE(complete.value("todelete").toObject().value("brands").toArray(),
                  (QJsonArray{QJsonObject{{"brand_id", localId}}}));

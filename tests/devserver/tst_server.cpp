@@ -161,6 +161,13 @@ private slots:
     void repeatedInteractionAfterLostCompletion();
     void keySentAfterAnUploadWasHeard_data();
     void keySentAfterAnUploadWasHeard();
+    void keySentAfterALaterDownload_data();
+    void keySentAfterALaterDownload();
+    void requestNamingAnotherUsersDevice_data();
+    void requestNamingAnotherUsersDevice();
+    void uploadOfADeviceAnotherUserTookOver();
+    void deviceClaims_data();
+    void deviceClaims();
     void newRowsOfTwoDevicesAllSurvive_data();
     void newRowsOfTwoDevicesAllSurvive();
     void receivedRowIsAnEdit_data();
@@ -345,12 +352,15 @@ void TestDevServer::login()
     QFETCH(bool, accepted);
     QFETCH(int, userId);
 
-    const QJsonObject reply = post("syncapi/login", message(user, password, m_device));
+    // A device at a shop each user here may read.
+    const qint64 device = m_srv.registerDevice("Login", 1).value("device_id").toVariant().toLongLong();
+    QVERIFY(device > 0);
+    const QJsonObject reply = post("syncapi/login", message(user, password, device));
     if (accepted) {
         QCOMPARE(reply.value("result").toString(), QString("success"));
         QCOMPARE(reply.value("task").toString(), QString("login"));
         QCOMPARE(reply.value("user_id").toInt(), userId);
-        QCOMPARE(reply.value("device_id").toVariant().toLongLong(), m_device);
+        QCOMPARE(reply.value("device_id").toVariant().toLongLong(), device);
     } else {
         QCOMPARE(reply.value("result").toString(), QString("error"));
         QCOMPARE(reply.value("errormsg").toString(), QString("Incorrect username or password"));
@@ -802,6 +812,239 @@ void TestDevServer::keySentAfterAnUploadWasHeard()
              QStringList{QStringLiteral("%1 %2").arg(sentTitle == "Mine 0" ? "Mine 3" : "Mine 0", tag)});
     QCOMPARE(m_srv.storeRows("SELECT COUNT(*) FROM brands WHERE title LIKE ?", {QStringLiteral("%% %1").arg(tag)}),
              QStringList{"8"});
+}
+
+void TestDevServer::keySentAfterALaterDownload_data()
+{
+    QTest::addColumn<bool>("gap");         // the server's ids ran ahead, else another device's brands took the keys
+    QTest::addColumn<QString>("download"); // how the later download comes
+    for (const bool gap : {false, true}) {
+        const char *why = gap ? "an id gap" : "another device's rows";
+        QTest::addRow("%s, a later getsync", why) << gap << "getsync";
+        QTest::addRow("%s, a login's copy", why) << gap << "getschema";
+        QTest::addRow("%s, a single-message sync", why) << gap << "sync";
+    }
+}
+
+void TestDevServer::keySentAfterALaterDownload()
+{
+    // This device's five brands are stored three keys above its local keys
+    // and it reads the completion, but the download after it never reaches
+    // the server. A later download brings the server's copies; once the
+    // device's last synchronisation names it, an edit under a key is an
+    // edit of the row the server holds there.
+    QFETCH(bool, gap);
+    QFETCH(QString, download);
+    const QString name = QStringLiteral("later%1%2").arg(gap).arg(download);
+    LocalDb here(name);
+    LocalDb elsewhere(name + "elsewhere");
+    QJsonObject m = newDevice(here, "Later Download");
+    const QJsonObject there = newDevice(elsewhere, "Later Elsewhere");
+    const qint64 next = m_srv.storeRows("SELECT seq FROM sqlite_sequence WHERE name='brands'").value(0).toLongLong() + 1;
+    const QString created = nowText();
+    const QString tag = QString::number(QDateTime::currentMSecsSinceEpoch());
+    auto brands = [&](const QString &who, int count) {
+        QJsonArray rows;
+        for (int i = 0; i < count; ++i)
+            rows.append(QJsonObject{{"brand_id", next + i}, {"title", QStringLiteral("%1 %2 %3").arg(who).arg(i).arg(tag)},
+                                    {"created", created}, {"modified", created}});
+        return rows;
+    };
+    if (gap)
+        QVERIFY(m_srv.storeExec("UPDATE sqlite_sequence SET seq=seq+3 WHERE name='brands'"));
+    else
+        QCOMPARE(uploadRows(there, "brands", brands("Theirs", 3)).value("result").toString(), QString("success"));
+    m.insert("thissyncdate", nowText());
+    QCOMPARE(uploadRows(m, "brands", brands("Mine", 5)).value("todelete").toObject().value("brands").toArray().size(), 5);
+
+    QJsonObject later = m;
+    later.insert("thissyncdate", nowText(5));
+    if (download == "getsync") {
+        this->download(here, post("syncapi/getsync", later), later);
+    } else if (download == "getschema") {
+        LocalDb copy(name + "copy");
+        cleanCopy(copy, later);
+    } else {
+        QJsonObject sync = later;
+        sync.insert("task", "sync");
+        sync.insert("syncdata", QJsonObject());
+        QCOMPARE(post(QString(), sync).value("result").toString(), QString("success"));
+    }
+
+    QJsonObject edits = later;
+    edits.insert("lastsyncdate", later.value("thissyncdate"));
+    edits.insert("thissyncdate", nowText(10));
+    QJsonArray rows{QJsonObject{{"brand_id", next + 3}, {"title", "Mine edited " + tag}, {"created", created},
+                                {"modified", nowText(10)}}};
+    if (!gap)
+        rows.append(QJsonObject{{"brand_id", next}, {"title", "Theirs edited " + tag}, {"created", created},
+                                {"modified", nowText(10)}});
+    QCOMPARE(uploadRows(edits, "brands", rows).value("result").toString(), QString("success"));
+    const QString title = QStringLiteral("SELECT title FROM brands WHERE brand_id=?");
+    QCOMPARE(m_srv.storeRows(title, {next + 3}), QStringList{"Mine edited " + tag});
+    QCOMPARE(m_srv.storeRows(title, {next + 6}), QStringList{QStringLiteral("Mine 3 %1").arg(tag)});
+    if (!gap)
+        QCOMPARE(m_srv.storeRows(title, {next}), QStringList{"Theirs edited " + tag});
+    QCOMPARE(m_srv.storeRows("SELECT COUNT(*) FROM brands WHERE title LIKE ?", {QStringLiteral("%% %1").arg(tag)}),
+             QStringList{gap ? "5" : "8"});
+}
+
+void TestDevServer::requestNamingAnotherUsersDevice_data()
+{
+    QTest::addColumn<QString>("path");    // "" for a single message, by its task
+    QTest::addColumn<QString>("task");
+    QTest::addColumn<bool>("clerkFirst"); // the clerk logged in on the device before demo did
+    for (const bool clerkFirst : {false, true}) {
+        const char *who = clerkFirst ? ", demo logged in after the clerk" : "";
+        QTest::addRow("upload opened%s", who) << "syncapi/syncupload" << "" << clerkFirst;
+        QTest::addRow("sync start%s", who) << "syncapi/sync/start" << "" << clerkFirst;
+        QTest::addRow("getsync%s", who) << "syncapi/getsync" << "" << clerkFirst;
+        QTest::addRow("getschema%s", who) << "syncapi/getschema" << "" << clerkFirst;
+        QTest::addRow("stock count%s", who) << "syncapi/stockcount" << "" << clerkFirst;
+        QTest::addRow("single-message sync%s", who) << "" << "sync" << clerkFirst;
+        QTest::addRow("single-message clean copy%s", who) << "" << "clean_copy" << clerkFirst;
+    }
+}
+
+void TestDevServer::requestNamingAnotherUsersDevice()
+{
+    // Demo's device, demo's open upload; the clerk (who may read where the
+    // device stands) names the device in a request. It is refused and the
+    // device's upload, plan and hearing stay as they were.
+    QFETCH(QString, path);
+    QFETCH(QString, task);
+    QFETCH(bool, clerkFirst);
+    const qint64 device = m_srv.registerDevice("Demo's till", 1).value("device_id").toVariant().toLongLong();
+    QVERIFY(device > 0);
+    const QString lastSync = nowText(-3600);
+    if (clerkFirst) {
+        QCOMPARE(post("syncapi/login", message("clerk", "clerk", device, lastSync)).value("result").toString(),
+                 QString("success"));
+        QCOMPARE(post("syncapi/login", message("demo", "demo", device, lastSync)).value("result").toString(),
+                 QString("success"));
+    }
+    const QJsonObject demo = message("demo", "demo", device, lastSync);
+    QJsonObject opening = demo;
+    opening.insert("dbtotals", QJsonObject{{"brands", 1}});
+    const qint64 sync_id = post("syncapi/syncupload", opening).value("sync_id").toVariant().toLongLong();
+    QVERIFY(sync_id > 0);
+    const QString state = QStringLiteral(
+        "SELECT (SELECT COUNT(*) FROM srv_uploads WHERE device_id=:d), (SELECT COUNT(*) FROM srv_pages WHERE "
+        "device_id=:d), (SELECT IFNULL(SUM(heard + followed), 0) || IFNULL(MAX(covered), '') FROM srv_uploadops "
+        "WHERE device_id=:d), (SELECT IFNULL(MAX(lastsync), '') FROM srv_devicesync WHERE device_id=:d), "
+        "(SELECT COUNT(*) FROM srv_received WHERE device_id=:d), (SELECT title FROM devices WHERE device_id=:d), "
+        "(SELECT COUNT(*) FROM srv_stockcounts WHERE device_id=:d)").replace(":d", QString::number(device));
+    const QStringList before = m_srv.storeRows(state);
+
+    // Nothing in it the clerk may not do elsewhere.
+    QJsonObject clerk = message("clerk", "clerk", device, lastSync);
+    clerk.insert("dbtotals", QJsonObject{{"brands", 1}});
+    clerk.insert("syncdata", QJsonObject());
+    if (!task.isEmpty())
+        clerk.insert("task", task);
+    const QJsonObject reply = post(path, clerk);
+    QCOMPARE(reply.value("result").toString(), QString("error"));
+    QCOMPARE(m_srv.storeRows(state), before);
+
+    // Demo's upload goes on.
+    QJsonObject page = demo;
+    page.insert("syncdata", QJsonObject{{"brands", QJsonArray{QJsonObject{
+        {"brand_id", 90002}, {"title", "Demo's"}, {"created", nowText()}}}}});
+    QCOMPARE(post(QStringLiteral("syncapi/syncupload/%1").arg(sync_id), page).value("result").toString(),
+             QString("success"));
+    QCOMPARE(post(QStringLiteral("syncapi/synccomplete/%1").arg(sync_id), demo).value("result").toString(),
+             QString("success"));
+}
+
+void TestDevServer::uploadOfADeviceAnotherUserTookOver()
+{
+    // Demo opens an upload on a till; then the clerk logs in on the till.
+    // A page of that upload is refused, whichever of demo's devices it names.
+    const qint64 till = m_srv.registerDevice("Shared till", 1).value("device_id").toVariant().toLongLong();
+    const qint64 own = m_srv.registerDevice("Demo's own", 1).value("device_id").toVariant().toLongLong();
+    QVERIFY(till > 0 && own > 0);
+    QJsonObject opening = message("demo", "demo", till, nowText(-3600));
+    opening.insert("dbtotals", QJsonObject{{"brands", 1}});
+    const qint64 sync_id = post("syncapi/syncupload", opening).value("sync_id").toVariant().toLongLong();
+    QVERIFY(sync_id > 0);
+    QCOMPARE(post("syncapi/login", message("clerk", "clerk", till)).value("result").toString(), QString("success"));
+    const int brands = m_srv.rowCount("brands");
+    for (const qint64 named : {till, own}) {
+        QJsonObject page = message("demo", "demo", named, nowText(-3600));
+        page.insert("syncdata", QJsonObject{{"brands", QJsonArray{QJsonObject{
+            {"brand_id", 90003}, {"title", "Demo's, late"}, {"created", nowText()}}}}});
+        QCOMPARE(post(QStringLiteral("syncapi/syncupload/%1").arg(sync_id), page).value("result").toString(),
+                 QString("error"));
+    }
+    QCOMPARE(m_srv.rowCount("brands"), brands);
+}
+
+void TestDevServer::deviceClaims_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("device"); // "shop": demo's at location 1; "unplaced": demo's new one;
+                                         // "own": the user's new one; "moved": at location 2, moved to 3 after the login
+    QTest::addColumn<QString>("action"); // "login", "upload" (renamed), "copy" (renamed), "place" (at location 1)
+    QTest::addColumn<bool>("allowed");
+    QTest::newRow("clerk logs in on a device where they may read") << "clerk" << "shop" << "login" << true;
+    QTest::newRow("clerk renames it by an upload") << "clerk" << "shop" << "upload" << false;
+    QTest::newRow("clerk renames it by a clean copy") << "clerk" << "shop" << "copy" << false;
+    QTest::newRow("keeper logs in on a device moved away") << "keeper" << "moved" << "login" << false;
+    QTest::newRow("keeper renames a device moved away") << "keeper" << "moved" << "upload" << false;
+    QTest::newRow("clerk logs in on demo's new device") << "clerk" << "unplaced" << "login" << false;
+    QTest::newRow("clerk places demo's new device") << "clerk" << "unplaced" << "place" << false;
+    QTest::newRow("clerk renames demo's new device") << "clerk" << "unplaced" << "upload" << false;
+    QTest::newRow("clerk renames their own new device") << "clerk" << "own" << "upload" << true;
+    QTest::newRow("clerk places and renames their own new device") << "clerk" << "own" << "place" << true;
+}
+
+void TestDevServer::deviceClaims()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, device);
+    QFETCH(QString, action);
+    QFETCH(bool, allowed);
+    const QString lastSync = nowText(-3600);
+    qint64 id = 0;
+    if (device == "shop" || device == "moved")
+        id = m_srv.registerDevice("Claimed", device == "shop" ? 1 : 2).value("device_id").toVariant().toLongLong();
+    else {
+        const QString registrar = device == "own" ? user : QString("demo");
+        id = post("syncapi/login", message(registrar, registrar)).value("device_id").toVariant().toLongLong();
+    }
+    QVERIFY(id > 0);
+    const QJsonObject m = message(user, user, id, lastSync);
+    // The user's login on it comes first (refused where it may not hold).
+    if (action != "login" && device != "own")
+        post("syncapi/login", m);
+    if (device == "moved")
+        QVERIFY(m_srv.storeExec("UPDATE devices SET location_id=3 WHERE device_id=?", {id}));
+    const QString row = QStringLiteral("SELECT location_id || ' ' || title FROM devices WHERE device_id=%1").arg(id);
+    const QStringList before = m_srv.storeRows(row);
+
+    QJsonObject reply;
+    if (action == "login") {
+        reply = post("syncapi/login", m);
+    } else if (action == "upload") {
+        QJsonObject renamed = m;
+        renamed.insert("syncdata", QJsonObject{{"devices", QJsonArray{QJsonObject{
+            {"device_id", id}, {"location_id", before.value(0).section(' ', 0, 0).toLongLong()},
+            {"title", "Renamed"}, {"modified", nowText()}}}}});
+        reply = post("syncapi/sync/start", renamed);
+    } else {
+        QJsonObject copy = m;
+        copy.insert("task", "clean_copy");
+        copy.insert("device_title", "Renamed");
+        if (action == "place")
+            copy.insert("location_id", 1);
+        reply = post(QString(), copy);
+    }
+    QCOMPARE(reply.value("result").toString(), QString(allowed ? "success" : "error"));
+    const QString after = m_srv.storeRows(row).value(0);
+    if (!allowed)
+        QCOMPARE(after, before.value(0));
+    else if (action != "login")
+        QVERIFY2(after.endsWith(" Renamed") && (action != "place" || after.startsWith("1 ")), qPrintable(after));
 }
 
 void TestDevServer::newRowsOfTwoDevicesAllSurvive_data()

@@ -235,6 +235,8 @@ private slots:
     void mergeResetsWhatNoScanHolds();
     void discrepanciesAreConfirmedMinusExpected();
     void discrepancyUpdatesReachOtherDevices();
+    void lateDiscrepancyPage_data();
+    void lateDiscrepancyPage();
     void updateLocationWritesHistoryOnce();
     void finishScansAndDelete_data();
     void finishScansAndDelete();
@@ -656,6 +658,53 @@ void TestStockCount::discrepancyUpdatesReachOtherDevices()
                                             "AND product_id=%2 AND reason=-3").arg(id).arg(shortOne)),
              QStringList{"0"});
     QCOMPARE(m_srv.storeRows(reasonZeroIds), generated);
+}
+
+void TestStockCount::lateDiscrepancyPage_data()
+{
+    QTest::addColumn<bool>("sameDevice"); // the late page comes from the device that sent the later one
+    QTest::addColumn<int>("age");         // seconds its operation started before the later one's
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("same device, an earlier operation") << true << 20 << true;
+    QTest::newRow("same device, the same operation") << true << 0 << false;
+    QTest::newRow("another device, an earlier operation") << false << 20 << false;
+}
+
+void TestStockCount::lateDiscrepancyPage()
+{
+    // A device gives up on a discrepancy page (slow server) and sends its
+    // later view (-1); the server handles the first page (-3) only then.
+    QFETCH(bool, sameDevice);
+    QFETCH(int, age);
+    QFETCH(bool, refused);
+    Device device(m_srv, QStringLiteral("late page %1").arg(QTest::currentDataTag()), 1);
+    Device other(m_srv, QStringLiteral("late page other %1").arg(QTest::currentDataTag()), 1);
+    QVERIFY(device.ok() && other.ok());
+    const qint64 id = create(device);
+    QVERIFY(id > 0);
+    const QList<qint64> scanned = scanOneShort(device, checkRow(device, id));
+    QCOMPARE(scanned.size(), 2);
+    for (const char *step : {"mergescans", "generatediscrepancies"})
+        QCOMPARE(device.step(QStringLiteral("syncapi/stockcount/%1/%2").arg(id).arg(step)).value("result").toString(),
+                 QString("success"));
+    const QString path = QStringLiteral("syncapi/stockcount/%1/updatediscrepancies").arg(id);
+    const QString operation = nowText();
+    auto page = [&](const Device &from, int quantity, const QString &thissyncdate) {
+        QJsonObject m = from.message();
+        m.insert("thissyncdate", thissyncdate);
+        m.insert("discrepancies", QJsonArray{QJsonObject{
+            {"product_id", scanned[1]},
+            {"reasons", QJsonArray{QJsonObject{{"reason", 0}, {"quantity", 0}}, QJsonObject{{"reason", -3}, {"quantity", quantity}}}}}});
+        return from.post(path, m);
+    };
+    QCOMPARE(page(device, -1, operation).value("result").toString(), QString("success"));
+    const QString format = "yyyy-MM-dd HH:mm:ss";
+    const QJsonObject late = page(sameDevice ? device : other, -3,
+                                  QDateTime::fromString(operation, format).addSecs(-age).toString(format));
+    QCOMPARE(late.value("result").toString(), QString(refused ? "error" : "success"));
+    QCOMPARE(m_srv.storeRows(QStringLiteral("SELECT quantity FROM stockinventorydiscrepancies WHERE stockinventory_id=%1 "
+                                            "AND product_id=%2 AND reason=-3").arg(id).arg(scanned[1])),
+             QStringList{refused ? "-1" : "-3"});
 }
 
 void TestStockCount::updateLocationWritesHistoryOnce()

@@ -40,6 +40,9 @@ void TestStoreLog::logStaysBoundedOverManyUploads()
 
     // One-row uploads of the demo device, each its own operation; a log
     // that is never copied back grows by tens of kB with each.
+    QCOMPARE(post(srv, "syncapi/login", QJsonObject{{"username", "demo"}, {"password", "demo"}, {"device_id", 1}})
+                 .value("result").toString(),
+             QString("success"));
     constexpr int kUploads = 3000;
     constexpr qint64 kBound = 24ll * 1024 * 1024;
     qint64 largest = 0;

@@ -456,12 +456,11 @@ void TestDevServerStrict::rights_data()
         {"rename the own device", true, true, true},
         {"move the own device to location 3", true, false, false},
         {"rename device 1", false, false, false},
-        {"move device 1 to location 3 by a clean copy", true, false, false},
-        // Only a user who logged in on a device, or who may write where it
-        // stands, changes its row; a login under an unknown id registers
-        // the device anew.
-        {"rename device 1 by a clean copy", true, false, false},
-        {"rename device 1 by an upload claiming its id", true, false, false},
+        {"move device 1 to location 3 by a clean copy after logging in on it", true, false, false},
+        // A message naming a device another user logged in on last changes
+        // nothing; a login under an unknown id registers the device anew.
+        {"rename device 1 by a clean copy", false, false, false},
+        {"rename device 1 by an upload claiming its id", false, false, false},
         {"the own device's row as the program sends it", true, true, true},
         {"log in under a new device id and send its row", true, true, true},
         // An area row of a stock check belongs to the check's location too.
@@ -489,8 +488,10 @@ void TestDevServerStrict::rights_data()
         {"store a quick scan at location 3", true, false, false},
         {"mail location 2's quick scan", true, false, true},
         {"mail location 3's quick scan", true, false, false},
-        // Last: it leaves the clerk logged in on device 1.
-        {"rename device 1 by a clean copy after logging in on it", true, true, false},
+        // The login of a user who may read where the device stands holds
+        // it, but a rename needs the user's own registration or "write" in
+        // locations there.
+        {"rename device 1 by a clean copy after logging in on it", true, false, false},
     };
     for (const Case &c : cases) {
         QTest::addRow("demo: %s", c.action) << "demo" << c.action << c.demo;
@@ -666,8 +667,9 @@ void TestDevServerStrict::rights()
     } else if (action == "rename device 1") {
         reply = edited("devices", {{"device_id", 1}, {"title", "Renamed by " + user}, {"status", 1},
                                    {"created", scalar("SELECT created FROM devices WHERE device_id=1").toString()}});
-    } else if (action == "move device 1 to location 3 by a clean copy") {
+    } else if (action == "move device 1 to location 3 by a clean copy after logging in on it") {
         QJsonObject m = message(user, 1);
+        post("syncapi/login", m);
         m.insert("task", "clean_copy");
         m.insert("location_id", 3);
         reply = post("", m);
@@ -686,8 +688,9 @@ void TestDevServerStrict::rights()
                            1);
         } else {
             QJsonObject m = message(user, 1);
+            // The keeper may not read where it stands: no login there.
             if (action.endsWith("after logging in on it"))
-                QCOMPARE(post("syncapi/login", m).value("device_id").toInt(), 1);
+                QCOMPARE(post("syncapi/login", m).value("device_id").toInt(), user == "keeper" ? 0 : 1);
             m.insert("task", "clean_copy");
             m.insert("device_title", title);
             reply = post("", m);

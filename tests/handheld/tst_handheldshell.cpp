@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QScopeGuard>
 #include <QQmlContext>
 #include <QSqlQuery>
 #include <QtWebEngine>
@@ -129,6 +130,74 @@ private slots:
     void cleanupTestCase() { HandheldPages::closeHandheld(f, m_qmlWarnings); }
 
     void cleanup() { HandheldPages::checkNoWarnings(*m_qmlWarnings); }
+
+    // A fresh handheld set up by the clerk offers and takes only the shops
+    // the clerk may work in; the session and the device's row agree.
+    void clerkSetsUpOnlyWhereTheyMayWork()
+    {
+        // the next test sets the device up afresh, from the login page
+        const auto leave = qScopeGuard([this] {
+            if (settings()->loggedIn()) {
+                settings()->logout();
+                waitFor("PageLoginScreen");
+            }
+            settings()->setLocation_id(0);
+            QSettings("Merovant", "Ravel").setValue("location_id", 0);
+        });
+        settings()->setRavelurl(m_server.baseUrl());
+        QSettings("Merovant", "Ravel").setValue("ravelurl", m_server.baseUrl());
+        control("username")->setProperty("text", DevServerProcess::ClerkUser);
+        control("password")->setProperty("text", DevServerProcess::ClerkPassword);
+        f.click(control("loginbutton"));
+        QVERIFY(waitFor("FirstTimeSetup"));
+
+        f.click(control("locationbutton"));
+        QObject *list = control("locationlist");
+        QVERIFY(list);
+        QTRY_VERIFY(list->property("count").toInt() > 0);
+        QObject *offered = list->property("model").value<QObject *>();
+        QStringList titles;
+        for (int row = 0; row < list->property("count").toInt(); ++row) {
+            QString title;
+            QMetaObject::invokeMethod(offered, "title", Q_RETURN_ARG(QString, title), Q_ARG(int, row));
+            titles << title;
+        }
+        QCOMPARE(titles, QStringList{"Kensington Shop"});
+        f.click(control("donebutton"));
+
+        // a location from elsewhere (an earlier session's) is refused
+        QSqlQuery warehouse("SELECT location_id FROM locations WHERE title = 'Central Warehouse'");
+        QVERIFY(warehouse.next());
+        settings()->setLocation_id(warehouse.value(0).toInt());
+        control("devicename")->setProperty("text", "Clerk's Handheld");
+        f.click(control("savebutton"));
+        QCoreApplication::processEvents();
+        QCOMPARE(f.currentName(), QString("FirstTimeSetup"));
+        QVERIFY(control("notopen")->property("visible").toBool());
+        QVERIFY(!control("namemissing")->property("visible").toBool());
+        QVERIFY(idle());
+        QCOMPARE(QSettings("Merovant", "Ravel").value("location_id").toInt(), 0);
+
+        f.click(control("locationbutton"));
+        QQuickItem *delegate = nullptr;
+        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, delegate), Q_ARG(int, 0));
+        QVERIFY(delegate);
+        f.click(delegate);
+        QVERIFY(!control("notopen")->property("visible").toBool());
+        f.click(control("savebutton"));
+        QVERIFY(waitFor("PageHomeScreen"));
+        QTRY_COMPARE(control("locationtext")->property("text").toString(), QString("Current Location: <b>Kensington Shop</b>"));
+        const QString here = QString::number(settings()->location_id());
+        QSqlQuery row(QStringLiteral("SELECT location_id FROM devices WHERE device_id = %1").arg(settings()->device_id()));
+        QVERIFY(row.next());
+        QCOMPARE(row.value(0).toString(), here);
+        // the moved row goes up with the next sync
+        QSignalSpy home(settings(), &AppSettings::showHome);
+        settings()->postMessage("sync");
+        QVERIFY(QTest::qWaitFor([&] { return home.count() > 0 && idle(); }, 90000));
+        QCOMPARE(m_server.storeRows("SELECT location_id FROM devices WHERE device_id = ?", {settings()->device_id()}),
+                 QStringList{here});
+    }
 
     // Log-in fails with the server's text on the login page, then succeeds,
     // goes through device set-up (a location picked in the picker) to home.

@@ -138,24 +138,23 @@ private slots:
         QCOMPARE(checkStatus(id), 2);
 
         // verification: the server ends the first scan and the form opens
-        // on the closed first scan, whose save opens the verification scan
+        // at the verification scan, sent on as a save would send it
         f.click(control("verifybutton"));
         QVERIFY(control("scan1completePopup")->property("visible").toBool());
         f.click(control("scan1completePopupok"));
         QVERIFY(waitFor("FormStockInventoryPerformScan"));
         id = f.current()->property("stockinventory_id").toInt();
-        QCOMPARE(checkStatus(id), 3);
-        QCOMPARE(control("stage")->property("fieldvalue").toString(), QString("First Scan"));
-        f.click(control("savebutton"));
-        QVERIFY(waitFor("PageStockInventoryOverview"));
-        id = latestCheck(1);
         QCOMPARE(checkStatus(id), 4);
-        QCOMPARE(control("verifybutton")->property("text").toString(), QString("Start Verification Scan"));
-        f.click(control("verifybutton"));
-        QVERIFY(waitFor("FormStockInventoryPerformScan"));
         QCOMPARE(control("stage")->property("fieldvalue").toString(), QString("Verification Scan"));
+        QVERIFY(QTest::qWaitFor([&] {
+            return idle() && m_server.storeRows("SELECT status FROM stockinventory ORDER BY stockinventory_id DESC LIMIT 1")
+                                 == QStringList{"4"};
+        }, 90000));
+        QCOMPARE(f.currentName(), QString("FormStockInventoryPerformScan"));
+        // the simulated reader's tags count as the verification scan at once
         scan(epcs.mid(2, 3), "totalscan2", 1);
         const int scanned2 = stockmodel()->property("totalscan2").toInt();
+        QCOMPARE(stockmodel()->property("totalscan1").toInt(), scanned);
         f.click(control("savebutton"));
         QVERIFY(waitFor("PageStockInventoryOverview"));
         QCOMPARE(f.depth(), 3); // back to the overview already on the stack

@@ -11,6 +11,7 @@
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QtWebEngine>
 #include <memory>
@@ -134,25 +135,30 @@ private slots:
         QCOMPARE(checkStatus(id), 2);
         QCOMPARE(setTotal(id, "confirmedquantity_id"), scanned); // merged by the server
 
-        // the server ends the first scan; the form opens on the closed scan,
-        // whose save starts the verification scan
+        // the server ends the first scan; the form opens at the verification
+        // scan, which the server hears of as of a save at the closed scan
         f.click(control("verifybutton"));
         f.click(control("scan1completePopupok"));
         QVERIFY(waitFor("FormWarehouseModePerformScan"));
-        QCOMPARE(checkStatus(id), 3);
-        f.click(control("savebutton"));
-        QVERIFY(waitFor("PageStockInventoryOverview"));
-        QCOMPARE(f.depth(), 3); // back to the overview already on the stack
         QCOMPARE(checkStatus(id), 4);
-        f.click(control("verifybutton"));
-        QVERIFY(waitFor("FormWarehouseModePerformScan"));
         QCOMPARE(control("stage")->property("fieldvalue").toString(), QString("Verification Scan"));
+        QCOMPARE(control("phase")->property("text").toString(), QString("Performing Verification Scan"));
         QVERIFY(control("initialtotal")->property("visible").toBool());
+        const auto sentAfterFinish = [&] {
+            const QStringList paths = m_server.requestPaths();
+            const int finished = paths.lastIndexOf(QRegularExpression(QStringLiteral(".*stockcount/%1/finishscan1$").arg(id)));
+            return finished >= 0 ? paths.mid(finished).filter(QStringLiteral("stockcount/%1/mergescans").arg(id)).size() : -1;
+        };
+        QVERIFY(QTest::qWaitFor([&] { return sentAfterFinish() == 1 && idle(); }, 90000));
+        QCOMPARE(f.currentName(), QString("FormWarehouseModePerformScan"));
+        // the simulated reader's tags count as the verification scan at once
         model = control("stockmodel");
         scanInto(model, epcs.mid(2, 3), "totalscan2", 1);
         const int scanned2 = model->property("totalscan2").toInt();
+        QCOMPARE(model->property("totalscan1").toInt(), scanned);
         f.click(control("savebutton"));
         QVERIFY(waitFor("PageStockInventoryOverview"));
+        QCOMPARE(f.depth(), 3); // back to the overview already on the stack
         QCOMPARE(setTotal(id, "scan2quantity_id"), scanned2);
         QVERIFY(setTotal(id, "confirmedquantity_id") >= qMax(scanned, scanned2));
 

@@ -81,6 +81,20 @@ public:
         return count;
     }
 
+    // Makes the queue refuse new jobs (cupsreject) or take them again.
+    static bool setAccepting(const QString &queue, bool accepting)
+    {
+        cupsSetServer(nullptr);
+        char uri[HTTP_MAX_URI];
+        httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof(uri), "ipp", nullptr, "localhost", ippPort(), "/printers/%s",
+                         queue.toUtf8().constData());
+        ipp_t *request = ippNewRequest(accepting ? IPP_OP_CUPS_ACCEPT_JOBS : IPP_OP_CUPS_REJECT_JOBS);
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+        ippDelete(cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/admin/"));
+        return cupsLastError() <= IPP_STATUS_OK_EVENTS_COMPLETE;
+    }
+
     QByteArray printed() const
     {
         QFile f(m_output);

@@ -32,6 +32,7 @@
 #include <QJsonObject>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -408,14 +409,19 @@ private slots:
         }
     }
 
+    // A run with no label to print sends nothing and says so, the queue
+    // kept as it was; a cancelled dialog empties the queue without a word.
     void runsThatPrintNothing_data()
     {
-        QTest::addColumn<int>("quantity");
+        QTest::addColumn<int>("quantity"); // -1: nothing queued
         QTest::addColumn<bool>("accept");
         QTest::addColumn<bool>("productGone");
-        QTest::newRow("quantity 0") << 0 << true << false;
-        QTest::newRow("cancelled") << 2 << false << false;
-        QTest::newRow("product gone") << 2 << true << true;
+        QTest::addColumn<bool>("asked");   // the printer was asked for
+        QTest::addColumn<bool>("nothing"); // "nothing to print" told
+        QTest::newRow("empty queue") << -1 << true << false << false << true;
+        QTest::newRow("quantity 0") << 0 << true << false << false << true;
+        QTest::newRow("product gone") << 2 << true << true << true << true;
+        QTest::newRow("cancelled") << 2 << false << false << true << false;
     }
 
     void runsThatPrintNothing()
@@ -423,46 +429,56 @@ private slots:
         QFETCH(int, quantity);
         QFETCH(bool, accept);
         QFETCH(bool, productGone);
+        QFETCH(bool, asked);
+        QFETCH(bool, nothing);
         RecordingSpooler recorder;
         Spooler::setApi(&recorder);
         m_accept = accept;
+        int choices = 0;
+        m_whileChoosing = [&choices] { ++choices; };
         PrinterWidget p;
         p.setLabel_id(insertLabel(labelDocument({QJsonObject{{"type", "prodtext"}, {"field", "title"}}})));
         p.setAddtoinventory(true);
-        queue(p, {{2, 1}});
-        p.queuedproducts()->setQuantity(2, quantity);
+        if (quantity >= 0) {
+            queue(p, {{2, 1}});
+            p.queuedproducts()->setQuantity(2, quantity);
+        }
+        const int queued = p.queuedproducts()->products();
         if (productGone)
             SqlTest::exec("DELETE FROM products WHERE product_id=2");
-        QSignalSpy printed(&p, &PrinterWidget::printed);
+        const QStringList before = StockTest::dump({"products", "transponders", "productinstances", "quantitytags"});
+        QStringList order;
+        record(p, order);
         p.printQueuedLabels();
         Spooler::setApi(nullptr);
-        QCOMPARE(printed.count(), 1);
-        QCOMPARE(p.queuedproducts()->products(), 0);
-        QCOMPARE(SqlTest::number("SELECT count(*) FROM transponders"), 0);
-        QCOMPARE(SqlTest::number("SELECT count(*) FROM productinstances"), 0);
-        QCOMPARE(SqlTest::number("SELECT count(*) FROM quantitytags"), 0);
-        // An accepted dialog sends the (empty) job all the same.
-        QCOMPARE(recorder.calls.contains("WritePrinter 0"), accept);
-        QCOMPARE(recorder.opened, recorder.closed);
-        if (quantity == 0)
-            QVERIFY(SqlTest::scalar("SELECT gtin FROM products WHERE product_id=2").toLongLong() != 0);
+        m_whileChoosing = nullptr;
+        QCOMPARE(choices, asked ? 1 : 0);
+        QCOMPARE(order.size(), nothing ? 2 : 1);
+        if (nothing)
+            QVERIFY2(order.at(0).contains("nothing to print"), qPrintable(order.at(0)));
+        QCOMPARE(order.last(), QStringLiteral("printed"));
+        QCOMPARE(p.queuedproducts()->products(), nothing ? queued : 0);
+        // nothing stored (no tag, no GTIN) and nothing sent
+        QCOMPARE(StockTest::dump({"products", "transponders", "productinstances", "quantitytags"}), before);
+        QCOMPARE(recorder.calls, QStringList());
     }
 
-    // CUPS takes no empty document: the job is withdrawn, which counts as
-    // an empty job accepted (nothing reaches the printer).
-    void emptyQueueSendsAnEmptyJob()
+    // Against CUPS: an empty queue makes no job at all.
+    void emptyQueueSendsNothing()
     {
         REQUIRE_CUPS();
         PrinterWidget p;
-        QSignalSpy printed(&p, &PrinterWidget::printed);
-        QSignalSpy failed(&p, &PrinterWidget::printFailed);
+        QStringList order;
+        record(p, order);
         const int jobs = TestCups::jobsToPrint(QString::fromLatin1(kQueue));
         p.printQueuedLabels();
-        QCOMPARE(printed.count(), 1);
-        QCOMPARE(failed.count(), 0);
-        QVERIFY(RawDataToPrinter(QString::fromLatin1(kQueue), QString(), 0));
+        QCOMPARE(order.size(), 2);
+        QVERIFY(order.at(0).contains("nothing to print"));
         QCOMPARE(TestCups::jobsToPrint(QString::fromLatin1(kQueue)), jobs);
         QVERIFY(!QFile::exists(m_cups.output()));
+        // the raw layer itself still takes an empty document
+        QVERIFY(RawDataToPrinter(QString::fromLatin1(kQueue), QString(), 0));
+        QCOMPARE(TestCups::jobsToPrint(QString::fromLatin1(kQueue)), jobs);
     }
 
     // A run whose send or registration fails takes back its tags and adds
@@ -471,8 +487,10 @@ private slots:
     {
         QTest::addColumn<QString>("printer");
         QTest::addColumn<bool>("refuseSecondTag");
-        QTest::newRow("refused queue") << "no-such-queue" << false;
-        QTest::newRow("failed registration") << QString::fromLatin1(kQueue) << true;
+        QTest::addColumn<QString>("answer"); // a part of the spooler's, shown
+        QTest::newRow("refused queue") << "no-such-queue" << false << "";
+        QTest::newRow("job refused") << "rejecting" << false << "accepting";
+        QTest::newRow("failed registration") << QString::fromLatin1(kQueue) << true << "";
     }
 
     void failedRunsLeaveTheDatabase()
@@ -480,7 +498,18 @@ private slots:
         REQUIRE_CUPS();
         QFETCH(QString, printer);
         QFETCH(bool, refuseSecondTag);
+        QFETCH(QString, answer);
         m_chosen = printer;
+        // a queue that is there but refuses every job
+        const bool rejecting = printer == "rejecting";
+        if (rejecting) {
+            m_chosen = QString::fromLatin1(kQueue);
+            QVERIFY(TestCups::setAccepting(m_chosen, false));
+        }
+        const auto accepting = qScopeGuard([&] {
+            if (rejecting)
+                TestCups::setAccepting(QString::fromLatin1(kQueue), true);
+        });
         if (refuseSecondTag)
             QVERIFY(TestEnv::execScript(QString(), "CREATE TRIGGER boom BEFORE INSERT ON productinstances WHEN (SELECT count(*) FROM productinstances) >= 1 BEGIN SELECT RAISE(ABORT, 'boom'); END;"));
         const QStringList before = StockTest::dump({"transponders", "productinstances", "quantities", "quantitytags", "quantityproducts", "locationhistory"});
@@ -492,6 +521,8 @@ private slots:
         p.printQueuedLabels();
         QCOMPARE(order.size(), 2);
         QVERIFY(order.at(0).startsWith("failed: "));
+        // the reason the spooler gave
+        QVERIFY2(order.at(0).contains(answer, Qt::CaseInsensitive), qPrintable(order.at(0)));
         QCOMPARE(order.at(1), QStringLiteral("printed"));
         QCOMPARE(StockTest::dump({"transponders", "productinstances", "quantities", "quantitytags", "quantityproducts", "locationhistory"}), before);
         // the queue the user built stays for another try

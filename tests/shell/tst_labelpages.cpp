@@ -26,6 +26,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QQmlExpression>
+#include <QScopeGuard>
 #include <QSettings>
 #include <memory>
 
@@ -897,6 +898,8 @@ private slots:
         QTest::newRow("printed") << "printed";
         QTest::newRow("cancelled") << "cancelled";
         QTest::newRow("no such printer") << "failed";
+        QTest::newRow("job refused") << "refused";
+        QTest::newRow("empty queue") << "empty";
     }
 
     void batchPrint()
@@ -919,24 +922,41 @@ private slots:
         m_accept = outcome != "cancelled";
         if (outcome == "failed")
             m_chosen = QStringLiteral("nosuchqueue");
+        // the queue is there but takes no job
+        if (outcome == "refused")
+            QVERIFY(TestCups::setAccepting(m_chosen, false));
+        const auto accepting = qScopeGuard([&] {
+            if (outcome == "refused")
+                TestCups::setAccepting(QString::fromLatin1(kQueue), true);
+        });
 
-        pushPage("PageBatchPrint.qml", {{"autoload", true}, {"quantity_id", 30}});
+        if (outcome == "empty")
+            pushPage("PageBatchPrint.qml");
+        else
+            pushPage("PageBatchPrint.qml", {{"autoload", true}, {"quantity_id", 30}});
         QObject *queue = printer->property("queuedproducts").value<QObject *>();
-        QCOMPARE(queue->property("products").toInt(), 2);
+        QCOMPARE(queue->property("products").toInt(), outcome == "empty" ? 0 : 2);
         if (outcome == "printed")
             f.shoot(f.window(), "labelpages-batchqueue", ShellFixture::Still);
         f.click(in("printbutton"));
         if (outcome == "printed")
             f.shoot(f.window(), "labelpages-batchprint", ShellFixture::Still);
         LogCapture log({}, true);
+        const int jobs = m_cupsUp ? TestCups::jobsToPrint(QString::fromLatin1(kQueue)) : 0;
         f.click(in("okaybutton"));
         // a failed run keeps the queue for another try
-        QCOMPARE(queue->property("products").toInt(), outcome == "failed" ? 2 : 0);
-        if (outcome == "failed") {
+        const bool failed = outcome == "failed" || outcome == "refused" || outcome == "empty";
+        QCOMPARE(queue->property("products").toInt(), failed && outcome != "empty" ? 2 : 0);
+        if (failed) {
+            // the page stays with the reason, sends nothing and syncs nothing
             QCOMPARE(f.currentName(), QString("PageBatchPrint"));
-            QVERIFY(in("alert")->property("message").toString().contains("nosuchqueue"));
+            const QString message = in("alert")->property("message").toString();
+            const QString reason = outcome == "failed" ? "nosuchqueue" : outcome == "refused" ? "accepting" : "nothing to print";
+            QVERIFY2(message.contains(reason, Qt::CaseInsensitive), qPrintable(message));
             QVERIFY(syncPosts(log).isEmpty());
             QCOMPARE(SqlTest::number("SELECT count(*) FROM transponders"), 1);
+            QVERIFY(!QFile::exists(m_cups.output()));
+            QCOMPARE(TestCups::jobsToPrint(QString::fromLatin1(kQueue)), jobs);
             return;
         }
         QVERIFY(f.currentName() != QLatin1String("PageBatchPrint"));
@@ -968,6 +988,26 @@ private slots:
         f.named("loading")->setProperty("message", QString());
         QVERIFY(openBuilder({{"label_id", label}}));
         f.shoot(f.window(), "labelpages-printedboard");
+    }
+
+    // A label made in the Label Manager over the Batch Print page is
+    // offered there once the page is shown again.
+    void batchPrintListsNewLabels()
+    {
+        pushPage("PageBatchPrint.qml");
+        QObject *combo = in("labelcombo");
+        QVERIFY(combo);
+        const int before = combo->property("count").toInt();
+        // File > Label Manager, where a label is made (stored as the
+        // builder's save stores it)
+        pushPage("PageLabelsHome.qml");
+        const int id = insertLabel("Fresh", labelJson({QJsonObject{{"type", "text"}, {"title", "T"}, {"x", 20}, {"y", 20},
+                                                                    {"width", 400}, {"height", 60}, {"text", "NEW"}}}));
+        f.click(in("backbutton"));
+        settle();
+        QCOMPARE(f.currentName(), QString("PageBatchPrint"));
+        QCOMPARE(combo->property("count").toInt(), before + 1);
+        QVERIFY(ev(QStringLiteral("labelsmodel.indexOf(%1)").arg(id)).toInt() >= 0);
     }
 };
 

@@ -860,7 +860,8 @@ private slots:
         open("PagePlanogramDetails.qml", {{"objectName", "PagePlanogramDetails"}, {"area_id", 1}});
         QObject *confirm = f.inPage("confirmdelete");
         confirm->setProperty("visible", true);
-        TestEnv::setRight("planograms", "read");
+        // An area changes where its location may be written.
+        TestEnv::setRight("locations", "read");
         QMetaObject::invokeMethod(confirm, "confirmed");
         QCoreApplication::processEvents();
         QVERIFY(!confirm->property("visible").toBool());

@@ -8,8 +8,11 @@
 #include "sync/ravelsynccontroller.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 class TestLoginPage : public QObject
@@ -205,6 +208,41 @@ private slots:
         QCOMPARE(f.settings()->location_id(), 987654);
         f.click(f.inPage("backbutton"));
         QCOMPARE(f.settings()->location_id(), 987654);
+    }
+
+    // "Log out anyway" after a refused upload: the login page tells of the
+    // logout, not of the session it ended.
+    void logoutAnywayShowsOnlyTheLogout()
+    {
+        freshDevice(true);
+        QCOMPARE(logIn("demo", "demo"), QString("FirstTimeSetup"));
+        QMetaObject::invokeMethod(f.inPage("locationcombo"), "activated", Q_ARG(int, 0));
+        f.inPage("devicename")->setProperty("text", "Till 1");
+        f.click(f.inPage("savebutton"));
+        QVERIFY(QTest::qWaitFor([&] { return f.currentName() == "PageHomeScreen" && !f.settings()->isWaiting()
+                                             && !f.settings()->isSyncing(); }, 90000));
+        QSqlQuery change;
+        QVERIFY(change.exec(QStringLiteral("UPDATE brands SET title='Unsent', modified='%1' WHERE brand_id=(SELECT MIN(brand_id) FROM brands)")
+                                .arg(QDateTime::currentDateTimeUtc().toString("yyyy-MM-dd HH:mm:ss"))));
+        QVERIFY(f.settings()->synccontroller()->unsentCount() > 0);
+
+        QVERIFY(m_server.fail(DevServerProcess::ErrorReply, "syncapi/syncupload", 1));
+        QSignalSpy blocked(f.settings(), &AppSettings::logoutBlocked);
+        f.settings()->logout();
+        QVERIFY(QTest::qWaitFor([&] { return !blocked.isEmpty() && !f.settings()->synccontroller()->processing(); }, 60000));
+        QVERIFY(f.settings()->loggedIn());
+        QVERIFY(f.settings()->errormsg().contains("still logged in"));
+
+        f.settings()->logoutAnyway(); // the dialog's "Yes"
+        QCOMPARE(f.currentName(), QString("PageLoginScreen"));
+        QVERIFY(!f.settings()->loggedIn());
+        QObject *error = f.inPage("error");
+        QVERIFY(!error->property("visible").toBool());
+        QCOMPARE(error->property("text").toString(), QString());
+        QObject *success = f.inPage("success");
+        QVERIFY(success->property("visible").toBool());
+        QCOMPARE(success->property("text").toString(), QString("Logged out successfully"));
+        ShellFixture::shoot(f.window(), "login-after-logout-anyway");
     }
 
     void restrictedClerkCannotMoveTheDevice()

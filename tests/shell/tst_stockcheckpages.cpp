@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QRegularExpression>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSettings>
@@ -385,29 +386,42 @@ private slots:
         expectRing(first.size(), expected);
         shoot("details-firstscan");
 
-        // 3. close the first scan: the verification form follows
+        // 3. close the first scan: the form that follows is at the
+        // verification scan from the start, and the server has heard of it
+        // as of a save at the closed first scan
         f.click(control("verificationbutton"));
         QObject *confirm = control("scan1completePopup");
         QVERIFY(confirm && confirm->property("visible").toBool());
         f.click(control("scan1completePopup_ok"));
         QVERIFY(waitFor("FormWarehouseModePerformScan"));
         id = pageInt("stockinventory_id");
-        QCOMPARE(status(id), 3);
-
-        // a form opened at status 3 moves the check on to the verification scan
-        f.click(control("saveandclosebutton"));
-        QVERIFY(waitFor("PageStockInventoryDetails"));
-        id = pageInt("stockinventory_id");
         QCOMPARE(status(id), 4);
-        expectRing(0, expected); // the verification scan has read nothing yet
+        QCOMPARE(pageInt("status_id"), 4);
+        QCOMPARE(control("phase")->property("fieldname").toString(), QString("Performing Verification Scan"));
+        QCOMPARE(control("stockmodel")->property("stagename").toString(), QString("Verification Scan"));
+        const auto sentAfterFinish = [&] {
+            const QStringList paths = m_server.requestPaths();
+            const int finished = paths.lastIndexOf(QRegularExpression(".*/finishscan1$"));
+            return finished >= 0 ? paths.mid(finished).filter("mergescans").size() : -1;
+        };
+        QVERIFY(QTest::qWaitFor([&] { return sentAfterFinish() == 1 && idle(); }, 90000));
+        QCOMPARE(m_server.storeRows("SELECT status FROM stockinventory ORDER BY stockinventory_id DESC LIMIT 1"),
+                 QStringList{"4"});
+        QCOMPARE(f.currentName(), QString("FormWarehouseModePerformScan"));
 
-        // 4. verification scan: all but the last tag, which neither scan reads
+        // 4. verification scan on this first visit, read from the simulated
+        // reader: all but the last tag, which neither scan reads
         const QStringList second = epcs.mid(0, epcs.size() - 1);
-        f.click(control("verificationbutton"));
-        QVERIFY(waitFor("FormWarehouseModePerformScan"));
-        feed(second);
-        QCOMPARE(control("stockmodel")->property("totalscan2").toInt(), second.size());
+        QVERIFY(writeField(second));
+        f.click(control("scanbutton"));
+        QTRY_VERIFY_WITH_TIMEOUT(f.reader()->polling(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(control("stockmodel")->property("totalscan2").toInt(), second.size(), 10000);
+        QCOMPARE(control("stockmodel")->property("totalscan1").toInt(), first.size());
+        QCOMPARE(control("foundproducts")->property("fieldvalue").toString(), QString::number(second.size()));
+        shoot("scanform-verification");
         f.click(control("saveandclosebutton"));
+        QVERIFY(!f.reader()->polling());
+        QVERIFY(writeField({}));
         QVERIFY(waitFor("PageStockInventoryDetails"));
         id = pageInt("stockinventory_id");
         QCOMPARE(setTotal(setId(id, "scan2quantity_id")), second.size());

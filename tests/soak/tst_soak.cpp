@@ -4,7 +4,9 @@
 // operation, gaps in the server's keys, new rows made in the same second on
 // two devices, downloads that fail after an upload's completion, a stock
 // check's right taken away between its steps, schema changes while changes
-// wait and a device's disk that fills. At the end every device syncs until nothing changes, and no
+// wait and a device's disk that fills. Some devices, chosen from the seed,
+// sync by single messages (the multipartsync setting off). At the end
+// every device syncs until nothing changes, and no
 // committed write may be lost, reverted, duplicated or stored under another
 // user, and every device must hold what the server holds.
 //
@@ -29,6 +31,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
 #include <QThread>
@@ -46,6 +49,14 @@ const User kDemo{"demo", "demo"};
 const User kClerk{"clerk", "clerk"};
 const User kKeeper{"keeper", "keeper"};
 
+// The shop locations each user may read.
+bool readsLocation(const QString &user, qint64 location)
+{
+    if (user == QLatin1String(kDemo.name))
+        return location >= 1 && location <= 3;
+    return location == (user == QLatin1String(kClerk.name) ? 1 : 2);
+}
+
 const User *userNamed(const QString &name)
 {
     for (const User *u : {&kDemo, &kClerk, &kKeeper})
@@ -62,6 +73,7 @@ struct Device
     QString user;            // logged in, or empty
     QProcess *process = nullptr;
     bool diskFull = false;   // filled, or set to fill, since the program started
+    bool single = false;     // syncs by single messages
 };
 
 struct Failure
@@ -110,6 +122,24 @@ class TestSoak : public QObject
     // caught a user locked out by a change they never made.
     static constexpr quint32 kCiSeeds[] = {8, 5};
     QRandomGenerator m_rnd;
+
+    // A login refused on a device its user may not use: one whose server row
+    // stands where the user may not read, or an unplaced one another user
+    // registered.
+    bool mayNotUse(const QString &user, const QString &error) const
+    {
+        static const QRegularExpression named("do not have access to device (\\d+)");
+        const QRegularExpressionMatch match = named.match(error);
+        if (!match.hasMatch())
+            return false;
+        const QStringList row = m_server->storeRows(
+            "SELECT d.location_id, d.createdby = (SELECT user_id FROM srv_credentials WHERE username=?) "
+            "FROM devices d WHERE d.device_id=?", {user, match.captured(1).toLongLong()});
+        if (row.isEmpty())
+            return false;
+        const qint64 location = row.first().section(',', 0, 0).toLongLong();
+        return location > 0 ? !readsLocation(user, location) : row.first().section(',', 1, 1) != QLatin1String("1");
+    }
     quint32 m_seed = 0;
     QJsonArray m_requests;   // every request the server answered
     QStringList m_history;   // what was done, for the failure message
@@ -138,7 +168,10 @@ class TestSoak : public QObject
         env.insert("QT_QPA_PLATFORM", "offscreen");
         d.process->setProcessEnvironment(env);
         d.process->setStandardErrorFile(d.folder + "/device.log", QIODevice::Append);
-        d.process->start(QStringLiteral(RAVEL_SOAK_DEVICE_BIN), {d.folder, m_proxy->baseUrl(), d.name});
+        QStringList arguments{d.folder, m_proxy->baseUrl(), d.name};
+        if (d.single)
+            arguments << QStringLiteral("single");
+        d.process->start(QStringLiteral(RAVEL_SOAK_DEVICE_BIN), arguments);
         d.user.clear();
         d.diskFull = false;
         bool died = false;
@@ -186,13 +219,14 @@ class TestSoak : public QObject
 
     // ---- operations ----
 
-    QString injectFailure()
+    QString injectFailure(const Device &d)
     {
         // A lost answer: the server applied the request, the device never
         // hears so (the connection closes at once, or inside the status line).
         if (m_rnd.bounded(4) == 0) {
             static const char *const lines[] = {"POST /syncapi/syncupload", "POST /syncapi/stockcount"};
-            const QByteArray line(lines[m_rnd.bounded(2)]);
+            // A single message goes to the base address.
+            const QByteArray line(d.single && m_rnd.bounded(2) == 0 ? "POST / " : lines[m_rnd.bounded(2)]);
             const int bytes = m_rnd.bounded(2) == 0 ? 0 : 10;
             m_proxy->arm(line, bytes);
             ++m_count["injected"];
@@ -200,7 +234,10 @@ class TestSoak : public QObject
             return QStringLiteral("answer to \"%1\" cut after %2 bytes").arg(QString::fromLatin1(line)).arg(bytes);
         }
         const Failure &f = kFailures[m_rnd.bounded(int(std::size(kFailures)))];
-        const QString path = QString::fromLatin1(kFailurePaths[m_rnd.bounded(int(std::size(kFailurePaths)))]);
+        QString path = QString::fromLatin1(kFailurePaths[m_rnd.bounded(int(std::size(kFailurePaths)))]);
+        // Every request of the single messages' meets it (they name no path).
+        if (d.single && m_rnd.bounded(2) == 0)
+            path.clear();
         m_server->fail(f.failure, path, 1, f.failure == DevServerProcess::Slow ? 300 : 0);
         ++m_count["injected"];
         return QStringLiteral("%1 on \"%2\"").arg(QString::fromLatin1(f.mode), path);
@@ -239,8 +276,9 @@ class TestSoak : public QObject
                                 && (error.contains("right to change") || error.contains("do not have access"));
         const bool stockStep = command.startsWith(QLatin1String("stock"));
         const bool refusal = error.contains("right to change") || error.contains("do not have access");
+        const bool notTheirs = command.startsWith(QLatin1String("login ")) && mayNotUse(actor, error);
         // A full disk fails what writes to the database, on purpose.
-        if (command.startsWith(QLatin1String("write")) || ownRefusal || stockStep || d.diskFull)
+        if (command.startsWith(QLatin1String("write")) || ownRefusal || stockStep || d.diskFull || notTheirs)
             m_notes << line;
         else if (refusal)
             m_faults << QStringLiteral("refused, though its user made no refused write here: ") + line;
@@ -597,7 +635,7 @@ class TestSoak : public QObject
             }
         } else if (r < 75) {
             const bool stock = r >= 60 && counts;
-            const QString injected = m_rnd.bounded(10) < 3 ? injectFailure() : QString();
+            const QString injected = m_rnd.bounded(10) < 3 ? injectFailure(d) : QString();
             operate(d, stock ? QStringLiteral("stock %1").arg(m_rnd.generate()) : QStringLiteral("sync"), injected,
                     false, &died);
             ++m_count[stock ? "stocksteps" : "syncs"];
@@ -634,7 +672,7 @@ class TestSoak : public QObject
             } else {
                 operate(d, QStringLiteral("arm %1").arg(1 + m_rnd.bounded(progressSteps)), QString(), false, &died);
             }
-            const QString injected = m_rnd.bounded(10) < 2 ? injectFailure() : QString();
+            const QString injected = m_rnd.bounded(10) < 2 ? injectFailure(d) : QString();
             if (what < 5) {
                 operate(d, QStringLiteral("sync"), injected, true, &died);
             } else if (what == 5) {
@@ -803,6 +841,18 @@ private slots:
             QVERIFY(QDir().mkpath(d.folder));
             m_devices << d;
         }
+        // One device or more syncs by single messages, drawn apart from the
+        // operations' numbers.
+        QRandomGenerator paths(m_seed ^ 0x5157u);
+        const int surely = paths.bounded(m_devices.size());
+        QStringList singles;
+        for (int i = 0; i < m_devices.size(); ++i) {
+            m_devices[i].single = i == surely || paths.bounded(4) == 0;
+            if (m_devices[i].single)
+                singles << m_devices[i].name;
+        }
+        m_history << QStringLiteral("-- single messages: %1").arg(singles.join(QStringLiteral(", ")));
+        qInfo().noquote() << m_history.last();
         for (Device &d : m_devices) {
             QVERIFY2(startDevice(d), qPrintable(d.name + " does not start"));
             QVERIFY2(login(d, kDemo), qPrintable(m_history.join('\n')));
@@ -839,7 +889,7 @@ private slots:
                            "duplicated %16, reverted %17, wrong author %18, device rows unlike the server %19, stranded %22, "
                            "lost columns %23; answers cut %24 (armed %25); catalogue right taken %26 times, given back %27; "
                            "%28 key gaps, %29 same-second pairs, %30 downloads failed after a completion, stock right "
-                           "taken %31 times, %32 schema changes with unsent work, %33 full disks")
+                           "taken %31 times, %32 schema changes with unsent work, %33 full disks; single messages on %34")
                 .arg(seedText())
                 .arg(budget)
                 .arg(m_count.value("writes"))
@@ -872,7 +922,8 @@ private slots:
                 .arg(m_count.value("downloadfails"))
                 .arg(m_count.value("keepergone"))
                 .arg(m_count.value("oldschemaunsent"))
-                .arg(m_count.value("diskfills"));
+                .arg(m_count.value("diskfills"))
+                .arg(singles.join(QStringLiteral(", ")));
         qInfo().noquote() << summary;
         if (!m_faults.isEmpty()) {
             qInfo().noquote() << "faults:\n" + m_faults.join('\n');

@@ -146,6 +146,92 @@ private slots:
         QCOMPARE(setProducts(confirmed), before);
     }
 
+    // A scan page's table opened on the closed first scan (stage 3, where
+    // the server leaves a check whose first scan it ended) moves the check
+    // on to the verification scan at once: stored as a save in stage 3
+    // stores it, the first scan untouched, tags counting into scan 2 from
+    // the first. Other tables, and a user without the write right, leave
+    // the check at stage 3, where nothing counts.
+    void scanPageStartsTheVerificationScan_data()
+    {
+        QTest::addColumn<bool>("flagFirst"); // the page's flag set before the id
+        QTest::addColumn<bool>("writeRight");
+        QTest::newRow("flag, then check") << true << true;
+        QTest::newRow("check, then flag") << false << true;
+        QTest::newRow("no write right") << true << false;
+    }
+
+    void scanPageStartsTheVerificationScan()
+    {
+        QFETCH(bool, flagFirst);
+        QFETCH(bool, writeRight);
+        StockInventoryTableModel first;
+        const int id = startCheck(first);
+        QVERIFY(id > 0);
+        first.addTags({"E1", "E4"});
+        QVERIFY(saveAndWait(first));
+        QSqlQuery q;
+        QVERIFY(q.exec(QStringLiteral("UPDATE stockinventory SET status=3, modifiedby=0, modified='2024-01-01 00:00:00'")));
+        const QStringList sets = StockTest::dump({"quantities", "quantityproducts", "quantitytags"});
+
+        // the details page's table
+        StockInventoryTableModel details;
+        details.setStockinventory_id(id);
+        QCOMPARE(details.status_id(), 3);
+        QCOMPARE(rows("SELECT status FROM stockinventory"), QStringList{"3"});
+
+        if (!writeRight)
+            TestEnv::setRight("stockchecks", "read");
+        StockInventoryTableModel page;
+        QSignalSpy started(&page, &StockInventoryTableModel::verificationStarted);
+        QSignalSpy failed(&page, &StockInventoryTableModel::verificationFailed);
+        if (flagFirst) {
+            page.setStartsverification(true);
+            page.setStockinventory_id(id);
+        } else {
+            page.setStockinventory_id(id);
+            QCOMPARE(page.status_id(), 3);
+            page.setStartsverification(true);
+        }
+        TestEnv::setRight("stockchecks", "write");
+        QCOMPARE(StockTest::dump({"quantities", "quantityproducts", "quantitytags"}), sets);
+        if (!writeRight) {
+            QCOMPARE(failed.count(), 1);
+            QCOMPARE(started.count(), 0);
+            QCOMPARE(page.status_id(), 3);
+            QCOMPARE(rows("SELECT status, modifiedby FROM stockinventory"), QStringList{"3|0"});
+            page.addTags({"E2"});
+            QCOMPARE(page.totalscan1() + page.totalscan2(), 2);
+            return;
+        }
+        QCOMPARE(started.count(), 1);
+        QCOMPARE(failed.count(), 0);
+        QCOMPARE(page.status_id(), 4);
+        QCOMPARE(page.stagename(), QString("Verification Scan"));
+        QVERIFY(!page.unsavedchanges());
+        // the row as a save writes it, by whom and when
+        QCOMPARE(rows("SELECT status, modifiedby, modified > '2024-01-01 00:00:00' FROM stockinventory"),
+                 QStringList{"4|7|1"});
+
+        // tags count into scan 2, those of the first scan too
+        page.addTags({"E1", "E2", "E4"});
+        QCOMPARE(shown(page, "scan2"), (QStringList{"1:2", "2:1", "4:0"}));
+        QCOMPARE(shown(page, "scan1"), (QStringList{"1:1", "2:1", "4:0"}));
+        QCOMPARE(page.totalscan2(), 3);
+        QVERIFY(saveAndWait(page));
+        QCOMPARE(setProducts(page.scan2quantity_id()), (QStringList{"1:2:0:2", "2:1:0:1"}));
+        QCOMPARE(setProducts(page.scan1quantity_id()), (QStringList{"1:1:0:1", "2:1:0:1"}));
+
+        // a check already at stage 4 is only loaded
+        StockInventoryTableModel again;
+        QSignalSpy againStarted(&again, &StockInventoryTableModel::verificationStarted);
+        again.setStartsverification(true);
+        again.setStockinventory_id(id);
+        QCOMPARE(again.status_id(), 4);
+        QCOMPARE(againStarted.count(), 0);
+        QCOMPARE(again.totalscan2(), 3);
+    }
+
     // A save straight after a batch of thousands stores every tag of it,
     // though the table counts such a batch over several turns.
     void largeBatchSavedWhole()

@@ -119,6 +119,8 @@ private slots:
     {
         RavelSyncController c;
         freshDevice(c);
+        // The device stands at the keeper's shop, where the keeper may log in.
+        QVERIFY(m_server.storeExec("UPDATE devices SET location_id=2 WHERE device_id=?", {c.device_id()}));
         c.setUsername(DevServerProcess::KeeperUser);
         c.setPassword(DevServerProcess::KeeperPassword);
         QVERIFY(run(c, "login"));
@@ -149,6 +151,50 @@ private slots:
                      .value(0),
                  QStringLiteral("1,1"));
         QCOMPARE(c.unsentCount(), 0);
+    }
+
+    // The same on the single-message path: the disk fills, the session ends
+    // anyway and the keeper logs in; that login fails, as the record cannot
+    // take its new author. Space returns and the keeper logs in again: a
+    // change made then is the keeper's, not the user's before.
+    void userChangesWhileTheDiskIsFullSingleMessages()
+    {
+        RavelSyncController c;
+        freshDevice(c);
+        m_app->setMultipartsync(false);
+        m_app->setDevice_id(c.device_id());
+        m_app->setLocation_id(number("SELECT MIN(location_id) FROM locations WHERE status=0"));
+        const auto loginAs = [this](const char *user, const char *password) {
+            m_app->setUsername(user);
+            m_app->setPassword(password);
+            m_app->postMessage("login");
+            return QTest::qWaitFor([this] { return !m_app->isWaiting() && !m_app->isSyncing(); }, 60000);
+        };
+        QVERIFY(loginAs(DevServerProcess::AdminUser, DevServerProcess::AdminPassword));
+        QVERIFY2(m_app->loggedIn(), qPrintable(m_app->errormsg()));
+        QCOMPARE(m_app->user_id(), 1);
+
+        FullDisk::setFull(true);
+        m_app->logoutAnyway();
+        QVERIFY(!m_app->loggedIn());
+        QVERIFY(loginAs(DevServerProcess::KeeperUser, DevServerProcess::KeeperPassword));
+        QVERIFY(!m_app->loggedIn());
+        FullDisk::setFull(false);
+        QVERIFY(loginAs(DevServerProcess::KeeperUser, DevServerProcess::KeeperPassword));
+        QVERIFY2(m_app->loggedIn(), qPrintable(m_app->errormsg()));
+        QCOMPARE(m_app->user_id(), 3);
+
+        const QString t = QDateTime::currentDateTimeUtc().toString("yyyy-MM-dd HH:mm:ss");
+        const qint64 key = number("SELECT MAX(brand_id) FROM brands") + 1;
+        QVERIFY(exec(QStringLiteral("INSERT INTO brands (brand_id, title, created, modified) "
+                                    "VALUES (%1, 'Made by the keeper after the disk filled', '%2', '%2')")
+                         .arg(key)
+                         .arg(t)));
+        QCOMPARE(number(QStringLiteral("SELECT author FROM ravel_localchanges WHERE tablename='brands' AND rowkey=%1")
+                            .arg(key)),
+                 3);
+        m_app->logoutAnyway();
+        m_app->setMultipartsync(true);
     }
 };
 

@@ -3,11 +3,13 @@
 // failed, new rows carried across a fresh copy over another device's row
 // under the same key, a new row whose upload lost its answer before any page
 // left, a row sent again after a lost answer over another device's change
-// of it, an edit after same-second new rows of two devices, a fresh copy
+// of it, an edit after same-second new rows of two devices (also when the
+// download after the upload never reached the server), a fresh copy
 // from another server, and the upload before a login's fresh copy losing an
 // answer.
 #include "app/core/sessionstate.h"
 #include "sync/ravelsynccontroller.h"
+#include "common/alteringproxy.h"
 #include "common/serverdevice.h"
 #include "common/sqlhelpers.h"
 #include "common/testenv.h"
@@ -302,6 +304,80 @@ private slots:
         eachOnceEverywhere({ours, theirs});
     }
 
+    void refusedMessageLeavesItsRowsNew_data()
+    {
+        QTest::addColumn<bool>("singleMessage");
+        QTest::addColumn<bool>("busy"); // a busy server's answer (status 503), else a refusal of the rows
+        for (const bool single : {false, true}) {
+            const char *message = single ? "a single message" : "a page of an upload";
+            QTest::addRow("%s refused", message) << single << false;
+            QTest::addRow("%s answered busy", message) << single << true;
+        }
+    }
+
+    // The server answers the message that carries a new brand with a refusal
+    // of its own: it stored nothing, and the brand is a new row here again.
+    // Another device's new brand of the same second then takes its key on
+    // the server; the next syncs move this device's brand aside and send it
+    // as new, and neither is lost or overwritten.
+    void refusedMessageLeavesItsRowsNew()
+    {
+        QFETCH(bool, singleMessage);
+        QFETCH(bool, busy);
+        RavelSyncController c;
+        freshDevice(c);
+        otherDevice();
+        const QString ours = QStringLiteral("Refused, ours, %1").arg(QTest::currentDataTag());
+        const QString theirs = QStringLiteral("Refused, theirs, %1").arg(QTest::currentDataTag());
+        const qint64 key = nextServerBrand();
+        const QString created = at(2);
+        addBrand(key, ours, created);
+
+        // A busy server answers before it reads anything.
+        AlteringProxy busyServer;
+        const QString url = store().value("ravelurl").toString();
+        if (busy) {
+            QVERIFY(busyServer.start(m_server.port()));
+            busyServer.answer(singleMessage ? "/" : "/syncapi/syncupload/*", 503,
+                              R"({"result":"error","errormsg":"The server is busy, please try again shortly"})");
+            store().setValue("ravelurl", busyServer.baseUrl());
+        } else {
+            QVERIFY(m_server.fail(DevServerProcess::ErrorReply, singleMessage ? QString() : "syncapi/syncupload/", 1));
+        }
+        if (singleMessage) {
+            m_app->setMultipartsync(false);
+            m_app->setRavelurl(store().value("ravelurl").toString());
+            m_app->setUsername(DevServerProcess::AdminUser);
+            m_app->setPassword(DevServerProcess::AdminPassword);
+            m_app->setUser_id(c.user_id());
+            m_app->setDevice_id(c.device_id());
+            m_app->setLoggedIn(true);
+            m_app->postMessage("sync");
+            QTRY_VERIFY_WITH_TIMEOUT(!m_app->isSyncing() && !m_app->isWaiting(), 60000);
+            m_app->setMultipartsync(true);
+            m_app->setRavelurl(url);
+            QVERIFY(!m_app->errormsg().isEmpty());
+        } else {
+            QVERIFY(run(c, "syncupload"));
+            QVERIFY(!c.lastOperationSucceeded());
+        }
+        store().setValue("ravelurl", url);
+        if (busy)
+            QCOMPARE(busyServer.altered(), 1);
+        QCOMPARE(serverCount(QStringLiteral("SELECT COUNT(*) FROM brands WHERE title='%1'").arg(ours)), 0);
+        QCOMPARE(number(QStringLiteral("SELECT inserted FROM ravel_localchanges WHERE tablename='brands' AND rowkey=%1")
+                            .arg(key)),
+                 1);
+        QVERIFY(otherDeviceSends(key, theirs, created));
+
+        for (int sync = 0; sync < 2; ++sync) {
+            QVERIFY(run(c, "syncupload"));
+            QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
+        }
+        eachOnceEverywhere({ours, theirs});
+        QCOMPARE(c.unsentCount(), 0);
+    }
+
     // This device's upload stores its new brand but loses the answer to the
     // page or to the completion; another device changes the brand on the
     // server; this device's next syncs send the brand again. The other
@@ -515,6 +591,74 @@ private slots:
         const QString edited = "SELECT GROUP_CONCAT(title) FROM brands WHERE description='Edited'";
         QCOMPARE(m_server.storeRows(edited).value(0), theirs.first());
         QCOMPARE(SqlTest::scalar(edited).toString(), theirs.first());
+        eachOnceEverywhere(ours + theirs);
+        QCOMPARE(c.unsentCount(), 0);
+    }
+
+    // The same rows, but the download after the completion never reaches
+    // the server (the one before the upload did); the next sync brings the
+    // server's copies. An edit of
+    // either device's brand then lands on the row the server holds under
+    // the key, not on the brand of ours the key once named.
+    void editAfterADownloadLostAfterTheCompletion()
+    {
+        RavelSyncController c;
+        freshDevice(c);
+        const qint64 next = nextServerBrand();
+        QCOMPARE(number("SELECT MAX(brand_id) FROM brands") + 1, next);
+        const QString created = at(1);
+        QStringList ours, theirs;
+        QSqlDatabase::database().transaction();
+        for (int i = 0; i < 5; ++i) {
+            ours << QStringLiteral("Download lost, ours %1").arg(i);
+            addBrand(next + i, ours.last(), created);
+        }
+        QSqlDatabase::database().commit();
+        bool sent = false;
+        const QMetaObject::Connection opens = connect(&c, &RavelSyncController::uploadMessageTotalChanged, this,
+                                                      [&](int total) {
+                                                          if (total <= 0 || sent)
+                                                              return;
+                                                          sent = true;
+                                                          for (int i = 0; i < 3; ++i) {
+                                                              theirs << QStringLiteral("Download lost, theirs %1").arg(i);
+                                                              sent = otherDeviceSends(next + i, theirs.last(), created)
+                                                                     && sent;
+                                                          }
+                                                          // The download after the completion is answered
+                                                          // without reaching the server's handlers.
+                                                          sent = m_server.fail(DevServerProcess::ErrorReply,
+                                                                               "syncapi/getsync")
+                                                                 && sent;
+                                                      });
+        QVERIFY(run(c, "syncupload"));
+        disconnect(opens);
+        QVERIFY(sent);
+        QVERIFY(!c.lastOperationSucceeded());
+        QVERIFY(m_server.resetFailures());
+        QCOMPARE(c.unsentCount(), 0);
+        // The next sync starts in a later second than the upload's.
+        const QString uploaded = c.operationStarted().toUTC().toString("yyyy-MM-dd HH:mm:ss");
+        QVERIFY(QTest::qWaitFor([&] { return at(0) != uploaded; }, 5000));
+        QVERIFY(run(c, "syncupload"));
+        QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
+        eachOnceEverywhere(ours + theirs);
+        const QString keyOf = QStringLiteral("SELECT brand_id FROM brands WHERE title='%1'");
+        QCOMPARE(number(keyOf.arg(theirs.first())), next);
+        const qint64 mine = number(keyOf.arg(ours.first()));
+        QVERIFY(mine != next);
+
+        QVERIFY(exec(QStringLiteral("UPDATE brands SET description='Edited after', modified='%1' WHERE brand_id IN (%2, %3)")
+                         .arg(at(0))
+                         .arg(next)
+                         .arg(mine)));
+        QVERIFY(run(c, "syncupload"));
+        QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
+        const QString edited = "SELECT GROUP_CONCAT(title, '|') FROM (SELECT title FROM brands WHERE "
+                               "description='Edited after' ORDER BY title)";
+        const QString both = ours.first() + "|" + theirs.first();
+        QCOMPARE(m_server.storeRows(edited).value(0), both);
+        QCOMPARE(SqlTest::scalar(edited).toString(), both);
         eachOnceEverywhere(ours + theirs);
         QCOMPARE(c.unsentCount(), 0);
     }

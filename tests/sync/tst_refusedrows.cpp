@@ -64,8 +64,16 @@ class TestRefusedRows : public QObject
     }
 
     // The session's sync, as the menu posts it; true when it succeeded.
-    bool syncNow()
+    // `singleMessage`: with the setting multipartsync off.
+    bool syncNow(bool singleMessage = false)
     {
+        if (singleMessage) {
+            m_app->setMultipartsync(false);
+            m_app->postMessage("sync");
+            const bool done = QTest::qWaitFor([this] { return !m_app->isWaiting() && !m_app->isSyncing(); }, 60000);
+            m_app->setMultipartsync(true);
+            return done && m_app->errormsg().isEmpty();
+        }
         QSignalSpy done(sync(), &RavelSyncController::operationComplete);
         m_app->postMessage("sync");
         if (!QTest::qWaitFor([&] { return !done.isEmpty() && !sync()->processing(); }, 60000))
@@ -157,6 +165,8 @@ private slots:
         // A fresh device: the administrator's login copies the database.
         QVERIFY2(login(DevServerProcess::AdminUser, DevServerProcess::AdminPassword), qPrintable(m_app->errormsg()));
         QVERIFY(number("SELECT COUNT(*) FROM quantityproducts") > 0);
+        // It stands at the keeper's shop, where the keeper may log in.
+        QVERIFY(m_server.storeExec("UPDATE devices SET location_id=2 WHERE device_id=?", {m_app->device_id()}));
     }
 
     void cleanupTestCase()
@@ -239,6 +249,46 @@ private slots:
 
         QVERIFY(serverChanges("users", "user_id", kKeeper, "permissions", m_keeperRights));
         QVERIFY2(syncNow(), qPrintable(sync()->errormsg()));
+    }
+
+    void refusedBesideAllowedOnBothPaths_data()
+    {
+        QTest::addColumn<bool>("singleMessage");
+        QTest::newRow("paged upload") << false;
+        QTest::newRow("single message") << true;
+    }
+
+    // Keeper raises a stock row of location 2 (allowed) and one of location
+    // 1 (refused), on either message path: the allowed one goes up, the
+    // refused one is set aside and reported, the sync succeeds; Give Up
+    // returns the row to the server's version and nothing is left to send.
+    void refusedBesideAllowedOnBothPaths()
+    {
+        QFETCH(bool, singleMessage);
+        const int allowed = stockRow(2);
+        const int refused = stockRow(1);
+        QVERIFY(allowed > 0 && refused > 0);
+        const QString refusedOnServer = serverTotal(refused);
+        QVERIFY(exec("UPDATE quantityproducts SET total=total+4, modified=? WHERE quantityproduct_id IN (?, ?)",
+                     {now(), allowed, refused}));
+        QSignalSpy reported(sync(), &RavelSyncController::setasideReported);
+
+        QVERIFY2(syncNow(singleMessage), qPrintable(m_app->errormsg()));
+        QCOMPARE(serverTotal(allowed), QString::number(localTotal(allowed)));
+        QCOMPARE(serverTotal(refused), refusedOnServer);
+        QCOMPARE(sync()->unsentCount(), 1);
+        QCOMPARE(reasonOf("quantityproducts", refused), QString("You do not have access to location 1"));
+        QCOMPARE(sync()->setaside().size(), 1);
+        QCOMPARE(reported.count(), 1);
+        QVERIFY(sync()->noticemsg().contains("1 of your changes were not sent"));
+
+        QCOMPARE(sync()->giveUp("quantityproducts", refused), QString());
+        QCOMPARE(QString::number(localTotal(refused)), refusedOnServer);
+        QVERIFY(sync()->setaside().isEmpty());
+        QCOMPARE(sync()->unsentCount(), 0);
+        QVERIFY2(syncNow(singleMessage), qPrintable(m_app->errormsg()));
+        QCOMPARE(serverTotal(refused), refusedOnServer);
+        QCOMPARE(sync()->unsentCount(), 0);
     }
 
     void giveUpReturnsTheServersVersion_data()
@@ -550,7 +600,10 @@ private slots:
         QCOMPARE(LocalChanges::count(kKeeper), 0);
         QCOMPARE(number("SELECT COUNT(*) FROM stockinventory WHERE stockinventory_id=?", {check}), 0);
 
-        // Another user's syncs move Last Sync again.
+        // Another user's syncs move Last Sync again. A fresh copy may have
+        // registered the device anew, unplaced, as the keeper's: it stands
+        // at the keeper's shop again.
+        QVERIFY(m_server.storeExec("UPDATE devices SET location_id=2 WHERE device_id=?", {m_app->device_id()}));
         QVERIFY2(login(DevServerProcess::AdminUser, DevServerProcess::AdminPassword), qPrintable(m_app->errormsg()));
         const QString before = m_app->lastSynced();
         QVERIFY(QTest::qWaitFor([&] { return now() > before; }, 5000));

@@ -28,6 +28,9 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <atomic>
+#include <memory>
+
 using SqlTest::exec;
 using SqlTest::number;
 using SqlTest::scalar;
@@ -900,6 +903,92 @@ private slots:
         QCOMPARE(scalar("SELECT title FROM brands WHERE brand_id=?", {brand}).toString(), local);
     }
 
+    void deletionsOnlyOfRowsCarried_data()
+    {
+        QTest::addColumn<bool>("discrepancies"); // a page of discrepancies answered, else an upload's completion
+        QTest::newRow("the completion of an upload") << false;
+        QTest::newRow("a page of discrepancies") << true;
+    }
+
+    // The server's answer names rows the request never carried: a brand and
+    // a product, and for a page of discrepancies one of the next page too.
+    // Those stay (and the next page still carries its row); the rows carried
+    // give way to the server's as ever.
+    void deletionsOnlyOfRowsCarried()
+    {
+        QFETCH(bool, discrepancies);
+        AlteringProxy proxy;
+        QVERIFY(proxy.start(m_server.port()));
+        store().setValue("ravelurl", proxy.baseUrl());
+        struct Restore
+        {
+            QString url;
+            ~Restore() { store().setValue("ravelurl", url); }
+        } restore{m_server.baseUrl()};
+
+        RavelSyncController c;
+        freshCopy(c);
+        const qint64 brand = number("SELECT MIN(brand_id) FROM brands");
+        const qint64 product = number("SELECT MIN(product_id) FROM products");
+        QJsonObject named{{"brands", QJsonArray{QJsonObject{{"brand_id", brand}}}},
+                          {"products", QJsonArray{QJsonObject{{"product_id", product}}}}};
+        int check = 0;
+        QString path = "/syncapi/synccomplete/*";
+        const qint64 edited = number("SELECT MAX(brand_id) FROM brands");
+        const QString title = QStringLiteral("Carried, %1").arg(QTest::currentDataTag());
+        if (discrepancies) {
+            check = serverStockCount(c);
+            QVERIFY(check > 0);
+            const QString t = now();
+            QSqlDatabase::database().transaction();
+            for (int p = 1; p <= 130; ++p)
+                QVERIFY(exec(QStringLiteral("INSERT INTO stockinventorydiscrepancies (stockinventory_id, product_id, "
+                                            "quantity, reason, created, modified) VALUES (%1, %2, 1, -1, '%3', '%3')")
+                                 .arg(check)
+                                 .arg(p)
+                                 .arg(t)));
+            QSqlDatabase::database().commit();
+            // The last one goes with the second page.
+            const qint64 last = number("SELECT MAX(stockinventorydiscrepancy_id) FROM stockinventorydiscrepancies");
+            named.insert("stockinventorydiscrepancies",
+                         QJsonArray{QJsonObject{{"stockinventorydiscrepancy_id", last}}});
+            path = QStringLiteral("/syncapi/stockcount/%1/updatediscrepancies").arg(check);
+        } else {
+            QVERIFY(exec("UPDATE brands SET title=?, modified=? WHERE brand_id=?", {title, now(), edited}));
+        }
+        // The first answer only.
+        auto answers = std::make_shared<std::atomic<int>>(0);
+        proxy.alter(path.toStdString(), [named, answers](const QByteArray &body) {
+            QJsonObject reply = QJsonDocument::fromJson(body).object();
+            if ((*answers)++ > 0)
+                return body;
+            QJsonObject todelete = reply.value("todelete").toObject();
+            for (auto it = named.begin(); it != named.end(); ++it) {
+                QJsonArray rows = todelete.value(it.key()).toArray();
+                for (const QJsonValue &row : it.value().toArray())
+                    rows.append(row);
+                todelete.insert(it.key(), rows);
+            }
+            reply.insert("todelete", todelete);
+            return QJsonDocument(reply).toJson(QJsonDocument::Compact);
+        });
+        QVERIFY(run(c, discrepancies ? "finishdiscrepancies" : "syncupload", check));
+        QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
+        QVERIFY(proxy.altered() > 0);
+        QCOMPARE(number("SELECT COUNT(*) FROM brands WHERE brand_id=?", {brand}), 1);
+        QCOMPARE(number("SELECT COUNT(*) FROM products WHERE product_id=?", {product}), 1);
+        if (discrepancies) {
+            const QString ofCheck =
+                QStringLiteral("SELECT COUNT(*) FROM stockinventorydiscrepancies WHERE stockinventory_id=%1").arg(check);
+            QCOMPARE(number(ofCheck), 130);
+            QCOMPARE(m_server.storeRows(ofCheck).value(0), QString("130"));
+        } else {
+            QCOMPARE(serverValue("brands", "title", "brand_id", edited), title);
+            QCOMPARE(scalar("SELECT title FROM brands WHERE brand_id=?", {edited}).toString(), title);
+            QCOMPARE(c.unsentCount(), 0);
+        }
+    }
+
     void unsentEditSurvivesServerSteps_data()
     {
         QTest::addColumn<QString>("operation");
@@ -1091,6 +1180,8 @@ private slots:
         QVERIFY(exec("UPDATE quantityproducts SET total=total+7, modified=? WHERE quantityproduct_id=?", {now(), quantity}));
         const int changed = number("SELECT total FROM quantityproducts WHERE quantityproduct_id=?", {quantity});
 
+        // The device stands at the clerk's shop, where the clerk may log in.
+        QVERIFY(m_server.storeExec("UPDATE devices SET location_id=1 WHERE device_id=?", {c.device_id()}));
         QVERIFY2(loginAs(c, DevServerProcess::ClerkUser, DevServerProcess::ClerkPassword), qPrintable(c.errormsg()));
         QCOMPARE(c.user_id(), 2);
         QCOMPARE(c.unsentCount(), 0);

@@ -3,8 +3,10 @@
 // keyring entry, database and working folder, driven one command per line on
 // standard input and answering one JSON object per line on standard output.
 //
-//   soak-device <folder> <server url> <device name>
+//   soak-device <folder> <server url> <device name> [single]
 //
+// "single" syncs by single messages (the setting multipartsync off); stock
+// counts and the logout's upload still take the controller.
 // Commands:
 //   login <user> <password>   place <location id>   logout   sync
 //   freshcopy   readdress   oldschema   stock <seed> [new | scan [<check id>]]
@@ -57,8 +59,8 @@ class Device : public QObject
     Q_OBJECT
 
 public:
-    Device(const QString &folder, const QString &name)
-        : m_folder(folder), m_name(name)
+    Device(const QString &folder, const QString &name, bool single)
+        : m_folder(folder), m_name(name), m_single(single)
     {
         m_journal.setFileName(folder + QStringLiteral("/journal.jsonl"));
         if (m_journal.open(QIODevice::ReadOnly)) {
@@ -69,7 +71,7 @@ public:
         }
         m_journal.open(QIODevice::Append | QIODevice::WriteOnly);
         m_session = new AppSettings;
-        m_session->setMultipartsync(true);
+        m_session->setMultipartsync(!m_single);
         connect(m_session, &AppSettings::processingmessageChanged, this, [this] { progress(); });
         NetworkAccess::setRequestHook([this](QNetworkAccessManager::Operation, QNetworkRequest &request) {
             if (!m_killPath.isEmpty() && request.url().toString().contains(m_killPath))
@@ -97,7 +99,7 @@ public:
             return logout();
         if (command == QLatin1String("sync")) {
             m_session->postMessage(QStringLiteral("sync"));
-            return outcome();
+            return outcome(!m_single);
         }
         if (command == QLatin1String("freshcopy")) {
             m_session->postMessage(QStringLiteral("clean_copy"));
@@ -202,7 +204,7 @@ private:
         m_stop.clear();
         m_session->setLocation_id(location);
         m_session->saveDeviceSettings();
-        return outcome();
+        return outcome(!m_single);
     }
 
     // The settings page saving another form of the server's address: the
@@ -489,6 +491,7 @@ private:
 
     QString m_folder;
     QString m_name;
+    bool m_single = false;
     QFile m_journal;
     int m_seq = 0;
     AppSettings *m_session = nullptr;
@@ -511,6 +514,7 @@ int main(int argc, char *argv[])
     const QString folder = QString::fromLocal8Bit(argv[1]);
     const QString url = QString::fromLocal8Bit(argv[2]);
     const QString name = QString::fromLocal8Bit(argv[3]);
+    const bool single = argc > 4 && qstrcmp(argv[4], "single") == 0;
     TestEnv::isolateIn(folder);
     // Under every database this process opens: a disk the soak can fill.
     if (!FullDisk::install()) {
@@ -521,14 +525,14 @@ int main(int argc, char *argv[])
     {
         QSettings st(QStringLiteral("Merovant"), QStringLiteral("Ravel"));
         st.setValue(QStringLiteral("ravelurl"), url);
-        st.setValue(QStringLiteral("multipartsync"), true);
+        st.setValue(QStringLiteral("multipartsync"), !single);
         st.sync();
     }
     if (!Database::openDefault(QStringLiteral("ravel.rvd"))) {
         std::fprintf(stderr, "soak-device: the database does not open\n");
         return 1;
     }
-    Device device(folder, name);
+    Device device(folder, name, single);
     std::printf("{\"ready\":true}\n");
     std::fflush(stdout);
 

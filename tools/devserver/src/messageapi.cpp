@@ -41,6 +41,11 @@ QJsonObject MessageApi::handle(const QJsonObject &message, bool *handled)
     if (!m_sync.authenticate(message, &user_id))
         return SyncApi::error("Incorrect username or password");
     const QString task = message.value("task").toString();
+    if (task == "login" || task == "clean_copy" || task == "sync") {
+        const QString setAside = m_sync.setAsideRefusal(user_id, jsonInt(message.value("device_id")));
+        if (!setAside.isEmpty())
+            return SyncApi::error(setAside);
+    }
     if (task == "login")
         return login(message, user_id);
     if (task == "clean_copy")
@@ -57,7 +62,8 @@ QJsonObject MessageApi::login(const QJsonObject &message, qint64 user_id)
     // The device follows up with "sync" or "clean_copy"; an unknown device
     // is registered by its clean copy, which names its title and location.
     const qint64 device_id = m_sync.knownDevice(jsonInt(message.value("device_id")));
-    m_sync.recordLogin(user_id, device_id);
+    if (!m_sync.recordLogin(user_id, device_id))
+        return SyncApi::error(QStringLiteral("You do not have access to device %1").arg(device_id));
     return SyncApi::success("login", user_id, device_id);
 }
 
@@ -66,6 +72,9 @@ QJsonObject MessageApi::cleanCopy(const QJsonObject &message, qint64 user_id)
     const qint64 location_id = jsonInt(message.value("location_id"));
     const QString title = message.value("device_title").toString().trimmed();
     qint64 device_id = m_sync.knownDevice(jsonInt(message.value("device_id")));
+    const QString refused = m_sync.notHeld(user_id, device_id);
+    if (!refused.isEmpty())
+        return SyncApi::error(refused);
     const Rights rights(m_store, user_id);
     Statement stored(m_store.db(), "SELECT location_id, title FROM devices WHERE device_id=?");
     stored.bind(1, device_id);
@@ -79,11 +88,13 @@ QJsonObject MessageApi::cleanCopy(const QJsonObject &message, qint64 user_id)
                 return SyncApi::error(QStringLiteral("You do not have access to location %1").arg(location));
         }
     }
-    // A known device is moved or renamed only for a user who logged in on
-    // it, or who may write where it stands and where it goes; a message
-    // that merely names it changes nothing.
-    const bool changes = known && ((location_id > 0 && location_id != from) || (!title.isEmpty() && title != stored.toText(1)));
-    if (changes && !rights.loggedInOn(device_id)
+    // The user whose login holds a known device (as every request naming
+    // it needs) moves it where they may read, and renames it when their
+    // login registered it; any other change needs "write" in locations
+    // where it stands and where it goes.
+    const bool renames = known && !title.isEmpty() && title != stored.toText(1);
+    const bool changes = known && ((location_id > 0 && location_id != from) || renames);
+    if (renames && !rights.registered(device_id)
         && !(rights.allows("locations", "write", from)
              && rights.allows("locations", "write", location_id > 0 ? location_id : from)))
         return SyncApi::error(QStringLiteral("You do not have the right to change device %1").arg(device_id));
@@ -102,7 +113,9 @@ QJsonObject MessageApi::cleanCopy(const QJsonObject &message, qint64 user_id)
     QStringList statements;
     for (const QString &table : m_sync.downloadTables())
         statements << m_sync.dataStatements(table, QString());
-    m_sync.recordWholeDownload(device_id);
+    // The device counts it as its last synchronisation from the moment it
+    // has it, a time no earlier than now.
+    m_sync.recordWholeDownload(device_id, Store::now());
 
     QJsonObject reply = SyncApi::success("clean_copy", user_id, device_id);
     reply.insert("dbschema", m_store.schemaText());
@@ -113,6 +126,9 @@ QJsonObject MessageApi::cleanCopy(const QJsonObject &message, qint64 user_id)
 QJsonObject MessageApi::sync(const QJsonObject &message, qint64 user_id)
 {
     const qint64 device_id = m_sync.knownDevice(jsonInt(message.value("device_id")));
+    const QString refused = m_sync.notHeld(user_id, device_id);
+    if (!refused.isEmpty())
+        return SyncApi::error(refused);
     const QJsonObject data = message.value("syncdata").toObject();
 
     // Upload: the device's rows get server ids; its copies are deleted and
@@ -162,20 +178,22 @@ QJsonObject MessageApi::sync(const QJsonObject &message, qint64 user_id)
         const QString key = m_store.primaryKey(table);
         QJsonArray rows = m_sync.changedRows(table, since);
         for (const QJsonValue &row : qAsConst(rows)) {
+            // Rows keyed by a code (countries) go first as well.
             const QJsonValue id = row.toObject().value(key);
-            if (id.isDouble())
+            if (id.isDouble() || (id.isString() && !id.toString().isEmpty()))
                 deletions.append(QJsonObject{{key, id}});
         }
         if (!deletions.isEmpty())
             todelete.insert(table, deletions);
         toinsert.insert(table, rows);
     }
-    m_sync.recordWholeDownload(device_id);
 
     QString thissync = message.value("thissyncdate").toString();
     static const QRegularExpression time("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}$");
     if (!time.match(thissync).hasMatch())
         thissync = Store::now();
+    // The device takes the echoed time as its last synchronisation.
+    m_sync.recordWholeDownload(device_id, thissync);
 
     QJsonObject reply = SyncApi::success("sync", user_id, device_id);
     reply.insert("todelete", todelete);

@@ -80,8 +80,9 @@ QString Rights::sectionOf(const QString &table)
         const QList<QPair<const char *, QStringList>> groups = {
             {"products", {"products", "productprices", "productfieldproducts", "productfieldvalues", "productfields",
                           "products_filters", "brands", "categories", "manufacturers", "productpricegroups", "labels"}},
-            {"tags", {"transponders", "productinstances", "customers", "customeraddresses", "orders", "interactions",
-                      "interactionproducts"}},
+            // The display mode logs interactions whoever is signed in: no
+            // section guards them, as on the device.
+            {"tags", {"transponders", "productinstances", "customers", "customeraddresses", "orders"}},
             {"locations", {"locations", "addresses", "storegroups", "storegrouplocations", "areas"}},
             {"goods", {"shipments", "shipmenthistory", "stocktransfers", "stocktransferrequests"}},
             {"stockchecks", {"stockinventory", "stockinventorydiscrepancies", "stockchecks", "stockcheckareas",
@@ -168,11 +169,32 @@ bool Rights::createdProduct(qint64 product_id) const
                   {{":product", product_id}, {":user", m_user}});
 }
 
-bool Rights::loggedInOn(qint64 device_id) const
+bool Rights::mayHold(qint64 device_id) const
+{
+    if (device_id <= 0)
+        return false;
+    Statement find(m_store.db(), "SELECT location_id FROM devices WHERE device_id=?");
+    find.bind(1, device_id);
+    if (!find.next())
+        return false;
+    const qint64 location = find.toInt(0);
+    return location > 0 ? allows("locations", "read", location) : registered(device_id);
+}
+
+bool Rights::registered(qint64 device_id) const
 {
     return device_id > 0
-           && anyRow("SELECT 1 FROM srv_devicelogins WHERE device_id=:device AND user_id=:user",
+           && anyRow("SELECT 1 FROM srv_devicelogins WHERE device_id=:device AND user_id=:user AND registered=1",
                      {{":device", device_id}, {":user", m_user}});
+}
+
+bool Rights::holds(qint64 device_id) const
+{
+    return device_id > 0
+           && anyRow("SELECT 1 FROM srv_devicelogins WHERE device_id=:device AND user_id=:user AND latest="
+                     "(SELECT MAX(latest) FROM srv_devicelogins WHERE device_id=:device)",
+                     {{":device", device_id}, {":user", m_user}})
+           && mayHold(device_id);
 }
 
 } // namespace devserver

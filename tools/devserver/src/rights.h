@@ -31,8 +31,13 @@ public:
     // the section of a table, or in any section when it has none.
     bool writesFor(const QString &table) const;
     bool createdProduct(qint64 product_id) const;
-    // Whether the user's login on the device was recorded.
-    bool loggedInOn(qint64 device_id) const;
+    // Whether a login of the user may hold the device: one at a location
+    // the user may read, or an unplaced one the user's login registered.
+    bool mayHold(qint64 device_id) const;
+    // Whether the user's login registered the device.
+    bool registered(qint64 device_id) const;
+    // Whether the user's is the device's last recorded login, and holds still.
+    bool holds(qint64 device_id) const;
 
 private:
     bool anyRow(const QString &sql, const QList<QPair<const char *, QVariant>> &values) const;

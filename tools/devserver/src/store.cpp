@@ -82,7 +82,8 @@ CREATE TABLE IF NOT EXISTS srv_uploadops (
   operation TEXT NOT NULL,
   heard INTEGER NOT NULL DEFAULT 0,
   followed INTEGER NOT NULL DEFAULT 0,
-  openedlast TEXT
+  openedlast TEXT,
+  covered TEXT
 );
 CREATE INDEX IF NOT EXISTS srv_uploadops_device ON srv_uploadops (device_id, operation);
 CREATE TABLE IF NOT EXISTS srv_deleted (
@@ -120,7 +121,15 @@ CREATE TABLE IF NOT EXISTS srv_planmarks (
 CREATE TABLE IF NOT EXISTS srv_devicelogins (
   device_id INTEGER NOT NULL,
   user_id INTEGER NOT NULL,
+  registered INTEGER NOT NULL DEFAULT 0,
+  latest INTEGER NOT NULL DEFAULT 0,
   PRIMARY KEY (device_id, user_id)
+) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS srv_discrepancyops (
+  device_id INTEGER NOT NULL,
+  stockinventory_id INTEGER NOT NULL,
+  operation TEXT NOT NULL,
+  PRIMARY KEY (device_id, stockinventory_id)
 ) WITHOUT ROWID;
 CREATE TABLE IF NOT EXISTS srv_received (
   device_id INTEGER NOT NULL,
@@ -476,6 +485,17 @@ bool Store::open(const QString &dir, const QString &schemaFile, int passwordIter
     // gain the column.
     if (!fresh && !Statement(m_db, "SELECT since FROM srv_devicesync LIMIT 0").prepared()
         && !exec("ALTER TABLE srv_devicesync ADD COLUMN since TEXT", error))
+        return false;
+    // Which login registered a device and which came last: stores of an
+    // older build gain the columns.
+    if (!fresh && !Statement(m_db, "SELECT registered, latest FROM srv_devicelogins LIMIT 0").prepared()
+        && !(exec("ALTER TABLE srv_devicelogins ADD COLUMN registered INTEGER NOT NULL DEFAULT 0", error)
+             && exec("ALTER TABLE srv_devicelogins ADD COLUMN latest INTEGER NOT NULL DEFAULT 0", error)))
+        return false;
+    // The start of the first download answered after the upload's
+    // completion: stores of an older build gain the column.
+    if (!fresh && !Statement(m_db, "SELECT covered FROM srv_uploadops LIMIT 0").prepared()
+        && !exec("ALTER TABLE srv_uploadops ADD COLUMN covered TEXT", error))
         return false;
     if (fresh && !createStore(error)) {
         sqlite3_close(m_db);

@@ -267,6 +267,9 @@ qint64 SyncApi::registerDevice(qint64 user_id, qint64 location_id, const QString
         name.bind(1, QStringLiteral("Device %1").arg(id)).bind(2, id).exec();
     }
     m_store.markChanged("devices", id);
+    // An unplaced device is the registering user's alone to log in on.
+    Statement owner(m_store.db(), "INSERT OR REPLACE INTO srv_devicelogins (device_id, user_id, registered) VALUES (?, ?, 1)");
+    owner.bind(1, id).bind(2, user_id).exec();
     return id;
 }
 
@@ -293,16 +296,26 @@ qint64 SyncApi::reserveDevice(qint64 user_id, const QString &title)
     return id;
 }
 
-void SyncApi::adoptDevice(qint64 device_id)
+QString SyncApi::setAsideRefusal(qint64 user_id, qint64 device_id)
 {
-    // A request naming an id a login set aside: the device's row now, as
-    // that login registered it.
-    Statement find(m_store.db(), "SELECT user_id, title FROM srv_newdevices WHERE device_id=?");
-    find.bind(1, device_id);
+    // An id another user's login set aside is that user's device to be.
+    Statement other(m_store.db(), "SELECT 1 FROM srv_newdevices WHERE device_id=? AND user_id<>?");
+    other.bind(1, device_id).bind(2, user_id);
+    if (device_id > 0 && other.next())
+        return QStringLiteral("You do not have access to device %1").arg(device_id);
+    adoptDevice(user_id, device_id);
+    return QString();
+}
+
+void SyncApi::adoptDevice(qint64 user_id, qint64 device_id)
+{
+    // A request of the user whose login set the id aside: the device's row
+    // now, registered by that login, which holds it.
+    Statement find(m_store.db(), "SELECT title FROM srv_newdevices WHERE device_id=? AND user_id=?");
+    find.bind(1, device_id).bind(2, user_id);
     if (device_id <= 0 || !find.next())
         return;
-    const qint64 user_id = find.toInt(0);
-    const QString title = find.toText(1).isEmpty() ? QStringLiteral("Device %1").arg(device_id) : find.toText(1);
+    const QString title = find.toText(0).isEmpty() ? QStringLiteral("Device %1").arg(device_id) : find.toText(0);
     const QString now = Store::now();
     Statement insert(m_store.db(), "INSERT INTO devices (device_id, location_id, title, created, createdby, modified, "
                                    "modifiedby) VALUES (?, 0, ?, ?, ?, ?, ?)");
@@ -312,20 +325,33 @@ void SyncApi::adoptDevice(qint64 device_id)
     if (!insert.exec() || !forget.exec())
         return;
     m_store.markChanged("devices", device_id);
+    Statement owner(m_store.db(), "INSERT OR REPLACE INTO srv_devicelogins (device_id, user_id, registered) VALUES (?, ?, 1)");
+    owner.bind(1, device_id).bind(2, user_id).exec();
     recordLogin(user_id, device_id);
 }
 
-void SyncApi::recordLogin(qint64 user_id, qint64 device_id)
+bool SyncApi::recordLogin(qint64 user_id, qint64 device_id)
 {
     if (device_id <= 0)
-        return;
+        return true;
     // A login names the device it comes from, and a name proves nothing:
-    // one at a location the user may not see gives no claim on its row.
-    const qint64 location = deviceLocation(device_id);
-    if (location > 0 && !Rights(m_store, user_id).allows("locations", "read", location))
-        return;
-    Statement save(m_store.db(), "INSERT OR IGNORE INTO srv_devicelogins (device_id, user_id) VALUES (?, ?)");
+    // it holds only on a device the user may use (see Rights::mayHold).
+    if (!Rights(m_store, user_id).mayHold(device_id))
+        return false;
+    Statement save(m_store.db(), "INSERT INTO srv_devicelogins (device_id, user_id, latest) VALUES (?, ?, "
+                                 "(SELECT IFNULL(MAX(latest), 0) + 1 FROM srv_devicelogins)) "
+                                 "ON CONFLICT (device_id, user_id) DO UPDATE SET latest=excluded.latest");
     save.bind(1, device_id).bind(2, user_id).exec();
+    return true;
+}
+
+QString SyncApi::notHeld(qint64 user_id, qint64 device_id)
+{
+    // A device's uploads, download plans and what it heard are those of the
+    // user who logged in on it last; a message that merely names it is refused.
+    if (device_id <= 0 || Rights(m_store, user_id).holds(device_id))
+        return QString();
+    return QStringLiteral("You do not have access to device %1: log in on it first").arg(device_id);
 }
 
 QJsonObject SyncApi::handle(const QString &path, const QJsonObject &message, bool *handled)
@@ -352,8 +378,13 @@ QJsonObject SyncApi::handle(const QString &path, const QJsonObject &message, boo
     if (op == "login")
         return login(message, user_id);
 
-    adoptDevice(jsonInt(message.value("device_id")));
+    const QString setAside = setAsideRefusal(user_id, jsonInt(message.value("device_id")));
+    if (!setAside.isEmpty())
+        return error(setAside);
     const qint64 device_id = knownDevice(jsonInt(message.value("device_id")));
+    const QString refused = notHeld(user_id, device_id);
+    if (!refused.isEmpty())
+        return error(refused);
     Request kind = Request::Other;
     if (op == "synccomplete" || (op == "syncupload" && parts.size() == 3))
         kind = Request::Upload;
@@ -363,7 +394,7 @@ QJsonObject SyncApi::handle(const QString &path, const QJsonObject &message, boo
         kind = Request::FollowsUp;
     noteRequest(message, device_id, kind);
     if (op == "getschema" && parts.size() == 2)
-        return getSchema(user_id, device_id);
+        return getSchema(user_id, device_id, message.value("thissyncdate").toString());
     if (op == "getdata" && parts.size() == 4)
         return getData(parts, user_id, device_id);
     if (op == "sync" && parts.size() == 3 && parts[2] == "start")
@@ -413,12 +444,14 @@ QString SyncApi::schemaMismatch(const QJsonObject &deviceSchema) const
 QJsonObject SyncApi::login(const QJsonObject &message, qint64 user_id)
 {
     const qint64 named = jsonInt(message.value("device_id"));
-    adoptDevice(named);
+    const QString setAside = setAsideRefusal(user_id, named);
+    if (!setAside.isEmpty())
+        return error(setAside);
     qint64 device_id = knownDevice(named);
     const bool known = device_id > 0;
-    if (known)
-        recordLogin(user_id, device_id);
-    else
+    if (known && !recordLogin(user_id, device_id))
+        return error(QStringLiteral("You do not have access to device %1").arg(device_id));
+    if (!known)
         device_id = reserveDevice(user_id, message.value("device_title").toString());
 
     const QString lastsync = message.value("lastsyncdate").toString();
@@ -426,13 +459,13 @@ QJsonObject SyncApi::login(const QJsonObject &message, qint64 user_id)
     const bool schemaOk = schemaMismatch(message.value("schema").toObject()).isEmpty();
     // Deletions from before the device's last synchronisation are no longer
     // kept: only a fresh copy drops what it still holds of them.
-    const bool deletionsKept = normaliseTime(lastsync) >= deletionsSince();
+    const bool deletionsKept = normaliseTime(lastsync) > deletionsSince();
     QJsonObject reply = success("login", user_id, device_id);
     reply.insert("nextstep", known && synced && schemaOk && deletionsKept ? "sync" : "newcopy");
     return reply;
 }
 
-void SyncApi::recordDownload(qint64 device_id)
+void SyncApi::recordDownload(qint64 device_id, const QString &start)
 {
     if (device_id <= 0)
         return;
@@ -446,6 +479,16 @@ void SyncApi::recordDownload(qint64 device_id)
     Statement save(m_store.db(), "INSERT OR REPLACE INTO srv_devicesync (device_id, lastsync, since) VALUES (?, ?, ?)");
     save.bind(1, device_id).bind(2, now).bind(3, since).exec();
     forgetDeletions();
+    // It brings every row that the device's completed uploads stored: once
+    // the device counts it as its last synchronisation, it has heard them
+    // (see noteHeard).
+    const QString time = normaliseTime(start);
+    if (!validTime(time))
+        return;
+    Statement covered(m_store.db(), "UPDATE srv_uploadops SET covered=? WHERE device_id=? AND covered IS NULL AND "
+                                    "EXISTS (SELECT 1 FROM srv_uploads u WHERE u.sync_id=srv_uploadops.sync_id AND "
+                                    "u.completed IS NOT NULL)");
+    covered.bind(1, time).bind(2, device_id).exec();
 }
 
 QString SyncApi::deletionsSince()
@@ -462,15 +505,19 @@ void SyncApi::forgetDeletions()
     Statement oldest(m_store.db(), "SELECT MIN(IFNULL(since, '')) FROM srv_devicesync WHERE lastsync>=?");
     oldest.bind(1, stale);
     const QString horizon = oldest.next() && !oldest.value(0).isNull() ? oldest.toText(0) : Store::now();
-    if (horizon <= deletionsSince())
+    Statement newest(m_store.db(), "SELECT MAX(deleted) FROM srv_deleted WHERE deleted<?");
+    newest.bind(1, horizon);
+    if (!newest.next() || newest.value(0).isNull())
         return;
+    const QString dropped = newest.toText(0);
     Statement forget(m_store.db(), "DELETE FROM srv_deleted WHERE deleted<?");
-    Statement mark(m_store.db(), "INSERT OR REPLACE INTO srv_marks (name, value) VALUES ('deletedsince', ?)");
+    Statement mark(m_store.db(), "INSERT OR REPLACE INTO srv_marks (name, value) VALUES ('deletedsince', "
+                                 "MAX(?, IFNULL((SELECT value FROM srv_marks WHERE name='deletedsince'), '')))");
     if (forget.bind(1, horizon).exec())
-        mark.bind(1, horizon).exec();
+        mark.bind(1, dropped).exec();
 }
 
-QJsonObject SyncApi::getSchema(qint64 user_id, qint64 device_id)
+QJsonObject SyncApi::getSchema(qint64 user_id, qint64 device_id, const QString &operation)
 {
     QJsonObject totals;
     QStringList requests;
@@ -483,7 +530,7 @@ QJsonObject SyncApi::getSchema(qint64 user_id, qint64 device_id)
         for (int page = 0; page * kPageSize < count; ++page)
             requests << QStringLiteral("syncapi/getdata/%1/%2").arg(table).arg(page);
     }
-    recordDownload(device_id);
+    recordDownload(device_id, operation);
     QJsonObject reply = success("getschema", user_id, device_id);
     reply.insert("dbschema", m_store.schemaText());
     reply.insert("dbtotals", totals);
@@ -551,9 +598,9 @@ qint64 SyncApi::receivedUpTo(qint64 device_id, const QString &table)
     return find.next() ? find.toInt(0) : 0;
 }
 
-void SyncApi::recordWholeDownload(qint64 device_id)
+void SyncApi::recordWholeDownload(qint64 device_id, const QString &start)
 {
-    recordDownload(device_id);
+    recordDownload(device_id, start);
     for (const QString &table : downloadTables())
         markReceived(device_id, table, m_store.highestRowid(table));
 }
@@ -775,7 +822,7 @@ QJsonObject SyncApi::syncStart(const QJsonObject &message, qint64 user_id, qint6
         for (int page = 0; page == 0 || page * kPageSize < count; ++page)
             requests << QStringLiteral("syncapi/syncdata/%1/%2/%3").arg(sinceToPath(since), table).arg(page);
     }
-    recordDownload(device_id);
+    recordDownload(device_id, message.value("thissyncdate").toString());
     QJsonObject reply = success(task, user_id, device_id);
     reply.insert("serverlastsync", since);
     reply.insert("dbtotals", totals);
@@ -840,6 +887,12 @@ qint64 SyncApi::openUpload(qint64 user_id, qint64 device_id, const QString &oper
         Statement op(m_store.db(), "INSERT OR REPLACE INTO srv_uploadops (sync_id, device_id, operation, openedlast) "
                                    "VALUES (?, ?, ?, ?)");
         op.bind(1, sync_id).bind(2, device_id).bind(3, time).bind(4, normaliseTime(lastSynced)).exec();
+    } else if (device_id <= 0 && validTime(normaliseTime(lastSynced)) && normaliseTime(lastSynced) > kNever) {
+        // A device without an id: the last synchronisation its message
+        // names tells the rows it downloaded (applyRows).
+        Statement op(m_store.db(), "INSERT OR REPLACE INTO srv_uploadops (sync_id, device_id, operation, openedlast) "
+                                   "VALUES (?, 0, ?, ?)");
+        op.bind(1, sync_id).bind(2, time).bind(3, normaliseTime(lastSynced)).exec();
     }
     // A device sends every row it holds unconfirmed with each upload: once
     // one of them completed, the uploads before it serve no resend.
@@ -851,6 +904,30 @@ qint64 SyncApi::openUpload(qint64 user_id, qint64 device_id, const QString &oper
             forgetUploads(device_id, completed.toInt(0) - 1);
     }
     return sync_id;
+}
+
+QString SyncApi::heardCondition(const QString &ops)
+{
+    return QStringLiteral("IFNULL(%1.heard OR %1.followed, 0)").arg(ops);
+}
+
+void SyncApi::noteHeard(qint64 device_id, const QString &lastSync)
+{
+    // A device's last synchronisation moves on only when an operation's
+    // download ended well, to that operation's start. Once it stands at or
+    // after the start of a download answered after an upload's completion
+    // (or at the upload's own operation), the device has the server's copies
+    // of that upload's rows under the server's keys: it has heard it, for
+    // good. A last synchronisation that already stood there when the upload
+    // opened was an earlier operation of the same second: it says nothing.
+    const QString last = normaliseTime(lastSync);
+    if (device_id <= 0 || !validTime(last) || last <= kNever)
+        return;
+    Statement heard(m_store.db(), "UPDATE srv_uploadops SET heard=1 WHERE device_id=:device AND heard=0 AND "
+                                  "(operation=:last OR covered<=:last) AND IFNULL(openedlast, '') <> :last AND "
+                                  "EXISTS (SELECT 1 FROM srv_uploads u WHERE u.sync_id=srv_uploadops.sync_id "
+                                  "AND u.completed IS NOT NULL)");
+    heard.bind(":device", device_id).bind(":last", last).exec();
 }
 
 qint64 SyncApi::lastHeardUpload(qint64 device_id)
@@ -884,15 +961,7 @@ void SyncApi::noteRequest(const QJsonObject &message, qint64 device_id, Request 
         return;
     static const QString completed = "EXISTS (SELECT 1 FROM srv_uploads u WHERE u.sync_id=srv_uploadops.sync_id "
                                      "AND u.completed IS NOT NULL)";
-    // Its last synchronisation moves on only when an operation ended well.
-    // One that already stood at that second when the upload opened was an
-    // earlier operation of the same second: it says nothing of this one.
-    const QString last = normaliseTime(message.value("lastsyncdate").toString());
-    if (validTime(last) && last > kNever) {
-        Statement heard(m_store.db(), "UPDATE srv_uploadops SET heard=1 WHERE device_id=? AND operation=? AND heard=0 AND "
-                                      "IFNULL(openedlast, '') <> ? AND " + completed);
-        heard.bind(1, device_id).bind(2, last).bind(3, last).exec();
-    }
+    noteHeard(device_id, message.value("lastsyncdate").toString());
     const QString operation = normaliseTime(message.value("thissyncdate").toString());
     const bool timed = validTime(operation);
     if (timed && kind == Request::OpensUpload) {
@@ -928,12 +997,13 @@ QJsonObject SyncApi::uploadStart(const QJsonObject &message, qint64 user_id, qin
 
 bool SyncApi::uploadBelongs(qint64 sync_id, qint64 user_id, bool *completed)
 {
-    Statement find(m_store.db(), "SELECT completed FROM srv_uploads WHERE sync_id=? AND user_id=?");
+    Statement find(m_store.db(), "SELECT completed, device_id FROM srv_uploads WHERE sync_id=? AND user_id=?");
     find.bind(1, sync_id).bind(2, user_id);
     if (!find.next())
         return false;
     *completed = !find.value(0).isNull();
-    return true;
+    // Its device's, whatever device the request names.
+    return notHeld(user_id, find.toInt(1)).isEmpty();
 }
 
 QString SyncApi::givenUp(qint64 sync_id)
@@ -948,6 +1018,27 @@ QString SyncApi::givenUp(qint64 sync_id)
     if (!later.next())
         return QString();
     return QStringLiteral("Upload %1 was given up: its device has opened upload %2 since").arg(sync_id).arg(later.toInt(0));
+}
+
+QString SyncApi::discrepancyPageGivenUp(qint64 device_id, qint64 stockinventory_id, const QString &operation)
+{
+    // Such pages carry no upload: their operation tells them apart. A page
+    // of an earlier operation than one the device has sent for the check
+    // since is one it stopped waiting for, handled late; the later one
+    // carries the device's view.
+    const QString time = normaliseTime(operation);
+    if (device_id <= 0 || !validTime(time))
+        return QString();
+    Statement later(m_store.db(), "SELECT operation FROM srv_discrepancyops WHERE device_id=? AND stockinventory_id=? "
+                                  "AND operation>?");
+    later.bind(1, device_id).bind(2, stockinventory_id).bind(3, time);
+    if (later.next())
+        return QStringLiteral("A discrepancy page of stock count %1 was given up: its device has sent one of a later "
+                              "operation since").arg(stockinventory_id);
+    Statement save(m_store.db(), "INSERT OR REPLACE INTO srv_discrepancyops (device_id, stockinventory_id, operation) "
+                                 "VALUES (?, ?, ?)");
+    save.bind(1, device_id).bind(2, stockinventory_id).bind(3, time).exec();
+    return QString();
 }
 
 QJsonObject SyncApi::uploadPage(qint64 sync_id, const QJsonObject &message, qint64 user_id, qint64 device_id)
@@ -1126,12 +1217,6 @@ void SyncApi::keepLaterChanges(qint64 attempt, const QString &table, qint64 loca
     if (!find.next())
         return; // written before such records were kept: sent again whole
     const QHash<QString, QString> left = readWritten(find.toText(0));
-    // A row changed on the device since that attempt is not the attempt sent
-    // again but a new edit: it goes as the device sends it.
-    const int modified = names.indexOf(QStringLiteral("modified"));
-    const auto wasModified = left.constFind(QStringLiteral("modified"));
-    if (modified >= 0 && wasModified != left.constEnd() && values->at(modified).toString() != wasModified.value())
-        return;
     QStringList columns;
     for (const QString &name : names)
         columns << Store::quoteIdentifier(name);
@@ -1141,9 +1226,13 @@ void SyncApi::keepLaterChanges(qint64 attempt, const QString &table, qint64 loca
     stored.bind(1, target);
     if (!stored.next())
         return;
+    // A column someone else changed since keeps their value unless the
+    // device changed it too (an edit made on the device since that attempt):
+    // each side's own changes stand.
     for (int i = 0; i < names.size(); ++i) {
         const auto was = left.constFind(names.at(i));
-        if (was != left.constEnd() && stored.value(i).toString() != was.value())
+        if (was != left.constEnd() && stored.value(i).toString() != was.value()
+            && values->at(i).toString() == was.value())
             (*values)[i] = stored.value(i);
     }
 }
@@ -1210,6 +1299,25 @@ QList<QPair<qint64, qint64>> SyncApi::setOwners(qint64 quantity_id)
     return owners;
 }
 
+bool SyncApi::onlyMoves(const QString &table, qint64 target, const QStringList &names, const QVariantList &values)
+{
+    static const QStringList moves{"location_id", "created", "createdby", "modified", "modifiedby"};
+    QStringList columns;
+    for (const QString &name : names)
+        columns << Store::quoteIdentifier(name);
+    Statement stored(m_store.db(), QStringLiteral("SELECT %1 FROM %2 WHERE %3=?")
+                                       .arg(columns.join(", "), Store::quoteIdentifier(table),
+                                            Store::quoteIdentifier(m_store.primaryKey(table))));
+    stored.bind(1, target);
+    if (!stored.next())
+        return false;
+    for (int i = 0; i < names.size(); ++i) {
+        if (!moves.contains(names.at(i)) && stored.value(i).toString() != values.at(i).toString())
+            return false;
+    }
+    return true;
+}
+
 qint64 SyncApi::storedInt(const QString &table, const QString &column, qint64 id)
 {
     if (id <= 0 || !m_store.column(table, column))
@@ -1263,10 +1371,13 @@ QString SyncApi::uploadRefusal(const Rights &rights, const QString &table, const
     if (!allowed)
         return QStringLiteral("You do not have the right to change %1").arg(table);
 
-    // A device's row changes only for a user who logged in on that device,
-    // or who may write where it stands and where it goes: never for a
-    // message that merely names it.
-    if (table == "devices" && target > 0 && !rights.loggedInOn(target)
+    // A device's row changes for the user whose login holds it when that
+    // user's login registered it (its setup), or when the change only moves
+    // it (the device's own check; where it goes needs read access as any
+    // row's location); any other change needs "write" in locations where
+    // it stands and where it goes.
+    if (table == "devices" && target > 0
+        && !(rights.holds(target) && (rights.registered(target) || onlyMoves(table, target, names, values)))
         && !(rights.allows("locations", "write", storedOf("location_id"))
              && rights.allows("locations", "write", heldOf("location_id"))))
         return QStringLiteral("You do not have the right to change device %1").arg(target);
@@ -1383,6 +1494,14 @@ int SyncApi::applyRows(qint64 sync_id, const QString &table, const QJsonArray &r
     device.bind(1, sync_id);
     const qint64 device_id = device.next() ? device.toInt(0) : 0;
     const qint64 received = receivedUpTo(device_id, table);
+    // A device without an id names its last synchronisation instead.
+    QString unplacedSince;
+    if (device_id <= 0 && hasCreated) {
+        Statement since(m_store.db(), "SELECT openedlast FROM srv_uploadops WHERE sync_id=? AND device_id=0");
+        since.bind(1, sync_id);
+        if (since.next())
+            unplacedSince = since.toText(0);
+    }
     // Owners of stock sets are looked up once per page (rows of a stock
     // table do not change who owns a set).
     m_setOwners.clear();
@@ -1484,8 +1603,8 @@ int SyncApi::applyRows(qint64 sync_id, const QString &table, const QJsonArray &r
                 // key counts: found from the device's own uploads, newest
                 // first, never by reading every upload of the key.
                 Statement earlier(m_store.db(),
-                                  "SELECT m.localid, m.serverid, m.sync_id, IFNULL(o.heard OR o.followed, 0) "
-                                  "FROM json_each(:ids) j CROSS JOIN srv_idmap m LEFT JOIN srv_uploadops o ON "
+                                  "SELECT m.localid, m.serverid, m.sync_id, " + heardCondition("o") +
+                                  " FROM json_each(:ids) j CROSS JOIN srv_idmap m LEFT JOIN srv_uploadops o ON "
                                   "o.sync_id=m.sync_id WHERE m.tbl=:tbl AND m.localid=j.value AND m.sync_id=("
                                   "SELECT u.sync_id FROM srv_uploads u WHERE u.device_id=:device AND u.sync_id<>:sync "
                                   "AND EXISTS (SELECT 1 FROM srv_idmap n WHERE n.sync_id=u.sync_id AND n.tbl=:tbl "
@@ -1556,6 +1675,14 @@ int SyncApi::applyRows(qint64 sync_id, const QString &table, const QJsonArray &r
             }
             if (target == 0 && localId <= received && sameRow(table, localId, row))
                 target = localId;
+            // Without an id: a row made before the device's last sync whose
+            // key here holds the same creation stamp is one it downloaded.
+            // Its new rows are made since, so never take another's row.
+            if (target == 0 && !unplacedSince.isEmpty()) {
+                const QString created = normaliseTime(row.value("created").toString());
+                if (validTime(created) && created < unplacedSince && sameRow(table, localId, row))
+                    target = localId;
+            }
         }
         const QString notOwn = table == "devices" ? deviceRowRefusal(device_id, localId, &target) : QString();
         if (!notOwn.isEmpty()) {
@@ -1684,6 +1811,9 @@ int SyncApi::applyRows(qint64 sync_id, const QString &table, const QJsonArray &r
 QJsonObject SyncApi::updateDiscrepancies(qint64 stockinventory_id, const QJsonObject &message, qint64 user_id,
                                          qint64 device_id)
 {
+    const QString stale = discrepancyPageGivenUp(device_id, stockinventory_id, message.value("thissyncdate").toString());
+    if (!stale.isEmpty())
+        return error(stale);
     const QString now = Store::now();
     const QJsonArray entries = message.value("discrepancies").toArray();
     // A device always sends its first products; an empty page straight after

@@ -58,14 +58,21 @@ public:
     void setVerified(const QString &username, const QString &password, qint64 user_id);
     qint64 knownDevice(qint64 device_id);
     qint64 registerDevice(qint64 user_id, qint64 location_id, const QString &title);
-    // syncapi/login's new device: an id set aside, whose row adoptDevice
-    // makes (and records that login) once a request names the id.
+    // syncapi/login's new device: an id set aside, whose row (and that
+    // login, as its registration) adoptDevice makes once a request of the
+    // same user names the id.
     qint64 reserveDevice(qint64 user_id, const QString &title);
-    void adoptDevice(qint64 device_id);
-    // A user's login on a device, remembered when the device stands at no
-    // location or at one the user may read: that user's device row may then
-    // go up from it.
-    void recordLogin(qint64 user_id, qint64 device_id);
+    void adoptDevice(qint64 user_id, qint64 device_id);
+    // Every request naming a device id: refused (the reason) when another
+    // user's login set it aside, else adoptDevice.
+    QString setAsideRefusal(qint64 user_id, qint64 device_id);
+    // A user's login on a device, recorded as its last when the user's
+    // login may hold it (Rights::mayHold); false, and nothing recorded,
+    // when it may not.
+    bool recordLogin(qint64 user_id, qint64 device_id);
+    // The refusal of a request naming a device whose last login is not the
+    // user's (or holds no more); empty when it is, or names none.
+    QString notHeld(qint64 user_id, qint64 device_id);
     static QJsonObject success(const QString &task, qint64 user_id, qint64 device_id);
     static QJsonObject error(const QString &text);
     QStringList downloadTables() const;
@@ -91,6 +98,14 @@ public:
     // is another operation started within the same second.
     enum class Request { Other, Upload, OpensUpload, FollowsUp };
     void noteRequest(const QJsonObject &message, qint64 device_id, Request kind);
+    // The rule of which uploads a device has heard, by the last
+    // synchronisation a request of it names: sets srv_uploadops.heard, which
+    // stays set. heardCondition: the SQL test of a srv_uploadops row (alias
+    // `ops`) whose upload the device has heard, so that the keys it sends
+    // are the server's ("followed", a download of the upload's own
+    // operation, may still be withdrawn by an upload of the same second).
+    void noteHeard(qint64 device_id, const QString &lastSync);
+    static QString heardCondition(const QString &ops);
     // The newest upload of a device that the device has heard for good,
     // and so every upload of it before (0: none): what served a resend of
     // them is dropped by noteRequest.
@@ -120,11 +135,13 @@ public:
     // server and the device know it, whichever is earlier.
     QString sinceFor(const QJsonObject &message, qint64 device_id);
     // A download of every row in one reply (clean copy, single-message sync).
-    void recordWholeDownload(qint64 device_id);
+    // start: the "thissyncdate" the device takes as its last synchronisation
+    // once it has the download (empty: none).
+    void recordWholeDownload(qint64 device_id, const QString &start);
 
 private:
     QJsonObject login(const QJsonObject &message, qint64 user_id);
-    QJsonObject getSchema(qint64 user_id, qint64 device_id);
+    QJsonObject getSchema(qint64 user_id, qint64 device_id, const QString &operation);
     QJsonObject getData(const QStringList &parts, qint64 user_id, qint64 device_id);
     QJsonObject syncStart(const QJsonObject &message, qint64 user_id, qint64 device_id, const QString &task);
     QJsonObject syncData(const QStringList &parts, qint64 user_id, qint64 device_id);
@@ -146,9 +163,14 @@ private:
     // The refusal of a request of an upload that its device has replaced
     // by a later one; empty while it has not.
     QString givenUp(qint64 sync_id);
-    void recordDownload(qint64 device_id);
+    // The same for a discrepancy page of a stock count: refused once the
+    // device has sent one of a later operation for the check.
+    QString discrepancyPageGivenUp(qint64 device_id, qint64 stockinventory_id, const QString &operation);
+    // A download answered now; start: the operation time it carries.
+    void recordDownload(qint64 device_id, const QString &start);
     // Deletion records every device's downloads have passed are dropped;
-    // deletionsSince: the time from which they are all kept.
+    // deletionsSince: the newest time of one dropped (kNever: none), after
+    // which they are all kept.
     void forgetDeletions();
     QString deletionsSince();
     static constexpr int kQuietDays = 30;
@@ -163,13 +185,16 @@ private:
     qint64 uploadedId(qint64 sync_id, const QString &table, qint64 localId);
     qint64 mappedId(qint64 sync_id, const QString &table, qint64 localId);
     // A row sent again whose earlier write (upload `attempt`) stored it as
-    // `target`: the columns that changed since that write keep their stored
-    // values in *values.
+    // `target`: the columns that changed since that write, and that the
+    // device did not change itself, keep their stored values in *values.
     void keepLaterChanges(qint64 attempt, const QString &table, qint64 localId, qint64 target,
                           const QStringList &names, QVariantList *values);
     bool sameRow(const QString &table, qint64 id, const QJsonObject &row);
     QString uploadRefusal(const Rights &rights, const QString &table, const QStringList &names,
                           const QVariantList &values, qint64 target);
+    // Whether a change of a stored row leaves every column but its location
+    // and stamps as stored.
+    bool onlyMoves(const QString &table, qint64 target, const QStringList &names, const QVariantList &values);
     QString deviceRowRefusal(qint64 device_id, qint64 localId, qint64 *target) const;
     // The two ends of each row that holds a stock set (both the same location
     // but for shipments and transfer requests).

@@ -1,0 +1,176 @@
+#include "uploadbatch.h"
+
+#include "app/core/database.h"
+#include "app/core/permissions.h"
+#include "sync/localchanges.h"
+#include "sync/syncdatabase.h"
+
+#include <QDebug>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSqlQuery>
+#include <QStringList>
+
+#include <utility>
+
+namespace {
+const char *kSetAsideNotice = "your rights do not allow them";
+}
+
+bool UploadBatch::begin(int user, QString *error)
+{
+    clear();
+    m_uploader = user;
+    // Changes made from here on are the uploader's: nothing goes up while
+    // the record would give them to the user before.
+    QString authorError;
+    if (!LocalChanges::storeAuthor(&authorError)) {
+        if (error)
+            *error = authorError;
+        return false;
+    }
+    m_ceiling = LocalChanges::lastChange();
+    // Judged by the rights the last download brought, not those loaded at
+    // login. Without the user's row here (nothing brought it yet) the levels
+    // loaded at login stay.
+    if (user > 0) {
+        QSqlQuery row(Database::connection());
+        row.prepare(QStringLiteral("SELECT 1 FROM users WHERE user_id=?"));
+        row.addBindValue(user);
+        if (row.exec() && row.next())
+            Permissions::loadLevels(user);
+    }
+    QString chooseError;
+    if (!SetAside::choose(user, m_ceiling, &m_setAside, &chooseError)) {
+        qWarning() << "UploadBatch: the changes the rights refuse could not be set aside:" << chooseError;
+        m_setAside.clear();
+    }
+    return true;
+}
+
+void UploadBatch::clear()
+{
+    m_uploader = 0;
+    m_ceiling = 0;
+    m_setAside.clear();
+    m_sent.clear();
+    startMessage();
+}
+
+QString UploadBatch::setAsideNotice() const
+{
+    if (m_setAside.isEmpty())
+        return QString();
+    return QStringLiteral("%1 of your changes were not sent: %2. They wait on this device until the right returns "
+                          "or you give them up.")
+        .arg(m_setAside.size())
+        .arg(QLatin1String(kSetAsideNotice));
+}
+
+bool UploadBatch::isSetAsideNotice(const QString &notice)
+{
+    return notice.contains(QLatin1String(kSetAsideNotice));
+}
+
+void UploadBatch::startMessage()
+{
+    m_message.clear();
+    m_leaving.clear();
+    m_marked.clear();
+}
+
+void UploadBatch::carry(const QString &table, qint64 key, qint64 change)
+{
+    m_sent[table].insert(key, change);
+    m_message[table].insert(key);
+    m_leaving[table].append(key);
+}
+
+bool UploadBatch::left(QString *error)
+{
+    if (m_leaving.isEmpty())
+        return true;
+    return LocalChanges::markSending(std::exchange(m_leaving, {}), error, &m_marked);
+}
+
+bool UploadBatch::refused(QString *error)
+{
+    m_leaving.clear();
+    for (auto t = m_message.constBegin(); t != m_message.constEnd(); ++t) {
+        auto sent = m_sent.find(t.key());
+        if (sent == m_sent.end())
+            continue;
+        for (const qint64 key : t.value())
+            sent->remove(key);
+        if (sent->isEmpty())
+            m_sent.erase(sent);
+    }
+    m_message.clear();
+    // Rows the message marked as it left are new again: a server row that
+    // arrives under their keys is another device's.
+    return LocalChanges::unmarkSending(std::exchange(m_marked, {}), error);
+}
+
+bool UploadBatch::acknowledge(const QString &table, const QSet<qint64> &keys, QString *error)
+{
+    QList<qint64> changes, rows;
+    auto it = m_sent.find(table);
+    if (it == m_sent.end())
+        return true;
+    for (const qint64 key : keys) {
+        const auto sent = it->constFind(key);
+        if (sent == it->constEnd())
+            continue;
+        changes << sent.value();
+        rows << key;
+        it->erase(sent);
+    }
+    // The entries that go first: only those changed again since are left
+    // to mark as no longer local inserts. A row has one entry at most, so
+    // when every sent entry went, none is left to mark.
+    int removed = 0;
+    if (!LocalChanges::acknowledge(changes, error, &removed))
+        return false;
+    return removed == rows.size() || LocalChanges::acknowledgeInserts(table, rows, error);
+}
+
+bool UploadBatch::acknowledgeAll(QString *error)
+{
+    const QStringList tables = m_sent.keys();
+    for (const QString &table : tables) {
+        const QList<qint64> keys = m_sent.value(table).keys();
+        if (!acknowledge(table, QSet<qint64>(keys.cbegin(), keys.cend()), error))
+            return false;
+    }
+    return true;
+}
+
+bool UploadBatch::applies(const QString &table, const QString &column, qint64 id, bool messageOnly) const
+{
+    const auto carried = [&](const QString &t, qint64 key) {
+        if (messageOnly)
+            return m_message.value(t).contains(key);
+        const auto rows = m_sent.constFind(t);
+        return rows != m_sent.constEnd() && rows->contains(key);
+    };
+    auto key = m_keyColumns.constFind(table);
+    if (key == m_keyColumns.constEnd())
+        key = m_keyColumns.insert(table, SyncDatabase::keyColumn(table));
+    if (column.compare(*key, Qt::CaseInsensitive) == 0)
+        return carried(table, id);
+    if (table == QLatin1String("interactionproducts")
+        && column.compare(QLatin1String("interaction_id"), Qt::CaseInsensitive) == 0)
+        return carried(QStringLiteral("interactions"), id);
+    return false;
+}
+
+bool UploadBatch::isRefusal(const QByteArray &body)
+{
+    QString malformed;
+    if (!SyncDatabase::wellFormedJsonStrings(body, &malformed))
+        return false;
+    QJsonParseError parseError;
+    const QJsonDocument doc = QJsonDocument::fromJson(body, &parseError);
+    return parseError.error == QJsonParseError::NoError && doc.isObject()
+           && doc.object().value(QLatin1String("result")).toString() == QLatin1String("error");
+}
