@@ -7,6 +7,7 @@
 // download after the upload never reached the server), a fresh copy
 // from another server, and the upload before a login's fresh copy losing an
 // answer.
+#include "app/core/permissions.h"
 #include "app/core/sessionstate.h"
 #include "sync/ravelsynccontroller.h"
 #include "common/alteringproxy.h"
@@ -220,11 +221,14 @@ private slots:
         RavelSyncController c;
         freshDevice(c);
         otherDevice();
-        // A placed device, which names itself in its single messages.
+        // A placed device, which names itself in its single messages. The
+        // session holds the user's levels, as a login stores them, so the
+        // user may move the device there.
         store().setValue("location_id", number("SELECT MIN(location_id) FROM locations"));
         store().setValue("device_id", c.device_id());
         m_app->loadSettings();
         m_app->setUser_id(c.user_id());
+        QVERIFY(Permissions::loadLevels(c.user_id()));
         QVERIFY(m_app->validateDevice());
         QVERIFY(run(c, "syncupload"));
         QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
@@ -349,6 +353,7 @@ private slots:
         store().setValue("device_id", c.device_id());
         m_app->loadSettings();
         m_app->setUser_id(c.user_id());
+        QVERIFY(Permissions::loadLevels(c.user_id()));
         QVERIFY(m_app->validateDevice());
         c.setLocation_id(int(place));
 
