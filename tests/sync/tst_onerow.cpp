@@ -15,6 +15,7 @@
 #include "common/sqlhelpers.h"
 #include "common/testenv.h"
 
+#include <functional>
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -113,6 +114,37 @@ class TestOneRow : public QObject, public ServerDevice
         m_app->postMessage("clean_copy");
         QTRY_VERIFY_WITH_TIMEOUT(!m_app->isSyncing() && !m_app->isWaiting(), 120000);
         m_app->setMultipartsync(true);
+    }
+
+    // Five new brands of this device under keys from `next`, made a second
+    // ago; as the sync's upload opens (its download has passed), another
+    // device stores three of the same second under the first keys, then
+    // `atOpen` runs. `sent` says all of it went; drop the connection after
+    // the sync.
+    QMetaObject::Connection sameSecondBrands(RavelSyncController &c, const QString &label, qint64 next,
+                                             QStringList &ours, QStringList &theirs, bool &sent,
+                                             const std::function<bool()> &atOpen = {})
+    {
+        const QString created = at(1);
+        QSqlDatabase::database().transaction();
+        for (int i = 0; i < 5; ++i) {
+            ours << QStringLiteral("%1, ours %2").arg(label).arg(i);
+            addBrand(next + i, ours.last(), created);
+        }
+        QSqlDatabase::database().commit();
+        sent = false;
+        return connect(&c, &RavelSyncController::uploadMessageTotalChanged, this,
+                       [this, &theirs, &sent, label, next, created, atOpen](int total) {
+                           if (total <= 0 || sent)
+                               return;
+                           sent = true;
+                           for (int i = 0; i < 3; ++i) {
+                               theirs << QStringLiteral("%1, theirs %2").arg(label).arg(i);
+                               sent = otherDeviceSends(next + i, theirs.last(), created) && sent;
+                           }
+                           if (atOpen)
+                               sent = atOpen() && sent;
+                       });
     }
 
 private slots:
@@ -737,28 +769,9 @@ private slots:
         freshDevice(c);
         const qint64 next = nextServerBrand();
         QCOMPARE(number("SELECT MAX(brand_id) FROM brands") + 1, next);
-        const QString created = at(1);
         QStringList ours, theirs;
-        QSqlDatabase::database().transaction();
-        for (int i = 0; i < 5; ++i) {
-            ours << QStringLiteral("Same second, ours %1").arg(i);
-            addBrand(next + i, ours.last(), created);
-        }
-        QSqlDatabase::database().commit();
-        // The other device's rows arrive once this sync's download has
-        // passed, as its upload opens.
         bool sent = false;
-        const QMetaObject::Connection opens = connect(&c, &RavelSyncController::uploadMessageTotalChanged, this,
-                                                      [&](int total) {
-                                                          if (total <= 0 || sent)
-                                                              return;
-                                                          sent = true;
-                                                          for (int i = 0; i < 3; ++i) {
-                                                              theirs << QStringLiteral("Same second, theirs %1").arg(i);
-                                                              sent = otherDeviceSends(next + i, theirs.last(), created)
-                                                                     && sent;
-                                                          }
-                                                      });
+        const QMetaObject::Connection opens = sameSecondBrands(c, "Same second", next, ours, theirs, sent);
         // Just after a second turns, that second is the last synchronisation
         // (nothing changed on the server since the copy) and the upload starts.
         QString synced;
@@ -805,31 +818,13 @@ private slots:
         freshDevice(c);
         const qint64 next = nextServerBrand();
         QCOMPARE(number("SELECT MAX(brand_id) FROM brands") + 1, next);
-        const QString created = at(1);
         QStringList ours, theirs;
-        QSqlDatabase::database().transaction();
-        for (int i = 0; i < 5; ++i) {
-            ours << QStringLiteral("Download lost, ours %1").arg(i);
-            addBrand(next + i, ours.last(), created);
-        }
-        QSqlDatabase::database().commit();
         bool sent = false;
-        const QMetaObject::Connection opens = connect(&c, &RavelSyncController::uploadMessageTotalChanged, this,
-                                                      [&](int total) {
-                                                          if (total <= 0 || sent)
-                                                              return;
-                                                          sent = true;
-                                                          for (int i = 0; i < 3; ++i) {
-                                                              theirs << QStringLiteral("Download lost, theirs %1").arg(i);
-                                                              sent = otherDeviceSends(next + i, theirs.last(), created)
-                                                                     && sent;
-                                                          }
-                                                          // The download after the completion is answered
-                                                          // without reaching the server's handlers.
-                                                          sent = m_server.fail(DevServerProcess::ErrorReply,
-                                                                               "syncapi/getsync")
-                                                                 && sent;
-                                                      });
+        // The download after the completion is answered without reaching
+        // the server's handlers.
+        const QMetaObject::Connection opens = sameSecondBrands(c, "Download lost", next, ours, theirs, sent, [this] {
+            return m_server.fail(DevServerProcess::ErrorReply, "syncapi/getsync");
+        });
         QVERIFY(run(c, "syncupload"));
         disconnect(opens);
         QVERIFY(sent);
