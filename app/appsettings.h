@@ -8,6 +8,7 @@
 #include <QQuickItem>
 #include <QStringList>
 #include <atomic>
+#include <functional>
 
 class QAbstractItemModel;
 class QFile;
@@ -160,7 +161,13 @@ public:
 
     // Replies of the single-message path.
     bool processSync(const QJsonObject &reply);
-    bool processCleanCopy(const QJsonObject &reply, bool namedDevice);
+    // `then` hears whether the copy was applied: at once, or once its
+    // indexes, built off the interface thread, are in.
+    void processCleanCopy(const QJsonObject &reply, bool namedDevice, const std::function<void(bool applied)> &then);
+    bool cleanCopySettled(bool settled, const QString &settleError, bool wiping);
+    // What follows a reply's task, applied or not.
+    void replyApplied(const QString &task, quint64 epoch, bool applied, const QJsonObject &reply,
+                      const QString &askedSection);
     // The success reply of the update check.
     void applyUpdateCheckReply(const QJsonObject &reply);
 
@@ -362,6 +369,7 @@ private:
     quint64 m_operationEpoch = 0;
     bool m_loginPending = false;
     QStringList m_awaitingCheck; // messages posted before the start's check gave its verdict
+    QStringList m_awaitingSettle; // messages posted while a clean copy's indexes are built
     bool m_logoutPending = false; // the logout waits for the user's changes to go up
     bool m_passwordNotKeptTold = false;
     QString m_savedDeviceTitle; // saved at setup, not yet in the device row (null: none)

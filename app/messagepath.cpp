@@ -6,7 +6,6 @@
 #include "app/core/settingsstore.h"
 #include "app/core/synchold.h"
 
-#include "app/core/clientindexes.h"
 #include "app/core/database.h"
 #include "app/core/logsafe.h"
 #include "app/core/transferspeed.h"
@@ -182,6 +181,20 @@ void AppSettings::postMessage(const QString &message)
             if (message == QLatin1String("login") && Database::startVerdict() == Database::Health::Damaged)
                 return;
             postMessage(message);
+        });
+        return;
+    }
+    // Nor while a clean copy's indexes are built: the message goes once they
+    // are, unless its session has ended meanwhile.
+    if (SyncDatabase::settling()) {
+        if (m_awaitingSettle.contains(message))
+            return;
+        m_awaitingSettle << message;
+        const quint64 epoch = SessionState::epoch();
+        SyncDatabase::afterSettle(this, [this, message, epoch] {
+            m_awaitingSettle.removeOne(message);
+            if (message == QLatin1String("login") || sessionCurrent(epoch))
+                postMessage(message);
         });
         return;
     }
@@ -603,16 +616,32 @@ void AppSettings::replyReceived(QNetworkReply *reply)
     emit loggedInChanged();
     setErrormsg(QString());
 
-    bool applied = true;
-    if (task == QLatin1String("clean_copy"))
+    if (task == QLatin1String("clean_copy")) {
         // The reply's device id is the server's answer; whether the copy
         // comes from the same server is what the message itself named.
-        applied = processCleanCopy(obj, reply->property(kDeviceProperty).toInt() != 0);
-    else if (task == QLatin1String("sync"))
+        processCleanCopy(obj, reply->property(kDeviceProperty).toInt() != 0, [this, task, epoch](bool applied) {
+            // A logout while the copy's indexes were built ended the session.
+            if (!sessionCurrent(epoch)) {
+                qDebug() << "AppSettings::replyReceived: the session ended during the copy - not continued";
+                setIsWaiting(false);
+                setIsSyncing(false);
+                return;
+            }
+            replyApplied(task, epoch, applied, QJsonObject(), QString());
+        });
+        return;
+    }
+    bool applied = true;
+    if (task == QLatin1String("sync"))
         applied = processSync(obj);
     else
         qDebug() << "task not clean copy or sync: " << task;
+    replyApplied(task, epoch, applied, obj, reply->property(kSectionProperty).toString());
+}
 
+void AppSettings::replyApplied(const QString &task, quint64 epoch, bool applied, const QJsonObject &obj,
+                               const QString &asked)
+{
     // The steps below may wait for an answer while the window runs: a
     // logout meanwhile ends the session, which is then not continued.
     const auto ended = [this, epoch](const char *step) {
@@ -652,7 +681,6 @@ void AppSettings::replyReceived(QNetworkReply *reply)
         updateApiToken();
     } else if (task == QLatin1String("permissionoverride")) {
         qDebug() << "task: " << task;
-        const QString asked = reply->property(kSectionProperty).toString();
         const QString section = obj.value(QStringLiteral("section")).toString();
         const QString level = obj.value(QStringLiteral("newlevel")).toString();
         if (section.isEmpty() || section != asked || !permissionLevels().contains(level)) {
@@ -777,7 +805,8 @@ bool AppSettings::processSync(const QJsonObject &reply)
     return true;
 }
 
-bool AppSettings::processCleanCopy(const QJsonObject &reply, bool namedDevice)
+void AppSettings::processCleanCopy(const QJsonObject &reply, bool namedDevice,
+                                   const std::function<void(bool applied)> &then)
 {
     qDebug() << "process clean_copy start";
     QString error;
@@ -789,7 +818,8 @@ bool AppSettings::processCleanCopy(const QJsonObject &reply, bool namedDevice)
         if (kept.isEmpty()) {
             setErrormsg(tr("The local database holds changes not yet sent and no copy of it could be kept, "
                            "so it was not replaced: %1").arg(error));
-            return false;
+            then(false);
+            return;
         }
         qWarning() << "AppSettings::processCleanCopy: changes not yet sent were kept in" << kept;
         emit m_synccontroller->databaseKept(kept);
@@ -802,30 +832,43 @@ bool AppSettings::processCleanCopy(const QJsonObject &reply, bool namedDevice)
     if (wiping && !CarriedChanges::stash(RavelSyncController::copyPending(), namedDevice, &error)) {
         setErrormsg(tr("The changes not yet sent could not be kept for the fresh copy, so it was not made: %1")
                         .arg(error));
-        return false;
+        then(false);
+        return;
     }
     if (wiping)
         RavelSyncController::setCopyPending(true);
     if (wiping && !SyncDatabase::copySchema(reply.value(QStringLiteral("dbschema")).toString(), &error)) {
         SyncDatabase::settle();
         setErrormsg(tr("The database copy failed: %1").arg(error));
-        return false;
+        then(false);
+        return;
     }
     if (reply.contains(QStringLiteral("dbdata"))
         && !SyncDatabase::copyData(reply.value(QStringLiteral("dbdata")).toArray(), &error)) {
         SyncDatabase::settle();
         setErrormsg(tr("The database copy failed: %1").arg(error));
+        then(false);
+        return;
+    }
+    // The indexes (the server's and the program's own), the analysis and the
+    // record of local changes are made off the interface thread: the copy is
+    // done once they are.
+    setProcessingmessage(QStringLiteral("Preparing the Database"));
+    SyncDatabase::settleInBackground(true, wiping, this, [this, wiping, then](bool settled, const QString &settleError) {
+        then(cleanCopySettled(settled, settleError, wiping));
+    });
+}
+
+bool AppSettings::cleanCopySettled(bool settled, const QString &settleError, bool wiping)
+{
+    if (!settled) {
+        setErrormsg(tr("The database copy failed: %1").arg(settleError));
         return false;
     }
-    if (!SyncDatabase::settle(&error)) {
-        setErrormsg(tr("The database copy failed: %1").arg(error));
-        return false;
-    }
-    ClientIndexes::create();
+    QString error;
     if (wiping) {
         QString carried;
-        if (!LocalChanges::ensure(QString(), &error)
-            || !CarriedChanges::restore(m_synccontroller->device_id(), &error, nullptr, &carried)) {
+        if (!CarriedChanges::restore(m_synccontroller->device_id(), &error, nullptr, &carried)) {
             setErrormsg(tr("The database copy failed: %1").arg(error));
             return false;
         }

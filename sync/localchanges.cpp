@@ -373,7 +373,7 @@ bool active()
 
 bool ensure(const QString &seedSince, QString *error)
 {
-    QSqlDatabase db = QSqlDatabase::database();
+    QSqlDatabase db = Database::connection();
     if (!db.isOpen()) {
         if (error)
             *error = QStringLiteral("the local database is not open");

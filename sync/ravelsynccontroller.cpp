@@ -5,7 +5,6 @@
 #include "app/core/transferspeed.h"
 #include "app/core/permissions.h"
 
-#include "app/core/clientindexes.h"
 #include "app/core/database.h"
 #include "app/core/logsafe.h"
 #include "sync/gzipframing.h"
@@ -407,6 +406,16 @@ void RavelSyncController::performOperation(const QString &operation, int primary
         qDebug() << "already performing sync, don't start again";
         return;
     }
+    // A clean copy's indexes are still being built: the operation starts
+    // once they are, unless its session has ended meanwhile.
+    if (SyncDatabase::settling()) {
+        const quint64 epoch = SessionState::epoch();
+        SyncDatabase::afterSettle(this, [this, operation, primaryid, epoch] {
+            if (operation == QLatin1String("login") || SessionState::epoch() == epoch)
+                performOperation(operation, primaryid);
+        });
+        return;
+    }
 
     // A new operation starts with a clean slate: nothing inherited from an
     // upload that ended early.
@@ -659,13 +668,27 @@ void RavelSyncController::endOperation()
     }
 
     // The tables are analysed once the pages are in, and a clean copy's
-    // relaxed sync ends here, before anything counts the copy as done.
-    QString settleError;
-    if (!SyncDatabase::settle(&settleError) && !m_failed) {
-        m_failed = true;
-        setErrormsg(QStringLiteral("Database Error: ") + settleError);
-    }
+    // relaxed sync ends here, before anything counts the copy as done. The
+    // server's schema may lack the indexes the program's queries need. A
+    // clean copy's indexes are built off the interface thread; the
+    // operation ends once they are.
+    // With them, a copy whose schema came gets the record of local changes,
+    // which the server's schema never carries.
+    const bool copy = m_operation == QLatin1String("newcopy");
+    if (copy)
+        setProcessingmessage(QStringLiteral("Preparing the Database"));
+    const bool record = copy && m_schemaCopied && !m_failed;
+    SyncDatabase::settleInBackground(copy, record, this, [this](bool settled, const QString &settleError) {
+        if (!settled && !m_failed) {
+            m_failed = true;
+            setErrormsg(QStringLiteral("Database Error: ") + settleError);
+        }
+        endSettledOperation();
+    });
+}
 
+void RavelSyncController::endSettledOperation()
+{
     m_rowsHeldBack = LocalChanges::takeHeldBack();
     const bool succeeded = !m_failed;
 
@@ -678,15 +701,11 @@ void RavelSyncController::endOperation()
     static const QStringList others{"createstock", "updatescan1", "updatescan2", "updatediscrepancies",
                                     "finishscan1", "finishscan2", "finishdiscrepancies", "syncupload",
                                     "createstockcount", "updatelocation", "deletescan"};
-    // The server's schema may lack the indexes the program's queries need,
-    // and never carries the record of local changes.
     if (m_operation == QLatin1String("newcopy")) {
-        ClientIndexes::create();
         if (m_schemaCopied && succeeded) {
             QString error;
             QString carried;
-            if (LocalChanges::ensure(QString(), &error)
-                && CarriedChanges::restore(m_device_id, &error, nullptr, &carried)) {
+            if (CarriedChanges::restore(m_device_id, &error, nullptr, &carried)) {
                 // The copy is complete: the database is ready. Server rows
                 // a carried change kept out come again with the next download.
                 setCopyPending(false);

@@ -267,6 +267,7 @@ private:
     void append(const QUrl &url);
     QUrl serverUrl(const QString &path) const;
     void endOperation();
+    void endSettledOperation();
     void fail(const QString &message);
     static bool isGetsync(const QUrl &url);
     void requestTimedOut();

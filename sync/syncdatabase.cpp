@@ -1,21 +1,29 @@
 #include "syncdatabase.h"
 
+#include "app/core/clientindexes.h"
 #include "app/core/database.h"
 #include "sync/localchanges.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QHash>
+#include <QMutex>
+#include <QPointer>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <chrono>
 #include <cctype>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -41,9 +49,10 @@ const QSet<QString> &serverTableSet()
     return set;
 }
 
+// The default connection; on another thread (the settle's), that thread's own.
 QSqlDatabase openDefault()
 {
-    QSqlDatabase db = QSqlDatabase::database();
+    QSqlDatabase db = Database::connection();
     if (!db.isOpen())
         db.open();
     return db;
@@ -121,22 +130,31 @@ void setPragma(sqlite3 *handle, const char *name, qint64 value)
     sqlite3_exec(handle, sql.constData(), nullptr, nullptr, nullptr);
 }
 
-int g_statementBudgetMs = defaultStatementBudget;
-int g_pageBudgetMs = defaultPageBudget;
-int g_indexBudgetMs = defaultIndexBudget;
-qint64 g_slowestNs = 0;
-bool g_ownWork = false; // the program's own closing steps run: no budget
-bool g_indexBuild = false; // the server's deferred indexes are built: the index budget
+std::atomic<int> g_statementBudgetMs{defaultStatementBudget};
+std::atomic<int> g_pageBudgetMs{defaultPageBudget};
+std::atomic<int> g_indexBudgetMs{defaultIndexBudget};
+std::atomic<qint64> g_slowestNs{0};
+// Per thread: a clean copy's closing steps may run on a thread of their own.
+thread_local bool g_ownWork = false; // the program's own closing steps run: no budget
+thread_local bool g_indexBuild = false; // the server's deferred indexes are built: the index budget
+thread_local bool t_settleThread = false; // the background settle's thread: it records nothing of its own
+
+void noteSlowest(qint64 ns)
+{
+    qint64 seen = g_slowestNs.load();
+    while (ns > seen && !g_slowestNs.compare_exchange_weak(seen, ns)) {
+    }
+}
 
 QString overrunText(const AuthContext &context)
 {
     if (g_indexBuild)
         return QStringLiteral("building the server's indexes took longer than %1 s and was stopped")
-            .arg(g_indexBudgetMs / 1000.0);
+            .arg(g_indexBudgetMs.load() / 1000.0);
     if (context.pageOverrun)
         return QStringLiteral("the page's statements ran longer than %1 s together and were stopped")
-            .arg(g_pageBudgetMs / 1000.0);
-    return QStringLiteral("the statement ran longer than %1 s and was stopped").arg(g_statementBudgetMs / 1000.0);
+            .arg(g_pageBudgetMs.load() / 1000.0);
+    return QStringLiteral("the statement ran longer than %1 s and was stopped").arg(g_statementBudgetMs.load() / 1000.0);
 }
 
 // The progress handler of the server's statements: interrupts one that runs
@@ -1089,7 +1107,7 @@ bool fail(QString *error, const QString &text)
 bool g_unanalysed = false;
 bool g_copying = false;
 bool g_unsynced = false; // pages committed without waiting for the disk
-QStringList g_written; // server tables the last batch wrote
+thread_local QStringList g_written; // server tables the last batch of this thread wrote
 // A clean copy's plain indexes, built by settle() once the rows are in:
 // one sort per index instead of an update per row.
 QVector<Statement> g_deferredIndexes;
@@ -1178,6 +1196,9 @@ namespace {
 bool runBatch(const QVector<Statement> &statements, const QVector<QByteArray> &rows, bool transaction, Scope scope,
               QString *error)
 {
+    // The interface's batches come after a settle still running in the background.
+    if (!t_settleThread)
+        waitSettled();
     QSqlDatabase db = openDefault();
     sqlite3 *handle = Database::handleOf(db);
     if (!handle) {
@@ -1243,14 +1264,15 @@ bool runBatch(const QVector<Statement> &statements, const QVector<QByteArray> &r
         // Each statement has its budget, and the batch (a page, the schema,
         // the indexes) its total.
         context.pageDeadline = std::chrono::steady_clock::now()
-                               + std::chrono::milliseconds(g_indexBuild ? g_indexBudgetMs : g_pageBudgetMs);
+                               + std::chrono::milliseconds(g_indexBuild ? g_indexBudgetMs.load() : g_pageBudgetMs.load());
         const auto arm = [&](bool server) {
             context.overrun = false;
             context.timed = limited && server;
             if (context.timed) {
                 context.started = std::chrono::steady_clock::now();
                 const auto own = context.started
-                                 + std::chrono::milliseconds(g_indexBuild ? g_indexBudgetMs : g_statementBudgetMs);
+                                 + std::chrono::milliseconds(g_indexBuild ? g_indexBudgetMs.load()
+                                                                          : g_statementBudgetMs.load());
                 context.pageOverrun = context.pageDeadline < own;
                 context.deadline = context.pageOverrun ? context.pageDeadline : own;
             }
@@ -1258,7 +1280,7 @@ bool runBatch(const QVector<Statement> &statements, const QVector<QByteArray> &r
         const auto disarm = [&] {
             if (context.timed) {
                 const auto took = std::chrono::steady_clock::now() - context.started;
-                g_slowestNs = qMax<qint64>(g_slowestNs, std::chrono::duration_cast<std::chrono::nanoseconds>(took).count());
+                noteSlowest(std::chrono::duration_cast<std::chrono::nanoseconds>(took).count());
             }
             context.timed = false;
         };
@@ -1335,7 +1357,7 @@ bool runBatch(const QVector<Statement> &statements, const QVector<QByteArray> &r
         LocalChanges::placeMoved(committed);
     if (!failure.isEmpty())
         return fail(error, failure);
-    if (scope != Scope::Wipe)
+    if (scope != Scope::Wipe && !t_settleThread)
         g_unanalysed = !analysed;
     for (const QByteArray &t : qAsConst(written))
         g_written << QString::fromUtf8(t);
@@ -1383,6 +1405,7 @@ QStringList schemaWipe()
 
 bool copySchema(const QString &dbschema, QString *error)
 {
+    waitSettled();
     // A fresh connection holds no open statements, which VACUUM requires.
     if (!Database::reopenDefault())
         return fail(error, QStringLiteral("the local database cannot be opened"));
@@ -1438,23 +1461,138 @@ bool copyData(const QVector<QByteArray> &dbdata, QString *error)
     return ok;
 }
 
-bool settle(QString *error)
+namespace {
+
+// The server's deferred indexes, then the analysis when `analyse`, on the
+// calling thread's connection. `analysed` gets whether the analysis ran.
+bool buildAndAnalyse(const QVector<Statement> &indexes, bool analyse, bool *analysed, QString *error,
+                     const std::atomic<bool> *stop = nullptr)
 {
     bool ok = true;
-    if (!g_deferredIndexes.isEmpty()) {
+    *analysed = false;
+    if (!indexes.isEmpty()) {
         // The server's statements still, under its limits with the budget
         // of an index build.
-        const QVector<Statement> indexes = std::exchange(g_deferredIndexes, {});
         g_indexBuild = true;
         ok = run(indexes, true, Scope::Schema, error);
         g_indexBuild = false;
         if (!ok && error)
             *error = QStringLiteral("the server's indexes could not be built: ") + *error;
     }
+    if (stop && *stop)
+        return fail(error, QStringLiteral("the program ended before the database was ready"));
     g_ownWork = true;
-    if (g_unanalysed && !run({Statement{QStringLiteral("ANALYZE;"), {}}}, true, Scope::Data, error))
-        ok = false;
+    if (analyse) {
+        *analysed = run({Statement{QStringLiteral("ANALYZE;"), {}}}, true, Scope::Data, error);
+        ok = *analysed && ok;
+    }
     g_ownWork = false;
+    return ok;
+}
+
+// A settle running in the background, and what waits for it (interface thread).
+struct Background
+{
+    QThread *thread = nullptr;
+    QVector<Statement> indexes;
+    bool clientIndexes = false;
+    bool recordChanges = false;
+    std::atomic<bool> stop{false};
+    QMutex lock; // the worker's connection, for an interruption
+    sqlite3 *handle = nullptr;
+    // The outcome, read once the thread has ended.
+    bool ok = false;
+    bool analysed = false;
+    bool logSynced = false;
+    QString error;
+    QPointer<QObject> context;
+    std::function<void(bool, const QString &)> done;
+};
+std::shared_ptr<Background> g_background;
+
+struct AfterSettle
+{
+    QPointer<QObject> context;
+    std::function<void()> action;
+};
+QVector<AfterSettle> g_afterSettle;
+
+// The worker thread's part: the indexes, the analysis, the program's own
+// indexes and the log made durable, on the thread's own connection.
+void backgroundWork(Background *b)
+{
+    t_settleThread = true;
+    QSqlDatabase db = Database::connection();
+    {
+        QMutexLocker locker(&b->lock);
+        b->handle = Database::handleOf(db);
+    }
+    if (!b->handle) {
+        b->error = QStringLiteral("the local database cannot be opened");
+    } else {
+        b->ok = buildAndAnalyse(b->indexes, true, &b->analysed, &b->error, &b->stop);
+        if (b->clientIndexes && !b->stop)
+            ClientIndexes::create(&b->stop);
+        if (b->ok && b->recordChanges && !b->stop)
+            b->ok = LocalChanges::ensure(QString(), &b->error);
+        b->logSynced = !b->stop && Database::syncLog(db);
+    }
+    QMutexLocker locker(&b->lock);
+    b->handle = nullptr;
+}
+
+// Ends the settle in the background once its thread has: what it did
+// recorded, full sync again. Its caller hears of it at once (`now`) or from
+// the event loop; so does what waited, unless the program ends (`drop`).
+void endBackground(bool now, bool drop)
+{
+    const std::shared_ptr<Background> b = std::exchange(g_background, nullptr);
+    if (!b)
+        return;
+    b->thread->wait();
+    b->thread->deleteLater();
+    g_unanalysed = !b->analysed;
+    bool ok = b->ok;
+    QString error = b->error;
+    if (g_copying || g_unsynced) {
+        g_copying = false;
+        g_unsynced = false;
+        // The log was made durable by the worker: the interface's
+        // connection syncs every commit again.
+        if (!Database::setSync(Database::Sync::Full) || !b->logSynced) {
+            qDebug() << "SyncDatabase::settle: full sync not restored";
+            if (ok || error.isEmpty())
+                error = QStringLiteral("the local database could not be synced to disk");
+            ok = false;
+        }
+    }
+    if (drop) {
+        g_afterSettle.clear();
+        return;
+    }
+    const QVector<AfterSettle> waiting = std::exchange(g_afterSettle, {});
+    const auto tell = [b, ok, error, waiting] {
+        if (b->context && b->done)
+            b->done(ok, error);
+        for (const AfterSettle &w : waiting) {
+            if (w.context)
+                w.action();
+        }
+    };
+    if (now)
+        tell();
+    else
+        QMetaObject::invokeMethod(QCoreApplication::instance(), tell, Qt::QueuedConnection);
+}
+
+} // namespace
+
+bool settle(QString *error)
+{
+    waitSettled();
+    bool analysed = false;
+    const bool unanalysed = g_unanalysed || !g_deferredIndexes.isEmpty();
+    bool ok = buildAndAnalyse(std::exchange(g_deferredIndexes, {}), unanalysed, &analysed, error);
     if (g_copying || g_unsynced) {
         g_copying = false;
         g_unsynced = false;
@@ -1464,6 +1602,79 @@ bool settle(QString *error)
         }
     }
     return ok;
+}
+
+void settleInBackground(bool clientIndexes, bool recordChanges, QObject *context,
+                        const std::function<void(bool, const QString &)> &done)
+{
+    waitSettled();
+    if (g_deferredIndexes.isEmpty() || !QCoreApplication::instance()) {
+        QString error;
+        bool ok = settle(&error);
+        if (clientIndexes)
+            ClientIndexes::create();
+        if (ok && recordChanges)
+            ok = LocalChanges::ensure(QString(), &error);
+        if (done)
+            done(ok, error);
+        return;
+    }
+    static bool hooked = false;
+    if (!hooked) {
+        hooked = true;
+        QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, abandonSettle);
+    }
+    auto b = std::make_shared<Background>();
+    b->indexes = std::exchange(g_deferredIndexes, {});
+    b->clientIndexes = clientIndexes;
+    b->recordChanges = recordChanges;
+    b->context = context;
+    b->done = done;
+    Background *work = b.get();
+    b->thread = QThread::create([work] { backgroundWork(work); });
+    QObject::connect(b->thread, &QThread::finished, QCoreApplication::instance(), [b] {
+        if (g_background == b)
+            endBackground(true, false);
+    });
+    g_background = b;
+    b->thread->start();
+}
+
+bool settling()
+{
+    return g_background != nullptr;
+}
+
+void afterSettle(QObject *context, const std::function<void()> &action)
+{
+    if (!g_background) {
+        action();
+        return;
+    }
+    g_afterSettle.append({context, action});
+}
+
+void waitSettled()
+{
+    if (!g_background)
+        return;
+    qDebug() << "SyncDatabase: waiting for the database to be ready";
+    endBackground(false, false);
+}
+
+void abandonSettle()
+{
+    const std::shared_ptr<Background> b = g_background;
+    if (!b)
+        return;
+    b->stop = true;
+    {
+        QMutexLocker locker(&b->lock);
+        if (b->handle)
+            sqlite3_interrupt(b->handle);
+    }
+    qDebug() << "SyncDatabase: the settle in the background was stopped; the copy is made again at the next login";
+    endBackground(false, true);
 }
 
 bool takeStatements(QByteArray *json, QVector<QByteArray> *statements)
@@ -1630,7 +1841,7 @@ int indexBudget()
 
 qint64 takeSlowestStatement()
 {
-    return std::exchange(g_slowestNs, 0);
+    return g_slowestNs.exchange(0);
 }
 
 } // namespace SyncDatabase

@@ -11,6 +11,9 @@
 #include <QVariantList>
 #include <QVector>
 
+#include <functional>
+
+class QObject;
 class QSqlDatabase;
 struct sqlite3;
 
@@ -119,6 +122,30 @@ bool wellFormedJsonStrings(const QByteArray &json, QString *error = nullptr);
 // plain indexes, then "ANALYZE;" once if rows changed since the last analysis, then, after a clean copy or pages,
 // full sync again with everything written so far on the disk.
 bool settle(QString *error = nullptr);
+
+// settle() for the end of a clean copy, off the interface thread: the
+// server's indexes under their limits and budget, the analysis, with
+// `clientIndexes` the program's own indexes (ClientIndexes::create), with
+// `recordChanges`, once all that succeeded, the record of local changes
+// (LocalChanges::ensure), and the log made durable, on a connection of the
+// worker's own. With no clean copy's indexes to build it runs at once, on
+// the calling thread. `done` runs on the calling (interface) thread with
+// the outcome, dropped when `context` is gone first. Until it has run,
+// settling() holds, and the interface's batches wait for the end
+// (waitSettled).
+void settleInBackground(bool clientIndexes, bool recordChanges, QObject *context,
+                        const std::function<void(bool ok, const QString &error)> &done);
+bool settling();
+// Runs `action` once no settle runs in the background, after its `done`: at
+// once when none runs; dropped when `context` is gone first.
+void afterSettle(QObject *context, const std::function<void()> &action);
+// Blocks until a settle in the background has ended and records it; its
+// `done` and what waited follow from the event loop.
+void waitSettled();
+// The program ends: a settle in the background is interrupted and waited
+// for, and what waited is dropped. The copy stays unfinished: the next login
+// makes it again.
+void abandonSettle();
 
 // Whether rows changed since the last analysis.
 bool needsAnalysis();

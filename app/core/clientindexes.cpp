@@ -1,5 +1,7 @@
 #include "clientindexes.h"
 
+#include "database.h"
+
 #include <QDebug>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -72,7 +74,7 @@ QStringList splitColumns(const char *columns)
 
 bool tableExists(const QString &table)
 {
-    QSqlQuery q;
+    QSqlQuery q(Database::connection());
     q.prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND name=?"));
     q.addBindValue(table);
     return q.exec() && q.next();
@@ -80,7 +82,7 @@ bool tableExists(const QString &table)
 
 bool indexExists(const QString &name)
 {
-    QSqlQuery q;
+    QSqlQuery q(Database::connection());
     q.prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='index' AND name=?"));
     q.addBindValue(name);
     return q.exec() && q.next();
@@ -89,7 +91,7 @@ bool indexExists(const QString &name)
 // Whether an index of `table` starts with `columns` (in this order).
 bool covered(const QString &table, const QStringList &columns)
 {
-    QSqlQuery q;
+    QSqlQuery q(Database::connection());
     q.prepare(QStringLiteral("SELECT il.name, ii.name FROM pragma_index_list(?) AS il, pragma_index_info(il.name) AS ii "
                              "ORDER BY il.name, ii.seqno"));
     q.addBindValue(table);
@@ -112,16 +114,18 @@ bool covered(const QString &table, const QStringList &columns)
 
 } // namespace
 
-QStringList create()
+QStringList create(const std::atomic<bool> *stop)
 {
     QStringList created;
     for (const Index &ix : all()) {
+        if (stop && *stop)
+            break;
         const QString table = QString::fromLatin1(ix.table);
         if (!tableExists(table))
             continue;
         if (indexExists(QString::fromLatin1(ix.name)) || covered(table, splitColumns(ix.columns)))
             continue;
-        QSqlQuery q;
+        QSqlQuery q(Database::connection());
         const QString name = QString::fromLatin1(ix.name);
         if (!q.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS \"%1\" ON \"%2\" (%3)").arg(name, table, QString::fromLatin1(ix.columns)))) {
             qWarning() << "ClientIndexes: cannot create" << name << q.lastError().text();
@@ -130,7 +134,7 @@ QStringList create()
         created << name;
     }
     if (!created.isEmpty()) {
-        QSqlQuery q;
+        QSqlQuery q(Database::connection());
         for (const QString &name : qAsConst(created))
             q.exec(QStringLiteral("ANALYZE \"%1\"").arg(name));
         qDebug() << "ClientIndexes: created" << created;

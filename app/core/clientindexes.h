@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <atomic>
+
 namespace ClientIndexes {
 
 struct Index
@@ -20,7 +22,9 @@ const QVector<Index> &all();
 
 // Creates each index of all() whose table exists and that no index of the
 // table already covers (same leading columns), and gathers statistics for
-// the new ones. Returns the names created; a second run creates nothing.
-QStringList create();
+// the new ones, on the calling thread's connection. Returns the names
+// created; a second run creates nothing. Stops before the next index once
+// `stop` is set.
+QStringList create(const std::atomic<bool> *stop = nullptr);
 
 } // namespace ClientIndexes

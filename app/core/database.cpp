@@ -186,7 +186,12 @@ bool setRelaxedSync(bool relaxed)
         return false;
     if (relaxed)
         return true;
-    sqlite3 *handle = handleOf(QSqlDatabase::database(QSqlDatabase::defaultConnection, false));
+    return syncLog(QSqlDatabase::database(QSqlDatabase::defaultConnection, false));
+}
+
+bool syncLog(const QSqlDatabase &db)
+{
+    sqlite3 *handle = handleOf(db);
     if (!handle)
         return false;
     // Commits made while relaxed may still sit unsynced in the log: copy the

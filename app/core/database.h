@@ -39,6 +39,9 @@ bool reopenDefault();
 // again from nothing anyway); or full again. Leaving the relaxed mode makes
 // everything written so far durable.
 bool setRelaxedSync(bool relaxed);
+// What leaving the relaxed mode does to the file, through `db`, any
+// connection to it: everything the log holds made durable.
+bool syncLog(const QSqlDatabase &db);
 
 // The sync level of the default connection alone, for one batch.
 enum class Sync { Normal, Full };

@@ -5,7 +5,10 @@
 #include "app/core/database.h"
 #include "app/core/sessionstate.h"
 #include "sync/localchanges.h"
+#include "app/core/clientindexes.h"
+#include "sync/networkaccess.h"
 #include "sync/ravelsynccontroller.h"
+#include "sync/syncdatabase.h"
 #include "common/devserverprocess.h"
 #include "common/hardtexts.h"
 #include "common/testenv.h"
@@ -18,6 +21,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+
+#include <sqlite3.h>
 
 class TestLoginServer : public QObject
 {
@@ -413,6 +418,97 @@ private slots:
         QCOMPARE(s.synccontroller()->unsentCount(), 0);
         QCOMPARE(m_server.storeRows("SELECT COUNT(*) FROM brands WHERE title='Waiting for the second'"),
                  QStringList{"1"});
+    }
+
+    // A first login's copy ends with its indexes built off the interface
+    // thread. Held there (another connection keeps the write lock), a sync
+    // asked for waits for them, and a logout ends the session without a
+    // page shown; the copy is complete either way.
+    void requestsWhileTheCopyIsPrepared_data()
+    {
+        QTest::addColumn<bool>("multipart");
+        QTest::addColumn<bool>("logout");
+        for (const bool multipart : {true, false}) {
+            const char *path = multipart ? "controller" : "single messages";
+            QTest::addRow("%s, a sync", path) << multipart << false;
+            QTest::addRow("%s, a logout", path) << multipart << true;
+        }
+    }
+    void requestsWhileTheCopyIsPrepared()
+    {
+        QFETCH(bool, multipart);
+        QFETCH(bool, logout);
+        usePath(multipart);
+        AppSettings s;
+        sqlite3 *holder = nullptr;
+        QCOMPARE(sqlite3_open("ravel.rvd", &holder), SQLITE_OK);
+        bool held = false;
+        const auto hold = [&](const QString &text) {
+            if (text == QLatin1String("Preparing the Database") && !held)
+                held = sqlite3_exec(holder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+        };
+        if (multipart)
+            connect(s.synccontroller(), &RavelSyncController::processingmessageChanged, this, hold);
+        else
+            connect(&s, &AppSettings::processingmessageChanged, this, hold);
+        QStringList sentWhilePrepared;
+        NetworkAccess::setRequestHook([&](QNetworkAccessManager::Operation, QNetworkRequest &request) {
+            if (SyncDatabase::settling())
+                sentWhilePrepared << request.url().path();
+        });
+        QSignalSpy home(&s, &AppSettings::showHome);
+        QSignalSpy setup(&s, &AppSettings::showDeviceSetup);
+        s.setUsername(DevServerProcess::AdminUser);
+        s.setPassword(DevServerProcess::AdminPassword);
+        s.postMessage("login");
+        QVERIFY(QTest::qWaitFor([&] { return held; }, 60000));
+        QVERIFY(SyncDatabase::settling());
+
+        const int requests = m_server.requests().size();
+        if (logout) {
+            s.logout();
+            QVERIFY(!s.loggedIn());
+        } else {
+            s.postMessage("sync");
+        }
+        QCOMPARE(home.count() + setup.count(), 0);
+        sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(holder);
+
+        if (logout) {
+            QVERIFY(QTest::qWaitFor([&] { return !SyncDatabase::settling() && !s.isWaiting() && !s.isSyncing()
+                                                 && s.synccontroller()->operation().isEmpty(); },
+                                    60000));
+            QCoreApplication::processEvents();
+            QCOMPARE(home.count() + setup.count(), 0);
+            QVERIFY(!s.loggedIn());
+            QCOMPARE(s.user_id(), 0);
+        } else {
+            // the page after the copy, then the sync asked for meanwhile
+            QVERIFY(QTest::qWaitFor([&] { return setup.count() + home.count() > 0; }, 60000));
+            QVERIFY(QTest::qWaitFor([&] { return m_server.requests().size() > requests && !s.isWaiting()
+                                                 && !s.isSyncing() && s.synccontroller()->operation().isEmpty(); },
+                                    60000));
+            QVERIFY(s.loggedIn());
+        }
+        NetworkAccess::setRequestHook({});
+        QCOMPARE(sentWhilePrepared, QStringList());
+        QVERIFY2(s.errormsg().isEmpty(), qPrintable(s.errormsg()));
+
+        // the copy is whole: its rows, the program's indexes, the record of local changes
+        QVERIFY(!RavelSyncController::copyPending());
+        QSqlQuery products("SELECT COUNT(*) FROM products");
+        QVERIFY(products.next());
+        QVERIFY(products.value(0).toInt() > 100);
+        QVERIFY(ClientIndexes::create().isEmpty());
+        QVERIFY(LocalChanges::active());
+
+        // and the next login uses it
+        if (logout) {
+            AppSettings again;
+            QCOMPARE(loginAndWait(again, DevServerProcess::AdminUser, DevServerProcess::AdminPassword),
+                     QString("setup"));
+        }
     }
 
     void tokenAfterLogin()

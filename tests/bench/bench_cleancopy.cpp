@@ -20,6 +20,15 @@
 // whole catalogue through the message path (its size and time).
 // Run by hand: bench_cleancopy --limits [products...]   (default 100000;
 // BENCH_RUNS sets the runs, default 3)
+//
+// The window at the end of a clean copy: the longest gap of a 10 ms timer on
+// the interface thread from the copy's end to the page shown after it, at a
+// first login of a device. Paged copy: from the copy's last page
+// ("operation complete" of the copy) to the page; single message: from the
+// reply's processing to the page (the reply's rows themselves included),
+// and from the end of the reply's own work (its rows in) to the page.
+// Run by hand: bench_cleancopy --settle [products]   (default 100000;
+// BENCH_RUNS sets the runs, default 5)
 
 #include "app/appsettings.h"
 #include "app/core/database.h"
@@ -33,6 +42,7 @@
 #include "common/devserverprocess.h"
 #include "common/scriptedserver.h"
 #include "common/testenv.h"
+#include "bench/benchcommon.h"
 
 #include <QApplication>
 #include <QDir>
@@ -803,6 +813,138 @@ int limitRuns(QList<int> sizes)
     }
     return 0;
 }
+
+// ---- the window at the end of a clean copy ----
+
+// Where the stall probe starts: the first debug line holding `marker`.
+QString g_stallMarker;
+Bench::StallProbe *g_stallProbe = nullptr;
+// The same from the end of the work on the copy's reply, where the program
+// says its rows are in.
+QString g_tailMarker;
+Bench::StallProbe *g_tailProbe = nullptr;
+
+void stallMarkerLog(QtMsgType type, const QMessageLogContext &, const QString &msg)
+{
+    if (type != QtDebugMsg && type != QtInfoMsg) {
+        std::fprintf(stderr, "%s\n", qPrintable(msg));
+        return;
+    }
+    if (g_stallProbe && !g_stallMarker.isEmpty() && msg.contains(g_stallMarker)) {
+        g_stallMarker.clear();
+        g_stallProbe->start();
+    }
+    // Said while the reply's own work still runs: from when the window next runs.
+    if (g_tailProbe && !g_tailMarker.isEmpty() && msg.contains(g_tailMarker)) {
+        g_tailMarker.clear();
+        QTimer::singleShot(0, [] {
+            if (g_tailProbe)
+                g_tailProbe->start();
+        });
+    }
+}
+
+// One first login of a fresh device through `settings`, up to the page shown
+// after the copy; the longest stall from the marker on, in ms (-1: failed),
+// and from the end of the work on the reply of rows on (-1: not told).
+double loginStall(AppSettings &settings, const QString &marker, double *tail)
+{
+    Bench::StallProbe probe(10);
+    Bench::StallProbe tailProbe(10);
+    g_stallProbe = &probe;
+    g_stallMarker = marker;
+    g_tailProbe = &tailProbe;
+    g_tailMarker = QStringLiteral("AppSettings::setProcessingmessage:  \"Preparing the Database\"");
+    QEventLoop loop;
+    bool shown = false;
+    const auto done = [&] {
+        shown = true;
+        loop.quit();
+    };
+    const QMetaObject::Connection a = QObject::connect(&settings, &AppSettings::showHome, &loop, done);
+    const QMetaObject::Connection b = QObject::connect(&settings, &AppSettings::showDeviceSetup, &loop, done);
+    const QMetaObject::Connection c = QObject::connect(&settings, &AppSettings::showLogin, &loop, [&] { loop.quit(); });
+    settings.postMessage("login");
+    loop.exec();
+    const bool started = g_stallMarker.isEmpty();
+    const qint64 stall = probe.stop();
+    const qint64 tailStall = tailProbe.stop();
+    *tail = g_tailMarker.isEmpty() ? double(tailStall) : -1;
+    g_stallProbe = nullptr;
+    g_stallMarker.clear();
+    g_tailProbe = nullptr;
+    g_tailMarker.clear();
+    QObject::disconnect(a);
+    QObject::disconnect(b);
+    QObject::disconnect(c);
+    if (!shown || !started) {
+        std::fprintf(stderr, "login failed (%s): %s\n", started ? "no page shown" : "the copy never ended",
+                     qPrintable(settings.errormsg()));
+        return -1;
+    }
+    return double(stall);
+}
+
+int settleRuns(QList<int> sizes)
+{
+    if (sizes.isEmpty())
+        sizes = {100000};
+    const int runs = qEnvironmentVariableIsSet("BENCH_RUNS") ? qEnvironmentVariableIntValue("BENCH_RUNS") : 5;
+    NetworkAccess::setTransferTimeout(1800000);
+    // The markers are debug lines: on, and dropped by the handler.
+    QLoggingCategory::setFilterRules(QStringLiteral("default.debug=true"));
+    qInstallMessageHandler(stallMarkerLog);
+    for (int products : qAsConst(sizes)) {
+        QTemporaryDir dir;
+        DevServerProcess server;
+        if (!server.start(dir.path(), {"--demo-products", QString::number(products)})) {
+            std::fprintf(stderr, "server: %s\n", qPrintable(server.errorString()));
+            return 1;
+        }
+        Spread paged, single, singleTail;
+        for (int run = 0; run < runs; ++run) {
+            for (const bool multipart : {true, false}) {
+                QSqlDatabase::database().close();
+                const QString local = QDir(dir.path()).filePath(QStringLiteral("device-%1-%2.rvd").arg(run).arg(multipart));
+                Database::openDefault(local);
+                {
+                    QSettings st(QStringLiteral("Merovant"), QStringLiteral("Ravel"));
+                    st.clear();
+                    st.setValue("ravelurl", server.baseUrl());
+                    st.setValue("multipartsync", multipart);
+                }
+                server.resetFailures();
+                AppSettings settings;
+                settings.loadSettings();
+                settings.setUsername(DevServerProcess::AdminUser);
+                settings.setPassword(DevServerProcess::AdminPassword);
+                double tail = -1;
+                const double ms = loginStall(settings,
+                                             multipart ? QStringLiteral("operation complete:  \"newcopy\"")
+                                                       : QStringLiteral("process clean_copy start"),
+                                             &tail);
+                if (ms < 0)
+                    return 1;
+                (multipart ? paged : single).values << ms;
+                if (!multipart && tail >= 0)
+                    singleTail.values << tail;
+                std::printf("  run %d, %s: longest stall %.0f ms", run + 1, multipart ? "paged copy" : "single message",
+                            ms);
+                if (!multipart && tail >= 0)
+                    std::printf(", %.0f ms after the reply's work", tail);
+                std::printf("\n");
+                std::fflush(stdout);
+            }
+        }
+        std::printf("%d demo products, longest stall of the interface thread, min / median / max of %d runs:\n",
+                    products, runs);
+        std::printf("  paged copy, last page to the page shown: %s\n", qPrintable(paged.text("ms", 0)));
+        std::printf("  single message, reply to the page shown: %s; end of the reply's work to the page shown: %s\n",
+                    qPrintable(single.text("ms", 0)), qPrintable(singleTail.text("ms", 0)));
+        std::fflush(stdout);
+    }
+    return 0;
+}
 #endif
 
 } // namespace
@@ -833,6 +975,12 @@ int main(int argc, char *argv[])
         for (int i = 2; i < args.size(); ++i)
             sizes << args.at(i).toInt();
         return limitRuns(sizes);
+    }
+    if (args.value(1) == QLatin1String("--settle")) {
+        QList<int> sizes;
+        for (int i = 2; i < args.size(); ++i)
+            sizes << args.at(i).toInt();
+        return settleRuns(sizes);
     }
 #endif
     if (args.value(1) == QLatin1String("--demo")) {

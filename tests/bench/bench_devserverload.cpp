@@ -13,8 +13,13 @@
 //    byte every 2 s (opened again when closed): /health's and a login's
 //    answer times meanwhile;
 //  - a good login's answer time, quiet and while 100 clients send wrong
-//    passwords (hashed with the default rounds).
-// Run by hand: bench_devserverload [bombs|held|bodies|slow|flood]...
+//    passwords (hashed with the default rounds);
+//  - growth: a device's 10,000 operations of one new row each (upload,
+//    completion, download), then 16 logins of 32 MB each (small on the
+//    wire): the store's size, each operation's time and the server's
+//    memory, min/median/max of 3 fresh servers (RAVEL_DEVSERVER names
+//    another build of the server to compare with).
+// Run by hand: bench_devserverload [bombs|held|bodies|slow|flood|growth]...
 // (all when none is named).
 
 #include "common/devserverprocess.h"
@@ -22,11 +27,17 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+
+#include <zlib.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -466,6 +477,200 @@ void passwordFlood(int flooders, int logins)
     std::fflush(stdout);
 }
 
+// One gzip member of `text`.
+QByteArray gzipped(const QByteArray &text)
+{
+    z_stream zs{};
+    deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 9, Z_DEFAULT_STRATEGY);
+    QByteArray out(int(deflateBound(&zs, uLong(text.size()))), '\0');
+    zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(text.constData()));
+    zs.avail_in = uInt(text.size());
+    zs.next_out = reinterpret_cast<Bytef *>(out.data());
+    zs.avail_out = uInt(out.size());
+    deflate(&zs, Z_FINISH);
+    out.resize(int(out.size() - zs.avail_out));
+    deflateEnd(&zs);
+    return out;
+}
+
+// The store's files (database and its log), in MB.
+double storeMb(const QTemporaryDir &dir)
+{
+    qint64 bytes = 0;
+    for (const QFileInfo &file : QDir(dir.filePath("devserver-store")).entryInfoList(QDir::Files))
+        bytes += file.size();
+    return bytes / (1024.0 * 1024.0);
+}
+
+struct Growth
+{
+    double storeAt100 = 0, storeAtEnd = 0;      // MB
+    double firstMedian = 0, lastMedian = 0;     // ms per operation: the first hundred, the last
+    double slowest = 0;                         // ms
+    long rssAfterUploads = 0;                   // MB
+    long rssAfterLogins = 0, peakAfterLogins = 0; // MB
+    double storeAfterLogins = 0;                // MB
+    double budget = 0;                          // MB
+    bool ok = true;
+};
+
+// A device as the program runs it: each operation uploads one new row,
+// completes, then downloads what changed since its last synchronisation.
+// The row goes from the device once sent (as its history rows do), so
+// each new one takes the same local key; each has a creation stamp of its
+// own.
+Growth growthRun(int operations, int largeLogins)
+{
+    Growth g;
+    QTemporaryDir dir;
+    DevServerProcess srv;
+    if (!srv.start(dir.path())) { // the default demo data
+        std::fprintf(stderr, "%s\n", qPrintable(srv.errorString()));
+        g.ok = false;
+        return g;
+    }
+    QByteArray reply;
+    srv.request("GET", "__control/budget", QByteArray(), &reply);
+    g.budget = QJsonDocument::fromJson(reply).object().value("total").toDouble() / (1024 * 1024);
+    auto post = [&](const QString &path, const QJsonObject &message) {
+        QByteArray body;
+        const int status = srv.request("POST", path, QJsonDocument(message).toJson(QJsonDocument::Compact), &body);
+        const QJsonObject answer = QJsonDocument::fromJson(body).object();
+        if (status != 200 || answer.value("result").toString() != "success") {
+            std::fprintf(stderr, "%s failed: HTTP %d %s\n", qPrintable(path), status, body.left(200).constData());
+            g.ok = false;
+        }
+        return answer;
+    };
+    const auto now = [] { return QDateTime::currentDateTimeUtc().toString("yyyy-MM-dd HH:mm:ss"); };
+    QJsonObject base{{"username", "demo"}, {"password", "demo"}, {"device_id", 0}, {"device_title", "Growth"}};
+    const qint64 device = post("syncapi/login", base).value("device_id").toVariant().toLongLong();
+    base.insert("device_id", device);
+    base.remove("device_title");
+    QString last = now();
+    QJsonObject copy = base;
+    copy.insert("thissyncdate", last);
+    for (const QJsonValue &page : post("syncapi/getschema", copy).value("dbrequests").toArray())
+        post(page.toString(), copy);
+    const qint64 key = post("syncapi/getdata/brands/0", copy).value("dbdata").toArray().size() + 1;
+    const QDateTime stamps = QDateTime::currentDateTimeUtc().addDays(-30);
+
+    std::vector<double> first, latest;
+    for (int i = 0; i < operations && g.ok; ++i) {
+        QJsonObject m = base;
+        const QString operation = now();
+        m.insert("lastsyncdate", last);
+        m.insert("thissyncdate", operation);
+        QElapsedTimer clock;
+        clock.start();
+        QJsonObject open = m;
+        open.insert("dbtotals", QJsonObject{{"brands", 1}});
+        const qint64 sync_id = post("syncapi/syncupload", open).value("sync_id").toVariant().toLongLong();
+        QJsonObject page = m;
+        const QString created = stamps.addSecs(i).toString("yyyy-MM-dd HH:mm:ss");
+        page.insert("syncdata", QJsonObject{{"brands", QJsonArray{QJsonObject{
+            {"brand_id", key}, {"title", QStringLiteral("Growth %1").arg(i)}, {"created", created},
+            {"modified", created}}}}});
+        post(QStringLiteral("syncapi/syncupload/%1").arg(sync_id), page);
+        post(QStringLiteral("syncapi/synccomplete/%1").arg(sync_id), m);
+        for (const QJsonValue &request : post("syncapi/getsync", m).value("dbrequests").toArray())
+            post(request.toString(), m);
+        const double ms = clock.nsecsElapsed() / 1e6;
+        last = operation;
+        g.slowest = std::max(g.slowest, ms);
+        if (i < 100)
+            first.push_back(ms);
+        if (i >= operations - 100)
+            latest.push_back(ms);
+        if (i == 99)
+            g.storeAt100 = storeMb(dir);
+    }
+    std::sort(first.begin(), first.end());
+    std::sort(latest.begin(), latest.end());
+    g.firstMedian = first.empty() ? 0 : first[first.size() / 2];
+    g.lastMedian = latest.empty() ? 0 : latest[latest.size() / 2];
+    g.storeAtEnd = storeMb(dir);
+    g.rssAfterUploads = memoryOf(srv.processId(), "VmRSS:");
+
+    // Large logins: a 32 MB member each, a few kB on the wire.
+    const QByteArray head = QJsonDocument(QJsonObject{{"username", "demo"}, {"password", "demo"}, {"device_id", device}})
+                                .toJson(QJsonDocument::Compact)
+                                .chopped(1);
+    const QByteArray large = gzipped(head + ",\"pad\":\"" + QByteArray(32 * 1024 * 1024, 'a') + "\"}");
+    for (int i = 0; i < largeLogins; ++i) {
+        const int status = srv.request("POST", "syncapi/login", large, &reply, {{"Content-Encoding", "gzip"}});
+        if (status != 200) {
+            std::fprintf(stderr, "large login: HTTP %d\n", status);
+            g.ok = false;
+        }
+    }
+    g.rssAfterLogins = memoryOf(srv.processId(), "VmRSS:");
+    g.peakAfterLogins = memoryOf(srv.processId(), "VmHWM:");
+    g.storeAfterLogins = storeMb(dir);
+    return g;
+}
+
+// min/median/max of one figure over the runs.
+void figure(const char *what, std::vector<double> values, const char *unit)
+{
+    std::sort(values.begin(), values.end());
+    std::printf("  %-52s min %8.1f  median %8.1f  max %8.1f %s\n", what, values.front(), values[values.size() / 2],
+                values.back(), unit);
+}
+
+void growth(int operations, int largeLogins, int repeats)
+{
+    std::vector<Growth> runs;
+    for (int r = 0; r < repeats; ++r) {
+        runs.push_back(growthRun(operations, largeLogins));
+        if (!runs.back().ok) {
+            std::printf("growth: run %d FAILED\n", r + 1);
+            return;
+        }
+    }
+    auto of = [&](double Growth::*field) {
+        std::vector<double> v;
+        for (const Growth &g : runs)
+            v.push_back(g.*field);
+        return v;
+    };
+    auto ofLong = [&](long Growth::*field) {
+        std::vector<double> v;
+        for (const Growth &g : runs)
+            v.push_back(double(g.*field));
+        return v;
+    };
+    std::printf("growth: %d operations of one new row, then %d logins of 32 MB; %d fresh servers\n", operations,
+                largeLogins, repeats);
+    figure("store after 100 operations", of(&Growth::storeAt100), "MB");
+    figure(qPrintable(QStringLiteral("store after %1 operations").arg(operations)), of(&Growth::storeAtEnd), "MB");
+    figure("operation, median of the first 100", of(&Growth::firstMedian), "ms");
+    figure("operation, median of the last 100", of(&Growth::lastMedian), "ms");
+    figure("slowest operation", of(&Growth::slowest), "ms");
+    figure("server memory after the operations (VmRSS)", ofLong(&Growth::rssAfterUploads), "MB");
+    figure("server memory after the large logins (VmRSS)", ofLong(&Growth::rssAfterLogins), "MB");
+    figure("server peak memory (VmHWM)", ofLong(&Growth::peakAfterLogins), "MB");
+    figure("store after the large logins", of(&Growth::storeAfterLogins), "MB");
+    std::vector<double> storeRatio, timeRatio;
+    for (const Growth &g : runs) {
+        storeRatio.push_back(g.storeAtEnd / std::max(g.storeAt100, 0.001));
+        timeRatio.push_back(g.lastMedian / std::max(g.firstMedian, 0.001));
+    }
+    std::sort(storeRatio.begin(), storeRatio.end());
+    std::sort(timeRatio.begin(), timeRatio.end());
+    const double budget = runs.front().budget;
+    const std::vector<double> after = ofLong(&Growth::rssAfterLogins);
+    const double rss = *std::max_element(after.begin(), after.end());
+    std::printf("ratio of the store after %d operations to after 100 (median): %.2fx (target: <= 2x) %s\n", operations,
+                storeRatio[storeRatio.size() / 2], storeRatio[storeRatio.size() / 2] <= 2 ? "ok" : "MISSED");
+    std::printf("ratio of the last hundred's median operation to the first hundred's (median): %.2fx (target: <= 1.5x) "
+                "%s\n",
+                timeRatio[timeRatio.size() / 2], timeRatio[timeRatio.size() / 2] <= 1.5 ? "ok" : "MISSED");
+    std::printf("server memory after the large logins, largest: %.0f MB (target: within the body budget, %.0f MB) %s\n", rss,
+                budget, rss <= budget ? "ok" : "MISSED");
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -477,7 +682,7 @@ int main(int argc, char **argv)
     }
     QStringList parts = app.arguments().mid(1);
     if (parts.isEmpty())
-        parts = QStringList{"bombs", "held", "bodies", "slow", "flood"};
+        parts = QStringList{"bombs", "held", "bodies", "slow", "flood", "growth"};
     if (parts.contains("bombs"))
         bombs(32);
     if (parts.contains("held")) {
@@ -494,5 +699,12 @@ int main(int argc, char **argv)
     }
     if (parts.contains("flood"))
         passwordFlood(100, 40);
+    if (parts.contains("growth")) {
+        const int operations = std::max(100, std::atoi(qgetenv("RAVEL_BENCH_GROWTH_OPERATIONS").constData()));
+        // RAVEL_BENCH_GROWTH_RUNS=1 for one run (runs of their own side by side).
+        const int repeats = std::max(1, std::atoi(qgetenv("RAVEL_BENCH_GROWTH_RUNS").constData()));
+        growth(qEnvironmentVariableIsSet("RAVEL_BENCH_GROWTH_OPERATIONS") ? operations : 10000, 16,
+               qEnvironmentVariableIsSet("RAVEL_BENCH_GROWTH_RUNS") ? repeats : 3);
+    }
     return 0;
 }

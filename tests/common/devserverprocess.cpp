@@ -45,6 +45,10 @@ qint64 DevServerProcess::processId() const
 
 QString DevServerProcess::binary()
 {
+    // Another build of the server (a benchmark comparing two builds).
+    const QString other = qEnvironmentVariable("RAVEL_DEVSERVER");
+    if (!other.isEmpty())
+        return other;
 #ifdef RAVEL_DEVSERVER_BIN
     return QStringLiteral(RAVEL_DEVSERVER_BIN);
 #else

@@ -45,7 +45,8 @@ public:
     DevServerProcess(const DevServerProcess &) = delete;
     DevServerProcess &operator=(const DevServerProcess &) = delete;
 
-    // True when the server binary was built (RAVEL_DEVSERVER_BIN).
+    // True when the server binary was built (RAVEL_DEVSERVER_BIN; the
+    // environment's RAVEL_DEVSERVER names another).
     static bool available();
     static QString binary();
 

@@ -222,9 +222,9 @@ void TestDevServerMessages::syncUploadsAndSendsServerCopies()
 
 void TestDevServerMessages::syncNamesRowsTheServerDeleted()
 {
-    // A stock check's product is put down to two reasons, then sent again
-    // with one: the server deletes the other, and a device that follows by
-    // single-message syncs hears of it.
+    // A stock check's product is put down to two reasons, which a device
+    // following by single-message syncs takes, then sent again with one:
+    // the server deletes the other, and that device hears of it.
     QJsonObject copy = base("clean_copy");
     copy.insert("location_id", 1);
     copy.insert("device_title", "Deletions");
@@ -247,13 +247,15 @@ void TestDevServerMessages::syncNamesRowsTheServerDeleted()
     const QStringList gone = m_srv.storeRows("SELECT stockinventorydiscrepancy_id FROM stockinventorydiscrepancies WHERE "
                                              "stockinventory_id=? AND reason=-1", {check});
     QCOMPARE(gone.size(), 1);
+    QJsonObject m = base("sync");
+    m.insert("device_id", device);
+    m.insert("lastsyncdate", nowText(-2));
+    m.insert("thissyncdate", nowText());
+    QCOMPARE(send(m).value("task").toString(), QString("sync"));
     QCOMPARE(update({QJsonObject{{"reason", 0}, {"quantity", -2}}}), QString("success"));
     QCOMPARE(m_srv.storeRows("SELECT reason, quantity FROM stockinventorydiscrepancies WHERE stockinventory_id=?", {check}),
              QStringList{"0,-2"});
 
-    QJsonObject m = base("sync");
-    m.insert("device_id", device);
-    m.insert("lastsyncdate", nowText(-2));
     m.insert("thissyncdate", nowText());
     const QJsonObject reply = send(m);
     QCOMPARE(reply.value("task").toString(), QString("sync"));

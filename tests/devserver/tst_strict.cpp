@@ -726,7 +726,8 @@ void TestDevServerStrict::rights()
         const qint64 device = post("syncapi/login", login).value("device_id").toVariant().toLongLong();
         QVERIFY(device > 0 && device != 990001);
         const QString created = m_srv.storeRows("SELECT created FROM devices WHERE device_id=?", {device}).value(0);
-        const int before = m_srv.rowCount("devices");
+        // The login set the id aside: the row comes with the first request naming it.
+        const int before = m_srv.rowCount("devices") + (created.isEmpty() ? 1 : 0);
         reply = upload(user, "devices", {QJsonObject{{"device_id", device}, {"title", "Renamed by " + user},
                                                      {"syncs", 1}, {"created", created}}},
                        device);

@@ -2,6 +2,7 @@
 // its space back: what the server confirmed stays confirmed, an upload that
 // could not be prepared never leaves the device, and after the next syncs
 // every new row is once on the server and once on the device.
+#include "app/core/permissions.h"
 #include "sync/ravelsynccontroller.h"
 #include "common/fulldisk.h"
 #include "common/serverdevice.h"
@@ -165,7 +166,10 @@ private slots:
         freshDevice(c);
         m_app->setMultipartsync(false);
         m_app->setDevice_id(c.device_id());
-        m_app->setLocation_id(number("SELECT MIN(location_id) FROM locations WHERE status=0"));
+        // The administrator (their levels stored, as by a login) moves the
+        // device to the keeper's shop, where the keeper may log in.
+        QVERIFY(Permissions::loadLevels(c.user_id()));
+        m_app->setLocation_id(2);
         const auto loginAs = [this](const char *user, const char *password) {
             m_app->setUsername(user);
             m_app->setPassword(password);

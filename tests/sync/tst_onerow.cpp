@@ -7,6 +7,7 @@
 // download after the upload never reached the server), a fresh copy
 // from another server, and the upload before a login's fresh copy losing an
 // answer.
+#include "app/core/permissions.h"
 #include "app/core/sessionstate.h"
 #include "sync/ravelsynccontroller.h"
 #include "common/alteringproxy.h"
@@ -14,6 +15,7 @@
 #include "common/sqlhelpers.h"
 #include "common/testenv.h"
 
+#include <functional>
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -112,6 +114,37 @@ class TestOneRow : public QObject, public ServerDevice
         m_app->postMessage("clean_copy");
         QTRY_VERIFY_WITH_TIMEOUT(!m_app->isSyncing() && !m_app->isWaiting(), 120000);
         m_app->setMultipartsync(true);
+    }
+
+    // Five new brands of this device under keys from `next`, made a second
+    // ago; as the sync's upload opens (its download has passed), another
+    // device stores three of the same second under the first keys, then
+    // `atOpen` runs. `sent` says all of it went; drop the connection after
+    // the sync.
+    QMetaObject::Connection sameSecondBrands(RavelSyncController &c, const QString &label, qint64 next,
+                                             QStringList &ours, QStringList &theirs, bool &sent,
+                                             const std::function<bool()> &atOpen = {})
+    {
+        const QString created = at(1);
+        QSqlDatabase::database().transaction();
+        for (int i = 0; i < 5; ++i) {
+            ours << QStringLiteral("%1, ours %2").arg(label).arg(i);
+            addBrand(next + i, ours.last(), created);
+        }
+        QSqlDatabase::database().commit();
+        sent = false;
+        return connect(&c, &RavelSyncController::uploadMessageTotalChanged, this,
+                       [this, &theirs, &sent, label, next, created, atOpen](int total) {
+                           if (total <= 0 || sent)
+                               return;
+                           sent = true;
+                           for (int i = 0; i < 3; ++i) {
+                               theirs << QStringLiteral("%1, theirs %2").arg(label).arg(i);
+                               sent = otherDeviceSends(next + i, theirs.last(), created) && sent;
+                           }
+                           if (atOpen)
+                               sent = atOpen() && sent;
+                       });
     }
 
 private slots:
@@ -220,11 +253,14 @@ private slots:
         RavelSyncController c;
         freshDevice(c);
         otherDevice();
-        // A placed device, which names itself in its single messages.
+        // A placed device, which names itself in its single messages. The
+        // session holds the user's levels, as a login stores them, so the
+        // user may move the device there.
         store().setValue("location_id", number("SELECT MIN(location_id) FROM locations"));
         store().setValue("device_id", c.device_id());
         m_app->loadSettings();
         m_app->setUser_id(c.user_id());
+        QVERIFY(Permissions::loadLevels(c.user_id()));
         QVERIFY(m_app->validateDevice());
         QVERIFY(run(c, "syncupload"));
         QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
@@ -349,6 +385,7 @@ private slots:
         store().setValue("device_id", c.device_id());
         m_app->loadSettings();
         m_app->setUser_id(c.user_id());
+        QVERIFY(Permissions::loadLevels(c.user_id()));
         QVERIFY(m_app->validateDevice());
         c.setLocation_id(int(place));
 
@@ -732,28 +769,9 @@ private slots:
         freshDevice(c);
         const qint64 next = nextServerBrand();
         QCOMPARE(number("SELECT MAX(brand_id) FROM brands") + 1, next);
-        const QString created = at(1);
         QStringList ours, theirs;
-        QSqlDatabase::database().transaction();
-        for (int i = 0; i < 5; ++i) {
-            ours << QStringLiteral("Same second, ours %1").arg(i);
-            addBrand(next + i, ours.last(), created);
-        }
-        QSqlDatabase::database().commit();
-        // The other device's rows arrive once this sync's download has
-        // passed, as its upload opens.
         bool sent = false;
-        const QMetaObject::Connection opens = connect(&c, &RavelSyncController::uploadMessageTotalChanged, this,
-                                                      [&](int total) {
-                                                          if (total <= 0 || sent)
-                                                              return;
-                                                          sent = true;
-                                                          for (int i = 0; i < 3; ++i) {
-                                                              theirs << QStringLiteral("Same second, theirs %1").arg(i);
-                                                              sent = otherDeviceSends(next + i, theirs.last(), created)
-                                                                     && sent;
-                                                          }
-                                                      });
+        const QMetaObject::Connection opens = sameSecondBrands(c, "Same second", next, ours, theirs, sent);
         // Just after a second turns, that second is the last synchronisation
         // (nothing changed on the server since the copy) and the upload starts.
         QString synced;
@@ -800,31 +818,13 @@ private slots:
         freshDevice(c);
         const qint64 next = nextServerBrand();
         QCOMPARE(number("SELECT MAX(brand_id) FROM brands") + 1, next);
-        const QString created = at(1);
         QStringList ours, theirs;
-        QSqlDatabase::database().transaction();
-        for (int i = 0; i < 5; ++i) {
-            ours << QStringLiteral("Download lost, ours %1").arg(i);
-            addBrand(next + i, ours.last(), created);
-        }
-        QSqlDatabase::database().commit();
         bool sent = false;
-        const QMetaObject::Connection opens = connect(&c, &RavelSyncController::uploadMessageTotalChanged, this,
-                                                      [&](int total) {
-                                                          if (total <= 0 || sent)
-                                                              return;
-                                                          sent = true;
-                                                          for (int i = 0; i < 3; ++i) {
-                                                              theirs << QStringLiteral("Download lost, theirs %1").arg(i);
-                                                              sent = otherDeviceSends(next + i, theirs.last(), created)
-                                                                     && sent;
-                                                          }
-                                                          // The download after the completion is answered
-                                                          // without reaching the server's handlers.
-                                                          sent = m_server.fail(DevServerProcess::ErrorReply,
-                                                                               "syncapi/getsync")
-                                                                 && sent;
-                                                      });
+        // The download after the completion is answered without reaching
+        // the server's handlers.
+        const QMetaObject::Connection opens = sameSecondBrands(c, "Download lost", next, ours, theirs, sent, [this] {
+            return m_server.fail(DevServerProcess::ErrorReply, "syncapi/getsync");
+        });
         QVERIFY(run(c, "syncupload"));
         disconnect(opens);
         QVERIFY(sent);

@@ -41,6 +41,11 @@ QJsonObject MessageApi::handle(const QJsonObject &message, bool *handled)
     if (!m_sync.authenticate(message, &user_id))
         return SyncApi::error("Incorrect username or password");
     const QString task = message.value("task").toString();
+    if (task == "login" || task == "clean_copy" || task == "sync") {
+        const QString setAside = m_sync.setAsideRefusal(user_id, jsonInt(message.value("device_id")));
+        if (!setAside.isEmpty())
+            return SyncApi::error(setAside);
+    }
     if (task == "login")
         return login(message, user_id);
     if (task == "clean_copy")

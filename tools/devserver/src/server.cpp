@@ -25,7 +25,12 @@ namespace devserver {
 
 namespace {
 
+// The request log: the last requests, each message's text up to a cap
+// (a larger one keeps its small members only), all of it up to another.
 constexpr size_t kLogLimit = 500;
+constexpr qint64 kLogEntryBytes = 256 * 1024;
+constexpr qint64 kLogMemberBytes = 4 * 1024;
+constexpr size_t kLogBytes = 32u * 1024u * 1024u;
 constexpr size_t kMaxControlBody = 1024u * 1024u;
 // A wrong password is answered after this pause: a client that tries
 // password after password cannot take the processors from other logins.
@@ -99,6 +104,51 @@ bool announcedLength(const httplib::Request &req, size_t *length)
     return true;
 }
 
+// About the length of a value's JSON text, counted no further than `limit`.
+qint64 textSize(const QJsonValue &value, qint64 limit)
+{
+    switch (value.type()) {
+    case QJsonValue::String:
+        return value.toString().size() + 2;
+    case QJsonValue::Array: {
+        qint64 size = 2;
+        const QJsonArray array = value.toArray();
+        for (const QJsonValue &item : array) {
+            size += textSize(item, limit - size) + 1;
+            if (size > limit)
+                break;
+        }
+        return size;
+    }
+    case QJsonValue::Object: {
+        qint64 size = 2;
+        const QJsonObject object = value.toObject();
+        for (auto it = object.constBegin(); it != object.constEnd() && size <= limit; ++it)
+            size += it.key().size() + 4 + textSize(it.value(), limit - size);
+        return size;
+    }
+    default:
+        return 8;
+    }
+}
+
+// A message as the log keeps it: whole when its text is small, else its
+// small members, the others named by their size.
+QJsonObject loggedMessage(const QJsonObject &message, bool *trimmed)
+{
+    *trimmed = textSize(message, kLogEntryBytes) > kLogEntryBytes;
+    if (!*trimmed)
+        return message;
+    QJsonObject kept;
+    for (auto it = message.constBegin(); it != message.constEnd(); ++it) {
+        if (textSize(it.value(), kLogMemberBytes) <= kLogMemberBytes)
+            kept.insert(it.key(), it.value());
+        else
+            kept.insert(it.key(), QStringLiteral("(more than %1 bytes, not kept)").arg(kLogMemberBytes));
+    }
+    return kept;
+}
+
 QJsonObject withoutSecrets(QJsonObject message)
 {
     for (const char *key : {"password", "popass", "client_secret"}) {
@@ -164,10 +214,19 @@ bool DevServer::fromLoopback(const httplib::Request &req)
 void DevServer::logRequest(const QString &path, const QJsonObject &message, const QString &outcome)
 {
     {
+        bool trimmed = false;
+        QJsonObject entry{{"path", path}, {"message", withoutSecrets(loggedMessage(message, &trimmed))},
+                          {"outcome", outcome}};
+        if (trimmed)
+            entry.insert("trimmed", true);
+        QByteArray text = QJsonDocument(entry).toJson(QJsonDocument::Compact);
         std::lock_guard<std::mutex> lock(m_logMutex);
-        m_log.push_back(QJsonObject{{"path", path}, {"message", withoutSecrets(message)}, {"outcome", outcome}});
-        while (m_log.size() > kLogLimit)
+        m_logBytes += size_t(text.size());
+        m_log.push_back(std::move(text));
+        while (m_log.size() > kLogLimit || (m_logBytes > kLogBytes && m_log.size() > 1)) {
+            m_logBytes -= size_t(m_log.front().size());
             m_log.pop_front();
+        }
     }
     if (!m_options.quiet) {
         std::printf("POST /%s -> %s\n", qPrintable(path), qPrintable(outcome));
@@ -638,15 +697,21 @@ void DevServer::handleControl(const httplib::Request &req, const std::string &bo
         m_failures.clear();
         std::lock_guard<std::mutex> lock(m_logMutex);
         m_log.clear();
+        m_logBytes = 0;
         replyJson(res, QJsonObject{{"result", "success"}});
     } else if (path == "/__control/requests" && req.method == "GET") {
-        QJsonArray array;
+        std::string text = "[";
         {
             std::lock_guard<std::mutex> lock(m_logMutex);
-            for (const QJsonObject &entry : m_log)
-                array.append(entry);
+            text.reserve(m_logBytes + m_log.size() + 2);
+            for (const QByteArray &entry : m_log) {
+                if (text.size() > 1)
+                    text += ',';
+                text.append(entry.constData(), size_t(entry.size()));
+            }
         }
-        res.set_content(toJson(array), "application/json");
+        text += ']';
+        res.set_content(text, "application/json");
     } else if (path == "/__control/outbox" && req.method == "GET") {
         QJsonArray array;
         std::lock_guard<std::mutex> lock(m_storeMutex);

@@ -92,7 +92,8 @@ private:
     std::unique_ptr<BodyBudget> m_budget;
     std::mutex m_storeMutex;   // one request at a time touches the store
     std::mutex m_logMutex;
-    std::deque<QJsonObject> m_log;
+    std::deque<QByteArray> m_log; // each entry as JSON text
+    size_t m_logBytes = 0;
 };
 
 } // namespace devserver

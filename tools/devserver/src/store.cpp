@@ -37,8 +37,20 @@ DROP INDEX IF EXISTS srv_changes_time;
 CREATE INDEX IF NOT EXISTS srv_changes_table_time ON srv_changes (tbl, changed);
 CREATE TABLE IF NOT EXISTS srv_devicesync (
   device_id INTEGER PRIMARY KEY,
-  lastsync TEXT NOT NULL
+  lastsync TEXT NOT NULL,
+  since TEXT
 );
+CREATE TABLE IF NOT EXISTS srv_marks (
+  name TEXT PRIMARY KEY,
+  value TEXT NOT NULL
+);
+CREATE TABLE IF NOT EXISTS srv_newdevices (
+  device_id INTEGER PRIMARY KEY,
+  user_id INTEGER NOT NULL,
+  title TEXT NOT NULL,
+  registered TEXT NOT NULL
+);
+CREATE INDEX IF NOT EXISTS srv_newdevices_user ON srv_newdevices (user_id, device_id);
 CREATE TABLE IF NOT EXISTS srv_uploads (
   sync_id INTEGER PRIMARY KEY AUTOINCREMENT,
   device_id INTEGER NOT NULL DEFAULT 0,
@@ -47,6 +59,7 @@ CREATE TABLE IF NOT EXISTS srv_uploads (
   completed TEXT,
   pages INTEGER NOT NULL DEFAULT 0
 );
+CREATE INDEX IF NOT EXISTS srv_uploads_device ON srv_uploads (device_id, sync_id);
 CREATE TABLE IF NOT EXISTS srv_uploadtables (
   sync_id INTEGER NOT NULL,
   tbl TEXT NOT NULL,
@@ -89,6 +102,7 @@ CREATE TABLE IF NOT EXISTS srv_deleted (
   PRIMARY KEY (tbl, id)
 ) WITHOUT ROWID;
 CREATE INDEX IF NOT EXISTS srv_deleted_time ON srv_deleted (tbl, deleted);
+CREATE INDEX IF NOT EXISTS srv_deleted_age ON srv_deleted (deleted);
 CREATE TABLE IF NOT EXISTS srv_stockcounts (
   device_id INTEGER NOT NULL,
   user_id INTEGER NOT NULL,
@@ -132,6 +146,7 @@ CREATE TABLE IF NOT EXISTS srv_received (
   maxid INTEGER NOT NULL,
   PRIMARY KEY (device_id, tbl)
 );
+CREATE INDEX IF NOT EXISTS srv_received_table ON srv_received (tbl, maxid);
 CREATE INDEX IF NOT EXISTS srv_locations_set ON locations (quantity_id);
 CREATE INDEX IF NOT EXISTS srv_orders_set ON orders (quantity_id);
 CREATE INDEX IF NOT EXISTS srv_shipments_set ON shipments (quantity_id);
@@ -335,15 +350,22 @@ QString Statement::toText(int i) const
 // Copies the write-ahead log back into the database on a connection and a
 // thread of its own, once the log has grown: a commit only appends to the
 // log and syncs it, and never waits for the copy. The copy is passive: it
-// takes no lock a writer or reader needs.
+// takes no lock a writer or reader needs. A log that grows past kLimit all
+// the same (commits that never leave the copy a moment with the log all
+// copied, so the log never starts again from its beginning) is copied back
+// and emptied by the writer itself, which waits for that once.
 class Store::Checkpointer
 {
 public:
-    static constexpr int kPages = 1000; // what SQLite would copy at, by default
+    static constexpr int kPages = 256;
+    static constexpr int kLimit = 16 * kPages;
 
     Checkpointer(sqlite3 *writer, const QByteArray &path)
     {
-        if (sqlite3_open_v2(path.constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        // A connection only finds the log once it has read the database: a
+        // checkpoint on one that never did copies nothing.
+        if (sqlite3_open_v2(path.constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK
+            || sqlite3_exec(m_db, "SELECT COUNT(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK) {
             sqlite3_close(m_db);
             m_db = nullptr;
             return; // the writer keeps checkpointing itself
@@ -370,8 +392,12 @@ public:
     }
 
 private:
-    static int committed(void *self, sqlite3 *, const char *, int pages)
+    static int committed(void *self, sqlite3 *writer, const char *name, int pages)
     {
+        if (pages >= kLimit) {
+            sqlite3_wal_checkpoint_v2(writer, name, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+            return SQLITE_OK;
+        }
         if (pages >= kPages) {
             auto *checkpointer = static_cast<Checkpointer *>(self);
             {
@@ -442,6 +468,9 @@ bool Store::open(const QString &dir, const QString &schemaFile, int passwordIter
     }
     sqlite3_busy_timeout(m_db, 5000);
     exec("PRAGMA journal_mode=WAL");
+    // A log copied back whole starts again from its beginning: what it grew
+    // to beyond this is given back then.
+    exec("PRAGMA journal_size_limit=1048576");
     // The server's own tables are created when missing (stores made by an
     // older build gain the new ones).
     char *message = nullptr;
@@ -460,6 +489,11 @@ bool Store::open(const QString &dir, const QString &schemaFile, int passwordIter
     // older build gain the column.
     if (!fresh && !Statement(m_db, "SELECT openedlast FROM srv_uploadops LIMIT 0").prepared()
         && !exec("ALTER TABLE srv_uploadops ADD COLUMN openedlast TEXT", error))
+        return false;
+    // Where each device's next download starts: stores of an older build
+    // gain the column.
+    if (!fresh && !Statement(m_db, "SELECT since FROM srv_devicesync LIMIT 0").prepared()
+        && !exec("ALTER TABLE srv_devicesync ADD COLUMN since TEXT", error))
         return false;
     // Which login registered a device and which came last: stores of an
     // older build gain the columns.

@@ -4,6 +4,7 @@
 #include "rights.h"
 #include "store.h"
 
+#include <QDateTime>
 #include <QJsonDocument>
 #include <QRegularExpression>
 
@@ -272,6 +273,63 @@ qint64 SyncApi::registerDevice(qint64 user_id, qint64 location_id, const QString
     return id;
 }
 
+qint64 SyncApi::reserveDevice(qint64 user_id, const QString &title)
+{
+    // A login that names no device the server has: the id is set aside,
+    // the row made when a request names it (its copy comes). Logins nothing
+    // follows leave no device row for every download to carry; a user keeps
+    // the newest few set aside.
+    // Taken from the table's own sequence, so that no row stored later gets it.
+    Statement next(m_store.db(), "UPDATE sqlite_sequence SET seq=MAX(seq, IFNULL((SELECT MAX(device_id) FROM devices), 0)) "
+                                 "+ 1 WHERE name='devices'");
+    Statement first(m_store.db(), "INSERT INTO sqlite_sequence (name, seq) SELECT 'devices', IFNULL(MAX(device_id), 0) + 1 "
+                                  "FROM devices");
+    Statement taken(m_store.db(), "SELECT seq FROM sqlite_sequence WHERE name='devices'");
+    if (!next.exec() || (m_store.changes() == 0 && !first.exec()) || !taken.next())
+        return 0;
+    const qint64 id = taken.toInt(0);
+    Statement keep(m_store.db(), "INSERT INTO srv_newdevices (device_id, user_id, title, registered) VALUES (?, ?, ?, ?)");
+    keep.bind(1, id).bind(2, user_id).bind(3, title).bind(4, Store::now()).exec();
+    Statement oldest(m_store.db(), "DELETE FROM srv_newdevices WHERE user_id=:user AND device_id NOT IN (SELECT device_id "
+                                   "FROM srv_newdevices WHERE user_id=:user ORDER BY device_id DESC LIMIT 16)");
+    oldest.bind(":user", user_id).exec();
+    return id;
+}
+
+QString SyncApi::setAsideRefusal(qint64 user_id, qint64 device_id)
+{
+    // An id another user's login set aside is that user's device to be.
+    Statement other(m_store.db(), "SELECT 1 FROM srv_newdevices WHERE device_id=? AND user_id<>?");
+    other.bind(1, device_id).bind(2, user_id);
+    if (device_id > 0 && other.next())
+        return QStringLiteral("You do not have access to device %1").arg(device_id);
+    adoptDevice(user_id, device_id);
+    return QString();
+}
+
+void SyncApi::adoptDevice(qint64 user_id, qint64 device_id)
+{
+    // A request of the user whose login set the id aside: the device's row
+    // now, registered by that login, which holds it.
+    Statement find(m_store.db(), "SELECT title FROM srv_newdevices WHERE device_id=? AND user_id=?");
+    find.bind(1, device_id).bind(2, user_id);
+    if (device_id <= 0 || !find.next())
+        return;
+    const QString title = find.toText(0).isEmpty() ? QStringLiteral("Device %1").arg(device_id) : find.toText(0);
+    const QString now = Store::now();
+    Statement insert(m_store.db(), "INSERT INTO devices (device_id, location_id, title, created, createdby, modified, "
+                                   "modifiedby) VALUES (?, 0, ?, ?, ?, ?, ?)");
+    insert.bind(1, device_id).bind(2, title).bind(3, now).bind(4, user_id).bind(5, now).bind(6, user_id);
+    Statement forget(m_store.db(), "DELETE FROM srv_newdevices WHERE device_id=?");
+    forget.bind(1, device_id);
+    if (!insert.exec() || !forget.exec())
+        return;
+    m_store.markChanged("devices", device_id);
+    Statement owner(m_store.db(), "INSERT OR REPLACE INTO srv_devicelogins (device_id, user_id, registered) VALUES (?, ?, 1)");
+    owner.bind(1, device_id).bind(2, user_id).exec();
+    recordLogin(user_id, device_id);
+}
+
 bool SyncApi::recordLogin(qint64 user_id, qint64 device_id)
 {
     if (device_id <= 0)
@@ -320,6 +378,9 @@ QJsonObject SyncApi::handle(const QString &path, const QJsonObject &message, boo
     if (op == "login")
         return login(message, user_id);
 
+    const QString setAside = setAsideRefusal(user_id, jsonInt(message.value("device_id")));
+    if (!setAside.isEmpty())
+        return error(setAside);
     const qint64 device_id = knownDevice(jsonInt(message.value("device_id")));
     const QString refused = notHeld(user_id, device_id);
     if (!refused.isEmpty())
@@ -382,18 +443,25 @@ QString SyncApi::schemaMismatch(const QJsonObject &deviceSchema) const
 
 QJsonObject SyncApi::login(const QJsonObject &message, qint64 user_id)
 {
-    qint64 device_id = knownDevice(jsonInt(message.value("device_id")));
+    const qint64 named = jsonInt(message.value("device_id"));
+    const QString setAside = setAsideRefusal(user_id, named);
+    if (!setAside.isEmpty())
+        return error(setAside);
+    qint64 device_id = knownDevice(named);
     const bool known = device_id > 0;
-    if (!known)
-        device_id = registerDevice(user_id, 0, message.value("device_title").toString());
-    if (!recordLogin(user_id, device_id))
+    if (known && !recordLogin(user_id, device_id))
         return error(QStringLiteral("You do not have access to device %1").arg(device_id));
+    if (!known)
+        device_id = reserveDevice(user_id, message.value("device_title").toString());
 
     const QString lastsync = message.value("lastsyncdate").toString();
     const bool synced = validTime(lastsync) && lastsync != kNever;
     const bool schemaOk = schemaMismatch(message.value("schema").toObject()).isEmpty();
+    // Deletions from before the device's last synchronisation are no longer
+    // kept: only a fresh copy drops what it still holds of them.
+    const bool deletionsKept = normaliseTime(lastsync) > deletionsSince();
     QJsonObject reply = success("login", user_id, device_id);
-    reply.insert("nextstep", known && synced && schemaOk ? "sync" : "newcopy");
+    reply.insert("nextstep", known && synced && schemaOk && deletionsKept ? "sync" : "newcopy");
     return reply;
 }
 
@@ -401,8 +469,16 @@ void SyncApi::recordDownload(qint64 device_id, const QString &start)
 {
     if (device_id <= 0)
         return;
-    Statement save(m_store.db(), "INSERT OR REPLACE INTO srv_devicesync (device_id, lastsync) VALUES (?, ?)");
-    save.bind(1, device_id).bind(2, Store::now()).exec();
+    // Where the device's next download starts at the earliest: where this
+    // one started (both ends of a download's start only move on), or now
+    // for a download of every row.
+    const QString now = Store::now();
+    QString since = m_downloadSince.take(device_id);
+    if (since <= kNever)
+        since = now;
+    Statement save(m_store.db(), "INSERT OR REPLACE INTO srv_devicesync (device_id, lastsync, since) VALUES (?, ?, ?)");
+    save.bind(1, device_id).bind(2, now).bind(3, since).exec();
+    forgetDeletions();
     // It brings every row that the device's completed uploads stored: once
     // the device counts it as its last synchronisation, it has heard them
     // (see noteHeard).
@@ -413,6 +489,32 @@ void SyncApi::recordDownload(qint64 device_id, const QString &start)
                                     "EXISTS (SELECT 1 FROM srv_uploads u WHERE u.sync_id=srv_uploadops.sync_id AND "
                                     "u.completed IS NOT NULL)");
     covered.bind(1, time).bind(2, device_id).exec();
+}
+
+QString SyncApi::deletionsSince()
+{
+    Statement find(m_store.db(), "SELECT value FROM srv_marks WHERE name='deletedsince'");
+    return find.next() ? find.toText(0) : kNever;
+}
+
+void SyncApi::forgetDeletions()
+{
+    // A deletion is kept until every device's downloads start after it; a
+    // device silent for a month holds none back, and gets a fresh copy.
+    const QString stale = QDateTime::currentDateTimeUtc().addDays(-kQuietDays).toString("yyyy-MM-dd HH:mm:ss");
+    Statement oldest(m_store.db(), "SELECT MIN(IFNULL(since, '')) FROM srv_devicesync WHERE lastsync>=?");
+    oldest.bind(1, stale);
+    const QString horizon = oldest.next() && !oldest.value(0).isNull() ? oldest.toText(0) : Store::now();
+    Statement newest(m_store.db(), "SELECT MAX(deleted) FROM srv_deleted WHERE deleted<?");
+    newest.bind(1, horizon);
+    if (!newest.next() || newest.value(0).isNull())
+        return;
+    const QString dropped = newest.toText(0);
+    Statement forget(m_store.db(), "DELETE FROM srv_deleted WHERE deleted<?");
+    Statement mark(m_store.db(), "INSERT OR REPLACE INTO srv_marks (name, value) VALUES ('deletedsince', "
+                                 "MAX(?, IFNULL((SELECT value FROM srv_marks WHERE name='deletedsince'), '')))");
+    if (forget.bind(1, horizon).exec())
+        mark.bind(1, dropped).exec();
 }
 
 QJsonObject SyncApi::getSchema(qint64 user_id, qint64 device_id, const QString &operation)
@@ -673,14 +775,17 @@ QJsonObject SyncApi::getData(const QStringList &parts, qint64 user_id, qint64 de
 QString SyncApi::sinceFor(const QJsonObject &message, qint64 device_id)
 {
     const QString client = normaliseTime(message.value("lastsyncdate").toString());
-    if (!validTime(client) || client <= kNever)
+    if (!validTime(client) || client <= kNever) {
+        m_downloadSince.remove(device_id);
         return kNever;
+    }
     QString since = client;
     if (device_id > 0) {
         Statement find(m_store.db(), "SELECT lastsync FROM srv_devicesync WHERE device_id=?");
         find.bind(1, device_id);
         if (find.next() && find.toText(0) < since)
             since = find.toText(0);
+        m_downloadSince.insert(device_id, since);
     }
     return since;
 }
@@ -762,7 +867,10 @@ bool SyncApi::deleteRow(const QString &table, qint64 id, const QString &when, QS
     Statement remove(m_store.db(), QStringLiteral("DELETE FROM %1 WHERE %2=?")
                                        .arg(Store::quoteIdentifier(table), Store::quoteIdentifier(m_store.primaryKey(table))));
     Statement keep(m_store.db(), "INSERT OR REPLACE INTO srv_deleted (tbl, id, deleted) VALUES (?, ?, ?)");
-    if (remove.bind(1, id).exec() && keep.bind(1, table).bind(2, id).bind(3, when).exec())
+    // A row no download has handed out yet is on no device: nothing to keep.
+    Statement handedOut(m_store.db(), "SELECT 1 FROM srv_received WHERE tbl=? AND maxid>=? LIMIT 1");
+    handedOut.bind(1, table).bind(2, id);
+    if (remove.bind(1, id).exec() && (!handedOut.next() || keep.bind(1, table).bind(2, id).bind(3, when).exec()))
         return true;
     if (error)
         *error = m_store.lastError();
@@ -785,6 +893,15 @@ qint64 SyncApi::openUpload(qint64 user_id, qint64 device_id, const QString &oper
         Statement op(m_store.db(), "INSERT OR REPLACE INTO srv_uploadops (sync_id, device_id, operation, openedlast) "
                                    "VALUES (?, 0, ?, ?)");
         op.bind(1, sync_id).bind(2, time).bind(3, normaliseTime(lastSynced)).exec();
+    }
+    // A device sends every row it holds unconfirmed with each upload: once
+    // one of them completed, the uploads before it serve no resend.
+    if (device_id > 0) {
+        Statement completed(m_store.db(), "SELECT IFNULL(MAX(sync_id), 0) FROM srv_uploads WHERE device_id=? AND "
+                                          "sync_id<? AND completed IS NOT NULL");
+        completed.bind(1, device_id).bind(2, sync_id);
+        if (completed.next())
+            forgetUploads(device_id, completed.toInt(0) - 1);
     }
     return sync_id;
 }
@@ -813,6 +930,31 @@ void SyncApi::noteHeard(qint64 device_id, const QString &lastSync)
     heard.bind(":device", device_id).bind(":last", last).exec();
 }
 
+qint64 SyncApi::lastHeardUpload(qint64 device_id)
+{
+    // A device that heard an upload's completion deleted its rows under
+    // the keys it sent, and so did it for every upload before.
+    Statement heard(m_store.db(), "SELECT IFNULL(MAX(sync_id), 0) FROM srv_uploadops WHERE device_id=? AND heard=1");
+    heard.bind(1, device_id);
+    return heard.next() ? heard.toInt(0) : 0;
+}
+
+void SyncApi::forgetUploads(qint64 device_id, qint64 through)
+{
+    if (device_id <= 0 || through <= 0)
+        return;
+    const QString uploads = QStringLiteral("SELECT sync_id FROM srv_uploads WHERE device_id=:device AND sync_id<=:through");
+    for (const char *table : {"srv_idmap", "srv_uploadtables", "srv_uploadops"}) {
+        Statement forget(m_store.db(), QStringLiteral("DELETE FROM %1 WHERE sync_id IN (%2)").arg(table, uploads));
+        forget.bind(":device", device_id).bind(":through", through).exec();
+    }
+    // The newest upload of each user of the device stays: a stock count
+    // asked for again is known by it.
+    Statement forget(m_store.db(), "DELETE FROM srv_uploads WHERE device_id=:device AND sync_id<=:through AND sync_id "
+                                   "NOT IN (SELECT MAX(sync_id) FROM srv_uploads WHERE device_id=:device GROUP BY user_id)");
+    forget.bind(":device", device_id).bind(":through", through).exec();
+}
+
 void SyncApi::noteRequest(const QJsonObject &message, qint64 device_id, Request kind)
 {
     if (device_id <= 0)
@@ -821,16 +963,17 @@ void SyncApi::noteRequest(const QJsonObject &message, qint64 device_id, Request 
                                      "AND u.completed IS NOT NULL)";
     noteHeard(device_id, message.value("lastsyncdate").toString());
     const QString operation = normaliseTime(message.value("thissyncdate").toString());
-    if (!validTime(operation))
-        return;
-    if (kind == Request::OpensUpload) {
+    const bool timed = validTime(operation);
+    if (timed && kind == Request::OpensUpload) {
         Statement again(m_store.db(), "UPDATE srv_uploadops SET followed=0 WHERE device_id=? AND operation=? AND followed=1");
         again.bind(1, device_id).bind(2, operation).exec();
-    } else if (kind == Request::FollowsUp) {
+    } else if (timed && kind == Request::FollowsUp) {
         Statement followed(m_store.db(), "UPDATE srv_uploadops SET followed=1 WHERE device_id=? AND operation=? AND "
                                          "followed=0 AND " + completed);
         followed.bind(1, device_id).bind(2, operation).exec();
     }
+    // What serves a resend of the uploads the device has heard goes.
+    forgetUploads(device_id, lastHeardUpload(device_id));
 }
 
 QJsonObject SyncApi::uploadStart(const QJsonObject &message, qint64 user_id, qint64 device_id)
@@ -1477,17 +1620,21 @@ int SyncApi::applyRows(qint64 sync_id, const QString &table, const QJsonArray &r
             while (own.next())
                 mine.insert(own.toInt(0), own.toInt(1));
             if ((hasCreated || table == "interactions") && device_id > 0) {
+                // Only the newest of this device's uploads that stored the
+                // key counts: found from the device's own uploads, newest
+                // first, never by reading every upload of the key.
                 Statement earlier(m_store.db(),
-                                  "SELECT m.localid, m.serverid, m.sync_id, " + heardCondition("o") + " FROM srv_idmap m "
-                                  "JOIN srv_uploads u ON u.sync_id=m.sync_id LEFT JOIN srv_uploadops o ON "
-                                  "o.sync_id=m.sync_id WHERE m.tbl=? AND m.localid IN (SELECT value FROM json_each(?)) "
-                                  "AND m.sync_id<>? AND u.device_id=? ORDER BY m.localid, m.sync_id DESC");
-                earlier.bind(1, table).bind(2, ids).bind(3, sync_id).bind(4, device_id);
+                                  "SELECT m.localid, m.serverid, m.sync_id, " + heardCondition("o") +
+                                  " FROM json_each(:ids) j CROSS JOIN srv_idmap m LEFT JOIN srv_uploadops o ON "
+                                  "o.sync_id=m.sync_id WHERE m.tbl=:tbl AND m.localid=j.value AND m.sync_id=("
+                                  "SELECT u.sync_id FROM srv_uploads u WHERE u.device_id=:device AND u.sync_id<>:sync "
+                                  "AND EXISTS (SELECT 1 FROM srv_idmap n WHERE n.sync_id=u.sync_id AND n.tbl=:tbl "
+                                  "AND n.localid=j.value) ORDER BY u.sync_id DESC LIMIT 1)");
+                earlier.bind(":ids", ids).bind(":tbl", table).bind(":device", device_id).bind(":sync", sync_id);
                 while (earlier.next()) {
-                    if (!earlierIds.contains(earlier.toInt(0)))
-                        earlierIds.insert(earlier.toInt(0), earlier.toInt(3) != 0
-                                                                 ? qMakePair(qint64(0), qint64(0))
-                                                                 : qMakePair(earlier.toInt(1), earlier.toInt(2)));
+                    earlierIds.insert(earlier.toInt(0), earlier.toInt(3) != 0
+                                                            ? qMakePair(qint64(0), qint64(0))
+                                                            : qMakePair(earlier.toInt(1), earlier.toInt(2)));
                 }
             }
         }

@@ -58,6 +58,14 @@ public:
     void setVerified(const QString &username, const QString &password, qint64 user_id);
     qint64 knownDevice(qint64 device_id);
     qint64 registerDevice(qint64 user_id, qint64 location_id, const QString &title);
+    // syncapi/login's new device: an id set aside, whose row (and that
+    // login, as its registration) adoptDevice makes once a request of the
+    // same user names the id.
+    qint64 reserveDevice(qint64 user_id, const QString &title);
+    void adoptDevice(qint64 user_id, qint64 device_id);
+    // Every request naming a device id: refused (the reason) when another
+    // user's login set it aside, else adoptDevice.
+    QString setAsideRefusal(qint64 user_id, qint64 device_id);
     // A user's login on a device, recorded as its last when the user's
     // login may hold it (Rights::mayHold); false, and nothing recorded,
     // when it may not.
@@ -101,6 +109,13 @@ public:
     // operation, may still be withdrawn by an upload of the same second).
     void noteHeard(qint64 device_id, const QString &lastSync);
     static QString heardCondition(const QString &ops);
+    // The newest upload of a device that the device has heard for good,
+    // and so every upload of it before (0: none): what served a resend of
+    // them is dropped by noteRequest.
+    qint64 lastHeardUpload(qint64 device_id);
+    // Drops the id maps, tables and operations of a device's uploads up to
+    // `through` (and the uploads, but for each user's newest).
+    void forgetUploads(qint64 device_id, qint64 through);
     // Rows of a table deleted on the server since a time, as a deletion list
     // ({key: id} objects).
     QJsonArray deletedSince(const QString &table, const QString &since);
@@ -156,6 +171,12 @@ private:
     QString discrepancyPageGivenUp(qint64 device_id, qint64 stockinventory_id, const QString &operation);
     // A download answered now; start: the operation time it carries.
     void recordDownload(qint64 device_id, const QString &start);
+    // Deletion records every device's downloads have passed are dropped;
+    // deletionsSince: the newest time of one dropped (kNever: none), after
+    // which they are all kept.
+    void forgetDeletions();
+    QString deletionsSince();
+    static constexpr int kQuietDays = 30;
     // Keys up to maxid of a table have reached the device.
     void markReceived(qint64 device_id, const QString &table, qint64 maxid);
     qint64 receivedUpTo(qint64 device_id, const QString &table);
@@ -205,6 +226,7 @@ private:
     QHash<QString, QHash<qint64, qint64>> m_mapped; // table -> local id -> server id (0: none), within one page
     QHash<qint64, qint64> m_lastEmptyPage; // user -> stock count of an empty discrepancy page just answered
     qint64 m_previousEmptyPage = 0;
+    QHash<qint64, QString> m_downloadSince; // device -> start of the download in hand (sinceFor)
 };
 
 // Text helpers shared by the handlers.
