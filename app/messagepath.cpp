@@ -488,8 +488,12 @@ void AppSettings::replyReceived(QNetworkReply *reply)
         if (!GzipFraming::readReply(reply, &body, &unread))
             body.clear();
         // The server's own refusal, whatever its status: it stored nothing.
-        if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()
-            && !reply->property("ravelTooLarge").toBool() && UploadBatch::isRefusal(body))
+        // Nor did a message that reached no server (refused, no such host).
+        const bool answered = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+        if ((answered && !reply->property("ravelTooLarge").toBool() && UploadBatch::isRefusal(body))
+            || (!answered
+                && (reply->error() == QNetworkReply::ConnectionRefusedError
+                    || reply->error() == QNetworkReply::HostNotFoundError)))
             takeBackRefused(reply);
         const QString text = reply->property("ravelTooLarge").toBool()
                                  ? GzipFraming::tooLargeText(GzipFraming::maxInflatedReply)

@@ -538,23 +538,28 @@ private slots:
     void refusedMessageLeavesItsRowsNew_data()
     {
         QTest::addColumn<bool>("singleMessage");
-        QTest::addColumn<bool>("busy"); // a busy server's answer (status 503), else a refusal of the rows
+        // "refused": the server refuses the rows; "busy": a busy server's
+        // answer (status 503); "no server": the message reaches none
+        QTest::addColumn<QString>("how");
         for (const bool single : {false, true}) {
             const char *message = single ? "a single message" : "a page of an upload";
-            QTest::addRow("%s refused", message) << single << false;
-            QTest::addRow("%s answered busy", message) << single << true;
+            QTest::addRow("%s refused", message) << single << QString("refused");
+            QTest::addRow("%s answered busy", message) << single << QString("busy");
         }
+        QTest::addRow("a single message reaching no server") << true << QString("no server");
     }
 
     // The server answers the message that carries a new brand with a refusal
-    // of its own: it stored nothing, and the brand is a new row here again.
+    // of its own, or the message reaches no server: nothing was stored, and
+    // the brand is a new row here again.
     // Another device's new brand of the same second then takes its key on
     // the server; the next syncs move this device's brand aside and send it
     // as new, and neither is lost or overwritten.
     void refusedMessageLeavesItsRowsNew()
     {
         QFETCH(bool, singleMessage);
-        QFETCH(bool, busy);
+        QFETCH(QString, how);
+        const bool busy = how == "busy";
         RavelSyncController c;
         freshDevice(c);
         otherDevice();
@@ -572,6 +577,9 @@ private slots:
             busyServer.answer(singleMessage ? "/" : "/syncapi/syncupload/*", 503,
                               R"({"result":"error","errormsg":"The server is busy, please try again shortly"})");
             store().setValue("ravelurl", busyServer.baseUrl());
+        } else if (how == "no server") {
+            // Nothing listens on port 1 here: the connection is refused.
+            store().setValue("ravelurl", "http://127.0.0.1:1/");
         } else {
             QVERIFY(m_server.fail(DevServerProcess::ErrorReply, singleMessage ? QString() : "syncapi/syncupload/", 1));
         }
