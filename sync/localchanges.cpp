@@ -86,14 +86,17 @@ int columnBit(int index)
 }
 
 // The changed columns of a write as an SQL expression: the bits of the
-// columns whose values `before` and NEW do not share.
+// columns whose values `before` and NEW do not share, as the server sees
+// them (an empty text written over NULL changes nothing).
 QString changedColumns(const QStringList &columns, const QString &before)
 {
     QStringList bits;
-    for (int i = 0; i < columns.size(); ++i)
-        bits << QStringLiteral("((%1.%2 IS NOT NEW.%2) << %3)")
-                    .arg(before, SyncDatabase::quoted(columns.at(i)))
+    for (int i = 0; i < columns.size(); ++i) {
+        const QString column = SyncDatabase::quoted(columns.at(i));
+        bits << QStringLiteral("((NOT %1) << %2)")
+                    .arg(LocalChanges::sameValue(before + QLatin1Char('.') + column, QStringLiteral("NEW.") + column))
                     .arg(columnBit(i));
+    }
     return bits.isEmpty() ? QStringLiteral("0") : bits.join(QLatin1String(" | "));
 }
 

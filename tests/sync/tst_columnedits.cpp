@@ -141,6 +141,14 @@ private slots:
             << "brands" << 0 << "UPDATE brands SET title=?, modified=? WHERE brand_id=?" << "Brand Title On A"
             << "UPDATE brands SET description=?, modified=? WHERE brand_id=?" << "Brand Text On B" << false
             << "Brand Title On A|Brand Text On B" << "title || '|' || description";
+        // A save that writes a column's empty text back as NULL (or NULL as
+        // an empty text) changes nothing of it: the other device's later
+        // value of it stays.
+        QTest::newRow("described with an empty colour written back, coloured on the other")
+            << "products" << 3 << "UPDATE products SET description=?, colour2=NULLIF(colour2, ''), modified=? "
+                                  "WHERE product_id=?"
+            << "Described On A" << "UPDATE products SET colour2=?, modified=? WHERE product_id=?" << "Colour On B"
+            << true << "Described On A|Colour On B" << "description || '|' || IFNULL(colour2, '')";
         // The same column on both: the later upload's value.
         QTest::newRow("one column on both") << "products" << 2 << title << "Title Of A" << title << "Title Of B" << false
                                             << "Title Of B|" << "title || '|'";
