@@ -224,13 +224,6 @@ void AppSettings::postMessage(const QString &message)
     }
 
     qDebug() << "calling original sync";
-    // Only a login opens a session, and a reply outside one is not read:
-    // a sync sent now would have its rows stored by the server unconfirmed
-    // here. They stay for the sync the next login sends.
-    if (message == QLatin1String("sync") && !m_loggedIn) {
-        qDebug() << "AppSettings::postMessage: not logged in, sync not sent";
-        return;
-    }
     // A sync of a session that ended, still waiting to be sent, gives way.
     if (secondWait().pending && !sessionCurrent(secondWait().epoch)) {
         secondWait().pending = false;

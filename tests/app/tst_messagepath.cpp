@@ -169,8 +169,6 @@ private slots:
         QFETCH(QString, task);
         QFETCH(QStringList, extraKeys);
         AppSettings s;
-        // A sync goes only within a session.
-        s.setLoggedIn(task == "sync");
         s.setUsername("anna");
         s.setPassword("pw-secret");
         s.setPosection("permissions/products");
@@ -580,49 +578,6 @@ private slots:
         QSqlQuery q("SELECT group_concat(brand_id) FROM (SELECT brand_id FROM brands ORDER BY brand_id)");
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toString(), QString("1,2"));
-    }
-
-    // A reply that cannot be applied ends the session. A sync asked for
-    // then (a page saving) is not sent: its reply would not be read, and
-    // the server would hold its rows while they wait here unconfirmed. The
-    // row goes, as a new row, with the sync of the next login.
-    void syncAfterAFailedApplyWaitsForALogin()
-    {
-        exec("UPDATE users SET permissions='{\"products\":\"write\",\"reports\":\"read\"}' WHERE user_id=1");
-        QVERIFY(LocalChanges::ensure());
-        answer("sync", R"({"result":"success","task":"sync","user_id":1,"device_id":20,
-            "todelete":{"sqlite_master":[{"name":1}]},"thissyncdate":"2026-12-01 10:00:00"})");
-        AppSettings s;
-        s.setUsername("anna");
-        s.setPassword("pw");
-        s.setDevice_id(20);
-        s.setLoggedIn(true);
-        s.synccontroller()->setUser_id(1);
-        s.postMessage("sync");
-        QVERIFY(settle(s));
-        QVERIFY(!s.loggedIn());
-
-        const QString now = QDateTime::currentDateTimeUtc().toString("yyyy-MM-dd HH:mm:ss");
-        exec(QStringLiteral("INSERT INTO brands (brand_id, title, created, modified) "
-                            "VALUES (5, 'Saved while logged out', '%1', '%1')").arg(now));
-        answer("sync", QByteArray());
-        const int sent = receivedCount();
-        s.postMessage("sync");
-        QVERIFY(settle(s));
-        QCOMPARE(receivedCount(), sent);
-        QSqlQuery q("SELECT inserted FROM ravel_localchanges WHERE tablename='brands' AND rowkey=5");
-        QVERIFY(q.next());
-        QCOMPARE(q.value(0).toInt(), 1); // a new row, not one that went up
-
-        s.postMessage("login");
-        QVERIFY(QTest::qWaitFor([&] { return receivedCount() >= sent + 2 && !s.isWaiting(); }, 10000));
-        QVERIFY2(s.loggedIn(), qPrintable(s.errormsg()));
-        const QJsonObject sync = lastReceived();
-        QCOMPARE(sync.value("task").toString(), QString("sync"));
-        QStringList titles;
-        for (const QJsonValue &v : sync.value("syncdata").toObject().value("brands").toArray())
-            titles << v.toObject().value("title").toString();
-        QCOMPARE(titles, QStringList{"Saved while logged out"});
     }
 
     void syncReplyWithoutTimeIsRefused_data()
