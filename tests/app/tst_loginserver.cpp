@@ -68,6 +68,19 @@ class TestLoginServer : public QObject
         return q.next() ? q.value(0).toInt() : 0;
     }
 
+    // The administrator's first login, then first-time setup at the first
+    // shop, until the home page shows and the sync after it has ended.
+    bool setUpTill(AppSettings &s, QSignalSpy &home)
+    {
+        if (loginAndWait(s, DevServerProcess::AdminUser, DevServerProcess::AdminPassword) != "setup")
+            return false;
+        home.clear();
+        s.setLocation_id(firstShop());
+        s.setDevice_title("Till 1");
+        s.saveDeviceSettings();
+        return QTest::qWaitFor([&] { return home.count() > 0 && !s.isWaiting() && !s.isSyncing(); }, 60000);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -344,12 +357,8 @@ private slots:
         QFETCH(bool, multipart);
         usePath(multipart);
         AppSettings s;
-        QCOMPARE(loginAndWait(s, DevServerProcess::AdminUser, DevServerProcess::AdminPassword), QString("setup"));
         QSignalSpy home(&s, &AppSettings::showHome);
-        s.setLocation_id(firstShop());
-        s.setDevice_title("Till 1");
-        s.saveDeviceSettings();
-        QVERIFY(QTest::qWaitFor([&] { return home.count() > 0 && !s.isWaiting() && !s.isSyncing(); }, 60000));
+        QVERIFY(setUpTill(s, home));
         QSqlQuery change;
         QVERIFY(change.exec("UPDATE brands SET title='Written on the old schema' "
                             "WHERE brand_id=(SELECT MIN(brand_id) FROM brands)"));
@@ -381,12 +390,8 @@ private slots:
         QFETCH(bool, multipart);
         usePath(multipart);
         AppSettings s;
-        QCOMPARE(loginAndWait(s, DevServerProcess::AdminUser, DevServerProcess::AdminPassword), QString("setup"));
         QSignalSpy home(&s, &AppSettings::showHome);
-        s.setLocation_id(firstShop());
-        s.setDevice_title("Till 1");
-        s.saveDeviceSettings();
-        QVERIFY(QTest::qWaitFor([&] { return home.count() > 0 && !s.isWaiting() && !s.isSyncing(); }, 60000));
+        QVERIFY(setUpTill(s, home));
         QSqlQuery edit;
         QVERIFY(edit.exec("UPDATE brands SET title='Waiting for the second' WHERE brand_id=(SELECT MIN(brand_id) FROM brands)"));
         QVERIFY(s.synccontroller()->unsentCount() > 0);

@@ -6,6 +6,7 @@
 #include "common/devserverprocess.h"
 #include "common/testenv.h"
 
+#include <functional>
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -67,6 +68,20 @@ bool validTimeText(const QString &text)
 QString nowText(int offsetSeconds = 0)
 {
     return QDateTime::currentDateTimeUtc().addSecs(offsetSeconds).toString("yyyy-MM-dd HH:mm:ss");
+}
+
+// New brands under keys from `next`, all made at `created`:
+// `brands(who, count)` gives the rows, titled by `who` and `tag`.
+std::function<QJsonArray(const QString &, int)> sameSecondBrands(qint64 next, const QString &created,
+                                                                 const QString &tag)
+{
+    return [=](const QString &who, int count) {
+        QJsonArray rows;
+        for (int i = 0; i < count; ++i)
+            rows.append(QJsonObject{{"brand_id", next + i}, {"title", QStringLiteral("%1 %2 %3").arg(who).arg(i).arg(tag)},
+                                    {"created", created}, {"modified", created}});
+        return rows;
+    };
 }
 
 // A device's local database, filled the way a device fills it: schema text
@@ -775,13 +790,7 @@ void TestDevServer::keySentAfterAnUploadWasHeard()
     const qint64 next = m_srv.storeRows("SELECT seq FROM sqlite_sequence WHERE name='brands'").value(0).toLongLong() + 1;
     const QString created = nowText();
     const QString tag = QString::number(QDateTime::currentMSecsSinceEpoch());
-    auto brands = [&](const QString &who, int count) {
-        QJsonArray rows;
-        for (int i = 0; i < count; ++i)
-            rows.append(QJsonObject{{"brand_id", next + i}, {"title", QStringLiteral("%1 %2 %3").arg(who).arg(i).arg(tag)},
-                                    {"created", created}, {"modified", created}});
-        return rows;
-    };
+    const auto brands = sameSecondBrands(next, created, tag);
     QCOMPARE(uploadRows(there, "brands", brands("Theirs", 3)).value("result").toString(), QString("success"));
 
     m.insert("lastsyncdate", lastSync);
@@ -843,13 +852,7 @@ void TestDevServer::keySentAfterALaterDownload()
     const qint64 next = m_srv.storeRows("SELECT seq FROM sqlite_sequence WHERE name='brands'").value(0).toLongLong() + 1;
     const QString created = nowText();
     const QString tag = QString::number(QDateTime::currentMSecsSinceEpoch());
-    auto brands = [&](const QString &who, int count) {
-        QJsonArray rows;
-        for (int i = 0; i < count; ++i)
-            rows.append(QJsonObject{{"brand_id", next + i}, {"title", QStringLiteral("%1 %2 %3").arg(who).arg(i).arg(tag)},
-                                    {"created", created}, {"modified", created}});
-        return rows;
-    };
+    const auto brands = sameSecondBrands(next, created, tag);
     if (gap)
         QVERIFY(m_srv.storeExec("UPDATE sqlite_sequence SET seq=seq+3 WHERE name='brands'"));
     else

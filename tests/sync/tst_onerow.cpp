@@ -102,8 +102,9 @@ class TestOneRow : public QObject, public ServerDevice
         }
     }
 
-    // The settings' fresh copy: one message, answered with the whole database.
-    void settingsCopy(RavelSyncController &c)
+    // One message of `task` on the single-message path, as the
+    // administrator on `c`'s device, until its reply is handled.
+    void postSingle(RavelSyncController &c, const QString &task)
     {
         m_app->setMultipartsync(false);
         m_app->setUsername(DevServerProcess::AdminUser);
@@ -111,10 +112,13 @@ class TestOneRow : public QObject, public ServerDevice
         m_app->setUser_id(c.user_id());
         m_app->setDevice_id(c.device_id());
         m_app->setLoggedIn(true);
-        m_app->postMessage("clean_copy");
+        m_app->postMessage(task);
         QTRY_VERIFY_WITH_TIMEOUT(!m_app->isSyncing() && !m_app->isWaiting(), 120000);
         m_app->setMultipartsync(true);
     }
+
+    // The settings' fresh copy: one message, answered with the whole database.
+    void settingsCopy(RavelSyncController &c) { postSingle(c, "clean_copy"); }
 
     // Five new brands of this device under keys from `next`, made a second
     // ago; as the sync's upload opens (its download has passed), another
@@ -584,16 +588,8 @@ private slots:
             QVERIFY(m_server.fail(DevServerProcess::ErrorReply, singleMessage ? QString() : "syncapi/syncupload/", 1));
         }
         if (singleMessage) {
-            m_app->setMultipartsync(false);
             m_app->setRavelurl(store().value("ravelurl").toString());
-            m_app->setUsername(DevServerProcess::AdminUser);
-            m_app->setPassword(DevServerProcess::AdminPassword);
-            m_app->setUser_id(c.user_id());
-            m_app->setDevice_id(c.device_id());
-            m_app->setLoggedIn(true);
-            m_app->postMessage("sync");
-            QTRY_VERIFY_WITH_TIMEOUT(!m_app->isSyncing() && !m_app->isWaiting(), 60000);
-            m_app->setMultipartsync(true);
+            postSingle(c, "sync");
             m_app->setRavelurl(url);
             QVERIFY(!m_app->errormsg().isEmpty());
         } else {
