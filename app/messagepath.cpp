@@ -43,7 +43,6 @@ const char *kTimeFormat = "yyyy-MM-dd HH:mm:ss";
 const char *kEpochProperty = "ravelSessionEpoch";
 const char *kTaskProperty = "ravelTask";
 const char *kSectionProperty = "ravelSection";
-const char *kLeftProperty = "ravelLeft";
 const char *kDeviceProperty = "ravelDevice";
 const char *kMessageProperty = "ravelMessage";
 constexpr int kRequestTimeoutMs = 120000;
@@ -144,19 +143,6 @@ QJsonArray unsentRows(const QString &table, bool *ok)
         rows[i] = row;
     }
     return rows;
-}
-
-// The "sync" message `reply` answers has left the device: its new rows
-// keep their keys until a reply is read, since the server knows a row sent
-// again by them. Once per message.
-void markLeft(QNetworkReply *reply)
-{
-    if (!answersUpload(reply) || reply->property(kLeftProperty).toBool())
-        return;
-    reply->setProperty(kLeftProperty, true);
-    QString error;
-    if (!upload().left(&error))
-        qWarning() << "AppSettings: the rows sent could not be marked:" << error;
 }
 
 } // namespace
@@ -351,10 +337,6 @@ void AppSettings::postMessage(const QString &message)
     connect(reply, &QNetworkReply::uploadProgress, this, &AppSettings::uploadProgress);
     if (message == QLatin1String("sync")) {
         reply->setProperty(kMessageProperty, ++messageNumber());
-        connect(reply, &QNetworkReply::uploadProgress, this, [reply](qlonglong sent, qlonglong total) {
-            if (total > 0 && sent >= total)
-                markLeft(reply);
-        });
     }
     connect(reply, &QNetworkReply::downloadProgress, this, &AppSettings::downloadProgress);
     m_transferClock.restart();
@@ -479,9 +461,6 @@ void AppSettings::replyReceived(QNetworkReply *reply)
     if (url == QUrl(m_ravelurl + QStringLiteral("download/windows/latest")))
         return;
 
-    // An answer came: the server read the message.
-    if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
-        markLeft(reply);
     if (reply->error() != QNetworkReply::NoError) {
         QByteArray body;
         QString unread;
