@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QSet>
 #include <QSqlQuery>
 #include <QVector>
 
@@ -290,6 +291,94 @@ bool replay(const Entry &e, const Target &t, qint64 *change, QString *error)
     return true;
 }
 
+// Under a new device id the server ties no resend to the uploads made
+// before it: a local insert a message carried (its reply never came) is in
+// the fresh copy, holding what it held here, under its key or another, or
+// it never was stored. Finds those stored under another key, repeatedly,
+// since a row that names one finds its own copy only once it names that
+// key: the carried rows that name one name its copy from then on. Gets
+// them by table and carried key, with the copy's key.
+bool findStoredElsewhere(const QVector<Entry> &entries, QHash<QString, QHash<qint64, qint64>> *stored,
+                         QString *error)
+{
+    QHash<QString, QList<qint64>> open;
+    for (const Entry &e : entries) {
+        if (e.inserted >= 2 && e.key > 0 && e.table != QLatin1String("devices"))
+            open[e.table].append(e.key);
+    }
+    QStringList carriedTables;
+    for (const Entry &e : entries) {
+        if (!carriedTables.contains(e.table) && tableExists(kSchema, QStringLiteral("rows_") + e.table))
+            carriedTables << e.table;
+    }
+    QHash<QString, QSet<qint64>> taken;
+    bool found = !open.isEmpty();
+    while (found) {
+        found = false;
+        for (auto it = open.begin(); it != open.end(); ++it) {
+            if (it.value().isEmpty() || !carriedTables.contains(it.key()))
+                continue;
+            const Target t = targetOf(it.key());
+            if (!t.usable)
+                continue;
+            const QString table = SyncDatabase::quoted(it.key());
+            const QString key = SyncDatabase::quoted(t.key);
+            QStringList elsewhere; // s: a row of the copy under another key
+            QStringList here;      // k: the copy's row under the carried key
+            bool created = false;
+            for (const QString &c : t.common) {
+                if (c.compare(t.key, Qt::CaseInsensitive) == 0)
+                    continue;
+                created = created || c.compare(QLatin1String("created"), Qt::CaseInsensitive) == 0;
+                const QString carried = QStringLiteral("c.") + SyncDatabase::quoted(c);
+                elsewhere << LocalChanges::sameValue(QStringLiteral("s.") + SyncDatabase::quoted(c), carried);
+                here << LocalChanges::sameValue(QStringLiteral("k.") + SyncDatabase::quoted(c), carried);
+            }
+            if (elsewhere.isEmpty())
+                continue;
+            // The creation stamp as a plain equality lets SQLite index the
+            // copy's table for the join.
+            QSqlQuery q(QSqlDatabase::database());
+            if (!run(q,
+                     QStringLiteral("SELECT c.%1, MIN(s.%1) FROM %2 c JOIN main.%3 s ON s.%1<>c.%1%4 AND %5 WHERE c.%1 "
+                                    "IN (SELECT value FROM json_each(?)) AND NOT EXISTS (SELECT 1 FROM main.%3 k WHERE "
+                                    "k.%1=c.%1 AND %6) GROUP BY c.%1")
+                         .arg(key, rowsTable(it.key()), table,
+                              created ? QStringLiteral(" AND s.created=c.created") : QString(),
+                              elsewhere.join(QLatin1String(" AND ")), here.join(QLatin1String(" AND "))),
+                     {SyncDatabase::keyArray(it.value())}, error))
+                return false;
+            QVector<QPair<qint64, qint64>> copies;
+            while (q.next()) {
+                const qint64 copy = q.value(1).toLongLong();
+                if (copy > 0 && !taken[it.key()].contains(copy))
+                    copies.append({q.value(0).toLongLong(), copy});
+            }
+            for (const auto &c : qAsConst(copies)) {
+                if (taken[it.key()].contains(c.second))
+                    continue; // two carried rows alike: one copy each
+                taken[it.key()].insert(c.second);
+                (*stored)[it.key()].insert(c.first, c.second);
+                it.value().removeAll(c.first);
+                found = true;
+                for (const QString &other : qAsConst(carriedTables)) {
+                    const QStringList columns =
+                        columnsOf(kSchema + QStringLiteral(".table_info(") + literal(QStringLiteral("rows_") + other)
+                                  + QLatin1Char(')'));
+                    for (const auto &ref : LocalChanges::references(it.key(), other, columns)) {
+                        if (!run(QStringLiteral("UPDATE %1 SET %2=? WHERE %2=?%3")
+                                     .arg(rowsTable(other), SyncDatabase::quoted(ref.first),
+                                          ref.second.isEmpty() ? QString() : QStringLiteral(" AND ") + ref.second),
+                                 {c.second, c.first}, error))
+                            return false;
+                    }
+                }
+            }
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 QString path()
@@ -445,12 +534,14 @@ bool restore(int deviceId, QString *error, int *restored, QString *notice)
     // Changes of another server's rows are never made here. After the
     // server address was edited, the client row tells.
     QString foreign;
+    bool newDevice = false; // the login named no device: the server gave a new id
     if (readable) {
         QSqlQuery q(QSqlDatabase::database());
         if (!run(q, QStringLiteral("SELECT sameserver, IFNULL(client, '') FROM %1.origin").arg(kSchema), {}, &failure)
             || !q.next()) {
             readable = false;
         } else {
+            newDevice = q.value(0).toInt() == 0;
             const QString was = q.value(1).toString();
             const QString now = clientOf(QStringLiteral("main"));
             if (!was.isEmpty() && !now.isEmpty() && was != now)
@@ -478,7 +569,10 @@ bool restore(int deviceId, QString *error, int *restored, QString *notice)
         return false;
     }
     bool ok = true;
-    const qint64 user = number(QStringLiteral("SELECT user_id FROM ravel_localstate WHERE state_id=1"), {}, &ok);
+    QHash<QString, QHash<qint64, qint64>> storedElsewhere;
+    if (newDevice)
+        ok = findStoredElsewhere(entries, &storedElsewhere, &failure);
+    const qint64 user = ok ? number(QStringLiteral("SELECT user_id FROM ravel_localstate WHERE state_id=1"), {}, &ok) : 0;
     qint64 author = user;
     QHash<QString, Target> targets;
     QVector<QPair<qint64, QString>> setAside;
@@ -501,6 +595,17 @@ bool restore(int deviceId, QString *error, int *restored, QString *notice)
             qWarning() << "CarriedChanges: left out devices" << e.key << "- not this device's row (" << deviceId << ")";
             continue;
         }
+        // Under a new id, a row a message carried is either stored (the
+        // copy holds it) or new: the server knows it by no earlier upload.
+        Entry entry = e;
+        if (newDevice && e.inserted >= 2 && e.key > 0) {
+            const qint64 copy = storedElsewhere.value(e.table).value(e.key);
+            if (copy > 0) {
+                qDebug() << "CarriedChanges:" << e.table << e.key << "is stored as" << copy;
+                continue;
+            }
+            entry.inserted = 1;
+        }
         if (author != e.author) {
             ok = run(QStringLiteral("UPDATE ravel_localstate SET user_id=? WHERE state_id=1"), {e.author}, &failure);
             author = e.author;
@@ -511,7 +616,7 @@ bool restore(int deviceId, QString *error, int *restored, QString *notice)
         QString refused;
         qint64 change = 0;
         ok = run(QStringLiteral("SAVEPOINT ravel_carry_row"), {}, &failure);
-        if (ok && !replay(e, t.value(), &change, &refused)) {
+        if (ok && !replay(entry, t.value(), &change, &refused)) {
             run(QStringLiteral("ROLLBACK TO ravel_carry_row"));
             run(QStringLiteral("UPDATE ravel_localstate SET applying=0 WHERE state_id=1"));
             qWarning() << "CarriedChanges: left out" << e.table << e.key << "-" << refused;

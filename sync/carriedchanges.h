@@ -14,7 +14,10 @@
 //   one the server holds as it is here (its upload went through, the reply
 //   did not) is not made again; one a page of an unfinished upload carried
 //   keeps its key over the server's row, which is held back
-//   (LocalChanges::takeHeldBack, read after restore) and comes again.
+//   (LocalChanges::takeHeldBack, read after restore) and comes again;
+//   under a new device id (the server ties no earlier upload to it) such a
+//   row is one the copy holds as it is, under its key or another (the rows
+//   naming it then name that key), or else a new row.
 // Columns the new schema lacks are dropped, and so are tables it lacks. An
 // interaction (which travels with its products) is not carried. The kept
 // copy of the old database (Database::keepBackup) still holds everything.

@@ -348,6 +348,11 @@ QString sameValue(const QString &a, const QString &b)
     return QStringLiteral("(%1 IS %2 OR (IFNULL(%1, '')='' AND IFNULL(%2, '')=''))").arg(a, b);
 }
 
+QList<QPair<QString, QString>> references(const QString &target, const QString &table, const QStringList &columns)
+{
+    return referencesTo(target, SyncDatabase::keyColumn(target), table, columns);
+}
+
 bool isLocalTable(const QString &name)
 {
     return name.compare(QLatin1String(kChanges), Qt::CaseInsensitive) == 0

@@ -480,6 +480,80 @@ private slots:
         QCOMPARE(number("SELECT user_id FROM ravel_localstate"), 0); // the author of later writes is unchanged
     }
 
+    // After the server address was edited the device gets a new id, and
+    // the server ties no resend to its uploads before: a new row a message
+    // carried whose reply never came is either in the copy, holding what it
+    // held here (under its key or another), or new. Never is another
+    // device's row under its key taken for it.
+    void sentRowsUnderANewDeviceId_data()
+    {
+        QTest::addColumn<QString>("write");
+        QTest::addColumn<QString>("copy");
+        QTest::addColumn<QString>("check");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<int>("unsent");
+        QTest::newRow("never stored: moves from another device's row under its key")
+            << "INSERT INTO brands (brand_id, title, status) VALUES (7, 'New', 0)"
+            << "INSERT INTO brands (brand_id, title, status) VALUES (7, 'Other', 0)"
+            << "SELECT (SELECT title FROM brands WHERE brand_id=7)||'|'||b.title||'|'||(b.brand_id>7)||'|'||c.inserted "
+               "FROM brands b JOIN ravel_localchanges c ON c.rowkey=b.brand_id WHERE b.title='New'"
+            << "Other|New|1|1" << 1;
+        QTest::newRow("never stored, its key free: goes up as new")
+            << "INSERT INTO brands (brand_id, title, status) VALUES (7, 'New', 0)" << "SELECT 1"
+            << "SELECT b.brand_id||'|'||c.inserted FROM brands b JOIN ravel_localchanges c ON c.rowkey=b.brand_id"
+            << "7|1" << 1;
+        QTest::newRow("stored as it is under its key: nothing to carry")
+            << "INSERT INTO brands (brand_id, title, status) VALUES (7, 'New', 0)"
+            << "INSERT INTO brands (brand_id, title, status) VALUES (7, 'New', 0)"
+            << "SELECT COUNT(*) FROM brands WHERE title='New'" << "1" << 0;
+        QTest::newRow("stored under another key: what names it names that key")
+            << "INSERT INTO brands (brand_id, title, status) VALUES (7, 'New', 0); "
+               "UPDATE products SET title='Mine', brand_id=7 WHERE product_id=100"
+            << "INSERT INTO brands (brand_id, title, status) VALUES (7, 'Other', 0), (8, 'New', 0)"
+            << "SELECT (SELECT group_concat(brand_id) FROM brands WHERE title='New')||'|'||p.title||'|'||p.brand_id||'|'"
+               "||(SELECT title FROM brands WHERE brand_id=7) FROM products p WHERE p.product_id=100"
+            << "8|Mine|8|Other" << 1;
+        QTest::newRow("a new row naming one, both stored under other keys: neither made again")
+            << "INSERT INTO brands (brand_id, title, status) VALUES (7, 'New', 0); "
+               "INSERT INTO products (product_id, sku, title, brand_id, status) VALUES (200, 'N-1', 'New frame', 7, 0)"
+            << "INSERT INTO brands (brand_id, title, status) VALUES (7, 'Other', 0), (8, 'New', 0); "
+               "INSERT INTO products (product_id, sku, title, brand_id, status) VALUES (200, 'O-1', 'Other frame', 7, 0), "
+               "(201, 'N-1', 'New frame', 8, 0)"
+            << "SELECT (SELECT group_concat(brand_id) FROM brands WHERE title='New')||'|'||group_concat(product_id||'/'"
+               "||brand_id)||'|'||(SELECT title FROM products WHERE product_id=200) FROM products WHERE sku='N-1'"
+            << "8|201/8|Other frame" << 0;
+    }
+
+    void sentRowsUnderANewDeviceId()
+    {
+        QFETCH(QString, write);
+        QFETCH(QString, copy);
+        QFETCH(QString, check);
+        QFETCH(QString, expected);
+        QFETCH(int, unsent);
+        // The copy holds the same client: the changes are this server's.
+        QVERIFY(exec("INSERT OR REPLACE INTO client (client_id, title, created) VALUES (1, 'Opticians', "
+                     "'2020-01-01 00:00:00')"));
+        LocalChanges::setAuthor(3);
+        QVERIFY(TestEnv::execScript(QString(), write.toUtf8()));
+        LocalChanges::setAuthor(0);
+        // The message that carried them left; its reply never came.
+        QVERIFY(exec("UPDATE ravel_localchanges SET inserted=2 WHERE inserted=1"));
+        QVERIFY(CarriedChanges::stash(false, false));
+        QVERIFY(reset());
+        QVERIFY(exec("DELETE FROM products WHERE product_id>=200"));
+        QVERIFY(exec("UPDATE ravel_localstate SET applying=1"));
+        QVERIFY(TestEnv::execScript(QString(), copy.toUtf8()));
+        QVERIFY(exec("UPDATE ravel_localstate SET applying=0"));
+        QString error;
+        QString notice;
+        QVERIFY2(CarriedChanges::restore(0, &error, nullptr, &notice), qPrintable(error));
+        QVERIFY2(notice.isEmpty(), qPrintable(notice));
+        QCOMPARE(scalar(check).toString(), expected);
+        QCOMPARE(number("SELECT COUNT(*) FROM ravel_localchanges"), unsent);
+        QVERIFY(exec("DELETE FROM products WHERE product_id>=200"));
+    }
+
     // A carry file is never lost and never made again in another server's
     // data: one that cannot be read, or whose client row is not the fresh
     // copy's, goes where damaged files go; after an edited server address
