@@ -178,6 +178,8 @@ private slots:
     void keySentAfterAnUploadWasHeard();
     void keySentAfterALaterDownload_data();
     void keySentAfterALaterDownload();
+    void keyOfARefusedRowSentAgain_data();
+    void keyOfARefusedRowSentAgain();
     void requestNamingAnotherUsersDevice_data();
     void requestNamingAnotherUsersDevice();
     void uploadOfADeviceAnotherUserTookOver();
@@ -890,6 +892,69 @@ void TestDevServer::keySentAfterALaterDownload()
         QCOMPARE(m_srv.storeRows(title, {next}), QStringList{"Theirs edited " + tag});
     QCOMPARE(m_srv.storeRows("SELECT COUNT(*) FROM brands WHERE title LIKE ?", {QStringLiteral("%% %1").arg(tag)}),
              QStringList{gap ? "5" : "8"});
+}
+
+void TestDevServer::keyOfARefusedRowSentAgain_data()
+{
+    QTest::addColumn<bool>("single"); // a single message, else an upload's page
+    QTest::addColumn<bool>("took");   // the device took the download that handed the key out
+    for (const bool single : {false, true}) {
+        const char *how = single ? "single message" : "upload page";
+        QTest::addRow("%s, the download held back", how) << single << false;
+        QTest::addRow("%s, the download taken", how) << single << true;
+    }
+}
+
+void TestDevServer::keyOfARefusedRowSentAgain()
+{
+    // This device's new brand is refused by the rights (the device may never
+    // hear it: the answer can be lost); another device's brand of the same
+    // second then takes the key, and a download hands it out here. While
+    // the device holds its own brand there (the download held back, its last
+    // synchronisation stays), the brand sent again is new; once it took the
+    // download, a row under that key is an edit of the server's.
+    QFETCH(bool, single);
+    QFETCH(bool, took);
+    const QString name = QStringLiteral("refused%1%2").arg(single).arg(took);
+    LocalDb here(name);
+    LocalDb elsewhere(name + "elsewhere");
+    const QJsonObject m = newDevice(here, "Refused Here");
+    const QJsonObject there = newDevice(elsewhere, "Refused Elsewhere");
+    const qint64 key = m_srv.storeRows("SELECT seq FROM sqlite_sequence WHERE name='brands'").value(0).toLongLong() + 1;
+    const QString created = nowText();
+    const QString tag = QString::number(QDateTime::currentMSecsSinceEpoch());
+    const auto brand = [&](const QString &title) {
+        return QJsonArray{QJsonObject{{"brand_id", key}, {"title", title + " " + tag}, {"created", created},
+                                      {"modified", created}}};
+    };
+    const auto send = [&](const QJsonObject &message, const QJsonArray &rows) {
+        if (!single)
+            return uploadRows(message, "brands", rows).value("result").toString();
+        QJsonObject sync = message;
+        sync.insert("task", "sync");
+        sync.insert("syncdata", QJsonObject{{"brands", rows}});
+        return post(QString(), sync).value("result").toString();
+    };
+    const QString catalogue = QStringLiteral("UPDATE users SET permissions=json_set(permissions, '$.usergroup_id', %1, "
+                                             "'$.products', '%2') WHERE name='Demo Administrator'");
+    QVERIFY(m_srv.storeExec(catalogue.arg(0).arg("read")));
+    QCOMPARE(send(m, brand("Mine")), QString("error"));
+    QVERIFY(m_srv.storeExec(catalogue.arg(1).arg("write")));
+    QCOMPARE(uploadRows(there, "brands", brand("Theirs")).value("result").toString(), QString("success"));
+    QCOMPARE(m_srv.storeRows("SELECT title FROM brands WHERE brand_id=?", {key}), QStringList{"Theirs " + tag});
+
+    QJsonObject later = m;
+    later.insert("thissyncdate", nowText(5));
+    download(here, post("syncapi/getsync", later), later);
+    QJsonObject again = later;
+    again.insert("thissyncdate", nowText(10));
+    if (took)
+        again.insert("lastsyncdate", later.value("thissyncdate"));
+    QCOMPARE(send(again, brand(took ? "Theirs edited" : "Mine")), QString("success"));
+    const QString titles = QStringLiteral("SELECT group_concat(title, '|') FROM (SELECT title FROM brands WHERE title "
+                                          "LIKE ? ORDER BY brand_id)");
+    QCOMPARE(m_srv.storeRows(titles, {QStringLiteral("%% %1").arg(tag)}),
+             QStringList{took ? "Theirs edited " + tag : QStringLiteral("Theirs %1|Mine %1").arg(tag)});
 }
 
 void TestDevServer::requestNamingAnotherUsersDevice_data()

@@ -550,20 +550,23 @@ private slots:
             QTest::addRow("%s refused", message) << single << QString("refused");
             QTest::addRow("%s answered busy", message) << single << QString("busy");
         }
+        QTest::addRow("a page of an upload refused, the answer lost") << false << QString("answer lost");
         QTest::addRow("a single message reaching no server") << true << QString("no server");
     }
 
     // The server answers the message that carries a new brand with a refusal
     // of its own, or the message reaches no server: nothing was stored, and
-    // the brand is a new row here again.
+    // the brand is a new row here again. A refusal whose answer is lost
+    // leaves the brand sent, as far as the device knows.
     // Another device's new brand of the same second then takes its key on
-    // the server; the next syncs move this device's brand aside and send it
-    // as new, and neither is lost or overwritten.
+    // the server; the next syncs send this device's brand as new, and
+    // neither is lost or overwritten.
     void refusedMessageLeavesItsRowsNew()
     {
         QFETCH(bool, singleMessage);
         QFETCH(QString, how);
         const bool busy = how == "busy";
+        const bool lost = how == "answer lost";
         RavelSyncController c;
         freshDevice(c);
         otherDevice();
@@ -584,8 +587,16 @@ private slots:
         } else if (how == "no server") {
             // Nothing listens on port 1 here: the connection is refused.
             store().setValue("ravelurl", "http://127.0.0.1:1/");
-        } else {
+        } else if (!lost) {
             QVERIFY(m_server.fail(DevServerProcess::ErrorReply, singleMessage ? QString() : "syncapi/syncupload/", 1));
+        }
+        // The server refuses the rows by its rights (the right taken there,
+        // as an administrator's tool would) and the answer never arrives.
+        const QString catalogue = QStringLiteral("UPDATE users SET permissions=json_set(permissions, "
+                                                 "'$.usergroup_id', %1, '$.products', '%2') WHERE user_id=1");
+        if (lost) {
+            QVERIFY(m_server.storeExec(catalogue.arg(0).arg("read")));
+            m_proxy.arm("POST /syncapi/syncupload/", 0);
         }
         if (singleMessage) {
             m_app->setRavelurl(store().value("ravelurl").toString());
@@ -599,10 +610,13 @@ private slots:
         store().setValue("ravelurl", url);
         if (busy)
             QCOMPARE(busyServer.altered(), 1);
+        if (lost)
+            QVERIFY(m_server.storeExec(catalogue.arg(1).arg("write")));
         QCOMPARE(serverCount(QStringLiteral("SELECT COUNT(*) FROM brands WHERE title='%1'").arg(ours)), 0);
+        // Without the answer the device cannot know that nothing was stored.
         QCOMPARE(number(QStringLiteral("SELECT inserted FROM ravel_localchanges WHERE tablename='brands' AND rowkey=%1")
                             .arg(key)),
-                 1);
+                 lost ? 2 : 1);
         QVERIFY(otherDeviceSends(key, theirs, created));
 
         for (int sync = 0; sync < 2; ++sync) {

@@ -599,6 +599,7 @@ void DevServer::handleProtocol(const httplib::Request &req, BudgetedBody *body, 
             QJsonObject handed = message;
             if (refused)
                 handed.remove("username");
+            m_sync->beginRequest();
             if (path.isEmpty())
                 reply = m_messages->handle(handed, &handled);
             else
@@ -607,13 +608,22 @@ void DevServer::handleProtocol(const httplib::Request &req, BudgetedBody *body, 
             m_sync->setVerified(QString(), QString(), 0);
             // An error reply leaves nothing behind; a reply is a success only
             // once what it reports is stored.
+            bool rolledBack = false;
             if (!handled || reply.value("result").toString() != "success") {
                 m_store.rollback();
+                rolledBack = true;
             } else if (failure.mode == FailureMode::FailCommit || !m_store.commit()) {
                 const QString reason = failure.mode == FailureMode::FailCommit ? QStringLiteral("injected failure")
                                                                                 : m_store.lastError();
                 m_store.rollback();
+                rolledBack = true;
                 reply = SyncApi::error("The server could not store the changes: " + reason);
+            }
+            // The device may never hear that its rows were not stored.
+            if (rolledBack && handled && m_store.begin()) {
+                m_sync->recordUnstored();
+                if (!m_store.commit())
+                    m_store.rollback();
             }
         }
         if (!handled) {

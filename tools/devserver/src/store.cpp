@@ -140,6 +140,15 @@ CREATE TABLE IF NOT EXISTS srv_discrepancyops (
   operation TEXT NOT NULL,
   PRIMARY KEY (device_id, stockinventory_id)
 ) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS srv_unstored (
+  device_id INTEGER NOT NULL,
+  tbl TEXT NOT NULL,
+  localid INTEGER NOT NULL,
+  created TEXT NOT NULL,
+  handed TEXT,
+  handedfrom TEXT,
+  PRIMARY KEY (device_id, tbl, localid)
+) WITHOUT ROWID;
 CREATE TABLE IF NOT EXISTS srv_received (
   device_id INTEGER NOT NULL,
   tbl TEXT NOT NULL,

@@ -580,13 +580,63 @@ void SyncApi::forgetPages(qint64 device_id)
     marks.bind(1, device_id).exec();
 }
 
-void SyncApi::markReceived(qint64 device_id, const QString &table, qint64 maxid)
+void SyncApi::markReceived(qint64 device_id, const QString &table, qint64 maxid, const QString &at)
 {
     if (device_id <= 0)
         return;
     Statement save(m_store.db(), "INSERT INTO srv_received (device_id, tbl, maxid) VALUES (?, ?, ?) "
                                  "ON CONFLICT (device_id, tbl) DO UPDATE SET maxid=MAX(maxid, excluded.maxid)");
     save.bind(1, device_id).bind(2, table).bind(3, maxid).exec();
+    // The first download that hands out a key the device holds a row of
+    // its own under (see recordUnstored).
+    const QString time = normaliseTime(at.isEmpty() ? m_requestTime : at);
+    Statement handed(m_store.db(), "UPDATE srv_unstored SET handed=?, handedfrom=? WHERE device_id=? AND tbl=? AND "
+                                   "localid<=? AND handed IS NULL");
+    handed.bind(1, validTime(time) ? time : Store::now()).bind(2, m_requestFrom).bind(3, device_id).bind(4, table);
+    handed.bind(5, maxid).exec();
+}
+
+void SyncApi::beginRequest()
+{
+    m_requestTime.clear();
+    m_requestFrom.clear();
+    m_carriedBy = 0;
+    m_carried = QJsonObject();
+}
+
+void SyncApi::recordUnstored()
+{
+    if (m_carriedBy <= 0 || m_carried.isEmpty())
+        return;
+    Statement save(m_store.db(), "INSERT INTO srv_unstored (device_id, tbl, localid, created) VALUES (?, ?, ?, ?) "
+                                 "ON CONFLICT (device_id, tbl, localid) DO UPDATE SET created=excluded.created, "
+                                 "handed=NULL, handedfrom=NULL WHERE created<>excluded.created");
+    for (const QString &table : uploadOrder()) {
+        const QJsonArray rows = m_carried.value(table).toArray();
+        if (rows.isEmpty() || !m_store.column(table, "created"))
+            continue;
+        const QString key = m_store.primaryKey(table);
+        // Keys above every row handed out to the device are rows it made.
+        const qint64 received = receivedUpTo(m_carriedBy, table);
+        for (const QJsonValue &value : rows) {
+            const QJsonObject row = value.toObject();
+            const qint64 localId = jsonInt(row.value(key));
+            const QString created = normaliseTime(row.value("created").toString());
+            if (localId <= received || !validTime(created))
+                continue;
+            save.reset();
+            save.bind(1, m_carriedBy).bind(2, table).bind(3, localId).bind(4, created).exec();
+        }
+    }
+    m_carriedBy = 0;
+    m_carried = QJsonObject();
+}
+
+bool SyncApi::unstored(qint64 device_id, const QString &table, qint64 localId, const QJsonObject &row)
+{
+    Statement &find = prepared("SELECT 1 FROM srv_unstored WHERE device_id=? AND tbl=? AND localid=? AND created=?");
+    find.bind(1, device_id).bind(2, table).bind(3, localId).bind(4, normaliseTime(row.value("created").toString()));
+    return find.next();
 }
 
 qint64 SyncApi::receivedUpTo(qint64 device_id, const QString &table)
@@ -602,7 +652,7 @@ void SyncApi::recordWholeDownload(qint64 device_id, const QString &start)
 {
     recordDownload(device_id, start);
     for (const QString &table : downloadTables())
-        markReceived(device_id, table, m_store.highestRowid(table));
+        markReceived(device_id, table, m_store.highestRowid(table), start);
 }
 
 int SyncApi::planPages(qint64 device_id, const QString &table, const QString &since)
@@ -928,6 +978,11 @@ void SyncApi::noteHeard(qint64 device_id, const QString &lastSync)
                                   "EXISTS (SELECT 1 FROM srv_uploads u WHERE u.sync_id=srv_uploadops.sync_id "
                                   "AND u.completed IS NOT NULL)");
     heard.bind(":device", device_id).bind(":last", last).exec();
+    // A row of its own the device held under a key that a download handed
+    // out: once it took that download, the key holds the server's row there.
+    Statement took(m_store.db(), "DELETE FROM srv_unstored WHERE device_id=:device AND handed IS NOT NULL AND "
+                                 "(handed<:last OR (handed=:last AND IFNULL(handedfrom, '')<:last))");
+    took.bind(":device", device_id).bind(":last", last).exec();
 }
 
 qint64 SyncApi::lastHeardUpload(qint64 device_id)
@@ -962,6 +1017,12 @@ void SyncApi::noteRequest(const QJsonObject &message, qint64 device_id, Request 
     static const QString completed = "EXISTS (SELECT 1 FROM srv_uploads u WHERE u.sync_id=srv_uploadops.sync_id "
                                      "AND u.completed IS NOT NULL)";
     noteHeard(device_id, message.value("lastsyncdate").toString());
+    m_requestTime = normaliseTime(message.value("thissyncdate").toString());
+    m_requestFrom = normaliseTime(message.value("lastsyncdate").toString());
+    if (message.value("syncdata").isObject()) {
+        m_carriedBy = device_id;
+        m_carried = message.value("syncdata").toObject();
+    }
     const QString operation = normaliseTime(message.value("thissyncdate").toString());
     const bool timed = validTime(operation);
     if (timed && kind == Request::OpensUpload) {
@@ -1694,7 +1755,10 @@ int SyncApi::applyRows(qint64 sync_id, const QString &table, const QJsonArray &r
                 target = previous.first;
                 attempt = previous.second;
             }
-            if (target == 0 && localId <= received && sameRow(table, localId, row))
+            // Not a row the device holds as its own under a key it sent
+            // before in a request that stored nothing.
+            if (target == 0 && localId <= received && sameRow(table, localId, row)
+                && !unstored(device_id, table, localId, row))
                 target = localId;
             // Without an id: a row made before the device's last sync whose
             // key here holds the same creation stamp is one it downloaded.
@@ -1815,6 +1879,10 @@ int SyncApi::applyRows(qint64 sync_id, const QString &table, const QJsonArray &r
         }
 
         if (localId > 0) {
+            if (device_id > 0) {
+                Statement &forget = prepared("DELETE FROM srv_unstored WHERE device_id=? AND tbl=? AND localid=?");
+                forget.bind(1, device_id).bind(2, table).bind(3, localId).exec();
+            }
             mappedRows.append(qMakePair(localId, serverId));
             writtenRows.append(writtenText(names, values));
             m_mapped[table].insert(localId, serverId);

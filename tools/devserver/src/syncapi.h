@@ -137,6 +137,18 @@ public:
     // Start of the rows a device needs: its last synchronisation as the
     // server and the device know it, whichever is earlier.
     QString sinceFor(const QJsonObject &message, qint64 device_id);
+    // Each request starts with nothing noted of it.
+    void beginRequest();
+    // The request just handled was refused or stored nothing (its changes
+    // were rolled back): the new rows it carried (keys above what the
+    // device's downloads handed out) are remembered as the device's own
+    // under those keys, in a transaction of the caller's. The device may not
+    // know that nothing was stored: while it holds such a row, a download
+    // may hand out another device's row of the same stamp under the key,
+    // which it holds back; the row sent again under that key is then the
+    // device's new row, not an edit of that one (applyRows). Forgotten once
+    // stored, or once the device took a download that handed the key out.
+    void recordUnstored();
     // A download of every row in one reply (clean copy, single-message sync).
     // start: the "thissyncdate" the device takes as its last synchronisation
     // once it has the download (empty: none).
@@ -178,7 +190,10 @@ private:
     QString deletionsSince();
     static constexpr int kQuietDays = 30;
     // Keys up to maxid of a table have reached the device.
-    void markReceived(qint64 device_id, const QString &table, qint64 maxid);
+    void markReceived(qint64 device_id, const QString &table, qint64 maxid, const QString &at = QString());
+    // Whether the device's row `localId` of `table` is one recordUnstored
+    // remembered, with the same creation stamp.
+    bool unstored(qint64 device_id, const QString &table, qint64 localId, const QJsonObject &row);
     qint64 receivedUpTo(qint64 device_id, const QString &table);
     QString referencedTable(const QString &table, const QString &column, const QJsonObject &row) const;
     // Deletes a row and keeps its key for the downloads of other devices.
@@ -227,6 +242,12 @@ private:
     QHash<qint64, qint64> m_lastEmptyPage; // user -> stock count of an empty discrepancy page just answered
     qint64 m_previousEmptyPage = 0;
     QHash<qint64, QString> m_downloadSince; // device -> start of the download in hand (sinceFor)
+    // The request in hand: its operation time and the last synchronisation
+    // it names, and the rows it carried (see recordUnstored).
+    QString m_requestTime;
+    QString m_requestFrom;
+    qint64 m_carriedBy = 0;
+    QJsonObject m_carried;
 };
 
 // Text helpers shared by the handlers.
