@@ -150,6 +150,16 @@ QJsonArray unsentRows(const QString &table, bool *ok)
 void AppSettings::postMessage(const QString &message)
 {
     qDebug() << "AppSettings::postMessage: " << message;
+    // Only a login opens a session here, and a sync's answer outside one is
+    // not read: the server would store its rows while they stay unconfirmed
+    // on this device. They wait for the sync the next login sends; the error
+    // the login page shows stays.
+    if (message == QLatin1String("sync") && !m_multipartsync && !m_loggedIn) {
+        qDebug() << "AppSettings: not logged in, the sync is not sent";
+        if (!m_isWaiting && !m_isSyncing)
+            emit showLoading(QString());
+        return;
+    }
     // Nothing reaches the database before the start's check has passed it:
     // the message goes once the verdict is in.
     if (Database::checkPending()) {

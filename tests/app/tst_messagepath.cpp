@@ -169,6 +169,8 @@ private slots:
         QFETCH(QString, task);
         QFETCH(QStringList, extraKeys);
         AppSettings s;
+        // A sync goes only within a session.
+        s.setLoggedIn(task == "sync");
         s.setUsername("anna");
         s.setPassword("pw-secret");
         s.setPosection("permissions/products");
@@ -578,6 +580,68 @@ private slots:
         QSqlQuery q("SELECT group_concat(brand_id) FROM (SELECT brand_id FROM brands ORDER BY brand_id)");
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toString(), QString("1,2"));
+    }
+
+    // The session ends without a logout: a reply that could not be applied,
+    // or a new server address. A sync asked for then (a page saving) is not
+    // sent, as its reply would not be read while the server kept its rows;
+    // the row stays new and goes with the sync of the next login.
+    void syncOutsideASessionWaitsForALogin_data()
+    {
+        QTest::addColumn<QString>("ending");
+        QTest::newRow("reply not applied") << "apply";
+        QTest::newRow("new server address") << "address";
+    }
+
+    void syncOutsideASessionWaitsForALogin()
+    {
+        QFETCH(QString, ending);
+        exec("UPDATE users SET permissions='{\"products\":\"write\",\"reports\":\"read\"}' WHERE user_id=1");
+        QVERIFY(LocalChanges::ensure());
+        AppSettings s;
+        s.setUsername("anna");
+        s.setPassword("pw");
+        s.setDevice_id(20);
+        s.setLoggedIn(true);
+        s.synccontroller()->setUser_id(1);
+        if (ending == "apply") {
+            answer("sync", R"({"result":"success","task":"sync","user_id":1,"device_id":20,
+                "todelete":{"sqlite_master":[{"name":1}]},"thissyncdate":"2026-12-01 10:00:00"})");
+            s.postMessage("sync");
+            QVERIFY(settle(s));
+        } else {
+            const QString url = s.ravelurl();
+            s.setRavelurl(url.left(4).toUpper() + url.mid(4));
+            s.save();
+        }
+        QVERIFY(!s.loggedIn());
+        const QString error = s.errormsg();
+
+        const QString now = QDateTime::currentDateTimeUtc().toString("yyyy-MM-dd HH:mm:ss");
+        exec(QStringLiteral("INSERT INTO brands (brand_id, title, created, modified) "
+                            "VALUES (5, 'Saved while logged out', '%1', '%1')").arg(now));
+        answer("sync", QByteArray());
+        const int sent = receivedCount();
+        QSignalSpy loading(&s, &AppSettings::showLoading);
+        s.postMessage("sync");
+        QVERIFY(settle(s));
+        QCOMPARE(receivedCount(), sent);
+        QCOMPARE(s.errormsg(), error); // the login page keeps what it shows
+        QCOMPARE(loading.count(), 1); // a page's "Performing Sync" goes
+        QCOMPARE(loading.at(0).at(0).toString(), QString());
+        QSqlQuery q("SELECT inserted FROM ravel_localchanges WHERE tablename='brands' AND rowkey=5");
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), 1); // a new row, not one that went up
+
+        s.postMessage("login");
+        QVERIFY(QTest::qWaitFor([&] { return receivedCount() >= sent + 2 && !s.isWaiting(); }, 10000));
+        QVERIFY2(s.loggedIn(), qPrintable(s.errormsg()));
+        const QJsonObject sync = lastReceived();
+        QCOMPARE(sync.value("task").toString(), QString("sync"));
+        QStringList titles;
+        for (const QJsonValue &v : sync.value("syncdata").toObject().value("brands").toArray())
+            titles << v.toObject().value("title").toString();
+        QCOMPARE(titles, QStringList{"Saved while logged out"});
     }
 
     void syncReplyWithoutTimeIsRefused_data()

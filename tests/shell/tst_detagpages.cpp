@@ -213,6 +213,8 @@ private slots:
         f.settings()->setMultipartsync(false);
         // nothing answers here: a posted sync fails at once
         f.settings()->setRavelurl(QStringLiteral("http://127.0.0.1:9/"));
+        // the pages stand in a session: only there is a sync sent
+        f.settings()->setLoggedIn(true);
         g_warnings = std::make_unique<LogCapture>(LogCapture::warningsNaming(kDocuments));
     }
 

@@ -52,6 +52,7 @@ private slots:
     {
         f.settings()->setPosection(QString());
         f.settings()->setSalesmode("Detagging");
+        f.settings()->setLoggedIn(false);
     }
 
     void cleanup() { f.closeMain(); }
@@ -163,6 +164,8 @@ private slots:
         setRights("");
         f.settings()->setRavelurl("http://127.0.0.1:1/");
         f.settings()->setMultipartsync(false);
+        // the home screen stands in a session: only there is a sync sent
+        f.settings()->setLoggedIn(true);
         openHome();
         f.click(tile(12), "tap");
         QVERIFY(!f.loadingMessage().isEmpty());

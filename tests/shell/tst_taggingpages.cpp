@@ -144,6 +144,8 @@ private slots:
         f.settings()->setMultipartsync(false);
         // nothing answers here: a posted sync fails at once
         f.settings()->setRavelurl(QStringLiteral("http://127.0.0.1:9/"));
+        // the pages stand in a session: only there is a sync sent
+        f.settings()->setLoggedIn(true);
         f.settings()->setLocation_id(2);
         for (const char *table : {"transponders", "productinstances"})
             QVERIFY(exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table))));

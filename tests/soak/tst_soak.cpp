@@ -74,6 +74,7 @@ struct Device
     QProcess *process = nullptr;
     bool diskFull = false;   // filled, or set to fill, since the program started
     bool single = false;     // syncs by single messages
+    bool sessionEnded = false; // its last answer left it logged out, with no logout
 };
 
 struct Failure
@@ -248,7 +249,14 @@ class TestSoak : public QObject
     QJsonObject operate(Device &d, const QString &command, const QString &injected, bool armed, bool *died)
     {
         const QString who = d.user.isEmpty() ? QStringLiteral("-") : d.user;
+        // A session that ended on its own (an answer the device could not
+        // apply shows the login page) syncs nothing until its next login.
+        const bool outside = d.sessionEnded && !command.startsWith(QLatin1String("login "));
         const QJsonObject r = send(d, command, died);
+        if (*died)
+            d.sessionEnded = false;
+        else if (r.contains(QLatin1String("loggedIn")))
+            d.sessionEnded = !r.value("loggedIn").toBool();
         collectRequests();
         QString line = QStringLiteral("#%1 %2 %3 %4").arg(m_history.size() + 1).arg(d.name, who, command);
         if (!injected.isEmpty())
@@ -278,7 +286,7 @@ class TestSoak : public QObject
         const bool refusal = error.contains("right to change") || error.contains("do not have access");
         const bool notTheirs = command.startsWith(QLatin1String("login ")) && mayNotUse(actor, error);
         // A full disk fails what writes to the database, on purpose.
-        if (command.startsWith(QLatin1String("write")) || ownRefusal || stockStep || d.diskFull || notTheirs)
+        if (command.startsWith(QLatin1String("write")) || ownRefusal || stockStep || d.diskFull || notTheirs || outside)
             m_notes << line;
         else if (refusal)
             m_faults << QStringLiteral("refused, though its user made no refused write here: ") + line;

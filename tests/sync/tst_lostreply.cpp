@@ -145,8 +145,10 @@ private slots:
             m_app->setPassword(DevServerProcess::AdminPassword);
             m_app->setUser_id(c.user_id());
             m_app->setDevice_id(c.device_id());
+            m_app->setLoggedIn(true);
             m_app->postMessage("sync");
             QTRY_VERIFY_WITH_TIMEOUT(!m_app->isSyncing() && !m_app->isWaiting(), 120000);
+            m_app->setLoggedIn(false);
             m_app->setUser_id(0);
             m_app->setDevice_id(0);
             QVERIFY(!m_app->errormsg().isEmpty());
