@@ -45,6 +45,8 @@ private slots:
     void syncFromNothingDeletesEveryRowFirst();
     void unplacedDeviceEdit_data();
     void unplacedDeviceEdit();
+    void unplacedDeviceSendsAgain_data();
+    void unplacedDeviceSendsAgain();
     void wholeRowKeepsOthersLaterColumns_data();
     void wholeRowKeepsOthersLaterColumns();
     void permissionOverride_data();
@@ -343,6 +345,71 @@ void TestDevServerMessages::unplacedDeviceEdit()
     if (!edit)
         QCOMPARE(m_srv.storeRows("SELECT title FROM brands WHERE brand_id=?", {id}), QStringList{brand.at(2)});
     QVERIFY(m_srv.storeExec("UPDATE brands SET title=?, created=? WHERE brand_id=?", {brand.at(2), brand.at(1), id}));
+}
+
+// A device without an id that never heard its message's reply (its last
+// synchronisation stayed) sends the same new row again, under the same key
+// and stamp: the row stored then, whatever row took that key since. The
+// same key and stamp from another device without an id is another row.
+void TestDevServerMessages::unplacedDeviceSendsAgain_data()
+{
+    QTest::addColumn<bool>("keyTaken");   // another device's row took the key before the first message
+    QTest::addColumn<QString>("again");   // "same", "edited", "other device" or "heard"
+    QTest::addColumn<int>("rows");        // rows of ours stored in the end
+
+    QTest::newRow("sent again") << false << "same" << 1;
+    QTest::newRow("sent again, its key taken") << true << "same" << 1;
+    QTest::newRow("sent again with an edit made since") << true << "edited" << 1;
+    QTest::newRow("another device's row of the same key and stamp") << true << "other device" << 2;
+    QTest::newRow("the same key after the reply was heard") << true << "heard" << 2;
+}
+
+void TestDevServerMessages::unplacedDeviceSendsAgain()
+{
+    QFETCH(bool, keyTaken);
+    QFETCH(QString, again);
+    QFETCH(int, rows);
+
+    const QString tag = QStringLiteral("Sent again %1").arg(QTest::currentDataTag());
+    const qint64 local = m_srv.storeRows("SELECT IFNULL(MAX(brand_id), 0) + 1 FROM brands").value(0).toLongLong();
+    if (keyTaken)
+        QVERIFY(m_srv.storeExec("INSERT INTO brands (brand_id, title, created, modified) VALUES (?, ?, ?, ?)",
+                                {local, tag + " other", nowText(-15), nowText(-15)}));
+    const QString lastSync = nowText(-30);
+    const QString created = nowText(-20);
+    const QString firstSent = nowText(-10);
+    const auto message = [&](const QString &last, const QString &sent, const QString &title, const QString &modified) {
+        QJsonObject m = base("sync");
+        m.insert("lastsyncdate", last);
+        m.insert("thissyncdate", sent);
+        m.insert("syncdata", QJsonObject{{"brands", QJsonArray{QJsonObject{{"brand_id", local}, {"title", title},
+                                                                           {"status", 0}, {"created", created},
+                                                                           {"createdby", 1}, {"modified", modified},
+                                                                           {"modifiedby", 1}}}}});
+        return m;
+    };
+    const QJsonObject first = send(message(lastSync, firstSent, tag, created));
+    QCOMPARE(first.value("result").toString(), QString("success"));
+    const QStringList stored = m_srv.storeRows("SELECT brand_id FROM brands WHERE title=?", {tag});
+    QCOMPARE(stored.size(), 1);
+
+    // The reply is lost (or heard: the last synchronisation moves to it).
+    QString title = tag;
+    QString modified = created;
+    if (again == "edited" || again == "heard") {
+        title = tag + " edited";
+        modified = nowText(-5);
+    } else if (again == "other device") {
+        title = tag + " elsewhere";
+    }
+    const QJsonObject second = send(message(again == "heard" ? firstSent : lastSync, nowText(), title, modified));
+    QCOMPARE(second.value("result").toString(), QString("success"));
+    QCOMPARE(m_srv.storeRows("SELECT COUNT(*) FROM brands WHERE title LIKE ?", {tag + "%"}).value(0).toInt(),
+             rows + (keyTaken ? 1 : 0));
+    QCOMPARE(m_srv.storeRows("SELECT title FROM brands WHERE brand_id=?", {stored.first()}),
+             QStringList{rows == 1 ? title : tag});
+    if (keyTaken)
+        QCOMPARE(m_srv.storeRows("SELECT title FROM brands WHERE brand_id=?", {local}), QStringList{tag + " other"});
 }
 
 // A sync message carries its rows whole: a column another device changed

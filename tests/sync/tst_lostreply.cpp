@@ -118,6 +118,9 @@ private slots:
         QTest::newRow("error reply to the completion") << "error";
         QTest::newRow("answer to the completion cut") << "cut";
         QTest::newRow("answer to a single-message sync cut") << "single";
+        // Its messages name no device: the server knows the row sent again
+        // only by what they carry.
+        QTest::newRow("answer to an unplaced device's single-message sync cut") << "unplaced";
     }
 
     void lostCompletionReply()
@@ -137,20 +140,24 @@ private slots:
 
         m_server.resetFailures();
         const int cuts = m_proxy.cuts();
-        if (lost == QLatin1String("single")) {
-            m_proxy.arm("POST / ", 0);
-            // The session of the user and device the controller logged in.
+        // The session of the user and device the controller logged in (an
+        // unplaced device names none).
+        const auto postSync = [&] {
             m_app->setMultipartsync(false);
             m_app->setUsername(DevServerProcess::AdminUser);
             m_app->setPassword(DevServerProcess::AdminPassword);
             m_app->setUser_id(c.user_id());
-            m_app->setDevice_id(c.device_id());
+            m_app->setDevice_id(lost == QLatin1String("unplaced") ? 0 : c.device_id());
             m_app->setLoggedIn(true);
             m_app->postMessage("sync");
             QTRY_VERIFY_WITH_TIMEOUT(!m_app->isSyncing() && !m_app->isWaiting(), 120000);
             m_app->setLoggedIn(false);
             m_app->setUser_id(0);
             m_app->setDevice_id(0);
+        };
+        if (lost == QLatin1String("single") || lost == QLatin1String("unplaced")) {
+            m_proxy.arm("POST / ", 0);
+            postSync();
             QVERIFY(!m_app->errormsg().isEmpty());
         } else {
             if (lost == QLatin1String("cut"))
@@ -165,6 +172,11 @@ private slots:
         QCOMPARE(serverCount(stored), 1);
 
         for (int sync = 0; sync < 2; ++sync) {
+            if (lost == QLatin1String("unplaced")) {
+                postSync();
+                QVERIFY2(m_app->errormsg().isEmpty(), qPrintable(m_app->errormsg()));
+                continue;
+            }
             QVERIFY(run(c, "syncupload"));
             QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
         }

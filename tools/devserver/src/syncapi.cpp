@@ -115,6 +115,25 @@ QHash<QString, QString> readWritten(const QString &written)
     return columns;
 }
 
+// Whether a row a message without a device carries is the one an earlier
+// such message wrote (`written`, writtenText) sent again, not another
+// device's of the same key and stamp: edited since (another "modified"), or
+// holding what that write left in every column.
+bool sentAgain(const QString &written, const QStringList &names, const QVariantList &values)
+{
+    const QHash<QString, QString> left = readWritten(written);
+    const int modified = names.indexOf(QStringLiteral("modified"));
+    const auto wasModified = left.constFind(QStringLiteral("modified"));
+    if (modified >= 0 && wasModified != left.constEnd() && values.at(modified).toString() != wasModified.value())
+        return true;
+    for (int i = 0; i < names.size(); ++i) {
+        const auto was = left.constFind(names.at(i));
+        if (was != left.constEnd() && values.at(i).toString() != was.value())
+            return false;
+    }
+    return true;
+}
+
 QJsonArray toArray(const QStringList &list)
 {
     QJsonArray array;
@@ -1663,6 +1682,7 @@ int SyncApi::applyRows(qint64 sync_id, const QString &table, const QJsonArray &r
     // then deleted its rows under those keys, and a key it sends since is
     // the server's own.
     QHash<qint64, QPair<qint64, qint64>> earlierIds; // local id -> newest earlier upload's server id (0: heard), that upload
+    QHash<qint64, QString> earlierWritten; // without a device: what that upload's write left (writtenText)
     {
         QString ids;
         QHash<qint64, qint64> &mine = m_mapped[table];
@@ -1696,6 +1716,26 @@ int SyncApi::applyRows(qint64 sync_id, const QString &table, const QJsonArray &r
                     earlierIds.insert(earlier.toInt(0), earlier.toInt(3) != 0
                                                             ? qMakePair(qint64(0), qint64(0))
                                                             : qMakePair(earlier.toInt(1), earlier.toInt(2)));
+                }
+            } else if (!unplacedSince.isEmpty()) {
+                // Without a device the message tells a row sent again only by
+                // what it carries: the newest earlier message of the same
+                // user without a device, opened at the same last
+                // synchronisation, that stored the key. Had the device heard
+                // it, its last synchronisation would have moved on to it.
+                Statement earlier(m_store.db(),
+                                  "SELECT m.localid, m.serverid, m.sync_id, m.written FROM json_each(:ids) j CROSS JOIN "
+                                  "srv_idmap m WHERE m.tbl=:tbl AND m.localid=j.value AND m.sync_id=("
+                                  "SELECT o.sync_id FROM srv_uploadops o JOIN srv_uploads u ON u.sync_id=o.sync_id "
+                                  "WHERE o.device_id=0 AND o.operation>:last AND o.openedlast=:last AND "
+                                  "u.device_id<=0 AND u.user_id=:user AND o.sync_id<>:sync AND EXISTS (SELECT 1 FROM "
+                                  "srv_idmap n WHERE n.sync_id=o.sync_id AND n.tbl=:tbl AND n.localid=j.value) "
+                                  "ORDER BY o.sync_id DESC LIMIT 1)");
+                earlier.bind(":ids", ids).bind(":tbl", table).bind(":last", unplacedSince).bind(":user", user_id);
+                earlier.bind(":sync", sync_id);
+                while (earlier.next()) {
+                    earlierIds.insert(earlier.toInt(0), qMakePair(earlier.toInt(1), earlier.toInt(2)));
+                    earlierWritten.insert(earlier.toInt(0), earlier.toText(3));
                 }
             }
         }
@@ -1751,7 +1791,8 @@ int SyncApi::applyRows(qint64 sync_id, const QString &table, const QJsonArray &r
         // device gave it may since hold another device's row of the same stamp.
         if (target == 0 && localId > 0 && (hasCreated || table == "interactions")) {
             const QPair<qint64, qint64> previous = earlierIds.value(localId);
-            if (previous.first > 0 && sameRow(table, previous.first, row)) {
+            if (previous.first > 0 && sameRow(table, previous.first, row)
+                && (device_id > 0 || sentAgain(earlierWritten.value(localId), names, values))) {
                 target = previous.first;
                 attempt = previous.second;
             }
