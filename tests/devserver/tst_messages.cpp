@@ -45,6 +45,8 @@ private slots:
     void syncFromNothingDeletesEveryRowFirst();
     void unplacedDeviceEdit_data();
     void unplacedDeviceEdit();
+    void unplacedKeyTakenSinceItsDownload_data();
+    void unplacedKeyTakenSinceItsDownload();
     void unplacedDeviceSendsAgain_data();
     void unplacedDeviceSendsAgain();
     void wholeRowKeepsOthersLaterColumns_data();
@@ -351,6 +353,51 @@ void TestDevServerMessages::unplacedDeviceEdit()
 // synchronisation stayed) sends the same new row again, under the same key
 // and stamp: the row stored then, whatever row took that key since. The
 // same key and stamp from another device without an id is another row.
+void TestDevServerMessages::unplacedKeyTakenSinceItsDownload_data()
+{
+    QTest::addColumn<bool>("taken"); // another device's row took the key after the download
+    QTest::newRow("a row the download handed out") << false;
+    QTest::newRow("another device's row of the same stamp stored since") << true;
+}
+
+void TestDevServerMessages::unplacedKeyTakenSinceItsDownload()
+{
+    // A device without an id downloads; another device then stores a row
+    // made before that download (offline, say) under the next key. The
+    // device's own new row under that key, of the same stamp, is new.
+    QFETCH(bool, taken);
+    const QString tag = QStringLiteral("%1 %2").arg(QTest::currentDataTag()).arg(QDateTime::currentMSecsSinceEpoch());
+    QJsonObject m = base("sync");
+    m.insert("lastsyncdate", nowText(-120));
+    const QString last = nowText();
+    m.insert("thissyncdate", last);
+    m.insert("syncdata", QJsonObject());
+    QCOMPARE(send(m).value("result").toString(), QString("success"));
+
+    const QString created = nowText(-30);
+    qint64 key = 0;
+    if (taken) {
+        QVERIFY(m_srv.storeExec("INSERT INTO brands (title, status, created, modified) VALUES (?, 0, ?, ?)",
+                                {"Theirs " + tag, created, created}));
+        key = m_srv.storeRows("SELECT brand_id FROM brands WHERE title=?", {"Theirs " + tag}).value(0).toLongLong();
+    } else {
+        key = m_srv.storeRows("SELECT MAX(brand_id) FROM brands WHERE created<?", {last}).value(0).toLongLong();
+        QVERIFY(m_srv.storeExec("UPDATE brands SET created=? WHERE brand_id=?", {created, key}));
+    }
+    QVERIFY(key > 0);
+    m.insert("lastsyncdate", last);
+    m.insert("thissyncdate", nowText(5));
+    m.insert("syncdata", QJsonObject{{"brands", QJsonArray{QJsonObject{{"brand_id", key}, {"title", "Mine " + tag},
+                                                                       {"status", 0}, {"created", created},
+                                                                       {"modified", nowText(5)}}}}});
+    QCOMPARE(send(m).value("result").toString(), QString("success"));
+    const QStringList mine = m_srv.storeRows("SELECT brand_id FROM brands WHERE title=?", {"Mine " + tag});
+    QCOMPARE(mine.size(), 1);
+    QCOMPARE(mine.first().toLongLong() == key, !taken);
+    if (taken)
+        QCOMPARE(m_srv.storeRows("SELECT title FROM brands WHERE brand_id=?", {key}), QStringList{"Theirs " + tag});
+}
+
 void TestDevServerMessages::unplacedDeviceSendsAgain_data()
 {
     QTest::addColumn<bool>("keyTaken");   // another device's row took the key before the first message

@@ -121,7 +121,10 @@ QJsonObject MessageApi::cleanCopy(const QJsonObject &message, qint64 user_id)
         statements << m_sync.dataStatements(table, QString());
     // The device counts it as its last synchronisation from the moment it
     // has it, a time no earlier than now.
-    m_sync.recordWholeDownload(device_id, Store::now());
+    const QString now = Store::now();
+    m_sync.recordWholeDownload(device_id, now);
+    if (jsonInt(message.value("device_id")) <= 0)
+        m_sync.recordUnplacedDownload(user_id, now);
 
     QJsonObject reply = SyncApi::success("clean_copy", user_id, device_id);
     reply.insert("dbschema", m_store.schemaText());
@@ -203,6 +206,8 @@ QJsonObject MessageApi::sync(const QJsonObject &message, qint64 user_id)
         thissync = Store::now();
     // The device takes the echoed time as its last synchronisation.
     m_sync.recordWholeDownload(device_id, thissync);
+    if (device_id <= 0)
+        m_sync.recordUnplacedDownload(user_id, thissync);
 
     QJsonObject reply = SyncApi::success("sync", user_id, device_id);
     reply.insert("todelete", todelete);

@@ -140,6 +140,13 @@ CREATE TABLE IF NOT EXISTS srv_discrepancyops (
   operation TEXT NOT NULL,
   PRIMARY KEY (device_id, stockinventory_id)
 ) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS srv_unplacedreceived (
+  user_id INTEGER NOT NULL,
+  at TEXT NOT NULL,
+  tbl TEXT NOT NULL,
+  maxid INTEGER NOT NULL,
+  PRIMARY KEY (user_id, tbl, at)
+) WITHOUT ROWID;
 CREATE TABLE IF NOT EXISTS srv_unstored (
   device_id INTEGER NOT NULL,
   tbl TEXT NOT NULL,

@@ -615,6 +615,22 @@ void SyncApi::markReceived(qint64 device_id, const QString &table, qint64 maxid,
     handed.bind(5, maxid).exec();
 }
 
+void SyncApi::recordUnplacedDownload(qint64 user_id, const QString &at)
+{
+    const QString time = normaliseTime(at);
+    if (user_id <= 0 || !validTime(time))
+        return;
+    Statement save(m_store.db(), "INSERT OR REPLACE INTO srv_unplacedreceived (user_id, at, tbl, maxid) VALUES (?, ?, ?, ?)");
+    for (const QString &table : downloadTables()) {
+        save.reset();
+        save.bind(1, user_id).bind(2, time).bind(3, table).bind(4, m_store.highestRowid(table)).exec();
+    }
+    // A user's unplaced devices name one of their latest downloads.
+    Statement forget(m_store.db(), "DELETE FROM srv_unplacedreceived WHERE user_id=:user AND at NOT IN (SELECT DISTINCT "
+                                   "at FROM srv_unplacedreceived WHERE user_id=:user ORDER BY at DESC LIMIT 16)");
+    forget.bind(":user", user_id).exec();
+}
+
 void SyncApi::beginRequest()
 {
     m_requestTime.clear();
@@ -1597,11 +1613,17 @@ int SyncApi::applyRows(qint64 sync_id, const QString &table, const QJsonArray &r
     const qint64 received = receivedUpTo(device_id, table);
     // A device without an id names its last synchronisation instead.
     QString unplacedSince;
+    qint64 unplacedReceived = -1; // keys the download it names handed out (-1: unknown)
     if (device_id <= 0 && hasCreated) {
         Statement since(m_store.db(), "SELECT openedlast FROM srv_uploadops WHERE sync_id=? AND device_id=0");
         since.bind(1, sync_id);
         if (since.next())
             unplacedSince = since.toText(0);
+        Statement handed(m_store.db(), "SELECT maxid FROM srv_unplacedreceived WHERE user_id=? AND tbl=? AND at<=? "
+                                       "ORDER BY at DESC LIMIT 1");
+        handed.bind(1, user_id).bind(2, table).bind(3, unplacedSince);
+        if (!unplacedSince.isEmpty() && handed.next())
+            unplacedReceived = handed.toInt(0);
     }
     // Owners of stock sets are looked up once per page (rows of a stock
     // table do not change who owns a set).
@@ -1801,12 +1823,16 @@ int SyncApi::applyRows(qint64 sync_id, const QString &table, const QJsonArray &r
             if (target == 0 && localId <= received && sameRow(table, localId, row)
                 && !unstored(device_id, table, localId, row))
                 target = localId;
-            // Without an id: a row made before the device's last sync whose
-            // key here holds the same creation stamp is one it downloaded.
-            // Its new rows are made since, so never take another's row.
+            // Without an id: a row whose key the download its last sync
+            // names handed out, holding the same creation stamp, is one it
+            // downloaded; another device's row of that stamp stored since
+            // lies above. Without a record of that download, a row made
+            // before the last sync (its new rows are made since).
             if (target == 0 && !unplacedSince.isEmpty()) {
                 const QString created = normaliseTime(row.value("created").toString());
-                if (validTime(created) && created < unplacedSince && sameRow(table, localId, row))
+                const bool handedOut = unplacedReceived >= 0 ? localId <= unplacedReceived
+                                                             : validTime(created) && created < unplacedSince;
+                if (handedOut && sameRow(table, localId, row))
                     target = localId;
             }
         }

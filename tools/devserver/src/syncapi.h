@@ -137,6 +137,10 @@ public:
     // Start of the rows a device needs: its last synchronisation as the
     // server and the device know it, whichever is earlier.
     QString sinceFor(const QJsonObject &message, qint64 device_id);
+    // A download of every row to a user's device that names no id (which
+    // then names `at` as its last synchronisation): the keys it handed out,
+    // the newest few per user (see applyRows).
+    void recordUnplacedDownload(qint64 user_id, const QString &at);
     // Each request starts with nothing noted of it.
     void beginRequest();
     // The request just handled was refused or stored nothing (its changes
