@@ -470,11 +470,21 @@ void TestDevServerMessages::wholeRowKeepsOthersLaterColumns_data()
     QTest::addColumn<QString>("sent");       // the description this device sends: "old", "other's" or "own"
     QTest::addColumn<QString>("stored");     // the description the server then holds
     QTest::addColumn<int>("product");        // which product, one per case
+    QTest::addColumn<bool>("pages");         // this device sends it by an upload's pages (a login's upload
+                                             // goes before its download), else by a single message
 
-    QTest::newRow("another device's later column is kept") << "other" << -5 << "old" << "other's" << 0;
-    QTest::newRow("both changed it: the later write stands") << "other" << -5 << "own" << "own" << 1;
-    QTest::newRow("a change downloaded before the last sync") << "other" << 2 << "old" << "old" << 2;
-    QTest::newRow("this device changes its own write back") << "self" << -5 << "old" << "old" << 3;
+    int product = 0;
+    for (const bool pages : {false, true}) {
+        const char *how = pages ? ", upload pages" : "";
+        QTest::addRow("another device's later column is kept%s", how) << "other" << -5 << "old" << "other's"
+                                                                      << product++ << pages;
+        QTest::addRow("both changed it: the later write stands%s", how) << "other" << -5 << "own" << "own"
+                                                                        << product++ << pages;
+        QTest::addRow("a change downloaded before the last sync%s", how) << "other" << 2 << "old" << "old"
+                                                                         << product++ << pages;
+        QTest::addRow("this device changes its own write back%s", how) << "self" << -5 << "old" << "old"
+                                                                       << product++ << pages;
+    }
 }
 
 void TestDevServerMessages::wholeRowKeepsOthersLaterColumns()
@@ -484,6 +494,7 @@ void TestDevServerMessages::wholeRowKeepsOthersLaterColumns()
     QFETCH(QString, sent);
     QFETCH(QString, stored);
     QFETCH(int, product);
+    QFETCH(bool, pages);
 
     auto placed = [&](const QString &title) {
         QJsonObject copy = base("clean_copy");
@@ -502,21 +513,39 @@ void TestDevServerMessages::wholeRowKeepsOthersLaterColumns()
     const QString created = row.at(0), title = row.at(1), old = row.at(2);
     const QString tag = QTest::currentDataTag();
     const QString others = "Described elsewhere: " + tag;
-    auto sync = [&](qint64 device, const QString &last, const QString &newTitle, const QString &description) {
+    auto sync = [&](qint64 device, const QString &last, const QString &newTitle, const QString &description,
+                    bool byPages) {
         QJsonObject m = base("sync");
         m.insert("device_id", device);
         m.insert("lastsyncdate", last);
         m.insert("thissyncdate", nowText());
-        m.insert("syncdata", QJsonObject{{"products", QJsonArray{QJsonObject{
+        const QJsonObject data{{"products", QJsonArray{QJsonObject{
             {"product_id", id.toLongLong()}, {"title", newTitle}, {"description", description},
-            {"created", created}, {"modified", nowText()}}}}});
-        return send(m).value("result").toString();
+            {"created", created}, {"modified", nowText()}}}}};
+        if (!byPages) {
+            m.insert("syncdata", data);
+            return send(m).value("result").toString();
+        }
+        m.remove("task");
+        const auto post = [&](const QString &path, const QJsonObject &message) {
+            QByteArray body;
+            m_srv.request("POST", path, QJsonDocument(message).toJson(), &body);
+            return QJsonDocument::fromJson(body).object();
+        };
+        QJsonObject start = m;
+        start.insert("dbtotals", QJsonObject{{"products", 1}});
+        const qint64 upload = asInt(post("syncapi/syncupload", start).value("sync_id"));
+        QJsonObject page = m;
+        page.insert("syncdata", data);
+        const QString stored = post(QStringLiteral("syncapi/syncupload/%1").arg(upload), page).value("result").toString();
+        return stored == "success" ? post(QStringLiteral("syncapi/synccomplete/%1").arg(upload), m).value("result").toString()
+                                   : stored;
     };
 
     const QString lastSync = nowText(lastSyncAfter);
-    QCOMPARE(sync(writer == "other" ? other : self, nowText(-60), title, others), QString("success"));
+    QCOMPARE(sync(writer == "other" ? other : self, nowText(-60), title, others, false), QString("success"));
     const QString description = sent == "old" ? old : sent == "own" ? "Described here: " + tag : others;
-    QCOMPARE(sync(self, lastSync, "Retitled: " + tag, description), QString("success"));
+    QCOMPARE(sync(self, lastSync, "Retitled: " + tag, description, pages), QString("success"));
     const QString expected = stored == "old" ? old : stored == "own" ? description : others;
     QCOMPARE(m_srv.storeRows("SELECT title || '|' || IFNULL(description, '') FROM products WHERE product_id=?", {id}),
              QStringList{"Retitled: " + tag + '|' + expected});

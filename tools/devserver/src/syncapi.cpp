@@ -886,7 +886,7 @@ QJsonObject SyncApi::syncStart(const QJsonObject &message, qint64 user_id, qint6
             const QJsonArray rows = data.value(table).toArray();
             QString refused;
             if (!rows.isEmpty())
-                applyRows(sync_id, table, rows, user_id, &refused);
+                applyRows(sync_id, table, rows, user_id, &refused, nullptr, message.value("lastsyncdate").toString());
             if (!refused.isEmpty())
                 return error(refused);
         }
@@ -1172,7 +1172,11 @@ QJsonObject SyncApi::uploadPage(qint64 sync_id, const QJsonObject &message, qint
         const QJsonArray rows = data.value(table).toArray();
         QString refused;
         int again = 0;
-        const int stored = applyRows(sync_id, table, rows, user_id, &refused, &again);
+        // Rows go up whole on this path too, and a login's upload goes
+        // before its download: a column another device changed since this
+        // one's last synchronisation, sent as it was then, keeps that value.
+        const int stored = applyRows(sync_id, table, rows, user_id, &refused, &again,
+                                     message.value("lastsyncdate").toString());
         if (!refused.isEmpty())
             return error(refused);
         // Confirmations of new rows never pass the total the device
