@@ -350,9 +350,20 @@ bool findStoredElsewhere(const QVector<Entry> &entries, QHash<QString, QHash<qin
                 return false;
             QVector<QPair<qint64, qint64>> copies;
             while (q.next()) {
-                const qint64 copy = q.value(1).toLongLong();
-                if (copy > 0 && !taken[it.key()].contains(copy))
-                    copies.append({q.value(0).toLongLong(), copy});
+                if (q.value(1).toLongLong() > 0)
+                    copies.append({q.value(0).toLongLong(), q.value(1).toLongLong()});
+            }
+            if (copies.isEmpty())
+                continue;
+            // The carried rows' columns that name a row of this table.
+            QStringList repoints;
+            for (const QString &other : qAsConst(carriedTables)) {
+                const QStringList columns = columnsOf(kSchema + QStringLiteral(".table_info(")
+                                                      + literal(QStringLiteral("rows_") + other) + QLatin1Char(')'));
+                for (const auto &ref : LocalChanges::references(it.key(), other, columns))
+                    repoints << QStringLiteral("UPDATE %1 SET %2=? WHERE %2=?%3")
+                                    .arg(rowsTable(other), SyncDatabase::quoted(ref.first),
+                                         ref.second.isEmpty() ? QString() : QStringLiteral(" AND ") + ref.second);
             }
             for (const auto &c : qAsConst(copies)) {
                 if (taken[it.key()].contains(c.second))
@@ -361,17 +372,9 @@ bool findStoredElsewhere(const QVector<Entry> &entries, QHash<QString, QHash<qin
                 (*stored)[it.key()].insert(c.first, c.second);
                 it.value().removeAll(c.first);
                 found = true;
-                for (const QString &other : qAsConst(carriedTables)) {
-                    const QStringList columns =
-                        columnsOf(kSchema + QStringLiteral(".table_info(") + literal(QStringLiteral("rows_") + other)
-                                  + QLatin1Char(')'));
-                    for (const auto &ref : LocalChanges::references(it.key(), other, columns)) {
-                        if (!run(QStringLiteral("UPDATE %1 SET %2=? WHERE %2=?%3")
-                                     .arg(rowsTable(other), SyncDatabase::quoted(ref.first),
-                                          ref.second.isEmpty() ? QString() : QStringLiteral(" AND ") + ref.second),
-                                 {c.second, c.first}, error))
-                            return false;
-                    }
+                for (const QString &repoint : qAsConst(repoints)) {
+                    if (!run(repoint, {c.second, c.first}, error))
+                        return false;
                 }
             }
         }

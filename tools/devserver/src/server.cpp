@@ -622,8 +622,11 @@ void DevServer::handleProtocol(const httplib::Request &req, BudgetedBody *body, 
             // The device may never hear that its rows were not stored.
             if (rolledBack && handled && m_store.begin()) {
                 m_sync->recordUnstored();
-                if (!m_store.commit())
+                if (!m_store.commit()) {
+                    fprintf(stderr, "the rows a refused request carried were not recorded: %s\n",
+                            qPrintable(m_store.lastError()));
                     m_store.rollback();
+                }
             }
         }
         if (!handled) {
