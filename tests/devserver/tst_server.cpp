@@ -173,6 +173,7 @@ private slots:
     void uploadedValueForms();
     void repeatedUploadAfterLostCompletion();
     void repeatedUploadUnderATakenKey();
+    void repeatedUploadAfterALaterEmptyOne();
     void repeatedInteractionAfterLostCompletion();
     void keySentAfterAnUploadWasHeard_data();
     void keySentAfterAnUploadWasHeard();
@@ -691,6 +692,29 @@ void TestDevServer::repeatedUploadAfterLostCompletion()
         {"brand_id", 9400}, {"title", "Other Device"}, {"created", created}}}}});
     post(QStringLiteral("syncapi/syncupload/%1").arg(sync_id), other);
     QCOMPARE(m_srv.rowCount("brands"), before + 2);
+}
+
+void TestDevServer::repeatedUploadAfterALaterEmptyOne()
+{
+    // The device's upload of a new brand completes but its answer is lost;
+    // a later upload of the device carries nothing of it (the brand set
+    // aside meanwhile, or a step of the other message path) and completes.
+    // Sent again, the brand is the row stored the first time.
+    LocalDb here("laterempty");
+    const QJsonObject m = newDevice(here, "Later Empty");
+    const QString title = QStringLiteral("Sent again after an empty upload %1").arg(QDateTime::currentMSecsSinceEpoch());
+    const QJsonArray brand{QJsonObject{{"brand_id", 9500}, {"title", title}, {"created", nowText()},
+                                       {"modified", nowText()}}};
+    QCOMPARE(uploadRows(m, "brands", brand).value("result").toString(), QString("success"));
+    QJsonObject empty = m;
+    empty.insert("thissyncdate", nowText(1));
+    const qint64 sync_id = post("syncapi/syncupload", empty).value("sync_id").toVariant().toLongLong();
+    QCOMPARE(post(QStringLiteral("syncapi/synccomplete/%1").arg(sync_id), empty).value("result").toString(),
+             QString("success"));
+    QJsonObject again = m;
+    again.insert("thissyncdate", nowText(2));
+    QCOMPARE(uploadRows(again, "brands", brand).value("result").toString(), QString("success"));
+    QCOMPARE(m_srv.storeRows("SELECT COUNT(*) FROM brands WHERE title=?", {title}), QStringList{"1"});
 }
 
 void TestDevServer::repeatedUploadUnderATakenKey()

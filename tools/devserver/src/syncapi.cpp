@@ -979,15 +979,10 @@ qint64 SyncApi::openUpload(qint64 user_id, qint64 device_id, const QString &oper
                                    "VALUES (?, 0, ?, ?)");
         op.bind(1, sync_id).bind(2, time).bind(3, normaliseTime(lastSynced)).exec();
     }
-    // A device sends every row it holds unconfirmed with each upload: once
-    // one of them completed, the uploads before it serve no resend.
-    if (device_id > 0) {
-        Statement completed(m_store.db(), "SELECT IFNULL(MAX(sync_id), 0) FROM srv_uploads WHERE device_id=? AND "
-                                          "sync_id<? AND completed IS NOT NULL");
-        completed.bind(1, device_id).bind(2, sync_id);
-        if (completed.next())
-            forgetUploads(device_id, completed.toInt(0) - 1);
-    }
+    // A later upload's completion frees no earlier one: it need not carry
+    // every row the device holds unconfirmed (rows set aside by the rights,
+    // or those of a message of the other path still in flight). What serves
+    // a resend goes once the device heard the upload (noteRequest).
     return sync_id;
 }
 
