@@ -147,6 +147,15 @@ struct Entry
     QString reason;
 };
 
+// A carried row the fresh copy holds as it left the device, changed here
+// since: the copy's key and the columns changed, by the carried table's
+// order (as an entry's changed columns).
+struct Changed
+{
+    qint64 copy = 0;
+    qint64 columns = -1;
+};
+
 // One table of the fresh copy and its carried rows.
 struct Target
 {
@@ -291,16 +300,73 @@ bool replay(const Entry &e, const Target &t, qint64 *change, QString *error)
     return true;
 }
 
+// The carried rows `keys` of `table` (target `t`) the fresh copy holds as
+// a message carried them (by the versions the carry file keeps) and no
+// longer as they are here, each with the copy's key (its own key first)
+// and the columns changed since. Copies in `taken` are another's.
+bool findChangedSince(const QString &table, const Target &t, const QList<qint64> &keys, const QSet<qint64> &taken,
+                      QVector<QPair<qint64, Changed>> *changed, QString *error)
+{
+    const QString key = SyncDatabase::quoted(t.key);
+    const auto sentValue = [](const QString &column) {
+        return QStringLiteral("json_extract(v.sentrow, %1)").arg(literal(QStringLiteral("$.\"%1\"").arg(column)));
+    };
+    QStringList same;
+    bool created = false;
+    for (const QString &c : t.common) {
+        if (c.compare(t.key, Qt::CaseInsensitive) == 0)
+            continue;
+        created = created || c.compare(QLatin1String("created"), Qt::CaseInsensitive) == 0;
+        same << LocalChanges::sameValue(QStringLiteral("s.") + SyncDatabase::quoted(c), sentValue(c));
+    }
+    QStringList bits;
+    for (int i = 0; i < t.carried.size(); ++i) {
+        const QString &c = t.carried.at(i);
+        if (c.compare(t.key, Qt::CaseInsensitive) == 0 || !t.common.contains(c, Qt::CaseInsensitive))
+            continue;
+        bits << QStringLiteral("((NOT %1) << %2)")
+                    .arg(LocalChanges::sameValue(QStringLiteral("c.") + SyncDatabase::quoted(c), sentValue(c)))
+                    .arg(qMin(i, kSharedBit));
+    }
+    if (same.isEmpty() || bits.isEmpty())
+        return true;
+    QSqlQuery q(QSqlDatabase::database());
+    if (!run(q,
+             QStringLiteral("SELECT c.%1, s.%1, %2 FROM %3 c JOIN %4.sent v ON v.tablename=? AND v.rowkey=c.%1 JOIN "
+                            "main.%5 s ON %6%7 WHERE c.%1 IN (SELECT value FROM json_each(?)) ORDER BY c.%1, s.%1<>c.%1, "
+                            "s.%1")
+                 .arg(key, bits.join(QLatin1String(" | ")), rowsTable(table), kSchema, SyncDatabase::quoted(table),
+                      created ? QStringLiteral("s.created=%1 AND ").arg(sentValue(QStringLiteral("created")))
+                              : QString(),
+                      same.join(QLatin1String(" AND "))),
+             {table, SyncDatabase::keyArray(keys)}, error))
+        return false;
+    qint64 last = 0;
+    while (q.next()) {
+        const qint64 carried = q.value(0).toLongLong();
+        const Changed c{q.value(1).toLongLong(), q.value(2).toLongLong()};
+        // The first copy no other carried row took.
+        if (carried == last || c.copy <= 0 || taken.contains(c.copy) || c.columns == 0)
+            continue;
+        last = carried;
+        changed->append({carried, c});
+    }
+    return true;
+}
+
 // Under a new device id the server ties no resend to the uploads made
 // before it: a local insert a message carried (its reply never came) is in
-// the fresh copy, holding what it held here, under its key or another, or
-// it never was stored. Finds those stored under another key, repeatedly,
-// since a row that names one finds its own copy only once it names that
-// key: the carried rows that name one name its copy from then on. Gets
+// the fresh copy, holding what it held here or what it held as a message
+// carried it (changed here since), under its key or another, or it never
+// was stored. Finds those stored under another key, and those changed
+// since under any, repeatedly, since a row that names one finds its own
+// copy only once it names that key: the carried rows that name one name its
+// copy from then on, and a row changed since takes its copy's key. Gets
 // them by table and carried key, with the copy's key.
 bool findStoredElsewhere(const QVector<Entry> &entries, QHash<QString, QHash<qint64, qint64>> *stored,
-                         QString *error)
+                         QHash<QString, QHash<qint64, Changed>> *changedSince, QString *error)
 {
+    const bool versions = tableExists(kSchema, QStringLiteral("sent"));
     QHash<QString, QList<qint64>> open;
     for (const Entry &e : entries) {
         if (e.inserted >= 2 && e.key > 0 && e.table != QLatin1String("devices"))
@@ -349,11 +415,25 @@ bool findStoredElsewhere(const QVector<Entry> &entries, QHash<QString, QHash<qin
                      {SyncDatabase::keyArray(it.value())}, error))
                 return false;
             QVector<QPair<qint64, qint64>> copies;
+            QSet<qint64> alike;
             while (q.next()) {
-                if (q.value(1).toLongLong() > 0)
+                if (q.value(1).toLongLong() > 0) {
                     copies.append({q.value(0).toLongLong(), q.value(1).toLongLong()});
+                    alike.insert(q.value(0).toLongLong());
+                }
             }
-            if (copies.isEmpty())
+            // Those stored as a message carried them and changed here since.
+            QVector<QPair<qint64, Changed>> changed;
+            if (versions) {
+                QList<qint64> rest;
+                for (const qint64 k : qAsConst(it.value())) {
+                    if (!alike.contains(k))
+                        rest << k;
+                }
+                if (!rest.isEmpty() && !findChangedSince(it.key(), t, rest, taken.value(it.key()), &changed, error))
+                    return false;
+            }
+            if (copies.isEmpty() && changed.isEmpty())
                 continue;
             // The carried rows' columns that name a row of this table.
             QStringList repoints;
@@ -365,6 +445,13 @@ bool findStoredElsewhere(const QVector<Entry> &entries, QHash<QString, QHash<qin
                                     .arg(rowsTable(other), SyncDatabase::quoted(ref.first),
                                          ref.second.isEmpty() ? QString() : QStringLiteral(" AND ") + ref.second);
             }
+            const auto repointTo = [&](qint64 from, qint64 to) {
+                for (const QString &repoint : qAsConst(repoints)) {
+                    if (!run(repoint, {to, from}, error))
+                        return false;
+                }
+                return true;
+            };
             for (const auto &c : qAsConst(copies)) {
                 if (taken[it.key()].contains(c.second))
                     continue; // two carried rows alike: one copy each
@@ -372,10 +459,31 @@ bool findStoredElsewhere(const QVector<Entry> &entries, QHash<QString, QHash<qin
                 (*stored)[it.key()].insert(c.first, c.second);
                 it.value().removeAll(c.first);
                 found = true;
-                for (const QString &repoint : qAsConst(repoints)) {
-                    if (!run(repoint, {c.second, c.first}, error))
+                if (!repointTo(c.first, c.second))
+                    return false;
+            }
+            for (const auto &c : qAsConst(changed)) {
+                const qint64 copy = c.second.copy;
+                if (taken[it.key()].contains(copy))
+                    continue;
+                if (copy != c.first) {
+                    // The carried row takes its copy's key, unless a carried
+                    // row holds that key already.
+                    QSqlQuery move(QSqlDatabase::database());
+                    if (!run(move,
+                             QStringLiteral("UPDATE %1 SET %2=? WHERE %2=? AND NOT EXISTS (SELECT 1 FROM %1 WHERE %2=?)")
+                                 .arg(rowsTable(it.key()), key),
+                             {copy, c.first, copy}, error))
                         return false;
+                    if (move.numRowsAffected() <= 0)
+                        continue;
                 }
+                taken[it.key()].insert(copy);
+                (*changedSince)[it.key()].insert(c.first, c.second);
+                it.value().removeAll(c.first);
+                found = true;
+                if (copy != c.first && !repointTo(c.first, copy))
+                    return false;
             }
         }
     }
@@ -464,6 +572,12 @@ bool stash(bool copyPending, bool sameServer, QString *error)
     if (ok && tableExists(QStringLiteral("main"), QStringLiteral("ravel_localstandins")))
         ok = run(QStringLiteral("CREATE TABLE %1.standins AS SELECT tablename, rowkey, serverrow FROM "
                                 "main.ravel_localstandins WHERE rowkey<0")
+                     .arg(kSchema),
+                 {}, &failure);
+    if (ok && tableExists(QStringLiteral("main"), QStringLiteral("ravel_localsent")))
+        ok = run(QStringLiteral("CREATE TABLE %1.sent AS SELECT s.tablename, s.rowkey, s.sentrow FROM "
+                                "main.ravel_localsent s JOIN main.ravel_localchanges c ON c.tablename=s.tablename AND "
+                                "c.rowkey=s.rowkey AND c.inserted=2")
                      .arg(kSchema),
                  {}, &failure);
     int carried = 0;
@@ -573,8 +687,9 @@ bool restore(int deviceId, QString *error, int *restored, QString *notice)
     }
     bool ok = true;
     QHash<QString, QHash<qint64, qint64>> storedElsewhere;
+    QHash<QString, QHash<qint64, Changed>> changedSince;
     if (newDevice)
-        ok = findStoredElsewhere(entries, &storedElsewhere, &failure);
+        ok = findStoredElsewhere(entries, &storedElsewhere, &changedSince, &failure);
     const qint64 user = ok ? number(QStringLiteral("SELECT user_id FROM ravel_localstate WHERE state_id=1"), {}, &ok) : 0;
     qint64 author = user;
     QHash<QString, Target> targets;
@@ -607,7 +722,18 @@ bool restore(int deviceId, QString *error, int *restored, QString *notice)
                 qDebug() << "CarriedChanges:" << e.table << e.key << "is stored as" << copy;
                 continue;
             }
-            entry.inserted = 1;
+            const Changed since = changedSince.value(e.table).value(e.key);
+            if (since.copy > 0) {
+                // Stored as it left, and changed here since: the change
+                // goes up on the stored row.
+                qDebug() << "CarriedChanges:" << e.table << e.key << "is stored as" << since.copy
+                         << "and changed here since";
+                entry.key = since.copy;
+                entry.inserted = 0;
+                entry.changed = since.columns;
+            } else {
+                entry.inserted = 1;
+            }
         }
         if (author != e.author) {
             ok = run(QStringLiteral("UPDATE ravel_localstate SET user_id=? WHERE state_id=1"), {e.author}, &failure);
@@ -643,7 +769,13 @@ bool restore(int deviceId, QString *error, int *restored, QString *notice)
                                    "tablename, rowkey, serverrow FROM %1.standins")
                         .arg(kSchema),
                     {}, &failure))
-         && LocalChanges::resolveClashes(&failure);
+         && LocalChanges::resolveClashes(&failure)
+         && (!tableExists(kSchema, QStringLiteral("sent")) || !tableExists(QStringLiteral("main"), QStringLiteral("ravel_localsent"))
+             || run(QStringLiteral("INSERT OR IGNORE INTO ravel_localsent (tablename, rowkey, sentrow) SELECT "
+                                   "s.tablename, s.rowkey, s.sentrow FROM %1.sent s JOIN ravel_localchanges c ON "
+                                   "c.tablename=s.tablename AND c.rowkey=s.rowkey AND c.inserted=2")
+                        .arg(kSchema),
+                    {}, &failure));
     for (const auto &entry : qAsConst(setAside)) {
         // By change number: resolveClashes may have moved the row.
         ok = ok

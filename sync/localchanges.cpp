@@ -27,6 +27,7 @@ const char *kMerges = "ravel_localmerges";
 const char *kOriginals = "ravel_localoriginals";
 const char *kSetAside = "ravel_localsetaside";
 const char *kStandIns = "ravel_localstandins";
+const char *kSent = "ravel_localsent";
 const char *kTriggerPrefix = "ravel_lc_";
 const char *kNever = "0000-00-00 00:00:00";
 // A server write skipped for a row with an unsent change: marked, so that
@@ -361,7 +362,8 @@ bool isLocalTable(const QString &name)
            || name.compare(QLatin1String(kMerges), Qt::CaseInsensitive) == 0
            || name.compare(QLatin1String(kOriginals), Qt::CaseInsensitive) == 0
            || name.compare(QLatin1String(kSetAside), Qt::CaseInsensitive) == 0
-           || name.compare(QLatin1String(kStandIns), Qt::CaseInsensitive) == 0;
+           || name.compare(QLatin1String(kStandIns), Qt::CaseInsensitive) == 0
+           || name.compare(QLatin1String(kSent), Qt::CaseInsensitive) == 0;
 }
 
 const QStringList &trackedTables()
@@ -425,6 +427,10 @@ bool ensure(const QString &seedSince, QString *error)
               && exec(db,
                       QStringLiteral("CREATE TABLE IF NOT EXISTS ravel_localstandins (tablename TEXT NOT NULL, "
                                      "rowkey INTEGER NOT NULL, serverrow TEXT, UNIQUE (tablename, rowkey))"),
+                      {}, &failure)
+              && exec(db,
+                      QStringLiteral("CREATE TABLE IF NOT EXISTS ravel_localsent (tablename TEXT NOT NULL, rowkey "
+                                     "INTEGER NOT NULL, sentrow TEXT NOT NULL, UNIQUE (tablename, rowkey, sentrow))"),
                       {}, &failure)
               && upgrade(db, &failure)
               && exec(db, QStringLiteral("INSERT OR IGNORE INTO ravel_localstate (state_id) VALUES (1)"), {}, &failure)
@@ -665,12 +671,51 @@ bool acknowledge(const QList<qint64> &changeIds, QString *error, int *removed)
     return true;
 }
 
+namespace {
+
+// What the sent and unconfirmed local inserts `ids` (a key array) of
+// `table` held as they left, every version sent: a fresh copy under a new
+// device id knows the stored row by it, also once the row changed here
+// (CarriedChanges). A JSON object of the columns but the key.
+bool recordSent(QSqlDatabase &db, const QString &table, const QString &ids, QString *error)
+{
+    if (!tableExists(db, QLatin1String(kSent)))
+        return true;
+    const QString key = SyncDatabase::keyColumn(table);
+    QStringList members;
+    for (const QString &c : SyncDatabase::columns(table)) {
+        if (c.compare(key, Qt::CaseInsensitive) != 0)
+            members << QStringLiteral("json_quote(%1)||':'||json_quote(r.%2)").arg(literal(c), SyncDatabase::quoted(c));
+    }
+    if (members.isEmpty())
+        return true;
+    const QString k = SyncDatabase::quoted(key);
+    return exec(db,
+                QStringLiteral("INSERT OR IGNORE INTO ravel_localsent (tablename, rowkey, sentrow) SELECT c.tablename, "
+                               "r.%1, '{'||%2||'}' FROM %3 r JOIN ravel_localchanges c ON c.tablename=? AND "
+                               "c.rowkey=r.%1 AND c.inserted=2 WHERE r.%1 IN (SELECT value FROM json_each(?))")
+                    .arg(k, members.join(QLatin1String("||','||")), SyncDatabase::quoted(table)),
+                {table, ids}, error);
+}
+
+} // namespace
+
 bool markSending(const QHash<QString, QList<qint64>> &rows, QString *error, QHash<QString, QList<qint64>> *marked)
 {
     // inserted: 1 a local insert, 2 one a page that left the device carried
     // (the clash rule leaves it in place; the triggers carry the mark
     // through later writes).
     QSqlDatabase db = QSqlDatabase::database();
+    // What rows no longer sent and unconfirmed held goes, before a row
+    // marked now for the first time could meet what an earlier row of its
+    // key held.
+    if (tableExists(db, QLatin1String(kSent))
+        && !exec(db,
+                 QStringLiteral("DELETE FROM ravel_localsent WHERE NOT EXISTS (SELECT 1 FROM ravel_localchanges c "
+                                "WHERE c.tablename=ravel_localsent.tablename AND c.rowkey=ravel_localsent.rowkey AND "
+                                "c.inserted=2)"),
+                 {}, error))
+        return false;
     for (auto it = rows.constBegin(); it != rows.constEnd(); ++it) {
         if (it.value().isEmpty())
             continue;
@@ -692,7 +737,8 @@ bool markSending(const QHash<QString, QList<qint64>> &rows, QString *error, QHas
         if (!exec(db,
                   QStringLiteral("UPDATE ravel_localchanges SET inserted=2 WHERE inserted=1 AND tablename=? AND "
                                  "rowkey IN (SELECT value FROM json_each(?))"),
-                  {it.key(), ids}, error))
+                  {it.key(), ids}, error)
+            || !recordSent(db, it.key(), ids, error))
             return false;
     }
     return true;

@@ -488,27 +488,50 @@ private slots:
     void sentRowsUnderANewDeviceId_data()
     {
         QTest::addColumn<QString>("write");
+        QTest::addColumn<QString>("edit"); // here, after the message left
         QTest::addColumn<QString>("copy");
         QTest::addColumn<QString>("check");
         QTest::addColumn<QString>("expected");
         QTest::addColumn<int>("unsent");
-        QTest::newRow("never stored: moves from another device's row under its key")
+        const QString newer = QStringLiteral("UPDATE brands SET title='Newer' WHERE brand_id=7");
+        QTest::newRow("stored as it left under its key, changed since: the change goes up on it")
+            << "INSERT INTO brands (brand_id, title, status) VALUES (7, 'New', 0)" << newer
             << "INSERT INTO brands (brand_id, title, status) VALUES (7, 'New', 0)"
+            << "SELECT group_concat(b.brand_id||'/'||b.title)||'|'||c.inserted||'|'||(c.changedcolumns<>-1) FROM brands b "
+               "JOIN ravel_localchanges c ON c.rowkey=b.brand_id WHERE b.title LIKE 'New%'"
+            << "7/Newer|0|1" << 1;
+        QTest::newRow("stored as it left under another key, changed since: it and what names it go there")
+            << "INSERT INTO brands (brand_id, title, status) VALUES (7, 'New', 0); "
+               "UPDATE products SET brand_id=7 WHERE product_id=100"
+            << newer << "INSERT INTO brands (brand_id, title, status) VALUES (7, 'Other', 0), (8, 'New', 0)"
+            << "SELECT (SELECT group_concat(brand_id||'/'||title) FROM (SELECT * FROM brands WHERE brand_id IN (7, 8) "
+               "ORDER BY brand_id))||'|'||brand_id||'|'||(SELECT COUNT(*) FROM brands WHERE title LIKE 'New%') FROM "
+               "products WHERE product_id=100"
+            << "7/Other,8/Newer|8|1" << 2;
+        QTest::newRow("changed since, another device's row under its key: goes up as new")
+            << "INSERT INTO brands (brand_id, title, status) VALUES (7, 'New', 0)" << newer
+            << "INSERT INTO brands (brand_id, title, status) VALUES (7, 'Other', 0)"
+            << "SELECT (SELECT title FROM brands WHERE brand_id=7)||'|'||b.title||'|'||(b.brand_id>7)||'|'||c.inserted "
+               "FROM brands b JOIN ravel_localchanges c ON c.rowkey=b.brand_id WHERE b.title LIKE 'New%'"
+            << "Other|Newer|1|1" << 1;
+        QTest::newRow("never stored: moves from another device's row under its key")
+            << "INSERT INTO brands (brand_id, title, status) VALUES (7, 'New', 0)" << ""
             << "INSERT INTO brands (brand_id, title, status) VALUES (7, 'Other', 0)"
             << "SELECT (SELECT title FROM brands WHERE brand_id=7)||'|'||b.title||'|'||(b.brand_id>7)||'|'||c.inserted "
                "FROM brands b JOIN ravel_localchanges c ON c.rowkey=b.brand_id WHERE b.title='New'"
             << "Other|New|1|1" << 1;
         QTest::newRow("never stored, its key free: goes up as new")
-            << "INSERT INTO brands (brand_id, title, status) VALUES (7, 'New', 0)" << "SELECT 1"
+            << "INSERT INTO brands (brand_id, title, status) VALUES (7, 'New', 0)" << "" << "SELECT 1"
             << "SELECT b.brand_id||'|'||c.inserted FROM brands b JOIN ravel_localchanges c ON c.rowkey=b.brand_id"
             << "7|1" << 1;
         QTest::newRow("stored as it is under its key: nothing to carry")
-            << "INSERT INTO brands (brand_id, title, status) VALUES (7, 'New', 0)"
+            << "INSERT INTO brands (brand_id, title, status) VALUES (7, 'New', 0)" << ""
             << "INSERT INTO brands (brand_id, title, status) VALUES (7, 'New', 0)"
             << "SELECT COUNT(*) FROM brands WHERE title='New'" << "1" << 0;
         QTest::newRow("stored under another key: what names it names that key")
             << "INSERT INTO brands (brand_id, title, status) VALUES (7, 'New', 0); "
                "UPDATE products SET title='Mine', brand_id=7 WHERE product_id=100"
+            << ""
             << "INSERT INTO brands (brand_id, title, status) VALUES (7, 'Other', 0), (8, 'New', 0)"
             << "SELECT (SELECT group_concat(brand_id) FROM brands WHERE title='New')||'|'||p.title||'|'||p.brand_id||'|'"
                "||(SELECT title FROM brands WHERE brand_id=7) FROM products p WHERE p.product_id=100"
@@ -516,6 +539,7 @@ private slots:
         QTest::newRow("a new row naming one, both stored under other keys: neither made again")
             << "INSERT INTO brands (brand_id, title, status) VALUES (7, 'New', 0); "
                "INSERT INTO products (product_id, sku, title, brand_id, status) VALUES (200, 'N-1', 'New frame', 7, 0)"
+            << ""
             << "INSERT INTO brands (brand_id, title, status) VALUES (7, 'Other', 0), (8, 'New', 0); "
                "INSERT INTO products (product_id, sku, title, brand_id, status) VALUES (200, 'O-1', 'Other frame', 7, 0), "
                "(201, 'N-1', 'New frame', 8, 0)"
@@ -527,6 +551,7 @@ private slots:
     void sentRowsUnderANewDeviceId()
     {
         QFETCH(QString, write);
+        QFETCH(QString, edit);
         QFETCH(QString, copy);
         QFETCH(QString, check);
         QFETCH(QString, expected);
@@ -536,9 +561,17 @@ private slots:
                      "'2020-01-01 00:00:00')"));
         LocalChanges::setAuthor(3);
         QVERIFY(TestEnv::execScript(QString(), write.toUtf8()));
-        LocalChanges::setAuthor(0);
         // The message that carried them left; its reply never came.
-        QVERIFY(exec("UPDATE ravel_localchanges SET inserted=2 WHERE inserted=1"));
+        QHash<QString, QList<qint64>> leaving;
+        QSqlQuery inserts(QSqlDatabase::database());
+        QVERIFY(inserts.exec("SELECT tablename, rowkey FROM ravel_localchanges WHERE inserted=1"));
+        while (inserts.next())
+            leaving[inserts.value(0).toString()].append(inserts.value(1).toLongLong());
+        QString marking;
+        QVERIFY2(LocalChanges::markSending(leaving, &marking), qPrintable(marking));
+        if (!edit.isEmpty())
+            QVERIFY(TestEnv::execScript(QString(), edit.toUtf8()));
+        LocalChanges::setAuthor(0);
         QVERIFY(CarriedChanges::stash(false, false));
         QVERIFY(reset());
         QVERIFY(exec("DELETE FROM products WHERE product_id>=200"));
@@ -552,6 +585,58 @@ private slots:
         QCOMPARE(scalar(check).toString(), expected);
         QCOMPARE(number("SELECT COUNT(*) FROM ravel_localchanges"), unsent);
         QVERIFY(exec("DELETE FROM products WHERE product_id>=200"));
+    }
+
+    // What a sent local insert held as each message carried it is kept
+    // while no reply confirmed it, and only then: a fresh copy under a new
+    // device id knows the stored row by it.
+    void sentVersions_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QString>("versions");
+        QTest::newRow("each version sent") << QStringList{"leave", "edit Newer", "leave"} << "New,Newer";
+        QTest::newRow("an edit not sent yet is none") << QStringList{"leave", "edit Newer"} << "New";
+        QTest::newRow("refused, then sent again: only what left since")
+            << QStringList{"leave", "refuse", "edit Newer", "leave"} << "Newer";
+        QTest::newRow("confirmed: gone once another row leaves") << QStringList{"leave", "confirm", "other"} << "";
+        QTest::newRow("across a fresh copy under the same device id")
+            << QStringList{"leave", "edit Newer", "leave", "copy"} << "New,Newer";
+    }
+
+    void sentVersions()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QString, versions);
+        QVERIFY(reset());
+        QVERIFY(exec("INSERT OR REPLACE INTO client (client_id, title, created) VALUES (1, 'Opticians', "
+                     "'2020-01-01 00:00:00')"));
+        QVERIFY(writeAs(3, "INSERT INTO brands (brand_id, title, status) VALUES (7, 'New', 0)"));
+        QString error;
+        for (const QString &step : qAsConst(steps)) {
+            if (step == "leave") {
+                QVERIFY2(LocalChanges::markSending({{"brands", {7}}}, &error), qPrintable(error));
+            } else if (step.startsWith("edit ")) {
+                QVERIFY(writeAs(3, QStringLiteral("UPDATE brands SET title='%1' WHERE brand_id=7").arg(step.mid(5))));
+            } else if (step == "refuse") {
+                QVERIFY2(LocalChanges::unmarkSending({{"brands", {7}}}, &error), qPrintable(error));
+            } else if (step == "confirm") {
+                QVERIFY(exec("DELETE FROM ravel_localchanges WHERE tablename='brands' AND rowkey=7"));
+            } else if (step == "other") {
+                QVERIFY(writeAs(3, "INSERT INTO brands (brand_id, title, status) VALUES (9, 'Other', 0)"));
+                QVERIFY2(LocalChanges::markSending({{"brands", {9}}}, &error), qPrintable(error));
+            } else if (step == "copy") {
+                QVERIFY(CarriedChanges::stash(false, true));
+                QVERIFY(reset());
+                QVERIFY(exec("DELETE FROM ravel_localsent"));
+                QVERIFY2(CarriedChanges::restore(0, &error), qPrintable(error));
+                QCOMPARE(number("SELECT inserted FROM ravel_localchanges WHERE tablename='brands' AND rowkey=7"), 2);
+            }
+        }
+        QCOMPARE(scalar("SELECT IFNULL(group_concat(title), '') FROM (SELECT json_extract(sentrow, '$.title') AS title "
+                        "FROM ravel_localsent WHERE tablename='brands' AND rowkey=7 ORDER BY rowid)")
+                     .toString(),
+                 versions);
+        QVERIFY(reset());
     }
 
     // A carry file is never lost and never made again in another server's
