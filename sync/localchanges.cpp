@@ -706,20 +706,20 @@ bool markSending(const QHash<QString, QList<qint64>> &rows, QString *error, QHas
     // (the clash rule leaves it in place; the triggers carry the mark
     // through later writes).
     QSqlDatabase db = QSqlDatabase::database();
-    // What rows no longer sent and unconfirmed held goes, before a row
-    // marked now for the first time could meet what an earlier row of its
-    // key held.
-    if (tableExists(db, QLatin1String(kSent))
-        && !exec(db,
-                 QStringLiteral("DELETE FROM ravel_localsent WHERE NOT EXISTS (SELECT 1 FROM ravel_localchanges c "
-                                "WHERE c.tablename=ravel_localsent.tablename AND c.rowkey=ravel_localsent.rowkey AND "
-                                "c.inserted=2)"),
-                 {}, error))
-        return false;
+    const bool versions = tableExists(db, QLatin1String(kSent));
     for (auto it = rows.constBegin(); it != rows.constEnd(); ++it) {
         if (it.value().isEmpty())
             continue;
         const QString ids = SyncDatabase::keyArray(it.value());
+        // A row marked now for the first time never meets what an earlier
+        // row of its key held.
+        if (versions
+            && !exec(db,
+                     QStringLiteral("DELETE FROM ravel_localsent WHERE tablename=? AND rowkey IN (SELECT rowkey FROM "
+                                    "ravel_localchanges WHERE inserted=1 AND tablename=? AND rowkey IN (SELECT value "
+                                    "FROM json_each(?)))"),
+                     {it.key(), it.key(), ids}, error))
+            return false;
         if (marked) {
             QSqlQuery q(db);
             q.prepare(QStringLiteral("SELECT rowkey FROM ravel_localchanges WHERE inserted=1 AND tablename=? AND "
@@ -742,6 +742,17 @@ bool markSending(const QHash<QString, QList<qint64>> &rows, QString *error, QHas
             return false;
     }
     return true;
+}
+
+bool dropConfirmedVersions(QString *error)
+{
+    QSqlDatabase db = QSqlDatabase::database();
+    return !tableExists(db, QLatin1String(kSent))
+           || exec(db,
+                   QStringLiteral("DELETE FROM ravel_localsent WHERE NOT EXISTS (SELECT 1 FROM ravel_localchanges c "
+                                  "WHERE c.tablename=ravel_localsent.tablename AND c.rowkey=ravel_localsent.rowkey AND "
+                                  "c.inserted=2)"),
+                   {}, error);
 }
 
 bool unmarkSending(const QHash<QString, QList<qint64>> &rows, QString *error)

@@ -90,6 +90,9 @@ bool acknowledge(const QList<qint64> &changeIds, QString *error = nullptr, int *
 // of the message gives back (unmarkSending).
 bool markSending(const QHash<QString, QList<qint64>> &rows, QString *error = nullptr,
                  QHash<QString, QList<qint64>> *marked = nullptr);
+// What markSending kept of rows no longer sent and unconfirmed goes.
+// Default connection.
+bool dropConfirmedVersions(QString *error = nullptr);
 // The server refused the message that carried `rows` (as markSending marked
 // them): it stored none of them, and they are local inserts as before.
 bool unmarkSending(const QHash<QString, QList<qint64>> &rows, QString *error = nullptr);

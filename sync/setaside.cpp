@@ -472,7 +472,8 @@ bool choose(int user, qint64 ceiling, QList<Row> *rows, QString *error)
                             QStringLiteral("DELETE FROM ravel_localoriginals WHERE NOT EXISTS (SELECT 1 FROM "
                                            "ravel_localchanges c WHERE c.tablename=ravel_localoriginals.tablename "
                                            "AND c.rowkey=ravel_localoriginals.rowkey)"),
-                            {}, err))
+                            {}, err)
+                    || !LocalChanges::dropConfirmedVersions(err))
                     return false;
                 if (!q.prepare(QStringLiteral(
                         "INSERT INTO ravel_localsetaside (change_id, tablename, rowkey, reason) VALUES (?, ?, ?, ?)"))) {

@@ -598,7 +598,9 @@ private slots:
         QTest::newRow("an edit not sent yet is none") << QStringList{"leave", "edit Newer"} << "New";
         QTest::newRow("refused, then sent again: only what left since")
             << QStringList{"leave", "refuse", "edit Newer", "leave"} << "Newer";
-        QTest::newRow("confirmed: gone once another row leaves") << QStringList{"leave", "confirm", "other"} << "";
+        QTest::newRow("confirmed: gone by the next upload") << QStringList{"leave", "confirm", "upload"} << "";
+        QTest::newRow("confirmed, the key's next local row: only what it held")
+            << QStringList{"leave", "confirm", "again", "leave"} << "Again";
         QTest::newRow("across a fresh copy under the same device id")
             << QStringList{"leave", "edit Newer", "leave", "copy"} << "New,Newer";
     }
@@ -621,9 +623,14 @@ private slots:
                 QVERIFY2(LocalChanges::unmarkSending({{"brands", {7}}}, &error), qPrintable(error));
             } else if (step == "confirm") {
                 QVERIFY(exec("DELETE FROM ravel_localchanges WHERE tablename='brands' AND rowkey=7"));
-            } else if (step == "other") {
-                QVERIFY(writeAs(3, "INSERT INTO brands (brand_id, title, status) VALUES (9, 'Other', 0)"));
-                QVERIFY2(LocalChanges::markSending({{"brands", {9}}}, &error), qPrintable(error));
+            } else if (step == "upload") {
+                QList<SetAside::Row> chosen;
+                QVERIFY2(SetAside::choose(3, LocalChanges::lastChange(), &chosen, &error), qPrintable(error));
+            } else if (step == "again") {
+                // The server's delete, and a new local row under the key.
+                QVERIFY(TestEnv::execScript(QString(), "UPDATE ravel_localstate SET applying=1; DELETE FROM brands "
+                                                       "WHERE brand_id=7; UPDATE ravel_localstate SET applying=0;"));
+                QVERIFY(writeAs(3, "INSERT INTO brands (brand_id, title, status) VALUES (7, 'Again', 0)"));
             } else if (step == "copy") {
                 QVERIFY(CarriedChanges::stash(false, true));
                 QVERIFY(reset());
