@@ -311,13 +311,19 @@ bool findChangedSince(const QString &table, const Target &t, const QList<qint64>
     const auto sentValue = [](const QString &column) {
         return QStringLiteral("json_extract(v.sentrow, %1)").arg(literal(QStringLiteral("$.\"%1\"").arg(column)));
     };
+    // A blob went as its SQL text.
+    const auto sameAsSent = [&](const QString &value, const QString &column) {
+        const QString sent = sentValue(column);
+        return QStringLiteral("(%1 OR (typeof(%2)='blob' AND quote(%2) IS %3))")
+            .arg(LocalChanges::sameValue(value, sent), value, sent);
+    };
     QStringList same;
     bool created = false;
     for (const QString &c : t.common) {
         if (c.compare(t.key, Qt::CaseInsensitive) == 0)
             continue;
         created = created || c.compare(QLatin1String("created"), Qt::CaseInsensitive) == 0;
-        same << LocalChanges::sameValue(QStringLiteral("s.") + SyncDatabase::quoted(c), sentValue(c));
+        same << sameAsSent(QStringLiteral("s.") + SyncDatabase::quoted(c), c);
     }
     QStringList bits;
     for (int i = 0; i < t.carried.size(); ++i) {
@@ -325,7 +331,7 @@ bool findChangedSince(const QString &table, const Target &t, const QList<qint64>
         if (c.compare(t.key, Qt::CaseInsensitive) == 0 || !t.common.contains(c, Qt::CaseInsensitive))
             continue;
         bits << QStringLiteral("((NOT %1) << %2)")
-                    .arg(LocalChanges::sameValue(QStringLiteral("c.") + SyncDatabase::quoted(c), sentValue(c)))
+                    .arg(sameAsSent(QStringLiteral("c.") + SyncDatabase::quoted(c), c))
                     .arg(qMin(i, kSharedBit));
     }
     if (same.isEmpty() || bits.isEmpty())

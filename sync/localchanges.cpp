@@ -676,7 +676,8 @@ namespace {
 // What the sent and unconfirmed local inserts `ids` (a key array) of
 // `table` held as they left, every version sent: a fresh copy under a new
 // device id knows the stored row by it, also once the row changed here
-// (CarriedChanges). A JSON object of the columns but the key.
+// (CarriedChanges). A JSON object of the columns but the key; JSON holds
+// no blob, which goes as its SQL text.
 bool recordSent(QSqlDatabase &db, const QString &table, const QString &ids, QString *error)
 {
     if (!tableExists(db, QLatin1String(kSent)))
@@ -685,7 +686,9 @@ bool recordSent(QSqlDatabase &db, const QString &table, const QString &ids, QStr
     QStringList members;
     for (const QString &c : SyncDatabase::columns(table)) {
         if (c.compare(key, Qt::CaseInsensitive) != 0)
-            members << QStringLiteral("json_quote(%1)||':'||json_quote(r.%2)").arg(literal(c), SyncDatabase::quoted(c));
+            members << QStringLiteral("json_quote(%1)||':'||CASE WHEN typeof(r.%2)='blob' THEN json_quote(quote(r.%2)) "
+                                      "ELSE json_quote(r.%2) END")
+                           .arg(literal(c), SyncDatabase::quoted(c));
     }
     if (members.isEmpty())
         return true;

@@ -500,6 +500,12 @@ private slots:
             << "SELECT group_concat(b.brand_id||'/'||b.title)||'|'||c.inserted||'|'||(c.changedcolumns<>-1) FROM brands b "
                "JOIN ravel_localchanges c ON c.rowkey=b.brand_id WHERE b.title LIKE 'New%'"
             << "7/Newer|0|1" << 1;
+        QTest::newRow("stored as it left with a blob, changed since")
+            << "INSERT INTO brands (brand_id, title, description, status) VALUES (7, 'New', X'00FF', 0)" << newer
+            << "INSERT INTO brands (brand_id, title, description, status) VALUES (7, 'New', X'00FF', 0)"
+            << "SELECT group_concat(b.brand_id||'/'||b.title||'/'||hex(b.description))||'|'||c.inserted FROM brands b "
+               "JOIN ravel_localchanges c ON c.rowkey=b.brand_id WHERE b.title LIKE 'New%'"
+            << "7/Newer/00FF|0" << 1;
         QTest::newRow("stored as it left under another key, changed since: it and what names it go there")
             << "INSERT INTO brands (brand_id, title, status) VALUES (7, 'New', 0); "
                "UPDATE products SET brand_id=7 WHERE product_id=100"
