@@ -272,6 +272,35 @@ QStringList originalTriggers(const QString &table, const QString &key, const QSt
     };
 }
 
+// What a local insert a message carried, its reply not yet heard, held
+// before each change here: every version it was sent with is among them
+// or is the row itself. A fresh copy under a new device id knows the stored
+// row by one, once the row changed here (CarriedChanges). A JSON object of
+// the columns but the key; JSON holds no blob, which goes as its SQL text.
+QStringList sentTriggers(const QString &table, const QString &key, const QStringList &columns)
+{
+    if (table == QLatin1String("interactions"))
+        return {}; // not carried across a fresh copy
+    const QString k = SyncDatabase::quoted(key);
+    const QString name = literal(table);
+    const QString applying = QStringLiteral("IFNULL((SELECT applying FROM ravel_localstate WHERE state_id=1), 0)");
+    QStringList members;
+    for (const QString &c : columns) {
+        if (c.compare(key, Qt::CaseInsensitive) != 0)
+            members << QStringLiteral("json_quote(%1)||':'||CASE WHEN typeof(OLD.%2)='blob' THEN "
+                                      "json_quote(quote(OLD.%2)) ELSE json_quote(OLD.%2) END")
+                           .arg(literal(c), SyncDatabase::quoted(c));
+    }
+    if (members.isEmpty())
+        return {};
+    return {QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 BEFORE UPDATE ON %2 WHEN NOT %3 AND EXISTS (SELECT 1 FROM "
+                           "ravel_localchanges WHERE tablename=%4 AND rowkey=OLD.%5 AND inserted=2) BEGIN "
+                           "INSERT OR IGNORE INTO ravel_localsent (tablename, rowkey, sentrow) VALUES (%4, OLD.%5, "
+                           "'{'||%6||'}'); END")
+                .arg(triggerName(table, "bs"), SyncDatabase::quoted(table), applying, name, k,
+                     members.join(QLatin1String("||','||")))};
+}
+
 bool exec(QSqlDatabase &db, const QString &sql, const QVariantList &values, QString *error)
 {
     QSqlQuery q(db);
@@ -475,7 +504,7 @@ bool ensure(const QString &seedSince, QString *error)
         const QString key = SyncDatabase::keyColumn(table);
         // An interaction travels with its products: changed as a whole.
         for (const QString &sql : triggersOf(table, key, columns, table != QLatin1String("interactions"))
-                                      + originalTriggers(table, key, columns)) {
+                                      + originalTriggers(table, key, columns) + sentTriggers(table, key, columns)) {
             if (!(ok = place(sql)))
                 break;
         }
@@ -671,38 +700,6 @@ bool acknowledge(const QList<qint64> &changeIds, QString *error, int *removed)
     return true;
 }
 
-namespace {
-
-// What the sent and unconfirmed local inserts `ids` (a key array) of
-// `table` held as they left, every version sent: a fresh copy under a new
-// device id knows the stored row by it, also once the row changed here
-// (CarriedChanges). A JSON object of the columns but the key; JSON holds
-// no blob, which goes as its SQL text.
-bool recordSent(QSqlDatabase &db, const QString &table, const QString &ids, QString *error)
-{
-    if (!tableExists(db, QLatin1String(kSent)))
-        return true;
-    const QString key = SyncDatabase::keyColumn(table);
-    QStringList members;
-    for (const QString &c : SyncDatabase::columns(table)) {
-        if (c.compare(key, Qt::CaseInsensitive) != 0)
-            members << QStringLiteral("json_quote(%1)||':'||CASE WHEN typeof(r.%2)='blob' THEN json_quote(quote(r.%2)) "
-                                      "ELSE json_quote(r.%2) END")
-                           .arg(literal(c), SyncDatabase::quoted(c));
-    }
-    if (members.isEmpty())
-        return true;
-    const QString k = SyncDatabase::quoted(key);
-    return exec(db,
-                QStringLiteral("INSERT OR IGNORE INTO ravel_localsent (tablename, rowkey, sentrow) SELECT c.tablename, "
-                               "r.%1, '{'||%2||'}' FROM %3 r JOIN ravel_localchanges c ON c.tablename=? AND "
-                               "c.rowkey=r.%1 AND c.inserted=2 WHERE r.%1 IN (SELECT value FROM json_each(?))")
-                    .arg(k, members.join(QLatin1String("||','||")), SyncDatabase::quoted(table)),
-                {table, ids}, error);
-}
-
-} // namespace
-
 bool markSending(const QHash<QString, QList<qint64>> &rows, QString *error, QHash<QString, QList<qint64>> *marked)
 {
     // inserted: 1 a local insert, 2 one a page that left the device carried
@@ -740,8 +737,7 @@ bool markSending(const QHash<QString, QList<qint64>> &rows, QString *error, QHas
         if (!exec(db,
                   QStringLiteral("UPDATE ravel_localchanges SET inserted=2 WHERE inserted=1 AND tablename=? AND "
                                  "rowkey IN (SELECT value FROM json_each(?))"),
-                  {it.key(), ids}, error)
-            || !recordSent(db, it.key(), ids, error))
+                  {it.key(), ids}, error))
             return false;
     }
     return true;

@@ -90,7 +90,8 @@ bool acknowledge(const QList<qint64> &changeIds, QString *error = nullptr, int *
 // of the message gives back (unmarkSending).
 bool markSending(const QHash<QString, QList<qint64>> &rows, QString *error = nullptr,
                  QHash<QString, QList<qint64>> *marked = nullptr);
-// What markSending kept of rows no longer sent and unconfirmed goes.
+// What the record kept of rows sent and unconfirmed, before they changed
+// here, goes for rows no longer so.
 // Default connection.
 bool dropConfirmedVersions(QString *error = nullptr);
 // The server refused the message that carried `rows` (as markSending marked

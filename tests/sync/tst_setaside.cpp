@@ -593,22 +593,24 @@ private slots:
         QVERIFY(exec("DELETE FROM products WHERE product_id>=200"));
     }
 
-    // What a sent local insert held as each message carried it is kept
-    // while no reply confirmed it, and only then: a fresh copy under a new
-    // device id knows the stored row by it.
+    // What a sent local insert held before each change here is kept while
+    // no reply confirmed it, and only then: with the row itself it holds
+    // every version sent, by which a fresh copy under a new device id knows
+    // the stored row.
     void sentVersions_data()
     {
         QTest::addColumn<QStringList>("steps");
         QTest::addColumn<QString>("versions");
-        QTest::newRow("each version sent") << QStringList{"leave", "edit Newer", "leave"} << "New,Newer";
-        QTest::newRow("an edit not sent yet is none") << QStringList{"leave", "edit Newer"} << "New";
+        QTest::newRow("each version sent") << QStringList{"leave", "edit Newer", "leave", "edit Newest"} << "New,Newer";
+        QTest::newRow("changed before it left: none") << QStringList{"edit Newer", "leave"} << "";
         QTest::newRow("refused, then sent again: only what left since")
-            << QStringList{"leave", "refuse", "edit Newer", "leave"} << "Newer";
-        QTest::newRow("confirmed: gone by the next upload") << QStringList{"leave", "confirm", "upload"} << "";
+            << QStringList{"leave", "edit Newer", "refuse", "leave", "edit Newest"} << "Newer";
+        QTest::newRow("confirmed: gone by the next upload")
+            << QStringList{"leave", "edit Newer", "confirm", "upload"} << "";
         QTest::newRow("confirmed, the key's next local row: only what it held")
-            << QStringList{"leave", "confirm", "again", "leave"} << "Again";
+            << QStringList{"leave", "edit Newer", "confirm", "again", "leave", "edit Newest"} << "Again";
         QTest::newRow("across a fresh copy under the same device id")
-            << QStringList{"leave", "edit Newer", "leave", "copy"} << "New,Newer";
+            << QStringList{"leave", "edit Newer", "leave", "edit Newest", "copy"} << "New,Newer";
     }
 
     void sentVersions()
