@@ -1402,13 +1402,152 @@ bool takeCopiesOnce(sqlite3 *handle, bool *found, QString *error)
     return true;
 }
 
+// A local insert a message carried, its reply never heard (inserted=2),
+// may be stored under another key than its own: once a download brought
+// that row (no entry of its own, every column but the key alike, or alike
+// what the local row held before it changed here since), the local row is
+// that row. What names it names the copy, and a change made since goes up
+// on it. Runs with the triggers off. Sets *found when one was taken.
+bool takeSentCopiesOnce(sqlite3 *handle, bool *found, QString *error)
+{
+    *found = false;
+    QStringList tables;
+    {
+        sqlite3_stmt *stmt = nullptr;
+        if (sqlite3_prepare_v2(handle, "SELECT DISTINCT tablename FROM ravel_localchanges WHERE inserted=2 AND rowkey>0",
+                               -1, &stmt, nullptr)
+            != SQLITE_OK) {
+            sqlite3_finalize(stmt);
+            return true; // no record here
+        }
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            tables << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+        sqlite3_finalize(stmt);
+    }
+    const bool versions = number(handle, QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND "
+                                                        "name='ravel_localsent'"),
+                                 {})
+                          > 0;
+    for (const QString &table : qAsConst(tables)) {
+        // Names from the record, placed in statements only when tracked. An
+        // interaction is alike only with its products.
+        if (!trackedTables().contains(table) || table == QLatin1String("interactions"))
+            continue;
+        const QStringList columns = SyncDatabase::columns(table);
+        const QString keyColumn = SyncDatabase::keyColumn(table);
+        const QString t = SyncDatabase::quoted(table);
+        const QString k = SyncDatabase::quoted(keyColumn);
+        const QString name = literal(table);
+        const auto sent = [](const QString &column) {
+            return QStringLiteral("json_extract(v.sentrow, %1)").arg(literal(QStringLiteral("$.\"%1\"").arg(column)));
+        };
+        // A blob went as its SQL text.
+        const auto sameAsSent = [&](const QString &value, const QString &column) {
+            return QStringLiteral("(%1 OR (typeof(%2)='blob' AND quote(%2) IS %3))")
+                .arg(sameValue(value, sent(column)), value, sent(column));
+        };
+        QStringList alike, alikeSent, bits;
+        bool created = false;
+        for (int i = 0; i < columns.size(); ++i) {
+            const QString &c = columns.at(i);
+            if (c.compare(keyColumn, Qt::CaseInsensitive) == 0)
+                continue;
+            created = created || c.compare(QLatin1String("created"), Qt::CaseInsensitive) == 0;
+            const QString q = SyncDatabase::quoted(c);
+            alike << sameValue(QStringLiteral("s.") + q, QStringLiteral("l.") + q);
+            alikeSent << sameAsSent(QStringLiteral("s.") + q, c);
+            bits << QStringLiteral("((NOT %1) << %2)").arg(sameAsSent(QStringLiteral("l.") + q, c)).arg(columnBit(i));
+        }
+        if (alike.isEmpty())
+            continue;
+        // The copy: a server row, no other local row's.
+        const QString serverRow =
+            QStringLiteral("s.%1>0 AND s.%1<>l.%1 AND NOT EXISTS (SELECT 1 FROM ravel_localchanges e WHERE "
+                           "e.tablename=%2 AND e.rowkey=s.%1) AND NOT EXISTS (SELECT 1 FROM ravel_localstandins w WHERE "
+                           "w.tablename=%2 AND w.rowkey=s.%1)")
+                .arg(k, name);
+        // The creation stamp as a plain equality lets SQLite index the
+        // copies for the join.
+        QString sql = QStringLiteral("SELECT l.%1 AS here, s.%1 AS copy, 0 AS since FROM %2 l JOIN ravel_localchanges c ON c.tablename=%3 AND "
+                                     "c.rowkey=l.%1 AND c.inserted=2 JOIN %2 s ON %4%5 AND %6 WHERE l.%1>0")
+                          .arg(k, t, name, created ? QStringLiteral("s.created=l.created AND ") : QString(),
+                               alike.join(QLatin1String(" AND ")), serverRow);
+        if (versions)
+            sql += QStringLiteral(" UNION ALL SELECT l.%1, s.%1, %4 FROM %2 l JOIN ravel_localchanges c ON "
+                                  "c.tablename=%3 AND c.rowkey=l.%1 AND c.inserted=2 JOIN ravel_localsent v ON "
+                                  "v.tablename=%3 AND v.rowkey=l.%1 JOIN %2 s ON %5%6 AND %7 WHERE l.%1>0")
+                       .arg(k, t, name, bits.join(QLatin1String(" | ")),
+                            created ? QStringLiteral("s.created=%1 AND ").arg(sent(QStringLiteral("created")))
+                                    : QString(),
+                            alikeSent.join(QLatin1String(" AND ")), serverRow);
+        // Alike as it is first.
+        sql = QStringLiteral("SELECT here, copy, since FROM (%1) ORDER BY here, since<>0, copy").arg(sql);
+        struct Match {
+            qint64 local;
+            qint64 copy;
+            qint64 changed;
+        };
+        QVector<Match> matches;
+        sqlite3_stmt *stmt = nullptr;
+        if (sqlite3_prepare_v2(handle, sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK) {
+            if (error)
+                *error = QString::fromUtf8(sqlite3_errmsg(handle)) + QStringLiteral(" (") + sql.left(200)
+                         + QLatin1Char(')');
+            sqlite3_finalize(stmt);
+            return false;
+        }
+        int rc = SQLITE_ROW;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+            matches.append({sqlite3_column_int64(stmt, 0), sqlite3_column_int64(stmt, 1), sqlite3_column_int64(stmt, 2)});
+        sqlite3_finalize(stmt);
+        if (rc != SQLITE_DONE) {
+            if (error)
+                *error = QString::fromUtf8(sqlite3_errmsg(handle));
+            return false;
+        }
+        QSet<qint64> taken, copies;
+        for (const Match &m : qAsConst(matches)) {
+            // One copy each, and one local row each.
+            if (taken.contains(m.local) || copies.contains(m.copy))
+                continue;
+            taken.insert(m.local);
+            copies.insert(m.copy);
+            const bool changedSince = m.changed != 0;
+            // Unchanged since, nothing is left to send.
+            const bool recorded =
+                changedSince ? step(handle,
+                                    QStringLiteral("UPDATE ravel_localchanges SET changedcolumns=? WHERE tablename=%1 "
+                                                   "AND rowkey=?")
+                                        .arg(name),
+                                    {m.changed, m.local}, error)
+                             : step(handle,
+                                    QStringLiteral("DELETE FROM ravel_localchanges WHERE tablename=%1 AND rowkey=?")
+                                        .arg(name),
+                                    {m.local}, error);
+            if (!recorded
+                || (versions
+                    && !step(handle, QStringLiteral("DELETE FROM ravel_localsent WHERE tablename=%1 AND rowkey=?").arg(name),
+                             {m.local}, error))
+                || !takeCopy(handle, table, m.local, m.copy, error)
+                || !renameInServerRows(handle, table, m.local, m.copy, error))
+                return false;
+            qDebug() << "LocalChanges: sent row" << table << m.local << "is the server's row" << m.copy
+                     << (changedSince ? "and its change since goes up on it" : "");
+            *found = true;
+        }
+    }
+    return true;
+}
+
 // A copy found lets the stand-ins that name it find theirs: until none is.
 bool takeCopies(sqlite3 *handle, QString *error)
 {
     bool found = true;
     while (found) {
-        if (!takeCopiesOnce(handle, &found, error))
+        bool sent = false;
+        if (!takeCopiesOnce(handle, &found, error) || !takeSentCopiesOnce(handle, &sent, error))
             return false;
+        found = found || sent;
     }
     return true;
 }

@@ -495,12 +495,13 @@ private slots:
             QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
             QVERIFY(m_server.requestPaths().contains("syncapi/getschema"));
         }
-        QCOMPARE(c.unsentCount(), 1);
-        // A row a page carried keeps its key, to be sent again as it was;
-        // the server's row gave way for now, and comes again. A row nothing
+        // A row a page carried is the server's row the copy holds under
+        // another key: nothing is left to send, and the server's row under
+        // its key, which gave way to it for now, comes again. A row nothing
         // carried moves out of the server's row's way.
+        QCOMPARE(c.unsentCount(), pageLeft ? 0 : 1);
         const QString atKey = QStringLiteral("SELECT title FROM brands WHERE brand_id=%1").arg(key);
-        QCOMPARE(SqlTest::scalar(atKey).toString(), pageLeft ? ours : theirs);
+        QCOMPARE(SqlTest::scalar(atKey).toString(), pageLeft ? QString() : theirs);
         if (pageLeft)
             QCOMPARE(SessionState::lastSynced(), before);
 
@@ -624,6 +625,82 @@ private slots:
             QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
         }
         eachOnceEverywhere({ours, theirs});
+        QCOMPARE(c.unsentCount(), 0);
+    }
+
+    // A single message stores this device's new brand under another key
+    // (another device's row of the same second holds the device's key) and
+    // its answer is lost. The device then takes a download that brings the
+    // stored brand without sending the brand again (a fresh copy, or a sync
+    // whose upload the rights leave it out of), so the server counts the
+    // message as heard: the device knows its row there as its own and never
+    // sends it as new. A change made here since goes up on the stored brand.
+    void sentRowComesDownUnderAnotherKey_data()
+    {
+        QTest::addColumn<bool>("copy");
+        QTest::addColumn<bool>("changedSince");
+        QTest::newRow("a fresh copy") << true << false;
+        QTest::newRow("a fresh copy, changed since") << true << true;
+        QTest::newRow("a sync that sets it aside") << false << false;
+        QTest::newRow("a sync that sets it aside, changed since") << false << true;
+    }
+
+    void sentRowComesDownUnderAnotherKey()
+    {
+        QFETCH(bool, copy);
+        QFETCH(bool, changedSince);
+        RavelSyncController c;
+        freshDevice(c);
+        otherDevice();
+        // A placed device, which names itself in its single messages.
+        store().setValue("location_id", number("SELECT MIN(location_id) FROM locations"));
+        store().setValue("device_id", c.device_id());
+        m_app->loadSettings();
+        m_app->setUser_id(c.user_id());
+        QVERIFY(Permissions::loadLevels(c.user_id()));
+        QVERIFY(m_app->validateDevice());
+        const QString ours = QStringLiteral("Came down, ours, %1").arg(QTest::currentDataTag());
+        const QString theirs = QStringLiteral("Came down, theirs, %1").arg(QTest::currentDataTag());
+        const qint64 key = nextServerBrand();
+        const QString created = at(2);
+        addBrand(key, ours, created);
+        QVERIFY(otherDeviceSends(key, theirs, created));
+
+        m_proxy.arm("POST / ", 0);
+        const int cuts = m_proxy.cuts();
+        postSingle(c, "sync");
+        QCOMPARE(m_proxy.cuts(), cuts + 1);
+        const QString stored = QStringLiteral("SELECT brand_id FROM brands WHERE title='%1'").arg(ours);
+        QCOMPARE(serverCount(QStringLiteral("SELECT COUNT(*) FROM brands WHERE title='%1'").arg(ours)), 1);
+        QVERIFY(serverCount(stored) != key);
+        QCOMPARE(number(QStringLiteral("SELECT inserted FROM ravel_localchanges WHERE tablename='brands' AND rowkey=%1")
+                            .arg(key)),
+                 2);
+        if (changedSince)
+            QVERIFY(exec(QStringLiteral("UPDATE brands SET description='Changed since' WHERE brand_id=%1").arg(key)));
+
+        if (copy) {
+            settingsCopy(c);
+            QVERIFY2(m_app->errormsg().isEmpty(), qPrintable(m_app->errormsg()));
+        } else {
+            // The catalogue right is taken for one sync (as an
+            // administrator's tool would): its download brings the rights,
+            // its upload sends nothing of the catalogue.
+            const QString catalogue = QStringLiteral("UPDATE users SET permissions=json_set(permissions, "
+                                                     "'$.usergroup_id', %1, '$.products', '%2') WHERE user_id=1");
+            QVERIFY(m_server.storeExec(catalogue.arg(0).arg("read")));
+            QVERIFY(run(c, "syncupload"));
+            QVERIFY(m_server.storeExec(catalogue.arg(1).arg("write")));
+        }
+        for (int sync = 0; sync < 2; ++sync) {
+            QVERIFY(run(c, "syncupload"));
+            QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
+        }
+        eachOnceEverywhere({ours, theirs});
+        const QString described = QStringLiteral("SELECT IFNULL(description, '') FROM brands WHERE title='%1'").arg(ours);
+        const QString expected = changedSince ? QStringLiteral("Changed since") : QString();
+        QCOMPARE(m_server.storeRows(described).value(0), expected);
+        QCOMPARE(SqlTest::scalar(described).toString(), expected);
         QCOMPARE(c.unsentCount(), 0);
     }
 

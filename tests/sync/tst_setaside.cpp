@@ -593,6 +593,60 @@ private slots:
         QVERIFY(exec("DELETE FROM products WHERE product_id>=200"));
     }
 
+    // A local insert a message carried, its reply lost, that a download
+    // brings under another key (the server's key for it) is that row: one
+    // row here, what names it names the copy, and only a change made since
+    // goes up, on the copy. Anything else stays as it is.
+    void sentRowMeetsItsCopy_data()
+    {
+        QTest::addColumn<QString>("local");    // brand 7 made here and sent, then this
+        QTest::addColumn<QString>("download"); // the server's rows that come
+        QTest::addColumn<QString>("check");
+        QTest::addColumn<QString>("expected");
+        const QString mine = QStringLiteral("INSERT INTO brands (brand_id, title, status, created, modified) VALUES "
+                                            "(8, 'New', 0, '2026-01-01 10:00:00', '2026-01-01 10:00:00')");
+        const QString rows = QStringLiteral("SELECT (SELECT group_concat(b.brand_id||'/'||IFNULL(b.description, '')||'/'"
+                                            "||IFNULL(c.inserted, '-')) FROM brands b LEFT JOIN ravel_localchanges c ON "
+                                            "c.tablename='brands' AND c.rowkey=b.brand_id WHERE b.title='New')||'|'||"
+                                            "(SELECT brand_id FROM products WHERE product_id=100)");
+        QTest::newRow("unchanged since: nothing left to send")
+            << "UPDATE products SET brand_id=7 WHERE product_id=100" << mine << rows << "8//-|8";
+        QTest::newRow("changed since: the change goes up on the copy")
+            << "UPDATE brands SET description='Since' WHERE brand_id=7" << mine
+            << "SELECT group_concat(b.brand_id||'/'||b.description||'/'||c.inserted||'/'||(c.changedcolumns<>-1)) FROM "
+               "brands b JOIN ravel_localchanges c ON c.tablename='brands' AND c.rowkey=b.brand_id WHERE b.title='New'"
+            << "8/Since/0/1";
+        QTest::newRow("another device's row holds its key meanwhile")
+            << "" << mine + "; INSERT INTO brands (brand_id, title, status, created) VALUES (7, 'Other', 0, "
+                            "'2026-01-01 10:00:00')"
+            << rows << "8//-|1";
+        QTest::newRow("the server's row differs: ours stays to go up")
+            << "" << "INSERT INTO brands (brand_id, title, status, created, modified) VALUES (8, 'New', 1, "
+                     "'2026-01-01 10:00:00', '2026-01-01 10:00:00')"
+            << "SELECT group_concat(brand_id||'/'||status) FROM brands WHERE title='New'" << "7/0,8/1";
+    }
+
+    void sentRowMeetsItsCopy()
+    {
+        QFETCH(QString, local);
+        QFETCH(QString, download);
+        QFETCH(QString, check);
+        QFETCH(QString, expected);
+        QVERIFY(reset());
+        QVERIFY(writeAs(3, "INSERT INTO brands (brand_id, title, status, created, modified) VALUES (7, 'New', 0, "
+                           "'2026-01-01 10:00:00', '2026-01-01 10:00:00')"));
+        QString error;
+        QVERIFY2(LocalChanges::markSending({{"brands", {7}}}, &error), qPrintable(error));
+        if (!local.isEmpty())
+            QVERIFY(writeAs(3, local));
+        QVERIFY(exec("UPDATE ravel_localstate SET applying=1"));
+        QVERIFY(TestEnv::execScript(QString(), (download + ";").toUtf8()));
+        QVERIFY(exec("UPDATE ravel_localstate SET applying=0"));
+        QVERIFY2(LocalChanges::resolveClashes(&error), qPrintable(error));
+        QCOMPARE(scalar(check).toString(), expected);
+        QVERIFY(reset());
+    }
+
     // What a sent local insert held before each change here is kept while
     // no reply confirmed it, and only then: with the row itself it holds
     // every version sent, by which a fresh copy under a new device id knows
