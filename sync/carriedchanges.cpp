@@ -308,14 +308,8 @@ bool findChangedSince(const QString &table, const Target &t, const QList<qint64>
                       QVector<QPair<qint64, Changed>> *changed, QString *error)
 {
     const QString key = SyncDatabase::quoted(t.key);
-    const auto sentValue = [](const QString &column) {
-        return QStringLiteral("json_extract(v.sentrow, %1)").arg(literal(QStringLiteral("$.\"%1\"").arg(column)));
-    };
-    // A blob went as its SQL text.
-    const auto sameAsSent = [&](const QString &value, const QString &column) {
-        const QString sent = sentValue(column);
-        return QStringLiteral("(%1 OR (typeof(%2)='blob' AND quote(%2) IS %3))")
-            .arg(LocalChanges::sameValue(value, sent), value, sent);
+    const auto sameAsSent = [](const QString &value, const QString &column) {
+        return LocalChanges::sameAsSent(value, QStringLiteral("v.sentrow"), column);
     };
     QStringList same;
     bool created = false;
@@ -342,8 +336,7 @@ bool findChangedSince(const QString &table, const Target &t, const QList<qint64>
                             "main.%5 s ON %6%7 WHERE c.%1 IN (SELECT value FROM json_each(?)) ORDER BY c.%1, s.%1<>c.%1, "
                             "s.%1")
                  .arg(key, bits.join(QLatin1String(" | ")), rowsTable(table), kSchema, SyncDatabase::quoted(table),
-                      created ? QStringLiteral("s.created=%1 AND ").arg(sentValue(QStringLiteral("created")))
-                              : QString(),
+                      created ? QStringLiteral("s.created=json_extract(v.sentrow, '$.created') AND ") : QString(),
                       same.join(QLatin1String(" AND "))),
              {table, SyncDatabase::keyArray(keys)}, error))
         return false;

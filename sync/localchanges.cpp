@@ -378,6 +378,14 @@ QString sameValue(const QString &a, const QString &b)
     return QStringLiteral("(%1 IS %2 OR (IFNULL(%1, '')='' AND IFNULL(%2, '')=''))").arg(a, b);
 }
 
+QString sameAsSent(const QString &value, const QString &version, const QString &column)
+{
+    const QString sent =
+        QStringLiteral("json_extract(%1, %2)").arg(version, literal(QStringLiteral("$.\"%1\"").arg(column)));
+    // A blob went as its SQL text.
+    return QStringLiteral("(%1 OR (typeof(%2)='blob' AND quote(%2) IS %3))").arg(sameValue(value, sent), value, sent);
+}
+
 QList<QPair<QString, QString>> references(const QString &target, const QString &table, const QStringList &columns)
 {
     return referencesTo(target, SyncDatabase::keyColumn(target), table, columns);
@@ -1438,14 +1446,6 @@ bool takeSentCopiesOnce(sqlite3 *handle, bool *found, QString *error)
         const QString t = SyncDatabase::quoted(table);
         const QString k = SyncDatabase::quoted(keyColumn);
         const QString name = literal(table);
-        const auto sent = [](const QString &column) {
-            return QStringLiteral("json_extract(v.sentrow, %1)").arg(literal(QStringLiteral("$.\"%1\"").arg(column)));
-        };
-        // A blob went as its SQL text.
-        const auto sameAsSent = [&](const QString &value, const QString &column) {
-            return QStringLiteral("(%1 OR (typeof(%2)='blob' AND quote(%2) IS %3))")
-                .arg(sameValue(value, sent(column)), value, sent(column));
-        };
         QStringList alike, alikeSent, bits;
         bool created = false;
         for (int i = 0; i < columns.size(); ++i) {
@@ -1455,8 +1455,10 @@ bool takeSentCopiesOnce(sqlite3 *handle, bool *found, QString *error)
             created = created || c.compare(QLatin1String("created"), Qt::CaseInsensitive) == 0;
             const QString q = SyncDatabase::quoted(c);
             alike << sameValue(QStringLiteral("s.") + q, QStringLiteral("l.") + q);
-            alikeSent << sameAsSent(QStringLiteral("s.") + q, c);
-            bits << QStringLiteral("((NOT %1) << %2)").arg(sameAsSent(QStringLiteral("l.") + q, c)).arg(columnBit(i));
+            alikeSent << sameAsSent(QStringLiteral("s.") + q, QStringLiteral("v.sentrow"), c);
+            bits << QStringLiteral("((NOT %1) << %2)")
+                        .arg(sameAsSent(QStringLiteral("l.") + q, QStringLiteral("v.sentrow"), c))
+                        .arg(columnBit(i));
         }
         if (alike.isEmpty())
             continue;
@@ -1477,7 +1479,7 @@ bool takeSentCopiesOnce(sqlite3 *handle, bool *found, QString *error)
                                   "c.tablename=%3 AND c.rowkey=l.%1 AND c.inserted=2 JOIN ravel_localsent v ON "
                                   "v.tablename=%3 AND v.rowkey=l.%1 JOIN %2 s ON %5%6 AND %7 WHERE l.%1>0")
                        .arg(k, t, name, bits.join(QLatin1String(" | ")),
-                            created ? QStringLiteral("s.created=%1 AND ").arg(sent(QStringLiteral("created")))
+                            created ? QStringLiteral("s.created=json_extract(v.sentrow, '$.created') AND ")
                                     : QString(),
                             alikeSent.join(QLatin1String(" AND ")), serverRow);
         // Alike as it is first.

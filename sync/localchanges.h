@@ -166,6 +166,9 @@ QList<QPair<QString, QString>> references(const QString &target, const QString &
 // to the server, which stores an empty text of a nullable column as NULL:
 // the one test of whether a server copy is the device's row.
 QString sameValue(const QString &a, const QString &b);
+// Whether `value` is what a kept version of a sent row (the sentrow text
+// `version`, see ravel_localsent) held in `column`.
+QString sameAsSent(const QString &value, const QString &version, const QString &column);
 
 // A row of a synchronised table: its table and key.
 using RowKey = QPair<QString, qint64>;

@@ -117,6 +117,29 @@ class TestOneRow : public QObject, public ServerDevice
         m_app->setMultipartsync(true);
     }
 
+    // A placed device, which names itself in its single messages. The
+    // session holds the user's levels, as a login stores them, so the user
+    // may move the device there.
+    void placeDevice(RavelSyncController &c)
+    {
+        store().setValue("location_id", number("SELECT MIN(location_id) FROM locations"));
+        store().setValue("device_id", c.device_id());
+        m_app->loadSettings();
+        m_app->setUser_id(c.user_id());
+        QVERIFY(Permissions::loadLevels(c.user_id()));
+        QVERIFY(m_app->validateDevice());
+    }
+
+    // The administrator's catalogue right on the server, as an
+    // administrator's tool would set it.
+    bool catalogueRight(bool write)
+    {
+        return m_server.storeExec(QStringLiteral("UPDATE users SET permissions=json_set(permissions, "
+                                                 "'$.usergroup_id', %1, '$.products', '%2') WHERE user_id=1")
+                                      .arg(write ? 1 : 0)
+                                      .arg(write ? "write" : "read"));
+    }
+
     // The settings' fresh copy: one message, answered with the whole database.
     void settingsCopy(RavelSyncController &c) { postSingle(c, "clean_copy"); }
 
@@ -257,15 +280,9 @@ private slots:
         RavelSyncController c;
         freshDevice(c);
         otherDevice();
-        // A placed device, which names itself in its single messages. The
-        // session holds the user's levels, as a login stores them, so the
-        // user may move the device there.
-        store().setValue("location_id", number("SELECT MIN(location_id) FROM locations"));
-        store().setValue("device_id", c.device_id());
-        m_app->loadSettings();
-        m_app->setUser_id(c.user_id());
-        QVERIFY(Permissions::loadLevels(c.user_id()));
-        QVERIFY(m_app->validateDevice());
+        placeDevice(c);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(run(c, "syncupload"));
         QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
         const QString tag = QString::fromLatin1(QTest::currentDataTag()).remove(QLatin1Char('\''));
@@ -593,10 +610,8 @@ private slots:
         }
         // The server refuses the rows by its rights (the right taken there,
         // as an administrator's tool would) and the answer never arrives.
-        const QString catalogue = QStringLiteral("UPDATE users SET permissions=json_set(permissions, "
-                                                 "'$.usergroup_id', %1, '$.products', '%2') WHERE user_id=1");
         if (lost) {
-            QVERIFY(m_server.storeExec(catalogue.arg(0).arg("read")));
+            QVERIFY(catalogueRight(false));
             m_proxy.arm("POST /syncapi/syncupload/", 0);
         }
         if (singleMessage) {
@@ -612,7 +627,7 @@ private slots:
         if (busy)
             QCOMPARE(busyServer.altered(), 1);
         if (lost)
-            QVERIFY(m_server.storeExec(catalogue.arg(1).arg("write")));
+            QVERIFY(catalogueRight(true));
         QCOMPARE(serverCount(QStringLiteral("SELECT COUNT(*) FROM brands WHERE title='%1'").arg(ours)), 0);
         // Without the answer the device cannot know that nothing was stored.
         QCOMPARE(number(QStringLiteral("SELECT inserted FROM ravel_localchanges WHERE tablename='brands' AND rowkey=%1")
@@ -652,13 +667,9 @@ private slots:
         RavelSyncController c;
         freshDevice(c);
         otherDevice();
-        // A placed device, which names itself in its single messages.
-        store().setValue("location_id", number("SELECT MIN(location_id) FROM locations"));
-        store().setValue("device_id", c.device_id());
-        m_app->loadSettings();
-        m_app->setUser_id(c.user_id());
-        QVERIFY(Permissions::loadLevels(c.user_id()));
-        QVERIFY(m_app->validateDevice());
+        placeDevice(c);
+        if (QTest::currentTestFailed())
+            return;
         const QString ours = QStringLiteral("Came down, ours, %1").arg(QTest::currentDataTag());
         const QString theirs = QStringLiteral("Came down, theirs, %1").arg(QTest::currentDataTag());
         const qint64 key = nextServerBrand();
@@ -683,14 +694,11 @@ private slots:
             settingsCopy(c);
             QVERIFY2(m_app->errormsg().isEmpty(), qPrintable(m_app->errormsg()));
         } else {
-            // The catalogue right is taken for one sync (as an
-            // administrator's tool would): its download brings the rights,
-            // its upload sends nothing of the catalogue.
-            const QString catalogue = QStringLiteral("UPDATE users SET permissions=json_set(permissions, "
-                                                     "'$.usergroup_id', %1, '$.products', '%2') WHERE user_id=1");
-            QVERIFY(m_server.storeExec(catalogue.arg(0).arg("read")));
+            // The catalogue right is taken for one sync: its download brings
+            // the rights, its upload sends nothing of the catalogue.
+            QVERIFY(catalogueRight(false));
             QVERIFY(run(c, "syncupload"));
-            QVERIFY(m_server.storeExec(catalogue.arg(1).arg("write")));
+            QVERIFY(catalogueRight(true));
         }
         for (int sync = 0; sync < 2; ++sync) {
             QVERIFY(run(c, "syncupload"));
