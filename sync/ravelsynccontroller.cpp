@@ -882,6 +882,22 @@ void RavelSyncController::startNextDownload()
                        << QString::fromUtf8(QJsonDocument(LogSafe::redacted(QJsonDocument::fromJson(json).object()))
                                                 .toJson(QJsonDocument::Indented));
 
+    // The rows leave with the request: marked before it goes, so that no
+    // kill after its bytes left finds them unmarked. A request that reached
+    // no server gives them back.
+    QString marking;
+    if (!m_upload.left(&marking)) {
+        fail(QStringLiteral("Database Error: the rows sent could not be marked: ") + marking);
+        qDebug() << "RavelSyncController: the request was not sent, its rows could not be marked:"
+                 << LogSafe::redacted(url);
+        m_lastRequestWasPage = false;
+        if (!m_singleShotPending) {
+            m_singleShotPending = true;
+            QTimer::singleShot(0, this, &RavelSyncController::singleshotNextDownload);
+        }
+        return;
+    }
+
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     request.setRawHeader("Content-Encoding", "gzip");
@@ -1740,10 +1756,13 @@ void RavelSyncController::replyReceived(QNetworkReply *reply)
         QString unread;
         if (!GzipFraming::readReply(reply, &body, &unread, GzipFraming::maxPageReply))
             body.clear();
-        // The server's own refusal, whatever its status: it stored nothing.
+        // The server's own refusal, whatever its status, or no server
+        // reached: nothing was stored.
         const bool refused = m_cut == Cut::None && !m_timedOut
-                             && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()
-                             && UploadBatch::isRefusal(body);
+                             && ((reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()
+                                  && UploadBatch::isRefusal(body))
+                                 || reply->error() == QNetworkReply::ConnectionRefusedError
+                                 || reply->error() == QNetworkReply::HostNotFoundError);
         if (refused)
             takeBackRefused();
         qDebug() << "Error occured (Network): Code " << reply->errorString();

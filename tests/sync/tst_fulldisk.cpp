@@ -89,10 +89,10 @@ private slots:
             // What the server confirmed is recorded, full disk or not.
             QCOMPARE(c.unsentCount(), 0);
         } else {
-            // A page's rows are marked once it has left: the upload stops
-            // after the page whose rows could not be marked, and nothing
+            // A page's rows are marked before it goes: the upload stops
+            // before the page whose rows could not be marked, and nothing
             // counts as sent.
-            QCOMPARE(paths.filter(QRegularExpression("^syncapi/syncupload")).size(), 2);
+            QCOMPARE(paths.filter(QRegularExpression("^syncapi/syncupload")).size(), 1);
             QCOMPARE(paths.filter(QRegularExpression("^syncapi/synccomplete")).size(), 0);
             QCOMPARE(c.unsentCount(), unsent);
         }
