@@ -768,13 +768,15 @@ bool restore(int deviceId, QString *error, int *restored, QString *notice)
                                    "tablename, rowkey, serverrow FROM %1.standins")
                         .arg(kSchema),
                     {}, &failure))
-         && LocalChanges::resolveClashes(&failure)
+         // What the rows still sent held comes back before they meet their
+         // copies, which it may name.
          && (!tableExists(kSchema, QStringLiteral("sent")) || !tableExists(QStringLiteral("main"), QStringLiteral("ravel_localsent"))
              || run(QStringLiteral("INSERT OR IGNORE INTO ravel_localsent (tablename, rowkey, sentrow) SELECT "
                                    "s.tablename, s.rowkey, s.sentrow FROM %1.sent s JOIN ravel_localchanges c ON "
                                    "c.tablename=s.tablename AND c.rowkey=s.rowkey AND c.inserted=2")
                         .arg(kSchema),
-                    {}, &failure));
+                    {}, &failure))
+         && LocalChanges::resolveClashes(&failure);
     for (const auto &entry : qAsConst(setAside)) {
         // By change number: resolveClashes may have moved the row.
         ok = ok

@@ -857,6 +857,12 @@ void RavelSyncController::startNextDownload()
         message.insert(QStringLiteral("filter"), m_exportfilter);
     }
 
+    // The rows leave with the request: marked before it goes, so that no
+    // kill after its bytes left finds them unmarked. A request that reached
+    // no server gives them back.
+    QString marking;
+    if (!(m_failed && !failedBefore) && !m_upload.left(&marking))
+        fail(QStringLiteral("Database Error: the rows sent could not be marked: ") + marking);
     if (m_failed && !failedBefore) {
         qDebug() << "RavelSyncController: the request was not sent, its preparation failed:"
                  << LogSafe::redacted(url);
@@ -881,22 +887,6 @@ void RavelSyncController::startNextDownload()
     qDebug().noquote() << "OUTGOING MESSAGE: "
                        << QString::fromUtf8(QJsonDocument(LogSafe::redacted(QJsonDocument::fromJson(json).object()))
                                                 .toJson(QJsonDocument::Indented));
-
-    // The rows leave with the request: marked before it goes, so that no
-    // kill after its bytes left finds them unmarked. A request that reached
-    // no server gives them back.
-    QString marking;
-    if (!m_upload.left(&marking)) {
-        fail(QStringLiteral("Database Error: the rows sent could not be marked: ") + marking);
-        qDebug() << "RavelSyncController: the request was not sent, its rows could not be marked:"
-                 << LogSafe::redacted(url);
-        m_lastRequestWasPage = false;
-        if (!m_singleShotPending) {
-            m_singleShotPending = true;
-            QTimer::singleShot(0, this, &RavelSyncController::singleshotNextDownload);
-        }
-        return;
-    }
 
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
@@ -1635,10 +1625,8 @@ void RavelSyncController::uploadProgress(qlonglong bytesSent, qlonglong bytesSen
 {
     qDebug() << "uploadProgress:" << bytesSent;
     processProgress(bytesSent, bytesSentTotal, true);
-    if (bytesSentTotal > 0 && bytesSent >= bytesSentTotal && sender() == m_reply) {
-        markLeft();
+    if (bytesSentTotal > 0 && bytesSent >= bytesSentTotal && sender() == m_reply)
         readNextPage();
-    }
 }
 
 // The server refused the message in flight with an answer of its own: it
@@ -1648,15 +1636,6 @@ void RavelSyncController::takeBackRefused()
     QString error;
     if (!m_upload.refused(&error))
         qWarning() << "RavelSyncController: the rows of a refused message stay marked as sent:" << error;
-}
-
-// The rows of the message in flight have left the device: the server may
-// store them from now on, under the keys they carry.
-void RavelSyncController::markLeft()
-{
-    QString error;
-    if (!m_upload.left(&error))
-        fail(QStringLiteral("Database Error: the rows sent could not be marked: ") + error);
 }
 
 void RavelSyncController::downloadProgress(qlonglong bytesReceived, qlonglong bytesReceivedTotal)
@@ -1706,9 +1685,6 @@ void RavelSyncController::downloadFinished()
     m_timeout->stop();
     m_deadline->stop();
     qDebug() << "RavelSyncController::downloadFinished called";
-    // An answer came: the server read the request.
-    if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
-        markLeft();
     replyReceived(reply);
     m_reply = nullptr;
     reply->deleteLater();

@@ -305,7 +305,6 @@ private:
     bool applyServerDeletions(const QList<DeleteEntry> &named, bool pageOnly, int *applying = nullptr);
     bool holdRows(const QHash<QString, QSet<qint64>> &keys, QString *error);
     void restoreHeldRows();
-    void markLeft();
     void abandonWaitingStart();
     void takeBackRefused();
     void requestDeadlinePassed();
