@@ -460,6 +460,11 @@ bool findStoredElsewhere(const QVector<Entry> &entries, QHash<QString, QHash<qin
                 found = true;
                 if (!repointTo(c.first, c.second))
                     return false;
+                // Its copy stands for it: its key is free for a carried row
+                // changed since whose copy holds that key (a batch stored a
+                // key up).
+                if (!run(QStringLiteral("DELETE FROM %1 WHERE %2=?").arg(rowsTable(it.key()), key), {c.first}, error))
+                    return false;
             }
             for (const auto &c : qAsConst(changed)) {
                 const qint64 copy = c.second.copy;

@@ -514,6 +514,22 @@ private slots:
                "ORDER BY brand_id))||'|'||brand_id||'|'||(SELECT COUNT(*) FROM brands WHERE title LIKE 'New%') FROM "
                "products WHERE product_id=100"
             << "7/Other,8/Newer|8|1" << 2;
+        QTest::newRow("a batch stored a key up, one changed since: the change goes up on its copy")
+            << "INSERT INTO brands (brand_id, title, status) VALUES (7, 'A', 0), (8, 'B', 0)"
+            << "UPDATE brands SET description='Since' WHERE brand_id=7"
+            << "INSERT INTO brands (brand_id, title, status) VALUES (7, 'Other', 0), (8, 'A', 0), (9, 'B', 0)"
+            << "SELECT group_concat(b.brand_id||'/'||b.title||'/'||IFNULL(b.description, '')||'/'||IFNULL(c.inserted, "
+               "'-')) FROM (SELECT * FROM brands WHERE title IN ('A', 'B') ORDER BY brand_id) b LEFT JOIN "
+               "ravel_localchanges c ON c.tablename='brands' AND c.rowkey=b.brand_id"
+            << "8/A/Since/0,9/B//-" << 1;
+        QTest::newRow("a batch stored a key up, each changed since: each change goes up on its copy")
+            << "INSERT INTO brands (brand_id, title, status) VALUES (7, 'A', 0), (8, 'B', 0)"
+            << "UPDATE brands SET description='Since'||title"
+            << "INSERT INTO brands (brand_id, title, status) VALUES (7, 'Other', 0), (8, 'A', 0), (9, 'B', 0)"
+            << "SELECT group_concat(b.brand_id||'/'||b.title||'/'||IFNULL(b.description, '')||'/'||IFNULL(c.inserted, "
+               "'-')) FROM (SELECT * FROM brands WHERE title IN ('A', 'B') ORDER BY brand_id) b LEFT JOIN "
+               "ravel_localchanges c ON c.tablename='brands' AND c.rowkey=b.brand_id"
+            << "8/A/SinceA/0,9/B/SinceB/0" << 2;
         QTest::newRow("changed since, another device's row under its key: goes up as new")
             << "INSERT INTO brands (brand_id, title, status) VALUES (7, 'New', 0)" << newer
             << "INSERT INTO brands (brand_id, title, status) VALUES (7, 'Other', 0)"
