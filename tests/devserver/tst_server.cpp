@@ -170,6 +170,8 @@ private slots:
     void cleanCopyRebuildsTheDatabase();
     void uploadAssignsIdsAndRemapsReferences();
     void uploadOfAServerRowKeepsItsId();
+    void unplacedEditAfterAHeldBackDownload_data();
+    void unplacedEditAfterAHeldBackDownload();
     void uploadedValueForms();
     void repeatedUploadAfterLostCompletion();
     void repeatedUploadUnderATakenKey();
@@ -630,6 +632,51 @@ void TestDevServer::uploadOfAServerRowKeepsItsId()
     download(device, getsync, m);
     QCOMPARE(device.scalar("SELECT title FROM products WHERE product_id=5").toString(), QString("Renamed Product"));
     QCOMPARE(device.scalar("SELECT COUNT(*) FROM products").toInt(), before);
+}
+
+// A device without an id whose last synchronisation stayed (server rows
+// held back for its unsent changes) holds what a download asked from that
+// time handed out: its edit of such a row stays an edit. Without that
+// download the same key and stamp is a new row.
+void TestDevServer::unplacedEditAfterAHeldBackDownload_data()
+{
+    QTest::addColumn<bool>("fetched"); // the device fetched the pages asked from its last sync
+    QTest::newRow("fetched from its last sync: an edit") << true;
+    QTest::newRow("not fetched: a new row") << false;
+}
+
+void TestDevServer::unplacedEditAfterAHeldBackDownload()
+{
+    QFETCH(bool, fetched);
+    const QString tag = QStringLiteral("%1 %2").arg(QTest::currentDataTag()).arg(QDateTime::currentMSecsSinceEpoch());
+    const QString created = nowText(-30);
+    // Another device's brand, stored after this device's last sync.
+    QVERIFY(m_srv.storeExec("INSERT INTO brands (title, status, created, modified) VALUES (?, 0, ?, ?)",
+                            {"Theirs " + tag, created, created}));
+    const qint64 key = m_srv.storeRows("SELECT brand_id FROM brands WHERE title=?", {"Theirs " + tag}).value(0).toLongLong();
+    QVERIFY(key > 0);
+    const QJsonObject m = message("demo", "demo", 0, nowText(fetched ? -120 : -127));
+    if (fetched) {
+        const QJsonObject getsync = post("syncapi/getsync", m);
+        QCOMPARE(getsync.value("task").toString(), QString("getsync"));
+        for (const QJsonValue &page : getsync.value("dbrequests").toArray())
+            QCOMPARE(post(page.toString(), m).value("task").toString(), QString("syncdata"));
+    }
+    const int brands = m_srv.rowCount("brands");
+    QJsonObject first = m;
+    first.insert("dbtotals", QJsonObject{{"brands", 1}});
+    const qint64 sync_id = post("syncapi/syncupload", first).value("sync_id").toVariant().toLongLong();
+    QJsonObject page = m;
+    page.insert("syncdata", QJsonObject{{"brands", QJsonArray{QJsonObject{
+        {"brand_id", key}, {"title", "Mine " + tag}, {"status", 0}, {"created", created}, {"modified", nowText()}}}}});
+    post(QStringLiteral("syncapi/syncupload/%1").arg(sync_id), page);
+    post(QStringLiteral("syncapi/synccomplete/%1").arg(sync_id), m);
+    const QStringList mine = m_srv.storeRows("SELECT brand_id FROM brands WHERE title=?", {"Mine " + tag});
+    QCOMPARE(mine.size(), 1);
+    QCOMPARE(mine.first().toLongLong() == key, fetched);
+    QCOMPARE(m_srv.rowCount("brands"), brands + (fetched ? 0 : 1));
+    if (!fetched)
+        QCOMPARE(m_srv.storeRows("SELECT title FROM brands WHERE brand_id=?", {key}), QStringList{"Theirs " + tag});
 }
 
 void TestDevServer::uploadedValueForms()

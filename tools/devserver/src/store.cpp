@@ -147,6 +147,13 @@ CREATE TABLE IF NOT EXISTS srv_unplacedreceived (
   maxid INTEGER NOT NULL,
   PRIMARY KEY (user_id, tbl, at)
 ) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS srv_unplacedfetched (
+  user_id INTEGER NOT NULL,
+  since TEXT NOT NULL,
+  tbl TEXT NOT NULL,
+  maxid INTEGER NOT NULL,
+  PRIMARY KEY (user_id, tbl, since)
+) WITHOUT ROWID;
 CREATE TABLE IF NOT EXISTS srv_unstored (
   device_id INTEGER NOT NULL,
   tbl TEXT NOT NULL,

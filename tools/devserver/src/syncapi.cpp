@@ -631,6 +631,20 @@ void SyncApi::recordUnplacedDownload(qint64 user_id, const QString &at)
     forget.bind(":user", user_id).exec();
 }
 
+void SyncApi::recordUnplacedFetch(qint64 user_id, const QString &since, const QString &table, qint64 maxid)
+{
+    const QString time = normaliseTime(since);
+    if (user_id <= 0 || !validTime(time) || time <= kNever)
+        return;
+    Statement save(m_store.db(), "INSERT INTO srv_unplacedfetched (user_id, since, tbl, maxid) VALUES (?, ?, ?, ?) "
+                                 "ON CONFLICT (user_id, tbl, since) DO UPDATE SET maxid=MAX(maxid, excluded.maxid)");
+    save.bind(1, user_id).bind(2, time).bind(3, table).bind(4, maxid).exec();
+    Statement forget(m_store.db(), "DELETE FROM srv_unplacedfetched WHERE user_id=:user AND since NOT IN (SELECT "
+                                   "DISTINCT since FROM srv_unplacedfetched WHERE user_id=:user ORDER BY since DESC "
+                                   "LIMIT 16)");
+    forget.bind(":user", user_id).exec();
+}
+
 void SyncApi::beginRequest()
 {
     m_requestTime.clear();
@@ -732,7 +746,8 @@ int SyncApi::planPages(qint64 device_id, const QString &table, const QString &si
     return rows;
 }
 
-QStringList SyncApi::pageStatements(qint64 device_id, const QString &table, const QString &since, int page)
+QStringList SyncApi::pageStatements(qint64 device_id, const QString &table, const QString &since, int page,
+                                    qint64 *handed)
 {
     auto find = [&](qint64 *after, qint64 *last) {
         Statement range(m_store.db(), "SELECT after_id, last_id FROM srv_pages WHERE device_id=? AND since=? AND tbl=? "
@@ -761,13 +776,18 @@ QStringList SyncApi::pageStatements(qint64 device_id, const QString &table, cons
     // so none of its new rows can take their ids); every row up to the
     // plan's mark once it has the last page.
     markReceived(device_id, table, last);
+    if (handed)
+        *handed = last;
     Statement lastPage(m_store.db(), "SELECT m.maxid FROM srv_planmarks m WHERE m.device_id=:device AND m.since=:since "
                                   "AND m.tbl=:tbl AND :page=(SELECT MAX(page) FROM srv_pages p WHERE "
                                   "p.device_id=:device AND p.since=:since AND p.tbl=:tbl)");
     lastPage.bind(":device", device_id).bind(":since", since.isEmpty() ? QStringLiteral("") : since)
         .bind(":tbl", table).bind(":page", page);
-    if (lastPage.next())
+    if (lastPage.next()) {
         markReceived(device_id, table, lastPage.toInt(0));
+        if (handed)
+            *handed = qMax(*handed, lastPage.toInt(0));
+    }
     return statements;
 }
 
@@ -925,7 +945,10 @@ QJsonObject SyncApi::syncData(const QStringList &parts, qint64 user_id, qint64 d
         return error(QStringLiteral("Unknown table %1").arg(table));
     const int page = qMax(0, parts[4].toInt());
     QJsonObject reply = success("syncdata", user_id, device_id);
-    reply.insert("dbdata", toArray(pageStatements(device_id, table, since, page)));
+    qint64 handed = 0;
+    reply.insert("dbdata", toArray(pageStatements(device_id, table, since, page, &handed)));
+    if (device_id <= 0)
+        recordUnplacedFetch(user_id, since, table, handed);
     // The device deletes them before it writes the page's rows.
     const QJsonArray deleted = page == 0 ? deletedSince(table, since) : QJsonArray();
     if (!deleted.isEmpty())
@@ -1623,6 +1646,12 @@ int SyncApi::applyRows(qint64 sync_id, const QString &table, const QJsonArray &r
         handed.bind(1, user_id).bind(2, table).bind(3, unplacedSince);
         if (!unplacedSince.isEmpty() && handed.next())
             unplacedReceived = handed.toInt(0);
+        // Rows a download asked from that same time handed out since: a
+        // device whose last synchronisation stayed (rows held back) took them.
+        Statement fetched(m_store.db(), "SELECT maxid FROM srv_unplacedfetched WHERE user_id=? AND tbl=? AND since=?");
+        fetched.bind(1, user_id).bind(2, table).bind(3, normaliseTime(unplacedSince));
+        if (!unplacedSince.isEmpty() && fetched.next())
+            unplacedReceived = qMax(unplacedReceived, fetched.toInt(0));
     }
     // Owners of stock sets are looked up once per page (rows of a stock
     // table do not change who owns a set).

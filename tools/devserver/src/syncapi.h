@@ -130,7 +130,9 @@ public:
     int planPages(qint64 device_id, const QString &table, const QString &since);
     void forgetPages(qint64 device_id);
     // One planned page.
-    QStringList pageStatements(qint64 device_id, const QString &table, const QString &since, int page);
+    // `handed`, when given: the highest key the page hands out.
+    QStringList pageStatements(qint64 device_id, const QString &table, const QString &since, int page,
+                               qint64 *handed = nullptr);
     int changedCount(const QString &table, const QString &since);
     QJsonArray changedRows(const QString &table, const QString &since);
     QString schemaMismatch(const QJsonObject &deviceSchema) const;
@@ -141,6 +143,11 @@ public:
     // then names `at` as its last synchronisation): the keys it handed out,
     // the newest few per user (see applyRows).
     void recordUnplacedDownload(qint64 user_id, const QString &at);
+    // Rows up to `maxid` of `table` went to a user's device that names no id
+    // and asked from its last synchronisation `since`. A device that keeps
+    // that time (server rows held back for its unsent changes) holds them
+    // all the same (see applyRows).
+    void recordUnplacedFetch(qint64 user_id, const QString &since, const QString &table, qint64 maxid);
     // Each request starts with nothing noted of it.
     void beginRequest();
     // The request just handled was refused or stored nothing (its changes
