@@ -663,14 +663,11 @@ void TestDevServer::unplacedEditAfterAHeldBackDownload()
             QCOMPARE(post(page.toString(), m).value("task").toString(), QString("syncdata"));
     }
     const int brands = m_srv.rowCount("brands");
-    QJsonObject first = m;
-    first.insert("dbtotals", QJsonObject{{"brands", 1}});
-    const qint64 sync_id = post("syncapi/syncupload", first).value("sync_id").toVariant().toLongLong();
-    QJsonObject page = m;
-    page.insert("syncdata", QJsonObject{{"brands", QJsonArray{QJsonObject{
-        {"brand_id", key}, {"title", "Mine " + tag}, {"status", 0}, {"created", created}, {"modified", nowText()}}}}});
-    post(QStringLiteral("syncapi/syncupload/%1").arg(sync_id), page);
-    post(QStringLiteral("syncapi/synccomplete/%1").arg(sync_id), m);
+    QCOMPARE(uploadRows(m, "brands", QJsonArray{QJsonObject{{"brand_id", key}, {"title", "Mine " + tag}, {"status", 0},
+                                                          {"created", created}, {"modified", nowText()}}})
+                 .value("result")
+                 .toString(),
+             QString("success"));
     const QStringList mine = m_srv.storeRows("SELECT brand_id FROM brands WHERE title=?", {"Mine " + tag});
     QCOMPARE(mine.size(), 1);
     QCOMPARE(mine.first().toLongLong() == key, fetched);
