@@ -279,10 +279,17 @@ void TestDevServerLoad::tricklingBodiesGiveWayToANewConnection()
 {
     // As many bodies as one address may hold, each sending a byte so often
     // that none is ever quiet for long, yet far below the rate floor, for
-    // more than a second.
+    // more than a second. A server of its own lets them trickle past the
+    // grace however slowly a loaded machine runs this test: the cap decides
+    // here, not the rate floor.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    DevServerProcess server;
+    QVERIFY2(server.start(dir.path(), {"--demo-products", "5", "--body-grace", "600000"}),
+             qPrintable(server.errorString()));
     std::vector<std::unique_ptr<SlowRequest>> trickling;
     for (int i = 0; i < 128; ++i) {
-        trickling.push_back(std::make_unique<SlowRequest>(m_srv.port(), "syncapi/login", loginWithPad(1000)));
+        trickling.push_back(std::make_unique<SlowRequest>(server.port(), "syncapi/login", loginWithPad(1000)));
         trickling.back()->send(1);
     }
     int bytes = 1;
@@ -301,11 +308,11 @@ void TestDevServerLoad::tricklingBodiesGiveWayToANewConnection()
     // A client connects and has not sent its request yet: one trickle makes
     // room for it.
     QTcpSocket waiting;
-    waiting.connectToHost(QStringLiteral("127.0.0.1"), quint16(m_srv.port()));
+    waiting.connectToHost(QStringLiteral("127.0.0.1"), quint16(server.port()));
     QVERIFY(waiting.waitForConnected(5000));
     QTRY_COMPARE(closedCount(), 1l);
     // Another trickle connects: a trickle gives way again, not the client.
-    trickling.push_back(std::make_unique<SlowRequest>(m_srv.port(), "syncapi/login", loginWithPad(1000)));
+    trickling.push_back(std::make_unique<SlowRequest>(server.port(), "syncapi/login", loginWithPad(1000)));
     trickling.back()->send(1);
     QTRY_VERIFY(closedCount() == 2 || waiting.state() != QAbstractSocket::ConnectedState);
     QCOMPARE(waiting.state(), QAbstractSocket::ConnectedState);

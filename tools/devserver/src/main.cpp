@@ -2,7 +2,7 @@
 //
 //   ravel-devserver [--port N] [--store DIR] [--schema FILE] [--quiet]
 //                   [--iterations N] [--demo-products N] [--test-control]
-//                   [--body-budget BYTES] [--fail mode[:path[:count[:delay_ms]]]]...
+//                   [--body-budget BYTES] [--body-grace MS] [--fail mode[:path[:count[:delay_ms]]]]...
 //
 // Binds 127.0.0.1 only. Prints "listening on <port>" when ready.
 
@@ -35,7 +35,8 @@ void usage()
     std::fprintf(stderr,
                  "usage: ravel-devserver [--port N] [--store DIR] [--schema FILE] [--quiet]\n"
                  "                       [--iterations N] [--demo-products N] [--test-control]\n"
-                 "                       [--body-budget BYTES] [--fail mode[:path[:count[:delay_ms]]]]...\n"
+                 "                       [--body-budget BYTES] [--body-grace MS]\n"
+                 "                       [--fail mode[:path[:count[:delay_ms]]]]...\n"
                  "modes: refuse_login error malformed_json truncated_gzip drop_connection slow blank fail_commit\n");
 }
 
@@ -77,6 +78,13 @@ int main(int argc, char *argv[])
                 return 2;
             }
             options.bodyBudget = static_cast<size_t>(bytes);
+        } else if (!std::strcmp(arg, "--body-grace")) {
+            const long long ms = std::atoll(value());
+            if (ms <= 0) {
+                std::fprintf(stderr, "--body-grace: a positive number of milliseconds\n");
+                return 2;
+            }
+            options.bodyGrace = std::chrono::milliseconds(ms);
         } else if (!std::strcmp(arg, "--fail")) {
             devserver::FailureRule rule;
             QString error;

@@ -167,6 +167,9 @@ DevServer::~DevServer() = default;
 bool DevServer::open(const ServerOptions &options, QString *error)
 {
     m_options = options;
+    ConnectionLimits limits;
+    limits.bodyGrace = options.bodyGrace;
+    m_http = std::make_unique<HttpServer>(limits);
     if (!m_store.open(options.storeDir, options.schemaFile, options.passwordIterations, options.demoProducts, error))
         return false;
     m_budget = std::make_unique<BodyBudget>(options.bodyBudget, std::chrono::seconds(10));

@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -41,6 +42,8 @@ struct ServerOptions
     // Bytes that request bodies may hold at once, read and inflated, across
     // all requests: room for one body at the cap with its compressed form.
     size_t bodyBudget = 2 * kMaxInflatedRequest;
+    // How long a body may come slower than the rate floor before it is cut.
+    std::chrono::milliseconds bodyGrace{10000};
     std::vector<FailureRule> failures;
     // The /__control routes (failure injection, request log, shutdown) exist
     // only for tests that ask for them.
