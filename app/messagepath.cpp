@@ -476,13 +476,9 @@ void AppSettings::replyReceived(QNetworkReply *reply)
         QString unread;
         if (!GzipFraming::readReply(reply, &body, &unread))
             body.clear();
-        // The server's own refusal, whatever its status: it stored nothing.
-        // Nor did a message that reached no server (refused, no such host).
-        const bool answered = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
-        if ((answered && !reply->property("ravelTooLarge").toBool() && UploadBatch::isRefusal(body))
-            || (!answered
-                && (reply->error() == QNetworkReply::ConnectionRefusedError
-                    || reply->error() == QNetworkReply::HostNotFoundError)))
+        // The server's own refusal, whatever its status, or no server
+        // reached: it stored nothing.
+        if (!reply->property("ravelTooLarge").toBool() && UploadBatch::storedNothing(reply, body))
             takeBackRefused(reply);
         const QString text = reply->property("ravelTooLarge").toBool()
                                  ? GzipFraming::tooLargeText(GzipFraming::maxInflatedReply)

@@ -904,6 +904,21 @@ bool step(sqlite3 *handle, const QString &sql, std::initializer_list<qint64> bin
     return rc == SQLITE_OK;
 }
 
+// The first column of the rows `sql` reads, as text. False when it cannot
+// be read (no record here).
+bool texts(sqlite3 *handle, const char *sql, QStringList *out)
+{
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(handle, sql, -1, &stmt, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        return false;
+    }
+    while (sqlite3_step(stmt) == SQLITE_ROW)
+        *out << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+    sqlite3_finalize(stmt);
+    return true;
+}
+
 qint64 number(sqlite3 *handle, const QString &sql, std::initializer_list<qint64> binds)
 {
     sqlite3_stmt *stmt = nullptr;
@@ -1005,17 +1020,8 @@ qint64 moveLocalRow(sqlite3 *handle, const QString &table, qint64 key, QString *
 bool namedStandIns(sqlite3 *handle, QSet<RowKey> *out, QString *error)
 {
     QStringList targets;
-    {
-        sqlite3_stmt *stmt = nullptr;
-        if (sqlite3_prepare_v2(handle, "SELECT DISTINCT tablename FROM ravel_localstandins", -1, &stmt, nullptr)
-            != SQLITE_OK) {
-            sqlite3_finalize(stmt);
-            return true; // no record here
-        }
-        while (sqlite3_step(stmt) == SQLITE_ROW)
-            targets << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
-        sqlite3_finalize(stmt);
-    }
+    if (!texts(handle, "SELECT DISTINCT tablename FROM ravel_localstandins", &targets))
+        return true; // no record here
     QStringList tables = trackedTables();
     tables << QStringLiteral("interactionproducts");
     for (const QString &target : qAsConst(targets)) {
@@ -1420,18 +1426,8 @@ bool takeSentCopiesOnce(sqlite3 *handle, bool *found, QString *error)
 {
     *found = false;
     QStringList tables;
-    {
-        sqlite3_stmt *stmt = nullptr;
-        if (sqlite3_prepare_v2(handle, "SELECT DISTINCT tablename FROM ravel_localchanges WHERE inserted=2 AND rowkey>0",
-                               -1, &stmt, nullptr)
-            != SQLITE_OK) {
-            sqlite3_finalize(stmt);
-            return true; // no record here
-        }
-        while (sqlite3_step(stmt) == SQLITE_ROW)
-            tables << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
-        sqlite3_finalize(stmt);
-    }
+    if (!texts(handle, "SELECT DISTINCT tablename FROM ravel_localchanges WHERE inserted=2 AND rowkey>0", &tables))
+        return true; // no record here
     const bool versions = number(handle, QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND "
                                                         "name='ravel_localsent'"),
                                  {})

@@ -1734,11 +1734,7 @@ void RavelSyncController::replyReceived(QNetworkReply *reply)
             body.clear();
         // The server's own refusal, whatever its status, or no server
         // reached: nothing was stored.
-        const bool refused = m_cut == Cut::None && !m_timedOut
-                             && ((reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()
-                                  && UploadBatch::isRefusal(body))
-                                 || reply->error() == QNetworkReply::ConnectionRefusedError
-                                 || reply->error() == QNetworkReply::HostNotFoundError);
+        const bool refused = m_cut == Cut::None && !m_timedOut && UploadBatch::storedNothing(reply, body);
         if (refused)
             takeBackRefused();
         qDebug() << "Error occured (Network): Code " << reply->errorString();

@@ -8,6 +8,7 @@
 #include <QDebug>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkReply>
 #include <QSqlQuery>
 #include <QStringList>
 
@@ -162,6 +163,13 @@ bool UploadBatch::applies(const QString &table, const QString &column, qint64 id
         && column.compare(QLatin1String("interaction_id"), Qt::CaseInsensitive) == 0)
         return carried(QStringLiteral("interactions"), id);
     return false;
+}
+
+bool UploadBatch::storedNothing(const QNetworkReply *reply, const QByteArray &body)
+{
+    if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+        return isRefusal(body);
+    return reply->error() == QNetworkReply::ConnectionRefusedError || reply->error() == QNetworkReply::HostNotFoundError;
 }
 
 bool UploadBatch::isRefusal(const QByteArray &body)

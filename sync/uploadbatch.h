@@ -21,6 +21,8 @@
 #include <QSet>
 #include <QString>
 
+class QNetworkReply;
+
 class UploadBatch
 {
 public:
@@ -72,6 +74,10 @@ public:
     // Whether `body` is a reply of the server's that refuses its request
     // (a whole JSON object whose result is "error").
     static bool isRefusal(const QByteArray &body);
+    // Whether the request `reply` answers stored nothing: the server refused
+    // it with an answer of its own (`body`), or it reached no server
+    // (connection refused, no such host).
+    static bool storedNothing(const QNetworkReply *reply, const QByteArray &body);
 
 private:
     int m_uploader = 0;

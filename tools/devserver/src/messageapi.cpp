@@ -206,11 +206,8 @@ QJsonObject MessageApi::sync(const QJsonObject &message, qint64 user_id)
         thissync = Store::now();
     // The device takes the echoed time as its last synchronisation.
     m_sync.recordWholeDownload(device_id, thissync);
-    if (device_id <= 0) {
-        m_sync.recordUnplacedDownload(user_id, thissync);
-        for (const QString &table : m_sync.downloadTables())
-            m_sync.recordUnplacedFetch(user_id, since, table, m_store.highestRowid(table));
-    }
+    if (device_id <= 0)
+        m_sync.recordUnplacedDownload(user_id, thissync, since);
 
     QJsonObject reply = SyncApi::success("sync", user_id, device_id);
     reply.insert("todelete", todelete);

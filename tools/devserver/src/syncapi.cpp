@@ -16,6 +16,10 @@ namespace devserver {
 
 namespace {
 
+const char *const kSaveUnplacedFetch =
+    "INSERT INTO srv_unplacedfetched (user_id, since, tbl, maxid) VALUES (?, ?, ?, ?) "
+    "ON CONFLICT (user_id, tbl, since) DO UPDATE SET maxid=MAX(maxid, excluded.maxid)";
+
 const QString kNever = QStringLiteral("0000-00-00 00:00:00");
 
 // Upload levels as the device sends them; a table's rows may refer to the
@@ -615,20 +619,30 @@ void SyncApi::markReceived(qint64 device_id, const QString &table, qint64 maxid,
     handed.bind(5, maxid).exec();
 }
 
-void SyncApi::recordUnplacedDownload(qint64 user_id, const QString &at)
+void SyncApi::recordUnplacedDownload(qint64 user_id, const QString &at, const QString &since)
 {
     const QString time = normaliseTime(at);
     if (user_id <= 0 || !validTime(time))
         return;
+    const QString from = normaliseTime(since);
+    const bool fetched = validTime(from) && from > kNever;
     Statement save(m_store.db(), "INSERT OR REPLACE INTO srv_unplacedreceived (user_id, at, tbl, maxid) VALUES (?, ?, ?, ?)");
+    Statement fetch(m_store.db(), kSaveUnplacedFetch);
     for (const QString &table : downloadTables()) {
+        const qint64 highest = m_store.highestRowid(table);
         save.reset();
-        save.bind(1, user_id).bind(2, time).bind(3, table).bind(4, m_store.highestRowid(table)).exec();
+        save.bind(1, user_id).bind(2, time).bind(3, table).bind(4, highest).exec();
+        if (fetched) {
+            fetch.reset();
+            fetch.bind(1, user_id).bind(2, from).bind(3, table).bind(4, highest).exec();
+        }
     }
     // A user's unplaced devices name one of their latest downloads.
     Statement forget(m_store.db(), "DELETE FROM srv_unplacedreceived WHERE user_id=:user AND at NOT IN (SELECT DISTINCT "
                                    "at FROM srv_unplacedreceived WHERE user_id=:user ORDER BY at DESC LIMIT 16)");
     forget.bind(":user", user_id).exec();
+    if (fetched)
+        forgetUnplacedFetches(user_id);
 }
 
 void SyncApi::recordUnplacedFetch(qint64 user_id, const QString &since, const QString &table, qint64 maxid)
@@ -636,9 +650,14 @@ void SyncApi::recordUnplacedFetch(qint64 user_id, const QString &since, const QS
     const QString time = normaliseTime(since);
     if (user_id <= 0 || !validTime(time) || time <= kNever)
         return;
-    Statement save(m_store.db(), "INSERT INTO srv_unplacedfetched (user_id, since, tbl, maxid) VALUES (?, ?, ?, ?) "
-                                 "ON CONFLICT (user_id, tbl, since) DO UPDATE SET maxid=MAX(maxid, excluded.maxid)");
+    Statement save(m_store.db(), kSaveUnplacedFetch);
     save.bind(1, user_id).bind(2, time).bind(3, table).bind(4, maxid).exec();
+    forgetUnplacedFetches(user_id);
+}
+
+void SyncApi::forgetUnplacedFetches(qint64 user_id)
+{
+    // The newest few times per user, as for the downloads.
     Statement forget(m_store.db(), "DELETE FROM srv_unplacedfetched WHERE user_id=:user AND since NOT IN (SELECT "
                                    "DISTINCT since FROM srv_unplacedfetched WHERE user_id=:user ORDER BY since DESC "
                                    "LIMIT 16)");

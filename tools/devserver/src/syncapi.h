@@ -141,8 +141,9 @@ public:
     QString sinceFor(const QJsonObject &message, qint64 device_id);
     // A download of every row to a user's device that names no id (which
     // then names `at` as its last synchronisation): the keys it handed out,
-    // the newest few per user (see applyRows).
-    void recordUnplacedDownload(qint64 user_id, const QString &at);
+    // the newest few per user (see applyRows). Asked from `since`, it is also
+    // recorded as a fetch from that time (recordUnplacedFetch).
+    void recordUnplacedDownload(qint64 user_id, const QString &at, const QString &since = QString());
     // Rows up to `maxid` of `table` went to a user's device that names no id
     // and asked from its last synchronisation `since`. A device that keeps
     // that time (server rows held back for its unsent changes) holds them
@@ -166,6 +167,8 @@ public:
     void recordWholeDownload(qint64 device_id, const QString &start);
 
 private:
+    // Keeps the newest few times of a user's fetch records.
+    void forgetUnplacedFetches(qint64 user_id);
     QJsonObject login(const QJsonObject &message, qint64 user_id);
     QJsonObject getSchema(qint64 user_id, qint64 device_id, const QString &operation);
     QJsonObject getData(const QStringList &parts, qint64 user_id, qint64 device_id);
