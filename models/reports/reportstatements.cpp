@@ -45,7 +45,9 @@ const char *pickupSource =
 
 QString pickupWhere(const FilterSnapshot &f)
 {
-    return QStringLiteral("WHERE ip.start >= '%1' AND ip.end < '%2' ").arg(ReportDays::dayStart(f.rangestart), ReportDays::dayStart(f.rangeend.addDays(1)))
+    // The range's local days, as stored UTC times.
+    return QStringLiteral("WHERE ip.start >= '%1' AND ip.end < '%2' ")
+               .arg(ReportDays::dayStart(f.rangestart), ReportDays::dayStart(f.rangeend.addDays(1)))
         + f.dev + f.prod;
 }
 
@@ -228,9 +230,12 @@ void dailyChart(const Snapshot &s, Result &r)
         high = s.f[1].rangeend;
     auto perDay = [&](int n) {
         const FilterSnapshot &f = s.f[n];
-        const QString column = sales                                                   ? QStringLiteral("o.saledate")
-            : s.type == QLatin1String("productinteractionschart") ? QStringLiteral("ip.start")
-                                                                  : QStringLiteral("i.start");
+        // Each row on the local day of its stored UTC time.
+        QString column = QStringLiteral("i.start");
+        if (sales)
+            column = QStringLiteral("o.saledate");
+        else if (s.type == QLatin1String("productinteractionschart"))
+            column = QStringLiteral("ip.start");
         const QString day = ReportDays::localDay(column, low, high);
         if (s.type == QLatin1String("interactionschart"))
             return QStringLiteral("SELECT COUNT(*) AS interactions, %1 AS intdate FROM interactions AS i WHERE 1 ").arg(day) + f.dev
