@@ -29,7 +29,8 @@ public:
     static QVariant getImageSmall(const QVariant &image);
     // Local copy address -> server address (for exports).
     static QVariant getImageURL(const QVariant &image);
-    // Currency code -> locale name ("en_gb", "nl_nl" or "en_us").
+    // Currency code -> locale name: "en_gb", "nl_nl", "en_us" for USD, no
+    // code or a code no locale writes, else a locale of that currency.
     static QVariant currencyLocale(const QVariant &currencyCode);
     // Amount as currency text in the locale of the currency code.
     static QVariant formatCurrency(const QVariant &amount, const QVariant &currencyCode);

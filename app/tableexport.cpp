@@ -18,6 +18,8 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <charconv>
+#include <system_error>
 
 namespace TableExport {
 
@@ -81,6 +83,19 @@ QHash<QString, QString> columnTitles()
             titles.insert(QStringLiteral("productfield") + query.value(0).toString(), query.value(1).toString());
     }
     return titles;
+}
+
+// A cell as the table shows it: a float with its own precision (its double
+// text would add digits it never held), anything else as its text.
+QString cellText(const QVariant &value)
+{
+    if (value.userType() != QMetaType::Float)
+        return value.toString();
+    char text[64];
+    const auto end = std::to_chars(text, text + sizeof text, value.toFloat(), std::chars_format::fixed);
+    if (end.ec != std::errc())
+        return value.toString();
+    return QString::fromLatin1(text, int(end.ptr - text));
 }
 
 } // namespace
@@ -147,7 +162,7 @@ bool writeCsv(QAbstractItemModel *model, const QString &fileName, QString *error
                 fields << csvField(FramesDataApi::isImageAddress(shown) ? RavelHelper::storableImage(shown)
                                                                         : RavelHelper::getImageURL(value).toString());
             } else if (!leftOutOfCsv(name)) {
-                fields << csvField(model->data(model->index(r, c), columnRole.at(c)).toString());
+                fields << csvField(cellText(model->data(model->index(r, c), columnRole.at(c))));
             }
         }
         out << fields.join(QLatin1Char(',')) << "\r\n";
@@ -190,7 +205,7 @@ QString buildHtml(QAbstractItemModel *model)
         for (int c = 0; c < columns; ++c) {
             if (c == chartColumn)
                 continue;
-            html += QStringLiteral("<td>") + model->data(model->index(r, c), columnRole.at(c)).toString().toHtmlEscaped() + QStringLiteral("</td>");
+            html += QStringLiteral("<td>") + cellText(model->data(model->index(r, c), columnRole.at(c))).toHtmlEscaped() + QStringLiteral("</td>");
         }
         html += QStringLiteral("</tr>");
     }

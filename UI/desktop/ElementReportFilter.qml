@@ -4,6 +4,7 @@ import QtQuick.Controls.Styles 1.4
 import QtQuick.Layouts 1.3
 import com.merovant.ravel 1.0
 import "."
+import "../mobile/ReportDates.js" as Dates
 
 // Overlay that edits one product filter of a report page: campaign
 // settings, date range, location scope and product criteria. Edits go
@@ -91,7 +92,7 @@ Rectangle {
         if (!filtermodel)
             return false
         var t = new Date(day.getFullYear(), day.getMonth(), day.getDate()).getTime()
-        var s = filtermodel.rangestart, e = filtermodel.rangeend
+        var s = Dates.modelDate(filtermodel.rangestart), e = Dates.modelDate(filtermodel.rangeend)
         return t >= new Date(s.getFullYear(), s.getMonth(), s.getDate()).getTime()
                 && t <= new Date(e.getFullYear(), e.getMonth(), e.getDate()).getTime()
     }
@@ -174,7 +175,7 @@ Rectangle {
                         objectName: "startdatebutton"
                         Layout.fillWidth: true
                         Layout.preferredWidth: 20
-                        text: root.filtermodel ? root.filtermodel.rangestart.toLocaleDateString(Qt.locale(), Locale.LongFormat) : ""
+                        text: root.filtermodel ? Dates.modelDate(root.filtermodel.rangestart).toLocaleDateString(Qt.locale(), Locale.LongFormat) : ""
                         onClicked: dateoptions.visible = !dateoptions.visible
                     }
                     Text { text: "End Date: " }
@@ -182,7 +183,7 @@ Rectangle {
                         objectName: "enddatebutton"
                         Layout.fillWidth: true
                         Layout.preferredWidth: 20
-                        text: root.filtermodel ? root.filtermodel.rangeend.toLocaleDateString(Qt.locale(), Locale.LongFormat) : ""
+                        text: root.filtermodel ? Dates.modelDate(root.filtermodel.rangeend).toLocaleDateString(Qt.locale(), Locale.LongFormat) : ""
                         onClicked: dateoptions.visible = !dateoptions.visible
                     }
                 }
@@ -199,8 +200,8 @@ Rectangle {
                             Layout.preferredWidth: 100
                             weekNumbersVisible: true
                             minimumDate: "2015-01-01"
-                            maximumDate: root.filtermodel ? root.filtermodel.rangeend : "2099-12-31"
-                            selectedDate: root.filtermodel ? root.filtermodel.rangestart : new Date()
+                            maximumDate: root.filtermodel ? Dates.modelDate(root.filtermodel.rangeend) : "2099-12-31"
+                            selectedDate: root.filtermodel ? Dates.modelDate(root.filtermodel.rangestart) : new Date()
                             onClicked: root.filtermodel.rangestart = date
                             style: CalendarStyle {
                                 dayDelegate: Rectangle {
@@ -219,9 +220,9 @@ Rectangle {
                             Layout.fillWidth: true
                             Layout.preferredWidth: 100
                             weekNumbersVisible: true
-                            minimumDate: root.filtermodel ? root.filtermodel.rangestart : "2015-01-01"
+                            minimumDate: root.filtermodel ? Dates.modelDate(root.filtermodel.rangestart) : "2015-01-01"
                             maximumDate: "2099-12-31"
-                            selectedDate: root.filtermodel ? root.filtermodel.rangeend : new Date()
+                            selectedDate: root.filtermodel ? Dates.modelDate(root.filtermodel.rangeend) : new Date()
                             onClicked: root.filtermodel.rangeend = date
                             style: CalendarStyle {
                                 dayDelegate: Rectangle {

@@ -2,6 +2,7 @@ import QtQuick 2.7
 import QtQuick.Controls 1.4
 import QtQuick.Layouts 1.3
 import "."
+import "../mobile/ReportDates.js" as Dates
 
 // One chart-and-table report tab of the report loader: a daily chart for
 // one or both filters and a table of products with a total per filter,
@@ -29,8 +30,8 @@ ColumnLayout {
     anchors.fill: parent
 
     function exportName(prefix) {
-        return prefix + Qt.formatDate(filter1.rangestart, "yy-MM-dd") + "_"
-                + Qt.formatDate(filter1.rangeend, "yy-MM-dd") + ".csv";
+        return prefix + Qt.formatDate(Dates.modelDate(filter1.rangestart), "yy-MM-dd") + "_"
+                + Qt.formatDate(Dates.modelDate(filter1.rangeend), "yy-MM-dd") + ".csv";
     }
 
     function exportChart() {

@@ -8,6 +8,7 @@ import "."
 import "FileNames.js" as FileNames
 import "ElementProductFramesDataRows.js" as FramesDataRows
 import "TableSort.js" as TableSort
+import "../mobile/ReportDates.js" as Dates
 
 // One product: its picture, display template and preview, every field, its
 // stock by location and its statistics; from the header its tags are
@@ -413,8 +414,8 @@ ProductModel {
                         var range = productmodel.presetRange(name, new Date())
                         reportmodel.rangestart = range[0]
                         reportmodel.rangeend = range[1]
-                        calstart.selectedDate = reportmodel.rangestart
-                        calend.selectedDate = reportmodel.rangeend
+                        calstart.selectedDate = Dates.modelDate(reportmodel.rangestart)
+                        calend.selectedDate = Dates.modelDate(reportmodel.rangeend)
                     }
 
                     ProductReportModel {
@@ -431,7 +432,7 @@ ProductModel {
                             Text { text: "Start Date: " }
                             Button {
                                 objectName: "startdatebutton"
-                                text: Qt.formatDate(reportmodel.rangestart, Qt.DefaultLocaleLongDate)
+                                text: Qt.formatDate(Dates.modelDate(reportmodel.rangestart), Qt.DefaultLocaleLongDate)
                                 onClicked: dateoptions.visible = !dateoptions.visible
                             }
                             Item { Layout.fillWidth: true }
@@ -442,7 +443,7 @@ ProductModel {
                             Text { text: "End Date: " }
                             Button {
                                 objectName: "enddatebutton"
-                                text: Qt.formatDate(reportmodel.rangeend, Qt.DefaultLocaleLongDate)
+                                text: Qt.formatDate(Dates.modelDate(reportmodel.rangeend), Qt.DefaultLocaleLongDate)
                                 onClicked: dateoptions.visible = !dateoptions.visible
                             }
                             Item { Layout.fillWidth: true }
@@ -453,8 +454,8 @@ ProductModel {
                         id: rangestyle
                         CalendarStyle {
                             dayDelegate: Rectangle {
-                                readonly property bool inRange: styleData.date >= reportmodel.rangestart
-                                                                && styleData.date <= reportmodel.rangeend
+                                readonly property bool inRange: Dates.day(styleData.date) >= Dates.modelDay(reportmodel.rangestart)
+                                                                && Dates.day(styleData.date) <= Dates.modelDay(reportmodel.rangeend)
                                 color: styleData.selected ? "orange" : (inRange ? "#ffe4b2" : "white")
                                 Text {
                                     anchors.centerIn: parent
@@ -480,8 +481,8 @@ ProductModel {
                                 Layout.preferredWidth: 1
                                 weekNumbersVisible: true
                                 minimumDate: new Date(2015, 0, 1)
-                                maximumDate: reportmodel.rangeend
-                                selectedDate: reportmodel.rangestart
+                                maximumDate: Dates.modelDate(reportmodel.rangeend)
+                                selectedDate: Dates.modelDate(reportmodel.rangestart)
                                 style: rangestyle
                                 onClicked: reportmodel.rangestart = date
                             }
@@ -491,9 +492,9 @@ ProductModel {
                                 Layout.fillWidth: true
                                 Layout.preferredWidth: 1
                                 weekNumbersVisible: true
-                                minimumDate: reportmodel.rangestart
+                                minimumDate: Dates.modelDate(reportmodel.rangestart)
                                 maximumDate: new Date(2099, 11, 31)
-                                selectedDate: reportmodel.rangeend
+                                selectedDate: Dates.modelDate(reportmodel.rangeend)
                                 style: rangestyle
                                 onClicked: reportmodel.rangeend = date
                             }

@@ -4,6 +4,7 @@ import QtQuick.Layouts 1.3
 import jbQuick.Charts 1.0
 import com.merovant.ravel 1.0
 import "."
+import "../mobile/ReportDates.js" as Dates
 
 // A detail tab of the report generator: the daily chart (merged, or one per
 // filter) and the table of products, each exported as CSV. Reads the page's
@@ -25,8 +26,8 @@ Item {
     readonly property bool mergeboxshown: comparison && !!report && !report.matchfilterdates
 
     function exportName(prefix) {
-        return prefix + Qt.formatDate(report.rangestart, "yy-MM-dd") + "_"
-                + Qt.formatDate(report.rangeend, "yy-MM-dd") + ".csv";
+        return prefix + Qt.formatDate(Dates.modelDate(report.rangestart), "yy-MM-dd") + "_"
+                + Qt.formatDate(Dates.modelDate(report.rangeend), "yy-MM-dd") + ".csv";
     }
 
     function totalsTitle(filter) {

@@ -3,6 +3,7 @@ import QtQuick.Controls 1.4
 import QtQuick.Layouts 1.3
 import com.merovant.ravel 1.0
 import "."
+import "../mobile/ReportDates.js" as Dates
 
 // The reports: two product filters compared across six report tabs.
 Item {
@@ -78,8 +79,9 @@ Item {
         synceddates: false
         rangestart: root.firstOfMonth(new Date())
         rangeend: root.lastOfMonth(new Date())
-        onRangestartChanged: if (filterselect.matchfilterdates) filter2.rangestart = rangestart
-        onRangeendChanged: if (filterselect.matchfilterdates) filter2.rangeend = rangeend
+        // copied as the same day in any zone
+        onRangestartChanged: if (filterselect.matchfilterdates) filter2.rangestart = Dates.modelDate(rangestart)
+        onRangeendChanged: if (filterselect.matchfilterdates) filter2.rangeend = Dates.modelDate(rangeend)
     }
 
     ProductFilterModel {

@@ -5,6 +5,7 @@ import QtQuick.Layouts 1.1
 import com.merovant.ravel 1.0
 import jbQuick.Charts 1.0
 import "."
+import "../mobile/ReportDates.js" as Dates
 
 // The product interaction and sales report: two locations over a date
 // range, day by day and per product. The page is its report model; every
@@ -115,23 +116,23 @@ ReportProductInteraction {
             Button {
                 id: btnStartDate
                 objectName: "btnStartDate"
-                text: reportmodel.startDate.toLocaleDateString()
+                text: Dates.modelDate(reportmodel.startDate).toLocaleDateString()
                 onClicked: {
                     calenderView.calenderType = 1
-                    datePicker.selectedDate = reportmodel.startDate
+                    datePicker.selectedDate = Dates.modelDate(reportmodel.startDate)
                     datePicker.minimumDate = new Date(2015, 0, 1)
-                    datePicker.maximumDate = reportmodel.endDate
+                    datePicker.maximumDate = Dates.modelDate(reportmodel.endDate)
                 }
             }
             Text { text: "-" }
             Button {
                 id: btnEndDate
                 objectName: "btnEndDate"
-                text: reportmodel.endDate.toLocaleDateString()
+                text: Dates.modelDate(reportmodel.endDate).toLocaleDateString()
                 onClicked: {
                     calenderView.calenderType = 2
-                    datePicker.selectedDate = reportmodel.endDate
-                    datePicker.minimumDate = reportmodel.startDate
+                    datePicker.selectedDate = Dates.modelDate(reportmodel.endDate)
+                    datePicker.minimumDate = Dates.modelDate(reportmodel.startDate)
                     datePicker.maximumDate = new Date(2099, 11, 31)
                 }
             }

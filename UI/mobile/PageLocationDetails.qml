@@ -174,6 +174,7 @@ LocationModel {
                 id: rowtotal
                 objectName: "rowtotal"
                 width: parent.width
+                visible: location.showsStock
                 text: locationquantities.totalfilteredquantity === locationquantities.totalquantity
                       ? "Showing " + locationquantities.totalquantity + " Products"
                       : "Showing " + locationquantities.totalfilteredquantity + " of "

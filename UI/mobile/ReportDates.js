@@ -30,3 +30,21 @@ function label(d) {
     var text = day(d)
     return text === "" ? "" : noonOf(text).toLocaleDateString()
 }
+
+// The day of a model's date as "yyyy-MM-dd": a QDate reaches JavaScript as
+// midnight UTC of its day, so its UTC fields are the model's own day in any
+// zone. "" for no date.
+function modelDay(d) {
+    if (d === undefined || d === null)
+        return ""
+    var t = new Date(d)
+    if (isNaN(t.getTime()))
+        return ""
+    return t.getUTCFullYear() + "-" + pad(t.getUTCMonth() + 1) + "-" + pad(t.getUTCDate())
+}
+
+// A model's date as local noon of its day: shown, compared, formatted and
+// handed back to a model as that same day in any zone.
+function modelDate(d) {
+    return noonOf(modelDay(d))
+}

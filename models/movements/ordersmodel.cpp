@@ -94,7 +94,8 @@ QVariant OrdersModel::data(const QModelIndex &index, int role) const
     const QByteArray name = roleNames().value(role);
     if (name == "statuslabel")
         return value(index.row(), "status").toInt() == 1 ? QStringLiteral("Cancelled") : QStringLiteral("Sold");
-    if (name == "created" || name == "modified")
+    // Stored as UTC, shown in local time.
+    if (name == "created" || name == "modified" || name == "saledate" || name == "returndate")
         return StockSql::localTimeText(MovementQueryModel::data(index, role));
     return MovementQueryModel::data(index, role);
 }

@@ -9,6 +9,7 @@
 #include <QDebug>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -96,8 +97,20 @@ QList<QPair<int, QString>> titlesFor(const QString &table, const QString &idColu
         ProductSql::logFailure(q);
         return out;
     }
+    QHash<int, QString> found;
     while (q.next())
-        out << qMakePair(q.value(0).toInt(), q.value(1).toString());
+        found.insert(q.value(0).toInt(), q.value(1).toString());
+    // An id without a row stays a criterion: 0 is the products without one,
+    // another id one whose row was deleted.
+    QSet<int> seen;
+    for (const QString &id : ids) {
+        const int n = id.toInt();
+        if (seen.contains(n))
+            continue;
+        seen.insert(n);
+        const auto it = found.constFind(n);
+        out << qMakePair(n, it != found.constEnd() ? it.value() : n == 0 ? QStringLiteral("None") : QString::number(n));
+    }
     return out;
 }
 

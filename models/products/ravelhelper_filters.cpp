@@ -73,6 +73,16 @@ bool isProductsColumn(const QString &name)
     return rec.indexOf(name) >= 0;
 }
 
+// "column IN (ids)"; the id 0 stands for the products without one, whose
+// column is 0 or null.
+QString idCondition(const QString &column, const QString &ids)
+{
+    const QString in = QStringLiteral("%1 IN (%2)").arg(column, ids);
+    if (!ids.split(QLatin1Char(',')).contains(QStringLiteral("0")))
+        return in;
+    return QStringLiteral("(%1 OR %2 IS NULL)").arg(in, column);
+}
+
 } // namespace
 
 QString RavelHelper::filterIdList(const QString &ids)
@@ -116,11 +126,11 @@ QString RavelHelper::productFilterQuery(const QVariantMap &filter, int limit)
         const QVariant &value = it.value();
         qDebug() << "productFilterQuery" << key << value;
         if (key == QLatin1String("category_ids")) {
-            conditions << QStringLiteral("category_id IN (%1)").arg(filterIdList(value.toString()));
+            conditions << idCondition(QStringLiteral("category_id"), filterIdList(value.toString()));
         } else if (key == QLatin1String("brand_ids")) {
-            conditions << QStringLiteral("brand_id IN (%1)").arg(filterIdList(value.toString()));
+            conditions << idCondition(QStringLiteral("brand_id"), filterIdList(value.toString()));
         } else if (key == QLatin1String("manufacturer_ids")) {
-            conditions << QStringLiteral("manufacturer_id IN (%1)").arg(filterIdList(value.toString()));
+            conditions << idCondition(QStringLiteral("manufacturer_id"), filterIdList(value.toString()));
         } else if (key == QLatin1String("pricemin") || key == QLatin1String("pricemax")) {
             const QString op = key == QLatin1String("pricemin") ? QStringLiteral(">=") : QStringLiteral("<=");
             const QString bound = filterNumber(value);

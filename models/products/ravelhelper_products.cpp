@@ -12,6 +12,7 @@
 
 #include <QDebug>
 #include <QFile>
+#include <QHash>
 #include <QLocale>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -133,6 +134,33 @@ QString RavelHelper::storableImage(const QString &image)
     return image;
 }
 
+namespace {
+
+// A locale of each currency code that a locale writes: the one of the
+// country the code's first two letters name, else the first of the locales
+// that are their country's own (so an amount carries its own currency's
+// symbol or code).
+QHash<QString, QString> currencyLocales()
+{
+    QHash<QString, QString> own, first;
+    for (const QLocale &l : QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyCountry)) {
+        const QString code = l.currencySymbol(QLocale::CurrencyIsoCode).toLower();
+        if (code.size() != 3 || QLocale(QLocale::AnyLanguage, l.country()).name() != l.name())
+            continue;
+        const QString name = l.name();
+        if (name.section(QLatin1Char('_'), 1).compare(code.left(2), Qt::CaseInsensitive) == 0 && !own.contains(code))
+            own.insert(code, name);
+        if (!first.contains(code))
+            first.insert(code, name);
+    }
+    for (auto it = first.constBegin(); it != first.constEnd(); ++it)
+        if (!own.contains(it.key()))
+            own.insert(it.key(), it.value());
+    return own;
+}
+
+} // namespace
+
 QVariant RavelHelper::currencyLocale(const QVariant &currencyCode)
 {
     const QString code = currencyCode.toString().toLower();
@@ -140,7 +168,10 @@ QVariant RavelHelper::currencyLocale(const QVariant &currencyCode)
         return QStringLiteral("en_gb");
     if (code == QLatin1String("eur"))
         return QStringLiteral("nl_nl");
-    return QStringLiteral("en_us");
+    if (code == QLatin1String("usd") || code.isEmpty())
+        return QStringLiteral("en_us");
+    static const QHash<QString, QString> locales = currencyLocales();
+    return locales.value(code, QStringLiteral("en_us"));
 }
 
 double RavelHelper::amountValue(const QVariant &amount, const QString &currencyCode)

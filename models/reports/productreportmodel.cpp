@@ -2,6 +2,7 @@
 
 #include "app/core/database.h"
 #include "app/ravelhelper.h"
+#include "models/reports/reportdays.h"
 
 #include <QDebug>
 #include <QSqlError>
@@ -105,8 +106,9 @@ void ProductReportModel::updateData()
     QSqlQuery q(Database::connection());
     q.prepare(sql);
     q.bindValue(QStringLiteral(":product_id"), m_product_id);
-    q.bindValue(QStringLiteral(":rangestart"), m_rangestart);
-    q.bindValue(QStringLiteral(":rangenext"), m_rangeend.isValid() ? m_rangeend.addDays(1).toString(Qt::ISODate) : QString());
+    // The range's local days, as stored UTC times.
+    q.bindValue(QStringLiteral(":rangestart"), ReportDays::dayStart(m_rangestart));
+    q.bindValue(QStringLiteral(":rangenext"), m_rangeend.isValid() ? ReportDays::dayStart(m_rangeend.addDays(1)) : QString());
     q.bindValue(QStringLiteral(":productpricegroup_id"), m_productpricegroup_id);
     if (!q.exec())
         qWarning() << "ProductReportModel: statement failed:" << q.lastError().text();

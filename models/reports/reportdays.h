@@ -1,9 +1,13 @@
 #pragma once
-// Day ranges on stored "yyyy-MM-dd HH:mm:ss" texts. A condition on the raw
-// column (column >= first day AND column < the day after the last) selects
-// the same rows as one on DATE(column), and can use an index.
+// Day ranges on stored UTC "yyyy-MM-dd HH:mm:ss" texts, in the device's local
+// days. A local day runs from its local midnight to the next one, written as
+// UTC texts, so a condition on the raw column (column >= first day's start
+// AND column < the start of the day after the last) can use an index; the
+// local day of a stored time is its date after the zone's offset of that
+// time (a range crossing a change of offset gets one offset per part).
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 
 namespace ReportDays {
@@ -15,11 +19,79 @@ inline QString dayAfter(const QString &isoDay)
     return d.isValid() ? d.addDays(1).toString(Qt::ISODate) : QString();
 }
 
-// "column >= 'first' AND column < 'day after last'": the rows whose day is
-// from `first` to `last`, both included. The texts come from QDate.
+inline QString utcText(const QDateTime &t)
+{
+    return t.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+// The stored UTC text of the local midnight that starts `day`; empty for an
+// invalid day. A midnight that a change of offset skips starts at the
+// first local time of the day.
+inline QString dayStart(const QDate &day)
+{
+    if (!day.isValid())
+        return QString();
+    QDateTime t(day, QTime(0, 0), Qt::LocalTime);
+    for (int m = 0; !t.isValid() && m < 24 * 60; m += 15)
+        t = QDateTime(day, QTime(0, 0).addSecs(m * 60), Qt::LocalTime);
+    return utcText(t);
+}
+
+inline QString dayStart(const QString &isoDay)
+{
+    return dayStart(QDate::fromString(isoDay, Qt::ISODate));
+}
+
+// "column >= 'start of first' AND column < 'start of the day after last'":
+// the rows whose local day is from `first` to `last`, both included. The
+// texts come from QDate.
+inline QString within(const QString &column, const QDate &first, const QDate &last)
+{
+    return QStringLiteral("%1 >= '%2' AND %1 < '%3'").arg(column, dayStart(first), dayStart(last.addDays(1)));
+}
+
 inline QString within(const QString &column, const QString &first, const QString &last)
 {
-    return QStringLiteral("%1 >= '%2' AND %1 < '%3'").arg(column, first, dayAfter(last));
+    return within(column, QDate::fromString(first, Qt::ISODate), QDate::fromString(last, Qt::ISODate));
+}
+
+// SQLite expression of the local day ("yyyy-MM-dd") of a stored UTC time of
+// the local days `first` to `last`.
+inline QString localDay(const QString &column, const QDate &first, const QDate &last)
+{
+    auto offsetAt = [](qint64 secs) { return QDateTime::fromSecsSinceEpoch(secs).offsetFromUtc(); };
+    auto shifted = [&](int offset) {
+        return QStringLiteral("DATE(%1, '%2 seconds')").arg(column, (offset < 0 ? QStringLiteral("-") : QStringLiteral("+")) + QString::number(qAbs(offset)));
+    };
+    const QDate from = first.isValid() ? first : QDate::currentDate();
+    const QDate to = last.isValid() && last >= from ? last : from;
+    qint64 at = QDateTime(from, QTime(0, 0), Qt::LocalTime).toSecsSinceEpoch() - 86400;
+    const qint64 end = QDateTime(to.addDays(1), QTime(0, 0), Qt::LocalTime).toSecsSinceEpoch() + 86400;
+    int offset = offsetAt(at);
+    QString cases;
+    while (at < end) {
+        const qint64 next = qMin(at + 86400, end);
+        const int later = offsetAt(next);
+        if (later != offset) {
+            // The first second of the new offset.
+            qint64 lo = at, hi = next;
+            while (hi - lo > 1) {
+                const qint64 mid = lo + (hi - lo) / 2;
+                (offsetAt(mid) == offset ? lo : hi) = mid;
+            }
+            cases += QStringLiteral("WHEN %1 < '%2' THEN %3 ").arg(column, utcText(QDateTime::fromSecsSinceEpoch(hi, Qt::UTC)), shifted(offset));
+            offset = later;
+        }
+        at = next;
+    }
+    if (cases.isEmpty())
+        return shifted(offset);
+    return QStringLiteral("(CASE ") + cases + QStringLiteral("ELSE ") + shifted(offset) + QStringLiteral(" END)");
+}
+
+inline QString localDay(const QString &column, const QString &first, const QString &last)
+{
+    return localDay(column, QDate::fromString(first, Qt::ISODate), QDate::fromString(last, Qt::ISODate));
 }
 
 } // namespace ReportDays

@@ -1,5 +1,6 @@
 #include "models/reports/reportinteraction.h"
 
+#include "models/reports/reportdays.h"
 #include "models/reports/reportstockage.h"
 
 #include <QDebug>
@@ -68,7 +69,7 @@ QString ReportInteraction::statement() const
         "FROM `interactionproducts` AS ip LEFT JOIN productinstances AS pi ON pi.productinstance_id=ip.productinstance_id "
         "LEFT JOIN products AS p ON p.product_id=pi.product_id LEFT JOIN brands as b on b.brand_id=p.brand_id ");
     const QString where = QStringLiteral(
-        "WHERE ip.start>'%3' AND ip.end<'%4' AND ip.interaction_id IN (SELECT interaction_id FROM interactions "
+        "WHERE ip.start>='%3' AND ip.end<'%4' AND ip.interaction_id IN (SELECT interaction_id FROM interactions "
         "where device_id IN (SELECT device_id FROM `devices` WHERE location_id = %1)) ");
     QString second = where;
     second.replace(QLatin1String("%1"), QLatin1String("%2"));
@@ -78,7 +79,7 @@ QString ReportInteraction::statement() const
             + QStringLiteral("GROUP BY b.brand_id"))
         .arg(m_locationIDFirst)
         .arg(m_locationIDSecond)
-        .arg(m_startDate.toString(Qt::ISODate), m_endDate.toString(Qt::ISODate));
+        .arg(ReportDays::dayStart(m_startDate), ReportDays::dayStart(m_endDate.addDays(1)));
 }
 
 void ReportInteraction::reset()
@@ -91,7 +92,8 @@ void ReportInteraction::reset()
         result.fetchMore();
     qDebug() << "ReportInteraction::reset" << result.lastError().text();
     m_rows.clear();
-    const float days = float(m_startDate.daysTo(m_endDate));
+    // Every day of the range, both ends included.
+    const float days = float(m_startDate.daysTo(m_endDate) + 1);
     for (int i = 0; i < result.rowCount(); ++i) {
         const QSqlRecord rec = result.record(i);
         BrandRow r;

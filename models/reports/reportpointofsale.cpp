@@ -48,12 +48,13 @@ void ReportPointOfSale::reset()
     const QString first = lastDay().addDays(1 - kDays).toString(Qt::ISODate);
     // The sales are read for the window's days only; the calendar join
     // would drop the others anyway.
-    QString sales = QStringLiteral("SELECT strftime('%Y-%m-%d', o.saledate) AS dt, SUM(qp.total) AS total FROM orders AS o "
+    QString sales = QStringLiteral("SELECT %1 AS dt, SUM(qp.total) AS total FROM orders AS o "
                                    "LEFT JOIN quantityproducts AS qp ON o.quantity_id=qp.quantity_id WHERE ")
+                        .arg(ReportDays::localDay(QStringLiteral("o.saledate"), first, last))
         + ReportDays::within(QStringLiteral("o.saledate"), first, last) + QLatin1Char(' ');
     if (m_location_id != 0)
         sales += QStringLiteral("AND o.location_id=%1 ").arg(m_location_id);
-    sales += QStringLiteral("GROUP BY strftime('%Y-%m-%d', o.saledate)");
+    sales += QStringLiteral("GROUP BY dt");
     const QString sql = QStringLiteral("SELECT c.dt, c.dw, ifnull(o.total,0) AS total FROM calendar_table AS c "
                                        "LEFT JOIN (%1) AS o ON o.dt=c.dt WHERE c.dt BETWEEN '%2' AND '%3' ORDER BY c.dt")
                             .arg(sales, first, last);

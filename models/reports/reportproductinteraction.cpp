@@ -14,22 +14,24 @@ namespace {
 QString isoDay(const QDate &d) { return d.toString(Qt::ISODate); }
 
 // Per-day figures of one location (`loc` names the bound location id,
-// `from`/`next` the bound range). The range only trims rows the calendar
-// join would drop anyway.
-QString perDay(const QString &measure, const QString &loc, const QString &from, const QString &next)
+// `from`/`next` the bound UTC starts of the range's first local day and of
+// the day after its last, `day` the local day of a row). The range only
+// trims rows the calendar join would drop anyway.
+QString perDay(const QString &measure, const QString &loc, const QString &from, const QString &next, const QDate &first,
+               const QDate &last)
 {
     if (measure == QLatin1String("sales"))
-        return QStringLiteral("SELECT DATE(saledate) AS intdate, SUM(p.price*qp.total) AS interactions FROM orders AS o "
+        return QStringLiteral("SELECT %4 AS intdate, SUM(p.price*qp.total) AS interactions FROM orders AS o "
                               "LEFT JOIN quantityproducts AS qp ON o.quantity_id=qp.quantity_id "
                               "LEFT JOIN products AS p ON qp.product_id=p.product_id WHERE location_id=%1 "
-                              "AND o.saledate >= %2 AND o.saledate < %3 GROUP BY DATE(saledate)")
-            .arg(loc, from, next);
+                              "AND o.saledate >= %2 AND o.saledate < %3 GROUP BY intdate")
+            .arg(loc, from, next, ReportDays::localDay(QStringLiteral("o.saledate"), first, last));
     const QString figure = measure == QLatin1String("duration") ? QStringLiteral("SUM(duration)/COUNT(duration)")
                                                                 : QStringLiteral("COUNT(*)");
-    return QStringLiteral("SELECT %1 AS interactions, DATE(start) AS intdate FROM interactions WHERE device_id IN "
+    return QStringLiteral("SELECT %1 AS interactions, %5 AS intdate FROM interactions WHERE device_id IN "
                           "(SELECT device_id FROM devices WHERE location_id=%2) AND start >= %3 AND start < %4 "
-                          "GROUP BY DATE(start)")
-        .arg(figure, loc, from, next);
+                          "GROUP BY intdate")
+        .arg(figure, loc, from, next, ReportDays::localDay(QStringLiteral("start"), first, last));
 }
 
 } // namespace
@@ -218,11 +220,12 @@ QVariantMap ReportProductInteraction::dailyChart(Measure measure) const
     const QString sql = QStringLiteral("SELECT ct.dt, i.interactions AS loc1, a.interactions AS loc2 FROM calendar_table AS ct "
                                        "LEFT JOIN (%1) AS i ON i.intdate = ct.dt LEFT JOIN (%2) AS a ON a.intdate = ct.dt "
                                        "WHERE dt >= :reportstart AND dt <= :reportend ORDER BY dt")
-                            .arg(perDay(name, ":locationa", ":froma", ":nexta"), perDay(name, ":locationb", ":fromb", ":nextb"));
+                            .arg(perDay(name, ":locationa", ":froma", ":nexta", m_startDate, m_endDate),
+                                 perDay(name, ":locationb", ":fromb", ":nextb", m_startDate, m_endDate));
     QSqlQuery q;
     q.prepare(sql);
-    const QString from = isoDay(m_startDate);
-    const QString next = ReportDays::dayAfter(isoDay(m_endDate));
+    const QString from = ReportDays::dayStart(m_startDate);
+    const QString next = ReportDays::dayStart(m_endDate.addDays(1));
     q.bindValue(":locationa", m_locationIDFirst);
     q.bindValue(":froma", from);
     q.bindValue(":nexta", next);

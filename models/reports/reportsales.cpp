@@ -1,5 +1,6 @@
 #include "models/reports/reportsales.h"
 
+#include "models/reports/reportdays.h"
 #include "models/reports/reportstockage.h"
 
 #include <QDebug>
@@ -51,19 +52,22 @@ void ReportSales::setBarChartData(const QVariantMap &m)
 QString ReportSales::statement() const
 {
     const QString joins = QStringLiteral(
-        "FROM `orders` AS o LEFT JOIN quantityproducts AS qp ON o.quantity_id=qp.quantity_id "
+        "FROM `orders` AS o JOIN quantityproducts AS qp ON o.quantity_id=qp.quantity_id "
         "LEFT JOIN products AS p ON qp.product_id=p.product_id LEFT JOIN brands as b ON b.brand_id = p.brand_id ");
+    // Every line counts its units at the product's price, on each local day
+    // of the range.
+    const QString range = ReportDays::within(QStringLiteral("o.saledate"), m_startDate, m_endDate);
     // The second location's sum is joined by brand, so every product line of
     // the first location's group carries it.
-    return (QStringLiteral("SELECT b.title,b.brand_id, p.product_id, SUM(p.price) as total1, tb1.total as total2 , "
+    return (QStringLiteral("SELECT b.title,b.brand_id, p.product_id, SUM(p.price * qp.total) as total1, tb1.total as total2 , "
                            "o.saledate as s1, tb1.saledate as s2 ")
-            + joins + QStringLiteral("LEFT JOIN (SELECT  b.brand_id, p.product_id, SUM(p.price) as total, o.saledate ") + joins
-            + QStringLiteral("WHERE o.location_id=%2 AND o.saledate >= '%3' AND o.saledate <= '%4' GROUP BY  b.brand_id) tb1 "
+            + joins + QStringLiteral("LEFT JOIN (SELECT  b.brand_id, p.product_id, SUM(p.price * qp.total) as total, o.saledate ") + joins
+            + QStringLiteral("WHERE o.location_id=%2 AND %3 GROUP BY  b.brand_id) tb1 "
                              "on b.brand_id IS tb1.brand_id "
-                             "WHERE o.location_id=%1 AND o.saledate >= '%3' AND o.saledate <= '%4' GROUP BY b.brand_id"))
+                             "WHERE o.location_id=%1 AND %3 GROUP BY b.brand_id"))
         .arg(m_locationIDFirst)
         .arg(m_locationIDSecond)
-        .arg(m_startDate.toString(Qt::ISODate), m_endDate.toString(Qt::ISODate));
+        .arg(range);
 }
 
 void ReportSales::reset()
@@ -81,8 +85,9 @@ void ReportSales::reset()
         BrandRow r;
         r.brandId = rec.value("brand_id").toString();
         r.title = rec.value("title").toString();
-        r.sale1 = rec.value("total1").toFloat();
-        r.sale2 = rec.value("total2").toFloat();
+        // Amounts to the cent, as the table and its export show them.
+        r.sale1 = qRound64(rec.value("total1").toDouble() * 100.0) / 100.0;
+        r.sale2 = qRound64(rec.value("total2").toDouble() * 100.0) / 100.0;
         r.colour = ReportStockAge::randomChartColour();
         m_rows.append(r);
     }

@@ -15,8 +15,8 @@ public:
     {
         QString brandId;
         QString title;
-        float sale1 = 0;
-        float sale2 = 0;
+        double sale1 = 0;
+        double sale2 = 0;
         QString colour;
     };
 

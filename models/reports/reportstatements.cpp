@@ -45,7 +45,10 @@ const char *pickupSource =
 
 QString pickupWhere(const FilterSnapshot &f)
 {
-    return QStringLiteral("WHERE ip.start >= '%1' AND ip.end < '%2' ").arg(f.start, ReportDays::dayAfter(f.end)) + f.dev + f.prod;
+    // The range's local days, as stored UTC times.
+    return QStringLiteral("WHERE ip.start >= '%1' AND ip.end < '%2' ")
+               .arg(ReportDays::dayStart(f.rangestart), ReportDays::dayStart(f.rangeend.addDays(1)))
+        + f.dev + f.prod;
 }
 
 QString salesSource(const FilterSnapshot &f)
@@ -84,6 +87,14 @@ qint64 firstInteger(const QString &sql)
     if (!run(q, sql) || !q.next())
         return 0;
     return q.value(0).toLongLong();
+}
+
+double firstNumber(const QString &sql)
+{
+    QSqlQuery q(Database::connection());
+    if (!run(q, sql) || !q.next())
+        return 0;
+    return q.value(0).toDouble();
 }
 
 QList<QVariantMap> readRows(QSqlQuery &q)
@@ -189,7 +200,7 @@ QString productTableStatement(const Snapshot &s)
     auto cond = [duration](const FilterSnapshot &f) {
         return (duration ? QStringLiteral("WHERE ip.start >= '%1' AND ip.start < '%2' ")
                          : QStringLiteral("WHERE ip.start >= '%1' AND ip.end < '%2' "))
-                   .arg(f.start, ReportDays::dayAfter(f.end))
+                   .arg(ReportDays::dayStart(f.rangestart), ReportDays::dayStart(f.rangeend.addDays(1)))
             + f.dev + f.prod;
     };
     const QString joins = QStringLiteral("LEFT JOIN productinstances AS pi ON ip.productinstance_id=pi.productinstance_id "
@@ -219,26 +230,35 @@ void dailyChart(const Snapshot &s, Result &r)
         high = s.f[1].rangeend;
     auto perDay = [&](int n) {
         const FilterSnapshot &f = s.f[n];
+        // Each row on the local day of its stored UTC time.
+        QString column = QStringLiteral("i.start");
+        if (sales)
+            column = QStringLiteral("o.saledate");
+        else if (s.type == QLatin1String("productinteractionschart"))
+            column = QStringLiteral("ip.start");
+        const QString day = ReportDays::localDay(column, low, high);
         if (s.type == QLatin1String("interactionschart"))
-            return QStringLiteral("SELECT COUNT(*) AS interactions, DATE(i.start) AS intdate FROM interactions AS i WHERE 1 ") + f.dev
-                + f.intprod + QStringLiteral("AND start>='%1' AND end<='%2' GROUP BY DATE(i.start)").arg(f.start, f.end);
+            return QStringLiteral("SELECT COUNT(*) AS interactions, %1 AS intdate FROM interactions AS i WHERE 1 ").arg(day) + f.dev
+                + f.intprod
+                + QStringLiteral("AND start>='%1' AND end<'%2' GROUP BY intdate")
+                      .arg(ReportDays::dayStart(f.rangestart), ReportDays::dayStart(f.rangeend.addDays(1)));
         if (s.type == QLatin1String("productinteractionschart"))
-            return QStringLiteral("SELECT COUNT(*) AS interactions, DATE(ip.start) AS intdate FROM interactionproducts AS ip "
+            return QStringLiteral("SELECT COUNT(*) AS interactions, %1 AS intdate FROM interactionproducts AS ip ").arg(day) + QStringLiteral(
                                   "LEFT JOIN interactions AS i ON ip.interaction_id=i.interaction_id WHERE 1 ")
                 + f.dev + f.intprod
-                + QStringLiteral("AND ip.start >= :f%1start AND ip.start < :f%1next GROUP BY DATE(ip.start)").arg(n + 1);
+                + QStringLiteral("AND ip.start >= :f%1start AND ip.start < :f%1next GROUP BY intdate").arg(n + 1);
         if (s.type == QLatin1String("durationchart"))
-            return QStringLiteral("SELECT SUM(duration)/COUNT(duration) AS interactions, DATE(i.start) AS intdate FROM interactions AS i WHERE 1 ")
+            return QStringLiteral("SELECT SUM(duration)/COUNT(duration) AS interactions, %1 AS intdate FROM interactions AS i WHERE 1 ").arg(day)
                 + f.dev + f.intprod
                 // Only the charted days: the calendar join drops the others.
                 + QStringLiteral("AND ") + ReportDays::within(QStringLiteral("i.start"), low.toString(Qt::ISODate), high.toString(Qt::ISODate))
-                + QStringLiteral(" GROUP BY DATE(i.start)");
-        return QStringLiteral("SELECT DATE(o.saledate) AS saleday, SUM(qp.`total`) AS totalsales FROM orders AS o "
+                + QStringLiteral(" GROUP BY intdate");
+        return QStringLiteral("SELECT %1 AS saleday, SUM(qp.`total`) AS totalsales FROM orders AS o ").arg(day) + QStringLiteral(
                               "LEFT JOIN quantityproducts AS qp ON o.quantity_id=qp.quantity_id "
                               "LEFT JOIN products AS p ON qp.product_id=p.product_id WHERE qp.quantity_id IS NOT NULL "
                               "AND ")
             + ReportDays::within(QStringLiteral("o.saledate"), f.start, f.end) + QLatin1Char(' ') + f.loc + f.prod
-            + QStringLiteral("GROUP BY DATE(o.saledate)");
+            + QStringLiteral("GROUP BY saleday");
     };
 
     qDebug().noquote() << "dlow: " << low.toString(Qt::ISODate) << " dhigh: " << high.toString(Qt::ISODate);
@@ -255,10 +275,10 @@ void dailyChart(const Snapshot &s, Result &r)
 
     QVariantMap binds{{QStringLiteral(":reportstart"), low}, {QStringLiteral(":reportend"), high}};
     if (s.type == QLatin1String("productinteractionschart")) {
-        binds.insert(QStringLiteral(":f1start"), s.f[0].rangestart);
-        binds.insert(QStringLiteral(":f1next"), ReportDays::dayAfter(s.f[0].end));
-        binds.insert(QStringLiteral(":f2start"), s.f[1].rangestart);
-        binds.insert(QStringLiteral(":f2next"), ReportDays::dayAfter(s.f[1].end));
+        binds.insert(QStringLiteral(":f1start"), ReportDays::dayStart(s.f[0].rangestart));
+        binds.insert(QStringLiteral(":f1next"), ReportDays::dayStart(s.f[0].rangeend.addDays(1)));
+        binds.insert(QStringLiteral(":f2start"), ReportDays::dayStart(s.f[1].rangestart));
+        binds.insert(QStringLiteral(":f2next"), ReportDays::dayStart(s.f[1].rangeend.addDays(1)));
     }
     r.rows = select(sql, binds);
 
@@ -362,8 +382,9 @@ void overview(const Snapshot &s, Result &r)
         return QStringLiteral("SELECT p.%1, COUNT(*) AS total ").arg(key) + QLatin1String(pickupSource) + pickupWhere(s.f[k])
             + QStringLiteral("GROUP BY p.") + key;
     };
-    const QString sql = QStringLiteral("SELECT b.title, IFNULL(g1.total,0) as total1, (IFNULL(g1.total, 0)/%1.0)*100 AS percent1, "
-                                       "IFNULL(g2.total,0) as total2, (IFNULL(g2.total, 0)/%2.0)*100 AS percent2 FROM %3 AS b ")
+    // A range without pick-ups gives its groups 0 %.
+    const QString sql = QStringLiteral("SELECT b.title, IFNULL(g1.total,0) as total1, IFNULL((IFNULL(g1.total, 0)/%1.0)*100, 0) AS percent1, "
+                                       "IFNULL(g2.total,0) as total2, IFNULL((IFNULL(g2.total, 0)/%2.0)*100, 0) AS percent2 FROM %3 AS b ")
                             .arg(n1)
                             .arg(n2)
                             .arg(table)
@@ -489,7 +510,8 @@ void ranking(const Snapshot &s, Result &r)
             + limit;
     } else {
         QString g1, g2;
-        qint64 t1 = n1, t2 = n2;
+        // Each share is of the same figure's total in the range.
+        double t1 = n1, t2 = n2;
         if (type == QLatin1String("topinteractionproducts")) {
             g1 = pickups(0, QStringLiteral("COUNT(*) AS total"));
             g2 = pickups(1, QStringLiteral("COUNT(*) AS total"));
@@ -501,15 +523,18 @@ void ranking(const Snapshot &s, Result &r)
         } else if (type == QLatin1String("topsalesproducts")) {
             g1 = sales(0, QStringLiteral("SUM(qp.`total`) AS total"));
             g2 = sales(1, QStringLiteral("SUM(qp.`total`) AS total"));
+            t1 = firstNumber(QStringLiteral("SELECT SUM(qp.`total`) ") + salesSource(s.f[0]));
+            t2 = firstNumber(QStringLiteral("SELECT SUM(qp.`total`) ") + salesSource(s.f[1]));
         } else {
             g1 = sales(0, QStringLiteral("(SUM(qp.`total`) * p.price) AS total"));
             g2 = sales(1, QStringLiteral("(SUM(qp.`total`) * p.price) AS total"));
+            t1 = firstNumber(QStringLiteral("SELECT SUM(qp.`total` * p.price) ") + salesSource(s.f[0]));
+            t2 = firstNumber(QStringLiteral("SELECT SUM(qp.`total` * p.price) ") + salesSource(s.f[1]));
         }
         sql = QStringLiteral("SELECT b.* ") + columns
-            + QStringLiteral(" , IFNULL(g1.total,0) as total1, (IFNULL(g1.total, 0)/%1.0)*100 AS percent1, IFNULL(g2.total,0) as total2, "
-                             "(IFNULL(g2.total, 0)/%2.0)*100 AS percent2 FROM products AS b ")
-                  .arg(t1)
-                  .arg(t2)
+            + QStringLiteral(" , IFNULL(g1.total,0) as total1, (IFNULL(g1.total, 0)/%1)*100 AS percent1, IFNULL(g2.total,0) as total2, "
+                             "(IFNULL(g2.total, 0)/%2)*100 AS percent2 FROM products AS b ")
+                  .arg(QString::number(t1, 'f', 6), QString::number(t2, 'f', 6))
             + joins + QStringLiteral("LEFT JOIN (") + g1 + QStringLiteral(") AS g1 ON g1.product_id=b.product_id LEFT JOIN (") + g2
             + QStringLiteral(") AS g2 ON g2.product_id=b.product_id ORDER BY total1 DESC, total2 DESC") + limit;
     }

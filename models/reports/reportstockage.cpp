@@ -130,8 +130,8 @@ void ReportStockAge::reset()
               "LEFT JOIN products ON products.product_id = quantityproducts.product_id "
               "LEFT JOIN (SELECT productinstances.product_id, MAX(productinstances.created) AS newest, "
               "MIN(productinstances.created) AS oldest FROM productinstances "
-              "WHERE productinstances.productinstance_id IN (SELECT productinstance_id FROM quantitytags "
-              "WHERE quantity_id = (SELECT quantity_id FROM locations WHERE location_id = ?)) "
+              "WHERE productinstances.status = 0 AND productinstances.productinstance_id IN (SELECT productinstance_id FROM quantitytags "
+              "WHERE status = 0 AND quantity_id = (SELECT quantity_id FROM locations WHERE location_id = ?)) "
               "GROUP BY productinstances.product_id) t ON t.product_id = quantityproducts.product_id "
               "WHERE quantityproducts.quantity_id = (SELECT quantity_id FROM locations WHERE location_id = ?)");
     q.addBindValue(m_locationID);
@@ -163,9 +163,10 @@ void ReportStockAge::computeBands()
     float total = 0;
     for (int i = 0; i < 7; ++i) {
         QSqlQuery q;
+        // Only the items still in stock: a tag that left has status 1.
         q.prepare(QStringLiteral("SELECT COUNT(*) AS result FROM productinstances "
-                                 "WHERE productinstance_id IN (SELECT productinstance_id FROM quantitytags "
-                                 "WHERE quantity_id = (SELECT quantity_id FROM locations WHERE location_id = ?)) "
+                                 "WHERE status = 0 AND productinstance_id IN (SELECT productinstance_id FROM quantitytags "
+                                 "WHERE status = 0 AND quantity_id = (SELECT quantity_id FROM locations WHERE location_id = ?)) "
                                  "AND %1").arg(QLatin1String(kBandConditions[i])));
         q.addBindValue(m_locationID);
         q.exec();

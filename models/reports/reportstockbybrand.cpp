@@ -1,5 +1,6 @@
 #include "models/reports/reportstockbybrand.h"
 
+#include "models/reports/reportdays.h"
 #include "models/reports/reportstockage.h"
 
 #include <QDebug>
@@ -17,14 +18,15 @@ const char *const kRoles[] = {"Brand", "Stock In (Store1)", "Stock Out (Store1)"
                               "Brand ID", "Chart Color"};
 
 // Per brand, the sum of qp.total over the stock sets `set` of the rows of
-// `from` at one location (bound: location, start, end).
+// `from` at one location (bound: location, the UTC start of the range's first
+// local day and of the day after its last).
 QString brandSums(const QString &from, const QString &set, const QString &locationColumn, const QString &dateColumn)
 {
     return QStringLiteral("SELECT b.brand_id, b.title, SUM(qp.total) AS t FROM %1 "
                           "JOIN quantityproducts qp ON qp.quantity_id = %2 "
                           "JOIN products p ON p.product_id = qp.product_id "
                           "JOIN brands b ON b.brand_id = p.brand_id "
-                          "WHERE %3 = ? AND %4 >= ? AND %4 <= ? GROUP BY b.brand_id")
+                          "WHERE %3 = ? AND %4 >= ? AND %4 < ? GROUP BY b.brand_id")
         .arg(from, set, locationColumn, dateColumn);
 }
 
@@ -41,19 +43,21 @@ const QString kSold = brandSums("orders o", "o.quantity_id", "o.location_id", "o
 const QString kShippedIn = brandSums("shipments s", "s.quantity_id", "s.recipient", "s.date_sent");
 const QString kChecked = brandSums("stockinventory si", "si.confirmedquantity_id", "si.location_id", "si.created");
 
-QMap<QString, int> salesByBrand(int locationId, const char *monthBefore)
+// Per brand title, the sales of this year before the first day of `month`
+// of this year, in local days: units times price.
+QMap<QString, int> salesByBrand(int locationId, int month)
 {
+    const QDate today = QDate::currentDate();
     QSqlQuery q;
     q.prepare(QStringLiteral(
-                  "SELECT b.title, b.brand_id, p.product_id, SUM(p.price) AS total1, "
-                  "strftime('%Y-%m', o.saledate) AS sale_date FROM orders o "
-                  "LEFT JOIN quantityproducts qp ON qp.quantity_id = o.quantity_id "
-                  "LEFT JOIN products p ON p.product_id = qp.product_id "
-                  "LEFT JOIN brands b ON b.brand_id = p.brand_id "
-                  "WHERE o.location_id = ? AND strftime('%Y', o.saledate) = strftime('%Y', date('now')) "
-                  "AND strftime('%m', o.saledate) < %1 GROUP BY b.brand_id")
-                  .arg(QLatin1String(monthBefore)));
+        "SELECT b.title, b.brand_id, p.product_id, SUM(p.price * qp.total) AS total1 FROM orders o "
+        "JOIN quantityproducts qp ON qp.quantity_id = o.quantity_id "
+        "LEFT JOIN products p ON p.product_id = qp.product_id "
+        "LEFT JOIN brands b ON b.brand_id = p.brand_id "
+        "WHERE o.location_id = ? AND o.saledate >= ? AND o.saledate < ? GROUP BY b.brand_id"));
     q.addBindValue(locationId);
+    q.addBindValue(ReportDays::dayStart(QDate(today.year(), 1, 1)));
+    q.addBindValue(ReportDays::dayStart(QDate(today.year(), month, 1)));
     q.exec();
     qDebug() << "ReportStockByBrand sales by brand:" << q.lastError().text();
     QMap<QString, int> totals;
@@ -126,8 +130,8 @@ ReportStockByBrand::BrandStockRow &ReportStockByBrand::rowFor(const QString &bra
 void ReportStockByBrand::mergeRows(const QString &sql, const char *col1, const char *col2,
                                    int BrandStockRow::*f1, int BrandStockRow::*f2, bool logError)
 {
-    const QString start = m_startDate.toString("yyyy-MM-dd");
-    const QString end = m_endDate.toString("yyyy-MM-dd");
+    const QString start = ReportDays::dayStart(m_startDate);
+    const QString end = ReportDays::dayStart(m_endDate.addDays(1));
     QSqlQuery q;
     q.prepare(sql);
     // Every brand sum binds location, start and end, first then second
@@ -172,8 +176,9 @@ void ReportStockByBrand::reset()
 
 QVariantMap ReportStockByBrand::barChart(int locationId) const
 {
-    const QMap<QString, int> a = salesByBrand(locationId, "strftime('%m', date('now','start of month','-1 month','+1 day'))");
-    const QMap<QString, int> b = salesByBrand(locationId, "strftime('%m', date('now'))");
+    const QDate today = QDate::currentDate();
+    const QMap<QString, int> a = salesByBrand(locationId, today.addMonths(-1).month());
+    const QMap<QString, int> b = salesByBrand(locationId, today.month());
     QStringList labels = a.keys() + b.keys();
     std::sort(labels.begin(), labels.end());
     labels.erase(std::unique(labels.begin(), labels.end()), labels.end());

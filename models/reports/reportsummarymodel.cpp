@@ -156,12 +156,13 @@ void ReportSummaryModel::callUpdateTableData()
 void ReportSummaryModel::figures(const FilterInputs &in, int n, QVariantMap &out)
 {
     const QString s = QString::number(n);
-    const QString next = ReportDays::dayAfter(in.end);
-    const QString range = QStringLiteral("WHERE ip.start >= '%1' AND ip.start < '%2' ").arg(in.start, next);
+    const QString first = ReportDays::dayStart(in.rangestart);
+    const QString next = ReportDays::dayStart(in.rangeend.addDays(1));
+    const QString range = QStringLiteral("WHERE ip.start >= '%1' AND ip.start < '%2' ").arg(first, next);
 
     const QString sessions = QStringLiteral("SELECT IFNULL(COUNT(interaction_id),0) AS numinteractions FROM interactions WHERE interaction_id IN ("
                                             "SELECT i.interaction_id FROM")
-        + QLatin1String(pickupJoin) + QStringLiteral("WHERE ip.start >= '%1' AND ip.end < '%2' ").arg(in.start, next)
+        + QLatin1String(pickupJoin) + QStringLiteral("WHERE ip.start >= '%1' AND ip.end < '%2' ").arg(first, next)
         + in.devices + QLatin1Char(' ') + in.products + QStringLiteral(" GROUP BY i.interaction_id)");
     out.insert(QStringLiteral("sessions") + s, firstValue(sessions));
     qDebug().noquote() << QStringLiteral("Summary%1: ").arg(n) + sessions;
@@ -201,10 +202,10 @@ void ReportSummaryModel::figures(const FilterInputs &in, int n, QVariantMap &out
 
 QString ReportSummaryModel::perDay(qint64 units, const QDate &start, const QDate &end)
 {
-    qint64 days = (start.isValid() && end.isValid()) ? start.daysTo(end) : 0;
-    // A single-day range (or no valid range) is one day, never a division
-    // by zero.
-    if (days == 0)
+    // A range counts its days inclusive; no valid range is one day, never a
+    // division by zero.
+    qint64 days = (start.isValid() && end.isValid()) ? start.daysTo(end) + 1 : 1;
+    if (days < 1)
         days = 1;
     return QString::number(float(units) / float(days), 'f', 3);
 }

@@ -170,6 +170,7 @@ void StockBreakdownModel::load()
             q.bindValue(QStringLiteral(":today"), todayUtc());
         if (q.exec()) {
             qDebug() << "StockBreakdownModel::load() query success";
+            double units = 0;
             while (q.next()) {
                 qDebug() << "StockBreakdownModel::loading row";
                 const QVariant title = q.value(QStringLiteral("title"));
@@ -189,6 +190,14 @@ void StockBreakdownModel::load()
                 m_data.append(row);
                 m_chartdata.append(QVariantMap{{QStringLiteral("label"), title}, {QStringLiteral("value"), quantity}});
                 m_chartvalue.append(QVariantMap{{QStringLiteral("label"), title}, {QStringLiteral("value"), stockvalue}});
+                units += quantity.toDouble();
+            }
+            // Each row's share of the location's units, to two decimals.
+            for (QVariant &entry : m_data) {
+                QVariantHash row = entry.toHash();
+                const double share = units > 0 ? row.value(QStringLiteral("quantity")).toDouble() * 100.0 / units : 0.0;
+                row.insert(QStringLiteral("percent"), qRound64(share * 100.0) / 100.0);
+                entry = row;
             }
         } else {
             qDebug() << "StockBreakdownModel::load Failed: " << q.lastError().text();

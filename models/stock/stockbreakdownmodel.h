@@ -1,7 +1,7 @@
 #pragma once
 // A location's current stock broken down by category, brand, manufacturer or
-// age: one table row per group (title, quantity, stock value, product
-// filter) and two chart lists (quantities and stock values).
+// age: one table row per group (title, quantity, share of the units, stock
+// value, product filter) and two chart lists (quantities and stock values).
 
 #include <QAbstractTableModel>
 #include <QHash>

@@ -162,6 +162,8 @@ private slots:
             QCOMPARE(total, 0);
         if (location_id == -1)
             QCOMPARE(total, locationTotal(1) + locationTotal(2));
+        // no count line for a location whose stock the page does not load
+        QCOMPARE(shown("rowtotal"), !listtitle.isEmpty());
         QCOMPARE(control("rowtotal")->property("text").toString(), QString("Showing %1 Products").arg(total));
     }
 

@@ -59,16 +59,19 @@ private slots:
         QCOMPARE(b.json(), expected);
     }
 
-    void parseDropsMissingIdsAndKeepsSearch()
+    // An id without a row (a deleted category) stays a criterion: dropped,
+    // the filter would select every product.
+    void parseKeepsMissingIdsAndSearch()
     {
         ProductFilterModel f;
         f.setJson(R"({"category_ids":"1,999","searchstring":"round","searchskustring":"AB","location_id":77})");
-        QCOMPARE(f.category_ids(), QVariantList{1});
+        QCOMPARE(f.category_ids(), (QVariantList{1, 999}));
         QVERIFY(f.hasCategory(1));
-        QVERIFY(!f.hasCategory(999));
+        QVERIFY(f.hasCategory(999));
+        QCOMPARE(f.categoriestitle(), QStringLiteral("Frames, 999"));
         QCOMPARE(f.searchstring(), QStringLiteral("round"));
         QCOMPARE(f.searchskutype(), QString());
-        QCOMPARE(f.json(), QStringLiteral("{\"category_ids\":\"1\",\"searchskustring\":\"AB\",\"searchstring\":\"round\"}"));
+        QCOMPARE(f.json(), QStringLiteral("{\"category_ids\":\"1,999\",\"searchskustring\":\"AB\",\"searchstring\":\"round\"}"));
         QCOMPARE(f.activefilters()->rowCount(), 2);
         QCOMPARE(f.activefilters()->data(f.activefilters()->index(1, 0), Qt::UserRole + 2).toString(), QStringLiteral("Unknown"));
     }

@@ -89,7 +89,9 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::newRow("GBP") << QVariant(1234.5) << "GBP" << QLocale("en_GB").toCurrencyString(1234.5);
         QTest::newRow("EUR") << QVariant(1234.5) << "EUR" << QLocale("nl_NL").toCurrencyString(1234.5);
-        QTest::newRow("other") << QVariant(1234.5) << "CHF" << QLocale("en_US").toCurrencyString(1234.5);
+        QTest::newRow("USD") << QVariant(1234.5) << "USD" << QLocale("en_US").toCurrencyString(1234.5);
+        QTest::newRow("other, in its own currency") << QVariant(1234.5) << "CHF" << QLocale("de_CH").toCurrencyString(1234.5);
+        QTest::newRow("comma in SEK") << QVariant("12,50") << "SEK" << QLocale("sv_SE").toCurrencyString(12.5);
         QTest::newRow("text with dot") << QVariant("12.50") << "GBP" << QLocale("en_GB").toCurrencyString(12.5);
         QTest::newRow("not a number") << QVariant("abc") << "GBP" << QLocale("en_GB").toCurrencyString(0.0);
         QTest::newRow("comma in EUR") << QVariant("12,50") << "EUR" << QLocale("nl_NL").toCurrencyString(12.5);

@@ -33,6 +33,34 @@ private slots:
         QVERIFY(m.get(-1).isEmpty());
     }
 
+    // An amount carries its own currency's symbol or code; GBP, EUR, USD
+    // and no code keep their texts.
+    void currencyTexts_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("GBP") << "GBP" << QString::fromUtf8(u8"\u00a31,234.50");
+        QTest::newRow("EUR") << "EUR" << QString::fromUtf8(u8"\u20ac\u00a01.234,50");
+        QTest::newRow("USD") << "USD" << "$1,234.50";
+        QTest::newRow("no code") << "" << "$1,234.50";
+        QTest::newRow("CHF") << "CHF" << QString::fromUtf8(u8"1\u2019234.50\u00a0CHF");
+        QTest::newRow("chf") << "chf" << QString::fromUtf8(u8"1\u2019234.50\u00a0CHF");
+        QTest::newRow("SEK") << "SEK" << QString::fromUtf8(u8"1\u00a0234,50\u00a0kr");
+        QTest::newRow("a code no locale writes") << "XQQ" << "$1,234.50";
+    }
+    void currencyTexts()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, text);
+        QCOMPARE(RavelHelper::formatCurrency(1234.5, code).toString(), text);
+        // a price group in that currency
+        exec(QString("UPDATE productpricegroups SET currency_code='%1' WHERE productpricegroup_id=1").arg(code));
+        exec("UPDATE productprices SET amount=1234.5 WHERE product_id=1 AND productpricegroup_id=1");
+        ProductPricesModel m;
+        m.load(1);
+        QCOMPARE(m.getPricegroup(1).value("formattedamount").toString(), text);
+    }
+
     void loadReplacesEveryAmount()
     {
         ProductPricesModel m;

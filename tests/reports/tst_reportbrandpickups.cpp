@@ -78,8 +78,9 @@ private slots:
         QTest::addColumn<int>("total2");
         QTest::addColumn<float>("duration1");
         QTest::addColumn<float>("duration2");
-        // The end day's pick-up and those outside the range are left out.
-        QTest::newRow("picked up at both") << "1" << "Alpha" << 2 << 1 << 20.f << 50.f;
+        // Every day of the range counts, the end day's pick-up too; those
+        // outside the range are left out.
+        QTest::newRow("picked up at both") << "1" << "Alpha" << 3 << 1 << 50.f / 3.f << 50.f;
         QTest::newRow("first location only") << "2" << "Beta" << 1 << 0 << 20.f << 0.f;
         QTest::newRow("without a brand") << "" << "" << 1 << 0 << 4.f << 0.f;
     }
@@ -101,8 +102,9 @@ private slots:
         QFETCH(int, total2);
         QCOMPARE(role(m, r, "Interactions Total (Location 1)").toInt(), total1);
         QCOMPARE(role(m, r, "Interactions Total (Location 2)").toInt(), total2);
-        QCOMPARE(role(m, r, "Avg. Interactions Per Day (Location 1)").toFloat(), total1 / 9.f);
-        QCOMPARE(role(m, r, "Avg. Interactions Per Day (Location 2)").toFloat(), total2 / 9.f);
+        // the range's ten days, both ends included
+        QCOMPARE(role(m, r, "Avg. Interactions Per Day (Location 1)").toFloat(), total1 / 10.f);
+        QCOMPARE(role(m, r, "Avg. Interactions Per Day (Location 2)").toFloat(), total2 / 10.f);
         QFETCH(float, duration1);
         QFETCH(float, duration2);
         QCOMPARE(role(m, r, "Average Int. Duration (Location 1)").toFloat(), duration1);
@@ -120,11 +122,15 @@ private slots:
         QCOMPARE(fresh.barChartData().value("datasets").toList().size(), 2);
         QVERIFY(fresh.barChartData().value("labels").toList().isEmpty());
 
-        // A one-day range excludes its own end day: nothing, and finite.
+        // A one-day range counts that day, as one day.
         ReportInteraction m;
         setRange(m, 1, 2, QDate(2026, 3, 2), QDate(2026, 3, 2));
         m.reset();
-        QCOMPARE(m.rowCount(), 0);
+        QCOMPARE(m.rowCount(), 2);
+        for (int r = 0; r < 2; ++r) {
+            QCOMPARE(role(m, r, "Interactions Total (Location 1)").toInt(), 1);
+            QCOMPARE(role(m, r, "Avg. Interactions Per Day (Location 1)").toFloat(), 1.f);
+        }
     }
 
     void interactionChartFollowsTicks()
@@ -141,7 +147,7 @@ private slots:
         QCOMPARE(pie.count(), 3);
         QVERIFY(pie.last().first().toList().isEmpty());
         QCOMPARE(m.barChartData().value("labels").toStringList(), QStringList{"Alpha"});
-        QCOMPARE(dataOf(m.barChartData(), 0), QVariantList{20.f}); // durations by default
+        QCOMPARE(dataOf(m.barChartData(), 0), QVariantList{50.f / 3.f}); // durations by default
         QCOMPARE(dataOf(m.barChartData(), 1), QVariantList{50.f});
         const QVariantMap second = m.barChartData().value("datasets").toList().at(1).toMap();
         QCOMPARE(second.value("label").toString(), QString("Store 2"));
@@ -149,10 +155,10 @@ private slots:
 
         // Counts instead of durations from the next recomputation on.
         m.setIsavgdurationmodel(false);
-        QCOMPARE(dataOf(m.barChartData(), 0), QVariantList{20.f});
+        QCOMPARE(dataOf(m.barChartData(), 0), QVariantList{50.f / 3.f});
         m.reset();
         QVERIFY(m.containsBrand("1"));
-        QCOMPARE(dataOf(m.barChartData(), 0), QVariantList{2});
+        QCOMPARE(dataOf(m.barChartData(), 0), QVariantList{3});
         QCOMPARE(dataOf(m.barChartData(), 1), QVariantList{1});
         // The brandless row joins the chart only when the empty id is ticked.
         m.selectBrandWithID("");
@@ -170,10 +176,12 @@ private slots:
         QTest::addColumn<float>("sale2");
         QTest::addColumn<int>("pie1");
         QTest::addColumn<int>("pie2");
-        // Location 2 sold a product of Alpha that location 1 did not: its sum
-        // still reaches Alpha's row.
-        QTest::newRow("other products at the second location") << "1" << 14.f << 6.f << 14 << 6;
-        QTest::newRow("fractions truncated in the pie") << "2" << 7.9f << 7.9f << 7 << 7;
+        // Units times price of every line, the end day's order too (3 boots
+        // and a belt on the 2nd, 2 boots on the 10th); location 2 sold a
+        // product of Alpha that location 1 did not: its sum still reaches
+        // Alpha's row.
+        QTest::newRow("other products at the second location") << "1" << 54.f << 6.f << 54 << 6;
+        QTest::newRow("fractions truncated in the pie") << "2" << 7.9f << 15.8f << 7 << 15;
     }
 
     void salesRows()
@@ -184,7 +192,7 @@ private slots:
         ReportSales m;
         setRange(m, 1, 2, kFrom, kTo);
         m.reset();
-        QCOMPARE(m.rowCount(), 2); // the end day's order sorts after the end text
+        QCOMPARE(m.rowCount(), 2);
         QCOMPARE(m.columnCount(), 5);
         const int r = rowOf(m, brandId);
         QVERIFY(r >= 0);
@@ -240,7 +248,7 @@ private slots:
         const QStringList lines = csvLines(&sales, dir.filePath("sales.csv"));
         QCOMPARE(lines.value(0), QString("Brand,Total Sale (Location 1),Total Sale (Location 2),Brand ID"));
         QCOMPARE(lines.size(), 3);
-        QVERIFY2(lines.contains("Alpha,14,6,1"), qPrintable(lines.join('|')));
+        QVERIFY2(lines.contains("Alpha,54,6,1") && lines.contains("Beta,7.9,15.8,2"), qPrintable(lines.join('|')));
 
         ReportInteraction pickups;
         setRange(pickups, 1, 2, kFrom, kTo);

@@ -89,6 +89,46 @@ private slots:
         QCOMPARE(data.at(3).toMap().value("value").toFloat(), 50.0f);
     }
 
+    // Only the items still in stock count: an item sold or moved (its tag
+    // left the set) or deleted is out of the bands and of the rows' dates.
+    void itemsThatLeft_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QStringList>("bands"); // month, 3 to 6 month, over a year
+        QTest::addColumn<QString>("oldest");
+        QTest::newRow("all in stock") << "" << QStringList{"2 Products (50%)", "1 Products (25%)", "1 Products (25%)"} << "-400";
+        QTest::newRow("one sold") << "UPDATE quantitytags SET status=1 WHERE productinstance_id=13"
+                                  << QStringList{"2 Products (66.6667%)", "1 Products (33.3333%)", "0 Products (0%)"} << "-100";
+        QTest::newRow("one deleted") << "UPDATE productinstances SET status=1 WHERE productinstance_id=11"
+                                     << QStringList{"1 Products (33.3333%)", "1 Products (33.3333%)", "1 Products (33.3333%)"} << "-400";
+    }
+    void itemsThatLeft()
+    {
+        QFETCH(QString, change);
+        QFETCH(QStringList, bands);
+        QFETCH(QString, oldest);
+        exec("INSERT INTO locations (location_id, title, quantity_id) VALUES (9, 'Store C', 900)");
+        exec("INSERT INTO products (product_id, title, created) VALUES (9, 'Aged', '2020-01-02 03:04:05')");
+        exec("INSERT INTO quantityproducts (quantity_id, product_id, total) VALUES (900, 9, 4)");
+        exec("INSERT INTO productinstances (productinstance_id, product_id, created) VALUES "
+             "(10, 9, datetime('now','-5 day')), (11, 9, datetime('now','-6 day')), (12, 9, datetime('now','-100 day')), "
+             "(13, 9, datetime('now','-400 day'))");
+        exec("INSERT INTO quantitytags (quantity_id, productinstance_id, status) VALUES (900, 10, 0), (900, 11, 0), (900, 12, 0), "
+             "(900, 13, 0)");
+        if (!change.isEmpty())
+            exec(change);
+        ReportStockAge m;
+        m.setLocationID(9);
+        m.reset();
+        QCOMPARE((QStringList{m.stock_month(), m.stock_36month(), m.stock_year()}), bands);
+        QCOMPARE(role(m, 0, "Oldest Tagged").toString(), QDate::currentDate().addDays(oldest.toInt()).toString(Qt::ISODate));
+        exec("DELETE FROM quantitytags WHERE quantity_id=900");
+        exec("DELETE FROM productinstances WHERE product_id=9");
+        exec("DELETE FROM quantityproducts WHERE quantity_id=900");
+        exec("DELETE FROM products WHERE product_id=9");
+        exec("DELETE FROM locations WHERE location_id=9");
+    }
+
     void locationWithoutTagsIsFinite()
     {
         ReportStockAge m;

@@ -41,7 +41,7 @@ private slots:
         exec("INSERT INTO quantityproducts (quantity_id, product_id, total) VALUES "
              "(10, 1, 3), (11, 1, 100), (12, 1, 2), (13, 1, 4), (14, 2, 7), (15, 2, 6), (16, 1, 9), (17, 1, 8), "
              "(18, 3, 1), (19, 1, 1)");
-        // Sent on the start day counts; on the end day it sorts after the end text.
+        // Sent on the start day and on the end day counts: every day of the range.
         exec("INSERT INTO shipments (sender, recipient, quantity_id, date_sent) VALUES "
              "(1, 2, 10, '2026-01-01 09:00:00'), (1, 2, 11, '2026-01-31 09:00:00'), "
              "(2, 9, 14, '2026-01-03 09:00:00'), (9, 1, 15, '2026-01-05 09:00:00')");
@@ -68,7 +68,7 @@ private slots:
         const int a = rowOf(m, "1");
         QVERIFY(a >= 0);
         QCOMPARE(role(m, a, "Brand").toString(), QString("alpha"));
-        QCOMPARE(role(m, a, "Stock Out (Store1)").toInt(), 5);
+        QCOMPARE(role(m, a, "Stock Out (Store1)").toInt(), 105);
         QCOMPARE(role(m, a, "Stock Out (Store2)").toInt(), 4);
         QCOMPARE(role(m, a, "Current Stock (Store1)").toInt(), 9);
         QCOMPARE(role(m, a, "Current Stock (Store2)").toInt(), 8);

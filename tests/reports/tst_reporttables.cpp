@@ -545,9 +545,9 @@ private slots:
         QTest::addColumn<QVariantMap>("expected");
         QTest::newRow("both filters") << 10 << 0 << true
                                       << QVariantMap{{"sessions1", 1}, {"duration1", 120}, {"avgproducts1", 4}, {"productinteractions1", 4},
-                                                     {"avgproductduration1", 25}, {"sold1", 3}, {"avgsold1", "0.300"},
+                                                     {"avgproductduration1", 25}, {"sold1", 3}, {"avgsold1", "0.273"},
                                                      {"sessions2", 1}, {"duration2", 60}, {"avgproducts2", 3}, {"productinteractions2", 3},
-                                                     {"avgproductduration2", 20}, {"sold2", 5}, {"avgsold2", "0.500"}};
+                                                     {"avgproductduration2", 20}, {"sold2", 5}, {"avgsold2", "0.455"}};
         // a one-day range: per-day figures stay finite
         QTest::newRow("single day") << 1 << 1 << false
                                     << QVariantMap{{"sessions1", 0}, {"duration1", 0}, {"avgproducts1", 0}, {"productinteractions1", 0},
@@ -595,10 +595,12 @@ private slots:
         QTest::addColumn<int>("units");
         QTest::addColumn<int>("days");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("12 over 31") << 12 << 31 << "0.387";
-        QTest::newRow("12 over 30") << 12 << 30 << "0.400";
+        // a range counts its days inclusive, as the pages show it
+        QTest::newRow("14 over 7 days") << 14 << 7 << "2.000";
+        QTest::newRow("5 over 2 days") << 5 << 2 << "2.500";
+        QTest::newRow("7 over 1 day") << 7 << 1 << "7.000";
+        QTest::newRow("12 over January") << 12 << 31 << "0.387";
         QTest::newRow("none") << 0 << 30 << "0.000";
-        QTest::newRow("start is end") << 7 << 0 << "7.000";
     }
 
     void summaryPerDay()
@@ -607,7 +609,8 @@ private slots:
         QFETCH(int, days);
         QFETCH(QString, expected);
         const QDate start(2026, 1, 1);
-        QCOMPARE(ReportSummaryModel::perDay(units, start, start.addDays(days)), expected);
+        QCOMPARE(ReportSummaryModel::perDay(units, start, start.addDays(days - 1)), expected);
+        QCOMPARE(ReportSummaryModel::perDay(units, QDate(), QDate()), QString::number(double(units), 'f', 3));
     }
 
     void summaryEmptyFirstFilter()

@@ -19,8 +19,11 @@
 using SqlTest::exec;
 
 namespace {
+// Days are shown and counted in the zone of TZ (CTest runs it west and
+// east of UTC); without one, in a zone west of UTC.
 const bool kZone = [] {
-    qputenv("TZ", "UTC");
+    if (qEnvironmentVariableIsEmpty("TZ"))
+        qputenv("TZ", "America/New_York");
     tzset();
     return true;
 }();

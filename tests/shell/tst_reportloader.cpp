@@ -15,9 +15,11 @@
 #include <ctime>
 
 namespace {
-// Dates are compared as days of one fixed zone.
+// Days are shown and counted in the zone of TZ (CTest runs it west and
+// east of UTC); without one, in a zone west of UTC.
 const bool kZone = [] {
-    qputenv("TZ", "UTC");
+    if (qEnvironmentVariableIsEmpty("TZ"))
+        qputenv("TZ", "America/New_York");
     tzset();
     return true;
 }();
@@ -267,16 +269,18 @@ private slots:
         QCOMPARE(date(filter(2), "rangeend"), end);
     }
 
-    // A campaign's dates, or its creation day and today where it has none;
-    // the first row resets the filter to this month and all locations.
+    // A campaign's dates, or its creation day and today where it has none,
+    // as the local days of the stored UTC times; the first row resets the
+    // filter to this month and all locations.
     void loadCampaign_data()
     {
         QTest::addColumn<int>("row");
         QTest::addColumn<QDate>("start");
         QTest::addColumn<QDate>("end");
         const QDate now = QDate::currentDate();
-        QTest::newRow("with dates") << 1 << QDate(2026, 9, 1) << QDate(2026, 10, 15);
-        QTest::newRow("without dates") << 2 << QDate(2026, 7, 3) << now;
+        auto localDay = [](const QDate &d, const QTime &t) { return QDateTime(d, t, Qt::UTC).toLocalTime().date(); };
+        QTest::newRow("with dates") << 1 << localDay(QDate(2026, 9, 1), QTime(0, 0)) << localDay(QDate(2026, 10, 15), QTime(0, 0));
+        QTest::newRow("without dates") << 2 << localDay(QDate(2026, 7, 3), QTime(10, 0)) << now;
         QTest::newRow("none") << 0 << QDate(now.year(), now.month(), 1)
                               << QDate(now.year(), now.month(), now.daysInMonth());
     }

@@ -5,7 +5,9 @@
 #include "stock/stockfixture.h"
 #include "stock/breakdown/breakdownfixture.h"
 #include "models/stock/stockbreakdownmodel.h"
+#include "models/products/productfiltermodel.h"
 #include "app/core/ravelclock.h"
+#include "app/ravelhelper.h"
 
 #include <QSignalSpy>
 #include <QSqlQuery>
@@ -98,7 +100,7 @@ private slots:
         QCOMPARE(m.chartdata().size(), m.rowCount());
         for (int r = 0; r < m.rowCount(); ++r) {
             const QVariantHash row = m.get(r);
-            QCOMPARE(row.size(), 4);
+            QCOMPARE(row.size(), 5);
             QCOMPARE(m.chartdata().at(r).toMap(),
                      (QVariantMap{{"label", row.value("title")}, {"value", row.value("quantity")}}));
             QCOMPARE(m.chartvalue().at(r).toMap().value("label"), row.value("title"));
@@ -289,6 +291,69 @@ private slots:
         QVERIFY(m.chartvalue().isEmpty());
     }
 
+    // A row's filter opens the products of its group and no other: the
+    // group without one (id 0) and an id without a row are criteria too.
+    void drillDown_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QList<int>>("products");
+        QTest::newRow("category") << "{\"category_ids\":\"1\"}" << QList<int>{1, 2, 6};
+        QTest::newRow("no category") << "{\"category_ids\":\"0\"}" << QList<int>{4};
+        QTest::newRow("category without a row") << "{\"category_ids\":\"9\"}" << QList<int>{5};
+        QTest::newRow("no manufacturer") << "{\"manufacturer_ids\":\"0\"}" << QList<int>{3};
+        QTest::newRow("brand") << "{\"brand_ids\":\"2\"}" << QList<int>{2, 5};
+    }
+    void drillDown()
+    {
+        QFETCH(QString, filter);
+        QFETCH(QList<int>, products);
+        // a product without a category that is null, not 0
+        QVERIFY(TestEnv::execScript(QString(), "INSERT INTO products (product_id, title, category_id, brand_id, manufacturer_id, price, status) "
+                                               "VALUES (10, 'P10', NULL, 1, 1, 1, 0); "
+                                               "INSERT INTO quantityproducts (quantity_id, product_id, tagged, untagged, total) "
+                                               "VALUES (1, 10, 0, 1, 1);"));
+        if (filter.contains("\"category_ids\":\"0\""))
+            products << 10;
+        ProductFilterModel f;
+        f.setJson(filter);
+        QVERIFY(!f.empty());
+        QSqlQuery q;
+        QVERIFY(q.exec(QStringLiteral("SELECT product_id FROM (%1) WHERE product_id IN "
+                                      "(SELECT product_id FROM quantityproducts WHERE quantity_id=1 AND total>0) ORDER BY product_id")
+                           .arg(RavelHelper::productFilterQuery(f.filtermap(), 0))));
+        QList<int> got;
+        while (q.next())
+            got << q.value(0).toInt();
+        QCOMPARE(got, products);
+    }
+
+    // Each row's share of the location's units.
+    void percent_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QStringList>("rows"); // title|percent, sorted
+        // 18 units: Acme 9, Other 4, no product row 5
+        QTest::newRow("brand") << "brand" << QStringList{"Acme|50", "Other|22.22", "null|27.78"};
+        // 4 tagged items in stock
+        QTest::newRow("age") << "age"
+                             << QStringList{"Between 1 and 3 months old|0", "Between 1 week and 1 month old|50",
+                                            "Between 3 and 6 months old|0", "Between 6 months and 1 year old|0",
+                                            "Less than 1 week old|25", "More than 1 year old|25"};
+    }
+    void percent()
+    {
+        QFETCH(QString, field);
+        QFETCH(QStringList, rows);
+        StockBreakdownModel m;
+        m.setLocation_id(1);
+        m.setField(field);
+        QStringList got;
+        for (int r = 0; r < m.rowCount(); ++r)
+            got << QStringLiteral("%1|%2").arg(text(m.index(r, 0).data(257)), m.index(r, 0).data(261).toString());
+        got.sort();
+        QCOMPARE(got, rows);
+    }
+
     // The client's currency picks the locale the stock values are written in.
     void currency_data()
     {
@@ -336,7 +401,7 @@ private slots:
         QCOMPARE(cell.data(257).toString(), QString("Acme"));
         QVERIFY(!cell.data(Qt::DisplayRole).isValid());
         QVERIFY(!cell.data(256).isValid());
-        QVERIFY(!cell.data(261).isValid());
+        QCOMPARE(cell.data(261).toDouble(), 100.0);
         QVERIFY(!cell.data(262).isValid());
         QVERIFY(!m.data(QModelIndex(), 257).isValid());
         QVERIFY(m.get(1).isEmpty());
