@@ -11,6 +11,7 @@
 #include "sync/localchanges.h"
 #include "sync/replydump.h"
 #include "sync/carriedchanges.h"
+#include "sync/fetchedkeys.h"
 #include "sync/setaside.h"
 #include "sync/syncdatabase.h"
 #include "sync/networkaccess.h"
@@ -427,6 +428,7 @@ void RavelSyncController::performOperation(const QString &operation, int primary
     m_unconfirmedPages = 0;
     m_uploadedRowsDeleted = false;
     m_getsyncSent = false;
+    m_pagesAhead = 0;
     m_upload.clear();
     m_heldRows.clear();
     m_heldInteractionProducts = HeldRows();
@@ -525,7 +527,11 @@ void RavelSyncController::performOperation(const QString &operation, int primary
     // Unsent changes go up over the server's latest rows: those come down
     // first, so that the columns not changed here take the server's values
     // before the rows are read for the upload.
-    if (uploadOperations().contains(operation) && !m_copyAfterUpload && unsentCount() != 0) {
+    // So do they after a download never applied whose keys are not known:
+    // its clashes move the new rows off them (FetchedKeys).
+    if ((uploadOperations().contains(operation)
+         || (isUploadPathOperation(operation) && FetchedKeys::unknownAtRisk()))
+        && !m_copyAfterUpload && unsentCount() != 0) {
         m_uploadAfterDownload = serverUrl(path);
         append(serverUrl(QStringLiteral("syncapi/getsync")));
         return;
@@ -2091,6 +2097,19 @@ bool RavelSyncController::processSyncStart(const QJsonObject &reply)
             return false;
         }
     }
+    // The pages hand out keys: recorded until all of them applied (FetchedKeys).
+    const QJsonArray pages = reply.value(QLatin1String("dbrequests")).toArray();
+    if (!pages.isEmpty()) {
+        QString error;
+        if (!FetchedKeys::asked(&error)) {
+            fail(QStringLiteral("Database Error: the download could not be recorded: ") + error);
+            return false;
+        }
+        m_pagesAhead = pages.size();
+    } else {
+        // Nothing changed since: nothing handed out is missing here.
+        FetchedKeys::applied();
+    }
     if (reply.contains(QLatin1String("dbrequests")))
         queuePages(reply.value(QLatin1String("dbrequests")).toArray());
     // The upload follows the pages of the server's rows it goes up over.
@@ -2122,13 +2141,20 @@ bool RavelSyncController::processSyncData(const QJsonObject &reply, const QVecto
         for (const QJsonValue &v : statements)
             batch.append(SyncDatabase::Statement{v.toString(), {}});
     }
-    if (!present)
+    if (!present) {
+        if (m_pagesAhead > 0 && --m_pagesAhead == 0)
+            FetchedKeys::applied();
         return true;
+    }
     QString error;
     if (!SyncDatabase::runPage(batch, rows ? *rows : QVector<QByteArray>(), &error)) {
         fail(QStringLiteral("Database Error: ") + error);
         return false;
     }
+    // The download's last page is in (FetchedKeys); a record left by a kill
+    // here only makes the next upload download first.
+    if (m_pagesAhead > 0 && --m_pagesAhead == 0)
+        FetchedKeys::applied();
     if (!m_heldRows.isEmpty()) {
         // Rows the server deleted are not put back; pages may bring named rows under new keys.
         for (const DeleteEntry &e : deletionList(reply, "held: ")) {

@@ -6,11 +6,13 @@
 // of it, an edit after same-second new rows of two devices (also when the
 // download after the upload never reached the server), a fresh copy
 // from another server, and the upload before a login's fresh copy losing an
-// answer.
+// answer, and a download fetched but never applied (its disk filled or its
+// answer was cut) before new rows of the keys it handed out go up.
 #include "app/core/permissions.h"
 #include "app/core/sessionstate.h"
 #include "sync/ravelsynccontroller.h"
 #include "common/alteringproxy.h"
+#include "common/fulldisk.h"
 #include "common/serverdevice.h"
 #include "common/sqlhelpers.h"
 #include "common/testenv.h"
@@ -179,6 +181,7 @@ private slots:
     {
         if (!DevServerProcess::available())
             QSKIP("the local server is not built");
+        QVERIFY(FullDisk::install());
         start(ThroughProxy);
     }
 
@@ -186,6 +189,7 @@ private slots:
     {
         m_proxy.disarm();
         m_server.resetFailures();
+        FullDisk::setFull(false);
     }
 
     void cleanupTestCase() { stop(); }
@@ -957,6 +961,84 @@ private slots:
         QCOMPARE(m_server.storeRows(edited).value(0), both);
         QCOMPARE(SqlTest::scalar(edited).toString(), both);
         eachOnceEverywhere(ours + theirs);
+        QCOMPARE(c.unsentCount(), 0);
+    }
+
+    // Another device stores two brands of one second under the next keys;
+    // this device fetches a download that hands them out (a page of a sync,
+    // or a single message's answer), but it never applies: the disk fills
+    // as it applies, or the answer is cut on the way. New brands of this
+    // device under those keys and of that second then go up with a step
+    // that does not download first (a stock check's on the paged path, the
+    // next message on the single-message path). Both devices' brands stay.
+    void downloadFetchedButNeverApplied_data()
+    {
+        QTest::addColumn<bool>("single");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("a page, the disk fills") << false << false;
+        QTest::newRow("a page, its answer cut") << false << true;
+        QTest::newRow("a message answer, the disk fills") << true << false;
+        QTest::newRow("a message answer, cut") << true << true;
+    }
+
+    void downloadFetchedButNeverApplied()
+    {
+        QFETCH(bool, single);
+        QFETCH(bool, cut);
+        RavelSyncController c;
+        freshDevice(c);
+        otherDevice();
+        placeDevice(c);
+        if (QTest::currentTestFailed())
+            return;
+        // A stock check for the step that uploads without downloading first.
+        const QString made = at(0);
+        QVERIFY(exec(QStringLiteral("INSERT INTO stockinventory (location_id, status, created, modified) VALUES "
+                                    "(1, 1, '%1', '%1')")
+                         .arg(made)));
+        QVERIFY(run(c, "createstockcount"));
+        QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
+        const int check = number(QStringLiteral("SELECT MAX(stockinventory_id) FROM stockinventory WHERE created='%1'")
+                                     .arg(made));
+        QVERIFY(check > 0);
+
+        const qint64 key = nextServerBrand();
+        QCOMPARE(number("SELECT MAX(brand_id) FROM brands") + 1, key);
+        const QString created = at(1);
+        QStringList theirs, ours;
+        for (int i = 0; i < 2; ++i) {
+            theirs << QStringLiteral("Never applied, theirs %1, %2").arg(i).arg(QTest::currentDataTag());
+            ours << QStringLiteral("Never applied, ours %1, %2").arg(i).arg(QTest::currentDataTag());
+            QVERIFY(otherDeviceSends(key + i, theirs.last(), created));
+        }
+
+        if (cut)
+            QVERIFY(m_server.fail(DevServerProcess::DropConnection, single ? QString() : QStringLiteral("/brands/")));
+        else
+            FullDisk::fillAt(single ? "INSERT INTO \"brands\"" : "INSERT OR REPLACE INTO \"brands\"");
+        if (single)
+            postSingle(c, "sync");
+        else
+            QVERIFY(run(c, "syncupload"));
+        QVERIFY(!c.lastOperationSucceeded() || !m_app->errormsg().isEmpty());
+        QVERIFY(cut || FullDisk::full());
+        FullDisk::setFull(false);
+        QVERIFY(m_server.resetFailures());
+        QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM brands WHERE brand_id>=%1").arg(key)), 0);
+
+        for (int i = 0; i < 2; ++i)
+            addBrand(key + i, ours.at(i), created);
+        if (single)
+            postSingle(c, "sync");
+        else
+            run(c, "finishscan1", check); // the step's own outcome is not the point
+        for (int sync = 0; sync < 2; ++sync) {
+            QVERIFY(run(c, "syncupload"));
+            QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
+        }
+        eachOnceEverywhere(ours + theirs);
+        const QString keyOf = QStringLiteral("SELECT brand_id FROM brands WHERE title='%1'");
+        QCOMPARE(number(keyOf.arg(theirs.first())), key);
         QCOMPARE(c.unsentCount(), 0);
     }
 
