@@ -527,11 +527,7 @@ void RavelSyncController::performOperation(const QString &operation, int primary
     // Unsent changes go up over the server's latest rows: those come down
     // first, so that the columns not changed here take the server's values
     // before the rows are read for the upload.
-    // So do they after a download never applied whose keys are not known:
-    // its clashes move the new rows off them (FetchedKeys).
-    if ((uploadOperations().contains(operation)
-         || (isUploadPathOperation(operation) && FetchedKeys::unknownAtRisk()))
-        && !m_copyAfterUpload && unsentCount() != 0) {
+    if (uploadOperations().contains(operation) && !m_copyAfterUpload && unsentCount() != 0) {
         m_uploadAfterDownload = serverUrl(path);
         append(serverUrl(QStringLiteral("syncapi/getsync")));
         return;
@@ -2202,7 +2198,10 @@ bool RavelSyncController::processLogin(const QJsonObject &reply)
     // the server first when the database is this server's: the login named a
     // device (an edited server address resets it to 0). Other users' rows
     // are kept with the old database.
-    if (m_loginDeviceId != 0 && unsentCount() > 0) {
+    // Not while a download never applied may have handed out the keys of new
+    // rows here: they go with the copy's carry, which meets its rows first
+    // (FetchedKeys).
+    if (m_loginDeviceId != 0 && unsentCount() > 0 && !FetchedKeys::unknownAtRisk()) {
         qDebug() << "RavelSyncController: uploading unsent rows before the clean copy";
         // Straight to the upload: this database may not take the server's rows.
         m_copyAfterUpload = true;

@@ -965,43 +965,36 @@ private slots:
     }
 
     // Another device stores two brands of one second under the next keys;
-    // this device fetches a download that hands them out (a page of a sync,
-    // or a single message's answer), but it never applies: the disk fills
-    // as it applies, or the answer is cut on the way. New brands of this
-    // device under those keys and of that second then go up with a step
-    // that does not download first (a stock check's on the paged path, the
-    // next message on the single-message path). Both devices' brands stay.
+    // this device fetches a download that hands them out (a page of the
+    // paged path, as a single-message device's stock steps take it, or a
+    // single message's answer), but it never applies: the disk fills as it
+    // applies, or the answer is cut on the way. New brands of this device
+    // under those keys and of that second then go up: with the next single
+    // message, or before the fresh copy a login asks for. Both devices'
+    // brands stay.
     void downloadFetchedButNeverApplied_data()
     {
-        QTest::addColumn<bool>("single");
+        QTest::addColumn<bool>("page");
         QTest::addColumn<bool>("cut");
-        QTest::newRow("a page, the disk fills") << false << false;
-        QTest::newRow("a page, its answer cut") << false << true;
-        QTest::newRow("a message answer, the disk fills") << true << false;
-        QTest::newRow("a message answer, cut") << true << true;
+        QTest::addColumn<bool>("copy");
+        QTest::newRow("a page, the disk fills") << true << false << false;
+        QTest::newRow("a page, its answer cut") << true << true << false;
+        QTest::newRow("a page, its answer cut, then a fresh copy") << true << true << true;
+        QTest::newRow("a message answer, the disk fills") << false << false << false;
+        QTest::newRow("a message answer, cut") << false << true << false;
     }
 
     void downloadFetchedButNeverApplied()
     {
-        QFETCH(bool, single);
+        QFETCH(bool, page);
         QFETCH(bool, cut);
+        QFETCH(bool, copy);
         RavelSyncController c;
         freshDevice(c);
         otherDevice();
         placeDevice(c);
         if (QTest::currentTestFailed())
             return;
-        // A stock check for the step that uploads without downloading first.
-        const QString made = at(0);
-        QVERIFY(exec(QStringLiteral("INSERT INTO stockinventory (location_id, status, created, modified) VALUES "
-                                    "(1, 1, '%1', '%1')")
-                         .arg(made)));
-        QVERIFY(run(c, "createstockcount"));
-        QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
-        const int check = number(QStringLiteral("SELECT MAX(stockinventory_id) FROM stockinventory WHERE created='%1'")
-                                     .arg(made));
-        QVERIFY(check > 0);
-
         const qint64 key = nextServerBrand();
         QCOMPARE(number("SELECT MAX(brand_id) FROM brands") + 1, key);
         const QString created = at(1);
@@ -1013,14 +1006,16 @@ private slots:
         }
 
         if (cut)
-            QVERIFY(m_server.fail(DevServerProcess::DropConnection, single ? QString() : QStringLiteral("/brands/")));
+            QVERIFY(m_server.fail(DevServerProcess::DropConnection, page ? QStringLiteral("/brands/") : QString()));
         else
-            FullDisk::fillAt(single ? "INSERT INTO \"brands\"" : "INSERT OR REPLACE INTO \"brands\"");
-        if (single)
-            postSingle(c, "sync");
-        else
+            FullDisk::fillAt(page ? "INSERT OR REPLACE INTO \"brands\"" : "INSERT INTO \"brands\"");
+        if (page) {
             QVERIFY(run(c, "syncupload"));
-        QVERIFY(!c.lastOperationSucceeded() || !m_app->errormsg().isEmpty());
+            QVERIFY(!c.lastOperationSucceeded());
+        } else {
+            postSingle(c, "sync");
+            QVERIFY(!m_app->errormsg().isEmpty());
+        }
         QVERIFY(cut || FullDisk::full());
         FullDisk::setFull(false);
         QVERIFY(m_server.resetFailures());
@@ -1028,10 +1023,16 @@ private slots:
 
         for (int i = 0; i < 2; ++i)
             addBrand(key + i, ours.at(i), created);
-        if (single)
+        if (copy) {
+            // A table the server's schema holds is missing: the login asks
+            // for a fresh copy.
+            QVERIFY(exec("DROP TABLE countries"));
+            QVERIFY(run(c, "login"));
+            QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
+        } else {
             postSingle(c, "sync");
-        else
-            run(c, "finishscan1", check); // the step's own outcome is not the point
+            QVERIFY2(m_app->errormsg().isEmpty(), qPrintable(m_app->errormsg()));
+        }
         for (int sync = 0; sync < 2; ++sync) {
             QVERIFY(run(c, "syncupload"));
             QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
