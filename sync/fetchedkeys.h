@@ -18,9 +18,11 @@
 //   yet that hold a recorded key move above the keys handed out, with what
 //   names them, as for a clash (LocalChanges::moveNewRows); then the keys
 //   are forgotten;
-// - while what a download handed out is not known and such rows exist, the
-//   next upload downloads first, and the clashes of that download move them
-//   (unknownAtRisk).
+// - while what a download handed out is not known and such rows exist, they
+//   go up only after a download has applied and its clashes moved them
+//   (unknownAtRisk): the paged upload downloads first anyway, the next single
+//   message only downloads, and a login's fresh copy carries them rather
+//   than sending them first.
 // Default connection, main thread.
 
 #include <QHash>

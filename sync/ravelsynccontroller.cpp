@@ -2147,8 +2147,8 @@ bool RavelSyncController::processSyncData(const QJsonObject &reply, const QVecto
         fail(QStringLiteral("Database Error: ") + error);
         return false;
     }
-    // The download's last page is in (FetchedKeys); a record left by a kill
-    // here only makes the next upload download first.
+    // The download's last page is in (FetchedKeys); a record a kill leaves
+    // here only costs the next single message a download of its own.
     if (m_pagesAhead > 0 && --m_pagesAhead == 0)
         FetchedKeys::applied();
     if (!m_heldRows.isEmpty()) {
