@@ -971,7 +971,7 @@ private slots:
     // applies, or the answer is cut on the way. New brands of this device
     // under those keys and of that second then go up: with the next single
     // message, or before the fresh copy a login asks for. Both devices'
-    // brands stay.
+    // brands stay, and a new product naming ours names it there too.
     void downloadFetchedButNeverApplied_data()
     {
         QTest::addColumn<bool>("page");
@@ -998,12 +998,14 @@ private slots:
         const qint64 key = nextServerBrand();
         QCOMPARE(number("SELECT MAX(brand_id) FROM brands") + 1, key);
         const QString created = at(1);
+        // Theirs reach a key past ours: ours move above every key handed out.
         QStringList theirs, ours;
-        for (int i = 0; i < 2; ++i) {
+        for (int i = 0; i < 3; ++i) {
             theirs << QStringLiteral("Never applied, theirs %1, %2").arg(i).arg(QTest::currentDataTag());
-            ours << QStringLiteral("Never applied, ours %1, %2").arg(i).arg(QTest::currentDataTag());
             QVERIFY(otherDeviceSends(key + i, theirs.last(), created));
         }
+        for (int i = 0; i < 2; ++i)
+            ours << QStringLiteral("Never applied, ours %1, %2").arg(i).arg(QTest::currentDataTag());
 
         if (cut)
             QVERIFY(m_server.fail(DevServerProcess::DropConnection, page ? QStringLiteral("/brands/") : QString()));
@@ -1023,6 +1025,13 @@ private slots:
 
         for (int i = 0; i < 2; ++i)
             addBrand(key + i, ours.at(i), created);
+        const QString product = QStringLiteral("Never applied, names ours, %1").arg(QTest::currentDataTag());
+        QVERIFY(exec(QStringLiteral("INSERT INTO products (product_id, title, brand_id, created, modified) VALUES "
+                                    "(%1, '%2', %3, '%4', '%4')")
+                         .arg(number("SELECT MAX(product_id) FROM products") + 1)
+                         .arg(product)
+                         .arg(key)
+                         .arg(created)));
         if (copy) {
             // A table the server's schema holds is missing: the login asks
             // for a fresh copy.
@@ -1040,6 +1049,11 @@ private slots:
         eachOnceEverywhere(ours + theirs);
         const QString keyOf = QStringLiteral("SELECT brand_id FROM brands WHERE title='%1'");
         QCOMPARE(number(keyOf.arg(theirs.first())), key);
+        const QString named = QStringLiteral("SELECT b.title FROM products p JOIN brands b ON b.brand_id=p.brand_id "
+                                             "WHERE p.title='%1'")
+                                  .arg(product);
+        QCOMPARE(m_server.storeRows(named), QStringList{ours.first()});
+        QCOMPARE(SqlTest::scalar(named).toString(), ours.first());
         QCOMPARE(c.unsentCount(), 0);
     }
 
