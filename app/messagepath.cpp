@@ -11,6 +11,7 @@
 #include "app/core/transferspeed.h"
 #include "framesdata/framesdatasettings.h"
 #include "sync/carriedchanges.h"
+#include "sync/fetchedkeys.h"
 #include "sync/gzipframing.h"
 #include "sync/localchanges.h"
 #include "sync/ravelsynccontroller.h"
@@ -45,6 +46,7 @@ const char *kTaskProperty = "ravelTask";
 const char *kSectionProperty = "ravelSection";
 const char *kDeviceProperty = "ravelDevice";
 const char *kMessageProperty = "ravelMessage";
+const char *kDownloadOnlyProperty = "ravelDownloadOnly";
 constexpr int kRequestTimeoutMs = 120000;
 
 bool syncTimeValid(const QJsonValue &value)
@@ -266,6 +268,7 @@ void AppSettings::postMessage(const QString &message)
     msg.insert(QStringLiteral("task"), message);
 
     QString section;
+    bool downloadOnly = false;
     if (message == QLatin1String("clean_copy")) {
         msg.insert(QStringLiteral("location_id"), SessionState::locationId());
         msg.insert(QStringLiteral("device_title"), m_device_title);
@@ -283,10 +286,17 @@ void AppSettings::postMessage(const QString &message)
             return;
         }
         m_synccontroller->reportSetAside(upload());
+        // What a download never applied handed out is not known: this message
+        // only downloads, its clashes move the new rows off those keys, and
+        // the changes go with the next (FetchedKeys).
+        downloadOnly = FetchedKeys::unknownAtRisk();
+        if (downloadOnly)
+            qDebug() << "AppSettings: a download never applied, this message downloads first";
         bool read = true;
         for (const QString &table : syncTables())
-            syncdata.insert(table, unsentRows(table, &read));
-        const QJsonArray interactions = unsentRows(QStringLiteral("interactions"), &read);
+            syncdata.insert(table, downloadOnly ? QJsonArray() : unsentRows(table, &read));
+        const QJsonArray interactions =
+            downloadOnly ? QJsonArray() : unsentRows(QStringLiteral("interactions"), &read);
         syncdata.insert(QStringLiteral("interactions"), interactions);
         QStringList ids;
         for (const QJsonValue &v : interactions)
@@ -333,6 +343,12 @@ void AppSettings::postMessage(const QString &message)
     // disk) would let them move aside for that very row and go up again.
     if (message == QLatin1String("sync")) {
         QString markError;
+        // Its answer hands out keys: recorded until it applies (FetchedKeys).
+        if (!FetchedKeys::asked(&markError)) {
+            replyFailed(tr("The local database could not record the download being asked for: %1").arg(markError),
+                        false);
+            return;
+        }
         if (!upload().left(&markError)) {
             qWarning() << "AppSettings: the rows to be sent could not be marked, not sent:" << markError;
             replyFailed(tr("The local database could not record the changes being sent: %1").arg(markError), false);
@@ -344,6 +360,7 @@ void AppSettings::postMessage(const QString &message)
     reply->setProperty(kTaskProperty, message);
     reply->setProperty(kSectionProperty, section);
     reply->setProperty(kDeviceProperty, SessionState::deviceId());
+    reply->setProperty(kDownloadOnlyProperty, downloadOnly);
     connect(reply, &QNetworkReply::uploadProgress, this, &AppSettings::uploadProgress);
     if (message == QLatin1String("sync")) {
         reply->setProperty(kMessageProperty, ++messageNumber());
@@ -621,11 +638,18 @@ void AppSettings::replyReceived(QNetworkReply *reply)
         return;
     }
     bool applied = true;
-    if (task == QLatin1String("sync"))
+    if (task == QLatin1String("sync")) {
+        // The keys it hands out stay known should it never apply (FetchedKeys).
+        FetchedKeys::handedOut(FetchedKeys::keysOf(obj.value(QStringLiteral("toinsert")).toObject()));
         applied = processSync(obj);
-    else
+    } else {
         qDebug() << "task not clean copy or sync: " << task;
+    }
     replyApplied(task, epoch, applied, obj, reply->property(kSectionProperty).toString());
+    // The changes a download went first for follow it.
+    if (applied && task == QLatin1String("sync") && reply->property(kDownloadOnlyProperty).toBool()
+        && sessionCurrent(epoch) && m_loggedIn)
+        postMessage(QStringLiteral("sync"));
 }
 
 void AppSettings::replyApplied(const QString &task, quint64 epoch, bool applied, const QJsonObject &obj,
@@ -780,6 +804,9 @@ bool AppSettings::processSync(const QJsonObject &reply)
     QString clashError;
     if (!LocalChanges::resolveClashes(&clashError))
         return fail(tr("The local database refused a row: %1").arg(clashError));
+    // Applied: what it handed out is here (FetchedKeys).
+    if (!FetchedKeys::applied(&clashError))
+        return fail(tr("The local database could not save the update: %1").arg(clashError));
     LocalChanges::setApplying(false);
     qDebug() << "about to set m_lastSynced";
     const bool committed = db.commit();

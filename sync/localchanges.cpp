@@ -400,7 +400,8 @@ bool isLocalTable(const QString &name)
            || name.compare(QLatin1String(kOriginals), Qt::CaseInsensitive) == 0
            || name.compare(QLatin1String(kSetAside), Qt::CaseInsensitive) == 0
            || name.compare(QLatin1String(kStandIns), Qt::CaseInsensitive) == 0
-           || name.compare(QLatin1String(kSent), Qt::CaseInsensitive) == 0;
+           || name.compare(QLatin1String(kSent), Qt::CaseInsensitive) == 0
+           || name.compare(QLatin1String("ravel_localfetched"), Qt::CaseInsensitive) == 0; // FetchedKeys
 }
 
 const QStringList &trackedTables()
@@ -994,15 +995,16 @@ bool repointReferrers(sqlite3 *handle, const QString &table, qint64 from, qint64
     return true;
 }
 
-// Moves the local insert `key` of `table` to a free key, with its entry
-// (author and change number kept) and the unsent local rows that refer to
-// it; returns the new key, 0 on failure. Runs with the triggers off.
-qint64 moveLocalRow(sqlite3 *handle, const QString &table, qint64 key, QString *error)
+// Moves the local insert `key` of `table` to a free key (above `above`
+// too), with its entry (author and change number kept) and the unsent local
+// rows that refer to it; returns the new key, 0 on failure. Runs with the
+// triggers off.
+qint64 moveLocalRow(sqlite3 *handle, const QString &table, qint64 key, QString *error, qint64 above = 0)
 {
     const QString t = SyncDatabase::quoted(table);
     const QString k = SyncDatabase::quoted(SyncDatabase::keyColumn(table));
-    const qint64 moved =
-        number(handle, QStringLiteral("SELECT MAX(IFNULL(MAX(%1), 0), ?) + 1 FROM %2").arg(k, t), {key});
+    const qint64 moved = number(handle, QStringLiteral("SELECT MAX(IFNULL(MAX(%1), 0), ?) + 1 FROM %2").arg(k, t),
+                                {qMax(key, above)}); // above: keys a download handed out (FetchedKeys)
     if (moved <= key || !step(handle, QStringLiteral("UPDATE %1 SET %2=? WHERE %2=?").arg(t, k), {moved, key}, error))
         return 0;
     if (!repointReferrers(handle, table, key, moved, error))
@@ -1953,6 +1955,56 @@ bool moveClashingRows(sqlite3 *handle, QString *error)
 }
 
 } // namespace
+
+bool moveNewRows(const QString &table, const QList<qint64> &keys, qint64 above, QString *error)
+{
+    sqlite3 *handle = Database::handleOf(QSqlDatabase::database());
+    if (!handle || keys.isEmpty() || !trackedTables().contains(table))
+        return true;
+    QList<qint64> rows;
+    {
+        sqlite3_stmt *stmt = nullptr;
+        const QByteArray name = table.toUtf8();
+        const QByteArray array = SyncDatabase::keyArray(keys).toUtf8();
+        int rc = sqlite3_prepare_v2(handle,
+                                    "SELECT rowkey FROM ravel_localchanges WHERE tablename=? AND inserted=1 AND rowkey "
+                                    "IN (SELECT value FROM json_each(?)) ORDER BY rowkey",
+                                    -1, &stmt, nullptr);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_bind_text(stmt, 1, name.constData(), name.size(), SQLITE_TRANSIENT);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_bind_text(stmt, 2, array.constData(), array.size(), SQLITE_TRANSIENT);
+        while (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            rows << sqlite3_column_int64(stmt, 0);
+            rc = SQLITE_OK;
+        }
+        sqlite3_finalize(stmt);
+        if (rc != SQLITE_DONE) {
+            if (error)
+                *error = QString::fromUtf8(sqlite3_errmsg(handle));
+            return false;
+        }
+    }
+    if (rows.isEmpty())
+        return true;
+    int enabled = 1;
+    sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_TRIGGER, -1, &enabled);
+    sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+    qint64 place = movedPlace() != 0 ? movedPlace() : SessionState::locationId();
+    bool ok = true;
+    for (const qint64 key : qAsConst(rows)) {
+        const qint64 moved = moveLocalRow(handle, table, key, error, above);
+        if (!(ok = moved > 0))
+            break;
+        qDebug() << "LocalChanges: local new row" << table << key << "moved to" << moved
+                 << "off a key a download handed out";
+        if (table == QLatin1String("locations") && place == key)
+            place = moved;
+    }
+    sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_TRIGGER, enabled, nullptr);
+    movedPlace() = ok && place != SessionState::locationId() ? place : 0;
+    return ok;
+}
 
 bool resolveClashes(sqlite3 *handle, QString *error)
 {

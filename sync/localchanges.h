@@ -153,6 +153,12 @@ bool takeHeldBack();
 bool resolveClashes(sqlite3 *handle, QString *error = nullptr);
 // The same on the default connection.
 bool resolveClashes(QString *error = nullptr);
+// The local inserts no message carried yet among the rows `keys` of
+// `table` move above `above` and the table's highest key, as a clash moves
+// them (resolveClashes): with their entries and the unsent rows that name
+// them. Default connection, inside the caller's transaction; the device's
+// location follows once it has committed (placeMoved).
+bool moveNewRows(const QString &table, const QList<qint64> &keys, qint64 above, QString *error = nullptr);
 // After the batch (or dropStandIns): when it committed and a moved row was
 // the device's location, the device's location follows it.
 void placeMoved(bool committed);

@@ -11,6 +11,7 @@
 #include "sync/localchanges.h"
 #include "sync/replydump.h"
 #include "sync/carriedchanges.h"
+#include "sync/fetchedkeys.h"
 #include "sync/setaside.h"
 #include "sync/syncdatabase.h"
 #include "sync/networkaccess.h"
@@ -427,6 +428,7 @@ void RavelSyncController::performOperation(const QString &operation, int primary
     m_unconfirmedPages = 0;
     m_uploadedRowsDeleted = false;
     m_getsyncSent = false;
+    m_pagesAhead = 0;
     m_upload.clear();
     m_heldRows.clear();
     m_heldInteractionProducts = HeldRows();
@@ -2091,6 +2093,19 @@ bool RavelSyncController::processSyncStart(const QJsonObject &reply)
             return false;
         }
     }
+    // The pages hand out keys: recorded until all of them applied (FetchedKeys).
+    const QJsonArray pages = reply.value(QLatin1String("dbrequests")).toArray();
+    if (!pages.isEmpty()) {
+        QString error;
+        if (!FetchedKeys::asked(&error)) {
+            fail(QStringLiteral("Database Error: the download could not be recorded: ") + error);
+            return false;
+        }
+        m_pagesAhead = pages.size();
+    } else {
+        // Nothing changed since: nothing handed out is missing here.
+        FetchedKeys::applied();
+    }
     if (reply.contains(QLatin1String("dbrequests")))
         queuePages(reply.value(QLatin1String("dbrequests")).toArray());
     // The upload follows the pages of the server's rows it goes up over.
@@ -2122,13 +2137,20 @@ bool RavelSyncController::processSyncData(const QJsonObject &reply, const QVecto
         for (const QJsonValue &v : statements)
             batch.append(SyncDatabase::Statement{v.toString(), {}});
     }
-    if (!present)
+    if (!present) {
+        if (m_pagesAhead > 0 && --m_pagesAhead == 0)
+            FetchedKeys::applied();
         return true;
+    }
     QString error;
     if (!SyncDatabase::runPage(batch, rows ? *rows : QVector<QByteArray>(), &error)) {
         fail(QStringLiteral("Database Error: ") + error);
         return false;
     }
+    // The download's last page is in (FetchedKeys); a record a kill leaves
+    // here only costs the next single message a download of its own.
+    if (m_pagesAhead > 0 && --m_pagesAhead == 0)
+        FetchedKeys::applied();
     if (!m_heldRows.isEmpty()) {
         // Rows the server deleted are not put back; pages may bring named rows under new keys.
         for (const DeleteEntry &e : deletionList(reply, "held: ")) {
@@ -2176,7 +2198,10 @@ bool RavelSyncController::processLogin(const QJsonObject &reply)
     // the server first when the database is this server's: the login named a
     // device (an edited server address resets it to 0). Other users' rows
     // are kept with the old database.
-    if (m_loginDeviceId != 0 && unsentCount() > 0) {
+    // Not while a download never applied may have handed out the keys of new
+    // rows here: they go with the copy's carry, which meets its rows first
+    // (FetchedKeys).
+    if (m_loginDeviceId != 0 && unsentCount() > 0 && !FetchedKeys::unknownAtRisk()) {
         qDebug() << "RavelSyncController: uploading unsent rows before the clean copy";
         // Straight to the upload: this database may not take the server's rows.
         m_copyAfterUpload = true;

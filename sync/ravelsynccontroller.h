@@ -403,6 +403,7 @@ private:
     int m_unconfirmedPages = 0;
     bool m_uploadedRowsDeleted = false; // rows the server took were deleted here at its word
     bool m_getsyncSent = false;         // the download of the server's copies has been asked for
+    int m_pagesAhead = 0;               // pages of the download asked for not yet applied (FetchedKeys)
     UploadBatch m_upload; // the rows the upload carries, and what became of its messages
     qint64 m_uploadCeiling = 0;                        // the upload takes changes up to this number
     QHash<QString, qint64> m_pageCursor;               // table -> last key the server confirmed

@@ -2,6 +2,7 @@
 
 #include "app/core/database.h"
 #include "app/core/permissions.h"
+#include "sync/fetchedkeys.h"
 #include "sync/localchanges.h"
 #include "sync/syncdatabase.h"
 
@@ -26,6 +27,13 @@ bool UploadBatch::begin(int user, QString *error)
     // the record would give them to the user before.
     QString authorError;
     if (!LocalChanges::storeAuthor(&authorError)) {
+        if (error)
+            *error = authorError;
+        return false;
+    }
+    // New rows under keys a download handed out but never applied move off
+    // them before anything is read (FetchedKeys).
+    if (!FetchedKeys::moveNewRowsOff(&authorError)) {
         if (error)
             *error = authorError;
         return false;

@@ -28,7 +28,8 @@ class UploadBatch
 public:
     // Starts the upload of `user`'s changes; false, with `error`, when the
     // record cannot take the user as author (a full disk): nothing may go
-    // up then, as it would go under the user before.
+    // up then, as it would go under the user before. Nor when new rows under
+    // keys a download handed out could not move off them (FetchedKeys).
     bool begin(int user, QString *error = nullptr);
     // Forgets the upload (a new operation).
     void clear();

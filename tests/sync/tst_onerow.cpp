@@ -6,11 +6,13 @@
 // of it, an edit after same-second new rows of two devices (also when the
 // download after the upload never reached the server), a fresh copy
 // from another server, and the upload before a login's fresh copy losing an
-// answer.
+// answer, and a download fetched but never applied (its disk filled or its
+// answer was cut) before new rows of the keys it handed out go up.
 #include "app/core/permissions.h"
 #include "app/core/sessionstate.h"
 #include "sync/ravelsynccontroller.h"
 #include "common/alteringproxy.h"
+#include "common/fulldisk.h"
 #include "common/serverdevice.h"
 #include "common/sqlhelpers.h"
 #include "common/testenv.h"
@@ -179,6 +181,7 @@ private slots:
     {
         if (!DevServerProcess::available())
             QSKIP("the local server is not built");
+        QVERIFY(FullDisk::install());
         start(ThroughProxy);
     }
 
@@ -186,6 +189,7 @@ private slots:
     {
         m_proxy.disarm();
         m_server.resetFailures();
+        FullDisk::setFull(false);
     }
 
     void cleanupTestCase() { stop(); }
@@ -957,6 +961,99 @@ private slots:
         QCOMPARE(m_server.storeRows(edited).value(0), both);
         QCOMPARE(SqlTest::scalar(edited).toString(), both);
         eachOnceEverywhere(ours + theirs);
+        QCOMPARE(c.unsentCount(), 0);
+    }
+
+    // Another device stores two brands of one second under the next keys;
+    // this device fetches a download that hands them out (a page of the
+    // paged path, as a single-message device's stock steps take it, or a
+    // single message's answer), but it never applies: the disk fills as it
+    // applies, or the answer is cut on the way. New brands of this device
+    // under those keys and of that second then go up: with the next single
+    // message, or before the fresh copy a login asks for. Both devices'
+    // brands stay, and a new product naming ours names it there too.
+    void downloadFetchedButNeverApplied_data()
+    {
+        QTest::addColumn<bool>("page");
+        QTest::addColumn<bool>("cut");
+        QTest::addColumn<bool>("copy");
+        QTest::newRow("a page, the disk fills") << true << false << false;
+        QTest::newRow("a page, its answer cut") << true << true << false;
+        QTest::newRow("a page, its answer cut, then a fresh copy") << true << true << true;
+        QTest::newRow("a message answer, the disk fills") << false << false << false;
+        QTest::newRow("a message answer, cut") << false << true << false;
+    }
+
+    void downloadFetchedButNeverApplied()
+    {
+        QFETCH(bool, page);
+        QFETCH(bool, cut);
+        QFETCH(bool, copy);
+        RavelSyncController c;
+        freshDevice(c);
+        otherDevice();
+        placeDevice(c);
+        if (QTest::currentTestFailed())
+            return;
+        const qint64 key = nextServerBrand();
+        QCOMPARE(number("SELECT MAX(brand_id) FROM brands") + 1, key);
+        const QString created = at(1);
+        // Theirs reach a key past ours: ours move above every key handed out.
+        QStringList theirs, ours;
+        for (int i = 0; i < 3; ++i) {
+            theirs << QStringLiteral("Never applied, theirs %1, %2").arg(i).arg(QTest::currentDataTag());
+            QVERIFY(otherDeviceSends(key + i, theirs.last(), created));
+        }
+        for (int i = 0; i < 2; ++i)
+            ours << QStringLiteral("Never applied, ours %1, %2").arg(i).arg(QTest::currentDataTag());
+
+        if (cut)
+            QVERIFY(m_server.fail(DevServerProcess::DropConnection, page ? QStringLiteral("/brands/") : QString()));
+        else
+            FullDisk::fillAt(page ? "INSERT OR REPLACE INTO \"brands\"" : "INSERT INTO \"brands\"");
+        if (page) {
+            QVERIFY(run(c, "syncupload"));
+            QVERIFY(!c.lastOperationSucceeded());
+        } else {
+            postSingle(c, "sync");
+            QVERIFY(!m_app->errormsg().isEmpty());
+        }
+        QVERIFY(cut || FullDisk::full());
+        FullDisk::setFull(false);
+        QVERIFY(m_server.resetFailures());
+        QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM brands WHERE brand_id>=%1").arg(key)), 0);
+
+        for (int i = 0; i < 2; ++i)
+            addBrand(key + i, ours.at(i), created);
+        const QString product = QStringLiteral("Never applied, names ours, %1").arg(QTest::currentDataTag());
+        QVERIFY(exec(QStringLiteral("INSERT INTO products (product_id, title, brand_id, created, modified) VALUES "
+                                    "(%1, '%2', %3, '%4', '%4')")
+                         .arg(number("SELECT MAX(product_id) FROM products") + 1)
+                         .arg(product)
+                         .arg(key)
+                         .arg(created)));
+        if (copy) {
+            // A table the server's schema holds is missing: the login asks
+            // for a fresh copy.
+            QVERIFY(exec("DROP TABLE countries"));
+            QVERIFY(run(c, "login"));
+            QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
+        } else {
+            postSingle(c, "sync");
+            QVERIFY2(m_app->errormsg().isEmpty(), qPrintable(m_app->errormsg()));
+        }
+        for (int sync = 0; sync < 2; ++sync) {
+            QVERIFY(run(c, "syncupload"));
+            QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
+        }
+        eachOnceEverywhere(ours + theirs);
+        const QString keyOf = QStringLiteral("SELECT brand_id FROM brands WHERE title='%1'");
+        QCOMPARE(number(keyOf.arg(theirs.first())), key);
+        const QString named = QStringLiteral("SELECT b.title FROM products p JOIN brands b ON b.brand_id=p.brand_id "
+                                             "WHERE p.title='%1'")
+                                  .arg(product);
+        QCOMPARE(m_server.storeRows(named), QStringList{ours.first()});
+        QCOMPARE(SqlTest::scalar(named).toString(), ours.first());
         QCOMPARE(c.unsentCount(), 0);
     }
 
