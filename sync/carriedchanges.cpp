@@ -2,6 +2,7 @@
 
 #include "app/core/database.h"
 #include "sync/localchanges.h"
+#include "sync/rowidentity.h"
 #include "sync/syncdatabase.h"
 
 #include <QDebug>
@@ -208,7 +209,7 @@ QString sameValues(const QString &table, const QStringList &columns)
 {
     QStringList same;
     for (const QString &c : columns)
-        same << LocalChanges::sameValue(QStringLiteral("t.") + SyncDatabase::quoted(c),
+        same << RowIdentity::sameValue(QStringLiteral("t.") + SyncDatabase::quoted(c),
                                         QStringLiteral("c.") + SyncDatabase::quoted(c));
     return QStringLiteral("EXISTS (SELECT 1 FROM %1 t JOIN %2 c ON c.%3=t.%3 WHERE t.%3=?%4)")
         .arg(SyncDatabase::quoted(table), rowsTable(table), SyncDatabase::quoted(SyncDatabase::keyColumn(table)),
@@ -309,7 +310,7 @@ bool findChangedSince(const QString &table, const Target &t, const QList<qint64>
 {
     const QString key = SyncDatabase::quoted(t.key);
     const auto sameAsSent = [](const QString &value, const QString &column) {
-        return LocalChanges::sameAsSent(value, QStringLiteral("v.sentrow"), column);
+        return RowIdentity::sameAsSent(value, QStringLiteral("v.sentrow"), column);
     };
     QStringList same;
     bool created = false;
@@ -396,8 +397,8 @@ bool findStoredElsewhere(const QVector<Entry> &entries, QHash<QString, QHash<qin
                     continue;
                 created = created || c.compare(QLatin1String("created"), Qt::CaseInsensitive) == 0;
                 const QString carried = QStringLiteral("c.") + SyncDatabase::quoted(c);
-                elsewhere << LocalChanges::sameValue(QStringLiteral("s.") + SyncDatabase::quoted(c), carried);
-                here << LocalChanges::sameValue(QStringLiteral("k.") + SyncDatabase::quoted(c), carried);
+                elsewhere << RowIdentity::sameValue(QStringLiteral("s.") + SyncDatabase::quoted(c), carried);
+                here << RowIdentity::sameValue(QStringLiteral("k.") + SyncDatabase::quoted(c), carried);
             }
             if (elsewhere.isEmpty())
                 continue;
@@ -439,7 +440,7 @@ bool findStoredElsewhere(const QVector<Entry> &entries, QHash<QString, QHash<qin
             for (const QString &other : qAsConst(carriedTables)) {
                 const QStringList columns = columnsOf(kSchema + QStringLiteral(".table_info(")
                                                       + literal(QStringLiteral("rows_") + other) + QLatin1Char(')'));
-                for (const auto &ref : LocalChanges::references(it.key(), other, columns))
+                for (const auto &ref : RowIdentity::references(it.key(), SyncDatabase::keyColumn(it.key()), other, columns))
                     repoints << QStringLiteral("UPDATE %1 SET %2=? WHERE %2=?%3")
                                     .arg(rowsTable(other), SyncDatabase::quoted(ref.first),
                                          ref.second.isEmpty() ? QString() : QStringLiteral(" AND ") + ref.second);

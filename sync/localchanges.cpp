@@ -1,5 +1,6 @@
 #include "localchanges.h"
 
+#include "sync/rowidentity.h"
 #include "sync/syncdatabase.h"
 #include "app/core/database.h"
 #include "app/core/sessionstate.h"
@@ -35,9 +36,6 @@ const char *kNever = "0000-00-00 00:00:00";
 const char *kHoldBack = "UPDATE ravel_localstate SET heldback=1 WHERE state_id=1; SELECT RAISE(IGNORE);";
 // Columns from this index on share the last bit of an entry's changed columns.
 constexpr int kSharedBit = 62;
-
-QList<QPair<QString, QString>> referencesTo(const QString &target, const QString &targetKey, const QString &table,
-                                            const QStringList &columns);
 
 // The device's location as the last resolveClashes (or dropStandIns) on
 // this thread moved it; placeMoved applies it.
@@ -95,7 +93,7 @@ QString changedColumns(const QStringList &columns, const QString &before)
     for (int i = 0; i < columns.size(); ++i) {
         const QString column = SyncDatabase::quoted(columns.at(i));
         bits << QStringLiteral("((NOT %1) << %2)")
-                    .arg(LocalChanges::sameValue(before + QLatin1Char('.') + column, QStringLiteral("NEW.") + column))
+                    .arg(RowIdentity::sameValue(before + QLatin1Char('.') + column, QStringLiteral("NEW.") + column))
                     .arg(columnBit(i));
     }
     return bits.isEmpty() ? QStringLiteral("0") : bits.join(QLatin1String(" | "));
@@ -138,16 +136,10 @@ QStringList triggersOf(const QString &table, const QString &key, const QStringLi
                          .arg(k, changedColumns(columns, QStringLiteral("OLD")), name)
                    : QStringLiteral("-1");
     const QString held = QStringLiteral("EXISTS (SELECT 1 FROM ravel_localchanges WHERE tablename=%1 AND rowkey=%2.%3)");
-    QStringList same, values;
-    for (const QString &c : columns) {
-        const QString q = SyncDatabase::quoted(c);
-        same << sameValue(q, QStringLiteral("NEW.") + q);
-        values << QStringLiteral("quote(NEW.%1)").arg(q);
-    }
-    const QString clash = QStringLiteral(
-        "EXISTS (SELECT 1 FROM ravel_localchanges WHERE tablename=%1 AND rowkey=NEW.%2 AND inserted=1) "
-        "AND NOT EXISTS (SELECT 1 FROM %3 WHERE %2=NEW.%2 AND %4)")
-                              .arg(name, k, t, same.join(QLatin1String(" AND ")));
+    QStringList values;
+    for (const QString &c : columns)
+        values << QStringLiteral("quote(NEW.%1)").arg(SyncDatabase::quoted(c));
+    const QString clash = RowIdentity::arrivesOverAnother(table, key, columns);
     // A server row for a row changed here column by column waits for
     // resolveClashes, which takes its values of the columns not changed
     // here. A row deleted, or changed as a whole, is held back.
@@ -372,24 +364,6 @@ bool upgrade(QSqlDatabase &db, QString *error)
 }
 
 } // namespace
-
-QString sameValue(const QString &a, const QString &b)
-{
-    return QStringLiteral("(%1 IS %2 OR (IFNULL(%1, '')='' AND IFNULL(%2, '')=''))").arg(a, b);
-}
-
-QString sameAsSent(const QString &value, const QString &version, const QString &column)
-{
-    const QString sent =
-        QStringLiteral("json_extract(%1, %2)").arg(version, literal(QStringLiteral("$.\"%1\"").arg(column)));
-    // A blob went as its SQL text.
-    return QStringLiteral("(%1 OR (typeof(%2)='blob' AND quote(%2) IS %3))").arg(sameValue(value, sent), value, sent);
-}
-
-QList<QPair<QString, QString>> references(const QString &target, const QString &table, const QStringList &columns)
-{
-    return referencesTo(target, SyncDatabase::keyColumn(target), table, columns);
-}
 
 bool isLocalTable(const QString &name)
 {
@@ -623,7 +597,7 @@ QString awaitingCopies(const QString &table)
         QString out;
         const QStringList columns = SyncDatabase::columns(other);
         for (const QString &target : trackedTables()) {
-            for (const auto &ref : referencesTo(target, SyncDatabase::keyColumn(target), other, columns))
+            for (const auto &ref : RowIdentity::references(target, SyncDatabase::keyColumn(target), other, columns))
                 out += QStringLiteral(" OR EXISTS (SELECT 1 FROM ravel_localstandins s WHERE s.tablename=%1 AND "
                                       "s.rowkey=%2.%3%4)")
                            .arg(literal(target), row, SyncDatabase::quoted(ref.first),
@@ -934,66 +908,6 @@ qint64 number(sqlite3 *handle, const QString &sql, std::initializer_list<qint64>
     return value;
 }
 
-// The columns of `table` that hold a key of `target`, each with the
-// condition its rows add (the kind of cause a history row names).
-QList<QPair<QString, QString>> referencesTo(const QString &target, const QString &targetKey, const QString &table,
-                                            const QStringList &columns)
-{
-    static const QHash<QString, QString> causes{{QStringLiteral("shipments"), QStringLiteral("cause=1")},
-                                                {QStringLiteral("stockinventory"), QStringLiteral("cause=2")},
-                                                {QStringLiteral("orders"), QStringLiteral("cause IN (3, 4)")}};
-    const QString ownKey = SyncDatabase::keyColumn(table);
-    QList<QPair<QString, QString>> out;
-    for (const QString &c : columns) {
-        if (c.compare(ownKey, Qt::CaseInsensitive) == 0)
-            continue;
-        const QString name = c.toLower();
-        bool refers = table != target && name == targetKey.toLower();
-        if (target == QLatin1String("quantities"))
-            refers = refers || name.endsWith(QLatin1String("quantity_id"));
-        else if (target == QLatin1String("locations"))
-            refers = refers || name == QLatin1String("sender") || name == QLatin1String("recipient");
-        else if (target == QLatin1String("addresses"))
-            refers = refers || name == QLatin1String("billingaddress_id") || name == QLatin1String("shippingaddress_id");
-        else if (target == QLatin1String("stockcustomreasons"))
-            refers = refers || (table == QLatin1String("stockinventorydiscrepancies") && name == QLatin1String("reason"));
-        if (refers)
-            out.append({c, QString()});
-        else if (table == QLatin1String("locationhistory") && name == QLatin1String("cause_id") && causes.contains(target))
-            out.append({c, causes.value(target)});
-    }
-    return out;
-}
-
-// Points the unsent local rows that refer to row `from` of `table` at row
-// `to` (only rows with unsent changes can refer to a row the server never
-// had). Runs with the triggers off.
-bool repointReferrers(sqlite3 *handle, const QString &table, qint64 from, qint64 to, QString *error)
-{
-    const QString keyColumn = SyncDatabase::keyColumn(table);
-    QStringList tables = trackedTables();
-    tables << QStringLiteral("interactionproducts");
-    for (const QString &other : qAsConst(tables)) {
-        const QStringList columns = SyncDatabase::columns(other);
-        if (columns.isEmpty())
-            continue;
-        const QString unsent = other == QLatin1String("interactionproducts")
-                                   ? QStringLiteral("interaction_id IN (SELECT rowkey FROM ravel_localchanges WHERE "
-                                                    "tablename='interactions')")
-                                   : QStringLiteral("%1 IN (SELECT rowkey FROM ravel_localchanges WHERE tablename=%2)")
-                                         .arg(SyncDatabase::quoted(SyncDatabase::keyColumn(other)), literal(other));
-        for (const auto &ref : referencesTo(table, keyColumn, other, columns)) {
-            const QString c = SyncDatabase::quoted(ref.first);
-            const QString sql = QStringLiteral("UPDATE %1 SET %2=? WHERE %2=? AND %3%4")
-                                    .arg(SyncDatabase::quoted(other), c, unsent,
-                                         ref.second.isEmpty() ? QString() : QStringLiteral(" AND ") + ref.second);
-            if (!step(handle, sql, {to, from}, error))
-                return false;
-        }
-    }
-    return true;
-}
-
 // Moves the local insert `key` of `table` to a free key, with its entry
 // (author and change number kept) and the unsent local rows that refer to
 // it; returns the new key, 0 on failure. Runs with the triggers off.
@@ -1005,7 +919,7 @@ qint64 moveLocalRow(sqlite3 *handle, const QString &table, qint64 key, QString *
         number(handle, QStringLiteral("SELECT MAX(IFNULL(MAX(%1), 0), ?) + 1 FROM %2").arg(k, t), {key});
     if (moved <= key || !step(handle, QStringLiteral("UPDATE %1 SET %2=? WHERE %2=?").arg(t, k), {moved, key}, error))
         return 0;
-    if (!repointReferrers(handle, table, key, moved, error))
+    if (!RowIdentity::repoint(handle, table, {{key, moved}}, error))
         return 0;
     // The entry last: an interaction's products go by it.
     if (!step(handle, QStringLiteral("UPDATE ravel_localchanges SET rowkey=? WHERE tablename=%1 AND rowkey=?")
@@ -1035,7 +949,7 @@ bool namedStandIns(sqlite3 *handle, QSet<RowKey> *out, QString *error)
             const bool products = other == QLatin1String("interactionproducts");
             const QString owner = products ? QStringLiteral("interactions") : other;
             const QString ownerKey = products ? QStringLiteral("interaction_id") : SyncDatabase::keyColumn(other);
-            for (const auto &ref : referencesTo(target, SyncDatabase::keyColumn(target), other, columns)) {
+            for (const auto &ref : RowIdentity::references(target, SyncDatabase::keyColumn(target), other, columns)) {
                 const QString sql =
                     QStringLiteral("SELECT DISTINCT r.%1 FROM ravel_localchanges e JOIN %2 r ON r.%3=e.rowkey WHERE "
                                    "e.tablename=%4 AND r.%1 IN (SELECT rowkey FROM ravel_localstandins WHERE "
@@ -1118,7 +1032,7 @@ bool localStandIns(sqlite3 *handle, QHash<RowKey, bool> *out, QString *error)
             continue;
         const QStringList columns = SyncDatabase::columns(row.first);
         for (const QString &target : qAsConst(targets)) {
-            for (const auto &ref : referencesTo(target, SyncDatabase::keyColumn(target), row.first, columns)) {
+            for (const auto &ref : RowIdentity::references(target, SyncDatabase::keyColumn(target), row.first, columns)) {
                 const qint64 key = number(handle,
                                           QStringLiteral("SELECT IFNULL((SELECT r.%1 FROM %2 r WHERE r.%3=?%4), 0)")
                                               .arg(SyncDatabase::quoted(ref.first), SyncDatabase::quoted(row.first),
@@ -1147,7 +1061,7 @@ bool parkStandIn(sqlite3 *handle, const QString &table, qint64 key, QString *err
     const QString k = SyncDatabase::quoted(SyncDatabase::keyColumn(table));
     const qint64 parked = number(handle, QStringLiteral("SELECT MIN(IFNULL(MIN(%1), 0), 0) - 1 FROM %2").arg(k, t), {});
     if (parked >= 0 || !step(handle, QStringLiteral("UPDATE %1 SET %2=? WHERE %2=?").arg(t, k), {parked, key}, error)
-        || !repointReferrers(handle, table, key, parked, error))
+        || !RowIdentity::repoint(handle, table, {{key, parked}}, error))
         return false;
     for (const char *record : {"ravel_localchanges", "ravel_localoriginals", "ravel_localsetaside", "ravel_localstandins"}) {
         if (!step(handle,
@@ -1224,7 +1138,7 @@ bool takeCopy(sqlite3 *handle, const QString &table, qint64 parked, qint64 copy,
             return false;
     }
     if ((interaction && !step(handle, QStringLiteral("DELETE FROM interactionproducts WHERE interaction_id=?"), {parked}, error))
-        || !repointReferrers(handle, table, parked, copy, error)
+        || !RowIdentity::repoint(handle, table, {{parked, copy}}, error)
         || !step(handle, QStringLiteral("DELETE FROM %1 WHERE %2=?").arg(t, k), {parked}, error)
         || !step(handle, QStringLiteral("DELETE FROM ravel_localstandins WHERE tablename=%1 AND rowkey=?").arg(name),
                  {parked}, error))
@@ -1267,7 +1181,7 @@ bool renameInServerRows(sqlite3 *handle, const QString &table, qint64 from, qint
             continue;
         const QStringList columns = SyncDatabase::columns(n.table);
         QSet<int> refs;
-        for (const auto &ref : referencesTo(table, SyncDatabase::keyColumn(table), n.table, columns)) {
+        for (const auto &ref : RowIdentity::references(table, SyncDatabase::keyColumn(table), n.table, columns)) {
             if (ref.second.isEmpty())
                 refs.insert(columns.indexOf(ref.first));
         }
@@ -1375,7 +1289,7 @@ bool takeCopiesOnce(sqlite3 *handle, bool *found, QString *error)
         QStringList same;
         for (int i = 0; i < columns.size(); ++i) {
             if (columns.at(i).compare(key, Qt::CaseInsensitive) != 0)
-                same << sameValue(QStringLiteral("r.") + SyncDatabase::quoted(columns.at(i)),
+                same << RowIdentity::sameValue(QStringLiteral("r.") + SyncDatabase::quoted(columns.at(i)),
                                   QStringLiteral("?%1").arg(i + 1));
         }
         const QString k = SyncDatabase::quoted(key);
@@ -1450,10 +1364,10 @@ bool takeSentCopiesOnce(sqlite3 *handle, bool *found, QString *error)
                 continue;
             created = created || c.compare(QLatin1String("created"), Qt::CaseInsensitive) == 0;
             const QString q = SyncDatabase::quoted(c);
-            alike << sameValue(QStringLiteral("s.") + q, QStringLiteral("l.") + q);
-            alikeSent << sameAsSent(QStringLiteral("s.") + q, QStringLiteral("v.sentrow"), c);
+            alike << RowIdentity::sameValue(QStringLiteral("s.") + q, QStringLiteral("l.") + q);
+            alikeSent << RowIdentity::sameAsSent(QStringLiteral("s.") + q, QStringLiteral("v.sentrow"), c);
             bits << QStringLiteral("((NOT %1) << %2)")
-                        .arg(sameAsSent(QStringLiteral("l.") + q, QStringLiteral("v.sentrow"), c))
+                        .arg(RowIdentity::sameAsSent(QStringLiteral("l.") + q, QStringLiteral("v.sentrow"), c))
                         .arg(columnBit(i));
         }
         if (alike.isEmpty())
@@ -1674,7 +1588,7 @@ bool travellingWith(sqlite3 *handle, const QList<RowKey> &rows, QList<Traveller>
             const bool products = other == QLatin1String("interactionproducts");
             const QString owner = products ? QStringLiteral("interactions") : other;
             const QString ownerKey = products ? QStringLiteral("interaction_id") : keyColumn(other);
-            for (const auto &ref : referencesTo(target, targetKey, other, columns(other)))
+            for (const auto &ref : RowIdentity::references(target, targetKey, other, columns(other)))
                 refs.append({owner, QStringLiteral("SELECT DISTINCT r.%1, e.inserted FROM %2 r JOIN ravel_localchanges e "
                                                    "ON e.tablename=%3 AND e.rowkey=r.%1 WHERE r.%4 IN (%5)%6")
                                         .arg(SyncDatabase::quoted(ownerKey), SyncDatabase::quoted(other),
