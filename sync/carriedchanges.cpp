@@ -378,6 +378,12 @@ bool findStoredElsewhere(const QVector<Entry> &entries, QHash<QString, QHash<qin
             carriedTables << e.table;
     }
     QHash<QString, QSet<qint64>> taken;
+    // The carried rows that name a row found: each moves once, from the key
+    // it was carried with.
+    QHash<QString, QString> kept;
+    for (const QString &table : qAsConst(carriedTables))
+        kept.insert(table, rowsTable(table));
+    RowIdentity::CarriedReferences references(kept);
     bool found = !open.isEmpty();
     while (found) {
         found = false;
@@ -435,23 +441,6 @@ bool findStoredElsewhere(const QVector<Entry> &entries, QHash<QString, QHash<qin
             }
             if (copies.isEmpty() && changed.isEmpty())
                 continue;
-            // The carried rows' columns that name a row of this table.
-            QStringList repoints;
-            for (const QString &other : qAsConst(carriedTables)) {
-                const QStringList columns = columnsOf(kSchema + QStringLiteral(".table_info(")
-                                                      + literal(QStringLiteral("rows_") + other) + QLatin1Char(')'));
-                for (const auto &ref : RowIdentity::references(it.key(), SyncDatabase::keyColumn(it.key()), other, columns))
-                    repoints << QStringLiteral("UPDATE %1 SET %2=? WHERE %2=?%3")
-                                    .arg(rowsTable(other), SyncDatabase::quoted(ref.first),
-                                         ref.second.isEmpty() ? QString() : QStringLiteral(" AND ") + ref.second);
-            }
-            const auto repointTo = [&](qint64 from, qint64 to) {
-                for (const QString &repoint : qAsConst(repoints)) {
-                    if (!run(repoint, {to, from}, error))
-                        return false;
-                }
-                return true;
-            };
             for (const auto &c : qAsConst(copies)) {
                 if (taken[it.key()].contains(c.second))
                     continue; // two carried rows alike: one copy each
@@ -459,7 +448,7 @@ bool findStoredElsewhere(const QVector<Entry> &entries, QHash<QString, QHash<qin
                 (*stored)[it.key()].insert(c.first, c.second);
                 it.value().removeAll(c.first);
                 found = true;
-                if (!repointTo(c.first, c.second))
+                if (!references.move(it.key(), c.first, c.second, error))
                     return false;
                 // Its copy stands for it: its key is free for a carried row
                 // changed since whose copy holds that key (a batch stored a
@@ -487,7 +476,7 @@ bool findStoredElsewhere(const QVector<Entry> &entries, QHash<QString, QHash<qin
                 (*changedSince)[it.key()].insert(c.first, c.second);
                 it.value().removeAll(c.first);
                 found = true;
-                if (copy != c.first && !repointTo(c.first, copy))
+                if (copy != c.first && !references.move(it.key(), c.first, copy, error))
                     return false;
             }
         }

@@ -2,6 +2,10 @@
 
 #include "sync/syncdatabase.h"
 
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
 #include <sqlite3.h>
 
 namespace RowIdentity {
@@ -124,6 +128,70 @@ bool repoint(sqlite3 *handle, const QString &table, const QHash<qint64, qint64> 
                          ref.second.isEmpty() ? QString() : QStringLiteral(" AND ") + ref.second);
             if (!step(handle, sql, {map}, error))
                 return false;
+        }
+    }
+    return true;
+}
+
+CarriedReferences::CarriedReferences(const QHash<QString, QString> &tables)
+    : m_tables(tables)
+{
+}
+
+bool CarriedReferences::read(Reference &r, QString *error)
+{
+    r.read = true;
+    QSqlQuery q(QSqlDatabase::database());
+    const QString sql = QStringLiteral("SELECT rowid, %1 FROM %2 WHERE typeof(%1)='integer'%3")
+                            .arg(SyncDatabase::quoted(r.column), r.table,
+                                 r.condition.isEmpty() ? QString() : QStringLiteral(" AND ") + r.condition);
+    if (!q.exec(sql)) {
+        if (error)
+            *error = q.lastError().text() + QStringLiteral(" (") + sql.left(200) + QLatin1Char(')');
+        return false;
+    }
+    while (q.next())
+        r.named[q.value(1).toLongLong()].append(q.value(0).toLongLong());
+    return true;
+}
+
+bool CarriedReferences::move(const QString &target, qint64 from, qint64 to, QString *error)
+{
+    auto refs = m_references.find(target);
+    if (refs == m_references.end()) {
+        QList<Reference> found;
+        for (auto it = m_tables.constBegin(); it != m_tables.constEnd(); ++it) {
+            QStringList columns;
+            QSqlQuery q(QSqlDatabase::database());
+            // The kept rows' own columns, which an older schema may have had.
+            const int dot = it.value().indexOf(QLatin1Char('.'));
+            if (q.exec(QStringLiteral("PRAGMA %1table_info(%2)")
+                           .arg(dot < 0 ? QString() : it.value().left(dot + 1), it.value().mid(dot + 1)))) {
+                while (q.next())
+                    columns << q.value(1).toString();
+            }
+            for (const auto &ref : references(target, SyncDatabase::keyColumn(target), it.key(), columns))
+                found.append({it.value(), ref.first, ref.second, {}, false});
+        }
+        refs = m_references.insert(target, found);
+    }
+    for (Reference &r : *refs) {
+        if (!r.read && !read(r, error))
+            return false;
+        // Each kept row by the key it was kept with, once.
+        const QList<qint64> rows = r.named.take(from);
+        if (rows.isEmpty())
+            continue;
+        QSqlQuery q(QSqlDatabase::database());
+        const QString sql = QStringLiteral("UPDATE %1 SET %2=? WHERE rowid IN (SELECT value FROM json_each(?))")
+                                .arg(r.table, SyncDatabase::quoted(r.column));
+        q.prepare(sql);
+        q.addBindValue(to);
+        q.addBindValue(SyncDatabase::keyArray(rows));
+        if (!q.exec()) {
+            if (error)
+                *error = q.lastError().text() + QStringLiteral(" (") + sql.left(200) + QLatin1Char(')');
+            return false;
         }
     }
     return true;

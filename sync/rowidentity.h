@@ -67,4 +67,34 @@ QString arrivesOverAnother(const QString &table, const QString &key, const QStri
 // the triggers off.
 bool repoint(sqlite3 *handle, const QString &table, const QHash<qint64, qint64> &moves, QString *error = nullptr);
 
+// The references of kept rows outside the synchronised tables (a carry
+// file's rows), moved to their rows' copies: every reference once, from the
+// key it was kept with, however many rounds of finding copies follow (a
+// batch stored a key up moves 9 to 10 and 10 to 11, never 9 to 11). Default
+// connection.
+class CarriedReferences
+{
+public:
+    // `tables` maps a synchronised table to the SQL name of the table that
+    // keeps its rows.
+    explicit CarriedReferences(const QHash<QString, QString> &tables);
+
+    // The kept rows that named row `from` of `target` as they were kept name `to`.
+    bool move(const QString &target, qint64 from, qint64 to, QString *error = nullptr);
+
+private:
+    struct Reference
+    {
+        QString table; // SQL name of the kept rows
+        QString column;
+        QString condition;
+        QHash<qint64, QList<qint64>> named; // by the key kept: the rows (rowid)
+        bool read = false;
+    };
+    bool read(Reference &r, QString *error);
+
+    QHash<QString, QString> m_tables;
+    QHash<QString, QList<Reference>> m_references; // by target
+};
+
 } // namespace RowIdentity

@@ -530,6 +530,14 @@ private slots:
                "'-')) FROM (SELECT * FROM brands WHERE title IN ('A', 'B') ORDER BY brand_id) b LEFT JOIN "
                "ravel_localchanges c ON c.tablename='brands' AND c.rowkey=b.brand_id"
             << "8/A/SinceA/0,9/B/SinceB/0" << 2;
+        QTest::newRow("a batch stored a key up, new rows naming each: each names its own brand's copy")
+            << "INSERT INTO brands (brand_id, title, status) VALUES (7, 'A', 0), (8, 'B', 0)"
+            << "INSERT INTO products (product_id, sku, title, brand_id, status) VALUES (200, 'A-1', 'Of A', 7, 0), "
+               "(201, 'B-1', 'Of B', 8, 0)"
+            << "INSERT INTO brands (brand_id, title, status) VALUES (7, 'Other', 0), (8, 'A', 0), (9, 'B', 0)"
+            << "SELECT group_concat(p.sku||'/'||p.brand_id||'/'||b.title) FROM (SELECT * FROM products WHERE "
+               "product_id>=200 ORDER BY sku) p JOIN brands b ON b.brand_id=p.brand_id"
+            << "A-1/8/A,B-1/9/B" << 2;
         QTest::newRow("changed since, another device's row under its key: goes up as new")
             << "INSERT INTO brands (brand_id, title, status) VALUES (7, 'New', 0)" << newer
             << "INSERT INTO brands (brand_id, title, status) VALUES (7, 'Other', 0)"
