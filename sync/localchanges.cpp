@@ -787,6 +787,49 @@ bool acknowledgeInserts(const QString &table, const QList<qint64> &keys, QString
 
 namespace {
 enum ApplyState { Untouched, Shielded, TriggersOff };
+
+// The rows the server's statements wrote in the batch that applies on this
+// thread (beginApplying to endApplying), by table and rowid: where the
+// copies of sent rows can be. Not known outside such a batch.
+struct Arrivals
+{
+    bool known = false;
+    QHash<QString, QVector<qint64>> rows;
+    QByteArray lastTable;
+    QVector<qint64> *last = nullptr;
+};
+
+Arrivals &arrivals()
+{
+    thread_local Arrivals a;
+    return a;
+}
+
+void noteArrival(void *, int op, const char *, const char *table, sqlite3_int64 rowid)
+{
+    if (op == SQLITE_DELETE || !table || qstrncmp(table, "ravel_", 6) == 0)
+        return;
+    Arrivals &a = arrivals();
+    if (!a.last || a.lastTable != table) {
+        a.lastTable = table;
+        a.last = &a.rows[QString::fromUtf8(table)];
+    }
+    a.last->append(rowid);
+}
+
+void watchArrivals(sqlite3 *handle, bool on)
+{
+    arrivals() = Arrivals();
+    arrivals().known = on;
+    sqlite3_update_hook(handle, on ? noteArrival : nullptr, nullptr);
+}
+
+// The tables in which takeCopy took a copy since the set was last cleared.
+QSet<QString> &takenTables()
+{
+    thread_local QSet<QString> tables;
+    return tables;
+}
 }
 
 int beginApplying(sqlite3 *handle)
@@ -805,6 +848,7 @@ int beginApplying(sqlite3 *handle)
     }
     if (any) {
         setApplying(handle, true);
+        watchArrivals(handle, true);
         return Shielded;
     }
     // Nothing to shield and nothing to record: the triggers stay out of the
@@ -817,6 +861,7 @@ int beginApplying(sqlite3 *handle)
 void endApplying(sqlite3 *handle, int state)
 {
     if (state == Shielded) {
+        watchArrivals(handle, false);
         setApplying(handle, false);
     } else if (state == TriggersOff) {
         int enabled = 0;
@@ -1083,8 +1128,10 @@ bool parkStandIn(sqlite3 *handle, const QString &table, qint64 key, QString *err
 
 // The stand-in `parked` of `table` meets its server copy `copy`: its change
 // goes onto the copy, with its entry, and the unsent rows that name it name
-// the copy; the stand-in goes. Runs with the triggers off.
-bool takeCopy(sqlite3 *handle, const QString &table, qint64 parked, qint64 copy, QString *error)
+// the copy (unless `moves` gathers that for one repoint of many); the
+// stand-in goes. Runs with the triggers off.
+bool takeCopy(sqlite3 *handle, const QString &table, qint64 parked, qint64 copy, QString *error,
+              QHash<qint64, qint64> *moves = nullptr)
 {
     const QString t = SyncDatabase::quoted(table);
     const QString k = SyncDatabase::quoted(SyncDatabase::keyColumn(table));
@@ -1137,12 +1184,15 @@ bool takeCopy(sqlite3 *handle, const QString &table, qint64 parked, qint64 copy,
                          {copy, parked}, error)))
             return false;
     }
+    if (moves)
+        moves->insert(parked, copy);
     if ((interaction && !step(handle, QStringLiteral("DELETE FROM interactionproducts WHERE interaction_id=?"), {parked}, error))
-        || !RowIdentity::repoint(handle, table, {{parked, copy}}, error)
+        || (!moves && !RowIdentity::repoint(handle, table, {{parked, copy}}, error))
         || !step(handle, QStringLiteral("DELETE FROM %1 WHERE %2=?").arg(t, k), {parked}, error)
         || !step(handle, QStringLiteral("DELETE FROM ravel_localstandins WHERE tablename=%1 AND rowkey=?").arg(name),
                  {parked}, error))
         return false;
+    takenTables().insert(table);
     if (table == QLatin1String("locations") && (movedPlace() == parked || SessionState::locationId() == parked))
         movedPlace() = copy;
     qDebug() << "LocalChanges: stand-in" << table << parked << "is the server's row" << copy
@@ -1330,13 +1380,50 @@ bool takeCopiesOnce(sqlite3 *handle, bool *found, QString *error)
     return true;
 }
 
+// The sent rows `keys` of `table` met their copies (`copies`) unchanged
+// since: nothing is left to send, so they go with their entries, as
+// takeCopy lets an unchanged one go, all in a few statements.
+bool dropTakenRows(sqlite3 *handle, const QString &table, const QList<qint64> &keys,
+                   const QHash<qint64, qint64> &copies, bool versions, QString *error)
+{
+    const QString name = literal(table);
+    const QString in = QStringLiteral(" IN (SELECT value FROM json_each('%1'))").arg(SyncDatabase::keyArray(keys));
+    if (!step(handle, QStringLiteral("DELETE FROM ravel_localchanges WHERE tablename=%1 AND rowkey%2").arg(name, in), {},
+              error)
+        || (versions
+            && !step(handle, QStringLiteral("DELETE FROM ravel_localsent WHERE tablename=%1 AND rowkey%2").arg(name, in),
+                     {}, error))
+        || !step(handle,
+                 QStringLiteral("DELETE FROM %1 WHERE %2%3")
+                     .arg(SyncDatabase::quoted(table), SyncDatabase::quoted(SyncDatabase::keyColumn(table)), in),
+                 {}, error)
+        || !step(handle, QStringLiteral("DELETE FROM ravel_localstandins WHERE tablename=%1 AND rowkey%2").arg(name, in),
+                 {}, error))
+        return false;
+    takenTables().insert(table);
+    // Waiting stand-ins that named them as the server took them.
+    if (number(handle, QStringLiteral("SELECT EXISTS (SELECT 1 FROM ravel_localstandins WHERE rowkey<0 AND serverrow "
+                                      "IS NOT NULL)"),
+               {})
+        != 0) {
+        for (const qint64 key : keys) {
+            if (!renameInServerRows(handle, table, key, copies.value(key), error))
+                return false;
+        }
+    }
+    return true;
+}
+
 // A local insert a message carried, its reply never heard (inserted=2),
 // may be stored under another key than its own: once a download brought
-// that row (no entry of its own, every column but the key alike, or alike
-// what the local row held before it changed here since), the local row is
-// that row. What names it names the copy, and a change made since goes up
-// on it. Runs with the triggers off. Sets *found when one was taken.
-bool takeSentCopiesOnce(sqlite3 *handle, bool *found, QString *error)
+// that row (RowIdentity::sentCopies), the local row is that row. What names
+// it names the copy, and a change made since goes up on it. Looks among the
+// rows `arrived` when given; with `named`, only in the tables whose rows name
+// one of those tables (a row repointed to a copy just taken may be alike a
+// row that came earlier). Runs with the triggers off. Sets *found when one
+// was taken.
+bool takeSentCopiesOnce(sqlite3 *handle, const QHash<QString, QVector<qint64>> *arrived, const QSet<QString> *named,
+                        bool *found, QString *error)
 {
     *found = false;
     QStringList tables;
@@ -1351,81 +1438,38 @@ bool takeSentCopiesOnce(sqlite3 *handle, bool *found, QString *error)
         // interaction is alike only with its products.
         if (!trackedTables().contains(table) || table == QLatin1String("interactions"))
             continue;
-        const QStringList columns = SyncDatabase::columns(table);
-        const QString keyColumn = SyncDatabase::keyColumn(table);
-        const QString t = SyncDatabase::quoted(table);
-        const QString k = SyncDatabase::quoted(keyColumn);
+        const QVector<qint64> *candidates = nullptr;
+        if (arrived) {
+            const auto it = arrived->constFind(table);
+            if (it == arrived->constEnd())
+                continue;
+            candidates = &it.value();
+        } else if (named) {
+            const QStringList columns = SyncDatabase::columns(table);
+            bool names = false;
+            for (const QString &target : *named)
+                names = names || !RowIdentity::references(target, SyncDatabase::keyColumn(target), table, columns).isEmpty();
+            if (!names)
+                continue;
+        }
+        QVector<RowIdentity::SentCopy> matches;
+        if (!RowIdentity::sentCopies(handle, table, candidates, versions, &matches, error))
+            return false;
         const QString name = literal(table);
-        QStringList alike, alikeSent, bits;
-        bool created = false;
-        for (int i = 0; i < columns.size(); ++i) {
-            const QString &c = columns.at(i);
-            if (c.compare(keyColumn, Qt::CaseInsensitive) == 0)
-                continue;
-            created = created || c.compare(QLatin1String("created"), Qt::CaseInsensitive) == 0;
-            const QString q = SyncDatabase::quoted(c);
-            alike << RowIdentity::sameValue(QStringLiteral("s.") + q, QStringLiteral("l.") + q);
-            alikeSent << RowIdentity::sameAsSent(QStringLiteral("s.") + q, QStringLiteral("v.sentrow"), c);
-            bits << QStringLiteral("((NOT %1) << %2)")
-                        .arg(RowIdentity::sameAsSent(QStringLiteral("l.") + q, QStringLiteral("v.sentrow"), c))
-                        .arg(columnBit(i));
-        }
-        if (alike.isEmpty())
-            continue;
-        // The copy: a server row, no other local row's.
-        const QString serverRow =
-            QStringLiteral("s.%1>0 AND s.%1<>l.%1 AND NOT EXISTS (SELECT 1 FROM ravel_localchanges e WHERE "
-                           "e.tablename=%2 AND e.rowkey=s.%1) AND NOT EXISTS (SELECT 1 FROM ravel_localstandins w WHERE "
-                           "w.tablename=%2 AND w.rowkey=s.%1)")
-                .arg(k, name);
-        // The creation stamp as a plain equality lets SQLite index the
-        // copies for the join.
-        QString sql = QStringLiteral("SELECT l.%1 AS here, s.%1 AS copy, 0 AS since FROM %2 l JOIN ravel_localchanges c ON c.tablename=%3 AND "
-                                     "c.rowkey=l.%1 AND c.inserted=2 JOIN %2 s ON %4%5 AND %6 WHERE l.%1>0")
-                          .arg(k, t, name, created ? QStringLiteral("s.created=l.created AND ") : QString(),
-                               alike.join(QLatin1String(" AND ")), serverRow);
-        if (versions)
-            sql += QStringLiteral(" UNION ALL SELECT l.%1, s.%1, %4 FROM %2 l JOIN ravel_localchanges c ON "
-                                  "c.tablename=%3 AND c.rowkey=l.%1 AND c.inserted=2 JOIN ravel_localsent v ON "
-                                  "v.tablename=%3 AND v.rowkey=l.%1 JOIN %2 s ON %5%6 AND %7 WHERE l.%1>0")
-                       .arg(k, t, name, bits.join(QLatin1String(" | ")),
-                            created ? QStringLiteral("s.created=json_extract(v.sentrow, '$.created') AND ")
-                                    : QString(),
-                            alikeSent.join(QLatin1String(" AND ")), serverRow);
-        // Alike as it is first.
-        sql = QStringLiteral("SELECT here, copy, since FROM (%1) ORDER BY here, since<>0, copy").arg(sql);
-        struct Match {
-            qint64 local;
-            qint64 copy;
-            qint64 changed;
-        };
-        QVector<Match> matches;
-        sqlite3_stmt *stmt = nullptr;
-        if (sqlite3_prepare_v2(handle, sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK) {
-            if (error)
-                *error = QString::fromUtf8(sqlite3_errmsg(handle)) + QStringLiteral(" (") + sql.left(200)
-                         + QLatin1Char(')');
-            sqlite3_finalize(stmt);
-            return false;
-        }
-        int rc = SQLITE_ROW;
-        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
-            matches.append({sqlite3_column_int64(stmt, 0), sqlite3_column_int64(stmt, 1), sqlite3_column_int64(stmt, 2)});
-        sqlite3_finalize(stmt);
-        if (rc != SQLITE_DONE) {
-            if (error)
-                *error = QString::fromUtf8(sqlite3_errmsg(handle));
-            return false;
-        }
-        QSet<qint64> taken, copies;
-        for (const Match &m : qAsConst(matches)) {
-            // One copy each, and one local row each.
-            if (taken.contains(m.local) || copies.contains(m.copy))
-                continue;
-            taken.insert(m.local);
-            copies.insert(m.copy);
+        // What names them is repointed once for all of them; those
+        // unchanged since (nothing left to send) go together.
+        QHash<qint64, qint64> moves;
+        QList<qint64> unchanged;
+        for (const RowIdentity::SentCopy &m : qAsConst(matches)) {
             const bool changedSince = m.changed != 0;
-            // Unchanged since, nothing is left to send.
+            qDebug() << "LocalChanges: sent row" << table << m.local << "is the server's row" << m.copy
+                     << (changedSince ? "and its change since goes up on it" : "");
+            *found = true;
+            if (!changedSince && table != QLatin1String("locations")) {
+                unchanged << m.local;
+                moves.insert(m.local, m.copy);
+                continue;
+            }
             const bool recorded =
                 changedSince ? step(handle,
                                     QStringLiteral("UPDATE ravel_localchanges SET changedcolumns=? WHERE tablename=%1 "
@@ -1440,28 +1484,40 @@ bool takeSentCopiesOnce(sqlite3 *handle, bool *found, QString *error)
                 || (versions
                     && !step(handle, QStringLiteral("DELETE FROM ravel_localsent WHERE tablename=%1 AND rowkey=?").arg(name),
                              {m.local}, error))
-                || !takeCopy(handle, table, m.local, m.copy, error)
+                || !takeCopy(handle, table, m.local, m.copy, error, &moves)
                 || !renameInServerRows(handle, table, m.local, m.copy, error))
                 return false;
-            qDebug() << "LocalChanges: sent row" << table << m.local << "is the server's row" << m.copy
-                     << (changedSince ? "and its change since goes up on it" : "");
-            *found = true;
         }
+        if (!unchanged.isEmpty() && !dropTakenRows(handle, table, unchanged, moves, versions, error))
+            return false;
+        if (!RowIdentity::repoint(handle, table, moves, error))
+            return false;
     }
     return true;
 }
 
 // A copy found lets the stand-ins that name it find theirs: until none is.
+// The first round looks for sent rows' copies among the rows the batch
+// wrote (when known); a later one only where a copy just taken is named.
 bool takeCopies(sqlite3 *handle, QString *error)
 {
-    bool found = true;
-    while (found) {
+    Arrivals &a = arrivals();
+    const bool known = a.known;
+    const QHash<QString, QVector<qint64>> arrived = std::exchange(a.rows, {});
+    a.last = nullptr;
+    a.lastTable.clear();
+    QSet<QString> taken;
+    for (bool first = true;; first = false) {
+        takenTables().clear();
+        bool found = false;
         bool sent = false;
-        if (!takeCopiesOnce(handle, &found, error) || !takeSentCopiesOnce(handle, &sent, error))
+        if (!takeCopiesOnce(handle, &found, error)
+            || !takeSentCopiesOnce(handle, first && known ? &arrived : nullptr, first ? nullptr : &taken, &sent, error))
             return false;
-        found = found || sent;
+        if (!found && !sent)
+            return true;
+        taken = takenTables();
     }
-    return true;
 }
 
 } // namespace

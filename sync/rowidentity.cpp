@@ -8,6 +8,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <functional>
+
 namespace RowIdentity {
 
 namespace {
@@ -193,6 +196,202 @@ bool CarriedReferences::move(const QString &target, qint64 from, qint64 to, QStr
                 *error = q.lastError().text() + QStringLiteral(" (") + sql.left(200) + QLatin1Char(')');
             return false;
         }
+    }
+    return true;
+}
+
+namespace {
+
+// A value as one text that two values the server holds the same share
+// (sameValue, sameAsSent): an empty text is NULL, an integer is the real
+// it equals, a blob its SQL text. Rows that differ may share it too; the
+// pairs it finds are checked with the rule itself.
+QString canonical(const QString &value)
+{
+    return QStringLiteral("CASE WHEN IFNULL(%1, '')='' THEN '' WHEN typeof(%1) IN ('integer', 'real') THEN "
+                          "'n'||CAST(%1 AS REAL) WHEN typeof(%1)='blob' THEN 't'||quote(%1) ELSE 't'||%1 END")
+        .arg(value);
+}
+
+QString canonicalRow(const QStringList &values)
+{
+    QStringList parts;
+    for (const QString &v : values)
+        parts << canonical(v);
+    return parts.join(QLatin1String("||char(31)||"));
+}
+
+// Reads rows of (key, second number, text) from `sql`, binding `bind` as ?1 when given.
+bool readTexts(sqlite3 *handle, const QString &sql, const QByteArray *bind,
+               const std::function<void(qint64, qint64, const QByteArray &)> &row, QString *error)
+{
+    sqlite3_stmt *stmt = nullptr;
+    int rc = sqlite3_prepare_v2(handle, sql.toUtf8().constData(), -1, &stmt, nullptr);
+    if (rc == SQLITE_OK && bind)
+        rc = sqlite3_bind_text(stmt, 1, bind->constData(), bind->size(), SQLITE_TRANSIENT);
+    while (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        const char *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, 2));
+        row(sqlite3_column_int64(stmt, 0), sqlite3_column_int64(stmt, 1),
+            QByteArray(text ? text : "", sqlite3_column_bytes(stmt, 2)));
+        rc = SQLITE_OK;
+    }
+    if (rc != SQLITE_DONE && error)
+        *error = QString::fromUtf8(sqlite3_errmsg(handle)) + QStringLiteral(" (") + sql.left(200) + QLatin1Char(')');
+    sqlite3_finalize(stmt);
+    return rc == SQLITE_DONE;
+}
+
+} // namespace
+
+bool sentCopies(sqlite3 *handle, const QString &table, const QVector<qint64> *arrived, bool versions,
+                QVector<SentCopy> *out, QString *error)
+{
+    out->clear();
+    const QStringList columns = SyncDatabase::columns(table);
+    const QString keyColumn = SyncDatabase::keyColumn(table);
+    const QString t = SyncDatabase::quoted(table);
+    const QString k = SyncDatabase::quoted(keyColumn);
+    const QString name = literal(table);
+    QStringList own, sentValues, candidate, alike, alikeSent, bits;
+    bool created = false;
+    for (int i = 0; i < columns.size(); ++i) {
+        const QString &c = columns.at(i);
+        if (c.compare(keyColumn, Qt::CaseInsensitive) == 0)
+            continue;
+        created = created || c.compare(QLatin1String("created"), Qt::CaseInsensitive) == 0;
+        const QString q = SyncDatabase::quoted(c);
+        own << QStringLiteral("l.") + q;
+        sentValues << QStringLiteral("json_extract(v.sentrow, %1)").arg(literal(QStringLiteral("$.\"%1\"").arg(c)));
+        candidate << QStringLiteral("s.") + q;
+        alike << sameValue(QStringLiteral("s.") + q, QStringLiteral("l.") + q);
+        alikeSent << sameAsSent(QStringLiteral("s.") + q, QStringLiteral("v.sentrow"), c);
+        bits << QStringLiteral("((NOT %1) << %2)")
+                    .arg(sameAsSent(QStringLiteral("l.") + q, QStringLiteral("v.sentrow"), c))
+                    .arg(qMin(i, 62));
+    }
+    if (alike.isEmpty())
+        return true;
+
+    // The sent rows as they are (version 0) and as each message carried them.
+    struct Sent
+    {
+        qint64 local;
+        qint64 version;
+    };
+    QHash<QByteArray, QVector<Sent>> sent;
+    QSet<QByteArray> stamps;
+    const auto keep = [&](qint64 local, qint64 version, const QByteArray &text) { sent[text].append({local, version}); };
+    if (!readTexts(handle,
+                   QStringLiteral("SELECT l.%1, 0, %2 FROM ravel_localchanges c JOIN %3 l ON l.%1=c.rowkey WHERE "
+                                  "c.tablename=%4 AND c.inserted=2 AND c.rowkey>0")
+                       .arg(k, canonicalRow(own), t, name),
+                   nullptr, keep, error)
+        || (versions
+            && !readTexts(handle,
+                          QStringLiteral("SELECT l.%1, v.rowid, %2 FROM ravel_localsent v JOIN ravel_localchanges c ON "
+                                         "c.tablename=v.tablename AND c.rowkey=v.rowkey AND c.inserted=2 JOIN %3 l ON "
+                                         "l.%1=v.rowkey WHERE v.tablename=%4 AND v.rowkey>0")
+                              .arg(k, canonicalRow(sentValues), t, name),
+                          nullptr, keep, error)))
+        return false;
+    if (sent.isEmpty())
+        return true;
+
+    // The rows that may be copies: server rows, no other local row's; those
+    // that arrived when they are known, else those of a sent row's second.
+    QString where = QStringLiteral("s.%1>0 AND NOT EXISTS (SELECT 1 FROM ravel_localchanges e WHERE e.tablename=%2 AND "
+                                   "e.rowkey=s.%1) AND NOT EXISTS (SELECT 1 FROM ravel_localstandins w WHERE "
+                                   "w.tablename=%2 AND w.rowkey=s.%1)")
+                        .arg(k, name);
+    QByteArray rowids;
+    if (arrived) {
+        if (arrived->isEmpty())
+            return true;
+        rowids = SyncDatabase::keyArray(*arrived).toUtf8();
+        where = QStringLiteral("s.rowid IN (SELECT value FROM json_each(?1)) AND ") + where;
+    } else if (created) {
+        where += QStringLiteral(" AND s.created IN (SELECT l.created FROM ravel_localchanges c JOIN %1 l ON l.%2=c.rowkey "
+                                "WHERE c.tablename=%3 AND c.inserted=2%4)")
+                     .arg(t, k, name,
+                          versions ? QStringLiteral(" UNION SELECT json_extract(sentrow, '$.created') FROM "
+                                                    "ravel_localsent WHERE tablename=%1")
+                                         .arg(name)
+                                   : QString());
+    }
+    struct Pair
+    {
+        qint64 local;
+        qint64 copy;
+        qint64 version;
+    };
+    QVector<Pair> pairs;
+    if (!readTexts(handle, QStringLiteral("SELECT s.%1, 0, %2 FROM %3 s WHERE %4").arg(k, canonicalRow(candidate), t, where),
+                   arrived ? &rowids : nullptr,
+                   [&](qint64 copy, qint64, const QByteArray &text) {
+                       const auto found = sent.constFind(text);
+                       if (found == sent.constEnd())
+                           return;
+                       for (const Sent &s : *found) {
+                           if (s.local != copy)
+                               pairs.append({s.local, copy, s.version});
+                       }
+                   },
+                   error))
+        return false;
+    if (pairs.isEmpty())
+        return true;
+
+    // Each pair by the rule itself: alike as it is, or alike a version it
+    // was sent with (with the columns changed here since).
+    sqlite3_stmt *asIs = nullptr;
+    sqlite3_stmt *asSent = nullptr;
+    const QString asIsSql = QStringLiteral("SELECT 0 FROM %1 l, %1 s WHERE l.%2=?1 AND s.%2=?2 AND %3")
+                                .arg(t, k, alike.join(QLatin1String(" AND ")));
+    const QString asSentSql = QStringLiteral("SELECT %4 FROM %1 l, ravel_localsent v, %1 s WHERE l.%2=?1 AND s.%2=?2 AND "
+                                             "v.rowid=?3 AND v.tablename=%5 AND v.rowkey=l.%2 AND %3")
+                                  .arg(t, k, alikeSent.join(QLatin1String(" AND ")), bits.join(QLatin1String(" | ")), name);
+    int rc = sqlite3_prepare_v2(handle, asIsSql.toUtf8().constData(), -1, &asIs, nullptr);
+    if (rc == SQLITE_OK && versions)
+        rc = sqlite3_prepare_v2(handle, asSentSql.toUtf8().constData(), -1, &asSent, nullptr);
+    QVector<SentCopy> found;
+    for (int i = 0; rc == SQLITE_OK && i < pairs.size(); ++i) {
+        const Pair &p = pairs.at(i);
+        sqlite3_stmt *stmt = p.version == 0 ? asIs : asSent;
+        if (!stmt)
+            continue;
+        sqlite3_reset(stmt);
+        sqlite3_bind_int64(stmt, 1, p.local);
+        sqlite3_bind_int64(stmt, 2, p.copy);
+        if (p.version != 0)
+            sqlite3_bind_int64(stmt, 3, p.version);
+        rc = sqlite3_step(stmt);
+        if (rc == SQLITE_ROW)
+            found.append({p.local, p.copy, sqlite3_column_int64(stmt, 0), p.version != 0});
+        if (rc == SQLITE_ROW || rc == SQLITE_DONE)
+            rc = SQLITE_OK;
+    }
+    if (rc != SQLITE_OK && error)
+        *error = QString::fromUtf8(sqlite3_errmsg(handle));
+    sqlite3_finalize(asIs);
+    sqlite3_finalize(asSent);
+    if (rc != SQLITE_OK)
+        return false;
+    // Alike as it is first, then the lowest key; one copy each, and one
+    // local row each.
+    std::sort(found.begin(), found.end(), [](const SentCopy &a, const SentCopy &b) {
+        if (a.local != b.local)
+            return a.local < b.local;
+        if ((a.changed != 0) != (b.changed != 0))
+            return a.changed == 0;
+        return a.copy < b.copy;
+    });
+    QSet<qint64> locals, copies;
+    for (const SentCopy &m : qAsConst(found)) {
+        if (locals.contains(m.local) || copies.contains(m.copy))
+            continue;
+        locals.insert(m.local);
+        copies.insert(m.copy);
+        out->append(m);
     }
     return true;
 }

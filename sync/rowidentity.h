@@ -36,6 +36,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 struct sqlite3;
 
@@ -96,5 +97,22 @@ private:
     QHash<QString, QString> m_tables;
     QHash<QString, QList<Reference>> m_references; // by target
 };
+
+// A sent local insert (inserted=2) and the server row that is its copy.
+struct SentCopy
+{
+    qint64 local = 0;
+    qint64 copy = 0;
+    qint64 changed = 0; // the columns changed here since it left (0: none)
+    bool asSent = false;  // alike a version it was sent with, not the row as it is
+};
+
+// The copies of the sent local inserts of `table` among its server rows:
+// among the rows `arrived` (rowids) when given, else among every row of a
+// sent row's creation second. One copy each and one local row each; a
+// local row alike its copy as it is first, then the copy of the lowest key.
+// Costs in proportion to the rows read, not to their product.
+bool sentCopies(sqlite3 *handle, const QString &table, const QVector<qint64> *arrived, bool versions,
+                QVector<SentCopy> *out, QString *error = nullptr);
 
 } // namespace RowIdentity
