@@ -146,6 +146,7 @@ struct Entry
     int inserted = 0; // as the record keeps it: 0 a server row, else a local insert
     qint64 changed = -1;
     QString reason;
+    bool left = false; // a message carried it (inserted 2 as it was kept)
 };
 
 // A carried row the fresh copy holds as it left the device, changed here
@@ -234,8 +235,9 @@ bool replay(const Entry &e, const Target &t, qint64 *change, QString *error)
                                .arg(table, joined(t.common), rowsTable(e.table), key);
     if (e.inserted) {
         if (exists) {
-            // Our own upload, stored as it is here: nothing to carry.
-            if (number(QStringLiteral("SELECT ") + sameValues(e.table, t.common), {e.key}) > 0)
+            // Our own upload, stored as it is here: nothing to carry. A row
+            // no message carried is never on the server.
+            if (e.left && number(QStringLiteral("SELECT ") + sameValues(e.table, t.common), {e.key}) > 0)
                 return true;
             // Another row took the key: it is kept for resolveClashes, which
             // moves ours out of its way and puts it back. A row a message
@@ -636,7 +638,8 @@ bool restore(int deviceId, QString *error, int *restored, QString *notice)
                        {}, &failure);
         while (readable && q.next())
             entries.append(Entry{q.value(0).toString(), q.value(1).toLongLong(), q.value(2).toInt(),
-                                 q.value(3).toInt(), q.value(4).toLongLong(), q.value(5).toString()});
+                                 q.value(3).toInt(), q.value(4).toLongLong(), q.value(5).toString(),
+                                 q.value(3).toInt() >= 2});
         if (readable && q.lastError().isValid()) {
             failure = q.lastError().text();
             readable = false;

@@ -29,6 +29,7 @@ const char *kOriginals = "ravel_localoriginals";
 const char *kSetAside = "ravel_localsetaside";
 const char *kStandIns = "ravel_localstandins";
 const char *kSent = "ravel_localsent";
+const char *kCopies = "ravel_localcopies";
 const char *kTriggerPrefix = "ravel_lc_";
 const char *kNever = "0000-00-00 00:00:00";
 // A server write skipped for a row with an unsent change: marked, so that
@@ -139,7 +140,7 @@ QStringList triggersOf(const QString &table, const QString &key, const QStringLi
     QStringList values;
     for (const QString &c : columns)
         values << QStringLiteral("quote(NEW.%1)").arg(SyncDatabase::quoted(c));
-    const QString clash = RowIdentity::arrivesOverAnother(table, key, columns);
+    const QString clash = RowIdentity::arrivesOverAnother(table, key);
     // A server row for a row changed here column by column waits for
     // resolveClashes, which takes its values of the columns not changed
     // here. A row deleted, or changed as a whole, is held back.
@@ -374,7 +375,8 @@ bool isLocalTable(const QString &name)
            || name.compare(QLatin1String(kOriginals), Qt::CaseInsensitive) == 0
            || name.compare(QLatin1String(kSetAside), Qt::CaseInsensitive) == 0
            || name.compare(QLatin1String(kStandIns), Qt::CaseInsensitive) == 0
-           || name.compare(QLatin1String(kSent), Qt::CaseInsensitive) == 0;
+           || name.compare(QLatin1String(kSent), Qt::CaseInsensitive) == 0
+           || name.compare(QLatin1String(kCopies), Qt::CaseInsensitive) == 0;
 }
 
 const QStringList &trackedTables()
@@ -442,6 +444,10 @@ bool ensure(const QString &seedSince, QString *error)
               && exec(db,
                       QStringLiteral("CREATE TABLE IF NOT EXISTS ravel_localsent (tablename TEXT NOT NULL, rowkey "
                                      "INTEGER NOT NULL, sentrow TEXT NOT NULL, UNIQUE (tablename, rowkey, sentrow))"),
+                      {}, &failure)
+              && exec(db,
+                      QStringLiteral("CREATE TABLE IF NOT EXISTS ravel_localcopies (tablename TEXT NOT NULL, rowkey "
+                                     "INTEGER NOT NULL, UNIQUE (tablename, rowkey))"),
                       {}, &failure)
               && upgrade(db, &failure)
               && exec(db, QStringLiteral("INSERT OR IGNORE INTO ravel_localstate (state_id) VALUES (1)"), {}, &failure)
@@ -728,6 +734,14 @@ bool markSending(const QHash<QString, QList<qint64>> &rows, QString *error, QHas
 bool dropConfirmedVersions(QString *error)
 {
     QSqlDatabase db = QSqlDatabase::database();
+    // The copies taken matter while a row of their table may still meet one.
+    if (tableExists(db, QLatin1String(kCopies))
+        && !exec(db,
+                 QStringLiteral("DELETE FROM ravel_localcopies WHERE tablename NOT IN (SELECT tablename FROM "
+                                "ravel_localchanges WHERE inserted=2) AND tablename NOT IN (SELECT tablename FROM "
+                                "ravel_localstandins)"),
+                 {}, error))
+        return false;
     return !tableExists(db, QLatin1String(kSent))
            || exec(db,
                    QStringLiteral("DELETE FROM ravel_localsent WHERE NOT EXISTS (SELECT 1 FROM ravel_localchanges c "
@@ -1193,6 +1207,10 @@ bool takeCopy(sqlite3 *handle, const QString &table, qint64 parked, qint64 copy,
                  {parked}, error))
         return false;
     takenTables().insert(table);
+    // One copy stands for one row: no other row of ours takes it.
+    if (!step(handle, QStringLiteral("INSERT OR IGNORE INTO ravel_localcopies (tablename, rowkey) VALUES (%1, ?)").arg(name),
+              {copy}, error))
+        return false;
     if (table == QLatin1String("locations") && (movedPlace() == parked || SessionState::locationId() == parked))
         movedPlace() = copy;
     qDebug() << "LocalChanges: stand-in" << table << parked << "is the server's row" << copy
@@ -1346,9 +1364,10 @@ bool takeCopiesOnce(sqlite3 *handle, bool *found, QString *error)
         const QString find =
             QStringLiteral("SELECT r.%1 FROM %2 r WHERE r.%1>0 AND NOT EXISTS (SELECT 1 FROM ravel_localchanges c WHERE "
                            "c.tablename=%3 AND c.rowkey=r.%1) AND NOT EXISTS (SELECT 1 FROM ravel_localstandins s "
-                           "WHERE s.tablename=%3 AND s.rowkey=r.%1)%4 ORDER BY r.%1 LIMIT 1")
+                           "WHERE s.tablename=%3 AND s.rowkey=r.%1)%5%4 ORDER BY r.%1 LIMIT 1")
                 .arg(k, SyncDatabase::quoted(w.table), literal(w.table),
-                     same.isEmpty() ? QString() : QStringLiteral(" AND ") + same.join(QLatin1String(" AND ")));
+                     same.isEmpty() ? QString() : QStringLiteral(" AND ") + same.join(QLatin1String(" AND ")),
+                     RowIdentity::copiesTaken(literal(w.table), QStringLiteral("r.") + k));
         sqlite3_stmt *candidate = nullptr;
         int rc = sqlite3_prepare_v2(handle, find.toUtf8().constData(), -1, &candidate, nullptr);
         for (int i = 0; rc == SQLITE_OK && i < columns.size(); ++i) {
@@ -1401,6 +1420,16 @@ bool dropTakenRows(sqlite3 *handle, const QString &table, const QList<qint64> &k
                  {}, error))
         return false;
     takenTables().insert(table);
+    // One copy stands for one row: no other row of ours takes these.
+    QStringList taken;
+    for (const qint64 key : keys)
+        taken << QString::number(copies.value(key));
+    if (!step(handle,
+              QStringLiteral("INSERT OR IGNORE INTO ravel_localcopies (tablename, rowkey) SELECT %1, value FROM "
+                             "json_each('[%2]')")
+                  .arg(name, taken.join(QLatin1Char(','))),
+              {}, error))
+        return false;
     // Waiting stand-ins that named them as the server took them.
     if (number(handle, QStringLiteral("SELECT EXISTS (SELECT 1 FROM ravel_localstandins WHERE rowkey<0 AND serverrow "
                                       "IS NOT NULL)"),

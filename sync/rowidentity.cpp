@@ -83,18 +83,13 @@ QList<QPair<QString, QString>> references(const QString &target, const QString &
     return out;
 }
 
-QString arrivesOverAnother(const QString &table, const QString &key, const QStringList &columns)
+QString arrivesOverAnother(const QString &table, const QString &key)
 {
     const QString k = SyncDatabase::quoted(key);
-    QStringList same;
-    for (const QString &c : columns) {
-        const QString q = SyncDatabase::quoted(c);
-        same << sameValue(q, QStringLiteral("NEW.") + q);
-    }
-    // Alike in every column, it is taken for our own upload whose reply was lost.
-    return QStringLiteral("EXISTS (SELECT 1 FROM ravel_localchanges WHERE tablename=%1 AND rowkey=NEW.%2 AND inserted=1) "
-                          "AND NOT EXISTS (SELECT 1 FROM %3 WHERE %2=NEW.%2 AND %4)")
-        .arg(literal(table), k, SyncDatabase::quoted(table), same.join(QLatin1String(" AND ")));
+    // No message carried ours: the server's row is another's, even alike
+    // in every column (another device of the same login, the same second).
+    return QStringLiteral("EXISTS (SELECT 1 FROM ravel_localchanges WHERE tablename=%1 AND rowkey=NEW.%2 AND inserted=1)")
+        .arg(literal(table), k);
 }
 
 bool repoint(sqlite3 *handle, const QString &table, const QHash<qint64, qint64> &moves, QString *error)
@@ -243,6 +238,12 @@ bool readTexts(sqlite3 *handle, const QString &sql, const QByteArray *bind,
 
 } // namespace
 
+QString copiesTaken(const QString &tableLiteral, const QString &key)
+{
+    return QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM ravel_localcopies x WHERE x.tablename=%1 AND x.rowkey=%2)")
+        .arg(tableLiteral, key);
+}
+
 bool sentCopies(sqlite3 *handle, const QString &table, const QVector<qint64> *arrived, bool versions,
                 QVector<SentCopy> *out, QString *error)
 {
@@ -301,8 +302,8 @@ bool sentCopies(sqlite3 *handle, const QString &table, const QVector<qint64> *ar
     // that arrived when they are known, else those of a sent row's second.
     QString where = QStringLiteral("s.%1>0 AND NOT EXISTS (SELECT 1 FROM ravel_localchanges e WHERE e.tablename=%2 AND "
                                    "e.rowkey=s.%1) AND NOT EXISTS (SELECT 1 FROM ravel_localstandins w WHERE "
-                                   "w.tablename=%2 AND w.rowkey=s.%1)")
-                        .arg(k, name);
+                                   "w.tablename=%2 AND w.rowkey=s.%1)%3")
+                        .arg(k, name, copiesTaken(name, QStringLiteral("s.") + k));
     QByteArray rowids;
     if (arrived) {
         if (arrived->isEmpty())

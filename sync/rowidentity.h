@@ -15,7 +15,8 @@
 // |   key                                      |   the server's row is held back   |   row comes again         |                       |
 // | inserted=2, a row with no entry arrives    | the server stored ours there,     | the copy's key (a change  | the copy's key        |
 // |   alike in every column but the key, or    |   unless another row of ours took |   since goes up on it)    |                       |
-// |   alike a version it was sent with         |   that copy already               |                           |                       |
+// |   alike a version it was sent with         |   that copy already (the copies   |                           |                       |
+// |                                            |   taken are kept while rows wait) |                           |                       |
 // | a stand-in (confirmed, its copy lost),     | the copy comes with the download  | goes                      | (none)                |
 // |   unchanged and unnamed                    |                                   |                           |                       |
 // | a stand-in changed here or named since     | it waits below every server key   | its copy's key, known by  | its copy's key        |
@@ -59,7 +60,7 @@ QList<QPair<QString, QString>> references(const QString &target, const QString &
 // SQL for a trigger before the server's insert into `table` (key column
 // `key`, NEW its row): holds when the row arrives over a local insert of
 // another row, which moves to a free key for it (the clash rule).
-QString arrivesOverAnother(const QString &table, const QString &key, const QStringList &columns);
+QString arrivesOverAnother(const QString &table, const QString &key);
 
 // Points the unsent local rows that refer to rows of `table` at their new
 // keys, each row once: `moves` maps an old key to its new one, and a row
@@ -98,6 +99,12 @@ private:
     QHash<QString, QList<Reference>> m_references; // by target
 };
 
+// SQL (" AND ...") that holds when the server row of key `key` (an SQL
+// expression) of the table `tableLiteral` (an SQL text) is no copy taken
+// already by another row of ours (ravel_localcopies): one copy stands for
+// one row.
+QString copiesTaken(const QString &tableLiteral, const QString &key);
+
 // A sent local insert (inserted=2) and the server row that is its copy.
 struct SentCopy
 {
@@ -109,7 +116,8 @@ struct SentCopy
 
 // The copies of the sent local inserts of `table` among its server rows:
 // among the rows `arrived` (rowids) when given, else among every row of a
-// sent row's creation second. One copy each and one local row each; a
+// sent row's creation second, never a copy another row of ours took
+// (copiesTaken). One copy each and one local row each; a
 // local row alike its copy as it is first, then the copy of the lowest key.
 // Costs in proportion to the rows read, not to their product.
 bool sentCopies(sqlite3 *handle, const QString &table, const QVector<qint64> *arrived, bool versions,

@@ -10,6 +10,7 @@
 #include "app/core/permissions.h"
 #include "app/core/sessionstate.h"
 #include "sync/ravelsynccontroller.h"
+#include "sync/syncdatabase.h"
 #include "common/alteringproxy.h"
 #include "common/serverdevice.h"
 #include "common/sqlhelpers.h"
@@ -958,6 +959,45 @@ private slots:
         QCOMPARE(SqlTest::scalar(edited).toString(), both);
         eachOnceEverywhere(ours + theirs);
         QCOMPARE(c.unsentCount(), 0);
+    }
+
+    // Two devices of one login make brands alike in every column in the
+    // same second under the same next key; the other device's goes up
+    // first. This device's download brings it over the brand of its own,
+    // which no message carried yet: another row, alike or not. Both stay.
+    void alikeRowsOfTwoDevicesOfOneLogin()
+    {
+        RavelSyncController c;
+        freshDevice(c);
+        otherDevice();
+        const QString title = QStringLiteral("Alike on two devices");
+        const qint64 key = nextServerBrand();
+        QCOMPARE(number("SELECT MAX(brand_id) FROM brands") + 1, key);
+        QVERIFY(otherDeviceSends(key, title, at(1)));
+        // This device's brand holds what the server holds of theirs.
+        QStringList values;
+        for (const QString &column : SyncDatabase::columns("brands"))
+            values << QStringLiteral("quote(%1)").arg(column);
+        const QString insert = m_server
+                                   .storeRows(QStringLiteral("SELECT 'INSERT INTO brands (%1) VALUES ('||%2||')' FROM "
+                                                             "brands WHERE brand_id=%3")
+                                                  .arg(SyncDatabase::columns("brands").join(','),
+                                                       values.join("||','||"))
+                                                  .arg(key))
+                                   .value(0);
+        QVERIFY2(insert.startsWith("INSERT"), qPrintable(insert));
+        QVERIFY(exec(insert));
+        QCOMPARE(c.unsentCount(), 1);
+
+        for (int sync = 0; sync < 2; ++sync) {
+            QVERIFY(run(c, "syncupload"));
+            QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
+        }
+        const QString alike = QStringLiteral("SELECT COUNT(*) FROM brands WHERE title='%1'").arg(title);
+        QCOMPARE(serverCount(alike), 2);
+        QCOMPARE(number(alike), 2);
+        QCOMPARE(c.unsentCount(), 0);
+        QCOMPARE(number("SELECT COUNT(*) FROM brands"), m_server.rowCount("brands"));
     }
 
     // The settings' copy after the server address was edited to another

@@ -68,6 +68,7 @@ bool reset()
 DELETE FROM ravel_localchanges;
 DELETE FROM ravel_localoriginals;
 DELETE FROM ravel_localsetaside;
+DELETE FROM ravel_localcopies;
 UPDATE ravel_localstate SET applying=1;
 DELETE FROM brands WHERE brand_id<>1;
 INSERT OR IGNORE INTO brands (brand_id, title, status) VALUES (1, 'Acme', 0);
@@ -418,12 +419,21 @@ private slots:
             << "SELECT title||'|'||(SELECT author||inserted||changedcolumns FROM ravel_localchanges) FROM brands "
                "WHERE brand_id=1"
             << "Kept|30-1" << 1;
-        QTest::newRow("a new row the server holds as it is here is not made again")
+        // No message carried it: a row alike under its key is another
+        // device's, and ours moves out of its way.
+        QTest::newRow("a new row no message carried, alike the server's row under its key, moves")
             << 3 << "INSERT INTO brands (brand_id, title, status) VALUES (7, 'New', 0)"
             << "INSERT INTO brands (brand_id, title, status) VALUES (7, 'New', 0)"
+            << "SELECT group_concat(brand_id>7) FROM (SELECT brand_id FROM brands WHERE title='New' ORDER BY brand_id)"
+            << "0,1" << 1;
+        QTest::newRow("a new row a message carried that the server holds as it is here is not made again")
+            << 3 << "INSERT INTO brands (brand_id, title, status) VALUES (7, 'New', 0); "
+                    "UPDATE ravel_localchanges SET inserted=2"
+            << "INSERT INTO brands (brand_id, title, status) VALUES (7, 'New', 0)"
             << "SELECT COUNT(*) FROM brands WHERE title='New'" << "1" << 0;
-        QTest::newRow("a new row the server holds with an empty text as NULL is not made again")
-            << 3 << "INSERT INTO brands (brand_id, title, description, status) VALUES (8, 'Blank', '', 0)"
+        QTest::newRow("a new row a message carried that the server holds with an empty text as NULL is not made again")
+            << 3 << "INSERT INTO brands (brand_id, title, description, status) VALUES (8, 'Blank', '', 0); "
+                    "UPDATE ravel_localchanges SET inserted=2"
             << "INSERT INTO brands (brand_id, title, description, status) VALUES (8, 'Blank', NULL, 0)"
             << "SELECT COUNT(*) FROM brands WHERE title='Blank'" << "1" << 0;
         QTest::newRow("a new row whose key the server gave another moves, and what refers to it follows")
@@ -668,6 +678,34 @@ private slots:
         QVERIFY(exec("UPDATE ravel_localstate SET applying=0"));
         QVERIFY2(LocalChanges::resolveClashes(&error), qPrintable(error));
         QCOMPARE(scalar(check).toString(), expected);
+        QVERIFY(reset());
+    }
+
+    // Two alike new brands of one second, sent and unconfirmed, that the
+    // server stored under two keys of its own; the copies come in two
+    // downloads. One copy stands for one row: each brand takes its own, and
+    // what named the second names the second copy.
+    void alikeSentRowsTakeOneCopyEach()
+    {
+        QVERIFY(reset());
+        const QString twin = QStringLiteral("INSERT INTO brands (brand_id, title, status, created, modified) VALUES (%1, "
+                                            "'Twin', 0, '2026-01-01 10:00:00', '2026-01-01 10:00:00')");
+        QVERIFY(writeAs(3, twin.arg(7) + ", (8, 'Twin', 0, '2026-01-01 10:00:00', '2026-01-01 10:00:00')"));
+        QVERIFY(writeAs(3, "UPDATE products SET brand_id=8 WHERE product_id=100"));
+        QString error;
+        QVERIFY2(LocalChanges::markSending({{"brands", {7, 8}}}, &error), qPrintable(error));
+        for (const int copy : {20, 21}) {
+            QVERIFY(exec("UPDATE ravel_localstate SET applying=1"));
+            QVERIFY(exec(twin.arg(copy)));
+            QVERIFY(exec("UPDATE ravel_localstate SET applying=0"));
+            QVERIFY2(LocalChanges::resolveClashes(&error), qPrintable(error));
+        }
+        QCOMPARE(scalar("SELECT group_concat(brand_id) FROM (SELECT brand_id FROM brands WHERE title='Twin' ORDER BY "
+                        "brand_id)")
+                     .toString(),
+                 QString("20,21"));
+        QCOMPARE(number("SELECT brand_id FROM products WHERE product_id=100"), 21);
+        QCOMPARE(number("SELECT COUNT(*) FROM ravel_localchanges WHERE tablename='brands'"), 0);
         QVERIFY(reset());
     }
 
