@@ -237,7 +237,12 @@ bool replay(const Entry &e, const Target &t, qint64 *change, QString *error)
         if (exists) {
             // Our own upload, stored as it is here: nothing to carry. A row
             // no message carried is never on the server.
-            if (e.left && number(QStringLiteral("SELECT ") + sameValues(e.table, t.common), {e.key}) > 0)
+            QStringList compared;
+            for (const QString &c : t.common) {
+                if (RowIdentity::compared(c))
+                    compared << c;
+            }
+            if (e.left && number(QStringLiteral("SELECT ") + sameValues(e.table, compared), {e.key}) > 0)
                 return true;
             // Another row took the key: it is kept for resolveClashes, which
             // moves ours out of its way and puts it back. A row a message
@@ -320,7 +325,8 @@ bool findChangedSince(const QString &table, const Target &t, const QList<qint64>
         if (c.compare(t.key, Qt::CaseInsensitive) == 0)
             continue;
         created = created || c.compare(QLatin1String("created"), Qt::CaseInsensitive) == 0;
-        same << sameAsSent(QStringLiteral("s.") + SyncDatabase::quoted(c), c);
+        if (RowIdentity::compared(c))
+            same << sameAsSent(QStringLiteral("s.") + SyncDatabase::quoted(c), c);
     }
     QStringList bits;
     for (int i = 0; i < t.carried.size(); ++i) {
@@ -405,6 +411,8 @@ bool findStoredElsewhere(const QVector<Entry> &entries, QHash<QString, QHash<qin
                     continue;
                 created = created || c.compare(QLatin1String("created"), Qt::CaseInsensitive) == 0;
                 const QString carried = QStringLiteral("c.") + SyncDatabase::quoted(c);
+                if (!RowIdentity::compared(c))
+                    continue;
                 elsewhere << RowIdentity::sameValue(QStringLiteral("s.") + SyncDatabase::quoted(c), carried);
                 here << RowIdentity::sameValue(QStringLiteral("k.") + SyncDatabase::quoted(c), carried);
             }

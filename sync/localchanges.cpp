@@ -1356,7 +1356,7 @@ bool takeCopiesOnce(sqlite3 *handle, bool *found, QString *error)
         }
         QStringList same;
         for (int i = 0; i < columns.size(); ++i) {
-            if (columns.at(i).compare(key, Qt::CaseInsensitive) != 0)
+            if (columns.at(i).compare(key, Qt::CaseInsensitive) != 0 && RowIdentity::compared(columns.at(i)))
                 same << RowIdentity::sameValue(QStringLiteral("r.") + SyncDatabase::quoted(columns.at(i)),
                                   QStringLiteral("?%1").arg(i + 1));
         }
@@ -1371,7 +1371,7 @@ bool takeCopiesOnce(sqlite3 *handle, bool *found, QString *error)
         sqlite3_stmt *candidate = nullptr;
         int rc = sqlite3_prepare_v2(handle, find.toUtf8().constData(), -1, &candidate, nullptr);
         for (int i = 0; rc == SQLITE_OK && i < columns.size(); ++i) {
-            if (columns.at(i).compare(key, Qt::CaseInsensitive) != 0)
+            if (columns.at(i).compare(key, Qt::CaseInsensitive) != 0 && RowIdentity::compared(columns.at(i)))
                 rc = sqlite3_bind_value(candidate, i + 1, sqlite3_column_value(values, i));
         }
         qint64 copy = 0;

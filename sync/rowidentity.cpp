@@ -238,6 +238,12 @@ bool readTexts(sqlite3 *handle, const QString &sql, const QByteArray *bind,
 
 } // namespace
 
+bool compared(const QString &column)
+{
+    return column.compare(QLatin1String("createdby"), Qt::CaseInsensitive) != 0
+           && column.compare(QLatin1String("modifiedby"), Qt::CaseInsensitive) != 0;
+}
+
 QString copiesTaken(const QString &tableLiteral, const QString &key)
 {
     return QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM ravel_localcopies x WHERE x.tablename=%1 AND x.rowkey=%2)")
@@ -261,14 +267,16 @@ bool sentCopies(sqlite3 *handle, const QString &table, const QVector<qint64> *ar
             continue;
         created = created || c.compare(QLatin1String("created"), Qt::CaseInsensitive) == 0;
         const QString q = SyncDatabase::quoted(c);
+        bits << QStringLiteral("((NOT %1) << %2)")
+                    .arg(sameAsSent(QStringLiteral("l.") + q, QStringLiteral("v.sentrow"), c))
+                    .arg(qMin(i, 62));
+        if (!compared(c))
+            continue;
         own << QStringLiteral("l.") + q;
         sentValues << QStringLiteral("json_extract(v.sentrow, %1)").arg(literal(QStringLiteral("$.\"%1\"").arg(c)));
         candidate << QStringLiteral("s.") + q;
         alike << sameValue(QStringLiteral("s.") + q, QStringLiteral("l.") + q);
         alikeSent << sameAsSent(QStringLiteral("s.") + q, QStringLiteral("v.sentrow"), c);
-        bits << QStringLiteral("((NOT %1) << %2)")
-                    .arg(sameAsSent(QStringLiteral("l.") + q, QStringLiteral("v.sentrow"), c))
-                    .arg(qMin(i, 62));
     }
     if (alike.isEmpty())
         return true;

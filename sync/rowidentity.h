@@ -28,8 +28,9 @@
 // | a new row set aside                        | what names it travels with it     | its own key               | its own key           |
 //
 // "Alike" is sameValue column by column (an empty text is NULL to the
-// server); a version it was sent with is sameAsSent. The audit columns are
-// compared like any other: a copy is known by what this device wrote.
+// server); a version it was sent with is sameAsSent. The audit columns
+// (createdby, modifiedby) are left out (compared): the server may stamp
+// them with the user signed in there.
 
 #include <QHash>
 #include <QList>
@@ -104,6 +105,10 @@ private:
 // already by another row of ours (ravel_localcopies): one copy stands for
 // one row.
 QString copiesTaken(const QString &tableLiteral, const QString &key);
+
+// Whether `column` counts when a copy is known by likeness: not the audit
+// columns, which the server may stamp with the user signed in there.
+bool compared(const QString &column);
 
 // A sent local insert (inserted=2) and the server row that is its copy.
 struct SentCopy

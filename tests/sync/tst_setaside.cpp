@@ -645,6 +645,11 @@ private slots:
                                             "(SELECT brand_id FROM products WHERE product_id=100)");
         QTest::newRow("unchanged since: nothing left to send")
             << "UPDATE products SET brand_id=7 WHERE product_id=100" << mine << rows << "8//-|8";
+        QTest::newRow("the server stamped its audit columns with the user signed in there")
+            << "UPDATE products SET brand_id=7 WHERE product_id=100"
+            << "INSERT INTO brands (brand_id, title, status, created, createdby, modified, modifiedby) VALUES (8, 'New', "
+               "0, '2026-01-01 10:00:00', 9, '2026-01-01 10:00:00', 9)"
+            << rows << "8//-|8";
         QTest::newRow("changed since: the change goes up on the copy")
             << "UPDATE brands SET description='Since' WHERE brand_id=7" << mine
             << "SELECT group_concat(b.brand_id||'/'||b.description||'/'||c.inserted||'/'||(c.changedcolumns<>-1)) FROM "
