@@ -2,6 +2,7 @@
 
 #include "app/core/database.h"
 #include "sync/localchanges.h"
+#include "sync/rowidentity.h"
 #include "sync/syncdatabase.h"
 
 #include <QDebug>
@@ -145,6 +146,7 @@ struct Entry
     int inserted = 0; // as the record keeps it: 0 a server row, else a local insert
     qint64 changed = -1;
     QString reason;
+    bool left = false; // a message carried it (inserted 2 as it was kept)
 };
 
 // A carried row the fresh copy holds as it left the device, changed here
@@ -208,7 +210,7 @@ QString sameValues(const QString &table, const QStringList &columns)
 {
     QStringList same;
     for (const QString &c : columns)
-        same << LocalChanges::sameValue(QStringLiteral("t.") + SyncDatabase::quoted(c),
+        same << RowIdentity::sameValue(QStringLiteral("t.") + SyncDatabase::quoted(c),
                                         QStringLiteral("c.") + SyncDatabase::quoted(c));
     return QStringLiteral("EXISTS (SELECT 1 FROM %1 t JOIN %2 c ON c.%3=t.%3 WHERE t.%3=?%4)")
         .arg(SyncDatabase::quoted(table), rowsTable(table), SyncDatabase::quoted(SyncDatabase::keyColumn(table)),
@@ -233,8 +235,14 @@ bool replay(const Entry &e, const Target &t, qint64 *change, QString *error)
                                .arg(table, joined(t.common), rowsTable(e.table), key);
     if (e.inserted) {
         if (exists) {
-            // Our own upload, stored as it is here: nothing to carry.
-            if (number(QStringLiteral("SELECT ") + sameValues(e.table, t.common), {e.key}) > 0)
+            // Our own upload, stored as it is here: nothing to carry. A row
+            // no message carried is never on the server.
+            QStringList compared;
+            for (const QString &c : t.common) {
+                if (RowIdentity::compared(c))
+                    compared << c;
+            }
+            if (e.left && number(QStringLiteral("SELECT ") + sameValues(e.table, compared), {e.key}) > 0)
                 return true;
             // Another row took the key: it is kept for resolveClashes, which
             // moves ours out of its way and puts it back. A row a message
@@ -309,7 +317,7 @@ bool findChangedSince(const QString &table, const Target &t, const QList<qint64>
 {
     const QString key = SyncDatabase::quoted(t.key);
     const auto sameAsSent = [](const QString &value, const QString &column) {
-        return LocalChanges::sameAsSent(value, QStringLiteral("v.sentrow"), column);
+        return RowIdentity::sameAsSent(value, QStringLiteral("v.sentrow"), column);
     };
     QStringList same;
     bool created = false;
@@ -317,7 +325,8 @@ bool findChangedSince(const QString &table, const Target &t, const QList<qint64>
         if (c.compare(t.key, Qt::CaseInsensitive) == 0)
             continue;
         created = created || c.compare(QLatin1String("created"), Qt::CaseInsensitive) == 0;
-        same << sameAsSent(QStringLiteral("s.") + SyncDatabase::quoted(c), c);
+        if (RowIdentity::compared(c))
+            same << sameAsSent(QStringLiteral("s.") + SyncDatabase::quoted(c), c);
     }
     QStringList bits;
     for (int i = 0; i < t.carried.size(); ++i) {
@@ -377,6 +386,12 @@ bool findStoredElsewhere(const QVector<Entry> &entries, QHash<QString, QHash<qin
             carriedTables << e.table;
     }
     QHash<QString, QSet<qint64>> taken;
+    // The carried rows that name a row found: each moves once, from the key
+    // it was carried with.
+    QHash<QString, QString> kept;
+    for (const QString &table : qAsConst(carriedTables))
+        kept.insert(table, rowsTable(table));
+    RowIdentity::CarriedReferences references(kept);
     bool found = !open.isEmpty();
     while (found) {
         found = false;
@@ -396,8 +411,10 @@ bool findStoredElsewhere(const QVector<Entry> &entries, QHash<QString, QHash<qin
                     continue;
                 created = created || c.compare(QLatin1String("created"), Qt::CaseInsensitive) == 0;
                 const QString carried = QStringLiteral("c.") + SyncDatabase::quoted(c);
-                elsewhere << LocalChanges::sameValue(QStringLiteral("s.") + SyncDatabase::quoted(c), carried);
-                here << LocalChanges::sameValue(QStringLiteral("k.") + SyncDatabase::quoted(c), carried);
+                if (!RowIdentity::compared(c))
+                    continue;
+                elsewhere << RowIdentity::sameValue(QStringLiteral("s.") + SyncDatabase::quoted(c), carried);
+                here << RowIdentity::sameValue(QStringLiteral("k.") + SyncDatabase::quoted(c), carried);
             }
             if (elsewhere.isEmpty())
                 continue;
@@ -434,23 +451,6 @@ bool findStoredElsewhere(const QVector<Entry> &entries, QHash<QString, QHash<qin
             }
             if (copies.isEmpty() && changed.isEmpty())
                 continue;
-            // The carried rows' columns that name a row of this table.
-            QStringList repoints;
-            for (const QString &other : qAsConst(carriedTables)) {
-                const QStringList columns = columnsOf(kSchema + QStringLiteral(".table_info(")
-                                                      + literal(QStringLiteral("rows_") + other) + QLatin1Char(')'));
-                for (const auto &ref : LocalChanges::references(it.key(), other, columns))
-                    repoints << QStringLiteral("UPDATE %1 SET %2=? WHERE %2=?%3")
-                                    .arg(rowsTable(other), SyncDatabase::quoted(ref.first),
-                                         ref.second.isEmpty() ? QString() : QStringLiteral(" AND ") + ref.second);
-            }
-            const auto repointTo = [&](qint64 from, qint64 to) {
-                for (const QString &repoint : qAsConst(repoints)) {
-                    if (!run(repoint, {to, from}, error))
-                        return false;
-                }
-                return true;
-            };
             for (const auto &c : qAsConst(copies)) {
                 if (taken[it.key()].contains(c.second))
                     continue; // two carried rows alike: one copy each
@@ -458,7 +458,7 @@ bool findStoredElsewhere(const QVector<Entry> &entries, QHash<QString, QHash<qin
                 (*stored)[it.key()].insert(c.first, c.second);
                 it.value().removeAll(c.first);
                 found = true;
-                if (!repointTo(c.first, c.second))
+                if (!references.move(it.key(), c.first, c.second, error))
                     return false;
                 // Its copy stands for it: its key is free for a carried row
                 // changed since whose copy holds that key (a batch stored a
@@ -486,7 +486,7 @@ bool findStoredElsewhere(const QVector<Entry> &entries, QHash<QString, QHash<qin
                 (*changedSince)[it.key()].insert(c.first, c.second);
                 it.value().removeAll(c.first);
                 found = true;
-                if (copy != c.first && !repointTo(c.first, copy))
+                if (copy != c.first && !references.move(it.key(), c.first, copy, error))
                     return false;
             }
         }
@@ -646,7 +646,8 @@ bool restore(int deviceId, QString *error, int *restored, QString *notice)
                        {}, &failure);
         while (readable && q.next())
             entries.append(Entry{q.value(0).toString(), q.value(1).toLongLong(), q.value(2).toInt(),
-                                 q.value(3).toInt(), q.value(4).toLongLong(), q.value(5).toString()});
+                                 q.value(3).toInt(), q.value(4).toLongLong(), q.value(5).toString(),
+                                 q.value(3).toInt() >= 2});
         if (readable && q.lastError().isValid()) {
             failure = q.lastError().text();
             readable = false;

@@ -1,5 +1,6 @@
 #include "localchanges.h"
 
+#include "sync/rowidentity.h"
 #include "sync/syncdatabase.h"
 #include "app/core/database.h"
 #include "app/core/sessionstate.h"
@@ -28,6 +29,7 @@ const char *kOriginals = "ravel_localoriginals";
 const char *kSetAside = "ravel_localsetaside";
 const char *kStandIns = "ravel_localstandins";
 const char *kSent = "ravel_localsent";
+const char *kCopies = "ravel_localcopies";
 const char *kTriggerPrefix = "ravel_lc_";
 const char *kNever = "0000-00-00 00:00:00";
 // A server write skipped for a row with an unsent change: marked, so that
@@ -35,9 +37,6 @@ const char *kNever = "0000-00-00 00:00:00";
 const char *kHoldBack = "UPDATE ravel_localstate SET heldback=1 WHERE state_id=1; SELECT RAISE(IGNORE);";
 // Columns from this index on share the last bit of an entry's changed columns.
 constexpr int kSharedBit = 62;
-
-QList<QPair<QString, QString>> referencesTo(const QString &target, const QString &targetKey, const QString &table,
-                                            const QStringList &columns);
 
 // The device's location as the last resolveClashes (or dropStandIns) on
 // this thread moved it; placeMoved applies it.
@@ -95,7 +94,7 @@ QString changedColumns(const QStringList &columns, const QString &before)
     for (int i = 0; i < columns.size(); ++i) {
         const QString column = SyncDatabase::quoted(columns.at(i));
         bits << QStringLiteral("((NOT %1) << %2)")
-                    .arg(LocalChanges::sameValue(before + QLatin1Char('.') + column, QStringLiteral("NEW.") + column))
+                    .arg(RowIdentity::sameValue(before + QLatin1Char('.') + column, QStringLiteral("NEW.") + column))
                     .arg(columnBit(i));
     }
     return bits.isEmpty() ? QStringLiteral("0") : bits.join(QLatin1String(" | "));
@@ -138,16 +137,10 @@ QStringList triggersOf(const QString &table, const QString &key, const QStringLi
                          .arg(k, changedColumns(columns, QStringLiteral("OLD")), name)
                    : QStringLiteral("-1");
     const QString held = QStringLiteral("EXISTS (SELECT 1 FROM ravel_localchanges WHERE tablename=%1 AND rowkey=%2.%3)");
-    QStringList same, values;
-    for (const QString &c : columns) {
-        const QString q = SyncDatabase::quoted(c);
-        same << sameValue(q, QStringLiteral("NEW.") + q);
-        values << QStringLiteral("quote(NEW.%1)").arg(q);
-    }
-    const QString clash = QStringLiteral(
-        "EXISTS (SELECT 1 FROM ravel_localchanges WHERE tablename=%1 AND rowkey=NEW.%2 AND inserted=1) "
-        "AND NOT EXISTS (SELECT 1 FROM %3 WHERE %2=NEW.%2 AND %4)")
-                              .arg(name, k, t, same.join(QLatin1String(" AND ")));
+    QStringList values;
+    for (const QString &c : columns)
+        values << QStringLiteral("quote(NEW.%1)").arg(SyncDatabase::quoted(c));
+    const QString clash = RowIdentity::arrivesOverAnother(table, key);
     // A server row for a row changed here column by column waits for
     // resolveClashes, which takes its values of the columns not changed
     // here. A row deleted, or changed as a whole, is held back.
@@ -373,24 +366,6 @@ bool upgrade(QSqlDatabase &db, QString *error)
 
 } // namespace
 
-QString sameValue(const QString &a, const QString &b)
-{
-    return QStringLiteral("(%1 IS %2 OR (IFNULL(%1, '')='' AND IFNULL(%2, '')=''))").arg(a, b);
-}
-
-QString sameAsSent(const QString &value, const QString &version, const QString &column)
-{
-    const QString sent =
-        QStringLiteral("json_extract(%1, %2)").arg(version, literal(QStringLiteral("$.\"%1\"").arg(column)));
-    // A blob went as its SQL text.
-    return QStringLiteral("(%1 OR (typeof(%2)='blob' AND quote(%2) IS %3))").arg(sameValue(value, sent), value, sent);
-}
-
-QList<QPair<QString, QString>> references(const QString &target, const QString &table, const QStringList &columns)
-{
-    return referencesTo(target, SyncDatabase::keyColumn(target), table, columns);
-}
-
 bool isLocalTable(const QString &name)
 {
     return name.compare(QLatin1String(kChanges), Qt::CaseInsensitive) == 0
@@ -401,6 +376,7 @@ bool isLocalTable(const QString &name)
            || name.compare(QLatin1String(kSetAside), Qt::CaseInsensitive) == 0
            || name.compare(QLatin1String(kStandIns), Qt::CaseInsensitive) == 0
            || name.compare(QLatin1String(kSent), Qt::CaseInsensitive) == 0
+           || name.compare(QLatin1String(kCopies), Qt::CaseInsensitive) == 0
            || name.compare(QLatin1String("ravel_localfetched"), Qt::CaseInsensitive) == 0; // FetchedKeys
 }
 
@@ -469,6 +445,10 @@ bool ensure(const QString &seedSince, QString *error)
               && exec(db,
                       QStringLiteral("CREATE TABLE IF NOT EXISTS ravel_localsent (tablename TEXT NOT NULL, rowkey "
                                      "INTEGER NOT NULL, sentrow TEXT NOT NULL, UNIQUE (tablename, rowkey, sentrow))"),
+                      {}, &failure)
+              && exec(db,
+                      QStringLiteral("CREATE TABLE IF NOT EXISTS ravel_localcopies (tablename TEXT NOT NULL, rowkey "
+                                     "INTEGER NOT NULL, UNIQUE (tablename, rowkey))"),
                       {}, &failure)
               && upgrade(db, &failure)
               && exec(db, QStringLiteral("INSERT OR IGNORE INTO ravel_localstate (state_id) VALUES (1)"), {}, &failure)
@@ -624,7 +604,7 @@ QString awaitingCopies(const QString &table)
         QString out;
         const QStringList columns = SyncDatabase::columns(other);
         for (const QString &target : trackedTables()) {
-            for (const auto &ref : referencesTo(target, SyncDatabase::keyColumn(target), other, columns))
+            for (const auto &ref : RowIdentity::references(target, SyncDatabase::keyColumn(target), other, columns))
                 out += QStringLiteral(" OR EXISTS (SELECT 1 FROM ravel_localstandins s WHERE s.tablename=%1 AND "
                                       "s.rowkey=%2.%3%4)")
                            .arg(literal(target), row, SyncDatabase::quoted(ref.first),
@@ -755,6 +735,14 @@ bool markSending(const QHash<QString, QList<qint64>> &rows, QString *error, QHas
 bool dropConfirmedVersions(QString *error)
 {
     QSqlDatabase db = QSqlDatabase::database();
+    // The copies taken matter while a row of their table may still meet one.
+    if (tableExists(db, QLatin1String(kCopies))
+        && !exec(db,
+                 QStringLiteral("DELETE FROM ravel_localcopies WHERE tablename NOT IN (SELECT tablename FROM "
+                                "ravel_localchanges WHERE inserted=2) AND tablename NOT IN (SELECT tablename FROM "
+                                "ravel_localstandins)"),
+                 {}, error))
+        return false;
     return !tableExists(db, QLatin1String(kSent))
            || exec(db,
                    QStringLiteral("DELETE FROM ravel_localsent WHERE NOT EXISTS (SELECT 1 FROM ravel_localchanges c "
@@ -814,6 +802,49 @@ bool acknowledgeInserts(const QString &table, const QList<qint64> &keys, QString
 
 namespace {
 enum ApplyState { Untouched, Shielded, TriggersOff };
+
+// The rows the server's statements wrote in the batch that applies on this
+// thread (beginApplying to endApplying), by table and rowid: where the
+// copies of sent rows can be. Not known outside such a batch.
+struct Arrivals
+{
+    bool known = false;
+    QHash<QString, QVector<qint64>> rows;
+    QByteArray lastTable;
+    QVector<qint64> *last = nullptr;
+};
+
+Arrivals &arrivals()
+{
+    thread_local Arrivals a;
+    return a;
+}
+
+void noteArrival(void *, int op, const char *, const char *table, sqlite3_int64 rowid)
+{
+    if (op == SQLITE_DELETE || !table || qstrncmp(table, "ravel_", 6) == 0)
+        return;
+    Arrivals &a = arrivals();
+    if (!a.last || a.lastTable != table) {
+        a.lastTable = table;
+        a.last = &a.rows[QString::fromUtf8(table)];
+    }
+    a.last->append(rowid);
+}
+
+void watchArrivals(sqlite3 *handle, bool on)
+{
+    arrivals() = Arrivals();
+    arrivals().known = on;
+    sqlite3_update_hook(handle, on ? noteArrival : nullptr, nullptr);
+}
+
+// The tables in which takeCopy took a copy since the set was last cleared.
+QSet<QString> &takenTables()
+{
+    thread_local QSet<QString> tables;
+    return tables;
+}
 }
 
 int beginApplying(sqlite3 *handle)
@@ -832,6 +863,7 @@ int beginApplying(sqlite3 *handle)
     }
     if (any) {
         setApplying(handle, true);
+        watchArrivals(handle, true);
         return Shielded;
     }
     // Nothing to shield and nothing to record: the triggers stay out of the
@@ -844,6 +876,7 @@ int beginApplying(sqlite3 *handle)
 void endApplying(sqlite3 *handle, int state)
 {
     if (state == Shielded) {
+        watchArrivals(handle, false);
         setApplying(handle, false);
     } else if (state == TriggersOff) {
         int enabled = 0;
@@ -935,66 +968,6 @@ qint64 number(sqlite3 *handle, const QString &sql, std::initializer_list<qint64>
     return value;
 }
 
-// The columns of `table` that hold a key of `target`, each with the
-// condition its rows add (the kind of cause a history row names).
-QList<QPair<QString, QString>> referencesTo(const QString &target, const QString &targetKey, const QString &table,
-                                            const QStringList &columns)
-{
-    static const QHash<QString, QString> causes{{QStringLiteral("shipments"), QStringLiteral("cause=1")},
-                                                {QStringLiteral("stockinventory"), QStringLiteral("cause=2")},
-                                                {QStringLiteral("orders"), QStringLiteral("cause IN (3, 4)")}};
-    const QString ownKey = SyncDatabase::keyColumn(table);
-    QList<QPair<QString, QString>> out;
-    for (const QString &c : columns) {
-        if (c.compare(ownKey, Qt::CaseInsensitive) == 0)
-            continue;
-        const QString name = c.toLower();
-        bool refers = table != target && name == targetKey.toLower();
-        if (target == QLatin1String("quantities"))
-            refers = refers || name.endsWith(QLatin1String("quantity_id"));
-        else if (target == QLatin1String("locations"))
-            refers = refers || name == QLatin1String("sender") || name == QLatin1String("recipient");
-        else if (target == QLatin1String("addresses"))
-            refers = refers || name == QLatin1String("billingaddress_id") || name == QLatin1String("shippingaddress_id");
-        else if (target == QLatin1String("stockcustomreasons"))
-            refers = refers || (table == QLatin1String("stockinventorydiscrepancies") && name == QLatin1String("reason"));
-        if (refers)
-            out.append({c, QString()});
-        else if (table == QLatin1String("locationhistory") && name == QLatin1String("cause_id") && causes.contains(target))
-            out.append({c, causes.value(target)});
-    }
-    return out;
-}
-
-// Points the unsent local rows that refer to row `from` of `table` at row
-// `to` (only rows with unsent changes can refer to a row the server never
-// had). Runs with the triggers off.
-bool repointReferrers(sqlite3 *handle, const QString &table, qint64 from, qint64 to, QString *error)
-{
-    const QString keyColumn = SyncDatabase::keyColumn(table);
-    QStringList tables = trackedTables();
-    tables << QStringLiteral("interactionproducts");
-    for (const QString &other : qAsConst(tables)) {
-        const QStringList columns = SyncDatabase::columns(other);
-        if (columns.isEmpty())
-            continue;
-        const QString unsent = other == QLatin1String("interactionproducts")
-                                   ? QStringLiteral("interaction_id IN (SELECT rowkey FROM ravel_localchanges WHERE "
-                                                    "tablename='interactions')")
-                                   : QStringLiteral("%1 IN (SELECT rowkey FROM ravel_localchanges WHERE tablename=%2)")
-                                         .arg(SyncDatabase::quoted(SyncDatabase::keyColumn(other)), literal(other));
-        for (const auto &ref : referencesTo(table, keyColumn, other, columns)) {
-            const QString c = SyncDatabase::quoted(ref.first);
-            const QString sql = QStringLiteral("UPDATE %1 SET %2=? WHERE %2=? AND %3%4")
-                                    .arg(SyncDatabase::quoted(other), c, unsent,
-                                         ref.second.isEmpty() ? QString() : QStringLiteral(" AND ") + ref.second);
-            if (!step(handle, sql, {to, from}, error))
-                return false;
-        }
-    }
-    return true;
-}
-
 // Moves the local insert `key` of `table` to a free key (above `above`
 // too), with its entry (author and change number kept) and the unsent local
 // rows that refer to it; returns the new key, 0 on failure. Runs with the
@@ -1007,7 +980,7 @@ qint64 moveLocalRow(sqlite3 *handle, const QString &table, qint64 key, QString *
                                 {qMax(key, above)}); // above: keys a download handed out (FetchedKeys)
     if (moved <= key || !step(handle, QStringLiteral("UPDATE %1 SET %2=? WHERE %2=?").arg(t, k), {moved, key}, error))
         return 0;
-    if (!repointReferrers(handle, table, key, moved, error))
+    if (!RowIdentity::repoint(handle, table, {{key, moved}}, error))
         return 0;
     // The entry last: an interaction's products go by it.
     if (!step(handle, QStringLiteral("UPDATE ravel_localchanges SET rowkey=? WHERE tablename=%1 AND rowkey=?")
@@ -1037,7 +1010,7 @@ bool namedStandIns(sqlite3 *handle, QSet<RowKey> *out, QString *error)
             const bool products = other == QLatin1String("interactionproducts");
             const QString owner = products ? QStringLiteral("interactions") : other;
             const QString ownerKey = products ? QStringLiteral("interaction_id") : SyncDatabase::keyColumn(other);
-            for (const auto &ref : referencesTo(target, SyncDatabase::keyColumn(target), other, columns)) {
+            for (const auto &ref : RowIdentity::references(target, SyncDatabase::keyColumn(target), other, columns)) {
                 const QString sql =
                     QStringLiteral("SELECT DISTINCT r.%1 FROM ravel_localchanges e JOIN %2 r ON r.%3=e.rowkey WHERE "
                                    "e.tablename=%4 AND r.%1 IN (SELECT rowkey FROM ravel_localstandins WHERE "
@@ -1120,7 +1093,7 @@ bool localStandIns(sqlite3 *handle, QHash<RowKey, bool> *out, QString *error)
             continue;
         const QStringList columns = SyncDatabase::columns(row.first);
         for (const QString &target : qAsConst(targets)) {
-            for (const auto &ref : referencesTo(target, SyncDatabase::keyColumn(target), row.first, columns)) {
+            for (const auto &ref : RowIdentity::references(target, SyncDatabase::keyColumn(target), row.first, columns)) {
                 const qint64 key = number(handle,
                                           QStringLiteral("SELECT IFNULL((SELECT r.%1 FROM %2 r WHERE r.%3=?%4), 0)")
                                               .arg(SyncDatabase::quoted(ref.first), SyncDatabase::quoted(row.first),
@@ -1149,7 +1122,7 @@ bool parkStandIn(sqlite3 *handle, const QString &table, qint64 key, QString *err
     const QString k = SyncDatabase::quoted(SyncDatabase::keyColumn(table));
     const qint64 parked = number(handle, QStringLiteral("SELECT MIN(IFNULL(MIN(%1), 0), 0) - 1 FROM %2").arg(k, t), {});
     if (parked >= 0 || !step(handle, QStringLiteral("UPDATE %1 SET %2=? WHERE %2=?").arg(t, k), {parked, key}, error)
-        || !repointReferrers(handle, table, key, parked, error))
+        || !RowIdentity::repoint(handle, table, {{key, parked}}, error))
         return false;
     for (const char *record : {"ravel_localchanges", "ravel_localoriginals", "ravel_localsetaside", "ravel_localstandins"}) {
         if (!step(handle,
@@ -1171,8 +1144,10 @@ bool parkStandIn(sqlite3 *handle, const QString &table, qint64 key, QString *err
 
 // The stand-in `parked` of `table` meets its server copy `copy`: its change
 // goes onto the copy, with its entry, and the unsent rows that name it name
-// the copy; the stand-in goes. Runs with the triggers off.
-bool takeCopy(sqlite3 *handle, const QString &table, qint64 parked, qint64 copy, QString *error)
+// the copy (unless `moves` gathers that for one repoint of many); the
+// stand-in goes. Runs with the triggers off.
+bool takeCopy(sqlite3 *handle, const QString &table, qint64 parked, qint64 copy, QString *error,
+              QHash<qint64, qint64> *moves = nullptr)
 {
     const QString t = SyncDatabase::quoted(table);
     const QString k = SyncDatabase::quoted(SyncDatabase::keyColumn(table));
@@ -1225,11 +1200,18 @@ bool takeCopy(sqlite3 *handle, const QString &table, qint64 parked, qint64 copy,
                          {copy, parked}, error)))
             return false;
     }
+    if (moves)
+        moves->insert(parked, copy);
     if ((interaction && !step(handle, QStringLiteral("DELETE FROM interactionproducts WHERE interaction_id=?"), {parked}, error))
-        || !repointReferrers(handle, table, parked, copy, error)
+        || (!moves && !RowIdentity::repoint(handle, table, {{parked, copy}}, error))
         || !step(handle, QStringLiteral("DELETE FROM %1 WHERE %2=?").arg(t, k), {parked}, error)
         || !step(handle, QStringLiteral("DELETE FROM ravel_localstandins WHERE tablename=%1 AND rowkey=?").arg(name),
                  {parked}, error))
+        return false;
+    takenTables().insert(table);
+    // One copy stands for one row: no other row of ours takes it.
+    if (!step(handle, QStringLiteral("INSERT OR IGNORE INTO ravel_localcopies (tablename, rowkey) VALUES (%1, ?)").arg(name),
+              {copy}, error))
         return false;
     if (table == QLatin1String("locations") && (movedPlace() == parked || SessionState::locationId() == parked))
         movedPlace() = copy;
@@ -1269,7 +1251,7 @@ bool renameInServerRows(sqlite3 *handle, const QString &table, qint64 from, qint
             continue;
         const QStringList columns = SyncDatabase::columns(n.table);
         QSet<int> refs;
-        for (const auto &ref : referencesTo(table, SyncDatabase::keyColumn(table), n.table, columns)) {
+        for (const auto &ref : RowIdentity::references(table, SyncDatabase::keyColumn(table), n.table, columns)) {
             if (ref.second.isEmpty())
                 refs.insert(columns.indexOf(ref.first));
         }
@@ -1376,21 +1358,22 @@ bool takeCopiesOnce(sqlite3 *handle, bool *found, QString *error)
         }
         QStringList same;
         for (int i = 0; i < columns.size(); ++i) {
-            if (columns.at(i).compare(key, Qt::CaseInsensitive) != 0)
-                same << sameValue(QStringLiteral("r.") + SyncDatabase::quoted(columns.at(i)),
+            if (columns.at(i).compare(key, Qt::CaseInsensitive) != 0 && RowIdentity::compared(columns.at(i)))
+                same << RowIdentity::sameValue(QStringLiteral("r.") + SyncDatabase::quoted(columns.at(i)),
                                   QStringLiteral("?%1").arg(i + 1));
         }
         const QString k = SyncDatabase::quoted(key);
         const QString find =
             QStringLiteral("SELECT r.%1 FROM %2 r WHERE r.%1>0 AND NOT EXISTS (SELECT 1 FROM ravel_localchanges c WHERE "
                            "c.tablename=%3 AND c.rowkey=r.%1) AND NOT EXISTS (SELECT 1 FROM ravel_localstandins s "
-                           "WHERE s.tablename=%3 AND s.rowkey=r.%1)%4 ORDER BY r.%1 LIMIT 1")
+                           "WHERE s.tablename=%3 AND s.rowkey=r.%1)%5%4 ORDER BY r.%1 LIMIT 1")
                 .arg(k, SyncDatabase::quoted(w.table), literal(w.table),
-                     same.isEmpty() ? QString() : QStringLiteral(" AND ") + same.join(QLatin1String(" AND ")));
+                     same.isEmpty() ? QString() : QStringLiteral(" AND ") + same.join(QLatin1String(" AND ")),
+                     RowIdentity::copiesTaken(literal(w.table), QStringLiteral("r.") + k));
         sqlite3_stmt *candidate = nullptr;
         int rc = sqlite3_prepare_v2(handle, find.toUtf8().constData(), -1, &candidate, nullptr);
         for (int i = 0; rc == SQLITE_OK && i < columns.size(); ++i) {
-            if (columns.at(i).compare(key, Qt::CaseInsensitive) != 0)
+            if (columns.at(i).compare(key, Qt::CaseInsensitive) != 0 && RowIdentity::compared(columns.at(i)))
                 rc = sqlite3_bind_value(candidate, i + 1, sqlite3_column_value(values, i));
         }
         qint64 copy = 0;
@@ -1418,13 +1401,60 @@ bool takeCopiesOnce(sqlite3 *handle, bool *found, QString *error)
     return true;
 }
 
+// The sent rows `keys` of `table` met their copies (`copies`) unchanged
+// since: nothing is left to send, so they go with their entries, as
+// takeCopy lets an unchanged one go, all in a few statements.
+bool dropTakenRows(sqlite3 *handle, const QString &table, const QList<qint64> &keys,
+                   const QHash<qint64, qint64> &copies, bool versions, QString *error)
+{
+    const QString name = literal(table);
+    const QString in = QStringLiteral(" IN (SELECT value FROM json_each('%1'))").arg(SyncDatabase::keyArray(keys));
+    if (!step(handle, QStringLiteral("DELETE FROM ravel_localchanges WHERE tablename=%1 AND rowkey%2").arg(name, in), {},
+              error)
+        || (versions
+            && !step(handle, QStringLiteral("DELETE FROM ravel_localsent WHERE tablename=%1 AND rowkey%2").arg(name, in),
+                     {}, error))
+        || !step(handle,
+                 QStringLiteral("DELETE FROM %1 WHERE %2%3")
+                     .arg(SyncDatabase::quoted(table), SyncDatabase::quoted(SyncDatabase::keyColumn(table)), in),
+                 {}, error)
+        || !step(handle, QStringLiteral("DELETE FROM ravel_localstandins WHERE tablename=%1 AND rowkey%2").arg(name, in),
+                 {}, error))
+        return false;
+    takenTables().insert(table);
+    // One copy stands for one row: no other row of ours takes these.
+    QStringList taken;
+    for (const qint64 key : keys)
+        taken << QString::number(copies.value(key));
+    if (!step(handle,
+              QStringLiteral("INSERT OR IGNORE INTO ravel_localcopies (tablename, rowkey) SELECT %1, value FROM "
+                             "json_each('[%2]')")
+                  .arg(name, taken.join(QLatin1Char(','))),
+              {}, error))
+        return false;
+    // Waiting stand-ins that named them as the server took them.
+    if (number(handle, QStringLiteral("SELECT EXISTS (SELECT 1 FROM ravel_localstandins WHERE rowkey<0 AND serverrow "
+                                      "IS NOT NULL)"),
+               {})
+        != 0) {
+        for (const qint64 key : keys) {
+            if (!renameInServerRows(handle, table, key, copies.value(key), error))
+                return false;
+        }
+    }
+    return true;
+}
+
 // A local insert a message carried, its reply never heard (inserted=2),
 // may be stored under another key than its own: once a download brought
-// that row (no entry of its own, every column but the key alike, or alike
-// what the local row held before it changed here since), the local row is
-// that row. What names it names the copy, and a change made since goes up
-// on it. Runs with the triggers off. Sets *found when one was taken.
-bool takeSentCopiesOnce(sqlite3 *handle, bool *found, QString *error)
+// that row (RowIdentity::sentCopies), the local row is that row. What names
+// it names the copy, and a change made since goes up on it. Looks among the
+// rows `arrived` when given; with `named`, only in the tables whose rows name
+// one of those tables (a row repointed to a copy just taken may be alike a
+// row that came earlier). Runs with the triggers off. Sets *found when one
+// was taken.
+bool takeSentCopiesOnce(sqlite3 *handle, const QHash<QString, QVector<qint64>> *arrived, const QSet<QString> *named,
+                        bool *found, QString *error)
 {
     *found = false;
     QStringList tables;
@@ -1439,81 +1469,38 @@ bool takeSentCopiesOnce(sqlite3 *handle, bool *found, QString *error)
         // interaction is alike only with its products.
         if (!trackedTables().contains(table) || table == QLatin1String("interactions"))
             continue;
-        const QStringList columns = SyncDatabase::columns(table);
-        const QString keyColumn = SyncDatabase::keyColumn(table);
-        const QString t = SyncDatabase::quoted(table);
-        const QString k = SyncDatabase::quoted(keyColumn);
+        const QVector<qint64> *candidates = nullptr;
+        if (arrived) {
+            const auto it = arrived->constFind(table);
+            if (it == arrived->constEnd())
+                continue;
+            candidates = &it.value();
+        } else if (named) {
+            const QStringList columns = SyncDatabase::columns(table);
+            bool names = false;
+            for (const QString &target : *named)
+                names = names || !RowIdentity::references(target, SyncDatabase::keyColumn(target), table, columns).isEmpty();
+            if (!names)
+                continue;
+        }
+        QVector<RowIdentity::SentCopy> matches;
+        if (!RowIdentity::sentCopies(handle, table, candidates, versions, &matches, error))
+            return false;
         const QString name = literal(table);
-        QStringList alike, alikeSent, bits;
-        bool created = false;
-        for (int i = 0; i < columns.size(); ++i) {
-            const QString &c = columns.at(i);
-            if (c.compare(keyColumn, Qt::CaseInsensitive) == 0)
-                continue;
-            created = created || c.compare(QLatin1String("created"), Qt::CaseInsensitive) == 0;
-            const QString q = SyncDatabase::quoted(c);
-            alike << sameValue(QStringLiteral("s.") + q, QStringLiteral("l.") + q);
-            alikeSent << sameAsSent(QStringLiteral("s.") + q, QStringLiteral("v.sentrow"), c);
-            bits << QStringLiteral("((NOT %1) << %2)")
-                        .arg(sameAsSent(QStringLiteral("l.") + q, QStringLiteral("v.sentrow"), c))
-                        .arg(columnBit(i));
-        }
-        if (alike.isEmpty())
-            continue;
-        // The copy: a server row, no other local row's.
-        const QString serverRow =
-            QStringLiteral("s.%1>0 AND s.%1<>l.%1 AND NOT EXISTS (SELECT 1 FROM ravel_localchanges e WHERE "
-                           "e.tablename=%2 AND e.rowkey=s.%1) AND NOT EXISTS (SELECT 1 FROM ravel_localstandins w WHERE "
-                           "w.tablename=%2 AND w.rowkey=s.%1)")
-                .arg(k, name);
-        // The creation stamp as a plain equality lets SQLite index the
-        // copies for the join.
-        QString sql = QStringLiteral("SELECT l.%1 AS here, s.%1 AS copy, 0 AS since FROM %2 l JOIN ravel_localchanges c ON c.tablename=%3 AND "
-                                     "c.rowkey=l.%1 AND c.inserted=2 JOIN %2 s ON %4%5 AND %6 WHERE l.%1>0")
-                          .arg(k, t, name, created ? QStringLiteral("s.created=l.created AND ") : QString(),
-                               alike.join(QLatin1String(" AND ")), serverRow);
-        if (versions)
-            sql += QStringLiteral(" UNION ALL SELECT l.%1, s.%1, %4 FROM %2 l JOIN ravel_localchanges c ON "
-                                  "c.tablename=%3 AND c.rowkey=l.%1 AND c.inserted=2 JOIN ravel_localsent v ON "
-                                  "v.tablename=%3 AND v.rowkey=l.%1 JOIN %2 s ON %5%6 AND %7 WHERE l.%1>0")
-                       .arg(k, t, name, bits.join(QLatin1String(" | ")),
-                            created ? QStringLiteral("s.created=json_extract(v.sentrow, '$.created') AND ")
-                                    : QString(),
-                            alikeSent.join(QLatin1String(" AND ")), serverRow);
-        // Alike as it is first.
-        sql = QStringLiteral("SELECT here, copy, since FROM (%1) ORDER BY here, since<>0, copy").arg(sql);
-        struct Match {
-            qint64 local;
-            qint64 copy;
-            qint64 changed;
-        };
-        QVector<Match> matches;
-        sqlite3_stmt *stmt = nullptr;
-        if (sqlite3_prepare_v2(handle, sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK) {
-            if (error)
-                *error = QString::fromUtf8(sqlite3_errmsg(handle)) + QStringLiteral(" (") + sql.left(200)
-                         + QLatin1Char(')');
-            sqlite3_finalize(stmt);
-            return false;
-        }
-        int rc = SQLITE_ROW;
-        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
-            matches.append({sqlite3_column_int64(stmt, 0), sqlite3_column_int64(stmt, 1), sqlite3_column_int64(stmt, 2)});
-        sqlite3_finalize(stmt);
-        if (rc != SQLITE_DONE) {
-            if (error)
-                *error = QString::fromUtf8(sqlite3_errmsg(handle));
-            return false;
-        }
-        QSet<qint64> taken, copies;
-        for (const Match &m : qAsConst(matches)) {
-            // One copy each, and one local row each.
-            if (taken.contains(m.local) || copies.contains(m.copy))
-                continue;
-            taken.insert(m.local);
-            copies.insert(m.copy);
+        // What names them is repointed once for all of them; those
+        // unchanged since (nothing left to send) go together.
+        QHash<qint64, qint64> moves;
+        QList<qint64> unchanged;
+        for (const RowIdentity::SentCopy &m : qAsConst(matches)) {
             const bool changedSince = m.changed != 0;
-            // Unchanged since, nothing is left to send.
+            qDebug() << "LocalChanges: sent row" << table << m.local << "is the server's row" << m.copy
+                     << (changedSince ? "and its change since goes up on it" : "");
+            *found = true;
+            if (!changedSince && table != QLatin1String("locations")) {
+                unchanged << m.local;
+                moves.insert(m.local, m.copy);
+                continue;
+            }
             const bool recorded =
                 changedSince ? step(handle,
                                     QStringLiteral("UPDATE ravel_localchanges SET changedcolumns=? WHERE tablename=%1 "
@@ -1528,28 +1515,40 @@ bool takeSentCopiesOnce(sqlite3 *handle, bool *found, QString *error)
                 || (versions
                     && !step(handle, QStringLiteral("DELETE FROM ravel_localsent WHERE tablename=%1 AND rowkey=?").arg(name),
                              {m.local}, error))
-                || !takeCopy(handle, table, m.local, m.copy, error)
+                || !takeCopy(handle, table, m.local, m.copy, error, &moves)
                 || !renameInServerRows(handle, table, m.local, m.copy, error))
                 return false;
-            qDebug() << "LocalChanges: sent row" << table << m.local << "is the server's row" << m.copy
-                     << (changedSince ? "and its change since goes up on it" : "");
-            *found = true;
         }
+        if (!unchanged.isEmpty() && !dropTakenRows(handle, table, unchanged, moves, versions, error))
+            return false;
+        if (!RowIdentity::repoint(handle, table, moves, error))
+            return false;
     }
     return true;
 }
 
 // A copy found lets the stand-ins that name it find theirs: until none is.
+// The first round looks for sent rows' copies among the rows the batch
+// wrote (when known); a later one only where a copy just taken is named.
 bool takeCopies(sqlite3 *handle, QString *error)
 {
-    bool found = true;
-    while (found) {
+    Arrivals &a = arrivals();
+    const bool known = a.known;
+    const QHash<QString, QVector<qint64>> arrived = std::exchange(a.rows, {});
+    a.last = nullptr;
+    a.lastTable.clear();
+    QSet<QString> taken;
+    for (bool first = true;; first = false) {
+        takenTables().clear();
+        bool found = false;
         bool sent = false;
-        if (!takeCopiesOnce(handle, &found, error) || !takeSentCopiesOnce(handle, &sent, error))
+        if (!takeCopiesOnce(handle, &found, error)
+            || !takeSentCopiesOnce(handle, first && known ? &arrived : nullptr, first ? nullptr : &taken, &sent, error))
             return false;
-        found = found || sent;
+        if (!found && !sent)
+            return true;
+        taken = takenTables();
     }
-    return true;
 }
 
 } // namespace
@@ -1676,7 +1675,7 @@ bool travellingWith(sqlite3 *handle, const QList<RowKey> &rows, QList<Traveller>
             const bool products = other == QLatin1String("interactionproducts");
             const QString owner = products ? QStringLiteral("interactions") : other;
             const QString ownerKey = products ? QStringLiteral("interaction_id") : keyColumn(other);
-            for (const auto &ref : referencesTo(target, targetKey, other, columns(other)))
+            for (const auto &ref : RowIdentity::references(target, targetKey, other, columns(other)))
                 refs.append({owner, QStringLiteral("SELECT DISTINCT r.%1, e.inserted FROM %2 r JOIN ravel_localchanges e "
                                                    "ON e.tablename=%3 AND e.rowkey=r.%1 WHERE r.%4 IN (%5)%6")
                                         .arg(SyncDatabase::quoted(ownerKey), SyncDatabase::quoted(other),

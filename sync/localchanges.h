@@ -163,18 +163,8 @@ bool moveNewRows(const QString &table, const QList<qint64> &keys, qint64 above, 
 // the device's location, the device's location follows it.
 void placeMoved(bool committed);
 
-// The columns of `table` (its `columns`) that hold a key of `target`, each
-// with the condition its rows add (empty when none): the references
-// resolveClashes follows.
-QList<QPair<QString, QString>> references(const QString &target, const QString &table, const QStringList &columns);
-
-// SQL that holds when the values `a` and `b` (SQL expressions) are the same
-// to the server, which stores an empty text of a nullable column as NULL:
-// the one test of whether a server copy is the device's row.
-QString sameValue(const QString &a, const QString &b);
-// Whether `value` is what a kept version of a sent row (the sentrow text
-// `version`, see ravel_localsent) held in `column`.
-QString sameAsSent(const QString &value, const QString &version, const QString &column);
+// How a local row is known as a server row, and the references a move
+// follows: RowIdentity.
 
 // A row of a synchronised table: its table and key.
 using RowKey = QPair<QString, qint64>;

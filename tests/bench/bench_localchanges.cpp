@@ -2,9 +2,16 @@
 // changes is on, as the program runs: a bulk edit of one column of every
 // product in one transaction, an import of new products, product saves with
 // a commit each, and a page of the server's rows applied over rows changed
-// here and over rows that are not.
+// here and over rows that are not; and the download pages that follow an
+// upload whose completion's answer was lost, its rows left sent and
+// unconfirmed: 2,000 stock rows while another device changed 2,000 products,
+// and 3,000 stock rows (stored by the server) with 33,000 stock rows of the
+// same second to download. For those the whole download and its longest
+// page (the longest the interface thread waits) are given.
 // Each figure is the minimum, median and maximum of its runs.
-// Run by hand: bench_localchanges [products]
+// Run by hand: bench_localchanges [products] [sent rows] [rows of one second]
+// (100,000, 3,000 and 33,000 by default; the sent rows of the first
+// download are two thirds of the second's sent rows).
 
 #include "app/core/database.h"
 #include "sync/localchanges.h"
@@ -30,6 +37,7 @@ void report(const char *what, std::vector<double> ms)
     std::sort(ms.begin(), ms.end());
     std::printf("%-58s min %9.3f  median %9.3f  max %9.3f ms  (%zu runs)\n", what, ms.front(), ms[ms.size() / 2],
                 ms.back(), ms.size());
+    std::fflush(stdout);
 }
 
 std::vector<double> timed(int runs, const std::function<void(int)> &work)
@@ -82,6 +90,105 @@ QVector<SyncDatabase::Statement> serverPage(int first, int count, int round)
     return page;
 }
 
+// A stock set holding a row per product, as the server sent it.
+bool stockOfEveryProduct(int products)
+{
+    QSqlDatabase db = QSqlDatabase::database();
+    LocalChanges::setApplying(true);
+    db.transaction();
+    QSqlQuery q;
+    q.prepare("INSERT INTO quantityproducts (quantityproduct_id, quantity_id, product_id, total, tagged, untagged, "
+              "status, created, modified) VALUES (?, 1, ?, ?, 0, ?, 0, ?, ?)");
+    bool ok = Bench::exec(QStringLiteral("INSERT INTO quantities (quantity_id, owner, status, created, modified) "
+                                         "VALUES (1, 'store', 0, '%1', '%1')")
+                              .arg(QLatin1String(kStamp)));
+    for (int i = 1; ok && i <= products; ++i) {
+        q.addBindValue(i);
+        q.addBindValue(i);
+        q.addBindValue(i % 9);
+        q.addBindValue(i % 9);
+        q.addBindValue(QString::fromLatin1(kStamp));
+        q.addBindValue(QString::fromLatin1(kStamp));
+        ok = q.exec();
+    }
+    ok = db.commit() && ok;
+    LocalChanges::setApplying(false);
+    return ok;
+}
+
+// The values of stock row n of a set (n counts from 0): the product and counts.
+QString stockValues(qint64 key, qint64 set, int n, const QString &created)
+{
+    return QStringLiteral("%1, %2, %3, %4, 0, %4, 0, '%5', 5, '%5', 5")
+        .arg(key)
+        .arg(set)
+        .arg(n % 1000 + 1)
+        .arg(n % 7 + 1)
+        .arg(created);
+}
+
+const char *kStockColumns = "quantityproduct_id, quantity_id, product_id, total, tagged, untagged, status, created, "
+                            "createdby, modified, modifiedby";
+
+// `rows` new stock rows of set `set` from key `first`, made here in one
+// transaction and sent in a message whose answer never came.
+bool sentStockRows(qint64 first, qint64 set, int rows, const QString &created)
+{
+    QSqlDatabase db = QSqlDatabase::database();
+    db.transaction();
+    bool ok = Bench::exec(QStringLiteral("INSERT INTO quantities (quantity_id, owner, status, created, modified) "
+                                         "VALUES (%1, 'bench', 0, '%2', '%2')")
+                              .arg(set)
+                              .arg(created));
+    for (int n = 0; ok && n < rows; ++n)
+        ok = Bench::exec(QStringLiteral("INSERT INTO quantityproducts (%1) VALUES (%2)")
+                             .arg(QLatin1String(kStockColumns), stockValues(first + n, set, n, created)));
+    ok = db.commit() && ok;
+    QHash<QString, QList<qint64>> marked;
+    QList<qint64> keys;
+    for (int n = 0; n < rows; ++n)
+        keys << first + n;
+    marked.insert(QStringLiteral("quantityproducts"), keys);
+    marked.insert(QStringLiteral("quantities"), {set});
+    return ok && LocalChanges::markSending(marked);
+}
+
+// A download applied page by page: the whole and the longest page, in ms.
+struct Download
+{
+    double total = 0;
+    double longest = 0;
+};
+
+Download applyPages(const QVector<QVector<SyncDatabase::Statement>> &pages)
+{
+    Download d;
+    QElapsedTimer whole, page;
+    whole.start();
+    for (const auto &statements : pages) {
+        page.start();
+        QString error;
+        if (!SyncDatabase::runPage(statements, &error))
+            std::fprintf(stderr, "a page failed: %s\n", qPrintable(error));
+        d.longest = std::max(d.longest, page.nsecsElapsed() / 1e6);
+    }
+    d.total = whole.nsecsElapsed() / 1e6;
+    return d;
+}
+
+void reportDownloads(const char *what, const std::vector<Download> &runs)
+{
+    std::vector<double> total, longest;
+    for (const Download &d : runs) {
+        total.push_back(d.total);
+        longest.push_back(d.longest);
+    }
+    if (*what)
+        std::printf("%s\n", what);
+    report("  the whole download", total);
+    report("  its longest page", longest);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -90,6 +197,8 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     Bench::quietLog(true);
     const int products = argc > 1 ? QByteArray(argv[1]).toInt() : 100000;
+    const int sentRows = argc > 2 ? QByteArray(argv[2]).toInt() : 3000;
+    const int sameSecondRows = argc > 3 ? QByteArray(argv[3]).toInt() : 33000;
     if (!Bench::createDatabase() || !Database::configure(QSqlDatabase::database()) || !catalogue(products)) {
         std::fprintf(stderr, "cannot build the catalogue\n");
         return 1;
@@ -161,6 +270,87 @@ int main(int argc, char *argv[])
     report("server page of 500 rows, each changed here", timed(10, [&](int run) {
                SyncDatabase::runPage(serverPage(changedFirst, pageRows, run));
            }));
+    Bench::exec("DELETE FROM ravel_localchanges");
     SyncDatabase::settle();
+
+    // The next sync after a lost completion: 2,000 new stock rows left sent
+    // and unconfirmed, while another device changed 2,000 products; the
+    // download brings the products in pages of 500.
+    if (!stockOfEveryProduct(products)) {
+        std::fprintf(stderr, "cannot make the stock\n");
+        return 1;
+    }
+    const qint64 stockBase = qint64(products) + 1000000;
+    const int firstSent = sentRows * 2 / 3;
+    if (!sentStockRows(stockBase, 1000000, firstSent, QStringLiteral("2025-03-01 10:00:00"))) {
+        std::fprintf(stderr, "cannot make the sent rows\n");
+        return 1;
+    }
+    const int changedProducts = std::min(firstSent, products);
+    std::vector<Download> afterLost;
+    for (int run = 0; run < 3; ++run) {
+        QVector<QVector<SyncDatabase::Statement>> pages;
+        for (int first = 1; first <= changedProducts; first += 500)
+            pages << serverPage(first, std::min(500, changedProducts - first + 1), 100 + run);
+        afterLost.push_back(applyPages(pages));
+    }
+    std::printf("download of %d changed products in pages of 500, %d stock rows sent and unconfirmed\n",
+                changedProducts, firstSent);
+    reportDownloads("", afterLost);
+    const bool unconfirmedStay = Bench::number("SELECT COUNT(*) FROM ravel_localchanges WHERE inserted=2") == firstSent + 1;
+
+    // A login after a lost completion: 3,000 stock rows stored by the server
+    // under other keys, among 33,000 rows of the same second to download in
+    // pages of 1,000.
+    std::vector<Download> sameSecond;
+    bool copiesTaken = true;
+    for (int run = 0; run < 3; ++run) {
+        Bench::exec("DELETE FROM ravel_localchanges");
+        const QString created = QStringLiteral("2025-03-02 10:00:%1").arg(run, 2, 10, QLatin1Char('0'));
+        const qint64 set = 2000000 + run;
+        const qint64 ours = stockBase + 100000 + qint64(run) * 100000;
+        if (!sentStockRows(ours, set, sentRows, created)) {
+            std::fprintf(stderr, "cannot make the sent rows\n");
+            return 1;
+        }
+        // The server's keys: ours stored 50,000 up, the other rows beside them.
+        QVector<QVector<SyncDatabase::Statement>> pages;
+        QVector<SyncDatabase::Statement> page;
+        page.append({QStringLiteral("INSERT OR REPLACE INTO quantities (quantity_id, owner, status, created, "
+                                    "modified) VALUES (%1, 'another device', 0, '%2', '%2')")
+                         .arg(set + 500)
+                         .arg(created),
+                     {}});
+        for (int n = 0; n < sameSecondRows; ++n) {
+            const bool copy = n < sentRows;
+            const qint64 key = ours + 50000 + n;
+            page.append({QStringLiteral("INSERT OR REPLACE INTO quantityproducts (%1) VALUES (%2)")
+                             .arg(QLatin1String(kStockColumns),
+                                  copy ? stockValues(key, set, n, created) : stockValues(key, set + 500, n, created)),
+                         {}});
+            if (page.size() == 1000) {
+                pages << page;
+                page.clear();
+            }
+        }
+        if (!page.isEmpty())
+            pages << page;
+        sameSecond.push_back(applyPages(pages));
+        copiesTaken = copiesTaken
+                      && Bench::number(QStringLiteral("SELECT COUNT(*) FROM quantityproducts WHERE quantityproduct_id "
+                                                      "BETWEEN %1 AND %2")
+                                           .arg(ours)
+                                           .arg(ours + sentRows - 1))
+                             == 0;
+    }
+    std::printf("download of %d stock rows of one second in pages of 1,000, %d of them sent here unconfirmed\n",
+                sameSecondRows, sentRows);
+    reportDownloads("", sameSecond);
+    SyncDatabase::settle();
+    if (!unconfirmedStay || !copiesTaken) {
+        std::fprintf(stderr, "the sent rows did not meet their copies as they should (%d, %d)\n", unconfirmedStay,
+                     copiesTaken);
+        return 1;
+    }
     return 0;
 }

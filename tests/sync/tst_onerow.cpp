@@ -11,6 +11,7 @@
 #include "app/core/permissions.h"
 #include "app/core/sessionstate.h"
 #include "sync/ravelsynccontroller.h"
+#include "sync/syncdatabase.h"
 #include "common/alteringproxy.h"
 #include "common/fulldisk.h"
 #include "common/serverdevice.h"
@@ -961,6 +962,113 @@ private slots:
         QCOMPARE(m_server.storeRows(edited).value(0), both);
         QCOMPARE(SqlTest::scalar(edited).toString(), both);
         eachOnceEverywhere(ours + theirs);
+        QCOMPARE(c.unsentCount(), 0);
+    }
+
+    // Two devices of one login make brands alike in every column in the
+    // same second under the same next key; the other device's goes up
+    // first. This device's download brings it over the brand of its own,
+    // which no message carried yet: another row, alike or not. Both stay.
+    void alikeRowsOfTwoDevicesOfOneLogin()
+    {
+        RavelSyncController c;
+        freshDevice(c);
+        otherDevice();
+        const QString title = QStringLiteral("Alike on two devices");
+        const qint64 key = nextServerBrand();
+        QCOMPARE(number("SELECT MAX(brand_id) FROM brands") + 1, key);
+        QVERIFY(otherDeviceSends(key, title, at(1)));
+        // This device's brand holds what the server holds of theirs.
+        QStringList values;
+        for (const QString &column : SyncDatabase::columns("brands"))
+            values << QStringLiteral("quote(%1)").arg(column);
+        const QString insert = m_server
+                                   .storeRows(QStringLiteral("SELECT 'INSERT INTO brands (%1) VALUES ('||%2||')' FROM "
+                                                             "brands WHERE brand_id=%3")
+                                                  .arg(SyncDatabase::columns("brands").join(','),
+                                                       values.join("||','||"))
+                                                  .arg(key))
+                                   .value(0);
+        QVERIFY2(insert.startsWith("INSERT"), qPrintable(insert));
+        QVERIFY(exec(insert));
+        QCOMPARE(c.unsentCount(), 1);
+
+        for (int sync = 0; sync < 2; ++sync) {
+            QVERIFY(run(c, "syncupload"));
+            QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
+        }
+        const QString alike = QStringLiteral("SELECT COUNT(*) FROM brands WHERE title='%1'").arg(title);
+        QCOMPARE(serverCount(alike), 2);
+        QCOMPARE(number(alike), 2);
+        QCOMPARE(c.unsentCount(), 0);
+        QCOMPARE(number("SELECT COUNT(*) FROM brands"), m_server.rowCount("brands"));
+    }
+
+    // Two new brands are stored one key up (another device's brand took the
+    // first key as the upload opened) and the answer to their page is lost,
+    // with a new product naming each still here; then a fresh copy comes
+    // under a new device id, which the server ties to no earlier upload.
+    // Each product names its own brand's copy, and nothing is stored twice.
+    void batchStoredAKeyUpThenACopyUnderANewId()
+    {
+        RavelSyncController c;
+        freshDevice(c);
+        otherDevice();
+        const qint64 brand = nextServerBrand();
+        const qint64 product = number("SELECT MAX(product_id) FROM products") + 1;
+        const QString created = at(3);
+        addBrand(brand, "Key up, A", created);
+        addBrand(brand + 1, "Key up, B", created);
+        for (int i = 0; i < 2; ++i)
+            QVERIFY(exec(QStringLiteral("INSERT INTO products (product_id, title, brand_id, created, modified) VALUES "
+                                        "(%1, 'Key up, of %2', %3, '%4', '%4')")
+                             .arg(product + i)
+                             .arg(i == 0 ? "A" : "B")
+                             .arg(brand + i)
+                             .arg(created)));
+        bool sent = false;
+        const QMetaObject::Connection opens =
+            connect(&c, &RavelSyncController::uploadMessageTotalChanged, this, [&](int total) {
+                if (total > 0 && !sent)
+                    sent = otherDeviceSends(brand, "Key up, theirs", at(1));
+            });
+        m_proxy.arm("POST /syncapi/syncupload/", 0);
+        QVERIFY(run(c, "syncupload"));
+        disconnect(opens);
+        QVERIFY(sent);
+        QVERIFY(!c.lastOperationSucceeded());
+        QCOMPARE(serverCount("SELECT brand_id FROM brands WHERE title='Key up, A'"), int(brand) + 1);
+        QCOMPARE(serverCount("SELECT brand_id FROM brands WHERE title='Key up, B'"), int(brand) + 2);
+
+        // The fresh copy names no device: the server gives it a new id.
+        c.setDevice_id(0);
+        m_app->setDevice_id(0);
+        m_app->setMultipartsync(false);
+        m_app->setUsername(DevServerProcess::AdminUser);
+        m_app->setPassword(DevServerProcess::AdminPassword);
+        m_app->setUser_id(c.user_id());
+        m_app->setLoggedIn(true);
+        m_app->postMessage("clean_copy");
+        QTRY_VERIFY_WITH_TIMEOUT(!m_app->isSyncing() && !m_app->isWaiting(), 120000);
+        m_app->setMultipartsync(true);
+        QVERIFY2(m_app->errormsg().isEmpty(), qPrintable(m_app->errormsg()));
+        QVERIFY(m_app->device_id() > 0);
+        c.setDevice_id(m_app->device_id());
+
+        for (int sync = 0; sync < 2; ++sync) {
+            QVERIFY(run(c, "syncupload"));
+            QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
+        }
+        eachOnceEverywhere({"Key up, A", "Key up, B", "Key up, theirs"});
+        for (const char *of : {"A", "B"}) {
+            const QString named = QStringLiteral("SELECT GROUP_CONCAT(b.title) FROM products p JOIN brands b ON "
+                                                 "b.brand_id=p.brand_id WHERE p.title='Key up, of %1'")
+                                      .arg(of);
+            const QString expected = QStringLiteral("Key up, %1").arg(of);
+            QCOMPARE(m_server.storeRows(named).value(0), expected);
+            QCOMPARE(SqlTest::scalar(named).toString(), expected);
+        }
+        QCOMPARE(number("SELECT COUNT(*) FROM products"), m_server.rowCount("products"));
         QCOMPARE(c.unsentCount(), 0);
     }
 

@@ -68,6 +68,7 @@ bool reset()
 DELETE FROM ravel_localchanges;
 DELETE FROM ravel_localoriginals;
 DELETE FROM ravel_localsetaside;
+DELETE FROM ravel_localcopies;
 UPDATE ravel_localstate SET applying=1;
 DELETE FROM brands WHERE brand_id<>1;
 INSERT OR IGNORE INTO brands (brand_id, title, status) VALUES (1, 'Acme', 0);
@@ -418,12 +419,21 @@ private slots:
             << "SELECT title||'|'||(SELECT author||inserted||changedcolumns FROM ravel_localchanges) FROM brands "
                "WHERE brand_id=1"
             << "Kept|30-1" << 1;
-        QTest::newRow("a new row the server holds as it is here is not made again")
+        // No message carried it: a row alike under its key is another
+        // device's, and ours moves out of its way.
+        QTest::newRow("a new row no message carried, alike the server's row under its key, moves")
             << 3 << "INSERT INTO brands (brand_id, title, status) VALUES (7, 'New', 0)"
             << "INSERT INTO brands (brand_id, title, status) VALUES (7, 'New', 0)"
+            << "SELECT group_concat(brand_id>7) FROM (SELECT brand_id FROM brands WHERE title='New' ORDER BY brand_id)"
+            << "0,1" << 1;
+        QTest::newRow("a new row a message carried that the server holds as it is here is not made again")
+            << 3 << "INSERT INTO brands (brand_id, title, status) VALUES (7, 'New', 0); "
+                    "UPDATE ravel_localchanges SET inserted=2"
+            << "INSERT INTO brands (brand_id, title, status) VALUES (7, 'New', 0)"
             << "SELECT COUNT(*) FROM brands WHERE title='New'" << "1" << 0;
-        QTest::newRow("a new row the server holds with an empty text as NULL is not made again")
-            << 3 << "INSERT INTO brands (brand_id, title, description, status) VALUES (8, 'Blank', '', 0)"
+        QTest::newRow("a new row a message carried that the server holds with an empty text as NULL is not made again")
+            << 3 << "INSERT INTO brands (brand_id, title, description, status) VALUES (8, 'Blank', '', 0); "
+                    "UPDATE ravel_localchanges SET inserted=2"
             << "INSERT INTO brands (brand_id, title, description, status) VALUES (8, 'Blank', NULL, 0)"
             << "SELECT COUNT(*) FROM brands WHERE title='Blank'" << "1" << 0;
         QTest::newRow("a new row whose key the server gave another moves, and what refers to it follows")
@@ -530,6 +540,14 @@ private slots:
                "'-')) FROM (SELECT * FROM brands WHERE title IN ('A', 'B') ORDER BY brand_id) b LEFT JOIN "
                "ravel_localchanges c ON c.tablename='brands' AND c.rowkey=b.brand_id"
             << "8/A/SinceA/0,9/B/SinceB/0" << 2;
+        QTest::newRow("a batch stored a key up, new rows naming each: each names its own brand's copy")
+            << "INSERT INTO brands (brand_id, title, status) VALUES (7, 'A', 0), (8, 'B', 0)"
+            << "INSERT INTO products (product_id, sku, title, brand_id, status) VALUES (200, 'A-1', 'Of A', 7, 0), "
+               "(201, 'B-1', 'Of B', 8, 0)"
+            << "INSERT INTO brands (brand_id, title, status) VALUES (7, 'Other', 0), (8, 'A', 0), (9, 'B', 0)"
+            << "SELECT group_concat(p.sku||'/'||p.brand_id||'/'||b.title) FROM (SELECT * FROM products WHERE "
+               "product_id>=200 ORDER BY sku) p JOIN brands b ON b.brand_id=p.brand_id"
+            << "A-1/8/A,B-1/9/B" << 2;
         QTest::newRow("changed since, another device's row under its key: goes up as new")
             << "INSERT INTO brands (brand_id, title, status) VALUES (7, 'New', 0)" << newer
             << "INSERT INTO brands (brand_id, title, status) VALUES (7, 'Other', 0)"
@@ -627,6 +645,11 @@ private slots:
                                             "(SELECT brand_id FROM products WHERE product_id=100)");
         QTest::newRow("unchanged since: nothing left to send")
             << "UPDATE products SET brand_id=7 WHERE product_id=100" << mine << rows << "8//-|8";
+        QTest::newRow("the server stamped its audit columns with the user signed in there")
+            << "UPDATE products SET brand_id=7 WHERE product_id=100"
+            << "INSERT INTO brands (brand_id, title, status, created, createdby, modified, modifiedby) VALUES (8, 'New', "
+               "0, '2026-01-01 10:00:00', 9, '2026-01-01 10:00:00', 9)"
+            << rows << "8//-|8";
         QTest::newRow("changed since: the change goes up on the copy")
             << "UPDATE brands SET description='Since' WHERE brand_id=7" << mine
             << "SELECT group_concat(b.brand_id||'/'||b.description||'/'||c.inserted||'/'||(c.changedcolumns<>-1)) FROM "
@@ -660,6 +683,34 @@ private slots:
         QVERIFY(exec("UPDATE ravel_localstate SET applying=0"));
         QVERIFY2(LocalChanges::resolveClashes(&error), qPrintable(error));
         QCOMPARE(scalar(check).toString(), expected);
+        QVERIFY(reset());
+    }
+
+    // Two alike new brands of one second, sent and unconfirmed, that the
+    // server stored under two keys of its own; the copies come in two
+    // downloads. One copy stands for one row: each brand takes its own, and
+    // what named the second names the second copy.
+    void alikeSentRowsTakeOneCopyEach()
+    {
+        QVERIFY(reset());
+        const QString twin = QStringLiteral("INSERT INTO brands (brand_id, title, status, created, modified) VALUES (%1, "
+                                            "'Twin', 0, '2026-01-01 10:00:00', '2026-01-01 10:00:00')");
+        QVERIFY(writeAs(3, twin.arg(7) + ", (8, 'Twin', 0, '2026-01-01 10:00:00', '2026-01-01 10:00:00')"));
+        QVERIFY(writeAs(3, "UPDATE products SET brand_id=8 WHERE product_id=100"));
+        QString error;
+        QVERIFY2(LocalChanges::markSending({{"brands", {7, 8}}}, &error), qPrintable(error));
+        for (const int copy : {20, 21}) {
+            QVERIFY(exec("UPDATE ravel_localstate SET applying=1"));
+            QVERIFY(exec(twin.arg(copy)));
+            QVERIFY(exec("UPDATE ravel_localstate SET applying=0"));
+            QVERIFY2(LocalChanges::resolveClashes(&error), qPrintable(error));
+        }
+        QCOMPARE(scalar("SELECT group_concat(brand_id) FROM (SELECT brand_id FROM brands WHERE title='Twin' ORDER BY "
+                        "brand_id)")
+                     .toString(),
+                 QString("20,21"));
+        QCOMPARE(number("SELECT brand_id FROM products WHERE product_id=100"), 21);
+        QCOMPARE(number("SELECT COUNT(*) FROM ravel_localchanges WHERE tablename='brands'"), 0);
         QVERIFY(reset());
     }
 

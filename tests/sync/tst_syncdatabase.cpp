@@ -1012,14 +1012,19 @@ private slots:
     {
         QTest::addColumn<QString>("serverTitle");
         QTest::addColumn<QString>("serverDescription"); // as SQL; ours is ''
+        QTest::addColumn<bool>("sent");                 // a message carried ours, its reply lost
         QTest::addColumn<bool>("moved");
         // Another device's row under the same key and creation stamp.
-        QTest::newRow("another row") << "theirs" << "''" << true;
-        QTest::newRow("another row, an empty text as null") << "theirs" << "NULL" << true;
-        // This device's own upload whose reply went missing: the same row.
-        QTest::newRow("our own upload") << "mine" << "''" << false;
+        QTest::newRow("another row") << "theirs" << "''" << false << true;
+        QTest::newRow("another row, an empty text as null") << "theirs" << "NULL" << false << true;
+        // No message carried ours: a row alike in every column is another
+        // device's of the same login.
+        QTest::newRow("another row alike ours") << "mine" << "''" << false << true;
+        // This device's own upload whose reply went missing: it may be the
+        // same row, and the server's gives way for now.
+        QTest::newRow("our own upload") << "mine" << "''" << true << false;
         // The server keeps an empty text of a nullable column as NULL.
-        QTest::newRow("our own upload, an empty text as null") << "mine" << "NULL" << false;
+        QTest::newRow("our own upload, an empty text as null") << "mine" << "NULL" << true << false;
     }
 
     // A new local row the server never acknowledged keeps its data when a
@@ -1030,6 +1035,7 @@ private slots:
     {
         QFETCH(QString, serverTitle);
         QFETCH(QString, serverDescription);
+        QFETCH(bool, sent);
         QFETCH(bool, moved);
         const char *stamp = "2026-01-01 10:00:00";
         LocalChanges::setAuthor(4);
@@ -1038,6 +1044,8 @@ private slots:
                                              "VALUES (7, 'mine', '%1', '%1')").arg(stamp)));
         QVERIFY(SqlTest::exec("INSERT INTO products (product_id, brand_id, title) VALUES (20, 7, 'new product')"));
         const qint64 brandChange = LocalChanges::changeOf("brands", 7);
+        if (sent)
+            QVERIFY(LocalChanges::markSending({{"brands", {7}}}));
         LocalChanges::setAuthor(5); // the sync runs under another login
 
         QVERIFY(SyncDatabase::runPage(
@@ -1063,7 +1071,7 @@ private slots:
         }
         QCOMPARE(number("SELECT COUNT(*) FROM ravel_localclashes"), 0);
         // Both local rows still upload, as local inserts.
-        QCOMPARE(number("SELECT COUNT(*) FROM ravel_localchanges WHERE inserted=1"), 2);
+        QCOMPARE(number("SELECT COUNT(*) FROM ravel_localchanges WHERE inserted<>0"), 2);
         LocalChanges::setAuthor(0);
     }
 
