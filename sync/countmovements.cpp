@@ -169,7 +169,7 @@ bool startFromServer(sqlite3 *handle, qint64 row, qint64 server, QString *error)
         "JOIN locationhistoryproducts l ON l.locationhistoryproduct_id=c.rowkey JOIN locationhistory h ON "
         "h.locationhistory_id=l.locationhistory_id JOIN quantityproducts r ON r.%1=? AND r.product_id=l.product_id "
         "WHERE c.tablename='locationhistoryproducts' AND h.location_id IN (SELECT location_id FROM "
-        "locations WHERE quantity_id=r.quantity_id AND quantity_id<>0) ORDER BY c.change_id, "
+        "locations WHERE quantity_id=r.quantity_id AND quantity_id<>0) ORDER BY "
         "l.locationhistoryproduct_id LIMIT 1")
                             .arg(key());
     qint64 line = 0, old = 0, entry = 0;
@@ -309,7 +309,7 @@ bool rechain(sqlite3 *handle, QString *error)
         "h.locationhistory_id=l.locationhistory_id WHERE c.tablename='locationhistoryproducts'), "
         "w AS (SELECT id, v, (SELECT qp.total FROM locations lo JOIN quantityproducts qp ON qp.quantity_id=lo.quantity_id "
         "AND qp.product_id=u.pid WHERE lo.location_id=u.loc AND lo.quantity_id<>0 ORDER BY qp.quantityproduct_id LIMIT 1) "
-        "AS cnt, IFNULL(SUM(v) OVER (PARTITION BY loc, pid ORDER BY ch DESC, id DESC ROWS BETWEEN UNBOUNDED PRECEDING "
+        "AS cnt, IFNULL(SUM(v) OVER (PARTITION BY loc, pid ORDER BY id DESC ROWS BETWEEN UNBOUNDED PRECEDING "
         "AND 1 PRECEDING), 0) AS later FROM u) "
         "INSERT INTO temp.ravel_rechain (id, oldq, newq) SELECT w.id, w.cnt-w.later-w.v, w.cnt-w.later FROM w JOIN "
         "locationhistoryproducts l ON l.locationhistoryproduct_id=w.id WHERE w.cnt IS NOT NULL AND "
@@ -322,7 +322,7 @@ bool rechain(sqlite3 *handle, QString *error)
         "WHERE lo.location_id=h.location_id AND lo.quantity_id<>0)), "
         "w AS (SELECT id, v, (SELECT IFNULL(SUM(qp.total), 0) FROM locations lo JOIN quantityproducts qp ON "
         "qp.quantity_id=lo.quantity_id WHERE lo.location_id=u.loc AND lo.quantity_id<>0) AS cnt, "
-        "IFNULL(SUM(v) OVER (PARTITION BY loc ORDER BY ch DESC, id DESC ROWS BETWEEN UNBOUNDED PRECEDING AND 1 "
+        "IFNULL(SUM(v) OVER (PARTITION BY loc ORDER BY id DESC ROWS BETWEEN UNBOUNDED PRECEDING AND 1 "
         "PRECEDING), 0) AS later FROM u) "
         "INSERT INTO temp.ravel_rechain (id, oldq, newq) SELECT w.id, w.cnt-w.later-w.v, w.cnt-w.later FROM w JOIN "
         "locationhistory h ON h.locationhistory_id=w.id WHERE h.new_quantity IS NOT w.cnt-w.later OR "
@@ -339,12 +339,18 @@ bool rechain(sqlite3 *handle, QString *error)
                            .arg(SyncDatabase::quoted(t), k),
                        {}, error);
     };
-    return step(handle,
-                QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS ravel_rechain (id INTEGER PRIMARY KEY, oldq INTEGER, "
-                               "newq INTEGER)"),
-                {}, error)
-           && apply("locationhistoryproducts", lines) && apply("locationhistory", entries)
-           && step(handle, QStringLiteral("DELETE FROM temp.ravel_rechain"), {}, error);
+    const bool ok = step(handle,
+                         QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS ravel_rechain (id INTEGER PRIMARY KEY, oldq "
+                                        "INTEGER, newq INTEGER)"),
+                         {}, error)
+                    && apply("locationhistoryproducts", lines);
+    const int moved = sqlite3_changes(handle);
+    if (!ok || !apply("locationhistory", entries))
+        return false;
+    if (moved + sqlite3_changes(handle) > 0)
+        qDebug() << "CountMovements: the unsent history chained from the counts:" << moved << "lines,"
+                 << sqlite3_changes(handle) << "entries";
+    return step(handle, QStringLiteral("DELETE FROM temp.ravel_rechain"), {}, error);
 }
 
 } // namespace
@@ -478,7 +484,14 @@ bool takeServerCounts(sqlite3 *handle, QString *error)
 {
     if (!handle || !recordExists(handle))
         return true;
-    return untriggered(handle, "ravel_counts", error, [&] { return rebase(handle, error) && rechain(handle, error); });
+    return untriggered(handle, "ravel_counts", error, [&] { return rebase(handle, error); });
+}
+
+bool chainHistory(sqlite3 *handle, QString *error)
+{
+    if (!handle || !recordExists(handle))
+        return true;
+    return untriggered(handle, "ravel_chain", error, [&] { return rechain(handle, error); });
 }
 
 bool rekey(sqlite3 *handle, const QString &table, qint64 from, qint64 to, QString *error)
@@ -555,7 +568,7 @@ bool restore(const QString &schema, QString *error)
     for (const QString &c : countColumns())
         countBits |= 1 << LocalChanges::changedColumnBit(columns.indexOf(c));
     const QString marks =
-        QStringLiteral("UPDATE ravel_localchanges SET changedcolumns=changedcolumns|(e.changedcolumns&%1) FROM "
+        QStringLiteral("UPDATE ravel_localchanges SET changedcolumns=ravel_localchanges.changedcolumns|(e.changedcolumns&%1) FROM "
                        "%2.entries e JOIN %2.counts b ON b.tablename=e.tablename AND b.rowkey=e.rowkey WHERE "
                        "e.tablename=%3 AND e.changedcolumns<>-1 AND ravel_localchanges.tablename=e.tablename AND "
                        "ravel_localchanges.rowkey=e.rowkey AND ravel_localchanges.inserted=0 AND "

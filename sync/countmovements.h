@@ -16,10 +16,10 @@
 // and the server's value is the new base.
 //
 // The unsent history rows (locationhistory, locationhistoryproducts) are
-// then chained back from the counts as they stand: the last unsent line of
-// a product at a location ends at its count, each line before it ends where
-// the next begins, each keeping its own movement; the same for a location's
-// entries and its total.
+// then chained back from the counts as they stand, in the order they go up
+// (their keys): the last unsent line of a product at a location ends at its
+// count, each line before it ends where the next begins, each keeping its
+// own movement; the same for a location's entries and its total.
 //
 // A stock check's completion sets the counts it copies as counted: those
 // rows go up as values (no base), so that the server stores what was
@@ -60,8 +60,12 @@ bool refused(const QHash<QString, QSet<qint64>> &rows, QString *error = nullptr)
 // Where the download meets rows changed here (inside its transaction, on
 // `handle`, while applying, before the server's versions of those rows are
 // merged): each count column changed here takes the server's value plus the
-// device's movement; then the unsent history is chained back from the counts.
+// device's movement.
 bool takeServerCounts(sqlite3 *handle, QString *error = nullptr);
+// Then, once the local rows have their keys (they go up in key order, and
+// the server stores them so): the unsent history chained back from the
+// counts, in key order.
+bool chainHistory(sqlite3 *handle, QString *error = nullptr);
 
 // The change of row `from` of `table` went to row `to`: so does its base.
 // Triggers off, inside the caller's transaction.

@@ -1978,7 +1978,8 @@ bool resolveClashes(sqlite3 *handle, QString *error)
         sqlite3_exec(handle, "ROLLBACK TO ravel_copies", nullptr, nullptr, nullptr);
     sqlite3_exec(handle, "RELEASE ravel_copies", nullptr, nullptr, nullptr);
     sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_TRIGGER, enabled, nullptr);
-    return ok;
+    // The unsent stock history starts where the counts now stand.
+    return ok && CountMovements::chainHistory(handle, error);
 }
 
 void placeMoved(bool committed)

@@ -173,9 +173,9 @@ class TestCountMovements : public QObject
     }
 
     // The count ends at `expected` everywhere, and the server's lines of
-    // the product at the shop written after `firstLine` chain from `base`
-    // to it, adding up to the movements.
-    void verifyEnds(int product, int base, int expected, qint64 firstLine)
+    // the product at the shop written after `firstLine` add up to the
+    // movements and (`chained`) chain from `base` to it.
+    void verifyEnds(int product, int base, int expected, qint64 firstLine, bool chained = true)
     {
         QCOMPARE(serverTotal(product), expected);
         QCOMPARE(m_server
@@ -196,14 +196,19 @@ class TestCountMovements : public QObject
                                "AND lp.locationhistoryproduct_id>? ORDER BY lp.locationhistoryproduct_id",
                                {kShop, product, firstLine});
         int at = base;
+        int moved = 0;
         for (const QString &line : lines) {
             const QStringList v = line.split(QLatin1Char(','));
             QCOMPARE(v.size(), 3);
-            QCOMPARE(v.at(0).toInt(), at);
+            if (chained)
+                QCOMPARE(v.at(0).toInt(), at);
             QCOMPARE(v.at(1).toInt() - v.at(0).toInt(), v.at(2).toInt());
             at = v.at(1).toInt();
+            moved += v.at(2).toInt();
         }
-        QCOMPARE(at, expected);
+        QCOMPARE(base + moved, expected);
+        if (chained)
+            QCOMPARE(at, expected);
     }
 
     qint64 lastLine()
@@ -248,24 +253,31 @@ private slots:
     {
         QTest::addColumn<QString>("script");
         QTest::addColumn<int>("moved");
+        QTest::addColumn<bool>("chained");
         // X+n: device X checks in n; X-n: sells n; Xp: prints a label that
         // adds one; X: syncs; X~: syncs, the reply to its first upload page
         // lost; X!: takes a fresh copy, its unsent changes carried.
-        QTest::newRow("A checks in one and syncs, then H sells one from its stale count") << "A+1 A: H-1 H:" << 0;
-        QTest::newRow("both move before either syncs, A syncs first") << "A+1 H-1 A: H:" << 0;
-        QTest::newRow("both move before either syncs, H syncs first") << "A+1 H-1 H: A:" << 0;
-        QTest::newRow("three devices") << "A+2 B-1 H-1 B: A: H:" << 0;
-        QTest::newRow("a handheld sale after a desktop print") << "Ap A: H-1 H:" << 0;
-        QTest::newRow("a print and a sale before either syncs") << "Ap H-1 H: A:" << 0;
-        QTest::newRow("two sales on one device before its sync") << "H-1 H-1 A+1 A: H:" << -1;
-        QTest::newRow("a lost reply to a sale, another device's check-in, the resend") << "H-1 H~ A+1 A: H:" << 0;
-        QTest::newRow("a sale carried across a fresh copy") << "H-1 A+1 A: H! H:" << 0;
+        QTest::newRow("A checks in one and syncs, then H sells one from its stale count") << "A+1 A: H-1 H:" << 0 << true;
+        QTest::newRow("both move before either syncs, A syncs first") << "A+1 H-1 A: H:" << 0 << true;
+        QTest::newRow("both move before either syncs, H syncs first") << "A+1 H-1 H: A:" << 0 << true;
+        QTest::newRow("three devices") << "A+2 B-1 H-1 B: A: H:" << 0 << true;
+        QTest::newRow("a handheld sale after a desktop print") << "Ap A: H-1 H:" << 0 << true;
+        QTest::newRow("a print and a sale before either syncs") << "Ap H-1 H: A:" << 0 << true;
+        QTest::newRow("two sales on one device before its sync") << "H-1 H-1 A+1 A: H:" << -1 << true;
+        // The count page was stored before its reply was lost; the sale's line
+        // goes up with the resend, after the line of the check-in that the
+        // other device made over the stored count: the lines add up, but in
+        // the order the server stored them they cannot chain.
+        QTest::newRow("a lost reply to a sale, another device's check-in, the resend")
+            << "H-1 H~ A+1 A: H:" << 0 << false;
+        QTest::newRow("a sale carried across a fresh copy") << "H-1 A+1 A: H! H:" << 0 << true;
     }
 
     void movementsMeet()
     {
         QFETCH(QString, script);
         QFETCH(int, moved);
+        QFETCH(bool, chained);
         static int row = 0;
         const int product = productFor(row++);
         QVERIFY(product > 0);
@@ -292,7 +304,7 @@ private slots:
             }
         }
         settle();
-        verifyEnds(product, base, base + moved, firstLine);
+        verifyEnds(product, base, base + moved, firstLine, chained);
         if (QByteArray(QTest::currentDataTag()) == "a handheld sale after a desktop print")
             qInfo() << "product" << product << "at the shop: the print took it from" << base << "to" << base + 1
                     << "and the handheld's sale shows" << shown(*device('H'), product);
