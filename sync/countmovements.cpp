@@ -382,36 +382,38 @@ QStringList triggersOf(const QString &table, const QString &keyColumn, const QSt
     const QString k = SyncDatabase::quoted(keyColumn);
     const QString name = literal(table);
     const QString applying = QStringLiteral("IFNULL((SELECT applying FROM ravel_localstate WHERE state_id=1), 0)");
-    const QString entry = QStringLiteral("EXISTS (SELECT 1 FROM ravel_localchanges WHERE tablename=%1 AND rowkey=%2)");
-    const QString change = QStringLiteral("(SELECT change_id FROM ravel_localchanges WHERE tablename=%1 AND rowkey=%2)");
-    const QString columnsOfRecord = QStringLiteral("tablename, rowkey, %1, %2, prevchange, %3")
-                                        .arg(list(QStringLiteral("base_")), list(QStringLiteral("sent_")),
-                                             list(QStringLiteral("prev_")));
     const auto trigger = [&](const char *suffix) {
         return SyncDatabase::quoted(QStringLiteral("ravel_lc_") + table + QLatin1Char('_') + QLatin1String(suffix));
     };
-    // Before each local write: a row without an unsent change keeps what it
-    // holds as its base; one with an unsent change keeps its version of
-    // that change (what a page read of it before this write carries).
+    // Before each local write, one statement: a row without an unsent change
+    // keeps what it holds as its base; one with an unsent change and a base
+    // keeps its version of that change (what a page read of it before this
+    // write carries); one set as counted (an unsent change, no base) keeps
+    // none. `row` is the row as it is, `from` where it is read.
+    const auto keep = [&](const QString &row, const QString &from, const QString &rowKey) {
+        QStringList updates;
+        for (const QString &c : countColumns())
+            updates << QStringLiteral("base_%1=CASE WHEN excluded.prevchange=0 THEN excluded.base_%1 ELSE base_%1 END, "
+                                      "sent_%1=CASE WHEN excluded.prevchange=0 THEN NULL ELSE sent_%1 END, "
+                                      "prev_%1=excluded.prev_%1")
+                           .arg(c);
+        return QStringLiteral("INSERT INTO ravel_localcounts (tablename, rowkey, %1, %2, sentstate, prevchange, %3) "
+                              "SELECT %4, %5, %6, NULL, NULL, NULL, 0, e.ch, %6 FROM (SELECT IFNULL((SELECT change_id "
+                              "FROM ravel_localchanges WHERE tablename=%4 AND rowkey=%5), 0) AS ch) e%7 WHERE (e.ch=0 "
+                              "OR EXISTS (SELECT 1 FROM ravel_localcounts WHERE tablename=%4 AND rowkey=%5))%8 "
+                              "ON CONFLICT (tablename, rowkey) DO UPDATE SET %9, sentstate=CASE WHEN "
+                              "excluded.prevchange=0 THEN 0 ELSE sentstate END, prevchange=excluded.prevchange;")
+            .arg(list(QStringLiteral("base_")), list(QStringLiteral("sent_")), list(QStringLiteral("prev_")), name,
+                 rowKey, list(row), from.isEmpty() ? QString() : QStringLiteral(", ") + from,
+                 from.isEmpty() ? QString() : QStringLiteral(" AND r.%1=NEW.%1").arg(k))
+            .arg(updates.join(QLatin1String(", ")));
+    };
     return {
-        QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 BEFORE UPDATE ON %2 WHEN NOT %3 BEGIN "
-                       "UPDATE ravel_localcounts SET prevchange=%4, %5 WHERE tablename=%6 AND rowkey=OLD.%7 AND %8; "
-                       "INSERT OR REPLACE INTO ravel_localcounts (%9) SELECT %6, OLD.%7, %10, NULL, NULL, NULL, 0, %10 "
-                       "WHERE NOT %8; END")
-            .arg(trigger("cu"), t, applying, change.arg(name, QStringLiteral("OLD.") + k),
-                 setTo(QStringLiteral("prev_"), QStringLiteral("OLD.")), name, k,
-                 entry.arg(name, QStringLiteral("OLD.") + k), columnsOfRecord)
-            .arg(list(QStringLiteral("OLD."))),
-        QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 BEFORE INSERT ON %2 WHEN NOT %3 BEGIN "
-                       "UPDATE ravel_localcounts SET prevchange=%4, (%5)=(SELECT %6 FROM %2 r WHERE r.%7=NEW.%7) "
-                       "WHERE tablename=%8 AND rowkey=NEW.%7 AND %9 AND EXISTS (SELECT 1 FROM %2 r WHERE r.%7=NEW.%7); "
-                       "DELETE FROM ravel_localcounts WHERE tablename=%8 AND rowkey=NEW.%7 AND NOT %9; "
-                       "INSERT INTO ravel_localcounts (%10) SELECT %8, r.%7, %11, NULL, NULL, NULL, 0, %11 FROM %2 r "
-                       "WHERE r.%7=NEW.%7 AND NOT %9; END")
-            .arg(trigger("ci"), t, applying, change.arg(name, QStringLiteral("NEW.") + k),
-                 list(QStringLiteral("prev_")), list(QStringLiteral("r.")), k, name,
-                 entry.arg(name, QStringLiteral("NEW.") + k))
-            .arg(columnsOfRecord, list(QStringLiteral("r."))),
+        QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 BEFORE UPDATE ON %2 WHEN NOT %3 BEGIN %4 END")
+            .arg(trigger("cu"), t, applying, keep(QStringLiteral("OLD."), QString(), QStringLiteral("OLD.") + k)),
+        QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 BEFORE INSERT ON %2 WHEN NOT %3 BEGIN %4 END")
+            .arg(trigger("ci"), t, applying,
+                 keep(QStringLiteral("r."), t + QStringLiteral(" r"), QStringLiteral("NEW.") + k)),
     };
 }
 
