@@ -330,8 +330,10 @@ private:
         QList<int> products;
         {
             QSqlQuery q;
+            // Live products: the forms take no trashed one.
             q.prepare(QStringLiteral("SELECT qp.product_id FROM quantityproducts qp JOIN locations l ON "
-                                     "l.quantity_id=qp.quantity_id WHERE l.location_id=? ORDER BY qp.product_id LIMIT ?"));
+                                     "l.quantity_id=qp.quantity_id JOIN products p ON p.product_id=qp.product_id AND "
+                                     "p.status=0 WHERE l.location_id=? ORDER BY qp.product_id LIMIT ?"));
             q.addBindValue(location);
             q.addBindValue(SoakWrites::movementProducts());
             if (q.exec())

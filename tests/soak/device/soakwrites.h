@@ -81,7 +81,7 @@ inline bool mayWriteCatalogue(int user_id) { return user_id == 1; }
 // plus every committed movement. They are the administrator's, on devices
 // that sync by the paged requests (a single message stores whole rows).
 inline int movementLocation() { return 3; }
-// The warehouse's first products by key, which the movements share.
+// The warehouse's first live products by key, which the movements share.
 inline int movementProducts() { return 4; }
 
 // Journal line keys: "device", "seq", "kind" (create, edit, trash), "table",

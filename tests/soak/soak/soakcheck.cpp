@@ -128,10 +128,11 @@ CountStart countStart(const QString &server)
 {
     CountStart start;
     QSqlQuery q(QSqlDatabase::database(server));
+    // Every product it holds: a product trashed on the way leaves its place
+    // among the moved ones to the next.
     q.prepare(QStringLiteral("SELECT qp.product_id, qp.total FROM quantityproducts qp JOIN locations l ON "
-                             "l.quantity_id=qp.quantity_id WHERE l.location_id=? ORDER BY qp.product_id LIMIT ?"));
+                             "l.quantity_id=qp.quantity_id WHERE l.location_id=?"));
     q.addBindValue(SoakWrites::movementLocation());
-    q.addBindValue(SoakWrites::movementProducts());
     if (q.exec())
         while (q.next())
             start.totals.insert(q.value(0).toInt(), q.value(1).toInt());

@@ -27,7 +27,7 @@ struct Figures
     int brokenChains = 0;   // history lines that do not start where the line before ended
 };
 
-// The warehouse's counts of the moved products on the server, and the key of
+// The warehouse's count of each product it holds on the server, and the key of
 // its last history line: what the movements start from.
 struct CountStart
 {
