@@ -358,6 +358,7 @@ private:
     void logoutUploadEnded();
     void setLastSyncedValue(const QString &value);
     void replyFailed(const QString &text, bool networkError);
+    void noteOnWire(QNetworkReply *reply);
     void takeBackRefused(QNetworkReply *reply);
     void storeCacheUrl(SettingsStore &settings) const;
     void writeFeatureSettings(SettingsStore &settings) const;

@@ -425,8 +425,21 @@ void AppSettings::uploadProgress(qlonglong bytesSent, qlonglong bytesSentTotal)
     setBytesSent(bytesSent);
     setBytesSentTotal(bytesSentTotal);
     setUploadSpeed(transferSpeedText(bytesSent, m_transferClock.isValid() ? m_transferClock.elapsed() : 0));
-    if (bytesSent > 0 && bytesSent == bytesSentTotal)
+    if (bytesSent > 0 && bytesSent == bytesSentTotal) {
         setProcessingmessage(QStringLiteral("Server Is Processing Response"));
+        noteOnWire(qobject_cast<QNetworkReply *>(sender()));
+    }
+}
+
+// The "sync" message `reply` answers went out whole: the counts it carried
+// may be the server's.
+void AppSettings::noteOnWire(QNetworkReply *reply)
+{
+    if (!reply || !answersUpload(reply))
+        return;
+    QString error;
+    if (!upload().onWire(&error))
+        qWarning() << "AppSettings: the counts sent could not be noted as sent:" << error;
 }
 
 void AppSettings::downloadProgress(qlonglong bytesReceived, qlonglong bytesReceivedTotal)
@@ -480,6 +493,9 @@ void AppSettings::replyReceived(QNetworkReply *reply)
         return;
     reply->deleteLater();
     qDebug().noquote() << "Received Reply: " << QDateTime::currentDateTime().toString(QStringLiteral("yy-MM-dd hh:mm:ss"));
+    // An answer means the server had the whole message.
+    if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+        noteOnWire(reply);
 
     const QUrl url = reply->url();
     const bool updateCheck = url == QUrl(m_ravelurl + QStringLiteral("version/windows"));

@@ -1,6 +1,7 @@
 #include "carriedchanges.h"
 
 #include "app/core/database.h"
+#include "sync/countmovements.h"
 #include "sync/localchanges.h"
 #include "sync/rowidentity.h"
 #include "sync/syncdatabase.h"
@@ -584,6 +585,8 @@ bool stash(bool copyPending, bool sameServer, QString *error)
                                 "c.rowkey=s.rowkey AND c.inserted=2")
                      .arg(kSchema),
                  {}, &failure);
+    // The bases of the counts changed here, for their movements.
+    ok = ok && CountMovements::stash(kSchema, &failure);
     int carried = 0;
     for (const QString &table : qAsConst(tables)) {
         if (!ok)
@@ -782,6 +785,8 @@ bool restore(int deviceId, QString *error, int *restored, QString *notice)
                                    "c.tablename=s.tablename AND c.rowkey=s.rowkey AND c.inserted=2")
                         .arg(kSchema),
                     {}, &failure))
+         // The counts carried move the fresh copy's by what they moved here.
+         && CountMovements::restore(kSchema, &failure)
          && LocalChanges::resolveClashes(&failure);
     for (const auto &entry : qAsConst(setAside)) {
         // By change number: resolveClashes may have moved the row.

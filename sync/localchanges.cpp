@@ -1,5 +1,6 @@
 #include "localchanges.h"
 
+#include "sync/countmovements.h"
 #include "sync/rowidentity.h"
 #include "sync/syncdatabase.h"
 #include "app/core/database.h"
@@ -377,7 +378,8 @@ bool isLocalTable(const QString &name)
            || name.compare(QLatin1String(kStandIns), Qt::CaseInsensitive) == 0
            || name.compare(QLatin1String(kSent), Qt::CaseInsensitive) == 0
            || name.compare(QLatin1String(kCopies), Qt::CaseInsensitive) == 0
-           || name.compare(QLatin1String("ravel_localfetched"), Qt::CaseInsensitive) == 0; // FetchedKeys
+           || name.compare(QLatin1String("ravel_localfetched"), Qt::CaseInsensitive) == 0 // FetchedKeys
+           || CountMovements::isOwnTable(name);
 }
 
 const QStringList &trackedTables()
@@ -450,6 +452,7 @@ bool ensure(const QString &seedSince, QString *error)
                       QStringLiteral("CREATE TABLE IF NOT EXISTS ravel_localcopies (tablename TEXT NOT NULL, rowkey "
                                      "INTEGER NOT NULL, UNIQUE (tablename, rowkey))"),
                       {}, &failure)
+              && exec(db, CountMovements::tableSql(), {}, &failure)
               && upgrade(db, &failure)
               && exec(db, QStringLiteral("INSERT OR IGNORE INTO ravel_localstate (state_id) VALUES (1)"), {}, &failure)
               // A write cut off by a kill never leaves the switch on.
@@ -493,7 +496,8 @@ bool ensure(const QString &seedSince, QString *error)
         const QString key = SyncDatabase::keyColumn(table);
         // An interaction travels with its products: changed as a whole.
         for (const QString &sql : triggersOf(table, key, columns, table != QLatin1String("interactions"))
-                                      + originalTriggers(table, key, columns) + sentTriggers(table, key, columns)) {
+                                      + originalTriggers(table, key, columns) + sentTriggers(table, key, columns)
+                                      + CountMovements::triggersOf(table, key, columns)) {
             if (!(ok = place(sql)))
                 break;
         }
@@ -1124,7 +1128,8 @@ bool parkStandIn(sqlite3 *handle, const QString &table, qint64 key, QString *err
     if (parked >= 0 || !step(handle, QStringLiteral("UPDATE %1 SET %2=? WHERE %2=?").arg(t, k), {parked, key}, error)
         || !RowIdentity::repoint(handle, table, {{key, parked}}, error))
         return false;
-    for (const char *record : {"ravel_localchanges", "ravel_localoriginals", "ravel_localsetaside", "ravel_localstandins"}) {
+    for (const char *record : {"ravel_localchanges", "ravel_localoriginals", "ravel_localsetaside", "ravel_localstandins",
+                               "ravel_localcounts"}) {
         if (!step(handle,
                   QStringLiteral("UPDATE %1 SET rowkey=? WHERE tablename=%2 AND rowkey=?")
                       .arg(QLatin1String(record), literal(table)),
@@ -1192,7 +1197,9 @@ bool takeCopy(sqlite3 *handle, const QString &table, qint64 parked, qint64 copy,
                      {copy, parked}, error)
             || !step(handle, QStringLiteral("UPDATE ravel_localsetaside SET rowkey=? WHERE tablename=%1 AND rowkey=?")
                                  .arg(name),
-                     {copy, parked}, error))
+                     {copy, parked}, error)
+            // A count's base goes with its change.
+            || !CountMovements::rekey(handle, table, parked, copy, error))
             return false;
         if (interaction
             && (!step(handle, QStringLiteral("DELETE FROM interactionproducts WHERE interaction_id=?"), {copy}, error)
@@ -2009,6 +2016,9 @@ bool resolveClashes(sqlite3 *handle, QString *error)
 {
     if (!handle)
         return true;
+    // Counts changed here: the device's movements go onto the server's values.
+    if (!CountMovements::takeServerCounts(handle, error))
+        return false;
     if (!mergeServerRows(handle, error) || !moveClashingRows(handle, error))
         return false;
     // Stand-ins whose copies came take them, all or none.
@@ -2020,7 +2030,8 @@ bool resolveClashes(sqlite3 *handle, QString *error)
         sqlite3_exec(handle, "ROLLBACK TO ravel_copies", nullptr, nullptr, nullptr);
     sqlite3_exec(handle, "RELEASE ravel_copies", nullptr, nullptr, nullptr);
     sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_TRIGGER, enabled, nullptr);
-    return ok;
+    // The unsent stock history starts where the counts now stand.
+    return ok && CountMovements::chainHistory(handle, error);
 }
 
 void placeMoved(bool committed)

@@ -1627,8 +1627,19 @@ void RavelSyncController::uploadProgress(qlonglong bytesSent, qlonglong bytesSen
 {
     qDebug() << "uploadProgress:" << bytesSent;
     processProgress(bytesSent, bytesSentTotal, true);
-    if (bytesSentTotal > 0 && bytesSent >= bytesSentTotal && sender() == m_reply)
+    if (bytesSentTotal > 0 && bytesSent >= bytesSentTotal && sender() == m_reply) {
+        noteOnWire();
         readNextPage();
+    }
+}
+
+// The message in flight went out whole: the counts it carried may be the
+// server's (CountMovements).
+void RavelSyncController::noteOnWire()
+{
+    QString error;
+    if (!m_upload.onWire(&error))
+        qWarning() << "RavelSyncController: the counts sent could not be noted as sent:" << error;
 }
 
 // The server refused the message in flight with an answer of its own: it
@@ -1687,6 +1698,9 @@ void RavelSyncController::downloadFinished()
     m_timeout->stop();
     m_deadline->stop();
     qDebug() << "RavelSyncController::downloadFinished called";
+    // An answer means the server had the whole message.
+    if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+        noteOnWire();
     replyReceived(reply);
     m_reply = nullptr;
     reply->deleteLater();

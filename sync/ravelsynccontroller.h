@@ -306,6 +306,7 @@ private:
     bool holdRows(const QHash<QString, QSet<qint64>> &keys, QString *error);
     void restoreHeldRows();
     void abandonWaitingStart();
+    void noteOnWire();
     void takeBackRefused();
     void requestDeadlinePassed();
 

@@ -2,6 +2,7 @@
 
 #include "app/core/database.h"
 #include "app/core/permissions.h"
+#include "sync/countmovements.h"
 #include "sync/fetchedkeys.h"
 #include "sync/localchanges.h"
 #include "sync/syncdatabase.h"
@@ -99,12 +100,23 @@ bool UploadBatch::left(QString *error)
 {
     if (m_leaving.isEmpty())
         return true;
+    // The counts carried are what the server holds from now on.
+    if (!CountMovements::leaving(m_leaving, m_sent, error))
+        return false;
     return LocalChanges::markSending(std::exchange(m_leaving, {}), error, &m_marked);
+}
+
+bool UploadBatch::onWire(QString *error)
+{
+    return CountMovements::onWire(m_message, error);
 }
 
 bool UploadBatch::refused(QString *error)
 {
     m_leaving.clear();
+    // The counts it carried keep the bases they had before it left.
+    if (!CountMovements::refused(m_message, error))
+        return false;
     for (auto t = m_message.constBegin(); t != m_message.constEnd(); ++t) {
         auto sent = m_sent.find(t.key());
         if (sent == m_sent.end())

@@ -51,6 +51,9 @@ public:
     // The message has left the device: its new rows keep their keys from now
     // on (LocalChanges::markSending). Once per message.
     bool left(QString *error = nullptr);
+    // The whole message went out, or the server answered it: the server may
+    // hold what it carried.
+    bool onWire(QString *error = nullptr);
     // The server answered the message with a refusal of its own: nothing of
     // it was stored.
     bool refused(QString *error = nullptr);

@@ -5,6 +5,7 @@
 
 #include "app/core/database.h"
 #include "models/stock/stocksql.h"
+#include "sync/countmovements.h"
 
 #include <QDebug>
 #include <QRegularExpression>
@@ -258,6 +259,13 @@ bool RavelHelper::matchQuantity(int source, int recipient, bool savehistory)
         q.bindValue(QStringLiteral(":modifiedby"), user);
         q.bindValue(QStringLiteral(":recipient"), recipient);
         ok = execOrLog(q, "ERROR: matchQuantity unable to UPDATE quantitytags: ");
+    }
+    // A copied set holds what was counted, not movements: it goes up as it is.
+    if (ok) {
+        QString err;
+        ok = CountMovements::setCounted(db, recipient, &err);
+        if (!ok)
+            qDebug() << "ERROR: matchQuantity unable to mark the copied counts: " << err;
     }
     return finish(db, ok, "matchQuantity");
 }

@@ -2,7 +2,10 @@
 // changes is on, as the program runs: a bulk edit of one column of every
 // product in one transaction, an import of new products, product saves with
 // a commit each, and a page of the server's rows applied over rows changed
-// here and over rows that are not; and the download pages that follow an
+// here and over rows that are not. Then the same for a location's stock of
+// every product: a stock edit of every count, a page of the server's counts
+// over counts moved here, and a page of other rows while every count has an
+// unsent history line. Last, the download pages that follow an
 // upload whose completion's answer was lost, its rows left sent and
 // unconfirmed: 2,000 stock rows while another device changed 2,000 products,
 // and 3,000 stock rows (stored by the server) with 33,000 stock rows of the
@@ -270,7 +273,70 @@ int main(int argc, char *argv[])
     report("server page of 500 rows, each changed here", timed(10, [&](int run) {
                SyncDatabase::runPage(serverPage(changedFirst, pageRows, run));
            }));
+
+    // A location's stock of every product, its counts moved here.
     Bench::exec("DELETE FROM ravel_localchanges");
+    {
+        QSqlDatabase db = QSqlDatabase::database();
+        LocalChanges::setApplying(true);
+        db.transaction();
+        Bench::exec("INSERT OR REPLACE INTO locations (location_id, title, quantity_id, created, modified) VALUES "
+                    "(1, 'Shop', 1, '2024-01-01 00:00:00', '2024-01-01 00:00:00')");
+        Bench::exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<%1) INSERT "
+                                   "INTO quantityproducts (quantityproduct_id, quantity_id, product_id, tagged, "
+                                   "untagged, total, created, modified) SELECT i, 1, i, 0, 5, 5, '%2', '%2' FROM n")
+                        .arg(products)
+                        .arg(QLatin1String(kStamp)));
+        db.commit();
+        LocalChanges::setApplying(false);
+    }
+    report("stock edit of every count of a location, one transaction", timed(3, [&](int run) {
+               QSqlDatabase db = QSqlDatabase::database();
+               db.transaction();
+               Bench::exec(QStringLiteral("UPDATE quantityproducts SET total=total+1, untagged=untagged+1, "
+                                          "modified='2025-01-03 00:00:%1'")
+                               .arg(run, 2, 10, QLatin1Char('0')));
+               db.commit();
+           }));
+    const auto countPage = [&](int first, int round) {
+        QVector<SyncDatabase::Statement> page;
+        for (int i = first; i < first + pageRows; ++i)
+            page.append({QStringLiteral("INSERT OR REPLACE INTO quantityproducts (quantityproduct_id, quantity_id, "
+                                        "product_id, tagged, untagged, total, created, modified) VALUES (%1, 1, %1, "
+                                        "0, %2, %2, '%3', '2025-02-02 00:00:00')")
+                             .arg(i)
+                             .arg(7 + round)
+                             .arg(QLatin1String(kStamp)),
+                         {}});
+        return page;
+    };
+    report("server page of 500 counts, each moved here", timed(10, [&](int run) {
+               SyncDatabase::runPage(countPage(1 + (run % 4) * pageRows, run));
+           }));
+    // Every count with an unsent history line: a page of other rows chains them.
+    {
+        QSqlDatabase db = QSqlDatabase::database();
+        db.transaction();
+        Bench::exec("INSERT INTO locationhistory (locationhistory_id, location_id, old_quantity, new_quantity, variance, "
+                    "cause, cause_id, created, modified) VALUES (1, 1, 0, 0, 0, 0, 1, '2025-01-04 00:00:00', "
+                    "'2025-01-04 00:00:00')");
+        Bench::exec("INSERT INTO locationhistoryproducts (locationhistory_id, product_id, old_quantity, new_quantity, "
+                    "variance, created, modified) SELECT 1, product_id, total-1, total, 1, '2025-01-04 00:00:00', "
+                    "'2025-01-04 00:00:00' FROM quantityproducts WHERE quantity_id=1");
+        db.commit();
+    }
+    report("server page of 500 rows, every count with an unsent line", timed(10, [&](int run) {
+               SyncDatabase::runPage(serverPage(1 + (run % 2) * pageRows, pageRows, run + 20));
+           }));
+    // The stock rows above go: the next figures make their own.
+    {
+        LocalChanges::setApplying(true);
+        for (const char *sql : {"DELETE FROM locationhistoryproducts", "DELETE FROM locationhistory",
+                                "DELETE FROM quantityproducts", "DELETE FROM ravel_localchanges",
+                                "DELETE FROM ravel_localcounts"})
+            Bench::exec(QLatin1String(sql));
+        LocalChanges::setApplying(false);
+    }
     SyncDatabase::settle();
 
     // The next sync after a lost completion: 2,000 new stock rows left sent

@@ -628,7 +628,12 @@ class TestSoak : public QObject
         const int r = m_rnd.bounded(100);
         bool died = false;
 
-        if (r < 40 && (admin || &user == &kClerk)) {
+        if (r < 10 && admin && !d.single) {
+            // A sale or a check-in at the warehouse, which other devices move too.
+            const QJsonObject w = operate(d, QStringLiteral("move %1").arg(m_rnd.generate()), QString(), false, &died);
+            if (w.value("ok").toBool())
+                ++m_count["movements"];
+        } else if (r < 40 && (admin || &user == &kClerk)) {
             static const char *const anyone[] = {"brand", "product", "category"};
             static const char *const admins[] = {"brand", "brandedit", "brandedit", "product", "productedit",
                                                  "productedit", "productcolour", "producttrash", "category"};
@@ -869,6 +874,7 @@ private slots:
                      qPrintable(m_history.join('\n')));
         }
 
+        const SoakCheck::CountStart counts = SoakCheck::countStart("soakserver");
         for (int op = 0; op < budget; ++op)
             randomOperation();
         settle();
@@ -882,6 +888,10 @@ private slots:
         for (const Device &d : m_devices)
             journal << SoakCheck::readJournal(d.folder + "/journal.jsonl");
         m_faults << SoakCheck::checkWrites("soakserver", journal, m_requests, &figures);
+        QList<QJsonObject> movements;
+        for (const Device &d : m_devices)
+            movements << SoakCheck::readJournal(d.folder + "/movements.jsonl");
+        m_faults << SoakCheck::checkMovements("soakserver", counts, movements, &figures);
         for (const Device &d : m_devices) {
             const QString connection = "soak" + d.name;
             QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", connection);
@@ -897,7 +907,8 @@ private slots:
                            "duplicated %16, reverted %17, wrong author %18, device rows unlike the server %19, stranded %22, "
                            "lost columns %23; answers cut %24 (armed %25); catalogue right taken %26 times, given back %27; "
                            "%28 key gaps, %29 same-second pairs, %30 downloads failed after a completion, stock right "
-                           "taken %31 times, %32 schema changes with unsent work, %33 full disks; single messages on %34")
+                           "taken %31 times, %32 schema changes with unsent work, %33 full disks; single messages on %34; %35 stock "
+                           "movements, counts off %36, broken history chains %37")
                 .arg(seedText())
                 .arg(budget)
                 .arg(m_count.value("writes"))
@@ -931,7 +942,10 @@ private slots:
                 .arg(m_count.value("keepergone"))
                 .arg(m_count.value("oldschemaunsent"))
                 .arg(m_count.value("diskfills"))
-                .arg(singles.join(QStringLiteral(", ")));
+                .arg(singles.join(QStringLiteral(", ")))
+                .arg(figures.movements)
+                .arg(figures.countsOff)
+                .arg(figures.brokenChains);
         qInfo().noquote() << summary;
         if (!m_faults.isEmpty()) {
             qInfo().noquote() << "faults:\n" + m_faults.join('\n');

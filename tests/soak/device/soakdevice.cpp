@@ -10,7 +10,7 @@
 // Commands:
 //   login <user> <password>   place <location id>   logout   sync
 //   freshcopy   readdress   oldschema   stock <seed> [new | scan [<check id>]]
-//   write <kind> <seed>   disk full|free|fillat <statement start>
+//   write <kind> <seed>   move <seed>   disk full|free|fillat <statement start>
 //   arm <n>   armpath <text>  quit
 // "arm" makes the next command's n-th progress message or request kill this
 // process (SIGKILL), so a sync dies part way as a killed program does;
@@ -18,12 +18,15 @@
 // "disk" fills the disk under the program's databases at once or as the next
 // statement that starts with the given text begins, or gives the space back.
 // Each committed write is appended to <folder>/journal.jsonl and flushed to
-// disk before the answer.
+// disk before the answer; each committed stock movement ("move": a sale or
+// a shipment check-in at the warehouse, through the stock models) likewise
+// to <folder>/movements.jsonl.
 
 #include "app/appsettings.h"
 #include "app/core/database.h"
 #include "models/products/classificationmodels.h"
 #include "models/products/productmodel.h"
+#include "models/stock/productquantitytablemodel.h"
 #include "models/stock/stockinventorysql.h"
 #include "sync/networkaccess.h"
 #include "sync/ravelsynccontroller.h"
@@ -119,6 +122,8 @@ public:
             return disk(words.value(1), words.mid(2).join(QLatin1Char(' ')));
         if (command == QLatin1String("write"))
             return write(words.value(1), words.value(2).toUInt());
+        if (command == QLatin1String("move"))
+            return move(words.value(1).toUInt());
         if (command == QLatin1String("arm")) {
             m_killAt = words.value(1).toInt();
             m_progress = 0;
@@ -305,6 +310,60 @@ private:
         result.insert(QStringLiteral("step"), step);
         result.insert(QStringLiteral("check"), id);
         return result;
+    }
+
+    // A stock movement at the warehouse: a sale of one or two of a product
+    // it holds, or a check-in of one or two, as the order and shipment
+    // forms make them.
+    QJsonObject move(quint32 seed)
+    {
+        QRandomGenerator rnd(seed);
+        const int location = SoakWrites::movementLocation();
+        const auto count = [location](int product) {
+            QSqlQuery q;
+            q.prepare(QStringLiteral("SELECT IFNULL(SUM(qp.total), 0) FROM quantityproducts qp JOIN locations l ON "
+                                     "l.quantity_id=qp.quantity_id WHERE l.location_id=? AND qp.product_id=?"));
+            q.addBindValue(location);
+            q.addBindValue(product);
+            return q.exec() && q.next() ? q.value(0).toInt() : -1;
+        };
+        QList<int> products;
+        {
+            QSqlQuery q;
+            // Live products: the forms take no trashed one.
+            q.prepare(QStringLiteral("SELECT qp.product_id FROM quantityproducts qp JOIN locations l ON "
+                                     "l.quantity_id=qp.quantity_id JOIN products p ON p.product_id=qp.product_id AND "
+                                     "p.status=0 WHERE l.location_id=? ORDER BY qp.product_id LIMIT ?"));
+            q.addBindValue(location);
+            q.addBindValue(SoakWrites::movementProducts());
+            if (q.exec())
+                while (q.next())
+                    products << q.value(0).toInt();
+        }
+        if (products.isEmpty())
+            return {{"ok", false}, {"error", QStringLiteral("the warehouse holds nothing")}};
+        const int product = products.at(rnd.bounded(products.size()));
+        const int n = 1 + rnd.bounded(2);
+        const int before = count(product);
+        // A sale only of what the warehouse holds: no correction.
+        const bool sale = before >= n && rnd.bounded(2) == 0;
+        ProductQuantityTableModel m;
+        m.setQuantity(product, n);
+        if (sale)
+            m.stockRemove(location, 3, 0);
+        else
+            m.stockAdd(location, 1, 0);
+        const int after = count(product);
+        const int moved = sale ? -n : n;
+        if (before < 0 || after != before + moved)
+            return {{"ok", false}, {"error", QStringLiteral("the movement was not stored")}};
+        const QJsonObject entry{{"device", m_name}, {"product", product}, {"moved", moved}, {"user", m_session->user_id()}};
+        const QByteArray line = QJsonDocument(entry).toJson(QJsonDocument::Compact) + '\n';
+        QFile movements(m_folder + QStringLiteral("/movements.jsonl"));
+        if (!movements.open(QIODevice::Append | QIODevice::WriteOnly) || movements.write(line) != line.size()
+            || !movements.flush() || ::fsync(movements.handle()) != 0)
+            return {{"ok", false}, {"error", QStringLiteral("the movement journal could not be written")}};
+        return {{"ok", true}, {"entry", entry}};
     }
 
     QString token(bool authorised)

@@ -76,6 +76,14 @@ inline int userId(const QString &name)
 // the server lets no one create under restricted rights.
 inline bool mayWriteCatalogue(int user_id) { return user_id == 1; }
 
+// Stock movements go to the warehouse, where no device stands and no stock
+// check sets the counts: its count of a product is what it held at the start
+// plus every committed movement. They are the administrator's, on devices
+// that sync by the paged requests (a single message stores whole rows).
+inline int movementLocation() { return 3; }
+// The warehouse's first live products by key, which the movements share.
+inline int movementProducts() { return 4; }
+
 // Journal line keys: "device", "seq", "kind" (create, edit, trash), "table",
 // "ident", "version", "parent" (the version the edit started from), "user",
 // "authorised", "columns" (tracked column -> value written), "before"

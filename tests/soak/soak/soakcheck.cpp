@@ -124,6 +124,85 @@ QList<QJsonObject> readJournal(const QString &path)
     return entries;
 }
 
+CountStart countStart(const QString &server)
+{
+    CountStart start;
+    QSqlQuery q(QSqlDatabase::database(server));
+    // Every product it holds: a product trashed on the way leaves its place
+    // among the moved ones to the next.
+    q.prepare(QStringLiteral("SELECT qp.product_id, qp.total FROM quantityproducts qp JOIN locations l ON "
+                             "l.quantity_id=qp.quantity_id WHERE l.location_id=?"));
+    q.addBindValue(SoakWrites::movementLocation());
+    if (q.exec())
+        while (q.next())
+            start.totals.insert(q.value(0).toInt(), q.value(1).toInt());
+    if (q.exec(QStringLiteral("SELECT IFNULL(MAX(locationhistoryproduct_id), 0) FROM locationhistoryproducts")) && q.next())
+        start.lastLine = q.value(0).toLongLong();
+    return start;
+}
+
+QStringList checkMovements(const QString &server, const CountStart &start, const QList<QJsonObject> &movements,
+                           Figures *figures)
+{
+    QStringList faults;
+    QHash<int, int> moved;
+    for (const QJsonObject &m : movements) {
+        moved[intOf(m.value("product"))] += intOf(m.value("moved"));
+        ++figures->movements;
+    }
+    QSqlQuery q(QSqlDatabase::database(server));
+    for (auto it = moved.constBegin(); it != moved.constEnd(); ++it) {
+        const int product = it.key();
+        const int first = start.totals.value(product);
+        const int expected = first + it.value();
+        q.prepare(QStringLiteral("SELECT IFNULL(SUM(qp.total), 0) FROM quantityproducts qp JOIN locations l ON "
+                                 "l.quantity_id=qp.quantity_id WHERE l.location_id=? AND qp.product_id=?"));
+        q.addBindValue(SoakWrites::movementLocation());
+        q.addBindValue(product);
+        const int total = q.exec() && q.next() ? q.value(0).toInt() : -1;
+        if (total != expected) {
+            ++figures->countsOff;
+            faults << QStringLiteral("the warehouse's count of product %1 is %2 on the server, its movements make it "
+                                     "%3 (%4 %5)")
+                          .arg(product)
+                          .arg(total)
+                          .arg(expected)
+                          .arg(first)
+                          .arg(it.value() < 0 ? QString::number(it.value()) : QStringLiteral("+%1").arg(it.value()));
+        }
+        q.prepare(QStringLiteral("SELECT lp.locationhistoryproduct_id, lp.old_quantity, lp.new_quantity FROM "
+                                 "locationhistoryproducts lp JOIN locationhistory h ON "
+                                 "h.locationhistory_id=lp.locationhistory_id WHERE h.location_id=? AND lp.product_id=? "
+                                 "AND lp.locationhistoryproduct_id>? ORDER BY lp.locationhistoryproduct_id"));
+        q.addBindValue(SoakWrites::movementLocation());
+        q.addBindValue(product);
+        q.addBindValue(start.lastLine);
+        int at = first;
+        if (q.exec()) {
+            while (q.next()) {
+                if (q.value(1).toInt() != at) {
+                    ++figures->brokenChains;
+                    faults << QStringLiteral("history line %1 of product %2 at the warehouse starts at %3, the line "
+                                             "before it ended at %4")
+                                  .arg(q.value(0).toLongLong())
+                                  .arg(product)
+                                  .arg(q.value(1).toInt())
+                                  .arg(at);
+                }
+                at = q.value(2).toInt();
+            }
+        }
+        if (at != total) {
+            ++figures->brokenChains;
+            faults << QStringLiteral("the history of product %1 at the warehouse ends at %2, its count is %3")
+                          .arg(product)
+                          .arg(at)
+                          .arg(total);
+        }
+    }
+    return faults;
+}
+
 QStringList checkWrites(const QString &server, const QList<QJsonObject> &journal, const QJsonArray &requests,
                         Figures *figures)
 {

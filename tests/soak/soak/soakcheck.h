@@ -22,7 +22,25 @@ struct Figures
     int deviceDiffs = 0;    // rows a device holds otherwise than the server
     int stranded = 0;       // allowed writes never uploaded beside a write their user may not make
     int lostColumns = 0;    // a column's value given way to an older one by a write of another column
+    int movements = 0;      // committed stock movements
+    int countsOff = 0;      // counts on the server that are not the sum of their movements
+    int brokenChains = 0;   // history lines that do not start where the line before ended
 };
+
+// The warehouse's count of each product it holds on the server, and the key of
+// its last history line: what the movements start from.
+struct CountStart
+{
+    QHash<int, int> totals; // product -> total
+    qint64 lastLine = 0;
+};
+CountStart countStart(const QString &server);
+
+// Each moved product's count on the server is its start plus every committed
+// movement (`movements`: the devices' movement journals), and the server's
+// history lines of it since the start chain from the start to that count.
+QStringList checkMovements(const QString &server, const CountStart &start, const QList<QJsonObject> &movements,
+                           Figures *figures);
 
 // Journal entries of every device, oldest first per device.
 QList<QJsonObject> readJournal(const QString &path);

@@ -38,7 +38,9 @@ CREATE INDEX IF NOT EXISTS srv_changes_table_time ON srv_changes (tbl, changed);
 CREATE TABLE IF NOT EXISTS srv_devicesync (
   device_id INTEGER PRIMARY KEY,
   lastsync TEXT NOT NULL,
-  since TEXT
+  since TEXT,
+  operation TEXT,
+  columnwrites INTEGER NOT NULL DEFAULT 0
 );
 CREATE TABLE IF NOT EXISTS srv_marks (
   name TEXT PRIMARY KEY,
@@ -517,6 +519,11 @@ bool Store::open(const QString &dir, const QString &schemaFile, int passwordIter
     // gain the column.
     if (!fresh && !Statement(m_db, "SELECT since FROM srv_devicesync LIMIT 0").prepared()
         && !exec("ALTER TABLE srv_devicesync ADD COLUMN since TEXT", error))
+        return false;
+    // Which operation's download that was and the column writes it covered.
+    if (!fresh && !Statement(m_db, "SELECT operation, columnwrites FROM srv_devicesync LIMIT 0").prepared()
+        && (!exec("ALTER TABLE srv_devicesync ADD COLUMN operation TEXT", error)
+            || !exec("ALTER TABLE srv_devicesync ADD COLUMN columnwrites INTEGER NOT NULL DEFAULT 0", error)))
         return false;
     // Which login registered a device and which came last: stores of an
     // older build gain the columns.

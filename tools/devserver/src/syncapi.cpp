@@ -499,8 +499,11 @@ void SyncApi::recordDownload(qint64 device_id, const QString &start)
     QString since = m_downloadSince.take(device_id);
     if (since <= kNever)
         since = now;
-    Statement save(m_store.db(), "INSERT OR REPLACE INTO srv_devicesync (device_id, lastsync, since) VALUES (?, ?, ?)");
-    save.bind(1, device_id).bind(2, now).bind(3, since).exec();
+    // The column writes stored so far reach the device with this download.
+    Statement save(m_store.db(), "INSERT OR REPLACE INTO srv_devicesync (device_id, lastsync, since, operation, "
+                                 "columnwrites) VALUES (?, ?, ?, ?, (SELECT IFNULL(MAX(rowid), 0) FROM "
+                                 "srv_columnwrites))");
+    save.bind(1, device_id).bind(2, now).bind(3, since).bind(4, normaliseTime(start)).exec();
     forgetDeletions();
     // It brings every row that the device's completed uploads stored: once
     // the device counts it as its last synchronisation, it has heard them
@@ -896,6 +899,15 @@ QJsonObject SyncApi::getData(const QStringList &parts, qint64 user_id, qint64 de
     return reply;
 }
 
+qint64 SyncApi::writesSeen(const QJsonObject &message, qint64 device_id)
+{
+    if (device_id <= 0)
+        return 0;
+    Statement find(m_store.db(), "SELECT columnwrites FROM srv_devicesync WHERE device_id=? AND operation=?");
+    find.bind(1, device_id).bind(2, normaliseTime(message.value("thissyncdate").toString()));
+    return find.next() ? find.value(0).toLongLong() : 0;
+}
+
 QString SyncApi::sinceFor(const QJsonObject &message, qint64 device_id)
 {
     const QString client = normaliseTime(message.value("lastsyncdate").toString());
@@ -1211,9 +1223,13 @@ QJsonObject SyncApi::uploadPage(qint64 sync_id, const QJsonObject &message, qint
         int again = 0;
         // Rows go up whole on this path too, and a login's upload goes
         // before its download: a column another device changed since this
-        // one's last synchronisation, sent as it was then, keeps that value.
+        // one's last synchronisation, sent as it was then, keeps that value,
+        // unless the download of the same operation brought the device that
+        // change already (its value is then the device's own).
+        m_writesSeen = writesSeen(message, device_id);
         const int stored = applyRows(sync_id, table, rows, user_id, &refused, &again,
                                      message.value("lastsyncdate").toString());
+        m_writesSeen = 0;
         if (!refused.isEmpty())
             return error(refused);
         // Confirmations of new rows never pass the total the device
@@ -1351,8 +1367,8 @@ void SyncApi::keepOthersColumns(const QString &table, qint64 target, qint64 devi
     // The earliest write since of each column: what it held before is what
     // the device downloaded.
     Statement &find = prepared("SELECT col, was FROM srv_columnwrites WHERE tbl=? AND id=? AND written>=? AND "
-                               "(device_id<>? OR ?<=0) ORDER BY written, rowid");
-    find.bind(1, table).bind(2, target).bind(3, since).bind(4, device_id).bind(5, device_id);
+                               "(device_id<>? OR ?<=0) AND rowid>? ORDER BY written, rowid");
+    find.bind(1, table).bind(2, target).bind(3, since).bind(4, device_id).bind(5, device_id).bind(6, m_writesSeen);
     QHash<QString, QVariant> was;
     while (find.next()) {
         const QString column = find.toText(0);

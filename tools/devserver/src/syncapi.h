@@ -138,6 +138,7 @@ public:
     QString schemaMismatch(const QJsonObject &deviceSchema) const;
     // Start of the rows a device needs: its last synchronisation as the
     // server and the device know it, whichever is earlier.
+    qint64 writesSeen(const QJsonObject &message, qint64 device_id);
     QString sinceFor(const QJsonObject &message, qint64 device_id);
     // A download of every row to a user's device that names no id (which
     // then names `at` as its last synchronisation): the keys it handed out,
@@ -260,6 +261,9 @@ private:
     // it names, and the rows it carried (see recordUnstored).
     QString m_requestTime;
     QString m_requestFrom;
+    // Column writes up to this one reached the device uploading now with a
+    // download of the same operation.
+    qint64 m_writesSeen = 0;
     qint64 m_carriedBy = 0;
     QJsonObject m_carried;
 };

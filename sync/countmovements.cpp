@@ -1,0 +1,584 @@
+#include "countmovements.h"
+
+#include "app/core/database.h"
+#include "sync/localchanges.h"
+#include "sync/syncdatabase.h"
+
+#include <QDebug>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVector>
+
+#include <sqlite3.h>
+
+namespace CountMovements {
+
+namespace {
+
+const char *kTable = "ravel_localcounts";
+const char *kCounted = "quantityproducts";
+
+// The count columns of a stock set's product row.
+const QStringList &countColumns()
+{
+    static const QStringList columns{QStringLiteral("total"), QStringLiteral("tagged"), QStringLiteral("untagged")};
+    return columns;
+}
+
+bool counted(const QString &table)
+{
+    return table == QLatin1String(kCounted);
+}
+
+QString literal(const QString &text)
+{
+    return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'');
+}
+
+// "<prefix>total, <prefix>tagged, <prefix>untagged", each column of the
+// record named by its part and the count column.
+QString list(const QString &prefix, const QString &suffix = QString())
+{
+    QStringList out;
+    for (const QString &c : countColumns())
+        out << prefix + c + suffix;
+    return out.join(QLatin1String(", "));
+}
+
+// The record's columns of a part ("base_", "sent_", "prev_") set to the
+// count columns of `row` ("OLD.", "r."), or to NULL.
+QString setTo(const QString &part, const QString &row)
+{
+    QStringList out;
+    for (const QString &c : countColumns())
+        out << QStringLiteral("%1%2=%3").arg(part, c, row.isEmpty() ? QStringLiteral("NULL") : row + c);
+    return out.join(QLatin1String(", "));
+}
+
+// The base a row's movement is counted from: the version a message took
+// once it is on its way, else the base (SQL, `row` the record's alias).
+QString effective(const QString &row)
+{
+    QStringList out;
+    for (const QString &c : countColumns())
+        out << QStringLiteral("CASE WHEN %1sentstate=2 THEN %1sent_%2 ELSE %1base_%2 END").arg(row, c);
+    return out.join(QLatin1String(", "));
+}
+
+QString key()
+{
+    return SyncDatabase::quoted(SyncDatabase::keyColumn(QLatin1String(kCounted)));
+}
+
+// Runs `sql` on `handle` with integer binds.
+bool step(sqlite3 *handle, const QString &sql, const QVector<qint64> &binds, QString *error)
+{
+    sqlite3_stmt *stmt = nullptr;
+    int rc = sqlite3_prepare_v2(handle, sql.toUtf8().constData(), -1, &stmt, nullptr);
+    for (int i = 0; rc == SQLITE_OK && i < binds.size(); ++i)
+        rc = sqlite3_bind_int64(stmt, i + 1, binds.at(i));
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(stmt);
+        if (rc == SQLITE_ROW || rc == SQLITE_DONE)
+            rc = SQLITE_OK;
+    }
+    if (rc != SQLITE_OK && error)
+        *error = QString::fromUtf8(sqlite3_errmsg(handle)) + QStringLiteral(" (") + sql.left(200) + QLatin1Char(')');
+    sqlite3_finalize(stmt);
+    return rc == SQLITE_OK;
+}
+
+bool exec(QSqlDatabase &db, const QString &sql, const QVariantList &values, QString *error)
+{
+    QSqlQuery q(db);
+    bool ok = q.prepare(sql);
+    if (ok) {
+        for (const QVariant &v : values)
+            q.addBindValue(v);
+        ok = q.exec();
+    }
+    if (!ok && error)
+        *error = q.lastError().text() + QStringLiteral(" (") + sql.left(200) + QLatin1Char(')');
+    return ok;
+}
+
+bool recordExists(sqlite3 *handle)
+{
+    sqlite3_stmt *stmt = nullptr;
+    const bool ok = sqlite3_prepare_v2(handle, "SELECT 1 FROM ravel_localcounts LIMIT 0", -1, &stmt, nullptr) == SQLITE_OK;
+    sqlite3_finalize(stmt);
+    return ok;
+}
+
+// Runs `body` with the triggers of `handle` off, inside a savepoint: all
+// of it or nothing.
+template <typename Body>
+bool untriggered(sqlite3 *handle, const char *savepoint, QString *error, Body body)
+{
+    int enabled = 1;
+    sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_TRIGGER, -1, &enabled);
+    sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+    bool ok = step(handle, QStringLiteral("SAVEPOINT %1").arg(QLatin1String(savepoint)), {}, error) && body();
+    if (!ok)
+        sqlite3_exec(handle, QByteArray("ROLLBACK TO ").append(savepoint).constData(), nullptr, nullptr, nullptr);
+    sqlite3_exec(handle, QByteArray("RELEASE ").append(savepoint).constData(), nullptr, nullptr, nullptr);
+    sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_TRIGGER, enabled, nullptr);
+    return ok;
+}
+
+// What a new row a message carried held, kept before it changes here as
+// the record's own triggers keep it (LocalChanges: ravel_localsent), for the
+// rows of `table` that `ids` (SQL selecting keys) names.
+QString keepSent(const QString &table, const QString &ids)
+{
+    const QString key = SyncDatabase::keyColumn(table);
+    QStringList members;
+    for (const QString &c : SyncDatabase::columns(table)) {
+        if (c.compare(key, Qt::CaseInsensitive) != 0)
+            members << QStringLiteral("json_quote(%1)||':'||CASE WHEN typeof(r.%2)='blob' THEN json_quote(quote(r.%2)) "
+                                      "ELSE json_quote(r.%2) END")
+                           .arg(literal(c), SyncDatabase::quoted(c));
+    }
+    return QStringLiteral("INSERT OR IGNORE INTO ravel_localsent (tablename, rowkey, sentrow) SELECT %1, r.%2, "
+                          "'{'||%3||'}' FROM %4 r JOIN ravel_localchanges c ON c.tablename=%1 AND c.rowkey=r.%2 AND "
+                          "c.inserted=2 WHERE r.%2 IN (%5)")
+        .arg(literal(table), SyncDatabase::quoted(key), members.join(QLatin1String("||','||")),
+             SyncDatabase::quoted(table), ids);
+}
+
+struct Meeting
+{
+    qint64 key;
+    QByteArray serverRow;
+    qint64 changed;
+    bool counted; // set as counted: no base
+    qint64 local[3];
+    qint64 base[3];
+};
+
+// A count set as counted meets the server's value `server`: the first of
+// its unsent history lines (and that line's entry) starts from it.
+bool startFromServer(sqlite3 *handle, qint64 row, qint64 server, QString *error)
+{
+    sqlite3_stmt *stmt = nullptr;
+    const QString sql = QStringLiteral(
+        "SELECT l.locationhistoryproduct_id, IFNULL(l.old_quantity, 0), l.locationhistory_id FROM ravel_localchanges c "
+        "JOIN locationhistoryproducts l ON l.locationhistoryproduct_id=c.rowkey JOIN locationhistory h ON "
+        "h.locationhistory_id=l.locationhistory_id JOIN quantityproducts r ON r.%1=? AND r.product_id=l.product_id "
+        "WHERE c.tablename='locationhistoryproducts' AND h.location_id IN (SELECT location_id FROM "
+        "locations WHERE quantity_id=r.quantity_id AND quantity_id<>0) ORDER BY "
+        "l.locationhistoryproduct_id LIMIT 1")
+                            .arg(key());
+    qint64 line = 0, old = 0, entry = 0;
+    if (sqlite3_prepare_v2(handle, sql.toUtf8().constData(), -1, &stmt, nullptr) == SQLITE_OK
+        && sqlite3_bind_int64(stmt, 1, row) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW) {
+        line = sqlite3_column_int64(stmt, 0);
+        old = sqlite3_column_int64(stmt, 1);
+        entry = sqlite3_column_int64(stmt, 2);
+    }
+    sqlite3_finalize(stmt);
+    if (line == 0 || old == server)
+        return true;
+    return step(handle, keepSent(QStringLiteral("locationhistoryproducts"), QString::number(line)), {}, error)
+           && step(handle, keepSent(QStringLiteral("locationhistory"), QString::number(entry)), {}, error)
+           && step(handle,
+                QStringLiteral("UPDATE locationhistoryproducts SET old_quantity=?, variance=IFNULL(new_quantity, 0)-? "
+                               "WHERE locationhistoryproduct_id=?"),
+                {server, server, line}, error)
+           && step(handle,
+                   QStringLiteral("UPDATE locationhistory SET old_quantity=IFNULL(old_quantity, 0)+?, "
+                                  "variance=IFNULL(new_quantity, 0)-IFNULL(old_quantity, 0)-? WHERE "
+                                  "locationhistory_id=? AND EXISTS (SELECT 1 FROM ravel_localchanges WHERE "
+                                  "tablename='locationhistory' AND rowkey=?)"),
+                   {server - old, server - old, entry, entry}, error);
+}
+
+// Each count column changed here takes the server's value plus the
+// device's movement; the server's values are the new base. A count set as
+// counted keeps its value over the server's, and from then on moves from it.
+bool rebase(sqlite3 *handle, QString *error)
+{
+    const QString k = key();
+    const QString sql =
+        QStringLiteral("SELECT m.rowkey, m.serverrow, c.changedcolumns, b.rowkey IS NULL, %1, %2 FROM "
+                       "ravel_localmerges m JOIN ravel_localchanges c ON c.tablename=m.tablename AND "
+                       "c.rowkey=m.rowkey AND c.inserted=0 AND c.changedcolumns<>-1 LEFT JOIN ravel_localcounts b ON "
+                       "b.tablename=m.tablename AND b.rowkey=m.rowkey JOIN quantityproducts r ON r.%3=m.rowkey WHERE "
+                       "m.tablename=%4")
+            .arg(list(QStringLiteral("IFNULL(r."), QStringLiteral(", 0)")),
+                 effective(QStringLiteral("b.")),
+                 k, literal(QLatin1String(kCounted)));
+    QVector<Meeting> meetings;
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(handle, sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        return true; // no record here
+    }
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        Meeting m;
+        m.key = sqlite3_column_int64(stmt, 0);
+        m.serverRow = QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1)));
+        m.changed = sqlite3_column_int64(stmt, 2);
+        m.counted = sqlite3_column_int(stmt, 3) != 0;
+        for (int i = 0; i < 3; ++i) {
+            m.local[i] = sqlite3_column_int64(stmt, 4 + i);
+            m.base[i] = sqlite3_column_int64(stmt, 7 + i);
+        }
+        meetings.append(m);
+    }
+    sqlite3_finalize(stmt);
+    if (meetings.isEmpty())
+        return true;
+
+    const QStringList columns = SyncDatabase::columns(QLatin1String(kCounted));
+    int index[3];
+    for (int i = 0; i < 3; ++i) {
+        index[i] = -1;
+        for (int c = 0; c < columns.size(); ++c) {
+            if (columns.at(c).compare(countColumns().at(i), Qt::CaseInsensitive) == 0)
+                index[i] = c;
+        }
+    }
+    for (const Meeting &m : qAsConst(meetings)) {
+        sqlite3_stmt *server = nullptr;
+        // The values as the record's trigger quoted them.
+        if (sqlite3_prepare_v2(handle, QByteArray("SELECT " + m.serverRow).constData(), -1, &server, nullptr) != SQLITE_OK
+            || sqlite3_column_count(server) != columns.size() || sqlite3_step(server) != SQLITE_ROW) {
+            sqlite3_finalize(server);
+            continue; // left as it is: the server's row is held back
+        }
+        qint64 theirs[3];
+        qint64 ours[3];
+        for (int i = 0; i < 3; ++i) {
+            theirs[i] = index[i] >= 0 ? sqlite3_column_int64(server, index[i]) : 0;
+            const bool moved = !m.counted && index[i] >= 0 && ((m.changed >> LocalChanges::changedColumnBit(index[i])) & 1);
+            ours[i] = moved ? theirs[i] + (m.local[i] - m.base[i]) : m.local[i];
+        }
+        sqlite3_finalize(server);
+        const QString record = literal(QLatin1String(kCounted));
+        if (m.counted) {
+            if (!startFromServer(handle, m.key, theirs[0], error)
+                || !step(handle,
+                         QStringLiteral("INSERT OR REPLACE INTO ravel_localcounts (tablename, rowkey, %1, prevchange) "
+                                        "VALUES (%2, ?, ?, ?, ?, 0)")
+                             .arg(list(QStringLiteral("base_")), record),
+                         {m.key, theirs[0], theirs[1], theirs[2]}, error))
+                return false;
+            qDebug() << "CountMovements: quantityproducts" << m.key << "counted at" << m.local[0] << "over the server's"
+                     << theirs[0];
+            continue;
+        }
+        if (!step(handle,
+                  QStringLiteral("UPDATE quantityproducts SET total=?, tagged=?, untagged=? WHERE %1=?").arg(k),
+                  {ours[0], ours[1], ours[2], m.key}, error)
+            || !step(handle,
+                     QStringLiteral("UPDATE ravel_localcounts SET base_total=?, base_tagged=?, base_untagged=?, %1, "
+                                    "sentstate=0 WHERE tablename=%2 AND rowkey=?")
+                         .arg(setTo(QStringLiteral("sent_"), QString()), record),
+                     {theirs[0], theirs[1], theirs[2], m.key}, error))
+            return false;
+        qDebug() << "CountMovements: quantityproducts" << m.key << "total" << m.local[0] << "over" << m.base[0]
+                 << "goes onto the server's" << theirs[0] << "as" << ours[0];
+    }
+    return true;
+}
+
+// The unsent history rows, chained back from the counts as they stand.
+bool rechain(sqlite3 *handle, QString *error)
+{
+    sqlite3_stmt *stmt = nullptr;
+    bool any = false;
+    if (sqlite3_prepare_v2(handle,
+                           "SELECT EXISTS (SELECT 1 FROM ravel_localchanges WHERE tablename IN ('locationhistory', "
+                           "'locationhistoryproducts'))",
+                           -1, &stmt, nullptr)
+            == SQLITE_OK
+        && sqlite3_step(stmt) == SQLITE_ROW)
+        any = sqlite3_column_int(stmt, 0) != 0;
+    sqlite3_finalize(stmt);
+    if (!any)
+        return true;
+    // A product's lines at a location: the last ends at its count.
+    const QString lines = QStringLiteral(
+        "WITH u AS (SELECT l.locationhistoryproduct_id AS id, IFNULL(l.new_quantity, 0)-IFNULL(l.old_quantity, 0) AS v, "
+        "h.location_id AS loc, l.product_id AS pid, c.change_id AS ch FROM ravel_localchanges c JOIN "
+        "locationhistoryproducts l ON l.locationhistoryproduct_id=c.rowkey JOIN locationhistory h ON "
+        "h.locationhistory_id=l.locationhistory_id WHERE c.tablename='locationhistoryproducts'), "
+        "w AS (SELECT id, v, (SELECT qp.total FROM locations lo JOIN quantityproducts qp ON qp.quantity_id=lo.quantity_id "
+        "AND qp.product_id=u.pid WHERE lo.location_id=u.loc AND lo.quantity_id<>0 ORDER BY qp.quantityproduct_id LIMIT 1) "
+        "AS cnt, IFNULL(SUM(v) OVER (PARTITION BY loc, pid ORDER BY id DESC ROWS BETWEEN UNBOUNDED PRECEDING "
+        "AND 1 PRECEDING), 0) AS later FROM u) "
+        "INSERT INTO temp.ravel_rechain (id, oldq, newq) SELECT w.id, w.cnt-w.later-w.v, w.cnt-w.later FROM w JOIN "
+        "locationhistoryproducts l ON l.locationhistoryproduct_id=w.id WHERE w.cnt IS NOT NULL AND "
+        "(l.new_quantity IS NOT w.cnt-w.later OR l.old_quantity IS NOT w.cnt-w.later-w.v)");
+    // A location's entries: the last ends at its total.
+    const QString entries = QStringLiteral(
+        "WITH u AS (SELECT h.locationhistory_id AS id, IFNULL(h.new_quantity, 0)-IFNULL(h.old_quantity, 0) AS v, "
+        "h.location_id AS loc, c.change_id AS ch FROM ravel_localchanges c JOIN locationhistory h ON "
+        "h.locationhistory_id=c.rowkey WHERE c.tablename='locationhistory' AND EXISTS (SELECT 1 FROM locations lo "
+        "WHERE lo.location_id=h.location_id AND lo.quantity_id<>0)), "
+        "w AS (SELECT id, v, (SELECT IFNULL(SUM(qp.total), 0) FROM locations lo JOIN quantityproducts qp ON "
+        "qp.quantity_id=lo.quantity_id WHERE lo.location_id=u.loc AND lo.quantity_id<>0) AS cnt, "
+        "IFNULL(SUM(v) OVER (PARTITION BY loc ORDER BY id DESC ROWS BETWEEN UNBOUNDED PRECEDING AND 1 "
+        "PRECEDING), 0) AS later FROM u) "
+        "INSERT INTO temp.ravel_rechain (id, oldq, newq) SELECT w.id, w.cnt-w.later-w.v, w.cnt-w.later FROM w JOIN "
+        "locationhistory h ON h.locationhistory_id=w.id WHERE h.new_quantity IS NOT w.cnt-w.later OR "
+        "h.old_quantity IS NOT w.cnt-w.later-w.v");
+    const QString ids = QStringLiteral("SELECT id FROM temp.ravel_rechain");
+    const auto apply = [&](const char *table, const QString &chain) {
+        const QString t = QLatin1String(table);
+        const QString k = SyncDatabase::quoted(SyncDatabase::keyColumn(t));
+        return step(handle, QStringLiteral("DELETE FROM temp.ravel_rechain"), {}, error)
+               && step(handle, chain, {}, error) && step(handle, keepSent(t, ids), {}, error)
+               && step(handle,
+                       QStringLiteral("UPDATE %1 SET old_quantity=x.oldq, new_quantity=x.newq FROM temp.ravel_rechain x "
+                                      "WHERE %1.%2=x.id")
+                           .arg(SyncDatabase::quoted(t), k),
+                       {}, error);
+    };
+    const bool ok = step(handle,
+                         QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS ravel_rechain (id INTEGER PRIMARY KEY, oldq "
+                                        "INTEGER, newq INTEGER)"),
+                         {}, error)
+                    && apply("locationhistoryproducts", lines);
+    const int moved = sqlite3_changes(handle);
+    if (!ok || !apply("locationhistory", entries))
+        return false;
+    if (moved + sqlite3_changes(handle) > 0)
+        qDebug() << "CountMovements: the unsent history chained from the counts:" << moved << "lines,"
+                 << sqlite3_changes(handle) << "entries";
+    return step(handle, QStringLiteral("DELETE FROM temp.ravel_rechain"), {}, error);
+}
+
+} // namespace
+
+bool isOwnTable(const QString &name)
+{
+    return name.compare(QLatin1String(kTable), Qt::CaseInsensitive) == 0;
+}
+
+QString tableSql()
+{
+    return QStringLiteral("CREATE TABLE IF NOT EXISTS ravel_localcounts (tablename TEXT NOT NULL, rowkey INTEGER NOT "
+                          "NULL, %1, %2, sentstate INTEGER NOT NULL DEFAULT 0, prevchange INTEGER NOT NULL DEFAULT 0, "
+                          "%3, UNIQUE (tablename, rowkey))")
+        .arg(list(QStringLiteral("base_"), QStringLiteral(" INTEGER")),
+             list(QStringLiteral("sent_"), QStringLiteral(" INTEGER")),
+             list(QStringLiteral("prev_"), QStringLiteral(" INTEGER")));
+}
+
+QStringList triggersOf(const QString &table, const QString &keyColumn, const QStringList &columns)
+{
+    if (!counted(table))
+        return {};
+    for (const QString &c : countColumns()) {
+        if (!columns.contains(c, Qt::CaseInsensitive))
+            return {};
+    }
+    const QString t = SyncDatabase::quoted(table);
+    const QString k = SyncDatabase::quoted(keyColumn);
+    const QString name = literal(table);
+    const QString applying = QStringLiteral("IFNULL((SELECT applying FROM ravel_localstate WHERE state_id=1), 0)");
+    const auto trigger = [&](const char *suffix) {
+        return SyncDatabase::quoted(QStringLiteral("ravel_lc_") + table + QLatin1Char('_') + QLatin1String(suffix));
+    };
+    // Before each local write, one statement: a row without an unsent change
+    // keeps what it holds as its base; one with an unsent change and a base
+    // keeps its version of that change (what a page read of it before this
+    // write carries); one set as counted (an unsent change, no base) keeps
+    // none. `row` is the row as it is, `from` where it is read.
+    const auto keep = [&](const QString &row, const QString &from, const QString &rowKey) {
+        QStringList updates;
+        for (const QString &c : countColumns())
+            updates << QStringLiteral("base_%1=CASE WHEN excluded.prevchange=0 THEN excluded.base_%1 ELSE base_%1 END, "
+                                      "sent_%1=CASE WHEN excluded.prevchange=0 THEN NULL ELSE sent_%1 END, "
+                                      "prev_%1=excluded.prev_%1")
+                           .arg(c);
+        return QStringLiteral("INSERT INTO ravel_localcounts (tablename, rowkey, %1, %2, sentstate, prevchange, %3) "
+                              "SELECT %4, %5, %6, NULL, NULL, NULL, 0, e.ch, %6 FROM (SELECT IFNULL((SELECT change_id "
+                              "FROM ravel_localchanges WHERE tablename=%4 AND rowkey=%5), 0) AS ch) e%7 WHERE (e.ch=0 "
+                              "OR EXISTS (SELECT 1 FROM ravel_localcounts WHERE tablename=%4 AND rowkey=%5))%8 "
+                              "ON CONFLICT (tablename, rowkey) DO UPDATE SET %9, sentstate=CASE WHEN "
+                              "excluded.prevchange=0 THEN 0 ELSE sentstate END, prevchange=excluded.prevchange;")
+            .arg(list(QStringLiteral("base_")), list(QStringLiteral("sent_")), list(QStringLiteral("prev_")), name,
+                 rowKey, list(row), from.isEmpty() ? QString() : QStringLiteral(", ") + from,
+                 from.isEmpty() ? QString() : QStringLiteral(" AND r.%1=NEW.%1").arg(k))
+            .arg(updates.join(QLatin1String(", ")));
+    };
+    return {
+        QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 BEFORE UPDATE ON %2 WHEN NOT %3 BEGIN %4 END")
+            .arg(trigger("cu"), t, applying, keep(QStringLiteral("OLD."), QString(), QStringLiteral("OLD.") + k)),
+        QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 BEFORE INSERT ON %2 WHEN NOT %3 BEGIN %4 END")
+            .arg(trigger("ci"), t, applying,
+                 keep(QStringLiteral("r."), t + QStringLiteral(" r"), QStringLiteral("NEW.") + k)),
+    };
+}
+
+bool leaving(const QHash<QString, QList<qint64>> &rows, const QHash<QString, QHash<qint64, qint64>> &changes,
+             QString *error)
+{
+    const QList<qint64> keys = rows.value(QLatin1String(kCounted));
+    if (keys.isEmpty())
+        return true;
+    QSqlDatabase db = QSqlDatabase::database();
+    if (!recordExists(Database::handleOf(db)))
+        return true;
+    const QHash<qint64, qint64> carried = changes.value(QLatin1String(kCounted));
+    QJsonArray pairs;
+    for (const qint64 k : keys)
+        pairs.append(QJsonArray{k, carried.value(k)});
+    // The version a page read: the row as it is when its change is still the
+    // one carried, else as it was before the write that followed.
+    QStringList sent;
+    for (const QString &c : countColumns())
+        sent << QStringLiteral("sent_%1=CASE WHEN m.ch=(SELECT change_id FROM ravel_localchanges c WHERE "
+                               "c.tablename=ravel_localcounts.tablename AND c.rowkey=ravel_localcounts.rowkey) THEN "
+                               "(SELECT r.%1 FROM quantityproducts r WHERE r.%2=ravel_localcounts.rowkey) WHEN "
+                               "m.ch<>0 AND m.ch=prevchange THEN prev_%1 END, base_%1=CASE WHEN sentstate=2 THEN sent_%1 ELSE "
+                               "base_%1 END")
+                    .arg(c, key());
+    // Prepared until it is on its way (onWire); unknown when the row
+    // changed twice since the page read it.
+    sent << QStringLiteral("sentstate=CASE WHEN m.ch<>0 AND m.ch IN ((SELECT change_id FROM ravel_localchanges c WHERE "
+                           "c.tablename=ravel_localcounts.tablename AND c.rowkey=ravel_localcounts.rowkey), prevchange) "
+                           "THEN 1 ELSE 0 END");
+    return exec(db,
+                QStringLiteral("WITH m(k, ch) AS (SELECT json_extract(value, '$[0]'), json_extract(value, '$[1]') FROM "
+                               "json_each(?)) UPDATE ravel_localcounts SET %1 FROM m WHERE tablename=%2 AND rowkey=m.k")
+                    .arg(sent.join(QLatin1String(", ")), literal(QLatin1String(kCounted))),
+                {QString::fromUtf8(QJsonDocument(pairs).toJson(QJsonDocument::Compact))}, error);
+}
+
+bool onWire(const QHash<QString, QSet<qint64>> &rows, QString *error)
+{
+    const QSet<qint64> keys = rows.value(QLatin1String(kCounted));
+    if (keys.isEmpty())
+        return true;
+    QSqlDatabase db = QSqlDatabase::database();
+    if (!recordExists(Database::handleOf(db)))
+        return true;
+    return exec(db,
+                QStringLiteral("UPDATE ravel_localcounts SET sentstate=2 WHERE sentstate=1 AND tablename=%1 AND rowkey "
+                               "IN (SELECT value FROM json_each(?))")
+                    .arg(literal(QLatin1String(kCounted))),
+                {SyncDatabase::keyArray(keys)}, error);
+}
+
+bool refused(const QHash<QString, QSet<qint64>> &rows, QString *error)
+{
+    const QSet<qint64> keys = rows.value(QLatin1String(kCounted));
+    if (keys.isEmpty())
+        return true;
+    QSqlDatabase db = QSqlDatabase::database();
+    if (!recordExists(Database::handleOf(db)))
+        return true;
+    return exec(db,
+                QStringLiteral("UPDATE ravel_localcounts SET %1, sentstate=0 WHERE tablename=%2 AND rowkey IN (SELECT "
+                               "value FROM json_each(?))")
+                    .arg(setTo(QStringLiteral("sent_"), QString()), literal(QLatin1String(kCounted))),
+                {SyncDatabase::keyArray(keys)}, error);
+}
+
+bool takeServerCounts(sqlite3 *handle, QString *error)
+{
+    if (!handle || !recordExists(handle))
+        return true;
+    return untriggered(handle, "ravel_counts", error, [&] { return rebase(handle, error); });
+}
+
+bool chainHistory(sqlite3 *handle, QString *error)
+{
+    if (!handle || !recordExists(handle))
+        return true;
+    return untriggered(handle, "ravel_chain", error, [&] { return rechain(handle, error); });
+}
+
+bool rekey(sqlite3 *handle, const QString &table, qint64 from, qint64 to, QString *error)
+{
+    if (!counted(table) || !handle || !recordExists(handle))
+        return true;
+    const QString record = literal(table);
+    return step(handle, QStringLiteral("DELETE FROM ravel_localcounts WHERE tablename=%1 AND rowkey=?").arg(record), {to},
+                error)
+           && step(handle, QStringLiteral("UPDATE ravel_localcounts SET rowkey=? WHERE tablename=%1 AND rowkey=?").arg(record),
+                   {to, from}, error);
+}
+
+bool setCounted(QSqlDatabase &db, int quantity_id, QString *error)
+{
+    if (!recordExists(Database::handleOf(db)))
+        return true;
+    return exec(db,
+                QStringLiteral("DELETE FROM ravel_localcounts WHERE tablename=%1 AND rowkey IN (SELECT %2 FROM "
+                               "quantityproducts WHERE quantity_id=?)")
+                    .arg(literal(QLatin1String(kCounted)), key()),
+                {quantity_id}, error);
+}
+
+bool stash(const QString &schema, QString *error)
+{
+    QSqlDatabase db = QSqlDatabase::database();
+    if (!recordExists(Database::handleOf(db)))
+        return true;
+    return exec(db,
+                QStringLiteral("CREATE TABLE %1.counts AS SELECT b.* FROM main.ravel_localcounts b JOIN "
+                               "main.ravel_localchanges c ON c.tablename=b.tablename AND c.rowkey=b.rowkey AND "
+                               "c.inserted=0 AND c.changedcolumns<>-1")
+                    .arg(schema),
+                {}, error);
+}
+
+bool restore(const QString &schema, QString *error)
+{
+    QSqlDatabase db = QSqlDatabase::database();
+    sqlite3 *handle = Database::handleOf(db);
+    if (!handle || !recordExists(handle))
+        return true;
+    {
+        // A carry file of an earlier build holds no bases.
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("SELECT 1 FROM %1.counts LIMIT 0").arg(schema))
+            || !q.exec(QStringLiteral("SELECT 1 FROM %1.rows_quantityproducts LIMIT 0").arg(schema)))
+            return true;
+    }
+    const QStringList columns = SyncDatabase::columns(QLatin1String(kCounted));
+    QStringList sets;
+    for (const QString &c : countColumns()) {
+        const int index = columns.indexOf(c);
+        if (index < 0)
+            return true;
+        // The fresh copy's value (the base its replay kept) plus the
+        // movement carried, for the columns the carried change moved.
+        sets << QStringLiteral("%1=CASE WHEN (e.changedcolumns>>%2)&1 THEN f.base_%1+IFNULL(r.%1, 0)-CASE WHEN "
+                               "b.sentstate=2 THEN b.sent_%1 ELSE b.base_%1 END ELSE quantityproducts.%1 END")
+                    .arg(c)
+                    .arg(LocalChanges::changedColumnBit(index));
+    }
+    const QString k = key();
+    const QString sql =
+        QStringLiteral("UPDATE quantityproducts SET %1 FROM %2.counts b JOIN %2.rows_quantityproducts r ON r.%3=b.rowkey "
+                       "JOIN %2.entries e ON e.tablename=b.tablename AND e.rowkey=b.rowkey AND e.changedcolumns<>-1 "
+                       "JOIN main.ravel_localcounts f ON f.tablename=b.tablename AND f.rowkey=b.rowkey JOIN "
+                       "main.ravel_localchanges c ON c.tablename=b.tablename AND c.rowkey=b.rowkey AND c.inserted=0 "
+                       "WHERE b.tablename=%4 AND quantityproducts.%3=b.rowkey")
+            .arg(sets.join(QLatin1String(", ")), schema, k, literal(QLatin1String(kCounted)));
+    // The count columns carried stay changed here, whatever the fresh copy holds.
+    int countBits = 0;
+    for (const QString &c : countColumns())
+        countBits |= 1 << LocalChanges::changedColumnBit(columns.indexOf(c));
+    const QString marks =
+        QStringLiteral("UPDATE ravel_localchanges SET changedcolumns=ravel_localchanges.changedcolumns|(e.changedcolumns&%1) FROM "
+                       "%2.entries e JOIN %2.counts b ON b.tablename=e.tablename AND b.rowkey=e.rowkey WHERE "
+                       "e.tablename=%3 AND e.changedcolumns<>-1 AND ravel_localchanges.tablename=e.tablename AND "
+                       "ravel_localchanges.rowkey=e.rowkey AND ravel_localchanges.inserted=0 AND "
+                       "ravel_localchanges.changedcolumns<>-1")
+            .arg(countBits)
+            .arg(schema, literal(QLatin1String(kCounted)));
+    return untriggered(handle, "ravel_counts_carried", error,
+                       [&] { return step(handle, sql, {}, error) && step(handle, marks, {}, error); });
+}
+
+} // namespace CountMovements

@@ -1,0 +1,86 @@
+#pragma once
+// Stock counts are the sum of their movements. A count column this device
+// changed (`total`, `tagged`, `untagged` of a stock set's product row) goes
+// up as the server's latest value plus this device's own movement, not as
+// the value it last wrote over a stale one.
+//
+// The base of such a row is what the device held before its first unsent
+// change (kept by triggers beside the record of local changes, in
+// ravel_localcounts, so it lasts across a restart and, with the other
+// unsent changes, across a fresh copy). Once a message carrying the row is
+// on its way (all of it sent, or answered) the server may hold the version
+// it carried: that version becomes the base, unless the server refused the
+// message. A message whose outcome is never heard counts as stored. When the
+// download brings a server version of a row changed here, each count
+// column the device changed becomes the server's value plus (local - base),
+// and the server's value is the new base.
+//
+// The unsent history rows (locationhistory, locationhistoryproducts) are
+// then chained back from the counts as they stand, in the order they go up
+// (their keys): the last unsent line of a product at a location ends at its
+// count, each line before it ends where the next begins, each keeping its
+// own movement; the same for a location's entries and its total.
+//
+// A stock check's completion sets the counts it copies as counted: those
+// rows go up as values (no base), so that the server stores what was
+// counted; a movement another device reports after it goes on top.
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+class QSqlDatabase;
+struct sqlite3;
+
+namespace CountMovements {
+
+// Whether `name` is the record's own table (never sent, never written by the server).
+bool isOwnTable(const QString &name);
+// The statement that creates the record's table.
+QString tableSql();
+// The triggers that keep the base of the count rows of `table` (none for a
+// table without counts). Their names carry the record's trigger prefix.
+QStringList triggersOf(const QString &table, const QString &key, const QStringList &columns);
+
+// The rows `rows` (keys by table) left the device in a message, each with
+// the change it carried (`changes`, table -> key -> change): the version it
+// carried is the base of its count row from now on. Default connection.
+bool leaving(const QHash<QString, QList<qint64>> &rows, const QHash<QString, QHash<qint64, qint64>> &changes,
+             QString *error = nullptr);
+// The message that carried `rows` is on its way: the whole of it went out
+// (or the server answered it), so the server may hold what it carried. Until
+// then, as after a kill before it went, the bases are as before.
+bool onWire(const QHash<QString, QSet<qint64>> &rows, QString *error = nullptr);
+// The server refused the message that carried `rows`: it stored none of
+// them, and their bases are as before the message left.
+bool refused(const QHash<QString, QSet<qint64>> &rows, QString *error = nullptr);
+
+// Where the download meets rows changed here (inside its transaction, on
+// `handle`, while applying, before the server's versions of those rows are
+// merged): each count column changed here takes the server's value plus the
+// device's movement.
+bool takeServerCounts(sqlite3 *handle, QString *error = nullptr);
+// Then, once the local rows have their keys (they go up in key order, and
+// the server stores them so): the unsent history chained back from the
+// counts, in key order.
+bool chainHistory(sqlite3 *handle, QString *error = nullptr);
+
+// The change of row `from` of `table` went to row `to`: so does its base.
+// Triggers off, inside the caller's transaction.
+bool rekey(sqlite3 *handle, const QString &table, qint64 from, qint64 to, QString *error = nullptr);
+
+// The counts of stock set `quantity_id` were set by a stock check's
+// completion: they go up as counted, whatever moved elsewhere before.
+bool setCounted(QSqlDatabase &db, int quantity_id, QString *error = nullptr);
+
+// The bases of the unsent count rows, into the attached carry schema `schema`.
+bool stash(const QString &schema, QString *error = nullptr);
+// After the carried changes were made again over a fresh copy: each
+// carried count column becomes the fresh copy's value plus the movement the
+// device had made over its base. Default connection, inside the caller's
+// transaction.
+bool restore(const QString &schema, QString *error = nullptr);
+
+} // namespace CountMovements
