@@ -725,9 +725,13 @@ Kept keptRun(int refusals, int unplaced)
         post("syncapi/login", m);
         return m;
     };
-    auto timeGetsyncs = [&](const QJsonObject &m) {
+    // Each getsync follows one a second before, as a device that keeps
+    // synchronising does.
+    auto timeGetsyncs = [&](QJsonObject m) {
         std::vector<double> ms;
         for (int i = 0; i < 100 && k.ok; ++i) {
+            m.insert("lastsyncdate", stamp(-1));
+            m.insert("thissyncdate", stamp(0));
             QElapsedTimer clock;
             clock.start();
             post("syncapi/getsync", m);
@@ -759,10 +763,12 @@ Kept keptRun(int refusals, int unplaced)
     const qint64 firstKey = srv.rowCount("brands") + 1000;
     std::vector<double> first, latest;
     const int runs = unplaced + 100;
+    QString last = stamp(-60);
     for (int i = 0; i < runs && k.ok; ++i) {
+        const QString made = stamp(0);
         QJsonObject m{{"task", "sync"}, {"username", "demo"}, {"password", "demo"}, {"device_id", 0},
-                      {"lastsyncdate", stamp(i - runs - 1)}, {"thissyncdate", stamp(i - runs)}};
-        const QString made = stamp(i - runs);
+                      {"lastsyncdate", last}, {"thissyncdate", made}};
+        last = made;
         m.insert("syncdata", QJsonObject{
             {"brands", QJsonArray{QJsonObject{{"brand_id", firstKey}, {"title", QStringLiteral("Unplaced %1").arg(i)},
                                               {"created", made}, {"modified", made}}}},

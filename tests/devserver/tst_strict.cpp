@@ -256,10 +256,12 @@ void TestDevServerStrict::initTestCase()
     // A product the keeper created, a stock check at each shop and, per
     // user, a check at each shop to cancel or move.
     const QString t = nowText();
-    QCOMPARE(upload("demo", "products", {QJsonObject{{"product_id", 1}, {"title", "Keeper's Own"}, {"createdby", 3},
-                                                     {"created", t}, {"modified", t}}})
+    QCOMPARE(upload("demo", "products", {QJsonObject{{"product_id", 1}, {"title", "Keeper's Own"}, {"created", t},
+                                                     {"modified", t}}})
                  .value("result").toString(),
              QString("success"));
+    // Stored under demo's name: made the keeper's as an administrator would.
+    QVERIFY(m_srv.storeExec("UPDATE products SET createdby=3 WHERE title='Keeper''s Own'"));
     QJsonArray checks{QJsonObject{{"stockinventory_id", 1}, {"location_id", 1}, {"status", 2}, {"created", t}},
                       QJsonObject{{"stockinventory_id", 2}, {"location_id", 2}, {"status", 2}, {"created", t}}};
     const QStringList users{"demo", "clerk", "keeper"};
