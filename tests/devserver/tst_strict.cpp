@@ -459,10 +459,11 @@ void TestDevServerStrict::rights_data()
         {"move the own device to location 3", true, false, false},
         {"rename device 1", false, false, false},
         {"move device 1 to location 3 by a clean copy after logging in on it", true, false, false},
-        // A message naming a device another user logged in on last changes
-        // nothing; a login under an unknown id registers the device anew.
-        {"rename device 1 by a clean copy", false, false, false},
-        {"rename device 1 by an upload claiming its id", false, false, false},
+        // A user's own login on a device holds it for them whoever logged
+        // in on it since (demo's, clerk's in the case above); a login under
+        // an unknown id registers the device anew.
+        {"rename device 1 by a clean copy", true, false, false},
+        {"rename device 1 by an upload claiming its id", true, false, false},
         {"the own device's row as the program sends it", true, true, true},
         {"log in under a new device id and send its row", true, true, true},
         // An area row of a stock check belongs to the check's location too.
