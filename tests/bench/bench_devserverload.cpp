@@ -21,9 +21,9 @@
 //    another build of the server to compare with);
 //  - kept: a device's 10,000 uploads refused at their page, then its
 //    getsync beside a new device's; 10,000 single-message syncs of a device
-//    without an id (one new brand and one edited product each), then such
-//    a sync beside the first ones; the server's bookkeeping rows after each,
-//    min/median/max of 3 fresh servers.
+//    without an id (one new brand and one edited product each; both tills
+//    synchronise every 100), then such a sync beside the first ones; the
+//    server's bookkeeping rows after each, min/median/max of 3 fresh servers.
 // Run by hand: bench_devserverload [bombs|held|bodies|slow|flood|growth|kept]...
 // (all when none is named).
 
@@ -753,7 +753,8 @@ Kept keptRun(int refusals, int unplaced)
     }
     const qint64 refusedId = refusing.value("device_id").toVariant().toLongLong();
     k.refusedDevice = timeGetsyncs(refusing);
-    k.newDevice = timeGetsyncs(till("New"));
+    const QJsonObject fresh = till("New");
+    k.newDevice = timeGetsyncs(fresh);
     k.refusedRows = count(QStringLiteral("SELECT (SELECT COUNT(*) FROM srv_uploads WHERE device_id=%1) + (SELECT COUNT(*) "
                                          "FROM srv_uploadops WHERE device_id=%1) + (SELECT COUNT(*) FROM srv_uploadtables "
                                          "t JOIN srv_uploads u ON u.sync_id=t.sync_id WHERE u.device_id=%1) + (SELECT "
@@ -765,6 +766,14 @@ Kept keptRun(int refusals, int unplaced)
     const int runs = unplaced + 100;
     QString last = stamp(-60);
     for (int i = 0; i < runs && k.ok; ++i) {
+        // The tills keep synchronising meanwhile.
+        if (i % 100 == 0) {
+            for (QJsonObject m : {refusing, fresh}) {
+                m.insert("lastsyncdate", stamp(-1));
+                m.insert("thissyncdate", stamp(0));
+                post("syncapi/getsync", m);
+            }
+        }
         const QString made = stamp(0);
         QJsonObject m{{"task", "sync"}, {"username", "demo"}, {"password", "demo"}, {"device_id", 0},
                       {"lastsyncdate", last}, {"thissyncdate", made}};

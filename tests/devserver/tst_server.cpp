@@ -1193,7 +1193,7 @@ void TestDevServer::lostLocationAccessIsNamed()
     const QJsonObject reply = path.isEmpty() ? m_srv.postJson(path, m) : post(path, m);
     QCOMPARE(reply.value("result").toString(), QString("error"));
     QCOMPARE(reply.value("errormsg").toString(),
-             QStringLiteral("You do not have access to the location of device %1").arg(device));
+             QStringLiteral("You do not have access to device %1: no access to its location").arg(device));
 }
 
 void TestDevServer::unplacedChangeBack_data()

@@ -119,15 +119,16 @@ QHash<QString, QString> readWritten(const QString &written)
     return columns;
 }
 
-// Whether a row a message without a device carries is the one an earlier
-// such message wrote (`written`, writtenText) sent again, not another
-// device's of the same key and stamp: edited since (another "modified"), or
-// holding what that write left in every column.
+// Who made and last changed a row: the server's to say.
 bool isAuditColumn(const QString &name)
 {
     return name == QLatin1String("createdby") || name == QLatin1String("modifiedby");
 }
 
+// Whether a row a message without a device carries is the one an earlier
+// such message wrote (`written`, writtenText) sent again, not another
+// device's of the same key and stamp: edited since (another "modified"), or
+// holding what that write left in every column.
 bool sentAgain(const QString &written, const QStringList &names, const QVariantList &values)
 {
     const QHash<QString, QString> left = readWritten(written);
@@ -398,7 +399,7 @@ QString SyncApi::loginRefusal(const Rights &rights, qint64 device_id)
     if (device_id <= 0 || rights.mayHold(device_id))
         return QString();
     if (deviceLocation(device_id) > 0)
-        return QStringLiteral("You do not have access to the location of device %1").arg(device_id);
+        return QStringLiteral("You do not have access to device %1: no access to its location").arg(device_id);
     return QStringLiteral("You do not have access to device %1").arg(device_id);
 }
 
@@ -1142,8 +1143,8 @@ void SyncApi::forgetUploads(qint64 device_id, qint64 user_id, qint64 through)
 
 void SyncApi::forgetUploadRows(const QString &uploads, const QString &records)
 {
-    // The newest upload of each user of a device stays (a stock count
-    // asked for again is known by it); what served a resend goes.
+    // The callers keep what must stay: the newest upload of each user of a
+    // device, which a stock count asked for again is known by.
     for (const char *table : {"srv_idmap", "srv_uploadtables", "srv_uploadops"}) {
         Statement forget(m_store.db(), QStringLiteral("DELETE FROM %1 WHERE sync_id IN (%2)").arg(table, records));
         forget.exec();
