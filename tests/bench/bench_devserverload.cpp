@@ -18,8 +18,13 @@
 //    completion, download), then 16 logins of 32 MB each (small on the
 //    wire): the store's size, each operation's time and the server's
 //    memory, min/median/max of 3 fresh servers (RAVEL_DEVSERVER names
-//    another build of the server to compare with).
-// Run by hand: bench_devserverload [bombs|held|bodies|slow|flood|growth]...
+//    another build of the server to compare with);
+//  - kept: a device's 10,000 uploads refused at their page, then its
+//    getsync beside a new device's; 10,000 single-message syncs of a device
+//    without an id (one new brand and one edited product each; both tills
+//    synchronise every 100), then such a sync beside the first ones; the
+//    server's bookkeeping rows after each, min/median/max of 3 fresh servers.
+// Run by hand: bench_devserverload [bombs|held|bodies|slow|flood|growth|kept]...
 // (all when none is named).
 
 #include "common/devserverprocess.h"
@@ -671,6 +676,167 @@ void growth(int operations, int largeLogins, int repeats)
     std::fflush(stdout);
 }
 
+
+struct Kept
+{
+    double refusedDevice = 0, newDevice = 0;   // ms per getsync, medians
+    double firstUnplaced = 0, lastUnplaced = 0; // ms per sync without an id: the first 100, the 100 after
+    double refusedRows = 0, unplacedRows = 0;  // bookkeeping rows kept
+    double columnWrites = 0;
+    bool ok = true;
+};
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+Kept keptRun(int refusals, int unplaced)
+{
+    Kept k;
+    QTemporaryDir dir;
+    DevServerProcess srv;
+    if (!srv.start(dir.path())) {
+        std::fprintf(stderr, "%s\n", qPrintable(srv.errorString()));
+        k.ok = false;
+        return k;
+    }
+    auto post = [&](const QString &path, const QJsonObject &message, bool wanted = true) {
+        QByteArray body;
+        const int status = srv.request("POST", path, QJsonDocument(message).toJson(QJsonDocument::Compact), &body);
+        const QJsonObject answer = QJsonDocument::fromJson(body).object();
+        if (status != 200 || (answer.value("result").toString() == "success") != wanted) {
+            std::fprintf(stderr, "%s: HTTP %d %s\n", qPrintable(path), status, body.left(200).constData());
+            k.ok = false;
+        }
+        return answer;
+    };
+    const auto stamp = [](qint64 offset) {
+        return QDateTime::currentDateTimeUtc().addSecs(offset).toString("yyyy-MM-dd HH:mm:ss");
+    };
+    auto count = [&](const QString &sql) { return srv.storeRows(sql).value(0).toDouble(); };
+    // The clerk's till at the shop; the clerk may only read products, and
+    // the till keeps sending its edit.
+    auto till = [&](const QString &title) {
+        const qint64 id = srv.registerDevice(title, 1).value("device_id").toVariant().toLongLong();
+        QJsonObject m{{"username", "clerk"}, {"password", "clerk"}, {"device_id", id},
+                      {"lastsyncdate", stamp(-3600)}, {"thissyncdate", stamp(0)}};
+        post("syncapi/login", m);
+        return m;
+    };
+    // Each getsync follows one a second before, as a device that keeps
+    // synchronising does.
+    auto timeGetsyncs = [&](QJsonObject m) {
+        std::vector<double> ms;
+        for (int i = 0; i < 100 && k.ok; ++i) {
+            m.insert("lastsyncdate", stamp(-1));
+            m.insert("thissyncdate", stamp(0));
+            QElapsedTimer clock;
+            clock.start();
+            post("syncapi/getsync", m);
+            ms.push_back(clock.nsecsElapsed() / 1e6);
+        }
+        return median(ms);
+    };
+    const QJsonObject refusing = till("Refused");
+    for (int i = 0; i < refusals && k.ok; ++i) {
+        QJsonObject open = refusing;
+        open.insert("thissyncdate", stamp(0));
+        open.insert("dbtotals", QJsonObject{{"products", 1}});
+        const qint64 sync_id = post("syncapi/syncupload", open).value("sync_id").toVariant().toLongLong();
+        QJsonObject page = open;
+        page.remove("dbtotals");
+        page.insert("syncdata", QJsonObject{{"products", QJsonArray{QJsonObject{
+            {"product_id", 1}, {"title", QStringLiteral("Clerk's %1").arg(i)}, {"created", "2025-01-06 09:00:00"}}}}});
+        post(QStringLiteral("syncapi/syncupload/%1").arg(sync_id), page, false);
+    }
+    const qint64 refusedId = refusing.value("device_id").toVariant().toLongLong();
+    k.refusedDevice = timeGetsyncs(refusing);
+    const QJsonObject fresh = till("New");
+    k.newDevice = timeGetsyncs(fresh);
+    k.refusedRows = count(QStringLiteral("SELECT (SELECT COUNT(*) FROM srv_uploads WHERE device_id=%1) + (SELECT COUNT(*) "
+                                         "FROM srv_uploadops WHERE device_id=%1) + (SELECT COUNT(*) FROM srv_uploadtables "
+                                         "t JOIN srv_uploads u ON u.sync_id=t.sync_id WHERE u.device_id=%1) + (SELECT "
+                                         "COUNT(*) FROM srv_unstored WHERE device_id=%1)").arg(refusedId));
+
+    // A device without an id: each sync names the one before as its last.
+    const qint64 firstKey = srv.rowCount("brands") + 1000;
+    std::vector<double> first, latest;
+    const int runs = unplaced + 100;
+    QString last = stamp(-60);
+    for (int i = 0; i < runs && k.ok; ++i) {
+        // The tills keep synchronising meanwhile.
+        if (i % 100 == 0) {
+            for (QJsonObject m : {refusing, fresh}) {
+                m.insert("lastsyncdate", stamp(-1));
+                m.insert("thissyncdate", stamp(0));
+                post("syncapi/getsync", m);
+            }
+        }
+        const QString made = stamp(0);
+        QJsonObject m{{"task", "sync"}, {"username", "demo"}, {"password", "demo"}, {"device_id", 0},
+                      {"lastsyncdate", last}, {"thissyncdate", made}};
+        last = made;
+        m.insert("syncdata", QJsonObject{
+            {"brands", QJsonArray{QJsonObject{{"brand_id", firstKey}, {"title", QStringLiteral("Unplaced %1").arg(i)},
+                                              {"created", made}, {"modified", made}}}},
+            {"products", QJsonArray{QJsonObject{{"product_id", 2}, {"title", QStringLiteral("Edited %1").arg(i)},
+                                                {"created", "2025-01-06 09:00:00"}, {"modified", made}}}}});
+        QElapsedTimer clock;
+        clock.start();
+        post(QString(), m);
+        const double ms = clock.nsecsElapsed() / 1e6;
+        if (i < 100)
+            first.push_back(ms);
+        else if (i >= unplaced)
+            latest.push_back(ms);
+    }
+    k.firstUnplaced = median(first);
+    k.lastUnplaced = median(latest);
+    k.unplacedRows = count("SELECT (SELECT COUNT(*) FROM srv_uploads WHERE device_id<=0) + (SELECT COUNT(*) FROM "
+                           "srv_uploadops WHERE device_id<=0) + (SELECT COUNT(*) FROM srv_idmap m JOIN srv_uploads u ON "
+                           "u.sync_id=m.sync_id WHERE u.device_id<=0)");
+    k.columnWrites = count("SELECT COUNT(*) FROM srv_columnwrites");
+    return k;
+}
+
+void kept(int refusals, int unplaced, int repeats)
+{
+    std::vector<Kept> runs;
+    for (int r = 0; r < repeats; ++r) {
+        runs.push_back(keptRun(refusals, unplaced));
+        if (!runs.back().ok) {
+            std::printf("kept: run %d FAILED\n", r + 1);
+            return;
+        }
+    }
+    auto of = [&](double Kept::*field) {
+        std::vector<double> v;
+        for (const Kept &k : runs)
+            v.push_back(k.*field);
+        return v;
+    };
+    std::printf("kept: %d uploads refused at their page, %d syncs without an id; %d fresh servers\n", refusals, unplaced,
+                repeats);
+    figure(qPrintable(QStringLiteral("getsync after %1 refused uploads, median").arg(refusals)),
+           of(&Kept::refusedDevice), "ms");
+    figure("getsync of a new device, median", of(&Kept::newDevice), "ms");
+    figure("bookkeeping rows of the refused device", of(&Kept::refusedRows), "rows");
+    figure("sync without an id, median of the first 100", of(&Kept::firstUnplaced), "ms");
+    figure(qPrintable(QStringLiteral("sync without an id after %1, median of 100").arg(unplaced)),
+           of(&Kept::lastUnplaced), "ms");
+    figure("bookkeeping rows of the uploads without an id", of(&Kept::unplacedRows), "rows");
+    figure("column writes kept", of(&Kept::columnWrites), "rows");
+    std::vector<double> ratio;
+    for (const Kept &k : runs)
+        ratio.push_back(k.refusedDevice / std::max(k.newDevice, 0.001));
+    std::sort(ratio.begin(), ratio.end());
+    std::printf("ratio of the refused device's getsync to a new device's (median): %.2fx (target: <= 1.5x) %s\n",
+                ratio[ratio.size() / 2], ratio[ratio.size() / 2] <= 1.5 ? "ok" : "MISSED");
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -682,7 +848,7 @@ int main(int argc, char **argv)
     }
     QStringList parts = app.arguments().mid(1);
     if (parts.isEmpty())
-        parts = QStringList{"bombs", "held", "bodies", "slow", "flood", "growth"};
+        parts = QStringList{"bombs", "held", "bodies", "slow", "flood", "growth", "kept"};
     if (parts.contains("bombs"))
         bombs(32);
     if (parts.contains("held")) {
@@ -705,6 +871,15 @@ int main(int argc, char **argv)
         const int repeats = std::max(1, std::atoi(qgetenv("RAVEL_BENCH_GROWTH_RUNS").constData()));
         growth(qEnvironmentVariableIsSet("RAVEL_BENCH_GROWTH_OPERATIONS") ? operations : 10000, 16,
                qEnvironmentVariableIsSet("RAVEL_BENCH_GROWTH_RUNS") ? repeats : 3);
+    }
+    if (parts.contains("kept")) {
+        // RAVEL_BENCH_KEPT_OPERATIONS: fewer (or more) than 10,000 of each.
+        const int operations = qEnvironmentVariableIsSet("RAVEL_BENCH_KEPT_OPERATIONS")
+                                   ? std::max(100, std::atoi(qgetenv("RAVEL_BENCH_KEPT_OPERATIONS").constData()))
+                                   : 10000;
+        kept(operations, operations, qEnvironmentVariableIsSet("RAVEL_BENCH_GROWTH_RUNS")
+                                         ? std::max(1, std::atoi(qgetenv("RAVEL_BENCH_GROWTH_RUNS").constData()))
+                                         : 3);
     }
     return 0;
 }

@@ -294,11 +294,12 @@ private slots:
         } else {
             QCOMPARE(late.value("result").toString(), QString("error"));
             QVERIFY(!late.value("errormsg").toString().isEmpty());
-            // Nothing of it is kept: no page counted, nothing mapped, not completed.
+            // Nothing of it is kept: no page counted, nothing mapped, not
+            // completed; one that stored nothing is gone.
             QCOMPARE(m_srv.storeRows("SELECT pages, completed IS NULL, (SELECT COUNT(*) FROM srv_idmap m WHERE "
                                      "m.sync_id=u.sync_id) FROM srv_uploads u WHERE sync_id=?",
                                      {given}),
-                     QStringList{completion ? "1,1,1" : "0,1,0"});
+                     completion ? QStringList{"1,1,1"} : QStringList());
             if (since == Opened)
                 finish(newer, retry);
         }

@@ -185,7 +185,13 @@ private slots:
     void keyOfARefusedRowSentAgain();
     void requestNamingAnotherUsersDevice_data();
     void requestNamingAnotherUsersDevice();
-    void uploadOfADeviceAnotherUserTookOver();
+    void readersLoginLeavesTheHoldersOperations();
+    void lostLocationAccessIsNamed_data();
+    void lostLocationAccessIsNamed();
+    void unplacedChangeBack_data();
+    void unplacedChangeBack();
+    void auditColumnsAreTheSignedInUsers();
+    void refusedAndUnplacedUploadsAreNotKept();
     void deviceClaims_data();
     void deviceClaims();
     void newRowsOfTwoDevicesAllSurvive_data();
@@ -702,7 +708,7 @@ void TestDevServer::uploadedValueForms()
     QCOMPARE(q.value(0).toString(), QString("")); // NOT NULL text: null becomes ''
     QCOMPARE(q.value(1).toInt(), 1);
     QCOMPARE(q.value(2).toString(), QString("{\"a\":1}"));
-    QCOMPARE(q.value(3).toInt(), 7);
+    QCOMPARE(q.value(3).toInt(), 1); // the signed-in user, whatever the row said
 }
 
 void TestDevServer::repeatedUploadAfterLostCompletion()
@@ -1064,7 +1070,15 @@ void TestDevServer::requestNamingAnotherUsersDevice()
     opening.insert("dbtotals", QJsonObject{{"brands", 1}});
     const qint64 sync_id = post("syncapi/syncupload", opening).value("sync_id").toVariant().toLongLong();
     QVERIFY(sync_id > 0);
-    const QString state = QStringLiteral(
+    // A clerk who logged in on it acts on their own: demo's upload, plan,
+    // hearing and the device's title stay. One who never did changes nothing.
+    const QString demosOwn = QStringLiteral(
+        "SELECT (SELECT COUNT(*) FROM srv_uploads WHERE device_id=:d AND user_id=1), (SELECT COUNT(*) FROM srv_pages "
+        "WHERE device_id=:d AND user_id=1), (SELECT IFNULL(SUM(o.heard + o.followed), 0) || IFNULL(MAX(o.covered), '') "
+        "FROM srv_uploadops o JOIN srv_uploads u ON u.sync_id=o.sync_id WHERE o.device_id=:d AND u.user_id=1), "
+        "(SELECT title FROM devices WHERE device_id=:d), (SELECT COUNT(*) FROM srv_stockcounts WHERE device_id=:d AND "
+        "user_id=1)").replace(":d", QString::number(device));
+    const QString state = clerkFirst ? demosOwn : QStringLiteral(
         "SELECT (SELECT COUNT(*) FROM srv_uploads WHERE device_id=:d), (SELECT COUNT(*) FROM srv_pages WHERE "
         "device_id=:d), (SELECT IFNULL(SUM(heard + followed), 0) || IFNULL(MAX(covered), '') FROM srv_uploadops "
         "WHERE device_id=:d), (SELECT IFNULL(MAX(lastsync), '') FROM srv_devicesync WHERE device_id=:d), "
@@ -1079,7 +1093,8 @@ void TestDevServer::requestNamingAnotherUsersDevice()
     if (!task.isEmpty())
         clerk.insert("task", task);
     const QJsonObject reply = post(path, clerk);
-    QCOMPARE(reply.value("result").toString(), QString("error"));
+    if (!clerkFirst)
+        QCOMPARE(reply.value("result").toString(), QString("error"));
     QCOMPARE(m_srv.storeRows(state), before);
 
     // Demo's upload goes on.
@@ -1092,27 +1107,184 @@ void TestDevServer::requestNamingAnotherUsersDevice()
              QString("success"));
 }
 
-void TestDevServer::uploadOfADeviceAnotherUserTookOver()
+void TestDevServer::readersLoginLeavesTheHoldersOperations()
 {
-    // Demo opens an upload on a till; then the clerk logs in on the till.
-    // A page of that upload is refused, whichever of demo's devices it names.
+    // Demo's till at the shop, demo's copy and upload open. The clerk (who
+    // may only read there) logs in naming it, then takes a download of a
+    // time of their own choosing and names that time. Demo's copy and
+    // upload go on, and demo's upload sent again after its lost completion
+    // is still the one row.
     const qint64 till = m_srv.registerDevice("Shared till", 1).value("device_id").toVariant().toLongLong();
-    const qint64 own = m_srv.registerDevice("Demo's own", 1).value("device_id").toVariant().toLongLong();
-    QVERIFY(till > 0 && own > 0);
-    QJsonObject opening = message("demo", "demo", till, nowText(-3600));
+    QVERIFY(till > 0);
+    const QString lastSync = nowText(-3600);
+    const QJsonObject demo = message("demo", "demo", till, lastSync);
+    QCOMPARE(post("syncapi/login", demo).value("result").toString(), QString("success"));
+    const QJsonArray pages = post("syncapi/getschema", demo).value("dbrequests").toArray();
+    QVERIFY(pages.size() > 1);
+    QCOMPARE(post(pages.first().toString(), demo).value("result").toString(), QString("success"));
+    QJsonObject opening = demo;
     opening.insert("dbtotals", QJsonObject{{"brands", 1}});
     const qint64 sync_id = post("syncapi/syncupload", opening).value("sync_id").toVariant().toLongLong();
     QVERIFY(sync_id > 0);
-    QCOMPARE(post("syncapi/login", message("clerk", "clerk", till)).value("result").toString(), QString("success"));
-    const int brands = m_srv.rowCount("brands");
-    for (const qint64 named : {till, own}) {
-        QJsonObject page = message("demo", "demo", named, nowText(-3600));
-        page.insert("syncdata", QJsonObject{{"brands", QJsonArray{QJsonObject{
-            {"brand_id", 90003}, {"title", "Demo's, late"}, {"created", nowText()}}}}});
-        QCOMPARE(post(QStringLiteral("syncapi/syncupload/%1").arg(sync_id), page).value("result").toString(),
-                 QString("error"));
+
+    QCOMPARE(post("syncapi/login", message("clerk", "clerk", till, lastSync)).value("result").toString(),
+             QString("success"));
+    for (int i = 1; i < pages.size(); ++i)
+        QCOMPARE(post(pages.at(i).toString(), demo).value("result").toString(), QString("success"));
+    const QJsonArray rows{QJsonObject{{"brand_id", 90010}, {"title", "Demo's shelf"}, {"created", nowText()}}};
+    QJsonObject page = demo;
+    page.insert("syncdata", QJsonObject{{"brands", rows}});
+    QCOMPARE(post(QStringLiteral("syncapi/syncupload/%1").arg(sync_id), page).value("result").toString(),
+             QString("success"));
+    QCOMPARE(post(QStringLiteral("syncapi/synccomplete/%1").arg(sync_id), demo).value("result").toString(),
+             QString("success")); // its answer never reaches demo's till
+
+    const QString chosen = nowText(120);
+    QJsonObject clerk = message("clerk", "clerk", till, lastSync);
+    clerk.insert("thissyncdate", chosen);
+    QCOMPARE(post("syncapi/getschema", clerk).value("result").toString(), QString("success"));
+    clerk.insert("lastsyncdate", chosen);
+    QCOMPARE(post("syncapi/getsync", clerk).value("result").toString(), QString("success"));
+
+    QCOMPARE(uploadRows(message("demo", "demo", till, lastSync), "brands", rows).value("result").toString(),
+             QString("success"));
+    QCOMPARE(m_srv.storeRows("SELECT COUNT(*) FROM brands WHERE title=?", {"Demo's shelf"}), QStringList{"1"});
+}
+
+void TestDevServer::lostLocationAccessIsNamed_data()
+{
+    QTest::addColumn<QString>("path"); // "" for a single message, by its task
+    QTest::addColumn<QString>("task");
+    QTest::newRow("getsync") << "syncapi/getsync" << "";
+    QTest::newRow("upload") << "syncapi/syncupload" << "";
+    QTest::newRow("login") << "syncapi/login" << "";
+    QTest::newRow("single-message sync") << "" << "sync";
+    QTest::newRow("single-message login") << "" << "login";
+}
+
+void TestDevServer::lostLocationAccessIsNamed()
+{
+    // The keeper works on a device at the location their filter names;
+    // an administrator takes that location out of the filter. Each request
+    // says why it is refused, the login too.
+    QFETCH(QString, path);
+    QFETCH(QString, task);
+    const qint64 device = m_srv.registerDevice("Keeper's till", 2).value("device_id").toVariant().toLongLong();
+    QVERIFY(device > 0);
+    QJsonObject m = message("keeper", "keeper", device, nowText(-3600));
+    QCOMPARE(post("syncapi/login", m).value("result").toString(), QString("success"));
+    const QString permissions = m_srv.storeRows("SELECT permissions FROM users WHERE user_id=3").value(0);
+    QJsonObject narrowed = QJsonDocument::fromJson(permissions.toUtf8()).object();
+    QVERIFY(narrowed.contains("location_filters"));
+    narrowed.insert("location_filters", QJsonArray{QJsonObject{{"location_id", 3}}});
+    QVERIFY(m_srv.storeExec("UPDATE users SET permissions=? WHERE user_id=3",
+                            {QString::fromUtf8(QJsonDocument(narrowed).toJson(QJsonDocument::Compact))}));
+    struct Restore
+    {
+        DevServerProcess &srv;
+        QString permissions;
+        ~Restore() { srv.storeExec("UPDATE users SET permissions=? WHERE user_id=3", {permissions}); }
+    } restore{m_srv, permissions};
+
+    m.insert("dbtotals", QJsonObject{{"brands", 1}});
+    m.insert("syncdata", QJsonObject());
+    if (!task.isEmpty())
+        m.insert("task", task);
+    const QJsonObject reply = path.isEmpty() ? m_srv.postJson(path, m) : post(path, m);
+    QCOMPARE(reply.value("result").toString(), QString("error"));
+    QCOMPARE(reply.value("errormsg").toString(),
+             QStringLiteral("You do not have access to device %1: no access to its location").arg(device));
+}
+
+void TestDevServer::unplacedChangeBack_data()
+{
+    QTest::addColumn<bool>("singleMessage");
+    QTest::newRow("single message") << true;
+    QTest::newRow("upload pages") << false;
+}
+
+void TestDevServer::unplacedChangeBack()
+{
+    // A device without an id (its device check failed) changes a product's
+    // title, synchronises, changes it back and synchronises again: each of
+    // its messages names the one before as its last synchronisation. Its
+    // own earlier write is no other device's: the title is the one it sent.
+    QFETCH(bool, singleMessage);
+    const qint64 product = singleMessage ? 7 : 8;
+    const QString original = m_srv.storeRows("SELECT title FROM products WHERE product_id=?", {product}).value(0);
+    const QString created = m_srv.storeRows("SELECT created FROM products WHERE product_id=?", {product}).value(0);
+    QVERIFY(!original.isEmpty());
+    const QStringList times{nowText(-300), nowText(-200), nowText(-100)};
+    for (int step = 1; step <= 2; ++step) {
+        const QString title = step == 1 ? QStringLiteral("Changed on the way") : original;
+        const QJsonArray rows{QJsonObject{{"product_id", product}, {"title", title}, {"created", created},
+                                          {"modified", times.at(step)}}};
+        QJsonObject m = message("demo", "demo", 0, times.at(step - 1));
+        m.insert("thissyncdate", times.at(step));
+        QJsonObject reply;
+        if (singleMessage) {
+            m.insert("task", "sync");
+            m.insert("syncdata", QJsonObject{{"products", rows}});
+            reply = m_srv.postJson(QString(), m);
+        } else {
+            reply = uploadRows(m, "products", rows);
+        }
+        QCOMPARE(reply.value("result").toString(), QString("success"));
+        QCOMPARE(m_srv.storeRows("SELECT title FROM products WHERE product_id=?", {product}), QStringList{title});
     }
-    QCOMPARE(m_srv.rowCount("brands"), brands);
+}
+
+void TestDevServer::auditColumnsAreTheSignedInUsers()
+{
+    // The keeper's new area comes stamped as demo's; demo's change of it
+    // comes stamped as someone else's. The server stores who signed in.
+    const QString created = nowText();
+    QJsonObject area{{"area_id", 9500}, {"location_id", 2}, {"title", "Keeper's corner"}, {"created", created},
+                     {"createdby", 1}, {"modified", created}, {"modifiedby", 1}};
+    QCOMPARE(uploadRows(message("keeper", "keeper", 0, nowText(-3600)), "areas", QJsonArray{area})
+                 .value("result").toString(),
+             QString("success"));
+    const QString who = QStringLiteral("SELECT createdby || ',' || modifiedby, area_id FROM areas WHERE created=? AND "
+                                       "title LIKE 'Keeper''s corner%'");
+    const QStringList stored = m_srv.storeRows(who, {created});
+    QCOMPARE(stored.size(), 1);
+    QCOMPARE(stored.first().section(',', 0, 1), QString("3,3"));
+    LocalDb here(QStringLiteral("audit"));
+    const QJsonObject demo = newDevice(here, "Audit");
+    area.insert("area_id", stored.first().section(',', 2).toLongLong());
+    area.insert("title", "Keeper's corner, tidied");
+    area.insert("createdby", 2);
+    area.insert("modifiedby", 2);
+    QCOMPARE(uploadRows(demo, "areas", QJsonArray{area}).value("result").toString(), QString("success"));
+    QCOMPARE(m_srv.storeRows(who, {created}).value(0).section(',', 0, 1), QString("3,1"));
+    QCOMPARE(m_srv.storeRows(who, {created}).size(), 1);
+}
+
+void TestDevServer::refusedAndUnplacedUploadsAreNotKept()
+{
+    // A till whose edits the clerk may not make keeps sending them, each
+    // upload refused at its page; a device without an id synchronises again
+    // and again. What the server keeps for them stops growing.
+    const qint64 till = m_srv.registerDevice("Refusing till", 1).value("device_id").toVariant().toLongLong();
+    QVERIFY(till > 0);
+    const QJsonObject clerk = message("clerk", "clerk", till, nowText(-3600));
+    QCOMPARE(post("syncapi/login", clerk).value("result").toString(), QString("success"));
+    const QJsonArray edit{QJsonObject{{"product_id", 1}, {"title", "Clerk's"}, {"created", "2025-01-06 09:00:00"}}};
+    for (int i = 0; i < 20; ++i)
+        QCOMPARE(uploadRows(clerk, "products", edit).value("result").toString(), QString("error"));
+    QCOMPARE(m_srv.storeRows(QStringLiteral("SELECT (SELECT COUNT(*) FROM srv_uploads WHERE device_id=%1) || ',' || "
+                                            "(SELECT COUNT(*) FROM srv_uploadops WHERE device_id=%1)").arg(till)),
+             QStringList{"1,1"});
+
+    const QString user = "SELECT COUNT(*) FROM srv_uploads WHERE device_id=0 AND user_id=2";
+    for (int i = 0; i < 20; ++i) {
+        QJsonObject m = message("clerk", "clerk", 0, nowText(i - 40));
+        m.insert("thissyncdate", nowText(i - 39));
+        m.insert("task", "sync");
+        m.insert("syncdata", QJsonObject());
+        QCOMPARE(m_srv.postJson(QString(), m).value("result").toString(), QString("success"));
+    }
+    QCOMPARE(m_srv.storeRows(user), QStringList{"16"});
 }
 
 void TestDevServer::deviceClaims_data()

@@ -256,10 +256,12 @@ void TestDevServerStrict::initTestCase()
     // A product the keeper created, a stock check at each shop and, per
     // user, a check at each shop to cancel or move.
     const QString t = nowText();
-    QCOMPARE(upload("demo", "products", {QJsonObject{{"product_id", 1}, {"title", "Keeper's Own"}, {"createdby", 3},
-                                                     {"created", t}, {"modified", t}}})
+    QCOMPARE(upload("demo", "products", {QJsonObject{{"product_id", 1}, {"title", "Keeper's Own"}, {"created", t},
+                                                     {"modified", t}}})
                  .value("result").toString(),
              QString("success"));
+    // Stored under demo's name: made the keeper's as an administrator would.
+    QVERIFY(m_srv.storeExec("UPDATE products SET createdby=3 WHERE title='Keeper''s Own'"));
     QJsonArray checks{QJsonObject{{"stockinventory_id", 1}, {"location_id", 1}, {"status", 2}, {"created", t}},
                       QJsonObject{{"stockinventory_id", 2}, {"location_id", 2}, {"status", 2}, {"created", t}}};
     const QStringList users{"demo", "clerk", "keeper"};
@@ -457,10 +459,11 @@ void TestDevServerStrict::rights_data()
         {"move the own device to location 3", true, false, false},
         {"rename device 1", false, false, false},
         {"move device 1 to location 3 by a clean copy after logging in on it", true, false, false},
-        // A message naming a device another user logged in on last changes
-        // nothing; a login under an unknown id registers the device anew.
-        {"rename device 1 by a clean copy", false, false, false},
-        {"rename device 1 by an upload claiming its id", false, false, false},
+        // A user's own login on a device holds it for them whoever logged
+        // in on it since (demo's, clerk's in the case above); a login under
+        // an unknown id registers the device anew.
+        {"rename device 1 by a clean copy", true, false, false},
+        {"rename device 1 by an upload claiming its id", true, false, false},
         {"the own device's row as the program sends it", true, true, true},
         {"log in under a new device id and send its row", true, true, true},
         // An area row of a stock check belongs to the check's location too.

@@ -9,6 +9,9 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+#include <QImageWriter>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryFile>
@@ -127,6 +130,40 @@ bool sendFile(httplib::Response &res, const QString &path)
     const QByteArray data = file.readAll();
     res.set_content(data.constData(), size_t(data.size()), contentTypeOf(path).c_str());
     return true;
+}
+
+// The longest side of a picture's small copy.
+constexpr int kSmallEdge = 200;
+
+// The small copy of a product picture, beside its folder "source" in
+// "small" under the same name, as the product lists read it: the picture
+// scaled to fit kSmallEdge (never enlarged), in its own format. A file
+// that is no picture has none; one made already is kept.
+void makeSmallCopy(const QString &sectionDir, const QString &name, const QString &partialDir)
+{
+    const QString source = sectionDir + QStringLiteral("/source/") + name;
+    const QString small = sectionDir + QStringLiteral("/small/") + name;
+    if (QFileInfo::exists(small))
+        return;
+    QImageReader reader(source);
+    reader.setAutoTransform(true);
+    const QByteArray format = reader.format();
+    QImage picture = reader.read();
+    if (picture.isNull())
+        return;
+    if (picture.width() > kSmallEdge || picture.height() > kSmallEdge)
+        picture = picture.scaled(kSmallEdge, kSmallEdge, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QDir().mkpath(sectionDir + QStringLiteral("/small"));
+    // Written whole under a name of its own, then put in place.
+    QTemporaryFile file(partialDir + QStringLiteral("/small-XXXXXX"));
+    if (!file.open())
+        return;
+    QImageWriter writer(&file, QImageWriter::supportedImageFormats().contains(format) ? format : QByteArray("png"));
+    if (!writer.write(picture) || !file.flush())
+        return;
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    if (file.rename(small))
+        file.setAutoRemove(false);
 }
 
 QJsonObject readRelease(const QString &updatesDir)
@@ -275,6 +312,9 @@ void registerMediaRoutes(httplib::Server &server, const QString &storeDir, const
             }
             file.setAutoRemove(false);
         }
+        // A product picture comes with its small copy, which the lists show.
+        if (section == QLatin1String("products"))
+            makeSmallCopy(mediaDir + QLatin1Char('/') + folder + QLatin1Char('/') + section, stored, partialDir);
         replyJson(res, QJsonObject{{"result", "success"},
                                    {"success", QJsonObject{{"filename", QStringLiteral("ravel://") + section
                                                                             + QStringLiteral("/source/") + stored}}}});
@@ -291,9 +331,13 @@ void registerMediaRoutes(httplib::Server &server, const QString &storeDir, const
         const qint64 size = QString::fromStdString(req.matches[4]).toLongLong();
         const QString root = mediaDir + QLatin1Char('/') + folder;
         if (safeRelative(section)) {
-            QDirIterator it(root + QLatin1Char('/') + section, QDir::Files, QDirIterator::Subdirectories);
+            const QString sectionDir = root + QLatin1Char('/') + section;
+            QDirIterator it(sectionDir, QDir::Files, QDirIterator::Subdirectories);
             while (it.hasNext()) {
                 const QString path = it.next();
+                // Small copies are the server's own, never an upload.
+                if (QDir(sectionDir).relativeFilePath(path).startsWith(QLatin1String("small/")))
+                    continue;
                 if (QFileInfo(path).size() == size && md5Of(path) == digest) {
                     replyJson(res, QJsonObject{{"result", "success"},
                                                {"success", QJsonObject{{"filename", QStringLiteral("ravel://")

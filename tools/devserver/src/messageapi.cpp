@@ -63,7 +63,7 @@ QJsonObject MessageApi::login(const QJsonObject &message, qint64 user_id)
     // is registered by its clean copy, which names its title and location.
     const qint64 device_id = m_sync.knownDevice(jsonInt(message.value("device_id")));
     if (!m_sync.recordLogin(user_id, device_id))
-        return SyncApi::error(QStringLiteral("You do not have access to device %1").arg(device_id));
+        return SyncApi::error(m_sync.loginRefusal(Rights(m_store, user_id), device_id));
     QJsonObject reply = SyncApi::success("login", user_id, device_id);
     // A database unlike this server's schema takes a fresh copy, as on the
     // multi-part login.
@@ -122,7 +122,7 @@ QJsonObject MessageApi::cleanCopy(const QJsonObject &message, qint64 user_id)
     // The device counts it as its last synchronisation from the moment it
     // has it, a time no earlier than now.
     const QString now = Store::now();
-    m_sync.recordWholeDownload(device_id, now);
+    m_sync.recordWholeDownload(device_id, user_id, now);
     if (jsonInt(message.value("device_id")) <= 0)
         m_sync.recordUnplacedDownload(user_id, now);
 
@@ -142,7 +142,7 @@ QJsonObject MessageApi::sync(const QJsonObject &message, qint64 user_id)
 
     // Upload: the device's rows get server ids; its copies are deleted and
     // the server's copies come back in "toinsert".
-    m_sync.noteRequest(message, device_id, SyncApi::Request::OpensUpload);
+    m_sync.noteRequest(message, device_id, user_id, SyncApi::Request::OpensUpload);
     const qint64 sync_id = m_sync.openUpload(user_id, device_id, message.value("thissyncdate").toString(),
                                              message.value("lastsyncdate").toString());
     // Rows go up whole: a column another device changed since this one's
@@ -205,7 +205,7 @@ QJsonObject MessageApi::sync(const QJsonObject &message, qint64 user_id)
     if (!time.match(thissync).hasMatch())
         thissync = Store::now();
     // The device takes the echoed time as its last synchronisation.
-    m_sync.recordWholeDownload(device_id, thissync);
+    m_sync.recordWholeDownload(device_id, user_id, thissync);
     if (device_id <= 0)
         m_sync.recordUnplacedDownload(user_id, thissync, since);
 

@@ -190,9 +190,10 @@ bool Rights::registered(qint64 device_id) const
 
 bool Rights::holds(qint64 device_id) const
 {
+    // Each user's login on a device holds for that user's own requests: a
+    // later login of another user changes nothing of theirs.
     return device_id > 0
-           && anyRow("SELECT 1 FROM srv_devicelogins WHERE device_id=:device AND user_id=:user AND latest="
-                     "(SELECT MAX(latest) FROM srv_devicelogins WHERE device_id=:device)",
+           && anyRow("SELECT 1 FROM srv_devicelogins WHERE device_id=:device AND user_id=:user",
                      {{":device", device_id}, {":user", m_user}})
            && mayHold(device_id);
 }

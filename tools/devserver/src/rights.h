@@ -36,7 +36,7 @@ public:
     bool mayHold(qint64 device_id) const;
     // Whether the user's login registered the device.
     bool registered(qint64 device_id) const;
-    // Whether the user's is the device's last recorded login, and holds still.
+    // Whether the user has logged in on the device, and may hold it still.
     bool holds(qint64 device_id) const;
 
 private:

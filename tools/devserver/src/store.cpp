@@ -94,9 +94,13 @@ CREATE TABLE IF NOT EXISTS srv_columnwrites (
   col TEXT NOT NULL,
   was,
   device_id INTEGER NOT NULL,
-  written TEXT NOT NULL
+  written TEXT NOT NULL,
+  user_id INTEGER,
+  operation TEXT,
+  openedlast TEXT
 );
 CREATE INDEX IF NOT EXISTS srv_columnwrites_row ON srv_columnwrites (tbl, id, written);
+CREATE INDEX IF NOT EXISTS srv_columnwrites_age ON srv_columnwrites (written);
 CREATE TABLE IF NOT EXISTS srv_deleted (
   tbl TEXT NOT NULL,
   id INTEGER NOT NULL,
@@ -115,19 +119,21 @@ CREATE TABLE IF NOT EXISTS srv_stockcounts (
 );
 CREATE TABLE IF NOT EXISTS srv_pages (
   device_id INTEGER NOT NULL,
+  user_id INTEGER NOT NULL,
   since TEXT NOT NULL,
   tbl TEXT NOT NULL,
   page INTEGER NOT NULL,
   after_id INTEGER NOT NULL,
   last_id INTEGER NOT NULL,
-  PRIMARY KEY (device_id, since, tbl, page)
+  PRIMARY KEY (device_id, user_id, since, tbl, page)
 );
 CREATE TABLE IF NOT EXISTS srv_planmarks (
   device_id INTEGER NOT NULL,
+  user_id INTEGER NOT NULL,
   since TEXT NOT NULL,
   tbl TEXT NOT NULL,
   maxid INTEGER NOT NULL,
-  PRIMARY KEY (device_id, since, tbl)
+  PRIMARY KEY (device_id, user_id, since, tbl)
 );
 CREATE TABLE IF NOT EXISTS srv_devicelogins (
   device_id INTEGER NOT NULL,
@@ -500,6 +506,11 @@ bool Store::open(const QString &dir, const QString &schemaFile, int passwordIter
     // older build gain the new ones).
     char *message = nullptr;
     const bool hadReceived = !fresh && Statement(m_db, "SELECT 1 FROM srv_received LIMIT 0").prepared();
+    // Download plans are each user's own on a device; those of an older
+    // build go (a page asked for without a plan is planned then).
+    if (!fresh && !Statement(m_db, "SELECT user_id FROM srv_pages LIMIT 0").prepared()
+        && !(exec("DROP TABLE IF EXISTS srv_pages", error) && exec("DROP TABLE IF EXISTS srv_planmarks", error)))
+        return false;
     if (!fresh && sqlite3_exec(m_db, kServerTables, nullptr, nullptr, &message) != SQLITE_OK) {
         *error = QStringLiteral("store tables: %1").arg(QString::fromUtf8(message));
         sqlite3_free(message);
@@ -535,6 +546,14 @@ bool Store::open(const QString &dir, const QString &schemaFile, int passwordIter
     // completion: stores of an older build gain the column.
     if (!fresh && !Statement(m_db, "SELECT covered FROM srv_uploadops LIMIT 0").prepared()
         && !exec("ALTER TABLE srv_uploadops ADD COLUMN covered TEXT", error))
+        return false;
+    // Whose write each column write was, and for a message without a
+    // device the chain it came from: stores of an older build gain them.
+    if (!fresh && !Statement(m_db, "SELECT user_id, operation, openedlast FROM srv_columnwrites LIMIT 0").prepared()
+        && !(exec("ALTER TABLE srv_columnwrites ADD COLUMN user_id INTEGER", error)
+             && exec("ALTER TABLE srv_columnwrites ADD COLUMN operation TEXT", error)
+             && exec("ALTER TABLE srv_columnwrites ADD COLUMN openedlast TEXT", error)
+             && exec("CREATE INDEX IF NOT EXISTS srv_columnwrites_age ON srv_columnwrites (written)", error)))
         return false;
     if (fresh && !createStore(error)) {
         sqlite3_close(m_db);

@@ -119,6 +119,12 @@ QHash<QString, QString> readWritten(const QString &written)
     return columns;
 }
 
+// Who made and last changed a row: the server's to say.
+bool isAuditColumn(const QString &name)
+{
+    return name == QLatin1String("createdby") || name == QLatin1String("modifiedby");
+}
+
 // Whether a row a message without a device carries is the one an earlier
 // such message wrote (`written`, writtenText) sent again, not another
 // device's of the same key and stamp: edited since (another "modified"), or
@@ -130,9 +136,10 @@ bool sentAgain(const QString &written, const QStringList &names, const QVariantL
     const auto wasModified = left.constFind(QStringLiteral("modified"));
     if (modified >= 0 && wasModified != left.constEnd() && values.at(modified).toString() != wasModified.value())
         return true;
+    // Who wrote it is the server's to say, not what the row carries.
     for (int i = 0; i < names.size(); ++i) {
         const auto was = left.constFind(names.at(i));
-        if (was != left.constEnd() && values.at(i).toString() != was.value())
+        if (was != left.constEnd() && !isAuditColumn(names.at(i)) && values.at(i).toString() != was.value())
             return false;
     }
     return true;
@@ -370,11 +377,30 @@ bool SyncApi::recordLogin(qint64 user_id, qint64 device_id)
 
 QString SyncApi::notHeld(qint64 user_id, qint64 device_id)
 {
-    // A device's uploads, download plans and what it heard are those of the
-    // user who logged in on it last; a message that merely names it is refused.
-    if (device_id <= 0 || Rights(m_store, user_id).holds(device_id))
+    // Each user's uploads, download plans and what they heard on a device
+    // are their own, and only their login on it acts on them; a message
+    // that merely names the device is refused.
+    if (device_id <= 0)
         return QString();
+    const Rights rights(m_store, user_id);
+    if (rights.holds(device_id))
+        return QString();
+    // Logged in on it once: the reason it holds no more.
+    Statement logged(m_store.db(), "SELECT 1 FROM srv_devicelogins WHERE device_id=? AND user_id=?");
+    logged.bind(1, device_id).bind(2, user_id);
+    const QString reason = logged.next() ? loginRefusal(rights, device_id) : QString();
+    if (!reason.isEmpty())
+        return reason;
     return QStringLiteral("You do not have access to device %1: log in on it first").arg(device_id);
+}
+
+QString SyncApi::loginRefusal(const Rights &rights, qint64 device_id)
+{
+    if (device_id <= 0 || rights.mayHold(device_id))
+        return QString();
+    if (deviceLocation(device_id) > 0)
+        return QStringLiteral("You do not have access to device %1: no access to its location").arg(device_id);
+    return QStringLiteral("You do not have access to device %1").arg(device_id);
 }
 
 QJsonObject SyncApi::handle(const QString &path, const QJsonObject &message, bool *handled)
@@ -415,7 +441,7 @@ QJsonObject SyncApi::handle(const QString &path, const QJsonObject &message, boo
         kind = Request::OpensUpload;
     else if (op == "getsync" || op == "syncdata" || (op == "stockcount" && parts.value(3) != "updatediscrepancies"))
         kind = Request::FollowsUp;
-    noteRequest(message, device_id, kind);
+    noteRequest(message, device_id, user_id, kind);
     if (op == "getschema" && parts.size() == 2)
         return getSchema(user_id, device_id, message.value("thissyncdate").toString());
     if (op == "getdata" && parts.size() == 4)
@@ -473,7 +499,7 @@ QJsonObject SyncApi::login(const QJsonObject &message, qint64 user_id)
     qint64 device_id = knownDevice(named);
     const bool known = device_id > 0;
     if (known && !recordLogin(user_id, device_id))
-        return error(QStringLiteral("You do not have access to device %1").arg(device_id));
+        return error(loginRefusal(Rights(m_store, user_id), device_id));
     if (!known)
         device_id = reserveDevice(user_id, message.value("device_title").toString());
 
@@ -488,7 +514,7 @@ QJsonObject SyncApi::login(const QJsonObject &message, qint64 user_id)
     return reply;
 }
 
-void SyncApi::recordDownload(qint64 device_id, const QString &start)
+void SyncApi::recordDownload(qint64 device_id, qint64 user_id, const QString &start)
 {
     if (device_id <= 0)
         return;
@@ -505,16 +531,36 @@ void SyncApi::recordDownload(qint64 device_id, const QString &start)
                                  "srv_columnwrites))");
     save.bind(1, device_id).bind(2, now).bind(3, since).bind(4, normaliseTime(start)).exec();
     forgetDeletions();
-    // It brings every row that the device's completed uploads stored: once
-    // the device counts it as its last synchronisation, it has heard them
-    // (see noteHeard).
+    forgetColumnWrites();
+    // It brings every row that the user's completed uploads on the device
+    // stored: once the device counts it as its last synchronisation, it has
+    // heard them (see noteHeard). Another user's download says nothing of
+    // them.
     const QString time = normaliseTime(start);
     if (!validTime(time))
         return;
     Statement covered(m_store.db(), "UPDATE srv_uploadops SET covered=? WHERE device_id=? AND covered IS NULL AND "
                                     "EXISTS (SELECT 1 FROM srv_uploads u WHERE u.sync_id=srv_uploadops.sync_id AND "
-                                    "u.completed IS NOT NULL)");
-    covered.bind(1, time).bind(2, device_id).exec();
+                                    "u.completed IS NOT NULL AND u.user_id=?)");
+    covered.bind(1, time).bind(2, device_id).bind(3, user_id).exec();
+}
+
+void SyncApi::forgetColumnWrites()
+{
+    // A column write matters to a message whose last synchronisation lies
+    // before it: no device's next download starts before where its last
+    // one started, nor does a recent one of a device without an id.
+    const QString stale = QDateTime::currentDateTimeUtc().addDays(-kQuietDays).toString("yyyy-MM-dd HH:mm:ss");
+    Statement oldest(m_store.db(), "SELECT MIN(t) FROM (SELECT MIN(IFNULL(since, '')) AS t FROM srv_devicesync WHERE "
+                                   "lastsync>=:stale UNION ALL SELECT MIN(at) FROM srv_unplacedreceived WHERE at>=:stale "
+                                   "UNION ALL SELECT MIN(since) FROM srv_unplacedfetched WHERE since>=:stale)");
+    oldest.bind(":stale", stale);
+    const QString horizon = oldest.next() && !oldest.value(0).isNull() ? oldest.toText(0) : Store::now();
+    // The newest write stays: rowids keep rising, and a download's mark of
+    // the writes it brought (srv_devicesync.columnwrites) stays true.
+    Statement forget(m_store.db(), "DELETE FROM srv_columnwrites WHERE written<? AND rowid<(SELECT MAX(rowid) FROM "
+                                   "srv_columnwrites)");
+    forget.bind(1, horizon).exec();
 }
 
 QString SyncApi::deletionsSince()
@@ -547,16 +593,16 @@ QJsonObject SyncApi::getSchema(qint64 user_id, qint64 device_id, const QString &
 {
     QJsonObject totals;
     QStringList requests;
-    forgetPages(device_id);
+    forgetPages(device_id, user_id);
     for (const QString &table : downloadTables()) {
-        const int count = planPages(device_id, table, QString());
+        const int count = planPages(device_id, user_id, table, QString());
         if (count <= 0)
             continue;
         totals.insert(table, count);
         for (int page = 0; page * kPageSize < count; ++page)
             requests << QStringLiteral("syncapi/getdata/%1/%2").arg(table).arg(page);
     }
-    recordDownload(device_id, operation);
+    recordDownload(device_id, user_id, operation);
     QJsonObject reply = success("getschema", user_id, device_id);
     reply.insert("dbschema", m_store.schemaText());
     reply.insert("dbtotals", totals);
@@ -597,13 +643,13 @@ QString SyncApi::changedSelect(const QString &table, const QString &columns, con
     return sql;
 }
 
-void SyncApi::forgetPages(qint64 device_id)
+void SyncApi::forgetPages(qint64 device_id, qint64 user_id)
 {
-    // A new chain replaces the device's earlier one.
-    Statement clear(m_store.db(), "DELETE FROM srv_pages WHERE device_id=?");
-    clear.bind(1, device_id).exec();
-    Statement marks(m_store.db(), "DELETE FROM srv_planmarks WHERE device_id=?");
-    marks.bind(1, device_id).exec();
+    // A new chain replaces the user's earlier one on the device.
+    Statement clear(m_store.db(), "DELETE FROM srv_pages WHERE device_id=? AND user_id=?");
+    clear.bind(1, device_id).bind(2, user_id).exec();
+    Statement marks(m_store.db(), "DELETE FROM srv_planmarks WHERE device_id=? AND user_id=?");
+    marks.bind(1, device_id).bind(2, user_id).exec();
 }
 
 void SyncApi::markReceived(qint64 device_id, const QString &table, qint64 maxid, const QString &at)
@@ -646,6 +692,7 @@ void SyncApi::recordUnplacedDownload(qint64 user_id, const QString &at, const QS
     forget.bind(":user", user_id).exec();
     if (fetched)
         forgetUnplacedFetches(user_id);
+    forgetColumnWrites();
 }
 
 void SyncApi::recordUnplacedFetch(qint64 user_id, const QString &since, const QString &table, qint64 maxid)
@@ -719,32 +766,33 @@ qint64 SyncApi::receivedUpTo(qint64 device_id, const QString &table)
     return find.next() ? find.toInt(0) : 0;
 }
 
-void SyncApi::recordWholeDownload(qint64 device_id, const QString &start)
+void SyncApi::recordWholeDownload(qint64 device_id, qint64 user_id, const QString &start)
 {
-    recordDownload(device_id, start);
+    recordDownload(device_id, user_id, start);
     for (const QString &table : downloadTables())
         markReceived(device_id, table, m_store.highestRowid(table), start);
 }
 
-int SyncApi::planPages(qint64 device_id, const QString &table, const QString &since)
+int SyncApi::planPages(qint64 device_id, qint64 user_id, const QString &table, const QString &since)
 {
     // Pages are ranges of keys fixed when the device is told how many there
     // are: rows that change or appear while it fetches them cannot shift a
     // row into a page it has fetched already or out of the last one.
     const QString plan = since.isEmpty() ? QStringLiteral("") : since; // never null: a key column
-    Statement clear(m_store.db(), "DELETE FROM srv_pages WHERE device_id=? AND since=? AND tbl=?");
-    clear.bind(1, device_id).bind(2, plan).bind(3, table).exec();
+    Statement clear(m_store.db(), "DELETE FROM srv_pages WHERE device_id=? AND user_id=? AND since=? AND tbl=?");
+    clear.bind(1, device_id).bind(2, user_id).bind(3, plan).bind(4, table).exec();
     Statement keys(m_store.db(), changedSelect(table, "rowid", since) + " ORDER BY rowid");
     keys.bind(":tbl", table).bind(":since", since);
-    Statement save(m_store.db(), "INSERT INTO srv_pages (device_id, since, tbl, page, after_id, last_id) "
-                                 "VALUES (?, ?, ?, ?, ?, ?)");
+    Statement save(m_store.db(), "INSERT INTO srv_pages (device_id, user_id, since, tbl, page, after_id, last_id) "
+                                 "VALUES (?, ?, ?, ?, ?, ?, ?)");
     int rows = 0;
     int page = 0;
     qint64 after = std::numeric_limits<qint64>::min();
     qint64 last = after;
     auto close = [&]() {
         save.reset();
-        save.bind(1, device_id).bind(2, plan).bind(3, table).bind(4, page).bind(5, after).bind(6, last).exec();
+        save.bind(1, device_id).bind(2, user_id).bind(3, plan).bind(4, table).bind(5, page).bind(6, after).bind(7, last);
+        save.exec();
         ++page;
         after = last;
     };
@@ -759,22 +807,23 @@ int SyncApi::planPages(qint64 device_id, const QString &table, const QString &si
     // page (at once when there is no page); see pageStatements.
     const qint64 highest = m_store.highestRowid(table);
     if (device_id > 0) {
-        Statement mark(m_store.db(), "INSERT OR REPLACE INTO srv_planmarks (device_id, since, tbl, maxid) "
-                                     "VALUES (?, ?, ?, ?)");
-        mark.bind(1, device_id).bind(2, plan).bind(3, table).bind(4, highest).exec();
+        Statement mark(m_store.db(), "INSERT OR REPLACE INTO srv_planmarks (device_id, user_id, since, tbl, maxid) "
+                                     "VALUES (?, ?, ?, ?, ?)");
+        mark.bind(1, device_id).bind(2, user_id).bind(3, plan).bind(4, table).bind(5, highest).exec();
     }
     if (rows == 0)
         markReceived(device_id, table, highest);
     return rows;
 }
 
-QStringList SyncApi::pageStatements(qint64 device_id, const QString &table, const QString &since, int page,
-                                    qint64 *handed)
+QStringList SyncApi::pageStatements(qint64 device_id, qint64 user_id, const QString &table, const QString &since,
+                                    int page, qint64 *handed)
 {
     auto find = [&](qint64 *after, qint64 *last) {
-        Statement range(m_store.db(), "SELECT after_id, last_id FROM srv_pages WHERE device_id=? AND since=? AND tbl=? "
-                                      "AND page=?");
-        range.bind(1, device_id).bind(2, since.isEmpty() ? QStringLiteral("") : since).bind(3, table).bind(4, page);
+        Statement range(m_store.db(), "SELECT after_id, last_id FROM srv_pages WHERE device_id=? AND user_id=? AND "
+                                      "since=? AND tbl=? AND page=?");
+        range.bind(1, device_id).bind(2, user_id).bind(3, since.isEmpty() ? QStringLiteral("") : since).bind(4, table);
+        range.bind(5, page);
         if (!range.next())
             return false;
         *after = range.toInt(0);
@@ -785,12 +834,12 @@ QStringList SyncApi::pageStatements(qint64 device_id, const QString &table, cons
     qint64 last = 0;
     // A page asked for without a plan (a restarted server): plan it now.
     if (!find(&after, &last)) {
-        planPages(device_id, table, since);
+        planPages(device_id, user_id, table, since);
         if (!find(&after, &last))
             return QStringList();
     }
-    Statement pages(m_store.db(), "SELECT COUNT(*) FROM srv_pages WHERE device_id=? AND since=? AND tbl=?");
-    pages.bind(1, device_id).bind(2, since.isEmpty() ? QStringLiteral("") : since).bind(3, table);
+    Statement pages(m_store.db(), "SELECT COUNT(*) FROM srv_pages WHERE device_id=? AND user_id=? AND since=? AND tbl=?");
+    pages.bind(1, device_id).bind(2, user_id).bind(3, since.isEmpty() ? QStringLiteral("") : since).bind(4, table);
     const qint64 changes = pages.next() ? pages.toInt(0) * kPageSize : 0;
     const QStringList statements = dataStatements(table, since, after, last, changes);
     // The device has the rows up to this page's last key once it has the
@@ -800,10 +849,10 @@ QStringList SyncApi::pageStatements(qint64 device_id, const QString &table, cons
     markReceived(device_id, table, last);
     if (handed)
         *handed = last;
-    Statement lastPage(m_store.db(), "SELECT m.maxid FROM srv_planmarks m WHERE m.device_id=:device AND m.since=:since "
-                                  "AND m.tbl=:tbl AND :page=(SELECT MAX(page) FROM srv_pages p WHERE "
-                                  "p.device_id=:device AND p.since=:since AND p.tbl=:tbl)");
-    lastPage.bind(":device", device_id).bind(":since", since.isEmpty() ? QStringLiteral("") : since)
+    Statement lastPage(m_store.db(), "SELECT m.maxid FROM srv_planmarks m WHERE m.device_id=:device AND m.user_id=:user "
+                                  "AND m.since=:since AND m.tbl=:tbl AND :page=(SELECT MAX(page) FROM srv_pages p WHERE "
+                                  "p.device_id=:device AND p.user_id=:user AND p.since=:since AND p.tbl=:tbl)");
+    lastPage.bind(":device", device_id).bind(":user", user_id).bind(":since", since.isEmpty() ? QStringLiteral("") : since)
         .bind(":tbl", table).bind(":page", page);
     if (lastPage.next()) {
         markReceived(device_id, table, lastPage.toInt(0));
@@ -895,7 +944,7 @@ QJsonObject SyncApi::getData(const QStringList &parts, qint64 user_id, qint64 de
         return error(QStringLiteral("Unknown table %1").arg(table));
     const int page = qMax(0, parts[3].toInt());
     QJsonObject reply = success("getdata", user_id, device_id);
-    reply.insert("dbdata", toArray(pageStatements(device_id, table, QString(), page)));
+    reply.insert("dbdata", toArray(pageStatements(device_id, user_id, table, QString(), page)));
     return reply;
 }
 
@@ -948,9 +997,9 @@ QJsonObject SyncApi::syncStart(const QJsonObject &message, qint64 user_id, qint6
     const QString since = sinceFor(message, device_id);
     QJsonObject totals;
     QStringList requests;
-    forgetPages(device_id);
+    forgetPages(device_id, user_id);
     for (const QString &table : downloadTables()) {
-        const int count = planPages(device_id, table, since);
+        const int count = planPages(device_id, user_id, table, since);
         // Rows deleted since come with the table's first page.
         if (count <= 0 && deletedSince(table, since).isEmpty())
             continue;
@@ -958,7 +1007,7 @@ QJsonObject SyncApi::syncStart(const QJsonObject &message, qint64 user_id, qint6
         for (int page = 0; page == 0 || page * kPageSize < count; ++page)
             requests << QStringLiteral("syncapi/syncdata/%1/%2/%3").arg(sinceToPath(since), table).arg(page);
     }
-    recordDownload(device_id, message.value("thissyncdate").toString());
+    recordDownload(device_id, user_id, message.value("thissyncdate").toString());
     QJsonObject reply = success(task, user_id, device_id);
     reply.insert("serverlastsync", since);
     reply.insert("dbtotals", totals);
@@ -977,7 +1026,7 @@ QJsonObject SyncApi::syncData(const QStringList &parts, qint64 user_id, qint64 d
     const int page = qMax(0, parts[4].toInt());
     QJsonObject reply = success("syncdata", user_id, device_id);
     qint64 handed = 0;
-    reply.insert("dbdata", toArray(pageStatements(device_id, table, since, page, &handed)));
+    reply.insert("dbdata", toArray(pageStatements(device_id, user_id, table, since, page, &handed)));
     if (device_id <= 0)
         recordUnplacedFetch(user_id, since, table, handed);
     // The device deletes them before it writes the page's rows.
@@ -1037,6 +1086,22 @@ qint64 SyncApi::openUpload(qint64 user_id, qint64 device_id, const QString &oper
     // every row the device holds unconfirmed (rows set aside by the rights,
     // or those of a message of the other path still in flight). What serves
     // a resend goes once the device heard the upload (noteRequest).
+    if (device_id > 0) {
+        // An earlier upload of the user on the device that never completed
+        // and stored nothing (refused, given up) serves nothing now.
+        const QString idle = QStringLiteral("SELECT u.sync_id FROM srv_uploads u WHERE u.device_id=%1 AND u.user_id=%2 "
+                                            "AND u.sync_id<%3 AND u.completed IS NULL AND NOT EXISTS (SELECT 1 FROM "
+                                            "srv_idmap m WHERE m.sync_id=u.sync_id)")
+                                 .arg(device_id).arg(user_id).arg(sync_id);
+        forgetUploadRows(idle, idle);
+    } else {
+        // Without a device a message is told only by its user and its
+        // chain: the user's newest few are kept for a message sent again.
+        const QString older = QStringLiteral("SELECT sync_id FROM srv_uploads WHERE device_id=0 AND user_id=%1 AND "
+                                             "sync_id NOT IN (SELECT sync_id FROM srv_uploads WHERE device_id=0 AND "
+                                             "user_id=%1 ORDER BY sync_id DESC LIMIT 16)").arg(user_id);
+        forgetUploadRows(older, older);
+    }
     return sync_id;
 }
 
@@ -1045,7 +1110,7 @@ QString SyncApi::heardCondition(const QString &ops)
     return QStringLiteral("IFNULL(%1.heard OR %1.followed, 0)").arg(ops);
 }
 
-void SyncApi::noteHeard(qint64 device_id, const QString &lastSync)
+void SyncApi::noteHeard(qint64 device_id, qint64 user_id, const QString &lastSync)
 {
     // A device's last synchronisation moves on only when an operation's
     // download ended well, to that operation's start. Once it stands at or
@@ -1054,14 +1119,15 @@ void SyncApi::noteHeard(qint64 device_id, const QString &lastSync)
     // of that upload's rows under the server's keys: it has heard it, for
     // good. A last synchronisation that already stood there when the upload
     // opened was an earlier operation of the same second: it says nothing.
+    // Only the user's own requests tell of the user's uploads.
     const QString last = normaliseTime(lastSync);
     if (device_id <= 0 || !validTime(last) || last <= kNever)
         return;
     Statement heard(m_store.db(), "UPDATE srv_uploadops SET heard=1 WHERE device_id=:device AND heard=0 AND "
                                   "(operation=:last OR covered<=:last) AND IFNULL(openedlast, '') <> :last AND "
                                   "EXISTS (SELECT 1 FROM srv_uploads u WHERE u.sync_id=srv_uploadops.sync_id "
-                                  "AND u.completed IS NOT NULL)");
-    heard.bind(":device", device_id).bind(":last", last).exec();
+                                  "AND u.completed IS NOT NULL AND u.user_id=:user)");
+    heard.bind(":device", device_id).bind(":last", last).bind(":user", user_id).exec();
     // A row of its own the device held under a key that a download handed
     // out: once it took that download, the key holds the server's row there.
     Statement took(m_store.db(), "DELETE FROM srv_unstored WHERE device_id=:device AND handed IS NOT NULL AND "
@@ -1069,38 +1135,47 @@ void SyncApi::noteHeard(qint64 device_id, const QString &lastSync)
     took.bind(":device", device_id).bind(":last", last).exec();
 }
 
-qint64 SyncApi::lastHeardUpload(qint64 device_id)
+qint64 SyncApi::lastHeardUpload(qint64 device_id, qint64 user_id)
 {
     // A device that heard an upload's completion deleted its rows under
-    // the keys it sent, and so did it for every upload before.
-    Statement heard(m_store.db(), "SELECT IFNULL(MAX(sync_id), 0) FROM srv_uploadops WHERE device_id=? AND heard=1");
-    heard.bind(1, device_id);
+    // the keys it sent, and so did it for every upload of the user before.
+    Statement heard(m_store.db(), "SELECT IFNULL(MAX(o.sync_id), 0) FROM srv_uploadops o JOIN srv_uploads u ON "
+                                  "u.sync_id=o.sync_id WHERE o.device_id=? AND o.heard=1 AND u.user_id=?");
+    heard.bind(1, device_id).bind(2, user_id);
     return heard.next() ? heard.toInt(0) : 0;
 }
 
-void SyncApi::forgetUploads(qint64 device_id, qint64 through)
+void SyncApi::forgetUploads(qint64 device_id, qint64 user_id, qint64 through)
 {
     if (device_id <= 0 || through <= 0)
         return;
-    const QString uploads = QStringLiteral("SELECT sync_id FROM srv_uploads WHERE device_id=:device AND sync_id<=:through");
-    for (const char *table : {"srv_idmap", "srv_uploadtables", "srv_uploadops"}) {
-        Statement forget(m_store.db(), QStringLiteral("DELETE FROM %1 WHERE sync_id IN (%2)").arg(table, uploads));
-        forget.bind(":device", device_id).bind(":through", through).exec();
-    }
-    // The newest upload of each user of the device stays: a stock count
-    // asked for again is known by it.
-    Statement forget(m_store.db(), "DELETE FROM srv_uploads WHERE device_id=:device AND sync_id<=:through AND sync_id "
-                                   "NOT IN (SELECT MAX(sync_id) FROM srv_uploads WHERE device_id=:device GROUP BY user_id)");
-    forget.bind(":device", device_id).bind(":through", through).exec();
+    forgetUploadRows(QStringLiteral("SELECT sync_id FROM srv_uploads WHERE device_id=%1 AND user_id=%2 AND sync_id<=%3 "
+                                    "AND sync_id<>(SELECT MAX(sync_id) FROM srv_uploads WHERE device_id=%1 AND "
+                                    "user_id=%2)").arg(device_id).arg(user_id).arg(through),
+                     QStringLiteral("SELECT sync_id FROM srv_uploads WHERE device_id=%1 AND user_id=%2 AND sync_id<=%3")
+                         .arg(device_id).arg(user_id).arg(through));
 }
 
-void SyncApi::noteRequest(const QJsonObject &message, qint64 device_id, Request kind)
+void SyncApi::forgetUploadRows(const QString &uploads, const QString &records)
+{
+    // The callers keep what must stay: the newest upload of each user of a
+    // device, which a stock count asked for again is known by.
+    for (const char *table : {"srv_idmap", "srv_uploadtables", "srv_uploadops"}) {
+        Statement forget(m_store.db(), QStringLiteral("DELETE FROM %1 WHERE sync_id IN (%2)").arg(table, records));
+        forget.exec();
+    }
+    Statement forget(m_store.db(), QStringLiteral("DELETE FROM srv_uploads WHERE sync_id IN (%1)").arg(uploads));
+    forget.exec();
+}
+
+void SyncApi::noteRequest(const QJsonObject &message, qint64 device_id, qint64 user_id, Request kind)
 {
     if (device_id <= 0)
         return;
     static const QString completed = "EXISTS (SELECT 1 FROM srv_uploads u WHERE u.sync_id=srv_uploadops.sync_id "
-                                     "AND u.completed IS NOT NULL)";
-    noteHeard(device_id, message.value("lastsyncdate").toString());
+                                     "AND u.completed IS NOT NULL AND u.user_id=?)";
+    static const QString own = "EXISTS (SELECT 1 FROM srv_uploads u WHERE u.sync_id=srv_uploadops.sync_id AND u.user_id=?)";
+    noteHeard(device_id, user_id, message.value("lastsyncdate").toString());
     m_requestTime = normaliseTime(message.value("thissyncdate").toString());
     m_requestFrom = normaliseTime(message.value("lastsyncdate").toString());
     if (message.value("syncdata").isObject()) {
@@ -1110,15 +1185,16 @@ void SyncApi::noteRequest(const QJsonObject &message, qint64 device_id, Request 
     const QString operation = normaliseTime(message.value("thissyncdate").toString());
     const bool timed = validTime(operation);
     if (timed && kind == Request::OpensUpload) {
-        Statement again(m_store.db(), "UPDATE srv_uploadops SET followed=0 WHERE device_id=? AND operation=? AND followed=1");
-        again.bind(1, device_id).bind(2, operation).exec();
+        Statement again(m_store.db(), "UPDATE srv_uploadops SET followed=0 WHERE device_id=? AND operation=? AND "
+                                      "followed=1 AND " + own);
+        again.bind(1, device_id).bind(2, operation).bind(3, user_id).exec();
     } else if (timed && kind == Request::FollowsUp) {
         Statement followed(m_store.db(), "UPDATE srv_uploadops SET followed=1 WHERE device_id=? AND operation=? AND "
                                          "followed=0 AND " + completed);
-        followed.bind(1, device_id).bind(2, operation).exec();
+        followed.bind(1, device_id).bind(2, operation).bind(3, user_id).exec();
     }
     // What serves a resend of the uploads the device has heard goes.
-    forgetUploads(device_id, lastHeardUpload(device_id));
+    forgetUploads(device_id, user_id, lastHeardUpload(device_id, user_id));
 }
 
 QJsonObject SyncApi::uploadStart(const QJsonObject &message, qint64 user_id, qint64 device_id)
@@ -1157,8 +1233,8 @@ QString SyncApi::givenUp(qint64 sync_id)
     // upload, it gave this one up (a request it stopped waiting for, handled
     // late), and the newer upload carries the rows.
     Statement later(m_store.db(), "SELECT l.sync_id FROM srv_uploads u JOIN srv_uploads l ON l.sync_id>u.sync_id "
-                                  "AND l.device_id=u.device_id WHERE u.sync_id=? AND u.device_id>0 "
-                                  "ORDER BY l.sync_id LIMIT 1");
+                                  "AND l.device_id=u.device_id AND l.user_id=u.user_id WHERE u.sync_id=? AND "
+                                  "u.device_id>0 ORDER BY l.sync_id LIMIT 1");
     later.bind(1, sync_id);
     if (!later.next())
         return QString();
@@ -1361,14 +1437,23 @@ bool SyncApi::sameRow(const QString &table, qint64 id, const QJsonObject &row)
     return existing.toText(0) == row.value("start").toString() && existing.toInt(1) == jsonInt(row.value("device_id"));
 }
 
-void SyncApi::keepOthersColumns(const QString &table, qint64 target, qint64 device_id, const QString &since,
-                                const QStringList &names, const QVariantList &stored, QVariantList *values)
+void SyncApi::keepOthersColumns(const QString &table, qint64 target, qint64 device_id, qint64 user_id,
+                                const QString &since, const QStringList &names, const QVariantList &stored,
+                                QVariantList *values)
 {
-    // The earliest write since of each column: what it held before is what
-    // the device downloaded.
-    Statement &find = prepared("SELECT col, was FROM srv_columnwrites WHERE tbl=? AND id=? AND written>=? AND "
-                               "(device_id<>? OR ?<=0) AND rowid>? ORDER BY written, rowid");
-    find.bind(1, table).bind(2, target).bind(3, since).bind(4, device_id).bind(5, device_id).bind(6, m_writesSeen);
+    // The earliest write since of each column by another device or user:
+    // what it held before is what the device downloaded. The sender's own
+    // writes never count: on a device, the same user's; without a device,
+    // the same user's messages of the chain that led to the last
+    // synchronisation this one names (the message whose answer gave it,
+    // and those sent from it whose answer never came). Nor do the writes
+    // this operation's own download brought the device (m_writesSeen).
+    Statement &find = prepared("SELECT col, was FROM srv_columnwrites WHERE tbl=:tbl AND id=:id AND written>=:since AND "
+                               "NOT IFNULL(CASE WHEN :device>0 THEN device_id=:device AND IFNULL(user_id, :user)=:user "
+                               "ELSE device_id<=0 AND user_id=:user AND (operation=:since OR (openedlast=:since AND "
+                               "operation>:since)) END, 0) AND rowid>:seen ORDER BY written, rowid");
+    find.bind(":tbl", table).bind(":id", target).bind(":since", since).bind(":device", device_id).bind(":user", user_id)
+        .bind(":seen", m_writesSeen);
     QHash<QString, QVariant> was;
     while (find.next()) {
         const QString column = find.toText(0);
@@ -1668,14 +1753,22 @@ int SyncApi::applyRows(qint64 sync_id, const QString &table, const QJsonArray &r
     device.bind(1, sync_id);
     const qint64 device_id = device.next() ? device.toInt(0) : 0;
     const qint64 received = receivedUpTo(device_id, table);
-    // A device without an id names its last synchronisation instead.
+    // A device without an id names its last synchronisation instead; its
+    // message's operation and that last synchronisation tell its chain.
     QString unplacedSince;
+    QString chainOperation;
+    QString chainLast;
+    if (device_id <= 0) {
+        Statement since(m_store.db(), "SELECT operation, openedlast FROM srv_uploadops WHERE sync_id=? AND device_id=0");
+        since.bind(1, sync_id);
+        if (since.next()) {
+            chainOperation = since.toText(0);
+            chainLast = since.toText(1);
+        }
+    }
     qint64 unplacedReceived = -1; // keys the download it names handed out (-1: unknown)
     if (device_id <= 0 && hasCreated) {
-        Statement since(m_store.db(), "SELECT openedlast FROM srv_uploadops WHERE sync_id=? AND device_id=0");
-        since.bind(1, sync_id);
-        if (since.next())
-            unplacedSince = since.toText(0);
+        unplacedSince = chainLast;
         Statement handed(m_store.db(), "SELECT maxid FROM srv_unplacedreceived WHERE user_id=? AND tbl=? AND at<=? "
                                        "ORDER BY at DESC LIMIT 1");
         handed.bind(1, user_id).bind(2, table).bind(3, unplacedSince);
@@ -1840,9 +1933,12 @@ int SyncApi::applyRows(qint64 sync_id, const QString &table, const QJsonArray &r
         for (int c = 0; c < plan.size(); ++c) {
             const ColumnPlan &column = plan.at(c);
             const auto given = row.constFind(column.column->name);
-            if (given == row.constEnd())
+            // Who made and changed a row is the signed-in user (set below),
+            // whatever the row carries.
+            const bool audit = isAuditColumn(column.column->name);
+            if (given == row.constEnd() && !audit)
                 continue;
-            QVariant value = columnValue(given.value(), *column.column);
+            QVariant value = given == row.constEnd() ? QVariant(user_id) : columnValue(given.value(), *column.column);
             const QString target =
                 column.targetPerRow ? referencedTable(table, column.column->name, row) : column.target;
             if (!target.isEmpty() && value.userType() == QMetaType::LongLong && value.toLongLong() > 0)
@@ -1926,7 +2022,16 @@ int SyncApi::applyRows(qint64 sync_id, const QString &table, const QJsonArray &r
             }
             const QString since = normaliseTime(sentSince);
             if (!before.isEmpty() && validTime(since) && since > kNever)
-                keepOthersColumns(table, target, device_id, since, names, before, &values);
+                keepOthersColumns(table, target, device_id, user_id, since, names, before, &values);
+        }
+        // The row is stored under the signed-in user's name: as its last
+        // writer, and as its maker when it is new; a change keeps its maker.
+        for (int i = 0; i < names.size(); ++i) {
+            if (names.at(i) == QLatin1String("modifiedby"))
+                values[i] = user_id;
+            else if (names.at(i) == QLatin1String("createdby"))
+                values[i] = !update ? QVariant(user_id)
+                                    : i < before.size() ? before.at(i) : QVariant(storedInt(table, "createdby", target));
         }
         // A stock check stays at its location unless the user may write at
         // both the old and the new one.
@@ -1968,14 +2073,16 @@ int SyncApi::applyRows(qint64 sync_id, const QString &table, const QJsonArray &r
                             qPrintable(write.error()));
                     continue;
                 }
-                Statement &record = prepared("INSERT INTO srv_columnwrites (tbl, id, col, was, device_id, written) "
-                                             "VALUES (?, ?, ?, ?, ?, ?)");
+                Statement &record = prepared("INSERT INTO srv_columnwrites (tbl, id, col, was, device_id, written, "
+                                             "user_id, operation, openedlast) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
                 for (int c = 0; c < before.size(); ++c) {
                     if (before.at(c).toString() == values.at(c).toString() && before.at(c).isNull() == values.at(c).isNull())
                         continue;
                     record.reset();
                     record.bind(1, table).bind(2, target).bind(3, names.at(c)).bind(4, before.at(c));
-                    record.bind(5, device_id).bind(6, changed);
+                    record.bind(5, device_id).bind(6, changed).bind(7, user_id);
+                    record.bind(8, device_id > 0 ? QVariant() : QVariant(chainOperation));
+                    record.bind(9, device_id > 0 ? QVariant() : QVariant(chainLast));
                     if (!record.exec())
                         return recordFailed(QStringLiteral("column writes"), record.error());
                 }

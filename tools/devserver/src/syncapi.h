@@ -73,6 +73,10 @@ public:
     // The refusal of a request naming a device whose last login is not the
     // user's (or holds no more); empty when it is, or names none.
     QString notHeld(qint64 user_id, qint64 device_id);
+    // Why a login of the user may not hold the device (no access to its
+    // location, or an unplaced device another user's login registered);
+    // empty when it may.
+    QString loginRefusal(const Rights &rights, qint64 device_id);
     static QJsonObject success(const QString &task, qint64 user_id, qint64 device_id);
     static QJsonObject error(const QString &text);
     QStringList downloadTables() const;
@@ -100,22 +104,22 @@ public:
     // no row under the keys it sent. A new upload of the same operation time
     // is another operation started within the same second.
     enum class Request { Other, Upload, OpensUpload, FollowsUp };
-    void noteRequest(const QJsonObject &message, qint64 device_id, Request kind);
+    void noteRequest(const QJsonObject &message, qint64 device_id, qint64 user_id, Request kind);
     // The rule of which uploads a device has heard, by the last
     // synchronisation a request of it names: sets srv_uploadops.heard, which
     // stays set. heardCondition: the SQL test of a srv_uploadops row (alias
     // `ops`) whose upload the device has heard, so that the keys it sends
     // are the server's ("followed", a download of the upload's own
     // operation, may still be withdrawn by an upload of the same second).
-    void noteHeard(qint64 device_id, const QString &lastSync);
+    void noteHeard(qint64 device_id, qint64 user_id, const QString &lastSync);
     static QString heardCondition(const QString &ops);
     // The newest upload of a device that the device has heard for good,
     // and so every upload of it before (0: none): what served a resend of
     // them is dropped by noteRequest.
-    qint64 lastHeardUpload(qint64 device_id);
-    // Drops the id maps, tables and operations of a device's uploads up to
-    // `through` (and the uploads, but for each user's newest).
-    void forgetUploads(qint64 device_id, qint64 through);
+    qint64 lastHeardUpload(qint64 device_id, qint64 user_id);
+    // Drops the id maps, tables and operations of a user's uploads on a
+    // device up to `through` (and the uploads, but for the newest).
+    void forgetUploads(qint64 device_id, qint64 user_id, qint64 through);
     // Rows of a table deleted on the server since a time, as a deletion list
     // ({key: id} objects).
     QJsonArray deletedSince(const QString &table, const QString &since);
@@ -127,11 +131,12 @@ public:
                                qint64 afterId = std::numeric_limits<qint64>::min(),
                                qint64 lastId = std::numeric_limits<qint64>::max(), qint64 changes = 0);
     // Fixes the key ranges of a table's pages for a device; returns the rows.
-    int planPages(qint64 device_id, const QString &table, const QString &since);
-    void forgetPages(qint64 device_id);
+    // A user's pages on a device are the user's own.
+    int planPages(qint64 device_id, qint64 user_id, const QString &table, const QString &since);
+    void forgetPages(qint64 device_id, qint64 user_id);
     // One planned page.
     // `handed`, when given: the highest key the page hands out.
-    QStringList pageStatements(qint64 device_id, const QString &table, const QString &since, int page,
+    QStringList pageStatements(qint64 device_id, qint64 user_id, const QString &table, const QString &since, int page,
                                qint64 *handed = nullptr);
     int changedCount(const QString &table, const QString &since);
     QJsonArray changedRows(const QString &table, const QString &since);
@@ -165,7 +170,7 @@ public:
     // A download of every row in one reply (clean copy, single-message sync).
     // start: the "thissyncdate" the device takes as its last synchronisation
     // once it has the download (empty: none).
-    void recordWholeDownload(qint64 device_id, const QString &start);
+    void recordWholeDownload(qint64 device_id, qint64 user_id, const QString &start);
 
 private:
     // Keeps the newest few times of a user's fetch records.
@@ -197,7 +202,14 @@ private:
     // device has sent one of a later operation for the check.
     QString discrepancyPageGivenUp(qint64 device_id, qint64 stockinventory_id, const QString &operation);
     // A download answered now; start: the operation time it carries.
-    void recordDownload(qint64 device_id, const QString &start);
+    void recordDownload(qint64 device_id, qint64 user_id, const QString &start);
+    // Column writes no request can ask for any more go: those before where
+    // every device's downloads start (as for deletions) and before the
+    // recent last synchronisations of devices without an id.
+    void forgetColumnWrites();
+    // The records of a device's uploads `records` names go, and the uploads
+    // `uploads` names (subqueries of sync ids).
+    void forgetUploadRows(const QString &uploads, const QString &records);
     // Deletion records every device's downloads have passed are dropped;
     // deletionsSince: the newest time of one dropped (kNever: none), after
     // which they are all kept.
@@ -219,7 +231,7 @@ private:
     qint64 mappedId(qint64 sync_id, const QString &table, qint64 localId);
     // Columns of row `target` that a device other than `device_id` wrote
     // since `since`: those `values` gives as they were then take the stored value.
-    void keepOthersColumns(const QString &table, qint64 target, qint64 device_id, const QString &since,
+    void keepOthersColumns(const QString &table, qint64 target, qint64 device_id, qint64 user_id, const QString &since,
                            const QStringList &names, const QVariantList &stored, QVariantList *values);
     // A row sent again whose earlier write (upload `attempt`) stored it as
     // `target`: the columns that changed since that write, and that the
