@@ -332,7 +332,8 @@ int main(int argc, char *argv[])
     {
         LocalChanges::setApplying(true);
         for (const char *sql : {"DELETE FROM locationhistoryproducts", "DELETE FROM locationhistory",
-                                "DELETE FROM quantityproducts", "DELETE FROM ravel_localchanges",
+                                "DELETE FROM quantityproducts", "DELETE FROM quantities", "DELETE FROM locations",
+                                "DELETE FROM ravel_localchanges",
                                 "DELETE FROM ravel_localcounts"})
             Bench::exec(QLatin1String(sql));
         LocalChanges::setApplying(false);
