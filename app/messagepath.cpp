@@ -730,9 +730,9 @@ void AppSettings::replyReceived(QNetworkReply *reply)
         applied = processSync(obj);
         levelsAsk().replied = reply->property(kLevelsProperty).toBool();
         levelsAsk().setAsideBy = applied ? reply->property(kSetAsideProperty).toStringList() : QStringList();
-    }
-    else
+    } else {
         qDebug() << "task not clean copy or sync: " << task;
+    }
     replyApplied(task, epoch, applied, obj, reply->property(kSectionProperty).toString());
 }
 
@@ -776,8 +776,10 @@ void AppSettings::replyApplied(const QString &task, quint64 epoch, bool applied,
                 return;
             levelsAsk() = LevelsAsk();
         }
-        replyFailed(ask.refusal, false);
-        return;
+        if (!ask.thenSync) {
+            replyFailed(ask.refusal, false);
+            return;
+        }
     }
     // Changes set aside by levels its download changed (a right that
     // returned): they go now, as on the multi-part path, where the download

@@ -2052,9 +2052,11 @@ bool RavelSyncController::processSyncStart(const QJsonObject &reply)
     // named; one it counted and did not name stays as sent, to meet its
     // copy or go again, as after a lost answer.
     if (m_uploadComplete && m_operation != QLatin1String("sync")) {
-        for (auto t = m_upload.sent().constBegin(); t != m_upload.sent().constEnd(); ++t)
-            qWarning() << "RavelSyncController: the completion did not name" << t.value().size() << "sent rows of"
-                       << t.key() << "; they stay until the server's copies come";
+        for (auto t = m_upload.sent().constBegin(); t != m_upload.sent().constEnd(); ++t) {
+            if (!t.value().isEmpty())
+                qWarning() << "RavelSyncController: the completion did not name" << t.value().size()
+                           << "sent rows of" << t.key() << "- they stay until the server's copies come";
+        }
     }
     const bool uploaded = m_operation == QLatin1String("sync") && m_rowsCounted && !m_failed;
     if (uploaded && !m_upload.sent().isEmpty()) {

@@ -132,18 +132,19 @@ Rectangle {
 
     Connections {
         target: appsettings.synccontroller
-        enabled: root.stagerequested && appsettings.multipartsync
-        function onOperationComplete(operation) { root.stageArrived() }
+        function onOperationComplete(operation) {
+            if (appsettings.multipartsync)
+                root.stageArrived()
+        }
     }
     Connections {
         target: appsettings
-        enabled: root.stagerequested && !appsettings.multipartsync
         function onIsSyncingChanged() {
-            if (!root.syncBusy())
+            if (!appsettings.multipartsync && !root.syncBusy())
                 root.stageArrived()
         }
         function onIsWaitingChanged() {
-            if (!root.syncBusy())
+            if (!appsettings.multipartsync && !root.syncBusy())
                 root.stageArrived()
         }
     }

@@ -627,7 +627,7 @@ private slots:
         }
         const int cuts = m_proxy.cuts();
         if (stored)
-            m_proxy.arm(singleMessage ? "POST / " : "POST /syncapi/syncupload ", 0, true);
+            m_proxy.arm(singleMessage ? "POST / " : "POST /syncapi/syncupload/", 0, true);
         if (singleMessage) {
             m_app->setRavelurl(store().value("ravelurl").toString());
             postSingle(c, "sync");
