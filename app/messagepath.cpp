@@ -8,6 +8,7 @@
 
 #include "app/core/database.h"
 #include "app/core/logsafe.h"
+#include "app/core/permissions.h"
 #include "app/core/transferspeed.h"
 #include "framesdata/framesdatasettings.h"
 #include "sync/carriedchanges.h"
@@ -37,6 +38,7 @@
 #include <QtMath>
 
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -109,6 +111,66 @@ SecondWait &secondWait()
 {
     static SecondWait wait;
     return wait;
+}
+
+// A "sync" message that carried changes was refused: the user's levels may
+// have changed on the server since they were last brought. The next "sync"
+// carries nothing and asks for them (its download brings the user's row);
+// when they changed, the sync goes once more, setting aside what they
+// refuse with what depends on it, as the multi-part path, which downloads
+// first, does. A sync that would move a stock check's stage downloads first
+// the same way.
+struct LevelsAsk
+{
+    bool pending = false; // the next "sync" asks for the levels
+    bool thenSync = false; // ... and goes again after them, whatever they are
+    bool replied = false; // the reply being applied answered that ask
+    bool retry = false;   // the next "sync" follows the levels it brought
+    quint64 epoch = 0;
+    QString refusal;      // what the server said
+    QStringList levels;   // the levels judged by before
+    QStringList setAsideBy; // the levels that set aside changes of the reply's sync
+};
+
+LevelsAsk &levelsAsk()
+{
+    static LevelsAsk ask;
+    return ask;
+}
+
+const char *kLevelsProperty = "ravelLevelsAsked";
+const char *kRetryProperty = "ravelAfterLevels";
+const char *kSetAsideProperty = "ravelSetAsideBy";
+
+// The levels the device judges changes by, as stored.
+QStringList storedLevels()
+{
+    SettingsStore settings;
+    QStringList levels;
+    for (const QString &section : Permissions::sections())
+        levels << settings.value(QStringLiteral("permissions/") + section).toString();
+    levels << QString::fromUtf8(
+        QJsonDocument(QJsonArray::fromVariantList(
+                          settings.value(QStringLiteral("permissions/location_filters")).toList()))
+            .toJson(QJsonDocument::Compact));
+    return levels;
+}
+
+// Whether `user` has an unsent move of a stock check the server holds from
+// one stage to another: the server may have moved it on since, and the
+// move must not set it back, so its stage comes down first.
+bool stageMoveWaits(int user)
+{
+    const int status = SyncDatabase::columns(QStringLiteral("stockinventory")).indexOf(QStringLiteral("status"));
+    const int bit = status < 0 ? -1 : LocalChanges::changedColumnBit(status);
+    if (bit < 0)
+        return false;
+    QSqlQuery q;
+    q.prepare(QStringLiteral("SELECT 1 FROM ravel_localchanges WHERE tablename='stockinventory' AND inserted=0 "
+                             "AND author IN (0, ?) AND (changedcolumns=-1 OR (changedcolumns>>?)&1) LIMIT 1"));
+    q.addBindValue(user);
+    q.addBindValue(bit);
+    return q.exec() && q.next();
 }
 
 bool answersUpload(QNetworkReply *reply)
@@ -269,6 +331,20 @@ void AppSettings::postMessage(const QString &message)
 
     QString section;
     bool downloadOnly = false;
+    QStringList setAsideBy;
+    // A "sync" that asks for the user's levels after a refusal, or the one
+    // that follows them.
+    bool asksLevels = message == QLatin1String("sync") && std::exchange(levelsAsk().pending, false)
+                      && sessionCurrent(levelsAsk().epoch);
+    const bool followsLevels = message == QLatin1String("sync") && std::exchange(levelsAsk().retry, false)
+                               && sessionCurrent(levelsAsk().epoch);
+    // A move of a check's stage goes up over the server's stage, which this
+    // message's download would bring only after it: that comes first.
+    if (message == QLatin1String("sync") && !asksLevels && !followsLevels && stageMoveWaits(SessionState::userId())) {
+        qDebug() << "AppSettings: a stock check's stage comes down before its move goes up";
+        asksLevels = true;
+        levelsAsk() = LevelsAsk{false, true, false, false, SessionState::epoch(), QString(), storedLevels()};
+    }
     if (message == QLatin1String("clean_copy")) {
         msg.insert(QStringLiteral("location_id"), SessionState::locationId());
         msg.insert(QStringLiteral("device_title"), m_device_title);
@@ -279,46 +355,57 @@ void AppSettings::postMessage(const QString &message)
         QJsonObject syncdata;
         if (!LocalChanges::active())
             LocalChanges::ensure(SessionState::lastSynced());
-        // The changes the rights refuse stay here, set aside; the rest go.
-        QString authorError;
-        if (!upload().begin(SessionState::userId(), &authorError)) {
-            replyFailed(tr("The local database could not record who makes the changes: %1").arg(authorError), false);
-            return;
-        }
-        m_synccontroller->reportSetAside(upload());
-        // What a download never applied handed out is not known: this message
-        // only downloads, its clashes move the new rows off those keys, and
-        // the changes go with the next (FetchedKeys).
-        downloadOnly = FetchedKeys::unknownAtRisk();
-        if (downloadOnly)
-            qDebug() << "AppSettings: a download never applied, this message downloads first";
-        bool read = true;
-        for (const QString &table : syncTables())
-            syncdata.insert(table, downloadOnly ? QJsonArray() : unsentRows(table, &read));
-        const QJsonArray interactions =
-            downloadOnly ? QJsonArray() : unsentRows(QStringLiteral("interactions"), &read);
-        syncdata.insert(QStringLiteral("interactions"), interactions);
-        QStringList ids;
-        for (const QJsonValue &v : interactions)
-            ids << QString::number(v.toObject().value(QStringLiteral("interaction_id")).toVariant().toLongLong());
-        QJsonArray interactionProducts;
-        if (!ids.isEmpty()) {
-            QSqlQuery products;
-            products.setForwardOnly(true);
-            if (!products.exec(QStringLiteral("SELECT * FROM interactionproducts WHERE interaction_id IN (%1)")
-                                   .arg(ids.join(QLatin1Char(','))))) {
-                qDebug() << products.lastQuery() << products.lastError().text();
-                read = false;
+        if (asksLevels) {
+            // Nothing goes up with it: only its download is wanted.
+            upload().clear();
+            for (const QString &table : syncTables())
+                syncdata.insert(table, QJsonArray());
+            syncdata.insert(QStringLiteral("interactions"), QJsonArray());
+            syncdata.insert(QStringLiteral("interactionproducts"), QJsonArray());
+        } else {
+            // The changes the rights refuse stay here, set aside; the rest go.
+            QString authorError;
+            if (!upload().begin(SessionState::userId(), &authorError)) {
+                replyFailed(tr("The local database could not record who makes the changes: %1").arg(authorError), false);
+                return;
             }
-            interactionProducts = rowsOf(products);
+            m_synccontroller->reportSetAside(upload());
+            // What a download never applied handed out is not known: this
+            // message only downloads, its clashes move the new rows off those
+            // keys, and the changes go with the next (FetchedKeys).
+            downloadOnly = FetchedKeys::unknownAtRisk();
+            if (downloadOnly)
+                qDebug() << "AppSettings: a download never applied, this message downloads first";
+            else if (!upload().setAside().isEmpty())
+                setAsideBy = storedLevels();
+            bool read = true;
+            for (const QString &table : syncTables())
+                syncdata.insert(table, downloadOnly ? QJsonArray() : unsentRows(table, &read));
+            const QJsonArray interactions =
+                downloadOnly ? QJsonArray() : unsentRows(QStringLiteral("interactions"), &read);
+            syncdata.insert(QStringLiteral("interactions"), interactions);
+            QStringList ids;
+            for (const QJsonValue &v : interactions)
+                ids << QString::number(v.toObject().value(QStringLiteral("interaction_id")).toVariant().toLongLong());
+            QJsonArray interactionProducts;
+            if (!ids.isEmpty()) {
+                QSqlQuery products;
+                products.setForwardOnly(true);
+                if (!products.exec(QStringLiteral("SELECT * FROM interactionproducts WHERE interaction_id IN (%1)")
+                                       .arg(ids.join(QLatin1Char(','))))) {
+                    qDebug() << products.lastQuery() << products.lastError().text();
+                    read = false;
+                }
+                interactionProducts = rowsOf(products);
+            }
+            // A message without some of the changes is never sent: its reply
+            // would clear what it did not carry.
+            if (!read) {
+                replyFailed(tr("The local database could not read the changes for sending"), false);
+                return;
+            }
+            syncdata.insert(QStringLiteral("interactionproducts"), interactionProducts);
         }
-        // A message without some of the changes is never sent: its reply
-        // would clear what it did not carry.
-        if (!read) {
-            replyFailed(tr("The local database could not read the changes for sending"), false);
-            return;
-        }
-        syncdata.insert(QStringLiteral("interactionproducts"), interactionProducts);
         msg.insert(QStringLiteral("syncdata"), syncdata);
     } else if (message == QLatin1String("permissionoverride")) {
         section = m_posection;
@@ -364,6 +451,9 @@ void AppSettings::postMessage(const QString &message)
     connect(reply, &QNetworkReply::uploadProgress, this, &AppSettings::uploadProgress);
     if (message == QLatin1String("sync")) {
         reply->setProperty(kMessageProperty, ++messageNumber());
+        reply->setProperty(kLevelsProperty, asksLevels);
+        reply->setProperty(kRetryProperty, followsLevels);
+        reply->setProperty(kSetAsideProperty, followsLevels ? QStringList() : setAsideBy);
     }
     connect(reply, &QNetworkReply::downloadProgress, this, &AppSettings::downloadProgress);
     m_transferClock.restart();
@@ -568,8 +658,23 @@ void AppSettings::replyReceived(QNetworkReply *reply)
     }
     if (result == QLatin1String("error")) {
         qDebug() << "Error occured: Server returned error";
+        const QString refusal = obj.value(QStringLiteral("errormsg")).toString();
+        // A refusal of changes the device let go by the levels it had: the
+        // levels as the server has them now are asked for, once.
+        const bool carried = answersUpload(reply) && !upload().sent().isEmpty()
+                             && !reply->property(kLevelsProperty).toBool() && !reply->property(kRetryProperty).toBool();
         takeBackRefused(reply);
-        replyFailed(obj.value(QStringLiteral("errormsg")).toString(), false);
+        if (carried && m_loggedIn && sessionCurrent(reply->property(kEpochProperty).toULongLong())) {
+            qDebug() << "AppSettings: the sync was refused, asking for the user's levels";
+            levelsAsk() = LevelsAsk{true, false, false, false, SessionState::epoch(), refusal, storedLevels()};
+            setIsWaiting(false);
+            setIsSyncing(false);
+            postMessage(QStringLiteral("sync"));
+            if (m_isWaiting || m_isSyncing)
+                return;
+            levelsAsk() = LevelsAsk();
+        }
+        replyFailed(refusal, false);
         return;
     }
     if (updateCheck) {
@@ -658,6 +763,8 @@ void AppSettings::replyReceived(QNetworkReply *reply)
         // The keys it hands out stay known should it never apply (FetchedKeys).
         FetchedKeys::handedOut(FetchedKeys::keysOf(obj.value(QStringLiteral("toinsert")).toObject()));
         applied = processSync(obj);
+        levelsAsk().replied = reply->property(kLevelsProperty).toBool();
+        levelsAsk().setAsideBy = applied ? reply->property(kSetAsideProperty).toStringList() : QStringList();
     } else {
         qDebug() << "task not clean copy or sync: " << task;
     }
@@ -688,10 +795,46 @@ void AppSettings::replyApplied(const QString &task, quint64 epoch, bool applied,
     if (!applied) {
         // The local database is not usable as it is: back to the login page,
         // which shows the error and lets the person try again.
+        levelsAsk() = LevelsAsk();
         m_loggedIn = false;
         emit loggedInChanged();
         emit showLogin();
         return;
+    }
+    if (task == QLatin1String("sync") && std::exchange(levelsAsk().replied, false)) {
+        // The user's row came with it: judged by the levels it holds, the
+        // sync goes again when they differ; else the refusal stands.
+        const LevelsAsk ask = std::exchange(levelsAsk(), LevelsAsk());
+        Permissions::loadLevels(SessionState::userId());
+        if (ask.thenSync || storedLevels() != ask.levels) {
+            qDebug() << "AppSettings: the sync goes on after what the server holds came down";
+            levelsAsk().retry = true;
+            levelsAsk().epoch = epoch;
+            postMessage(QStringLiteral("sync"));
+            if (m_isWaiting || m_isSyncing)
+                return;
+            levelsAsk() = LevelsAsk();
+        }
+        if (!ask.thenSync) {
+            replyFailed(ask.refusal, false);
+            return;
+        }
+    }
+    // Changes set aside by levels its download changed (a right that
+    // returned): they go now, as on the multi-part path, where the download
+    // comes first.
+    const QStringList setAsideBy = task == QLatin1String("sync") ? std::exchange(levelsAsk().setAsideBy, {}) : QStringList();
+    if (!setAsideBy.isEmpty()) {
+        Permissions::loadLevels(SessionState::userId());
+        if (storedLevels() != setAsideBy) {
+            qDebug() << "AppSettings: the levels that set changes aside changed, the sync goes again";
+            levelsAsk().retry = true;
+            levelsAsk().epoch = epoch;
+            postMessage(QStringLiteral("sync"));
+            if (m_isWaiting || m_isSyncing)
+                return;
+            levelsAsk() = LevelsAsk();
+        }
     }
 
     if (task == QLatin1String("login")) {

@@ -626,13 +626,33 @@ void CurlReply::done(CURLcode result)
                                                      "the request was not sent again"));
     } else if (result != CURLE_OK) {
         const QString text = m_errorText[0] ? QString::fromUtf8(m_errorText) : QString::fromUtf8(curl_easy_strerror(result));
-        finish(errorOfResult(result), text);
+        const NetworkError error = errorOfResult(result);
+        // A connection that could not open after the request had gone out
+        // on another (libcurl trying again once a kept-alive one closed):
+        // the server may have read it, so it is no request that never left.
+        if ((error == ConnectionRefusedError || error == HostNotFoundError) && requestMayHaveLeft())
+            finish(RemoteHostClosedError, QStringLiteral("The connection closed before the server answered and a new "
+                                                         "one could not be opened (%1)")
+                                              .arg(text));
+        else
+            finish(error, text);
     } else if (m_status >= 400) {
         finish(errorOfStatus(m_status), QStringLiteral("Error transferring %1 - server replied: %2")
                                             .arg(url().toString(QUrl::RemoveUserInfo), QString::fromUtf8(m_reason)));
     } else {
         finish(NoError, QString());
     }
+}
+
+bool CurlReply::requestMayHaveLeft() const
+{
+    if (m_attempted || m_sent > 0)
+        return true;
+    curl_off_t uploaded = 0;
+    long requestSize = 0;
+    if (m_easy && curl_easy_getinfo(m_easy, CURLINFO_REQUEST_SIZE, &requestSize) == CURLE_OK && requestSize > 0)
+        return true;
+    return m_easy && curl_easy_getinfo(m_easy, CURLINFO_SIZE_UPLOAD_T, &uploaded) == CURLE_OK && uploaded > 0;
 }
 
 bool CurlReply::retryWithCredentials()

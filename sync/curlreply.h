@@ -14,7 +14,9 @@
 // A post is never sent twice behind the caller's back: libcurl sends a
 // request again on a fresh connection when a kept-alive one closes before
 // any answer, and the server may have acted on the first copy; such a post
-// ends with RemoteHostClosedError instead.
+// ends with RemoteHostClosedError instead, also when that fresh connection
+// could not open. A refused connection or an unknown host is told only of
+// a request no byte of which left the device.
 
 #include <QByteArray>
 #include <QHash>
@@ -101,6 +103,9 @@ private:
     // The transfer has ended with `result`.
     void done(CURLcode result);
     bool holdsBody() const;
+    // Whether any attempt of the transfer reached the point of sending
+    // (libcurl had a connection for it, or counted bytes of it sent).
+    bool requestMayHaveLeft() const;
     QByteArray headerValue(const QByteArray &name) const;
     QNetworkRequest::RedirectPolicy redirectPolicy() const;
     bool retryWithCredentials();

@@ -1833,8 +1833,18 @@ bool mergeServerRows(sqlite3 *handle, QString *error)
         QStringList sets;
         QVector<int> taken;
         for (int i = 0; i < columns->size(); ++i) {
-            if (columns->at(i).compare(key, Qt::CaseInsensitive) == 0 || ((merge.changed >> columnBit(i)) & 1))
+            if (columns->at(i).compare(key, Qt::CaseInsensitive) == 0)
                 continue;
+            if ((merge.changed >> columnBit(i)) & 1) {
+                // A stock check's stage only moves on: a later one of the
+                // server's stays (a deletion, stage 0, either side keeps).
+                if (merge.table == QLatin1String("stockinventory")
+                    && columns->at(i).compare(QLatin1String("status"), Qt::CaseInsensitive) == 0) {
+                    sets << QStringLiteral("status=CASE WHEN status=0 OR IFNULL(?,0)=0 THEN status ELSE MAX(status, ?) END");
+                    taken << i << i;
+                }
+                continue;
+            }
             sets << SyncDatabase::quoted(columns->at(i)) + QStringLiteral("=?");
             taken << i;
         }

@@ -25,6 +25,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -442,6 +443,7 @@ void RavelSyncController::performOperation(const QString &operation, int primary
     m_nextBody.clear();
     m_uploader = m_user_id;
     m_uploadAfterDownload.clear();
+    m_stepsAfterDownload.clear();
     m_pendingdata.clear();
     m_sync_id = 0;
     m_rowsHeldBack = false;
@@ -459,6 +461,7 @@ void RavelSyncController::performOperation(const QString &operation, int primary
                           && (uploadOperations().contains(operation) || operation == QLatin1String("sync"))
                           && !copyPending() && unsentCount() != 0;
     setPrimaryid(primaryid);
+    noteCheck(primaryid);
 
     if (operation == QLatin1String("login")) {
         m_loginDeviceId = m_device_id;
@@ -823,7 +826,7 @@ void RavelSyncController::startNextDownload()
         return;
     }
 
-    const QUrl url = m_downloadQueue.takeFirst();
+    const QUrl url = followedCheckUrl(m_downloadQueue.takeFirst());
     const QString text = url.toString();
     if (isGetsync(url) && m_uploadAfterDownload.isEmpty())
         m_getsyncSent = true;
@@ -2059,9 +2062,19 @@ bool RavelSyncController::processSyncStart(const QJsonObject &reply)
         for (const QString &table : qAsConst(tables))
             qDebug() << "dbtotals: " << table << ": " << totals.value(table).toVariant().toLongLong();
     }
-    // The server took every row sent: their local copies give way to the
-    // server's, which the pages bring. Only safe once all of them reached it.
-    const bool uploaded = m_operation == QLatin1String("sync") ? (m_rowsCounted && !m_failed) : m_uploadComplete;
+    // The server took every row of a one-message upload: their local copies
+    // give way to the server's, which the pages bring. Only safe once all of
+    // them reached it. A completion gave way with the rows its deletions
+    // named; one it counted and did not name stays as sent, to meet its
+    // copy or go again, as after a lost answer.
+    if (m_uploadComplete && m_operation != QLatin1String("sync")) {
+        for (auto t = m_upload.sent().constBegin(); t != m_upload.sent().constEnd(); ++t) {
+            if (!t.value().isEmpty())
+                qWarning() << "RavelSyncController: the completion did not name" << t.value().size()
+                           << "sent rows of" << t.key() << "- they stay until the server's copies come";
+        }
+    }
+    const bool uploaded = m_operation == QLatin1String("sync") && m_rowsCounted && !m_failed;
     if (uploaded && !m_upload.sent().isEmpty()) {
         QHash<QString, QSet<qint64>> keys;
         for (auto t = m_upload.sent().constBegin(); t != m_upload.sent().constEnd(); ++t) {
@@ -2122,9 +2135,14 @@ bool RavelSyncController::processSyncStart(const QJsonObject &reply)
     }
     if (reply.contains(QLatin1String("dbrequests")))
         queuePages(reply.value(QLatin1String("dbrequests")).toArray());
-    // The upload follows the pages of the server's rows it goes up over.
+    // The upload follows the pages of the server's rows it goes up over,
+    // and a new check's steps the pages that bring its copy.
     if (!m_uploadAfterDownload.isEmpty() && !m_failed)
         append(std::exchange(m_uploadAfterDownload, QUrl()));
+    if (!m_stepsAfterDownload.isEmpty() && !m_failed) {
+        for (const QUrl &url : std::exchange(m_stepsAfterDownload, {}))
+            append(url);
+    }
     return true;
 }
 
@@ -2308,24 +2326,120 @@ bool RavelSyncController::processSyncUpload(const QJsonObject &reply)
     qDebug() << "m_pendingdata isEmpty";
     const QString id = QString::number(m_primaryid);
     append(serverUrl(QStringLiteral("syncapi/synccomplete/%1").arg(m_sync_id)));
+    QList<QUrl> steps;
     if (m_operation == QLatin1String("createstockcount"))
-        append(serverUrl(QStringLiteral("syncapi/stockcount")));
+        steps << serverUrl(QStringLiteral("syncapi/stockcount"));
     if (m_operation == QLatin1String("updatescan1") || m_operation == QLatin1String("updatescan2")) {
-        append(serverUrl(QStringLiteral("syncapi/stockcount/%1/mergescans").arg(id)));
-        append(serverUrl(QStringLiteral("syncapi/stockcount/%1/generatediscrepancies").arg(id)));
+        steps << serverUrl(QStringLiteral("syncapi/stockcount/%1/mergescans").arg(id));
+        steps << serverUrl(QStringLiteral("syncapi/stockcount/%1/generatediscrepancies").arg(id));
     }
     if (m_operation == QLatin1String("finishscan1"))
-        append(serverUrl(QStringLiteral("syncapi/stockcount/%1/finishscan1").arg(id)));
+        steps << serverUrl(QStringLiteral("syncapi/stockcount/%1/finishscan1").arg(id));
     if (m_operation == QLatin1String("finishscan2"))
-        append(serverUrl(QStringLiteral("syncapi/stockcount/%1/finishscan2").arg(id)));
+        steps << serverUrl(QStringLiteral("syncapi/stockcount/%1/finishscan2").arg(id));
     if (m_operation == QLatin1String("updatelocation"))
-        append(serverUrl(QStringLiteral("syncapi/stockcount/%1/updatelocation").arg(id)));
+        steps << serverUrl(QStringLiteral("syncapi/stockcount/%1/updatelocation").arg(id));
     if (m_operation == QLatin1String("deletescan"))
-        append(serverUrl(QStringLiteral("syncapi/stockcount/%1/delete").arg(id)));
+        steps << serverUrl(QStringLiteral("syncapi/stockcount/%1/delete").arg(id));
     // A clean copy follows: nothing to download into this database.
     if (!m_copyAfterUpload)
+        steps << serverUrl(QStringLiteral("syncapi/getsync"));
+    // A check that went up as a new row may be stored under another key:
+    // its steps follow the download that brings it (followCheck).
+    if (!m_copyAfterUpload && steps.size() > 1 && checkGoesUpNew()) {
         append(serverUrl(QStringLiteral("syncapi/getsync")));
+        m_stepsAfterDownload = steps;
+        return true;
+    }
+    for (const QUrl &url : qAsConst(steps))
+        append(url);
     return true;
+}
+
+namespace {
+
+const QStringList &stockCountOperations()
+{
+    static const QStringList names{"updatescan1", "updatescan2", "finishscan1", "finishscan2", "updatelocation",
+                                   "deletescan", "updatediscrepancies", "finishdiscrepancies", "mergescans",
+                                   "emailstockcount"};
+    return names;
+}
+
+// What tells a stock check from another: where, when and by whom it was made.
+QVariantList checkIdentity(qint64 key)
+{
+    QSqlQuery q(QSqlDatabase::database());
+    q.prepare(QStringLiteral("SELECT location_id, area_id, created, createdby FROM stockinventory "
+                             "WHERE stockinventory_id=?"));
+    q.addBindValue(key);
+    if (!q.exec() || !q.next() || q.value(2).toString().isEmpty())
+        return {};
+    return {q.value(0), q.value(1), q.value(2), q.value(3)};
+}
+
+} // namespace
+
+void RavelSyncController::noteCheck(int primaryid)
+{
+    m_checkIdentity.clear();
+    m_checkKeys.clear();
+    if (primaryid > 0 && stockCountOperations().contains(m_operation))
+        m_checkIdentity = checkIdentity(primaryid);
+    if (!m_checkIdentity.isEmpty())
+        m_checkKeys.insert(primaryid);
+}
+
+void RavelSyncController::followCheck()
+{
+    if (m_checkIdentity.isEmpty() || checkIdentity(m_primaryid) == m_checkIdentity)
+        return;
+    QSqlQuery q(QSqlDatabase::database());
+    q.prepare(QStringLiteral("SELECT stockinventory_id FROM stockinventory WHERE location_id IS ? AND area_id IS ? "
+                             "AND created IS ? AND createdby IS ? LIMIT 2"));
+    for (const QVariant &v : qAsConst(m_checkIdentity))
+        q.addBindValue(v);
+    QList<qint64> found;
+    if (q.exec()) {
+        while (q.next())
+            found << q.value(0).toLongLong();
+    }
+    // Two alike, or none (its copy has not come): the key stays.
+    if (found.size() != 1) {
+        qDebug() << "RavelSyncController: stock check" << m_primaryid << "not followed, candidates:" << found;
+        return;
+    }
+    qDebug() << "RavelSyncController: stock check" << m_primaryid << "is now" << found.first();
+    m_checkKeys.insert(found.first());
+    setPrimaryid(int(found.first()));
+}
+
+QUrl RavelSyncController::followedCheckUrl(const QUrl &url)
+{
+    if (m_checkIdentity.isEmpty())
+        return url;
+    static const QRegularExpression step(QStringLiteral("/syncapi/stockcount/(\\d+)(/|$)"));
+    const QString path = url.path();
+    const QRegularExpressionMatch match = step.match(path);
+    if (!match.hasMatch())
+        return url;
+    followCheck();
+    const qint64 named = match.captured(1).toLongLong();
+    if (named == m_primaryid || !m_checkKeys.contains(named))
+        return url;
+    QUrl followed(url);
+    followed.setPath(path.left(match.capturedStart(1)) + QString::number(m_primaryid) + path.mid(match.capturedEnd(1)));
+    return followed;
+}
+
+bool RavelSyncController::checkGoesUpNew() const
+{
+    if (m_checkIdentity.isEmpty() || !m_upload.sent().value(QStringLiteral("stockinventory")).contains(m_primaryid))
+        return false;
+    QSqlQuery q(QSqlDatabase::database());
+    q.prepare(QStringLiteral("SELECT inserted FROM ravel_localchanges WHERE tablename='stockinventory' AND rowkey=?"));
+    q.addBindValue(m_primaryid);
+    return q.exec() && q.next() && q.value(0).toInt() != 0;
 }
 
 bool RavelSyncController::processStockUpdate(const QJsonObject &reply)

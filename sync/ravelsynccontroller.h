@@ -308,6 +308,14 @@ private:
     void abandonWaitingStart();
     void noteOnWire();
     void takeBackRefused();
+    // The stock check a stock-count operation works on, known by its
+    // location, area, creation and creator: when its row moves to another
+    // key (a clash, the server storing it under another), the operation's
+    // steps and primaryid follow it.
+    void noteCheck(int primaryid);
+    void followCheck();
+    QUrl followedCheckUrl(const QUrl &url);
+    bool checkGoesUpNew() const;
     void requestDeadlinePassed();
 
     // Local changes made while an operation runs. A row changed after the
@@ -356,6 +364,9 @@ private:
     QString m_processingmessage;
     QString m_operationStage;
     int m_primaryid = 0;
+    QVariantList m_checkIdentity; // of the operation's stock check, empty when none
+    QSet<qint64> m_checkKeys;     // ... and the keys it had in the operation
+    QList<QUrl> m_stepsAfterDownload; // a new check's steps, after the pages of its copy
     QString m_exportemail;
     QString m_exportfilter;
     bool m_lastOperationSucceeded = false;

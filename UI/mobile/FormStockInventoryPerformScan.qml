@@ -118,11 +118,60 @@ Rectangle {
         appsettings.postMessage("sync")
     }
 
+    // The check's stage from the server before the verification scan
+    // starts: another device may have moved it on. A download of it (or the
+    // synchronisation already running), then the model moves on from what
+    // it holds; offline that is the stage this device last had.
+    property bool stagerequested: false
+    function syncBusy() {
+        return appsettings.multipartsync ? appsettings.synccontroller.processing
+                                         : (appsettings.isSyncing || appsettings.isWaiting)
+    }
+    function fetchStage() {
+        stagerequested = true
+        if (syncBusy()) {
+            console.log("FormStockInventoryPerformScan: the running synchronisation brings the check's stage")
+            return
+        }
+        if (appsettings.multipartsync)
+            appsettings.synccontroller.performOperation("syncupload")
+        else
+            appsettings.postMessage("sync")
+        if (!syncBusy())
+            stageArrived()
+    }
+    function stageArrived() {
+        if (!stagerequested)
+            return
+        stagerequested = false
+        stockmodel.startVerification()
+    }
+
+    Connections {
+        target: appsettings.synccontroller
+        function onOperationComplete(operation) {
+            if (appsettings.multipartsync)
+                root.stageArrived()
+        }
+    }
+    Connections {
+        target: appsettings
+        function onIsSyncingChanged() {
+            if (!appsettings.multipartsync && !root.syncBusy())
+                root.stageArrived()
+        }
+        function onIsWaitingChanged() {
+            if (!appsettings.multipartsync && !root.syncBusy())
+                root.stageArrived()
+        }
+    }
+
     StockInventoryTableModel {
         id: stockmodel
         objectName: "stockmodel"
         startsverification: true
 
+        onVerificationStageWanted: Qt.callLater(root.fetchStage)
         onVerificationStarted: Qt.callLater(root.sendVerificationStart)
         onVerificationFailed: alert.message = qsTr("The verification scan could not be started on this device.")
 

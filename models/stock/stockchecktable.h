@@ -66,7 +66,8 @@ class StockCheckTable : public QAbstractTableModel
     Q_PROPERTY(QString stagename READ stagename WRITE setStagename NOTIFY stagenameChanged)
     Q_PROPERTY(QString processingmessage READ processingmessage WRITE setProcessingmessage NOTIFY processingmessageChanged)
     // Set by the scan pages: a check loaded at its closed first scan (stage
-    // 3) moves on to the verification scan at once, as its save would.
+    // 3) moves on to the verification scan, as its save would, once the page
+    // has the server's stage of it (verificationStageWanted).
     Q_PROPERTY(bool startsverification READ startsverification WRITE setStartsverification NOTIFY startsverificationChanged)
 
 public:
@@ -137,11 +138,21 @@ public:
     // Stage name of a stage number.
     static QString stageName(int status);
 
+    // After verificationStageWanted, once the page's download of the check
+    // has ended (or failed: the stage the device has then is the last it
+    // had from the server): the check as it now is in the database moves on
+    // from stage 3 to 4, or is shown at the stage another device moved it to.
+    Q_INVOKABLE void startVerification();
+
 signals:
     void saveSuccessful();
     void saveFailed();
     void foundquantitiesChanged();
     void saveProgress(int current, int total);
+    // A check loaded at stage 3 with startsverification: another device may
+    // have moved it on since, so the page downloads it before it moves on
+    // (startVerification).
+    void verificationStageWanted();
     // The check loaded at stage 3 was moved on to stage 4 (stored, ready to
     // be sent as a save in stage 3 is), or could not be.
     void verificationStarted();

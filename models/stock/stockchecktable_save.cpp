@@ -81,10 +81,8 @@ void StockCheckTable::load(int stockinventory_id)
         }
     }
     // A scan page opened on the closed first scan, where nothing counts,
-    // goes on to the verification scan: 1 moved, -1 could not move.
-    int started = 0;
-    if (m_startsverification && stockinventory_id != 0 && m_status_id == 3)
-        started = storeVerificationStart() ? 1 : -1;
+    // goes on to the verification scan once it knows the server's stage.
+    const bool stageWanted = m_startsverification && stockinventory_id != 0 && m_status_id == 3;
 
     qDebug() << "New Quantity IDS";
     qDebug() << "m_expectedquantity_id: " << m_expectedquantity_id;
@@ -159,10 +157,33 @@ void StockCheckTable::load(int stockinventory_id)
     updateTotals();
     setUnsavedchanges(false);
     refresh();
-    if (started > 0)
+    if (stageWanted)
+        emit verificationStageWanted();
+}
+
+void StockCheckTable::startVerification()
+{
+    if (!m_startsverification || m_stockinventory_id == 0)
+        return;
+    QSqlQuery q(Database::connection());
+    q.prepare(QStringLiteral("SELECT status FROM stockinventory WHERE stockinventory_id=?"));
+    q.addBindValue(m_stockinventory_id);
+    const int status = q.exec() && q.next() ? q.value(0).toInt() : -1;
+    // The stage only moves on: from 3 here, else as another device left it.
+    if (status == 3 && m_status_id == 3) {
+        if (!storeVerificationStart()) {
+            emit verificationFailed();
+            return;
+        }
+        // Stage 3 counts nothing: the check loads again at the verification
+        // scan, with its tags.
+        load(m_stockinventory_id);
         emit verificationStarted();
-    else if (started < 0)
-        emit verificationFailed();
+        return;
+    }
+    qDebug().noquote() << cls(m_flavour.className, ": the check is at stage") << status << "on the server's word";
+    if (status != m_status_id)
+        load(m_stockinventory_id);
 }
 
 bool StockCheckTable::storeVerificationStart()

@@ -2,7 +2,8 @@
 // Passes loopback connections through to a server, and cuts the answer to
 // the first request whose request line starts with the armed text: after the
 // given number of its bytes, both connections close. The server has applied
-// the request; its answer is lost on the way back.
+// the request; its answer is lost on the way back. Armed to refuse, it then
+// takes no new connection until reopened.
 //
 // Runs on the thread it lives on (moveToThread for a test that blocks its
 // own event loop); arm(), beforeRequest() and cuts() may be called from any
@@ -16,6 +17,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 class CuttingProxy : public QObject
 {
@@ -24,18 +26,31 @@ public:
     {
         m_target = target;
         connect(m_listener, &QTcpServer::newConnection, this, &CuttingProxy::accept);
-        return m_listener->listen(QHostAddress::LocalHost);
+        if (!m_listener->listen(QHostAddress::LocalHost))
+            return false;
+        m_port = m_listener->serverPort();
+        return true;
     }
 
-    quint16 port() const { return m_listener->serverPort(); }
+    quint16 port() const { return m_port; }
     QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1/").arg(port()); }
 
-    void arm(const QByteArray &requestLine, int bytes)
+    // `thenRefuse`: from the cut on, new connections are refused (the
+    // server gone, the network left) until reopen().
+    void arm(const QByteArray &requestLine, int bytes, bool thenRefuse = false)
     {
         QMutexLocker lock(&m_mutex);
         m_line = requestLine;
         m_bytes = bytes;
         m_armed = true;
+        m_thenRefuse = thenRefuse;
+    }
+
+    // Listens again on the same port after a cut that refused. On the
+    // proxy's thread.
+    bool reopen()
+    {
+        return m_listener->isListening() || m_listener->listen(QHostAddress::LocalHost, m_port);
     }
 
     // Runs `before` once, on the proxy's thread, as the first request whose
@@ -52,6 +67,7 @@ public:
     {
         QMutexLocker lock(&m_mutex);
         m_armed = false;
+        m_thenRefuse = false;
         m_before = nullptr;
     }
 
@@ -140,16 +156,22 @@ private:
         if (pipe.passed < pipe.bytes)
             return;
         pipe.cutting = false;
+        bool refuse = false;
         {
             QMutexLocker lock(&m_mutex);
             ++m_cuts;
+            refuse = std::exchange(m_thenRefuse, false);
         }
+        if (refuse)
+            m_listener->close();
         pipe.server->abort();
         pipe.client->disconnectFromHost();
     }
 
     QTcpServer *m_listener = new QTcpServer(this); // moves with the proxy
     quint16 m_target = 0;
+    quint16 m_port = 0;
+    bool m_thenRefuse = false;
     mutable QMutex m_mutex;
     QByteArray m_line;
     int m_bytes = 0;

@@ -144,7 +144,8 @@ private slots:
         f.click(control("scan1completePopupok"));
         QVERIFY(waitFor("FormStockInventoryPerformScan"));
         id = f.current()->property("stockinventory_id").toInt();
-        QCOMPARE(checkStatus(id), 4);
+        // it moves on once a download has given it the server's stage
+        QVERIFY(QTest::qWaitFor([&] { return checkStatus(id) == 4; }, 90000));
         QCOMPARE(control("stage")->property("fieldvalue").toString(), QString("Verification Scan"));
         QVERIFY(QTest::qWaitFor([&] {
             return idle() && m_server.storeRows("SELECT status FROM stockinventory ORDER BY stockinventory_id DESC LIMIT 1")

@@ -140,7 +140,8 @@ private slots:
         f.click(control("verifybutton"));
         f.click(control("scan1completePopupok"));
         QVERIFY(waitFor("FormWarehouseModePerformScan"));
-        QCOMPARE(checkStatus(id), 4);
+        // it moves on once a download has given it the server's stage
+        QVERIFY(QTest::qWaitFor([&] { return checkStatus(id) == 4; }, 90000));
         QCOMPARE(control("stage")->property("fieldvalue").toString(), QString("Verification Scan"));
         QCOMPARE(control("phase")->property("text").toString(), QString("Performing Verification Scan"));
         QVERIFY(control("initialtotal")->property("visible").toBool());

@@ -395,8 +395,8 @@ private slots:
         f.click(control("scan1completePopup_ok"));
         QVERIFY(waitFor("FormWarehouseModePerformScan"));
         id = pageInt("stockinventory_id");
-        QCOMPARE(status(id), 4);
-        QCOMPARE(pageInt("status_id"), 4);
+        // it moves on once a download has given it the server's stage
+        QVERIFY(QTest::qWaitFor([&] { return status(id) == 4 && pageInt("status_id") == 4; }, 90000));
         QCOMPARE(control("phase")->property("fieldname").toString(), QString("Performing Verification Scan"));
         QCOMPARE(control("stockmodel")->property("stagename").toString(), QString("Verification Scan"));
         const auto sentAfterFinish = [&] {

@@ -183,6 +183,7 @@ private slots:
         if (!writeRight)
             TestEnv::setRight("stockchecks", "read");
         StockInventoryTableModel page;
+        QSignalSpy wanted(&page, &StockInventoryTableModel::verificationStageWanted);
         QSignalSpy started(&page, &StockInventoryTableModel::verificationStarted);
         QSignalSpy failed(&page, &StockInventoryTableModel::verificationFailed);
         if (flagFirst) {
@@ -193,6 +194,11 @@ private slots:
             QCOMPARE(page.status_id(), 3);
             page.setStartsverification(true);
         }
+        // Nothing moves before the page has the server's stage.
+        QCOMPARE(wanted.count(), 1);
+        QCOMPARE(started.count() + failed.count(), 0);
+        QCOMPARE(rows("SELECT status FROM stockinventory"), QStringList{"3"});
+        page.startVerification();
         TestEnv::setRight("stockchecks", "write");
         QCOMPARE(StockTest::dump({"quantities", "quantityproducts", "quantitytags"}), sets);
         if (!writeRight) {
@@ -225,9 +231,11 @@ private slots:
         // a check already at stage 4 is only loaded
         StockInventoryTableModel again;
         QSignalSpy againStarted(&again, &StockInventoryTableModel::verificationStarted);
+        QSignalSpy againWanted(&again, &StockInventoryTableModel::verificationStageWanted);
         again.setStartsverification(true);
         again.setStockinventory_id(id);
         QCOMPARE(again.status_id(), 4);
+        QCOMPARE(againWanted.count(), 0);
         QCOMPARE(againStarted.count(), 0);
         QCOMPARE(again.totalscan2(), 3);
     }

@@ -575,12 +575,19 @@ private slots:
         }
         QTest::addRow("a page of an upload refused, the answer lost") << false << QString("answer lost");
         QTest::addRow("a single message reaching no server") << true << QString("no server");
+        // The server stored the message, the kept-alive connection closed
+        // before its answer, and libcurl's new connection was refused.
+        for (const bool single : {false, true})
+            QTest::addRow("%s stored, its new connection refused", single ? "a single message" : "a page of an upload")
+                << single << QString("stored, retry refused");
     }
 
     // The server answers the message that carries a new brand with a refusal
     // of its own, or the message reaches no server: nothing was stored, and
     // the brand is a new row here again. A refusal whose answer is lost
-    // leaves the brand sent, as far as the device knows.
+    // leaves the brand sent, as far as the device knows; so does a message
+    // the server stored whose connection closed unanswered, when the new
+    // connection that would send it again is refused.
     // Another device's new brand of the same second then takes its key on
     // the server; the next syncs send this device's brand as new, and
     // neither is lost or overwritten.
@@ -590,9 +597,13 @@ private slots:
         QFETCH(QString, how);
         const bool busy = how == "busy";
         const bool lost = how == "answer lost";
+        const bool stored = how == "stored, retry refused";
         RavelSyncController c;
         freshDevice(c);
         otherDevice();
+        // The message goes on a kept-alive connection of the path's own.
+        if (stored && singleMessage)
+            postSingle(c, "sync");
         const QString ours = QStringLiteral("Refused, ours, %1").arg(QTest::currentDataTag());
         const QString theirs = QStringLiteral("Refused, theirs, %1").arg(QTest::currentDataTag());
         const qint64 key = nextServerBrand();
@@ -610,7 +621,7 @@ private slots:
         } else if (how == "no server") {
             // Nothing listens on port 1 here: the connection is refused.
             store().setValue("ravelurl", "http://127.0.0.1:1/");
-        } else if (!lost) {
+        } else if (!lost && !stored) {
             QVERIFY(m_server.fail(DevServerProcess::ErrorReply, singleMessage ? QString() : "syncapi/syncupload/", 1));
         }
         // The server refuses the rows by its rights (the right taken there,
@@ -619,6 +630,9 @@ private slots:
             QVERIFY(catalogueRight(false));
             m_proxy.arm("POST /syncapi/syncupload/", 0);
         }
+        const int cuts = m_proxy.cuts();
+        if (stored)
+            m_proxy.arm(singleMessage ? "POST / " : "POST /syncapi/syncupload/", 0, true);
         if (singleMessage) {
             m_app->setRavelurl(store().value("ravelurl").toString());
             postSingle(c, "sync");
@@ -633,11 +647,15 @@ private slots:
             QCOMPARE(busyServer.altered(), 1);
         if (lost)
             QVERIFY(catalogueRight(true));
-        QCOMPARE(serverCount(QStringLiteral("SELECT COUNT(*) FROM brands WHERE title='%1'").arg(ours)), 0);
+        if (stored) {
+            QCOMPARE(m_proxy.cuts(), cuts + 1);
+            QVERIFY(m_proxy.reopen());
+        }
+        QCOMPARE(serverCount(QStringLiteral("SELECT COUNT(*) FROM brands WHERE title='%1'").arg(ours)), stored ? 1 : 0);
         // Without the answer the device cannot know that nothing was stored.
         QCOMPARE(number(QStringLiteral("SELECT inserted FROM ravel_localchanges WHERE tablename='brands' AND rowkey=%1")
                             .arg(key)),
-                 lost ? 2 : 1);
+                 lost || stored ? 2 : 1);
         QVERIFY(otherDeviceSends(key, theirs, created));
 
         for (int sync = 0; sync < 2; ++sync) {

@@ -611,6 +611,77 @@ private slots:
         QVERIFY2(m_app->lastSynced() > before, qPrintable(m_app->lastSynced() + " " + before));
     }
 
+    void rightTakenDuringASingleMessageSession_data()
+    {
+        QTest::addColumn<bool>("rightReturns"); // else the product is given up
+        QTest::newRow("given up") << false;
+        QTest::newRow("the right returns") << true;
+    }
+
+    // On the single-message path the keeper makes a product and a stock row
+    // of it, and raises a stock row of location 2; the server then takes the
+    // catalogue right away. The refused sync teaches the device the levels
+    // the server holds now: the same sync sets the product aside with the
+    // row that names it and sends the rest. Give Up works on it; once the
+    // right returns, it goes up.
+    void rightTakenDuringASingleMessageSession()
+    {
+        QFETCH(bool, rightReturns);
+        // The keeper may make products, and the device knows it.
+        const QString catalogue = keeperRights("\"products\":\"restrictedwrite\"", "\"products\":\"write\"");
+        QVERIFY(catalogue != m_keeperRights);
+        QVERIFY(serverChanges("users", "user_id", kKeeper, "permissions", catalogue));
+        QVERIFY2(syncNow(), qPrintable(sync()->errormsg()));
+        const QString sku = QStringLiteral("taken-right-%1").arg(rightReturns);
+        QVERIFY(exec("INSERT INTO products (sku, title, category_id, brand_id, created, createdby, modified, modifiedby) "
+                     "VALUES (?, ?, 1, 1, ?, ?, ?, ?)",
+                     {sku, sku, now(), kKeeper, now(), kKeeper}));
+        const int product = number("SELECT MAX(product_id) FROM products");
+        QVERIFY(exec("INSERT INTO quantityproducts (quantity_id, product_id, total, created, modified) "
+                     "SELECT quantity_id, ?, 2, ?, ? FROM locations WHERE location_id=2",
+                     {product, now(), now()}));
+        const int named = number("SELECT MAX(quantityproduct_id) FROM quantityproducts");
+        const int allowed = stockRow(2);
+        QVERIFY(exec("UPDATE quantityproducts SET total=total+5, modified=? WHERE quantityproduct_id=?",
+                     {now(), allowed}));
+        QCOMPARE(sync()->unsentCount(), 3);
+        const QString readOnly = keeperRights("\"products\":\"restrictedwrite\"", "\"products\":\"read\"");
+        QVERIFY(readOnly != m_keeperRights);
+        QVERIFY(serverChanges("users", "user_id", kKeeper, "permissions", readOnly));
+        const QString products = QStringLiteral("SELECT COUNT(*) FROM products WHERE sku='%1'").arg(sku);
+
+        QVERIFY2(syncNow(true), qPrintable(m_app->errormsg()));
+        QCOMPARE(serverTotal(allowed), QString::number(localTotal(allowed)));
+        QCOMPARE(m_server.storeRows(products).value(0), QString("0"));
+        QCOMPARE(sync()->unsentCount(), 2);
+        QVERIFY2(reasonOf("products", product).startsWith("You do not have the right to change products"),
+                 qPrintable(reasonOf("products", product)));
+        QCOMPARE(reasonOf("quantityproducts", named), QStringLiteral("It goes with products %1, which is set aside").arg(product));
+        QVERIFY(sync()->noticemsg().contains("2 of your changes were not sent"));
+
+        if (rightReturns) {
+            QVERIFY(serverChanges("users", "user_id", kKeeper, "permissions", catalogue));
+            // The sync that brings the right back sends what it allows.
+            QVERIFY2(syncNow(true), qPrintable(m_app->errormsg()));
+            QCOMPARE(m_server.storeRows(products).value(0), QString("1"));
+            QCOMPARE(m_server.storeRows(QStringLiteral("SELECT COUNT(*) FROM quantityproducts q JOIN products p ON "
+                                                       "p.product_id=q.product_id WHERE p.sku='%1'")
+                                            .arg(sku))
+                         .value(0),
+                     QString("1"));
+        } else {
+            QCOMPARE(sync()->giveUp("products", product), QString());
+            QCOMPARE(number(products), 0);
+            QCOMPARE(number("SELECT COUNT(*) FROM quantityproducts WHERE quantityproduct_id=?", {named}), 0);
+            QVERIFY2(syncNow(true), qPrintable(m_app->errormsg()));
+            QCOMPARE(m_server.storeRows(products).value(0), QString("0"));
+        }
+        QVERIFY(sync()->setaside().isEmpty());
+        QCOMPARE(sync()->unsentCount(), 0);
+        QVERIFY(serverChanges("users", "user_id", kKeeper, "permissions", m_keeperRights));
+        QVERIFY2(syncNow(true), qPrintable(m_app->errormsg()));
+    }
+
     // The desktop's report lists the change by table and row, and gives it
     // up from there.
     void reportGivesUp()

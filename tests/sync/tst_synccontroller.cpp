@@ -2,6 +2,7 @@
 // it applies replies, and how it ends an operation after each kind of failure.
 #include "sync/ravelsynccontroller.h"
 #include "sync/localchanges.h"
+#include "sync/syncdatabase.h"
 #include "common/gate.h"
 #include "common/gunzip.h"
 #include "common/logcapture.h"
@@ -136,21 +137,42 @@ class TestSyncController : public QObject
         });
     }
 
-    // A server that takes every upload page and confirms it.
+    // The rows the scripted server took in the upload under way, by table,
+    // as its completion names them.
+    std::shared_ptr<QJsonObject> m_taken = std::make_shared<QJsonObject>();
+
+    // The server's answer to upload page `m`: it takes and counts every row
+    // (`take`), or none.
+    QJsonObject pageTaken(const QJsonObject &m, int sync_id, bool take = true)
+    {
+        QJsonObject processed;
+        const QJsonObject data = m.value("syncdata").toObject();
+        for (auto it = data.begin(); take && it != data.end(); ++it) {
+            const QJsonArray rows = it.value().toArray();
+            processed.insert(it.key(), rows.size());
+            const QString key = SyncDatabase::keyColumn(it.key());
+            QJsonArray names = m_taken->value(it.key()).toArray();
+            for (const QJsonValue &row : rows)
+                names.append(QJsonObject{{key, row.toObject().value(key)}});
+            m_taken->insert(it.key(), names);
+        }
+        return success("syncuploaddata", {{"sync_id", sync_id}, {"rowsprocessed", processed}});
+    }
+
+    // A server that takes every upload page and confirms it; its completion
+    // names the rows it took.
     void scriptConfirmingUpload(int sync_id = 9)
     {
-        script("syncapi/syncupload", [sync_id](const QJsonObject &) {
+        const auto taken = m_taken;
+        script("syncapi/syncupload", [sync_id, taken](const QJsonObject &) {
+            *taken = QJsonObject();
             return success("syncupload", {{"sync_id", sync_id}});
         });
-        script(QStringLiteral("syncapi/syncupload/%1").arg(sync_id), [sync_id](const QJsonObject &m) {
-            QJsonObject processed;
-            const QJsonObject data = m.value("syncdata").toObject();
-            for (auto it = data.begin(); it != data.end(); ++it)
-                processed.insert(it.key(), it.value().toArray().size());
-            return success("syncuploaddata", {{"sync_id", sync_id}, {"rowsprocessed", processed}});
+        script(QStringLiteral("syncapi/syncupload/%1").arg(sync_id),
+               [this, sync_id](const QJsonObject &m) { return pageTaken(m, sync_id); });
+        script(QStringLiteral("syncapi/synccomplete/%1").arg(sync_id), [taken](const QJsonObject &) {
+            return success("syncuploadcomplete", {{"todelete", *taken}});
         });
-        script(QStringLiteral("syncapi/synccomplete/%1").arg(sync_id),
-               [](const QJsonObject &) { return success("syncuploadcomplete"); });
         scriptEmptyDownload();
     }
 
@@ -358,11 +380,7 @@ private slots:
         script("syncapi/syncupload/9", [&](const QJsonObject &m) {
             if (++pages == 1)
                 firstPage.pass();
-            QJsonObject processed;
-            const QJsonObject data = m.value("syncdata").toObject();
-            for (auto it = data.begin(); it != data.end(); ++it)
-                processed.insert(it.key(), it.value().toArray().size());
-            return success("syncuploaddata", {{"sync_id", 9}, {"rowsprocessed", processed}});
+            return pageTaken(m, 9);
         });
         const auto lastSentTitle = [this] {
             QString title;
@@ -441,15 +459,7 @@ private slots:
         addBrands(250);
         scriptConfirmingUpload();
         std::atomic<int> pages{0};
-        script("syncapi/syncupload/9", [&](const QJsonObject &m) {
-            QJsonObject processed;
-            const QJsonObject data = m.value("syncdata").toObject();
-            if (++pages != 2) {
-                for (auto it = data.begin(); it != data.end(); ++it)
-                    processed.insert(it.key(), it.value().toArray().size());
-            }
-            return success("syncuploaddata", {{"sync_id", 9}, {"rowsprocessed", processed}});
-        });
+        script("syncapi/syncupload/9", [&](const QJsonObject &m) { return pageTaken(m, 9, ++pages != 2); });
         RavelSyncController c;
         c.setRowsPerMessageLimit(100);
         QVERIFY(run(c, "syncupload"));
@@ -794,7 +804,7 @@ private slots:
         QTest::addColumn<bool>("firstPageApplies");
         QTest::addColumn<QList<int>>("brands"); // keys after the failed download
         QTest::newRow("no page applies") << false << QList<int>{1, 2, 3};
-        QTest::newRow("a page of brands applies") << true << QList<int>{2, 100};
+        QTest::newRow("a page of brands applies") << true << QList<int>{100};
     }
 
     void rowsWhoseCopiesNeverCameComeBack()
@@ -808,7 +818,9 @@ private slots:
         script("syncapi/synccomplete/9", [completed](const QJsonObject &) {
             *completed = true;
             return success("syncuploadcomplete",
-                           {{"todelete", QJsonObject{{"brands", QJsonArray{QJsonObject{{"brand_id", 1}}}}}}});
+                           {{"todelete", QJsonObject{{"brands", QJsonArray{QJsonObject{{"brand_id", 1}},
+                                                                            QJsonObject{{"brand_id", 2}},
+                                                                            QJsonObject{{"brand_id", 3}}}}}}});
         });
         script("syncapi/getsync", [completed](const QJsonObject &) {
             if (!*completed)
@@ -957,24 +969,36 @@ private slots:
         QCOMPARE(number("SELECT COUNT(*) FROM brands"), 0);
     }
 
-    // The getsync deletion runs only after an upload the server confirmed.
-    void getsyncDeletesOnlyAfterCompletedUpload_data()
+    // Sent rows give way to the server's copies only after an upload the
+    // server confirmed, and only those its completion names: a row it
+    // counted and left out stays, sent, until its copy comes.
+    void uploadedRowsDeletedOnlyAsNamed_data()
     {
         QTest::addColumn<QString>("operation");
         QTest::addColumn<bool>("confirmUpload");
+        QTest::addColumn<int>("named");
         QTest::addColumn<int>("brandsLeft");
-        QTest::newRow("completed upload") << "syncupload" << true << 0;
-        QTest::newRow("discrepancies, nothing uploaded") << "updatediscrepancies" << true << 2;
-        QTest::newRow("synccomplete refused") << "syncupload" << false << 2;
+        QTest::newRow("completed upload, both named") << "syncupload" << true << 2 << 0;
+        QTest::newRow("completed upload, one of two named") << "syncupload" << true << 1 << 1;
+        QTest::newRow("completed upload, none named") << "syncupload" << true << 0 << 2;
+        QTest::newRow("discrepancies, nothing uploaded") << "updatediscrepancies" << true << 2 << 2;
+        QTest::newRow("synccomplete refused") << "syncupload" << false << 2 << 2;
     }
 
-    void getsyncDeletesOnlyAfterCompletedUpload()
+    void uploadedRowsDeletedOnlyAsNamed()
     {
         QFETCH(QString, operation);
         QFETCH(bool, confirmUpload);
+        QFETCH(int, named);
         QFETCH(int, brandsLeft);
         addBrands(2);
         scriptConfirmingUpload();
+        QJsonArray names;
+        for (int key = 1; key <= named; ++key)
+            names.append(QJsonObject{{"brand_id", key}});
+        script("syncapi/synccomplete/9", [names](const QJsonObject &) {
+            return success("syncuploadcomplete", {{"todelete", QJsonObject{{"brands", names}}}});
+        });
         if (!confirmUpload)
             scriptRaw("syncapi/synccomplete/9", R"({"result":"error","errormsg":"Upload incomplete"})");
         script("syncapi/stockcount/4/updatediscrepancies", [](const QJsonObject &) {
@@ -985,6 +1009,12 @@ private slots:
         // After a refused completion the chain ends: no download over rows the server never closed.
         QCOMPARE(pathsFromUpload().contains("syncapi/getsync"), confirmUpload);
         QCOMPARE(number("SELECT COUNT(*) FROM brands"), brandsLeft);
+        // What stays is the rows not named, as they were.
+        QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM brands WHERE brand_id>%1 AND title='brand '||brand_id")
+                            .arg(operation == "syncupload" && confirmUpload ? named : 0)),
+                 brandsLeft);
+        if (operation == "syncupload" && confirmUpload)
+            QCOMPARE(c.unsentCount(), brandsLeft);
     }
 
     void stockCountChains_data()

@@ -1,0 +1,250 @@
+// A stock check this device works on, as the server holds it. Two devices
+// on one check: this one last saw it at the closed first scan (stage 3),
+// another finished its verification scan (stage 5) since. The scan pages'
+// table opened here at stage 3 moves the check on only once a download gave
+// it the server's stage: online it shows the other device's stage and moves
+// nothing; offline it moves on from its own, and the upload that follows
+// never sets the server's stage back. A check made here and stored under
+// another key: the steps of its page act on it there, never on the check
+// that holds its old key.
+#include "models/stock/stockinventorytablemodel.h"
+#include "common/serverdevice.h"
+#include "common/sqlhelpers.h"
+#include "common/testenv.h"
+
+#include <QDateTime>
+#include <QSignalSpy>
+#include <QSqlQuery>
+
+using SqlTest::exec;
+using SqlTest::number;
+
+namespace {
+
+QString now()
+{
+    return QDateTime::currentDateTimeUtc().toString("yyyy-MM-dd HH:mm:ss");
+}
+
+} // namespace
+
+class TestCheckOnServer : public QObject, public ServerDevice
+{
+    Q_OBJECT
+
+    // The other device's step: the server's check at `status`, as its
+    // requests would leave it.
+    bool serverStage(int check, int status)
+    {
+        return m_server.storeExec("UPDATE stockinventory SET status=?, modified=? WHERE stockinventory_id=?",
+                                  {status, now(), check})
+               && m_server.storeExec("INSERT OR REPLACE INTO srv_changes (tbl, id, changed) VALUES (?, ?, ?)",
+                                     {"stockinventory", check, now()});
+    }
+
+    int serverStatus(int check)
+    {
+        return serverCount(QStringLiteral("SELECT status FROM stockinventory WHERE stockinventory_id=%1").arg(check));
+    }
+
+    int localStatus(int check)
+    {
+        return number(QStringLiteral("SELECT status FROM stockinventory WHERE stockinventory_id=%1").arg(check));
+    }
+
+    // The single-message sync of `c`'s session, until its reply is handled.
+    void postSingle(RavelSyncController &c)
+    {
+        m_app->setMultipartsync(false);
+        m_app->setUsername(DevServerProcess::AdminUser);
+        m_app->setPassword(DevServerProcess::AdminPassword);
+        m_app->setUser_id(c.user_id());
+        m_app->setDevice_id(c.device_id());
+        m_app->setLoggedIn(true);
+        m_app->postMessage("sync");
+        QTRY_VERIFY_WITH_TIMEOUT(!m_app->isSyncing() && !m_app->isWaiting(), 120000);
+        m_app->setMultipartsync(true);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (!DevServerProcess::available())
+            QSKIP("the local server is not built");
+        start(ThroughProxy);
+    }
+
+    void init() { m_server.resetFailures(); }
+
+    void cleanupTestCase() { stop(); }
+
+    void staleScanPage_data()
+    {
+        // The page's download: the paged operation of the warehouse pages
+        // (desktop and handheld), the sync the handheld's stock-check page
+        // posts on the single-message path; or none reaches the server.
+        QTest::addColumn<QString>("download");
+        QTest::newRow("warehouse pages, paged download") << "paged";
+        QTest::newRow("handheld stock-check page, single message") << "single";
+        QTest::newRow("offline, then the paged step") << "offline";
+        QTest::newRow("offline, then the single message") << "offline, single";
+    }
+
+    void staleScanPage()
+    {
+        QFETCH(QString, download);
+        RavelSyncController c;
+        freshDevice(c);
+        QVERIFY(exec(QStringLiteral("UPDATE devices SET location_id=2, modified='%1' WHERE device_id=%2")
+                         .arg(now())
+                         .arg(c.device_id())));
+        QVERIFY(run(c, "createstockcount"));
+        QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
+        const int check = serverCount("SELECT MAX(stockinventory_id) FROM stockinventory WHERE location_id=2");
+        QVERIFY(check > 0);
+        // This device last saw the check with its first scan closed.
+        QVERIFY(serverStage(check, 3));
+        QVERIFY(run(c, "syncupload"));
+        QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
+        QCOMPARE(localStatus(check), 3);
+        // The other device finishes the verification scan.
+        QVERIFY(serverStage(check, 5));
+
+        StockInventoryTableModel page;
+        QSignalSpy wanted(&page, &StockInventoryTableModel::verificationStageWanted);
+        QSignalSpy started(&page, &StockInventoryTableModel::verificationStarted);
+        page.setStartsverification(true);
+        page.setStockinventory_id(check);
+        QCOMPARE(wanted.count(), 1);
+        QCOMPARE(page.status_id(), 3);
+        QCOMPARE(localStatus(check), 3); // nothing moved before the server's word
+
+        if (download == "paged") {
+            QVERIFY(run(c, "syncupload"));
+            QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
+        } else if (download == "single") {
+            postSingle(c);
+            QVERIFY2(m_app->errormsg().isEmpty(), qPrintable(m_app->errormsg()));
+        } else {
+            m_app->setMultipartsync(true);
+            QVERIFY(m_server.fail(DevServerProcess::ErrorReply, "syncapi/getsync", 1));
+            QVERIFY(run(c, "syncupload"));
+            QVERIFY(!c.lastOperationSucceeded());
+        }
+        page.startVerification();
+        if (!download.startsWith("offline")) {
+            QCOMPARE(started.count(), 0);
+            QCOMPARE(page.status_id(), 5);
+            QCOMPARE(localStatus(check), 5);
+            QCOMPARE(serverStatus(check), 5);
+            QCOMPARE(c.unsentCount(), 0);
+            return;
+        }
+        // Offline it moves on from the stage it had; the step that follows
+        // (the warehouse pages' "updatescan2") downloads first and leaves
+        // the server's later stage as it is.
+        QCOMPARE(started.count(), 1);
+        QCOMPARE(page.status_id(), 4);
+        QCOMPARE(localStatus(check), 4);
+        if (download == "offline") {
+            QVERIFY(run(c, "updatescan2", check));
+            QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
+        } else {
+            postSingle(c);
+            QVERIFY2(m_app->errormsg().isEmpty(), qPrintable(m_app->errormsg()));
+        }
+        QCOMPARE(serverStatus(check), 5);
+        QCOMPARE(localStatus(check), 5);
+        QVERIFY(run(c, "syncupload"));
+        QCOMPARE(serverStatus(check), 5);
+        QCOMPARE(c.unsentCount(), 0);
+    }
+
+    void checkStoredUnderAnotherKey_data()
+    {
+        // Another device's check takes the key before the download that
+        // opens the step (this device moves its own aside), or after it
+        // (the server stores this device's under another key).
+        QTest::addColumn<bool>("beforeDownload");
+        QTest::newRow("another device's check on the key before the step") << true;
+        QTest::newRow("another device's check on the key during the upload") << false;
+    }
+
+    // A check made here at the device's location, in its verification scan,
+    // whose key another device's check holds on the server; its warehouse
+    // page's "updatescan2" merges and generates the discrepancies of this
+    // device's check under the key the server gave it, and the controller's
+    // primaryid follows it there.
+    void checkStoredUnderAnotherKey()
+    {
+        QFETCH(bool, beforeDownload);
+        RavelSyncController c;
+        freshDevice(c);
+        QVERIFY(exec(QStringLiteral("UPDATE devices SET location_id=2, modified='%1' WHERE device_id=%2")
+                         .arg(now())
+                         .arg(c.device_id())));
+        QVERIFY(run(c, "syncupload"));
+        QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
+
+        const qint64 key = qMax(serverCount("SELECT seq FROM sqlite_sequence WHERE name='stockinventory'"),
+                                number("SELECT IFNULL(MAX(stockinventory_id), 0) FROM stockinventory"))
+                           + 1;
+        const QString created = QDateTime::currentDateTimeUtc().addSecs(-2).toString("yyyy-MM-dd HH:mm:ss");
+        QList<int> sets;
+        for (const char *owner : {"scexpected", "scscan1", "scscan2", "scconfirmed"}) {
+            QVERIFY(exec("INSERT INTO quantities (owner, status, created, createdby, modified) VALUES (?, 0, ?, ?, ?)",
+                         {owner, created, c.user_id(), created}));
+            sets << number("SELECT MAX(quantity_id) FROM quantities");
+        }
+        QVERIFY(exec("INSERT INTO stockinventory (stockinventory_id, location_id, area_id, expectedquantity_id, "
+                     "scan1quantity_id, scan2quantity_id, confirmedquantity_id, status, created, createdby, modified) "
+                     "VALUES (?, 2, 0, ?, ?, ?, ?, 4, ?, ?, ?)",
+                     {key, sets[0], sets[1], sets[2], sets[3], created, c.user_id(), created}));
+        QVERIFY(exec("INSERT INTO quantityproducts (quantity_id, product_id, total, created, modified) "
+                     "SELECT ?, product_id, 1, ?, ? FROM products ORDER BY product_id LIMIT 2",
+                     {sets[2], created, created}));
+
+        // The other device's check, at the same location.
+        const QString theirs = QDateTime::currentDateTimeUtc().addSecs(-30).toString("yyyy-MM-dd HH:mm:ss");
+        const auto otherCheck = [&] {
+            return m_server.storeExec("INSERT INTO stockinventory (stockinventory_id, location_id, area_id, "
+                                      "expectedquantity_id, scan1quantity_id, scan2quantity_id, confirmedquantity_id, "
+                                      "status, created, createdby, modified, modifiedby) "
+                                      "VALUES (?, 2, 0, 0, 0, 0, 0, 4, ?, 1, ?, 1)",
+                                      {key, theirs, theirs})
+                   && m_server.storeExec("INSERT OR REPLACE INTO srv_changes (tbl, id, changed) VALUES (?, ?, ?)",
+                                         {"stockinventory", key, now()});
+        };
+        bool placed = false;
+        if (beforeDownload)
+            placed = otherCheck();
+        const QMetaObject::Connection atUpload =
+            connect(&c, &RavelSyncController::uploadMessageTotalChanged, this, [&](int total) {
+                if (total > 0 && !placed)
+                    placed = otherCheck();
+            });
+        QVERIFY(run(c, "updatescan2", int(key)));
+        disconnect(atUpload);
+        QVERIFY(placed);
+        QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
+
+        const int ours = serverCount(QStringLiteral("SELECT stockinventory_id FROM stockinventory WHERE created='%1' "
+                                                    "AND location_id=2")
+                                         .arg(created));
+        QVERIFY(ours > 0 && ours != key);
+        QCOMPARE(c.primaryid(), ours);
+        QCOMPARE(number(QStringLiteral("SELECT stockinventory_id FROM stockinventory WHERE created='%1'").arg(created)),
+                 ours);
+        const QStringList paths = m_server.requestPaths();
+        QVERIFY2(paths.contains(QStringLiteral("syncapi/stockcount/%1/mergescans").arg(ours)), qPrintable(paths.join(' ')));
+        QVERIFY(!paths.contains(QStringLiteral("syncapi/stockcount/%1/mergescans").arg(key)));
+        QVERIFY(!paths.contains(QStringLiteral("syncapi/stockcount/%1/generatediscrepancies").arg(key)));
+        // The other device's check is as it was.
+        QCOMPARE(m_server.storeRows("SELECT status, modified FROM stockinventory WHERE stockinventory_id=?", {key}).value(0),
+                 QStringLiteral("4,%1").arg(theirs));
+        QCOMPARE(c.unsentCount(), 0);
+    }
+};
+
+RAVEL_TEST_MAIN(TestCheckOnServer)
+#include "tst_checkonserver.moc"
