@@ -174,10 +174,10 @@ LocationModel {
                 id: rowtotal
                 objectName: "rowtotal"
                 width: parent.width
-                text: locationquantities.totalfilteredquantity === locationquantities.totalquantity
-                      ? "Showing " + locationquantities.totalquantity + " Products"
-                      : "Showing " + locationquantities.totalfilteredquantity + " of "
-                        + locationquantities.totalquantity + " Products"
+                text: locationquantities.filteredproducts === locationquantities.totalproducts
+                      ? "Showing " + locationquantities.totalproducts + " Products"
+                      : "Showing " + locationquantities.filteredproducts + " of "
+                        + locationquantities.totalproducts + " Products"
                 contentItem: Text {
                     text: rowtotal.text
                     horizontalAlignment: Text.AlignRight
