@@ -11,6 +11,7 @@
 #include "app/core/sqlquerymodel.h"
 #include "app/style.h"
 #include "app/core/userpermissions.h"
+#include "app/core/workerthreads.h"
 #include "models/products/productmodel.h"
 #include "labels/printerwidget.h"
 #include "readers/ravelcontroller.h"
@@ -297,14 +298,12 @@ void openDatabaseBehind(const QString &path, QObject *context, const Verdict &do
 
     // A program that ends meanwhile stops the check and applies nothing;
     // the connection stays, reading only, to the end.
-    if (QCoreApplication::instance()) {
-        QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, thread, [=] {
-            outcome->stop = true;
-            thread->wait();
-            Database::abandonCheck();
-            tidy();
-        });
-    }
+    WorkerThreads::onAppEnd(thread, [=] {
+        outcome->stop = true;
+        thread->wait();
+        Database::abandonCheck();
+        tidy();
+    });
     QObject::connect(thread, &QThread::finished, context, [=] {
         thread->deleteLater();
         if (outcome->stop)
@@ -466,7 +465,9 @@ int run(int argc, char *argv[], const QString &mainDocument, const ShownHook &sh
         objects.appsettings->checkLatestVersion();
 
     const int code = app.exec();
-    // a clean end: the next start reads no page it need not
+    // The workers let go of the database before its log is emptied; a
+    // clean end: the next start reads no page it need not.
+    WorkerThreads::stopAll();
     Database::endRun();
     return code;
 }

@@ -6,6 +6,7 @@
 #include "models/stock/stocksql.h"
 
 #include "app/core/database.h"
+#include "app/core/workerthreads.h"
 #include "models/stock/productquantitytablemodel.h"
 #include "display/ravelepcprocessor.h"
 #include "platform/nurapi/nursim.h"
@@ -13,7 +14,6 @@
 #include "readers/ravelveror.h"
 #include "readers/tagepc.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QDebug>
 #include <QMetaMethod>
@@ -119,11 +119,10 @@ RavelController::RavelController(QObject *parent)
         m_worker->noteQueuedReload();
         QMetaObject::invokeMethod(m_worker, &RavelEpcProcessor::updateProductMap, Qt::QueuedConnection);
     });
-    // The thread ends with the event loop, before the application object
-    // and the database connections go: a map load still running then
-    // stops instead of reading on while the process ends.
-    if (QCoreApplication::instance())
-        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &RavelController::stopWorker);
+    // The thread ends with the controller, and at the latest before the
+    // application object and the database connections go: a map load
+    // still running then stops instead of reading on while the process ends.
+    WorkerThreads::onAppEnd(this, [this] { stopWorker(); });
     m_workerThread.start(QThread::InheritPriority);
 }
 

@@ -495,7 +495,6 @@ void RavelVeror::adjustPower(int powerpercent)
 void RavelVeror::notificationFunction(NUR_HANDLE hApi, uint32_t timestamp, int type, const void *data, int dataLen)
 {
     Q_UNUSED(timestamp)
-    qDebug() << "NURAPICALLBACK Triggered";
     HandleMap &map = handleMap();
     // The lock is held while the work is posted: a reader leaves the map
     // under the same lock before it is destroyed, and its destruction drops
@@ -504,12 +503,18 @@ void RavelVeror::notificationFunction(NUR_HANDLE hApi, uint32_t timestamp, int t
     RavelVeror *reader = map.readers.value(hApi, nullptr);
     if (!reader)
         return;
+    // The debug lines too are written on the main thread: the library's
+    // thread only hands work over.
+    const auto log = [reader](const QString &line) {
+        QMetaObject::invokeMethod(reader, [line] { qDebug().noquote() << line; }, Qt::QueuedConnection);
+    };
+    log(QStringLiteral("NURAPICALLBACK Triggered"));
 
     switch (type) {
     case NUR_NOTIFICATION_LOG: {
         const int units = data && dataLen > 0 ? dataLen / 2 : 0;
         const QString text = utf16Text(static_cast<const char16_t *>(data), units);
-        qDebug() << "VEROR => NURAPICALLBACK: LOG: " << data << " length: " << dataLen << " message: " << text;
+        log(QStringLiteral("VEROR => NURAPICALLBACK: LOG: length: %1 message: %2").arg(dataLen).arg(text));
         QMetaObject::invokeMethod(reader, [reader, hApi, text] { reader->handleLog(hApi, text); }, Qt::QueuedConnection);
         break;
     }
@@ -518,10 +523,10 @@ void RavelVeror::notificationFunction(NUR_HANDLE hApi, uint32_t timestamp, int t
                                   Qt::QueuedConnection);
         break;
     case NUR_NOTIFICATION_MODULEBOOT:
-        qDebug() << "NURAPICALLBACK: Module booted";
+        log(QStringLiteral("NURAPICALLBACK: Module booted"));
         break;
     case NUR_NOTIFICATION_TRCONNECTED:
-        qDebug() << "NURAPICALLBACK: Transport connected";
+        log(QStringLiteral("NURAPICALLBACK: Transport connected"));
         break;
     case NUR_NOTIFICATION_INVENTORYSTREAM: {
         qint32 words[2] = {0, 0};
@@ -533,7 +538,7 @@ void RavelVeror::notificationFunction(NUR_HANDLE hApi, uint32_t timestamp, int t
         break;
     }
     default:
-        qDebug() << "NURAPICALLBACK: Unhandled notification: " << type;
+        log(QStringLiteral("NURAPICALLBACK: Unhandled notification: %1").arg(type));
         break;
     }
 }

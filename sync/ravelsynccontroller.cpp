@@ -730,6 +730,9 @@ void RavelSyncController::endSettledOperation()
         }
         m_schemaCopied = false;
     }
+    // An operation that succeeds ends what an earlier failure said.
+    if (!m_failed)
+        setErrormsg(QString());
     if (m_operation == QLatin1String("newcopy") && m_downloadMessageTotal > 1) {
         qDebug() << "calling databaseDownloadComplete (newcopy)";
         emit databaseDownloadComplete();

@@ -2,6 +2,7 @@
 
 #include "app/core/clientindexes.h"
 #include "app/core/database.h"
+#include "app/core/workerthreads.h"
 #include "sync/localchanges.h"
 
 #include <QCoreApplication>
@@ -1619,11 +1620,6 @@ void settleInBackground(bool clientIndexes, bool recordChanges, QObject *context
             done(ok, error);
         return;
     }
-    static bool hooked = false;
-    if (!hooked) {
-        hooked = true;
-        QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, abandonSettle);
-    }
     auto b = std::make_shared<Background>();
     b->indexes = std::exchange(g_deferredIndexes, {});
     b->clientIndexes = clientIndexes;
@@ -1632,6 +1628,9 @@ void settleInBackground(bool clientIndexes, bool recordChanges, QObject *context
     b->done = done;
     Background *work = b.get();
     b->thread = QThread::create([work] { backgroundWork(work); });
+    // A program or test that ends meanwhile stops it, the copy made again
+    // at the next login.
+    WorkerThreads::onAppEnd(b->thread, abandonSettle);
     QObject::connect(b->thread, &QThread::finished, QCoreApplication::instance(), [b] {
         if (g_background == b)
             endBackground(true, false);

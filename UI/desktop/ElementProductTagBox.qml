@@ -11,7 +11,8 @@ Rectangle {
         if (!product)
             return ""
         var v = product[field]
-        return v === undefined || v === null ? "" : String(v)
+        // a GTIN of 0 is none
+        return v === undefined || v === null || (field === "gtin" && !(v > 0)) ? "" : String(v)
     }
 
     color: "#efefef"

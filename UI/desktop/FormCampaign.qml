@@ -133,7 +133,7 @@ CampaignModel {
                 spacing: 5
                 Text { text: "Home"; color: Style.primaryTextColor }
                 Text { text: ">"; color: Style.primaryTextColor }
-                Text { text: "Content Manager"; color: Style.primaryTextColor }
+                Text { text: "Campaign Manager"; color: Style.primaryTextColor }
                 Text { text: ">"; color: Style.primaryTextColor }
                 Text { text: campaignmodel.title; color: Style.primaryTextColor; visible: campaignmodel.campaign_id !== 0 }
                 Text { text: ">"; color: Style.primaryTextColor; visible: campaignmodel.campaign_id !== 0 }

@@ -317,7 +317,7 @@ ProductModel {
                         objectName: "proddetailscol"
                         width: detailscroll.width - 25
 
-                        FieldContent { fieldname: "GTIN"; fieldvalue: String(productmodel.gtin) }
+                        FieldContent { fieldname: "GTIN"; fieldvalue: productmodel.gtin > 0 ? String(productmodel.gtin) : "" }
                         FieldContent { fieldname: "SKU"; fieldvalue: productmodel.sku }
                         FieldContent { fieldname: "Title"; fieldvalue: productmodel.title }
                         FieldContent { fieldname: "Description"; fieldvalue: productmodel.description }

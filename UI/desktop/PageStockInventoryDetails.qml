@@ -34,10 +34,12 @@ StockInventoryModel {
         console.log("button pressed:" + stockinventorymodel.status_id)
     }
 
-    // Stage actions act on the latest check of a location and area only.
-    function latestOrAlert() {
+    // Stage actions act on the latest check of a location and area only;
+    // the alert says what the pressed button cannot do.
+    function latestOrAlert(message) {
         if (stockinventorymodel.islatest || appsettings.debugmode)
             return true
+        notlatestPopup.message = message
         notlatestPopup.open()
         return false
     }
@@ -326,7 +328,8 @@ StockInventoryModel {
                                                 visible: stockinventorymodel.status_id <= 3
                                                 onClicked: {
                                                     stockinventorymodel.debugPress()
-                                                    if (!stockinventorymodel.latestOrAlert())
+                                                    if (!stockinventorymodel.latestOrAlert(
+                                                            "There is a more recent stock check: the scan can be resumed only on the latest check."))
                                                         return
                                                     stockinventorymodel.pushScanForm()
                                                 }
@@ -347,7 +350,10 @@ StockInventoryModel {
                                                 visible: stockinventorymodel.status_id <= 4
                                                 onClicked: {
                                                     stockinventorymodel.debugPress()
-                                                    if (!stockinventorymodel.latestOrAlert())
+                                                    if (!stockinventorymodel.latestOrAlert(
+                                                            "There is a more recent stock check: the verification scan can be "
+                                                            + (stockinventorymodel.totalscan2 === 0 ? "started" : "resumed")
+                                                            + " only on the latest check."))
                                                         return
                                                     if (stockinventorymodel.status_id < 4) {
                                                         if (stockinventorymodel.writeOrAlert())
@@ -372,7 +378,8 @@ StockInventoryModel {
                                                 visible: stockinventorymodel.totalmissing + stockinventorymodel.totalfoundnew > 0
                                                 onClicked: {
                                                     stockinventorymodel.debugPress()
-                                                    if (!stockinventorymodel.latestOrAlert())
+                                                    if (!stockinventorymodel.latestOrAlert(
+                                                            "There is a more recent stock check: discrepancies can be categorised only on the latest check."))
                                                         return
                                                     if (stockinventorymodel.status_id < 6) {
                                                         if (stockinventorymodel.writeOrAlert())
@@ -408,7 +415,8 @@ StockInventoryModel {
                                                 text: qsTr("Update Location Stock && Complete Process")
                                                 visible: stockinventorymodel.status_id < 8
                                                 onClicked: {
-                                                    if (!stockinventorymodel.latestOrAlert())
+                                                    if (!stockinventorymodel.latestOrAlert(
+                                                            "There is a more recent stock scan and only the latest scan can be used to update the location's stock level."))
                                                         return
                                                     if (stockinventorymodel.writeOrAlert())
                                                         locationupdatecompletePopup.open()

@@ -70,7 +70,7 @@ Rectangle {
                     Column {
                         objectName: "fields"
                         width: grid.width
-                        FieldContent { fieldname: "GTIN"; fieldvalue: products.activeProduct.gtin }
+                        FieldContent { fieldname: "GTIN"; fieldvalue: products.activeProduct.gtin > 0 ? String(products.activeProduct.gtin) : "" }
                         FieldContent { fieldname: "SKU"; fieldvalue: products.activeProduct.sku }
                         FieldContent { fieldname: "Title"; fieldvalue: products.activeProduct.title }
                         FieldContent { fieldname: "Description"; fieldvalue: products.activeProduct.description }

@@ -38,7 +38,7 @@ Rectangle {
             columnSpacing: 10
             rowSpacing: 4
             Text { text: "GTIN:"; font.bold: true }
-            Text { objectName: "cardgtin"; text: root.product ? "" + root.product.gtin : "" }
+            Text { objectName: "cardgtin"; text: root.product && root.product.gtin > 0 ? String(root.product.gtin) : "" }
             Text { text: "SKU:"; font.bold: true }
             Text { objectName: "cardsku"; text: root.product ? root.product.sku : "" }
             Text { text: "Title:"; font.bold: true }

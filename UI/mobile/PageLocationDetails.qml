@@ -175,10 +175,10 @@ LocationModel {
                 objectName: "rowtotal"
                 width: parent.width
                 visible: location.showsStock
-                text: locationquantities.totalfilteredquantity === locationquantities.totalquantity
-                      ? "Showing " + locationquantities.totalquantity + " Products"
-                      : "Showing " + locationquantities.totalfilteredquantity + " of "
-                        + locationquantities.totalquantity + " Products"
+                text: locationquantities.filteredproducts === locationquantities.totalproducts
+                      ? "Showing " + locationquantities.totalproducts + " Products"
+                      : "Showing " + locationquantities.filteredproducts + " of "
+                        + locationquantities.totalproducts + " Products"
                 contentItem: Text {
                     text: rowtotal.text
                     horizontalAlignment: Text.AlignRight

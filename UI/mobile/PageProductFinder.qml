@@ -67,7 +67,7 @@ Rectangle {
                         objectName: "findergtin"
                         width: parent.width
                         wrapMode: Text.Wrap
-                        text: root.line("gtin", "GTIN: ", productmodel.gtin)
+                        text: root.line("gtin", "GTIN: ", productmodel.gtin > 0 ? String(productmodel.gtin) : "")
                         visible: root.listsettings.value("gtin") && (root.listsettings.showEmpty || productmodel.gtin != 0)
                     }
                     Text {

@@ -162,10 +162,10 @@ Rectangle {
                 objectName: "rowtotal"
                 width: parent.width
                 contentItem: Text {
-                    text: productquantities.totalfilteredquantity === productquantities.totalquantity
-                          ? "Showing " + productquantities.totalquantity + " Products"
-                          : "Showing " + productquantities.totalfilteredquantity + " of "
-                            + productquantities.totalquantity + " Products"
+                    text: productquantities.filteredproducts === productquantities.totalproducts
+                          ? "Showing " + productquantities.totalproducts + " Products"
+                          : "Showing " + productquantities.filteredproducts + " of "
+                            + productquantities.totalproducts + " Products"
                     horizontalAlignment: Text.AlignRight
                     verticalAlignment: Text.AlignVCenter
                     elide: Text.ElideRight

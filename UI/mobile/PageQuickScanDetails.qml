@@ -113,10 +113,10 @@ Rectangle {
                 objectName: "rowtotal"
                 width: parent.width
                 contentItem: Text {
-                    text: root.productquantities.totalfilteredquantity === root.productquantities.totalquantity
-                          ? "Showing " + root.productquantities.totalquantity + " Products"
-                          : "Showing " + root.productquantities.totalfilteredquantity + " of "
-                            + root.productquantities.totalquantity + " Products"
+                    text: root.productquantities.filteredproducts === root.productquantities.totalproducts
+                          ? "Showing " + root.productquantities.totalproducts + " Products"
+                          : "Showing " + root.productquantities.filteredproducts + " of "
+                            + root.productquantities.totalproducts + " Products"
                     horizontalAlignment: Text.AlignRight
                     verticalAlignment: Text.AlignVCenter
                     elide: Text.ElideRight

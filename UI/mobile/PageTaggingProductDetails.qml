@@ -62,7 +62,7 @@ Rectangle {
                             source: products.activeProduct.image
                         }
                     }
-                    FieldContent { width: grid.width; fieldname: "GTIN"; fieldvalue: "" + products.activeProduct.gtin }
+                    FieldContent { width: grid.width; fieldname: "GTIN"; fieldvalue: products.activeProduct.gtin > 0 ? String(products.activeProduct.gtin) : "" }
                     FieldContent { width: grid.width; fieldname: "SKU"; fieldvalue: products.activeProduct.sku }
                     FieldContent { width: grid.width; fieldname: "Title"; fieldvalue: products.activeProduct.title }
                     FieldContent { width: grid.width; fieldname: "Description"; fieldvalue: products.activeProduct.description }

@@ -153,14 +153,18 @@ void PlanogramQuantityTableModel::load(int actualquantity_id, int expectedquanti
     const int storeSet = QuantityTable::locationSet(db, location_id);
     // The two sets' rows summed per product (products with a non-zero row in
     // either whose product row exists); the product columns and the store's
-    // count are read when a row is shown, sorted on or searched.
+    // count are read when a row is shown, sorted on or searched. A live
+    // product is found in the narrow index of live products (its range form
+    // takes the index where the id alone would read the product's row);
+    // only another product's row is looked up by its id.
     m_columns.binds.insert(QStringLiteral(":store"), storeSet);
     const QString sql = QStringLiteral(
         "SELECT ids.product_id AS product_id, ids.actual AS actual, ids.expected AS expected "
         "FROM (SELECT product_id, IFNULL(SUM(CASE WHEN quantity_id=:actual1 THEN total END),0) AS actual, "
         "IFNULL(SUM(CASE WHEN quantity_id=:expected1 THEN total END),0) AS expected FROM quantityproducts WHERE "
         "quantity_id IN (:actual2, :expected2) GROUP BY product_id HAVING MAX(total != 0)) AS ids WHERE EXISTS "
-        "(SELECT 1 FROM products WHERE product_id=ids.product_id)");
+        "(SELECT 1 FROM products WHERE status=0 AND product_id>=ids.product_id AND product_id<=ids.product_id) "
+        "OR EXISTS (SELECT 1 FROM products WHERE product_id=ids.product_id)");
     qDebug() << "Full Planogram Load Query: " << sql;
     int origActual = 0, origExpected = 0;
     {

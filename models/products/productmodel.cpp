@@ -366,6 +366,60 @@ QString ProductModel::storedImageOfRow() const
     return QString();
 }
 
+// A count of other live products with the value: the message when there
+// are any (or when the count could not be read), else empty.
+QString ProductModel::clash(const char *sql, const char *param, const QVariant &value, const char *dbError,
+                            const char *unknown, const char *taken) const
+{
+    QSqlQuery query;
+    query.prepare(QString::fromLatin1(sql));
+    query.bindValue(QString::fromLatin1(param), value);
+    query.bindValue(QStringLiteral(":product_id"), m_product_id);
+    if (!query.exec()) {
+        ProductSql::logFailure(query);
+        return QString::fromLatin1(dbError);
+    }
+    if (!query.next())
+        return QString::fromLatin1(unknown);
+    return query.value(0).toInt() > 0 ? QString::fromLatin1(taken) : QString();
+}
+
+QString ProductModel::skuProblem() const
+{
+    if (m_sku.isEmpty())
+        return QStringLiteral("Please specify a SKU value");
+    qDebug() << "SKU has content check for clashes";
+    return clash("SELECT COUNT(*) AS countval FROM products WHERE sku=:sku AND product_id!=:product_id AND status=0", ":sku",
+                 m_sku, "A database error occured while checking SKU value for clashes",
+                 "An unknown error occured while checking SKU value for clashes",
+                 "A product with this SKU value already exists");
+}
+
+QString ProductModel::gtinProblem() const
+{
+    if (m_gtin == 0)
+        return QString();
+    return clash("SELECT COUNT(*) AS countval FROM products WHERE gtin=:gtin AND product_id!=:product_id AND status=0",
+                 ":gtin", m_gtin, "A database error occured while checking GTIN value for clashes",
+                 "An unknown error occured while checking GTIN value for clashes",
+                 "A product with this GTIN value already exists, it must be either unique or blank");
+}
+
+// A value edited after a save named a problem with it: the message
+// follows the value (it goes once the value is free).
+void ProductModel::recheck(const QString &key, QString (ProductModel::*problem)() const)
+{
+    if (m_loading || !m_validationerrors.contains(key))
+        return;
+    QVariantMap errors = m_validationerrors;
+    const QString now = (this->*problem)();
+    if (now.isEmpty())
+        errors.remove(key);
+    else
+        errors.insert(key, now);
+    setValidationerrors(errors);
+}
+
 void ProductModel::save()
 {
     if (const QString refused = Permissions::writeRefusal(QStringLiteral("products"), m_product_id); !refused.isEmpty()) {
@@ -377,35 +431,10 @@ void ProductModel::save()
 
     qDebug() << "Checking SKU";
     QVariantMap errors;
-    auto clash = [this](const char *sql, const char *param, const QVariant &value, const QString &key,
-                        const char *dbError, const char *unknown, const char *taken, QVariantMap &map) {
-        QSqlQuery query;
-        query.prepare(QString::fromLatin1(sql));
-        query.bindValue(QString::fromLatin1(param), value);
-        query.bindValue(QStringLiteral(":product_id"), m_product_id);
-        if (!query.exec()) {
-            ProductSql::logFailure(query);
-            map.insert(key, QString::fromLatin1(dbError));
-        } else if (!query.next()) {
-            map.insert(key, QString::fromLatin1(unknown));
-        } else if (query.value(0).toInt() > 0) {
-            map.insert(key, QString::fromLatin1(taken));
-        }
-    };
-    if (m_sku.isEmpty()) {
-        errors.insert(QStringLiteral("sku"), QStringLiteral("Please specify a SKU value"));
-    } else {
-        qDebug() << "SKU has content check for clashes";
-        clash("SELECT COUNT(*) AS countval FROM products WHERE sku=:sku AND product_id!=:product_id AND status=0", ":sku", m_sku,
-              QStringLiteral("sku"), "A database error occured while checking SKU value for clashes",
-              "An unknown error occured while checking SKU value for clashes", "A product with this SKU value already exists", errors);
-    }
-    if (m_gtin != 0) {
-        clash("SELECT COUNT(*) AS countval FROM products WHERE gtin=:gtin AND product_id!=:product_id AND status=0", ":gtin", m_gtin,
-              QStringLiteral("gtin"), "A database error occured while checking GTIN value for clashes",
-              "An unknown error occured while checking GTIN value for clashes",
-              "A product with this GTIN value already exists, it must be either unique or blank", errors);
-    }
+    if (const QString problem = skuProblem(); !problem.isEmpty())
+        errors.insert(QStringLiteral("sku"), problem);
+    if (const QString problem = gtinProblem(); !problem.isEmpty())
+        errors.insert(QStringLiteral("gtin"), problem);
     if (m_category_id == 0 && m_category.isEmpty())
         errors.insert(QStringLiteral("category"), QStringLiteral("The category field must not be empty"));
     if (m_brand_id == 0 && m_brand.isEmpty())
@@ -886,8 +915,18 @@ void ProductModel::setProduct_id(int product_id)
         markUnsaved();
 }
 
-void ProductModel::setGtin(qlonglong gtin) { STORE_AND_NOTIFY(m_gtin, gtin, gtinChanged); markUnsaved(); }
-void ProductModel::setSku(const QString &sku) { STORE_AND_NOTIFY(m_sku, sku, skuChanged); markUnsaved(); }
+void ProductModel::setGtin(qlonglong gtin)
+{
+    STORE_AND_NOTIFY(m_gtin, gtin, gtinChanged);
+    markUnsaved();
+    recheck(QStringLiteral("gtin"), &ProductModel::gtinProblem);
+}
+void ProductModel::setSku(const QString &sku)
+{
+    STORE_AND_NOTIFY(m_sku, sku, skuChanged);
+    markUnsaved();
+    recheck(QStringLiteral("sku"), &ProductModel::skuProblem);
+}
 void ProductModel::setTitle(const QString &title) { STORE_AND_NOTIFY(m_title, title, titleChanged); markUnsaved(); }
 void ProductModel::setDescription(const QString &description) { STORE_AND_NOTIFY(m_description, description, descriptionChanged); markUnsaved(); }
 void ProductModel::setCategory_id(int category_id) { STORE_AND_NOTIFY(m_category_id, category_id, category_idChanged); markUnsaved(); }

@@ -225,6 +225,12 @@ private:
     void markUnsaved();
     QString epcFor(quint32 seconds) const;
     QString storedImageOfRow() const;
+    // What a save would say against the SKU / GTIN, empty when nothing.
+    QString skuProblem() const;
+    QString gtinProblem() const;
+    QString clash(const char *sql, const char *param, const QVariant &value, const char *dbError, const char *unknown,
+                  const char *taken) const;
+    void recheck(const QString &key, QString (ProductModel::*problem)() const);
 
     int m_product_id = 0;
     qlonglong m_gtin = 0;

@@ -122,6 +122,22 @@ void ProductQuantityTableModel::refresh()
     endResetModel();
 
     setTotalfilteredquantity(filteredQuantity());
+    countProducts();
+}
+
+void ProductQuantityTableModel::countProducts()
+{
+    int total = 0;
+    for (auto it = m_data.constBegin(); it != m_data.constEnd(); ++it) {
+        if (m_quantity_id == -3 || it.value().value(QStringLiteral("quantity")).toInt() != 0)
+            ++total;
+    }
+    const int filtered = QSet<int>(m_indexlist.cbegin(), m_indexlist.cend()).size();
+    if (total == m_totalproducts && filtered == m_filteredproducts)
+        return;
+    m_totalproducts = total;
+    m_filteredproducts = filtered;
+    emit productCountsChanged();
 }
 
 // The count of the shown rows (within the age window when one is set).
@@ -242,6 +258,7 @@ void ProductQuantityTableModel::clearQuantities()
     setTotalquantity(0);
     setTotalorigquantity(0);
     setTotalfilteredquantity(0);
+    countProducts();
 }
 
 // ---- setters ----

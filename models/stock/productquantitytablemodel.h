@@ -31,6 +31,10 @@ class ProductQuantityTableModel : public QuantityTableBase
     Q_PROPERTY(int totalquantity READ totalquantity WRITE setTotalquantity NOTIFY totalquantityChanged)
     Q_PROPERTY(int totalorigquantity READ totalorigquantity WRITE setTotalorigquantity NOTIFY totalorigquantityChanged)
     Q_PROPERTY(int totalfilteredquantity READ totalfilteredquantity WRITE setTotalfilteredquantity NOTIFY totalfilteredquantityChanged)
+    // Products, not units: those the table holds with a count (what it shows
+    // with no search or filter), and those of the rows it shows.
+    Q_PROPERTY(int totalproducts READ totalproducts NOTIFY productCountsChanged)
+    Q_PROPERTY(int filteredproducts READ filteredproducts NOTIFY productCountsChanged)
     Q_PROPERTY(int quantity_id READ quantity_id WRITE setQuantity_id NOTIFY quantity_idChanged)
     Q_PROPERTY(QString search READ search WRITE setSearch NOTIFY searchChanged)
     Q_PROPERTY(bool autoload READ autoload WRITE setAutoload NOTIFY autoloadChanged)
@@ -57,6 +61,8 @@ public:
     int totalquantity() const { return m_totalquantity; }
     int totalorigquantity() const { return m_totalorigquantity; }
     int totalfilteredquantity() const { return m_totalfilteredquantity; }
+    int totalproducts() const { return m_totalproducts; }
+    int filteredproducts() const { return m_filteredproducts; }
     int quantity_id() const { return m_quantity_id; }
     QString search() const { return m_search; }
     bool autoload() const { return m_autoload; }
@@ -89,6 +95,7 @@ signals:
     void saveSuccessful();
     void saveFailed(QString message);
     void productsChanged(int products);
+    void productCountsChanged();
     void totalquantityChanged(int totalquantity);
     void quantity_idChanged(int quantity_id);
     void searchChanged(QString search);
@@ -169,6 +176,8 @@ private:
     // Adds a product that has no record, from a product statement.
     void addProductRows(const QString &sql);
     int filteredQuantity() const;
+    // Recounts totalproducts and filteredproducts.
+    void countProducts();
     void loadTransferSets(const char *column, int stocktransfer_id);
     void addEpcsOfQuery(QSqlQuery &q);
     bool changeLocationStock(int location_id, int causeval, int primary_id, bool add);
@@ -185,6 +194,8 @@ private:
     int m_totalquantity = 0;
     int m_totalorigquantity = 0;
     int m_totalfilteredquantity = 0;
+    int m_totalproducts = 0;
+    int m_filteredproducts = 0;
     int m_quantity_id = 0;
     QString m_search;
     bool m_autoload = false;

@@ -144,6 +144,7 @@ void ProductQuantityTableModel::calcTotals()
     setTotalquantity(total);
     setTotalorigquantity(origTotal);
     setTotalfilteredquantity(filteredQuantity());
+    countProducts();
     // The value totals wait for the loaded rows' prices.
     if (m_pricesPending)
         return;

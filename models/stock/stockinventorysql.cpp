@@ -29,7 +29,10 @@ bool readRow(int stockinventory_id, Row *row)
     *row = Row();
     row->stockinventory_id = stockinventory_id;
     QSqlQuery q(Database::connection());
-    q.prepare(QStringLiteral("SELECT * FROM stockinventory WHERE stockinventory_id=:stockinventory_id LIMIT 1"));
+    q.prepare(QStringLiteral("SELECT s.*, IFNULL(uc.name, '') AS createdbyname, IFNULL(um.name, '') AS modifiedbyname "
+                             "FROM stockinventory AS s LEFT JOIN users AS uc ON uc.user_id = s.createdby "
+                             "LEFT JOIN users AS um ON um.user_id = s.modifiedby "
+                             "WHERE s.stockinventory_id=:stockinventory_id LIMIT 1"));
     q.bindValue(QStringLiteral(":stockinventory_id"), stockinventory_id);
     if (!q.exec()) {
         qDebug() << "StockInventorySql::readRow failed: " << q.lastError().text();
@@ -46,8 +49,8 @@ bool readRow(int stockinventory_id, Row *row)
     row->status = q.value(QStringLiteral("status")).toInt();
     row->created = utc(q.value(QStringLiteral("created")));
     row->modified = utc(q.value(QStringLiteral("modified")));
-    row->createdby = q.value(QStringLiteral("createdby")).toString();
-    row->modifiedby = q.value(QStringLiteral("modifiedby")).toString();
+    row->createdby = q.value(QStringLiteral("createdbyname")).toString();
+    row->modifiedby = q.value(QStringLiteral("modifiedbyname")).toString();
     return true;
 }
 

@@ -24,9 +24,9 @@ struct Row
     int confirmedquantity_id = 0;
     int status = 0;
     QDateTime created;
-    QString createdby;
+    QString createdby; // the user's name (empty for a user this device does not know)
     QDateTime modified;
-    QString modifiedby;
+    QString modifiedby; // the same
 };
 
 // Reads a check's row; false when there is no such row or the read failed.

@@ -6,6 +6,7 @@
 
 #include "app/appsettings.h"
 #include "app/core/database.h"
+#include "app/core/workerthreads.h"
 #include "app/startup.h"
 #include "common/devserverprocess.h"
 #include "common/gate.h"
@@ -416,7 +417,8 @@ private slots:
         QSignalSpy login(&s, &AppSettings::showLogin);
         s.postMessage("login");
         QTRY_VERIFY(checking);
-        QVERIFY(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection));
+        // as the program's event loop ends
+        WorkerThreads::stopAll();
         QCoreApplication::processEvents();
         QVERIFY(!opening->done);
         QVERIFY(login.isEmpty());

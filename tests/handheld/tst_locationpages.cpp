@@ -55,6 +55,16 @@ private:
             .toInt();
     }
 
+    // The products (not units) in stock at these locations together.
+    int locationProducts(const QString &location_ids)
+    {
+        return scalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT qp.product_id FROM quantityproducts qp "
+                                     "JOIN locations l ON l.quantity_id=qp.quantity_id WHERE l.location_id IN (%1) "
+                                     "GROUP BY qp.product_id HAVING SUM(qp.total) != 0)")
+                          .arg(location_ids))
+            .toInt();
+    }
+
     // A location of the device's database that no test relies on.
     int spareLocation(const QString &title)
     {
@@ -162,9 +172,15 @@ private slots:
             QCOMPARE(total, 0);
         if (location_id == -1)
             QCOMPARE(total, locationTotal(1) + locationTotal(2));
+        // the line counts products, one a row, not units
+        const int products = qobject_cast<QAbstractItemModel *>(table)->rowCount();
+        if (location_id > 0 && location_id != 3)
+            QCOMPARE(products, locationProducts(QString::number(location_id)));
+        if (location_id == -1)
+            QCOMPARE(products, locationProducts("1, 2"));
         // no count line for a location whose stock the page does not load
         QCOMPARE(shown("rowtotal"), !listtitle.isEmpty());
-        QCOMPARE(control("rowtotal")->property("text").toString(), QString("Showing %1 Products").arg(total));
+        QCOMPARE(control("rowtotal")->property("text").toString(), QString("Showing %1 Products").arg(products));
     }
 
     // A filter narrows the totals line and offers the export choice.
@@ -174,12 +190,14 @@ private slots:
         QObject *table = control("locationquantities");
         const int total = table->property("totalquantity").toInt();
         QVERIFY(total > 0);
+        const int products = locationProducts("1");
+        QVERIFY(products > 0 && products < total);
         f.click(control("emailbutton"));
         QTRY_VERIFY(control("enteremailPopup")->property("visible").toBool());
         QVERIFY(!shown("exportchoice"));
         control("productfilter")->setProperty("searchstring", "zzzz-no-such-product");
         QTRY_COMPARE(table->property("totalfilteredquantity").toInt(), 0);
-        QCOMPARE(control("rowtotal")->property("text").toString(), QString("Showing 0 of %1 Products").arg(total));
+        QCOMPARE(control("rowtotal")->property("text").toString(), QString("Showing 0 of %1 Products").arg(products));
         QVERIFY(shown("exportchoice"));
         QMetaObject::invokeMethod(control("enteremailPopup"), "close");
         // its button removes the criterion
@@ -187,7 +205,7 @@ private slots:
         QVERIFY(button);
         f.click(button);
         QTRY_COMPARE(table->property("totalfilteredquantity").toInt(), total);
-        QCOMPARE(control("rowtotal")->property("text").toString(), QString("Showing %1 Products").arg(total));
+        QCOMPARE(control("rowtotal")->property("text").toString(), QString("Showing %1 Products").arg(products));
     }
 
     // The stock popups open again for the same product however they were

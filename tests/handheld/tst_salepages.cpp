@@ -663,6 +663,8 @@ private slots:
         reader()->setEpcs(b.epcs);
         QObject *scan = control("productquantities");
         QTRY_COMPARE(scan->property("totalquantity").toInt(), 2);
+        // two units of one product
+        QCOMPARE(QQmlProperty::read(control("rowtotal"), "contentItem.text").toString(), QString("Showing 1 Products"));
         QVERIFY(visible("savebutton"));
         const int before = savedScans();
         if (failure >= 0)
@@ -745,8 +747,9 @@ private slots:
         QCOMPARE(visible("errortext"), status == 3);
         QCOMPARE(visible("loadingtext"), false);
         QCOMPARE(visible("emailbutton"), total > 0);
+        // the scan's tags are all of one product
         QCOMPARE(QQmlProperty::read(control("rowtotal"), "contentItem.text").toString(),
-                 QStringLiteral("Showing %1 Products").arg(total));
+                 QStringLiteral("Showing %1 Products").arg(total > 0 ? 1 : 0));
     }
 
     // No id: nothing asked, no status text.

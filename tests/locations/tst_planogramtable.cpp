@@ -197,6 +197,13 @@ private slots:
         QCOMPARE(shown(m), (QList<int>{1, 3, 2, 4}));
         QCOMPARE(m.totalexpected(), 12);
 
+        // a set's row of a product whose row is gone is not listed
+        QVERIFY(SqlTest::exec("INSERT INTO quantityproducts (quantity_id, product_id, total) VALUES (22, 99, 3)"));
+        m.load(1);
+        QCOMPARE(shown(m), (QList<int>{1, 3, 2, 4}));
+        QCOMPARE(m.totalexpected(), 12);
+        QVERIFY(SqlTest::exec("DELETE FROM quantityproducts WHERE product_id=99"));
+
         m.load(99); // no such area: empty, without sets
         QCOMPARE(m.rowCount(), 0);
         QCOMPARE(m.products(), 0);

@@ -106,6 +106,19 @@ class TestCampaignPages : public QObject
         return f.push(QUrl("qrc:/UI/desktop/" + document), properties);
     }
 
+    // The form's breadcrumb as it reads: its shown texts, a space apart.
+    QString trail() const
+    {
+        QStringList texts;
+        auto *path = qobject_cast<QQuickItem *>(page("path"));
+        const auto items = path ? path->childItems() : QList<QQuickItem *>();
+        for (QQuickItem *item : items) {
+            if (item->isVisible())
+                texts << item->property("text").toString();
+        }
+        return texts.join(' ');
+    }
+
     QQuickItem *openHome()
     {
         f.push(QUrl(QStringLiteral("qrc:/UI/desktop/PageCampaignsHome.qml")), QStringLiteral("PageCampaignsHome"));
@@ -514,7 +527,11 @@ private slots:
 
     void newFormAndEmptyTitle()
     {
-        QQuickItem *form = pushPage("FormCampaign.qml", {{"campaign_id", 0}, {"objectName", "FormCampaign"}});
+        openHome();
+        ShellFixture::click(page("newcampaign"));
+        QCOMPARE(f.currentName(), QString("FormCampaign"));
+        QQuickItem *form = f.current();
+        QCOMPARE(trail(), QString("Home > Campaign Manager > New Campaign"));
         QCOMPARE(form->property("pagetitle").toString(), QString("New Campaign"));
         QCOMPARE(page("nostartdate")->property("checked").toBool(), true);
         QCOMPARE(page("noenddate")->property("checked").toBool(), true);
@@ -558,7 +575,7 @@ private slots:
         QCOMPARE(f.currentName(), QString("FormCampaign"));
         QCOMPARE(form->property("campaign_id").toInt(), 0);
         QCOMPARE(form->property("title").toString(), QString("Autumn sale (3)"));
-        QCOMPARE(page("pathpage")->property("text").toString(), QString("New Campaign"));
+        QCOMPARE(trail(), QString("Home > Campaign Manager > New Campaign"));
         QVERIFY(!shown(page("cancelcampaign")));
         ShellFixture::click(page("savebutton"));
         QCOMPARE(f.currentName(), QString("PageCampaignDetails"));

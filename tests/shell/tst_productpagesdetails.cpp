@@ -252,9 +252,10 @@ private slots:
         QVERIFY(catalogue->setProperty("fdcEyeSize", "52"));
         QCOMPARE(rowValue("Eye Size"), QString("52"));
 
-        // a product without a GTIN shows 0
+        // a product without a GTIN (0) shows none
         page()->setProperty("product_id", 2);
-        QCOMPARE(rowValue("GTIN"), QString("0"));
+        QCOMPARE(page()->property("gtin").toLongLong(), 0);
+        QCOMPARE(rowValue("GTIN"), QString());
         shoot("productdetails");
     }
 

@@ -197,6 +197,19 @@ private slots:
         shoot("productform-alert");
         eval("alert.message = ''");
         shoot();
+
+        // the messages follow the values: another taken one keeps its
+        // message, a free one makes it go, before any save
+        in("fieldsku")->setProperty("text", "A-1");
+        QCOMPARE(text("skuerror"), QString("A product with this SKU value already exists"));
+        in("fieldsku")->setProperty("text", "A-1-new");
+        QVERIFY(!shown("skuerror"));
+        in("fieldsku")->setProperty("text", "");
+        QCOMPARE(text("skuerror"), QString());
+        in("gtinfield")->setProperty("text", "5012345678901");
+        QVERIFY(!shown("gtinerror"));
+        QVERIFY(!shown("categoryerror"));
+        QCOMPARE(number("SELECT COUNT(*) FROM products"), 1);
     }
 
     void savingNewProductWaitsForItsOwnSync()

@@ -171,6 +171,26 @@ class TestStockCheckPages : public QObject
 
     int pageInt(const char *property) { return f.current()->property(property).toInt(); }
 
+    // What a field of the current page shows, by its name ("?" for none).
+    QString field(const QString &name)
+    {
+        std::function<bool(QQuickItem *, QString *)> find = [&](QQuickItem *item, QString *value) {
+            const auto children = item->childItems();
+            for (QQuickItem *child : children) {
+                if (child->property("fieldname").toString() == name) {
+                    *value = child->property("fieldvalue").toString();
+                    return true;
+                }
+                if (find(child, value))
+                    return true;
+            }
+            return false;
+        };
+        QString value = QStringLiteral("?");
+        find(f.current(), &value);
+        return value;
+    }
+
     // Live EPCs of the current location's stock.
     QStringList locationEpcs()
     {
@@ -744,6 +764,12 @@ private slots:
         f.settings()->setDebugmode(debug);
         pushDetails(older);
         QVERIFY(!f.current()->property("islatest").toBool());
+        // who made and last changed it, by name as on the other pages
+        const QString name = scalar("SELECT name FROM users WHERE user_id=(SELECT createdby FROM stockinventory "
+                                    "WHERE stockinventory_id=?)", {older}).toString();
+        QVERIFY(!name.isEmpty());
+        QCOMPARE(field("Created By"), name);
+        QCOMPARE(field("Last Updated By"), name);
         const int depth = f.depth();
         f.click(control("resumescanbutton"));
         f.settings()->setDebugmode(false);
@@ -752,12 +778,26 @@ private slots:
             QCOMPARE(f.currentName(), QString("FormWarehouseModePerformScan"));
         } else {
             QCOMPARE(f.depth(), depth);
-            QVERIFY(control("notlatestPopup")->property("visible").toBool());
-            // the other stage buttons are refused the same way, and nothing is asked of the server
+            QObject *popup = control("notlatestPopup");
+            QVERIFY(popup->property("visible").toBool());
+            QCOMPARE(popup->property("message").toString(),
+                     QString("There is a more recent stock check: the scan can be resumed only on the latest check."));
+            // the other stage buttons are refused the same way, each saying
+            // what it cannot do, and nothing is asked of the server
             f.click(control("notlatestPopup_ok"));
             f.click(control("verificationbutton"));
-            QVERIFY(control("notlatestPopup")->property("visible").toBool());
+            QVERIFY(popup->property("visible").toBool());
+            QCOMPARE(popup->property("message").toString(),
+                     QString("There is a more recent stock check: the verification scan can be started only on the "
+                             "latest check."));
             QVERIFY(!control("scan1completePopup")->property("visible").toBool());
+            f.click(control("notlatestPopup_ok"));
+            f.click(control("updatelocationbutton"));
+            QVERIFY(popup->property("visible").toBool());
+            QCOMPARE(popup->property("message").toString(),
+                     QString("There is a more recent stock scan and only the latest scan can be used to update the "
+                             "location's stock level."));
+            QVERIFY(!control("locationupdatecompletePopup")->property("visible").toBool());
             QVERIFY(!sync()->processing());
         }
     }

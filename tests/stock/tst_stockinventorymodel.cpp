@@ -40,6 +40,8 @@ private slots:
 
     void loadsRowAndSetTotals()
     {
+        // the users by name; one this device does not know
+        QVERIFY(run("INSERT INTO users (user_id, name) VALUES (7, 'Ann Baker')"));
         StockInventoryModel m;
         QCOMPARE(m.status_id(), 1);
         QSignalSpy created(&m, &StockInventoryModel::createdChanged);
@@ -52,8 +54,8 @@ private slots:
         QCOMPARE(m.statuslabel(), QString("Confirmation Pending"));
         QCOMPARE(m.created(), QDateTime(QDate(2021, 3, 4), QTime(5, 6, 7), Qt::UTC));
         QCOMPARE(m.created().timeSpec(), Qt::UTC);
-        QCOMPARE(m.createdby(), QString("7"));
-        QCOMPARE(m.modifiedby(), QString("8"));
+        QCOMPARE(m.createdby(), QString("Ann Baker"));
+        QCOMPARE(m.modifiedby(), QString());
         QCOMPARE(m.totalexpected(), 5);
         QCOMPARE(m.totalscan1(), 4);
         QCOMPARE(m.totalscan2(), 6);

@@ -548,6 +548,15 @@ private slots:
         QVERIFY2(c.errormsg().startsWith(errormsg), qPrintable(c.errormsg()));
         QCOMPARE(paths(), QStringList{"syncapi/getsync"});
         QCOMPARE(c.unsentCount(), 2);
+
+        // The next operation goes through: the error line goes with it.
+        scriptConfirmingUpload();
+        QSignalSpy said(&c, &RavelSyncController::errormsgChanged);
+        QVERIFY(run(c, "syncupload"));
+        QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
+        QCOMPARE(c.errormsg(), QString());
+        QCOMPARE(said.size(), 1);
+        QCOMPARE(c.unsentCount(), 0);
     }
 
     void timeOut()
