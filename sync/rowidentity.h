@@ -26,6 +26,10 @@
 // | a carried row under a new device id,       | the copy holds it (as it is, or   | the copy's key, or its    | its row's final key,  |
 // |   inserted=2                               |   as it was sent), or it is new   |   own as a new row        |   moved once          |
 // | a new row set aside                        | what names it travels with it     | its own key               | its own key           |
+// | inserted=1 under a key a download handed   | that download's row holds the key | a free key above every    | that key              |
+// |   out that never applied (FetchedKeys)     |   on the server: not ours         |   key it handed out       |                       |
+// | inserted=1, a download never applied whose | they are not known: the next      | as the download's clash   | as the clash          |
+// |   keys are not known                       |   message only downloads first    |   moves it                |                       |
 //
 // "Alike" is sameValue column by column (an empty text is NULL to the
 // server); a version it was sent with is sameAsSent. The audit columns
