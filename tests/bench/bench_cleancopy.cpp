@@ -33,7 +33,8 @@
 // The window through a whole single-message clean copy: the longest gap of
 // a 10 ms timer on the interface thread from the login to the page shown
 // after the copy (the reply's reading and rows included), at a first login
-// of a device, with what the progress said when it began.
+// of a device, with what the progress said when it began; BENCH_MULTIPART=1
+// the same through the paged requests, for comparison.
 // Run by hand: bench_cleancopy --window [products]   (default 100000;
 // BENCH_RUNS sets the runs, default 5)
 
@@ -1005,6 +1006,7 @@ int windowRuns(QList<int> sizes)
         sizes = {100000};
     const int runs = qEnvironmentVariableIsSet("BENCH_RUNS") ? qEnvironmentVariableIntValue("BENCH_RUNS") : 5;
     NetworkAccess::setTransferTimeout(1800000);
+    const bool multipart = qEnvironmentVariableIntValue("BENCH_MULTIPART") == 1;
     for (int products : qAsConst(sizes)) {
         QTemporaryDir dir;
         DevServerProcess server;
@@ -1020,7 +1022,7 @@ int windowRuns(QList<int> sizes)
                 QSettings st(QStringLiteral("Merovant"), QStringLiteral("Ravel"));
                 st.clear();
                 st.setValue("ravelurl", server.baseUrl());
-                st.setValue("multipartsync", false);
+                st.setValue("multipartsync", multipart);
             }
             server.resetFailures();
             AppSettings settings;
@@ -1053,7 +1055,8 @@ int windowRuns(QList<int> sizes)
                         probe.longest, qPrintable(probe.during), secs.values.last());
             std::fflush(stdout);
         }
-        std::printf("%d demo products, single-message clean copy, min / median / max of %d runs:\n", products, runs);
+        std::printf("%d demo products, %s clean copy, min / median / max of %d runs:\n", products,
+                    multipart ? "paged" : "single-message", runs);
         std::printf("  longest gap of a 10 ms timer, login to the page shown: %s; the copy: %s\n",
                     qPrintable(gaps.text("ms", 0)), qPrintable(secs.text("s")));
         std::fflush(stdout);
