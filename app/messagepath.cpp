@@ -915,8 +915,13 @@ void AppSettings::processCleanCopy(const QJsonObject &reply, QVector<QByteArray>
     qDebug() << "process clean_copy start";
     QString error;
     // The person chose a fresh copy: rows not yet sent are kept in a copy of
-    // the old database, never wiped silently.
-    if (reply.contains(QStringLiteral("dbschema")) && !RavelSyncController::copyPending()
+    // the old database, never wiped silently. A file without a table (a
+    // first login) holds none: no record of changes is made for it first.
+    QSqlQuery anyTable;
+    const bool empty = anyTable.exec(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' LIMIT 1"))
+                       && !anyTable.next();
+    anyTable.finish();
+    if (reply.contains(QStringLiteral("dbschema")) && !RavelSyncController::copyPending() && !empty
         && m_synccontroller->hasUnsentRows()) {
         const QString kept = Database::keepBackup(5, &error);
         if (kept.isEmpty()) {
