@@ -3,10 +3,12 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QByteArray>
 #include <QJsonObject>
 #include <QPointer>
 #include <QQuickItem>
 #include <QStringList>
+#include <QVector>
 #include <atomic>
 #include <functional>
 
@@ -16,6 +18,7 @@ class QNetworkAccessManager;
 class QNetworkConfigurationManager;
 class QNetworkReply;
 class SettingsStore;
+struct SingleReply;
 class FramesDataSettings;
 class ProductListSettings;
 class RavelSyncController;
@@ -163,7 +166,11 @@ public:
     bool processSync(const QJsonObject &reply);
     // `then` hears whether the copy was applied: at once, or once its
     // indexes, built off the interface thread, are in.
-    void processCleanCopy(const QJsonObject &reply, bool namedDevice, const std::function<void(bool applied)> &then);
+    // `rows`: the reply's "dbdata" statements (null without the key).
+    void processCleanCopy(const QJsonObject &reply, QVector<QByteArray> *rows, bool namedDevice,
+                          const std::function<void(bool applied)> &then);
+    // Handles a reply once its body is read.
+    void replyRead(QNetworkReply *reply, SingleReply &read);
     bool cleanCopySettled(bool settled, const QString &settleError, bool wiping);
     // What follows a reply's task, applied or not.
     void replyApplied(const QString &task, quint64 epoch, bool applied, const QJsonObject &reply,

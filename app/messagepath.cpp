@@ -22,6 +22,7 @@
 
 #include <QDebug>
 #include <QFile>
+#include <QFutureWatcher>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLoggingCategory>
@@ -35,6 +36,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QtMath>
 
 #include <limits>
@@ -207,6 +209,76 @@ QJsonArray unsentRows(const QString &table, bool *ok)
         rows[i] = row;
     }
     return rows;
+}
+
+} // namespace
+
+// What reading a reply's body found.
+struct SingleReply
+{
+    bool inflated = true;
+    QString inflateError;
+    int size = -1; // in characters, with the debug output on
+    QString malformed;
+    QJsonParseError parseError{0, QJsonParseError::NoError};
+    QJsonDocument doc;
+    // A clean copy's "dbdata" statements, when the reply has the key.
+    bool hasRows = false;
+    QVector<QByteArray> rows;
+};
+
+namespace {
+
+// Inflates, dumps and parses a reply's body; touches nothing else, so a
+// clean copy's, the whole database, is read off the interface thread. Its
+// statements are read straight from the text, the rest as a document.
+SingleReply readSingleReply(const GzipFraming::RawReply &raw, bool debug)
+{
+    SingleReply r;
+    QByteArray body;
+    if (!GzipFraming::inflateReply(raw, &body, &r.inflateError)) {
+        r.inflated = false;
+        return r;
+    }
+    if (debug)
+        r.size = QString::fromUtf8(body).size();
+    QByteArray rest = body;
+    QVector<QByteArray> rows;
+    bool taken = SyncDatabase::takeStatements(&rest, &rows);
+    // The document parser reads malformed strings its own way: refused.
+    const auto parse = [&r](const QByteArray &text) {
+        if (!SyncDatabase::wellFormedJsonStrings(text, &r.malformed))
+            return QJsonDocument();
+        return QJsonDocument::fromJson(text, &r.parseError);
+    };
+    r.doc = parse(taken ? rest : body);
+    if (taken
+        && (!r.malformed.isEmpty() || r.parseError.error != QJsonParseError::NoError
+            || r.doc.object().value(QLatin1String("task")).toString() != QLatin1String("clean_copy"))) {
+        // the reply as it came, with its own error if any
+        taken = false;
+        rows.clear();
+        r.malformed.clear();
+        r.parseError = QJsonParseError{0, QJsonParseError::NoError};
+        r.doc = parse(body);
+    }
+    rest.clear();
+    const bool parsed = r.malformed.isEmpty() && r.parseError.error == QJsonParseError::NoError;
+    ReplyDump::write(QStringLiteral("syncdump.txt"), body, parsed ? &r.doc : nullptr);
+    const QJsonObject obj = r.doc.object();
+    if (parsed && obj.value(QLatin1String("task")).toString() == QLatin1String("clean_copy")
+        && obj.contains(QLatin1String("dbdata"))) {
+        r.hasRows = true;
+        if (taken) {
+            r.rows = std::move(rows);
+        } else {
+            const QJsonArray dbdata = obj.value(QLatin1String("dbdata")).toArray();
+            r.rows.reserve(dbdata.size());
+            for (const QJsonValue &v : dbdata)
+                r.rows.append(v.toString().toUtf8());
+        }
+    }
+    return r;
 }
 
 } // namespace
@@ -581,7 +653,16 @@ void AppSettings::replyReceived(QNetworkReply *reply)
 {
     if (!reply)
         return;
-    reply->deleteLater();
+    // Released once handled; a clean copy's reply once read.
+    struct Release
+    {
+        QNetworkReply *reply;
+        ~Release()
+        {
+            if (reply)
+                reply->deleteLater();
+        }
+    } release{reply};
     qDebug().noquote() << "Received Reply: " << QDateTime::currentDateTime().toString(QStringLiteral("yy-MM-dd hh:mm:ss"));
     // An answer means the server had the whole message.
     if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
@@ -613,31 +694,64 @@ void AppSettings::replyReceived(QNetworkReply *reply)
         return;
     }
 
-    QByteArray body;
+    GzipFraming::RawReply raw;
     QString inflateError;
-    if (!GzipFraming::readReply(reply, &body, &inflateError)) {
+    if (!GzipFraming::takeReply(reply, &raw, &inflateError)) {
         qDebug() << "Error occured (gzip): " << inflateError;
         replyFailed(inflateError, false);
         return;
     }
-    if (QLoggingCategory::defaultCategory()->isDebugEnabled())
-        qDebug() << "Reply Size: " << QString::fromUtf8(body).size();
-    ReplyDump::write(QStringLiteral("syncdump.txt"), body);
-
-    // The document parser reads malformed strings its own way: refused.
-    QString malformed;
-    if (!SyncDatabase::wellFormedJsonStrings(body, &malformed)) {
-        qDebug() << "Error occured (JSON): Code " << malformed;
-        replyFailed(malformed, false);
+    const bool debug = QLoggingCategory::defaultCategory()->isDebugEnabled();
+    if (reply->property(kTaskProperty).toString() == QLatin1String("clean_copy")) {
+        // The whole database in one reply: inflated and read off the
+        // interface thread, then handled as any other.
+        setProcessingmessage(QStringLiteral("Reading Server Response"));
+        release.reply = nullptr;
+        const QPointer<QNetworkReply> held(reply);
+        auto *watcher = new QFutureWatcher<SingleReply>(this);
+        connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, held] {
+            SingleReply read = watcher->result();
+            watcher->deleteLater();
+            if (!held) {
+                setIsWaiting(false);
+                setIsSyncing(false);
+                return;
+            }
+            held->deleteLater();
+            replyRead(held, read);
+        });
+        watcher->setFuture(QtConcurrent::run([raw, debug] { return readSingleReply(raw, debug); }));
         return;
     }
-    QJsonParseError parseError;
-    const QJsonDocument doc = QJsonDocument::fromJson(body, &parseError);
+    SingleReply read = readSingleReply(raw, debug);
+    raw = GzipFraming::RawReply();
+    replyRead(reply, read);
+}
+
+void AppSettings::replyRead(QNetworkReply *reply, SingleReply &read)
+{
+    if (!read.inflated) {
+        qDebug() << "Error occured (gzip): " << read.inflateError;
+        replyFailed(read.inflateError, false);
+        return;
+    }
+    if (read.size >= 0)
+        qDebug() << "Reply Size: " << read.size;
+    const QUrl url = reply->url();
+    const bool updateCheck = url == QUrl(m_ravelurl + QStringLiteral("version/windows"));
+
+    if (!read.malformed.isEmpty()) {
+        qDebug() << "Error occured (JSON): Code " << read.malformed;
+        replyFailed(read.malformed, false);
+        return;
+    }
+    const QJsonParseError &parseError = read.parseError;
     if (parseError.error != QJsonParseError::NoError) {
         qDebug() << "Error occured (JSON): Code " << parseError.errorString();
         replyFailed(parseError.errorString(), false);
         return;
     }
+    const QJsonDocument doc = std::exchange(read.doc, QJsonDocument());
     if (doc.isNull() || (doc.isObject() && doc.object().isEmpty()) || (doc.isArray() && doc.array().isEmpty())
         || !doc.isObject()) {
         qDebug() << "Error occured: Server returned blank response";
@@ -746,7 +860,8 @@ void AppSettings::replyReceived(QNetworkReply *reply)
     if (task == QLatin1String("clean_copy")) {
         // The reply's device id is the server's answer; whether the copy
         // comes from the same server is what the message itself named.
-        processCleanCopy(obj, reply->property(kDeviceProperty).toInt() != 0, [this, task, epoch](bool applied) {
+        processCleanCopy(obj, read.hasRows ? &read.rows : nullptr, reply->property(kDeviceProperty).toInt() != 0,
+                         [this, task, epoch](bool applied) {
             // A logout while the copy's indexes were built ended the session.
             if (!sessionCurrent(epoch)) {
                 qDebug() << "AppSettings::replyReceived: the session ended during the copy - not continued";
@@ -980,14 +1095,19 @@ bool AppSettings::processSync(const QJsonObject &reply)
     return true;
 }
 
-void AppSettings::processCleanCopy(const QJsonObject &reply, bool namedDevice,
+void AppSettings::processCleanCopy(const QJsonObject &reply, QVector<QByteArray> *rows, bool namedDevice,
                                    const std::function<void(bool applied)> &then)
 {
     qDebug() << "process clean_copy start";
     QString error;
     // The person chose a fresh copy: rows not yet sent are kept in a copy of
-    // the old database, never wiped silently.
-    if (reply.contains(QStringLiteral("dbschema")) && !RavelSyncController::copyPending()
+    // the old database, never wiped silently. A file without a table (a
+    // first login) holds none: no record of changes is made for it first.
+    QSqlQuery anyTable;
+    const bool empty = anyTable.exec(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' LIMIT 1"))
+                       && !anyTable.next();
+    anyTable.finish();
+    if (reply.contains(QStringLiteral("dbschema")) && !RavelSyncController::copyPending() && !empty
         && m_synccontroller->hasUnsentRows()) {
         const QString kept = Database::keepBackup(5, &error);
         if (kept.isEmpty()) {
@@ -1018,8 +1138,24 @@ void AppSettings::processCleanCopy(const QJsonObject &reply, bool namedDevice,
         then(false);
         return;
     }
-    if (reply.contains(QStringLiteral("dbdata"))
-        && !SyncDatabase::copyData(reply.value(QStringLiteral("dbdata")).toArray(), &error)) {
+    const auto settled = [this, wiping, then](bool ok, const QString &settleError) {
+        then(cleanCopySettled(ok, settleError, wiping));
+    };
+    // The rows of a fresh schema go in off the interface thread too, before
+    // the indexes, in one transaction as ever.
+    if (wiping && rows && !rows->isEmpty()) {
+        setProcessingmessage(QStringLiteral("Adding Data From Server To Local Database"));
+        SyncDatabase::copyInBackground(
+            std::exchange(*rows, {}), true, wiping, this,
+            [this](int done, int total) {
+                setProcessingmessage(done < total ? QStringLiteral("Adding Data From Server To Local Database (%1%)")
+                                                        .arg(qint64(done) * 100 / qMax(total, 1))
+                                                  : QStringLiteral("Preparing the Database"));
+            },
+            settled);
+        return;
+    }
+    if (rows && !SyncDatabase::copyData(*rows, &error)) {
         SyncDatabase::settle();
         setErrormsg(tr("The database copy failed: %1").arg(error));
         then(false);
@@ -1029,9 +1165,7 @@ void AppSettings::processCleanCopy(const QJsonObject &reply, bool namedDevice,
     // record of local changes are made off the interface thread: the copy is
     // done once they are.
     setProcessingmessage(QStringLiteral("Preparing the Database"));
-    SyncDatabase::settleInBackground(true, wiping, this, [this, wiping, then](bool settled, const QString &settleError) {
-        then(cleanCopySettled(settled, settleError, wiping));
-    });
+    SyncDatabase::settleInBackground(true, wiping, this, settled);
 }
 
 bool AppSettings::cleanCopySettled(bool settled, const QString &settleError, bool wiping)

@@ -185,21 +185,33 @@ QString tooLargeText(qint64 limit)
     return QStringLiteral("the reply is larger than %1 bytes").arg(limit);
 }
 
-bool readReply(QNetworkReply *reply, QByteArray *body, QString *error, qint64 limit)
+bool takeReply(QNetworkReply *reply, RawReply *raw, QString *error, qint64 limit)
 {
     if (reply->bytesAvailable() > limit) {
         *error = tooLargeText(limit);
         return false;
     }
-    const QByteArray raw = reply->readAll();
+    raw->data = reply->readAll();
     // Without acceptGzip() on its request the network layer has inflated the
     // body already (and still reports the header).
     const bool ours = !reply->request().rawHeader("Accept-Encoding").isEmpty();
-    if (!ours || reply->rawHeader("Content-Encoding").trimmed().toLower() != "gzip") {
-        *body = raw;
+    raw->gzipped = ours && reply->rawHeader("Content-Encoding").trimmed().toLower() == "gzip";
+    return true;
+}
+
+bool inflateReply(const RawReply &raw, QByteArray *body, QString *error, qint64 limit)
+{
+    if (!raw.gzipped) {
+        *body = raw.data;
         return true;
     }
-    return gzipInflate(raw, body, limit, error);
+    return gzipInflate(raw.data, body, limit, error);
+}
+
+bool readReply(QNetworkReply *reply, QByteArray *body, QString *error, qint64 limit)
+{
+    RawReply raw;
+    return takeReply(reply, &raw, error, limit) && inflateReply(raw, body, error, limit);
 }
 
 } // namespace GzipFraming

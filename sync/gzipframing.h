@@ -38,6 +38,16 @@ void acceptGzip(QNetworkRequest &request);
 // cannot be inflated or holds more than `limit` bytes, as it came or inflated.
 bool readReply(QNetworkReply *reply, QByteArray *body, QString *error, qint64 limit = maxInflatedReply);
 
+// readReply in two steps: the body as it came, read on the reply's thread,
+// and its inflation, which may run on any thread.
+struct RawReply
+{
+    QByteArray data;
+    bool gzipped = false;
+};
+bool takeReply(QNetworkReply *reply, RawReply *raw, QString *error, qint64 limit = maxInflatedReply);
+bool inflateReply(const RawReply &raw, QByteArray *body, QString *error, qint64 limit = maxInflatedReply);
+
 // The message for a reply body longer than `limit` bytes.
 QString tooLargeText(qint64 limit);
 

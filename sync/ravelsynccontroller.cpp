@@ -643,6 +643,10 @@ void RavelSyncController::endOperation()
 {
     qDebug("%d/%d files downloaded successfully", m_downloadMessageCurrent, m_downloadMessageTotal);
     qDebug() << "operation complete: " << m_operation;
+    // Rows marked for a page that did not go are new rows again.
+    QString ahead;
+    if (!m_upload.dropAhead(&ahead))
+        qWarning() << "RavelSyncController: rows marked for a page that did not go stay marked:" << ahead;
     restoreHeldRows();
 
     // A download that was to lead to the upload did not: nothing went up.
@@ -1283,6 +1287,11 @@ void RavelSyncController::readNextPage()
     m_nextPageDue = false;
     m_nextPage = readPage(m_nextPage.table, m_nextPage.after, m_nextPage.limit);
     if (m_nextPage.ok && m_nextPage.rows > 0) {
+        // Its rows are marked as sent now, not in the way of its request;
+        // else as it goes.
+        QString error;
+        if (!m_upload.markAhead(m_nextPage.table, m_nextPage.sent.keys(), &error))
+            qWarning() << "RavelSyncController: the next page's rows are marked as it goes:" << error;
         m_nextJson = messageText(messageBase(), m_nextPage.table, m_nextPage.text);
         m_nextBody = GzipFraming::gzipCompress(m_nextJson);
     }

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QMutex>
 #include <QPointer>
@@ -139,6 +140,7 @@ std::atomic<qint64> g_slowestNs{0};
 thread_local bool g_ownWork = false; // the program's own closing steps run: no budget
 thread_local bool g_indexBuild = false; // the server's deferred indexes are built: the index budget
 thread_local bool t_settleThread = false; // the background settle's thread: it records nothing of its own
+thread_local std::function<void(int)> *t_rowRun = nullptr; // told of each row statement run
 
 void noteSlowest(qint64 ns)
 {
@@ -1320,6 +1322,8 @@ bool runBatch(const QVector<Statement> &statements, const QVector<QByteArray> &r
                 break;
             }
             analysed = context.analyze;
+            if (t_rowRun)
+                (*t_rowRun)(i + 1);
         }
         if (limited) {
             sqlite3_progress_handler(handle, 0, nullptr, nullptr);
@@ -1495,6 +1499,8 @@ bool buildAndAnalyse(const QVector<Statement> &indexes, bool analyse, bool *anal
 struct Background
 {
     QThread *thread = nullptr;
+    QVector<QByteArray> rows; // a clean copy's rows, applied first
+    std::function<void(int, int)> progress;
     QVector<Statement> indexes;
     bool clientIndexes = false;
     bool recordChanges = false;
@@ -1518,9 +1524,42 @@ struct AfterSettle
 };
 QVector<AfterSettle> g_afterSettle;
 
-// The worker thread's part: the indexes, the analysis, the program's own
-// indexes and the log made durable, on the thread's own connection.
-void backgroundWork(Background *b)
+// A clean copy's rows as copyData applies them, on the worker's connection;
+// the interface hears how far they are, at most every 100 ms.
+bool backgroundRows(const std::weak_ptr<Background> &weak, Background *b)
+{
+    const int total = b->rows.size();
+    QElapsedTimer told;
+    told.start();
+    const auto tell = [weak](int done, int total) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [weak, done, total] {
+                const std::shared_ptr<Background> s = weak.lock();
+                if (s && s->context && s->progress)
+                    s->progress(done, total);
+            },
+            Qt::QueuedConnection);
+    };
+    std::function<void(int)> ran = [&](int done) {
+        if (told.elapsed() >= 100) {
+            told.restart();
+            tell(done, total);
+        }
+    };
+    t_rowRun = &ran;
+    const bool ok = runBatch({}, b->rows, true, Scope::Data, &b->error);
+    t_rowRun = nullptr;
+    b->rows = {};
+    if (ok)
+        tell(total, total);
+    return ok;
+}
+
+// The worker thread's part: a clean copy's rows, the indexes, the analysis,
+// the program's own indexes and the log made durable, on the thread's own
+// connection.
+void backgroundWork(const std::weak_ptr<Background> &weak, Background *b)
 {
     t_settleThread = true;
     QSqlDatabase db = Database::connection();
@@ -1530,6 +1569,9 @@ void backgroundWork(Background *b)
     }
     if (!b->handle) {
         b->error = QStringLiteral("the local database cannot be opened");
+    } else if (!b->rows.isEmpty() && !backgroundRows(weak, b)) {
+        // The copy stays unfinished: the next login makes it again.
+        b->logSynced = !b->stop && Database::syncLog(db);
     } else {
         b->ok = buildAndAnalyse(b->indexes, true, &b->analysed, &b->error, &b->stop);
         if (b->clientIndexes && !b->stop)
@@ -1608,8 +1650,26 @@ bool settle(QString *error)
 void settleInBackground(bool clientIndexes, bool recordChanges, QObject *context,
                         const std::function<void(bool, const QString &)> &done)
 {
+    copyInBackground({}, clientIndexes, recordChanges, context, {}, done);
+}
+
+void copyInBackground(QVector<QByteArray> rows, bool clientIndexes, bool recordChanges, QObject *context,
+                      const std::function<void(int done, int total)> &progress,
+                      const std::function<void(bool, const QString &)> &done)
+{
     waitSettled();
-    if (g_deferredIndexes.isEmpty() || !QCoreApplication::instance()) {
+    if (!QCoreApplication::instance() && !rows.isEmpty()) {
+        QString error;
+        if (!copyData(rows, &error)) {
+            settle();
+            if (done)
+                done(false, error);
+            return;
+        }
+    }
+    if (!rows.isEmpty())
+        g_unanalysed = true;
+    if ((g_deferredIndexes.isEmpty() && rows.isEmpty()) || !QCoreApplication::instance()) {
         QString error;
         bool ok = settle(&error);
         if (clientIndexes)
@@ -1621,13 +1681,16 @@ void settleInBackground(bool clientIndexes, bool recordChanges, QObject *context
         return;
     }
     auto b = std::make_shared<Background>();
+    b->rows = std::move(rows);
+    b->progress = progress;
     b->indexes = std::exchange(g_deferredIndexes, {});
     b->clientIndexes = clientIndexes;
     b->recordChanges = recordChanges;
     b->context = context;
     b->done = done;
     Background *work = b.get();
-    b->thread = QThread::create([work] { backgroundWork(work); });
+    const std::weak_ptr<Background> weak = b;
+    b->thread = QThread::create([weak, work] { backgroundWork(weak, work); });
     // A program or test that ends meanwhile stops it, the copy made again
     // at the next login.
     WorkerThreads::onAppEnd(b->thread, abandonSettle);

@@ -135,6 +135,13 @@ bool settle(QString *error = nullptr);
 // (waitSettled).
 void settleInBackground(bool clientIndexes, bool recordChanges, QObject *context,
                         const std::function<void(bool ok, const QString &error)> &done);
+// The same for a clean copy's rows (copyData) too, applied first in one
+// transaction on the worker's connection, into a schema just made (no
+// record of local changes yet). `progress` runs on the calling thread as
+// the rows go in, with how many of them are in; dropped with `context`.
+void copyInBackground(QVector<QByteArray> rows, bool clientIndexes, bool recordChanges, QObject *context,
+                      const std::function<void(int done, int total)> &progress,
+                      const std::function<void(bool ok, const QString &error)> &done);
 bool settling();
 // Runs `action` once no settle runs in the background, after its `done`: at
 // once when none runs; dropped when `context` is gone first.

@@ -60,6 +60,9 @@ bool UploadBatch::begin(int user, QString *error)
 
 void UploadBatch::clear()
 {
+    QString error;
+    if (!dropAhead(&error))
+        qWarning() << "UploadBatch: rows marked for a message that did not go stay marked:" << error;
     m_uploader = 0;
     m_ceiling = 0;
     m_setAside.clear();
@@ -98,17 +101,65 @@ void UploadBatch::carry(const QString &table, qint64 key, qint64 change)
 
 bool UploadBatch::left(QString *error)
 {
+    // Every row this message carries, those marked ahead among them.
+    const QHash<QString, QList<qint64>> carried = m_leaving;
+    // Rows marked ahead: those this message carries are marked already, the
+    // others are given back.
+    QHash<QString, QList<qint64>> giveBack;
+    for (auto t = m_ahead.constBegin(); t != m_ahead.constEnd(); ++t) {
+        QSet<qint64> going;
+        auto leaving = m_leaving.find(t.key());
+        if (leaving != m_leaving.end()) {
+            QList<qint64> rest;
+            for (const qint64 key : qAsConst(*leaving)) {
+                if (t.value().contains(key))
+                    going.insert(key);
+                else
+                    rest.append(key);
+            }
+            if (rest.isEmpty())
+                m_leaving.erase(leaving);
+            else
+                *leaving = rest;
+        }
+        for (const qint64 key : m_aheadMarked.value(t.key()))
+            (going.contains(key) ? m_marked[t.key()] : giveBack[t.key()]).append(key);
+    }
+    m_ahead.clear();
+    m_aheadMarked.clear();
+    if (!giveBack.isEmpty() && !LocalChanges::unmarkSending(giveBack, error))
+        return false;
+    // The counts carried are what the server holds from now on.
+    if (!carried.isEmpty() && !CountMovements::leaving(carried, m_sent, error))
+        return false;
     if (m_leaving.isEmpty())
         return true;
-    // The counts carried are what the server holds from now on.
-    if (!CountMovements::leaving(m_leaving, m_sent, error))
-        return false;
     return LocalChanges::markSending(std::exchange(m_leaving, {}), error, &m_marked);
 }
 
 bool UploadBatch::onWire(QString *error)
 {
     return CountMovements::onWire(m_message, error);
+}
+
+bool UploadBatch::markAhead(const QString &table, const QList<qint64> &keys, QString *error)
+{
+    if (!dropAhead(error))
+        return false;
+    if (keys.isEmpty())
+        return true;
+    QHash<QString, QList<qint64>> marked;
+    if (!LocalChanges::markSending({{table, keys}}, error, &marked))
+        return false;
+    m_ahead.insert(table, QSet<qint64>(keys.cbegin(), keys.cend()));
+    m_aheadMarked = marked;
+    return true;
+}
+
+bool UploadBatch::dropAhead(QString *error)
+{
+    m_ahead.clear();
+    return m_aheadMarked.isEmpty() || LocalChanges::unmarkSending(std::exchange(m_aheadMarked, {}), error);
 }
 
 bool UploadBatch::refused(QString *error)

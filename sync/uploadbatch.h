@@ -57,6 +57,14 @@ public:
     // The server answered the message with a refusal of its own: nothing of
     // it was stored.
     bool refused(QString *error = nullptr);
+    // The rows `keys` of `table` of the message that follows the one in
+    // flight, read while the server takes that one, are marked now, out of
+    // the next request's way. The next left() keeps the marks of those its
+    // message carries and gives the others back, as dropAhead() and clear()
+    // do. A kill before that message leaves marks as a message with an
+    // unknown outcome does: the rows go again and are known as sent.
+    bool markAhead(const QString &table, const QList<qint64> &keys, QString *error = nullptr);
+    bool dropAhead(QString *error = nullptr);
 
     // The server took the carried rows `keys` of `table`: the entries of
     // those not changed again since they were sent go, the others are no
@@ -91,5 +99,7 @@ private:
     QHash<QString, QSet<qint64>> m_message;       // the rows of the last message
     QHash<QString, QList<qint64>> m_leaving;      // ... until it has left
     QHash<QString, QList<qint64>> m_marked;       // ... the new ones its leaving marked
+    QHash<QString, QSet<qint64>> m_ahead;         // rows of the next message, marked ahead
+    QHash<QString, QList<qint64>> m_aheadMarked;  // ... the new ones that marking marked
     mutable QHash<QString, QString> m_keyColumns; // table -> key column, as read
 };

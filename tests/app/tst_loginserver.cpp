@@ -426,9 +426,10 @@ private slots:
     }
 
     // A first login's copy ends with its indexes built off the interface
-    // thread. Held there (another connection keeps the write lock), a sync
-    // asked for waits for them, and a logout ends the session without a
-    // page shown; the copy is complete either way.
+    // thread (the single message's rows too). Held there (another
+    // connection keeps the write lock), a sync asked for waits for them, and
+    // a logout ends the session without a page shown; the copy is complete
+    // either way.
     void requestsWhileTheCopyIsPrepared_data()
     {
         QTest::addColumn<bool>("multipart");
@@ -449,7 +450,9 @@ private slots:
         QCOMPARE(sqlite3_open("ravel.rvd", &holder), SQLITE_OK);
         bool held = false;
         const auto hold = [&](const QString &text) {
-            if (text == QLatin1String("Preparing the Database") && !held)
+            if ((text == QLatin1String("Preparing the Database")
+                 || text == QLatin1String("Adding Data From Server To Local Database"))
+                && !held)
                 held = sqlite3_exec(holder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
         };
         if (multipart)

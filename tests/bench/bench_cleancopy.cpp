@@ -29,6 +29,14 @@
 // and from the end of the reply's own work (its rows in) to the page.
 // Run by hand: bench_cleancopy --settle [products]   (default 100000;
 // BENCH_RUNS sets the runs, default 5)
+//
+// The window through a whole single-message clean copy: the longest gap of
+// a 10 ms timer on the interface thread from the login to the page shown
+// after the copy (the reply's reading and rows included), at a first login
+// of a device, with what the progress said when it began; BENCH_MULTIPART=1
+// the same through the paged requests, for comparison.
+// Run by hand: bench_cleancopy --window [products]   (default 100000;
+// BENCH_RUNS sets the runs, default 5)
 
 #include "app/appsettings.h"
 #include "app/core/database.h"
@@ -945,6 +953,116 @@ int settleRuns(QList<int> sizes)
     }
     return 0;
 }
+
+// The longest gap between two ticks of a 10 ms timer, and what the
+// progress said as it began.
+class GapProbe : public QObject
+{
+public:
+    explicit GapProbe(AppSettings *settings)
+    {
+        m_timer.setInterval(10);
+        m_timer.setTimerType(Qt::PreciseTimer);
+        connect(&m_timer, &QTimer::timeout, this, [this] { tick(); });
+        connect(settings, &AppSettings::processingmessageChanged, this, [this](const QString &text) { m_said = text; });
+    }
+    void start()
+    {
+        m_clock.start();
+        m_last = 0;
+        m_timer.start();
+    }
+    void stop()
+    {
+        tick();
+        m_timer.stop();
+    }
+    qint64 longest = 0;
+    QString during;
+
+private:
+    void tick()
+    {
+        if (!m_timer.isActive())
+            return;
+        const qint64 now = m_clock.elapsed();
+        if (now - m_last > longest) {
+            longest = now - m_last;
+            during = m_lastSaid;
+        }
+        m_last = now;
+        m_lastSaid = m_said;
+    }
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    QString m_said;
+    QString m_lastSaid;
+};
+
+int windowRuns(QList<int> sizes)
+{
+    if (sizes.isEmpty())
+        sizes = {100000};
+    const int runs = qEnvironmentVariableIsSet("BENCH_RUNS") ? qEnvironmentVariableIntValue("BENCH_RUNS") : 5;
+    NetworkAccess::setTransferTimeout(1800000);
+    const bool multipart = qEnvironmentVariableIntValue("BENCH_MULTIPART") == 1;
+    for (int products : qAsConst(sizes)) {
+        QTemporaryDir dir;
+        DevServerProcess server;
+        if (!server.start(dir.path(), {"--demo-products", QString::number(products)})) {
+            std::fprintf(stderr, "server: %s\n", qPrintable(server.errorString()));
+            return 1;
+        }
+        Spread gaps, secs;
+        for (int run = 0; run < runs; ++run) {
+            QSqlDatabase::database().close();
+            Database::openDefault(QDir(dir.path()).filePath(QStringLiteral("device-%1.rvd").arg(run)));
+            {
+                QSettings st(QStringLiteral("Merovant"), QStringLiteral("Ravel"));
+                st.clear();
+                st.setValue("ravelurl", server.baseUrl());
+                st.setValue("multipartsync", multipart);
+            }
+            server.resetFailures();
+            AppSettings settings;
+            settings.loadSettings();
+            settings.setUsername(DevServerProcess::AdminUser);
+            settings.setPassword(DevServerProcess::AdminPassword);
+            GapProbe probe(&settings);
+            QEventLoop loop;
+            bool shown = false;
+            const auto done = [&] {
+                shown = true;
+                loop.quit();
+            };
+            QObject::connect(&settings, &AppSettings::showHome, &loop, done);
+            QObject::connect(&settings, &AppSettings::showDeviceSetup, &loop, done);
+            QObject::connect(&settings, &AppSettings::showLogin, &loop, [&] { loop.quit(); });
+            QElapsedTimer clock;
+            clock.start();
+            probe.start();
+            settings.postMessage("login");
+            loop.exec();
+            probe.stop();
+            if (!shown || localRows() == 0) {
+                std::fprintf(stderr, "login failed: %s\n", qPrintable(settings.errormsg()));
+                return 1;
+            }
+            gaps.values << double(probe.longest);
+            secs.values << clock.nsecsElapsed() / 1e9;
+            std::printf("  run %d: longest gap %lld ms (progress said \"%s\"), copy %.2f s\n", run + 1,
+                        probe.longest, qPrintable(probe.during), secs.values.last());
+            std::fflush(stdout);
+        }
+        std::printf("%d demo products, %s clean copy, min / median / max of %d runs:\n", products,
+                    multipart ? "paged" : "single-message", runs);
+        std::printf("  longest gap of a 10 ms timer, login to the page shown: %s; the copy: %s\n",
+                    qPrintable(gaps.text("ms", 0)), qPrintable(secs.text("s")));
+        std::fflush(stdout);
+    }
+    return 0;
+}
 #endif
 
 } // namespace
@@ -975,6 +1093,12 @@ int main(int argc, char *argv[])
         for (int i = 2; i < args.size(); ++i)
             sizes << args.at(i).toInt();
         return limitRuns(sizes);
+    }
+    if (args.value(1) == QLatin1String("--window")) {
+        QList<int> sizes;
+        for (int i = 2; i < args.size(); ++i)
+            sizes << args.at(i).toInt();
+        return windowRuns(sizes);
     }
     if (args.value(1) == QLatin1String("--settle")) {
         QList<int> sizes;

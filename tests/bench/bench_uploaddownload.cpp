@@ -6,6 +6,8 @@
 // server, so later runs also show how the upload keeps up as the server's
 // record of earlier uploads grows. The upload is also shown in its phases:
 // the download before it, the pages, the completion, the download after it.
+// The process's peak memory after the two devices' clean copies (their
+// first logins) is shown too.
 // Run by hand: bench_uploaddownload [rows]   (RAVEL_BENCH_RUNS runs, default 7)
 // Target: the upload's median within twice the download's.
 
@@ -18,6 +20,7 @@
 #include "bench/benchcommon.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
@@ -124,6 +127,19 @@ bool addStockRows(int rows, int run)
     return db.commit();
 }
 
+// The process's peak resident memory in MiB (VmHWM).
+double peakMiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return -1;
+}
+
 struct Spread
 {
     double min = 0, median = 0, max = 0;
@@ -171,6 +187,7 @@ int main(int argc, char *argv[])
         if (timed(*d, "login") < 0)
             return 1;
     }
+    const double copiesPeak = peakMiB();
 
     NetworkAccess::setRequestHook([](QNetworkAccessManager::Operation, QNetworkRequest &request) {
         if (!g_clock)
@@ -236,6 +253,8 @@ int main(int argc, char *argv[])
     phase("download after:", after);
     std::printf("  download (device B): min %.2f s, median %.2f s, max %.2f s\n", d.min, d.median, d.max);
     std::printf("  upload / download (medians): %.2f (target <= 2)\n", u.median / d.median);
+    std::printf("  peak memory after the two clean copies: %.1f MiB; after the runs: %.1f MiB\n", copiesPeak,
+                peakMiB());
     // The rows' own way up, without the downloads the sync adds around it.
     std::printf("  pages and completion / download (medians): %.2f\n", spread(sending).median / d.median);
     server.stop();

@@ -7,6 +7,7 @@
 #include "sync/carriedchanges.h"
 #include "sync/localchanges.h"
 #include "sync/setaside.h"
+#include "sync/uploadbatch.h"
 #include "common/sqlhelpers.h"
 #include "common/testenv.h"
 
@@ -772,6 +773,61 @@ private slots:
                         "FROM ravel_localsent WHERE tablename='brands' AND rowkey=7 ORDER BY rowid)")
                      .toString(),
                  versions);
+        QVERIFY(reset());
+    }
+
+    // The rows of the page that follows the one in flight are marked as it
+    // is read; the next message keeps the marks of those it carries, gives
+    // the others back and marks its own, and a page that never goes leaves
+    // its rows new.
+    void rowsMarkedAhead_data()
+    {
+        QTest::addColumn<QList<qint64>>("ahead");
+        QTest::addColumn<QList<qint64>>("carried");
+        QTest::addColumn<QString>("then");
+        QTest::addColumn<QString>("inserted");
+        const QList<qint64> both{7, 8};
+        QTest::newRow("marked as read") << both << QList<qint64>() << "" << "7/2,8/2,9/1";
+        QTest::newRow("the next message carries them") << both << both << "left" << "7/2,8/2,9/1";
+        QTest::newRow("carried, then refused: new again") << both << both << "refused" << "7/1,8/1,9/1";
+        QTest::newRow("the next message carries some and others")
+            << both << QList<qint64>{8, 9} << "left" << "7/1,8/2,9/2";
+        QTest::newRow("no message follows") << both << QList<qint64>() << "drop" << "7/1,8/1,9/1";
+        QTest::newRow("a message without rows follows") << both << QList<qint64>() << "left" << "7/1,8/1,9/1";
+        QTest::newRow("a new upload") << both << QList<qint64>() << "clear" << "7/1,8/1,9/1";
+        QTest::newRow("read again for another page") << both << QList<qint64>() << "ahead 9" << "7/1,8/1,9/2";
+    }
+
+    void rowsMarkedAhead()
+    {
+        QFETCH(QList<qint64>, ahead);
+        QFETCH(QList<qint64>, carried);
+        QFETCH(QString, then);
+        QFETCH(QString, inserted);
+        QVERIFY(reset());
+        for (const int key : {7, 8, 9})
+            QVERIFY(writeAs(3, QStringLiteral("INSERT INTO brands (brand_id, title, status) VALUES (%1, 'New', 0)")
+                                   .arg(key)));
+        UploadBatch batch;
+        QString error;
+        QVERIFY2(batch.markAhead("brands", ahead, &error), qPrintable(error));
+        batch.startMessage();
+        for (const qint64 key : qAsConst(carried))
+            batch.carry("brands", key, LocalChanges::changeOf("brands", key));
+        if (then == "left" || then == "refused")
+            QVERIFY2(batch.left(&error), qPrintable(error));
+        if (then == "refused")
+            QVERIFY2(batch.refused(&error), qPrintable(error));
+        else if (then == "drop")
+            QVERIFY2(batch.dropAhead(&error), qPrintable(error));
+        else if (then == "clear")
+            batch.clear();
+        else if (then == "ahead 9")
+            QVERIFY2(batch.markAhead("brands", {9}, &error), qPrintable(error));
+        QCOMPARE(scalar("SELECT group_concat(rowkey||'/'||inserted) FROM (SELECT rowkey, inserted FROM "
+                        "ravel_localchanges WHERE tablename='brands' AND rowkey IN (7, 8, 9) ORDER BY rowkey)")
+                     .toString(),
+                 inserted);
         QVERIFY(reset());
     }
 
