@@ -259,18 +259,29 @@ private slots:
     // stored the row under another key), or the server's ids ran ahead with
     // no row on that key. The edit goes up on the server's copy and the
     // product names the copy, on either message path; the other device's
-    // brand stays as it is. So too when a fresh copy comes first.
+    // brand stays as it is. So too when a fresh copy comes first, and when a
+    // one-message sync (its start carrying the brand, the other device's
+    // brand on its key since before it) lost its download.
     void standInChangedBeforeItsCopyArrives_data()
     {
         QTest::addColumn<QString>("path"); // of the syncs that follow
         QTest::addColumn<QString>("change");
         QTest::addColumn<bool>("anotherOnKey"); // else an id gap
+        QTest::addColumn<QString>("first"); // the operation whose download fails
+        const char *changes[] = {"edited", "named by a new product", "named by a product of its upload, edited"};
         for (const char *path : {"multi-part", "single message", "fresh copy first"}) {
-            for (const char *change : {"edited", "named by a new product", "named by a product of its upload, edited"}) {
+            for (const char *change : changes) {
                 for (const bool another : {true, false})
                     QTest::addRow("%s, %s, %s", path, change, another ? "another device's brand on its key" : "id gap")
-                        << QString(path) << QString(change) << another;
+                        << QString(path) << QString(change) << another << QString("syncupload");
             }
+        }
+        // A one-message sync whose start carries the brand, the other
+        // device's brand on its key since before it.
+        for (const char *path : {"one-message sync", "single message"}) {
+            for (const char *change : changes)
+                QTest::addRow("one-message sync first, then %s, %s", path, change)
+                    << QString(path) << QString(change) << true << QString("sync");
         }
     }
 
@@ -311,17 +322,25 @@ private slots:
             addProduct(at(2));
 
         // The other device's brand arrives once this upload's download has
-        // passed; the download after the upload loses its first page.
+        // passed, or before a one-message sync whose start carries ours; the
+        // download after the upload loses its first page.
+        QFETCH(QString, first);
         bool sent = !anotherOnKey;
-        const QMetaObject::Connection opens =
-            connect(&c, &RavelSyncController::uploadMessageTotalChanged, this, [&](int total) {
+        QMetaObject::Connection opens;
+        if (first == "sync") {
+            if (!sent)
+                sent = otherDeviceSends(key, theirs, at(1));
+            m_proxy.arm("POST /syncapi/syncdata/", 0);
+        } else {
+            opens = connect(&c, &RavelSyncController::uploadMessageTotalChanged, this, [&](int total) {
                 if (total > 0 && !sent)
                     sent = otherDeviceSends(key, theirs, at(1));
                 if (total == 0 && sent)
                     m_proxy.arm("POST /syncapi/syncdata/", 0);
             });
+        }
         const int cuts = m_proxy.cuts();
-        QVERIFY(run(c, "syncupload"));
+        QVERIFY(run(c, first));
         disconnect(opens);
         QVERIFY(sent);
         QCOMPARE(m_proxy.cuts(), cuts + 1);
@@ -365,7 +384,7 @@ private slots:
                 m_app->setMultipartsync(true);
                 QVERIFY2(m_app->errormsg().isEmpty(), qPrintable(m_app->errormsg()));
             } else {
-                QVERIFY(run(c, "syncupload"));
+                QVERIFY(run(c, path == "one-message sync" ? "sync" : "syncupload"));
                 QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
             }
         }
