@@ -51,6 +51,7 @@ const char *kSectionProperty = "ravelSection";
 const char *kDeviceProperty = "ravelDevice";
 const char *kMessageProperty = "ravelMessage";
 const char *kDownloadOnlyProperty = "ravelDownloadOnly";
+const char *kAskedAloneProperty = "ravelAskedAlone";
 constexpr int kRequestTimeoutMs = 120000;
 
 bool syncTimeValid(const QJsonValue &value)
@@ -500,10 +501,11 @@ void AppSettings::postMessage(const QString &message)
     // Its new rows keep their keys from before it leaves: once out, the
     // server may store them, and a mark that could not be made then (a full
     // disk) would let them move aside for that very row and go up again.
+    bool askedAlone = false;
     if (message == QLatin1String("sync")) {
         QString markError;
         // Its answer hands out keys: recorded until it applies (FetchedKeys).
-        if (!FetchedKeys::asked(&markError)) {
+        if (!FetchedKeys::asked(&markError, &askedAlone)) {
             replyFailed(tr("The local database could not record the download being asked for: %1").arg(markError),
                         false);
             return;
@@ -520,6 +522,7 @@ void AppSettings::postMessage(const QString &message)
     reply->setProperty(kSectionProperty, section);
     reply->setProperty(kDeviceProperty, SessionState::deviceId());
     reply->setProperty(kDownloadOnlyProperty, downloadOnly);
+    reply->setProperty(kAskedAloneProperty, askedAlone);
     connect(reply, &QNetworkReply::uploadProgress, this, &AppSettings::uploadProgress);
     if (message == QLatin1String("sync")) {
         reply->setProperty(kMessageProperty, ++messageNumber());
@@ -634,6 +637,9 @@ void AppSettings::takeBackRefused(QNetworkReply *reply)
     QString error;
     if (!upload().refused(&error))
         qWarning() << "AppSettings: the rows of a refused message stay marked as sent:" << error;
+    // Nor did it hand anything out (FetchedKeys).
+    if (reply->property(kAskedAloneProperty).toBool())
+        FetchedKeys::nothingHandedOut();
 }
 
 void AppSettings::replyFailed(const QString &text, bool networkError)
@@ -795,6 +801,10 @@ void AppSettings::replyRead(QNetworkReply *reply, SingleReply &read)
         applyUpdateCheckReply(obj);
         return;
     }
+    // Once read, the keys a sync's answer hands out are known, whether it
+    // then applies or not (FetchedKeys).
+    if (reply->property(kTaskProperty).toString() == QLatin1String("sync"))
+        FetchedKeys::handedOut(FetchedKeys::keysOf(obj.value(QStringLiteral("toinsert")).toObject()));
 
     // A reply to a message posted before a logout belongs to no session.
     const quint64 epoch = reply->property(kEpochProperty).toULongLong();
@@ -875,8 +885,6 @@ void AppSettings::replyRead(QNetworkReply *reply, SingleReply &read)
     }
     bool applied = true;
     if (task == QLatin1String("sync")) {
-        // The keys it hands out stay known should it never apply (FetchedKeys).
-        FetchedKeys::handedOut(FetchedKeys::keysOf(obj.value(QStringLiteral("toinsert")).toObject()));
         applied = processSync(obj);
         levelsAsk().replied = reply->property(kLevelsProperty).toBool();
         levelsAsk().setAsideBy = applied ? reply->property(kSetAsideProperty).toStringList() : QStringList();

@@ -65,15 +65,32 @@ bool isRecord(const QString &table)
     return table.compare(QLatin1String(kRecord), Qt::CaseInsensitive) == 0;
 }
 
-bool asked(QString *error)
+bool asked(QString *error, bool *alone)
 {
     QSqlDatabase db = Database::connection();
     QString failure;
-    if (ensure(db, &failure)
-        && exec(db, QStringLiteral("INSERT OR IGNORE INTO ravel_localfetched (tablename, rowkey) VALUES ('', 0)"), {},
-                &failure))
-        return true;
+    if (ensure(db, &failure)) {
+        QSqlQuery q(db);
+        if (q.exec(QStringLiteral("INSERT OR IGNORE INTO ravel_localfetched (tablename, rowkey) VALUES ('', 0)"))) {
+            if (alone)
+                *alone = q.numRowsAffected() > 0;
+            return true;
+        }
+        failure = q.lastError().text();
+    }
     qWarning() << "FetchedKeys: a download could not be recorded:" << failure;
+    if (error)
+        *error = failure;
+    return false;
+}
+
+bool nothingHandedOut(QString *error)
+{
+    QSqlDatabase db = Database::connection();
+    QString failure;
+    if (!exists(db) || exec(db, QStringLiteral("DELETE FROM ravel_localfetched WHERE tablename=''"), {}, &failure))
+        return true;
+    qWarning() << "FetchedKeys: a download that handed nothing out stays recorded:" << failure;
     if (error)
         *error = failure;
     return false;

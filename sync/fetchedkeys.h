@@ -37,8 +37,13 @@ bool isRecord(const QString &table);
 
 // A download is asked for; its rows are not here until it applies.
 // Committed at once; false (the download must not be asked for) when it
-// cannot be recorded.
-bool asked(QString *error = nullptr);
+// cannot be recorded. `alone` tells whether no earlier download whose keys
+// are not known stood in the record.
+bool asked(QString *error = nullptr, bool *alone = nullptr);
+
+// The download asked for (asked, alone) handed nothing out: no server was
+// reached, or the server refused it. What stood for it goes.
+bool nothingHandedOut(QString *error = nullptr);
 
 // The keys the answer of a download hands out, by table, before it
 // applies: they stand for it, and for a download asked for before whose

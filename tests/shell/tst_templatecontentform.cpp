@@ -774,7 +774,9 @@ private slots:
         QVERIFY(openForm({{"template_id", 1}}));
         type("zonename", "Renamed zone");
         ShellFixture::click(page("savebutton"));
-        QVERIFY(column("SELECT json FROM templates WHERE template_id=1").toString().contains("Renamed zone"));
+        // By its title: the save's sync moves this device's own row off a
+        // key the server's last answer handed out for its own template.
+        QVERIFY(column("SELECT json FROM templates WHERE title='All zones'").toString().contains("Renamed zone"));
         emit f.settings()->showHome();
         QCoreApplication::processEvents();
         QCOMPARE(f.currentName(), QString("PageTemplatesHome"));
