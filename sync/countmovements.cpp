@@ -33,10 +33,7 @@ bool counted(const QString &table)
     return table == QLatin1String(kCounted);
 }
 
-QString literal(const QString &text)
-{
-    return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'');
-}
+using SyncDatabase::literal;
 
 // "<prefix>total, <prefix>tagged, <prefix>untagged", each column of the
 // record named by its part and the count column.
@@ -91,19 +88,7 @@ bool step(sqlite3 *handle, const QString &sql, const QVector<qint64> &binds, QSt
     return rc == SQLITE_OK;
 }
 
-bool exec(QSqlDatabase &db, const QString &sql, const QVariantList &values, QString *error)
-{
-    QSqlQuery q(db);
-    bool ok = q.prepare(sql);
-    if (ok) {
-        for (const QVariant &v : values)
-            q.addBindValue(v);
-        ok = q.exec();
-    }
-    if (!ok && error)
-        *error = q.lastError().text() + QStringLiteral(" (") + sql.left(200) + QLatin1Char(')');
-    return ok;
-}
+using SyncDatabase::exec;
 
 bool recordExists(sqlite3 *handle)
 {

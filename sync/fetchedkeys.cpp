@@ -18,19 +18,7 @@ namespace {
 // keys are not known here.
 const char *kRecord = "ravel_localfetched";
 
-bool exec(QSqlDatabase &db, const QString &sql, const QVariantList &values, QString *error)
-{
-    QSqlQuery q(db);
-    bool ok = q.prepare(sql);
-    if (ok) {
-        for (const QVariant &v : values)
-            q.addBindValue(v);
-        ok = q.exec();
-    }
-    if (!ok && error)
-        *error = q.lastError().text();
-    return ok;
-}
+using SyncDatabase::exec;
 
 bool exists(QSqlDatabase &db)
 {

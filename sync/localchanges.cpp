@@ -46,10 +46,7 @@ qint64 &movedPlace();
 std::atomic<int> g_author{0};
 std::atomic<bool> g_authorUnstored{false}; // the record holds another author than g_author
 
-QString literal(const QString &text)
-{
-    return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'');
-}
+using SyncDatabase::literal;
 
 // A row of `table` (alias `alias`) as one text of SQL literals, in
 // SyncDatabase::columns order: "SELECT " before it gives the values back.
@@ -295,19 +292,7 @@ QStringList sentTriggers(const QString &table, const QString &key, const QString
                      members.join(QLatin1String("||','||")))};
 }
 
-bool exec(QSqlDatabase &db, const QString &sql, const QVariantList &values, QString *error)
-{
-    QSqlQuery q(db);
-    bool ok = q.prepare(sql);
-    if (ok) {
-        for (const QVariant &v : values)
-            q.addBindValue(v);
-        ok = q.exec();
-    }
-    if (!ok && error)
-        *error = q.lastError().text() + QStringLiteral(" (") + sql.left(200) + QLatin1Char(')');
-    return ok;
-}
+using SyncDatabase::exec;
 
 // A record made by an earlier build: the columns it lacks, with the values
 // that keep its entries as they were (not local inserts, changed as a

@@ -15,10 +15,7 @@ namespace RowIdentity {
 
 namespace {
 
-QString literal(const QString &text)
-{
-    return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'');
-}
+using SyncDatabase::literal;
 
 // Runs one statement on `handle` with text binds.
 bool step(sqlite3 *handle, const QString &sql, const QList<QByteArray> &binds, QString *error)

@@ -1159,6 +1159,25 @@ QString quoted(const QString &name)
     return QLatin1Char('"') + inner + QLatin1Char('"');
 }
 
+QString literal(const QString &text)
+{
+    return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'');
+}
+
+bool exec(QSqlDatabase &db, const QString &sql, const QVariantList &values, QString *error)
+{
+    QSqlQuery q(db);
+    bool ok = q.prepare(sql);
+    if (ok) {
+        for (const QVariant &v : values)
+            q.addBindValue(v);
+        ok = q.exec();
+    }
+    if (!ok && error)
+        *error = q.lastError().text() + QStringLiteral(" (") + sql.left(200) + QLatin1Char(')');
+    return ok;
+}
+
 QStringList columns(const QString &table)
 {
     QStringList names;

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QJsonArray>
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -50,6 +51,11 @@ bool isServerColumn(const QString &table, const QString &column);
 
 // `name` as an SQL identifier ("name", inner quotes doubled).
 QString quoted(const QString &name);
+// `text` as an SQL string literal.
+QString literal(const QString &text);
+// Runs `sql` with `values` bound in order on `db`; on failure `error` holds
+// the driver's text and the start of the statement.
+bool exec(QSqlDatabase &db, const QString &sql, const QVariantList &values = {}, QString *error = nullptr);
 
 // Keys as a JSON array, bound to one placeholder of "IN (SELECT value FROM
 // json_each(?))": one statement for any number of rows.
