@@ -924,20 +924,25 @@ void AppSettings::replyApplied(const QString &task, quint64 epoch, bool applied,
         emit showLogin();
         return;
     }
+    // The sync goes once more after the levels came down; true while it runs.
+    const auto syncAgain = [this, epoch](const char *why) {
+        qDebug() << "AppSettings:" << why;
+        levelsAsk().retry = true;
+        levelsAsk().epoch = epoch;
+        postMessage(QStringLiteral("sync"));
+        if (m_isWaiting || m_isSyncing)
+            return true;
+        levelsAsk() = LevelsAsk();
+        return false;
+    };
     if (task == QLatin1String("sync") && std::exchange(levelsAsk().replied, false)) {
         // The user's row came with it: judged by the levels it holds, the
         // sync goes again when they differ; else the refusal stands.
         const LevelsAsk ask = std::exchange(levelsAsk(), LevelsAsk());
         Permissions::loadLevels(SessionState::userId());
-        if (ask.thenSync || storedLevels() != ask.levels) {
-            qDebug() << "AppSettings: the sync goes on after what the server holds came down";
-            levelsAsk().retry = true;
-            levelsAsk().epoch = epoch;
-            postMessage(QStringLiteral("sync"));
-            if (m_isWaiting || m_isSyncing)
-                return;
-            levelsAsk() = LevelsAsk();
-        }
+        if ((ask.thenSync || storedLevels() != ask.levels)
+            && syncAgain("the sync goes on after what the server holds came down"))
+            return;
         if (!ask.thenSync) {
             replyFailed(ask.refusal, false);
             return;
@@ -949,15 +954,8 @@ void AppSettings::replyApplied(const QString &task, quint64 epoch, bool applied,
     const QStringList setAsideBy = task == QLatin1String("sync") ? std::exchange(levelsAsk().setAsideBy, {}) : QStringList();
     if (!setAsideBy.isEmpty()) {
         Permissions::loadLevels(SessionState::userId());
-        if (storedLevels() != setAsideBy) {
-            qDebug() << "AppSettings: the levels that set changes aside changed, the sync goes again";
-            levelsAsk().retry = true;
-            levelsAsk().epoch = epoch;
-            postMessage(QStringLiteral("sync"));
-            if (m_isWaiting || m_isSyncing)
-                return;
-            levelsAsk() = LevelsAsk();
-        }
+        if (storedLevels() != setAsideBy && syncAgain("the levels that set changes aside changed, the sync goes again"))
+            return;
     }
 
     if (task == QLatin1String("login")) {

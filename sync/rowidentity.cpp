@@ -177,17 +177,12 @@ bool CarriedReferences::move(const QString &target, qint64 from, qint64 to, QStr
         const QList<qint64> rows = r.named.take(from);
         if (rows.isEmpty())
             continue;
-        QSqlQuery q(QSqlDatabase::database());
-        const QString sql = QStringLiteral("UPDATE %1 SET %2=? WHERE rowid IN (SELECT value FROM json_each(?))")
-                                .arg(r.table, SyncDatabase::quoted(r.column));
-        q.prepare(sql);
-        q.addBindValue(to);
-        q.addBindValue(SyncDatabase::keyArray(rows));
-        if (!q.exec()) {
-            if (error)
-                *error = q.lastError().text() + QStringLiteral(" (") + sql.left(200) + QLatin1Char(')');
+        QSqlDatabase db = QSqlDatabase::database();
+        if (!SyncDatabase::exec(db,
+                                QStringLiteral("UPDATE %1 SET %2=? WHERE rowid IN (SELECT value FROM json_each(?))")
+                                    .arg(r.table, SyncDatabase::quoted(r.column)),
+                                {to, SyncDatabase::keyArray(rows)}, error))
             return false;
-        }
     }
     return true;
 }
