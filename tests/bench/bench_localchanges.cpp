@@ -331,10 +331,10 @@ int main(int argc, char *argv[])
     // The stock rows above go: the next figures make their own.
     {
         LocalChanges::setApplying(true);
-        for (const char *sql : {"DELETE FROM locationhistoryproducts", "DELETE FROM locationhistory",
-                                "DELETE FROM quantityproducts", "DELETE FROM quantities", "DELETE FROM locations",
-                                "DELETE FROM ravel_localchanges",
-                                "DELETE FROM ravel_localcounts"})
+        // The entries first: a row with one is kept while the download applies.
+        for (const char *sql : {"DELETE FROM ravel_localchanges", "DELETE FROM ravel_localcounts",
+                                "DELETE FROM locationhistoryproducts", "DELETE FROM locationhistory",
+                                "DELETE FROM quantityproducts", "DELETE FROM quantities", "DELETE FROM locations"})
             Bench::exec(QLatin1String(sql));
         LocalChanges::setApplying(false);
     }
