@@ -213,6 +213,9 @@ private slots:
 
     void cleanup()
     {
+        // A print's sync fails against no server and sends the shell to the
+        // login page: that ends before the next case opens its pages.
+        QTRY_VERIFY_WITH_TIMEOUT(!f.settings()->isWaiting() && !f.settings()->isSyncing(), 30000);
         f.named("loading")->setProperty("message", QString());
         toFirstPage();
     }
