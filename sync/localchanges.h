@@ -90,6 +90,11 @@ bool acknowledge(const QList<qint64> &changeIds, QString *error = nullptr, int *
 // of the message gives back (unmarkSending).
 bool markSending(const QHash<QString, QList<qint64>> &rows, QString *error = nullptr,
                  QHash<QString, QList<qint64>> *marked = nullptr);
+// The server answered the message that carried `rows` and counted them: it
+// holds them. Until then a row markSending marked is known as its copy only
+// by what the server says of it, never by likeness (RowIdentity::sentCopies).
+// Default connection.
+bool markAnswered(const QHash<QString, QSet<qint64>> &rows, QString *error = nullptr);
 // What the record kept of rows sent and unconfirmed, before they changed
 // here, goes for rows no longer so.
 // Default connection.

@@ -17,6 +17,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QJsonObject>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -57,6 +58,10 @@ public:
     // The server answered the message with a refusal of its own: nothing of
     // it was stored.
     bool refused(QString *error = nullptr);
+    // The server answered the message and counted `counted` (table -> rows
+    // taken): the rows of each table it counted whole are held there
+    // (LocalChanges::markAnswered).
+    bool answered(const QJsonObject &counted, QString *error = nullptr);
     // The rows `keys` of `table` of the message that follows the one in
     // flight, read while the server takes that one, are marked now, out of
     // the next request's way. The next left() keeps the marks of those its
