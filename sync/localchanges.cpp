@@ -819,7 +819,7 @@ bool acknowledgeInserts(const QString &table, const QList<qint64> &keys, QString
         return true;
     QSqlQuery q(QSqlDatabase::database());
     if (!q.prepare(QStringLiteral("UPDATE ravel_localchanges SET inserted=0 WHERE tablename=? AND rowkey IN "
-                                  "(SELECT value FROM json_each(?)) AND inserted<>0"))) {
+                                  "(SELECT value FROM json_each(?)) AND inserted=1"))) {
         if (error)
             *error = q.lastError().text();
         return false;

@@ -22,6 +22,8 @@
 // |   came, and such a row arrives             |   the row may be another device's |   again, and the server   |                       |
 // |                                            |   alike one. The server's row is  |   tells by the rows of    |                       |
 // |                                            |   held back, as under its key     |   the upload it answered  |                       |
+// | inserted=2, the server's answer named it   | stored, under a key the answer    | as an answered inserted=2 | as it                 |
+// |   and it changed here since it left        |   does not tell: still a sent row |   row: its copy's key     |                       |
 // | a stand-in (confirmed, its copy lost),     | the copy comes with the download  | goes                      | (none)                |
 // |   unchanged and unnamed                    |                                   |                           |                       |
 // | a stand-in changed here or named since     | it waits below every server key   | its copy's key, known by  | its copy's key        |

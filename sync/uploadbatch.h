@@ -72,9 +72,9 @@ public:
     bool dropAhead(QString *error = nullptr);
 
     // The server took the carried rows `keys` of `table`: the entries of
-    // those not changed again since they were sent go, the others are no
-    // longer local inserts; the rows are no longer carried. Inside the
-    // caller's transaction.
+    // those not changed again since they were sent go, the others stay
+    // (LocalChanges::acknowledgeInserts); the rows are no longer carried.
+    // Inside the caller's transaction.
     bool acknowledge(const QString &table, const QSet<qint64> &keys, QString *error = nullptr);
     // The same for every row the upload carried.
     bool acknowledgeAll(QString *error = nullptr);

@@ -538,13 +538,13 @@ private slots:
             QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
             QVERIFY(m_server.requestPaths().contains("syncapi/getschema"));
         }
-        // A row a page carried is the server's row the copy holds under
-        // another key: nothing is left to send, and the server's row under
-        // its key, which gave way to it for now, comes again. A row nothing
-        // carried moves out of the server's row's way.
-        QCOMPARE(c.unsentCount(), pageLeft ? 0 : 1);
+        // A row a page carried whose answer was lost may be the server's
+        // row the copy holds under another key, or not: it goes again, and
+        // the server's row under its key gives way to it for now and comes
+        // again. A row nothing carried moves out of the server's row's way.
+        QCOMPARE(c.unsentCount(), 1);
         const QString atKey = QStringLiteral("SELECT title FROM brands WHERE brand_id=%1").arg(key);
-        QCOMPARE(SqlTest::scalar(atKey).toString(), pageLeft ? QString() : theirs);
+        QCOMPARE(SqlTest::scalar(atKey).toString(), pageLeft ? ours : theirs);
         if (pageLeft)
             QCOMPARE(SessionState::lastSynced(), before);
 
