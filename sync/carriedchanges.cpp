@@ -585,6 +585,13 @@ bool stash(bool copyPending, bool sameServer, QString *error)
                                 "c.rowkey=s.rowkey AND c.inserted=2")
                      .arg(kSchema),
                  {}, &failure);
+    // Which of them no answer of the server ever spoke for.
+    if (ok && tableExists(QStringLiteral("main"), QStringLiteral("ravel_localunanswered")))
+        ok = run(QStringLiteral("CREATE TABLE %1.unanswered AS SELECT u.tablename, u.rowkey FROM "
+                                "main.ravel_localunanswered u JOIN main.ravel_localchanges c ON c.tablename=u.tablename "
+                                "AND c.rowkey=u.rowkey AND c.inserted=2")
+                     .arg(kSchema),
+                 {}, &failure);
     // The bases of the counts changed here, for their movements.
     ok = ok && CountMovements::stash(kSchema, &failure);
     int carried = 0;
@@ -783,6 +790,15 @@ bool restore(int deviceId, QString *error, int *restored, QString *notice)
              || run(QStringLiteral("INSERT OR IGNORE INTO ravel_localsent (tablename, rowkey, sentrow) SELECT "
                                    "s.tablename, s.rowkey, s.sentrow FROM %1.sent s JOIN ravel_localchanges c ON "
                                    "c.tablename=s.tablename AND c.rowkey=s.rowkey AND c.inserted=2")
+                        .arg(kSchema),
+                    {}, &failure))
+         // Rows still sent whose message no answer spoke for are not known
+         // by likeness: the server tells when they go again.
+         && (!tableExists(kSchema, QStringLiteral("unanswered"))
+             || !tableExists(QStringLiteral("main"), QStringLiteral("ravel_localunanswered"))
+             || run(QStringLiteral("INSERT OR IGNORE INTO ravel_localunanswered (tablename, rowkey) SELECT s.tablename, "
+                                   "s.rowkey FROM %1.unanswered s JOIN ravel_localchanges c ON c.tablename=s.tablename "
+                                   "AND c.rowkey=s.rowkey AND c.inserted=2")
                         .arg(kSchema),
                     {}, &failure))
          // The counts carried move the fresh copy's by what they moved here.

@@ -31,6 +31,7 @@ const char *kSetAside = "ravel_localsetaside";
 const char *kStandIns = "ravel_localstandins";
 const char *kSent = "ravel_localsent";
 const char *kCopies = "ravel_localcopies";
+const char *kUnanswered = "ravel_localunanswered";
 const char *kTriggerPrefix = "ravel_lc_";
 const char *kNever = "0000-00-00 00:00:00";
 // A server write skipped for a row with an unsent change: marked, so that
@@ -363,6 +364,7 @@ bool isLocalTable(const QString &name)
            || name.compare(QLatin1String(kStandIns), Qt::CaseInsensitive) == 0
            || name.compare(QLatin1String(kSent), Qt::CaseInsensitive) == 0
            || name.compare(QLatin1String(kCopies), Qt::CaseInsensitive) == 0
+           || name.compare(QLatin1String(kUnanswered), Qt::CaseInsensitive) == 0
            || name.compare(QLatin1String("ravel_localfetched"), Qt::CaseInsensitive) == 0 // FetchedKeys
            || CountMovements::isOwnTable(name);
 }
@@ -435,6 +437,10 @@ bool ensure(const QString &seedSince, QString *error)
                       {}, &failure)
               && exec(db,
                       QStringLiteral("CREATE TABLE IF NOT EXISTS ravel_localcopies (tablename TEXT NOT NULL, rowkey "
+                                     "INTEGER NOT NULL, UNIQUE (tablename, rowkey))"),
+                      {}, &failure)
+              && exec(db,
+                      QStringLiteral("CREATE TABLE IF NOT EXISTS ravel_localunanswered (tablename TEXT NOT NULL, rowkey "
                                      "INTEGER NOT NULL, UNIQUE (tablename, rowkey))"),
                       {}, &failure)
               && exec(db, CountMovements::tableSql(), {}, &failure)
@@ -685,6 +691,7 @@ bool markSending(const QHash<QString, QList<qint64>> &rows, QString *error, QHas
     // through later writes).
     QSqlDatabase db = QSqlDatabase::database();
     const bool versions = tableExists(db, QLatin1String(kSent));
+    const bool answers = tableExists(db, QLatin1String(kUnanswered));
     for (auto it = rows.constBegin(); it != rows.constEnd(); ++it) {
         if (it.value().isEmpty())
             continue;
@@ -712,10 +719,34 @@ bool markSending(const QHash<QString, QList<qint64>> &rows, QString *error, QHas
             while (q.next())
                 (*marked)[it.key()].append(q.value(0).toLongLong());
         }
+        // Until the message's answer comes, the server may hold them or not.
+        if (answers
+            && !exec(db,
+                     QStringLiteral("INSERT OR IGNORE INTO ravel_localunanswered (tablename, rowkey) SELECT tablename, "
+                                    "rowkey FROM ravel_localchanges WHERE inserted=1 AND tablename=? AND rowkey IN "
+                                    "(SELECT value FROM json_each(?))"),
+                     {it.key(), ids}, error))
+            return false;
         if (!exec(db,
                   QStringLiteral("UPDATE ravel_localchanges SET inserted=2 WHERE inserted=1 AND tablename=? AND "
                                  "rowkey IN (SELECT value FROM json_each(?))"),
                   {it.key(), ids}, error))
+            return false;
+    }
+    return true;
+}
+
+bool markAnswered(const QHash<QString, QSet<qint64>> &rows, QString *error)
+{
+    QSqlDatabase db = QSqlDatabase::database();
+    if (!tableExists(db, QLatin1String(kUnanswered)))
+        return true;
+    for (auto it = rows.constBegin(); it != rows.constEnd(); ++it) {
+        if (!it.value().isEmpty()
+            && !exec(db,
+                     QStringLiteral("DELETE FROM ravel_localunanswered WHERE tablename=? AND rowkey IN (SELECT value "
+                                    "FROM json_each(?))"),
+                     {it.key(), SyncDatabase::keyArray(it.value())}, error))
             return false;
     }
     return true;
@@ -732,6 +763,13 @@ bool dropConfirmedVersions(QString *error)
                                 "ravel_localstandins)"),
                  {}, error))
         return false;
+    if (tableExists(db, QLatin1String(kUnanswered))
+        && !exec(db,
+                 QStringLiteral("DELETE FROM ravel_localunanswered WHERE NOT EXISTS (SELECT 1 FROM ravel_localchanges c "
+                                "WHERE c.tablename=ravel_localunanswered.tablename AND "
+                                "c.rowkey=ravel_localunanswered.rowkey AND c.inserted=2)"),
+                 {}, error))
+        return false;
     return !tableExists(db, QLatin1String(kSent))
            || exec(db,
                    QStringLiteral("DELETE FROM ravel_localsent WHERE NOT EXISTS (SELECT 1 FROM ravel_localchanges c "
@@ -743,7 +781,14 @@ bool dropConfirmedVersions(QString *error)
 bool unmarkSending(const QHash<QString, QList<qint64>> &rows, QString *error)
 {
     QSqlDatabase db = QSqlDatabase::database();
+    const bool answers = tableExists(db, QLatin1String(kUnanswered));
     for (auto it = rows.constBegin(); it != rows.constEnd(); ++it) {
+        if (answers && !it.value().isEmpty()
+            && !exec(db,
+                     QStringLiteral("DELETE FROM ravel_localunanswered WHERE tablename=? AND rowkey IN (SELECT value "
+                                    "FROM json_each(?))"),
+                     {it.key(), SyncDatabase::keyArray(it.value())}, error))
+            return false;
         if (!it.value().isEmpty()
             && !exec(db,
                      QStringLiteral("UPDATE ravel_localchanges SET inserted=1 WHERE inserted=2 AND tablename=? AND "
@@ -774,7 +819,7 @@ bool acknowledgeInserts(const QString &table, const QList<qint64> &keys, QString
         return true;
     QSqlQuery q(QSqlDatabase::database());
     if (!q.prepare(QStringLiteral("UPDATE ravel_localchanges SET inserted=0 WHERE tablename=? AND rowkey IN "
-                                  "(SELECT value FROM json_each(?)) AND inserted<>0"))) {
+                                  "(SELECT value FROM json_each(?)) AND inserted=1"))) {
         if (error)
             *error = q.lastError().text();
         return false;
@@ -1483,7 +1528,17 @@ bool takeSentCopiesOnce(sqlite3 *handle, const QHash<QString, QVector<qint64>> *
         // unchanged since (nothing left to send) go together.
         QHash<qint64, qint64> moves;
         QList<qint64> unchanged;
+        bool waiting = false;
         for (const RowIdentity::SentCopy &m : qAsConst(matches)) {
+            if (!m.answered) {
+                // Ours, or another device's alike row: it goes up again and
+                // the server tells, while the device's last synchronisation
+                // stays where the server knows the upload unheard.
+                qDebug() << "LocalChanges: sent row" << table << m.local << "is alike the server's row" << m.copy
+                         << "but its message was never answered: it goes again";
+                waiting = true;
+                continue;
+            }
             const bool changedSince = m.changed != 0;
             qDebug() << "LocalChanges: sent row" << table << m.local << "is the server's row" << m.copy
                      << (changedSince ? "and its change since goes up on it" : "");
@@ -1514,6 +1569,8 @@ bool takeSentCopiesOnce(sqlite3 *handle, const QHash<QString, QVector<qint64>> *
         if (!unchanged.isEmpty() && !dropTakenRows(handle, table, unchanged, moves, versions, error))
             return false;
         if (!RowIdentity::repoint(handle, table, moves, error))
+            return false;
+        if (waiting && !step(handle, QStringLiteral("UPDATE ravel_localstate SET heldback=1 WHERE state_id=1"), {}, error))
             return false;
     }
     return true;

@@ -90,6 +90,11 @@ bool acknowledge(const QList<qint64> &changeIds, QString *error = nullptr, int *
 // of the message gives back (unmarkSending).
 bool markSending(const QHash<QString, QList<qint64>> &rows, QString *error = nullptr,
                  QHash<QString, QList<qint64>> *marked = nullptr);
+// The server answered the message that carried `rows` and counted them: it
+// holds them. Until then a row markSending marked is known as its copy only
+// by what the server says of it, never by likeness (RowIdentity::sentCopies).
+// Default connection.
+bool markAnswered(const QHash<QString, QSet<qint64>> &rows, QString *error = nullptr);
 // What the record kept of rows sent and unconfirmed, before they changed
 // here, goes for rows no longer so.
 // Default connection.
@@ -99,7 +104,11 @@ bool dropConfirmedVersions(QString *error = nullptr);
 bool unmarkSending(const QHash<QString, QList<qint64>> &rows, QString *error = nullptr);
 
 // The server took the sent rows `keys` of `table`: rows changed again since
-// keep their entries, but are no longer local inserts. Default connection.
+// keep their entries. A new row a message carried (inserted=2) stays a sent
+// row: the server named it by the key it went up with, not the one it
+// stored it under, so its change goes up on its copy once that comes
+// (resolveClashes), never on its own key, which may hold another device's
+// row. Default connection.
 bool acknowledgeInserts(const QString &table, const QList<qint64> &keys, QString *error = nullptr);
 
 // Rows the server confirmed it took, put back after the download of its

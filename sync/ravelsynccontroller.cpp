@@ -2315,6 +2315,10 @@ bool RavelSyncController::processSyncUpload(const QJsonObject &reply)
     // nothing more of the upload goes.
     if (m_failed)
         return false;
+    // The rows it counted are the server's: known by likeness from now on.
+    QString answerError;
+    if (progressed && !m_upload.answered(reply.value(QLatin1String("rowsprocessed")).toObject(), &answerError))
+        qWarning() << "RavelSyncController: the answered rows could not be recorded:" << answerError;
 
     m_sync_id = 0;
     if (!reply.contains(QLatin1String("sync_id"))) {

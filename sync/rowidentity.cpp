@@ -377,9 +377,18 @@ bool sentCopies(sqlite3 *handle, const QString &table, const QVector<qint64> *ar
     sqlite3_finalize(asSent);
     if (rc != SQLITE_OK)
         return false;
-    // Alike as it is first, then the lowest key; one copy each, and one
-    // local row each.
+    // The rows whose message's answer never came: the server may hold them
+    // or not. A record of an older build has none.
+    QSet<qint64> unanswered;
+    readTexts(handle, QStringLiteral("SELECT rowkey, 0, '' FROM ravel_localunanswered WHERE tablename=%1").arg(name),
+              nullptr, [&](qint64 key, qint64, const QByteArray &) { unanswered.insert(key); }, nullptr);
+    for (SentCopy &m : found)
+        m.answered = !unanswered.contains(m.local);
+    // Answered first, alike as it is first, then the lowest key; one copy
+    // each, and one local row each.
     std::sort(found.begin(), found.end(), [](const SentCopy &a, const SentCopy &b) {
+        if (a.answered != b.answered)
+            return a.answered;
         if (a.local != b.local)
             return a.local < b.local;
         if ((a.changed != 0) != (b.changed != 0))

@@ -13,10 +13,17 @@
 // |   key (a download, a fresh copy's carry)   |   or not: none of ours left here  |   table's highest         |                       |
 // | inserted=2, a server row arrives under its | it may be ours, stored there:     | its own key; the server's | its own key           |
 // |   key                                      |   the server's row is held back   |   row comes again         |                       |
-// | inserted=2, a row with no entry arrives    | the server stored ours there,     | the copy's key (a change  | the copy's key        |
-// |   alike in every column but the key, or    |   unless another row of ours took |   since goes up on it)    |                       |
-// |   alike a version it was sent with         |   that copy already (the copies   |                           |                       |
-// |                                            |   taken are kept while rows wait) |                           |                       |
+// | inserted=2, the server answered its        | the server stored ours there,     | the copy's key (a change  | the copy's key        |
+// |   message and counted it, and a row with   |   unless another row of ours took |   since goes up on it)    |                       |
+// |   no entry arrives alike in every column   |   that copy already (the copies   |                           |                       |
+// |   but the key, or alike a version it was   |   taken are kept while rows wait) |                           |                       |
+// |   sent with                                |                                   |                           |                       |
+// | inserted=2, its message's answer never     | the server may hold ours or not:  | its own key; it goes up   | its own key           |
+// |   came, and such a row arrives             |   the row may be another device's |   again, and the server   |                       |
+// |                                            |   alike one. The server's row is  |   tells by the rows of    |                       |
+// |                                            |   held back, as under its key     |   the upload it answered  |                       |
+// | inserted=2, the server's answer named it   | stored, under a key the answer    | as an answered inserted=2 | as it                 |
+// |   and it changed here since it left        |   does not tell: still a sent row |   row: its copy's key     |                       |
 // | a stand-in (confirmed, its copy lost),     | the copy comes with the download  | goes                      | (none)                |
 // |   unchanged and unnamed                    |                                   |                           |                       |
 // | a stand-in changed here or named since     | it waits below every server key   | its copy's key, known by  | its copy's key        |
@@ -121,13 +128,17 @@ struct SentCopy
     qint64 copy = 0;
     qint64 changed = 0; // the columns changed here since it left (0: none)
     bool asSent = false;  // alike a version it was sent with, not the row as it is
+    bool answered = true; // the server answered the message that carried it (LocalChanges::markAnswered)
 };
 
 // The copies of the sent local inserts of `table` among its server rows:
 // among the rows `arrived` (rowids) when given, else among every row of a
 // sent row's creation second, never a copy another row of ours took
-// (copiesTaken). One copy each and one local row each; a
-// local row alike its copy as it is first, then the copy of the lowest key.
+// (copiesTaken). One copy each and one local row each, the rows whose
+// message the server answered first; a local row alike its copy as it is
+// first, then the copy of the lowest key. A pair whose message's answer
+// never came (SentCopy::answered false) is no copy: the row waits for what
+// the server says of it.
 // Costs in proportion to the rows read, not to their product.
 bool sentCopies(sqlite3 *handle, const QString &table, const QVector<qint64> *arrived, bool versions,
                 QVector<SentCopy> *out, QString *error = nullptr);

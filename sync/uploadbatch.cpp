@@ -183,6 +183,17 @@ bool UploadBatch::refused(QString *error)
     return LocalChanges::unmarkSending(std::exchange(m_marked, {}), error);
 }
 
+bool UploadBatch::answered(const QJsonObject &counted, QString *error)
+{
+    QHash<QString, QSet<qint64>> whole;
+    for (auto t = m_message.constBegin(); t != m_message.constEnd(); ++t) {
+        const QJsonValue count = counted.value(t.key());
+        if (count.isDouble() && count.toDouble() >= t.value().size())
+            whole.insert(t.key(), t.value());
+    }
+    return whole.isEmpty() || LocalChanges::markAnswered(whole, error);
+}
+
 bool UploadBatch::acknowledge(const QString &table, const QSet<qint64> &keys, QString *error)
 {
     QList<qint64> changes, rows;
@@ -202,6 +213,9 @@ bool UploadBatch::acknowledge(const QString &table, const QSet<qint64> &keys, QS
     // when every sent entry went, none is left to mark.
     int removed = 0;
     if (!LocalChanges::acknowledge(changes, error, &removed))
+        return false;
+    // The server's answer spoke for them.
+    if (!LocalChanges::markAnswered({{table, QSet<qint64>(rows.cbegin(), rows.cend())}}, error))
         return false;
     return removed == rows.size() || LocalChanges::acknowledgeInserts(table, rows, error);
 }

@@ -17,6 +17,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QJsonObject>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -57,6 +58,10 @@ public:
     // The server answered the message with a refusal of its own: nothing of
     // it was stored.
     bool refused(QString *error = nullptr);
+    // The server answered the message and counted `counted` (table -> rows
+    // taken): the rows of each table it counted whole are held there
+    // (LocalChanges::markAnswered).
+    bool answered(const QJsonObject &counted, QString *error = nullptr);
     // The rows `keys` of `table` of the message that follows the one in
     // flight, read while the server takes that one, are marked now, out of
     // the next request's way. The next left() keeps the marks of those its
@@ -67,9 +72,9 @@ public:
     bool dropAhead(QString *error = nullptr);
 
     // The server took the carried rows `keys` of `table`: the entries of
-    // those not changed again since they were sent go, the others are no
-    // longer local inserts; the rows are no longer carried. Inside the
-    // caller's transaction.
+    // those not changed again since they were sent go, the others stay
+    // (LocalChanges::acknowledgeInserts); the rows are no longer carried.
+    // Inside the caller's transaction.
     bool acknowledge(const QString &table, const QSet<qint64> &keys, QString *error = nullptr);
     // The same for every row the upload carried.
     bool acknowledgeAll(QString *error = nullptr);

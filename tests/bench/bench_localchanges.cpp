@@ -134,7 +134,7 @@ const char *kStockColumns = "quantityproduct_id, quantity_id, product_id, total,
                             "createdby, modified, modifiedby";
 
 // `rows` new stock rows of set `set` from key `first`, made here in one
-// transaction and sent in a message whose answer never came.
+// transaction and sent in an upload whose completion's answer never came.
 bool sentStockRows(qint64 first, qint64 set, int rows, const QString &created)
 {
     QSqlDatabase db = QSqlDatabase::database();
@@ -153,7 +153,11 @@ bool sentStockRows(qint64 first, qint64 set, int rows, const QString &created)
         keys << first + n;
     marked.insert(QStringLiteral("quantityproducts"), keys);
     marked.insert(QStringLiteral("quantities"), {set});
-    return ok && LocalChanges::markSending(marked);
+    // The server counted them: the completion's answer was the one lost.
+    QHash<QString, QSet<qint64>> counted;
+    for (auto it = marked.constBegin(); it != marked.constEnd(); ++it)
+        counted.insert(it.key(), QSet<qint64>(it.value().cbegin(), it.value().cend()));
+    return ok && LocalChanges::markSending(marked) && LocalChanges::markAnswered(counted);
 }
 
 // A download applied page by page: the whole and the longest page, in ms.

@@ -7,7 +7,9 @@
 // download after the upload never reached the server), a fresh copy
 // from another server, and the upload before a login's fresh copy losing an
 // answer, and a download fetched but never applied (its disk filled or its
-// answer was cut) before new rows of the keys it handed out go up.
+// answer was cut) before new rows of the keys it handed out go up; a new
+// row edited while its upload ran and stored a key up; a new row the
+// server never stored beside another device's row alike it.
 #include "app/core/permissions.h"
 #include "app/core/sessionstate.h"
 #include "sync/ravelsynccontroller.h"
@@ -536,13 +538,13 @@ private slots:
             QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
             QVERIFY(m_server.requestPaths().contains("syncapi/getschema"));
         }
-        // A row a page carried is the server's row the copy holds under
-        // another key: nothing is left to send, and the server's row under
-        // its key, which gave way to it for now, comes again. A row nothing
-        // carried moves out of the server's row's way.
-        QCOMPARE(c.unsentCount(), pageLeft ? 0 : 1);
+        // A row a page carried whose answer was lost may be the server's
+        // row the copy holds under another key, or not: it goes again, and
+        // the server's row under its key gives way to it for now and comes
+        // again. A row nothing carried moves out of the server's row's way.
+        QCOMPARE(c.unsentCount(), 1);
         const QString atKey = QStringLiteral("SELECT title FROM brands WHERE brand_id=%1").arg(key);
-        QCOMPARE(SqlTest::scalar(atKey).toString(), pageLeft ? QString() : theirs);
+        QCOMPARE(SqlTest::scalar(atKey).toString(), pageLeft ? ours : theirs);
         if (pageLeft)
             QCOMPARE(SessionState::lastSynced(), before);
 
@@ -1035,6 +1037,146 @@ private slots:
             QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
         }
         const QString alike = QStringLiteral("SELECT COUNT(*) FROM brands WHERE title='%1'").arg(title);
+        QCOMPARE(serverCount(alike), 2);
+        QCOMPARE(number(alike), 2);
+        QCOMPARE(c.unsentCount(), 0);
+        QCOMPARE(number("SELECT COUNT(*) FROM brands"), m_server.rowCount("brands"));
+    }
+
+    // A new brand is edited while the upload that carries it runs, after it
+    // left; another device's brand holds its key on the server (or the
+    // server's keys have a gap), so the server stores it under another key,
+    // and the completion (or the message's answer) names it by the key it
+    // went up with. The edit goes onto the server's copy, once, and the
+    // other device's brand keeps what it holds.
+    void editedWhileItsUploadRan_data()
+    {
+        QTest::addColumn<bool>("singleMessage");
+        QTest::addColumn<bool>("anotherOnKey"); // else an id gap
+        for (const bool single : {false, true}) {
+            for (const bool another : {true, false})
+                QTest::addRow("%s, %s", single ? "single message" : "paged",
+                              another ? "another device's brand on its key" : "id gap")
+                    << single << another;
+        }
+    }
+
+    void editedWhileItsUploadRan()
+    {
+        QFETCH(bool, singleMessage);
+        QFETCH(bool, anotherOnKey);
+        RavelSyncController c;
+        freshDevice(c);
+        otherDevice();
+        placeDevice(c);
+        if (QTest::currentTestFailed())
+            return;
+        const QString tag = QString::fromLatin1(QTest::currentDataTag()).remove(QLatin1Char('\''));
+        const QString ours = QStringLiteral("Edited in flight, ours, %1").arg(tag);
+        const QString theirs = QStringLiteral("Edited in flight, theirs, %1").arg(tag);
+        const qint64 key = number("SELECT MAX(brand_id) FROM brands") + 1;
+        QCOMPARE(nextServerBrand(), key);
+        if (!anotherOnKey)
+            QVERIFY(m_server.storeExec("UPDATE sqlite_sequence SET seq=seq+50 WHERE name='brands'"));
+        addBrand(key, ours, at(2));
+        bool edited = false;
+        const auto edit = [&] {
+            edited = exec(QStringLiteral("UPDATE brands SET description='Edited in flight' WHERE brand_id=%1").arg(key));
+        };
+        bool sent = !anotherOnKey;
+        if (singleMessage) {
+            if (!sent)
+                sent = otherDeviceSends(key, theirs, at(1));
+            m_proxy.beforeRequest("POST / ", edit);
+            postSingle(c, "sync");
+        } else {
+            // Theirs once this upload's download has passed.
+            const QMetaObject::Connection opens =
+                connect(&c, &RavelSyncController::uploadMessageTotalChanged, this, [&](int total) {
+                    if (total > 0 && !sent)
+                        sent = otherDeviceSends(key, theirs, at(1));
+                });
+            m_proxy.beforeRequest("POST /syncapi/synccomplete/", edit);
+            QVERIFY(run(c, "syncupload"));
+            disconnect(opens);
+        }
+        QVERIFY(sent);
+        QVERIFY(edited);
+        QCOMPARE(serverCount(QStringLiteral("SELECT brand_id FROM brands WHERE title='%1'").arg(ours)),
+                 int(key) + (anotherOnKey ? 1 : 50));
+
+        for (int sync = 0; sync < 2; ++sync) {
+            QVERIFY(run(c, "syncupload"));
+            QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
+        }
+        QCOMPARE(c.unsentCount(), 0);
+        eachOnceEverywhere(anotherOnKey ? QStringList{ours, theirs} : QStringList{ours});
+        const QString described = QStringLiteral("SELECT IFNULL(description, '') FROM brands WHERE title='%1'");
+        QCOMPARE(m_server.storeRows(described.arg(ours)).value(0), QString("Edited in flight"));
+        QCOMPARE(SqlTest::scalar(described.arg(ours)).toString(), QString("Edited in flight"));
+        if (anotherOnKey) {
+            QCOMPARE(m_server.storeRows(described.arg(theirs)).value(0), QString());
+            QCOMPARE(serverCount(QStringLiteral("SELECT brand_id FROM brands WHERE title='%1'").arg(theirs)), int(key));
+        }
+        QCOMPARE(number("SELECT COUNT(*) FROM brands"), m_server.rowCount("brands"));
+    }
+
+    // A new brand goes up and the server stores none of it (its commit
+    // fails) while its answer is lost on the way back; another device of the
+    // same login then stores a brand alike it in every column, under another
+    // key. That brand is not this one's copy: this one goes up again, and
+    // both stay, on the server and here.
+    void sentRowTheServerNeverStored_data()
+    {
+        QTest::addColumn<bool>("singleMessage"); // of the message that stored nothing
+        QTest::newRow("upload page") << false;
+        QTest::newRow("single message") << true;
+    }
+
+    void sentRowTheServerNeverStored()
+    {
+        QFETCH(bool, singleMessage);
+        RavelSyncController c;
+        freshDevice(c);
+        otherDevice();
+        placeDevice(c);
+        if (QTest::currentTestFailed())
+            return;
+        const QString title = QStringLiteral("Never stored, %1").arg(QTest::currentDataTag());
+        const qint64 key = number("SELECT MAX(brand_id) FROM brands") + 1;
+        addBrand(key, title, at(2));
+        // The other device's brand comes under another key than ours.
+        QVERIFY(m_server.storeExec("UPDATE sqlite_sequence SET seq=seq+50 WHERE name='brands'"));
+
+        QVERIFY(m_server.fail(DevServerProcess::FailCommit, singleMessage ? QString() : QStringLiteral("syncupload/")));
+        m_proxy.arm(singleMessage ? "POST / " : "POST /syncapi/syncupload/", 0);
+        const int cuts = m_proxy.cuts();
+        if (singleMessage)
+            postSingle(c, "sync");
+        else
+            QVERIFY(run(c, "syncupload"));
+        QCOMPARE(m_proxy.cuts(), cuts + 1);
+        const QString alike = QStringLiteral("SELECT COUNT(*) FROM brands WHERE title='%1'").arg(title);
+        QCOMPARE(serverCount(alike), 0);
+        QCOMPARE(number(QStringLiteral("SELECT inserted FROM ravel_localchanges WHERE tablename='brands' AND rowkey=%1")
+                            .arg(key)),
+                 2);
+
+        // Theirs holds every column of ours but the key.
+        QJsonObject row;
+        QSqlQuery q;
+        QVERIFY(q.exec(QStringLiteral("SELECT * FROM brands WHERE brand_id=%1").arg(key)) && q.next());
+        for (const QString &column : SyncDatabase::columns("brands"))
+            row.insert(column, q.value(column).isNull() ? QJsonValue(QString()) : QJsonValue::fromVariant(q.value(column)));
+        row.insert("brand_id", key + 1000);
+        QVERIFY(otherDeviceSyncs({row}));
+        QCOMPARE(serverCount(alike), 1);
+        QVERIFY(serverCount(QStringLiteral("SELECT brand_id FROM brands WHERE title='%1'").arg(title)) != key);
+
+        for (int sync = 0; sync < 2; ++sync) {
+            QVERIFY(run(c, "syncupload"));
+            QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
+        }
         QCOMPARE(serverCount(alike), 2);
         QCOMPARE(number(alike), 2);
         QCOMPARE(c.unsentCount(), 0);

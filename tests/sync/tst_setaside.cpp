@@ -70,6 +70,7 @@ DELETE FROM ravel_localchanges;
 DELETE FROM ravel_localoriginals;
 DELETE FROM ravel_localsetaside;
 DELETE FROM ravel_localcopies;
+DELETE FROM ravel_localunanswered;
 UPDATE ravel_localstate SET applying=1;
 DELETE FROM brands WHERE brand_id<>1;
 INSERT OR IGNORE INTO brands (brand_id, title, status) VALUES (1, 'Acme', 0);
@@ -628,16 +629,20 @@ private slots:
         QVERIFY(exec("DELETE FROM products WHERE product_id>=200"));
     }
 
-    // A local insert a message carried, its reply lost, that a download
-    // brings under another key (the server's key for it) is that row: one
-    // row here, what names it names the copy, and only a change made since
-    // goes up, on the copy. Anything else stays as it is.
+    // A local insert a message carried, the server's count of it heard and
+    // the completion's answer lost, that a download brings under another
+    // key (the server's key for it) is that row: one row here, what names it
+    // names the copy, and only a change made since goes up, on the copy.
+    // Anything else stays as it is, and so does a row whose message was
+    // never answered: the server may not hold it, and the row alike it may
+    // be another device's.
     void sentRowMeetsItsCopy_data()
     {
         QTest::addColumn<QString>("local");    // brand 7 made here and sent, then this
         QTest::addColumn<QString>("download"); // the server's rows that come
         QTest::addColumn<QString>("check");
         QTest::addColumn<QString>("expected");
+        QTest::addColumn<bool>("answered");    // the server counted brand 7
         const QString mine = QStringLiteral("INSERT INTO brands (brand_id, title, status, created, modified) VALUES "
                                             "(8, 'New', 0, '2026-01-01 10:00:00', '2026-01-01 10:00:00')");
         const QString rows = QStringLiteral("SELECT (SELECT group_concat(b.brand_id||'/'||IFNULL(b.description, '')||'/'"
@@ -645,25 +650,27 @@ private slots:
                                             "c.tablename='brands' AND c.rowkey=b.brand_id WHERE b.title='New')||'|'||"
                                             "(SELECT brand_id FROM products WHERE product_id=100)");
         QTest::newRow("unchanged since: nothing left to send")
-            << "UPDATE products SET brand_id=7 WHERE product_id=100" << mine << rows << "8//-|8";
+            << "UPDATE products SET brand_id=7 WHERE product_id=100" << mine << rows << "8//-|8" << true;
         QTest::newRow("the server stamped its audit columns with the user signed in there")
             << "UPDATE products SET brand_id=7 WHERE product_id=100"
             << "INSERT INTO brands (brand_id, title, status, created, createdby, modified, modifiedby) VALUES (8, 'New', "
                "0, '2026-01-01 10:00:00', 9, '2026-01-01 10:00:00', 9)"
-            << rows << "8//-|8";
+            << rows << "8//-|8" << true;
         QTest::newRow("changed since: the change goes up on the copy")
             << "UPDATE brands SET description='Since' WHERE brand_id=7" << mine
             << "SELECT group_concat(b.brand_id||'/'||b.description||'/'||c.inserted||'/'||(c.changedcolumns<>-1)) FROM "
                "brands b JOIN ravel_localchanges c ON c.tablename='brands' AND c.rowkey=b.brand_id WHERE b.title='New'"
-            << "8/Since/0/1";
+            << "8/Since/0/1" << true;
         QTest::newRow("another device's row holds its key meanwhile")
             << "" << mine + "; INSERT INTO brands (brand_id, title, status, created) VALUES (7, 'Other', 0, "
                             "'2026-01-01 10:00:00')"
-            << rows << "8//-|1";
+            << rows << "8//-|1" << true;
         QTest::newRow("the server's row differs: ours stays to go up")
             << "" << "INSERT INTO brands (brand_id, title, status, created, modified) VALUES (8, 'New', 1, "
                      "'2026-01-01 10:00:00', '2026-01-01 10:00:00')"
-            << "SELECT group_concat(brand_id||'/'||status) FROM brands WHERE title='New'" << "7/0,8/1";
+            << "SELECT group_concat(brand_id||'/'||status) FROM brands WHERE title='New'" << "7/0,8/1" << true;
+        QTest::newRow("its message never answered: ours stays to go again")
+            << "UPDATE products SET brand_id=7 WHERE product_id=100" << mine << rows << "7//2,8//-|7" << false;
     }
 
     void sentRowMeetsItsCopy()
@@ -672,11 +679,15 @@ private slots:
         QFETCH(QString, download);
         QFETCH(QString, check);
         QFETCH(QString, expected);
+        QFETCH(bool, answered);
         QVERIFY(reset());
         QVERIFY(writeAs(3, "INSERT INTO brands (brand_id, title, status, created, modified) VALUES (7, 'New', 0, "
                            "'2026-01-01 10:00:00', '2026-01-01 10:00:00')"));
         QString error;
         QVERIFY2(LocalChanges::markSending({{"brands", {7}}}, &error), qPrintable(error));
+        if (answered)
+            QVERIFY2(LocalChanges::markAnswered({{"brands", {7}}}, &error), qPrintable(error));
+        LocalChanges::takeHeldBack();
         if (!local.isEmpty())
             QVERIFY(writeAs(3, local));
         QVERIFY(exec("UPDATE ravel_localstate SET applying=1"));
@@ -684,6 +695,10 @@ private slots:
         QVERIFY(exec("UPDATE ravel_localstate SET applying=0"));
         QVERIFY2(LocalChanges::resolveClashes(&error), qPrintable(error));
         QCOMPARE(scalar(check).toString(), expected);
+        // The server's row comes again with the next download, the
+        // server's answer to ours with the next upload.
+        if (!answered)
+            QVERIFY(LocalChanges::takeHeldBack());
         QVERIFY(reset());
     }
 
@@ -700,6 +715,8 @@ private slots:
         QVERIFY(writeAs(3, "UPDATE products SET brand_id=8 WHERE product_id=100"));
         QString error;
         QVERIFY2(LocalChanges::markSending({{"brands", {7, 8}}}, &error), qPrintable(error));
+        // The server counted them; the completion's answer was lost.
+        QVERIFY2(LocalChanges::markAnswered({{"brands", {7, 8}}}, &error), qPrintable(error));
         for (const int copy : {20, 21}) {
             QVERIFY(exec("UPDATE ravel_localstate SET applying=1"));
             QVERIFY(exec(twin.arg(copy)));
