@@ -430,6 +430,12 @@ QString tableSql()
              list(QStringLiteral("prev_"), QStringLiteral(" INTEGER")));
 }
 
+QString indexSql()
+{
+    return QStringLiteral("CREATE INDEX IF NOT EXISTS ravel_localcounts_prepared ON ravel_localcounts (sentstate) WHERE "
+                          "sentstate=1");
+}
+
 QStringList triggersOf(const QString &table, const QString &keyColumn, const QStringList &columns)
 {
     if (!counted(table))

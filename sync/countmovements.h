@@ -42,8 +42,10 @@ namespace CountMovements {
 
 // Whether `name` is the record's own table (never sent, never written by the server).
 bool isOwnTable(const QString &name);
-// The statement that creates the record's table.
+// The statement that creates the record's table, and its index of the
+// rows prepared for a message.
 QString tableSql();
+QString indexSql();
 // The triggers that keep the base of the count rows of `table` (none for a
 // table without counts). Their names carry the record's trigger prefix.
 QStringList triggersOf(const QString &table, const QString &key, const QStringList &columns);
