@@ -5,7 +5,6 @@
 #include "sync/syncdatabase.h"
 
 #include <QDebug>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -100,12 +99,11 @@ bool step(sqlite3 *handle, const QString &sql, const QVector<qint64> &binds, QSt
 
 using SyncDatabase::exec;
 
-// Whether the count rows of the last message that carried any are still
-// here only: a file beside the database, made before that message goes and
-// removed once it is on its way. Removing a file needs no space, so a disk
-// that filled meanwhile cannot make a message that went count as kept here.
-// Rows prepared for a message (sentstate 1) are on their way once the file
-// is gone.
+// The mark of a message carrying counts: a file beside the database, made
+// before the message goes and removed once it is on its way. The rows
+// prepared for it (sentstate 1) are on their way once the file is gone.
+// Removing a file needs no space, so a disk that filled meanwhile cannot
+// make a message that went count as never sent.
 QString leavingMark(sqlite3 *handle)
 {
     const char *name = handle ? sqlite3_db_filename(handle, "main") : nullptr;
@@ -161,8 +159,10 @@ bool clearMark(const QString &mark, QString *error)
 // that never went are as before it.
 QString settleSql(bool went, const QString &table = QStringLiteral("ravel_localcounts"))
 {
-    return went ? QStringLiteral("UPDATE %1 SET sentstate=2 WHERE sentstate=1").arg(table)
-                : QStringLiteral("UPDATE %1 SET %2, sentstate=0 WHERE sentstate=1").arg(table, setTo(QStringLiteral("sent_"), QString()));
+    if (went)
+        return QStringLiteral("UPDATE %1 SET sentstate=2 WHERE sentstate=1").arg(table);
+    return QStringLiteral("UPDATE %1 SET %2, sentstate=0 WHERE sentstate=1")
+        .arg(table, setTo(QStringLiteral("sent_"), QString()));
 }
 
 bool recordExists(sqlite3 *handle)
@@ -513,8 +513,8 @@ bool leaving(const QHash<QString, QList<qint64>> &rows, const QHash<QString, QHa
                                "m.ch<>0 AND m.ch=prevchange THEN prev_%1 END, base_%1=CASE WHEN sentstate=2 THEN sent_%1 ELSE "
                                "base_%1 END")
                     .arg(c, key());
-    // Prepared until it is on its way (onWire, its mark gone); unknown when the row
-    // changed twice since the page read it.
+    // Prepared until it is on its way (onWire: its mark gone); unknown when
+    // the row changed twice since the page read it.
     sent << QStringLiteral("sentstate=CASE WHEN m.ch<>0 AND m.ch IN ((SELECT change_id FROM ravel_localchanges c WHERE "
                            "c.tablename=ravel_localcounts.tablename AND c.rowkey=ravel_localcounts.rowkey), prevchange) "
                            "THEN 1 ELSE 0 END");
@@ -561,6 +561,7 @@ bool takeServerCounts(sqlite3 *handle, QString *error)
 {
     if (!handle || !recordExists(handle))
         return true;
+    // The rows of a message that went are on their way.
     const bool went = !isMarked(leavingMark(handle));
     return untriggered(handle, "ravel_counts", error,
                        [&] { return (!went || step(handle, settleSql(true), {}, error)) && rebase(handle, error); });
