@@ -5,6 +5,8 @@
 #include "sync/syncdatabase.h"
 
 #include <QDebug>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSqlDatabase>
@@ -13,6 +15,13 @@
 #include <QVector>
 
 #include <sqlite3.h>
+
+#include <atomic>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace CountMovements {
 
@@ -89,6 +98,72 @@ bool step(sqlite3 *handle, const QString &sql, const QVector<qint64> &binds, QSt
 }
 
 using SyncDatabase::exec;
+
+// The mark of a message carrying counts: a file beside the database, made
+// before the message goes and removed once it is on its way. The rows
+// prepared for it (sentstate 1) are on their way once the file is gone.
+// Removing a file needs no space, so a disk that filled meanwhile cannot
+// make a message that went count as never sent.
+QString leavingMark(sqlite3 *handle)
+{
+    const char *name = handle ? sqlite3_db_filename(handle, "main") : nullptr;
+    return name && *name ? QString::fromUtf8(name) + QStringLiteral(".countsleaving") : QString();
+}
+
+std::atomic<bool> &unnamedMark()
+{
+    static std::atomic<bool> mark{false}; // a database without a file
+    return mark;
+}
+
+bool isMarked(const QString &mark)
+{
+    return mark.isEmpty() ? unnamedMark().load() : QFileInfo::exists(mark);
+}
+
+bool setMark(const QString &mark, QString *error)
+{
+    if (mark.isEmpty()) {
+        unnamedMark() = true;
+        return true;
+    }
+    QFile file(mark);
+    bool ok = file.open(QIODevice::WriteOnly) && file.flush();
+#ifdef Q_OS_UNIX
+    ok = ok && ::fsync(file.handle()) == 0;
+    file.close();
+    const int dir = ok ? ::open(QFile::encodeName(QFileInfo(mark).absolutePath()).constData(), O_RDONLY) : -1;
+    ok = ok && dir >= 0 && ::fsync(dir) == 0;
+    if (dir >= 0)
+        ::close(dir);
+#endif
+    if (!ok && error)
+        *error = QStringLiteral("the mark of the counts leaving could not be written: ") + file.errorString();
+    return ok;
+}
+
+bool clearMark(const QString &mark, QString *error)
+{
+    if (mark.isEmpty()) {
+        unnamedMark() = false;
+        return true;
+    }
+    if (QFile::remove(mark) || !QFileInfo::exists(mark))
+        return true;
+    if (error)
+        *error = QStringLiteral("the mark of the counts leaving could not be removed");
+    return false;
+}
+
+// The rows prepared for a message that went are on their way; those of one
+// that never went are as before it.
+QString settleSql(bool went, const QString &table = QStringLiteral("ravel_localcounts"))
+{
+    if (went)
+        return QStringLiteral("UPDATE %1 SET sentstate=2 WHERE sentstate=1").arg(table);
+    return QStringLiteral("UPDATE %1 SET %2, sentstate=0 WHERE sentstate=1")
+        .arg(table, setTo(QStringLiteral("sent_"), QString()));
+}
 
 bool recordExists(sqlite3 *handle)
 {
@@ -355,6 +430,12 @@ QString tableSql()
              list(QStringLiteral("prev_"), QStringLiteral(" INTEGER")));
 }
 
+QString indexSql()
+{
+    return QStringLiteral("CREATE INDEX IF NOT EXISTS ravel_localcounts_prepared ON ravel_localcounts (sentstate) WHERE "
+                          "sentstate=1");
+}
+
 QStringList triggersOf(const QString &table, const QString &keyColumn, const QStringList &columns)
 {
     if (!counted(table))
@@ -409,8 +490,15 @@ bool leaving(const QHash<QString, QList<qint64>> &rows, const QHash<QString, QHa
     if (keys.isEmpty())
         return true;
     QSqlDatabase db = QSqlDatabase::database();
-    if (!recordExists(Database::handleOf(db)))
+    sqlite3 *handle = Database::handleOf(db);
+    if (!recordExists(handle))
         return true;
+    // The message before went or not, as its mark tells; then this one's
+    // mark, before anything of it goes.
+    const QString mark = leavingMark(handle);
+    const bool marked = isMarked(mark);
+    if (!exec(db, settleSql(!marked), {}, error) || (!marked && !setMark(mark, error)))
+        return false;
     const QHash<qint64, qint64> carried = changes.value(QLatin1String(kCounted));
     QJsonArray pairs;
     for (const qint64 k : keys)
@@ -425,8 +513,8 @@ bool leaving(const QHash<QString, QList<qint64>> &rows, const QHash<QString, QHa
                                "m.ch<>0 AND m.ch=prevchange THEN prev_%1 END, base_%1=CASE WHEN sentstate=2 THEN sent_%1 ELSE "
                                "base_%1 END")
                     .arg(c, key());
-    // Prepared until it is on its way (onWire); unknown when the row
-    // changed twice since the page read it.
+    // Prepared until it is on its way (onWire: its mark gone); unknown when
+    // the row changed twice since the page read it.
     sent << QStringLiteral("sentstate=CASE WHEN m.ch<>0 AND m.ch IN ((SELECT change_id FROM ravel_localchanges c WHERE "
                            "c.tablename=ravel_localcounts.tablename AND c.rowkey=ravel_localcounts.rowkey), prevchange) "
                            "THEN 1 ELSE 0 END");
@@ -442,14 +530,10 @@ bool onWire(const QHash<QString, QSet<qint64>> &rows, QString *error)
     const QSet<qint64> keys = rows.value(QLatin1String(kCounted));
     if (keys.isEmpty())
         return true;
-    QSqlDatabase db = QSqlDatabase::database();
-    if (!recordExists(Database::handleOf(db)))
-        return true;
-    return exec(db,
-                QStringLiteral("UPDATE ravel_localcounts SET sentstate=2 WHERE sentstate=1 AND tablename=%1 AND rowkey "
-                               "IN (SELECT value FROM json_each(?))")
-                    .arg(literal(QLatin1String(kCounted))),
-                {SyncDatabase::keyArray(keys)}, error);
+    // Nothing written to the database: the rows prepared are on their way
+    // from now on, whatever space is left.
+    sqlite3 *handle = Database::handleOf(QSqlDatabase::database());
+    return !recordExists(handle) || clearMark(leavingMark(handle), error);
 }
 
 bool refused(const QHash<QString, QSet<qint64>> &rows, QString *error)
@@ -458,8 +542,14 @@ bool refused(const QHash<QString, QSet<qint64>> &rows, QString *error)
     if (keys.isEmpty())
         return true;
     QSqlDatabase db = QSqlDatabase::database();
-    if (!recordExists(Database::handleOf(db)))
+    sqlite3 *handle = Database::handleOf(db);
+    if (!recordExists(handle))
         return true;
+    // Marked again first: should the write below fail, the rows prepared
+    // still count as never sent.
+    QString markError;
+    if (!setMark(leavingMark(handle), &markError))
+        qWarning() << "CountMovements:" << markError;
     return exec(db,
                 QStringLiteral("UPDATE ravel_localcounts SET %1, sentstate=0 WHERE tablename=%2 AND rowkey IN (SELECT "
                                "value FROM json_each(?))")
@@ -471,7 +561,10 @@ bool takeServerCounts(sqlite3 *handle, QString *error)
 {
     if (!handle || !recordExists(handle))
         return true;
-    return untriggered(handle, "ravel_counts", error, [&] { return rebase(handle, error); });
+    // The rows of a message that went are on their way.
+    const bool went = !isMarked(leavingMark(handle));
+    return untriggered(handle, "ravel_counts", error,
+                       [&] { return (!went || step(handle, settleSql(true), {}, error)) && rebase(handle, error); });
 }
 
 bool chainHistory(sqlite3 *handle, QString *error)
@@ -506,14 +599,16 @@ bool setCounted(QSqlDatabase &db, int quantity_id, QString *error)
 bool stash(const QString &schema, QString *error)
 {
     QSqlDatabase db = QSqlDatabase::database();
-    if (!recordExists(Database::handleOf(db)))
+    sqlite3 *handle = Database::handleOf(db);
+    if (!recordExists(handle))
         return true;
     return exec(db,
                 QStringLiteral("CREATE TABLE %1.counts AS SELECT b.* FROM main.ravel_localcounts b JOIN "
                                "main.ravel_localchanges c ON c.tablename=b.tablename AND c.rowkey=b.rowkey AND "
                                "c.inserted=0 AND c.changedcolumns<>-1")
                     .arg(schema),
-                {}, error);
+                {}, error)
+           && (isMarked(leavingMark(handle)) || exec(db, settleSql(true, schema + QStringLiteral(".counts")), {}, error));
 }
 
 bool restore(const QString &schema, QString *error)

@@ -10,7 +10,11 @@
 // unsent changes, across a fresh copy). Once a message carrying the row is
 // on its way (all of it sent, or answered) the server may hold the version
 // it carried: that version becomes the base, unless the server refused the
-// message. A message whose outcome is never heard counts as stored. When the
+// message. A message whose outcome is never heard counts as stored. What
+// is on its way needs no write to the database: a mark file beside it is
+// made before a message carrying counts goes and removed once it is on its
+// way, so a disk that fills meanwhile cannot make it count as kept here
+// (and a movement count twice). When the
 // download brings a server version of a row changed here, each count
 // column the device changed becomes the server's value plus (local - base),
 // and the server's value is the new base.
@@ -38,8 +42,10 @@ namespace CountMovements {
 
 // Whether `name` is the record's own table (never sent, never written by the server).
 bool isOwnTable(const QString &name);
-// The statement that creates the record's table.
+// The statement that creates the record's table, and its index of the
+// rows prepared for a message.
 QString tableSql();
+QString indexSql();
 // The triggers that keep the base of the count rows of `table` (none for a
 // table without counts). Their names carry the record's trigger prefix.
 QStringList triggersOf(const QString &table, const QString &key, const QStringList &columns);
@@ -51,7 +57,8 @@ bool leaving(const QHash<QString, QList<qint64>> &rows, const QHash<QString, QHa
              QString *error = nullptr);
 // The message that carried `rows` is on its way: the whole of it went out
 // (or the server answered it), so the server may hold what it carried. Until
-// then, as after a kill before it went, the bases are as before.
+// then, as after a kill before it went, the bases are as before. Only the
+// mark goes, nothing is written: it holds on a full disk.
 bool onWire(const QHash<QString, QSet<qint64>> &rows, QString *error = nullptr);
 // The server refused the message that carried `rows`: it stored none of
 // them, and their bases are as before the message left.

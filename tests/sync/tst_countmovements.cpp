@@ -9,13 +9,16 @@
 #include "app/ravelhelper.h"
 #include "models/stock/productquantitytablemodel.h"
 #include "sync/localchanges.h"
+#include "sync/networkaccess.h"
 #include "sync/ravelsynccontroller.h"
 #include "common/cuttingproxy.h"
 #include "common/devserverprocess.h"
+#include "common/fulldisk.h"
 #include "common/sqlhelpers.h"
 #include "common/testenv.h"
 
 #include <QDir>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSqlDatabase>
@@ -224,6 +227,7 @@ private slots:
         if (!DevServerProcess::available())
             QSKIP("the local server is not built");
         QVERIFY(m_dir.isValid());
+        QVERIFY(FullDisk::install());
         QVERIFY2(m_server.start(m_dir.path(), {"--demo-products", "40", "--iterations", "1000"}),
                  qPrintable(m_server.errorString() + m_server.output()));
         QVERIFY(m_proxy.listen(quint16(m_server.port())));
@@ -256,7 +260,8 @@ private slots:
         QTest::addColumn<bool>("chained");
         // X+n: device X checks in n; X-n: sells n; Xp: prints a label that
         // adds one; X: syncs; X~: syncs, the reply to its first upload page
-        // lost; X!: takes a fresh copy, its unsent changes carried.
+        // lost; X!: takes a fresh copy, its unsent changes carried; X#:
+        // syncs, the disk full from the moment its first upload page is out.
         QTest::newRow("A checks in one and syncs, then H sells one from its stale count") << "A+1 A: H-1 H:" << 0 << true;
         QTest::newRow("both move before either syncs, A syncs first") << "A+1 H-1 A: H:" << 0 << true;
         QTest::newRow("both move before either syncs, H syncs first") << "A+1 H-1 H: A:" << 0 << true;
@@ -271,6 +276,10 @@ private slots:
         QTest::newRow("a lost reply to a sale, another device's check-in, the resend")
             << "H-1 H~ A+1 A: H:" << 0 << false;
         QTest::newRow("a sale carried across a fresh copy") << "H-1 A+1 A: H! H:" << 0 << true;
+        // Likewise when the disk fills once the count page is out: the sale's
+        // line goes up after the other device's.
+        QTest::newRow("the disk fills as a sale goes up, another device's check-in")
+            << "H-1 H# A+1 A: H:" << 0 << false;
     }
 
     void movementsMeet()
@@ -296,6 +305,32 @@ private slots:
                 QVERIFY(run(*d, "syncupload", true));
                 QCOMPARE(m_proxy.cuts(), cuts + 1);
                 QVERIFY(!d->controller->lastOperationSucceeded());
+            } else if (what == QLatin1String("#")) {
+                // Nothing this device writes after the page is out reaches
+                // its file: the server holds the sale, the sync fails.
+                bool page = false;
+                NetworkAccess::setRequestHook([&page](QNetworkAccessManager::Operation, QNetworkRequest &request) {
+                    page = request.url().path().contains(QLatin1String("syncapi/syncupload/"));
+                });
+                const auto out = [&page, d] {
+                    const RavelSyncController &c = *d->controller;
+                    if (page && c.bytesSentTotal() > 0 && c.bytesSent() >= c.bytesSentTotal())
+                        FullDisk::setFull(true);
+                };
+                const QMetaObject::Connection sent = connect(d->controller, &RavelSyncController::bytesSentChanged, this, out);
+                const QMetaObject::Connection total =
+                    connect(d->controller, &RavelSyncController::bytesSentTotalChanged, this, out);
+                const auto spaceReturns = qScopeGuard([&] {
+                    disconnect(sent);
+                    disconnect(total);
+                    NetworkAccess::setRequestHook({});
+                    FullDisk::setFull(false);
+                });
+                const int before = serverTotal(product);
+                QVERIFY(run(*d, "syncupload", true));
+                QVERIFY(FullDisk::full());
+                QVERIFY(!d->controller->lastOperationSucceeded());
+                QCOMPARE(serverTotal(product), before - 1);
             } else if (what == QLatin1String("!")) {
                 QVERIFY2(run(*d, "newcopy"), qPrintable(d->controller->errormsg()));
                 QVERIFY(d->controller->unsentCount() > 0);

@@ -319,13 +319,15 @@ private:
     {
         QRandomGenerator rnd(seed);
         const int location = SoakWrites::movementLocation();
-        const auto count = [location](int product) {
+        // A count may be below 0 (two devices sold the last unit).
+        const auto count = [location](int product, bool *read) {
             QSqlQuery q;
             q.prepare(QStringLiteral("SELECT IFNULL(SUM(qp.total), 0) FROM quantityproducts qp JOIN locations l ON "
                                      "l.quantity_id=qp.quantity_id WHERE l.location_id=? AND qp.product_id=?"));
             q.addBindValue(location);
             q.addBindValue(product);
-            return q.exec() && q.next() ? q.value(0).toInt() : -1;
+            *read = q.exec() && q.next();
+            return *read ? q.value(0).toInt() : 0;
         };
         QList<int> products;
         {
@@ -343,9 +345,11 @@ private:
         if (products.isEmpty())
             return {{"ok", false}, {"error", QStringLiteral("the warehouse holds nothing")}};
         const int product = products.at(rnd.bounded(products.size()));
-        const int n = 1 + rnd.bounded(2);
-        const int before = count(product);
-        // A sale only of what the warehouse holds: no correction.
+        bool readBefore = false, readAfter = false;
+        const int before = count(product, &readBefore);
+        // A sale only of what the warehouse holds: no correction. A check-in
+        // ends at 0 at least, as the forms end it.
+        const int n = qMax(1 + int(rnd.bounded(2)), -before);
         const bool sale = before >= n && rnd.bounded(2) == 0;
         ProductQuantityTableModel m;
         m.setQuantity(product, n);
@@ -353,9 +357,9 @@ private:
             m.stockRemove(location, 3, 0);
         else
             m.stockAdd(location, 1, 0);
-        const int after = count(product);
+        const int after = count(product, &readAfter);
         const int moved = sale ? -n : n;
-        if (before < 0 || after != before + moved)
+        if (!readBefore || !readAfter || after != before + moved)
             return {{"ok", false}, {"error", QStringLiteral("the movement was not stored")}};
         const QJsonObject entry{{"device", m_name}, {"product", product}, {"moved", moved}, {"user", m_session->user_id()}};
         const QByteArray line = QJsonDocument(entry).toJson(QJsonDocument::Compact) + '\n';
