@@ -853,6 +853,9 @@ void RavelSyncController::startNextDownload()
     } else if (uploadOperations().contains(m_operation)) {
         qDebug() << "RavelSyncController::startNextDownload operation: syncupload";
         if (text.endsWith(QLatin1String("syncapi/syncupload"))) {
+            // The download before may have moved the check aside from a
+            // server row: its key follows while its row is here.
+            followCheck();
             setOperationStage(QStringLiteral("upload"));
             addRowCount(message);
         } else if (text.contains(QLatin1String("syncapi/syncupload/"))) {
