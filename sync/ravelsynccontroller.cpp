@@ -853,6 +853,9 @@ void RavelSyncController::startNextDownload()
     } else if (uploadOperations().contains(m_operation)) {
         qDebug() << "RavelSyncController::startNextDownload operation: syncupload";
         if (text.endsWith(QLatin1String("syncapi/syncupload"))) {
+            // The download before may have moved the check aside from a
+            // server row: its key follows while its row is here.
+            followCheck();
             setOperationStage(QStringLiteral("upload"));
             addRowCount(message);
         } else if (text.contains(QLatin1String("syncapi/syncupload/"))) {
@@ -2394,31 +2397,51 @@ QVariantList checkIdentity(qint64 key)
     return {q.value(0), q.value(1), q.value(2), q.value(3)};
 }
 
+// The keys of the checks here with that identity.
+QList<qint64> checksAlike(const QVariantList &identity)
+{
+    QSqlQuery q(QSqlDatabase::database());
+    q.prepare(QStringLiteral("SELECT stockinventory_id FROM stockinventory WHERE location_id IS ? AND area_id IS ? "
+                             "AND created IS ? AND createdby IS ?"));
+    for (const QVariant &v : identity)
+        q.addBindValue(v);
+    QList<qint64> found;
+    if (q.exec()) {
+        while (q.next())
+            found << q.value(0).toLongLong();
+    }
+    return found;
+}
+
 } // namespace
 
 void RavelSyncController::noteCheck(int primaryid)
 {
     m_checkIdentity.clear();
     m_checkKeys.clear();
+    m_checkTwins.clear();
     if (primaryid > 0 && stockCountOperations().contains(m_operation))
         m_checkIdentity = checkIdentity(primaryid);
-    if (!m_checkIdentity.isEmpty())
-        m_checkKeys.insert(primaryid);
+    if (m_checkIdentity.isEmpty())
+        return;
+    m_checkKeys.insert(primaryid);
+    // Another check made in the same second, at the same place, by the same
+    // person is another check: while this one's row is away (given way to
+    // the server's copy, which has not come yet), it is not this one.
+    for (qint64 key : checksAlike(m_checkIdentity)) {
+        if (key != primaryid)
+            m_checkTwins.insert(key);
+    }
 }
 
 void RavelSyncController::followCheck()
 {
     if (m_checkIdentity.isEmpty() || checkIdentity(m_primaryid) == m_checkIdentity)
         return;
-    QSqlQuery q(QSqlDatabase::database());
-    q.prepare(QStringLiteral("SELECT stockinventory_id FROM stockinventory WHERE location_id IS ? AND area_id IS ? "
-                             "AND created IS ? AND createdby IS ? LIMIT 2"));
-    for (const QVariant &v : qAsConst(m_checkIdentity))
-        q.addBindValue(v);
     QList<qint64> found;
-    if (q.exec()) {
-        while (q.next())
-            found << q.value(0).toLongLong();
+    for (qint64 key : checksAlike(m_checkIdentity)) {
+        if (!m_checkTwins.contains(key))
+            found << key;
     }
     // Two alike, or none (its copy has not come): the key stays.
     if (found.size() != 1) {

@@ -366,6 +366,7 @@ private:
     int m_primaryid = 0;
     QVariantList m_checkIdentity; // of the operation's stock check, empty when none
     QSet<qint64> m_checkKeys;     // ... and the keys it had in the operation
+    QSet<qint64> m_checkTwins;    // other checks here that look alike, never taken for it
     QList<QUrl> m_stepsAfterDownload; // a new check's steps, after the pages of its copy
     QString m_exportemail;
     QString m_exportfilter;

@@ -12,6 +12,7 @@
 #include "common/sqlhelpers.h"
 #include "common/testenv.h"
 #include "shellfixture.h"
+#include "sync/localchanges.h"
 #include "sync/ravelsynccontroller.h"
 #include "readers/ravelcontroller.h"
 #include "platform/nurapi/nursim.h"
@@ -678,6 +679,37 @@ private slots:
         QCOMPARE(f.depth(), depth);
         QCOMPARE(status(id), before);
         QVERIFY(alertText().contains("Injected failure"));
+    }
+
+    // Two checks of the location made in the same second by the same person
+    // are two checks: the step of the later one acts on it, also while its
+    // row gives way to the server's copy after the upload, never on the other.
+    void checksMadeInTheSameSecond()
+    {
+        const int older = createCheck();
+        QVERIFY(older > 0);
+        home();
+        const int id = createCheck();
+        QVERIFY(id > 0 && id != older);
+        // the older one dated to the same second, here and on the server
+        const QString created = scalar("SELECT created FROM stockinventory WHERE stockinventory_id=?", {id}).toString();
+        QVERIFY(!created.isEmpty());
+        QVERIFY(m_server.storeExec("UPDATE stockinventory SET created=? WHERE stockinventory_id=?", {created, older}));
+        LocalChanges::setApplying(true);
+        const bool dated = SqlTest::exec("UPDATE stockinventory SET created=? WHERE stockinventory_id=?", {created, older});
+        LocalChanges::setApplying(false);
+        QVERIFY(dated);
+
+        feed(locationEpcs().mid(0, 2));
+        f.click(control("saveandclosebutton"));
+        QVERIFY(waitFor("PageStockInventoryDetails"));
+        QCOMPARE(pageInt("stockinventory_id"), id);
+        QCOMPARE(setTotal(setId(id, "scan1quantity_id")), 2);
+        QCOMPARE(setTotal(setId(older, "scan1quantity_id")), 0);
+        const QStringList paths = m_server.requestPaths();
+        QVERIFY2(paths.contains(QString("syncapi/stockcount/%1/mergescans").arg(id)), qPrintable(paths.join(' ')));
+        QVERIFY(!paths.contains(QString("syncapi/stockcount/%1/mergescans").arg(older)));
+        QVERIFY(!paths.contains(QString("syncapi/stockcount/%1/generatediscrepancies").arg(older)));
     }
 
     // A synchronisation that another part of the program started does not

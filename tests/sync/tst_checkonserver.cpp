@@ -215,6 +215,9 @@ private slots:
                    && m_server.storeExec("INSERT OR REPLACE INTO srv_changes (tbl, id, changed) VALUES (?, ?, ?)",
                                          {"stockinventory", key, now()});
         };
+        // The server's checks so far: ours is one it adds (a check made here
+        // earlier in the same second carries the same stamp).
+        const QString known = m_server.storeRows("SELECT stockinventory_id FROM stockinventory").join(',');
         bool placed = false;
         if (beforeDownload)
             placed = otherCheck();
@@ -228,13 +231,14 @@ private slots:
         QVERIFY(placed);
         QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
 
-        const int ours = serverCount(QStringLiteral("SELECT stockinventory_id FROM stockinventory WHERE created='%1' "
-                                                    "AND location_id=2")
-                                         .arg(created));
+        const QString added = QStringLiteral("created='%1' AND stockinventory_id NOT IN (%2)")
+                                  .arg(created, known.isEmpty() ? QStringLiteral("0") : known);
+        QCOMPARE(serverCount("SELECT COUNT(*) FROM stockinventory WHERE location_id=2 AND " + added), 1);
+        const int ours = serverCount("SELECT stockinventory_id FROM stockinventory WHERE location_id=2 AND " + added);
         QVERIFY(ours > 0 && ours != key);
         QCOMPARE(c.primaryid(), ours);
-        QCOMPARE(number(QStringLiteral("SELECT stockinventory_id FROM stockinventory WHERE created='%1'").arg(created)),
-                 ours);
+        QCOMPARE(number("SELECT COUNT(*) FROM stockinventory WHERE " + added), 1);
+        QCOMPARE(number("SELECT stockinventory_id FROM stockinventory WHERE " + added), ours);
         const QStringList paths = m_server.requestPaths();
         QVERIFY2(paths.contains(QStringLiteral("syncapi/stockcount/%1/mergescans").arg(ours)), qPrintable(paths.join(' ')));
         QVERIFY(!paths.contains(QStringLiteral("syncapi/stockcount/%1/mergescans").arg(key)));
