@@ -2471,11 +2471,8 @@ QUrl RavelSyncController::followedCheckUrl(const QUrl &url)
     return followed;
 }
 
-bool RavelSyncController::checkGoesUpNew()
+bool RavelSyncController::checkGoesUpNew() const
 {
-    // The download before the upload may have moved it off another device's
-    // check on its key.
-    followCheck();
     if (m_checkIdentity.isEmpty() || !m_upload.sent().value(QStringLiteral("stockinventory")).contains(m_primaryid))
         return false;
     QSqlQuery q(QSqlDatabase::database());

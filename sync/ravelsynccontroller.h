@@ -315,7 +315,7 @@ private:
     void noteCheck(int primaryid);
     void followCheck();
     QUrl followedCheckUrl(const QUrl &url);
-    bool checkGoesUpNew();
+    bool checkGoesUpNew() const;
     void requestDeadlinePassed();
 
     // Local changes made while an operation runs. A row changed after the
