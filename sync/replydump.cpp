@@ -9,6 +9,8 @@
 #include <QJsonObject>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <cstdio>
+
 namespace {
 
 // Past this size an earlier dump is not truncated in place: freeing the
@@ -20,12 +22,14 @@ void dropLarge(const QString &fileName)
 {
     if (QFileInfo(fileName).size() <= kLargeDump)
         return;
-    auto *old = new QFile(fileName);
-    if (!old->open(QIODevice::ReadOnly) || !QFile::remove(fileName)) {
-        delete old;
+    std::FILE *old = std::fopen(QFile::encodeName(fileName).constData(), "rb");
+    if (!old)
+        return;
+    if (!QFile::remove(fileName)) {
+        std::fclose(old);
         return;
     }
-    QtConcurrent::run([old] { delete old; });
+    QtConcurrent::run([old] { std::fclose(old); });
 }
 
 bool containsSecret(const QJsonValue &value)

@@ -1663,7 +1663,7 @@ void endBackground(bool now, bool drop)
     b->thread->deleteLater();
     bool ok = b->ok;
     QString error = b->error;
-    if (b->schemaJob) {
+    if (b->schemaJob && !drop) {
         // The interface's connection starts afresh on the new schema, its
         // log left for a later checkpoint, and relaxed as the copy goes on.
         if (!Database::reopenDefault(false) && ok) {
@@ -1674,7 +1674,7 @@ void endBackground(bool now, bool drop)
             g_copying = Database::setRelaxedSync(true);
             g_deferredIndexes = b->indexes;
         }
-    } else {
+    } else if (!b->schemaJob) {
         g_unanalysed = !b->analysed;
     }
     if (!b->schemaJob && (g_copying || g_unsynced)) {
