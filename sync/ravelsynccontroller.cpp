@@ -2051,14 +2051,16 @@ bool RavelSyncController::processSchema(const QJsonObject &reply)
 
 void RavelSyncController::queuePages(const QJsonArray &dbrequests)
 {
-    const QUrl base = serverUrl(QString());
+    // The address is read once for a plan of thousands of pages.
+    const QString address = SettingsStore::read(QStringLiteral("ravelurl")).toString();
+    const QUrl base(address, QUrl::TolerantMode);
     // The whole plan is checked before any of it is queued.
     QVector<QPair<QString, QUrl>> pages;
     pages.reserve(dbrequests.size());
     QSet<QUrl> seen;
     for (const QJsonValue &v : dbrequests) {
         const QString entry = v.toString();
-        const QUrl url = serverUrl(entry);
+        const QUrl url(address + entry, QUrl::TolerantMode);
         // The credentials go with every request: only to our own server.
         if (url.scheme() != base.scheme() || url.host() != base.host() || url.port() != base.port()
             || url.userInfo() != base.userInfo()) {
