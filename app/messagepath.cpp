@@ -1125,8 +1125,6 @@ void AppSettings::processCleanCopy(const QJsonObject &reply, QVector<QByteArray>
         qWarning() << "AppSettings::processCleanCopy: changes not yet sent were kept in" << kept;
         emit m_synccontroller->databaseKept(kept);
     }
-    // From the wipe until the rows are in, the database is not ready: an
-    // interruption leaves this mark, and the next login copies again.
     const bool wiping = reply.contains(QStringLiteral("dbschema"));
     // Unsent changes go on after a copy from the same server: the message
     // that asked for it named this device.
@@ -1136,42 +1134,59 @@ void AppSettings::processCleanCopy(const QJsonObject &reply, QVector<QByteArray>
         then(false);
         return;
     }
-    if (wiping)
-        RavelSyncController::setCopyPending(true);
-    if (wiping && !SyncDatabase::copySchema(reply.value(QStringLiteral("dbschema")).toString(), &error)) {
-        SyncDatabase::settle();
-        setErrormsg(tr("The database copy failed: %1").arg(error));
-        then(false);
-        return;
-    }
     const auto settled = [this, wiping, then](bool ok, const QString &settleError) {
         then(cleanCopySettled(ok, settleError, wiping));
     };
     // The rows of a fresh schema go in off the interface thread too, before
     // the indexes, in one transaction as ever.
-    if (wiping && rows && !rows->isEmpty()) {
-        setProcessingmessage(QStringLiteral("Adding Data From Server To Local Database"));
-        SyncDatabase::copyInBackground(
-            std::exchange(*rows, {}), true, wiping, this,
-            [this](int done, int total) {
-                setProcessingmessage(done < total ? QStringLiteral("Adding Data From Server To Local Database (%1%)")
-                                                        .arg(qint64(done) * 100 / qMax(total, 1))
-                                                  : QStringLiteral("Preparing the Database"));
-            },
-            settled);
+    const bool hasRows = rows != nullptr;
+    const auto applyRows = [this, wiping, hasRows, then, settled](QVector<QByteArray> data) {
+        if (wiping && !data.isEmpty()) {
+            setProcessingmessage(QStringLiteral("Adding Data From Server To Local Database"));
+            SyncDatabase::copyInBackground(
+                std::move(data), true, wiping, this,
+                [this](int done, int total) {
+                    setProcessingmessage(done < total
+                                             ? QStringLiteral("Adding Data From Server To Local Database (%1%)")
+                                                   .arg(qint64(done) * 100 / qMax(total, 1))
+                                             : QStringLiteral("Preparing the Database"));
+                },
+                settled);
+            return;
+        }
+        QString dataError;
+        if (hasRows && !SyncDatabase::copyData(data, &dataError)) {
+            SyncDatabase::settle();
+            setErrormsg(tr("The database copy failed: %1").arg(dataError));
+            then(false);
+            return;
+        }
+        // The indexes (the server's and the program's own), the analysis and
+        // the record of local changes are made off the interface thread: the
+        // copy is done once they are.
+        setProcessingmessage(QStringLiteral("Preparing the Database"));
+        SyncDatabase::settleInBackground(true, wiping, this, settled);
+    };
+    QVector<QByteArray> data = rows ? std::exchange(*rows, {}) : QVector<QByteArray>();
+    if (!wiping) {
+        applyRows(std::move(data));
         return;
     }
-    if (rows && !SyncDatabase::copyData(*rows, &error)) {
-        SyncDatabase::settle();
-        setErrormsg(tr("The database copy failed: %1").arg(error));
-        then(false);
-        return;
-    }
-    // The indexes (the server's and the program's own), the analysis and the
-    // record of local changes are made off the interface thread: the copy is
-    // done once they are.
-    setProcessingmessage(QStringLiteral("Preparing the Database"));
-    SyncDatabase::settleInBackground(true, wiping, this, settled);
+    // From the wipe until the rows are in, the database is not ready: the
+    // mark, on the disk before the wipe, makes the next login copy again
+    // after an interruption. Both wait for the disk, off the interface thread.
+    SyncDatabase::copySchemaInBackground(
+        reply.value(QStringLiteral("dbschema")).toString(),
+        &RavelSyncController::markCopyPending, this,
+        [this, then, applyRows, data](bool ok, const QString &schemaError) {
+            if (!ok) {
+                SyncDatabase::settle();
+                setErrormsg(tr("The database copy failed: %1").arg(schemaError));
+                then(false);
+                return;
+            }
+            applyRows(data);
+        });
 }
 
 bool AppSettings::cleanCopySettled(bool settled, const QString &settleError, bool wiping)

@@ -328,7 +328,7 @@ bool RavelSyncController::copyPending()
     return SettingsStore::read(QStringLiteral("cleanCopyPending")).toBool();
 }
 
-void RavelSyncController::setCopyPending(bool pending)
+bool RavelSyncController::setCopyPending(bool pending, QString *error)
 {
     SettingsStore store;
     if (pending) {
@@ -337,7 +337,20 @@ void RavelSyncController::setCopyPending(bool pending)
         store.remove(QStringLiteral("cleanCopyPending"));
         store.remove(QLatin1String(kDamagedKey));
     }
-    store.sync();
+    if (store.sync())
+        return true;
+    if (error)
+        *error = QStringLiteral("the settings file %1 could not be written").arg(store.fileName());
+    return false;
+}
+
+bool RavelSyncController::markCopyPending(QString *error)
+{
+    if (setCopyPending(true, error))
+        return true;
+    if (error)
+        *error = QStringLiteral("the copy could not be marked as begun, so nothing was wiped: ") + *error;
+    return false;
 }
 
 void RavelSyncController::setDamagedKept(const QString &path)
@@ -1976,62 +1989,81 @@ QList<RavelSyncController::DeleteEntry> RavelSyncController::deletionList(const 
 bool RavelSyncController::processSchema(const QJsonObject &reply)
 {
     qDebug() << "process schema start";
-    if (reply.contains(QLatin1String("dbschema"))) {
-        const QString schema = reply.value(QLatin1String("dbschema")).toString();
-        QString error;
-        // Unsent rows are never wiped silently: the old database is kept.
-        // A copy that did not finish holds nothing of its own, and the copy
-        // kept before it stays the newest.
-        if (!copyPending() && hasUnsentRows()) {
-            const QString kept = Database::keepBackup(5, &error);
-            if (kept.isEmpty()) {
-                fail(QStringLiteral("Database Error: the local database holds changes not yet sent and no copy "
-                                    "of it could be kept, so it was not replaced: ")
-                     + error);
-                return false;
-            }
-            qWarning() << "RavelSyncController: changes not yet sent were kept in" << kept;
-            emit databaseKept(kept);
-        }
-        // Unsent changes go on after the copy when it comes from the same
-        // server: the login named this device.
-        if (!CarriedChanges::stash(copyPending(), m_loginDeviceId != 0, &error)) {
-            fail(QStringLiteral("Database Error: the changes not yet sent could not be kept for the fresh copy, "
-                                "so it was not made: ")
-                 + error);
-            return false;
-        }
-        // From the wipe until the last page is in, the database is not ready:
-        // an interruption leaves this mark, and the next login copies again.
-        setCopyPending(true);
-        m_schemaCopied = true;
-        if (!SyncDatabase::copySchema(schema, &error)) {
-            // No data pages for a schema that did not apply.
-            fail(QStringLiteral("Database Error: ") + error);
-            return false;
-        }
-        qDebug() << "multipleQueries: " << schema.split(QLatin1Char(';')).size() << "schema statements";
-    }
     if (reply.contains(QLatin1String("dbtotals"))) {
         const QJsonObject totals = reply.value(QLatin1String("dbtotals")).toObject();
         for (auto it = totals.begin(); it != totals.end(); ++it)
             qDebug() << "dbtotals: " << it.key() << ": " << it.value().toVariant().toLongLong();
     }
-    if (reply.contains(QLatin1String("dbrequests")))
-        queuePages(reply.value(QLatin1String("dbrequests")).toArray());
+    const bool paged = reply.contains(QLatin1String("dbrequests"));
+    const QJsonArray pages = reply.value(QLatin1String("dbrequests")).toArray();
+    if (!reply.contains(QLatin1String("dbschema"))) {
+        if (paged)
+            queuePages(pages);
+        return true;
+    }
+    const QString schema = reply.value(QLatin1String("dbschema")).toString();
+    QString error;
+    // Unsent rows are never wiped silently: the old database is kept.
+    // A copy that did not finish holds nothing of its own, and the copy
+    // kept before it stays the newest.
+    if (!copyPending() && hasUnsentRows()) {
+        const QString kept = Database::keepBackup(5, &error);
+        if (kept.isEmpty()) {
+            fail(QStringLiteral("Database Error: the local database holds changes not yet sent and no copy "
+                                "of it could be kept, so it was not replaced: ")
+                 + error);
+            return false;
+        }
+        qWarning() << "RavelSyncController: changes not yet sent were kept in" << kept;
+        emit databaseKept(kept);
+    }
+    // Unsent changes go on after the copy when it comes from the same
+    // server: the login named this device.
+    if (!CarriedChanges::stash(copyPending(), m_loginDeviceId != 0, &error)) {
+        fail(QStringLiteral("Database Error: the changes not yet sent could not be kept for the fresh copy, "
+                            "so it was not made: ")
+             + error);
+        return false;
+    }
+    // From the wipe until the last page is in, the database is not ready:
+    // the mark, on the disk before the wipe, makes the next login copy
+    // again after an interruption. Both wait for the disk, off the
+    // interface thread; the operation goes on from the schema's end, which
+    // asks for the pages (the next start is scheduled there).
+    m_schemaCopied = true;
+    m_singleShotPending = true;
+    SyncDatabase::copySchemaInBackground(
+        schema, &RavelSyncController::markCopyPending, this,
+        [this, schema, paged, pages](bool ok, const QString &schemaError) {
+            m_singleShotPending = false;
+            if (!ok) {
+                // No data pages for a schema that did not apply.
+                fail(QStringLiteral("Database Error: ") + schemaError);
+            } else {
+                qDebug() << "multipleQueries: " << schema.split(QLatin1Char(';')).size() << "schema statements";
+                if (paged)
+                    queuePages(pages);
+            }
+            if (!m_singleShotPending) {
+                m_singleShotPending = true;
+                QTimer::singleShot(0, this, &RavelSyncController::singleshotNextDownload);
+            }
+        });
     return true;
 }
 
 void RavelSyncController::queuePages(const QJsonArray &dbrequests)
 {
-    const QUrl base = serverUrl(QString());
+    // The address is read once for a plan of thousands of pages.
+    const QString address = SettingsStore::read(QStringLiteral("ravelurl")).toString();
+    const QUrl base(address, QUrl::TolerantMode);
     // The whole plan is checked before any of it is queued.
     QVector<QPair<QString, QUrl>> pages;
     pages.reserve(dbrequests.size());
     QSet<QUrl> seen;
     for (const QJsonValue &v : dbrequests) {
         const QString entry = v.toString();
-        const QUrl url = serverUrl(entry);
+        const QUrl url(address + entry, QUrl::TolerantMode);
         // The credentials go with every request: only to our own server.
         if (url.scheme() != base.scheme() || url.host() != base.host() || url.port() != base.port()
             || url.userInfo() != base.userInfo()) {

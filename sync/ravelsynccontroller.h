@@ -133,8 +133,12 @@ public:
     // Whether the last operation left out server rows that hold unsent
     // changes here: the synchronisation time must not pass them.
     bool rowsHeldBack() const { return m_rowsHeldBack; }
-    // Marks the database as being copied (from before the wipe) or ready.
-    static void setCopyPending(bool pending);
+    // Marks the database as being copied (from before the wipe) or ready,
+    // on the disk before it returns (any thread). False, with `error`, when
+    // the settings file could not be written.
+    static bool setCopyPending(bool pending, QString *error = nullptr);
+    // The mark of a copy that begins, for SyncDatabase::copySchemaInBackground.
+    static bool markCopyPending(QString *error);
     // A damaged database was set aside as `path` and a new one started: the
     // next login copies the server's database and says where the old one
     // went. Ready again (setCopyPending(false)) forgets the path.

@@ -3,11 +3,34 @@
 #include "app/core/logsafe.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <cstdio>
 
 namespace {
+
+// Past this size an earlier dump is not truncated in place: freeing the
+// pages of a whole database's reply holds the thread for a third of a
+// second. It is unlinked while open and closed on a worker, which frees them.
+constexpr qint64 kLargeDump = 1024 * 1024;
+
+void dropLarge(const QString &fileName)
+{
+    if (QFileInfo(fileName).size() <= kLargeDump)
+        return;
+    std::FILE *old = std::fopen(QFile::encodeName(fileName).constData(), "rb");
+    if (!old)
+        return;
+    if (!QFile::remove(fileName)) {
+        std::fclose(old);
+        return;
+    }
+    QtConcurrent::run([old] { std::fclose(old); });
+}
 
 bool containsSecret(const QJsonValue &value)
 {
@@ -38,6 +61,7 @@ bool write(const QString &fileName, const QByteArray &body, const QJsonDocument 
         own = QJsonDocument::fromJson(body, &error);
         parsed = &own;
     }
+    dropLarge(fileName);
     QFile file(fileName);
     // Owner-only before anything goes into it.
     if (!file.exists() && file.open(QIODevice::WriteOnly))

@@ -1427,16 +1427,23 @@ QStringList schemaWipe()
             QStringLiteral("PRAGMA INTEGRITY_CHECK;")};
 }
 
-bool copySchema(const QString &dbschema, QString *error)
+namespace {
+
+// A clean copy's wipe and schema on the calling thread's connection, which
+// `reopen` opens afresh before the wipe (VACUUM wants no open statement)
+// and after it (the connection remembers the old schema). From the wipe on
+// `relax` stops waiting for the disk at every commit: an interrupted copy
+// starts again from nothing. The plain indexes go to `indexes`.
+bool wipeAndCreate(const QString &dbschema, const std::function<bool()> &reopen, const std::function<void()> &relax,
+                   QVector<Statement> *indexes, QString *error)
 {
-    waitSettled();
-    // A fresh connection holds no open statements, which VACUUM requires.
-    if (!Database::reopenDefault())
+    indexes->clear();
+    if (!reopen())
         return fail(error, QStringLiteral("the local database cannot be opened"));
     // A damaged file is never wiped in place: the program's next start sets
     // it aside whole, with nothing else holding it open.
     QString damage;
-    const QString file = QSqlDatabase::database(QSqlDatabase::defaultConnection, false).databaseName();
+    const QString file = Database::connection().databaseName();
     if (Database::check(file, &damage) == Database::Health::Damaged) {
         qWarning() << "SyncDatabase::copySchema: not wiping the damaged" << file << damage;
         return fail(error, QStringLiteral("the local database is damaged (%1) and was left as it is. Restart Ravel: "
@@ -1449,24 +1456,31 @@ bool copySchema(const QString &dbschema, QString *error)
         wipe.append(Statement{s, {}});
     if (!run(wipe, false, Scope::Wipe, error))
         return false;
-    // The connection still remembers the old schema: start afresh.
-    if (!Database::reopenDefault())
+    if (!reopen())
         return fail(error, QStringLiteral("the local database cannot be opened"));
-    // From here an interrupted copy starts again from nothing: no need to
-    // wait for the disk at every page.
-    g_copying = Database::setRelaxedSync(true);
+    relax();
     QVector<Statement> schema;
-    g_deferredIndexes.clear();
     for (const QString &s : dbschema.split(QLatin1Char(';'))) {
         if (isPlainIndex(s))
-            g_deferredIndexes.append(Statement{s, {}});
+            indexes->append(Statement{s, {}});
         else
             schema.append(Statement{s, {}});
     }
     if (run(schema, true, Scope::Schema, error))
         return true;
-    g_deferredIndexes.clear();
+    indexes->clear();
     return false;
+}
+
+} // namespace
+
+bool copySchema(const QString &dbschema, QString *error)
+{
+    waitSettled();
+    // A fresh connection holds no open statements.
+    return wipeAndCreate(
+        dbschema, [] { return Database::reopenDefault(); },
+        [] { g_copying = Database::setRelaxedSync(true); }, &g_deferredIndexes, error);
 }
 
 bool copyData(const QJsonArray &dbdata, QString *error)
@@ -1518,9 +1532,13 @@ bool buildAndAnalyse(const QVector<Statement> &indexes, bool analyse, bool *anal
 struct Background
 {
     QThread *thread = nullptr;
+    // A clean copy's schema, made after `mark`, alone (copySchemaInBackground)
+    bool schemaJob = false;
+    QString schema;
+    std::function<bool(QString *)> mark;
     QVector<QByteArray> rows; // a clean copy's rows, applied first
     std::function<void(int, int)> progress;
-    QVector<Statement> indexes;
+    QVector<Statement> indexes; // to build; the schema's, made by a schema job
     bool clientIndexes = false;
     bool recordChanges = false;
     std::atomic<bool> stop{false};
@@ -1575,6 +1593,34 @@ bool backgroundRows(const std::weak_ptr<Background> &weak, Background *b)
     return ok;
 }
 
+// A clean copy's mark, then its wipe and schema, on the worker's connection.
+bool backgroundSchema(Background *b)
+{
+    if (b->mark && !b->mark(&b->error))
+        return false;
+    const auto reopen = [b] {
+        QSqlDatabase db = Database::connection();
+        {
+            QMutexLocker locker(&b->lock);
+            b->handle = nullptr;
+        }
+        if (db.isOpen())
+            db.close();
+        const bool open = db.open();
+        if (open)
+            Database::configure(db);
+        QMutexLocker locker(&b->lock);
+        b->handle = Database::handleOf(db);
+        return open && !b->stop;
+    };
+    const auto relax = [b] {
+        QMutexLocker locker(&b->lock);
+        if (b->handle)
+            sqlite3_exec(b->handle, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+    };
+    return wipeAndCreate(b->schema, reopen, relax, &b->indexes, &b->error);
+}
+
 // The worker thread's part: a clean copy's rows, the indexes, the analysis,
 // the program's own indexes and the log made durable, on the thread's own
 // connection.
@@ -1588,6 +1634,8 @@ void backgroundWork(const std::weak_ptr<Background> &weak, Background *b)
     }
     if (!b->handle) {
         b->error = QStringLiteral("the local database cannot be opened");
+    } else if (b->schemaJob) {
+        b->ok = backgroundSchema(b);
     } else if (!b->rows.isEmpty() && !backgroundRows(weak, b)) {
         // The copy stays unfinished: the next login makes it again.
         b->logSynced = !b->stop && Database::syncLog(db);
@@ -1613,10 +1661,23 @@ void endBackground(bool now, bool drop)
         return;
     b->thread->wait();
     b->thread->deleteLater();
-    g_unanalysed = !b->analysed;
     bool ok = b->ok;
     QString error = b->error;
-    if (g_copying || g_unsynced) {
+    if (b->schemaJob && !drop) {
+        // The interface's connection starts afresh on the new schema, its
+        // log left for a later checkpoint, and relaxed as the copy goes on.
+        if (!Database::reopenDefault(false) && ok) {
+            ok = false;
+            error = QStringLiteral("the local database cannot be opened");
+        }
+        if (ok) {
+            g_copying = Database::setRelaxedSync(true);
+            g_deferredIndexes = b->indexes;
+        }
+    } else if (!b->schemaJob) {
+        g_unanalysed = !b->analysed;
+    }
+    if (!b->schemaJob && (g_copying || g_unsynced)) {
         g_copying = false;
         g_unsynced = false;
         // The log was made durable by the worker: the interface's
@@ -1645,6 +1706,23 @@ void endBackground(bool now, bool drop)
         tell();
     else
         QMetaObject::invokeMethod(QCoreApplication::instance(), tell, Qt::QueuedConnection);
+}
+
+// Runs `b` on a thread of its own; what waits for the database waits for it.
+void startBackground(const std::shared_ptr<Background> &b)
+{
+    Background *work = b.get();
+    const std::weak_ptr<Background> weak = b;
+    b->thread = QThread::create([weak, work] { backgroundWork(weak, work); });
+    // A program or test that ends meanwhile stops it, the copy made again
+    // at the next login.
+    WorkerThreads::onAppEnd(b->thread, abandonSettle);
+    QObject::connect(b->thread, &QThread::finished, QCoreApplication::instance(), [b] {
+        if (g_background == b)
+            endBackground(true, false);
+    });
+    g_background = b;
+    b->thread->start();
 }
 
 } // namespace
@@ -1707,18 +1785,27 @@ void copyInBackground(QVector<QByteArray> rows, bool clientIndexes, bool recordC
     b->recordChanges = recordChanges;
     b->context = context;
     b->done = done;
-    Background *work = b.get();
-    const std::weak_ptr<Background> weak = b;
-    b->thread = QThread::create([weak, work] { backgroundWork(weak, work); });
-    // A program or test that ends meanwhile stops it, the copy made again
-    // at the next login.
-    WorkerThreads::onAppEnd(b->thread, abandonSettle);
-    QObject::connect(b->thread, &QThread::finished, QCoreApplication::instance(), [b] {
-        if (g_background == b)
-            endBackground(true, false);
-    });
-    g_background = b;
-    b->thread->start();
+    startBackground(b);
+}
+
+void copySchemaInBackground(const QString &dbschema, const std::function<bool(QString *error)> &mark,
+                            QObject *context, const std::function<void(bool ok, const QString &error)> &done)
+{
+    waitSettled();
+    if (!QCoreApplication::instance()) {
+        QString error;
+        const bool ok = (!mark || mark(&error)) && copySchema(dbschema, &error);
+        if (done)
+            done(ok, error);
+        return;
+    }
+    auto b = std::make_shared<Background>();
+    b->schemaJob = true;
+    b->schema = dbschema;
+    b->mark = mark;
+    b->context = context;
+    b->done = done;
+    startBackground(b);
 }
 
 bool settling()

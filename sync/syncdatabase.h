@@ -106,6 +106,17 @@ QStringList schemaWipe();
 // syncs to disk only at the log's checkpoints.
 bool copySchema(const QString &dbschema, QString *error = nullptr);
 
+// copySchema off the interface thread: on a worker, `mark` first (the
+// copy's mark, on the disk before anything is wiped; false, with its error,
+// wipes nothing), then the wipe and the schema on the worker's own
+// connection. Then the default connection is opened afresh and, once the
+// schema is in, syncs as after copySchema. `done` runs on the calling
+// (interface) thread with the outcome, dropped when `context` is gone
+// first; until it has run, settling() holds. Without an application object
+// it all runs at once on the calling thread.
+void copySchemaInBackground(const QString &dbschema, const std::function<bool(QString *error)> &mark,
+                            QObject *context, const std::function<void(bool ok, const QString &error)> &done);
+
 // Clean copy, data part: the `dbdata` statements in one transaction. The
 // tables are analysed once, by settle(), when all pages are in.
 bool copyData(const QJsonArray &dbdata, QString *error = nullptr);

@@ -159,9 +159,13 @@ bool configure(const QSqlDatabase &db)
     return ok;
 }
 
-bool reopenDefault()
+bool reopenDefault(bool checkpoint)
 {
     QSqlDatabase db = QSqlDatabase::database(QSqlDatabase::defaultConnection, false);
+    if (!checkpoint) {
+        if (sqlite3 *handle = handleOf(db))
+            sqlite3_db_config(handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    }
     if (db.isOpen())
         db.close();
     if (!db.open())

@@ -32,7 +32,9 @@ bool openDefault(const QString &path = QString::fromLatin1(fileName));
 bool configure(const QSqlDatabase &db);
 
 // Closes and opens the default connection again, with the journal settings.
-bool reopenDefault();
+// Without `checkpoint` its close leaves the log as it is, even as the last
+// connection: nothing waits for the disk.
+bool reopenDefault(bool checkpoint = true);
 
 // Sync for the default connection while a clean copy runs: relaxed, a commit
 // reaches the disk only at the log's checkpoints (an interrupted copy starts

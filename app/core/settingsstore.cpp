@@ -280,9 +280,10 @@ bool SettingsStore::contains(const QString &key) const
     return find(key) && m_settings.contains(key);
 }
 
-void SettingsStore::sync()
+bool SettingsStore::sync()
 {
     m_settings.sync();
+    return m_settings.status() == QSettings::NoError;
 }
 
 QString SettingsStore::fileName() const

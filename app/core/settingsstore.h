@@ -22,7 +22,8 @@ public:
     void setValue(const QString &key, const QVariant &value);
     void remove(const QString &key);
     bool contains(const QString &key) const;
-    void sync();
+    // Writes what changed to the disk; false when the file could not be written.
+    bool sync();
     QString fileName() const;
 
     // One read or write with a store of its own.

@@ -978,6 +978,7 @@ public:
         m_timer.stop();
     }
     qint64 longest = 0;
+    qint64 longestEnd = 0; // when the longest gap ended, in ms from the start
     QString during;
 
 private:
@@ -988,6 +989,7 @@ private:
         const qint64 now = m_clock.elapsed();
         if (now - m_last > longest) {
             longest = now - m_last;
+            longestEnd = now;
             during = m_lastSaid;
         }
         m_last = now;
@@ -1051,8 +1053,9 @@ int windowRuns(QList<int> sizes)
             }
             gaps.values << double(probe.longest);
             secs.values << clock.nsecsElapsed() / 1e9;
-            std::printf("  run %d: longest gap %lld ms (progress said \"%s\"), copy %.2f s\n", run + 1,
-                        probe.longest, qPrintable(probe.during), secs.values.last());
+            std::printf("  run %d: longest gap %lld ms (progress said \"%s\", ended %.2f s in), copy %.2f s\n",
+                        run + 1, probe.longest, qPrintable(probe.during), probe.longestEnd / 1000.0,
+                        secs.values.last());
             std::fflush(stdout);
         }
         std::printf("%d demo products, %s clean copy, min / median / max of %d runs:\n", products,

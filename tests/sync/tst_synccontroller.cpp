@@ -2,6 +2,7 @@
 // it applies replies, and how it ends an operation after each kind of failure.
 #include "sync/ravelsynccontroller.h"
 #include "sync/localchanges.h"
+#include "sync/replydump.h"
 #include "sync/syncdatabase.h"
 #include "common/gate.h"
 #include "common/gunzip.h"
@@ -11,6 +12,7 @@
 #include "common/testenv.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QLoggingCategory>
 #include <QSettings>
@@ -1137,6 +1139,24 @@ private slots:
         QLoggingCategory::setFilterRules(QString());
         QVERIFY(ran);
         QVERIFY(!QFile::exists("newsyncdump.txt"));
+    }
+
+    // A whole database's dump gives way to the next reply's, which is all
+    // the file then holds, owner-only still.
+    void largeDumpReplaced()
+    {
+        const QString name = QStringLiteral("largedump.txt");
+        const QByteArray large = "{\"dbdata\": [\"" + QByteArray(3 * 1024 * 1024, 'x') + "\"]}";
+        QVERIFY(ReplyDump::write(name, large));
+        QCOMPARE(QFileInfo(name).size(), qint64(large.size()));
+        const QByteArray small = R"({"result": "success", "task": "login"})";
+        QVERIFY(ReplyDump::write(name, small));
+        QFile dump(name);
+        QVERIFY(dump.open(QIODevice::ReadOnly));
+        QCOMPARE(dump.readAll(), small);
+        QCOMPARE(dump.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+        dump.close();
+        QVERIFY(QFile::remove(name));
     }
 
     void validateDevice_data()

@@ -289,6 +289,78 @@ private slots:
         QCOMPARE(number("SELECT COUNT(*) FROM sqlite_master WHERE type IN ('table','index')"), 0);
     }
 
+    // The copy's mark and the wipe wait for the disk: they run on a worker,
+    // the mark first, and nothing is wiped when the mark is not written.
+    void schemaInBackground_data()
+    {
+        QTest::addColumn<bool>("marked");
+        QTest::addColumn<QString>("schema");
+        QTest::addColumn<QString>("failure"); // empty: the copy's schema is in
+        const QString schema = QStringLiteral("CREATE TABLE brands (brand_id INTEGER PRIMARY KEY, title TEXT);"
+                                              "CREATE INDEX brands_title ON brands (title)");
+        QTest::newRow("made") << true << schema << QString();
+        QTest::newRow("mark not written") << false << schema << QStringLiteral("disk full");
+        QTest::newRow("schema refused") << true << QStringLiteral("ATTACH DATABASE 'x.db' AS x") << QStringLiteral("x.db");
+    }
+
+    void schemaInBackground()
+    {
+        QFETCH(bool, marked);
+        QFETCH(QString, schema);
+        QFETCH(QString, failure);
+        QVERIFY(SyncDatabase::multipleQueries({brand(1), brand(2)}, true));
+        const QString file = QSqlDatabase::database().databaseName();
+        std::atomic<bool> offThread{false};
+        std::atomic<int> brandsAtMark{-1};
+        const auto mark = [&](QString *error) {
+            offThread = QThread::currentThread() != qApp->thread();
+            // What the file holds as the mark is written: the old rows still.
+            QSqlDatabase seen = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("mark"));
+            seen.setDatabaseName(file);
+            if (seen.open()) {
+                QSqlQuery q(seen);
+                if (q.exec(QStringLiteral("SELECT COUNT(*) FROM brands")) && q.next())
+                    brandsAtMark = q.value(0).toInt();
+            }
+            seen = QSqlDatabase();
+            QSqlDatabase::removeDatabase(QStringLiteral("mark"));
+            if (!marked)
+                *error = QStringLiteral("disk full");
+            return marked;
+        };
+        bool finished = false;
+        bool ok = false;
+        QString error;
+        SyncDatabase::copySchemaInBackground(schema, mark, this, [&](bool result, const QString &text) {
+            finished = true;
+            ok = result;
+            error = text;
+        });
+        QVERIFY(SyncDatabase::settling());
+        QTRY_VERIFY_WITH_TIMEOUT(finished, 60000);
+        QVERIFY(!SyncDatabase::settling());
+        QVERIFY(offThread);
+        QCOMPARE(brandsAtMark.load(), 2);
+        QCOMPARE(ok, failure.isEmpty());
+        QVERIFY2(error.contains(failure), qPrintable(error));
+        if (!marked) {
+            QCOMPARE(number("SELECT COUNT(*) FROM brands"), 2);
+            return;
+        }
+        QCOMPARE(number("SELECT COUNT(*) FROM sqlite_master WHERE name='brands'"), ok ? 1 : 0);
+        if (!ok)
+            return;
+        // The interface's connection writes into the new schema; its plain
+        // index comes with the settle.
+        QCOMPARE(number("SELECT COUNT(*) FROM brands"), 0);
+        QVERIFY2(SyncDatabase::copyData(QVector<QByteArray>{"INSERT OR REPLACE INTO brands VALUES (3, 'c')"}, &error),
+                 qPrintable(error));
+        QCOMPARE(number("SELECT COUNT(*) FROM sqlite_master WHERE name='brands_title'"), 0);
+        QVERIFY2(SyncDatabase::settle(&error), qPrintable(error));
+        QCOMPARE(number("SELECT COUNT(*) FROM sqlite_master WHERE name='brands_title'"), 1);
+        QCOMPARE(cells("brands"), QStringList{"int:3|text:c"});
+    }
+
     void refusedSchemaStatementKeepsNothingOfTheBatch()
     {
         QString error;
