@@ -79,23 +79,7 @@ QString key()
     return SyncDatabase::quoted(SyncDatabase::keyColumn(QLatin1String(kCounted)));
 }
 
-// Runs `sql` on `handle` with integer binds.
-bool step(sqlite3 *handle, const QString &sql, const QVector<qint64> &binds, QString *error)
-{
-    sqlite3_stmt *stmt = nullptr;
-    int rc = sqlite3_prepare_v2(handle, sql.toUtf8().constData(), -1, &stmt, nullptr);
-    for (int i = 0; rc == SQLITE_OK && i < binds.size(); ++i)
-        rc = sqlite3_bind_int64(stmt, i + 1, binds.at(i));
-    if (rc == SQLITE_OK) {
-        rc = sqlite3_step(stmt);
-        if (rc == SQLITE_ROW || rc == SQLITE_DONE)
-            rc = SQLITE_OK;
-    }
-    if (rc != SQLITE_OK && error)
-        *error = QString::fromUtf8(sqlite3_errmsg(handle)) + QStringLiteral(" (") + sql.left(200) + QLatin1Char(')');
-    sqlite3_finalize(stmt);
-    return rc == SQLITE_OK;
-}
+using SyncDatabase::step;
 
 using SyncDatabase::exec;
 

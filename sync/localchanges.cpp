@@ -952,26 +952,7 @@ bool takeHeldBack()
 
 namespace {
 
-// Runs one statement on `handle` with integer binds.
-bool step(sqlite3 *handle, const QString &sql, std::initializer_list<qint64> binds, QString *error)
-{
-    sqlite3_stmt *stmt = nullptr;
-    int rc = sqlite3_prepare_v2(handle, sql.toUtf8().constData(), -1, &stmt, nullptr);
-    int i = 0;
-    for (const qint64 value : binds) {
-        if (rc == SQLITE_OK)
-            rc = sqlite3_bind_int64(stmt, ++i, value);
-    }
-    if (rc == SQLITE_OK) {
-        rc = sqlite3_step(stmt);
-        if (rc == SQLITE_ROW || rc == SQLITE_DONE)
-            rc = SQLITE_OK;
-    }
-    if (rc != SQLITE_OK && error)
-        *error = QString::fromUtf8(sqlite3_errmsg(handle)) + QStringLiteral(" (") + sql.left(200) + QLatin1Char(')');
-    sqlite3_finalize(stmt);
-    return rc == SQLITE_OK;
-}
+using SyncDatabase::step;
 
 // The first column of the rows `sql` reads, as text. False when it cannot
 // be read (no record here).

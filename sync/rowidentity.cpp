@@ -17,23 +17,7 @@ namespace {
 
 using SyncDatabase::literal;
 
-// Runs one statement on `handle` with text binds.
-bool step(sqlite3 *handle, const QString &sql, const QList<QByteArray> &binds, QString *error)
-{
-    sqlite3_stmt *stmt = nullptr;
-    int rc = sqlite3_prepare_v2(handle, sql.toUtf8().constData(), -1, &stmt, nullptr);
-    for (int i = 0; rc == SQLITE_OK && i < binds.size(); ++i)
-        rc = sqlite3_bind_text(stmt, i + 1, binds.at(i).constData(), binds.at(i).size(), SQLITE_TRANSIENT);
-    if (rc == SQLITE_OK) {
-        rc = sqlite3_step(stmt);
-        if (rc == SQLITE_ROW || rc == SQLITE_DONE)
-            rc = SQLITE_OK;
-    }
-    if (rc != SQLITE_OK && error)
-        *error = QString::fromUtf8(sqlite3_errmsg(handle)) + QStringLiteral(" (") + sql.left(200) + QLatin1Char(')');
-    sqlite3_finalize(stmt);
-    return rc == SQLITE_OK;
-}
+using SyncDatabase::step;
 
 } // namespace
 

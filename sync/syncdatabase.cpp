@@ -1159,6 +1159,36 @@ QString quoted(const QString &name)
     return QLatin1Char('"') + inner + QLatin1Char('"');
 }
 
+bool step(sqlite3 *handle, const QString &sql, const QVariantList &values, QString *error)
+{
+    sqlite3_stmt *stmt = nullptr;
+    int rc = sqlite3_prepare_v2(handle, sql.toUtf8().constData(), -1, &stmt, nullptr);
+    for (int i = 0; rc == SQLITE_OK && i < values.size(); ++i) {
+        const QVariant &v = values.at(i);
+        switch (v.type()) {
+        case QVariant::Int:
+        case QVariant::UInt:
+        case QVariant::LongLong:
+        case QVariant::ULongLong:
+            rc = sqlite3_bind_int64(stmt, i + 1, v.toLongLong());
+            break;
+        default: {
+            const QByteArray text = v.type() == QVariant::ByteArray ? v.toByteArray() : v.toString().toUtf8();
+            rc = sqlite3_bind_text(stmt, i + 1, text.constData(), text.size(), SQLITE_TRANSIENT);
+        }
+        }
+    }
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(stmt);
+        if (rc == SQLITE_ROW || rc == SQLITE_DONE)
+            rc = SQLITE_OK;
+    }
+    if (rc != SQLITE_OK && error)
+        *error = QString::fromUtf8(sqlite3_errmsg(handle)) + QStringLiteral(" (") + sql.left(200) + QLatin1Char(')');
+    sqlite3_finalize(stmt);
+    return rc == SQLITE_OK;
+}
+
 QString literal(const QString &text)
 {
     return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'');
