@@ -656,6 +656,7 @@ void RavelSyncController::endOperation()
 {
     qDebug("%d/%d files downloaded successfully", m_downloadMessageCurrent, m_downloadMessageTotal);
     qDebug() << "operation complete: " << m_operation;
+    writeAnswered();
     // Rows marked for a page that did not go are new rows again.
     QString ahead;
     if (!m_upload.dropAhead(&ahead))
@@ -932,6 +933,16 @@ void RavelSyncController::startNextDownload()
     m_requestClock.start();
     m_timeout->start(m_requestTimeout);
     m_deadline->start(m_requestDeadline);
+    writeAnswered();
+}
+
+// The rows the last answers counted, written while the server takes the
+// request that followed, or as the operation ends.
+void RavelSyncController::writeAnswered()
+{
+    QString error;
+    if (!m_upload.writeAnswered(&error))
+        qWarning() << "RavelSyncController: the answered rows could not be recorded:" << error;
 }
 
 void RavelSyncController::requestDeadlinePassed()
@@ -2350,10 +2361,10 @@ bool RavelSyncController::processSyncUpload(const QJsonObject &reply)
     // nothing more of the upload goes.
     if (m_failed)
         return false;
-    // The rows it counted are the server's: known by likeness from now on.
-    QString answerError;
-    if (progressed && !m_upload.answered(reply.value(QLatin1String("rowsprocessed")).toObject(), &answerError))
-        qWarning() << "RavelSyncController: the answered rows could not be recorded:" << answerError;
+    // The rows it counted are the server's: known by likeness from now on,
+    // written once the next request is on its way (writeAnswered).
+    if (progressed)
+        m_upload.answered(reply.value(QLatin1String("rowsprocessed")).toObject());
 
     m_sync_id = 0;
     if (!reply.contains(QLatin1String("sync_id"))) {

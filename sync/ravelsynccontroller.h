@@ -311,6 +311,7 @@ private:
     void restoreHeldRows();
     void abandonWaitingStart();
     void noteOnWire();
+    void writeAnswered();
     void takeBackRefused();
     // The stock check a stock-count operation works on, known by its
     // location, area, creation and creator: when its row moves to another

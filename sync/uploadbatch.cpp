@@ -61,6 +61,8 @@ bool UploadBatch::begin(int user, QString *error)
 void UploadBatch::clear()
 {
     QString error;
+    if (!writeAnswered(&error))
+        qWarning() << "UploadBatch: the answered rows could not be recorded:" << error;
     if (!dropAhead(&error))
         qWarning() << "UploadBatch: rows marked for a message that did not go stay marked:" << error;
     m_uploader = 0;
@@ -103,6 +105,16 @@ bool UploadBatch::left(QString *error)
 {
     // Every row this message carries, those marked ahead among them.
     const QHash<QString, QList<qint64>> carried = m_leaving;
+    // Its answer is still to come: no earlier answer noted clears it.
+    for (auto t = carried.constBegin(); t != carried.constEnd(); ++t) {
+        auto answered = m_answered.find(t.key());
+        if (answered == m_answered.end())
+            continue;
+        for (const qint64 key : t.value())
+            answered->remove(key);
+        if (answered->isEmpty())
+            m_answered.erase(answered);
+    }
     // Rows marked ahead: those this message carries are marked already, the
     // others are given back.
     QHash<QString, QList<qint64>> giveBack;
@@ -183,15 +195,18 @@ bool UploadBatch::refused(QString *error)
     return LocalChanges::unmarkSending(std::exchange(m_marked, {}), error);
 }
 
-bool UploadBatch::answered(const QJsonObject &counted, QString *error)
+void UploadBatch::answered(const QJsonObject &counted)
 {
-    QHash<QString, QSet<qint64>> whole;
     for (auto t = m_message.constBegin(); t != m_message.constEnd(); ++t) {
         const QJsonValue count = counted.value(t.key());
         if (count.isDouble() && count.toDouble() >= t.value().size())
-            whole.insert(t.key(), t.value());
+            m_answered[t.key()].unite(t.value());
     }
-    return whole.isEmpty() || LocalChanges::markAnswered(whole, error);
+}
+
+bool UploadBatch::writeAnswered(QString *error)
+{
+    return m_answered.isEmpty() || LocalChanges::markAnswered(std::exchange(m_answered, {}), error);
 }
 
 bool UploadBatch::acknowledge(const QString &table, const QSet<qint64> &keys, QString *error)

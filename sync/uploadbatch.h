@@ -60,8 +60,11 @@ public:
     bool refused(QString *error = nullptr);
     // The server answered the message and counted `counted` (table -> rows
     // taken): the rows of each table it counted whole are held there
-    // (LocalChanges::markAnswered).
-    bool answered(const QJsonObject &counted, QString *error = nullptr);
+    // (LocalChanges::markAnswered). Noted now and written by
+    // writeAnswered(), once the next request is on its way: until then they
+    // stand as rows whose answer never came, as after a kill.
+    void answered(const QJsonObject &counted);
+    bool writeAnswered(QString *error = nullptr);
     // The rows `keys` of `table` of the message that follows the one in
     // flight, read while the server takes that one, are marked now, out of
     // the next request's way. The next left() keeps the marks of those its
@@ -106,5 +109,6 @@ private:
     QHash<QString, QList<qint64>> m_marked;       // ... the new ones its leaving marked
     QHash<QString, QSet<qint64>> m_ahead;         // rows of the next message, marked ahead
     QHash<QString, QList<qint64>> m_aheadMarked;  // ... the new ones that marking marked
+    QHash<QString, QSet<qint64>> m_answered;      // rows answered, not yet written so
     mutable QHash<QString, QString> m_keyColumns; // table -> key column, as read
 };

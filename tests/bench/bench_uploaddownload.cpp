@@ -127,17 +127,23 @@ bool addStockRows(int rows, int run)
     return db.commit();
 }
 
-// The process's peak resident memory in MiB (VmHWM).
-double peakMiB()
+// A figure of the process's memory in MiB, as /proc/self/status gives it
+// (VmHWM: the peak resident memory).
+double statusMiB(const QByteArray &name = QByteArrayLiteral("VmHWM"))
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+        if (line.startsWith(name + ':'))
+            return line.mid(name.size() + 1).trimmed().split(' ').value(0).toDouble() / 1024.0;
     }
     return -1;
+}
+
+double peakMiB()
+{
+    return statusMiB();
 }
 
 struct Spread
@@ -180,14 +186,21 @@ int main(int argc, char *argv[])
     Device a, b;
     a.file = QDir(dir.path()).filePath("a.rvd");
     b.file = QDir(dir.path()).filePath("b.rvd");
+    // What the process holds before any copy (libraries, the application),
+    // then after each device's.
+    std::vector<double> peaks{peakMiB()};
     for (Device *d : {&a, &b}) {
         d->controller.setUsername(DevServerProcess::AdminUser);
         d->controller.setPassword(DevServerProcess::AdminPassword);
         use(*d);
         if (timed(*d, "login") < 0)
             return 1;
+        peaks.push_back(peakMiB());
     }
-    const double copiesPeak = peakMiB();
+    const double copiesPeak = peaks.back();
+    // Where the resident memory is then: the heap and stacks, mapped files
+    // (the libraries' code among them), shared memory (the databases' logs).
+    const double anon = statusMiB("RssAnon"), file = statusMiB("RssFile"), shmem = statusMiB("RssShmem");
 
     NetworkAccess::setRequestHook([](QNetworkAccessManager::Operation, QNetworkRequest &request) {
         if (!g_clock)
@@ -253,8 +266,11 @@ int main(int argc, char *argv[])
     phase("download after:", after);
     std::printf("  download (device B): min %.2f s, median %.2f s, max %.2f s\n", d.min, d.median, d.max);
     std::printf("  upload / download (medians): %.2f (target <= 2)\n", u.median / d.median);
-    std::printf("  peak memory after the two clean copies: %.1f MiB; after the runs: %.1f MiB\n", copiesPeak,
-                peakMiB());
+    std::printf("  peak memory after the two clean copies: %.1f MiB (before them %.1f, after the first %.1f); after "
+                "the runs: %.1f MiB\n",
+                copiesPeak, peaks.at(0), peaks.at(1), peakMiB());
+    std::printf("  resident after the copies: %.1f MiB anonymous, %.1f MiB of files, %.1f MiB shared\n", anon, file,
+                shmem);
     // The rows' own way up, without the downloads the sync adds around it.
     std::printf("  pages and completion / download (medians): %.2f\n", spread(sending).median / d.median);
     server.stop();

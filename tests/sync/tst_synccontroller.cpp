@@ -412,6 +412,40 @@ private slots:
         QCOMPARE(c.unsentCount(), 0);
     }
 
+    // A page the server answered is recorded as held there by the time the
+    // next page is with the server; the page in flight is not.
+    void answeredPageRecordedWhileTheNextIsOnItsWay()
+    {
+        addBrands(250);
+        scriptConfirmingUpload();
+        Gate secondPage;
+        std::atomic<int> pages{0};
+        script("syncapi/syncupload/9", [&](const QJsonObject &m) {
+            if (++pages == 2)
+                secondPage.pass();
+            return pageTaken(m, 9);
+        });
+        const auto unanswered = [this](int from, int to) {
+            return number(QStringLiteral("SELECT COUNT(*) FROM ravel_localunanswered WHERE tablename='brands' AND "
+                                         "rowkey BETWEEN %1 AND %2")
+                              .arg(from)
+                              .arg(to));
+        };
+
+        RavelSyncController c;
+        c.setRowsPerMessageLimit(100);
+        QSignalSpy done(&c, &RavelSyncController::operationComplete);
+        c.performOperation("syncupload", 0);
+        QTRY_COMPARE_WITH_TIMEOUT(secondPage.arrived(), 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(unanswered(1, 100), 0, 20000);
+        QCOMPARE(unanswered(101, 200), 100);
+        secondPage.open();
+        QVERIFY(done.wait(20000));
+        QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
+        QCOMPARE(unanswered(1, 250), 0);
+        QCOMPARE(c.unsentCount(), 0);
+    }
+
     void rowValuesAsJson()
     {
         QVERIFY(exec("INSERT INTO interactions (interaction_id, device_id, start, end, duration) "
