@@ -18,7 +18,23 @@
 
 namespace {
 const char *kSetAsideNotice = "your rights do not allow them";
+
+// Takes the keys `keys` names (table -> keys) out of `from` (table -> keys
+// or key -> value); a table left with none goes.
+template <typename Map, typename Keys>
+void removeKeys(Map &from, const Keys &keys)
+{
+    for (auto t = keys.constBegin(); t != keys.constEnd(); ++t) {
+        auto held = from.find(t.key());
+        if (held == from.end())
+            continue;
+        for (const qint64 key : t.value())
+            held->remove(key);
+        if (held->isEmpty())
+            from.erase(held);
+    }
 }
+} // namespace
 
 bool UploadBatch::begin(int user, QString *error)
 {
@@ -106,15 +122,7 @@ bool UploadBatch::left(QString *error)
     // Every row this message carries, those marked ahead among them.
     const QHash<QString, QList<qint64>> carried = m_leaving;
     // Its answer is still to come: no earlier answer noted clears it.
-    for (auto t = carried.constBegin(); t != carried.constEnd(); ++t) {
-        auto answered = m_answered.find(t.key());
-        if (answered == m_answered.end())
-            continue;
-        for (const qint64 key : t.value())
-            answered->remove(key);
-        if (answered->isEmpty())
-            m_answered.erase(answered);
-    }
+    removeKeys(m_answered, carried);
     // Rows marked ahead: those this message carries are marked already, the
     // others are given back.
     QHash<QString, QList<qint64>> giveBack;
@@ -180,15 +188,7 @@ bool UploadBatch::refused(QString *error)
     // The counts it carried keep the bases they had before it left.
     if (!CountMovements::refused(m_message, error))
         return false;
-    for (auto t = m_message.constBegin(); t != m_message.constEnd(); ++t) {
-        auto sent = m_sent.find(t.key());
-        if (sent == m_sent.end())
-            continue;
-        for (const qint64 key : t.value())
-            sent->remove(key);
-        if (sent->isEmpty())
-            m_sent.erase(sent);
-    }
+    removeKeys(m_sent, m_message);
     m_message.clear();
     // Rows the message marked as it left are new again: a server row that
     // arrives under their keys is another device's.
