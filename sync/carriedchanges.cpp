@@ -495,6 +495,19 @@ bool findStoredElsewhere(const QVector<Entry> &entries, QHash<QString, QHash<qin
     return true;
 }
 
+// Whether the stand-ins' step has anything to do: a stand-in waits, or an
+// application was left half done. Without either its transaction would
+// only wait for the disk (on the interface thread, just after the copy's
+// reply was dumped) to leave the record as it was.
+bool standInsToMove()
+{
+    bool read = false;
+    const qint64 pending = number(QStringLiteral("SELECT EXISTS (SELECT 1 FROM ravel_localstandins WHERE rowkey>0) "
+                                                 "+ IFNULL((SELECT applying FROM ravel_localstate WHERE state_id=1), 0)"),
+                                  {}, &read);
+    return !read || pending != 0;
+}
+
 } // namespace
 
 QString path()
@@ -521,7 +534,7 @@ bool stash(bool copyPending, bool sameServer, QString *error)
     // rows first, as a download would move them, and wait for their copies
     // in the fresh copy (LocalChanges::resolveClashes); the others go with
     // the old rows.
-    {
+    if (standInsToMove()) {
         QString failure;
         bool parked = transaction(&failure);
         if (parked) {

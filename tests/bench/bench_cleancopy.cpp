@@ -1026,6 +1026,8 @@ int windowRuns(QList<int> sizes)
                 st.setValue("ravelurl", server.baseUrl());
                 st.setValue("multipartsync", multipart);
             }
+            // as the program's start: writes are recorded from the first one on
+            LocalChanges::ensure(QString());
             server.resetFailures();
             AppSettings settings;
             settings.loadSettings();

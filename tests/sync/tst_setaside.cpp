@@ -17,6 +17,8 @@
 #include <QSqlQuery>
 #include <QtTest/QtTest>
 
+#include <sqlite3.h>
+
 using SqlTest::exec;
 using SqlTest::number;
 using SqlTest::scalar;
@@ -862,6 +864,34 @@ private slots:
         QTest::newRow("address edited, same client") << "same client" << false;
         QTest::newRow("address edited, no client to compare") << "no client" << true;
         QTest::newRow("the last copy did not finish") << "pending" << false;
+    }
+
+    // Before a fresh copy with nothing recorded (a first login) the stash
+    // writes nothing: a commit there waits for the disk on the interface
+    // thread while the copy's reply is written out. A half-done
+    // application is still ended.
+    void stashWithNothingRecorded_data()
+    {
+        QTest::addColumn<int>("applying");
+        QTest::addColumn<bool>("writes");
+        QTest::newRow("nothing recorded") << 0 << false;
+        QTest::newRow("an application left half done") << 1 << true;
+    }
+
+    void stashWithNothingRecorded()
+    {
+        QFETCH(int, applying);
+        QFETCH(bool, writes);
+        QVERIFY(exec(QString("UPDATE ravel_localstate SET applying=%1").arg(applying)));
+        QCOMPARE(number("SELECT COUNT(*) FROM ravel_localchanges"), 0);
+        sqlite3 *handle = Database::handleOf(QSqlDatabase::database());
+        QVERIFY(handle);
+        const int before = sqlite3_total_changes(handle);
+        QString error;
+        QVERIFY2(CarriedChanges::stash(false, true, &error), qPrintable(error));
+        QCOMPARE(sqlite3_total_changes(handle) != before, writes);
+        QCOMPARE(number("SELECT applying FROM ravel_localstate"), 0);
+        QVERIFY(!QFileInfo::exists(CarriedChanges::path()));
     }
 
     void carryFileKeptAside()
