@@ -559,13 +559,23 @@ QUrl RavelSyncController::serverUrl(const QString &path) const
 
 void RavelSyncController::append(const QUrl &url)
 {
-    qDebug() << "RavelSyncController::append QUrl" << LogSafe::redacted(url);
+    append(QVector<QUrl>{url});
+}
+
+// Queues `urls` in order; the total moves once, however many they are.
+void RavelSyncController::append(const QVector<QUrl> &urls)
+{
+    if (urls.isEmpty())
+        return;
     if (m_downloadQueue.isEmpty() && !m_singleShotPending) {
         m_singleShotPending = true;
         QTimer::singleShot(0, this, &RavelSyncController::singleshotNextDownload);
     }
-    m_downloadQueue.append(url);
-    setDownloadMessageTotal(m_downloadMessageTotal + 1);
+    for (const QUrl &url : urls) {
+        qDebug() << "RavelSyncController::append QUrl" << LogSafe::redacted(url);
+        m_downloadQueue.append(url);
+    }
+    setDownloadMessageTotal(m_downloadMessageTotal + urls.size());
 }
 
 void RavelSyncController::refuseOperation(const QString &message)
@@ -2089,10 +2099,14 @@ void RavelSyncController::queuePages(const QJsonArray &dbrequests)
         seen.insert(url);
         pages.append({entry, url});
     }
+    QVector<QUrl> urls;
+    urls.reserve(pages.size());
     for (const auto &page : qAsConst(pages)) {
         qDebug() << "dbrequests: " << page.first;
-        append(page.second);
+        urls.append(page.second);
     }
+    // Thousands of pages move the progress once.
+    append(urls);
     setProcessingmessage(QStringLiteral("Downloading Database"));
 }
 

@@ -269,6 +269,7 @@ private:
     };
 
     void append(const QUrl &url);
+    void append(const QVector<QUrl> &urls);
     QUrl serverUrl(const QString &path) const;
     void endOperation();
     void endSettledOperation();

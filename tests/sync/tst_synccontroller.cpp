@@ -789,6 +789,9 @@ private slots:
         c.setDevice_id(2);
         c.setUser_id(4);
         m_log->clear();
+        QList<int> totals;
+        connect(&c, &RavelSyncController::downloadMessageTotalChanged, this,
+                [&] { totals << c.downloadMessageTotal(); });
         QVERIFY(run(c, "page"));
         const QStringList asked = paths().filter(QRegularExpression("^page/"));
         if (refused) {
@@ -798,6 +801,10 @@ private slots:
         } else {
             QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
             QCOMPARE(asked.size(), plan.size());
+            // The whole plan moves the total once (each move lays out the
+            // progress on the page), to the number of its pages.
+            QVERIFY2(totals.contains(plan.size()), qPrintable(QString::number(totals.size())));
+            QVERIFY2(totals.size() < 10, qPrintable(QString::number(totals.size())));
             // A request's log names the request, not the whole queue behind it.
             const int logged = m_log->messages().join(QLatin1Char('\n')).size();
             QVERIFY2(logged < 3000 * plan.size(), qPrintable(QString::number(logged / plan.size())));
