@@ -737,17 +737,28 @@ bool markSending(const QHash<QString, QList<qint64>> &rows, QString *error, QHas
     return true;
 }
 
+namespace {
+
+// The rows `keys` of `table` are no longer waiting for an answer.
+template <typename Keys>
+bool forgetUnanswered(QSqlDatabase &db, const QString &table, const Keys &keys, QString *error)
+{
+    return keys.isEmpty()
+           || exec(db,
+                   QStringLiteral("DELETE FROM ravel_localunanswered WHERE tablename=? AND rowkey IN (SELECT value "
+                                  "FROM json_each(?))"),
+                   {table, SyncDatabase::keyArray(keys)}, error);
+}
+
+} // namespace
+
 bool markAnswered(const QHash<QString, QSet<qint64>> &rows, QString *error)
 {
     QSqlDatabase db = QSqlDatabase::database();
     if (!tableExists(db, QLatin1String(kUnanswered)))
         return true;
     for (auto it = rows.constBegin(); it != rows.constEnd(); ++it) {
-        if (!it.value().isEmpty()
-            && !exec(db,
-                     QStringLiteral("DELETE FROM ravel_localunanswered WHERE tablename=? AND rowkey IN (SELECT value "
-                                    "FROM json_each(?))"),
-                     {it.key(), SyncDatabase::keyArray(it.value())}, error))
+        if (!forgetUnanswered(db, it.key(), it.value(), error))
             return false;
     }
     return true;
@@ -784,11 +795,7 @@ bool unmarkSending(const QHash<QString, QList<qint64>> &rows, QString *error)
     QSqlDatabase db = QSqlDatabase::database();
     const bool answers = tableExists(db, QLatin1String(kUnanswered));
     for (auto it = rows.constBegin(); it != rows.constEnd(); ++it) {
-        if (answers && !it.value().isEmpty()
-            && !exec(db,
-                     QStringLiteral("DELETE FROM ravel_localunanswered WHERE tablename=? AND rowkey IN (SELECT value "
-                                    "FROM json_each(?))"),
-                     {it.key(), SyncDatabase::keyArray(it.value())}, error))
+        if (answers && !forgetUnanswered(db, it.key(), it.value(), error))
             return false;
         if (!it.value().isEmpty()
             && !exec(db,

@@ -551,10 +551,19 @@ void RavelSyncController::performOperation(const QString &operation, int primary
     append(serverUrl(path));
 }
 
+namespace {
+
+// The server's address `base` (setting "ravelurl") with `path` after it.
+QUrl urlAt(const QString &base, const QString &path)
+{
+    return QUrl(base + path, QUrl::TolerantMode);
+}
+
+} // namespace
+
 QUrl RavelSyncController::serverUrl(const QString &path) const
 {
-    const QString base = SettingsStore::read(QStringLiteral("ravelurl")).toString();
-    return QUrl(base + path, QUrl::TolerantMode);
+    return urlAt(SettingsStore::read(QStringLiteral("ravelurl")).toString(), path);
 }
 
 void RavelSyncController::append(const QUrl &url)
@@ -2077,14 +2086,14 @@ void RavelSyncController::queuePages(const QJsonArray &dbrequests)
 {
     // The address is read once for a plan of thousands of pages.
     const QString address = SettingsStore::read(QStringLiteral("ravelurl")).toString();
-    const QUrl base(address, QUrl::TolerantMode);
+    const QUrl base = urlAt(address, QString());
     // The whole plan is checked before any of it is queued.
     QVector<QPair<QString, QUrl>> pages;
     pages.reserve(dbrequests.size());
     QSet<QUrl> seen;
     for (const QJsonValue &v : dbrequests) {
         const QString entry = v.toString();
-        const QUrl url(address + entry, QUrl::TolerantMode);
+        const QUrl url = urlAt(address, entry);
         // The credentials go with every request: only to our own server.
         if (url.scheme() != base.scheme() || url.host() != base.host() || url.port() != base.port()
             || url.userInfo() != base.userInfo()) {

@@ -1165,7 +1165,14 @@ bool step(sqlite3 *handle, const QString &sql, const QVariantList &values, QStri
     int rc = sqlite3_prepare_v2(handle, sql.toUtf8().constData(), -1, &stmt, nullptr);
     for (int i = 0; rc == SQLITE_OK && i < values.size(); ++i) {
         const QVariant &v = values.at(i);
+        if (v.isNull()) {
+            rc = sqlite3_bind_null(stmt, i + 1);
+            continue;
+        }
         switch (v.type()) {
+        case QVariant::Double:
+            rc = sqlite3_bind_double(stmt, i + 1, v.toDouble());
+            break;
         case QVariant::Int:
         case QVariant::UInt:
         case QVariant::LongLong:

@@ -56,8 +56,8 @@ QString literal(const QString &text);
 // Runs `sql` with `values` bound in order on `db`; on failure `error` holds
 // the driver's text and the start of the statement.
 bool exec(QSqlDatabase &db, const QString &sql, const QVariantList &values = {}, QString *error = nullptr);
-// The same on a raw connection: integers bind as integers, anything else
-// as text.
+// The same on a raw connection: a null binds as NULL, integers and reals as
+// numbers, anything else as text.
 bool step(sqlite3 *handle, const QString &sql, const QVariantList &values = {}, QString *error = nullptr);
 
 // Keys as a JSON array, bound to one placeholder of "IN (SELECT value FROM
