@@ -15,6 +15,12 @@ namespace {
 // header when they are small; larger ones stream from the caller's device.
 constexpr qint64 kInMemoryBody = 8 * 1024 * 1024;
 
+// A kept-alive connection idle longer than this (whole seconds, as libcurl
+// counts them) is not taken again: servers close idle ones after a few
+// seconds, and a post sent just as the server closes its connection cannot
+// be sent again. The requests of one operation follow each other well inside it.
+constexpr long kReuseIdleSeconds = 1;
+
 bool isRedirectStatus(int status)
 {
     return status == 301 || status == 302 || status == 303 || status == 305 || status == 307 || status == 308;
@@ -322,6 +328,7 @@ bool CurlReply::setUp()
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, m_errorText);
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(e, CURLOPT_TCP_NODELAY, 1L);
+    curl_easy_setopt(e, CURLOPT_MAXAGE_CONN, kReuseIdleSeconds);
     curl_easy_setopt(e, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
     // Redirects are followed here, under the request's policy; the body

@@ -19,6 +19,7 @@
 #include <QNetworkReply>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -640,6 +641,58 @@ private slots:
         QCOMPARE(third->error(), QNetworkReply::NoError);
         delete third;
         QCOMPARE(received, (QByteArrayList{"{\"page\":1}", "{\"page\":2}", "{\"page\":3}"}));
+    }
+
+    // A kept-alive connection left idle past a few seconds is one a server
+    // may be closing as the next post arrives, and that post could not be
+    // sent again: it goes on a fresh connection. The peer, like a server
+    // whose idle close meets the request, cuts any request on a connection
+    // that has already served one.
+    void ravelPostAfterAnIdleSpellTakesAFreshConnection()
+    {
+        const QByteArray answer("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
+        int connections = 0;
+        QTcpServer peer;
+        QVERIFY(peer.listen(QHostAddress::LocalHost));
+        connect(&peer, &QTcpServer::newConnection, [&] {
+            QTcpSocket *s = peer.nextPendingConnection();
+            ++connections;
+            auto buffer = std::make_shared<QByteArray>();
+            auto served = std::make_shared<int>(0);
+            connect(s, &QTcpSocket::readyRead, s, [&, s, buffer, served] {
+                buffer->append(s->readAll());
+                const int end = buffer->indexOf("\r\n\r\n");
+                if (end < 0)
+                    return;
+                if ((*served)++ == 0) {
+                    buffer->clear();
+                    s->write(answer);
+                    return;
+                }
+                s->abort();
+            });
+            connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+        });
+        const QString base = QStringLiteral("http://127.0.0.1:%1/").arg(peer.serverPort());
+        useRavelServer(base);
+        std::unique_ptr<QNetworkAccessManager> manager(NetworkAccess::create(nullptr));
+        const QNetworkRequest request(QUrl(base + QStringLiteral("syncapi/syncupload/7")));
+
+        QNetworkReply *first = manager->post(request, QByteArray("{}"));
+        QVERIFY(NetworkWait::waitForReply(first, 10000));
+        QCOMPARE(first->error(), QNetworkReply::NoError);
+        delete first;
+        QElapsedTimer idle;
+        idle.start();
+        // The idle spell itself is what is tested: past two whole seconds.
+        while (idle.elapsed() < 2100)
+            QTest::qWait(int(2100 - idle.elapsed()));
+
+        QNetworkReply *second = manager->post(request, QByteArray("{}"));
+        QVERIFY(NetworkWait::waitForReply(second, 10000));
+        QCOMPARE(second->error(), QNetworkReply::NoError);
+        delete second;
+        QCOMPARE(connections, 2);
     }
 
     // A gzip reply to the Ravel server's post comes as the server sent it
