@@ -139,6 +139,31 @@ QVariant role(const QAbstractItemModel &m, int row, const QByteArray &name)
 
 using Figures = QMap<QString, double>;
 
+// Both locations and the range, as the report pages set them.
+template<typename Report>
+void pick(Report &m)
+{
+    m.setLocationIDFirst(1);
+    m.setLocationIDSecond(2);
+    m.setStartDate(kFirst);
+    m.setEndDate(kLast);
+}
+
+// Each brand's figure at each location ("brand 1", "brand 2").
+template<typename Report>
+Figures byBrand(const char *first, const char *second)
+{
+    Report m;
+    pick(m);
+    m.reset();
+    Figures got;
+    for (int r = 0; r < m.rowCount(); ++r) {
+        got[role(m, r, "Brand").toString() + " 1"] = role(m, r, first).toDouble();
+        got[role(m, r, "Brand").toString() + " 2"] = role(m, r, second).toDouble();
+    }
+    return got;
+}
+
 } // namespace
 
 
@@ -171,16 +196,7 @@ class TestReportSalesFigures : public QObject
                 got[key + " 2"] = cents(row.value("total2").toDouble());
             }
         } else if (figure == "brandsales") {
-            ReportSales m;
-            m.setLocationIDFirst(1);
-            m.setLocationIDSecond(2);
-            m.setStartDate(kFirst);
-            m.setEndDate(kLast);
-            m.reset();
-            for (int r = 0; r < m.rowCount(); ++r) {
-                got[role(m, r, "Brand").toString() + " 1"] = role(m, r, "Total Sale (Location 1)").toDouble();
-                got[role(m, r, "Brand").toString() + " 2"] = role(m, r, "Total Sale (Location 2)").toDouble();
-            }
+            got = byBrand<ReportSales>("Total Sale (Location 1)", "Total Sale (Location 2)");
         } else if (figure == "pointofsale") {
             ReportPointOfSale::setLastDayForTesting(kLast);
             ReportPointOfSale m;
@@ -198,10 +214,7 @@ class TestReportSalesFigures : public QObject
                     got[m.get(r).value("location").toString()] = m.get(r).value("sales").toDouble();
         } else if (figure == "productsalestable" || figure == "productsaleschart") {
             ReportProductInteraction m;
-            m.setLocationIDFirst(1);
-            m.setLocationIDSecond(2);
-            m.setStartDate(kFirst);
-            m.setEndDate(kLast);
+            pick(m);
             if (figure == "productsalestable") {
                 SqlQueryModel *t = m.tablesales();
                 // The table runs its statement on the next turn of the event loop.
@@ -221,16 +234,7 @@ class TestReportSalesFigures : public QObject
                             sets.at(n).toMap().value("data").toList().value(i).toDouble();
             }
         } else if (figure == "stockout") {
-            ReportStockByBrand m;
-            m.setLocationIDFirst(1);
-            m.setLocationIDSecond(2);
-            m.setStartDate(kFirst);
-            m.setEndDate(kLast);
-            m.reset();
-            for (int r = 0; r < m.rowCount(); ++r) {
-                got[role(m, r, "Brand").toString() + " 1"] = role(m, r, "Stock Out (Store1)").toDouble();
-                got[role(m, r, "Brand").toString() + " 2"] = role(m, r, "Stock Out (Store2)").toDouble();
-            }
+            got = byBrand<ReportStockByBrand>("Stock Out (Store1)", "Stock Out (Store2)");
         }
         return got;
     }
@@ -403,10 +407,7 @@ private slots:
     void brandPickedUpAtSecondLocationOnly()
     {
         ReportInteraction m;
-        m.setLocationIDFirst(1);
-        m.setLocationIDSecond(2);
-        m.setStartDate(kFirst);
-        m.setEndDate(kLast);
+        pick(m);
         m.reset();
         QMap<QString, QPair<int, int>> got, expected;
         for (int r = 0; r < m.rowCount(); ++r)
