@@ -78,6 +78,9 @@ CampaignModel {
         f1.manualupdatesignal = true
         if (f2)
             f2.manualupdatesignal = true
+        // The campaign's own dates: a campaign over every product at every
+        // location is still a selection the charts compute.
+        f1.synceddates = false
         f1.json = campaignfiltermodel.json
         var start = campaignmodel.no_start_date ? campaignmodel.created : campaignmodel.campaign_start
         if (start && !isNaN(start.getTime()))

@@ -6,7 +6,8 @@ import com.merovant.ravel 1.0
 import jbQuick.Charts 1.0
 import "."
 
-// The manufacturer comparison report: each manufacturer's stock as a pie and a table.
+// The manufacturer comparison report: each manufacturer's stock at the two picked locations
+// as a pie and a table.
 ElementReportFrame {
     id: root
 
@@ -90,12 +91,21 @@ ElementReportFrame {
                         height: 30
                         color: styleData.selected ? "darkgray" : (styleData.alternate ? "#eee" : "#fff")
                     }
+                    // Each location's own figures: its stock, the items
+                    // tagged in the range and the newest and oldest of them.
                     TableViewColumn { title: "Category"; role: "brand"; width: tab1.width / 6.2 }
-                    TableViewColumn { title: "Created"; role: "total"; width: tab1.width / 6.2 }
-                    TableViewColumn { title: "Newest Tagged"; role: "total"; width: tab1.width / 6.2 }
-                    TableViewColumn { title: "Newest Age"; role: "total"; width: tab1.width / 6.2 }
-                    TableViewColumn { title: "Oldest Tagged"; role: "total"; width: tab1.width / 6.2 }
-                    TableViewColumn { title: "Oldest Age"; role: "total"; width: tab1.width / 6.2 }
+                    TableViewColumn { title: "Stock (Location 1)"; role: "total1"; width: tab1.width / 6.2 }
+                    TableViewColumn { title: "Created (Location 1)"; role: "created1"; width: tab1.width / 6.2 }
+                    TableViewColumn { title: "Newest Tagged (Location 1)"; role: "newesttagged1"; width: tab1.width / 6.2 }
+                    TableViewColumn { title: "Newest Age (Location 1)"; role: "newestage1"; width: tab1.width / 6.2 }
+                    TableViewColumn { title: "Oldest Tagged (Location 1)"; role: "oldesttagged1"; width: tab1.width / 6.2 }
+                    TableViewColumn { title: "Oldest Age (Location 1)"; role: "oldestage1"; width: tab1.width / 6.2 }
+                    TableViewColumn { title: "Stock (Location 2)"; role: "total2"; width: tab1.width / 6.2 }
+                    TableViewColumn { title: "Created (Location 2)"; role: "created2"; width: tab1.width / 6.2 }
+                    TableViewColumn { title: "Newest Tagged (Location 2)"; role: "newesttagged2"; width: tab1.width / 6.2 }
+                    TableViewColumn { title: "Newest Age (Location 2)"; role: "newestage2"; width: tab1.width / 6.2 }
+                    TableViewColumn { title: "Oldest Tagged (Location 2)"; role: "oldesttagged2"; width: tab1.width / 6.2 }
+                    TableViewColumn { title: "Oldest Age (Location 2)"; role: "oldestage2"; width: tab1.width / 6.2 }
                 }
             }
         }

@@ -3,6 +3,7 @@
 #include "app/core/database.h"
 #include "app/ravelhelper.h"
 #include "models/reports/reportdays.h"
+#include "models/reports/reportorders.h"
 
 #include <QDebug>
 #include <QSqlError>
@@ -95,8 +96,8 @@ void ProductReportModel::updateData()
                          "LEFT JOIN (SELECT o.location_id, SUM(qp.`total`) AS sales, p.price AS costprice, pp.amount AS retailprice FROM orders AS o "
                          "LEFT JOIN quantityproducts AS qp ON o.quantity_id=qp.quantity_id LEFT JOIN products AS p ON qp.product_id=p.product_id "
                          "LEFT JOIN productprices AS pp ON qp.product_id=pp.product_id AND pp.productpricegroup_id=:productpricegroup_id "
-                         "WHERE qp.product_id=:product_id AND o.saledate >= :rangestart AND o.saledate < :rangenext "
-                         "GROUP BY o.location_id) AS f3 ON f3.location_id=l.location_id");
+                         "WHERE qp.product_id=:product_id AND o.saledate >= :rangestart AND o.saledate < :rangenext AND ")
+        + ReportOrders::sale() + QStringLiteral(" GROUP BY o.location_id) AS f3 ON f3.location_id=l.location_id");
 
     const bool sameCurrency = m_accountCurrency == m_groupCurrency;
     auto money = [](double amount, const QString &currency) { return RavelHelper::formatCurrency(amount, currency).toString(); };

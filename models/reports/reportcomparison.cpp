@@ -1,5 +1,6 @@
 #include "models/reports/reportcomparison.h"
 
+#include "models/reports/reportdays.h"
 #include "models/reports/reportstockage.h"
 
 #include <QDebug>
@@ -12,10 +13,10 @@ ReportStockComparisonBase::ReportStockComparisonBase(const char *logName, const 
     , m_table(table)
     , m_key(key)
     , m_colours(colours)
+    , m_startDate(QDate::currentDate())
+    , m_endDate(QDate::currentDate())
 {
     reset();
-    m_startDate = QDate::currentDate();
-    m_endDate = QDate::currentDate();
 }
 
 const QStringList &ReportStockComparisonBase::palette()
@@ -39,17 +40,60 @@ void ReportStockComparisonBase::setChartDataBar(const QVariantList &l)
     emit barChartdataChanged(m_chartDataBar);
 }
 
+QString ReportStockComparisonBase::statement() const
+{
+    const QString key = QLatin1String(m_key);
+    auto stockSet = [](int location) {
+        return QStringLiteral("(SELECT quantity_id FROM locations WHERE location_id=%1)").arg(location);
+    };
+    // Units in the stock sets `sets` per group.
+    auto stock = [&](const QString &sets) {
+        return QStringLiteral("(SELECT p.%1 AS group_id, SUM(qp.total) AS total FROM quantityproducts AS qp "
+                              "JOIN products AS p ON p.product_id=qp.product_id WHERE qp.quantity_id IN %2 GROUP BY p.%1)")
+            .arg(key, sets);
+    };
+    // The tagged items in a location's stock tagged on the range's local
+    // days: how many, the newest and the oldest tagging time.
+    auto tagged = [&](int location) {
+        return QStringLiteral("(SELECT p.%1 AS group_id, COUNT(*) AS created, MAX(pi.created) AS newest, MIN(pi.created) AS oldest "
+                              "FROM quantitytags AS qt JOIN productinstances AS pi ON pi.productinstance_id=qt.productinstance_id "
+                              "JOIN products AS p ON p.product_id=pi.product_id "
+                              "WHERE qt.status=0 AND pi.status=0 AND qt.quantity_id IN %2 AND %3 GROUP BY p.%1)")
+            .arg(key, stockSet(location), ReportDays::within(QStringLiteral("pi.created"), m_startDate, m_endDate));
+    };
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    auto day = [&](const QString &column) { return ReportDays::localDay(column, m_startDate, m_endDate); };
+    auto age = [&](const QString &column) {
+        return QStringLiteral("CAST(julianday('%1') - julianday(%2) AS INTEGER)").arg(today, day(column));
+    };
+    QStringList picked;
+    for (int location : {m_locationIDFirst, m_locationIDSecond})
+        if (location != 0 && !picked.contains(QString::number(location)))
+            picked << QString::number(location);
+    // No location picked yet: every live location.
+    const QString sets = picked.isEmpty() ? QStringLiteral("(SELECT quantity_id FROM locations WHERE status=0)")
+                                          : QStringLiteral("(SELECT quantity_id FROM locations WHERE location_id IN (%1))").arg(picked.join(','));
+    QString columns = QStringLiteral("g.title AS brand, IFNULL(a.total,0) AS total");
+    QString joins = QStringLiteral("LEFT JOIN %1 AS a ON a.group_id=g.%2 ").arg(stock(sets), key);
+    const int locations[2] = {m_locationIDFirst, m_locationIDSecond};
+    for (int n = 1; n <= 2; ++n) {
+        const QString s = QStringLiteral("s%1").arg(n), t = QStringLiteral("t%1").arg(n);
+        columns += QStringLiteral(", IFNULL(%1.total,0) AS total%3, IFNULL(%2.created,0) AS created%3, %4 AS newesttagged%3, "
+                                  "%5 AS newestage%3, %6 AS oldesttagged%3, %7 AS oldestage%3")
+                       .arg(s, t, QString::number(n), day(t + QStringLiteral(".newest")), age(t + QStringLiteral(".newest")),
+                            day(t + QStringLiteral(".oldest")), age(t + QStringLiteral(".oldest")));
+        joins += QStringLiteral("LEFT JOIN %1 AS %2 ON %2.group_id=g.%3 LEFT JOIN %4 AS %5 ON %5.group_id=g.%3 ")
+                     .arg(stock(stockSet(locations[n - 1])), s, key, tagged(locations[n - 1]), t);
+    }
+    return QStringLiteral("SELECT %1 FROM %2 AS g %3ORDER BY g.title").arg(columns, QLatin1String(m_table), joins);
+}
+
 void ReportStockComparisonBase::reset()
 {
     qDebug().noquote() << QLatin1String(m_logName) + QStringLiteral("::reset start");
-    // Every row of the grouping table, with the stock of its products.
-    const QString sql = QStringLiteral(
-        "SELECT g.title AS brand, ifnull(d.total,0) AS total FROM %1 AS g LEFT JOIN "
-        "(SELECT p.%2 AS group_id, SUM(qp.total) AS total FROM quantityproducts AS qp "
-        "LEFT JOIN products AS p ON p.product_id=qp.product_id "
-        "WHERE qp.quantity_id IN (SELECT quantity_id FROM locations WHERE status=0) GROUP BY p.%2) AS d "
-        "ON d.group_id=g.%2 ORDER BY g.title")
-                            .arg(QLatin1String(m_table), QLatin1String(m_key));
+    // Every row of the grouping table: its stock at the picked locations,
+    // and at each of them its stock and the items tagged in the range.
+    const QString sql = statement();
     qDebug() << sql;
     run(sql);
     qDebug().noquote() << QLatin1String(m_logName) + QStringLiteral("::reset end");

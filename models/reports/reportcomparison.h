@@ -1,7 +1,11 @@
 #pragma once
-// Stock per brand, manufacturer or category over all live locations, with
-// pie and bar chart data. Each row's `brand` column holds the title of the
-// brand, manufacturer or category, `total` its stock.
+// Stock per brand, manufacturer or category at the two picked locations
+// (every live location before a pick), with pie and bar chart data. Each
+// row's `brand` column holds the title of the brand, manufacturer or
+// category, `total` its stock at the picked locations; for each location n,
+// `totaln` its stock there, `createdn` its items there tagged on the range's
+// days, `newesttaggedn`/`oldesttaggedn` the local day the newest/oldest of
+// those was tagged and `newestagen`/`oldestagen` the days since.
 
 #include "models/reports/reportquerymodel.h"
 
@@ -58,6 +62,7 @@ protected:
                               QObject *parent);
 
 private:
+    QString statement() const;
     void run(const QString &sql);
     // One entry per row with stock, in row order.
     QVariantList pieEntries() const;
@@ -66,10 +71,10 @@ private:
     const char *m_table;
     const char *m_key;
     Colours m_colours;
-    QVariantList m_chartdata;
-    QVariantList m_chartDataBar;
     QDate m_startDate;
     QDate m_endDate;
+    QVariantList m_chartdata;
+    QVariantList m_chartDataBar;
     int m_tabNumber = 0;
     int m_locationIDFirst = 0;
     int m_locationIDSecond = 0;

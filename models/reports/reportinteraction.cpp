@@ -65,18 +65,14 @@ void ReportInteraction::setBarChartData(const QVariantMap &m)
 
 QString ReportInteraction::statement() const
 {
-    const QString joins = QStringLiteral(
-        "FROM `interactionproducts` AS ip LEFT JOIN productinstances AS pi ON pi.productinstance_id=ip.productinstance_id "
-        "LEFT JOIN products AS p ON p.product_id=pi.product_id LEFT JOIN brands as b on b.brand_id=p.brand_id ");
-    const QString where = QStringLiteral(
-        "WHERE ip.start>='%3' AND ip.end<'%4' AND ip.interaction_id IN (SELECT interaction_id FROM interactions "
-        "where device_id IN (SELECT device_id FROM `devices` WHERE location_id = %1)) ");
-    QString second = where;
-    second.replace(QLatin1String("%1"), QLatin1String("%2"));
-    return (QStringLiteral("SELECT b.title, b.brand_id, COUNT(*) as total, tb1.total as total2, AVG(duration) as avg, tb1.avg as avg2 ")
-            + joins + QStringLiteral("LEFT JOIN (SELECT b.title, b.brand_id, COUNT(*) as total, AVG(duration) as avg ") + joins
-            + second + QStringLiteral("GROUP BY b.brand_id) tb1 ON tb1.brand_id=b.brand_id ") + where
-            + QStringLiteral("GROUP BY b.brand_id"))
+    // A brand picked up at either location has its row.
+    return QStringLiteral("SELECT b.title, b.brand_id, SUM(d.location_id=%1) AS total, SUM(d.location_id=%2) AS total2, "
+                          "AVG(CASE WHEN d.location_id=%1 THEN ip.duration END) AS avg, "
+                          "AVG(CASE WHEN d.location_id=%2 THEN ip.duration END) AS avg2 "
+                          "FROM `interactionproducts` AS ip LEFT JOIN productinstances AS pi ON pi.productinstance_id=ip.productinstance_id "
+                          "LEFT JOIN products AS p ON p.product_id=pi.product_id LEFT JOIN brands as b on b.brand_id=p.brand_id "
+                          "JOIN interactions AS i ON i.interaction_id=ip.interaction_id JOIN `devices` AS d ON d.device_id=i.device_id "
+                          "WHERE ip.start>='%3' AND ip.end<'%4' AND d.location_id IN (%1, %2) GROUP BY b.brand_id")
         .arg(m_locationIDFirst)
         .arg(m_locationIDSecond)
         .arg(ReportDays::dayStart(m_startDate), ReportDays::dayStart(m_endDate.addDays(1)));

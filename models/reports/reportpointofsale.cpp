@@ -1,6 +1,7 @@
 #include "models/reports/reportpointofsale.h"
 
 #include "models/reports/reportdays.h"
+#include "models/reports/reportorders.h"
 
 #include <QDebug>
 #include <QSqlRecord>
@@ -51,7 +52,7 @@ void ReportPointOfSale::reset()
     QString sales = QStringLiteral("SELECT %1 AS dt, SUM(qp.total) AS total FROM orders AS o "
                                    "LEFT JOIN quantityproducts AS qp ON o.quantity_id=qp.quantity_id WHERE ")
                         .arg(ReportDays::localDay(QStringLiteral("o.saledate"), first, last))
-        + ReportDays::within(QStringLiteral("o.saledate"), first, last) + QLatin1Char(' ');
+        + ReportOrders::sale() + QStringLiteral(" AND ") + ReportDays::within(QStringLiteral("o.saledate"), first, last) + QLatin1Char(' ');
     if (m_location_id != 0)
         sales += QStringLiteral("AND o.location_id=%1 ").arg(m_location_id);
     sales += QStringLiteral("GROUP BY dt");

@@ -3,6 +3,7 @@
 #include "app/core/sqlquerymodel.h"
 #include "models/locations/locationmodel.h"
 #include "models/reports/reportdays.h"
+#include "models/reports/reportorders.h"
 #include "models/reports/twolocationreport.h"
 
 #include <QDebug>
@@ -23,9 +24,9 @@ QString perDay(const QString &measure, const QString &loc, const QString &from, 
     if (measure == QLatin1String("sales"))
         return QStringLiteral("SELECT %4 AS intdate, SUM(p.price*qp.total) AS interactions FROM orders AS o "
                               "LEFT JOIN quantityproducts AS qp ON o.quantity_id=qp.quantity_id "
-                              "LEFT JOIN products AS p ON qp.product_id=p.product_id WHERE location_id=%1 "
-                              "AND o.saledate >= %2 AND o.saledate < %3 GROUP BY intdate")
-            .arg(loc, from, next, ReportDays::localDay(QStringLiteral("o.saledate"), first, last));
+                              "LEFT JOIN products AS p ON qp.product_id=p.product_id WHERE o.location_id=%1 "
+                              "AND o.saledate >= %2 AND o.saledate < %3 AND %5 GROUP BY intdate")
+            .arg(loc, from, next, ReportDays::localDay(QStringLiteral("o.saledate"), first, last), ReportOrders::sale());
     const QString figure = measure == QLatin1String("duration") ? QStringLiteral("SUM(duration)/COUNT(duration)")
                                                                 : QStringLiteral("COUNT(*)");
     return QStringLiteral("SELECT %1 AS interactions, %5 AS intdate FROM interactions WHERE device_id IN "
@@ -173,20 +174,19 @@ QString ReportProductInteraction::durationTableStatement() const
 
 QString ReportProductInteraction::salesTableStatement() const
 {
+    // A product sold at either location has its row, 0 where the other sold none.
     const QString range = ReportDays::within(QStringLiteral("o.saledate"), isoDay(m_startDate), isoDay(m_endDate));
-    const QString joins = QStringLiteral("FROM orders AS o LEFT JOIN quantityproducts AS qp ON o.quantity_id=qp.quantity_id "
-                                         "LEFT JOIN products AS p ON qp.product_id=p.product_id ");
-    const QString where = QStringLiteral("WHERE qp.quantity_id IS NOT NULL AND ") + range
-        + QStringLiteral(" AND o.location_id=%1 GROUP BY qp.product_id");
-    const QString a = QStringLiteral("SELECT qp.product_id, p.title, b.title AS brand, p.brand_id, SUM(qp.`total`) AS total, "
-                                     "(SUM(qp.`total`) * p.price) AS income ")
-        + joins + QStringLiteral("LEFT JOIN brands AS b ON b.brand_id=p.brand_id ") + where.arg(m_locationIDFirst);
-    const QString b = QStringLiteral("SELECT qp.product_id, SUM(qp.`total`) AS total, (SUM(qp.`total`) * p.price) AS income ")
-        + joins + where.arg(m_locationIDSecond);
-    return QStringLiteral("SELECT locationa.brand, locationa.title, locationa.total AS total1, locationa.income AS income1, "
-                          "coalesce(locationb.total,0) AS total2, coalesce(locationb.income,0) AS income2 FROM (")
-        + a + QStringLiteral(") AS locationa LEFT OUTER JOIN (") + b
-        + QStringLiteral(") AS locationb ON locationa.product_id=locationb.product_id ORDER BY locationa.brand_id, locationa.title");
+    return QStringLiteral("SELECT b.title AS brand, p.title, SUM(CASE WHEN o.location_id=%1 THEN qp.`total` ELSE 0 END) AS total1, "
+                          "SUM(CASE WHEN o.location_id=%1 THEN qp.`total` ELSE 0 END) * p.price AS income1, "
+                          "SUM(CASE WHEN o.location_id=%2 THEN qp.`total` ELSE 0 END) AS total2, "
+                          "SUM(CASE WHEN o.location_id=%2 THEN qp.`total` ELSE 0 END) * p.price AS income2 "
+                          "FROM orders AS o LEFT JOIN quantityproducts AS qp ON o.quantity_id=qp.quantity_id "
+                          "LEFT JOIN products AS p ON qp.product_id=p.product_id LEFT JOIN brands AS b ON b.brand_id=p.brand_id "
+                          "WHERE qp.quantity_id IS NOT NULL AND %3 AND %4 AND o.location_id IN (%1, %2) "
+                          "GROUP BY qp.product_id ORDER BY p.brand_id, p.title")
+        .arg(m_locationIDFirst)
+        .arg(m_locationIDSecond)
+        .arg(ReportOrders::sale(), range);
 }
 
 void ReportProductInteraction::reload()

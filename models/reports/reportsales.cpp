@@ -1,6 +1,7 @@
 #include "models/reports/reportsales.h"
 
 #include "models/reports/reportdays.h"
+#include "models/reports/reportorders.h"
 #include "models/reports/reportstockage.h"
 
 #include <QDebug>
@@ -51,23 +52,17 @@ void ReportSales::setBarChartData(const QVariantMap &m)
 
 QString ReportSales::statement() const
 {
-    const QString joins = QStringLiteral(
-        "FROM `orders` AS o JOIN quantityproducts AS qp ON o.quantity_id=qp.quantity_id "
-        "LEFT JOIN products AS p ON qp.product_id=p.product_id LEFT JOIN brands as b ON b.brand_id = p.brand_id ");
     // Every line counts its units at the product's price, on each local day
-    // of the range.
-    const QString range = ReportDays::within(QStringLiteral("o.saledate"), m_startDate, m_endDate);
-    // The second location's sum is joined by brand, so every product line of
-    // the first location's group carries it.
-    return (QStringLiteral("SELECT b.title,b.brand_id, p.product_id, SUM(p.price * qp.total) as total1, tb1.total as total2 , "
-                           "o.saledate as s1, tb1.saledate as s2 ")
-            + joins + QStringLiteral("LEFT JOIN (SELECT  b.brand_id, p.product_id, SUM(p.price * qp.total) as total, o.saledate ") + joins
-            + QStringLiteral("WHERE o.location_id=%2 AND %3 GROUP BY  b.brand_id) tb1 "
-                             "on b.brand_id IS tb1.brand_id "
-                             "WHERE o.location_id=%1 AND %3 GROUP BY b.brand_id"))
+    // of the range; a brand sold at either location has its row.
+    return QStringLiteral("SELECT b.title, b.brand_id, "
+                          "SUM(CASE WHEN o.location_id=%1 THEN p.price * qp.total ELSE 0 END) AS total1, "
+                          "SUM(CASE WHEN o.location_id=%2 THEN p.price * qp.total ELSE 0 END) AS total2 "
+                          "FROM `orders` AS o JOIN quantityproducts AS qp ON o.quantity_id=qp.quantity_id "
+                          "LEFT JOIN products AS p ON qp.product_id=p.product_id LEFT JOIN brands as b ON b.brand_id = p.brand_id "
+                          "WHERE o.location_id IN (%1, %2) AND %3 AND %4 GROUP BY b.brand_id")
         .arg(m_locationIDFirst)
         .arg(m_locationIDSecond)
-        .arg(range);
+        .arg(ReportOrders::sale(), ReportDays::within(QStringLiteral("o.saledate"), m_startDate, m_endDate));
 }
 
 void ReportSales::reset()

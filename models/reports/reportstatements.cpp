@@ -8,6 +8,7 @@
 #include "app/core/logsafe.h"
 #include "app/ravelhelper.h"
 #include "models/reports/reportdays.h"
+#include "models/reports/reportorders.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -56,7 +57,8 @@ QString salesSource(const FilterSnapshot &f)
     return QStringLiteral("FROM orders AS o LEFT JOIN quantityproducts AS qp ON o.quantity_id=qp.quantity_id "
                           "LEFT JOIN products AS p ON p.product_id=qp.product_id WHERE qp.quantity_id IS NOT NULL "
                           "AND ")
-        + ReportDays::within(QStringLiteral("o.saledate"), f.start, f.end) + QLatin1Char(' ') + f.loc + f.prod;
+        + ReportOrders::sale() + QStringLiteral(" AND ") + ReportDays::within(QStringLiteral("o.saledate"), f.start, f.end)
+        + QLatin1Char(' ') + f.loc + f.prod;
 }
 
 thread_local QStringList *t_sink = nullptr;
@@ -179,11 +181,7 @@ QString productTableStatement(const Snapshot &s)
     const FilterSnapshot &b = s.f[1];
     if (s.type == QLatin1String("sales")) {
         auto inner = [](const FilterSnapshot &f) {
-            return QStringLiteral("(SELECT qp.product_id, SUM(qp.`total`) AS totalsales FROM orders AS o "
-                                  "LEFT JOIN quantityproducts AS qp ON o.quantity_id=qp.quantity_id "
-                                  "LEFT JOIN products AS p ON qp.product_id=p.product_id WHERE qp.quantity_id IS NOT NULL "
-                                  "AND ")
-                + ReportDays::within(QStringLiteral("o.saledate"), f.start, f.end) + QLatin1Char(' ') + f.loc + f.prod
+            return QStringLiteral("(SELECT qp.product_id, SUM(qp.`total`) AS totalsales ") + salesSource(f)
                 + QStringLiteral("GROUP BY qp.product_id)");
         };
         return QStringLiteral("SELECT prod.*, b.title AS brand, IFNULL(locationa.totalsales,0) AS total1, "
@@ -253,11 +251,7 @@ void dailyChart(const Snapshot &s, Result &r)
                 // Only the charted days: the calendar join drops the others.
                 + QStringLiteral("AND ") + ReportDays::within(QStringLiteral("i.start"), low.toString(Qt::ISODate), high.toString(Qt::ISODate))
                 + QStringLiteral(" GROUP BY intdate");
-        return QStringLiteral("SELECT %1 AS saleday, SUM(qp.`total`) AS totalsales FROM orders AS o ").arg(day) + QStringLiteral(
-                              "LEFT JOIN quantityproducts AS qp ON o.quantity_id=qp.quantity_id "
-                              "LEFT JOIN products AS p ON qp.product_id=p.product_id WHERE qp.quantity_id IS NOT NULL "
-                              "AND ")
-            + ReportDays::within(QStringLiteral("o.saledate"), f.start, f.end) + QLatin1Char(' ') + f.loc + f.prod
+        return QStringLiteral("SELECT %1 AS saleday, SUM(qp.`total`) AS totalsales ").arg(day) + salesSource(f)
             + QStringLiteral("GROUP BY saleday");
     };
 

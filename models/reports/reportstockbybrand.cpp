@@ -1,6 +1,7 @@
 #include "models/reports/reportstockbybrand.h"
 
 #include "models/reports/reportdays.h"
+#include "models/reports/reportorders.h"
 #include "models/reports/reportstockage.h"
 
 #include <QDebug>
@@ -20,26 +21,30 @@ const char *const kRoles[] = {"Brand", "Stock In (Store1)", "Stock Out (Store1)"
 // Per brand, the sum of qp.total over the stock sets `set` of the rows of
 // `from` at one location (bound: location, the UTC start of the range's first
 // local day and of the day after its last).
-QString brandSums(const QString &from, const QString &set, const QString &locationColumn, const QString &dateColumn)
+// `rows` narrows the rows of `from` further ("AND ..." or empty).
+QString brandSums(const QString &from, const QString &set, const QString &locationColumn, const QString &dateColumn,
+                  const QString &rows = QString())
 {
     return QStringLiteral("SELECT b.brand_id, b.title, SUM(qp.total) AS t FROM %1 "
                           "JOIN quantityproducts qp ON qp.quantity_id = %2 "
                           "JOIN products p ON p.product_id = qp.product_id "
                           "JOIN brands b ON b.brand_id = p.brand_id "
-                          "WHERE %3 = ? AND %4 >= ? AND %4 < ? GROUP BY b.brand_id")
-        .arg(from, set, locationColumn, dateColumn);
+                          "WHERE %3 = ? AND %4 >= ? AND %4 < ? %5 GROUP BY b.brand_id")
+        .arg(from, set, locationColumn, dateColumn, rows);
 }
 
-// The first location's sums with the second location's beside them.
+// The sums of both locations side by side: a brand of either location has
+// its row, 0 where the other has none.
 QString twoLocations(const QString &sums, const char *c1, const char *c2)
 {
-    return QStringLiteral("SELECT a1.brand_id, a1.title, a1.t AS %1, a2.t AS %2 FROM (%3) a1 "
-                          "LEFT JOIN (%3) a2 ON a2.brand_id = a1.brand_id")
+    return QStringLiteral("SELECT brand_id, title, SUM(t1) AS %1, SUM(t2) AS %2 FROM ("
+                          "SELECT brand_id, title, t AS t1, 0 AS t2 FROM (%3) UNION ALL "
+                          "SELECT brand_id, title, 0 AS t1, t AS t2 FROM (%3)) GROUP BY brand_id")
         .arg(QLatin1String(c1), QLatin1String(c2), sums);
 }
 
 const QString kShippedOut = brandSums("shipments s", "s.quantity_id", "s.sender", "s.date_sent");
-const QString kSold = brandSums("orders o", "o.quantity_id", "o.location_id", "o.saledate");
+const QString kSold = brandSums("orders o", "o.quantity_id", "o.location_id", "o.saledate", QStringLiteral("AND ") + ReportOrders::sale());
 const QString kShippedIn = brandSums("shipments s", "s.quantity_id", "s.recipient", "s.date_sent");
 const QString kChecked = brandSums("stockinventory si", "si.confirmedquantity_id", "si.location_id", "si.created");
 
@@ -54,7 +59,7 @@ QMap<QString, int> salesByBrand(int locationId, int month)
         "JOIN quantityproducts qp ON qp.quantity_id = o.quantity_id "
         "LEFT JOIN products p ON p.product_id = qp.product_id "
         "LEFT JOIN brands b ON b.brand_id = p.brand_id "
-        "WHERE o.location_id = ? AND o.saledate >= ? AND o.saledate < ? GROUP BY b.brand_id"));
+        "WHERE o.location_id = ? AND o.saledate >= ? AND o.saledate < ? AND ") + ReportOrders::sale() + QStringLiteral(" GROUP BY b.brand_id"));
     q.addBindValue(locationId);
     q.addBindValue(ReportDays::dayStart(QDate(today.year(), 1, 1)));
     q.addBindValue(ReportDays::dayStart(QDate(today.year(), month, 1)));
@@ -136,7 +141,7 @@ void ReportStockByBrand::mergeRows(const QString &sql, const char *col1, const c
     q.prepare(sql);
     // Every brand sum binds location, start and end, first then second
     // location, once per part of the statement.
-    const int parts = sql.count(QLatin1String("a1 LEFT JOIN"));
+    const int parts = sql.count(QLatin1Char('?')) / 6;
     for (int i = 0; i < parts; ++i) {
         for (int loc : {m_locationIDFirst, m_locationIDSecond}) {
             q.addBindValue(loc);

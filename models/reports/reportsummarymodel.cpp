@@ -2,6 +2,7 @@
 
 #include "app/core/database.h"
 #include "models/reports/reportdays.h"
+#include "models/reports/reportorders.h"
 #include "models/reports/reporttablemodel.h"
 
 #include <QDebug>
@@ -158,41 +159,46 @@ void ReportSummaryModel::figures(const FilterInputs &in, int n, QVariantMap &out
     const QString s = QString::number(n);
     const QString first = ReportDays::dayStart(in.rangestart);
     const QString next = ReportDays::dayStart(in.rangeend.addDays(1));
+    // Every figure counts the pick-ups and sales of the filter's products.
+    const QString scope = in.devices + QLatin1Char(' ') + in.products + QLatin1Char(' ');
     const QString range = QStringLiteral("WHERE ip.start >= '%1' AND ip.start < '%2' ").arg(first, next);
+    // An average to the two decimals a tile shows, not a whole-number quotient.
+    auto average = [](const QString &sql) { return qRound64(firstValue(sql).toDouble() * 100.0) / 100.0; };
 
     const QString sessions = QStringLiteral("SELECT IFNULL(COUNT(interaction_id),0) AS numinteractions FROM interactions WHERE interaction_id IN ("
                                             "SELECT i.interaction_id FROM")
-        + QLatin1String(pickupJoin) + QStringLiteral("WHERE ip.start >= '%1' AND ip.end < '%2' ").arg(first, next)
-        + in.devices + QLatin1Char(' ') + in.products + QStringLiteral(" GROUP BY i.interaction_id)");
+        + QLatin1String(pickupJoin) + QStringLiteral("WHERE ip.start >= '%1' AND ip.end < '%2' ").arg(first, next) + scope
+        + QStringLiteral("GROUP BY i.interaction_id)");
     out.insert(QStringLiteral("sessions") + s, firstValue(sessions));
     qDebug().noquote() << QStringLiteral("Summary%1: ").arg(n) + sessions;
 
-    const QString duration = QStringLiteral("SELECT IFNULL(SUM(duration)/COUNT(duration),0) AS numinteractions FROM interactions WHERE interaction_id IN ("
+    const QString duration = QStringLiteral("SELECT IFNULL(SUM(duration)*1.0/COUNT(duration),0) AS numinteractions FROM interactions WHERE interaction_id IN ("
                                             "SELECT i.interaction_id FROM")
-        + QLatin1String(pickupJoin) + range + in.devices + QStringLiteral(" GROUP BY i.interaction_id)");
-    out.insert(QStringLiteral("duration") + s, firstValue(duration));
+        + QLatin1String(pickupJoin) + range + scope + QStringLiteral("GROUP BY i.interaction_id)");
+    out.insert(QStringLiteral("duration") + s, average(duration));
     qDebug().noquote() << QStringLiteral("Duration%1: ").arg(n) + duration;
 
     const QString perSession = QStringLiteral("(SELECT COUNT(ip.interactionproduct_id) AS prods FROM") + QLatin1String(pickupJoin) + range
-        + in.devices + QStringLiteral(" GROUP BY i.interaction_id)");
-    const QString avgproducts = QStringLiteral("SELECT IFNULL(SUM(prods)/COUNT(prods),0) AS numinteractions FROM ") + perSession;
-    out.insert(QStringLiteral("avgproducts") + s, firstValue(avgproducts));
+        + scope + QStringLiteral("GROUP BY i.interaction_id)");
+    const QString avgproducts = QStringLiteral("SELECT IFNULL(SUM(prods)*1.0/COUNT(prods),0) AS numinteractions FROM ") + perSession;
+    out.insert(QStringLiteral("avgproducts") + s, average(avgproducts));
     qDebug().noquote() << QStringLiteral("avgproducts%1: ").arg(n) + avgproducts;
 
     const QString pickups = QStringLiteral("SELECT IFNULL(SUM(prods),0) AS numinteractions FROM ") + perSession;
     out.insert(QStringLiteral("productinteractions") + s, firstValue(pickups));
     qDebug().noquote() << QStringLiteral("productinteractions%1: ").arg(n) + pickups;
 
-    const QString pickupDuration = QStringLiteral("SELECT IFNULL(SUM(ip.duration)/COUNT(ip.duration),0) AS numinteractions FROM")
-        + QLatin1String(pickupJoin) + range + in.devices + QLatin1Char(' ');
-    out.insert(QStringLiteral("avgproductduration") + s, firstValue(pickupDuration));
+    const QString pickupDuration = QStringLiteral("SELECT IFNULL(SUM(ip.duration)*1.0/COUNT(ip.duration),0) AS numinteractions FROM")
+        + QLatin1String(pickupJoin) + range + scope;
+    out.insert(QStringLiteral("avgproductduration") + s, average(pickupDuration));
     qDebug().noquote() << QStringLiteral("avgproductduration%1: ").arg(n) + pickupDuration;
 
     const QString sold = QStringLiteral("SELECT IFNULL(SUM(qp.`total`),0) AS totalsales FROM orders AS o "
                                         "LEFT JOIN quantityproducts AS qp ON o.quantity_id=qp.quantity_id "
                                         "LEFT JOIN products AS p ON qp.product_id=p.product_id LEFT JOIN brands AS b ON b.brand_id=p.brand_id "
                                         "WHERE qp.quantity_id IS NOT NULL AND ")
-        + ReportDays::within(QStringLiteral("o.saledate"), in.start, in.end) + QLatin1Char(' ') + in.locations + QLatin1Char(' ');
+        + ReportOrders::sale() + QStringLiteral(" AND ") + ReportDays::within(QStringLiteral("o.saledate"), in.start, in.end)
+        + QLatin1Char(' ') + in.locations + QLatin1Char(' ') + in.products + QLatin1Char(' ');
     const qint64 units = firstValue(sold).toLongLong();
     out.insert(QStringLiteral("sold") + s, int(units));
     qDebug().noquote() << QStringLiteral("sold%1: ").arg(n) + sold;

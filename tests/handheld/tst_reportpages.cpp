@@ -355,8 +355,9 @@ private slots:
                                    << QStringList{"pieChartDataStore1", "pieChartDataStore2", "barChartDataStore1",
                                                   "barChartDataStore2"}
                                    << 2;
+        // the cap sold at the second location only has its row too
         QTest::newRow("product sales") << "PageSalesInteractionReport.qml" << QByteArray("title")
-                                       << QStringList{"chart"} << QStringList{"chartinteractions"} << 3;
+                                       << QStringList{"chart"} << QStringList{"chartinteractions"} << 4;
         QTest::newRow("product durations") << "PageAvgInteractionDurationReport.qml" << QByteArray("title")
                                            << QStringList{"chart"} << QStringList{"chartinteractions"} << 4;
         QTest::newRow("product interactions") << "PageProductInteractionsAndSalesReport.qml" << QByteArray("title")

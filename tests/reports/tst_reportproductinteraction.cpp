@@ -146,6 +146,8 @@ private slots:
         QTest::newRow("sales") << "sales"
                                << QStringList{"brand=Alpha, title=Belt, total1=1, income1=4, total2=0, income2=0",
                                               "brand=Alpha, title=Boot, total1=5, income1=50, total2=0, income2=0",
+                                              // sold at the second location only
+                                              "brand=Alpha, title=Cap, total1=0, income1=0, total2=1, income2=6",
                                               "brand=Beta, title=Bag, total1=1, income1=7.9, total2=2, income2=15.8"};
     }
 

@@ -158,7 +158,9 @@ private slots:
         QCOMPARE(got, rows);
         QCOMPARE(m->roleNames().value(257), QByteArray("brand"));
         QCOMPARE(m->roleNames().value(258), QByteArray("total"));
-        QCOMPARE(m->roleNames().value(259), QByteArray("statuslabel"));
+        QCOMPARE(m->roleNames().value(259), QByteArray("total1"));
+        // after the two locations' six columns each
+        QCOMPARE(m->roleNames().value(271), QByteArray("statuslabel"));
         if (type == "manufacturer") {
             QCOMPARE(m->chartdata().size(), pie.size());
             for (int i = 0; i < pie.size(); ++i) {
@@ -173,7 +175,14 @@ private slots:
         QCOMPARE(bar.value("labels").toStringList(), QStringList({"January", "Feberuary", "March"}));
         QCOMPARE(bar.value("datasets").toMap().value("strokecolor").toString(), QString("#48A4D1"));
 
-        // The picked locations and dates are kept but change nothing.
+        // New stock shows at the next run.
+        exec("INSERT INTO quantityproducts (quantity_id, product_id, total) VALUES (31, 3, 4)");
+        m->reset();
+        QCOMPARE(m->chartdata().size(), pie.size());
+        QCOMPARE(m->chartdata().last().toMap().value("value").toInt(), pie.last().toMap().value("value").toInt() + 4);
+
+        // A pick is kept without a signal; the next run covers the picked
+        // location, every row still listed.
         QSignalSpy pieSpy(m.get(), &ReportStockComparisonBase::chartdataChanged);
         QSignalSpy barSpy(m.get(), &ReportStockComparisonBase::barChartdataChanged);
         m->setLocationIDFirst(2);
@@ -184,11 +193,8 @@ private slots:
         QCOMPARE(pieSpy.count(), 1);
         QCOMPARE(barSpy.count(), 1);
         QCOMPARE(m->count(), rows.size());
-        // New stock shows at the next run.
-        exec("INSERT INTO quantityproducts (quantity_id, product_id, total) VALUES (31, 3, 4)");
-        m->reset();
-        QCOMPARE(m->chartdata().size(), pie.size());
-        QCOMPARE(m->chartdata().last().toMap().value("value").toInt(), pie.last().toMap().value("value").toInt() + 4);
+        for (int r = 0; r < m->count(); ++r)
+            QCOMPARE(cell(*m, r, "total").toInt(), cell(*m, r, "total1").toInt());
         exec("DELETE FROM quantityproducts WHERE quantity_id=31 AND product_id=3");
     }
 

@@ -774,6 +774,82 @@ private slots:
         auto days = [&] { return chartTable->property("chartdata").toMap().value("labels").toList().size(); };
         QTRY_COMPARE_WITH_TIMEOUT(days(), int(rangestart.daysTo(rangeend)) + 1, 30000);
     }
+
+    // The Sales tab charts the units sold of the campaign's products, day by
+    // local day over its range (from its creation when it has no start, to
+    // today when it has no end) at its locations; a cancelled order is no
+    // sale.
+    void salesTabOverRangeAndScope_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<int>("startAgo"); // days before today; -1: no start
+        QTest::addColumn<int>("endAgo");   // -1: no end
+        QTest::addColumn<int>("location"); // 0: every location
+        QTest::addColumn<int>("category"); // 0: every product
+        QTest::newRow("everything, open range") << "" << -1 << -1 << 0 << 0;
+        QTest::newRow("one store, both dates") << R"({"location":"location:2"})" << 10 << 5 << 2 << 0;
+        QTest::newRow("one category, no end") << R"({"category_ids":"2"})" << 15 << -1 << 0 << 2;
+    }
+    void salesTabOverRangeAndScope()
+    {
+        QFETCH(QString, filter);
+        QFETCH(int, startAgo);
+        QFETCH(int, endAgo);
+        QFETCH(int, location);
+        QFETCH(int, category);
+        const QDate today = QDate::currentDate();
+        const int createdAgo = 20;
+        struct Sale { int location, ago, product, units; bool cancelled; };
+        const QList<Sale> sales{{1, 25, 1, 4, false}, {1, 18, 1, 2, false}, {2, 18, 3, 1, false}, {2, 12, 2, 3, false},
+                                {1, 8, 3, 5, false},  {2, 8, 1, 2, true},   {2, 7, 3, 2, false},  {1, 0, 2, 1, false},
+                                {2, 0, 3, 3, false}};
+        auto stored = [&](int ago) {
+            return QDateTime(today.addDays(-ago), QTime(12, 0), Qt::LocalTime).toUTC().toString("yyyy-MM-dd HH:mm:ss");
+        };
+        QVERIFY(exec("DELETE FROM orders"));
+        QVERIFY(exec("DELETE FROM quantityproducts"));
+        int set = 900;
+        for (const Sale &s : sales) {
+            ++set;
+            QVERIFY(exec("INSERT INTO orders (location_id, quantity_id, saledate, status) VALUES (?, ?, ?, ?)",
+                         {s.location, set, stored(s.ago), s.cancelled ? 1 : 0}));
+            QVERIFY(exec("INSERT INTO quantityproducts (quantity_id, product_id, total) VALUES (?, ?, ?)", {set, s.product, s.units}));
+        }
+        QVERIFY(exec("UPDATE campaigns SET filter=?, campaign_start=?, campaign_end=?, created=? WHERE campaign_id=5",
+                     {filter, startAgo < 0 ? QString("0000-00-00 00:00:00") : stored(startAgo),
+                      endAgo < 0 ? QString("0000-00-00 00:00:00") : stored(endAgo),
+                      QDateTime(today.addDays(-createdAgo), QTime(10, 0), Qt::LocalTime).toUTC().toString("yyyy-MM-dd HH:mm:ss")}));
+
+        const QDate first = today.addDays(-(startAgo < 0 ? createdAgo : startAgo));
+        const QDate last = today.addDays(-(endAgo < 0 ? 0 : endAgo));
+        QVariantList expected;
+        for (QDate d = first; d <= last; d = d.addDays(1)) {
+            int units = 0;
+            for (const Sale &s : sales) {
+                const int productCategory = s.product == 3 ? 2 : 1;
+                if (!s.cancelled && today.addDays(-s.ago) == d && (location == 0 || s.location == location)
+                    && (category == 0 || productCategory == category))
+                    units += s.units;
+            }
+            expected.append(QVariant(QVariantList{d.toString(Qt::ISODate), units}));
+        }
+
+        QQuickItem *details = openDetails(5);
+        QObject *report = details->findChild<QObject *>("reportmodel");
+        QVERIFY(report);
+        QObject *chart = qvariant_cast<QObject *>(report->property("saleschart"));
+        QVERIFY(chart);
+        auto points = [&] {
+            const QVariantMap data = chart->property("chartdata").toMap();
+            const QVariantList labels = data.value("labels").toList();
+            const QVariantList values = data.value("datasets").toList().value(0).toMap().value("data").toList();
+            QVariantList out;
+            for (int i = 0; i < labels.size(); ++i)
+                out.append(QVariant(QVariantList{labels.at(i).toString(), values.value(i).toInt()}));
+            return out;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(points(), expected, 30000);
+    }
 };
 
 RAVEL_TEST_MAIN(TestCampaignPages)

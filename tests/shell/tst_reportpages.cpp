@@ -278,7 +278,8 @@ private slots:
         m_answer = TestEnv::root() + "/comparison.csv";
         ShellFixture::click(in("btnExport"));
         QCOMPARE(m_names, QStringList{csv});
-        QCOMPARE(header(m_answer), QString("brand,total"));
+        QCOMPARE(header(m_answer), QString("brand,total,total1,created1,newesttagged1,newestage1,oldesttagged1,oldestage1,"
+                                           "total2,created2,newesttagged2,newestage2,oldesttagged2,oldestage2"));
     }
 
     // "Home" with no home page on the stack goes down to the first page.
