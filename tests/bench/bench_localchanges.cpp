@@ -216,6 +216,18 @@ void reportDownloads(const char *what, const std::vector<Download> &runs)
 }
 
 
+// Every stock row, location and history line goes, with the record's
+// entries first: a row with one is kept while the download applies.
+void dropStock()
+{
+    LocalChanges::setApplying(true);
+    for (const char *sql : {"DELETE FROM ravel_localchanges", "DELETE FROM ravel_localcounts",
+                            "DELETE FROM locationhistoryproducts", "DELETE FROM locationhistory",
+                            "DELETE FROM quantityproducts", "DELETE FROM quantities", "DELETE FROM locations"})
+        Bench::exec(QLatin1String(sql));
+    LocalChanges::setApplying(false);
+}
+
 // The demo's warehouse: location 3, stock set 3, a row for each product
 // but every fifteenth, tagged = p % 3 of its units (items tagged with
 // epcOf(4p + k)), untagged 1 + (p / 3) % 2; as the server sent it. Beside it a
@@ -571,15 +583,7 @@ int main(int argc, char *argv[])
                SyncDatabase::runPage(serverPage(1 + (run % 2) * pageRows, pageRows, run + 20));
            }));
     // The stock rows above go: the next figures make their own.
-    {
-        LocalChanges::setApplying(true);
-        // The entries first: a row with one is kept while the download applies.
-        for (const char *sql : {"DELETE FROM ravel_localchanges", "DELETE FROM ravel_localcounts",
-                                "DELETE FROM locationhistoryproducts", "DELETE FROM locationhistory",
-                                "DELETE FROM quantityproducts", "DELETE FROM quantities", "DELETE FROM locations"})
-            Bench::exec(QLatin1String(sql));
-        LocalChanges::setApplying(false);
-    }
+    dropStock();
     SyncDatabase::settle();
 
     // The next sync after a lost completion: 2,000 new stock rows left sent
@@ -663,14 +667,7 @@ int main(int argc, char *argv[])
     }
 
     // The demo's warehouse, its tagged items moved in here and not sent.
-    {
-        LocalChanges::setApplying(true);
-        for (const char *sql : {"DELETE FROM ravel_localchanges", "DELETE FROM ravel_localcounts",
-                                "DELETE FROM locationhistoryproducts", "DELETE FROM locationhistory",
-                                "DELETE FROM quantityproducts", "DELETE FROM quantities", "DELETE FROM locations"})
-            Bench::exec(QLatin1String(sql));
-        LocalChanges::setApplying(false);
-    }
+    dropStock();
     Bench::setStoredUser(5);
     std::vector<int> movable;
     for (int m = 0; int(movable.size()) < 700 && m < products; ++m) {
