@@ -5,6 +5,7 @@
 #include "app/ravelhelper.h"
 #include "app/core/settingsstore.h"
 #include "app/core/synchold.h"
+#include "app/core/workerthreads.h"
 #include "framesdata/framesdataproductmodel.h"
 #include "labels/labellog.h"
 #include "labels/labelzpl.h"
@@ -78,9 +79,17 @@ PrinterWidget::PrinterWidget(QWidget *parent)
 {
     m_product = new ProductModel();
     m_product->setParent(this);
+    m_stockUpdate.onFinished(this, &PrinterWidget::stockUpdateReturned);
+    // A stock update under way when the program ends still commits.
+    WorkerThreads::onAppEnd(this, [this] { m_stockUpdate.wait(); });
 }
 
-PrinterWidget::~PrinterWidget() = default;
+PrinterWidget::~PrinterWidget()
+{
+    m_stockUpdate.wait();
+    if (m_stocking)
+        SyncHold::end();
+}
 
 void PrinterWidget::setPrinterChooser(const PrinterChooser &chooser)
 {
@@ -511,18 +520,51 @@ bool PrinterWidget::printRun(const QString &printerName, quint64 epoch)
     qDebug() << (sent ? "OK" : "NO") << reason;
     if (!sent)
         forgetEpcs(epcs);
-    SyncHold::end();
+    if (!sent || !m_addtoinventory || epcs.isEmpty())
+        SyncHold::end();
     if (!sent) {
         const QString answer = reason.isEmpty() ? QString() : QStringLiteral(" The spooler answered: %1").arg(reason);
         emit printFailed(QStringLiteral("The labels could not be sent to the printer \"%1\"; no tags were stored.%2").arg(printerName, answer));
         return false;
     }
-    if (m_addtoinventory) {
-        qDebug() << "Attempting to add tags to store inventory";
-        if (!epcs.isEmpty() && !RavelHelper::increaseStockByTags(SessionState::locationId(), epcs))
-            emit printFailed(QStringLiteral("The labels were printed, but their tags could not be added to the stock of this location."));
-    }
+    if (m_addtoinventory && !epcs.isEmpty())
+        addToStock(epcs);
     return true;
+}
+
+void PrinterWidget::addToStock(const QStringList &epcs)
+{
+    qDebug() << "Attempting to add tags to store inventory";
+    m_stocking = true;
+    const int location = SessionState::locationId();
+    const auto update = [this, location, epcs](const StockAsyncSave::Post &post) {
+        const bool ok = RavelHelper::increaseStockByTags(location, epcs);
+        post([this, ok] {
+            m_stockUpdate.ended();
+            m_stocking = false;
+            SyncHold::end();
+            if (!ok)
+                emit printFailed(QStringLiteral("The labels were printed, but their tags could not be added to the stock of this location."));
+            endRun();
+        });
+    };
+    // Should the last update still be running, this one runs here; its
+    // outcome comes as it would from the worker.
+    if (!m_stockUpdate.start(update))
+        update([this](std::function<void()> fn) { QMetaObject::invokeMethod(this, std::move(fn), Qt::QueuedConnection); });
+}
+
+void PrinterWidget::stockUpdateReturned()
+{
+    m_stockUpdate.complete();
+}
+
+void PrinterWidget::endRun()
+{
+    if (m_stocking || !m_running)
+        return;
+    m_running = false;
+    emit printed();
 }
 
 void PrinterWidget::printQueuedLabels()
@@ -559,8 +601,7 @@ void PrinterWidget::printQueuedLabels()
         emit queuedproductsChanged();
     }
     m_product->load(0);
-    m_running = false;
-    emit printed();
+    endRun();
 }
 
 bool PrinterWidget::anyQueuedLabel() const

@@ -10,6 +10,7 @@
 #include "labels/labelprinter.h"
 #include "labels/rawdatatoprinter.h"
 #include "models/products/productmodel.h"
+#include "models/stock/stockasyncsave.h"
 
 class PrinterWidget : public LabelPrinter
 {
@@ -59,9 +60,18 @@ private:
     // `epoch`: the session the run was asked in (SessionState::epoch).
     // False when nothing was printed (printFailed says why).
     bool printRun(const QString &printerName, quint64 epoch);
+    // The printed tags enter this location's stock on a worker thread, the
+    // hold on synchronisation and logout kept until they are in; the run
+    // ends (printed()) once they are.
+    void addToStock(const QStringList &epcs);
+    void stockUpdateReturned();
+    // Ends the run (printed()) unless its tags are still entering the stock.
+    void endRun();
 
     ProductModel *m_product = nullptr;
 
     bool m_addtoinventory = false;
     bool m_running = false;
+    bool m_stocking = false; // the run's tags are entering the stock
+    StockAsyncSave m_stockUpdate{this, "PrinterWidget"};
 };

@@ -2,6 +2,7 @@
 
 #include "app/ravelhelper.h"
 #include "models/stock/stocksql.h"
+#include "sync/localchanges.h"
 
 #include <QDebug>
 #include <QSqlDatabase>
@@ -33,9 +34,18 @@ LocationHistoryModel::LocationHistoryModel(QObject *parent)
 void LocationHistoryModel::reset()
 {
     qDebug() << "LocationHistoryModel::reset() called";
+    // Newest first in the order the entries chain, whenever each was made:
+    // the server's in the order it took them (its keys), after them those
+    // no server has taken yet, in the order they go up.
+    const QString unsent = LocalChanges::active()
+                               ? QStringLiteral("EXISTS (SELECT 1 FROM ravel_localchanges c WHERE "
+                                                "c.tablename='locationhistory' AND "
+                                                "c.rowkey=locationhistory.locationhistory_id AND c.inserted<>0) DESC, ")
+                               : QString();
     QSqlQuery q(QSqlDatabase::database());
-    q.prepare(QStringLiteral("SELECT * FROM locationhistory WHERE location_id=:location_id "
-                             "ORDER BY created DESC, locationhistory_id DESC"));
+    q.prepare(QStringLiteral("SELECT * FROM locationhistory WHERE location_id=:location_id ORDER BY %1"
+                             "locationhistory_id DESC")
+                  .arg(unsent));
     q.bindValue(QStringLiteral(":location_id"), m_location_id);
     q.exec();
     setQuery(q);

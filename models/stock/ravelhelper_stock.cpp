@@ -282,8 +282,10 @@ bool RavelHelper::increaseStockByTags(int location_id, QStringList epcs)
     }
     const QString now = StockSql::now();
     QSqlDatabase db = Database::connection();
-    if (!db.transaction()) {
-        qDebug() << "ERROR: increaseStockByTags unable to begin a transaction: " << db.lastError().text();
+    // Immediate: on a worker, another connection's write meanwhile is waited
+    // for, never a failure of this one.
+    if (QSqlQuery begin(db); !begin.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+        qDebug() << "ERROR: increaseStockByTags unable to begin a transaction: " << begin.lastError().text();
         return false;
     }
 

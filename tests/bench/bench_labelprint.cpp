@@ -6,7 +6,12 @@
 // the run in the same process: the same print bytes written to a file and the
 // same tag and item rows inserted in one transaction. The runs alternate,
 // RAVEL_BENCH_RUNS times (default 7), after one label that is not counted.
-// Run by hand: bench_labelprint [labels]
+// Then, with the record of local changes on, the run of one label each of
+// 1,000 products started from the event loop as a page starts it, with and
+// without "add to this location's stock" at a location of 90,000 stock rows:
+// the longest stall of the interface thread, and the time until printed()
+// (the tags in the stock).
+// Run by hand: bench_labelprint [labels] [stock rows]
 
 #include "app/appsettings.h"
 #include "app/core/database.h"
@@ -14,10 +19,12 @@
 #include "labels/printerwidget.h"
 #include "models/stock/productquantitytablemodel.h"
 #include "platform/spooler/spooler.h"
+#include "sync/localchanges.h"
 #include "benchcommon.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QElapsedTimer>
 #include <QImage>
@@ -129,6 +136,74 @@ double printOnce(PrinterWidget &printer, const QString &spooled, const QList<QPa
     return plainMs > 0 ? runMs / plainMs : 0.0;
 }
 
+// The stock of location 1 as the server holds it: set 1 with a row of two
+// untagged units for each of products 1..rows, nothing printed yet.
+void freshStock(int rows)
+{
+    LocalChanges::setApplying(true);
+    QSqlDatabase db = QSqlDatabase::database();
+    db.transaction();
+    for (const char *sql : {"DELETE FROM ravel_localchanges", "DELETE FROM ravel_localcounts", "DELETE FROM quantitytags",
+                            "DELETE FROM productinstances", "DELETE FROM transponders",
+                            "DELETE FROM locationhistoryproducts", "DELETE FROM locationhistory",
+                            "DELETE FROM quantityproducts"})
+        Bench::exec(QLatin1String(sql));
+    Bench::exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<%1) INSERT INTO "
+                               "quantityproducts (quantityproduct_id, quantity_id, product_id, tagged, untagged, total, "
+                               "status, created, modified) SELECT i, 1, i, 0, 2, 2, 0, '2024-01-01 00:00:00', "
+                               "'2024-01-01 00:00:00' FROM n")
+                    .arg(rows));
+    db.commit();
+    LocalChanges::setApplying(false);
+}
+
+struct Stall
+{
+    std::vector<double> longest, whole;
+    bool complete = true;
+};
+
+// A run started from the event loop, as the page's button starts it; the
+// loop runs until printed().
+void stalledRun(PrinterWidget &printer, const QList<QPair<int, int>> &queue, int labels, int stockRows, Stall *figures)
+{
+    freshStock(stockRows);
+    for (const auto &entry : queue)
+        printer.queuedproducts()->setQuantity(entry.first, entry.second);
+    QEventLoop loop;
+    const auto done = QObject::connect(&printer, &PrinterWidget::printed, &loop, &QEventLoop::quit);
+    Bench::StallProbe probe;
+    QElapsedTimer t;
+    QTimer::singleShot(0, &printer, [&] {
+        t.start();
+        printer.printQueuedLabels();
+    });
+    probe.start();
+    loop.exec();
+    const double wholeMs = t.nsecsElapsed() / 1e6;
+    figures->longest.push_back(double(probe.stop()));
+    figures->whole.push_back(wholeMs);
+    QObject::disconnect(done);
+    const int stored = Bench::number(QStringLiteral("SELECT count(*) FROM productinstances"));
+    const int stocked = Bench::number(QStringLiteral("SELECT count(*) FROM quantitytags WHERE quantity_id=1 AND status=0"));
+    std::printf("    longest stall %6.0f ms, printed() after %7.1f ms, %d tags stored, %d in the stock\n",
+                figures->longest.back(), wholeMs, stored, stocked);
+    if (stored != labels || stocked != (printer.addtoinventory() ? labels : 0))
+        figures->complete = false;
+}
+
+void reportStall(const char *what, Stall figures)
+{
+    for (auto *v : {&figures.longest, &figures.whole})
+        std::sort(v->begin(), v->end());
+    const auto line = [](const char *name, const std::vector<double> &v) {
+        std::printf("  %-40s min %7.1f, median %7.1f, max %7.1f ms\n", name, v.front(), v[v.size() / 2], v.back());
+    };
+    std::printf("%s%s\n", what, figures.complete ? "" : "  INCOMPLETE RUNS");
+    line("the interface thread's longest stall:", figures.longest);
+    line("until printed():", figures.whole);
+}
+
 void report(const char *what, Figures figures)
 {
     std::sort(figures.ratios.begin(), figures.ratios.end());
@@ -146,6 +221,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     Bench::quietLog(true);
     const int count = argc > 1 ? QByteArray(argv[1]).toInt() : 1000;
+    const int stockRows = std::max(count, argc > 2 ? QByteArray(argv[2]).toInt() : 90000);
     AppSettings session;
     session.setUser_id(5);
     session.setDevice_id(12);
@@ -253,6 +329,34 @@ int main(int argc, char *argv[])
     }
     report("one product", one);
     report("many products", many);
+
+    // The location's stock, the record of local changes on as in the program.
+    {
+        QSqlDatabase db = QSqlDatabase::database();
+        db.transaction();
+        Bench::exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT %1 UNION ALL SELECT i+1 FROM n WHERE i<%2) INSERT "
+                                   "INTO products (product_id, sku, title, status) SELECT i, 'B-'||i, 'Bench frame '||i, "
+                                   "0 FROM n")
+                        .arg(count + 1)
+                        .arg(stockRows));
+        Bench::exec("INSERT INTO quantities (quantity_id, owner, status) VALUES (1, 'location', 0)");
+        Bench::exec("INSERT INTO locations (location_id, title, quantity_id, status) VALUES (1, 'Shop', 1, 0)");
+        db.commit();
+    }
+    if (!Database::configure(QSqlDatabase::database()) || !LocalChanges::ensure() || !LocalChanges::setAuthor(5)) {
+        std::fprintf(stderr, "cannot make the record of local changes\n");
+        return 1;
+    }
+    Stall plain, stocked;
+    for (int i = 0; i < Bench::runs(); ++i) {
+        std::printf("  one label each of %d products, at a location of %d stock rows:\n", count, stockRows);
+        printer.setAddtoinventory(false);
+        stalledRun(printer, manyProducts, count, stockRows, &plain);
+        printer.setAddtoinventory(true);
+        stalledRun(printer, manyProducts, count, stockRows, &stocked);
+    }
+    reportStall("the run, its tags not added to the stock", plain);
+    reportStall("the run, its tags added to the stock", stocked);
     Spooler::setApi(nullptr);
-    return one.complete && many.complete ? 0 : 1;
+    return one.complete && many.complete && plain.complete && stocked.complete ? 0 : 1;
 }

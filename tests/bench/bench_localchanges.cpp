@@ -11,18 +11,37 @@
 // and 3,000 stock rows (stored by the server) with 33,000 stock rows of the
 // same second to download. For those the whole download and its longest
 // page (the longest the interface thread waits) are given.
+// Then a warehouse of the demo's size (a stock row for 93% of the products,
+// tagged items among them) with 20 and 200 unsent movements, each a tagged
+// item moved in through RavelHelper::increaseStockByTags: a server page of
+// 500 products, a download of another device's 2,000 product edits in pages
+// of 500, and a page of 500 counts moved here. Last, the same against the
+// local server at its demo data of as many products: the device moves 20
+// and 200 items into the Central Warehouse, another device's 2,000 product
+// edits wait on the server, and the device syncs; the whole sync and the
+// longest stall of the interface thread meanwhile (RAVEL_BENCH_SYNC_RUNS
+// runs, default 3; RAVEL_BENCH_NO_SERVER=1 leaves it out).
 // Each figure is the minimum, median and maximum of its runs.
 // Run by hand: bench_localchanges [products] [sent rows] [rows of one second]
 // (100,000, 3,000 and 33,000 by default; the sent rows of the first
 // download are two thirds of the second's sent rows).
 
+#include "app/appsettings.h"
 #include "app/core/database.h"
+#include "app/core/sessionstate.h"
+#include "app/ravelhelper.h"
 #include "sync/localchanges.h"
+#include "sync/ravelsynccontroller.h"
 #include "sync/syncdatabase.h"
+#include "common/devserverprocess.h"
 #include "benchcommon.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTemporaryDir>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
@@ -196,12 +215,243 @@ void reportDownloads(const char *what, const std::vector<Download> &runs)
     report("  its longest page", longest);
 }
 
+
+// Every stock row, location and history line goes, with the record's
+// entries first: a row with one is kept while the download applies.
+void dropStock()
+{
+    LocalChanges::setApplying(true);
+    for (const char *sql : {"DELETE FROM ravel_localchanges", "DELETE FROM ravel_localcounts",
+                            "DELETE FROM locationhistoryproducts", "DELETE FROM locationhistory",
+                            "DELETE FROM quantityproducts", "DELETE FROM quantities", "DELETE FROM locations"})
+        Bench::exec(QLatin1String(sql));
+    LocalChanges::setApplying(false);
+}
+
+// The demo's warehouse: location 3, stock set 3, a row for each product
+// but every fifteenth, tagged = p % 3 of its units (items tagged with
+// epcOf(4p + k)), untagged 1 + (p / 3) % 2; as the server sent it. Beside it a
+// shop (location 1, set 1) holding one tagged item of each product of
+// `movable`, which the movements bring into the warehouse.
+const int kWarehouse = 3;
+
+qint64 warehouseItem(int product)
+{
+    return qint64(product) * 4 + 3;
+}
+
+bool demoWarehouse(int products, const std::vector<int> &movable)
+{
+    QSqlDatabase db = QSqlDatabase::database();
+    LocalChanges::setApplying(true);
+    db.transaction();
+    const QString t = QLatin1String(kStamp);
+    bool ok = Bench::exec(QStringLiteral("INSERT INTO quantities (quantity_id, owner, status, created, modified) VALUES "
+                                         "(1, 'location', 0, '%1', '%1'), (3, 'location', 0, '%1', '%1')")
+                              .arg(t))
+              && Bench::exec(QStringLiteral("INSERT INTO locations (location_id, title, quantity_id, created, modified) "
+                                            "VALUES (1, 'Shop', 1, '%1', '%1'), (3, 'Central Warehouse', 3, '%1', '%1')")
+                                 .arg(t));
+    const QString numbers = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<%1), "
+                                           "k(j) AS (VALUES (0), (1)) ")
+                                .arg(products);
+    const QString tagged = QStringLiteral(" FROM n, k WHERE i%15<>0 AND j<i%3");
+    ok = ok
+         && Bench::exec(numbers
+                        + QStringLiteral("INSERT INTO quantityproducts (quantityproduct_id, quantity_id, product_id, "
+                                         "tagged, untagged, total, status, created, modified) SELECT i, 3, i, i%3, "
+                                         "1+(i/3)%2, 1+i%3+(i/3)%2, 0, '%1', '%1' FROM n WHERE i%15<>0")
+                              .arg(t))
+         && Bench::exec(numbers
+                        + QStringLiteral("INSERT INTO transponders (transponder_id, epc, status, created, modified) "
+                                         "SELECT 4*i+j, printf('E2801160600002%010X', 4*i+j), 0, '%1', '%1'")
+                              .arg(t)
+                        + tagged)
+         && Bench::exec(numbers
+                        + QStringLiteral("INSERT INTO productinstances (productinstance_id, product_id, transponder_id, "
+                                         "status, created, modified) SELECT 4*i+j, i, 4*i+j, 0, '%1', '%1'")
+                              .arg(t)
+                        + tagged)
+         && Bench::exec(numbers
+                        + QStringLiteral("INSERT INTO quantitytags (quantity_id, productinstance_id, status, created, "
+                                         "modified) SELECT 3, 4*i+j, 0, '%1', '%1'")
+                              .arg(t)
+                        + tagged);
+    for (size_t m = 0; ok && m < movable.size(); ++m) {
+        const qint64 item = warehouseItem(movable[m]);
+        ok = Bench::exec("INSERT INTO transponders (transponder_id, epc, status, created, modified) VALUES (?, ?, 0, ?, ?)",
+                         {item, Bench::epcOf(int(item)), t, t})
+             && Bench::exec("INSERT INTO productinstances (productinstance_id, product_id, transponder_id, status, "
+                            "created, modified) VALUES (?, ?, ?, 0, ?, ?)",
+                            {item, movable[m], item, t, t})
+             && Bench::exec("INSERT INTO quantitytags (quantity_id, productinstance_id, status, created, modified) "
+                            "VALUES (1, ?, 0, ?, ?)",
+                            {item, t, t});
+    }
+    ok = db.commit() && ok;
+    LocalChanges::setApplying(false);
+    return ok;
+}
+
+// Movements first..last-1 of `movable`: each its product's item moved into
+// the warehouse, one call each, as a label run or a check-in of one item.
+bool moveIn(const std::vector<int> &movable, int first, int last)
+{
+    for (int m = first; m < last; ++m) {
+        if (!RavelHelper::increaseStockByTags(kWarehouse, {Bench::epcOf(int(warehouseItem(movable[m])))}))
+            return false;
+    }
+    return true;
+}
+
+// Runs a synchronisation operation of `controller` to its end: the whole
+// in ms and the longest stall of this (the interface) thread meanwhile, or
+// a total below 0 when it failed.
+Download syncOnce(RavelSyncController &controller, const QString &operation, QString *lastSynced)
+{
+    Download d;
+    Bench::StallProbe probe;
+    QElapsedTimer clock;
+    QEventLoop loop;
+    const auto connection = QObject::connect(&controller, &RavelSyncController::operationComplete, &loop, [&] {
+        if (!controller.processing())
+            loop.quit();
+    });
+    clock.start();
+    probe.start();
+    controller.performOperation(operation);
+    loop.exec();
+    d.longest = double(probe.stop());
+    d.total = clock.nsecsElapsed() / 1e6;
+    QObject::disconnect(connection);
+    if (!controller.lastOperationSucceeded()) {
+        std::fprintf(stderr, "%s failed: %s\n", qPrintable(operation), qPrintable(controller.errormsg()));
+        d.total = -1;
+        return d;
+    }
+    if (!controller.rowsHeldBack())
+        *lastSynced = controller.operationStarted().toUTC().toString("yyyy-MM-dd HH:mm:ss");
+    SessionState::setLastSynced(*lastSynced);
+    return d;
+}
+
+int envNumber(const char *name, int fallback)
+{
+    const int n = std::atoi(qgetenv(name).constData());
+    return n > 0 ? n : fallback;
+}
+
+// The sync after the device moved 20 and 200 items into the demo's
+// Central Warehouse while another device edited 2,000 products: against
+// the local server at its demo data of `products` products.
+int serverSync(int products)
+{
+    if (!DevServerProcess::available()) {
+        std::printf("the local server is not built: the sync at the demo's warehouse is left out\n");
+        return 0;
+    }
+    QTemporaryDir dir;
+    DevServerProcess server;
+    if (!server.start(dir.path(), {"--demo-products", QString::number(products), "--quiet"})) {
+        std::fprintf(stderr, "server: %s\n", qPrintable(server.errorString()));
+        return 1;
+    }
+    Bench::setStoredUser(1);
+    QSettings(QStringLiteral("Merovant"), QStringLiteral("Ravel")).setValue("ravelurl", server.baseUrl());
+    AppSettings settings;
+    QSqlDatabase::database().close();
+    if (!Database::openDefault(QDir(dir.path()).filePath(QStringLiteral("device.rvd")))) {
+        std::fprintf(stderr, "cannot open the device's database\n");
+        return 1;
+    }
+    RavelSyncController controller;
+    controller.setUsername(DevServerProcess::AdminUser);
+    controller.setPassword(DevServerProcess::AdminPassword);
+    QString lastSynced = QStringLiteral("0000-00-00 00:00:00");
+    SessionState::setLastSynced(lastSynced);
+    const Download login = syncOnce(controller, QStringLiteral("login"), &lastSynced);
+    if (login.total < 0)
+        return 1;
+    SessionState::setUserId(controller.user_id());
+    LocalChanges::setAuthor(controller.user_id());
+    Bench::setStoredUser(controller.user_id());
+    const int rows = Bench::number(QStringLiteral("SELECT COUNT(*) FROM quantityproducts WHERE quantity_id=(SELECT "
+                                                  "quantity_id FROM locations WHERE location_id=%1)")
+                                       .arg(kWarehouse));
+    std::printf("the local server's demo data of %d products: a clean copy in %.1f s, the Central Warehouse holds %d "
+                "stock rows\n",
+                products, login.total / 1000, rows);
+    // Items of the other locations the warehouse does not hold.
+    QStringList epcs;
+    {
+        QSqlQuery q;
+        q.exec(QStringLiteral("SELECT t.epc FROM quantitytags qt JOIN productinstances pi ON "
+                              "pi.productinstance_id=qt.productinstance_id JOIN transponders t ON "
+                              "t.transponder_id=pi.transponder_id WHERE qt.status=0 AND qt.quantity_id<>(SELECT "
+                              "quantity_id FROM locations WHERE location_id=%1) AND pi.productinstance_id NOT IN "
+                              "(SELECT productinstance_id FROM quantitytags WHERE quantity_id=(SELECT quantity_id FROM "
+                              "locations WHERE location_id=%1)) GROUP BY pi.product_id ORDER BY pi.product_id")
+                   .arg(kWarehouse));
+        while (q.next())
+            epcs << q.value(0).toString();
+    }
+    const int runs = envNumber("RAVEL_BENCH_SYNC_RUNS", 3);
+    int next = 0;
+    for (const int movements : {20, 200}) {
+        std::vector<Download> syncs;
+        for (int run = 0; run < runs; ++run) {
+            if (next + movements > epcs.size()) {
+                std::fprintf(stderr, "too few items to move\n");
+                return 1;
+            }
+            for (int m = 0; m < movements; ++m) {
+                if (!RavelHelper::increaseStockByTags(kWarehouse, {epcs.at(next++)})) {
+                    std::fprintf(stderr, "a movement failed\n");
+                    return 1;
+                }
+            }
+            // Another device's edits of 2,000 products.
+            if (!server.storeExec(QStringLiteral("UPDATE products SET description='Edited %1 '||product_id, "
+                                                 "modified=? WHERE product_id IN (SELECT product_id FROM products "
+                                                 "ORDER BY product_id LIMIT 2000 OFFSET %2)")
+                                      .arg(movements * 100 + run)
+                                      .arg(run * 2000),
+                                  {QDateTime::currentDateTimeUtc().toString("yyyy-MM-dd HH:mm:ss")})) {
+                std::fprintf(stderr, "cannot edit the server's products\n");
+                return 1;
+            }
+            const Download sync = syncOnce(controller, QStringLiteral("syncupload"), &lastSynced);
+            if (sync.total < 0)
+                return 1;
+            if (controller.unsentCount() != 0) {
+                std::fprintf(stderr, "the sync left %d changes unsent\n", controller.unsentCount());
+                return 1;
+            }
+            std::printf("  run %d at %d movements: the sync %.0f ms, its longest stall %.0f ms\n", run + 1, movements,
+                        sync.total, sync.longest);
+            std::fflush(stdout);
+            syncs.push_back(sync);
+        }
+        std::vector<double> total, longest;
+        for (const Download &d : syncs) {
+            total.push_back(d.total);
+            longest.push_back(d.longest);
+        }
+        std::printf("sync at the warehouse with %d unsent movements, 2,000 products edited elsewhere\n", movements);
+        report("  the whole sync", total);
+        report("  the interface thread's longest stall", longest);
+    }
+    server.stop();
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     TestEnv::isolate();
-    QCoreApplication app(argc, argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     Bench::quietLog(true);
     const int products = argc > 1 ? QByteArray(argv[1]).toInt() : 100000;
     const int sentRows = argc > 2 ? QByteArray(argv[2]).toInt() : 3000;
@@ -333,15 +583,7 @@ int main(int argc, char *argv[])
                SyncDatabase::runPage(serverPage(1 + (run % 2) * pageRows, pageRows, run + 20));
            }));
     // The stock rows above go: the next figures make their own.
-    {
-        LocalChanges::setApplying(true);
-        // The entries first: a row with one is kept while the download applies.
-        for (const char *sql : {"DELETE FROM ravel_localchanges", "DELETE FROM ravel_localcounts",
-                                "DELETE FROM locationhistoryproducts", "DELETE FROM locationhistory",
-                                "DELETE FROM quantityproducts", "DELETE FROM quantities", "DELETE FROM locations"})
-            Bench::exec(QLatin1String(sql));
-        LocalChanges::setApplying(false);
-    }
+    dropStock();
     SyncDatabase::settle();
 
     // The next sync after a lost completion: 2,000 new stock rows left sent
@@ -423,5 +665,79 @@ int main(int argc, char *argv[])
                      copiesTaken);
         return 1;
     }
-    return 0;
+
+    // The demo's warehouse, its tagged items moved in here and not sent.
+    dropStock();
+    Bench::setStoredUser(5);
+    std::vector<int> movable;
+    for (int m = 0; int(movable.size()) < 700 && m < products; ++m) {
+        const int p = 1 + int((qint64(m) * 7919) % products);
+        if (p % 15 != 0)
+            movable.push_back(p);
+    }
+    if (int(movable.size()) < 700 || !demoWarehouse(products, movable)) {
+        std::fprintf(stderr, "cannot make the warehouse\n");
+        return 1;
+    }
+    SyncDatabase::settle();
+    std::printf("a warehouse of %d stock rows and %d tagged items\n",
+                Bench::number("SELECT COUNT(*) FROM quantityproducts WHERE quantity_id=3"),
+                Bench::number("SELECT COUNT(*) FROM quantitytags WHERE quantity_id=3"));
+    int moved = 0;
+    for (const int movements : {20, 200}) {
+        QElapsedTimer clock;
+        clock.start();
+        if (!moveIn(movable, moved, movements)) {
+            std::fprintf(stderr, "a movement failed\n");
+            return 1;
+        }
+        std::printf("%d more items moved in, one call each: %.0f ms\n", movements - moved, clock.nsecsElapsed() / 1e6);
+        moved = movements;
+        std::printf("%d unsent movements at the warehouse\n", movements);
+        report("  server page of 500 products", timed(5, [&](int run) {
+                   SyncDatabase::runPage(serverPage(1 + (run % 2) * pageRows, pageRows, 300 + movements + run));
+               }));
+        std::vector<Download> edits;
+        for (int run = 0; run < 3; ++run) {
+            QVector<QVector<SyncDatabase::Statement>> pages;
+            for (int first = 1; first <= std::min(2000, products); first += 500)
+                pages << serverPage(first, std::min(500, products - first + 1), 400 + movements + run);
+            edits.push_back(applyPages(pages));
+        }
+        reportDownloads("  download of 2,000 products edited elsewhere, pages of 500", edits);
+    }
+    // 500 counts moved here in one call, then the server's versions of them.
+    {
+        QStringList epcs;
+        for (int m = moved; m < moved + 500; ++m)
+            epcs << Bench::epcOf(int(warehouseItem(movable[m])));
+        if (!RavelHelper::increaseStockByTags(kWarehouse, epcs)) {
+            std::fprintf(stderr, "the movement of 500 items failed\n");
+            return 1;
+        }
+        report("  server page of 500 counts, each moved here", timed(5, [&](int run) {
+                   QVector<SyncDatabase::Statement> page;
+                   for (int m = moved; m < moved + 500; ++m) {
+                       const int p = movable[m];
+                       const int tagged = p % 3, untagged = 1 + (p / 3) % 2 + run % 2;
+                       page.append({QStringLiteral("INSERT OR REPLACE INTO quantityproducts (quantityproduct_id, "
+                                                   "quantity_id, product_id, tagged, untagged, total, status, created, "
+                                                   "modified) VALUES (%1, 3, %1, %2, %3, %4, 0, '%5', '2025-02-0%6 "
+                                                   "00:00:00')")
+                                        .arg(p)
+                                        .arg(tagged)
+                                        .arg(untagged)
+                                        .arg(tagged + untagged)
+                                        .arg(QLatin1String(kStamp))
+                                        .arg(run + 1),
+                                    {}});
+                   }
+                   SyncDatabase::runPage(page);
+               }));
+    }
+    SyncDatabase::settle();
+
+    if (qEnvironmentVariableIntValue("RAVEL_BENCH_NO_SERVER") == 1)
+        return 0;
+    return serverSync(products);
 }

@@ -15,6 +15,7 @@
 #include "app/appsettings.h"
 #include "app/core/mediapath.h"
 #include "app/core/synchold.h"
+#include "app/core/workerthreads.h"
 #include "framesdata/framesdataproductmodel.h"
 #include "labels/labelzpl.h"
 #include "labels/printeremulator.h"
@@ -138,6 +139,19 @@ private:
     Spooler::Api *m_next;
 };
 
+
+// A spooler that runs `onWrite` as the job's bytes go to it.
+class HookedSpooler : public RecordingSpooler
+{
+public:
+    std::function<void()> onWrite;
+    bool writePrinter(Spooler::Handle h, const char *data, quint32 count, quint32 *out) override
+    {
+        if (onWrite)
+            onWrite();
+        return RecordingSpooler::writePrinter(h, data, count, out);
+    }
+};
 
 // One label filled the way the record shows the product: the whole job,
 // one placeholder kind after the other, from a loaded ProductModel with its
@@ -375,6 +389,8 @@ private slots:
         QSignalSpy failed(&p, &PrinterWidget::printFailed);
         p.printQueuedLabels();
         Spooler::setApi(nullptr);
+        // The run ends once its tags are in the stock.
+        QVERIFY(printed.count() == 1 || printed.wait(30000));
         QCOMPARE(printed.count(), 1);
         QCOMPARE(failed.count(), 0);
         QCOMPARE(p.queuedproducts()->products(), 0);
@@ -407,6 +423,65 @@ private slots:
             QString error;
             QCOMPARE(ZplRender::labels(m_cups.printed(), TestEnv::root(), &error), 3);
         }
+    }
+
+    // The printed tags enter the stock off the interface thread: the run
+    // returns while another connection holds the database, and ends
+    // (printed()) once they are in, the hold on synchronisation kept until
+    // then; a failure is told before printed(); the program's end waits
+    // for them.
+    void stockUpdateOffTheInterfaceThread_data()
+    {
+        QTest::addColumn<int>("location");
+        QTest::addColumn<bool>("programEnds"); // the program ends while the tags go in
+        QTest::addColumn<int>("stocked");       // the tags in the shop's stock after
+        QTest::addColumn<QStringList>("order");
+        const QString notAdded = "failed: The labels were printed, but their tags could not be added to the stock of this location.";
+        QTest::newRow("added") << 1 << false << 3 << QStringList{"printed"};
+        QTest::newRow("program ends meanwhile") << 1 << true << 3 << QStringList{"printed"};
+        QTest::newRow("location without stock") << 2 << false << 0 << QStringList{notAdded, "printed"};
+    }
+
+    void stockUpdateOffTheInterfaceThread()
+    {
+        QFETCH(int, location);
+        QFETCH(bool, programEnds);
+        QFETCH(int, stocked);
+        QFETCH(QStringList, order);
+        SqlTest::exec("INSERT INTO locations (location_id, title, quantity_id, status) VALUES (2, 'Back room', 0, 0)");
+        m_app->setLocation_id(location);
+        QSqlDatabase other = QSqlDatabase::cloneDatabase(QSqlDatabase::database(), "printing-blocker");
+        const auto removeOther = qScopeGuard([&other] {
+            other.close();
+            other = QSqlDatabase();
+            QSqlDatabase::removeDatabase("printing-blocker");
+        });
+        QVERIFY(other.open());
+        QSqlQuery lock(other);
+        HookedSpooler spooler;
+        // The tags are stored; then another connection takes the write lock.
+        spooler.onWrite = [&lock] { QVERIFY(lock.exec("BEGIN IMMEDIATE")); };
+        Spooler::setApi(&spooler);
+        const auto restore = qScopeGuard([] { Spooler::setApi(nullptr); });
+        PrinterWidget p;
+        queueThreeToStock(p);
+        QStringList seen;
+        record(p, seen);
+        p.printQueuedLabels();
+        QCOMPARE(seen, QStringList());
+        QVERIFY(SyncHold::held());
+        QCOMPARE(storedEpcs().size(), 3);
+        QVERIFY(lock.exec("ROLLBACK"));
+        if (programEnds) {
+            WorkerThreads::stopAll();
+            QCOMPARE(SqlTest::number("SELECT count(*) FROM quantitytags WHERE quantity_id=10 AND status=0"), stocked);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(seen.contains("printed"), 30000);
+        QCOMPARE(seen, order);
+        QVERIFY(!SyncHold::held());
+        QCOMPARE(SqlTest::number("SELECT count(*) FROM quantitytags WHERE quantity_id=10 AND status=0"), stocked);
+        QCOMPARE(SqlTest::number("SELECT count(*) FROM locationhistory"), stocked > 0 ? 1 : 0);
+        QCOMPARE(p.queuedproducts()->products(), 0);
     }
 
     // A run with no label to print sends nothing and says so, the queue

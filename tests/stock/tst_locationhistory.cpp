@@ -2,11 +2,13 @@
 // product's stock per location.
 
 #include "app/ravelhelper.h"
+#include "common/sqlhelpers.h"
 #include "common/testenv.h"
 #include "stock/stockfixture.h"
 #include "stock/stocktesthelpers.h"
 #include "models/stock/locationhistorymodel.h"
 #include "models/stock/locationsstockmodel.h"
+#include "sync/localchanges.h"
 
 #include <QSignalSpy>
 #include <QSqlQuery>
@@ -54,17 +56,17 @@ private slots:
         m.setLocation_id(1);
         QCOMPARE(changed.count(), 1);
         QCOMPARE(m.count(), 3);
-        // Newest first; equal times by the higher id first.
-        QCOMPARE(m.getLocationHistoryID(0), 2);
-        QCOMPARE(m.getLocationHistoryID(1), 1);
-        QCOMPARE(m.getLocationHistoryID(2), 3);
+        // Newest first as they chain (by key), whenever each was made.
+        QCOMPARE(m.getLocationHistoryID(0), 3);
+        QCOMPARE(m.getLocationHistoryID(1), 2);
+        QCOMPARE(m.getLocationHistoryID(2), 1);
         QCOMPARE(m.getLocationHistoryID(3), 0);
-        QCOMPARE(cell(m, 1, "variance").toInt(), 3);
-        QCOMPARE(cell(m, 1, "cause_id").toInt(), 5);
+        QCOMPARE(cell(m, 2, "variance").toInt(), 3);
+        QCOMPARE(cell(m, 2, "cause_id").toInt(), 5);
 
         const QString noon = QDateTime(QDate(2026, 5, 1), QTime(12, 0), Qt::UTC).toLocalTime().toString(Qt::TextDate);
-        QCOMPARE(cell(m, 0, "created").toString(), noon);
-        QCOMPARE(cell(m, 2, "modified").toString(), QString());
+        QCOMPARE(cell(m, 1, "created").toString(), noon);
+        QCOMPARE(cell(m, 0, "modified").toString(), QString());
 
         // The same id again does not query again; reset() does.
         QSqlQuery().exec("INSERT INTO locationhistory (location_id, created) VALUES (1, '2026-07-01 00:00:00')");
@@ -73,6 +75,35 @@ private slots:
         QCOMPARE(m.count(), 3);
         m.reset();
         QCOMPARE(m.count(), 4);
+    }
+
+    // Two devices' offline movements reach the server in another order than
+    // they were made; one made here is not sent yet, its key below a line
+    // another device sent since. The page reads them as they chain, each
+    // line starting where the one below it ends.
+    void historyInChainOrder()
+    {
+        QVERIFY(LocalChanges::ensure());
+        LocalChanges::setApplying(true);
+        QVERIFY(SqlTest::exec(
+            "INSERT INTO locationhistory (locationhistory_id, location_id, old_quantity, new_quantity, variance, "
+            "cause, created, modified) VALUES (10, 7, 575, 574, -1, 3, '2026-05-02 12:00:00', '2026-05-02 12:00:00'), "
+            "(11, 7, 574, 573, -1, 3, '2026-05-02 09:00:00', '2026-05-02 09:00:00'), "
+            "(12, 7, 573, 575, 2, 1, '2026-05-02 11:00:00', '2026-05-02 11:00:00'), "
+            "(14, 7, 575, 576, 1, 1, '2026-05-02 08:00:00', '2026-05-02 08:00:00')"));
+        LocalChanges::setApplying(false);
+        // Made here before entry 14 came down; it goes up after it.
+        QVERIFY(SqlTest::exec(
+            "INSERT INTO locationhistory (locationhistory_id, location_id, old_quantity, new_quantity, variance, "
+            "cause, created, modified) VALUES (13, 7, 576, 575, -1, 3, '2026-05-02 13:00:00', '2026-05-02 13:00:00')"));
+        LocationHistoryModel m;
+        m.setLocation_id(7);
+        QList<int> ids;
+        for (int r = 0; r < m.count(); ++r)
+            ids << m.getLocationHistoryID(r);
+        QCOMPARE(ids, (QList<int>{13, 14, 12, 11, 10}));
+        for (int r = 0; r + 1 < m.count(); ++r)
+            QCOMPARE(cell(m, r, "old_quantity").toInt(), cell(m, r + 1, "new_quantity").toInt());
     }
 
     void causeLabels_data()
