@@ -2451,77 +2451,26 @@ const QStringList &stockCountOperations()
     return names;
 }
 
-// What tells a stock check from another: where, when and by whom it was made.
-QVariantList checkIdentity(qint64 key)
-{
-    QSqlQuery q(QSqlDatabase::database());
-    q.prepare(QStringLiteral("SELECT location_id, area_id, created, createdby FROM stockinventory "
-                             "WHERE stockinventory_id=?"));
-    q.addBindValue(key);
-    if (!q.exec() || !q.next() || q.value(2).toString().isEmpty())
-        return {};
-    return {q.value(0), q.value(1), q.value(2), q.value(3)};
-}
-
-// The keys of the checks here with that identity.
-QList<qint64> checksAlike(const QVariantList &identity)
-{
-    QSqlQuery q(QSqlDatabase::database());
-    q.prepare(QStringLiteral("SELECT stockinventory_id FROM stockinventory WHERE location_id IS ? AND area_id IS ? "
-                             "AND created IS ? AND createdby IS ?"));
-    for (const QVariant &v : identity)
-        q.addBindValue(v);
-    QList<qint64> found;
-    if (q.exec()) {
-        while (q.next())
-            found << q.value(0).toLongLong();
-    }
-    return found;
-}
-
 } // namespace
 
 void RavelSyncController::noteCheck(int primaryid)
 {
-    m_checkIdentity.clear();
-    m_checkKeys.clear();
-    m_checkTwins.clear();
+    m_check.clear();
     if (primaryid > 0 && stockCountOperations().contains(m_operation))
-        m_checkIdentity = checkIdentity(primaryid);
-    if (m_checkIdentity.isEmpty())
-        return;
-    m_checkKeys.insert(primaryid);
-    // Another check made in the same second, at the same place, by the same
-    // person is another check: while this one's row is away (given way to
-    // the server's copy, which has not come yet), it is not this one.
-    for (qint64 key : checksAlike(m_checkIdentity)) {
-        if (key != primaryid)
-            m_checkTwins.insert(key);
-    }
+        m_check.note(primaryid);
 }
 
 void RavelSyncController::followCheck()
 {
-    if (m_checkIdentity.isEmpty() || checkIdentity(m_primaryid) == m_checkIdentity)
-        return;
-    QList<qint64> found;
-    for (qint64 key : checksAlike(m_checkIdentity)) {
-        if (!m_checkTwins.contains(key))
-            found << key;
-    }
     // Two alike, or none (its copy has not come): the key stays.
-    if (found.size() != 1) {
-        qDebug() << "RavelSyncController: stock check" << m_primaryid << "not followed, candidates:" << found;
-        return;
-    }
-    qDebug() << "RavelSyncController: stock check" << m_primaryid << "is now" << found.first();
-    m_checkKeys.insert(found.first());
-    setPrimaryid(int(found.first()));
+    const qint64 key = m_check.follow(m_primaryid);
+    if (key > 0 && key != m_primaryid)
+        setPrimaryid(int(key));
 }
 
 QUrl RavelSyncController::followedCheckUrl(const QUrl &url)
 {
-    if (m_checkIdentity.isEmpty())
+    if (m_check.isEmpty())
         return url;
     static const QRegularExpression step(QStringLiteral("/syncapi/stockcount/(\\d+)(/|$)"));
     const QString path = url.path();
@@ -2530,7 +2479,7 @@ QUrl RavelSyncController::followedCheckUrl(const QUrl &url)
         return url;
     followCheck();
     const qint64 named = match.captured(1).toLongLong();
-    if (named == m_primaryid || !m_checkKeys.contains(named))
+    if (named == m_primaryid || !m_check.hadKey(named))
         return url;
     QUrl followed(url);
     followed.setPath(path.left(match.capturedStart(1)) + QString::number(m_primaryid) + path.mid(match.capturedEnd(1)));
@@ -2539,7 +2488,7 @@ QUrl RavelSyncController::followedCheckUrl(const QUrl &url)
 
 bool RavelSyncController::checkGoesUpNew() const
 {
-    if (m_checkIdentity.isEmpty() || !m_upload.sent().value(QStringLiteral("stockinventory")).contains(m_primaryid))
+    if (m_check.isEmpty() || !m_upload.sent().value(QStringLiteral("stockinventory")).contains(m_primaryid))
         return false;
     QSqlQuery q(QSqlDatabase::database());
     q.prepare(QStringLiteral("SELECT inserted FROM ravel_localchanges WHERE tablename='stockinventory' AND rowkey=?"));

@@ -19,6 +19,7 @@
 #include <QVariantList>
 #include <QVector>
 
+#include "sync/checkfollow.h"
 #include "sync/uploadbatch.h"
 
 #include <functional>
@@ -370,9 +371,7 @@ private:
     QString m_processingmessage;
     QString m_operationStage;
     int m_primaryid = 0;
-    QVariantList m_checkIdentity; // of the operation's stock check, empty when none
-    QSet<qint64> m_checkKeys;     // ... and the keys it had in the operation
-    QSet<qint64> m_checkTwins;    // other checks here that look alike, never taken for it
+    CheckFollow m_check; // the operation's stock check, empty when none
     QList<QUrl> m_stepsAfterDownload; // a new check's steps, after the pages of its copy
     QString m_exportemail;
     QString m_exportfilter;

@@ -8,6 +8,7 @@
 
 #include "models/stock/stockasyncsave.h"
 #include "models/stock/stockinventorysql.h"
+#include "sync/checkfollow.h"
 
 #include <QAbstractTableModel>
 #include <QDateTime>
@@ -386,6 +387,10 @@ private:
     QString m_stagename;
     QString m_processingmessage;
     bool m_startsverification = false;
+    // The check whose stage the page asked for (verificationStageWanted):
+    // the page's download may move it to another key.
+    CheckFollow m_stageFollow;
+    bool m_following = false;
 
     QStringList m_addedepcs;
     QSet<QString> m_addedset;

@@ -82,7 +82,11 @@ void StockCheckTable::load(int stockinventory_id)
     }
     // A scan page opened on the closed first scan, where nothing counts,
     // goes on to the verification scan once it knows the server's stage.
-    const bool stageWanted = m_startsverification && stockinventory_id != 0 && m_status_id == 3;
+    const bool stageWanted = m_startsverification && stockinventory_id != 0 && m_status_id == 3 && !m_following;
+    if (stageWanted)
+        m_stageFollow.note(stockinventory_id);
+    else if (!m_following)
+        m_stageFollow.clear();
 
     qDebug() << "New Quantity IDS";
     qDebug() << "m_expectedquantity_id: " << m_expectedquantity_id;
@@ -165,6 +169,17 @@ void StockCheckTable::startVerification()
 {
     if (!m_startsverification || m_stockinventory_id == 0)
         return;
+    // The download may have moved this device's new check aside, off
+    // another device's check that took its key on the server. Two alike,
+    // or none: the key stays, as the controller's steps keep it.
+    const qint64 followed = m_stageFollow.follow(m_stockinventory_id);
+    if (followed > 0 && followed != m_stockinventory_id) {
+        m_stockinventory_id = int(followed);
+        emit stockinventory_idChanged(m_stockinventory_id);
+        m_following = true;
+        load(m_stockinventory_id);
+        m_following = false;
+    }
     QSqlQuery q(Database::connection());
     q.prepare(QStringLiteral("SELECT status FROM stockinventory WHERE stockinventory_id=?"));
     q.addBindValue(m_stockinventory_id);

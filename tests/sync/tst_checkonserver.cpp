@@ -166,18 +166,30 @@ private slots:
         // opens the step (this device moves its own aside), or after it
         // (the server stores this device's under another key).
         QTest::addColumn<bool>("beforeDownload");
-        QTest::newRow("another device's check on the key before the step") << true;
-        QTest::newRow("another device's check on the key during the upload") << false;
+        // Or this device's check is at its closed first scan, never sent,
+        // and the other device's at its discrepancy report: a scan page
+        // opens on it and syncs (the warehouse scan forms, desktop and
+        // handheld, with the paged sync, then "updatescan2"; the handheld's
+        // stock-check scan form with single messages).
+        QTest::addColumn<QString>("page");
+        QTest::newRow("another device's check on the key before the step") << true << QString();
+        QTest::newRow("another device's check on the key during the upload") << false << QString();
+        QTest::newRow("scan page, paged") << true << QString("paged");
+        QTest::newRow("scan page, single message") << true << QString("single message");
     }
 
     // A check made here at the device's location, in its verification scan,
     // whose key another device's check holds on the server; its warehouse
     // page's "updatescan2" merges and generates the discrepancies of this
     // device's check under the key the server gave it, and the controller's
-    // primaryid follows it there.
+    // primaryid follows it there. The scan page's table follows it there
+    // too, moves it on to the verification scan and sends that.
     void checkStoredUnderAnotherKey()
     {
         QFETCH(bool, beforeDownload);
+        QFETCH(QString, page);
+        const int ourStage = page.isEmpty() ? 4 : 3;
+        const int theirStage = page.isEmpty() ? 4 : 6;
         RavelSyncController c;
         freshDevice(c);
         QVERIFY(exec(QStringLiteral("UPDATE devices SET location_id=2, modified='%1' WHERE device_id=%2")
@@ -198,8 +210,8 @@ private slots:
         }
         QVERIFY(exec("INSERT INTO stockinventory (stockinventory_id, location_id, area_id, expectedquantity_id, "
                      "scan1quantity_id, scan2quantity_id, confirmedquantity_id, status, created, createdby, modified) "
-                     "VALUES (?, 2, 0, ?, ?, ?, ?, 4, ?, ?, ?)",
-                     {key, sets[0], sets[1], sets[2], sets[3], created, c.user_id(), created}));
+                     "VALUES (?, 2, 0, ?, ?, ?, ?, ?, ?, ?, ?)",
+                     {key, sets[0], sets[1], sets[2], sets[3], ourStage, created, c.user_id(), created}));
         QVERIFY(exec("INSERT INTO quantityproducts (quantity_id, product_id, total, created, modified) "
                      "SELECT ?, product_id, 1, ?, ? FROM products ORDER BY product_id LIMIT 2",
                      {sets[2], created, created}));
@@ -210,11 +222,24 @@ private slots:
             return m_server.storeExec("INSERT INTO stockinventory (stockinventory_id, location_id, area_id, "
                                       "expectedquantity_id, scan1quantity_id, scan2quantity_id, confirmedquantity_id, "
                                       "status, created, createdby, modified, modifiedby) "
-                                      "VALUES (?, 2, 0, 0, 0, 0, 0, 4, ?, 1, ?, 1)",
-                                      {key, theirs, theirs})
+                                      "VALUES (?, 2, 0, 0, 0, 0, 0, ?, ?, 1, ?, 1)",
+                                      {key, theirStage, theirs, theirs})
                    && m_server.storeExec("INSERT OR REPLACE INTO srv_changes (tbl, id, changed) VALUES (?, ?, ?)",
-                                         {"stockinventory", key, now()});
+                                         {"stockinventory", key, now()})
+                   // Its report gives a reason for a missing unit.
+                   && (page.isEmpty()
+                       || (m_server.storeExec("INSERT INTO stockinventorydiscrepancies (stockinventory_id, product_id, "
+                                              "quantity, reason, created, createdby, modified, modifiedby) "
+                                              "VALUES (?, 1, -1, -3, ?, 1, ?, 1)",
+                                              {key, theirs, theirs})
+                           && m_server.storeExec("INSERT OR REPLACE INTO srv_changes (tbl, id, changed) SELECT "
+                                                 "'stockinventorydiscrepancies', MAX(stockinventorydiscrepancy_id), ? "
+                                                 "FROM stockinventorydiscrepancies",
+                                                 {now()})));
         };
+        const QString theirReport = QStringLiteral("SELECT product_id||','||quantity||','||reason||','||modified "
+                                                   "FROM stockinventorydiscrepancies WHERE stockinventory_id=%1")
+                                        .arg(key);
         // The server's checks so far: ours is one it adds (a check made here
         // earlier in the same second carries the same stamp).
         const QString known = m_server.storeRows("SELECT stockinventory_id FROM stockinventory").join(',');
@@ -226,26 +251,74 @@ private slots:
                 if (total > 0 && !placed)
                     placed = otherCheck();
             });
-        QVERIFY(run(c, "updatescan2", int(key)));
+        if (page.isEmpty()) {
+            QVERIFY(run(c, "updatescan2", int(key)));
+            QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
+        } else {
+            // The page opens on the check, asks for its stage and syncs; the
+            // stage it then shows is this device's check's, moved on.
+            StockInventoryTableModel table;
+            QSignalSpy wanted(&table, &StockInventoryTableModel::verificationStageWanted);
+            QSignalSpy started(&table, &StockInventoryTableModel::verificationStarted);
+            table.setStartsverification(true);
+            table.setStockinventory_id(int(key));
+            QCOMPARE(wanted.count(), 1);
+            QCOMPARE(table.status_id(), 3);
+            if (page == "paged") {
+                QVERIFY(run(c, "syncupload"));
+                QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
+            } else {
+                postSingle(c);
+                QVERIFY2(m_app->errormsg().isEmpty(), qPrintable(m_app->errormsg()));
+            }
+            table.startVerification();
+            qDebug() << "the scan page shows check" << table.stockinventory_id() << "at stage" << table.status_id()
+                     << "of" << key << "(another device's)";
+            QCOMPARE(started.count(), 1);
+            QVERIFY(table.stockinventory_id() != key);
+            QCOMPARE(table.status_id(), 4);
+            QCOMPARE(localStatus(table.stockinventory_id()), 4);
+            // What the page sends once it has moved on.
+            if (page == "paged") {
+                QVERIFY(run(c, "updatescan2", table.stockinventory_id()));
+                QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
+            } else {
+                postSingle(c);
+                QVERIFY2(m_app->errormsg().isEmpty(), qPrintable(m_app->errormsg()));
+            }
+            QCOMPARE(table.stockinventory_id(), serverCount(QStringLiteral("SELECT stockinventory_id FROM "
+                                                                           "stockinventory WHERE created='%1'")
+                                                                .arg(created)));
+        }
         disconnect(atUpload);
         QVERIFY(placed);
-        QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
 
         const QString added = QStringLiteral("created='%1' AND stockinventory_id NOT IN (%2)")
                                   .arg(created, known.isEmpty() ? QStringLiteral("0") : known);
         QCOMPARE(serverCount("SELECT COUNT(*) FROM stockinventory WHERE location_id=2 AND " + added), 1);
         const int ours = serverCount("SELECT stockinventory_id FROM stockinventory WHERE location_id=2 AND " + added);
         QVERIFY(ours > 0 && ours != key);
-        QCOMPARE(c.primaryid(), ours);
+        if (page != "single message")
+            QCOMPARE(c.primaryid(), ours);
         QCOMPARE(number("SELECT COUNT(*) FROM stockinventory WHERE " + added), 1);
         QCOMPARE(number("SELECT stockinventory_id FROM stockinventory WHERE " + added), ours);
+        QCOMPARE(serverStatus(ours), 4);
+        QCOMPARE(localStatus(ours), 4);
         const QStringList paths = m_server.requestPaths();
-        QVERIFY2(paths.contains(QStringLiteral("syncapi/stockcount/%1/mergescans").arg(ours)), qPrintable(paths.join(' ')));
+        if (page != "single message")
+            QVERIFY2(paths.contains(QStringLiteral("syncapi/stockcount/%1/mergescans").arg(ours)),
+                     qPrintable(paths.join(' ')));
         QVERIFY(!paths.contains(QStringLiteral("syncapi/stockcount/%1/mergescans").arg(key)));
         QVERIFY(!paths.contains(QStringLiteral("syncapi/stockcount/%1/generatediscrepancies").arg(key)));
-        // The other device's check is as it was.
+        // The other device's check is as it was, here and on the server.
         QCOMPARE(m_server.storeRows("SELECT status, modified FROM stockinventory WHERE stockinventory_id=?", {key}).value(0),
-                 QStringLiteral("4,%1").arg(theirs));
+                 QStringLiteral("%1,%2").arg(theirStage).arg(theirs));
+        QCOMPARE(localStatus(int(key)), theirStage);
+        if (!page.isEmpty()) {
+            const QString report = QStringLiteral("1,-1,-3,%1").arg(theirs);
+            QCOMPARE(m_server.storeRows(theirReport), QStringList{report});
+            QCOMPARE(SqlTest::scalar(theirReport).toString(), report);
+        }
         QCOMPARE(c.unsentCount(), 0);
     }
 };

@@ -268,14 +268,15 @@ private slots:
     {
         QTest::addColumn<QString>("path"); // of the syncs that follow
         QTest::addColumn<QString>("change");
-        QTest::addColumn<bool>("anotherOnKey"); // else an id gap
+        QTest::addColumn<bool>("anotherOnKey");
+        QTest::addColumn<int>("gap"); // ids the server used up, with no row on the key
         QTest::addColumn<QString>("first"); // the operation whose download fails
         const char *changes[] = {"edited", "named by a new product", "named by a product of its upload, edited"};
         for (const char *path : {"multi-part", "single message", "fresh copy first"}) {
             for (const char *change : changes) {
                 for (const bool another : {true, false})
                     QTest::addRow("%s, %s, %s", path, change, another ? "another device's brand on its key" : "id gap")
-                        << QString(path) << QString(change) << another << QString("syncupload");
+                        << QString(path) << QString(change) << another << (another ? 0 : 50) << QString("syncupload");
             }
         }
         // A one-message sync whose start carries the brand, the other
@@ -283,7 +284,18 @@ private slots:
         for (const char *path : {"one-message sync", "single message"}) {
             for (const char *change : changes)
                 QTest::addRow("one-message sync first, then %s, %s", path, change)
-                    << QString(path) << QString(change) << true << QString("sync");
+                    << QString(path) << QString(change) << true << 0 << QString("sync");
+        }
+        // The other device's brand (made 30 s ago) on the key before this
+        // device saves its own there as the brand form does; the server
+        // drops the download after the upload; the title is edited.
+        for (const char *path : {"multi-part", "single message"}) {
+            QTest::addRow("theirs first, %s, another device's brand on its key", path)
+                << QString(path) << QString("title edited") << true << 0 << QString("syncupload, theirs first");
+            QTest::addRow("theirs first, %s, id gap", path)
+                << QString(path) << QString("title edited") << false << 50 << QString("syncupload, theirs first");
+            QTest::addRow("theirs first, %s, free key", path)
+                << QString(path) << QString("title edited") << false << 0 << QString("syncupload, theirs first");
         }
     }
 
@@ -293,6 +305,10 @@ private slots:
         const bool singleMessage = path == "single message";
         QFETCH(QString, change);
         QFETCH(bool, anotherOnKey);
+        QFETCH(int, gap);
+        QFETCH(QString, first);
+        const bool theirsFirst = first == "syncupload, theirs first";
+        const bool titleEdited = change == "title edited";
         const bool edited = change == "edited";
         const bool productOfUpload = change.startsWith("named by a product of its upload");
         RavelSyncController c;
@@ -308,10 +324,22 @@ private slots:
         const QString theirs = QStringLiteral("Stand-in, theirs, %1").arg(tag);
         const QString product = QStringLiteral("Names the stand-in, %1").arg(tag);
         const qint64 key = number("SELECT MAX(brand_id) FROM brands") + 1;
-        if (!anotherOnKey)
-            QVERIFY(m_server.storeExec("UPDATE sqlite_sequence SET seq=seq+50 WHERE name='brands'"));
-        QCOMPARE(nextServerBrand(), anotherOnKey ? key : key + 50);
-        addBrand(key, ours, at(2));
+        if (gap)
+            QVERIFY(m_server.storeExec("UPDATE sqlite_sequence SET seq=seq+? WHERE name='brands'", {gap}));
+        QCOMPARE(nextServerBrand(), key + gap);
+        bool sent = !anotherOnKey;
+        if (theirsFirst) {
+            if (!sent)
+                sent = otherDeviceSends(key, theirs, at(30));
+            const QString now = at(0);
+            QVERIFY(exec(QStringLiteral("INSERT INTO brands (title, description, bgimage, created, createdby, modified, "
+                                        "modifiedby, status) VALUES ('%1', NULL, NULL, '%2', %3, '%2', %3, 0)")
+                             .arg(ours, now)
+                             .arg(c.user_id())));
+            QCOMPARE(number(QStringLiteral("SELECT brand_id FROM brands WHERE title='%1'").arg(ours)), key);
+        } else {
+            addBrand(key, ours, at(2));
+        }
         const auto addProduct = [&](const QString &created) {
             QVERIFY(exec(QStringLiteral("INSERT INTO products (product_id, title, brand_id, created, modified) "
                                         "VALUES (%1, '%2', %3, '%4', '%4')")
@@ -325,11 +353,16 @@ private slots:
 
         // The other device's brand arrives once this upload's download has
         // passed, or before a one-message sync whose start carries ours; the
-        // download after the upload loses its first page.
-        QFETCH(QString, first);
-        bool sent = !anotherOnKey;
+        // download after the upload loses its first page. Or it came first,
+        // and the server drops the download after the upload.
         QMetaObject::Connection opens;
-        if (first == "sync") {
+        bool dropped = false;
+        if (theirsFirst) {
+            opens = connect(&c, &RavelSyncController::uploadMessageTotalChanged, this, [&](int total) {
+                if (total == 0 && !dropped)
+                    dropped = m_server.fail(DevServerProcess::DropConnection, "syncapi/syncdata/");
+            });
+        } else if (first == "sync") {
             if (!sent)
                 sent = otherDeviceSends(key, theirs, at(1));
             m_proxy.arm("POST /syncapi/syncdata/", 0);
@@ -342,17 +375,32 @@ private slots:
             });
         }
         const int cuts = m_proxy.cuts();
-        QVERIFY(run(c, first));
+        QVERIFY(run(c, theirsFirst ? QStringLiteral("syncupload") : first));
         disconnect(opens);
         QVERIFY(sent);
-        QCOMPARE(m_proxy.cuts(), cuts + 1);
+        if (theirsFirst)
+            QVERIFY(dropped);
+        else
+            QCOMPARE(m_proxy.cuts(), cuts + 1);
         QVERIFY(!c.lastOperationSucceeded());
         const QString serverKey = QStringLiteral("SELECT brand_id FROM brands WHERE title='%1'").arg(ours);
-        QCOMPARE(serverCount(serverKey), int(key) + (anotherOnKey ? 1 : 50));
-        QCOMPARE(SqlTest::scalar(QStringLiteral("SELECT title FROM brands WHERE brand_id=%1").arg(key)).toString(), ours);
+        const int stored = int(key) + (anotherOnKey ? 1 : gap);
+        QCOMPARE(serverCount(serverKey), stored);
+        // The other device's brand that came first came down before the
+        // upload, and ours moved out of its way here too.
+        const qint64 held = theirsFirst && anotherOnKey ? key + 1 : key;
+        const QString titleAt = QStringLiteral("SELECT title FROM brands WHERE brand_id=%1");
+        QCOMPARE(SqlTest::scalar(titleAt.arg(held)).toString(), ours);
+        if (held != key)
+            QCOMPARE(SqlTest::scalar(titleAt.arg(key)).toString(), theirs);
         QCOMPARE(c.unsentCount(), 0);
 
-        if (edited) {
+        const QString oursNow = titleEdited ? ours + QStringLiteral(", edited") : ours;
+        if (titleEdited) {
+            QVERIFY(exec(QStringLiteral("UPDATE brands SET title='%1', modified='%2' WHERE brand_id=%3")
+                             .arg(oursNow, at(0))
+                             .arg(held)));
+        } else if (edited) {
             QVERIFY(exec(QStringLiteral("UPDATE brands SET description='Edited stand-in', modified='%1' WHERE brand_id=%2")
                              .arg(at(0))
                              .arg(key)));
@@ -391,7 +439,8 @@ private slots:
             }
         }
         QCOMPARE(c.unsentCount(), 0);
-        eachOnceEverywhere(anotherOnKey ? QStringList{ours, theirs} : QStringList{ours});
+        eachOnceEverywhere(anotherOnKey ? QStringList{oursNow, theirs} : QStringList{oursNow});
+        QCOMPARE(serverCount(QStringLiteral("SELECT brand_id FROM brands WHERE title='%1'").arg(oursNow)), stored);
         const QString described = QStringLiteral("SELECT COUNT(*) FROM brands WHERE title='%1' AND description='Edited stand-in'");
         QCOMPARE(serverCount(described.arg(ours)), edited ? 1 : 0);
         QCOMPARE(number(described.arg(ours)), edited ? 1 : 0);
@@ -402,7 +451,7 @@ private slots:
                                      .arg(theirs)),
                      1);
         }
-        if (!edited) {
+        if (!edited && !titleEdited) {
             const QString named = QStringLiteral("SELECT GROUP_CONCAT(b.title||'|'||IFNULL(p.description, '')) FROM products p "
                                                  "JOIN brands b ON b.brand_id=p.brand_id WHERE p.title='%1'")
                                       .arg(product);
