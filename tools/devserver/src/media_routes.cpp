@@ -147,9 +147,9 @@ bool sendFile(httplib::Response &res, const QString &path)
 // The longest side of a picture's small copy.
 constexpr int kSmallEdge = 200;
 
-// The largest picture, in pixels, that gets a small copy. A JPEG is decoded
-// at an eighth of its size at most, a PNG whole: 200 MB at this bound (four
-// bytes a pixel; eight with 16-bit channels).
+// The largest picture, in pixels, that gets a small copy. Decoded at the
+// reduced size, a JPEG takes an eighth of each side at least (a few MB at
+// this bound), a PNG a few rows; both take time with the pixels.
 constexpr qint64 kSmallCopyMaxPixels = 50 * 1000 * 1000;
 
 // The format of a product picture by its first bytes, as the uploader sends
