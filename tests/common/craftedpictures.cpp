@@ -65,6 +65,45 @@ QByteArray pngClaiming(int width, int height)
     return data;
 }
 
+QByteArray interlacedPng(int width, int height)
+{
+    // The seven passes of Adam7: first column and row, then the steps.
+    static const int passes[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                     {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+    QByteArray raw;
+    for (const auto &p : passes) {
+        const int columns = width > p[0] ? (width - p[0] + p[2] - 1) / p[2] : 0;
+        const int rows = height > p[1] ? (height - p[1] + p[3] - 1) / p[3] : 0;
+        if (columns == 0 || rows == 0)
+            continue;
+        QByteArray row(1 + 3 * columns, '\0'); // filter 0, then RGB
+        for (int x = 0; x < columns; ++x) {
+            row[1 + 3 * x] = char(0x20);
+            row[2 + 3 * x] = char(0x80);
+            row[3 + 3 * x] = char(0xc0);
+        }
+        for (int y = 0; y < rows; ++y)
+            raw += row;
+    }
+    const auto chunk = [](const char *type, const QByteArray &data) {
+        QByteArray out(4, '\0');
+        qToBigEndian<quint32>(quint32(data.size()), out.data());
+        const QByteArray body = QByteArray(type) + data;
+        QByteArray crc(4, '\0');
+        qToBigEndian<quint32>(crc32(body), crc.data());
+        return out + body + crc;
+    };
+    QByteArray header(13, '\0');
+    qToBigEndian<quint32>(quint32(width), header.data());
+    qToBigEndian<quint32>(quint32(height), header.data() + 4);
+    header[8] = 8;  // bit depth
+    header[9] = 2;  // RGB
+    header[12] = 1; // Adam7
+    // qCompress gives a zlib stream after four bytes of length.
+    return QByteArray("\x89PNG\r\n\x1A\n", 8) + chunk("IHDR", header) + chunk("IDAT", qCompress(raw).mid(4))
+           + chunk("IEND", QByteArray());
+}
+
 qint64 peakMemoryKb(qint64 pid)
 {
     QFile status(pid > 0 ? QStringLiteral("/proc/%1/status").arg(pid) : QStringLiteral("/proc/self/status"));

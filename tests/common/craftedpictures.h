@@ -19,6 +19,10 @@ QByteArray jpegClaiming(int width, int height);
 // A small PNG whose header (IHDR) claims width x height, its checksum good.
 QByteArray pngClaiming(int width, int height);
 
+// A PNG of one colour, width x height, interlaced (Adam7): a decoder reads
+// it whole whatever size it is asked for.
+QByteArray interlacedPng(int width, int height);
+
 // The peak resident memory of a process in kB (VmHWM; 0: this one), 0
 // when unknown.
 qint64 peakMemoryKb(qint64 pid = 0);

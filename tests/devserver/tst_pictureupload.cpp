@@ -100,7 +100,9 @@ void TestPictureUpload::craftedPictures_data()
     QTest::newRow("truncated PNG") << "cut.png" << truncated << QSize();
     QTest::newRow("text under .jpg") << "notes.jpg" << QByteArray("not a picture at all\n") << QSize();
     QTest::newRow("PNG under .jpg") << "really-png.jpg" << encoded(noise(400, 100), "png") << QSize(200, 50);
+    QTest::newRow("interlaced PNG of 5,000 square") << "woven.png" << interlacedPng(5000, 5000) << QSize();
     // Within the bound: decoded at a reduced size.
+    QTest::newRow("interlaced PNG of 1,000 by 500") << "woven-small.png" << interlacedPng(1000, 500) << QSize(200, 100);
     QTest::newRow("JPEG claiming 7,000 square") << "large.jpg" << jpegClaiming(7000, 7000) << QSize(200, 200);
 }
 

@@ -151,24 +151,36 @@ constexpr int kSmallEdge = 200;
 // reduced size, a JPEG takes an eighth of each side at least (a few MB at
 // this bound), a PNG a few rows; both take time with the pixels.
 constexpr qint64 kSmallCopyMaxPixels = 50 * 1000 * 1000;
+// An interlaced PNG is decoded whole: at most this many bytes (16
+// megapixels of 8-bit channels, 8 of 16-bit ones).
+constexpr qint64 kWholeDecodeMaxBytes = 64 * 1000 * 1000;
 
 // The format of a product picture by its first bytes, as the uploader sends
-// them: "jpeg", "png", or empty for anything else.
-QByteArray pictureFormat(QIODevice &file)
+// them: "jpeg", "png", or empty for anything else. `wholeBytes` is what a
+// pixel takes when the picture is decoded whole whatever size is asked (an
+// interlaced PNG), else 0.
+QByteArray pictureFormat(QIODevice &file, int *wholeBytes)
 {
-    const QByteArray head = file.peek(8);
+    // A PNG's signature (8), its header's length and type (8), width and
+    // height (8), bit depth, colour type, compression, filter, interlace.
+    const QByteArray head = file.peek(29);
+    *wholeBytes = 0;
     if (head.startsWith("\xFF\xD8\xFF"))
         return QByteArrayLiteral("jpeg");
-    if (head == QByteArray("\x89PNG\r\n\x1A\n", 8))
+    if (head.startsWith(QByteArray("\x89PNG\r\n\x1A\n", 8))) {
+        if (head.size() < 29 || head.at(28) != 0)
+            *wholeBytes = head.size() >= 25 && head.at(24) == 16 ? 8 : 4;
         return QByteArrayLiteral("png");
+    }
     return QByteArray();
 }
 
 // The small copy of a product picture, beside its folder "source" in
 // "small" under the same name, as the product lists read it: the picture
 // scaled to fit kSmallEdge (never enlarged), in its own format. Only a JPEG
-// or PNG whose header gives at most kSmallCopyMaxPixels is decoded, at the
-// reduced size; any other file has none. One made already is kept.
+// or PNG whose header gives at most kSmallCopyMaxPixels (and an interlaced
+// PNG at most kWholeDecodeMaxBytes) is decoded, at the reduced size; any
+// other file has none. One made already is kept.
 void makeSmallCopy(const QString &sectionDir, const QString &name, const QString &partialDir)
 {
     const QString source = sectionDir + QStringLiteral("/source/") + name;
@@ -178,7 +190,8 @@ void makeSmallCopy(const QString &sectionDir, const QString &name, const QString
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
         return;
-    const QByteArray format = pictureFormat(in);
+    int wholeBytes = 0;
+    const QByteArray format = pictureFormat(in, &wholeBytes);
     if (format.isEmpty())
         return;
     // That format's reader alone, whatever the content or name says.
@@ -186,7 +199,8 @@ void makeSmallCopy(const QString &sectionDir, const QString &name, const QString
     reader.setAutoDetectImageFormat(false);
     reader.setAutoTransform(true);
     const QSize size = reader.size();
-    if (size.isEmpty() || qint64(size.width()) * size.height() > kSmallCopyMaxPixels)
+    const qint64 pixels = qint64(size.width()) * size.height();
+    if (size.isEmpty() || pixels > kSmallCopyMaxPixels || (wholeBytes > 0 && pixels * wholeBytes > kWholeDecodeMaxBytes))
         return;
     if (size.width() > kSmallEdge || size.height() > kSmallEdge) {
         const QSize fit = size.scaled(kSmallEdge, kSmallEdge, Qt::KeepAspectRatio);
