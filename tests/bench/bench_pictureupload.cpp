@@ -14,11 +14,9 @@
 #include "bench/benchcommon.h"
 
 #include "app/core/mediapath.h"
-#include "sync/networkaccess.h"
 #include "sync/raveluploader.h"
 
 #include <QApplication>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -93,13 +91,7 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "server: %s\n", qPrintable(server.errorString()));
         return 1;
     }
-    const QString folder = QString::fromLatin1(
-        QCryptographicHash::hash(QByteArrayLiteral("demo+wimbrPEAT"), QCryptographicHash::Md5).toHex());
-    QSettings settings(QStringLiteral("Merovant"), QStringLiteral("Ravel"));
-    settings.setValue("ravelurl", server.baseUrl());
-    settings.setValue("cacheurl", server.baseUrl() + "imagecache/" + folder + "/");
-    settings.sync();
-    NetworkAccess::setServerCredentials(DevServerProcess::AdminUser, DevServerProcess::AdminPassword);
+    server.signInForMedia();
     const double startMiB = CraftedPictures::peakMemoryKb(server.processId()) / 1024.0;
 
     std::vector<double> photos;
@@ -141,7 +133,7 @@ int main(int argc, char *argv[])
     std::printf("photo median: %.1f ms (target <= 100), ratio %.2f\n", median, median / 100.0);
     std::printf("server peak above its start: %.1f MiB (target <= 64), ratio %.2f\n", peak - startMiB,
                 (peak - startMiB) / 64.0);
-    NetworkAccess::setServerCredentials(QString(), QString());
+    DevServerProcess::signOut();
     server.stop();
     return 0;
 }

@@ -7,15 +7,12 @@
 #include "common/testenv.h"
 
 #include "app/core/mediapath.h"
-#include "sync/networkaccess.h"
 #include "sync/raveluploader.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest/QtTest>
 
@@ -62,20 +59,14 @@ void TestPictureUpload::initTestCase()
     if (!DevServerProcess::available())
         QSKIP("ravel-devserver is not built");
     QVERIFY2(m_srv.start(m_dir.path(), {"--demo-products", "10", "--iterations", "1000"}), qPrintable(m_srv.errorString()));
-    m_folder = QString::fromLatin1(
-        QCryptographicHash::hash(QByteArrayLiteral("demo+wimbrPEAT"), QCryptographicHash::Md5).toHex());
-    QSettings settings(QStringLiteral("Merovant"), QStringLiteral("Ravel"));
-    settings.setValue("ravelurl", m_srv.baseUrl());
-    settings.setValue("cacheurl", m_srv.baseUrl() + "imagecache/" + m_folder + "/");
-    settings.sync();
-    NetworkAccess::setServerCredentials(DevServerProcess::AdminUser, DevServerProcess::AdminPassword);
+    m_folder = m_srv.signInForMedia();
     m_startPeakKb = peakMemoryKb(m_srv.processId());
     QVERIFY(m_startPeakKb > 0);
 }
 
 void TestPictureUpload::cleanupTestCase()
 {
-    NetworkAccess::setServerCredentials(QString(), QString());
+    DevServerProcess::signOut();
     m_srv.stop();
 }
 
