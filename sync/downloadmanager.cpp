@@ -32,13 +32,15 @@ QString storedValue(const char *key)
 }
 
 // The local copy of a download address: its path below the user's media
-// address, inside the local media folder; empty when it has none.
+// address, decoded (the name the list gives it), inside the local media
+// folder; empty when it has none.
 QString localPathForUrl(const QUrl &url, const QString &cacheurl)
 {
     const QString text = url.toString();
     if (cacheurl.isEmpty() || !text.startsWith(cacheurl))
         return QString();
-    return MediaPath::resolve(text.mid(cacheurl.size()));
+    // The text keeps the escapes that decoding would make ambiguous ("%25").
+    return MediaPath::resolve(QUrl::fromPercentEncoding(text.mid(cacheurl.size()).toUtf8()));
 }
 
 QString localPathForUrl(const QUrl &url)

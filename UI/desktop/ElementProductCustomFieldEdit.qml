@@ -248,6 +248,7 @@ Rectangle {
                         width: 100
                         delegate: Item {
                             Image {
+                                sourceSize: Qt.size(Math.max(1, width), Math.max(1, height))
                                 anchors.fill: parent
                                 anchors.margins: 2
                                 source: root.type === "image" && styleData.value ? styleData.value : ""
@@ -300,8 +301,8 @@ Rectangle {
                             objectName: "filerow"
                             Layout.fillWidth: true
                             Layout.fillHeight: false
-                            Layout.preferredHeight: root.fileRowHeight(previewimg.sourceSize.width,
-                                                                       previewimg.sourceSize.height)
+                            Layout.preferredHeight: root.fileRowHeight(previewimg.implicitWidth,
+                                                                       previewimg.implicitHeight)
                             visible: root.type === "image" || root.type === "video"
                             Item {
                                 objectName: "previewbox"
@@ -324,6 +325,7 @@ Rectangle {
                                 Image {
                                     id: previewimg
                                     objectName: "previewimg"
+                                    sourceSize.width: Math.max(1, width)
                                     anchors.fill: parent
                                     visible: valuemodel.icon !== ""
                                     fillMode: Image.PreserveAspectFit

@@ -173,6 +173,7 @@ Rectangle {
                 Image {
                     id: currentimagepreview
                     objectName: "currentimagepreview"
+                    sourceSize: Qt.size(Math.max(1, width), Math.max(1, height))
                     anchors.fill: parent
                     fillMode: Image.PreserveAspectFit
                     source: root.type === "image" ? root.icon : ""
@@ -216,6 +217,7 @@ Rectangle {
                         height: 50
                         color: "grey"
                         Image {
+                            sourceSize: Qt.size(Math.max(1, width), Math.max(1, height))
                             anchors.fill: parent
                             fillMode: Image.PreserveAspectFit
                             source: root.type === "image" && icon ? icon : ""

@@ -31,6 +31,7 @@ Rectangle {
             color: "white"
             clip: true
             Image {
+                sourceSize: Qt.size(Math.max(1, width), Math.max(1, height))
                 anchors.fill: parent
                 fillMode: Image.PreserveAspectCrop
                 asynchronous: true

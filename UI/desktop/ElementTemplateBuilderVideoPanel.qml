@@ -119,6 +119,7 @@ ColumnLayout {
             Image {
                 id: videoThumb
                 objectName: "videoThumb"
+                sourceSize: Qt.size(Math.max(1, width), Math.max(1, height))
                 anchors.fill: parent
                 fillMode: Image.PreserveAspectFit
                 visible: video.playbackState !== MediaPlayer.PlayingState && String(source) !== ""

@@ -352,6 +352,7 @@ AreaModel {
                         title: "Image"
                         width: 100
                         delegate: Image {
+                            sourceSize: Qt.size(Math.max(1, width), Math.max(1, height))
                             anchors.fill: parent
                             anchors.margins: 2
                             fillMode: Image.PreserveAspectFit

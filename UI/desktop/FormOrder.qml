@@ -391,6 +391,7 @@ OrderModel {
                     TableViewColumn {
                         title: "Image"; role: "image"; width: 100
                         delegate: Image {
+                            sourceSize: Qt.size(Math.max(1, width), Math.max(1, height))
                             anchors.fill: parent
                             anchors.margins: 2
                             fillMode: Image.PreserveAspectFit

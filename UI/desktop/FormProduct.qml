@@ -313,10 +313,11 @@ ProductModel {
                         Image {
                             id: prodimage
                             objectName: "prodimage"
+                            sourceSize.width: Math.max(1, width)
                             source: productmodel.image
                             asynchronous: true
                             width: thumbwrapper.width
-                            height: sourceSize.width > 0 ? sourceSize.height / sourceSize.width * width : 0
+                            height: implicitWidth > 0 ? implicitHeight / implicitWidth * width : 0
                             Rectangle {
                                 anchors.fill: parent
                                 color: "transparent"
@@ -903,6 +904,7 @@ ProductModel {
             Image {
                 id: photoPreview
                 objectName: "photoPreview"
+                sourceSize: Qt.size(Math.max(1, width), Math.max(1, height))
                 anchors.fill: parent
                 fillMode: Image.PreserveAspectCrop
                 visible: false

@@ -196,6 +196,7 @@ TemplateModel {
                                     Image {
                                         id: valueimage
                                         objectName: "valueimage"
+                                        sourceSize: Qt.size(Math.max(1, width), Math.max(1, height))
                                         anchors.fill: parent
                                         anchors.margins: 1
                                         visible: fieldrow.isImage

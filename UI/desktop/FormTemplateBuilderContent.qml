@@ -1355,6 +1355,7 @@ TemplateBuilderModel {
                                 Image {
                                     id: videoThumb
                                     objectName: "videoThumb"
+                                    sourceSize: Qt.size(Math.max(1, width), Math.max(1, height))
                                     anchors.fill: parent
                                     fillMode: Image.PreserveAspectFit
                                     visible: video.playbackState !== MediaPlayer.PlayingState && String(source) !== ""

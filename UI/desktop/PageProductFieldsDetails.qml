@@ -219,6 +219,7 @@ ProductCustomFieldModel {
                         fillMode: Image.Tile
                     }
                     Image {
+                        sourceSize: Qt.size(Math.max(1, width), Math.max(1, height))
                         anchors.fill: parent
                         anchors.margins: 2
                         // only image fields have pictures as icons
@@ -309,8 +310,8 @@ ProductCustomFieldModel {
                             visible: productfieldmodel.type === "image" || productfieldmodel.type === "video"
                             Layout.fillWidth: true
                             Layout.fillHeight: false
-                            Layout.preferredHeight: productfieldmodel.fileRowHeight(previewimg.sourceSize.width,
-                                                                                    previewimg.sourceSize.height)
+                            Layout.preferredHeight: productfieldmodel.fileRowHeight(previewimg.implicitWidth,
+                                                                                    previewimg.implicitHeight)
                             Item {
                                 objectName: "previewbox"
                                 Layout.preferredWidth: 100
@@ -338,6 +339,7 @@ ProductCustomFieldModel {
                                 Image {
                                     id: previewimg
                                     objectName: "previewimg"
+                                    sourceSize.width: Math.max(1, width)
                                     anchors.fill: parent
                                     visible: valuemodel.icon !== ""
                                     fillMode: Image.PreserveAspectFit

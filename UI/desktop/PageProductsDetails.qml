@@ -248,10 +248,11 @@ ProductModel {
                 Image {
                     id: prodimage
                     objectName: "prodimage"
+                    sourceSize.width: Math.max(1, width)
                     source: productmodel.image
                     asynchronous: true
                     width: leftcol.width
-                    height: sourceSize.width > 0 ? sourceSize.height / sourceSize.width * width : 0
+                    height: implicitWidth > 0 ? implicitHeight / implicitWidth * width : 0
                     Rectangle {
                         anchors.fill: parent
                         color: "transparent"

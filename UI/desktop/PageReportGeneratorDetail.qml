@@ -136,6 +136,7 @@ Item {
                     width: 100
                     height: 50
                     Image {
+                        sourceSize: Qt.size(Math.max(1, width), Math.max(1, height))
                         anchors.fill: parent
                         anchors.margins: 2
                         fillMode: Image.PreserveAspectFit

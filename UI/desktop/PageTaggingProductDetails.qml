@@ -74,10 +74,11 @@ Rectangle {
                         border.color: "grey"
                         Image {
                             id: productimage
+                            sourceSize.width: Math.max(1, width)
                             x: 1
                             y: 1
                             width: parent.width - 2
-                            height: sourceSize.width > 0 ? sourceSize.height / sourceSize.width * width : 0
+                            height: implicitWidth > 0 ? implicitHeight / implicitWidth * width : 0
                             fillMode: Image.PreserveAspectFit
                             source: products.activeProduct.image
                         }

@@ -28,8 +28,9 @@ Item {
         Image {
             id: thumbnail
             objectName: "thumbnail"
+            sourceSize.width: Math.max(1, width)
             width: root.columnspace * 0.25
-            height: sourceSize.width > 0 ? sourceSize.height / sourceSize.width * width : 0
+            height: implicitWidth > 0 ? implicitHeight / implicitWidth * width : 0
             fillMode: Image.PreserveAspectFit
             asynchronous: true
         }

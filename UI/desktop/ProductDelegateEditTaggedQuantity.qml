@@ -31,8 +31,9 @@ Rectangle {
         Image {
             id: thumbnail
             objectName: "thumbnail"
+            sourceSize.width: Math.max(1, width)
             width: (productrow.width - 3 * root.pads) * 0.25
-            height: sourceSize.width > 0 ? width * sourceSize.height / sourceSize.width : 0
+            height: implicitWidth > 0 ? implicitHeight / implicitWidth * width : 0
         }
 
         Column {

@@ -97,11 +97,12 @@ Item {
         anchors.left: parent.left
         anchors.verticalCenter: parent.verticalCenter
         width: boxwidth
-        height: thumbimg.source != "" && thumbimg.sourceSize.height > 0
-                ? boxwidth * (thumbimg.sourceSize.height / thumbimg.sourceSize.width) : boxwidth * 0.5
+        height: thumbimg.source != "" && thumbimg.implicitWidth > 0
+                ? boxwidth * (thumbimg.implicitHeight / thumbimg.implicitWidth) : boxwidth * 0.5
 
         Image {
             id: thumbimg
+            sourceSize.width: Math.max(1, width)
             anchors.fill: parent
             fillMode: Image.PreserveAspectFit
             asynchronous: true

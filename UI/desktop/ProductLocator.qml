@@ -57,8 +57,9 @@ Rectangle {
                     Image {
                         id: image
                         objectName: "image"
+                        sourceSize.width: Math.max(1, width)
                         width: grid.width
-                        height: sourceSize.width > 0 ? sourceSize.height / sourceSize.width * width : 0
+                        height: implicitWidth > 0 ? implicitHeight / implicitWidth * width : 0
                         source: products.activeProduct.image
                         Rectangle {
                             anchors.fill: parent

@@ -81,6 +81,7 @@ Item {
             + "  Behavior on opacity { NumberAnimation { duration: " + timeout + " } }\n"
             + "  ProductModel { id: productmodel; product_id: " + id + " }\n"
             + "  Image { anchors.fill: parent; anchors.margins: 5; source: productmodel.image;"
+            + " sourceSize: Qt.size(" + s + ", " + s + ");"
             + " fillMode: Image.PreserveAspectFit; smooth: true }\n"
             + "  StyledMouseArea { onClicked: root.newLoadProduct(entry.prodid) }\n"
             + "  Timer { id: countdown; interval: " + timeout + "; repeat: false; running: false;"

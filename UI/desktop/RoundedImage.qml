@@ -20,6 +20,7 @@ Item {
 
     Image {
         id: image
+        sourceSize: Qt.size(Math.max(1, width), Math.max(1, height))
         anchors.fill: parent
         visible: false
     }

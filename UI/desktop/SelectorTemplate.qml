@@ -162,6 +162,7 @@ Item {
                     Image {
                         id: valueimage
                         objectName: "valueimage"
+                        sourceSize: Qt.size(Math.max(1, width), Math.max(1, height))
                         visible: entry.isImage
                         width: 640
                         height: entry.isImage ? 360 : 0

@@ -28,7 +28,7 @@ Rectangle {
         Rectangle {
             width: (productrow.width - 3 * appstyle.pads) * 0.25
             height: width
-            Image { id: thumbnail; anchors.fill: parent; fillMode: Image.PreserveAspectFit }
+            Image { id: thumbnail; sourceSize: Qt.size(Math.max(1, width), Math.max(1, height)); anchors.fill: parent; fillMode: Image.PreserveAspectFit }
         }
         Column {
             width: (productrow.width - 3 * appstyle.pads) * 0.6

@@ -25,6 +25,7 @@ Rectangle {
             height: width
             Image {
                 id: thumbnail
+                sourceSize: Qt.size(Math.max(1, width), Math.max(1, height))
                 anchors.fill: parent
                 fillMode: Image.PreserveAspectFit
             }

@@ -24,10 +24,11 @@ Item {
         objectName: "imagewrapper"
         anchors.verticalCenter: parent.verticalCenter
         width: (root.width - 3 * appstyle.pads) / 4
-        height: thumbimg.source != "" && thumbimg.sourceSize.height > 0
-                ? thumbimg.sourceSize.height / thumbimg.sourceSize.width * width : width / 2
+        height: thumbimg.source != "" && thumbimg.implicitWidth > 0
+                ? thumbimg.implicitHeight / thumbimg.implicitWidth * width : width / 2
         Image {
             id: thumbimg
+            sourceSize.width: Math.max(1, width)
             anchors.fill: parent
             fillMode: Image.PreserveAspectFit
             asynchronous: true

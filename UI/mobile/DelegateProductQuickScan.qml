@@ -44,6 +44,7 @@ Rectangle {
             width: 80
             height: 80
             Image {
+                sourceSize: Qt.size(Math.max(1, width), Math.max(1, height))
                 anchors.fill: parent
                 fillMode: Image.PreserveAspectFit
                 source: root.rowModel && root.rowModel.imagesmall ? root.rowModel.imagesmall : ""

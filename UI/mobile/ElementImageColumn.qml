@@ -14,6 +14,7 @@ TableViewColumn {
             border.color: "lightgrey"
             Image {
                 id: thumbimg
+                sourceSize: Qt.size(Math.max(1, width), Math.max(1, height))
                 anchors.fill: parent
                 anchors.margins: 1
                 source: styleData.value !== undefined ? styleData.value : ""

@@ -26,6 +26,7 @@ Rectangle {
             border.color: "grey"
             clip: true
             Image {
+                sourceSize: Qt.size(Math.max(1, width), Math.max(1, height))
                 anchors.fill: parent
                 anchors.margins: 1
                 fillMode: Image.PreserveAspectCrop

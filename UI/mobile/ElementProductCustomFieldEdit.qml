@@ -140,6 +140,7 @@ Rectangle {
                             height: 30
                             visible: table.images
                             Image {
+                                sourceSize: Qt.size(Math.max(1, width), Math.max(1, height))
                                 anchors.fill: parent
                                 anchors.margins: 2
                                 fillMode: Image.PreserveAspectCrop
@@ -178,7 +179,7 @@ Rectangle {
                     visible: root.type === "image"
                     spacing: 10
                     height: {
-                        var w = previewimg.sourceSize.width, h = previewimg.sourceSize.height
+                        var w = previewimg.implicitWidth, h = previewimg.implicitHeight
                         if (h < w) {
                             console.log("previewimg.sourceSize.height<previewimg.sourceSize.width =>" + h + "<" + w)
                             console.log("suggested height: " + 100 * h / w)
@@ -203,6 +204,7 @@ Rectangle {
                         }
                         Image {
                             id: previewimg
+                            sourceSize.width: Math.max(1, width)
                             anchors.fill: parent
                             fillMode: Image.PreserveAspectFit
                             source: valuemodel.icon

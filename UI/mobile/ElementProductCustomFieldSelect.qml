@@ -119,6 +119,7 @@ Rectangle {
                 color: "grey"
                 Image {
                     id: currentimagepreview
+                    sourceSize: Qt.size(Math.max(1, width), Math.max(1, height))
                     anchors.fill: parent
                     fillMode: Image.PreserveAspectFit
                     source: root.icon
@@ -158,7 +159,7 @@ Rectangle {
                     width: 100
                     height: 50
                     color: "grey"
-                    Image { anchors.fill: parent; fillMode: Image.PreserveAspectFit; source: model.icon }
+                    Image { sourceSize: Qt.size(Math.max(1, width), Math.max(1, height)); anchors.fill: parent; fillMode: Image.PreserveAspectFit; source: model.icon }
                 }
                 Text {
                     x: 110

@@ -296,13 +296,14 @@ ProductModel {
                 objectName: "thumbwrapper"
                 x: 10
                 width: parent.width - 20
-                height: prodimage.sourceSize.height > 0 ? prodimage.sourceSize.height / prodimage.sourceSize.width * width
+                height: prodimage.implicitWidth > 0 ? prodimage.implicitHeight / prodimage.implicitWidth * width
                                                         : width / 2
                 color: "darkgrey"
                 Text { anchors.centerIn: parent; text: "No Image"; color: "white" }
                 Image {
                     id: prodimage
                     objectName: "prodimage"
+                    sourceSize.width: Math.max(1, width)
                     anchors.fill: parent
                     fillMode: Image.PreserveAspectFit
                     source: productmodel.image

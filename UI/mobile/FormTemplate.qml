@@ -101,8 +101,8 @@ TemplateModel {
                                 id: thumbwrapper
                                 visible: block.media
                                 width: block.width
-                                height: prodimage.sourceSize.height > 0
-                                        ? width * prodimage.sourceSize.height / prodimage.sourceSize.width : width * 0.5
+                                height: prodimage.implicitWidth > 0
+                                        ? width * prodimage.implicitHeight / prodimage.implicitWidth : width * 0.5
                                 color: "darkgrey"
                                 Text {
                                     anchors.centerIn: parent
@@ -111,6 +111,7 @@ TemplateModel {
                                 }
                                 Image {
                                     id: prodimage
+                                    sourceSize.width: Math.max(1, width)
                                     anchors.fill: parent
                                     fillMode: Image.PreserveAspectFit
                                     visible: model.type === "image"

@@ -52,12 +52,13 @@ Rectangle {
                     }
                     Rectangle {
                         width: grid.width
-                        height: image.sourceSize.width > 0 ? width * image.sourceSize.height / image.sourceSize.width : 0
+                        height: image.implicitWidth > 0 ? width * image.implicitHeight / image.implicitWidth : 0
                         color: "transparent"
                         border.width: 1
                         border.color: "grey"
                         Image {
                             id: image
+                            sourceSize.width: Math.max(1, width)
                             anchors.fill: parent
                             source: products.activeProduct.image
                         }

@@ -23,8 +23,9 @@ Rectangle {
         spacing: appstyle.pads
         Image {
             id: thumbnail
+            sourceSize.width: Math.max(1, width)
             width: (productrow.width - 3 * appstyle.pads) * 0.25
-            height: sourceSize.width > 0 ? width * sourceSize.height / sourceSize.width : 0
+            height: implicitWidth > 0 ? implicitHeight / implicitWidth * width : 0
         }
         Column {
             width: (productrow.width - 3 * appstyle.pads) * 0.6

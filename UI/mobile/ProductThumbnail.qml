@@ -10,11 +10,12 @@ Item {
                                         || thumbimg.status === Image.Error
 
     width: (rowwidth - 3 * appstyle.pads) / 4
-    height: thumbimg.source != "" && thumbimg.sourceSize.height > 0
-            ? width * thumbimg.sourceSize.height / thumbimg.sourceSize.width : width / 2
+    height: thumbimg.source != "" && thumbimg.implicitWidth > 0
+            ? width * thumbimg.implicitHeight / thumbimg.implicitWidth : width / 2
 
     Image {
         id: thumbimg
+        sourceSize.width: Math.max(1, width)
         anchors.fill: parent
         fillMode: Image.PreserveAspectFit
         asynchronous: true

@@ -74,6 +74,7 @@ Rectangle {
                         Image {
                             id: productimage
                             objectName: "productimage"
+                            sourceSize: Qt.size(Math.max(1, width), Math.max(1, height))
                             anchors.centerIn: parent
                             width: parent.width
                             height: width / 2
@@ -377,6 +378,7 @@ Rectangle {
                 spacing: 10 * root.u
                 Image {
                     id: popimg
+                    sourceSize: Qt.size(Math.max(1, width), Math.max(1, height))
                     width: 1000 * root.u
                     height: 500 * root.u
                     smooth: true

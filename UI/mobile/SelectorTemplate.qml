@@ -153,6 +153,7 @@ Item {
                             width: 640
                             height: visible ? 360 : 0
                             Image {
+                                sourceSize: Qt.size(Math.max(1, width), Math.max(1, height))
                                 anchors.fill: parent
                                 fillMode: Image.PreserveAspectFit
                                 source: model.type === "image" ? valuetext.text : ""

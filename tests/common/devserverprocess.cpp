@@ -2,11 +2,15 @@
 
 #include "childprocess.h"
 
+#include "sync/networkaccess.h"
+
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -139,6 +143,28 @@ void DevServerProcess::stop()
 bool DevServerProcess::isRunning() const
 {
     return m_process && m_process->state() == QProcess::Running;
+}
+
+QString DevServerProcess::mediaFolder(const QString &user)
+{
+    return QString::fromLatin1(
+        QCryptographicHash::hash(user.toLower().toUtf8() + "+wimbrPEAT", QCryptographicHash::Md5).toHex());
+}
+
+QString DevServerProcess::signInForMedia() const
+{
+    const QString folder = mediaFolder();
+    QSettings settings(QStringLiteral("Merovant"), QStringLiteral("Ravel"));
+    settings.setValue(QStringLiteral("ravelurl"), baseUrl());
+    settings.setValue(QStringLiteral("cacheurl"), baseUrl() + QStringLiteral("imagecache/") + folder + QLatin1Char('/'));
+    settings.sync();
+    NetworkAccess::setServerCredentials(QString::fromLatin1(AdminUser), QString::fromLatin1(AdminPassword));
+    return folder;
+}
+
+void DevServerProcess::signOut()
+{
+    NetworkAccess::setServerCredentials(QString(), QString());
 }
 
 QString DevServerProcess::baseUrl() const

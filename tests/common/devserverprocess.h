@@ -62,6 +62,15 @@ public:
     void stop();
     bool isRunning() const;
 
+    // The media folder of a user on the server (the MD5 of the lower-case
+    // name and "+wimbrPEAT"), as the login names it.
+    static QString mediaFolder(const QString &user = QString::fromLatin1(AdminUser));
+    // Points the program's settings at this server and at the demo user's
+    // media folder, with that user's credentials, as a log-in leaves them;
+    // returns the folder. signOut() takes the credentials back.
+    QString signInForMedia() const;
+    static void signOut();
+
     int port() const { return m_port; }
     qint64 processId() const;
     QString baseUrl() const;   // "http://127.0.0.1:<port>/"

@@ -3,6 +3,7 @@
 
 #include "common/devserverprocess.h"
 #include "common/testenv.h"
+#include "common/timetext.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -16,11 +17,6 @@
 #include <QtTest/QtTest>
 
 namespace {
-
-QString nowText(int offsetSeconds = 0)
-{
-    return QDateTime::currentDateTimeUtc().addSecs(offsetSeconds).toString("yyyy-MM-dd HH:mm:ss");
-}
 
 qint64 asInt(const QJsonValue &value)
 {

@@ -9,12 +9,10 @@
 #include "sync/networkaccess.h"
 #include "sync/raveluploader.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QEventLoop>
 #include <QImage>
 #include <QNetworkReply>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest/QtTest>
 
@@ -38,19 +36,12 @@ void TestProductThumbnail::initTestCase()
     if (!DevServerProcess::available())
         QSKIP("ravel-devserver is not built");
     QVERIFY2(m_srv.start(m_dir.path(), {"--demo-products", "10", "--iterations", "1000"}), qPrintable(m_srv.errorString()));
-    // The signed-in user's media folder on the server, as the login sets it.
-    const QString folder = QString::fromLatin1(
-        QCryptographicHash::hash(QByteArrayLiteral("demo+wimbrPEAT"), QCryptographicHash::Md5).toHex());
-    QSettings settings(QStringLiteral("Merovant"), QStringLiteral("Ravel"));
-    settings.setValue("ravelurl", m_srv.baseUrl());
-    settings.setValue("cacheurl", m_srv.baseUrl() + "imagecache/" + folder + "/");
-    settings.sync();
-    NetworkAccess::setServerCredentials(DevServerProcess::AdminUser, DevServerProcess::AdminPassword);
+    m_srv.signInForMedia();
 }
 
 void TestProductThumbnail::cleanupTestCase()
 {
-    NetworkAccess::setServerCredentials(QString(), QString());
+    DevServerProcess::signOut();
     m_srv.stop();
 }
 

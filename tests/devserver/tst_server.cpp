@@ -5,6 +5,7 @@
 #include "common/sqlhelpers.h"
 #include "common/devserverprocess.h"
 #include "common/testenv.h"
+#include "common/timetext.h"
 
 #include <functional>
 #include <QApplication>
@@ -63,11 +64,6 @@ bool gunzip(const QByteArray &data, QByteArray *out)
 bool validTimeText(const QString &text)
 {
     return QRegularExpression("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}$").match(text).hasMatch();
-}
-
-QString nowText(int offsetSeconds = 0)
-{
-    return QDateTime::currentDateTimeUtc().addSecs(offsetSeconds).toString("yyyy-MM-dd HH:mm:ss");
 }
 
 // New brands under keys from `next`, all made at `created`:

@@ -183,6 +183,39 @@ private slots:
         QCOMPARE(manager.filesTotal(), 0);
     }
 
+    // A name that the address escapes is stored under the list's own name,
+    // so the next run finds it in the cache.
+    void escapedNamesComeFromTheCache_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("percent") << "50%off.png";
+        QTest::newRow("space") << "two words.png";
+        QTest::newRow("accent") << "caf\u00e9.png";
+        QTest::newRow("hash and question mark") << "#1 pick?.png";
+    }
+
+    void escapedNamesComeFromTheCache()
+    {
+        QFETCH(QString, name);
+        const QByteArray content = "picture " + name.toUtf8();
+        writeFile(m_serverMedia + "/products/source/" + name, content);
+
+        DownloadManager manager;
+        QSignalSpy finished(&manager, &DownloadManager::finished);
+        manager.getAll();
+        QVERIFY(waitFinished(finished));
+        QCOMPARE(readFile(MediaPath::root() + "products/source/" + name), content);
+        QCOMPARE(QDir(MediaPath::root() + "products/source").entryList(QDir::Files), QStringList{name});
+
+        const int getsBefore = m_server->hitsStartingWith("GET /imagecache/");
+        QSignalSpy filesTotal(&manager, &DownloadManager::filesTotalChanged);
+        finished.clear();
+        manager.getAll();
+        QVERIFY(waitFinished(finished));
+        QCOMPARE(filesTotal.count(), 0);
+        QCOMPARE(m_server->hitsStartingWith("GET /imagecache/") - getsBefore, 1); // the list alone
+    }
+
     void emptyListFinishesAtOnce()
     {
         DownloadManager manager;

@@ -11,17 +11,20 @@
 #include "sync/raveluploader.h"
 #include "tools/devserver/src/media_routes.h"
 
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QtTest/QtTest>
 
 #include <atomic>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -226,6 +229,52 @@ private slots:
         uploader.setSection(QStringLiteral("no such/section"));
         QCOMPARE(uploader.uploadFile(fileAddress(local)), fileAddress(local));
         QVERIFY(!QFile::exists(MediaPath::root() + QStringLiteral("products/source/refused.jpg")));
+    }
+
+    // One user's picture is held while its small copy is decoded: another
+    // user's picture upload is answered meanwhile.
+    void otherUploadsGoOnWhileAPictureDecodes()
+    {
+        Gate decoding;
+        devserver::setPictureDecoding([&decoding](const QString &name) {
+            if (name == QLatin1String("held.jpg"))
+                decoding.pass();
+        });
+        QImage picture(800, 600, QImage::Format_RGB32);
+        picture.fill(Qt::darkGreen);
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(picture.save(&buffer, "jpg"));
+        std::atomic<int> heldStatus{-1};
+        const int port = QUrl(m_server->base()).port();
+        std::thread held([&heldStatus, port, jpeg] {
+            httplib::Client client("127.0.0.1", port);
+            const httplib::MultipartFormDataItems items{{"held.jpg", jpeg.toStdString(), "held.jpg", "image/jpeg"}};
+            const auto res = client.Post("/imagecache/f1f2f3/products/", items);
+            heldStatus = res ? res->status : 0;
+        });
+        // Opened and joined on every way out of the test.
+        const auto release = qScopeGuard([&] {
+            decoding.open();
+            held.join();
+            devserver::setPictureDecoding({});
+        });
+        QVERIFY(QTest::qWaitFor([&] { return decoding.arrived() == 1; }, 60000));
+
+        picture.fill(Qt::darkBlue);
+        const QString local = writeLocal(QStringLiteral("other.png"), QByteArray());
+        QVERIFY(picture.save(local, "png"));
+        RavelUploader uploader;
+        uploader.setSection(QStringLiteral("products"));
+        QCOMPARE(uploader.uploadFile(fileAddress(local)), QStringLiteral("ravel://products/source/other.png"));
+        QVERIFY(QFileInfo::exists(m_storeDir + QStringLiteral("/media/") + kFolder + "/products/small/other.png"));
+        QCOMPARE(heldStatus.load(), -1);
+
+        decoding.open();
+        QVERIFY(QTest::qWaitFor([&] { return heldStatus.load() != -1; }, 60000));
+        QCOMPARE(heldStatus.load(), 200);
+        QCOMPARE(QImage(m_storeDir + QStringLiteral("/media/f1f2f3/products/small/held.jpg")).size(), QSize(200, 150));
     }
 
     // A logout while the existence check waits: the file is not sent for

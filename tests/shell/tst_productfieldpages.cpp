@@ -684,7 +684,8 @@ private slots:
         shoot("productfield-details-image");
         activate(control("pagetable"), 0);
         QTRY_COMPARE(control("previewimg")->property("status").toInt(), 1);
-        QTRY_COMPARE(control("filerow")->property("height").toDouble(), 50.0 / 160 * 100);
+        // the picture's proportions, as decoded at the size it is shown (to a pixel)
+        QTRY_VERIFY(qAbs(control("filerow")->property("height").toDouble() - 50.0 / 160 * 100) < 0.5);
         shoot("productfield-details-valuepopup");
     }
 

@@ -3,6 +3,7 @@
 // (only its own), rights, the camera, the template picker. Saves a
 // screenshot of the form.
 
+#include "common/craftedpictures.h"
 #include "common/logcapture.h"
 #include "common/sqlhelpers.h"
 #include "common/testenv.h"
@@ -353,6 +354,53 @@ private slots:
             QCOMPARE(page()->property("image").toString(), before);
         }
         QVERIFY(!shown("camerapopup"));
+    }
+
+    // A picture whose header claims 23,000 pixels square (2 GB decoded whole)
+    // is decoded at about the size it is shown, in a product list row and in
+    // the form, and shown square.
+    void hugePictureIsDecodedAtItsShownSize_data()
+    {
+        QTest::addColumn<bool>("inForm");
+        QTest::newRow("product list row") << false;
+        QTest::newRow("product form") << true;
+    }
+
+    void hugePictureIsDecodedAtItsShownSize()
+    {
+        QFETCH(bool, inForm);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(inForm ? "form.jpg" : "row.jpg");
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(CraftedPictures::jpegClaiming(23000, 23000));
+        }
+        const QString address = QUrl::fromLocalFile(path).toString();
+        PageFixture::Window row;
+        QObject *picture = nullptr;
+        const qint64 before = CraftedPictures::peakMemoryKb();
+        QVERIFY(before > 0);
+        if (inForm) {
+            QVERIFY(open({{"product_id", 1}}));
+            page()->setProperty("image", address);
+            picture = in("prodimage");
+        } else {
+            row.reset(PageFixture::element(f.engine(), "ProductDelegate", {{"imagesource", address}, {"width", 800}}));
+            picture = PageFixture::child(row.data(), "thumbnail");
+        }
+        QVERIFY(picture);
+        QTRY_VERIFY_WITH_TIMEOUT(picture->property("status").toInt() != 2, 60000); // not Image.Loading
+        QCOMPARE(picture->property("status").toInt(), 1);                            // Image.Ready
+        // A sixteenth of the whole decode; at an eighth of each side it takes
+        // 33 MB. The peak only rises: each row sees what it adds to the peaks
+        // before it.
+        const qint64 grown = CraftedPictures::peakMemoryKb() - before;
+        qInfo("the peak grew by %lld kB", grown);
+        QVERIFY2(grown < 128 * 1024, qPrintable(QStringLiteral("the peak grew by %1 kB").arg(grown)));
+        const double width = picture->property("width").toDouble();
+        QVERIFY(width > 100);
+        QCOMPARE(picture->property("height").toDouble(), width);
     }
 
     void pickingTemplates()

@@ -26,12 +26,24 @@ namespace {
 std::mutex g_uploadMutex;
 std::mutex g_seenMutex;
 UploadPartSeen g_partSeen;
+PictureDecoding g_decoding;
 
 void partSeen(const httplib::MultipartFormData &part)
 {
     std::lock_guard<std::mutex> lock(g_seenMutex);
     if (g_partSeen)
         g_partSeen(part);
+}
+
+void pictureDecoding(const QString &name)
+{
+    PictureDecoding heard;
+    {
+        std::lock_guard<std::mutex> lock(g_seenMutex);
+        heard = g_decoding;
+    }
+    if (heard)
+        heard(name);
 }
 
 void replyJson(httplib::Response &res, const QJsonObject &object, int status = 200)
@@ -135,30 +147,75 @@ bool sendFile(httplib::Response &res, const QString &path)
 // The longest side of a picture's small copy.
 constexpr int kSmallEdge = 200;
 
+// The largest picture, in pixels, that gets a small copy. Decoded at the
+// reduced size, a JPEG takes an eighth of each side at least (a few MB at
+// this bound), a PNG a few rows; both take time with the pixels.
+constexpr qint64 kSmallCopyMaxPixels = 50 * 1000 * 1000;
+// An interlaced PNG is decoded whole: at most this many bytes (16
+// megapixels of 8-bit channels, 8 of 16-bit ones).
+constexpr qint64 kWholeDecodeMaxBytes = 64 * 1000 * 1000;
+
+// The format of a product picture by its first bytes, as the uploader sends
+// them: "jpeg", "png", or empty for anything else. `wholeBytes` is what a
+// pixel takes when the picture is decoded whole whatever size is asked (an
+// interlaced PNG), else 0.
+QByteArray pictureFormat(QIODevice &file, int *wholeBytes)
+{
+    // A PNG's signature (8), its header's length and type (8), width and
+    // height (8), bit depth, colour type, compression, filter, interlace.
+    const QByteArray head = file.peek(29);
+    *wholeBytes = 0;
+    if (head.startsWith("\xFF\xD8\xFF"))
+        return QByteArrayLiteral("jpeg");
+    if (head.startsWith(QByteArray("\x89PNG\r\n\x1A\n", 8))) {
+        if (head.size() < 29 || head.at(28) != 0)
+            *wholeBytes = head.size() >= 25 && head.at(24) == 16 ? 8 : 4;
+        return QByteArrayLiteral("png");
+    }
+    return QByteArray();
+}
+
 // The small copy of a product picture, beside its folder "source" in
 // "small" under the same name, as the product lists read it: the picture
-// scaled to fit kSmallEdge (never enlarged), in its own format. A file
-// that is no picture has none; one made already is kept.
+// scaled to fit kSmallEdge (never enlarged), in its own format. Only a JPEG
+// or PNG whose header gives at most kSmallCopyMaxPixels (and an interlaced
+// PNG at most kWholeDecodeMaxBytes) is decoded, at the reduced size; any
+// other file has none. One made already is kept.
 void makeSmallCopy(const QString &sectionDir, const QString &name, const QString &partialDir)
 {
     const QString source = sectionDir + QStringLiteral("/source/") + name;
     const QString small = sectionDir + QStringLiteral("/small/") + name;
     if (QFileInfo::exists(small))
         return;
-    QImageReader reader(source);
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return;
+    int wholeBytes = 0;
+    const QByteArray format = pictureFormat(in, &wholeBytes);
+    if (format.isEmpty())
+        return;
+    // That format's reader alone, whatever the content or name says.
+    QImageReader reader(&in, format);
+    reader.setAutoDetectImageFormat(false);
     reader.setAutoTransform(true);
-    const QByteArray format = reader.format();
-    QImage picture = reader.read();
+    const QSize size = reader.size();
+    const qint64 pixels = qint64(size.width()) * size.height();
+    if (size.isEmpty() || pixels > kSmallCopyMaxPixels || (wholeBytes > 0 && pixels * wholeBytes > kWholeDecodeMaxBytes))
+        return;
+    if (size.width() > kSmallEdge || size.height() > kSmallEdge) {
+        const QSize fit = size.scaled(kSmallEdge, kSmallEdge, Qt::KeepAspectRatio);
+        reader.setScaledSize(QSize(qMax(1, fit.width()), qMax(1, fit.height())));
+    }
+    pictureDecoding(name);
+    const QImage picture = reader.read();
     if (picture.isNull())
         return;
-    if (picture.width() > kSmallEdge || picture.height() > kSmallEdge)
-        picture = picture.scaled(kSmallEdge, kSmallEdge, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     QDir().mkpath(sectionDir + QStringLiteral("/small"));
     // Written whole under a name of its own, then put in place.
     QTemporaryFile file(partialDir + QStringLiteral("/small-XXXXXX"));
     if (!file.open())
         return;
-    QImageWriter writer(&file, QImageWriter::supportedImageFormats().contains(format) ? format : QByteArray("png"));
+    QImageWriter writer(&file, format);
     if (!writer.write(picture) || !file.flush())
         return;
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
@@ -180,6 +237,12 @@ void setUploadPartSeen(const UploadPartSeen &seen)
 {
     std::lock_guard<std::mutex> lock(g_seenMutex);
     g_partSeen = seen;
+}
+
+void setPictureDecoding(const PictureDecoding &decoding)
+{
+    std::lock_guard<std::mutex> lock(g_seenMutex);
+    g_decoding = decoding;
 }
 
 void registerMediaRoutes(httplib::Server &server, const QString &storeDir, const Authorise &authorise)
@@ -287,7 +350,7 @@ void registerMediaRoutes(httplib::Server &server, const QString &storeDir, const
             return;
         }
         const QString dir = mediaDir + QLatin1Char('/') + folder + QLatin1Char('/') + section + QStringLiteral("/source");
-        std::lock_guard<std::mutex> lock(g_uploadMutex);
+        std::unique_lock<std::mutex> lock(g_uploadMutex);
         QDir().mkpath(dir);
         // An existing file is never replaced: the same content is the same
         // file, other content takes a name of its own.
@@ -312,7 +375,9 @@ void registerMediaRoutes(httplib::Server &server, const QString &storeDir, const
             }
             file.setAutoRemove(false);
         }
-        // A product picture comes with its small copy, which the lists show.
+        // The name is taken: the small copy is made without holding others'
+        // uploads. A product picture comes with it, which the lists show.
+        lock.unlock();
         if (section == QLatin1String("products"))
             makeSmallCopy(mediaDir + QLatin1Char('/') + folder + QLatin1Char('/') + section, stored, partialDir);
         replyJson(res, QJsonObject{{"result", "success"},

@@ -32,4 +32,9 @@ void registerMediaRoutes(httplib::Server &server, const QString &storeDir, const
 using UploadPartSeen = std::function<void(const httplib::MultipartFormData &part)>;
 void setUploadPartSeen(const UploadPartSeen &seen);
 
+// Hears each picture as its small copy's decoding begins (the name it is
+// stored under), on the upload's thread, for a test that holds it there.
+using PictureDecoding = std::function<void(const QString &name)>;
+void setPictureDecoding(const PictureDecoding &decoding);
+
 } // namespace devserver

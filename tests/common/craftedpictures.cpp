@@ -1,0 +1,119 @@
+#include "craftedpictures.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QtEndian>
+
+namespace CraftedPictures {
+
+QImage noise(int width, int height)
+{
+    QImage picture(width, height, QImage::Format_RGB32);
+    quint32 seed = 12345;
+    for (int y = 0; y < height; ++y) {
+        auto *line = reinterpret_cast<QRgb *>(picture.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            seed = seed * 1103515245u + 12345u;
+            line[x] = 0xff000000u | (seed >> 8);
+        }
+    }
+    return picture;
+}
+
+QByteArray encoded(const QImage &picture, const char *format)
+{
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, format);
+    return data;
+}
+
+QByteArray jpegClaiming(int width, int height)
+{
+    QByteArray data = encoded(noise(16, 16), "jpg");
+    const int sof = data.indexOf(QByteArray("\xFF\xC0", 2));
+    if (sof < 0)
+        return QByteArray();
+    // Marker, length (2), precision (1), then height and width (2 each).
+    qToBigEndian<quint16>(quint16(height), data.data() + sof + 5);
+    qToBigEndian<quint16>(quint16(width), data.data() + sof + 7);
+    return data;
+}
+
+namespace {
+quint32 crc32(const QByteArray &bytes)
+{
+    quint32 crc = 0xffffffffu;
+    for (const char c : bytes) {
+        crc ^= quint8(c);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return crc ^ 0xffffffffu;
+}
+} // namespace
+
+QByteArray pngClaiming(int width, int height)
+{
+    QByteArray data = encoded(noise(16, 16), "png");
+    // Signature (8), then the IHDR chunk: length (4), type (4), width and
+    // height (4 each) and five bytes more, then the CRC of type and data.
+    qToBigEndian<quint32>(quint32(width), data.data() + 16);
+    qToBigEndian<quint32>(quint32(height), data.data() + 20);
+    qToBigEndian<quint32>(crc32(data.mid(12, 17)), data.data() + 29);
+    return data;
+}
+
+QByteArray interlacedPng(int width, int height)
+{
+    // The seven passes of Adam7: first column and row, then the steps.
+    static const int passes[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                     {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+    QByteArray raw;
+    for (const auto &p : passes) {
+        const int columns = width > p[0] ? (width - p[0] + p[2] - 1) / p[2] : 0;
+        const int rows = height > p[1] ? (height - p[1] + p[3] - 1) / p[3] : 0;
+        if (columns == 0 || rows == 0)
+            continue;
+        QByteArray row(1 + 3 * columns, '\0'); // filter 0, then RGB
+        for (int x = 0; x < columns; ++x) {
+            row[1 + 3 * x] = char(0x20);
+            row[2 + 3 * x] = char(0x80);
+            row[3 + 3 * x] = char(0xc0);
+        }
+        for (int y = 0; y < rows; ++y)
+            raw += row;
+    }
+    const auto chunk = [](const char *type, const QByteArray &data) {
+        QByteArray out(4, '\0');
+        qToBigEndian<quint32>(quint32(data.size()), out.data());
+        const QByteArray body = QByteArray(type) + data;
+        QByteArray crc(4, '\0');
+        qToBigEndian<quint32>(crc32(body), crc.data());
+        return out + body + crc;
+    };
+    QByteArray header(13, '\0');
+    qToBigEndian<quint32>(quint32(width), header.data());
+    qToBigEndian<quint32>(quint32(height), header.data() + 4);
+    header[8] = 8;  // bit depth
+    header[9] = 2;  // RGB
+    header[12] = 1; // Adam7
+    // qCompress gives a zlib stream after four bytes of length.
+    return QByteArray("\x89PNG\r\n\x1A\n", 8) + chunk("IHDR", header) + chunk("IDAT", qCompress(raw).mid(4))
+           + chunk("IEND", QByteArray());
+}
+
+qint64 peakMemoryKb(qint64 pid)
+{
+    QFile status(pid > 0 ? QStringLiteral("/proc/%1/status").arg(pid) : QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return 0;
+}
+
+} // namespace CraftedPictures
