@@ -1,6 +1,7 @@
 #include "quantitytable.h"
 
 #include "app/core/database.h"
+#include "app/core/ravelclock.h"
 #include "app/ravelhelper.h"
 #include "models/stock/rowsearch.h"
 #include "models/stock/stocksql.h"
@@ -390,6 +391,9 @@ bool formattedValue(const QByteArray &name, const Record &record, const QLocale 
 {
     if (name == "formattedprice" || name == "price") {
         *value = RavelHelper::currencyText(record.value(QStringLiteral("price")).toDouble(), currency);
+    } else if (name == "created" || name == "modified") {
+        // stored in UTC, shown in the store's zone
+        *value = RavelClock::localText(record.value(QString::fromLatin1(name)));
     } else if (name == "image") {
         *value = RavelHelper::getImage(record.value(QStringLiteral("image")));
     } else if (name == "imagesmall") {

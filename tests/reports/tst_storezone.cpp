@@ -14,6 +14,7 @@
 #include "models/reports/campaignlists.h"
 #include "models/reports/reportstockage.h"
 #include "models/reports/securityevents.h"
+#include "models/stock/productquantitytablemodel.h"
 #include "models/stock/stockinventorytablemodel.h"
 
 #include <QtTest/QtTest>
@@ -220,6 +221,26 @@ private slots:
         // newest sale first
         QCOMPARE(role(list, 0, "saledate").toString(), textDate(expected.at(0)));
         QCOMPARE(role(list, 1, "saledate").toString(), textDate(expected.at(1)));
+    }
+
+    // A product line of a stock set (the handheld's product cards, the
+    // location tables): the product's Created and Modified.
+    void quantityLine_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QStringList>("expected");
+        zoneRows({{"2026-06-01 20:00:00"}, {"2026-06-01 13:00:00"}, {"2026-06-02 08:00:00"}, {"2026-06-02 01:30:00"}});
+    }
+    void quantityLine()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(QStringList, expected);
+        useZone(zone);
+        ProductQuantityTableModel set;
+        set.load(100);
+        QCOMPARE(set.rowCount(), 1);
+        QCOMPARE(role(set, 0, "created").toString(), textDate(expected.at(0)));
+        QCOMPARE(role(set, 0, "modified").toString(), textDate(expected.at(0)));
     }
 
     // The product cards' Created and Modified.
