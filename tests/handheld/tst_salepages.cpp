@@ -548,6 +548,7 @@ private slots:
         pushPage("PageOrderDetails.qml", {{"objectName", "PageOrderDetails"}, {"order_id", order}});
         QVERIFY(waitFor("PageOrderDetails"));
         const QDateTime sold(QDate(2026, 12, 30), QTime(8, 3, 10), Qt::UTC);
+        QVERIFY(control("saledate"));
         QCOMPARE(control("saledate")->property("fieldvalue").toString(),
                  QLocale::system().toString(sold.toLocalTime(), QLocale::LongFormat));
     }
