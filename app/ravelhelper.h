@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QJsonObject>
+#include <QLocale>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -34,6 +35,19 @@ public:
     static QVariant currencyLocale(const QVariant &currencyCode);
     // Amount as currency text in the locale of the currency code.
     static QVariant formatCurrency(const QVariant &amount, const QVariant &currencyCode);
+    // An amount as currency text in `locale`, with its symbol, placement and
+    // currency decimals, always in Latin digits (a locale that writes other
+    // digits takes "." and "," as its separators), as exports and
+    // spreadsheets read them.
+    static QString currencyText(double amount, const QLocale &locale);
+    // The number of decimals of a currency (3 for KWD, 0 for JPY, 2 when
+    // the code is unknown).
+    static int currencyDecimals(const QVariant &currencyCode);
+    // An amount rounded to its currency's decimals.
+    static double currencyAmount(double amount, const QVariant &currencyCode);
+    // The account's currency code ("recurringcurrency" of the client row);
+    // empty when there is none.
+    static QString accountCurrency();
     // An amount as a number: a number unchanged, text read with a dot as
     // decimal separator, else in the currency's own locale; 0 otherwise.
     static double amountValue(const QVariant &amount, const QString &currencyCode = QString());

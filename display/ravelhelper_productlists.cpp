@@ -222,7 +222,7 @@ QVariantList RavelHelper::getProductVariations(int product_id, const QString &gr
             if (priceDisplay)
                 value = formatCurrency(value, q.value(7));
             else if (displayfield == QLatin1String("price"))
-                value = priceLocale.toCurrencyString(value.toDouble());
+                value = RavelHelper::currencyText(value.toDouble(), priceLocale);
             entry.insert(QStringLiteral("value"), value);
             entry.insert(QStringLiteral("icon"), getImage(q.value(5)));
             entry.insert(QStringLiteral("type"), q.value(6));

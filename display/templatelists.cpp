@@ -1,4 +1,5 @@
 #include "templatelists.h"
+#include "app/core/ravelclock.h"
 
 #include "app/ravelhelper.h"
 
@@ -106,11 +107,8 @@ QVariant TemplatesModel::data(const QModelIndex &index, int role) const
         return QSqlQueryModel::data(index, role);
     const QVariant v = QSqlQueryModel::data(this->index(index.row(), role - kFirstColumnRole), Qt::DisplayRole);
     const QByteArray name = m_roles.value(role);
-    if (name == "created" || name == "modified") {
-        QDateTime t = QDateTime::fromString(v.toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        t.setTimeSpec(Qt::UTC);
-        return t.toLocalTime().toString();
-    }
+    if (name == "created" || name == "modified")
+        return RavelClock::localText(v);
     return v;
 }
 

@@ -66,7 +66,7 @@ QVector<FramesDataListModel::Row> FramesDataProductsModel::rowsOf(const QJsonVal
                      {"colour1", frameColour.isEmpty() ? text(c, QStringLiteral("FrameColorGroup")) : frameColour},
                      {"colour2", text(c, QStringLiteral("LensColor"))},
                      {"price", price},
-                     {"formattedprice", locale.toCurrencyString(amount(price))}});
+                     {"formattedprice", RavelHelper::currencyText(amount(price), locale)}});
     }
     return rows;
 }

@@ -37,10 +37,41 @@ ChartView {
         return filter ? filter[key] : undefined;
     }
 
+    // The local midnight of the day a range end names, as the points of that
+    // day are placed. A filter's date reaches the script as midnight UTC (the
+    // evening before west of UTC): its day is read in UTC then.
+    function dayStart(value) {
+        if (value === undefined || value === null || isNaN(value.getTime()))
+            return null;
+        var utcMidnight = value.getUTCHours() === 0 && value.getUTCMinutes() === 0
+            && value.getUTCSeconds() === 0 && value.getUTCMilliseconds() === 0;
+        return utcMidnight ? new Date(value.getUTCFullYear(), value.getUTCMonth(), value.getUTCDate())
+                           : new Date(value.getFullYear(), value.getMonth(), value.getDate());
+    }
+
     // An axis end; the epoch while there is no filter to read it from.
     function axisDate(value) {
-        return value === undefined || value === null ? new Date(0) : value;
+        var day = dayStart(value);
+        return day === null ? new Date(0) : day;
     }
+
+    // The axis ends: a range of one day spans that day, to its last
+    // millisecond, so every label reads it.
+    readonly property date axisStart: axisDate(mode === "filter2"
+        ? rangeDate(secondfilter, "rangestart")
+        : mode === "merged"
+          ? mergedDate(rangeDate(firstfilter, "rangestart"), rangeDate(secondfilter, "rangestart"), false)
+          : rangeDate(firstfilter, "rangestart"))
+    readonly property date axisEnd: {
+        var end = axisDate(mode === "filter2"
+            ? rangeDate(secondfilter, "rangeend")
+            : mode === "merged"
+              ? mergedDate(rangeDate(firstfilter, "rangeend"), rangeDate(secondfilter, "rangeend"), true)
+              : rangeDate(firstfilter, "rangeend"));
+        return end.getTime() > axisStart.getTime() ? end : new Date(axisStart.getTime() + 86400000 - 1);
+    }
+    readonly property int axisDays: Math.round((axisEnd.getTime() - axisStart.getTime()) / 86400000)
+    readonly property bool oneDay: axisEnd.getTime() - axisStart.getTime() < 86400000
 
     function seriesNames() {
         if (mode === "merged")
@@ -72,6 +103,8 @@ ChartView {
         for (var i = 0; i < names.length; ++i) {
             var s = createSeries(ChartView.SeriesTypeLine, names[i], axisX, axisY);
             s.pointAdded.connect(updateYAxis);
+            // a single day's figure is a point, not a line
+            s.pointsVisible = Qt.binding(function() { return linechart.oneDay });
             if (mode === "filter2")
                 s.color = "#99ca53";
             handOver(s, i);
@@ -221,19 +254,11 @@ ChartView {
     DateTimeAxis {
         id: axisX
         format: "d MMM yyyy"
-        tickCount: 10
-        min: linechart.axisDate(linechart.mode === "filter2"
-             ? linechart.rangeDate(linechart.secondfilter, "rangestart")
-             : linechart.mode === "merged"
-               ? linechart.mergedDate(linechart.rangeDate(linechart.firstfilter, "rangestart"),
-                                      linechart.rangeDate(linechart.secondfilter, "rangestart"), false)
-               : linechart.rangeDate(linechart.firstfilter, "rangestart"))
-        max: linechart.axisDate(linechart.mode === "filter2"
-             ? linechart.rangeDate(linechart.secondfilter, "rangeend")
-             : linechart.mode === "merged"
-               ? linechart.mergedDate(linechart.rangeDate(linechart.firstfilter, "rangeend"),
-                                      linechart.rangeDate(linechart.secondfilter, "rangeend"), true)
-               : linechart.rangeDate(linechart.firstfilter, "rangeend"))
+        // one tick a day while the days fit, so each label is the day it marks
+        tickCount: linechart.axisDays >= 1 && linechart.axisDays < 10 ? linechart.axisDays + 1
+                 : linechart.oneDay ? 2 : 10
+        min: linechart.axisStart
+        max: linechart.axisEnd
     }
 
     ValueAxis {

@@ -403,7 +403,7 @@ OrderModel {
                     TableViewColumn { title: "Category"; role: "category"; width: 200 }
                     TableViewColumn { title: "Brand"; role: "brand"; width: 100 }
                     TableViewColumn { title: "Manufacturer"; role: "manufacturer"; width: 100 }
-                    TableViewColumn { title: "Price"; role: "price"; width: 100 }
+                    TableViewColumn { objectName: "pricecolumn"; title: "Price"; role: ordermodel.quantities.salepricerole; width: 100 }
                 }
             }
 

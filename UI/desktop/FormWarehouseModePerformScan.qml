@@ -4,6 +4,7 @@ import QtQuick.Controls 2.0 as QQC2
 import QtQuick.Layouts 1.1
 import com.merovant.ravel 1.0
 import "."
+import "PlanogramFigures.js" as Figures
 
 Item {
     id: root
@@ -43,13 +44,7 @@ Item {
         return p >= 90 ? "green" : (p >= 75 ? "orange" : "red")
     }
     function ringPercentText() {
-        var f = stockmodel.totalfoundexpected
-        var e = stockmodel.totalexpected
-        if (f === 0 && e === 0)
-            return "0%"
-        if (e === 0)
-            return ""
-        return String(Math.floor(f / e * 10000) / 100) + "%"
+        return Figures.ringText(stockmodel.totalfoundexpected, stockmodel.totalexpected)
     }
 
     function openDetails() {

@@ -134,7 +134,8 @@ OrderModel {
                 TableViewColumn { title: "Category"; role: "category"; width: 200 }
                 TableViewColumn { title: "Brand"; role: "brand"; width: 100 }
                 TableViewColumn { title: "Manufacturer"; role: "manufacturer"; width: 100 }
-                TableViewColumn { title: "Price"; role: "price"; width: 100 }
+                // what the products sell at, not what they cost
+                TableViewColumn { objectName: "pricecolumn"; title: "Price"; role: ordermodel.quantities.salepricerole; width: 100 }
             }
         }
 

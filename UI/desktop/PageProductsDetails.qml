@@ -177,6 +177,10 @@ ProductModel {
                 visible: productmodel.product_id !== 0 && productmodel.canwrite
                 onClicked: {
                     printer.queuedproducts.clearQuantities()
+                    // labels made meanwhile (File > Label Manager) are offered
+                    var kept = printer.label_id
+                    labelsmodel.refresh()
+                    labelcombo.showLabel(kept)
                     quantitypopup.visible = true
                 }
             }
@@ -594,11 +598,17 @@ ProductModel {
 
                 Text { text: "Label:" }
                 ComboBox {
+                    id: labelcombo
                     objectName: "labelcombo"
                     Layout.fillWidth: true
                     model: labelsmodel
                     textRole: "title"
                     currentIndex: printer.label_id === 0 ? -1 : labelsmodel.indexOf(printer.label_id)
+                    function showLabel(label_id) {
+                        if (printer.label_id !== label_id)
+                            printer.label_id = label_id
+                        currentIndex = label_id === 0 ? -1 : labelsmodel.indexOf(label_id)
+                    }
                     onCurrentIndexChanged: {
                         if (currentIndex >= 0)
                             printer.label_id = labelsmodel.label_id(currentIndex)

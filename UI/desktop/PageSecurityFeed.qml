@@ -299,7 +299,8 @@ Item {
                 Text { text: "Time of occurance:" }
                 Text {
                     objectName: "alerttimes"
-                    text: popupevent.firstseen + " - " + popupevent.lastseen
+                    text: Qt.formatDateTime(popupevent.firstseen, "yyyy-MM-dd HH:mm:ss") + " - "
+                          + Qt.formatDateTime(popupevent.lastseen, "yyyy-MM-dd HH:mm:ss")
                 }
                 Text { text: "People seen at time:" }
                 Rectangle {

@@ -6,6 +6,7 @@ import QtQuick.Controls 2.0 as QQC2
 import QtQuick.Layouts 1.2
 import com.merovant.ravel 1.0
 import "."
+import "PlanogramFigures.js" as Figures
 import "FileNames.js" as FileNames
 import "TableSort.js" as TableSort
 
@@ -99,13 +100,7 @@ StockInventoryModel {
         return p >= 90 ? "green" : (p >= 75 ? "orange" : "red")
     }
     function ringPercentText() {
-        var f = ringFound()
-        var e = ringExpected()
-        if (f === 0 && e === 0)
-            return "0%"
-        if (e === 0)
-            return ""
-        return String(Math.floor(f / e * 10000) / 100) + "%"
+        return Figures.ringText(ringFound(), ringExpected())
     }
 
     function reasonRole(reason) {

@@ -1,7 +1,7 @@
 .pragma library
 
-// Figures of a planogram area's accuracy, from the items found of those
-// planned, in whole numbers so 57 of 100 reads "57%".
+// Figures of found against expected (a planogram area's accuracy, a stock
+// check's count), in whole numbers so 57 of 100 reads "57%".
 
 // Hundredths of a percent, cut down.
 function hundredths(found, expected) {
@@ -21,6 +21,14 @@ function label(found, expected) {
     if (part % 10 === 0)
         return whole + "." + (part / 10) + "%"
     return whole + "." + (part < 10 ? "0" : "") + part + "%"
+}
+
+// A stock check's ring: nothing expected reads "0%" when nothing was found
+// either, and nothing otherwise.
+function ringText(found, expected) {
+    if (Number(expected) === 0)
+        return Number(found) === 0 ? "0%" : ""
+    return label(found, expected)
 }
 
 // The percentage brought to the nearest whole number, halves upwards.

@@ -1,5 +1,6 @@
 import QtQuick 2.4
 import "."
+import "PlanogramFigures.js" as Figures
 
 // A product row with its image, a configurable column of product fields and,
 // on the right, a counted-of-expected circle or a quantity badge.
@@ -27,10 +28,7 @@ Item {
     function percentText(c, e) {
         if (c > 0 && e === 0)
             return "N/A"
-        var p = Math.floor(c / e * 10000) / 100
-        if (c === 0 && e === 0)
-            p = 0
-        return p + "%"
+        return Figures.label(c, e)
     }
 
     function arcColour(c, e) {

@@ -78,7 +78,7 @@ OrderModel {
                         id: details
                         objectName: "details"
                         width: parent.width
-                        Detail { fieldname: "Sale Date"; fieldvalue: ordermodel.saledate }
+                        Detail { objectName: "saledate"; fieldname: "Sale Date"; fieldvalue: Qt.formatDateTime(ordermodel.saledate, Qt.SystemLocaleLongDate) }
                         Detail { fieldname: "Location"; fieldvalue: ordermodel.location.title }
                         Detail {
                             fieldname: "Customer Details"

@@ -1,4 +1,5 @@
 #include "boundlistmodel.h"
+#include "app/core/ravelclock.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -48,9 +49,8 @@ QVariant BoundListModel::data(const QModelIndex &index, int role) const
     const QVariant value = QSqlQueryModel::data(this->index(index.row(), role - Qt::UserRole - 1), Qt::DisplayRole);
     const QByteArray name = m_roles.value(role);
     if (name == "created" || name == "modified") {
-        QDateTime t = QDateTime::fromString(value.toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        t.setTimeSpec(Qt::UTC);
-        return t.isValid() ? t.toLocalTime().toString(Qt::TextDate) : value;
+        const QString local = RavelClock::localText(value);
+        return local.isEmpty() ? value : QVariant(local);
     }
     return value;
 }

@@ -37,3 +37,62 @@ void useSystemTime()
 }
 
 } // namespace RavelClock
+
+namespace RavelClock {
+
+QDateTime storedUtc(const QVariant &stored)
+{
+    if (stored.userType() == QMetaType::QDateTime) {
+        QDateTime t = stored.toDateTime();
+        if (!t.isValid())
+            return QDateTime();
+        // a wall-clock value read from a stored text is UTC
+        if (t.timeSpec() == Qt::LocalTime)
+            t.setTimeSpec(Qt::UTC);
+        return t.toUTC();
+    }
+    const QString text = stored.toString().trimmed();
+    if (text.size() < 19)
+        return QDateTime();
+    const QDate date = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
+    if (!date.isValid())
+        return QDateTime();
+    if (text.size() == 19 && text.at(10) == QLatin1Char(' ')) {
+        const QTime time = QTime::fromString(text.mid(11), QStringLiteral("HH:mm:ss"));
+        return time.isValid() ? QDateTime(date, time, Qt::UTC) : QDateTime();
+    }
+    QString iso = text;
+    if (iso.at(10) == QLatin1Char(' '))
+        iso[10] = QLatin1Char('T');
+    QDateTime t = QDateTime::fromString(iso, Qt::ISODateWithMs);
+    if (!t.isValid())
+        return QDateTime();
+    if (t.timeSpec() == Qt::LocalTime)
+        t = QDateTime(t.date(), t.time(), Qt::UTC);
+    return t.toUTC();
+}
+
+QDateTime storedLocal(const QVariant &stored)
+{
+    const QDateTime t = storedUtc(stored);
+    return t.isValid() ? t.toLocalTime() : QDateTime();
+}
+
+QString localText(const QVariant &stored, const QString &format)
+{
+    const QDateTime t = storedLocal(stored);
+    return t.isValid() ? t.toString(format) : QString();
+}
+
+QString localText(const QVariant &stored, Qt::DateFormat format)
+{
+    const QDateTime t = storedLocal(stored);
+    return t.isValid() ? t.toString(format) : QString();
+}
+
+QDate today()
+{
+    return QDateTime::fromMSecsSinceEpoch(nowMs()).date();
+}
+
+} // namespace RavelClock

@@ -1,6 +1,8 @@
 #pragma once
 // The wall clock the readers stamp and age tag batches with. Tests fix it.
 
+#include <QDateTime>
+#include <QVariant>
 #include <QtGlobal>
 
 namespace RavelClock {
@@ -14,5 +16,18 @@ void advance(qint64 ms);
 
 // Back to the system time.
 void useSystemTime();
+
+// A stored time, kept in UTC ("yyyy-MM-dd HH:mm:ss", or ISO 8601 as the
+// server and the handheld write it), as a UTC date-time; invalid when
+// empty, unreadable or the zero time "0000-00-00 00:00:00".
+QDateTime storedUtc(const QVariant &stored);
+// The same in the store's own zone (the local time).
+QDateTime storedLocal(const QVariant &stored);
+// A stored time as local text in `format`; empty when unreadable.
+QString localText(const QVariant &stored, const QString &format);
+QString localText(const QVariant &stored, Qt::DateFormat format = Qt::TextDate);
+
+// Today in the store's zone, by this clock.
+QDate today();
 
 } // namespace RavelClock

@@ -1,4 +1,5 @@
 #include "storegroupmodel.h"
+#include "app/core/ravelclock.h"
 #include "app/core/sessionstate.h"
 #include "app/core/permissions.h"
 
@@ -300,9 +301,8 @@ QVariant StoreGroupsModel::data(const QModelIndex &index, int role) const
         return value;
     const QByteArray name = roleNames().value(role);
     if (name == "created" || name == "modified") {
-        QDateTime t = QDateTime::fromString(value.toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        t.setTimeSpec(Qt::UTC);
-        return t.isValid() ? t.toLocalTime().toString(Qt::TextDate) : value;
+        const QString local = RavelClock::localText(value);
+        return local.isEmpty() ? value : QVariant(local);
     }
     return value;
 }

@@ -3,6 +3,7 @@
 #include "app/core/permissions.h"
 
 #include "app/core/database.h"
+#include "app/core/ravelclock.h"
 #include "models/locations/addressmodel.h"
 #include "models/locations/locationmodel.h"
 #include "models/stock/productquantitytablemodel.h"
@@ -19,9 +20,7 @@ const QString kFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
 QDateTime utcOf(const QVariant &text)
 {
-    QDateTime t = QDateTime::fromString(text.toString(), kFormat);
-    t.setTimeSpec(Qt::UTC);
-    return t;
+    return RavelClock::storedUtc(text);
 }
 
 QVariant utcText(const QDateTime &t)

@@ -75,6 +75,8 @@ void OrdersModel::runList(const QString &searchstring)
         where << QStringLiteral("c.name IS NOT NULL AND ") + literalContains(QStringLiteral("c.name"));
         values << searchstring;
     }
+    // Newest sale first, by the time written (the server's and the
+    // handheld's ISO form and the desktop's text sort alike).
     const QString sql =
         QStringLiteral("SELECT o.*, qp.total AS totalproducts, IFNULL(c.name, 'N/A') AS customer, l.title AS location "
                        "FROM orders o "
@@ -83,7 +85,7 @@ void OrdersModel::runList(const QString &searchstring)
                        "LEFT JOIN (SELECT customer_id, trim(IFNULL(honorific, '') || ' ' || IFNULL(firstname, '') || "
                        "' ' || IFNULL(lastname, '')) AS name FROM customers) c ON c.customer_id = o.customer_id "
                        "LEFT JOIN locations l ON l.location_id = o.location_id "
-                       "%1 ORDER BY o.created DESC")
+                       "%1 ORDER BY julianday(o.saledate) DESC, julianday(o.created) DESC, o.order_id DESC")
             .arg(where.isEmpty() ? QString() : QStringLiteral("WHERE ") + where.join(QStringLiteral(" AND ")));
     qDebug() << sql;
     runStatement(sql, values);

@@ -1,4 +1,5 @@
 #include "shipmentmodel.h"
+#include "app/core/ravelclock.h"
 #include "app/core/sessionstate.h"
 #include "app/core/permissions.h"
 
@@ -21,9 +22,7 @@ const QString kFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
 QDateTime utcOf(const QVariant &text)
 {
-    QDateTime t = QDateTime::fromString(text.toString(), kFormat);
-    t.setTimeSpec(Qt::UTC);
-    return t;
+    return RavelClock::storedUtc(text);
 }
 
 // Empty text is stored as '', never as null.

@@ -1,4 +1,5 @@
 #include "shipmentsmodel.h"
+#include "app/core/ravelclock.h"
 
 #include "app/core/database.h"
 #include "models/stock/stocksql.h"
@@ -12,9 +13,7 @@ namespace {
 
 QDateTime localOf(const QVariant &utcText)
 {
-    QDateTime t = QDateTime::fromString(utcText.toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    t.setTimeSpec(Qt::UTC);
-    return t.toLocalTime();
+    return RavelClock::storedLocal(utcText);
 }
 
 } // namespace

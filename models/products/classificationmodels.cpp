@@ -1,4 +1,5 @@
 #include "classificationmodels.h"
+#include "app/core/ravelclock.h"
 #include "app/core/sessionstate.h"
 #include "app/core/permissions.h"
 
@@ -244,11 +245,8 @@ QVariant TitleListModel::data(const QModelIndex &index, int role) const
     const int column = role - Qt::UserRole - 1;
     const QVariant value = QSqlQueryModel::data(this->index(index.row(), column), Qt::DisplayRole);
     const QByteArray name = m_roles.value(role);
-    if (name == "created" || name == "modified") {
-        QDateTime t = QDateTime::fromString(value.toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        t.setTimeSpec(Qt::UTC);
-        return t.toLocalTime().toString(Qt::TextDate);
-    }
+    if (name == "created" || name == "modified")
+        return RavelClock::localText(value);
     return value;
 }
 

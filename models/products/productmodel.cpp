@@ -251,7 +251,7 @@ bool ProductModel::readLabelValues(const QVector<int> &productIds, const QVector
             v.manufacturer = product.value(7).toString();
             v.colour1 = product.value(8).toString();
             v.price = product.value(9).toDouble();
-            v.formattedprice = locale.toCurrencyString(v.price);
+            v.formattedprice = RavelHelper::currencyText(v.price, locale);
             v.pricegroups = noPrice;
             values->insert(v.product_id, v);
         }
@@ -286,7 +286,7 @@ bool ProductModel::readLabelValues(const QVector<int> &productIds, const QVector
                 auto v = values->find(price.value(0).toInt());
                 const int group = price.value(1).toInt();
                 if (v != values->end())
-                    v->pricegroups.insert(group, formats.value(group).toCurrencyString(RavelHelper::amountValue(price.value(2), currencies.value(group))));
+                    v->pricegroups.insert(group, RavelHelper::currencyText(RavelHelper::amountValue(price.value(2), currencies.value(group)), formats.value(group)));
             }
         }
     }
@@ -970,7 +970,7 @@ void ProductModel::setColour2(const QString &v) { STORE_AND_NOTIFY(m_colour2, v,
 void ProductModel::setPrice(double price)
 {
     qDebug() << "Setting formatted price from: " << price;
-    setFormattedprice(m_locale.toCurrencyString(price));
+    setFormattedprice(RavelHelper::currencyText(price, m_locale));
     qDebug() << "Setting formatted price to: " << m_formattedprice;
     STORE_AND_NOTIFY(m_price, price, priceChanged);
 }

@@ -2,6 +2,7 @@
 #include "app/core/settingsstore.h"
 
 #include "app/core/database.h"
+#include "app/core/ravelclock.h"
 #include "app/ravelhelper.h"
 #include "productsql.h"
 
@@ -57,7 +58,7 @@ QString s_priceLocale;
 QString currencyText(const QVariant &value, const QString &localeName)
 {
     const double amount = value.isNull() ? 0.0 : value.toDouble();
-    return QLocale(localeName).toCurrencyString(amount);
+    return RavelHelper::currencyText(amount, QLocale(localeName));
 }
 
 } // namespace
@@ -846,20 +847,18 @@ QVariant ProductsModel::data(const QModelIndex &index, int role) const
     const QVariant value = cell(name);
     if (name == "image")
         return value.toString().isEmpty() ? QVariant(QString()) : RavelHelper::getImage(value);
-    if (name == "created" || name == "modified") {
-        QDateTime t = QDateTime::fromString(value.toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        if (!t.isValid())
-            return QString();
-        t.setTimeSpec(Qt::UTC);
-        return t.toLocalTime().toString(Qt::TextDate);
-    }
+    if (name == "created" || name == "modified")
+        return RavelClock::localText(value);
     if (name == "price")
         return currencyText(value, priceLocale());
     if (name.startsWith("pricegroup")) {
         const int n = name.mid(10).toInt();
         return currencyText(value, RavelHelper::currencyLocale(m_groupCurrency.value(n)).toString());
     }
-    if (name == "gtin")
-        return QStringLiteral("%1").arg(value.toString());
+    if (name == "gtin") {
+        // none is stored as 0 (or nothing) and shown as nothing
+        const QString text = value.toString().trimmed();
+        return text == QLatin1String("0") ? QString() : text;
+    }
     return value;
 }

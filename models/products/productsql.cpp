@@ -1,5 +1,7 @@
 #include "productsql.h"
 
+#include "app/core/ravelclock.h"
+
 #include <QDebug>
 #include <QSqlError>
 #include <QVariant>
@@ -8,11 +10,7 @@ namespace ProductSql {
 
 QDateTime utcTime(const QVariant &value)
 {
-    QDateTime t = QDateTime::fromString(value.toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    if (!t.isValid())
-        return QDateTime();
-    t.setTimeSpec(Qt::UTC);
-    return t;
+    return RavelClock::storedUtc(value);
 }
 
 void logSuccess(const QSqlQuery &query)

@@ -199,7 +199,57 @@ double RavelHelper::amountValue(const QVariant &amount, const QString &currencyC
 QVariant RavelHelper::formatCurrency(const QVariant &amount, const QVariant &currencyCode)
 {
     const QLocale locale(currencyLocale(currencyCode).toString());
-    return locale.toCurrencyString(amountValue(amount, currencyCode.toString()));
+    return currencyText(amountValue(amount, currencyCode.toString()), locale);
+}
+
+QString RavelHelper::currencyText(double amount, const QLocale &locale)
+{
+    QString text = locale.toCurrencyString(amount);
+    if (locale.zeroDigit() == QLatin1Char('0'))
+        return text;
+    const QChar point = locale.decimalPoint();
+    const QChar group = locale.groupSeparator();
+    for (QChar &c : text) {
+        if (c == point)
+            c = QLatin1Char('.');
+        else if (c == group)
+            c = QLatin1Char(',');
+        else if (c.isDigit() && c.digitValue() >= 0)
+            c = QChar(QLatin1Char('0').unicode() + c.digitValue());
+    }
+    return text;
+}
+
+int RavelHelper::currencyDecimals(const QVariant &currencyCode)
+{
+    // The locale's currency text of zero holds as many zeros after its
+    // decimal point as the currency has decimals.
+    const QLocale locale(currencyLocale(currencyCode).toString());
+    const QString zero = locale.toCurrencyString(0.0);
+    const int first = zero.indexOf(locale.zeroDigit());
+    const int point = first < 0 ? -1 : zero.indexOf(locale.decimalPoint(), first);
+    if (point < 0)
+        return 0;
+    int decimals = 0;
+    for (int i = point + 1; i < zero.size() && zero.at(i) == locale.zeroDigit(); ++i)
+        ++decimals;
+    return decimals;
+}
+
+double RavelHelper::currencyAmount(double amount, const QVariant &currencyCode)
+{
+    double scale = 1.0;
+    for (int i = currencyDecimals(currencyCode); i > 0; --i)
+        scale *= 10.0;
+    return double(qRound64(amount * scale)) / scale;
+}
+
+QString RavelHelper::accountCurrency()
+{
+    QSqlQuery q(Database::connection());
+    if (q.exec(QStringLiteral("SELECT recurringcurrency FROM client LIMIT 1")) && q.next())
+        return q.value(0).toString();
+    return QString();
 }
 
 QString RavelHelper::addCheckDigit(const QString &barcode)

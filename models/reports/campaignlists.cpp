@@ -1,5 +1,6 @@
 #include "campaignlists.h"
 
+#include "app/core/ravelclock.h"
 #include "app/core/database.h"
 #include "app/core/logsafe.h"
 #include "app/ravelhelper.h"
@@ -157,9 +158,12 @@ QVariant CampaignsModel::data(const QModelIndex &index, int role) const
     if (name.isEmpty())
         return QVariant();
     const QVariant value = QSqlQueryModel::data(this->index(index.row(), role - Qt::UserRole - 1), Qt::DisplayRole);
-    if (name == "created" || name == "modified") {
-        const QDateTime t = ProductSql::utcTime(value);
-        return t.isValid() ? QVariant(t.toLocalTime().toString(Qt::TextDate)) : QVariant(QString());
+    if (name == "created" || name == "modified")
+        return RavelClock::localText(value);
+    // The range's ends as the store's clock reads them; an open end stays.
+    if (name == "campaign_start" || name == "campaign_end") {
+        const QString local = RavelClock::localText(value, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        return local.isEmpty() ? value : QVariant(local);
     }
     return value;
 }

@@ -1,5 +1,6 @@
 #include "models/reports/reportsales.h"
 
+#include "app/ravelhelper.h"
 #include "models/reports/reportdays.h"
 #include "models/reports/reportorders.h"
 #include "models/reports/reportstockage.h"
@@ -75,14 +76,16 @@ void ReportSales::reset()
         result.fetchMore();
     qDebug() << "ReportSales::reset" << result.lastError().text();
     m_rows.clear();
+    // prices are in the account's currency
+    const QString currency = RavelHelper::accountCurrency();
     for (int i = 0; i < result.rowCount(); ++i) {
         const QSqlRecord rec = result.record(i);
         BrandRow r;
         r.brandId = rec.value("brand_id").toString();
         r.title = rec.value("title").toString();
-        // Amounts to the cent, as the table and its export show them.
-        r.sale1 = qRound64(rec.value("total1").toDouble() * 100.0) / 100.0;
-        r.sale2 = qRound64(rec.value("total2").toDouble() * 100.0) / 100.0;
+        // Amounts to the currency's decimals, as the table and its export show them.
+        r.sale1 = RavelHelper::currencyAmount(rec.value("total1").toDouble(), currency);
+        r.sale2 = RavelHelper::currencyAmount(rec.value("total2").toDouble(), currency);
         r.colour = ReportStockAge::randomChartColour();
         m_rows.append(r);
     }

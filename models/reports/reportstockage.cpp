@@ -1,5 +1,7 @@
 #include "models/reports/reportstockage.h"
 
+#include "app/core/ravelclock.h"
+
 #include <QColor>
 #include <QDebug>
 #include <QSqlError>
@@ -16,26 +18,31 @@ const char *const kRoles[] = {"Title", "Product ID", "Newest Age", "Newest Tagge
 const char *const kLabels[] = {"Less than a month", "1 to 2 month", "2 to 3 month", "3 to 6 month",
                                "6 to 9 month", "9 to 12 month", "Over a year"};
 
-// Condition on productinstances.created of each band.
+// Condition on productinstances.created of each band, counted back from
+// the time bound first (twice for a band with two ends). A band holds its
+// older end and not its newer, so an item made at a bound's second counts
+// in one band only.
 const char *const kBandConditions[] = {
-    "created > datetime('now','-1 month')",
-    "created >= datetime('now','-2 month') AND created <= datetime('now','-1 month')",
-    "created >= datetime('now','-3 month') AND created <= datetime('now','-2 month')",
-    "created >= datetime('now','-6 month') AND created <= datetime('now','-3 month')",
-    "created >= datetime('now','-9 month') AND created <= datetime('now','-6 month')",
-    "created >= datetime('now','-12 month') AND created <= datetime('now','-9 month')",
-    "created < datetime('now','-12 month')",
+    "created > datetime(?,'-1 month')",
+    "created > datetime(?,'-2 month') AND created <= datetime(?,'-1 month')",
+    "created > datetime(?,'-3 month') AND created <= datetime(?,'-2 month')",
+    "created > datetime(?,'-6 month') AND created <= datetime(?,'-3 month')",
+    "created > datetime(?,'-9 month') AND created <= datetime(?,'-6 month')",
+    "created > datetime(?,'-12 month') AND created <= datetime(?,'-9 month')",
+    "created <= datetime(?,'-12 month')",
 };
 
-QString cutTime(const QString &s)
+// The local day of a stored UTC time, "yyyy-MM-dd"; empty when none.
+QString localDay(const QVariant &stored)
 {
-    return s.left(qMax(0, s.size() - 9));
+    const QDateTime t = RavelClock::storedLocal(stored);
+    return t.isValid() ? t.date().toString(Qt::ISODate) : QString();
 }
 
 int daysToToday(const QString &date)
 {
     const QDate d = QDate::fromString(date, "yyyy-MM-dd");
-    return d.isValid() ? int(d.daysTo(QDate::currentDate())) : 0;
+    return d.isValid() ? int(d.daysTo(RavelClock::today())) : 0;
 }
 
 } // namespace
@@ -141,9 +148,9 @@ void ReportStockAge::reset()
             StockAgeRow r;
             r.title = q.value(0).toString();
             r.productId = q.value(1).toString();
-            r.newest = cutTime(q.value(2).toString());
-            r.oldest = cutTime(q.value(3).toString());
-            r.created = cutTime(q.value(4).toString());
+            r.newest = localDay(q.value(2));
+            r.oldest = localDay(q.value(3));
+            r.created = localDay(q.value(4));
             r.newestAge = daysToToday(r.newest);
             r.oldestAge = daysToToday(r.oldest);
             r.colour = randomChartColour();
@@ -161,6 +168,8 @@ void ReportStockAge::computeBands()
         return;
     int counts[7];
     float total = 0;
+    const QString now =
+        QDateTime::fromMSecsSinceEpoch(RavelClock::nowMs(), Qt::UTC).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     for (int i = 0; i < 7; ++i) {
         QSqlQuery q;
         // Only the items still in stock: a tag that left has status 1.
@@ -169,6 +178,9 @@ void ReportStockAge::computeBands()
                                  "WHERE status = 0 AND quantity_id = (SELECT quantity_id FROM locations WHERE location_id = ?)) "
                                  "AND %1").arg(QLatin1String(kBandConditions[i])));
         q.addBindValue(m_locationID);
+        q.addBindValue(now);
+        if (i > 0 && i < 6)
+            q.addBindValue(now);
         q.exec();
         qDebug() << "ReportStockAge band" << i + 1 << q.lastError().text();
         counts[i] = q.next() ? q.value("result").toInt() : 0;

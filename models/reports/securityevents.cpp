@@ -1,6 +1,7 @@
 #include "securityevents.h"
 
 #include "app/core/database.h"
+#include "app/core/ravelclock.h"
 #include "app/core/sessionstate.h"
 #include "app/ravelhelper.h"
 #include "models/products/productsql.h"
@@ -15,14 +16,10 @@
 
 namespace {
 
+// A stored UTC time; the integer 0 of an unresolved event reads as null.
 QDateTime readTime(const QVariant &value)
 {
-    if (value.isNull())
-        return QDateTime();
-    QDateTime d = QDateTime::fromString(value.toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    if (!d.isValid())
-        d = QDateTime::fromString(value.toString(), Qt::ISODate);
-    return d.isValid() ? d : QDateTime();
+    return value.isNull() ? QDateTime() : RavelClock::storedUtc(value);
 }
 
 bool sameTime(const QDateTime &a, const QDateTime &b)
@@ -240,6 +237,12 @@ void SecurityEventsModel::reset()
             QVariantMap row;
             for (const QByteArray &c : qAsConst(m_columns))
                 row.insert(QString::fromLatin1(c), q.value(QString::fromLatin1(c)));
+            // the sightings as the store's clock read them
+            for (const char *c : {"firstseen", "lastseen"}) {
+                const QString text = RavelClock::localText(row.value(QLatin1String(c)), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+                if (!text.isEmpty())
+                    row.insert(QLatin1String(c), text);
+            }
             m_data.append(row);
         }
     }

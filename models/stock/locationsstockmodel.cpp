@@ -1,5 +1,7 @@
 #include "locationsstockmodel.h"
 
+#include "app/core/permissions.h"
+
 #include <QDebug>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -56,6 +58,9 @@ void LocationsStockModel::reset()
         qDebug() << "LocationsStockModel::reset query.exec() failed";
     } else {
         while (q.next()) {
+            // only the locations the user may read, and their sum
+            if (!Permissions::secureAccess(QStringLiteral("permissions/locations"), QStringLiteral("read"), q.value(0).toInt()))
+                continue;
             const int total = q.value(2).toInt();
             m_rows.append({{kTitleRole, q.value(1)}, {kTotalRole, total}});
             sum += total;

@@ -51,6 +51,7 @@ class ProductQuantityTableModel : public QuantityTableBase
     Q_PROPERTY(QVariantList quantityvalue READ quantityvalue WRITE setQuantityvalue NOTIFY quantityvalueChanged)
     Q_PROPERTY(QVariantList desiredproducts READ desiredproducts WRITE setDesiredproducts NOTIFY desiredproductsChanged)
     Q_PROPERTY(QString processingmessage READ processingmessage WRITE setProcessingmessage NOTIFY processingmessageChanged)
+    Q_PROPERTY(QString salepricerole READ salepricerole CONSTANT)
 
 public:
     explicit ProductQuantityTableModel(QObject *parent = nullptr);
@@ -70,6 +71,10 @@ public:
     Qt::SortOrder sortOrder() const { return m_sortOrder; }
     QVariantMap filtermap() const { return m_filtermap; }
     QVariantList roleList() const { return m_roleList; }
+    // The role of the price a product sells at: its amount in the first live
+    // price group (the retail price of the product report), or its cost
+    // price where there is no price group.
+    QString salepricerole() const { return m_pricefields.value(1, m_pricefields.value(0)); }
     int location_id() const { return m_location_id; }
     bool removestockconfirm() const { return m_removestockconfirm; }
     bool removeplanogramconfirm() const { return m_removeplanogramconfirm; }

@@ -160,11 +160,11 @@ void ProductQuantityTableModel::calcTotals()
         }
         QString value;
         if (name == QLatin1String("price")) {
-            value = m_currencylocale.toCurrencyString(values.at(i));
+            value = RavelHelper::currencyText(values.at(i), m_currencylocale);
         } else {
             const int n = name.mid(10).toInt();
             const QLocale locale(RavelHelper::currencyLocale(m_pricegroupcurrencies.value(n)).toString());
-            value = locale.toCurrencyString(values.at(i));
+            value = RavelHelper::currencyText(values.at(i), locale);
         }
         quantityvalue.append(QVariantMap{{QStringLiteral("title"), QStringLiteral("Total Value (%1)").arg(title)},
                                          {QStringLiteral("value"), value}});

@@ -1,6 +1,7 @@
 #include "quantitytable.h"
 
 #include "app/core/database.h"
+#include "app/core/ravelclock.h"
 #include "app/ravelhelper.h"
 #include "models/stock/rowsearch.h"
 #include "models/stock/stocksql.h"
@@ -389,7 +390,10 @@ bool formattedValue(const QByteArray &name, const Record &record, const QLocale 
                     const QHash<int, QVariant> &pricegroupcurrencies, QVariant *value)
 {
     if (name == "formattedprice" || name == "price") {
-        *value = currency.toCurrencyString(record.value(QStringLiteral("price")).toDouble());
+        *value = RavelHelper::currencyText(record.value(QStringLiteral("price")).toDouble(), currency);
+    } else if (name == "created" || name == "modified") {
+        // stored in UTC, shown in the store's zone
+        *value = RavelClock::localText(record.value(QString::fromLatin1(name)));
     } else if (name == "image") {
         *value = RavelHelper::getImage(record.value(QStringLiteral("image")));
     } else if (name == "imagesmall") {
@@ -401,7 +405,7 @@ bool formattedValue(const QByteArray &name, const Record &record, const QLocale 
         auto locale = locales.constFind(code);
         if (locale == locales.constEnd())
             locale = locales.insert(code, QLocale(RavelHelper::currencyLocale(code).toString()));
-        *value = locale->toCurrencyString(record.value(QString::fromLatin1(name)).toDouble());
+        *value = RavelHelper::currencyText(record.value(QString::fromLatin1(name)).toDouble(), *locale);
     } else {
         return false;
     }

@@ -185,7 +185,7 @@ void StockBreakdownModel::load()
                 QVariantHash row;
                 row.insert(QStringLiteral("title"), title);
                 row.insert(QStringLiteral("quantity"), quantity);
-                row.insert(QStringLiteral("stockvalue"), m_locale.toCurrencyString(stockvalue.toDouble()));
+                row.insert(QStringLiteral("stockvalue"), RavelHelper::currencyText(stockvalue.toDouble(), m_locale));
                 row.insert(QStringLiteral("filter"), filter);
                 m_data.append(row);
                 m_chartdata.append(QVariantMap{{QStringLiteral("label"), title}, {QStringLiteral("value"), quantity}});

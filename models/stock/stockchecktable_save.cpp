@@ -4,6 +4,7 @@
 #include "models/stock/stockchecktable.h"
 
 #include "app/core/database.h"
+#include "app/core/ravelclock.h"
 #include "app/core/sessionstate.h"
 #include "app/core/permissions.h"
 #include "app/ravelhelper.h"
@@ -66,7 +67,6 @@ void StockCheckTable::load(int stockinventory_id)
                                  "FROM stockinventory WHERE stockinventory_id=:stockinventory_id LIMIT 1"));
         q.bindValue(QStringLiteral(":stockinventory_id"), stockinventory_id);
         if (q.exec() && q.next()) {
-            const QString format = QStringLiteral("yyyy-MM-dd HH:mm:ss");
             setExpectedquantity_id(q.value(0).toInt());
             setScan1quantity_id(q.value(1).toInt());
             setScan2quantity_id(q.value(2).toInt());
@@ -74,9 +74,9 @@ void StockCheckTable::load(int stockinventory_id)
             setStatus_id(q.value(4).toInt());
             setLocation_id(q.value(5).toInt());
             setArea_id(q.value(6).toInt());
-            setCreated(QDateTime::fromString(q.value(7).toString(), format));
+            setCreated(RavelClock::storedUtc(q.value(7)));
             setCreatedby(q.value(8).toString());
-            setModified(QDateTime::fromString(q.value(9).toString(), format));
+            setModified(RavelClock::storedUtc(q.value(9)));
             setModifiedby(q.value(10).toString());
         }
     }
@@ -231,7 +231,7 @@ bool StockCheckTable::storeVerificationStart()
     }
     qDebug().noquote() << cls(name, ": verification scan started: ") << m_stockinventory_id;
     setStatus_id(4);
-    setModified(QDateTime::fromString(now, QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    setModified(RavelClock::storedUtc(now));
     setModifiedby(QString::number(user));
     return true;
 }

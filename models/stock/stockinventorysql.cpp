@@ -1,6 +1,7 @@
 #include "models/stock/stockinventorysql.h"
 
 #include "app/core/database.h"
+#include "app/core/ravelclock.h"
 #include "app/core/sessionstate.h"
 #include "models/stock/stocksql.h"
 
@@ -8,19 +9,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
-
-namespace {
-
-QDateTime utc(const QVariant &v)
-{
-    QDateTime t = QDateTime::fromString(v.toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    if (!t.isValid())
-        t = v.toDateTime();
-    t.setTimeSpec(Qt::UTC);
-    return t;
-}
-
-} // namespace
 
 namespace StockInventorySql {
 
@@ -47,8 +35,8 @@ bool readRow(int stockinventory_id, Row *row)
     row->scan2quantity_id = q.value(QStringLiteral("scan2quantity_id")).toInt();
     row->confirmedquantity_id = q.value(QStringLiteral("confirmedquantity_id")).toInt();
     row->status = q.value(QStringLiteral("status")).toInt();
-    row->created = utc(q.value(QStringLiteral("created")));
-    row->modified = utc(q.value(QStringLiteral("modified")));
+    row->created = RavelClock::storedUtc(q.value(QStringLiteral("created")));
+    row->modified = RavelClock::storedUtc(q.value(QStringLiteral("modified")));
     row->createdby = q.value(QStringLiteral("createdbyname")).toString();
     row->modifiedby = q.value(QStringLiteral("modifiedbyname")).toString();
     return true;

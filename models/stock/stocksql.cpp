@@ -1,4 +1,5 @@
 #include "stocksql.h"
+#include "app/core/ravelclock.h"
 #include "app/core/settingsstore.h"
 
 #include <QDateTime>
@@ -388,15 +389,7 @@ QString causeLabel(int cause)
 
 QString localTimeText(const QVariant &utc)
 {
-    // Read as UTC directly, so a time in a local clock change still reads.
-    const QString text = utc.toString();
-    if (text.size() != 19 || text.at(10) != QLatin1Char(' '))
-        return QString();
-    const QDate date = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
-    const QTime time = QTime::fromString(text.mid(11), QStringLiteral("HH:mm:ss"));
-    if (!date.isValid() || !time.isValid())
-        return QString();
-    return QDateTime(date, time, Qt::UTC).toLocalTime().toString(Qt::TextDate);
+    return RavelClock::localText(utc);
 }
 
 } // namespace StockSql

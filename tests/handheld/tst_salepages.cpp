@@ -530,6 +530,29 @@ private slots:
         QCOMPARE(scalar(QStringLiteral("SELECT billingaddress_id FROM orders WHERE order_id=%1").arg(order)).toInt(), address);
     }
 
+    // The sale's date as the page writes dates, in local time, whichever
+    // form the sale was stored in (the handheld's own is ISO text).
+    void saleDateShown_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("handheld's ISO text") << "2026-12-30T08:03:10.000";
+        QTest::newRow("desktop's text") << "2026-12-30 08:03:10";
+    }
+    void saleDateShown()
+    {
+        QFETCH(QString, stored);
+        const Batch b = makeBatch(0, 0, 1);
+        const int order = makeSale(b, 1);
+        exec(QStringLiteral("UPDATE orders SET saledate='%1' WHERE order_id=%2").arg(stored).arg(order));
+        popToBottom();
+        pushPage("PageOrderDetails.qml", {{"objectName", "PageOrderDetails"}, {"order_id", order}});
+        QVERIFY(waitFor("PageOrderDetails"));
+        const QDateTime sold(QDate(2026, 12, 30), QTime(8, 3, 10), Qt::UTC);
+        QVERIFY(control("saledate"));
+        QCOMPARE(control("saledate")->property("fieldvalue").toString(),
+                 QLocale::system().toString(sold.toLocalTime(), QLocale::LongFormat));
+    }
+
     // Cancelling with the stock back: status 1, one cause-4 history; the
     // cancelled sale offers neither edit nor a second cancel, and a second
     // cancel of the record returns nothing again.

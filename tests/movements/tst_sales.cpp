@@ -237,6 +237,25 @@ INSERT INTO orders (order_id, customer_id, location_id, quantity_id, status, cre
         QCOMPARE(ids, expected);
     }
 
+    // Newest sale first by its time, whichever form it was written in (the
+    // handheld's and the server's ISO text, the desktop's plain text).
+    void orderListInDateOrder()
+    {
+        QVERIFY(fresh(m_app, R"SQL(
+INSERT INTO orders (order_id, location_id, status, saledate, created) VALUES
+  (1, 1, 0, '2026-12-29 23:00:00', '2026-12-29 23:00:00'),
+  (2, 1, 0, '2026-12-30T10:30:00.000', '2026-12-30T10:30:00.000'),
+  (3, 1, 0, '2026-12-30 09:00:00', '2026-12-30 09:00:00'),
+  (4, 1, 0, '2026-12-30T01:00:00.000', '2026-12-30T01:00:00.000'),
+  (5, 1, 0, '2026-12-28 12:00:00', '2026-12-31 08:00:00');
+)SQL"));
+        OrdersModel m;
+        QStringList ids;
+        for (int r = 0; r < m.count(); ++r)
+            ids << QString::number(m.getOrderID(r));
+        QCOMPARE(ids, (QStringList{"2", "3", "4", "1", "5"}));
+    }
+
     void orderListColumns()
     {
         QVERIFY(fresh(m_app, R"SQL(

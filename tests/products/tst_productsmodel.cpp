@@ -85,6 +85,29 @@ private slots:
         QVERIFY(!m.data(m.index(0, 0), 400).isValid());
     }
 
+    // The GTIN column shows nothing for a product without one (stored as 0
+    // or as nothing), as the details page does.
+    void gtinColumn_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("EAN-13") << "4006381333931" << "4006381333931";
+        QTest::newRow("UPC-A") << "36000291452" << "36000291452";
+        QTest::newRow("none, as 0") << "0" << "";
+        QTest::newRow("none, as nothing") << "NULL" << "";
+    }
+    void gtinColumn()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
+        exec(QStringLiteral("UPDATE products SET gtin=%1 WHERE product_id=2").arg(stored));
+        ProductsModel m;
+        const int row = rowIds(m).indexOf(2);
+        QVERIFY(row >= 0);
+        QCOMPARE(value(m, row, "gtin").toString(), shown);
+        exec("UPDATE products SET gtin=0 WHERE product_id=2");
+    }
+
     void hiddenColumnKeepsRole()
     {
         QSettings(QStringLiteral("Merovant"), QStringLiteral("Ravel")).setValue("productlist/pricegroup1", false);

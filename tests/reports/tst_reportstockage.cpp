@@ -4,6 +4,7 @@
 #include "common/sqlhelpers.h"
 #include "common/testenv.h"
 
+#include "app/core/ravelclock.h"
 #include "models/reports/reportstockage.h"
 
 #include <QRegularExpression>
@@ -127,6 +128,49 @@ private slots:
         exec("DELETE FROM quantityproducts WHERE quantity_id=900");
         exec("DELETE FROM products WHERE product_id=9");
         exec("DELETE FROM locations WHERE location_id=9");
+    }
+
+    // An item made exactly at a band's bound counts in one band, the older:
+    // one item at each bound, counted back from a fixed clock by hand.
+    void bandBounds_data()
+    {
+        QTest::addColumn<QString>("created");
+        QTest::addColumn<int>("band"); // month, 1-2, 2-3, 3-6, 6-9, 9-12, over a year
+        QTest::newRow("a second after a month") << "2026-05-15 10:00:01" << 0;
+        QTest::newRow("one month") << "2026-05-15 10:00:00" << 1;
+        QTest::newRow("two months") << "2026-04-15 10:00:00" << 2;
+        QTest::newRow("three months") << "2026-03-15 10:00:00" << 3;
+        QTest::newRow("six months") << "2025-12-15 10:00:00" << 4;
+        QTest::newRow("nine months") << "2025-09-15 10:00:00" << 5;
+        QTest::newRow("twelve months") << "2025-06-15 10:00:00" << 6;
+        QTest::newRow("a second after twelve months") << "2025-06-15 10:00:01" << 5;
+    }
+    void bandBounds()
+    {
+        QFETCH(QString, created);
+        QFETCH(int, band);
+        RavelClock::setNowMs(QDateTime(QDate(2026, 6, 15), QTime(10, 0), Qt::UTC).toMSecsSinceEpoch());
+        exec("INSERT INTO locations (location_id, title, quantity_id) VALUES (8, 'Bounds', 800)");
+        exec("INSERT INTO products (product_id, title, created) VALUES (8, 'Bound', '2020-01-02 03:04:05')");
+        exec("INSERT INTO quantityproducts (quantity_id, product_id, total) VALUES (800, 8, 1)");
+        exec(QStringLiteral("INSERT INTO productinstances (productinstance_id, product_id, created) VALUES (80, 8, '%1')")
+                 .arg(created));
+        exec("INSERT INTO quantitytags (quantity_id, productinstance_id, status) VALUES (800, 80, 0)");
+        ReportStockAge m;
+        m.setLocationID(8);
+        m.reset();
+        RavelClock::useSystemTime();
+        const QStringList texts{m.stock_month(), m.stock_12month(), m.stock_23month(), m.stock_36month(),
+                                m.stock_69month(), m.stock_912month(), m.stock_year()};
+        QStringList expected;
+        for (int i = 0; i < 7; ++i)
+            expected << (i == band ? "1 Products (100%)" : "0 Products (0%)");
+        QCOMPARE(texts, expected);
+        exec("DELETE FROM quantitytags WHERE quantity_id=800");
+        exec("DELETE FROM productinstances WHERE product_id=8");
+        exec("DELETE FROM quantityproducts WHERE quantity_id=800");
+        exec("DELETE FROM products WHERE product_id=8");
+        exec("DELETE FROM locations WHERE location_id=8");
     }
 
     void locationWithoutTagsIsFinite()

@@ -456,6 +456,32 @@ private slots:
         QCOMPARE(p.page()->property("order_id").toInt(), 0);
     }
 
+    // The sale lists' "Price" is what the product sells at (its amount in
+    // the first price group), not its cost price.
+    void priceColumnShowsSalePrice_data()
+    {
+        QTest::addColumn<QString>("document");
+        QTest::newRow("order details") << "PageOrderDetails.qml";
+        QTest::newRow("order form") << "FormOrder.qml";
+    }
+    void priceColumnShowsSalePrice()
+    {
+        QFETCH(QString, document);
+        QVERIFY(exec("UPDATE products SET price=10 WHERE product_id=2"));
+        QVERIFY(exec("INSERT INTO productpricegroups (productpricegroup_id, title, currency_code, status) VALUES "
+                     "(5, 'Retail', 'GBP', 0), (6, 'Trade', 'GBP', 0)"));
+        QVERIFY(exec("INSERT INTO productprices (product_id, productpricegroup_id, amount) VALUES (2, 5, 24), (2, 6, 18)"));
+        const int id = makeOrder("Ann", "Smith");
+        f.settings()->setSalesmode(QStringLiteral("Sales"));
+        QVERIFY(f.loadMain());
+        p.push(document.toLatin1().constData(), {{"objectName", "Sale"}, {"order_id", id}});
+        auto *table = qobject_cast<QAbstractItemModel *>(quantities());
+        QVERIFY(table);
+        QTRY_COMPARE(table->rowCount(), 1);
+        const QByteArray role = p.item("pricecolumn")->property("role").toString().toLatin1();
+        QTRY_COMPARE(table->data(table->index(0, 0), table->roleNames().key(role)).toString(), QString::fromUtf8("£24.00"));
+    }
+
     void detailsWithoutCustomer()
     {
         const int id = makeOrder("", "");

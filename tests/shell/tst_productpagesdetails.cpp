@@ -441,6 +441,29 @@ private slots:
         QCOMPARE(printer->property("labeldpi").toString(), after);
     }
 
+    // A label made meanwhile (in the Label Manager) is offered at the next
+    // "Print New Tag", and the label chosen stays chosen.
+    void printListOffersNewLabels()
+    {
+        auto *printer = qobject_cast<PrinterWidget *>(f.engine()->rootContext()->contextProperty("printer").value<QObject *>());
+        QVERIFY(printer);
+        QVERIFY(open(1));
+        QVERIFY(exec("INSERT INTO labels (label_id, title, status) VALUES (71, 'First', 0)"));
+        ShellFixture::click(in("printbutton"));
+        QObject *combo = in("labelcombo");
+        const int before = combo->property("count").toInt();
+        QVERIFY(before >= 1);
+        printer->setProperty("label_id", 71);
+        ShellFixture::click(in("printcancel"));
+        QVERIFY(exec("INSERT INTO labels (label_id, title, status) VALUES (72, 'Made meanwhile', 0)"));
+        ShellFixture::click(in("printbutton"));
+        QCOMPARE(combo->property("count").toInt(), before + 1);
+        QCOMPARE(printer->property("label_id").toInt(), 71);
+        QCOMPARE(combo->property("currentText").toString(), QString("First"));
+        ShellFixture::click(in("printcancel"));
+        QVERIFY(exec("DELETE FROM labels WHERE label_id IN (71, 72)"));
+    }
+
     void printPopup()
     {
         auto *printer = qobject_cast<PrinterWidget *>(f.engine()->rootContext()->contextProperty("printer").value<QObject *>());

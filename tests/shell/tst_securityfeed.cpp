@@ -276,7 +276,18 @@ private slots:
         QVERIFY(shown(page("alertpopup")));
         QTRY_COMPARE(page("photostrip")->property("count").toInt(), 1);
         QTRY_COMPARE(page("popupproducts")->property("rowCount").toInt(), 1);
-        QVERIFY(!page("alerttimes")->property("text").toString().isEmpty());
+        // the times as the store's clock read them (this test runs west of UTC)
+        const auto local = [](const QVariant &stored) {
+            QDateTime t = QDateTime::fromString(stored.toString(), "yyyy-MM-dd HH:mm:ss");
+            t.setTimeSpec(Qt::UTC);
+            return t.toLocalTime().toString("yyyy-MM-dd HH:mm:ss");
+        };
+        const QString first = local(scalar("SELECT firstseen FROM securityevents"));
+        const QString last = local(scalar("SELECT lastseen FROM securityevents"));
+        QCOMPARE(page("alerttimes")->property("text").toString(), first + " - " + last);
+        auto *events = qvariant_cast<QAbstractItemModel *>(page("historytable")->property("model"));
+        QVERIFY(events);
+        QCOMPARE(events->data(events->index(0, 0), events->roleNames().key("firstseen")).toString(), first);
         ShellFixture::shoot(f.window(), "security-alert");
     }
 

@@ -204,6 +204,46 @@ private slots:
         QVERIFY(!m.data(m.index(9, 0), Qt::UserRole + 1).isValid());
     }
 
+    // Only the locations the user may read, and their sum: a clerk reading
+    // one location (or two) against the whole list for a reader.
+    void stockByLocationRights_data()
+    {
+        QTest::addColumn<QString>("level");
+        QTest::addColumn<QVariantList>("filters");
+        QTest::addColumn<QStringList>("titles");
+        QTest::addColumn<QVariantList>("totals");
+        QTest::newRow("reader") << "read" << QVariantList{} << QStringList{"Shop", "Store", "Depot", "New", "<b>TOTAL</b>"}
+                                << QVariantList{2, 0, 5, 0, "<b>7</b>"};
+        QTest::newRow("clerk of the shop") << "restrictedread" << QVariantList{QVariantMap{{"location_id", 1}}}
+                                           << QStringList{"Shop", "<b>TOTAL</b>"} << QVariantList{2, "<b>2</b>"};
+        QTest::newRow("clerk of two") << "restrictedread"
+                                      << QVariantList{QVariantMap{{"location_id", 2}}, QVariantMap{{"location_id", 3}}}
+                                      << QStringList{"Store", "Depot", "<b>TOTAL</b>"} << QVariantList{0, 5, "<b>5</b>"};
+        QTest::newRow("clerk of no location") << "restrictedread" << QVariantList{} << QStringList{"<b>TOTAL</b>"}
+                                              << QVariantList{"<b>0</b>"};
+    }
+    void stockByLocationRights()
+    {
+        QFETCH(QString, level);
+        QFETCH(QVariantList, filters);
+        QFETCH(QStringList, titles);
+        QFETCH(QVariantList, totals);
+        TestEnv::setRight("locations", level);
+        TestEnv::setSetting("permissions/location_filters", filters);
+        LocationsStockModel m;
+        m.setProduct_id(1);
+        TestEnv::grantAllRights();
+        TestEnv::setSetting("permissions/location_filters", QVariantList{});
+        QStringList gotTitles;
+        QVariantList gotTotals;
+        for (int r = 0; r < m.rowCount(); ++r) {
+            gotTitles << cell(m, r, "title").toString();
+            gotTotals << cell(m, r, "total");
+        }
+        QCOMPARE(gotTitles, titles);
+        QCOMPARE(gotTotals, totals);
+    }
+
     void stockAtLocation_data()
     {
         QTest::addColumn<int>("location");

@@ -1,0 +1,269 @@
+// Times the pages show are the stored UTC times in the store's own zone:
+// the security feed, a stock check's start, a campaign's range, stock age
+// days and ages, a sale's date and a product's audit times, each under
+// UTC, Los Angeles, Auckland and Kolkata (half-hour offset). The expected
+// wall clocks are worked out by hand from the stored texts.
+
+#include "common/sqlhelpers.h"
+#include "common/testenv.h"
+
+#include "app/core/ravelclock.h"
+#include "models/movements/ordermodel.h"
+#include "models/movements/ordersmodel.h"
+#include "models/products/productmodel.h"
+#include "models/reports/campaignlists.h"
+#include "models/reports/reportstockage.h"
+#include "models/reports/securityevents.h"
+#include "models/stock/productquantitytablemodel.h"
+#include "models/stock/stockinventorytablemodel.h"
+
+#include <QtTest/QtTest>
+
+#include <ctime>
+
+using SqlTest::exec;
+
+namespace {
+
+const char *const kZones[] = {"UTC", "America/Los_Angeles", "Pacific/Auckland", "Asia/Kolkata"};
+
+void useZone(const QByteArray &zone)
+{
+    qputenv("TZ", zone);
+    tzset();
+}
+
+QString wall(const QDateTime &t)
+{
+    return t.isValid() ? t.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QStringLiteral("<invalid>");
+}
+
+// Qt's text form of a local wall clock, as the list models write it.
+QString textDate(const QString &wallClock)
+{
+    return QDateTime::fromString(wallClock, QStringLiteral("yyyy-MM-dd HH:mm:ss")).toString(Qt::TextDate);
+}
+
+template <typename Model>
+QVariant role(const Model &m, int row, const char *name)
+{
+    return m.data(m.index(row, 0), m.roleNames().key(name));
+}
+
+// Adds one row per zone with the expected values given in zone order.
+void zoneRows(const QList<QStringList> &expected)
+{
+    for (int z = 0; z < 4; ++z)
+        QTest::newRow(kZones[z]) << QByteArray(kZones[z]) << expected.at(z);
+}
+
+} // namespace
+
+class TestStoreZone : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(TestEnv::createDatabase());
+        QVERIFY(exec("INSERT INTO securityevents (securityevent_id, firstseen, lastseen, quantity_id, resolved, "
+                     "resolvedtime, status) VALUES (1, '2026-12-30 12:44:00', '2026-12-30 12:46:10', 0, 0, 0, 0)"));
+        QVERIFY(exec("INSERT INTO stockinventory (stockinventory_id, location_id, status, created, modified) "
+                     "VALUES (5, 1, 1, '2026-12-30 15:51:00', '2026-12-31 10:05:00')"));
+        QVERIFY(exec("INSERT INTO templates (template_id, title, qml, json) VALUES (1, 'Plain', 'Item {}', '')"));
+        QVERIFY(exec("INSERT INTO campaigns (campaign_id, title, status, campaign_start, campaign_end, template_id, "
+                     "filter, created) VALUES (1, 'New Year', 0, '2026-12-31 11:00:00', '2099-01-10 10:59:59', 1, '{}', "
+                     "'2026-12-20 09:00:00')"));
+        QVERIFY(exec("INSERT INTO locations (location_id, title, quantity_id, status) VALUES (1, 'Shop', 100, 0)"));
+        // a sale the handheld wrote in its ISO form, and one the desktop wrote
+        QVERIFY(exec("INSERT INTO orders (order_id, location_id, customer_id, quantity_id, saledate, created, modified, "
+                     "status) VALUES (1, 1, 0, 0, '2026-12-30T08:03:10.000', '2026-12-30T08:03:10.000', "
+                     "'2026-12-30T08:03:10.000', 0), (2, 1, 0, 0, '2026-12-30 02:00:00', '2026-12-30 02:00:00', "
+                     "'2026-12-30 02:00:00', 0)"));
+        QVERIFY(exec("INSERT INTO products (product_id, title, created, modified, status) VALUES "
+                     "(1, 'Frame', '2026-12-30T08:03:10.000', '2026-12-30 23:30:00', 0), "
+                     "(2, 'Aged', '2026-06-01 20:00:00', '2026-06-01 20:00:00', 0)"));
+        QVERIFY(exec("INSERT INTO quantityproducts (quantity_id, product_id, total) VALUES (100, 2, 2)"));
+        QVERIFY(exec("INSERT INTO productinstances (productinstance_id, product_id, created, status) VALUES "
+                     "(1, 2, '2026-06-14 12:30:00', 0), (2, 2, '2026-06-10 04:00:00', 0)"));
+        QVERIFY(exec("INSERT INTO quantitytags (quantity_id, productinstance_id, status) VALUES (100, 1, 0), (100, 2, 0)"));
+    }
+
+    void cleanup()
+    {
+        useZone("UTC");
+        RavelClock::useSystemTime();
+    }
+
+    // The feed's table and its alert: first and last sighting.
+    void securityFeed_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QStringList>("expected");
+        zoneRows({{"2026-12-30 12:44:00", "2026-12-30 12:46:10"},
+                  {"2026-12-30 04:44:00", "2026-12-30 04:46:10"},
+                  {"2026-12-31 01:44:00", "2026-12-31 01:46:10"},
+                  {"2026-12-30 18:14:00", "2026-12-30 18:16:10"}});
+    }
+    void securityFeed()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(QStringList, expected);
+        useZone(zone);
+        SecurityEventsModel table;
+        QCOMPARE(table.rowCount(), 1);
+        QCOMPARE(role(table, 0, "firstseen").toString(), expected.at(0));
+        QCOMPARE(role(table, 0, "lastseen").toString(), expected.at(1));
+        SecurityEventModel alert;
+        alert.setSecurityevent_id(1);
+        QCOMPARE(wall(alert.firstseen()), expected.at(0));
+        QCOMPARE(wall(alert.lastseen()), expected.at(1));
+        QVERIFY(alert.resolvedtime().isNull());
+    }
+
+    // The scan pages' "Started" and "Last Modified".
+    void scanStarted_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QStringList>("expected");
+        zoneRows({{"2026-12-30 15:51:00", "2026-12-31 10:05:00"},
+                  {"2026-12-30 07:51:00", "2026-12-31 02:05:00"},
+                  {"2026-12-31 04:51:00", "2026-12-31 23:05:00"},
+                  {"2026-12-30 21:21:00", "2026-12-31 15:35:00"}});
+    }
+    void scanStarted()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(QStringList, expected);
+        useZone(zone);
+        StockInventoryTableModel scan;
+        scan.load(5);
+        QCOMPARE(wall(scan.created()), expected.at(0));
+        QCOMPARE(wall(scan.modified()), expected.at(1));
+    }
+
+    // The campaigns home's Start and End Date (the page reads the text as
+    // local time), and the created time.
+    void campaignRange_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QStringList>("expected");
+        zoneRows({{"2026-12-31 11:00:00", "2099-01-10 10:59:59", "2026-12-20 09:00:00"},
+                  {"2026-12-31 03:00:00", "2099-01-10 02:59:59", "2026-12-20 01:00:00"},
+                  {"2027-01-01 00:00:00", "2099-01-10 23:59:59", "2026-12-20 22:00:00"},
+                  {"2026-12-31 16:30:00", "2099-01-10 16:29:59", "2026-12-20 14:30:00"}});
+    }
+    void campaignRange()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(QStringList, expected);
+        useZone(zone);
+        CampaignsModel list;
+        list.setShowCurrent(true);
+        list.reset();
+        QCOMPARE(list.rowCount(), 1);
+        QCOMPARE(role(list, 0, "campaign_start").toString(), expected.at(0));
+        QCOMPARE(role(list, 0, "campaign_end").toString(), expected.at(1));
+        QCOMPARE(role(list, 0, "created").toString(), textDate(expected.at(2)));
+    }
+
+    // Stock age: the local days of the newest and oldest tagged items and
+    // of the product's creation, and the whole days from them to today.
+    void stockAge_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QStringList>("expected"); // newest, age, oldest, age, created
+        zoneRows({{"2026-06-14", "1", "2026-06-10", "5", "2026-06-01"},
+                  {"2026-06-14", "1", "2026-06-09", "6", "2026-06-01"},
+                  {"2026-06-15", "0", "2026-06-10", "5", "2026-06-02"},
+                  {"2026-06-14", "1", "2026-06-10", "5", "2026-06-02"}});
+    }
+    void stockAge()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(QStringList, expected);
+        useZone(zone);
+        // 10:00 UTC: the same day, 15 June, in all four zones
+        RavelClock::setNowMs(QDateTime(QDate(2026, 6, 15), QTime(10, 0), Qt::UTC).toMSecsSinceEpoch());
+        ReportStockAge age;
+        age.setLocationID(1);
+        age.reset();
+        QCOMPARE(age.rowCount(), 1);
+        const QStringList got{role(age, 0, "Newest Tagged").toString(), role(age, 0, "Newest Age").toString(),
+                              role(age, 0, "Oldest Tagged").toString(), role(age, 0, "Oldest Age").toString(),
+                              role(age, 0, "Created").toString()};
+        QCOMPARE(got, expected);
+    }
+
+    // A sale's date on its page and in the list, whichever form it was written in.
+    void saleDate_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QStringList>("expected"); // the handheld's sale, the desktop's
+        zoneRows({{"2026-12-30 08:03:10", "2026-12-30 02:00:00"},
+                  {"2026-12-30 00:03:10", "2026-12-29 18:00:00"},
+                  {"2026-12-30 21:03:10", "2026-12-30 15:00:00"},
+                  {"2026-12-30 13:33:10", "2026-12-30 07:30:00"}});
+    }
+    void saleDate()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(QStringList, expected);
+        useZone(zone);
+        for (int id : {1, 2}) {
+            OrderModel order;
+            order.setOrder_id(id);
+            QCOMPARE(wall(order.saledate()), expected.at(id - 1));
+        }
+        OrdersModel list;
+        QCOMPARE(list.rowCount(), 2);
+        // newest sale first
+        QCOMPARE(role(list, 0, "saledate").toString(), textDate(expected.at(0)));
+        QCOMPARE(role(list, 1, "saledate").toString(), textDate(expected.at(1)));
+    }
+
+    // A product line of a stock set (the handheld's product cards, the
+    // location tables): the product's Created and Modified.
+    void quantityLine_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QStringList>("expected");
+        zoneRows({{"2026-06-01 20:00:00"}, {"2026-06-01 13:00:00"}, {"2026-06-02 08:00:00"}, {"2026-06-02 01:30:00"}});
+    }
+    void quantityLine()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(QStringList, expected);
+        useZone(zone);
+        ProductQuantityTableModel set;
+        set.load(100);
+        QCOMPARE(set.rowCount(), 1);
+        QCOMPARE(role(set, 0, "created").toString(), textDate(expected.at(0)));
+        QCOMPARE(role(set, 0, "modified").toString(), textDate(expected.at(0)));
+    }
+
+    // The product cards' Created and Modified.
+    void productCard_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QStringList>("expected");
+        zoneRows({{"2026-12-30 08:03:10", "2026-12-30 23:30:00"},
+                  {"2026-12-30 00:03:10", "2026-12-30 15:30:00"},
+                  {"2026-12-30 21:03:10", "2026-12-31 12:30:00"},
+                  {"2026-12-30 13:33:10", "2026-12-31 05:00:00"}});
+    }
+    void productCard()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(QStringList, expected);
+        useZone(zone);
+        ProductModel product;
+        product.load(1);
+        QCOMPARE(wall(product.created()), expected.at(0));
+        QCOMPARE(wall(product.modified()), expected.at(1));
+    }
+};
+
+RAVEL_TEST_MAIN(TestStoreZone)
+#include "tst_storezone.moc"
