@@ -9,6 +9,7 @@
 #include "app/core/logsafe.h"
 #include "sync/gzipframing.h"
 #include "sync/localchanges.h"
+#include "sync/onceactions.h"
 #include "sync/replydump.h"
 #include "sync/carriedchanges.h"
 #include "sync/fetchedkeys.h"
@@ -735,6 +736,13 @@ void RavelSyncController::endSettledOperation()
     const bool succeeded = !m_failed;
 
     const bool untold = setAsideUntold();
+    // What another device did first was taken back: the user hears it once.
+    const QStringList once = OnceActions::takeNotices();
+    if (!m_onceNotice.isEmpty() && m_noticemsg == m_onceNotice)
+        setNoticemsg(QString());
+    m_onceNotice = once.join(QLatin1Char(' '));
+    if (!m_onceNotice.isEmpty())
+        setNoticemsg(m_noticemsg.isEmpty() ? m_onceNotice : m_noticemsg + QLatin1Char(' ') + m_onceNotice);
     if (m_lastOperationSucceeded != succeeded) {
         m_lastOperationSucceeded = succeeded;
         emit lastOperationSucceededChanged(succeeded);

@@ -457,6 +457,7 @@ private:
     int m_uploader = 0;                                // the user whose changes the upload carries
     QUrl m_uploadAfterDownload; // the upload's first request, sent once the server's rows are in
     QString m_noticemsg;
+    QString m_onceNotice; // what the last operation took back, as told
     QVariantList m_setaside;
     QSet<QString> m_setasideTold; // "user|table|key" of the rows reported
 
