@@ -422,7 +422,8 @@ private slots:
         QVERIFY(sync(one, single && &one == &h));
         QVERIFY2(!m_told.contains("already"), qPrintable(m_told));
         QVERIFY(sync(two, single && &two == &h));
-        QVERIFY2(m_told.contains("already"), qPrintable(m_told));
+        const QString told = m_told;
+        QVERIFY2(told.contains("already"), qPrintable(told));
         settle();
         verifyEnds(product, base, base + moved, firstLine);
         if (action == "shipment" || action == "transfer") {
@@ -442,7 +443,7 @@ private slots:
             QCOMPARE(serverInt("SELECT status FROM transponders WHERE epc=?", {epc}), 1);
         }
         if (QByteArray(QTest::currentDataTag()) == "shipment on both, A syncs first, H paged")
-            qInfo() << "a second check-in of one shipment told H:" << m_told;
+            qInfo() << "a second check-in of one shipment told H:" << told;
     }
 
     // A cancelled sale returned to stock on the handheld gives its tag back:
