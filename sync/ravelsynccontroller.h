@@ -322,6 +322,10 @@ private:
     void followCheck();
     QUrl followedCheckUrl(const QUrl &url);
     bool checkGoesUpNew() const;
+    // Whether the operation's check is, as held here, past the stages the
+    // operation works in; its stale scan then gives way to the server's.
+    bool checkPassedHere() const;
+    void takeCheckAsServerHolds();
     void requestDeadlinePassed();
 
     // Local changes made while an operation runs. A row changed after the
@@ -374,6 +378,8 @@ private:
     QSet<qint64> m_checkKeys;     // ... and the keys it had in the operation
     QSet<qint64> m_checkTwins;    // other checks here that look alike, never taken for it
     QList<QUrl> m_stepsAfterDownload; // a new check's steps, after the pages of its copy
+    bool m_checkTakenFurther = false;  // another device took the check past this operation's stages
+    bool m_checkStepRefused = false;   // the server refused a step of the check
     QString m_exportemail;
     QString m_exportfilter;
     bool m_lastOperationSucceeded = false;
