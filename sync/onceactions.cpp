@@ -110,6 +110,22 @@ QVector<QVariantList> rowsOf(sqlite3 *handle, const QString &sql, const QVariant
     return rows;
 }
 
+// Runs `body` with the triggers of `handle` off, inside a savepoint: all
+// of it or nothing.
+template <typename Body>
+bool untriggered(sqlite3 *handle, const char *savepoint, QString *error, Body body)
+{
+    int enabled = 1;
+    sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_TRIGGER, -1, &enabled);
+    sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+    bool ok = step(handle, QStringLiteral("SAVEPOINT %1").arg(QLatin1String(savepoint)), {}, error) && body();
+    if (!ok)
+        sqlite3_exec(handle, QByteArray("ROLLBACK TO ").append(savepoint).constData(), nullptr, nullptr, nullptr);
+    sqlite3_exec(handle, QByteArray("RELEASE ").append(savepoint).constData(), nullptr, nullptr, nullptr);
+    sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_TRIGGER, enabled, nullptr);
+    return ok;
+}
+
 // The newest server version of row `key` of `table` this device holds
 // holds `value` in `column`.
 bool serverHolds(sqlite3 *handle, const QString &table, qint64 key, const QString &column, qint64 value, bool *ok)
@@ -480,42 +496,38 @@ bool meet(sqlite3 *handle, QString *error)
     }
     if (!ok || met.isEmpty())
         return ok;
-    int enabled = 1;
-    sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_TRIGGER, -1, &enabled);
-    sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
-    ok = step(handle, QStringLiteral("SAVEPOINT ravel_once"), {}, error);
     QStringList told;
-    for (const qint64 action : qAsConst(order)) {
-        if (!ok)
-            break;
-        const QList<QVariantList> &mine = met.value(action);
-        bool tagsOnly = true;
-        for (const QVariantList &c : mine)
-            tagsOnly = tagsOnly && c.at(2).toString() == QLatin1String("transponders");
-        if (tagsOnly) {
-            for (const QVariantList &c : mine) {
-                ok = ok && takeBackTag(handle, action, c.at(3).toLongLong(), error)
-                     && step(handle, QStringLiteral("DELETE FROM ravel_localonceclaims WHERE rowid=?"), {c.at(0)}, error);
+    ok = untriggered(handle, "ravel_once", error, [&] {
+        bool good = true;
+        for (const qint64 action : qAsConst(order)) {
+            if (!good)
+                break;
+            const QList<QVariantList> &mine = met.value(action);
+            bool tagsOnly = true;
+            for (const QVariantList &c : mine)
+                tagsOnly = tagsOnly && c.at(2).toString() == QLatin1String("transponders");
+            if (tagsOnly) {
+                for (const QVariantList &c : mine) {
+                    good = good && takeBackTag(handle, action, c.at(3).toLongLong(), error)
+                         && step(handle, QStringLiteral("DELETE FROM ravel_localonceclaims WHERE rowid=?"), {c.at(0)}, error);
+                }
+                bool read = true;
+                if (good && rowsOf(handle, QStringLiteral("SELECT 1 FROM ravel_localonceclaims WHERE once_id=? LIMIT 1"),
+                                 {action}, &read)
+                              .isEmpty())
+                    good = read && dropAction(handle, action, error);
+            } else {
+                good = takeBackAll(handle, action, error);
             }
-            bool read = true;
-            if (ok && rowsOf(handle, QStringLiteral("SELECT 1 FROM ravel_localonceclaims WHERE once_id=? LIMIT 1"),
-                             {action}, &read)
-                          .isEmpty())
-                ok = read && dropAction(handle, action, error);
-        } else {
-            ok = takeBackAll(handle, action, error);
+            for (const QVariantList &c : mine) {
+                if (!told.contains(c.at(6).toString()))
+                    told << c.at(6).toString();
+            }
+            qDebug() << "OnceActions: action" << action << "was done first on another device:" << mine.size()
+                     << "claims taken back";
         }
-        for (const QVariantList &c : mine) {
-            if (!told.contains(c.at(6).toString()))
-                told << c.at(6).toString();
-        }
-        qDebug() << "OnceActions: action" << action << "was done first on another device:" << mine.size()
-                 << "claims taken back";
-    }
-    if (!ok)
-        sqlite3_exec(handle, "ROLLBACK TO ravel_once", nullptr, nullptr, nullptr);
-    sqlite3_exec(handle, "RELEASE ravel_once", nullptr, nullptr, nullptr);
-    sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_TRIGGER, enabled, nullptr);
+        return good;
+    });
     if (ok)
         notices() << told;
     return ok;
@@ -578,18 +590,13 @@ bool giveUpChanges(const QString &table, const QString &where, const QVariantLis
         QVariantList{table} + values, &ok);
     if (!ok || rows.isEmpty())
         return ok;
-    int enabled = 1;
-    sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_TRIGGER, -1, &enabled);
-    sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
-    ok = step(handle, QStringLiteral("SAVEPOINT ravel_giveup"), {}, error);
-    for (const QVariantList &r : rows) {
-        if (ok)
-            ok = giveUp(handle, table, r.at(0).toLongLong(), r.at(1).toLongLong(), error);
-    }
-    if (!ok)
-        sqlite3_exec(handle, "ROLLBACK TO ravel_giveup", nullptr, nullptr, nullptr);
-    sqlite3_exec(handle, "RELEASE ravel_giveup", nullptr, nullptr, nullptr);
-    sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_TRIGGER, enabled, nullptr);
+    ok = untriggered(handle, "ravel_giveup", error, [&] {
+        for (const QVariantList &r : rows) {
+            if (!giveUp(handle, table, r.at(0).toLongLong(), r.at(1).toLongLong(), error))
+                return false;
+        }
+        return true;
+    });
     if (ok)
         qDebug() << "OnceActions:" << rows.size() << "changes of" << table << "given up for the server's versions";
     return ok;
