@@ -340,13 +340,16 @@ void ShipmentModel::save()
         OnceActions::Action once(Database::connection());
         StockSql::Savepoint savepoint(Database::connection(), "shipmentsave");
         error = savepoint.began() ? writeSave(now) : QStringLiteral("The shipment could not be saved");
-        const QString done = m_shipmentstatus_id == 2 ? QStringLiteral("packed: its products left the sender once")
-                             : m_shipmentstatus_id == 5 ? QStringLiteral("checked in: its products were counted in once")
-                                                        : QStringLiteral("cancelled: it was undone once");
+        const int status = m_shipmentstatus_id;
+        const QString done = status == 2 ? QStringLiteral("packed") : status == 5 ? QStringLiteral("checked in")
+                                                                                  : QStringLiteral("cancelled");
+        const QString onceOnly = status == 2 ? QStringLiteral("its products left the sender once")
+                              : status == 5 ? QStringLiteral("its products were counted in once")
+                                            : QStringLiteral("it was undone once");
         if (error.isEmpty() && statusChange && movesStock())
-            once.claimShipmentStatus(m_shipment_id, m_shipmentstatus_id,
-                                     QStringLiteral("Shipment %1 was already %2 on another device.")
-                                         .arg(m_title.isEmpty() ? QString::number(m_shipment_id) : m_title, done));
+            once.claimShipmentStatus(m_shipment_id, status,
+                                     QStringLiteral("Shipment %1 was already %2 on another device: %3.")
+                                         .arg(m_title.isEmpty() ? QString::number(m_shipment_id) : m_title, done, onceOnly));
         if (error.isEmpty() && !once.keep())
             error = QStringLiteral("The shipment could not be saved");
         if (!savepoint.release(error.isEmpty()) && error.isEmpty())
