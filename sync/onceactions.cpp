@@ -535,6 +535,13 @@ bool meet(sqlite3 *handle, QString *error)
 
 namespace {
 
+// Whether any action is noted (of any user, left or not).
+bool waitingAny()
+{
+    QSqlQuery q(QSqlDatabase::database());
+    return q.exec(QStringLiteral("SELECT 1 FROM ravel_localonce LIMIT 1")) && q.next();
+}
+
 // The actions that wrote any of `rows` (keys by table), as SQL selecting their ids.
 QString actionsOf(const QHash<QString, QStringList> &keys)
 {
@@ -547,6 +554,9 @@ QString actionsOf(const QHash<QString, QStringList> &keys)
 template <typename Keys>
 bool markLeft(const QHash<QString, Keys> &rows, int left, QString *error)
 {
+    // Most messages leave with no action noted: nothing to look up.
+    if (rows.isEmpty() || !waitingAny())
+        return true;
     QHash<QString, QStringList> keys;
     for (auto t = rows.constBegin(); t != rows.constEnd(); ++t) {
         for (const qint64 k : t.value())
@@ -555,9 +565,6 @@ bool markLeft(const QHash<QString, Keys> &rows, int left, QString *error)
     if (keys.isEmpty())
         return true;
     QSqlDatabase db = QSqlDatabase::database();
-    QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("SELECT 1 FROM ravel_localonce LIMIT 0")))
-        return true;
     return exec(db, QStringLiteral("UPDATE ravel_localonce SET leftin=? WHERE once_id IN (%1)").arg(actionsOf(keys)), {left},
                 error);
 }
