@@ -20,6 +20,7 @@ namespace {
 
 using SyncDatabase::literal;
 using SyncDatabase::step;
+using SyncDatabase::untriggered;
 
 int &depth()
 {
@@ -108,22 +109,6 @@ QVector<QVariantList> rowsOf(sqlite3 *handle, const QString &sql, const QVariant
     }
     sqlite3_finalize(stmt);
     return rows;
-}
-
-// Runs `body` with the triggers of `handle` off, inside a savepoint: all
-// of it or nothing.
-template <typename Body>
-bool untriggered(sqlite3 *handle, const char *savepoint, QString *error, Body body)
-{
-    int enabled = 1;
-    sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_TRIGGER, -1, &enabled);
-    sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
-    bool ok = step(handle, QStringLiteral("SAVEPOINT %1").arg(QLatin1String(savepoint)), {}, error) && body();
-    if (!ok)
-        sqlite3_exec(handle, QByteArray("ROLLBACK TO ").append(savepoint).constData(), nullptr, nullptr, nullptr);
-    sqlite3_exec(handle, QByteArray("RELEASE ").append(savepoint).constData(), nullptr, nullptr, nullptr);
-    sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_TRIGGER, enabled, nullptr);
-    return ok;
 }
 
 // The newest server version of row `key` of `table` this device holds
@@ -497,7 +482,7 @@ bool meet(sqlite3 *handle, QString *error)
     if (!ok || met.isEmpty())
         return ok;
     QStringList told;
-    ok = untriggered(handle, "ravel_once", error, [&] {
+    ok = untriggered(handle, "ravel_once", [&] {
         bool good = true;
         for (const qint64 action : qAsConst(order)) {
             if (!good)
@@ -527,7 +512,7 @@ bool meet(sqlite3 *handle, QString *error)
                      << "claims taken back";
         }
         return good;
-    });
+    }, error);
     if (ok)
         notices() << told;
     return ok;
@@ -597,13 +582,13 @@ bool giveUpChanges(const QString &table, const QString &where, const QVariantLis
         QVariantList{table} + values, &ok);
     if (!ok || rows.isEmpty())
         return ok;
-    ok = untriggered(handle, "ravel_giveup", error, [&] {
+    ok = untriggered(handle, "ravel_giveup", [&] {
         for (const QVariantList &r : rows) {
             if (!giveUp(handle, table, r.at(0).toLongLong(), r.at(1).toLongLong(), error))
                 return false;
         }
         return true;
-    });
+    }, error);
     if (ok)
         qDebug() << "OnceActions:" << rows.size() << "changes of" << table << "given up for the server's versions";
     return ok;
