@@ -15,6 +15,7 @@
 #include "sync/fetchedkeys.h"
 #include "sync/gzipframing.h"
 #include "sync/localchanges.h"
+#include "sync/onceactions.h"
 #include "sync/ravelsynccontroller.h"
 #include "sync/replydump.h"
 #include "sync/syncdatabase.h"
@@ -413,8 +414,12 @@ void AppSettings::postMessage(const QString &message)
                                && sessionCurrent(levelsAsk().epoch);
     // A move of a check's stage goes up over the server's stage, which this
     // message's download would bring only after it: that comes first.
-    if (message == QLatin1String("sync") && !asksLevels && !followsLevels && stageMoveWaits(SessionState::userId())) {
-        qDebug() << "AppSettings: a stock check's stage comes down before its move goes up";
+    // So does the server's state of a record an unsent action of this
+    // device's changed once (a cancellation, a check-in, a tag's sale):
+    // another device may have done it first, and then it is taken back.
+    if (message == QLatin1String("sync") && !asksLevels && !followsLevels
+        && (stageMoveWaits(SessionState::userId()) || OnceActions::waiting(SessionState::userId()))) {
+        qDebug() << "AppSettings: a stock check's stage or a record's state comes down before the move goes up";
         asksLevels = true;
         levelsAsk() = LevelsAsk{false, true, false, false, SessionState::epoch(), QString(), storedLevels()};
     }
@@ -956,6 +961,13 @@ void AppSettings::replyApplied(const QString &task, quint64 epoch, bool applied,
         Permissions::loadLevels(SessionState::userId());
         if (storedLevels() != setAsideBy && syncAgain("the levels that set changes aside changed, the sync goes again"))
             return;
+    }
+
+    // What another device did first was taken back at this sync.
+    if (task == QLatin1String("sync")) {
+        const QStringList once = OnceActions::takeNotices();
+        if (!once.isEmpty())
+            setSuccessmsg(once.join(QLatin1Char(' ')));
     }
 
     if (task == QLatin1String("login")) {

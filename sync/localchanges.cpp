@@ -1,6 +1,7 @@
 #include "localchanges.h"
 
 #include "sync/countmovements.h"
+#include "sync/onceactions.h"
 #include "sync/rowidentity.h"
 #include "sync/syncdatabase.h"
 #include "app/core/database.h"
@@ -366,7 +367,7 @@ bool isLocalTable(const QString &name)
            || name.compare(QLatin1String(kCopies), Qt::CaseInsensitive) == 0
            || name.compare(QLatin1String(kUnanswered), Qt::CaseInsensitive) == 0
            || name.compare(QLatin1String("ravel_localfetched"), Qt::CaseInsensitive) == 0 // FetchedKeys
-           || CountMovements::isOwnTable(name);
+           || CountMovements::isOwnTable(name) || OnceActions::isOwnTable(name);
 }
 
 const QStringList &trackedTables()
@@ -445,6 +446,13 @@ bool ensure(const QString &seedSince, QString *error)
                       {}, &failure)
               && exec(db, CountMovements::tableSql(), {}, &failure)
               && exec(db, CountMovements::indexSql(), {}, &failure)
+              && [&] {
+                     for (const QString &sql : OnceActions::tableSql()) {
+                         if (!exec(db, sql, {}, &failure))
+                             return false;
+                     }
+                     return true;
+                 }()
               && upgrade(db, &failure)
               && exec(db, QStringLiteral("INSERT OR IGNORE INTO ravel_localstate (state_id) VALUES (1)"), {}, &failure)
               // A write cut off by a kill never leaves the switch on.
@@ -2071,8 +2079,9 @@ bool resolveClashes(sqlite3 *handle, QString *error)
         sqlite3_exec(handle, "ROLLBACK TO ravel_copies", nullptr, nullptr, nullptr);
     sqlite3_exec(handle, "RELEASE ravel_copies", nullptr, nullptr, nullptr);
     sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_TRIGGER, enabled, nullptr);
-    // The unsent stock history starts where the counts now stand.
-    return ok && CountMovements::chainHistory(handle, error);
+    // What another device did first is taken back here; then the unsent
+    // stock history starts where the counts now stand.
+    return ok && OnceActions::meet(handle, error) && CountMovements::chainHistory(handle, error);
 }
 
 void placeMoved(bool committed)

@@ -9,6 +9,7 @@
 #include "app/core/logsafe.h"
 #include "sync/gzipframing.h"
 #include "sync/localchanges.h"
+#include "sync/onceactions.h"
 #include "sync/replydump.h"
 #include "sync/carriedchanges.h"
 #include "sync/fetchedkeys.h"
@@ -77,6 +78,9 @@ const QStringList &uploadLevels()
         "stocktransferrequests", "quantitytags", "interactions"};
     return levels;
 }
+
+const char *kCheckFurtherNotice = "This stock check was taken further on another device: it shows as the server "
+                                  "holds it, and the scan made here was not sent.";
 
 const QStringList &uploadOperations()
 {
@@ -475,6 +479,8 @@ void RavelSyncController::performOperation(const QString &operation, int primary
                           && !copyPending() && unsentCount() != 0;
     setPrimaryid(primaryid);
     noteCheck(primaryid);
+    m_checkTakenFurther = false;
+    m_checkStepRefused = false;
 
     if (operation == QLatin1String("login")) {
         m_loginDeviceId = m_device_id;
@@ -732,9 +738,26 @@ void RavelSyncController::endOperation()
 void RavelSyncController::endSettledOperation()
 {
     m_rowsHeldBack = LocalChanges::takeHeldBack();
+    // A step the server refused for a check it holds further on, or a scan
+    // kept back for one: the check is as the server holds it, and the user
+    // hears why nothing of it went.
+    if (m_checkTakenFurther || (m_checkStepRefused && checkPassedHere())) {
+        if (m_checkStepRefused && !m_answerLost)
+            m_failed = false;
+        setNoticemsg(QString::fromLatin1(kCheckFurtherNotice));
+    } else if (m_noticemsg == QLatin1String(kCheckFurtherNotice)) {
+        setNoticemsg(QString());
+    }
     const bool succeeded = !m_failed;
 
     const bool untold = setAsideUntold();
+    // What another device did first was taken back: the user hears it once.
+    const QStringList once = OnceActions::takeNotices();
+    if (!m_onceNotice.isEmpty() && m_noticemsg == m_onceNotice)
+        setNoticemsg(QString());
+    m_onceNotice = once.join(QLatin1Char(' '));
+    if (!m_onceNotice.isEmpty())
+        setNoticemsg(m_noticemsg.isEmpty() ? m_onceNotice : m_noticemsg + QLatin1Char(' ') + m_onceNotice);
     if (m_lastOperationSucceeded != succeeded) {
         m_lastOperationSucceeded = succeeded;
         emit lastOperationSucceededChanged(succeeded);
@@ -1052,6 +1075,8 @@ void RavelSyncController::addRowCount(QJsonObject &message)
     m_nextBody.clear();
     // The upload carries the changes recorded up to now, of this user.
     m_uploader = m_user_id;
+    // A scan of a check another device took further stays here.
+    takeCheckAsServerHolds();
     const QString setAside = setAsideRefused();
 
     const int estimateSize = m_rowsPerMessageLimit >= 1 ? m_rowsPerMessageLimit : uploadPageSize();
@@ -1905,6 +1930,8 @@ void RavelSyncController::replyReceived(QNetworkReply *reply)
     }
     if (result == QLatin1String("error")) {
         qDebug() << "Error occured: Server returned error";
+        if (m_replyUrl.path().contains(QLatin1String("/syncapi/stockcount/")))
+            m_checkStepRefused = true;
         takeBackRefused();
         QString text = object.value(QLatin1String("errormsg")).toString();
         if (text.isEmpty())
@@ -2414,7 +2441,8 @@ bool RavelSyncController::processSyncUpload(const QJsonObject &reply)
     QList<QUrl> steps;
     if (m_operation == QLatin1String("createstockcount"))
         steps << serverUrl(QStringLiteral("syncapi/stockcount"));
-    if (m_operation == QLatin1String("updatescan1") || m_operation == QLatin1String("updatescan2")) {
+    if ((m_operation == QLatin1String("updatescan1") || m_operation == QLatin1String("updatescan2"))
+        && !m_checkTakenFurther) {
         steps << serverUrl(QStringLiteral("syncapi/stockcount/%1/mergescans").arg(id));
         steps << serverUrl(QStringLiteral("syncapi/stockcount/%1/generatediscrepancies").arg(id));
     }
@@ -2452,6 +2480,68 @@ const QStringList &stockCountOperations()
 }
 
 } // namespace
+
+namespace {
+
+// The last stage a scan operation works in.
+int lastStageOf(const QString &operation)
+{
+    if (operation == QLatin1String("updatescan1") || operation == QLatin1String("finishscan1"))
+        return 3;
+    if (operation == QLatin1String("updatescan2") || operation == QLatin1String("finishscan2"))
+        return 5;
+    if (operation == QLatin1String("updatelocation"))
+        return 7;
+    return -1;
+}
+
+} // namespace
+
+bool RavelSyncController::checkPassedHere() const
+{
+    const int last = lastStageOf(m_operation);
+    if (last < 0 || m_primaryid <= 0)
+        return false;
+    QSqlQuery q(QSqlDatabase::database());
+    q.prepare(QStringLiteral("SELECT status FROM stockinventory WHERE stockinventory_id=?"));
+    q.addBindValue(m_primaryid);
+    return q.exec() && q.next() && q.value(0).toInt() > last;
+}
+
+void RavelSyncController::takeCheckAsServerHolds()
+{
+    if (m_operation != QLatin1String("updatescan1") && m_operation != QLatin1String("updatescan2"))
+        return;
+    followCheck();
+    if (!checkPassedHere())
+        return;
+    QSqlQuery q(QSqlDatabase::database());
+    q.prepare(QStringLiteral("SELECT scan1quantity_id, scan2quantity_id FROM stockinventory WHERE stockinventory_id=?"));
+    q.addBindValue(m_primaryid);
+    if (!q.exec() || !q.next())
+        return;
+    const qint64 set = q.value(m_operation == QLatin1String("updatescan1") ? 0 : 1).toLongLong();
+    q.finish();
+    // The scan the other device's later stages passed goes back to the
+    // server's, and the check with it.
+    QString error;
+    const bool given = (set <= 0
+                        || (OnceActions::giveUpChanges(QStringLiteral("quantityproducts"), QStringLiteral("quantity_id=?"),
+                                                       {set}, &error)
+                            && OnceActions::giveUpChanges(QStringLiteral("quantitytags"), QStringLiteral("quantity_id=?"),
+                                                          {set}, &error)
+                            && OnceActions::giveUpChanges(QStringLiteral("quantities"), QStringLiteral("quantity_id=?"),
+                                                          {set}, &error)))
+                       && OnceActions::giveUpChanges(QStringLiteral("stockinventory"),
+                                                     QStringLiteral("stockinventory_id=?"), {m_primaryid}, &error);
+    if (!given) {
+        fail(QStringLiteral("Database Error: the stock check could not take the server's stage: ") + error);
+        return;
+    }
+    qDebug() << "RavelSyncController: stock check" << m_primaryid << "was taken further on another device;"
+             << m_operation << "sends nothing of its scan";
+    m_checkTakenFurther = true;
+}
 
 void RavelSyncController::noteCheck(int primaryid)
 {
@@ -2533,8 +2623,9 @@ bool RavelSyncController::processStockUpdate(const QJsonObject &reply)
     }
 
     qDebug() << "m_pendingdata isEmpty";
-    if (m_operation == QLatin1String("updatescan1") || m_operation == QLatin1String("finishscan1")
-        || m_operation == QLatin1String("updatescan2") || m_operation == QLatin1String("finishscan2")) {
+    if ((m_operation == QLatin1String("updatescan1") || m_operation == QLatin1String("finishscan1")
+         || m_operation == QLatin1String("updatescan2") || m_operation == QLatin1String("finishscan2"))
+        && !m_checkTakenFurther) {
         append(serverUrl(QStringLiteral("syncapi/stockcount/%1/mergescans").arg(id)));
         append(serverUrl(QStringLiteral("syncapi/stockcount/%1/generatediscrepancies").arg(id)));
     } else if (m_operation == QLatin1String("finishdiscrepancies")) {

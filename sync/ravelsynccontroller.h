@@ -323,6 +323,10 @@ private:
     void followCheck();
     QUrl followedCheckUrl(const QUrl &url);
     bool checkGoesUpNew() const;
+    // Whether the operation's check is, as held here, past the stages the
+    // operation works in; its stale scan then gives way to the server's.
+    bool checkPassedHere() const;
+    void takeCheckAsServerHolds();
     void requestDeadlinePassed();
 
     // Local changes made while an operation runs. A row changed after the
@@ -373,6 +377,8 @@ private:
     int m_primaryid = 0;
     CheckFollow m_check; // the operation's stock check, empty when none
     QList<QUrl> m_stepsAfterDownload; // a new check's steps, after the pages of its copy
+    bool m_checkTakenFurther = false;  // another device took the check past this operation's stages
+    bool m_checkStepRefused = false;   // the server refused a step of the check
     QString m_exportemail;
     QString m_exportfilter;
     bool m_lastOperationSucceeded = false;
@@ -456,6 +462,7 @@ private:
     int m_uploader = 0;                                // the user whose changes the upload carries
     QUrl m_uploadAfterDownload; // the upload's first request, sent once the server's rows are in
     QString m_noticemsg;
+    QString m_onceNotice; // what the last operation took back, as told
     QVariantList m_setaside;
     QSet<QString> m_setasideTold; // "user|table|key" of the rows reported
 

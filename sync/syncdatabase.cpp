@@ -1196,6 +1196,19 @@ bool step(sqlite3 *handle, const QString &sql, const QVariantList &values, QStri
     return rc == SQLITE_OK;
 }
 
+bool untriggered(sqlite3 *handle, const char *savepoint, const std::function<bool()> &body, QString *error)
+{
+    int enabled = 1;
+    sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_TRIGGER, -1, &enabled);
+    sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+    const bool ok = step(handle, QStringLiteral("SAVEPOINT %1").arg(QLatin1String(savepoint)), {}, error) && body();
+    if (!ok)
+        sqlite3_exec(handle, QByteArray("ROLLBACK TO ").append(savepoint).constData(), nullptr, nullptr, nullptr);
+    sqlite3_exec(handle, QByteArray("RELEASE ").append(savepoint).constData(), nullptr, nullptr, nullptr);
+    sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_TRIGGER, enabled, nullptr);
+    return ok;
+}
+
 QString literal(const QString &text)
 {
     return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'');

@@ -59,6 +59,9 @@ bool exec(QSqlDatabase &db, const QString &sql, const QVariantList &values = {},
 // The same on a raw connection: a null binds as NULL, integers and reals as
 // numbers, anything else as text.
 bool step(sqlite3 *handle, const QString &sql, const QVariantList &values = {}, QString *error = nullptr);
+// Runs `body` with the triggers of `handle` off, inside the savepoint
+// `savepoint`: all of it or nothing.
+bool untriggered(sqlite3 *handle, const char *savepoint, const std::function<bool()> &body, QString *error = nullptr);
 
 // Keys as a JSON array, bound to one placeholder of "IN (SELECT value FROM
 // json_each(?))": one statement for any number of rows.

@@ -5,6 +5,7 @@
 #include "sync/countmovements.h"
 #include "sync/fetchedkeys.h"
 #include "sync/localchanges.h"
+#include "sync/onceactions.h"
 #include "sync/syncdatabase.h"
 
 #include <QDebug>
@@ -152,6 +153,9 @@ bool UploadBatch::left(QString *error)
     // The counts carried are what the server holds from now on.
     if (!carried.isEmpty() && !CountMovements::leaving(carried, m_sent, error))
         return false;
+    // What an action wrote has left: the server may hold it from now on.
+    if (!carried.isEmpty() && !OnceActions::leaving(carried, error))
+        return false;
     if (m_leaving.isEmpty())
         return true;
     return LocalChanges::markSending(std::exchange(m_leaving, {}), error, &m_marked);
@@ -186,7 +190,7 @@ bool UploadBatch::refused(QString *error)
 {
     m_leaving.clear();
     // The counts it carried keep the bases they had before it left.
-    if (!CountMovements::refused(m_message, error))
+    if (!CountMovements::refused(m_message, error) || !OnceActions::refused(m_message, error))
         return false;
     removeKeys(m_sent, m_message);
     m_message.clear();

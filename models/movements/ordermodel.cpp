@@ -8,7 +8,10 @@
 #include "models/locations/locationmodel.h"
 #include "models/stock/productquantitytablemodel.h"
 #include "models/stock/stocksetter.h"
+#include "models/stock/quantitytable.h"
 #include "models/stock/stocksql.h"
+#include "sync/onceactions.h"
+#include "sync/syncdatabase.h"
 
 #include <QDebug>
 #include <QSqlError>
@@ -314,8 +317,10 @@ void OrderModel::save()
     const int customer = m_customer->customer_id();
     bool ok;
     {
+        // A tag sold here that another device sold first is taken back (OnceActions).
+        OnceActions::Action once(Database::connection());
         StockSql::Savepoint savepoint(Database::connection(), "ordersave");
-        ok = savepoint.began() && writeSave(now);
+        ok = savepoint.began() && writeSave(now) && once.keep();
         ok = savepoint.release(ok);
     }
     if (!ok) {
@@ -334,6 +339,47 @@ void OrderModel::save()
     emit saveSuccessful();
 }
 
+bool OrderModel::returnTags(QSqlDatabase &db)
+{
+    bool ok = true;
+    const int locationSet = QuantityTable::locationSet(db, m_location_id, &ok);
+    if (!ok || locationSet == 0 || m_quantity_id == 0)
+        return ok;
+    // The items the sale retired: sold again, they are live at the location.
+    const QString items = QStringLiteral("SELECT qt.productinstance_id FROM quantitytags qt JOIN productinstances pi ON "
+                                         "pi.productinstance_id=qt.productinstance_id JOIN transponders t ON "
+                                         "t.transponder_id=pi.transponder_id WHERE qt.quantity_id=? AND t.status=1");
+    const QString now = StockSql::now();
+    const int user = SessionState::userId();
+    QString error;
+    ok = SyncDatabase::exec(db,
+                            QStringLiteral("UPDATE quantitytags SET status=0, modified=?, modifiedby=? WHERE "
+                                           "quantity_id=? AND status<>0 AND productinstance_id IN (%1)")
+                                .arg(items),
+                            {now, user, locationSet, m_quantity_id}, &error)
+         && SyncDatabase::exec(db,
+                               QStringLiteral("INSERT INTO quantitytags (quantity_id, productinstance_id, status, created, "
+                                              "createdby, modified, modifiedby) SELECT DISTINCT ?, i.productinstance_id, "
+                                              "0, ?, ?, ?, ? FROM (%1) i WHERE NOT EXISTS (SELECT 1 FROM quantitytags x "
+                                              "WHERE x.quantity_id=? AND x.productinstance_id=i.productinstance_id)")
+                                   .arg(items),
+                               {locationSet, now, user, now, user, m_quantity_id, locationSet}, &error)
+         && SyncDatabase::exec(db,
+                               QStringLiteral("UPDATE productinstances SET status=0, modified=?, modifiedby=? WHERE "
+                                              "productinstance_id IN (%1)")
+                                   .arg(items),
+                               {now, user, m_quantity_id}, &error)
+         && SyncDatabase::exec(db,
+                               QStringLiteral("UPDATE transponders SET status=0, modified=?, modifiedby=? WHERE "
+                                              "transponder_id IN (SELECT pi.transponder_id FROM quantitytags qt JOIN "
+                                              "productinstances pi ON pi.productinstance_id=qt.productinstance_id WHERE "
+                                              "qt.quantity_id=?) AND status=1"),
+                               {now, user, m_quantity_id}, &error);
+    if (!ok)
+        qDebug() << "OrderModel: the returned tags could not be made live again:" << error;
+    return ok;
+}
+
 void OrderModel::cancel()
 {
     if (const QString refused = Permissions::writeRefusal(QStringLiteral("orders")); !refused.isEmpty()) {
@@ -342,16 +388,19 @@ void OrderModel::cancel()
     }
     if (m_order_id != 0) {
         bool ok;
+        bool wasCancelled = false;
         {
             QSqlDatabase db = Database::connection();
+            // Cancelled first on another device, it is taken back at the sync (OnceActions).
+            OnceActions::Action once(db);
             StockSql::Savepoint savepoint(db, "ordercancel");
             QSqlQuery q(db);
             q.prepare(QStringLiteral("SELECT status FROM orders WHERE order_id = :id"));
             q.bindValue(QStringLiteral(":id"), m_order_id);
             ok = savepoint.began() && q.exec() && q.next();
-            const bool wasCancelled = ok && q.value(0).toInt() == 1;
+            wasCancelled = ok && q.value(0).toInt() == 1;
             q.finish();
-            if (ok) {
+            if (ok && !wasCancelled) {
                 q.prepare(QStringLiteral("UPDATE orders SET status=1, modified=:now, modifiedby=:user WHERE "
                                          "order_id=:id"));
                 q.bindValue(QStringLiteral(":now"), StockSql::now());
@@ -359,16 +408,26 @@ void OrderModel::cancel()
                 q.bindValue(QStringLiteral(":id"), m_order_id);
                 ok = q.exec();
             }
-            // An order already cancelled has had its stock back.
+            if (ok && !wasCancelled)
+                once.claim(QStringLiteral("orders"), m_order_id, QStringLiteral("status"), 1,
+                           QStringLiteral("Order %1 was already cancelled on another device: its products were not "
+                                          "returned twice.")
+                               .arg(m_order_id));
+            // An order already cancelled has had its stock back. Its sold
+            // tags come back with it, live at the location before the count.
             if (ok && m_returnstockoncancel && !wasCancelled)
-                ok = m_quantities->stockAdd(m_location_id, 4, m_order_id);
-            ok = savepoint.release(ok);
+                ok = returnTags(db) && m_quantities->stockAdd(m_location_id, 4, m_order_id);
+            ok = savepoint.release(ok && once.keep());
         }
         if (!ok) {
             emit saveFailed(QStringLiteral("The order could not be cancelled"));
             return;
         }
         setStatus_id(1);
+        if (wasCancelled) {
+            emit saveFailed(QStringLiteral("This order was already cancelled"));
+            return;
+        }
     }
     emit saveSuccessful();
 }

@@ -7,6 +7,7 @@
 #include <QQuickItem>
 
 class AddressModel;
+class QSqlDatabase;
 class LocationModel;
 class ProductQuantityTableModel;
 
@@ -181,6 +182,8 @@ public slots:
 private:
     // The writes of a save inside one savepoint; false when one failed.
     bool writeSave(const QString &now);
+    // The order's sold tags, live again at its location.
+    bool returnTags(QSqlDatabase &db);
 
     int m_order_id = 0;
     int m_location_id = 0;

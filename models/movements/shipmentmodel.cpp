@@ -10,6 +10,7 @@
 #include "models/stock/productquantitytablemodel.h"
 #include "models/stock/stocksetter.h"
 #include "models/stock/stocksql.h"
+#include "sync/onceactions.h"
 
 #include <QDebug>
 #include <QMap>
@@ -246,6 +247,12 @@ QString ShipmentModel::refusal()
     return QString();
 }
 
+bool ShipmentModel::movesStock() const
+{
+    return (m_shipmentstatus_id == 2 && !m_checkedout) || (m_shipmentstatus_id == 5 && !m_checkedin)
+           || (m_shipmentstatus_id == 6 && !m_cancelledbefore && (m_checkedin || m_checkedout));
+}
+
 bool ShipmentModel::moveStock()
 {
     if (m_shipmentstatus_id == 2 && !m_checkedout)
@@ -328,8 +335,22 @@ void ShipmentModel::save()
     const bool statusChange = m_shipmentstatus_id != m_loadedstatus;
     QString error;
     {
+        // Done first on another device, the stock move is taken back at the sync (OnceActions).
+        OnceActions::Action once(Database::connection());
         StockSql::Savepoint savepoint(Database::connection(), "shipmentsave");
         error = savepoint.began() ? writeSave(now) : QStringLiteral("The shipment could not be saved");
+        const int status = m_shipmentstatus_id;
+        const QString done = status == 2 ? QStringLiteral("packed") : status == 5 ? QStringLiteral("checked in")
+                                                                                  : QStringLiteral("cancelled");
+        const QString onceOnly = status == 2 ? QStringLiteral("its products left the sender once")
+                              : status == 5 ? QStringLiteral("its products were counted in once")
+                                            : QStringLiteral("it was undone once");
+        if (error.isEmpty() && statusChange && movesStock())
+            once.claimShipmentStatus(m_shipment_id, status,
+                                     QStringLiteral("Shipment %1 was already %2 on another device: %3.")
+                                         .arg(m_title.isEmpty() ? QString::number(m_shipment_id) : m_title, done, onceOnly));
+        if (error.isEmpty() && !once.keep())
+            error = QStringLiteral("The shipment could not be saved");
         if (!savepoint.release(error.isEmpty()) && error.isEmpty())
             error = QStringLiteral("The shipment could not be saved");
     }

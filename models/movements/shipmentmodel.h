@@ -137,6 +137,8 @@ private:
     // The first refusal of a save, or an empty text.
     QString refusal();
     // The writes of a save inside one savepoint; an error text, empty on success.
+    // Whether saving the status moves stock.
+    bool movesStock() const;
     QString writeSave(const QString &now);
     // The stock move of a status change; false when it failed.
     bool moveStock();

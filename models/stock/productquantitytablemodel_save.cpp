@@ -10,6 +10,7 @@
 #include "app/core/database.h"
 #include "models/stock/quantitytable.h"
 #include "models/stock/stocksql.h"
+#include "sync/onceactions.h"
 
 #include <QDebug>
 #include <QSqlDatabase>
@@ -381,6 +382,10 @@ bool ProductQuantityTableModel::markTagsSold(bool confirm)
         return false;
     }
 
+    // A tag sold or untagged first on another device is taken back at the sync.
+    OnceActions::Action once(db);
+    once.claimTags(m_addedepcs, QStringLiteral("Tag %1 was already sold or untagged on another device: it left the "
+                                               "stock once."));
     QSqlQuery savepoint(db);
     const bool began = savepoint.exec(QStringLiteral("SAVEPOINT marktagssold"));
     bool ok = began;
@@ -497,7 +502,7 @@ bool ProductQuantityTableModel::markTagsSold(bool confirm)
         }
     }
     if (ok)
-        ok = savepoint.exec(QStringLiteral("RELEASE marktagssold"));
+        ok = once.keep() && savepoint.exec(QStringLiteral("RELEASE marktagssold"));
     if (!ok) {
         if (began) {
             savepoint.exec(QStringLiteral("ROLLBACK TO marktagssold"));

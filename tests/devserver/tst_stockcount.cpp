@@ -724,10 +724,29 @@ void TestStockCount::updateLocationWritesHistoryOnce()
     // The count finds only two items of one product.
     QVERIFY(device.upload(QJsonObject{{"quantitytags", QJsonArray{tagRow(++m_localId, row.scan1, items.at(0)),
                                                                   tagRow(++m_localId, row.scan1, items.at(1))}}}));
-    for (const char *step : {"mergescans", "generatediscrepancies", "updatelocation", "updatelocation"})
+    for (const char *step : {"mergescans", "generatediscrepancies", "updatelocation"})
         QCOMPARE(device.step(QStringLiteral("syncapi/stockcount/%1/%2").arg(id).arg(step)).value("result").toString(),
                  QString("success"));
     QCOMPARE(device.getsync(), QStringList());
+    // Past the discrepancy report, a stale device's steps are refused, and
+    // the confirmed set, the discrepancies and the location stay as they are.
+    const QString rows = QStringLiteral("SELECT GROUP_CONCAT(product_id||':'||total) FROM (SELECT product_id, total FROM "
+                                        "quantityproducts WHERE quantity_id=%1 ORDER BY product_id)");
+    const QString found = QStringLiteral("SELECT GROUP_CONCAT(product_id||':'||quantity) FROM (SELECT product_id, "
+                                         "quantity FROM stockinventorydiscrepancies WHERE stockinventory_id=%1 ORDER BY "
+                                         "product_id, reason)");
+    const QStringList completed{device.scalar(rows.arg(row.confirmed)).toString(), device.scalar(rows.arg(stock)).toString(),
+                                device.scalar(found.arg(id)).toString()};
+    QVERIFY(device.upload(QJsonObject{{"quantitytags", QJsonArray{tagRow(++m_localId, row.scan2, items.at(0))}}}));
+    for (const char *step : {"mergescans", "generatediscrepancies", "updatelocation"}) {
+        const QJsonObject reply = device.step(QStringLiteral("syncapi/stockcount/%1/%2").arg(id).arg(step));
+        QCOMPARE(reply.value("result").toString(), QString("error"));
+        QVERIFY2(reply.value("errormsg").toString().contains("taken further on another device"),
+                 qPrintable(reply.value("errormsg").toString()));
+    }
+    QCOMPARE((QStringList{device.scalar(rows.arg(row.confirmed)).toString(), device.scalar(rows.arg(stock)).toString(),
+                          device.scalar(found.arg(id)).toString()}),
+             completed);
 
     QCOMPARE(checkRow(device, id).status, 8);
     QCOMPARE(device.scalar(sum.arg(stock)).toInt(), 2);

@@ -580,7 +580,10 @@ private slots:
         QVERIFY(!visible("cancelorder"));
         page()->setProperty("returnstockoncancel", true);
         QMetaObject::invokeMethod(page(), "cancel");
-        QVERIFY(waitFor("PageHomeScreen"));
+        // Cancelled already: the page says so and stays, nothing moves.
+        QCOMPARE(alertText(), QStringLiteral("This order was already cancelled"));
+        QCOMPARE(f.currentName(), QStringLiteral("PageOrderDetails"));
+        control("alert")->setProperty("message", "");
         QCOMPARE(stock(b), 3);
         QCOMPARE(histories(b), 1);
     }

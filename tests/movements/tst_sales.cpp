@@ -141,8 +141,13 @@ private slots:
         loaded.setReturnstockoncancel(true);
         for (int i = 0; i < 2; ++i) {
             QSignalSpy ok(&loaded, &OrderModel::saveSuccessful);
+            QSignalSpy failed(&loaded, &OrderModel::saveFailed);
             loaded.cancel();
-            QCOMPARE(ok.count(), 1);
+            // The second cancellation says the order already was cancelled.
+            QCOMPARE(ok.count(), i == 0 ? 1 : 0);
+            QCOMPARE(failed.count(), i == 0 ? 0 : 1);
+            if (i == 1)
+                QCOMPARE(failed.first().first().toString(), QStringLiteral("This order was already cancelled"));
         }
         QCOMPARE(number("SELECT status FROM orders"), 1);
         QCOMPARE(stock(10), (QStringList{"1:5", "2:3"}));

@@ -321,6 +321,97 @@ private slots:
         }
         QCOMPARE(c.unsentCount(), 0);
     }
+
+    // This device goes offline at stage 3 and counts its verification scan
+    // there (six products at 3); another device completes the check: its
+    // discrepancy report and the location's update (stage 8, the confirmed
+    // set and the location at 2). Back online, this device's scan steps
+    // and its location update change nothing on the server: the confirmed
+    // set, the discrepancies, the location and the verification scan stay
+    // as the completion left them. The check here takes the server's stage,
+    // nothing of the stale scan waits to be sent, and the user is told.
+    void staleVerificationAfterCompletion()
+    {
+        RavelSyncController c;
+        freshDevice(c);
+        QVERIFY(exec(QStringLiteral("UPDATE devices SET location_id=2, modified='%1' WHERE device_id=%2")
+                         .arg(now())
+                         .arg(c.device_id())));
+        QVERIFY(run(c, "createstockcount"));
+        QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
+        const int check = serverCount("SELECT MAX(stockinventory_id) FROM stockinventory WHERE location_id=2");
+        QVERIFY(check > 0);
+        QVERIFY(serverStage(check, 3));
+        QVERIFY(run(c, "syncupload"));
+        QCOMPARE(localStatus(check), 3);
+
+        // Offline: the page moves on from its own stage and counts.
+        StockInventoryTableModel page;
+        page.setStartsverification(true);
+        page.setStockinventory_id(check);
+        QVERIFY(m_server.fail(DevServerProcess::ErrorReply, "syncapi/getsync", 1));
+        QVERIFY(run(c, "syncupload"));
+        QVERIFY(!c.lastOperationSucceeded());
+        page.startVerification();
+        QCOMPARE(page.status_id(), 4);
+        const QString sets = QStringLiteral("SELECT %1 FROM stockinventory WHERE stockinventory_id=%2");
+        const int expected = serverCount(sets.arg("expectedquantity_id").arg(check));
+        const int scan2 = serverCount(sets.arg("scan2quantity_id").arg(check));
+        const int confirmed = serverCount(sets.arg("confirmedquantity_id").arg(check));
+        const int stock = serverCount("SELECT quantity_id FROM locations WHERE location_id=2");
+        const QStringList products =
+            m_server.storeRows(QStringLiteral("SELECT product_id FROM quantityproducts WHERE quantity_id=%1 AND total>0 "
+                                              "ORDER BY product_id LIMIT 6")
+                                   .arg(expected));
+        QCOMPARE(products.size(), 6);
+        for (const QString &p : products)
+            page.setQuantity(p.toInt(), 3);
+        page.save();
+        QVERIFY(c.unsentCount() > 0);
+
+        // The other device's completion, as its steps leave the server.
+        const QString t = now();
+        for (const QString &p : products) {
+            for (const int set : {scan2, confirmed, stock}) {
+                QVERIFY(m_server.storeExec("DELETE FROM quantityproducts WHERE quantity_id=? AND product_id=?", {set, p}));
+                QVERIFY(m_server.storeExec("INSERT INTO quantityproducts (quantity_id, product_id, total, tagged, untagged, "
+                                           "status, created, modified) VALUES (?, ?, 2, 0, 2, 0, ?, ?)",
+                                           {set, p, t, t}));
+            }
+            QVERIFY(m_server.storeExec("INSERT INTO stockinventorydiscrepancies (stockinventory_id, product_id, reason, "
+                                       "quantity, status, created, modified) SELECT ?, ?, 0, 2-total, 0, ?, ? FROM "
+                                       "quantityproducts WHERE quantity_id=? AND product_id=?",
+                                       {check, p, t, t, expected, p}));
+        }
+        QVERIFY(m_server.storeExec("INSERT INTO locationhistory (location_id, cause, cause_id, old_quantity, new_quantity, "
+                                   "variance, status, created, modified) VALUES (2, 2, ?, 0, 0, 0, 0, ?, ?)",
+                                   {check, t, t}));
+        QVERIFY(serverStage(check, 8));
+        const QString rows = QStringLiteral("SELECT GROUP_CONCAT(product_id||':'||total) FROM (SELECT product_id, total "
+                                            "FROM quantityproducts WHERE quantity_id=%1 ORDER BY product_id)");
+        const auto completion = [&] {
+            return QStringList{m_server.storeRows(rows.arg(scan2)).value(0), m_server.storeRows(rows.arg(confirmed)).value(0),
+                               m_server.storeRows(rows.arg(stock)).value(0),
+                               m_server
+                                   .storeRows(QStringLiteral("SELECT GROUP_CONCAT(product_id||':'||quantity) FROM (SELECT "
+                                                             "product_id, quantity FROM stockinventorydiscrepancies WHERE "
+                                                             "stockinventory_id=%1 ORDER BY product_id, reason)")
+                                                  .arg(check))
+                                   .value(0)};
+        };
+        const QStringList completed = completion();
+
+        // Back online: the page's steps, one after the other.
+        for (const char *operation : {"updatescan2", "finishscan2", "updatelocation"}) {
+            QVERIFY(run(c, operation, check));
+            QVERIFY2(c.lastOperationSucceeded(), qPrintable(QString(operation) + ": " + c.errormsg()));
+            QCOMPARE(completion(), completed);
+            QCOMPARE(localStatus(check), 8);
+            QCOMPARE(c.unsentCount(), 0);
+        }
+        QVERIFY2(c.noticemsg().contains("taken further on another device"), qPrintable(c.noticemsg()));
+        QCOMPARE(serverStatus(check), 8);
+    }
 };
 
 RAVEL_TEST_MAIN(TestCheckOnServer)

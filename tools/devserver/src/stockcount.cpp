@@ -150,6 +150,20 @@ QJsonObject SyncApi::stockCountStep(const QStringList &parts, const QJsonObject 
         if (check.area_id > 0 && storedInt("areas", "location_id", check.area_id) != check.location_id)
             return error(QStringLiteral("Stock count %1 names an area of another location").arg(id));
     }
+    // A step of a stage the check has passed is refused: the scans are
+    // merged and compared only until the discrepancy report, and the
+    // location takes a whole-location check's count once.
+    const QString further = QStringLiteral("Stock count %1 was taken further on another device: %2 was refused")
+                                .arg(id)
+                                .arg(step);
+    if ((step == "mergescans" || step == "generatediscrepancies") && check.status >= 6)
+        return error(further);
+    if (step == "updatelocation" && check.area_id == 0) {
+        Statement done(m_store.db(), "SELECT COUNT(*) FROM locationhistory WHERE cause=2 AND cause_id=?");
+        done.bind(1, id);
+        if (done.next() && done.toInt(0) > 0)
+            return error(further);
+    }
     if (step == "mergescans")
         return mergeScans(id, user_id, device_id);
     if (step == "generatediscrepancies")

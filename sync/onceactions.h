@@ -1,0 +1,86 @@
+#pragma once
+// What changes a record's state happens once across devices: an order's
+// cancellation, a shipment's packing, check-in or cancellation, a tag's sale
+// or untagging. Each such action notes, while it runs, the rows it writes
+// (with the count each stock row moved) and what it claims: the state it
+// gives a record. When a download brings a record in the claimed state
+// from the server before anything of the action has left the device,
+// another device did it first: the action's movements are taken back (the
+// rows it wrote return to the server's versions, its new rows go, its
+// counts move back) before the unsent history is chained again, and the
+// user is told at that sync. A tag sold or untagged elsewhere takes back
+// that tag's part of the action only. Once any row of the action has left
+// in a message, the server may hold it: nothing is taken back.
+//
+// The notes live in local tables beside the record of local changes
+// (ravel_localonce, ravel_localoncerows, ravel_localonceclaims).
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+struct sqlite3;
+
+namespace OnceActions {
+
+// Whether `name` is one of the notes' own tables.
+bool isOwnTable(const QString &name);
+// The statements that create them.
+QStringList tableSql();
+
+// One action on `db`, from construction to keep(): its writes are noted.
+// Actions inside another join it. Not kept (a failure the caller rolled
+// back), nothing is noted.
+class Action
+{
+public:
+    explicit Action(QSqlDatabase db);
+    ~Action();
+    Action(const Action &) = delete;
+    Action &operator=(const Action &) = delete;
+
+    // The action sets `column` of row `key` of `table` to `value`; `label`
+    // is what the user is told when another device did that first.
+    void claim(const QString &table, qint64 key, const QString &column, qint64 value, const QString &label);
+    // The action gives shipment `shipment` a history row of status `status`.
+    void claimShipmentStatus(qint64 shipment, int status, const QString &label);
+    // The tags `epcs` that are live now go sold or untagged with the action.
+    void claimTags(const QStringList &epcs, const QString &label);
+    // The action succeeded: what it wrote is noted. False with `error`
+    // when the notes could not be written (the caller rolls back).
+    bool keep(QString *error = nullptr);
+
+private:
+    QSqlDatabase m_db;
+    bool m_outer = false;
+    bool m_kept = false;
+};
+
+// Where the download meets this device's unsent changes (inside its
+// transaction, on `handle`, once the server's rows are merged and before
+// the unsent history is chained): actions another device did first are
+// taken back.
+bool meet(sqlite3 *handle, QString *error = nullptr);
+
+// The rows `rows` (keys by table) left in a message: the actions that wrote
+// them are the server's to hold.
+bool leaving(const QHash<QString, QList<qint64>> &rows, QString *error = nullptr);
+// The server refused that message: they are this device's again.
+bool refused(const QHash<QString, QSet<qint64>> &rows, QString *error = nullptr);
+
+// Whether `user` (or nobody) has an action no message carried yet.
+bool waiting(int user);
+
+// The unsent changes of the rows of `table` that `where` (SQL on the
+// table's columns, `values` bound) selects return to the newest server
+// versions held here; new rows go. Default connection.
+bool giveUpChanges(const QString &table, const QString &where, const QVariantList &values, QString *error = nullptr);
+
+// What the last meetings took back, for the user; cleared.
+QStringList takeNotices();
+
+} // namespace OnceActions

@@ -1,0 +1,515 @@
+// What changes a record's state happens once across devices. A desktop (A)
+// and a handheld (H) at one shop, each with its own database, against the
+// local server; H has not synced since the record came to both. Each does
+// the same action through the models the pages use: an order cancelled with
+// its stock returned, a shipment checked in, a transfer's shipment checked
+// in, one tagged item sold. Whoever syncs first, and whether H sends the
+// single message or the paged requests, the stock holds the action once on
+// the server and on both devices, the server's history lines of the product
+// chain, nothing is left unsent, and the device that came second is told.
+// A sale returned to stock gives its tag back: a later scan finds it and a
+// stock check counts it present.
+#include "app/appsettings.h"
+#include "app/core/database.h"
+#include "app/core/sessionstate.h"
+#include "app/ravelhelper.h"
+#include "models/movements/ordermodel.h"
+#include "models/movements/shipmentmodel.h"
+#include "models/movements/stocktransfermodels.h"
+#include "models/stock/productquantitytablemodel.h"
+#include "models/stock/stockinventorytablemodel.h"
+#include "sync/localchanges.h"
+#include "sync/ravelsynccontroller.h"
+#include "common/devserverprocess.h"
+#include "common/sqlhelpers.h"
+#include "common/testenv.h"
+
+#include <QDir>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QTemporaryDir>
+
+using SqlTest::exec;
+using SqlTest::scalar;
+
+namespace {
+
+const int kShop = 1; // the demo's Kensington Shop
+
+struct Device
+{
+    QString name;
+    QString path;
+    QString lastSynced = QStringLiteral("0000-00-00 00:00:00");
+    RavelSyncController *controller = nullptr;
+};
+
+QString now()
+{
+    return QDateTime::currentDateTimeUtc().toString("yyyy-MM-dd HH:mm:ss");
+}
+
+} // namespace
+
+class TestOnceAcross : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    DevServerProcess m_server;
+    Device m_devices[2];
+    AppSettings *m_app = nullptr;
+    int m_tags = 0;
+    QString m_told; // what the last sync told its user
+
+    Device &device(QChar name) { return name == QLatin1Char('A') ? m_devices[0] : m_devices[1]; }
+
+    bool use(Device &device)
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::database(QSqlDatabase::defaultConnection, false);
+            if (db.isOpen())
+                db.close();
+        }
+        if (!Database::openDefault(device.path))
+            return false;
+        SessionState::setLastSynced(device.lastSynced);
+        SessionState::setUserId(device.controller->user_id());
+        LocalChanges::setAuthor(device.controller->user_id());
+        return true;
+    }
+
+    bool run(Device &device, const QString &operation)
+    {
+        if (!use(device))
+            return false;
+        RavelSyncController &c = *device.controller;
+        QSignalSpy done(&c, &RavelSyncController::operationComplete);
+        c.performOperation(operation, 0);
+        if (!done.wait(60000) || (operation == "login" && c.processing() && !done.wait(60000)))
+            return false;
+        if (!c.lastOperationSucceeded()) {
+            qWarning() << device.name << operation << "failed:" << c.errormsg();
+            return false;
+        }
+        if (!c.rowsHeldBack())
+            device.lastSynced = c.operationStarted().toUTC().toString("yyyy-MM-dd HH:mm:ss");
+        m_told = c.noticemsg();
+        return true;
+    }
+
+    // The single-message sync of `device`, until its reply is handled.
+    bool runSingle(Device &device)
+    {
+        if (!use(device))
+            return false;
+        m_app->setMultipartsync(false);
+        m_app->setUsername(DevServerProcess::AdminUser);
+        m_app->setPassword(DevServerProcess::AdminPassword);
+        m_app->setUser_id(device.controller->user_id());
+        m_app->setDevice_id(device.controller->device_id());
+        m_app->setLoggedIn(true);
+        m_app->postMessage("sync");
+        if (!QTest::qWaitFor([this] { return !m_app->isSyncing() && !m_app->isWaiting(); }, 120000))
+            return false;
+        m_app->setMultipartsync(true);
+        if (!m_app->errormsg().isEmpty()) {
+            qWarning() << device.name << "single message failed:" << m_app->errormsg();
+            return false;
+        }
+        device.lastSynced = SessionState::lastSynced();
+        m_told = m_app->successmsg();
+        return true;
+    }
+
+    bool sync(Device &device, bool single) { return single ? runSingle(device) : run(device, "syncupload"); }
+
+    void settle()
+    {
+        for (int round = 0; round < 2; ++round) {
+            for (Device &d : m_devices)
+                QVERIFY2(run(d, "syncupload"), qPrintable(d.controller->errormsg()));
+        }
+    }
+
+    int shown(Device &device, int product, int location = kShop)
+    {
+        if (!use(device))
+            return -1;
+        ProductQuantityTableModel m;
+        m.loadLocation(location);
+        return m.getQuantity(product);
+    }
+
+    int serverInt(const QString &sql, const QVariantList &values = {})
+    {
+        return m_server.storeRows(sql, values).value(0).toInt();
+    }
+
+    int serverTotal(int product, int location = kShop)
+    {
+        return serverInt("SELECT qp.total FROM quantityproducts qp JOIN locations l ON l.quantity_id=qp.quantity_id "
+                         "WHERE l.location_id=? AND qp.product_id=?",
+                         {location, product});
+    }
+
+    // A product the shop holds at least two of, one of its own for each case.
+    int productFor(int row)
+    {
+        const QString held = QStringLiteral("FROM quantityproducts qp JOIN locations l ON l.quantity_id=qp.quantity_id "
+                                            "WHERE l.location_id=? AND qp.total>=2");
+        const int products = serverInt("SELECT COUNT(*) " + held, {kShop});
+        if (products == 0)
+            return 0;
+        return serverInt("SELECT qp.product_id " + held + " ORDER BY qp.product_id LIMIT 1 OFFSET ?",
+                         {kShop, row % products});
+    }
+
+    // Another location, the sender of shipments to the shop.
+    int other() { return serverInt("SELECT MAX(location_id) FROM locations WHERE location_id<>? AND status=0", {kShop}); }
+
+    // A new tag of `product` at the shop, as the label page makes it.
+    QString newTag(Device &d, int product)
+    {
+        if (!use(d))
+            return QString();
+        const QString epc =
+            QStringLiteral("3E70A4B2%1").arg(quint64(0xA99000 + ++m_tags), 16, 16, QLatin1Char('0')).toUpper();
+        const QString t = now();
+        const qint64 tag = scalar("SELECT IFNULL(MAX(transponder_id), 0) + 1 FROM transponders").toLongLong();
+        const qint64 item = scalar("SELECT IFNULL(MAX(productinstance_id), 0) + 1 FROM productinstances").toLongLong();
+        if (!exec("INSERT INTO transponders (transponder_id, epc, status, created, createdby, modified, modifiedby) "
+                  "VALUES (?, ?, 0, ?, 1, ?, 1)",
+                  {tag, epc, t, t})
+            || !exec("INSERT INTO productinstances (productinstance_id, product_id, transponder_id, status, created, "
+                     "createdby, modified, modifiedby) VALUES (?, ?, ?, 0, ?, 1, ?, 1)",
+                     {item, product, tag, t, t})
+            || !RavelHelper::increaseStockByTags(kShop, {epc}))
+            return QString();
+        return epc;
+    }
+
+    bool packShipment(int shipment)
+    {
+        ShipmentModel s;
+        s.setShipment_id(shipment);
+        QSignalSpy saved(&s, &ShipmentModel::saveSuccessful);
+        s.setShipmentstatus_id(2);
+        s.save();
+        return saved.count() == 1;
+    }
+
+    // The record the action works on, made on A and brought to both; the
+    // count the action starts from.
+    int prepare(const QString &action, int product, int *record, QString *epc)
+    {
+        Device &a = device('A');
+        if (!use(a))
+            return -1;
+        if (action == "order") {
+            OrderModel o;
+            o.quantities()->setQuantity(product, 2);
+            o.setLocation_id(kShop);
+            QSignalSpy saved(&o, &OrderModel::saveSuccessful);
+            o.save();
+            if (saved.count() != 1)
+                return -1;
+            *record = o.order_id();
+        } else if (action == "shipment") {
+            ShipmentModel s;
+            s.setSender(other());
+            s.setRecipient(kShop);
+            s.quantities()->setQuantity(product, 2);
+            s.setShipmentstatus_id(1);
+            QSignalSpy saved(&s, &ShipmentModel::saveSuccessful);
+            s.save();
+            if (saved.count() != 1 || !packShipment(s.shipment_id()))
+                return -1;
+            *record = s.shipment_id();
+        } else if (action == "transfer") {
+            // The shop asks the other location; the answer makes the shipment.
+            StockTransferModel t;
+            t.setSender_id(kShop);
+            t.setState("PENDING");
+            t.save();
+            StockTransferRequestModel r;
+            r.setStocktransfer_id(t.stocktransfer_id());
+            r.setSender_id(kShop);
+            r.setRecipient_id(other());
+            r.setResponse("AWAITING RESPONSE");
+            r.requestedquantity()->setQuantity(product, 2);
+            r.save();
+            StockTransferRequestModel answer;
+            answer.setStocktransferrequest_id(r.stocktransferrequest_id());
+            answer.acceptedquantity()->addFromExistingQuantity(answer.requestedquantity_id());
+            answer.setResponse("ACCEPTED");
+            QSignalSpy made(&answer, &StockTransferRequestModel::saveAndRedirect);
+            answer.save();
+            if (made.count() != 1 || made.first().at(1).toInt() == 0 || !packShipment(made.first().at(1).toInt()))
+                return -1;
+            *record = made.first().at(1).toInt();
+        } else {
+            *epc = newTag(a, product);
+            if (epc->isEmpty())
+                return -1;
+        }
+        settle();
+        // Both last heard the server in a second after its last write: a
+        // single message then names a time after every write it heard (the
+        // server tells writes apart by the second only).
+        for (Device &d : m_devices) {
+            if (!QTest::qWaitFor([&d] { return RavelSyncController::msUntilSecondAfter(d.lastSynced) == 0; }, 5000))
+                return -1;
+        }
+        for (Device &d : m_devices) {
+            if (!run(d, "syncupload"))
+                return -1;
+        }
+        // The record keeps its key on the server: the server's copy replaced ours.
+        if (action == "order")
+            *record = serverInt("SELECT MAX(order_id) FROM orders");
+        else if (action == "shipment" || action == "transfer")
+            *record = serverInt("SELECT MAX(shipment_id) FROM shipments");
+        return serverTotal(product);
+    }
+
+    bool act(Device &d, const QString &action, int product, int record, const QString &epc)
+    {
+        if (!use(d))
+            return false;
+        if (action == "order") {
+            OrderModel o;
+            o.setOrder_id(record);
+            o.setReturnstockoncancel(true);
+            QSignalSpy done(&o, &OrderModel::saveSuccessful);
+            o.cancel();
+            return done.count() == 1;
+        }
+        if (action == "shipment" || action == "transfer") {
+            ShipmentModel s;
+            s.setShipment_id(record);
+            if (s.shipmentstatus_id() != 2)
+                return false;
+            QSignalSpy done(&s, &ShipmentModel::saveSuccessful);
+            s.setShipmentstatus_id(5);
+            s.save();
+            return done.count() == 1;
+        }
+        OrderModel o;
+        o.quantities()->addTags({epc});
+        if (o.quantities()->getQuantity(product) != 1)
+            return false;
+        o.setLocation_id(kShop);
+        QSignalSpy done(&o, &OrderModel::saveSuccessful);
+        o.save();
+        return done.count() == 1;
+    }
+
+    // The count ends at `expected` on the server and both devices, nothing
+    // waits to be sent, and the server's lines of the product at the shop
+    // after `firstLine` chain from `base` to it.
+    void verifyEnds(int product, int base, int expected, qint64 firstLine)
+    {
+        QCOMPARE(serverTotal(product), expected);
+        QCOMPARE(serverInt("SELECT qp.tagged+qp.untagged FROM quantityproducts qp JOIN locations l ON "
+                           "l.quantity_id=qp.quantity_id WHERE l.location_id=? AND qp.product_id=?",
+                           {kShop, product}),
+                 expected);
+        for (Device &d : m_devices) {
+            QCOMPARE(shown(d, product), expected);
+            QCOMPARE(d.controller->unsentCount(), 0);
+        }
+        const QStringList lines =
+            m_server.storeRows("SELECT lp.old_quantity||','||lp.new_quantity||','||lp.variance FROM "
+                               "locationhistoryproducts lp JOIN locationhistory h ON "
+                               "h.locationhistory_id=lp.locationhistory_id WHERE h.location_id=? AND lp.product_id=? "
+                               "AND lp.locationhistoryproduct_id>? ORDER BY lp.locationhistoryproduct_id",
+                               {kShop, product, firstLine});
+        int at = base;
+        for (const QString &line : lines) {
+            const QStringList v = line.split(QLatin1Char(','));
+            QCOMPARE(v.size(), 3);
+            QCOMPARE(v.at(0).toInt(), at);
+            QCOMPARE(v.at(1).toInt() - v.at(0).toInt(), v.at(2).toInt());
+            at = v.at(1).toInt();
+        }
+        QCOMPARE(at, expected);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (!DevServerProcess::available())
+            QSKIP("the local server is not built");
+        QVERIFY(m_dir.isValid());
+        QVERIFY2(m_server.start(m_dir.path(), {"--demo-products", "40", "--iterations", "1000"}),
+                 qPrintable(m_server.errorString() + m_server.output()));
+        TestEnv::clearSettings();
+        QSettings settings(QStringLiteral("Merovant"), QStringLiteral("Ravel"));
+        settings.setValue("ravelurl", m_server.baseUrl());
+        settings.setValue("location_id", kShop);
+        settings.setValue("user_id", 1);
+        m_app = new AppSettings;
+        for (int i = 0; i < 2; ++i) {
+            Device &d = m_devices[i];
+            d.name = QStringLiteral("AH").at(i);
+            QVERIFY(QDir(m_dir.path()).mkpath(d.name));
+            d.path = m_dir.filePath(d.name + QStringLiteral("/ravel.rvd"));
+            d.controller = new RavelSyncController(this);
+            d.controller->setUsername(DevServerProcess::AdminUser);
+            d.controller->setPassword(DevServerProcess::AdminPassword);
+            QVERIFY2(run(d, "login"), qPrintable(d.controller->errormsg()));
+            QVERIFY(d.controller->device_id() > 0);
+        }
+    }
+
+    void cleanupTestCase()
+    {
+        delete m_app;
+        m_server.stop();
+    }
+
+    void doneOnBoth_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("first"); // the device that syncs first
+        QTest::addColumn<bool>("single");   // H sends the single message
+        QTest::addColumn<int>("moved");     // what the action moves, once
+        const struct
+        {
+            const char *action;
+            int moved;
+        } actions[] = {{"order", 2}, {"shipment", 2}, {"transfer", 2}, {"tag", -1}};
+        for (const auto &a : actions) {
+            for (const char *first : {"A", "H"}) {
+                for (const bool single : {false, true}) {
+                    QTest::addRow("%s on both, %s syncs first, H %s", a.action, first,
+                                  single ? "single message" : "paged")
+                        << QString::fromLatin1(a.action) << QString::fromLatin1(first) << single << a.moved;
+                }
+            }
+        }
+    }
+
+    void doneOnBoth()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, first);
+        QFETCH(bool, single);
+        QFETCH(int, moved);
+        static int row = 0;
+        const int product = productFor(row++);
+        QVERIFY(product > 0);
+        settle();
+        int record = 0;
+        QString epc;
+        const int base = prepare(action, product, &record, &epc);
+        QVERIFY(base >= 0);
+        const qint64 firstLine = m_server.storeRows("SELECT IFNULL(MAX(locationhistoryproduct_id), 0) FROM "
+                                                    "locationhistoryproducts")
+                                     .value(0)
+                                     .toLongLong();
+        Device &a = device('A');
+        Device &h = device('H');
+        QVERIFY(act(a, action, product, record, epc));
+        QVERIFY(act(h, action, product, record, epc));
+        QCOMPARE(shown(a, product), base + moved);
+        QCOMPARE(shown(h, product), base + moved);
+
+        Device &one = device(first.at(0));
+        Device &two = first == "A" ? h : a;
+        QVERIFY(sync(one, single && &one == &h));
+        QVERIFY2(!m_told.contains("already"), qPrintable(m_told));
+        QVERIFY(sync(two, single && &two == &h));
+        const QString told = m_told;
+        QVERIFY2(told.contains("already"), qPrintable(told));
+        settle();
+        verifyEnds(product, base, base + moved, firstLine);
+        if (action == "shipment" || action == "transfer") {
+            QCOMPARE(serverInt("SELECT COUNT(*) FROM shipmenthistory WHERE shipment_id=? AND shipmentstatus_id=5",
+                               {record}),
+                     1);
+            for (Device &d : m_devices) {
+                QVERIFY(use(d));
+                ShipmentModel s;
+                s.setShipment_id(record);
+                QCOMPARE(s.shipmentstatus_id(), 5);
+                QVERIFY(s.checkedin());
+            }
+        } else if (action == "order") {
+            QCOMPARE(serverInt("SELECT status FROM orders WHERE order_id=?", {record}), 1);
+        } else {
+            QCOMPARE(serverInt("SELECT status FROM transponders WHERE epc=?", {epc}), 1);
+        }
+        if (QByteArray(QTest::currentDataTag()) == "shipment on both, A syncs first, H paged")
+            qInfo() << "a second check-in of one shipment told H:" << told;
+    }
+
+    // A cancelled sale returned to stock on the handheld gives its tag back:
+    // live at the shop again, found by a scan, counted present by a check.
+    void returnedSaleGivesItsTagBack()
+    {
+        const int product = productFor(7);
+        QVERIFY(product > 0);
+        settle();
+        Device &a = device('A');
+        Device &h = device('H');
+        const QString epc = newTag(a, product);
+        QVERIFY(!epc.isEmpty());
+        QVERIFY(use(a));
+        int order = 0;
+        {
+            OrderModel o;
+            o.quantities()->addTags({epc});
+            o.setLocation_id(kShop);
+            QSignalSpy saved(&o, &OrderModel::saveSuccessful);
+            o.save();
+            QCOMPARE(saved.count(), 1);
+            order = o.order_id();
+        }
+        QVERIFY(order > 0);
+        settle();
+        const int base = serverTotal(product);
+        order = serverInt("SELECT MAX(order_id) FROM orders");
+        QVERIFY(use(h));
+        {
+            OrderModel o;
+            o.setOrder_id(order);
+            o.setReturnstockoncancel(true);
+            QSignalSpy done(&o, &OrderModel::saveSuccessful);
+            o.cancel();
+            QCOMPARE(done.count(), 1);
+        }
+        settle();
+        QCOMPARE(serverTotal(product), base + 1);
+        QCOMPARE(serverInt("SELECT status FROM transponders WHERE epc=?", {epc}), 0);
+        QCOMPARE(serverInt("SELECT pi.status FROM productinstances pi JOIN transponders t ON "
+                           "t.transponder_id=pi.transponder_id WHERE t.epc=?",
+                           {epc}),
+                 0);
+        for (Device &d : m_devices) {
+            QVERIFY(use(d));
+            // A scan finds the tag.
+            ProductQuantityTableModel scan;
+            scan.addTags({epc});
+            QCOMPARE(scan.getQuantity(product), 1);
+            // A stock check's first scan counts it present.
+            StockInventoryTableModel check;
+            check.setStatus_id(2);
+            check.addTags({epc});
+            QCOMPARE(check.getQuantity(product), 1);
+            // The shop's stock, which a check expects, holds the item live.
+            QCOMPARE(scalar("SELECT COUNT(*) FROM quantitytags qt JOIN locations l ON l.quantity_id=qt.quantity_id "
+                            "JOIN productinstances pi ON pi.productinstance_id=qt.productinstance_id JOIN transponders "
+                            "t ON t.transponder_id=pi.transponder_id WHERE l.location_id=? AND t.epc=? AND "
+                            "qt.status=0 AND pi.status=0 AND t.status=0",
+                            {kShop, epc})
+                         .toInt(),
+                     1);
+        }
+    }
+};
+
+RAVEL_TEST_MAIN(TestOnceAcross)
+#include "tst_onceacross.moc"
