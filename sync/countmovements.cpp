@@ -17,6 +17,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <limits>
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -198,57 +199,238 @@ struct Meeting
     qint64 key;
     QByteArray serverRow;
     qint64 changed;
-    bool counted; // set as counted: no base
+    bool legacy; // set as counted by an earlier build: no base
+    QString countedAt; // set as counted at this time, not sent yet
+    qint64 countedAdd; // the movements after the set already taken
+    qint64 quantity_id, product_id;
     qint64 local[3];
     qint64 base[3];
 };
 
-// A count set as counted meets the server's value `server`: the first of
-// its unsent history lines (and that line's entry) starts from it.
-bool startFromServer(sqlite3 *handle, qint64 row, qint64 server, QString *error)
+// Whether `v` is a value a count can hold.
+bool fits(qint64 v)
+{
+    return v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max();
+}
+
+// a + b, false when it is beyond what a count can hold.
+bool sum(qint64 a, qint64 b, qint64 *out)
+{
+    return !__builtin_add_overflow(a, b, out) && fits(*out);
+}
+
+// `total` units split as a writer split them: `tagged` of them tagged,
+// never below zero nor above the units there are; the rest untagged.
+void split(qint64 total, qint64 tagged, qint64 out[3])
+{
+    out[0] = total;
+    out[1] = qBound<qint64>(0, tagged, qMax<qint64>(0, total));
+    out[2] = total - out[1];
+}
+
+// One row of integers from `sql` (binds in order); false on an error.
+bool readRow(sqlite3 *handle, const QString &sql, std::initializer_list<QVariant> binds, QVector<QVariant> *out,
+             QString *error)
 {
     sqlite3_stmt *stmt = nullptr;
-    const QString sql = QStringLiteral(
-        "SELECT l.locationhistoryproduct_id, IFNULL(l.old_quantity, 0), l.locationhistory_id FROM ravel_localchanges c "
-        "JOIN locationhistoryproducts l ON l.locationhistoryproduct_id=c.rowkey JOIN locationhistory h ON "
-        "h.locationhistory_id=l.locationhistory_id JOIN quantityproducts r ON r.%1=? AND r.product_id=l.product_id "
-        "WHERE c.tablename='locationhistoryproducts' AND h.location_id IN (SELECT location_id FROM "
-        "locations WHERE quantity_id=r.quantity_id AND quantity_id<>0) ORDER BY "
-        "l.locationhistoryproduct_id LIMIT 1")
-                            .arg(key());
-    qint64 line = 0, old = 0, entry = 0;
-    if (sqlite3_prepare_v2(handle, sql.toUtf8().constData(), -1, &stmt, nullptr) == SQLITE_OK
-        && sqlite3_bind_int64(stmt, 1, row) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW) {
-        line = sqlite3_column_int64(stmt, 0);
-        old = sqlite3_column_int64(stmt, 1);
-        entry = sqlite3_column_int64(stmt, 2);
+    int rc = sqlite3_prepare_v2(handle, sql.toUtf8().constData(), -1, &stmt, nullptr);
+    int n = 0;
+    QVector<QByteArray> texts;
+    texts.reserve(int(binds.size()));
+    for (const QVariant &b : binds) {
+        ++n;
+        if (rc != SQLITE_OK)
+            break;
+        if (b.type() == QVariant::String) {
+            texts.append(b.toString().toUtf8());
+            rc = sqlite3_bind_text(stmt, n, texts.last().constData(), texts.last().size(), SQLITE_TRANSIENT);
+        } else {
+            rc = sqlite3_bind_int64(stmt, n, b.toLongLong());
+        }
     }
+    out->clear();
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(stmt);
+        if (rc == SQLITE_ROW) {
+            for (int i = 0; i < sqlite3_column_count(stmt); ++i)
+                out->append(sqlite3_column_type(stmt, i) == SQLITE_NULL
+                                ? QVariant()
+                                : sqlite3_column_type(stmt, i) == SQLITE_TEXT
+                                      ? QVariant(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, i))))
+                                      : QVariant(sqlite3_column_int64(stmt, i)));
+            rc = SQLITE_DONE;
+        }
+    }
+    if (rc != SQLITE_DONE && error)
+        *error = QString::fromUtf8(sqlite3_errmsg(handle)) + QStringLiteral(" (") + sql.left(200) + QLatin1Char(')');
     sqlite3_finalize(stmt);
-    if (line == 0 || old == server)
+    return rc == SQLITE_DONE;
+}
+
+// The history causes of a count a person sets: a typed total, a stock check.
+const char *kSetCauses = "(0, 2)";
+
+// What the server holds of a product at the location of stock set
+// `quantity_id` since a set made at `when`: whether a later set is there,
+// and the sum of the movements made after it, or in the same second (lines
+// no unsent change holds): a movement is never lost to a tie.
+bool sinceSet(sqlite3 *handle, qint64 quantity_id, qint64 product_id, const QString &when, bool *later, qint64 *after,
+              QString *error)
+{
+    QVector<QVariant> row;
+    if (!readRow(handle,
+                 QStringLiteral("SELECT IFNULL(MAX(h.cause IN %1 AND l.created>?3), 0), IFNULL(SUM(CASE WHEN h.cause "
+                                "IN %1 THEN 0 ELSE IFNULL(l.new_quantity, 0)-IFNULL(l.old_quantity, 0) END), 0) FROM "
+                                "locations lo JOIN locationhistory h ON h.location_id=lo.location_id JOIN "
+                                "locationhistoryproducts l ON l.locationhistory_id=h.locationhistory_id AND "
+                                "l.product_id=?2 WHERE lo.quantity_id=?1 AND lo.quantity_id<>0 AND l.created>=?3 AND "
+                                "NOT EXISTS (SELECT 1 FROM "
+                                "ravel_localchanges c WHERE c.tablename='locationhistoryproducts' AND "
+                                "c.rowkey=l.locationhistoryproduct_id)")
+                     .arg(QLatin1String(kSetCauses)),
+                 {quantity_id, product_id, when}, &row, error)
+        || row.size() != 2)
+        return false;
+    *later = row.at(0).toLongLong() != 0;
+    const qint64 moved = row.at(1).toLongLong();
+    *after = moved;
+    return fits(moved);
+}
+
+// The movements this device made of a product at the location of stock
+// set `quantity_id` (its lines no message carried yet) that a set the
+// server holds was made after: the set counted the shelf without them.
+// Their lines move nothing from then on (the set's line is where the count
+// went), and their entries move that much less.
+bool underSet(sqlite3 *handle, qint64 quantity_id, qint64 product_id, qint64 *under, QString *error)
+{
+    const QString lines =
+        QStringLiteral("WITH s AS (SELECT MAX(l.created) AS at FROM locations lo JOIN locationhistory h ON "
+                       "h.location_id=lo.location_id AND h.cause IN %1 JOIN locationhistoryproducts l ON "
+                       "l.locationhistory_id=h.locationhistory_id AND l.product_id=?2 WHERE lo.quantity_id=?1 "
+                       "AND lo.quantity_id<>0 AND NOT EXISTS (SELECT 1 FROM ravel_localchanges c WHERE "
+                       "c.tablename='locationhistoryproducts' AND c.rowkey=l.locationhistoryproduct_id)), "
+                       "u AS (SELECT l.locationhistoryproduct_id AS id, l.locationhistory_id AS entry, "
+                       "IFNULL(l.new_quantity, 0)-IFNULL(l.old_quantity, 0) AS v FROM s JOIN "
+                       "locations lo ON lo.quantity_id=?1 AND lo.quantity_id<>0 JOIN locationhistory h ON "
+                       "h.location_id=lo.location_id AND h.cause NOT IN %1 JOIN locationhistoryproducts l ON "
+                       "l.locationhistory_id=h.locationhistory_id AND l.product_id=?2 JOIN ravel_localchanges c "
+                       "ON c.tablename='locationhistoryproducts' AND c.rowkey=l.locationhistoryproduct_id AND "
+                       "c.inserted=1 WHERE s.at IS NOT NULL AND l.created<s.at AND l.new_quantity IS NOT "
+                       "l.old_quantity) ")
+            .arg(QLatin1String(kSetCauses));
+    QVector<QVariant> row;
+    if (!readRow(handle, lines + QStringLiteral("SELECT IFNULL(SUM(v), 0), COUNT(*) FROM u"), {quantity_id, product_id},
+                 &row, error)
+        || row.size() != 2)
+        return false;
+    *under = row.at(0).toLongLong();
+    if (row.at(1).toLongLong() == 0)
+        return true;
+    return step(handle,
+                lines + QStringLiteral("UPDATE locationhistory SET old_quantity=IFNULL(old_quantity, 0)+(SELECT SUM(v) "
+                                       "FROM u WHERE u.entry=locationhistory.locationhistory_id), "
+                                       "variance=IFNULL(new_quantity, 0)-IFNULL(old_quantity, 0)-(SELECT SUM(v) FROM u "
+                                       "WHERE u.entry=locationhistory.locationhistory_id) WHERE locationhistory_id IN "
+                                       "(SELECT entry FROM u) AND EXISTS (SELECT 1 FROM ravel_localchanges WHERE "
+                                       "tablename='locationhistory' AND rowkey=locationhistory.locationhistory_id AND "
+                                       "inserted=1)"),
+                {quantity_id, product_id}, error)
+           && step(handle,
+                   lines + QStringLiteral("UPDATE locationhistoryproducts SET old_quantity=new_quantity, variance=0 "
+                                          "WHERE locationhistoryproduct_id IN (SELECT id FROM u)"),
+                   {quantity_id, product_id}, error);
+}
+
+// A set meets the server's value `server`: its line (the last unsent set
+// line of the product at the location, and that line's entry) starts from
+// it and ends `shift` further, the movements made after the set.
+bool startFromServer(sqlite3 *handle, qint64 row, qint64 server, qint64 shift, QString *error)
+{
+    QVector<QVariant> found;
+    const QString sql = QStringLiteral(
+        "SELECT l.locationhistoryproduct_id, IFNULL(l.old_quantity, 0), IFNULL(l.new_quantity, 0), "
+        "l.locationhistory_id FROM quantityproducts r JOIN locations lo ON lo.quantity_id=r.quantity_id AND "
+        "lo.quantity_id<>0 JOIN locationhistory h ON h.location_id=lo.location_id AND h.cause IN %2 JOIN "
+        "locationhistoryproducts l ON l.locationhistory_id=h.locationhistory_id AND l.product_id=r.product_id JOIN "
+        "ravel_localchanges c ON c.tablename='locationhistoryproducts' AND c.rowkey=l.locationhistoryproduct_id AND "
+        "c.inserted=1 WHERE r.%1=? ORDER BY l.locationhistoryproduct_id DESC LIMIT 1")
+                            .arg(key(), QLatin1String(kSetCauses));
+    if (!readRow(handle, sql, {row}, &found, error))
+        return false;
+    if (found.isEmpty())
+        return true;
+    const qint64 line = found.at(0).toLongLong(), old = found.at(1).toLongLong(), neu = found.at(2).toLongLong();
+    const qint64 entry = found.at(3).toLongLong();
+    if (old == server && shift == 0)
         return true;
     return step(handle, keepSent(QStringLiteral("locationhistoryproducts"), QString::number(line)), {}, error)
            && step(handle, keepSent(QStringLiteral("locationhistory"), QString::number(entry)), {}, error)
            && step(handle,
-                QStringLiteral("UPDATE locationhistoryproducts SET old_quantity=?, variance=IFNULL(new_quantity, 0)-? "
-                               "WHERE locationhistoryproduct_id=?"),
-                {server, server, line}, error)
+                   QStringLiteral("UPDATE locationhistoryproducts SET old_quantity=?, new_quantity=?, variance=?-? "
+                                  "WHERE locationhistoryproduct_id=?"),
+                   {server, neu + shift, neu + shift, server, line}, error)
            && step(handle,
                    QStringLiteral("UPDATE locationhistory SET old_quantity=IFNULL(old_quantity, 0)+?, "
-                                  "variance=IFNULL(new_quantity, 0)-IFNULL(old_quantity, 0)-? WHERE "
-                                  "locationhistory_id=? AND EXISTS (SELECT 1 FROM ravel_localchanges WHERE "
-                                  "tablename='locationhistory' AND rowkey=?)"),
-                   {server - old, server - old, entry, entry}, error);
+                                  "new_quantity=IFNULL(new_quantity, 0)+?, variance=IFNULL(new_quantity, 0)+?-"
+                                  "IFNULL(old_quantity, 0)-? WHERE locationhistory_id=? AND EXISTS (SELECT 1 FROM "
+                                  "ravel_localchanges WHERE tablename='locationhistory' AND rowkey=? AND inserted=1)"),
+                   {server - old, shift, shift, server - old, entry, entry}, error);
 }
 
-// Each count column changed here takes the server's value plus the
-// device's movement; the server's values are the new base. A count set as
-// counted keeps its value over the server's, and from then on moves from it.
+// A row the server holds a count of that no count can hold: refused, as
+// a bad row, and held back (the sync says so).
+bool refuse(sqlite3 *handle, qint64 row, QString *error)
+{
+    qWarning().noquote() << QStringLiteral("CountMovements: the server's stock row quantityproducts %1 holds a count "
+                                           "beyond what a count can hold: the row is refused")
+                                .arg(row);
+    return step(handle,
+                QStringLiteral("DELETE FROM ravel_localmerges WHERE tablename=%1 AND rowkey=?")
+                    .arg(literal(QLatin1String(kCounted))),
+                {row}, error)
+           && step(handle, QStringLiteral("UPDATE ravel_localstate SET heldback=1 WHERE state_id=1"), {}, error);
+}
+
+// The count of a row set as counted (at `when`, the set's own counts
+// `set`, `taken` of the movements after it already in `local`) that meets
+// the server's `theirs`: the later set wins, and every movement made after
+// it stays on top, whichever reached the server first. `stillSet` tells
+// whether this device's set is the later one.
+bool countedMeets(sqlite3 *handle, const Meeting &m, const qint64 theirs[3], qint64 ours[3], bool *stillSet,
+                  qint64 *after, bool *fitting, QString *error)
+{
+    bool later = false;
+    *after = 0;
+    *fitting = true;
+    if (!sinceSet(handle, m.quantity_id, m.product_id, m.countedAt, &later, after, error)) {
+        if (error && !error->isEmpty())
+            return false;
+        *fitting = false;
+        return true;
+    }
+    *stillSet = !later;
+    qint64 total = 0;
+    if (later) // the other set, and this device's movements since its own
+        *fitting = sum(theirs[0], m.local[0] - m.base[0], &total);
+    else
+        *fitting = sum(m.local[0] - m.countedAdd, *after, &total);
+    split(total, later && m.local[1] == m.base[1] ? theirs[1] : m.local[1], ours);
+    return true;
+}
+
+// Each count changed here takes the server's value plus the device's
+// movement of its total (the split follows the writer's: the tagged units
+// it wrote, else the server's); the server's values are the new base. A
+// count set as counted is a set: the later set wins, and what moved after
+// it stays on top.
 bool rebase(sqlite3 *handle, QString *error)
 {
     const QString k = key();
     const QString sql =
-        QStringLiteral("SELECT m.rowkey, m.serverrow, c.changedcolumns, b.rowkey IS NULL, %1, %2 FROM "
-                       "ravel_localmerges m JOIN ravel_localchanges c ON c.tablename=m.tablename AND "
+        QStringLiteral("SELECT m.rowkey, m.serverrow, c.changedcolumns, b.rowkey IS NULL, %1, %2, CASE WHEN "
+                       "b.sentstate=2 THEN NULL ELSE b.countedat END, IFNULL(b.countedadd, 0), r.quantity_id, "
+                       "r.product_id FROM ravel_localmerges m JOIN ravel_localchanges c ON c.tablename=m.tablename AND "
                        "c.rowkey=m.rowkey AND c.inserted=0 AND c.changedcolumns<>-1 LEFT JOIN ravel_localcounts b ON "
                        "b.tablename=m.tablename AND b.rowkey=m.rowkey JOIN quantityproducts r ON r.%3=m.rowkey WHERE "
                        "m.tablename=%4")
@@ -266,11 +448,16 @@ bool rebase(sqlite3 *handle, QString *error)
         m.key = sqlite3_column_int64(stmt, 0);
         m.serverRow = QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1)));
         m.changed = sqlite3_column_int64(stmt, 2);
-        m.counted = sqlite3_column_int(stmt, 3) != 0;
+        m.legacy = sqlite3_column_int(stmt, 3) != 0;
         for (int i = 0; i < 3; ++i) {
             m.local[i] = sqlite3_column_int64(stmt, 4 + i);
             m.base[i] = sqlite3_column_int64(stmt, 7 + i);
         }
+        if (sqlite3_column_type(stmt, 10) != SQLITE_NULL)
+            m.countedAt = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 10)));
+        m.countedAdd = sqlite3_column_int64(stmt, 11);
+        m.quantity_id = sqlite3_column_int64(stmt, 12);
+        m.product_id = sqlite3_column_int64(stmt, 13);
         meetings.append(m);
     }
     sqlite3_finalize(stmt);
@@ -286,6 +473,18 @@ bool rebase(sqlite3 *handle, QString *error)
                 index[i] = c;
         }
     }
+    const QString record = literal(QLatin1String(kCounted));
+    // The three count columns go up together: the split follows the total.
+    qint64 countBits = 0;
+    for (int i = 0; i < 3; ++i) {
+        if (index[i] >= 0)
+            countBits |= qint64(1) << LocalChanges::changedColumnBit(index[i]);
+    }
+    const QString together =
+        QStringLiteral("UPDATE ravel_localchanges SET changedcolumns=changedcolumns|%1 WHERE tablename=%2 AND rowkey=? "
+                       "AND changedcolumns<>-1")
+            .arg(countBits)
+            .arg(record);
     for (const Meeting &m : qAsConst(meetings)) {
         sqlite3_stmt *server = nullptr;
         // The values as the record's trigger quoted them.
@@ -295,39 +494,205 @@ bool rebase(sqlite3 *handle, QString *error)
             continue; // left as it is: the server's row is held back
         }
         qint64 theirs[3];
-        qint64 ours[3];
+        bool fitting = true;
         for (int i = 0; i < 3; ++i) {
             theirs[i] = index[i] >= 0 ? sqlite3_column_int64(server, index[i]) : 0;
-            const bool moved = !m.counted && index[i] >= 0 && ((m.changed >> LocalChanges::changedColumnBit(index[i])) & 1);
-            ours[i] = moved ? theirs[i] + (m.local[i] - m.base[i]) : m.local[i];
+            fitting = fitting && fits(theirs[i])
+                      && (index[i] < 0 || sqlite3_column_type(server, index[i]) == SQLITE_INTEGER
+                          || sqlite3_column_type(server, index[i]) == SQLITE_NULL);
         }
         sqlite3_finalize(server);
-        const QString record = literal(QLatin1String(kCounted));
-        if (m.counted) {
-            if (!startFromServer(handle, m.key, theirs[0], error)
+        if (!fitting) {
+            if (!refuse(handle, m.key, error))
+                return false;
+            continue;
+        }
+        if (m.legacy) {
+            // Counted by an earlier build: kept over the server's, moving from it.
+            if (!startFromServer(handle, m.key, theirs[0], 0, error)
                 || !step(handle,
                          QStringLiteral("INSERT OR REPLACE INTO ravel_localcounts (tablename, rowkey, %1, prevchange) "
                                         "VALUES (%2, ?, ?, ?, ?, 0)")
                              .arg(list(QStringLiteral("base_")), record),
                          {m.key, theirs[0], theirs[1], theirs[2]}, error))
                 return false;
-            qDebug() << "CountMovements: quantityproducts" << m.key << "counted at" << m.local[0] << "over the server's"
-                     << theirs[0];
             continue;
+        }
+        qint64 ours[3];
+        if (!m.countedAt.isEmpty()) {
+            bool stillSet = false;
+            qint64 after = 0;
+            if (!countedMeets(handle, m, theirs, ours, &stillSet, &after, &fitting, error))
+                return false;
+            if (!fitting) {
+                if (!refuse(handle, m.key, error))
+                    return false;
+                continue;
+            }
+            if (stillSet) {
+                if (!startFromServer(handle, m.key, theirs[0], after - m.countedAdd, error)
+                    || !step(handle,
+                             QStringLiteral("UPDATE quantityproducts SET total=?, tagged=?, untagged=? WHERE %1=?").arg(k),
+                             {ours[0], ours[1], ours[2], m.key}, error)
+                    || !step(handle, together, {m.key}, error)
+                    || !step(handle,
+                             QStringLiteral("UPDATE ravel_localcounts SET countedadd=? WHERE tablename=%1 AND rowkey=?")
+                                 .arg(record),
+                             {after, m.key}, error))
+                    return false;
+                qDebug() << "CountMovements: quantityproducts" << m.key << "set at" << m.countedAt << "to" << m.base[0]
+                         << "meets the server's" << theirs[0] << "with" << after << "moved since: " << ours[0];
+                continue;
+            }
+        } else {
+            // The movement is on the total, but for what a later set counted.
+            qint64 total = 0, under = 0;
+            if (!underSet(handle, m.quantity_id, m.product_id, &under, error))
+                return false;
+            if (!sum(theirs[0], m.local[0] - m.base[0] - under, &total)) {
+                if (!refuse(handle, m.key, error))
+                    return false;
+                continue;
+            }
+            split(total, m.local[1] != m.base[1] ? m.local[1] : theirs[1], ours);
         }
         if (!step(handle,
                   QStringLiteral("UPDATE quantityproducts SET total=?, tagged=?, untagged=? WHERE %1=?").arg(k),
                   {ours[0], ours[1], ours[2], m.key}, error)
+            || !step(handle, together, {m.key}, error)
             || !step(handle,
                      QStringLiteral("UPDATE ravel_localcounts SET base_total=?, base_tagged=?, base_untagged=?, %1, "
-                                    "sentstate=0 WHERE tablename=%2 AND rowkey=?")
+                                    "sentstate=0, countedat=NULL, countedadd=0 WHERE tablename=%2 AND rowkey=?")
                          .arg(setTo(QStringLiteral("sent_"), QString()), record),
                      {theirs[0], theirs[1], theirs[2], m.key}, error))
             return false;
         qDebug() << "CountMovements: quantityproducts" << m.key << "total" << m.local[0] << "over" << m.base[0]
-                 << "goes onto the server's" << theirs[0] << "as" << ours[0];
+                 << "goes onto the server's" << theirs[0] << "as" << ours[0] << "(tagged" << ours[1] << "untagged"
+                 << ours[2] << "changed" << m.changed << ")";
     }
     return true;
+}
+
+// A new local row of a product and set (one no message carried yet) that
+// the server holds under another key joins that row: as a movement of its
+// units, or as the set it was; one row per product and set. The kept row
+// is changed as a local write changes it (its base is the server's).
+bool foldFirstRows(sqlite3 *handle, QString *error)
+{
+    const QString k = key();
+    const QString record = literal(QLatin1String(kCounted));
+    struct Pair
+    {
+        qint64 ours, kept;
+    };
+    QVector<Pair> pairs;
+    {
+        sqlite3_stmt *stmt = nullptr;
+        const QString sql =
+            QStringLiteral("SELECT l.%1, MIN(o.%1) FROM ravel_localchanges c JOIN quantityproducts l ON l.%1=c.rowkey "
+                           "JOIN quantityproducts o ON o.quantity_id=l.quantity_id AND o.product_id=l.product_id AND "
+                           "o.%1<>l.%1 WHERE c.tablename=%2 AND c.inserted=1 AND NOT EXISTS (SELECT 1 FROM "
+                           "ravel_localchanges e WHERE e.tablename=%2 AND e.rowkey=o.%1 AND e.inserted<>0) GROUP BY l.%1")
+                .arg(k, record);
+        if (sqlite3_prepare_v2(handle, sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK) {
+            qWarning() << "CountMovements: fold" << sqlite3_errmsg(handle);
+            sqlite3_finalize(stmt);
+            return true; // no record here
+        }
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            pairs.append({sqlite3_column_int64(stmt, 0), sqlite3_column_int64(stmt, 1)});
+        sqlite3_finalize(stmt);
+    }
+    if (pairs.isEmpty())
+        return true;
+    QVector<QVariant> state;
+    if (!readRow(handle, QStringLiteral("SELECT applying FROM ravel_localstate WHERE state_id=1"), {}, &state, error))
+        return false;
+    const bool applying = !state.isEmpty() && state.at(0).toLongLong() != 0;
+    int enabled = 1;
+    sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_TRIGGER, -1, &enabled);
+    sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_TRIGGER, 1, nullptr);
+    // Written as the device's own writes are, so that they are recorded.
+    bool ok = step(handle, QStringLiteral("SAVEPOINT ravel_fold"), {}, error);
+    LocalChanges::setApplying(handle, false);
+    for (const Pair &p : qAsConst(pairs)) {
+        if (!ok)
+            break;
+        QVector<QVariant> row;
+        ok = readRow(handle,
+                     QStringLiteral("SELECT %1, %2, b.countedat, %3, o.quantity_id, o.product_id, l.modified, "
+                                    "l.modifiedby FROM quantityproducts l JOIN quantityproducts o ON o.%4=?2 LEFT JOIN "
+                                    "ravel_localcounts b ON b.tablename=%5 AND b.rowkey=l.%4 WHERE l.%4=?1")
+                         .arg(list(QStringLiteral("IFNULL(l."), QStringLiteral(", 0)")),
+                              list(QStringLiteral("IFNULL(o."), QStringLiteral(", 0)")),
+                              list(QStringLiteral("IFNULL(b.base_"), QStringLiteral(", 0)")), k, record),
+                     {p.ours, p.kept}, &row, error);
+        if (!ok || row.size() != 14) {
+            ok = ok && row.isEmpty(); // gone meanwhile: nothing to join
+            if (!ok && error && error->isEmpty())
+                *error = QStringLiteral("the rows to join could not be read");
+            if (ok)
+                continue;
+            break;
+        }
+        Meeting m;
+        m.key = p.kept;
+        m.legacy = false;
+        m.countedAt = row.at(6).toString();
+        m.countedAdd = 0;
+        m.quantity_id = row.at(10).toLongLong();
+        m.product_id = row.at(11).toLongLong();
+        qint64 theirs[3], ours[3];
+        bool fitting = true;
+        for (int i = 0; i < 3; ++i) {
+            m.local[i] = row.at(i).toLongLong();
+            theirs[i] = row.at(3 + i).toLongLong();
+            m.base[i] = row.at(7 + i).toLongLong();
+        }
+        bool stillSet = false;
+        qint64 after = 0;
+        if (!m.countedAt.isEmpty()) {
+            ok = countedMeets(handle, m, theirs, ours, &stillSet, &after, &fitting, error);
+        } else {
+            // A new row's units are its movement, but for what a later set counted.
+            qint64 total = 0, tagged = 0, under = 0;
+            ok = underSet(handle, m.quantity_id, m.product_id, &under, error);
+            fitting = sum(theirs[0], m.local[0] - under, &total) && sum(theirs[1], m.local[1], &tagged);
+            split(total, tagged, ours);
+        }
+        if (!ok)
+            break;
+        if (!fitting) {
+            qWarning() << "CountMovements: quantityproducts" << p.ours << "cannot join" << p.kept
+                       << "within what a count can hold: kept apart";
+            continue;
+        }
+        ok = step(handle,
+                  QStringLiteral("UPDATE quantityproducts SET total=?, tagged=?, untagged=?, modified=?, modifiedby=? "
+                                 "WHERE %1=?")
+                      .arg(k),
+                  {ours[0], ours[1], ours[2], row.at(12), row.at(13), p.kept}, error)
+             && step(handle, QStringLiteral("DELETE FROM quantityproducts WHERE %1=?").arg(k), {p.ours}, error)
+             && step(handle, QStringLiteral("DELETE FROM ravel_localcounts WHERE tablename=%1 AND rowkey=?").arg(record),
+                     {p.ours}, error);
+        // A set stays a set on the kept row, from the counts it set.
+        if (ok && stillSet)
+            ok = step(handle,
+                      QStringLiteral("UPDATE ravel_localcounts SET base_total=?, base_tagged=?, base_untagged=?, "
+                                     "countedat=?, countedadd=? WHERE tablename=%1 AND rowkey=?")
+                          .arg(record),
+                      {m.base[0], m.base[1], m.base[2], m.countedAt, after, p.kept}, error)
+                 && startFromServer(handle, p.kept, theirs[0], after, error);
+        if (ok)
+            qDebug() << "CountMovements: new quantityproducts" << p.ours << "joins the server's" << p.kept << "at"
+                     << theirs[0] << "as" << ours[0];
+    }
+    LocalChanges::setApplying(handle, applying);
+    if (!ok)
+        sqlite3_exec(handle, "ROLLBACK TO ravel_fold", nullptr, nullptr, nullptr);
+    sqlite3_exec(handle, "RELEASE ravel_fold", nullptr, nullptr, nullptr);
+    sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_TRIGGER, enabled, nullptr);
+    return ok;
 }
 
 // The unsent history rows, chained back from the counts as they stand.
@@ -345,29 +710,35 @@ bool rechain(sqlite3 *handle, QString *error)
     sqlite3_finalize(stmt);
     if (!any)
         return true;
-    // A product's lines at a location: the last ends at its count.
+    // A product's lines at a location: the last ends at its count. Only
+    // lines no server has stored (a message that may have stored them keeps
+    // them as they went).
     const QString lines = QStringLiteral(
         "WITH u AS (SELECT l.locationhistoryproduct_id AS id, IFNULL(l.new_quantity, 0)-IFNULL(l.old_quantity, 0) AS v, "
-        "h.location_id AS loc, l.product_id AS pid, c.change_id AS ch FROM ravel_localchanges c JOIN "
+        "h.location_id AS loc, l.product_id AS pid FROM ravel_localchanges c JOIN "
         "locationhistoryproducts l ON l.locationhistoryproduct_id=c.rowkey JOIN locationhistory h ON "
-        "h.locationhistory_id=l.locationhistory_id WHERE c.tablename='locationhistoryproducts'), "
-        "w AS (SELECT id, v, (SELECT qp.total FROM locations lo JOIN quantityproducts qp ON qp.quantity_id=lo.quantity_id "
-        "AND qp.product_id=u.pid WHERE lo.location_id=u.loc AND lo.quantity_id<>0 ORDER BY qp.quantityproduct_id LIMIT 1) "
-        "AS cnt, IFNULL(SUM(v) OVER (PARTITION BY loc, pid ORDER BY id DESC ROWS BETWEEN UNBOUNDED PRECEDING "
-        "AND 1 PRECEDING), 0) AS later FROM u) "
+        "h.locationhistory_id=l.locationhistory_id WHERE c.tablename='locationhistoryproducts' AND c.inserted=1), "
+        "k AS (SELECT DISTINCT loc, pid FROM u), "
+        "n AS (SELECT k.loc, k.pid, (SELECT SUM(qp.total) FROM locations lo JOIN quantityproducts qp ON "
+        "qp.quantity_id=lo.quantity_id AND qp.product_id=k.pid WHERE lo.location_id=k.loc AND lo.quantity_id<>0) AS cnt "
+        "FROM k), "
+        "w AS (SELECT id, v, n.cnt, IFNULL(SUM(v) OVER (PARTITION BY u.loc, u.pid ORDER BY id DESC ROWS BETWEEN "
+        "UNBOUNDED PRECEDING AND 1 PRECEDING), 0) AS later FROM u JOIN n ON n.loc=u.loc AND n.pid=u.pid) "
         "INSERT INTO temp.ravel_rechain (id, oldq, newq) SELECT w.id, w.cnt-w.later-w.v, w.cnt-w.later FROM w JOIN "
         "locationhistoryproducts l ON l.locationhistoryproduct_id=w.id WHERE w.cnt IS NOT NULL AND "
         "(l.new_quantity IS NOT w.cnt-w.later OR l.old_quantity IS NOT w.cnt-w.later-w.v)");
-    // A location's entries: the last ends at its total.
+    // A location's entries: the last ends at its total, summed once for
+    // each location.
     const QString entries = QStringLiteral(
         "WITH u AS (SELECT h.locationhistory_id AS id, IFNULL(h.new_quantity, 0)-IFNULL(h.old_quantity, 0) AS v, "
-        "h.location_id AS loc, c.change_id AS ch FROM ravel_localchanges c JOIN locationhistory h ON "
-        "h.locationhistory_id=c.rowkey WHERE c.tablename='locationhistory' AND EXISTS (SELECT 1 FROM locations lo "
-        "WHERE lo.location_id=h.location_id AND lo.quantity_id<>0)), "
-        "w AS (SELECT id, v, (SELECT IFNULL(SUM(qp.total), 0) FROM locations lo JOIN quantityproducts qp ON "
-        "qp.quantity_id=lo.quantity_id WHERE lo.location_id=u.loc AND lo.quantity_id<>0) AS cnt, "
-        "IFNULL(SUM(v) OVER (PARTITION BY loc ORDER BY id DESC ROWS BETWEEN UNBOUNDED PRECEDING AND 1 "
-        "PRECEDING), 0) AS later FROM u) "
+        "h.location_id AS loc FROM ravel_localchanges c JOIN locationhistory h ON "
+        "h.locationhistory_id=c.rowkey WHERE c.tablename='locationhistory' AND c.inserted=1), "
+        "k AS (SELECT lo.location_id AS loc, lo.quantity_id AS q FROM locations lo WHERE lo.quantity_id<>0 AND "
+        "lo.location_id IN (SELECT loc FROM u)), "
+        "n AS (SELECT k.loc, (SELECT IFNULL(SUM(qp.total), 0) FROM quantityproducts qp WHERE qp.quantity_id=k.q) AS cnt "
+        "FROM k), "
+        "w AS (SELECT id, v, n.cnt, IFNULL(SUM(v) OVER (PARTITION BY u.loc ORDER BY id DESC ROWS BETWEEN UNBOUNDED "
+        "PRECEDING AND 1 PRECEDING), 0) AS later FROM u JOIN n ON n.loc=u.loc) "
         "INSERT INTO temp.ravel_rechain (id, oldq, newq) SELECT w.id, w.cnt-w.later-w.v, w.cnt-w.later FROM w JOIN "
         "locationhistory h ON h.locationhistory_id=w.id WHERE h.new_quantity IS NOT w.cnt-w.later OR "
         "h.old_quantity IS NOT w.cnt-w.later-w.v");
@@ -408,10 +779,29 @@ QString tableSql()
 {
     return QStringLiteral("CREATE TABLE IF NOT EXISTS ravel_localcounts (tablename TEXT NOT NULL, rowkey INTEGER NOT "
                           "NULL, %1, %2, sentstate INTEGER NOT NULL DEFAULT 0, prevchange INTEGER NOT NULL DEFAULT 0, "
-                          "%3, UNIQUE (tablename, rowkey))")
+                          "%3, countedat TEXT, countedadd INTEGER NOT NULL DEFAULT 0, UNIQUE (tablename, rowkey))")
         .arg(list(QStringLiteral("base_"), QStringLiteral(" INTEGER")),
              list(QStringLiteral("sent_"), QStringLiteral(" INTEGER")),
              list(QStringLiteral("prev_"), QStringLiteral(" INTEGER")));
+}
+
+bool upgrade(QSqlDatabase &db, QString *error)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("PRAGMA table_info(ravel_localcounts)"))) {
+        if (error)
+            *error = q.lastError().text();
+        return false;
+    }
+    bool has = false;
+    while (q.next())
+        has = has || q.value(1).toString() == QLatin1String("countedat");
+    q.finish();
+    // A record of an earlier build: its rows without a base were set as counted.
+    return has
+           || (exec(db, QStringLiteral("ALTER TABLE ravel_localcounts ADD COLUMN countedat TEXT"), {}, error)
+               && exec(db, QStringLiteral("ALTER TABLE ravel_localcounts ADD COLUMN countedadd INTEGER NOT NULL DEFAULT 0"),
+                       {}, error));
 }
 
 QString indexSql()
@@ -452,7 +842,9 @@ QStringList triggersOf(const QString &table, const QString &keyColumn, const QSt
                               "FROM ravel_localchanges WHERE tablename=%4 AND rowkey=%5), 0) AS ch) e%7 WHERE (e.ch=0 "
                               "OR EXISTS (SELECT 1 FROM ravel_localcounts WHERE tablename=%4 AND rowkey=%5))%8 "
                               "ON CONFLICT (tablename, rowkey) DO UPDATE SET %9, sentstate=CASE WHEN "
-                              "excluded.prevchange=0 THEN 0 ELSE sentstate END, prevchange=excluded.prevchange;")
+                              "excluded.prevchange=0 THEN 0 ELSE sentstate END, countedat=CASE WHEN "
+                              "excluded.prevchange=0 THEN NULL ELSE countedat END, countedadd=CASE WHEN "
+                              "excluded.prevchange=0 THEN 0 ELSE countedadd END, prevchange=excluded.prevchange;")
             .arg(list(QStringLiteral("base_")), list(QStringLiteral("sent_")), list(QStringLiteral("prev_")), name,
                  rowKey, list(row), from.isEmpty() ? QString() : QStringLiteral(", ") + from,
                  from.isEmpty() ? QString() : QStringLiteral(" AND r.%1=NEW.%1").arg(k))
@@ -555,7 +947,8 @@ bool chainHistory(sqlite3 *handle, QString *error)
 {
     if (!handle || !recordExists(handle))
         return true;
-    return untriggered(handle, "ravel_chain", error, [&] { return rechain(handle, error); });
+    return foldFirstRows(handle, error)
+           && untriggered(handle, "ravel_chain", error, [&] { return rechain(handle, error); });
 }
 
 bool rekey(sqlite3 *handle, const QString &table, qint64 from, qint64 to, QString *error)
@@ -569,15 +962,34 @@ bool rekey(sqlite3 *handle, const QString &table, qint64 from, qint64 to, QStrin
                    {to, from}, error);
 }
 
-bool setCounted(QSqlDatabase &db, int quantity_id, QString *error)
+bool setCounted(QSqlDatabase &db, int quantity_id, const QList<int> &products, const QString &when, QString *error)
 {
     if (!recordExists(Database::handleOf(db)))
         return true;
+    QJsonArray ids;
+    for (const int p : products)
+        ids.append(p);
+    // The row as set is its base from now on; what moves here after it
+    // moves from it.
     return exec(db,
-                QStringLiteral("DELETE FROM ravel_localcounts WHERE tablename=%1 AND rowkey IN (SELECT %2 FROM "
-                               "quantityproducts WHERE quantity_id=?)")
-                    .arg(literal(QLatin1String(kCounted)), key()),
-                {quantity_id}, error);
+                QStringLiteral("INSERT INTO ravel_localcounts (tablename, rowkey, %1, %2, sentstate, prevchange, %3, "
+                               "countedat, countedadd) SELECT %4, r.%5, %6, NULL, NULL, NULL, 0, c.change_id, %6, ?, 0 "
+                               "FROM quantityproducts r JOIN ravel_localchanges c ON c.tablename=%4 AND c.rowkey=r.%5 "
+                               "WHERE r.quantity_id=? AND (? OR r.product_id IN (SELECT value FROM json_each(?))) "
+                               "ON CONFLICT (tablename, rowkey) DO UPDATE SET %7, sentstate=0, "
+                               "prevchange=excluded.prevchange, countedat=excluded.countedat, countedadd=0")
+                    .arg(list(QStringLiteral("base_")), list(QStringLiteral("sent_")), list(QStringLiteral("prev_")),
+                         literal(QLatin1String(kCounted)), key(), list(QStringLiteral("r.")),
+                         [] {
+                             QStringList sets;
+                             for (const QString &c : countColumns())
+                                 sets << QStringLiteral("base_%1=excluded.base_%1, sent_%1=NULL, prev_%1=excluded.prev_%1")
+                                             .arg(c);
+                             return sets.join(QLatin1String(", "));
+                         }()),
+                {when, quantity_id, products.isEmpty() ? 1 : 0,
+                 QString::fromUtf8(QJsonDocument(ids).toJson(QJsonDocument::Compact))},
+                error);
 }
 
 bool stash(const QString &schema, QString *error)

@@ -444,7 +444,7 @@ bool ensure(const QString &seedSince, QString *error)
                                      "INTEGER NOT NULL, UNIQUE (tablename, rowkey))"),
                       {}, &failure)
               && exec(db, CountMovements::tableSql(), {}, &failure)
-              && exec(db, CountMovements::indexSql(), {}, &failure)
+              && exec(db, CountMovements::indexSql(), {}, &failure) && CountMovements::upgrade(db, &failure)
               && upgrade(db, &failure)
               && exec(db, QStringLiteral("INSERT OR IGNORE INTO ravel_localstate (state_id) VALUES (1)"), {}, &failure)
               // A write cut off by a kill never leaves the switch on.

@@ -57,6 +57,11 @@ private:
 int insertHistory(QSqlDatabase db, int location_id, int old_quantity, int new_quantity, int cause, int cause_id,
                   int user_id, const QString &now, QString *error);
 
+// The product rows of the set that hold units, but for the products in
+// `written` (their writes follow), to zero; rows already at zero are left.
+bool zeroOthers(QSqlDatabase db, int quantity_id, const QList<int> &written, int user_id, const QString &now,
+                QString *error);
+
 // Rewrites a set so that it holds exactly the given product counts and the
 // items of the EPCs whose transponder is live (the body of
 // RavelHelper::updateQuantity, inside the caller's transaction).
