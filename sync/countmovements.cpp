@@ -297,49 +297,87 @@ bool sinceSet(sqlite3 *handle, qint64 quantity_id, qint64 product_id, const QStr
     return fits(moved);
 }
 
-// The movements this device made of a product at the location of stock
-// set `quantity_id` (its lines no message carried yet) that a set the
-// server holds was made after: the set counted the shelf without them.
-// Their lines move nothing from then on (the set's line is where the count
-// went), and their entries move that much less.
-bool underSet(sqlite3 *handle, qint64 quantity_id, qint64 product_id, qint64 *under, QString *error)
+// The movements this device made (its lines no message carried yet) that
+// a set the server holds was made after, whenever its line arrives: the set
+// counted the shelf without them. They come off the count; their lines move
+// nothing from then on (the set's line is where the count went), and their
+// entries that much less. In proportion to the unsent lines.
+bool settleUnder(sqlite3 *handle, QString *error)
 {
-    const QString lines =
-        QStringLiteral("WITH s AS (SELECT MAX(l.created) AS at FROM locations lo JOIN locationhistory h ON "
-                       "h.location_id=lo.location_id AND h.cause IN %1 JOIN locationhistoryproducts l ON "
-                       "l.locationhistory_id=h.locationhistory_id AND l.product_id=?2 WHERE lo.quantity_id=?1 "
-                       "AND lo.quantity_id<>0 AND NOT EXISTS (SELECT 1 FROM ravel_localchanges c WHERE "
-                       "c.tablename='locationhistoryproducts' AND c.rowkey=l.locationhistoryproduct_id)), "
-                       "u AS (SELECT l.locationhistoryproduct_id AS id, l.locationhistory_id AS entry, "
-                       "IFNULL(l.new_quantity, 0)-IFNULL(l.old_quantity, 0) AS v FROM s JOIN "
-                       "locations lo ON lo.quantity_id=?1 AND lo.quantity_id<>0 JOIN locationhistory h ON "
-                       "h.location_id=lo.location_id AND h.cause NOT IN %1 JOIN locationhistoryproducts l ON "
-                       "l.locationhistory_id=h.locationhistory_id AND l.product_id=?2 JOIN ravel_localchanges c "
-                       "ON c.tablename='locationhistoryproducts' AND c.rowkey=l.locationhistoryproduct_id AND "
-                       "c.inserted=1 WHERE s.at IS NOT NULL AND l.created<s.at AND l.new_quantity IS NOT "
-                       "l.old_quantity) ")
-            .arg(QLatin1String(kSetCauses));
-    QVector<QVariant> row;
-    if (!readRow(handle, lines + QStringLiteral("SELECT IFNULL(SUM(v), 0), COUNT(*) FROM u"), {quantity_id, product_id},
-                 &row, error)
-        || row.size() != 2)
-        return false;
-    *under = row.at(0).toLongLong();
-    if (row.at(1).toLongLong() == 0)
+    const QString k = key();
+    const QString lines = QStringLiteral(
+        "WITH u AS (SELECT l.locationhistoryproduct_id AS id, l.locationhistory_id AS entry, h.location_id AS loc, "
+        "l.product_id AS pid, l.created AS at, IFNULL(l.new_quantity, 0)-IFNULL(l.old_quantity, 0) AS v FROM "
+        "ravel_localchanges c JOIN locationhistoryproducts l ON l.locationhistoryproduct_id=c.rowkey JOIN "
+        "locationhistory h ON h.locationhistory_id=l.locationhistory_id AND h.cause NOT IN %1 WHERE "
+        "c.tablename='locationhistoryproducts' AND c.inserted=1 AND l.new_quantity IS NOT l.old_quantity), "
+        "s AS (SELECT k.loc, k.pid, (SELECT MAX(l2.created) FROM locationhistoryproducts l2 JOIN locationhistory h2 ON "
+        "h2.locationhistory_id=l2.locationhistory_id AND h2.location_id=k.loc AND h2.cause IN %1 WHERE "
+        "l2.product_id=k.pid AND NOT EXISTS (SELECT 1 FROM ravel_localchanges c2 WHERE "
+        "c2.tablename='locationhistoryproducts' AND c2.rowkey=l2.locationhistoryproduct_id)) AS at FROM (SELECT "
+        "DISTINCT loc, pid FROM u) k), "
+        "x AS (SELECT u.* FROM u JOIN s ON s.loc=u.loc AND s.pid=u.pid WHERE s.at IS NOT NULL AND u.at<s.at) ")
+                              .arg(QLatin1String(kSetCauses));
+    struct Under
+    {
+        qint64 row, moved;
+    };
+    QVector<Under> unders;
+    {
+        sqlite3_stmt *stmt = nullptr;
+        const QString sql =
+            lines + QStringLiteral("SELECT (SELECT MIN(r.%1) FROM locations lo JOIN quantityproducts r ON "
+                                   "r.quantity_id=lo.quantity_id AND r.product_id=x.pid WHERE lo.location_id=x.loc AND "
+                                   "lo.quantity_id<>0), SUM(x.v) FROM x GROUP BY x.loc, x.pid")
+                        .arg(k);
+        if (sqlite3_prepare_v2(handle, sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK) {
+            if (error)
+                *error = QString::fromUtf8(sqlite3_errmsg(handle));
+            sqlite3_finalize(stmt);
+            return false;
+        }
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            unders.append({sqlite3_column_int64(stmt, 0), sqlite3_column_int64(stmt, 1)});
+        sqlite3_finalize(stmt);
+    }
+    if (unders.isEmpty())
         return true;
+    const QString record = literal(QLatin1String(kCounted));
+    for (const Under &u : qAsConst(unders)) {
+        // Off the count where the movement has not gone up with it.
+        QVector<QVariant> row;
+        if (!readRow(handle,
+                     QStringLiteral("SELECT r.total, r.tagged FROM quantityproducts r JOIN ravel_localchanges c ON "
+                                    "c.tablename=%1 AND c.rowkey=r.%2 LEFT JOIN ravel_localcounts b ON b.tablename=%1 "
+                                    "AND b.rowkey=r.%2 WHERE r.%2=? AND IFNULL(b.sentstate, 0)<>2 AND b.countedat IS NULL")
+                         .arg(record, k),
+                     {u.row}, &row, error))
+            return false;
+        if (row.size() != 2)
+            continue;
+        qint64 total = 0, ours[3];
+        if (!sum(row.at(0).toLongLong(), -u.moved, &total))
+            continue;
+        split(total, row.at(1).toLongLong(), ours);
+        if (!step(handle, QStringLiteral("UPDATE quantityproducts SET total=?, tagged=?, untagged=? WHERE %1=?").arg(k),
+                  {ours[0], ours[1], ours[2], u.row}, error))
+            return false;
+        qDebug() << "CountMovements: quantityproducts" << u.row << "moved" << u.moved
+                 << "before a set the server holds: under it, now" << ours[0];
+    }
     return step(handle,
                 lines + QStringLiteral("UPDATE locationhistory SET old_quantity=IFNULL(old_quantity, 0)+(SELECT SUM(v) "
-                                       "FROM u WHERE u.entry=locationhistory.locationhistory_id), "
-                                       "variance=IFNULL(new_quantity, 0)-IFNULL(old_quantity, 0)-(SELECT SUM(v) FROM u "
-                                       "WHERE u.entry=locationhistory.locationhistory_id) WHERE locationhistory_id IN "
-                                       "(SELECT entry FROM u) AND EXISTS (SELECT 1 FROM ravel_localchanges WHERE "
-                                       "tablename='locationhistory' AND rowkey=locationhistory.locationhistory_id AND "
-                                       "inserted=1)"),
-                {quantity_id, product_id}, error)
+                                       "FROM x WHERE x.entry=locationhistory.locationhistory_id), "
+                                       "variance=IFNULL(new_quantity, 0)-IFNULL(old_quantity, 0)-(SELECT SUM(v) FROM x "
+                                       "WHERE x.entry=locationhistory.locationhistory_id) WHERE "
+                                       "locationhistory_id IN (SELECT entry FROM x) AND EXISTS (SELECT 1 FROM "
+                                       "ravel_localchanges WHERE tablename='locationhistory' AND "
+                                       "rowkey=locationhistory.locationhistory_id AND inserted=1)"),
+                {}, error)
            && step(handle,
                    lines + QStringLiteral("UPDATE locationhistoryproducts SET old_quantity=new_quantity, variance=0 "
-                                          "WHERE locationhistoryproduct_id IN (SELECT id FROM u)"),
-                   {quantity_id, product_id}, error);
+                                          "WHERE locationhistoryproduct_id IN (SELECT id FROM x)"),
+                   {}, error);
 }
 
 // A set meets the server's value `server`: its line (the last unsent set
@@ -536,20 +574,20 @@ bool rebase(sqlite3 *handle, QString *error)
                              {ours[0], ours[1], ours[2], m.key}, error)
                     || !step(handle, together, {m.key}, error)
                     || !step(handle,
-                             QStringLiteral("UPDATE ravel_localcounts SET countedadd=? WHERE tablename=%1 AND rowkey=?")
+                             QStringLiteral("UPDATE ravel_localcounts SET countedadd=?, countedserver=? WHERE "
+                                            "tablename=%1 AND rowkey=?")
                                  .arg(record),
-                             {after, m.key}, error))
+                             {after, theirs[0], m.key}, error))
                     return false;
                 qDebug() << "CountMovements: quantityproducts" << m.key << "set at" << m.countedAt << "to" << m.base[0]
                          << "meets the server's" << theirs[0] << "with" << after << "moved since: " << ours[0];
                 continue;
             }
         } else {
-            // The movement is on the total, but for what a later set counted.
-            qint64 total = 0, under = 0;
-            if (!underSet(handle, m.quantity_id, m.product_id, &under, error))
-                return false;
-            if (!sum(theirs[0], m.local[0] - m.base[0] - under, &total)) {
+            // The movement is on the total (what a later set counted comes
+            // off once its line is here: settleUnder).
+            qint64 total = 0;
+            if (!sum(theirs[0], m.local[0] - m.base[0], &total)) {
                 if (!refuse(handle, m.key, error))
                     return false;
                 continue;
@@ -562,13 +600,87 @@ bool rebase(sqlite3 *handle, QString *error)
             || !step(handle, together, {m.key}, error)
             || !step(handle,
                      QStringLiteral("UPDATE ravel_localcounts SET base_total=?, base_tagged=?, base_untagged=?, %1, "
-                                    "sentstate=0, countedat=NULL, countedadd=0 WHERE tablename=%2 AND rowkey=?")
+                                    "sentstate=0, countedat=NULL, countedadd=0, countedserver=NULL WHERE tablename=%2 AND rowkey=?")
                          .arg(setTo(QStringLiteral("sent_"), QString()), record),
                      {theirs[0], theirs[1], theirs[2], m.key}, error))
             return false;
         qDebug() << "CountMovements: quantityproducts" << m.key << "total" << m.local[0] << "over" << m.base[0]
                  << "goes onto the server's" << theirs[0] << "as" << ours[0] << "(tagged" << ours[1] << "untagged"
                  << ours[2] << "changed" << m.changed << ")";
+    }
+    return true;
+}
+
+// The sets that met the server's rows take the movements whose lines came
+// since (a later page), and give way to a later set that came: once per
+// line, whatever the order the pages bring them in.
+bool settleSets(sqlite3 *handle, QString *error)
+{
+    const QString k = key();
+    const QString record = literal(QLatin1String(kCounted));
+    QVector<Meeting> sets;
+    QVector<qint64> server;
+    {
+        sqlite3_stmt *stmt = nullptr;
+        const QString sql =
+            QStringLiteral("SELECT b.rowkey, b.countedat, b.countedadd, b.countedserver, r.quantity_id, r.product_id, "
+                           "%1, %2 FROM ravel_localcounts b JOIN ravel_localchanges c ON c.tablename=b.tablename AND "
+                           "c.rowkey=b.rowkey JOIN quantityproducts r ON r.%3=b.rowkey WHERE b.tablename=%4 AND "
+                           "b.countedat IS NOT NULL AND b.countedserver IS NOT NULL AND b.sentstate<>2")
+                .arg(list(QStringLiteral("IFNULL(r."), QStringLiteral(", 0)")),
+                     list(QStringLiteral("IFNULL(b.base_"), QStringLiteral(", 0)")), k, record);
+        if (sqlite3_prepare_v2(handle, sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(stmt);
+            return true; // no record here
+        }
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            Meeting m;
+            m.key = sqlite3_column_int64(stmt, 0);
+            m.countedAt = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1)));
+            m.countedAdd = sqlite3_column_int64(stmt, 2);
+            server.append(sqlite3_column_int64(stmt, 3));
+            m.quantity_id = sqlite3_column_int64(stmt, 4);
+            m.product_id = sqlite3_column_int64(stmt, 5);
+            for (int i = 0; i < 3; ++i) {
+                m.local[i] = sqlite3_column_int64(stmt, 6 + i);
+                m.base[i] = sqlite3_column_int64(stmt, 9 + i);
+            }
+            m.legacy = false;
+            m.changed = -1;
+            sets.append(m);
+        }
+        sqlite3_finalize(stmt);
+    }
+    for (int n = 0; n < sets.size(); ++n) {
+        const Meeting &m = sets.at(n);
+        const qint64 theirs[3] = {server.at(n), m.local[1], 0};
+        qint64 ours[3];
+        bool stillSet = false, fitting = true;
+        qint64 after = 0;
+        if (!countedMeets(handle, m, theirs, ours, &stillSet, &after, &fitting, error))
+            return false;
+        if (!fitting || (stillSet && after == m.countedAdd))
+            continue;
+        if (!step(handle, QStringLiteral("UPDATE quantityproducts SET total=?, tagged=?, untagged=? WHERE %1=?").arg(k),
+                  {ours[0], ours[1], ours[2], m.key}, error))
+            return false;
+        if (stillSet) {
+            if (!startFromServer(handle, m.key, theirs[0], after - m.countedAdd, error)
+                || !step(handle,
+                         QStringLiteral("UPDATE ravel_localcounts SET countedadd=? WHERE tablename=%1 AND rowkey=?")
+                             .arg(record),
+                         {after, m.key}, error))
+                return false;
+        } else if (!step(handle,
+                         QStringLiteral("UPDATE ravel_localcounts SET base_total=?, base_tagged=?, base_untagged=?, "
+                                        "countedat=NULL, countedadd=0, countedserver=NULL WHERE tablename=%1 AND "
+                                        "rowkey=?")
+                             .arg(record),
+                         {theirs[0], ours[1], theirs[0] - ours[1], m.key}, error)) {
+            return false;
+        }
+        qDebug() << "CountMovements: quantityproducts" << m.key << "set at" << m.countedAt
+                 << (stillSet ? "takes the movements made since:" : "gives way to a later set:") << ours[0];
     }
     return true;
 }
@@ -654,10 +766,9 @@ bool foldFirstRows(sqlite3 *handle, QString *error)
         if (!m.countedAt.isEmpty()) {
             ok = countedMeets(handle, m, theirs, ours, &stillSet, &after, &fitting, error);
         } else {
-            // A new row's units are its movement, but for what a later set counted.
-            qint64 total = 0, tagged = 0, under = 0;
-            ok = underSet(handle, m.quantity_id, m.product_id, &under, error);
-            fitting = sum(theirs[0], m.local[0] - under, &total) && sum(theirs[1], m.local[1], &tagged);
+            // A new row's units are its movement.
+            qint64 total = 0, tagged = 0;
+            fitting = sum(theirs[0], m.local[0], &total) && sum(theirs[1], m.local[1], &tagged);
             split(total, tagged, ours);
         }
         if (!ok)
@@ -679,9 +790,9 @@ bool foldFirstRows(sqlite3 *handle, QString *error)
         if (ok && stillSet)
             ok = step(handle,
                       QStringLiteral("UPDATE ravel_localcounts SET base_total=?, base_tagged=?, base_untagged=?, "
-                                     "countedat=?, countedadd=? WHERE tablename=%1 AND rowkey=?")
+                                     "countedat=?, countedadd=?, countedserver=? WHERE tablename=%1 AND rowkey=?")
                           .arg(record),
-                      {m.base[0], m.base[1], m.base[2], m.countedAt, after, p.kept}, error)
+                      {m.base[0], m.base[1], m.base[2], m.countedAt, after, theirs[0], p.kept}, error)
                  && startFromServer(handle, p.kept, theirs[0], after, error);
         if (ok)
             qDebug() << "CountMovements: new quantityproducts" << p.ours << "joins the server's" << p.kept << "at"
@@ -779,7 +890,8 @@ QString tableSql()
 {
     return QStringLiteral("CREATE TABLE IF NOT EXISTS ravel_localcounts (tablename TEXT NOT NULL, rowkey INTEGER NOT "
                           "NULL, %1, %2, sentstate INTEGER NOT NULL DEFAULT 0, prevchange INTEGER NOT NULL DEFAULT 0, "
-                          "%3, countedat TEXT, countedadd INTEGER NOT NULL DEFAULT 0, UNIQUE (tablename, rowkey))")
+                          "%3, countedat TEXT, countedadd INTEGER NOT NULL DEFAULT 0, countedserver INTEGER, UNIQUE (tablename, "
+                          "rowkey))")
         .arg(list(QStringLiteral("base_"), QStringLiteral(" INTEGER")),
              list(QStringLiteral("sent_"), QStringLiteral(" INTEGER")),
              list(QStringLiteral("prev_"), QStringLiteral(" INTEGER")));
@@ -801,7 +913,8 @@ bool upgrade(QSqlDatabase &db, QString *error)
     return has
            || (exec(db, QStringLiteral("ALTER TABLE ravel_localcounts ADD COLUMN countedat TEXT"), {}, error)
                && exec(db, QStringLiteral("ALTER TABLE ravel_localcounts ADD COLUMN countedadd INTEGER NOT NULL DEFAULT 0"),
-                       {}, error));
+                       {}, error)
+               && exec(db, QStringLiteral("ALTER TABLE ravel_localcounts ADD COLUMN countedserver INTEGER"), {}, error));
 }
 
 QString indexSql()
@@ -844,7 +957,8 @@ QStringList triggersOf(const QString &table, const QString &keyColumn, const QSt
                               "ON CONFLICT (tablename, rowkey) DO UPDATE SET %9, sentstate=CASE WHEN "
                               "excluded.prevchange=0 THEN 0 ELSE sentstate END, countedat=CASE WHEN "
                               "excluded.prevchange=0 THEN NULL ELSE countedat END, countedadd=CASE WHEN "
-                              "excluded.prevchange=0 THEN 0 ELSE countedadd END, prevchange=excluded.prevchange;")
+                              "excluded.prevchange=0 THEN 0 ELSE countedadd END, countedserver=CASE WHEN excluded.prevchange=0 THEN "
+                              "NULL ELSE countedserver END, prevchange=excluded.prevchange;")
             .arg(list(QStringLiteral("base_")), list(QStringLiteral("sent_")), list(QStringLiteral("prev_")), name,
                  rowKey, list(row), from.isEmpty() ? QString() : QStringLiteral(", ") + from,
                  from.isEmpty() ? QString() : QStringLiteral(" AND r.%1=NEW.%1").arg(k))
@@ -948,7 +1062,9 @@ bool chainHistory(sqlite3 *handle, QString *error)
     if (!handle || !recordExists(handle))
         return true;
     return foldFirstRows(handle, error)
-           && untriggered(handle, "ravel_chain", error, [&] { return rechain(handle, error); });
+           && untriggered(handle, "ravel_chain", error, [&] {
+                  return settleUnder(handle, error) && settleSets(handle, error) && rechain(handle, error);
+              });
 }
 
 bool rekey(sqlite3 *handle, const QString &table, qint64 from, qint64 to, QString *error)
@@ -977,7 +1093,7 @@ bool setCounted(QSqlDatabase &db, int quantity_id, const QList<int> &products, c
                                "FROM quantityproducts r JOIN ravel_localchanges c ON c.tablename=%4 AND c.rowkey=r.%5 "
                                "WHERE r.quantity_id=? AND (? OR r.product_id IN (SELECT value FROM json_each(?))) "
                                "ON CONFLICT (tablename, rowkey) DO UPDATE SET %7, sentstate=0, "
-                               "prevchange=excluded.prevchange, countedat=excluded.countedat, countedadd=0")
+                               "prevchange=excluded.prevchange, countedat=excluded.countedat, countedadd=0, countedserver=NULL")
                     .arg(list(QStringLiteral("base_")), list(QStringLiteral("sent_")), list(QStringLiteral("prev_")),
                          literal(QLatin1String(kCounted)), key(), list(QStringLiteral("r.")),
                          [] {
