@@ -271,7 +271,8 @@ bool readRow(sqlite3 *handle, const QString &sql, std::initializer_list<QVariant
 const char *kSetCauses = "(0, 2)";
 
 // What the server holds of a product at the location of stock set
-// `quantity_id` since a set made at `when`: whether a later set is there,
+// `quantity_id` since a set made at `when` (the time its line carries, when
+// it has one here): whether a later set is there,
 // and the sum of the movements made after it, or in the same second (lines
 // no unsent change holds): a movement is never lost to a tie.
 bool sinceSet(sqlite3 *handle, qint64 quantity_id, qint64 product_id, const QString &when, bool *later, qint64 *after,
@@ -279,11 +280,17 @@ bool sinceSet(sqlite3 *handle, qint64 quantity_id, qint64 product_id, const QStr
 {
     QVector<QVariant> row;
     if (!readRow(handle,
-                 QStringLiteral("SELECT IFNULL(MAX(h.cause IN %1 AND l.created>?3), 0), IFNULL(SUM(CASE WHEN h.cause "
-                                "IN %1 THEN 0 ELSE IFNULL(l.new_quantity, 0)-IFNULL(l.old_quantity, 0) END), 0) FROM "
+                 QStringLiteral("WITH t AS (SELECT IFNULL((SELECT MAX(l.created) FROM locations lo JOIN "
+                                "locationhistory h ON h.location_id=lo.location_id AND h.cause IN %1 JOIN "
+                                "locationhistoryproducts l ON l.locationhistory_id=h.locationhistory_id AND "
+                                "l.product_id=?2 JOIN ravel_localchanges c ON c.tablename='locationhistoryproducts' AND "
+                                "c.rowkey=l.locationhistoryproduct_id WHERE lo.quantity_id=?1 AND lo.quantity_id<>0), "
+                                "?3) AS at) "
+                                "SELECT IFNULL(MAX(h.cause IN %1 AND l.created>t.at), 0), IFNULL(SUM(CASE WHEN h.cause "
+                                "IN %1 THEN 0 ELSE IFNULL(l.new_quantity, 0)-IFNULL(l.old_quantity, 0) END), 0) FROM t, "
                                 "locations lo JOIN locationhistory h ON h.location_id=lo.location_id JOIN "
                                 "locationhistoryproducts l ON l.locationhistory_id=h.locationhistory_id AND "
-                                "l.product_id=?2 WHERE lo.quantity_id=?1 AND lo.quantity_id<>0 AND l.created>=?3 AND "
+                                "l.product_id=?2 WHERE lo.quantity_id=?1 AND lo.quantity_id<>0 AND l.created>=t.at AND "
                                 "NOT EXISTS (SELECT 1 FROM "
                                 "ravel_localchanges c WHERE c.tablename='locationhistoryproducts' AND "
                                 "c.rowkey=l.locationhistoryproduct_id)")
@@ -414,6 +421,87 @@ bool startFromServer(sqlite3 *handle, qint64 row, qint64 server, qint64 shift, Q
                                   "IFNULL(old_quantity, 0)-? WHERE locationhistory_id=? AND EXISTS (SELECT 1 FROM "
                                   "ravel_localchanges WHERE tablename='locationhistory' AND rowkey=? AND inserted=1)"),
                    {server - old, shift, shift, server - old, entry, entry}, error);
+}
+
+// The history causes of a correction before a sale or a shipment takes a
+// count below zero.
+const char *kCorrectionCauses = "(7, 8, 9)";
+
+// The corrections this device made of a product at the location of stock
+// set `quantity_id` (its unsent lines), judged again on the count after
+// every movement that reached it (`server`, then its own lines in order): a
+// count below zero or already holding what went is not corrected, one
+// short of it is corrected by what it lacks. `delta` tells how much that
+// moves the count.
+bool rejudgeCorrections(sqlite3 *handle, qint64 quantity_id, qint64 product_id, qint64 server, qint64 *delta,
+                        QString *error)
+{
+    *delta = 0;
+    struct Line
+    {
+        qint64 id, entry, old, neu;
+        bool correction;
+    };
+    QVector<Line> lines;
+    {
+        sqlite3_stmt *stmt = nullptr;
+        const QString sql = QStringLiteral(
+            "SELECT l.locationhistoryproduct_id, l.locationhistory_id, IFNULL(l.old_quantity, 0), "
+            "IFNULL(l.new_quantity, 0), h.cause IN %1 FROM locations lo JOIN locationhistory h ON "
+            "h.location_id=lo.location_id JOIN locationhistoryproducts l ON l.locationhistory_id=h.locationhistory_id "
+            "AND l.product_id=?2 JOIN ravel_localchanges c ON c.tablename='locationhistoryproducts' AND "
+            "c.rowkey=l.locationhistoryproduct_id AND c.inserted=1 WHERE lo.quantity_id=?1 AND lo.quantity_id<>0 "
+            "ORDER BY l.locationhistoryproduct_id")
+                                .arg(QLatin1String(kCorrectionCauses));
+        int rc = sqlite3_prepare_v2(handle, sql.toUtf8().constData(), -1, &stmt, nullptr);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_bind_int64(stmt, 1, quantity_id);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_bind_int64(stmt, 2, product_id);
+        bool any = false;
+        while (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            lines.append({sqlite3_column_int64(stmt, 0), sqlite3_column_int64(stmt, 1), sqlite3_column_int64(stmt, 2),
+                          sqlite3_column_int64(stmt, 3), sqlite3_column_int(stmt, 4) != 0});
+            any = any || lines.last().correction;
+            rc = SQLITE_OK;
+        }
+        sqlite3_finalize(stmt);
+        if (rc != SQLITE_DONE) {
+            if (error)
+                *error = QString::fromUtf8(sqlite3_errmsg(handle));
+            return false;
+        }
+        if (!any)
+            return true;
+    }
+    qint64 at = server;
+    for (const Line &l : qAsConst(lines)) {
+        if (!l.correction) {
+            at += l.neu - l.old;
+            continue;
+        }
+        // The count it corrects up to is its line's end.
+        const qint64 wanted = at >= 0 && at < l.neu ? l.neu - at : 0;
+        const qint64 change = wanted - (l.neu - l.old);
+        at += wanted;
+        if (change == 0)
+            continue;
+        *delta += change;
+        if (!step(handle,
+                  QStringLiteral("UPDATE locationhistoryproducts SET old_quantity=?, new_quantity=?, variance=? WHERE "
+                                 "locationhistoryproduct_id=?"),
+                  {at - wanted, at, wanted, l.id}, error)
+            || !step(handle,
+                     QStringLiteral("UPDATE locationhistory SET new_quantity=IFNULL(new_quantity, 0)+?, "
+                                    "variance=IFNULL(variance, 0)+? WHERE locationhistory_id=? AND EXISTS (SELECT 1 "
+                                    "FROM ravel_localchanges WHERE tablename='locationhistory' AND rowkey=? AND "
+                                    "inserted=1)"),
+                     {change, change, l.entry, l.entry}, error))
+            return false;
+        qDebug() << "CountMovements: a correction of product" << product_id << "judged again at" << at - wanted
+                 << "moves" << wanted;
+    }
+    return true;
 }
 
 // A row the server holds a count of that no count can hold: refused, as
@@ -586,8 +674,10 @@ bool rebase(sqlite3 *handle, QString *error)
         } else {
             // The movement is on the total (what a later set counted comes
             // off once its line is here: settleUnder).
-            qint64 total = 0;
-            if (!sum(theirs[0], m.local[0] - m.base[0], &total)) {
+            qint64 total = 0, corrected = 0;
+            if (!rejudgeCorrections(handle, m.quantity_id, m.product_id, theirs[0], &corrected, error))
+                return false;
+            if (!sum(theirs[0], m.local[0] - m.base[0] + corrected, &total)) {
                 if (!refuse(handle, m.key, error))
                     return false;
                 continue;

@@ -312,7 +312,7 @@ bool ProductQuantityTableModel::changeLocationStock(int location_id, int causeva
             continue;
         qDebug() << "SQL: " << "upsert quantityproducts quantity_id" << quantity_id << "product_id" << it.key()
                  << "total" << n;
-        if (!writer.product(quantity_id, it.key(), 0, n, n, &err)) {
+        if (!writer.product(quantity_id, it.key(), 0, n, n, &err, corrections.contains(it.key()))) {
             qDebug() << "ProductQuantityTableModel: Query failed" << "upsert quantityproducts" << err;
             ok = false;
         }

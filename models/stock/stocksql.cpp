@@ -31,7 +31,7 @@ const char *kProductUpsert =
     "FROM (SELECT :quantity_id AS q, :product_id AS p) AS k "
     "LEFT JOIN quantityproducts AS o ON o.quantity_id=k.q AND o.product_id=k.p "
     "ORDER BY o.quantityproduct_id LIMIT 1)) "
-    "WHERE id IS NULL OR otot IS NOT tot OR otg IS NOT tg OR oun IS NOT tot-tg";
+    "WHERE :force OR id IS NULL OR otot IS NOT tot OR otg IS NOT tg OR oun IS NOT tot-tg";
 
 const char *kTagUpsert =
     "INSERT OR REPLACE INTO quantitytags (quantitytag_id, quantity_id, productinstance_id, status, "
@@ -113,7 +113,8 @@ SetWriter::~SetWriter()
     delete m_line;
 }
 
-bool SetWriter::product(int quantity_id, int product_id, int tagged, int untagged, int total, QString *error)
+bool SetWriter::product(int quantity_id, int product_id, int tagged, int untagged, int total, QString *error,
+                        bool always)
 {
     if (!m_product) {
         m_product = new QSqlQuery(m_db);
@@ -130,6 +131,7 @@ bool SetWriter::product(int quantity_id, int product_id, int tagged, int untagge
     Q_UNUSED(untagged)
     q.bindValue(QStringLiteral(":tagged"), tagged);
     q.bindValue(QStringLiteral(":total"), total);
+    q.bindValue(QStringLiteral(":force"), always ? 1 : 0);
     q.bindValue(QStringLiteral(":created"), m_now);
     q.bindValue(QStringLiteral(":createdby"), m_user);
     q.bindValue(QStringLiteral(":modified"), m_now);

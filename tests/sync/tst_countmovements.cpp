@@ -390,7 +390,8 @@ private slots:
             << "fresh" << "A+1 A~ H+1 H: A:" << "=2" << true;
 
         QTest::newRow("two typed totals") << "" << "A=7 H=9 A: H:" << "=9" << true;
-        QTest::newRow("two typed totals, the later reaching the server first") << "" << "A=7 H=9 H: A:" << "=9" << true;
+        QTest::newRow("two typed totals, the later reaching the server first") << "" << "A=7 A< H=9 H: A:" << "=9" << true;
+        QTest::newRow("two typed totals, the later reaching the server last") << "" << "A=7 A< H=9 A: H:" << "=9" << true;
         QTest::newRow("a typed total, then a sale on another device") << "" << "A=7 H-1 A: H:" << "=6" << true;
         QTest::newRow("a late completion, a sale after the count") << "" << "Ak=9 H-1 H: A:" << "=8" << true;
         QTest::newRow("a lost answer to a completion page, then sales on both")
