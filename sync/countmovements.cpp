@@ -205,6 +205,8 @@ struct Meeting
     qint64 quantity_id, product_id;
     qint64 local[3];
     qint64 base[3];
+    bool carried = false; // a new row a message carried, its answer never heard
+    qint64 change = 0;
 };
 
 // Whether `v` is a value a count can hold.
@@ -504,6 +506,34 @@ bool rejudgeCorrections(sqlite3 *handle, qint64 quantity_id, qint64 product_id, 
     return true;
 }
 
+// This device's set of a product at the location of stock set
+// `quantity_id` gave way to a later one: its unsent lines move nothing (the
+// later set's line is where the count went), and their entries that much less.
+bool setGaveWay(sqlite3 *handle, qint64 quantity_id, qint64 product_id, QString *error)
+{
+    const QString lines = QStringLiteral(
+        "WITH x AS (SELECT l.locationhistoryproduct_id AS id, l.locationhistory_id AS entry, IFNULL(l.new_quantity, "
+        "0)-IFNULL(l.old_quantity, 0) AS v FROM locations lo JOIN locationhistory h ON h.location_id=lo.location_id "
+        "AND h.cause IN %1 JOIN locationhistoryproducts l ON l.locationhistory_id=h.locationhistory_id AND "
+        "l.product_id=?2 JOIN ravel_localchanges c ON c.tablename='locationhistoryproducts' AND "
+        "c.rowkey=l.locationhistoryproduct_id AND c.inserted=1 WHERE lo.quantity_id=?1 AND lo.quantity_id<>0 AND "
+        "l.new_quantity IS NOT l.old_quantity) ")
+                              .arg(QLatin1String(kSetCauses));
+    return step(handle,
+                lines + QStringLiteral("UPDATE locationhistory SET old_quantity=IFNULL(old_quantity, 0)+(SELECT SUM(v) "
+                                       "FROM x WHERE x.entry=locationhistory.locationhistory_id), "
+                                       "variance=IFNULL(new_quantity, 0)-IFNULL(old_quantity, 0)-(SELECT SUM(v) FROM x "
+                                       "WHERE x.entry=locationhistory.locationhistory_id) WHERE "
+                                       "locationhistory_id IN (SELECT entry FROM x) AND EXISTS (SELECT 1 FROM "
+                                       "ravel_localchanges WHERE tablename='locationhistory' AND "
+                                       "rowkey=locationhistory.locationhistory_id AND inserted=1)"),
+                {quantity_id, product_id}, error)
+           && step(handle,
+                   lines + QStringLiteral("UPDATE locationhistoryproducts SET old_quantity=new_quantity, variance=0 "
+                                          "WHERE locationhistoryproduct_id IN (SELECT id FROM x)"),
+                   {quantity_id, product_id}, error);
+}
+
 // A row the server holds a count of that no count can hold: refused, as
 // a bad row, and held back (the sync says so).
 bool refuse(sqlite3 *handle, qint64 row, QString *error)
@@ -536,6 +566,8 @@ bool countedMeets(sqlite3 *handle, const Meeting &m, const qint64 theirs[3], qin
         return true;
     }
     *stillSet = !later;
+    if (later && !setGaveWay(handle, m.quantity_id, m.product_id, error))
+        return false;
     qint64 total = 0;
     if (later) // the other set, and this device's movements since its own
         *fitting = sum(theirs[0], m.local[0] - m.base[0], &total);
@@ -554,18 +586,32 @@ bool rebase(sqlite3 *handle, QString *error)
 {
     const QString k = key();
     const QString sql =
-        QStringLiteral("SELECT m.rowkey, m.serverrow, c.changedcolumns, b.rowkey IS NULL, %1, %2, CASE WHEN "
-                       "b.sentstate=2 THEN NULL ELSE b.countedat END, IFNULL(b.countedadd, 0), r.quantity_id, "
-                       "r.product_id FROM ravel_localmerges m JOIN ravel_localchanges c ON c.tablename=m.tablename AND "
-                       "c.rowkey=m.rowkey AND c.inserted=0 AND c.changedcolumns<>-1 LEFT JOIN ravel_localcounts b ON "
-                       "b.tablename=m.tablename AND b.rowkey=m.rowkey JOIN quantityproducts r ON r.%3=m.rowkey WHERE "
-                       "m.tablename=%4")
+        QStringLiteral("SELECT m.rowkey, m.serverrow, c.changedcolumns, b.rowkey IS NULL AND c.inserted=0, %1, "
+                       "%2, CASE WHEN b.sentstate=2 THEN NULL ELSE "
+                       "b.countedat END, IFNULL(b.countedadd, 0), r.quantity_id, r.product_id, c.inserted, "
+                       "c.change_id FROM ravel_localmerges m JOIN ravel_localchanges c ON c.tablename=m.tablename AND "
+                       "c.rowkey=m.rowkey AND ((c.inserted=0 AND c.changedcolumns<>-1) OR c.inserted=2) LEFT JOIN "
+                       "ravel_localcounts b ON b.tablename=m.tablename AND b.rowkey=m.rowkey JOIN quantityproducts r "
+                       "ON r.%3=m.rowkey WHERE m.tablename=%4")
             .arg(list(QStringLiteral("IFNULL(r."), QStringLiteral(", 0)")),
-                 effective(QStringLiteral("b.")),
+                 // The base; for a new row a message carried, what it
+                 // carried, as the record kept it before it changed here,
+                 // else as it is.
+                 [] {
+                     QStringList bases;
+                     for (const QString &c : countColumns())
+                         bases << QStringLiteral("CASE WHEN c.inserted=2 THEN IFNULL((SELECT json_extract(s.sentrow, "
+                                                 "'$.%1') FROM ravel_localsent s WHERE s.tablename=m.tablename AND "
+                                                 "s.rowkey=m.rowkey ORDER BY s.rowid LIMIT 1), IFNULL(r.%1, 0)) WHEN "
+                                                 "b.sentstate=2 THEN b.sent_%1 ELSE b.base_%1 END")
+                                      .arg(c);
+                     return bases.join(QLatin1String(", "));
+                 }(),
                  k, literal(QLatin1String(kCounted)));
     QVector<Meeting> meetings;
     sqlite3_stmt *stmt = nullptr;
     if (sqlite3_prepare_v2(handle, sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK) {
+        qWarning() << "CountMovements:" << sqlite3_errmsg(handle);
         sqlite3_finalize(stmt);
         return true; // no record here
     }
@@ -584,6 +630,8 @@ bool rebase(sqlite3 *handle, QString *error)
         m.countedAdd = sqlite3_column_int64(stmt, 11);
         m.quantity_id = sqlite3_column_int64(stmt, 12);
         m.product_id = sqlite3_column_int64(stmt, 13);
+        m.carried = sqlite3_column_int(stmt, 14) == 2;
+        m.change = sqlite3_column_int64(stmt, 15);
         meetings.append(m);
     }
     sqlite3_finalize(stmt);
@@ -688,6 +736,12 @@ bool rebase(sqlite3 *handle, QString *error)
                   QStringLiteral("UPDATE quantityproducts SET total=?, tagged=?, untagged=? WHERE %1=?").arg(k),
                   {ours[0], ours[1], ours[2], m.key}, error)
             || !step(handle, together, {m.key}, error)
+            || (m.carried
+                && !step(handle,
+                         QStringLiteral("INSERT OR IGNORE INTO ravel_localcounts (tablename, rowkey, %1, sentstate, "
+                                        "prevchange, %2) VALUES (%3, ?, ?, ?, ?, 0, ?, ?, ?, ?)")
+                             .arg(list(QStringLiteral("base_")), list(QStringLiteral("prev_")), record),
+                         {m.key, theirs[0], theirs[1], theirs[2], m.change, ours[0], ours[1], ours[2]}, error))
             || !step(handle,
                      QStringLiteral("UPDATE ravel_localcounts SET base_total=?, base_tagged=?, base_untagged=?, %1, "
                                     "sentstate=0, countedat=NULL, countedadd=0, countedserver=NULL WHERE tablename=%2 AND rowkey=?")
@@ -970,6 +1024,11 @@ bool rechain(sqlite3 *handle, QString *error)
 }
 
 } // namespace
+
+bool meetsCarried(const QString &table)
+{
+    return counted(table);
+}
 
 bool isOwnTable(const QString &name)
 {

@@ -40,6 +40,9 @@ struct sqlite3;
 
 namespace CountMovements {
 
+// Whether a row of `table` that a message carried, its answer never heard,
+// meets the server's version of it as a changed row does (a count row).
+bool meetsCarried(const QString &table);
 // Whether `name` is the record's own table (never sent, never written by the server).
 bool isOwnTable(const QString &name);
 // The statement that creates the record's table, and its index of the

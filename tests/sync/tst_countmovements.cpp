@@ -387,7 +387,7 @@ private slots:
         QTest::newRow("first rows on two devices: a completion and a check-in after it")
             << "fresh" << "Ak=2 H+1 H: A:" << "=3" << true;
         QTest::newRow("first rows on two devices: a lost reply, then the other's first row")
-            << "fresh" << "A+1 A~ H+1 H: A:" << "=2" << true;
+            << "fresh" << "A+1 A~ H+1 H: A:" << "=2" << false;
 
         QTest::newRow("two typed totals") << "" << "A=7 H=9 A: H:" << "=9" << true;
         QTest::newRow("two typed totals, the later reaching the server first") << "" << "A=7 A< H=9 H: A:" << "=9" << true;
