@@ -611,7 +611,6 @@ bool rebase(sqlite3 *handle, QString *error)
     QVector<Meeting> meetings;
     sqlite3_stmt *stmt = nullptr;
     if (sqlite3_prepare_v2(handle, sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK) {
-        qWarning() << "CountMovements:" << sqlite3_errmsg(handle);
         sqlite3_finalize(stmt);
         return true; // no record here
     }
@@ -829,9 +828,10 @@ bool settleSets(sqlite3 *handle, QString *error)
     return true;
 }
 
-// A new local row of a product and set (one no message carried yet) that
-// the server holds under another key joins that row: as a movement of its
-// units, or as the set it was; one row per product and set. The kept row
+// A new local row of a product and set (one no message carried yet, not
+// set aside to wait for a right) that the server holds under another key
+// joins that row: as a movement of its units, or as the set it was; one
+// row per product and set. The kept row
 // is changed as a local write changes it (its base is the server's).
 bool foldFirstRows(sqlite3 *handle, QString *error)
 {
@@ -848,10 +848,10 @@ bool foldFirstRows(sqlite3 *handle, QString *error)
             QStringLiteral("SELECT l.%1, MIN(o.%1) FROM ravel_localchanges c JOIN quantityproducts l ON l.%1=c.rowkey "
                            "JOIN quantityproducts o ON o.quantity_id=l.quantity_id AND o.product_id=l.product_id AND "
                            "o.%1<>l.%1 WHERE c.tablename=%2 AND c.inserted=1 AND NOT EXISTS (SELECT 1 FROM "
-                           "ravel_localchanges e WHERE e.tablename=%2 AND e.rowkey=o.%1 AND e.inserted<>0) GROUP BY l.%1")
+                           "ravel_localchanges e WHERE e.tablename=%2 AND e.rowkey=o.%1 AND e.inserted<>0) AND NOT "
+                           "EXISTS (SELECT 1 FROM ravel_localsetaside a WHERE a.change_id=c.change_id) GROUP BY l.%1")
                 .arg(k, record);
         if (sqlite3_prepare_v2(handle, sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK) {
-            qWarning() << "CountMovements: fold" << sqlite3_errmsg(handle);
             sqlite3_finalize(stmt);
             return true; // no record here
         }

@@ -18,6 +18,7 @@
 #include "common/testenv.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
@@ -505,6 +506,40 @@ private slots:
         if (tag == "two typed totals")
             qInfo() << "two typed totals, 7 on A then 9 on H: the quantity table shows" << shown(*device('A'), product)
                     << "on A," << shown(*device('H'), product) << "on H," << shown(*device('B'), product) << "on B";
+    }
+
+    // A server count beyond what a count can hold meets a movement made
+    // here: the server's row is refused, with its message, and the count
+    // here stays what the device holds, which goes up over it.
+    void aServerCountBeyondWhatACountHolds()
+    {
+        const int product = productFor(20);
+        QVERIFY(product > 0);
+        settle();
+        const int base = serverTotal(product);
+        const qint64 firstLine = lastLine();
+        Device &a = *device('A');
+        QVERIFY(move(a, "+2", product));
+        const QString row = QStringLiteral("(SELECT qp.quantityproduct_id FROM quantityproducts qp JOIN locations l ON "
+                                           "l.quantity_id=qp.quantity_id WHERE l.location_id=%1 AND qp.product_id=%2)")
+                                .arg(kShop)
+                                .arg(product);
+        const auto serverHolds = [&](const QString &total) {
+            return m_server.storeExec(QStringLiteral("UPDATE quantityproducts SET total=%1, untagged=%1, tagged=0, "
+                                                     "modified=? WHERE quantityproduct_id=%2")
+                                          .arg(total, row),
+                                      {now()})
+                   && m_server.storeExec(QStringLiteral("INSERT OR REPLACE INTO srv_changes (tbl, id, changed) SELECT "
+                                                        "'quantityproducts', %1, ?")
+                                             .arg(row),
+                                         {now()});
+        };
+        QVERIFY(serverHolds(QStringLiteral("9223372036854775807")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("beyond what a count can hold"));
+        QVERIFY(run(a, "syncupload", true));
+        QCOMPARE(shown(a, product), base + 2);
+        settle();
+        verifyEnds(product, base, base + 2, firstLine);
     }
 
     // A stock check's completion sets the count to what was counted. A
