@@ -306,6 +306,25 @@ bool sinceSet(sqlite3 *handle, qint64 quantity_id, qint64 product_id, const QStr
     return fits(moved);
 }
 
+// The unsent lines `lines` names (a WITH clause of x(id, entry, v)) move
+// nothing from now on, and their entries that much less.
+bool moveNothing(sqlite3 *handle, const QString &lines, const QVariantList &binds, QString *error)
+{
+    return step(handle,
+                lines + QStringLiteral("UPDATE locationhistory SET old_quantity=IFNULL(old_quantity, 0)+(SELECT SUM(v) "
+                                       "FROM x WHERE x.entry=locationhistory.locationhistory_id), "
+                                       "variance=IFNULL(new_quantity, 0)-IFNULL(old_quantity, 0)-(SELECT SUM(v) FROM x "
+                                       "WHERE x.entry=locationhistory.locationhistory_id) WHERE "
+                                       "locationhistory_id IN (SELECT entry FROM x) AND EXISTS (SELECT 1 FROM "
+                                       "ravel_localchanges WHERE tablename='locationhistory' AND "
+                                       "rowkey=locationhistory.locationhistory_id AND inserted=1)"),
+                binds, error)
+           && step(handle,
+                   lines + QStringLiteral("UPDATE locationhistoryproducts SET old_quantity=new_quantity, variance=0 "
+                                          "WHERE locationhistoryproduct_id IN (SELECT id FROM x)"),
+                   binds, error);
+}
+
 // The movements this device made (its lines no message carried yet) that
 // a set the server holds was made after, whenever its line arrives: the set
 // counted the shelf without them. They come off the count; their lines move
@@ -313,6 +332,20 @@ bool sinceSet(sqlite3 *handle, qint64 quantity_id, qint64 product_id, const QStr
 // entries that much less. In proportion to the unsent lines.
 bool settleUnder(sqlite3 *handle, QString *error)
 {
+    // Only where the server holds a set made since this device's first
+    // unsent movement: looked for in the entries, which are few.
+    QVector<QVariant> any;
+    if (!readRow(handle,
+                 QStringLiteral("SELECT EXISTS (SELECT 1 FROM locationhistory h WHERE h.cause IN %1 AND h.created>=(SELECT "
+                                "MIN(e.created) FROM ravel_localchanges c JOIN locationhistory e ON "
+                                "e.locationhistory_id=c.rowkey WHERE c.tablename='locationhistory' AND c.inserted=1) AND "
+                                "NOT EXISTS (SELECT 1 FROM ravel_localchanges c2 WHERE c2.tablename='locationhistory' AND "
+                                "c2.rowkey=h.locationhistory_id))")
+                     .arg(QLatin1String(kSetCauses)),
+                 {}, &any, error))
+        return false;
+    if (any.isEmpty() || any.at(0).toLongLong() == 0)
+        return true;
     const QString k = key();
     const QString lines = QStringLiteral(
         "WITH u AS (SELECT l.locationhistoryproduct_id AS id, l.locationhistory_id AS entry, h.location_id AS loc, "
@@ -374,19 +407,7 @@ bool settleUnder(sqlite3 *handle, QString *error)
         qDebug() << "CountMovements: quantityproducts" << u.row << "moved" << u.moved
                  << "before a set the server holds: under it, now" << ours[0];
     }
-    return step(handle,
-                lines + QStringLiteral("UPDATE locationhistory SET old_quantity=IFNULL(old_quantity, 0)+(SELECT SUM(v) "
-                                       "FROM x WHERE x.entry=locationhistory.locationhistory_id), "
-                                       "variance=IFNULL(new_quantity, 0)-IFNULL(old_quantity, 0)-(SELECT SUM(v) FROM x "
-                                       "WHERE x.entry=locationhistory.locationhistory_id) WHERE "
-                                       "locationhistory_id IN (SELECT entry FROM x) AND EXISTS (SELECT 1 FROM "
-                                       "ravel_localchanges WHERE tablename='locationhistory' AND "
-                                       "rowkey=locationhistory.locationhistory_id AND inserted=1)"),
-                {}, error)
-           && step(handle,
-                   lines + QStringLiteral("UPDATE locationhistoryproducts SET old_quantity=new_quantity, variance=0 "
-                                          "WHERE locationhistoryproduct_id IN (SELECT id FROM x)"),
-                   {}, error);
+    return moveNothing(handle, lines, {}, error);
 }
 
 // A set meets the server's value `server`: its line (the last unsent set
@@ -519,19 +540,7 @@ bool setGaveWay(sqlite3 *handle, qint64 quantity_id, qint64 product_id, QString 
         "c.rowkey=l.locationhistoryproduct_id AND c.inserted=1 WHERE lo.quantity_id=?1 AND lo.quantity_id<>0 AND "
         "l.new_quantity IS NOT l.old_quantity) ")
                               .arg(QLatin1String(kSetCauses));
-    return step(handle,
-                lines + QStringLiteral("UPDATE locationhistory SET old_quantity=IFNULL(old_quantity, 0)+(SELECT SUM(v) "
-                                       "FROM x WHERE x.entry=locationhistory.locationhistory_id), "
-                                       "variance=IFNULL(new_quantity, 0)-IFNULL(old_quantity, 0)-(SELECT SUM(v) FROM x "
-                                       "WHERE x.entry=locationhistory.locationhistory_id) WHERE "
-                                       "locationhistory_id IN (SELECT entry FROM x) AND EXISTS (SELECT 1 FROM "
-                                       "ravel_localchanges WHERE tablename='locationhistory' AND "
-                                       "rowkey=locationhistory.locationhistory_id AND inserted=1)"),
-                {quantity_id, product_id}, error)
-           && step(handle,
-                   lines + QStringLiteral("UPDATE locationhistoryproducts SET old_quantity=new_quantity, variance=0 "
-                                          "WHERE locationhistoryproduct_id IN (SELECT id FROM x)"),
-                   {quantity_id, product_id}, error);
+    return moveNothing(handle, lines, {quantity_id, product_id}, error);
 }
 
 // A row the server holds a count of that no count can hold: refused, as
@@ -647,6 +656,16 @@ bool rebase(sqlite3 *handle, QString *error)
         }
     }
     const QString record = literal(QLatin1String(kCounted));
+    // Corrections to judge again, if any: looked for once.
+    QVector<QVariant> any;
+    if (!readRow(handle,
+                 QStringLiteral("SELECT EXISTS (SELECT 1 FROM ravel_localchanges c JOIN locationhistory h ON "
+                                "h.locationhistory_id=c.rowkey WHERE c.tablename='locationhistory' AND c.inserted=1 AND "
+                                "h.cause IN %1)")
+                     .arg(QLatin1String(kCorrectionCauses)),
+                 {}, &any, error))
+        return false;
+    const bool corrections = !any.isEmpty() && any.at(0).toLongLong() != 0;
     // The three count columns go up together: the split follows the total.
     qint64 countBits = 0;
     for (int i = 0; i < 3; ++i) {
@@ -658,6 +677,7 @@ bool rebase(sqlite3 *handle, QString *error)
                        "AND changedcolumns<>-1")
             .arg(countBits)
             .arg(record);
+    QJsonArray moved; // key, ours, theirs: written together below
     for (const Meeting &m : qAsConst(meetings)) {
         sqlite3_stmt *server = nullptr;
         // The values as the record's trigger quoted them.
@@ -722,7 +742,7 @@ bool rebase(sqlite3 *handle, QString *error)
             // The movement is on the total (what a later set counted comes
             // off once its line is here: settleUnder).
             qint64 total = 0, corrected = 0;
-            if (!rejudgeCorrections(handle, m.quantity_id, m.product_id, theirs[0], &corrected, error))
+            if (corrections && !rejudgeCorrections(handle, m.quantity_id, m.product_id, theirs[0], &corrected, error))
                 return false;
             if (!sum(theirs[0], m.local[0] - m.base[0] + corrected, &total)) {
                 if (!refuse(handle, m.key, error))
@@ -731,27 +751,45 @@ bool rebase(sqlite3 *handle, QString *error)
             }
             split(total, m.local[1] != m.base[1] ? m.local[1] : theirs[1], ours);
         }
-        if (!step(handle,
-                  QStringLiteral("UPDATE quantityproducts SET total=?, tagged=?, untagged=? WHERE %1=?").arg(k),
-                  {ours[0], ours[1], ours[2], m.key}, error)
-            || !step(handle, together, {m.key}, error)
-            || (m.carried
-                && !step(handle,
-                         QStringLiteral("INSERT OR IGNORE INTO ravel_localcounts (tablename, rowkey, %1, sentstate, "
-                                        "prevchange, %2) VALUES (%3, ?, ?, ?, ?, 0, ?, ?, ?, ?)")
-                             .arg(list(QStringLiteral("base_")), list(QStringLiteral("prev_")), record),
-                         {m.key, theirs[0], theirs[1], theirs[2], m.change, ours[0], ours[1], ours[2]}, error))
-            || !step(handle,
-                     QStringLiteral("UPDATE ravel_localcounts SET base_total=?, base_tagged=?, base_untagged=?, %1, "
-                                    "sentstate=0, countedat=NULL, countedadd=0, countedserver=NULL WHERE tablename=%2 AND rowkey=?")
-                         .arg(setTo(QStringLiteral("sent_"), QString()), record),
-                     {theirs[0], theirs[1], theirs[2], m.key}, error))
+        if (m.carried
+            && !step(handle,
+                     QStringLiteral("INSERT OR IGNORE INTO ravel_localcounts (tablename, rowkey, %1, sentstate, "
+                                    "prevchange, %2) VALUES (%3, ?, ?, ?, ?, 0, ?, ?, ?, ?)")
+                         .arg(list(QStringLiteral("base_")), list(QStringLiteral("prev_")), record),
+                     {m.key, theirs[0], theirs[1], theirs[2], m.change, ours[0], ours[1], ours[2]}, error))
             return false;
-        qDebug() << "CountMovements: quantityproducts" << m.key << "total" << m.local[0] << "over" << m.base[0]
-                 << "goes onto the server's" << theirs[0] << "as" << ours[0] << "(tagged" << ours[1] << "untagged"
-                 << ours[2] << "changed" << m.changed << ")";
+        moved.append(QJsonArray{m.key, ours[0], ours[1], ours[2], theirs[0], theirs[1], theirs[2]});
+        if (meetings.size() <= 20)
+            qDebug() << "CountMovements: quantityproducts" << m.key << "total" << m.local[0] << "over" << m.base[0]
+                     << "goes onto the server's" << theirs[0] << "as" << ours[0];
     }
-    return true;
+    if (moved.isEmpty())
+        return true;
+    if (meetings.size() > 20)
+        qDebug() << "CountMovements:" << moved.size() << "counts changed here go onto the server's";
+    // All of them at once: the counts, the columns that go up, the bases.
+    const QString rows = QStringLiteral("WITH d AS (SELECT json_extract(value, '$[0]') AS k, json_extract(value, "
+                                        "'$[1]') AS o0, json_extract(value, '$[2]') AS o1, json_extract(value, '$[3]') "
+                                        "AS o2, json_extract(value, '$[4]') AS t0, json_extract(value, '$[5]') AS t1, "
+                                        "json_extract(value, '$[6]') AS t2 FROM json_each(?)) ");
+    const QVariantList binds{QString::fromUtf8(QJsonDocument(moved).toJson(QJsonDocument::Compact))};
+    return step(handle,
+                rows + QStringLiteral("UPDATE quantityproducts SET total=d.o0, tagged=d.o1, untagged=d.o2 FROM d WHERE "
+                                      "quantityproducts.%1=d.k")
+                           .arg(k),
+                binds, error)
+           && step(handle,
+                   rows + QStringLiteral("UPDATE ravel_localchanges SET changedcolumns=changedcolumns|%1 FROM d WHERE "
+                                         "tablename=%2 AND rowkey=d.k AND changedcolumns<>-1")
+                              .arg(countBits)
+                              .arg(record),
+                   binds, error)
+           && step(handle,
+                   rows + QStringLiteral("UPDATE ravel_localcounts SET base_total=d.t0, base_tagged=d.t1, "
+                                         "base_untagged=d.t2, %1, sentstate=0, countedat=NULL, countedadd=0, "
+                                         "countedserver=NULL FROM d WHERE tablename=%2 AND rowkey=d.k")
+                              .arg(setTo(QStringLiteral("sent_"), QString()), record),
+                   binds, error);
 }
 
 // The sets that met the server's rows take the movements whose lines came

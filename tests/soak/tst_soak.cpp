@@ -642,8 +642,11 @@ class TestSoak : public QObject
             const QJsonObject w = operate(d, QStringLiteral("move %1%2").arg(m_rnd.generate()).arg(kind), QString(),
                                           false, &died);
             m_lastMoveSecond = QDateTime::currentDateTimeUtc().toString("yyyy-MM-dd HH:mm:ss");
-            if (w.value("ok").toBool())
+            if (w.value("ok").toBool()) {
                 ++m_count[kind == QLatin1String(" set") ? "typed totals" : "movements"];
+                if (kind == QLatin1String(" new"))
+                    ++m_count["first rows"];
+            }
         } else if (r < 40 && (admin || &user == &kClerk)) {
             static const char *const anyone[] = {"brand", "product", "category"};
             static const char *const admins[] = {"brand", "brandedit", "brandedit", "product", "productedit",
@@ -962,6 +965,11 @@ private slots:
                 .arg(figures.countsOff)
                 .arg(figures.brokenChains);
         qInfo().noquote() << summary;
+        qInfo().noquote() << QStringLiteral("stock at the warehouse: %1 movements (first rows of new products among "
+                                            "them %2), %3 typed totals")
+                                 .arg(m_count.value("movements"))
+                                 .arg(m_count.value("first rows"))
+                                 .arg(m_count.value("typed totals"));
         if (!m_faults.isEmpty()) {
             qInfo().noquote() << "faults:\n" + m_faults.join('\n');
             // The devices' logs, journals and databases stay for a look.
