@@ -767,29 +767,39 @@ bool rebase(sqlite3 *handle, QString *error)
         return true;
     if (meetings.size() > 20)
         qDebug() << "CountMovements:" << moved.size() << "counts changed here go onto the server's";
-    // All of them at once: the counts, the columns that go up, the bases.
-    const QString rows = QStringLiteral("WITH d AS (SELECT json_extract(value, '$[0]') AS k, json_extract(value, "
-                                        "'$[1]') AS o0, json_extract(value, '$[2]') AS o1, json_extract(value, '$[3]') "
-                                        "AS o2, json_extract(value, '$[4]') AS t0, json_extract(value, '$[5]') AS t1, "
-                                        "json_extract(value, '$[6]') AS t2 FROM json_each(?)) ");
-    const QVariantList binds{QString::fromUtf8(QJsonDocument(moved).toJson(QJsonDocument::Compact))};
+    // All of them at once: the counts, the columns that go up, the bases;
+    // each found by its key.
+    const QString d = QStringLiteral("temp.ravel_rebased");
     return step(handle,
-                rows + QStringLiteral("UPDATE quantityproducts SET total=d.o0, tagged=d.o1, untagged=d.o2 FROM d WHERE "
-                                      "quantityproducts.%1=d.k")
-                           .arg(k),
-                binds, error)
+                QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS ravel_rebased (k INTEGER PRIMARY KEY, o0 INTEGER, o1 "
+                               "INTEGER, o2 INTEGER, t0 INTEGER, t1 INTEGER, t2 INTEGER)"),
+                {}, error)
+           && step(handle, QStringLiteral("DELETE FROM %1").arg(d), {}, error)
            && step(handle,
-                   rows + QStringLiteral("UPDATE ravel_localchanges SET changedcolumns=changedcolumns|%1 FROM d WHERE "
-                                         "tablename=%2 AND rowkey=d.k AND changedcolumns<>-1")
-                              .arg(countBits)
-                              .arg(record),
-                   binds, error)
+                   QStringLiteral("INSERT OR REPLACE INTO %1 (k, o0, o1, o2, t0, t1, t2) SELECT json_extract(value, "
+                                  "'$[0]'), json_extract(value, '$[1]'), json_extract(value, '$[2]'), "
+                                  "json_extract(value, '$[3]'), json_extract(value, '$[4]'), json_extract(value, "
+                                  "'$[5]'), json_extract(value, '$[6]') FROM json_each(?)")
+                       .arg(d),
+                   {QString::fromUtf8(QJsonDocument(moved).toJson(QJsonDocument::Compact))}, error)
            && step(handle,
-                   rows + QStringLiteral("UPDATE ravel_localcounts SET base_total=d.t0, base_tagged=d.t1, "
-                                         "base_untagged=d.t2, %1, sentstate=0, countedat=NULL, countedadd=0, "
-                                         "countedserver=NULL FROM d WHERE tablename=%2 AND rowkey=d.k")
-                              .arg(setTo(QStringLiteral("sent_"), QString()), record),
-                   binds, error);
+                   QStringLiteral("UPDATE quantityproducts SET total=d.o0, tagged=d.o1, untagged=d.o2 FROM %1 d WHERE "
+                                  "quantityproducts.%2=d.k AND quantityproducts.%2 IN (SELECT k FROM %1)")
+                       .arg(d, k),
+                   {}, error)
+           && step(handle,
+                   QStringLiteral("UPDATE ravel_localchanges SET changedcolumns=changedcolumns|%1 WHERE tablename=%2 AND "
+                                  "rowkey IN (SELECT k FROM %3) AND changedcolumns<>-1")
+                       .arg(countBits)
+                       .arg(record, d),
+                   {}, error)
+           && step(handle,
+                   QStringLiteral("UPDATE ravel_localcounts SET base_total=d.t0, base_tagged=d.t1, base_untagged=d.t2, "
+                                  "%1, sentstate=0, countedat=NULL, countedadd=0, countedserver=NULL FROM %2 d WHERE "
+                                  "tablename=%3 AND rowkey=d.k AND rowkey IN (SELECT k FROM %2)")
+                       .arg(setTo(QStringLiteral("sent_"), QString()), d, record),
+                   {}, error)
+           && step(handle, QStringLiteral("DELETE FROM %1").arg(d), {}, error);
 }
 
 // The sets that met the server's rows take the movements whose lines came
