@@ -353,12 +353,10 @@ bool settleUnder(sqlite3 *handle, QString *error)
         "ravel_localchanges c JOIN locationhistoryproducts l ON l.locationhistoryproduct_id=c.rowkey JOIN "
         "locationhistory h ON h.locationhistory_id=l.locationhistory_id AND h.cause NOT IN %1 WHERE "
         "c.tablename='locationhistoryproducts' AND c.inserted=1 AND l.new_quantity IS NOT l.old_quantity), "
-        "s AS (SELECT k.loc, k.pid, (SELECT MAX(l2.created) FROM locationhistoryproducts l2 JOIN locationhistory h2 ON "
-        "h2.locationhistory_id=l2.locationhistory_id AND h2.location_id=k.loc AND h2.cause IN %1 WHERE "
-        "l2.product_id=k.pid AND NOT EXISTS (SELECT 1 FROM ravel_localchanges c2 WHERE "
-        "c2.tablename='locationhistoryproducts' AND c2.rowkey=l2.locationhistoryproduct_id)) AS at FROM (SELECT "
-        "DISTINCT loc, pid FROM u) k), "
-        "x AS (SELECT u.* FROM u JOIN s ON s.loc=u.loc AND s.pid=u.pid WHERE s.at IS NOT NULL AND u.at<s.at) ")
+        "x AS (SELECT u.* FROM u WHERE u.at<(SELECT MAX(l2.created) FROM locationhistoryproducts l2 JOIN "
+        "locationhistory h2 ON h2.locationhistory_id=l2.locationhistory_id AND h2.location_id=u.loc AND h2.cause IN %1 "
+        "WHERE l2.product_id=u.pid AND NOT EXISTS (SELECT 1 FROM ravel_localchanges c2 WHERE "
+        "c2.tablename='locationhistoryproducts' AND c2.rowkey=l2.locationhistoryproduct_id))) ")
                               .arg(QLatin1String(kSetCauses));
     struct Under
     {
@@ -1021,12 +1019,10 @@ bool rechain(sqlite3 *handle, QString *error)
         "h.location_id AS loc, l.product_id AS pid FROM ravel_localchanges c JOIN "
         "locationhistoryproducts l ON l.locationhistoryproduct_id=c.rowkey JOIN locationhistory h ON "
         "h.locationhistory_id=l.locationhistory_id WHERE c.tablename='locationhistoryproducts' AND c.inserted=1), "
-        "k AS (SELECT DISTINCT loc, pid FROM u), "
-        "n AS (SELECT k.loc, k.pid, (SELECT SUM(qp.total) FROM locations lo JOIN quantityproducts qp ON "
-        "qp.quantity_id=lo.quantity_id AND qp.product_id=k.pid WHERE lo.location_id=k.loc AND lo.quantity_id<>0) AS cnt "
-        "FROM k), "
-        "w AS (SELECT id, v, n.cnt, IFNULL(SUM(v) OVER (PARTITION BY u.loc, u.pid ORDER BY id DESC ROWS BETWEEN "
-        "UNBOUNDED PRECEDING AND 1 PRECEDING), 0) AS later FROM u JOIN n ON n.loc=u.loc AND n.pid=u.pid) "
+        "w AS (SELECT id, v, (SELECT SUM(qp.total) FROM locations lo JOIN quantityproducts qp ON "
+        "qp.quantity_id=lo.quantity_id AND qp.product_id=u.pid WHERE lo.location_id=u.loc AND lo.quantity_id<>0) AS cnt, "
+        "IFNULL(SUM(v) OVER (PARTITION BY u.loc, u.pid ORDER BY id DESC ROWS BETWEEN UNBOUNDED PRECEDING AND 1 "
+        "PRECEDING), 0) AS later FROM u) "
         "INSERT INTO temp.ravel_rechain (id, oldq, newq) SELECT w.id, w.cnt-w.later-w.v, w.cnt-w.later FROM w JOIN "
         "locationhistoryproducts l ON l.locationhistoryproduct_id=w.id WHERE w.cnt IS NOT NULL AND "
         "(l.new_quantity IS NOT w.cnt-w.later OR l.old_quantity IS NOT w.cnt-w.later-w.v)");
