@@ -17,6 +17,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <limits>
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -198,62 +199,421 @@ struct Meeting
     qint64 key;
     QByteArray serverRow;
     qint64 changed;
-    bool counted; // set as counted: no base
+    bool legacy; // set as counted by an earlier build: no base
+    QString countedAt; // set as counted at this time, not sent yet
+    qint64 countedAdd; // the movements after the set already taken
+    qint64 quantity_id, product_id;
     qint64 local[3];
     qint64 base[3];
+    bool carried = false; // a new row a message carried, its answer never heard
+    qint64 change = 0;
 };
 
-// A count set as counted meets the server's value `server`: the first of
-// its unsent history lines (and that line's entry) starts from it.
-bool startFromServer(sqlite3 *handle, qint64 row, qint64 server, QString *error)
+// Whether `v` is a value a count can hold.
+bool fits(qint64 v)
+{
+    return v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max();
+}
+
+// a + b, false when it is beyond what a count can hold.
+bool sum(qint64 a, qint64 b, qint64 *out)
+{
+    return !__builtin_add_overflow(a, b, out) && fits(*out);
+}
+
+// `total` units split as a writer split them: `tagged` of them tagged,
+// never below zero nor above the units there are; the rest untagged.
+void split(qint64 total, qint64 tagged, qint64 out[3])
+{
+    out[0] = total;
+    out[1] = qBound<qint64>(0, tagged, qMax<qint64>(0, total));
+    out[2] = total - out[1];
+}
+
+// One row of integers from `sql` (binds in order); false on an error.
+bool readRow(sqlite3 *handle, const QString &sql, std::initializer_list<QVariant> binds, QVector<QVariant> *out,
+             QString *error)
 {
     sqlite3_stmt *stmt = nullptr;
-    const QString sql = QStringLiteral(
-        "SELECT l.locationhistoryproduct_id, IFNULL(l.old_quantity, 0), l.locationhistory_id FROM ravel_localchanges c "
-        "JOIN locationhistoryproducts l ON l.locationhistoryproduct_id=c.rowkey JOIN locationhistory h ON "
-        "h.locationhistory_id=l.locationhistory_id JOIN quantityproducts r ON r.%1=? AND r.product_id=l.product_id "
-        "WHERE c.tablename='locationhistoryproducts' AND h.location_id IN (SELECT location_id FROM "
-        "locations WHERE quantity_id=r.quantity_id AND quantity_id<>0) ORDER BY "
-        "l.locationhistoryproduct_id LIMIT 1")
-                            .arg(key());
-    qint64 line = 0, old = 0, entry = 0;
-    if (sqlite3_prepare_v2(handle, sql.toUtf8().constData(), -1, &stmt, nullptr) == SQLITE_OK
-        && sqlite3_bind_int64(stmt, 1, row) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW) {
-        line = sqlite3_column_int64(stmt, 0);
-        old = sqlite3_column_int64(stmt, 1);
-        entry = sqlite3_column_int64(stmt, 2);
+    int rc = sqlite3_prepare_v2(handle, sql.toUtf8().constData(), -1, &stmt, nullptr);
+    int n = 0;
+    QVector<QByteArray> texts;
+    texts.reserve(int(binds.size()));
+    for (const QVariant &b : binds) {
+        ++n;
+        if (rc != SQLITE_OK)
+            break;
+        if (b.type() == QVariant::String) {
+            texts.append(b.toString().toUtf8());
+            rc = sqlite3_bind_text(stmt, n, texts.last().constData(), texts.last().size(), SQLITE_TRANSIENT);
+        } else {
+            rc = sqlite3_bind_int64(stmt, n, b.toLongLong());
+        }
     }
+    out->clear();
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(stmt);
+        if (rc == SQLITE_ROW) {
+            for (int i = 0; i < sqlite3_column_count(stmt); ++i)
+                out->append(sqlite3_column_type(stmt, i) == SQLITE_NULL
+                                ? QVariant()
+                                : sqlite3_column_type(stmt, i) == SQLITE_TEXT
+                                      ? QVariant(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, i))))
+                                      : QVariant(sqlite3_column_int64(stmt, i)));
+            rc = SQLITE_DONE;
+        }
+    }
+    if (rc != SQLITE_DONE && error)
+        *error = QString::fromUtf8(sqlite3_errmsg(handle)) + QStringLiteral(" (") + sql.left(200) + QLatin1Char(')');
     sqlite3_finalize(stmt);
-    if (line == 0 || old == server)
+    return rc == SQLITE_DONE;
+}
+
+// The history causes of a count a person sets: a typed total, a stock check.
+const char *kSetCauses = "(0, 2)";
+
+// What the server holds of a product at the location of stock set
+// `quantity_id` since a set made at `when` (the time its line carries, when
+// it has one here): whether a later set is there,
+// and the sum of the movements made after it, or in the same second (lines
+// no unsent change holds): a movement is never lost to a tie.
+bool sinceSet(sqlite3 *handle, qint64 quantity_id, qint64 product_id, const QString &when, bool *later, qint64 *after,
+              QString *error)
+{
+    QVector<QVariant> row;
+    if (!readRow(handle,
+                 QStringLiteral("WITH t AS (SELECT IFNULL((SELECT MAX(l.created) FROM locations lo JOIN "
+                                "locationhistory h ON h.location_id=lo.location_id AND h.cause IN %1 JOIN "
+                                "locationhistoryproducts l ON l.locationhistory_id=h.locationhistory_id AND "
+                                "l.product_id=?2 JOIN ravel_localchanges c ON c.tablename='locationhistoryproducts' AND "
+                                "c.rowkey=l.locationhistoryproduct_id WHERE lo.quantity_id=?1 AND lo.quantity_id<>0), "
+                                "?3) AS at) "
+                                "SELECT IFNULL(MAX(h.cause IN %1 AND l.created>t.at), 0), IFNULL(SUM(CASE WHEN h.cause "
+                                "IN %1 THEN 0 ELSE IFNULL(l.new_quantity, 0)-IFNULL(l.old_quantity, 0) END), 0) FROM t, "
+                                "locations lo JOIN locationhistory h ON h.location_id=lo.location_id JOIN "
+                                "locationhistoryproducts l ON l.locationhistory_id=h.locationhistory_id AND "
+                                "l.product_id=?2 WHERE lo.quantity_id=?1 AND lo.quantity_id<>0 AND l.created>=t.at AND "
+                                "NOT EXISTS (SELECT 1 FROM "
+                                "ravel_localchanges c WHERE c.tablename='locationhistoryproducts' AND "
+                                "c.rowkey=l.locationhistoryproduct_id)")
+                     .arg(QLatin1String(kSetCauses)),
+                 {quantity_id, product_id, when}, &row, error)
+        || row.size() != 2)
+        return false;
+    *later = row.at(0).toLongLong() != 0;
+    const qint64 moved = row.at(1).toLongLong();
+    *after = moved;
+    return fits(moved);
+}
+
+// The unsent lines `lines` names (a WITH clause of x(id, entry, v)) move
+// nothing from now on, and their entries that much less.
+bool moveNothing(sqlite3 *handle, const QString &lines, const QVariantList &binds, QString *error)
+{
+    return step(handle,
+                lines + QStringLiteral("UPDATE locationhistory SET old_quantity=IFNULL(old_quantity, 0)+(SELECT SUM(v) "
+                                       "FROM x WHERE x.entry=locationhistory.locationhistory_id), "
+                                       "variance=IFNULL(new_quantity, 0)-IFNULL(old_quantity, 0)-(SELECT SUM(v) FROM x "
+                                       "WHERE x.entry=locationhistory.locationhistory_id) WHERE "
+                                       "locationhistory_id IN (SELECT entry FROM x) AND EXISTS (SELECT 1 FROM "
+                                       "ravel_localchanges WHERE tablename='locationhistory' AND "
+                                       "rowkey=locationhistory.locationhistory_id AND inserted=1)"),
+                binds, error)
+           && step(handle,
+                   lines + QStringLiteral("UPDATE locationhistoryproducts SET old_quantity=new_quantity, variance=0 "
+                                          "WHERE locationhistoryproduct_id IN (SELECT id FROM x)"),
+                   binds, error);
+}
+
+// The movements this device made (its lines no message carried yet) that
+// a set the server holds was made after, whenever its line arrives: the set
+// counted the shelf without them. They come off the count; their lines move
+// nothing from then on (the set's line is where the count went), and their
+// entries that much less. In proportion to the unsent lines.
+bool settleUnder(sqlite3 *handle, QString *error)
+{
+    // Only where the server holds a set made since this device's first
+    // unsent movement: looked for in the entries, which are few.
+    QVector<QVariant> any;
+    if (!readRow(handle,
+                 QStringLiteral("SELECT EXISTS (SELECT 1 FROM locationhistory h WHERE h.cause IN %1 AND h.created>=(SELECT "
+                                "MIN(e.created) FROM ravel_localchanges c JOIN locationhistory e ON "
+                                "e.locationhistory_id=c.rowkey WHERE c.tablename='locationhistory' AND c.inserted=1) AND "
+                                "NOT EXISTS (SELECT 1 FROM ravel_localchanges c2 WHERE c2.tablename='locationhistory' AND "
+                                "c2.rowkey=h.locationhistory_id))")
+                     .arg(QLatin1String(kSetCauses)),
+                 {}, &any, error))
+        return false;
+    if (any.isEmpty() || any.at(0).toLongLong() == 0)
+        return true;
+    const QString k = key();
+    const QString lines = QStringLiteral(
+        "WITH u AS (SELECT l.locationhistoryproduct_id AS id, l.locationhistory_id AS entry, h.location_id AS loc, "
+        "l.product_id AS pid, l.created AS at, IFNULL(l.new_quantity, 0)-IFNULL(l.old_quantity, 0) AS v FROM "
+        "ravel_localchanges c JOIN locationhistoryproducts l ON l.locationhistoryproduct_id=c.rowkey JOIN "
+        "locationhistory h ON h.locationhistory_id=l.locationhistory_id AND h.cause NOT IN %1 WHERE "
+        "c.tablename='locationhistoryproducts' AND c.inserted=1 AND l.new_quantity IS NOT l.old_quantity), "
+        "x AS (SELECT u.* FROM u WHERE u.at<(SELECT MAX(l2.created) FROM locationhistoryproducts l2 JOIN "
+        "locationhistory h2 ON h2.locationhistory_id=l2.locationhistory_id AND h2.location_id=u.loc AND h2.cause IN %1 "
+        "WHERE l2.product_id=u.pid AND NOT EXISTS (SELECT 1 FROM ravel_localchanges c2 WHERE "
+        "c2.tablename='locationhistoryproducts' AND c2.rowkey=l2.locationhistoryproduct_id))) ")
+                              .arg(QLatin1String(kSetCauses));
+    struct Under
+    {
+        qint64 row, moved;
+    };
+    QVector<Under> unders;
+    {
+        sqlite3_stmt *stmt = nullptr;
+        const QString sql =
+            lines + QStringLiteral("SELECT (SELECT MIN(r.%1) FROM locations lo JOIN quantityproducts r ON "
+                                   "r.quantity_id=lo.quantity_id AND r.product_id=x.pid WHERE lo.location_id=x.loc AND "
+                                   "lo.quantity_id<>0), SUM(x.v) FROM x GROUP BY x.loc, x.pid")
+                        .arg(k);
+        if (sqlite3_prepare_v2(handle, sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK) {
+            if (error)
+                *error = QString::fromUtf8(sqlite3_errmsg(handle));
+            sqlite3_finalize(stmt);
+            return false;
+        }
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            unders.append({sqlite3_column_int64(stmt, 0), sqlite3_column_int64(stmt, 1)});
+        sqlite3_finalize(stmt);
+    }
+    if (unders.isEmpty())
+        return true;
+    const QString record = literal(QLatin1String(kCounted));
+    for (const Under &u : qAsConst(unders)) {
+        // Off the count where the movement has not gone up with it.
+        QVector<QVariant> row;
+        if (!readRow(handle,
+                     QStringLiteral("SELECT r.total, r.tagged FROM quantityproducts r JOIN ravel_localchanges c ON "
+                                    "c.tablename=%1 AND c.rowkey=r.%2 LEFT JOIN ravel_localcounts b ON b.tablename=%1 "
+                                    "AND b.rowkey=r.%2 WHERE r.%2=? AND IFNULL(b.sentstate, 0)<>2 AND b.countedat IS NULL")
+                         .arg(record, k),
+                     {u.row}, &row, error))
+            return false;
+        if (row.size() != 2)
+            continue;
+        qint64 total = 0, ours[3];
+        if (!sum(row.at(0).toLongLong(), -u.moved, &total))
+            continue;
+        split(total, row.at(1).toLongLong(), ours);
+        if (!step(handle, QStringLiteral("UPDATE quantityproducts SET total=?, tagged=?, untagged=? WHERE %1=?").arg(k),
+                  {ours[0], ours[1], ours[2], u.row}, error))
+            return false;
+        qDebug() << "CountMovements: quantityproducts" << u.row << "moved" << u.moved
+                 << "before a set the server holds: under it, now" << ours[0];
+    }
+    return moveNothing(handle, lines, {}, error);
+}
+
+// A set meets the server's value `server`: its line (the last unsent set
+// line of the product at the location, and that line's entry) starts from
+// it and ends `shift` further, the movements made after the set.
+bool startFromServer(sqlite3 *handle, qint64 row, qint64 server, qint64 shift, QString *error)
+{
+    QVector<QVariant> found;
+    const QString sql = QStringLiteral(
+        "SELECT l.locationhistoryproduct_id, IFNULL(l.old_quantity, 0), IFNULL(l.new_quantity, 0), "
+        "l.locationhistory_id FROM quantityproducts r JOIN locations lo ON lo.quantity_id=r.quantity_id AND "
+        "lo.quantity_id<>0 JOIN locationhistory h ON h.location_id=lo.location_id AND h.cause IN %2 JOIN "
+        "locationhistoryproducts l ON l.locationhistory_id=h.locationhistory_id AND l.product_id=r.product_id JOIN "
+        "ravel_localchanges c ON c.tablename='locationhistoryproducts' AND c.rowkey=l.locationhistoryproduct_id AND "
+        "c.inserted=1 WHERE r.%1=? ORDER BY l.locationhistoryproduct_id DESC LIMIT 1")
+                            .arg(key(), QLatin1String(kSetCauses));
+    if (!readRow(handle, sql, {row}, &found, error))
+        return false;
+    if (found.isEmpty())
+        return true;
+    const qint64 line = found.at(0).toLongLong(), old = found.at(1).toLongLong(), neu = found.at(2).toLongLong();
+    const qint64 entry = found.at(3).toLongLong();
+    if (old == server && shift == 0)
         return true;
     return step(handle, keepSent(QStringLiteral("locationhistoryproducts"), QString::number(line)), {}, error)
            && step(handle, keepSent(QStringLiteral("locationhistory"), QString::number(entry)), {}, error)
            && step(handle,
-                QStringLiteral("UPDATE locationhistoryproducts SET old_quantity=?, variance=IFNULL(new_quantity, 0)-? "
-                               "WHERE locationhistoryproduct_id=?"),
-                {server, server, line}, error)
+                   QStringLiteral("UPDATE locationhistoryproducts SET old_quantity=?, new_quantity=?, variance=?-? "
+                                  "WHERE locationhistoryproduct_id=?"),
+                   {server, neu + shift, neu + shift, server, line}, error)
            && step(handle,
                    QStringLiteral("UPDATE locationhistory SET old_quantity=IFNULL(old_quantity, 0)+?, "
-                                  "variance=IFNULL(new_quantity, 0)-IFNULL(old_quantity, 0)-? WHERE "
-                                  "locationhistory_id=? AND EXISTS (SELECT 1 FROM ravel_localchanges WHERE "
-                                  "tablename='locationhistory' AND rowkey=?)"),
-                   {server - old, server - old, entry, entry}, error);
+                                  "new_quantity=IFNULL(new_quantity, 0)+?, variance=IFNULL(new_quantity, 0)+?-"
+                                  "IFNULL(old_quantity, 0)-? WHERE locationhistory_id=? AND EXISTS (SELECT 1 FROM "
+                                  "ravel_localchanges WHERE tablename='locationhistory' AND rowkey=? AND inserted=1)"),
+                   {server - old, shift, shift, server - old, entry, entry}, error);
 }
 
-// Each count column changed here takes the server's value plus the
-// device's movement; the server's values are the new base. A count set as
-// counted keeps its value over the server's, and from then on moves from it.
+// The history causes of a correction before a sale or a shipment takes a
+// count below zero.
+const char *kCorrectionCauses = "(7, 8, 9)";
+
+// The corrections this device made of a product at the location of stock
+// set `quantity_id` (its unsent lines), judged again on the count after
+// every movement that reached it (`server`, then its own lines in order): a
+// count below zero or already holding what went is not corrected, one
+// short of it is corrected by what it lacks. `delta` tells how much that
+// moves the count.
+bool rejudgeCorrections(sqlite3 *handle, qint64 quantity_id, qint64 product_id, qint64 server, qint64 *delta,
+                        QString *error)
+{
+    *delta = 0;
+    struct Line
+    {
+        qint64 id, entry, old, neu;
+        bool correction;
+    };
+    QVector<Line> lines;
+    {
+        sqlite3_stmt *stmt = nullptr;
+        const QString sql = QStringLiteral(
+            "SELECT l.locationhistoryproduct_id, l.locationhistory_id, IFNULL(l.old_quantity, 0), "
+            "IFNULL(l.new_quantity, 0), h.cause IN %1 FROM locations lo JOIN locationhistory h ON "
+            "h.location_id=lo.location_id JOIN locationhistoryproducts l ON l.locationhistory_id=h.locationhistory_id "
+            "AND l.product_id=?2 JOIN ravel_localchanges c ON c.tablename='locationhistoryproducts' AND "
+            "c.rowkey=l.locationhistoryproduct_id AND c.inserted=1 WHERE lo.quantity_id=?1 AND lo.quantity_id<>0 "
+            "ORDER BY l.locationhistoryproduct_id")
+                                .arg(QLatin1String(kCorrectionCauses));
+        int rc = sqlite3_prepare_v2(handle, sql.toUtf8().constData(), -1, &stmt, nullptr);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_bind_int64(stmt, 1, quantity_id);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_bind_int64(stmt, 2, product_id);
+        bool any = false;
+        while (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            lines.append({sqlite3_column_int64(stmt, 0), sqlite3_column_int64(stmt, 1), sqlite3_column_int64(stmt, 2),
+                          sqlite3_column_int64(stmt, 3), sqlite3_column_int(stmt, 4) != 0});
+            any = any || lines.last().correction;
+            rc = SQLITE_OK;
+        }
+        sqlite3_finalize(stmt);
+        if (rc != SQLITE_DONE) {
+            if (error)
+                *error = QString::fromUtf8(sqlite3_errmsg(handle));
+            return false;
+        }
+        if (!any)
+            return true;
+    }
+    qint64 at = server;
+    for (const Line &l : qAsConst(lines)) {
+        if (!l.correction) {
+            at += l.neu - l.old;
+            continue;
+        }
+        // The count it corrects up to is its line's end.
+        const qint64 wanted = at >= 0 && at < l.neu ? l.neu - at : 0;
+        const qint64 change = wanted - (l.neu - l.old);
+        at += wanted;
+        if (change == 0)
+            continue;
+        *delta += change;
+        if (!step(handle,
+                  QStringLiteral("UPDATE locationhistoryproducts SET old_quantity=?, new_quantity=?, variance=? WHERE "
+                                 "locationhistoryproduct_id=?"),
+                  {at - wanted, at, wanted, l.id}, error)
+            || !step(handle,
+                     QStringLiteral("UPDATE locationhistory SET new_quantity=IFNULL(new_quantity, 0)+?, "
+                                    "variance=IFNULL(variance, 0)+? WHERE locationhistory_id=? AND EXISTS (SELECT 1 "
+                                    "FROM ravel_localchanges WHERE tablename='locationhistory' AND rowkey=? AND "
+                                    "inserted=1)"),
+                     {change, change, l.entry, l.entry}, error))
+            return false;
+        qDebug() << "CountMovements: a correction of product" << product_id << "judged again at" << at - wanted
+                 << "moves" << wanted;
+    }
+    return true;
+}
+
+// This device's set of a product at the location of stock set
+// `quantity_id` gave way to a later one: its unsent lines move nothing (the
+// later set's line is where the count went), and their entries that much less.
+bool setGaveWay(sqlite3 *handle, qint64 quantity_id, qint64 product_id, QString *error)
+{
+    const QString lines = QStringLiteral(
+        "WITH x AS (SELECT l.locationhistoryproduct_id AS id, l.locationhistory_id AS entry, IFNULL(l.new_quantity, "
+        "0)-IFNULL(l.old_quantity, 0) AS v FROM locations lo JOIN locationhistory h ON h.location_id=lo.location_id "
+        "AND h.cause IN %1 JOIN locationhistoryproducts l ON l.locationhistory_id=h.locationhistory_id AND "
+        "l.product_id=?2 JOIN ravel_localchanges c ON c.tablename='locationhistoryproducts' AND "
+        "c.rowkey=l.locationhistoryproduct_id AND c.inserted=1 WHERE lo.quantity_id=?1 AND lo.quantity_id<>0 AND "
+        "l.new_quantity IS NOT l.old_quantity) ")
+                              .arg(QLatin1String(kSetCauses));
+    return moveNothing(handle, lines, {quantity_id, product_id}, error);
+}
+
+// A row the server holds a count of that no count can hold: refused, as
+// a bad row, and held back (the sync says so).
+bool refuse(sqlite3 *handle, qint64 row, QString *error)
+{
+    qWarning().noquote() << QStringLiteral("CountMovements: the server's stock row quantityproducts %1 holds a count "
+                                           "beyond what a count can hold: the row is refused")
+                                .arg(row);
+    return step(handle,
+                QStringLiteral("DELETE FROM ravel_localmerges WHERE tablename=%1 AND rowkey=?")
+                    .arg(literal(QLatin1String(kCounted))),
+                {row}, error)
+           && step(handle, QStringLiteral("UPDATE ravel_localstate SET heldback=1 WHERE state_id=1"), {}, error);
+}
+
+// The count of a row set as counted (at `when`, the set's own counts
+// `set`, `taken` of the movements after it already in `local`) that meets
+// the server's `theirs`: the later set wins, and every movement made after
+// it stays on top, whichever reached the server first. `stillSet` tells
+// whether this device's set is the later one.
+bool countedMeets(sqlite3 *handle, const Meeting &m, const qint64 theirs[3], qint64 ours[3], bool *stillSet,
+                  qint64 *after, bool *fitting, QString *error)
+{
+    bool later = false;
+    *after = 0;
+    *fitting = true;
+    if (!sinceSet(handle, m.quantity_id, m.product_id, m.countedAt, &later, after, error)) {
+        if (error && !error->isEmpty())
+            return false;
+        *fitting = false;
+        return true;
+    }
+    *stillSet = !later;
+    if (later && !setGaveWay(handle, m.quantity_id, m.product_id, error))
+        return false;
+    qint64 total = 0;
+    if (later) // the other set, and this device's movements since its own
+        *fitting = sum(theirs[0], m.local[0] - m.base[0], &total);
+    else
+        *fitting = sum(m.local[0] - m.countedAdd, *after, &total);
+    split(total, later && m.local[1] == m.base[1] ? theirs[1] : m.local[1], ours);
+    return true;
+}
+
+// Each count changed here takes the server's value plus the device's
+// movement of its total (the split follows the writer's: the tagged units
+// it wrote, else the server's); the server's values are the new base. A
+// count set as counted is a set: the later set wins, and what moved after
+// it stays on top.
 bool rebase(sqlite3 *handle, QString *error)
 {
     const QString k = key();
     const QString sql =
-        QStringLiteral("SELECT m.rowkey, m.serverrow, c.changedcolumns, b.rowkey IS NULL, %1, %2 FROM "
-                       "ravel_localmerges m JOIN ravel_localchanges c ON c.tablename=m.tablename AND "
-                       "c.rowkey=m.rowkey AND c.inserted=0 AND c.changedcolumns<>-1 LEFT JOIN ravel_localcounts b ON "
-                       "b.tablename=m.tablename AND b.rowkey=m.rowkey JOIN quantityproducts r ON r.%3=m.rowkey WHERE "
-                       "m.tablename=%4")
+        QStringLiteral("SELECT m.rowkey, m.serverrow, c.changedcolumns, b.rowkey IS NULL AND c.inserted=0, %1, "
+                       "%2, CASE WHEN b.sentstate=2 THEN NULL ELSE "
+                       "b.countedat END, IFNULL(b.countedadd, 0), r.quantity_id, r.product_id, c.inserted, "
+                       "c.change_id FROM ravel_localmerges m JOIN ravel_localchanges c ON c.tablename=m.tablename AND "
+                       "c.rowkey=m.rowkey AND ((c.inserted=0 AND c.changedcolumns<>-1) OR c.inserted=2) LEFT JOIN "
+                       "ravel_localcounts b ON b.tablename=m.tablename AND b.rowkey=m.rowkey JOIN quantityproducts r "
+                       "ON r.%3=m.rowkey WHERE m.tablename=%4")
             .arg(list(QStringLiteral("IFNULL(r."), QStringLiteral(", 0)")),
-                 effective(QStringLiteral("b.")),
+                 // The base; for a new row a message carried, what it
+                 // carried, as the record kept it before it changed here,
+                 // else as it is.
+                 [] {
+                     QStringList bases;
+                     for (const QString &c : countColumns())
+                         bases << QStringLiteral("CASE WHEN c.inserted=2 THEN IFNULL((SELECT json_extract(s.sentrow, "
+                                                 "'$.%1') FROM ravel_localsent s WHERE s.tablename=m.tablename AND "
+                                                 "s.rowkey=m.rowkey ORDER BY s.rowid LIMIT 1), IFNULL(r.%1, 0)) WHEN "
+                                                 "b.sentstate=2 THEN b.sent_%1 ELSE b.base_%1 END")
+                                      .arg(c);
+                     return bases.join(QLatin1String(", "));
+                 }(),
                  k, literal(QLatin1String(kCounted)));
     QVector<Meeting> meetings;
     sqlite3_stmt *stmt = nullptr;
@@ -266,11 +626,18 @@ bool rebase(sqlite3 *handle, QString *error)
         m.key = sqlite3_column_int64(stmt, 0);
         m.serverRow = QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1)));
         m.changed = sqlite3_column_int64(stmt, 2);
-        m.counted = sqlite3_column_int(stmt, 3) != 0;
+        m.legacy = sqlite3_column_int(stmt, 3) != 0;
         for (int i = 0; i < 3; ++i) {
             m.local[i] = sqlite3_column_int64(stmt, 4 + i);
             m.base[i] = sqlite3_column_int64(stmt, 7 + i);
         }
+        if (sqlite3_column_type(stmt, 10) != SQLITE_NULL)
+            m.countedAt = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 10)));
+        m.countedAdd = sqlite3_column_int64(stmt, 11);
+        m.quantity_id = sqlite3_column_int64(stmt, 12);
+        m.product_id = sqlite3_column_int64(stmt, 13);
+        m.carried = sqlite3_column_int(stmt, 14) == 2;
+        m.change = sqlite3_column_int64(stmt, 15);
         meetings.append(m);
     }
     sqlite3_finalize(stmt);
@@ -286,6 +653,29 @@ bool rebase(sqlite3 *handle, QString *error)
                 index[i] = c;
         }
     }
+    const QString record = literal(QLatin1String(kCounted));
+    // Corrections to judge again, if any: looked for once.
+    QVector<QVariant> any;
+    if (!readRow(handle,
+                 QStringLiteral("SELECT EXISTS (SELECT 1 FROM ravel_localchanges c JOIN locationhistory h ON "
+                                "h.locationhistory_id=c.rowkey WHERE c.tablename='locationhistory' AND c.inserted=1 AND "
+                                "h.cause IN %1)")
+                     .arg(QLatin1String(kCorrectionCauses)),
+                 {}, &any, error))
+        return false;
+    const bool corrections = !any.isEmpty() && any.at(0).toLongLong() != 0;
+    // The three count columns go up together: the split follows the total.
+    qint64 countBits = 0;
+    for (int i = 0; i < 3; ++i) {
+        if (index[i] >= 0)
+            countBits |= qint64(1) << LocalChanges::changedColumnBit(index[i]);
+    }
+    const QString together =
+        QStringLiteral("UPDATE ravel_localchanges SET changedcolumns=changedcolumns|%1 WHERE tablename=%2 AND rowkey=? "
+                       "AND changedcolumns<>-1")
+            .arg(countBits)
+            .arg(record);
+    QJsonArray moved; // key, ours, theirs: written together below
     for (const Meeting &m : qAsConst(meetings)) {
         sqlite3_stmt *server = nullptr;
         // The values as the record's trigger quoted them.
@@ -295,39 +685,315 @@ bool rebase(sqlite3 *handle, QString *error)
             continue; // left as it is: the server's row is held back
         }
         qint64 theirs[3];
-        qint64 ours[3];
+        bool fitting = true;
         for (int i = 0; i < 3; ++i) {
             theirs[i] = index[i] >= 0 ? sqlite3_column_int64(server, index[i]) : 0;
-            const bool moved = !m.counted && index[i] >= 0 && ((m.changed >> LocalChanges::changedColumnBit(index[i])) & 1);
-            ours[i] = moved ? theirs[i] + (m.local[i] - m.base[i]) : m.local[i];
+            fitting = fitting && fits(theirs[i])
+                      && (index[i] < 0 || sqlite3_column_type(server, index[i]) == SQLITE_INTEGER
+                          || sqlite3_column_type(server, index[i]) == SQLITE_NULL);
         }
         sqlite3_finalize(server);
-        const QString record = literal(QLatin1String(kCounted));
-        if (m.counted) {
-            if (!startFromServer(handle, m.key, theirs[0], error)
+        if (!fitting) {
+            if (!refuse(handle, m.key, error))
+                return false;
+            continue;
+        }
+        if (m.legacy) {
+            // Counted by an earlier build: kept over the server's, moving from it.
+            if (!startFromServer(handle, m.key, theirs[0], 0, error)
                 || !step(handle,
                          QStringLiteral("INSERT OR REPLACE INTO ravel_localcounts (tablename, rowkey, %1, prevchange) "
                                         "VALUES (%2, ?, ?, ?, ?, 0)")
                              .arg(list(QStringLiteral("base_")), record),
                          {m.key, theirs[0], theirs[1], theirs[2]}, error))
                 return false;
-            qDebug() << "CountMovements: quantityproducts" << m.key << "counted at" << m.local[0] << "over the server's"
-                     << theirs[0];
             continue;
         }
-        if (!step(handle,
-                  QStringLiteral("UPDATE quantityproducts SET total=?, tagged=?, untagged=? WHERE %1=?").arg(k),
-                  {ours[0], ours[1], ours[2], m.key}, error)
-            || !step(handle,
-                     QStringLiteral("UPDATE ravel_localcounts SET base_total=?, base_tagged=?, base_untagged=?, %1, "
-                                    "sentstate=0 WHERE tablename=%2 AND rowkey=?")
-                         .arg(setTo(QStringLiteral("sent_"), QString()), record),
-                     {theirs[0], theirs[1], theirs[2], m.key}, error))
+        qint64 ours[3];
+        if (!m.countedAt.isEmpty()) {
+            bool stillSet = false;
+            qint64 after = 0;
+            if (!countedMeets(handle, m, theirs, ours, &stillSet, &after, &fitting, error))
+                return false;
+            if (!fitting) {
+                if (!refuse(handle, m.key, error))
+                    return false;
+                continue;
+            }
+            if (stillSet) {
+                if (!startFromServer(handle, m.key, theirs[0], after - m.countedAdd, error)
+                    || !step(handle,
+                             QStringLiteral("UPDATE quantityproducts SET total=?, tagged=?, untagged=? WHERE %1=?").arg(k),
+                             {ours[0], ours[1], ours[2], m.key}, error)
+                    || !step(handle, together, {m.key}, error)
+                    || !step(handle,
+                             QStringLiteral("UPDATE ravel_localcounts SET countedadd=?, countedserver=? WHERE "
+                                            "tablename=%1 AND rowkey=?")
+                                 .arg(record),
+                             {after, theirs[0], m.key}, error))
+                    return false;
+                qDebug() << "CountMovements: quantityproducts" << m.key << "set at" << m.countedAt << "to" << m.base[0]
+                         << "meets the server's" << theirs[0] << "with" << after << "moved since: " << ours[0];
+                continue;
+            }
+        } else {
+            // The movement is on the total (what a later set counted comes
+            // off once its line is here: settleUnder).
+            qint64 total = 0, corrected = 0;
+            if (corrections && !rejudgeCorrections(handle, m.quantity_id, m.product_id, theirs[0], &corrected, error))
+                return false;
+            if (!sum(theirs[0], m.local[0] - m.base[0] + corrected, &total)) {
+                if (!refuse(handle, m.key, error))
+                    return false;
+                continue;
+            }
+            split(total, m.local[1] != m.base[1] ? m.local[1] : theirs[1], ours);
+        }
+        if (m.carried
+            && !step(handle,
+                     QStringLiteral("INSERT OR IGNORE INTO ravel_localcounts (tablename, rowkey, %1, sentstate, "
+                                    "prevchange, %2) VALUES (%3, ?, ?, ?, ?, 0, ?, ?, ?, ?)")
+                         .arg(list(QStringLiteral("base_")), list(QStringLiteral("prev_")), record),
+                     {m.key, theirs[0], theirs[1], theirs[2], m.change, ours[0], ours[1], ours[2]}, error))
             return false;
-        qDebug() << "CountMovements: quantityproducts" << m.key << "total" << m.local[0] << "over" << m.base[0]
-                 << "goes onto the server's" << theirs[0] << "as" << ours[0];
+        moved.append(QJsonArray{m.key, ours[0], ours[1], ours[2], theirs[0], theirs[1], theirs[2]});
+        if (meetings.size() <= 20)
+            qDebug() << "CountMovements: quantityproducts" << m.key << "total" << m.local[0] << "over" << m.base[0]
+                     << "goes onto the server's" << theirs[0] << "as" << ours[0];
+    }
+    if (moved.isEmpty())
+        return true;
+    if (meetings.size() > 20)
+        qDebug() << "CountMovements:" << moved.size() << "counts changed here go onto the server's";
+    // All of them at once: the counts, the columns that go up, the bases;
+    // each found by its key.
+    const QString d = QStringLiteral("temp.ravel_rebased");
+    return step(handle,
+                QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS ravel_rebased (k INTEGER PRIMARY KEY, o0 INTEGER, o1 "
+                               "INTEGER, o2 INTEGER, t0 INTEGER, t1 INTEGER, t2 INTEGER)"),
+                {}, error)
+           && step(handle, QStringLiteral("DELETE FROM %1").arg(d), {}, error)
+           && step(handle,
+                   QStringLiteral("INSERT OR REPLACE INTO %1 (k, o0, o1, o2, t0, t1, t2) SELECT json_extract(value, "
+                                  "'$[0]'), json_extract(value, '$[1]'), json_extract(value, '$[2]'), "
+                                  "json_extract(value, '$[3]'), json_extract(value, '$[4]'), json_extract(value, "
+                                  "'$[5]'), json_extract(value, '$[6]') FROM json_each(?)")
+                       .arg(d),
+                   {QString::fromUtf8(QJsonDocument(moved).toJson(QJsonDocument::Compact))}, error)
+           && step(handle,
+                   QStringLiteral("UPDATE quantityproducts SET total=d.o0, tagged=d.o1, untagged=d.o2 FROM %1 d WHERE "
+                                  "quantityproducts.%2=d.k AND quantityproducts.%2 IN (SELECT k FROM %1)")
+                       .arg(d, k),
+                   {}, error)
+           && step(handle,
+                   QStringLiteral("UPDATE ravel_localchanges SET changedcolumns=changedcolumns|%1 WHERE tablename=%2 AND "
+                                  "rowkey IN (SELECT k FROM %3) AND changedcolumns<>-1")
+                       .arg(countBits)
+                       .arg(record, d),
+                   {}, error)
+           && step(handle,
+                   QStringLiteral("UPDATE ravel_localcounts SET base_total=d.t0, base_tagged=d.t1, base_untagged=d.t2, "
+                                  "%1, sentstate=0, countedat=NULL, countedadd=0, countedserver=NULL FROM %2 d WHERE "
+                                  "tablename=%3 AND rowkey=d.k AND rowkey IN (SELECT k FROM %2)")
+                       .arg(setTo(QStringLiteral("sent_"), QString()), d, record),
+                   {}, error)
+           && step(handle, QStringLiteral("DELETE FROM %1").arg(d), {}, error);
+}
+
+// The sets that met the server's rows take the movements whose lines came
+// since (a later page), and give way to a later set that came: once per
+// line, whatever the order the pages bring them in.
+bool settleSets(sqlite3 *handle, QString *error)
+{
+    const QString k = key();
+    const QString record = literal(QLatin1String(kCounted));
+    QVector<Meeting> sets;
+    QVector<qint64> server;
+    {
+        sqlite3_stmt *stmt = nullptr;
+        const QString sql =
+            QStringLiteral("SELECT b.rowkey, b.countedat, b.countedadd, b.countedserver, r.quantity_id, r.product_id, "
+                           "%1, %2 FROM ravel_localcounts b JOIN ravel_localchanges c ON c.tablename=b.tablename AND "
+                           "c.rowkey=b.rowkey JOIN quantityproducts r ON r.%3=b.rowkey WHERE b.tablename=%4 AND "
+                           "b.countedat IS NOT NULL AND b.countedserver IS NOT NULL AND b.sentstate<>2")
+                .arg(list(QStringLiteral("IFNULL(r."), QStringLiteral(", 0)")),
+                     list(QStringLiteral("IFNULL(b.base_"), QStringLiteral(", 0)")), k, record);
+        if (sqlite3_prepare_v2(handle, sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(stmt);
+            return true; // no record here
+        }
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            Meeting m;
+            m.key = sqlite3_column_int64(stmt, 0);
+            m.countedAt = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1)));
+            m.countedAdd = sqlite3_column_int64(stmt, 2);
+            server.append(sqlite3_column_int64(stmt, 3));
+            m.quantity_id = sqlite3_column_int64(stmt, 4);
+            m.product_id = sqlite3_column_int64(stmt, 5);
+            for (int i = 0; i < 3; ++i) {
+                m.local[i] = sqlite3_column_int64(stmt, 6 + i);
+                m.base[i] = sqlite3_column_int64(stmt, 9 + i);
+            }
+            m.legacy = false;
+            m.changed = -1;
+            sets.append(m);
+        }
+        sqlite3_finalize(stmt);
+    }
+    for (int n = 0; n < sets.size(); ++n) {
+        const Meeting &m = sets.at(n);
+        const qint64 theirs[3] = {server.at(n), m.local[1], 0};
+        qint64 ours[3];
+        bool stillSet = false, fitting = true;
+        qint64 after = 0;
+        if (!countedMeets(handle, m, theirs, ours, &stillSet, &after, &fitting, error))
+            return false;
+        if (!fitting || (stillSet && after == m.countedAdd))
+            continue;
+        if (!step(handle, QStringLiteral("UPDATE quantityproducts SET total=?, tagged=?, untagged=? WHERE %1=?").arg(k),
+                  {ours[0], ours[1], ours[2], m.key}, error))
+            return false;
+        if (stillSet) {
+            if (!startFromServer(handle, m.key, theirs[0], after - m.countedAdd, error)
+                || !step(handle,
+                         QStringLiteral("UPDATE ravel_localcounts SET countedadd=? WHERE tablename=%1 AND rowkey=?")
+                             .arg(record),
+                         {after, m.key}, error))
+                return false;
+        } else if (!step(handle,
+                         QStringLiteral("UPDATE ravel_localcounts SET base_total=?, base_tagged=?, base_untagged=?, "
+                                        "countedat=NULL, countedadd=0, countedserver=NULL WHERE tablename=%1 AND "
+                                        "rowkey=?")
+                             .arg(record),
+                         {theirs[0], ours[1], theirs[0] - ours[1], m.key}, error)) {
+            return false;
+        }
+        qDebug() << "CountMovements: quantityproducts" << m.key << "set at" << m.countedAt
+                 << (stillSet ? "takes the movements made since:" : "gives way to a later set:") << ours[0];
     }
     return true;
+}
+
+// A new local row of a product and set (one no message carried yet, not
+// set aside to wait for a right) that the server holds under another key
+// joins that row: as a movement of its units, or as the set it was; one
+// row per product and set. The kept row
+// is changed as a local write changes it (its base is the server's).
+bool foldFirstRows(sqlite3 *handle, QString *error)
+{
+    const QString k = key();
+    const QString record = literal(QLatin1String(kCounted));
+    struct Pair
+    {
+        qint64 ours, kept;
+    };
+    QVector<Pair> pairs;
+    {
+        sqlite3_stmt *stmt = nullptr;
+        const QString sql =
+            QStringLiteral("SELECT l.%1, MIN(o.%1) FROM ravel_localchanges c JOIN quantityproducts l ON l.%1=c.rowkey "
+                           "JOIN quantityproducts o ON o.quantity_id=l.quantity_id AND o.product_id=l.product_id AND "
+                           "o.%1<>l.%1 WHERE c.tablename=%2 AND c.inserted=1 AND NOT EXISTS (SELECT 1 FROM "
+                           "ravel_localchanges e WHERE e.tablename=%2 AND e.rowkey=o.%1 AND e.inserted<>0) AND NOT "
+                           "EXISTS (SELECT 1 FROM ravel_localsetaside a WHERE a.change_id=c.change_id) GROUP BY l.%1")
+                .arg(k, record);
+        if (sqlite3_prepare_v2(handle, sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(stmt);
+            return true; // no record here
+        }
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            pairs.append({sqlite3_column_int64(stmt, 0), sqlite3_column_int64(stmt, 1)});
+        sqlite3_finalize(stmt);
+    }
+    if (pairs.isEmpty())
+        return true;
+    QVector<QVariant> state;
+    if (!readRow(handle, QStringLiteral("SELECT applying FROM ravel_localstate WHERE state_id=1"), {}, &state, error))
+        return false;
+    const bool applying = !state.isEmpty() && state.at(0).toLongLong() != 0;
+    int enabled = 1;
+    sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_TRIGGER, -1, &enabled);
+    sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_TRIGGER, 1, nullptr);
+    // Written as the device's own writes are, so that they are recorded.
+    bool ok = step(handle, QStringLiteral("SAVEPOINT ravel_fold"), {}, error);
+    LocalChanges::setApplying(handle, false);
+    for (const Pair &p : qAsConst(pairs)) {
+        if (!ok)
+            break;
+        QVector<QVariant> row;
+        ok = readRow(handle,
+                     QStringLiteral("SELECT %1, %2, b.countedat, %3, o.quantity_id, o.product_id, l.modified, "
+                                    "l.modifiedby FROM quantityproducts l JOIN quantityproducts o ON o.%4=?2 LEFT JOIN "
+                                    "ravel_localcounts b ON b.tablename=%5 AND b.rowkey=l.%4 WHERE l.%4=?1")
+                         .arg(list(QStringLiteral("IFNULL(l."), QStringLiteral(", 0)")),
+                              list(QStringLiteral("IFNULL(o."), QStringLiteral(", 0)")),
+                              list(QStringLiteral("IFNULL(b.base_"), QStringLiteral(", 0)")), k, record),
+                     {p.ours, p.kept}, &row, error);
+        if (!ok || row.size() != 14) {
+            ok = ok && row.isEmpty(); // gone meanwhile: nothing to join
+            if (!ok && error && error->isEmpty())
+                *error = QStringLiteral("the rows to join could not be read");
+            if (ok)
+                continue;
+            break;
+        }
+        Meeting m;
+        m.key = p.kept;
+        m.legacy = false;
+        m.countedAt = row.at(6).toString();
+        m.countedAdd = 0;
+        m.quantity_id = row.at(10).toLongLong();
+        m.product_id = row.at(11).toLongLong();
+        qint64 theirs[3], ours[3];
+        bool fitting = true;
+        for (int i = 0; i < 3; ++i) {
+            m.local[i] = row.at(i).toLongLong();
+            theirs[i] = row.at(3 + i).toLongLong();
+            m.base[i] = row.at(7 + i).toLongLong();
+        }
+        bool stillSet = false;
+        qint64 after = 0;
+        if (!m.countedAt.isEmpty()) {
+            ok = countedMeets(handle, m, theirs, ours, &stillSet, &after, &fitting, error);
+        } else {
+            // A new row's units are its movement.
+            qint64 total = 0, tagged = 0;
+            fitting = sum(theirs[0], m.local[0], &total) && sum(theirs[1], m.local[1], &tagged);
+            split(total, tagged, ours);
+        }
+        if (!ok)
+            break;
+        if (!fitting) {
+            qWarning() << "CountMovements: quantityproducts" << p.ours << "cannot join" << p.kept
+                       << "within what a count can hold: kept apart";
+            continue;
+        }
+        ok = step(handle,
+                  QStringLiteral("UPDATE quantityproducts SET total=?, tagged=?, untagged=?, modified=?, modifiedby=? "
+                                 "WHERE %1=?")
+                      .arg(k),
+                  {ours[0], ours[1], ours[2], row.at(12), row.at(13), p.kept}, error)
+             && step(handle, QStringLiteral("DELETE FROM quantityproducts WHERE %1=?").arg(k), {p.ours}, error)
+             && step(handle, QStringLiteral("DELETE FROM ravel_localcounts WHERE tablename=%1 AND rowkey=?").arg(record),
+                     {p.ours}, error);
+        // A set stays a set on the kept row, from the counts it set.
+        if (ok && stillSet)
+            ok = step(handle,
+                      QStringLiteral("UPDATE ravel_localcounts SET base_total=?, base_tagged=?, base_untagged=?, "
+                                     "countedat=?, countedadd=?, countedserver=? WHERE tablename=%1 AND rowkey=?")
+                          .arg(record),
+                      {m.base[0], m.base[1], m.base[2], m.countedAt, after, theirs[0], p.kept}, error)
+                 && startFromServer(handle, p.kept, theirs[0], after, error);
+        if (ok)
+            qDebug() << "CountMovements: new quantityproducts" << p.ours << "joins the server's" << p.kept << "at"
+                     << theirs[0] << "as" << ours[0];
+    }
+    LocalChanges::setApplying(handle, applying);
+    if (!ok)
+        sqlite3_exec(handle, "ROLLBACK TO ravel_fold", nullptr, nullptr, nullptr);
+    sqlite3_exec(handle, "RELEASE ravel_fold", nullptr, nullptr, nullptr);
+    sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_TRIGGER, enabled, nullptr);
+    return ok;
 }
 
 // The unsent history rows, chained back from the counts as they stand.
@@ -345,29 +1011,33 @@ bool rechain(sqlite3 *handle, QString *error)
     sqlite3_finalize(stmt);
     if (!any)
         return true;
-    // A product's lines at a location: the last ends at its count.
+    // A product's lines at a location: the last ends at its count. Only
+    // lines no server has stored (a message that may have stored them keeps
+    // them as they went).
     const QString lines = QStringLiteral(
         "WITH u AS (SELECT l.locationhistoryproduct_id AS id, IFNULL(l.new_quantity, 0)-IFNULL(l.old_quantity, 0) AS v, "
-        "h.location_id AS loc, l.product_id AS pid, c.change_id AS ch FROM ravel_localchanges c JOIN "
+        "h.location_id AS loc, l.product_id AS pid FROM ravel_localchanges c JOIN "
         "locationhistoryproducts l ON l.locationhistoryproduct_id=c.rowkey JOIN locationhistory h ON "
-        "h.locationhistory_id=l.locationhistory_id WHERE c.tablename='locationhistoryproducts'), "
-        "w AS (SELECT id, v, (SELECT qp.total FROM locations lo JOIN quantityproducts qp ON qp.quantity_id=lo.quantity_id "
-        "AND qp.product_id=u.pid WHERE lo.location_id=u.loc AND lo.quantity_id<>0 ORDER BY qp.quantityproduct_id LIMIT 1) "
-        "AS cnt, IFNULL(SUM(v) OVER (PARTITION BY loc, pid ORDER BY id DESC ROWS BETWEEN UNBOUNDED PRECEDING "
-        "AND 1 PRECEDING), 0) AS later FROM u) "
+        "h.locationhistory_id=l.locationhistory_id WHERE c.tablename='locationhistoryproducts' AND c.inserted=1), "
+        "w AS (SELECT id, v, (SELECT SUM(qp.total) FROM locations lo JOIN quantityproducts qp ON "
+        "qp.quantity_id=lo.quantity_id AND qp.product_id=u.pid WHERE lo.location_id=u.loc AND lo.quantity_id<>0) AS cnt, "
+        "IFNULL(SUM(v) OVER (PARTITION BY u.loc, u.pid ORDER BY id DESC ROWS BETWEEN UNBOUNDED PRECEDING AND 1 "
+        "PRECEDING), 0) AS later FROM u) "
         "INSERT INTO temp.ravel_rechain (id, oldq, newq) SELECT w.id, w.cnt-w.later-w.v, w.cnt-w.later FROM w JOIN "
         "locationhistoryproducts l ON l.locationhistoryproduct_id=w.id WHERE w.cnt IS NOT NULL AND "
         "(l.new_quantity IS NOT w.cnt-w.later OR l.old_quantity IS NOT w.cnt-w.later-w.v)");
-    // A location's entries: the last ends at its total.
+    // A location's entries: the last ends at its total, summed once for
+    // each location.
     const QString entries = QStringLiteral(
         "WITH u AS (SELECT h.locationhistory_id AS id, IFNULL(h.new_quantity, 0)-IFNULL(h.old_quantity, 0) AS v, "
-        "h.location_id AS loc, c.change_id AS ch FROM ravel_localchanges c JOIN locationhistory h ON "
-        "h.locationhistory_id=c.rowkey WHERE c.tablename='locationhistory' AND EXISTS (SELECT 1 FROM locations lo "
-        "WHERE lo.location_id=h.location_id AND lo.quantity_id<>0)), "
-        "w AS (SELECT id, v, (SELECT IFNULL(SUM(qp.total), 0) FROM locations lo JOIN quantityproducts qp ON "
-        "qp.quantity_id=lo.quantity_id WHERE lo.location_id=u.loc AND lo.quantity_id<>0) AS cnt, "
-        "IFNULL(SUM(v) OVER (PARTITION BY loc ORDER BY id DESC ROWS BETWEEN UNBOUNDED PRECEDING AND 1 "
-        "PRECEDING), 0) AS later FROM u) "
+        "h.location_id AS loc FROM ravel_localchanges c JOIN locationhistory h ON "
+        "h.locationhistory_id=c.rowkey WHERE c.tablename='locationhistory' AND c.inserted=1), "
+        "k AS (SELECT lo.location_id AS loc, lo.quantity_id AS q FROM locations lo WHERE lo.quantity_id<>0 AND "
+        "lo.location_id IN (SELECT loc FROM u)), "
+        "n AS MATERIALIZED (SELECT k.loc, (SELECT IFNULL(SUM(qp.total), 0) FROM quantityproducts qp WHERE "
+        "qp.quantity_id=k.q) AS cnt FROM k), "
+        "w AS (SELECT id, v, n.cnt, IFNULL(SUM(v) OVER (PARTITION BY u.loc ORDER BY id DESC ROWS BETWEEN UNBOUNDED "
+        "PRECEDING AND 1 PRECEDING), 0) AS later FROM u JOIN n ON n.loc=u.loc) "
         "INSERT INTO temp.ravel_rechain (id, oldq, newq) SELECT w.id, w.cnt-w.later-w.v, w.cnt-w.later FROM w JOIN "
         "locationhistory h ON h.locationhistory_id=w.id WHERE h.new_quantity IS NOT w.cnt-w.later OR "
         "h.old_quantity IS NOT w.cnt-w.later-w.v");
@@ -399,6 +1069,11 @@ bool rechain(sqlite3 *handle, QString *error)
 
 } // namespace
 
+bool meetsCarried(const QString &table)
+{
+    return counted(table);
+}
+
 bool isOwnTable(const QString &name)
 {
     return name.compare(QLatin1String(kTable), Qt::CaseInsensitive) == 0;
@@ -408,10 +1083,31 @@ QString tableSql()
 {
     return QStringLiteral("CREATE TABLE IF NOT EXISTS ravel_localcounts (tablename TEXT NOT NULL, rowkey INTEGER NOT "
                           "NULL, %1, %2, sentstate INTEGER NOT NULL DEFAULT 0, prevchange INTEGER NOT NULL DEFAULT 0, "
-                          "%3, UNIQUE (tablename, rowkey))")
+                          "%3, countedat TEXT, countedadd INTEGER NOT NULL DEFAULT 0, countedserver INTEGER, UNIQUE (tablename, "
+                          "rowkey))")
         .arg(list(QStringLiteral("base_"), QStringLiteral(" INTEGER")),
              list(QStringLiteral("sent_"), QStringLiteral(" INTEGER")),
              list(QStringLiteral("prev_"), QStringLiteral(" INTEGER")));
+}
+
+bool upgrade(QSqlDatabase &db, QString *error)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("PRAGMA table_info(ravel_localcounts)"))) {
+        if (error)
+            *error = q.lastError().text();
+        return false;
+    }
+    bool has = false;
+    while (q.next())
+        has = has || q.value(1).toString() == QLatin1String("countedat");
+    q.finish();
+    // A record of an earlier build: its rows without a base were set as counted.
+    return has
+           || (exec(db, QStringLiteral("ALTER TABLE ravel_localcounts ADD COLUMN countedat TEXT"), {}, error)
+               && exec(db, QStringLiteral("ALTER TABLE ravel_localcounts ADD COLUMN countedadd INTEGER NOT NULL DEFAULT 0"),
+                       {}, error)
+               && exec(db, QStringLiteral("ALTER TABLE ravel_localcounts ADD COLUMN countedserver INTEGER"), {}, error));
 }
 
 QString indexSql()
@@ -452,7 +1148,10 @@ QStringList triggersOf(const QString &table, const QString &keyColumn, const QSt
                               "FROM ravel_localchanges WHERE tablename=%4 AND rowkey=%5), 0) AS ch) e%7 WHERE (e.ch=0 "
                               "OR EXISTS (SELECT 1 FROM ravel_localcounts WHERE tablename=%4 AND rowkey=%5))%8 "
                               "ON CONFLICT (tablename, rowkey) DO UPDATE SET %9, sentstate=CASE WHEN "
-                              "excluded.prevchange=0 THEN 0 ELSE sentstate END, prevchange=excluded.prevchange;")
+                              "excluded.prevchange=0 THEN 0 ELSE sentstate END, countedat=CASE WHEN "
+                              "excluded.prevchange=0 THEN NULL ELSE countedat END, countedadd=CASE WHEN "
+                              "excluded.prevchange=0 THEN 0 ELSE countedadd END, countedserver=CASE WHEN excluded.prevchange=0 THEN "
+                              "NULL ELSE countedserver END, prevchange=excluded.prevchange;")
             .arg(list(QStringLiteral("base_")), list(QStringLiteral("sent_")), list(QStringLiteral("prev_")), name,
                  rowKey, list(row), from.isEmpty() ? QString() : QStringLiteral(", ") + from,
                  from.isEmpty() ? QString() : QStringLiteral(" AND r.%1=NEW.%1").arg(k))
@@ -555,7 +1254,10 @@ bool chainHistory(sqlite3 *handle, QString *error)
 {
     if (!handle || !recordExists(handle))
         return true;
-    return untriggered(handle, "ravel_chain", error, [&] { return rechain(handle, error); });
+    return foldFirstRows(handle, error)
+           && untriggered(handle, "ravel_chain", error, [&] {
+                  return settleUnder(handle, error) && settleSets(handle, error) && rechain(handle, error);
+              });
 }
 
 bool rekey(sqlite3 *handle, const QString &table, qint64 from, qint64 to, QString *error)
@@ -569,15 +1271,34 @@ bool rekey(sqlite3 *handle, const QString &table, qint64 from, qint64 to, QStrin
                    {to, from}, error);
 }
 
-bool setCounted(QSqlDatabase &db, int quantity_id, QString *error)
+bool setCounted(QSqlDatabase &db, int quantity_id, const QList<int> &products, const QString &when, QString *error)
 {
     if (!recordExists(Database::handleOf(db)))
         return true;
+    QJsonArray ids;
+    for (const int p : products)
+        ids.append(p);
+    // The row as set is its base from now on; what moves here after it
+    // moves from it.
     return exec(db,
-                QStringLiteral("DELETE FROM ravel_localcounts WHERE tablename=%1 AND rowkey IN (SELECT %2 FROM "
-                               "quantityproducts WHERE quantity_id=?)")
-                    .arg(literal(QLatin1String(kCounted)), key()),
-                {quantity_id}, error);
+                QStringLiteral("INSERT INTO ravel_localcounts (tablename, rowkey, %1, %2, sentstate, prevchange, %3, "
+                               "countedat, countedadd) SELECT %4, r.%5, %6, NULL, NULL, NULL, 0, c.change_id, %6, ?, 0 "
+                               "FROM quantityproducts r JOIN ravel_localchanges c ON c.tablename=%4 AND c.rowkey=r.%5 "
+                               "WHERE r.quantity_id=? AND (? OR r.product_id IN (SELECT value FROM json_each(?))) "
+                               "ON CONFLICT (tablename, rowkey) DO UPDATE SET %7, sentstate=0, "
+                               "prevchange=excluded.prevchange, countedat=excluded.countedat, countedadd=0, countedserver=NULL")
+                    .arg(list(QStringLiteral("base_")), list(QStringLiteral("sent_")), list(QStringLiteral("prev_")),
+                         literal(QLatin1String(kCounted)), key(), list(QStringLiteral("r.")),
+                         [] {
+                             QStringList sets;
+                             for (const QString &c : countColumns())
+                                 sets << QStringLiteral("base_%1=excluded.base_%1, sent_%1=NULL, prev_%1=excluded.prev_%1")
+                                             .arg(c);
+                             return sets.join(QLatin1String(", "));
+                         }()),
+                {when, quantity_id, products.isEmpty() ? 1 : 0,
+                 QString::fromUtf8(QJsonDocument(ids).toJson(QJsonDocument::Compact))},
+                error);
 }
 
 bool stash(const QString &schema, QString *error)

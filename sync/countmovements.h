@@ -40,12 +40,17 @@ struct sqlite3;
 
 namespace CountMovements {
 
+// Whether a row of `table` that a message carried, its answer never heard,
+// meets the server's version of it as a changed row does (a count row).
+bool meetsCarried(const QString &table);
 // Whether `name` is the record's own table (never sent, never written by the server).
 bool isOwnTable(const QString &name);
 // The statement that creates the record's table, and its index of the
 // rows prepared for a message.
 QString tableSql();
 QString indexSql();
+// A record of an earlier build takes the columns it lacks.
+bool upgrade(QSqlDatabase &db, QString *error);
 // The triggers that keep the base of the count rows of `table` (none for a
 // table without counts). Their names carry the record's trigger prefix.
 QStringList triggersOf(const QString &table, const QString &key, const QStringList &columns);
@@ -78,9 +83,12 @@ bool chainHistory(sqlite3 *handle, QString *error = nullptr);
 // Triggers off, inside the caller's transaction.
 bool rekey(sqlite3 *handle, const QString &table, qint64 from, qint64 to, QString *error = nullptr);
 
-// The counts of stock set `quantity_id` were set by a stock check's
-// completion: they go up as counted, whatever moved elsewhere before.
-bool setCounted(QSqlDatabase &db, int quantity_id, QString *error = nullptr);
+// The counts of stock set `quantity_id` (of `products`, all its rows
+// changed here when empty) were set at `when` (a stock check's completion,
+// a typed total): a set. The later set wins, and every movement made after
+// it stays on top, whichever reached the server first.
+bool setCounted(QSqlDatabase &db, int quantity_id, const QList<int> &products, const QString &when,
+                QString *error = nullptr);
 
 // The bases of the unsent count rows, into the attached carry schema `schema`.
 bool stash(const QString &schema, QString *error = nullptr);

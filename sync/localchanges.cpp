@@ -145,16 +145,21 @@ QStringList triggersOf(const QString &table, const QString &key, const QStringLi
     // resolveClashes, which takes its values of the columns not changed
     // here. A row deleted, or changed as a whole, is held back.
     const QString serverRow = values.join(QLatin1String("||','||"));
+    // A count row a message carried whose answer never came meets the
+    // server's version too: its count is the server's plus what moved here.
+    const QString merged = CountMovements::meetsCarried(table)
+                               ? QStringLiteral("((inserted=0 AND changedcolumns<>-1) OR inserted=2)")
+                               : QStringLiteral("inserted=0 AND changedcolumns<>-1");
     const auto merge = [&](const char *row, const QString &condition) {
         // The server's version is also what giving the change up returns to.
         return QStringLiteral("DELETE FROM ravel_localmerges WHERE tablename=%1 AND rowkey=%2.%3; "
                               "INSERT INTO ravel_localmerges (tablename, rowkey, serverrow) SELECT %1, %2.%3, %4 "
                               "WHERE EXISTS (SELECT 1 FROM ravel_localchanges WHERE tablename=%1 AND rowkey=%2.%3 "
-                              "AND inserted=0 AND changedcolumns<>-1)%5; "
+                              "AND %6)%5; "
                               "UPDATE ravel_localoriginals SET serverrow=%4 WHERE tablename=%1 AND rowkey=%2.%3 AND "
                               "EXISTS (SELECT 1 FROM ravel_localchanges WHERE tablename=%1 AND rowkey=%2.%3 "
                               "AND inserted=0 AND changedcolumns<>-1)%5; ")
-            .arg(name, QLatin1String(row), k, serverRow, condition);
+            .arg(name, QLatin1String(row), k, serverRow, condition, merged);
     };
     const QString insertMerge = columnWise ? merge("NEW", QString()) : QString();
     const QString updateMerge = merge("OLD", QStringLiteral(" AND OLD.%1 IS NEW.%1").arg(k));
@@ -445,7 +450,7 @@ bool ensure(const QString &seedSince, QString *error)
                                      "INTEGER NOT NULL, UNIQUE (tablename, rowkey))"),
                       {}, &failure)
               && exec(db, CountMovements::tableSql(), {}, &failure)
-              && exec(db, CountMovements::indexSql(), {}, &failure)
+              && exec(db, CountMovements::indexSql(), {}, &failure) && CountMovements::upgrade(db, &failure)
               && [&] {
                      for (const QString &sql : OnceActions::tableSql()) {
                          if (!exec(db, sql, {}, &failure))

@@ -43,6 +43,8 @@ const QVector<Index> &all()
         {"IDX_QuantityTags_Item", "quantitytags", "productinstance_id"},
         // history, stock checks, shipments and interactions
         {"IDX_LocationHistoryProducts_Entry", "locationhistoryproducts", "locationhistory_id"},
+        // a product's lines by time: the sets a movement was made before
+        {"IDX_LocationHistoryProducts_ProductCreated", "locationhistoryproducts", "product_id, created"},
         {"IDX_StockInventoryDiscrepancies_Check", "stockinventorydiscrepancies", "stockinventory_id, product_id"},
         {"IDX_ShipmentHistory_Shipment", "shipmenthistory", "shipment_id"},
         {"IDX_InteractionProducts_Interaction", "interactionproducts", "interaction_id"},

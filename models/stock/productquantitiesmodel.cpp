@@ -365,7 +365,10 @@ void ProductQuantitiesModel::save()
 
     int quantity_id = m_quantity_id;
     ok = QuantityTable::stampSet(db, &quantity_id, user, now, "ProductQuantitiesModel") && ok;
-    ok = QuantityTable::zeroSetProducts(db, quantity_id, user, now, "ProductQuantitiesModel") && ok;
+    QList<int> written;
+    for (auto it = m_total.constBegin(); it != m_total.constEnd(); ++it)
+        written << it.key().toInt();
+    ok = QuantityTable::zeroSetProducts(db, quantity_id, written, user, now, "ProductQuantitiesModel") && ok;
     StockSql::SetWriter writer(db, user, now);
     QString err;
     for (auto it = m_total.constBegin(); it != m_total.constEnd(); ++it) {

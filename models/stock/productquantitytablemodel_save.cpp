@@ -219,7 +219,10 @@ bool ProductQuantityTableModel::changeLocationStock(int location_id, int causeva
         const bool held = stockdata.contains(p);
         Work &w = stockdata[p];
         if (add) {
-            w.locationnew = qMax(0, held ? w.locationold + q : q);
+            // A check-in is a movement of its quantity, whatever the count
+            // held (below zero too); a negative one never takes it below 0
+            // nor lower than it was.
+            w.locationnew = q >= 0 ? w.locationold + q : qMax(qMin(w.locationold, 0), w.locationold + q);
             w.orderold = q;
             w.ordernew = 0;
             w.stockreturned = w.locationold + q;
@@ -229,7 +232,9 @@ bool ProductQuantityTableModel::changeLocationStock(int location_id, int causeva
             w.stockreturned = 0;
             if (held) {
                 int n = w.locationold - q;
-                if (n < 0) {
+                // A count already below zero is the sum of its movements:
+                // a sale onto it is one more, not a correction.
+                if (n < 0 && w.locationold >= 0) {
                     corrections[p] = q;
                     n = 0;
                 }
@@ -308,7 +313,7 @@ bool ProductQuantityTableModel::changeLocationStock(int location_id, int causeva
             continue;
         qDebug() << "SQL: " << "upsert quantityproducts quantity_id" << quantity_id << "product_id" << it.key()
                  << "total" << n;
-        if (!writer.product(quantity_id, it.key(), 0, n, n, &err)) {
+        if (!writer.product(quantity_id, it.key(), 0, n, n, &err, corrections.contains(it.key()))) {
             qDebug() << "ProductQuantityTableModel: Query failed" << "upsert quantityproducts" << err;
             ok = false;
         }
@@ -407,14 +412,11 @@ bool ProductQuantityTableModel::markTagsSold(bool confirm)
         QList<int> entryOrder;
         StockSql::SetWriter writer(db, user, now);
         QString err;
-        QSqlQuery count(db), touch(db), line(db);
+        QSqlQuery count(db), touch(db);
         count.prepare(QStringLiteral("SELECT IFNULL(SUM(total),0) FROM quantityproducts WHERE quantity_id=:quantity_id "
                                      "AND product_id=:product_id"));
         touch.prepare(QStringLiteral("UPDATE quantities SET modified=:modified, modifiedby=:modifiedby WHERE "
                                      "quantity_id=:quantity_id"));
-        line.prepare(QStringLiteral("UPDATE quantityproducts SET total=:total, untagged=:untagged, tagged=0, "
-                                    "modified=:modified, modifiedby=:modifiedby WHERE quantity_id=:quantity_id AND "
-                                    "product_id=:product_id"));
         for (const Holding &h : qAsConst(holdings)) {
             count.bindValue(QStringLiteral(":quantity_id"), h.quantity_id);
             count.bindValue(QStringLiteral(":product_id"), h.product_id);
@@ -424,7 +426,8 @@ bool ProductQuantityTableModel::markTagsSold(bool confirm)
             else
                 ok = false;
             count.finish();
-            const int n = qMax(0, d - h.quantity);
+            // A count below zero moves on from where it is.
+            const int n = d >= 0 ? qMax(0, d - h.quantity) : d - h.quantity;
             if (n != d) {
                 if (!entries.contains(h.location_id)) {
                     bool read = true;
@@ -444,11 +447,8 @@ bool ProductQuantityTableModel::markTagsSold(bool confirm)
             }
             touch.bindValue(QStringLiteral(":quantity_id"), h.quantity_id);
             run(touch);
-            line.bindValue(QStringLiteral(":total"), n);
-            line.bindValue(QStringLiteral(":untagged"), n);
-            line.bindValue(QStringLiteral(":quantity_id"), h.quantity_id);
-            line.bindValue(QStringLiteral(":product_id"), h.product_id);
-            run(line);
+            if (!writer.product(h.quantity_id, h.product_id, 0, n, n, &err))
+                ok = false;
         }
         QSqlQuery close(db);
         close.prepare(QStringLiteral("UPDATE locationhistory SET new_quantity=:new_quantity, "

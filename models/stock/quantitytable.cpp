@@ -5,6 +5,7 @@
 #include "app/ravelhelper.h"
 #include "models/stock/rowsearch.h"
 #include "models/stock/stocksql.h"
+#include "sync/countmovements.h"
 
 #include <QDebug>
 #include <QSqlError>
@@ -584,13 +585,14 @@ bool stampSet(QSqlDatabase db, int *quantity_id, int user, const QString &now, c
     return true;
 }
 
-bool zeroSetProducts(QSqlDatabase db, int quantity_id, int user, const QString &now, const char *owner)
+bool zeroSetProducts(QSqlDatabase db, int quantity_id, const QList<int> &written, int user, const QString &now,
+                     const char *owner)
 {
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("UPDATE quantityproducts SET tagged=0, untagged=0, total=0, modified=:modified, "
-                             "modifiedby=:modifiedby WHERE quantity_id=:quantity_id"));
-    q.bindValue(QStringLiteral(":quantity_id"), quantity_id);
-    return runStamped(q, user, now, owner);
+    QString err;
+    if (StockSql::zeroOthers(db, quantity_id, written, user, now, &err))
+        return true;
+    qDebug() << queryFailed(owner).constData() << "zero the set's other products" << err;
+    return false;
 }
 
 bool retireSetTags(QSqlDatabase db, int quantity_id, int user, const QString &now, const char *owner)
@@ -625,7 +627,7 @@ bool writeSet(QSqlDatabase db, StockSql::SetWriter &writer, int *quantity_id, co
     const QByteArray failedText = queryFailed(log.owner);
     const char *failed = failedText.constData();
     bool ok = stampSet(db, quantity_id, user, now, log.owner);
-    ok = zeroSetProducts(db, *quantity_id, user, now, log.owner) && ok;
+    ok = zeroSetProducts(db, *quantity_id, rows.keys(), user, now, log.owner) && ok;
     QString err;
     for (auto it = rows.constBegin(); it != rows.constEnd(); ++it) {
         const int quantity = it.value().value(QStringLiteral("quantity")).toInt();
@@ -718,7 +720,19 @@ bool writeSavedSet(QSqlDatabase db, int *quantity_id, const Rows &rows, const QS
 {
     StockSql::SetWriter writer(db, user, now);
     bool ok = writeSet(db, writer, quantity_id, rows, epcs, user, now, log);
-    return writeSaveHistory(db, writer, location_id, rows, user, now, log.owner) && ok;
+    ok = writeSaveHistory(db, writer, location_id, rows, user, now, log.owner) && ok;
+    // A typed total says what is on the shelf: a set.
+    QList<int> typed;
+    for (auto it = rows.constBegin(); it != rows.constEnd(); ++it) {
+        if (it.value().value(QStringLiteral("quantity")).toInt() != it.value().value(QStringLiteral("origquantity")).toInt())
+            typed << it.key();
+    }
+    QString err;
+    if (ok && location_id != 0 && !typed.isEmpty() && !CountMovements::setCounted(db, *quantity_id, typed, now, &err)) {
+        qDebug() << queryFailed(log.owner).constData() << "mark the typed totals" << err;
+        ok = false;
+    }
+    return ok;
 }
 
 bool saveSet(QSqlDatabase db, int *quantity_id, const Rows &rows, const QStringList &epcs, int location_id,

@@ -143,8 +143,10 @@ void logEntry(int location_id, int old_quantity, int new_quantity, int cause, in
 // under owner ("<owner>: Query failed" when it fails); false on failure.
 // The set's modified stamp, or a new set whose id is put in *quantity_id.
 bool stampSet(QSqlDatabase db, int *quantity_id, int user, const QString &now, const char *owner);
-// All product rows of the set to zero.
-bool zeroSetProducts(QSqlDatabase db, int quantity_id, int user, const QString &now, const char *owner);
+// The product rows of the set to zero, but for the products in `written`
+// (their writes follow); rows already at zero are left.
+bool zeroSetProducts(QSqlDatabase db, int quantity_id, const QList<int> &written, int user, const QString &now,
+                     const char *owner);
 // All tag rows of the set retired (status 1).
 bool retireSetTags(QSqlDatabase db, int quantity_id, int user, const QString &now, const char *owner);
 // Commits when ok, else (or when the commit fails) rolls back; logged under

@@ -260,10 +260,10 @@ bool RavelHelper::matchQuantity(int source, int recipient, bool savehistory)
         q.bindValue(QStringLiteral(":recipient"), recipient);
         ok = execOrLog(q, "ERROR: matchQuantity unable to UPDATE quantitytags: ");
     }
-    // A copied set holds what was counted, not movements: it goes up as it is.
+    // A copied set holds what was counted: a set, the later one wins.
     if (ok) {
         QString err;
-        ok = CountMovements::setCounted(db, recipient, &err);
+        ok = CountMovements::setCounted(db, recipient, {}, now, &err);
         if (!ok)
             qDebug() << "ERROR: matchQuantity unable to mark the copied counts: " << err;
     }
@@ -376,8 +376,8 @@ bool RavelHelper::increaseStockByTags(int location_id, QStringList epcs)
         QSqlQuery q(db);
         q.prepare(QStringLiteral(
                       "SELECT pi.product_id, COUNT(DISTINCT pi.productinstance_id) AS variance, "
-                      "IFNULL((SELECT qp.total FROM quantityproducts AS qp WHERE qp.quantity_id=:quantity_id "
-                      "AND qp.product_id=pi.product_id ORDER BY qp.quantityproduct_id LIMIT 1),0) AS old ")
+                      "IFNULL((SELECT SUM(qp.total) FROM quantityproducts AS qp WHERE qp.quantity_id=:quantity_id "
+                      "AND qp.product_id=pi.product_id),0) AS old ")
                   + liveItems + QStringLiteral(" GROUP BY pi.product_id ORDER BY CAST(pi.product_id AS TEXT)"));
         q.bindValue(QStringLiteral(":quantity_id"), quantity_id);
         qDebug() << "increaseStockByTags: get the products old and new sql: " << remaining.size() << "epcs";

@@ -4,6 +4,8 @@
 
 #include <QDateTime>
 #include <QDebug>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -13,14 +15,24 @@ namespace StockSql {
 
 namespace {
 
+// The product's row of the set (the lowest, when earlier versions left
+// several) takes what the others do not hold of the counts written, split
+// as written; a row that already holds that is not written.
 const char *kProductUpsert =
     "INSERT OR REPLACE INTO quantityproducts (quantityproduct_id, quantity_id, product_id, tagged, untagged, total, "
     "created, createdby, modified, modifiedby) "
-    "SELECT o.quantityproduct_id, k.q, k.p, :tagged, :untagged, :total, IFNULL(o.created, :created), "
-    "IFNULL(o.createdby, :createdby), :modified, :modifiedby "
+    "SELECT id, q, p, tg, tot-tg, tot, cr, crb, :modified, :modifiedby FROM (SELECT id, q, p, otg, oun, otot, cr, crb, "
+    "tot, MAX(0, MIN(rawtg, MAX(tot, 0))) AS tg FROM (SELECT o.quantityproduct_id AS id, k.q AS q, k.p AS p, "
+    "o.tagged AS otg, o.untagged AS oun, o.total AS otot, IFNULL(o.created, :created) AS cr, "
+    "IFNULL(o.createdby, :createdby) AS crb, "
+    ":total-IFNULL((SELECT SUM(x.total) FROM quantityproducts x WHERE x.quantity_id=k.q AND x.product_id=k.p AND "
+    "x.quantityproduct_id<>o.quantityproduct_id), 0) AS tot, "
+    ":tagged-IFNULL((SELECT SUM(x.tagged) FROM quantityproducts x WHERE x.quantity_id=k.q AND x.product_id=k.p AND "
+    "x.quantityproduct_id<>o.quantityproduct_id), 0) AS rawtg "
     "FROM (SELECT :quantity_id AS q, :product_id AS p) AS k "
     "LEFT JOIN quantityproducts AS o ON o.quantity_id=k.q AND o.product_id=k.p "
-    "ORDER BY o.quantityproduct_id LIMIT 1";
+    "ORDER BY o.quantityproduct_id LIMIT 1)) "
+    "WHERE :force OR id IS NULL OR otot IS NOT tot OR otg IS NOT tg OR oun IS NOT tot-tg";
 
 const char *kTagUpsert =
     "INSERT OR REPLACE INTO quantitytags (quantitytag_id, quantity_id, productinstance_id, status, "
@@ -102,7 +114,8 @@ SetWriter::~SetWriter()
     delete m_line;
 }
 
-bool SetWriter::product(int quantity_id, int product_id, int tagged, int untagged, int total, QString *error)
+bool SetWriter::product(int quantity_id, int product_id, int tagged, int untagged, int total, QString *error,
+                        bool always)
 {
     if (!m_product) {
         m_product = new QSqlQuery(m_db);
@@ -115,9 +128,11 @@ bool SetWriter::product(int quantity_id, int product_id, int tagged, int untagge
         }
     }
     QSqlQuery &q = *m_product;
+    // tagged + untagged = total: the untagged units are what is not tagged.
+    Q_UNUSED(untagged)
     q.bindValue(QStringLiteral(":tagged"), tagged);
-    q.bindValue(QStringLiteral(":untagged"), untagged);
     q.bindValue(QStringLiteral(":total"), total);
+    q.bindValue(QStringLiteral(":force"), always ? 1 : 0);
     q.bindValue(QStringLiteral(":created"), m_now);
     q.bindValue(QStringLiteral(":createdby"), m_user);
     q.bindValue(QStringLiteral(":modified"), m_now);
@@ -219,6 +234,27 @@ int insertHistory(QSqlDatabase db, int location_id, int old_quantity, int new_qu
     return q.lastInsertId().toInt();
 }
 
+bool zeroOthers(QSqlDatabase db, int quantity_id, const QList<int> &written, int user_id, const QString &now,
+                QString *error)
+{
+    QJsonArray ids;
+    for (const int p : written)
+        ids.append(p);
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("UPDATE quantityproducts SET tagged=0, untagged=0, total=0, modified=:modified, "
+                             "modifiedby=:modifiedby WHERE quantity_id=:quantity_id AND (tagged<>0 OR untagged<>0 OR "
+                             "total<>0) AND product_id NOT IN (SELECT value FROM json_each(:written))"));
+    q.bindValue(QStringLiteral(":modified"), now);
+    q.bindValue(QStringLiteral(":modifiedby"), user_id);
+    q.bindValue(QStringLiteral(":quantity_id"), quantity_id);
+    q.bindValue(QStringLiteral(":written"), QString::fromUtf8(QJsonDocument(ids).toJson(QJsonDocument::Compact)));
+    if (q.exec())
+        return true;
+    if (error)
+        *error = q.lastError().text();
+    return false;
+}
+
 bool rewriteSet(QSqlDatabase db, int quantity_id, const QMap<int, int> &products, const QStringList &epcs,
                 int user_id, const QString &now, QString *error)
 {
@@ -238,14 +274,10 @@ bool rewriteSet(QSqlDatabase db, int quantity_id, const QMap<int, int> &products
     if (!touch.exec())
         return fail(touch, "ERROR: updateQuantity unable to update quantity modified: ");
 
-    QSqlQuery zero(db);
-    zero.prepare(QStringLiteral("UPDATE quantityproducts SET tagged=0, untagged=0, total=0, modified=:modified, "
-                                "modifiedby=:modifiedby WHERE quantity_id=:quantity_id"));
-    zero.bindValue(QStringLiteral(":modified"), now);
-    zero.bindValue(QStringLiteral(":modifiedby"), user_id);
-    zero.bindValue(QStringLiteral(":quantity_id"), quantity_id);
-    if (!zero.exec())
-        return fail(zero, "ERROR: updateQuantity unable to reset the quantity products table: ");
+    if (!zeroOthers(db, quantity_id, products.keys(), user_id, now, error)) {
+        qDebug() << "ERROR: updateQuantity unable to reset the quantity products table: " << (error ? *error : QString());
+        return false;
+    }
 
     QSqlQuery retire(db);
     retire.prepare(QStringLiteral("UPDATE quantitytags SET status=1, modified=:modified, modifiedby=:modifiedby "

@@ -39,7 +39,12 @@ class SetWriter
 public:
     SetWriter(QSqlDatabase db, int user_id, const QString &now);
     ~SetWriter();
-    bool product(int quantity_id, int product_id, int tagged, int untagged, int total, QString *error);
+    // The product's row of the set holds `total` units, `tagged` of them
+    // tagged (the rest untagged); a row already holding that is left as it
+    // is, unless `always` (a count a correction moved and the write moved
+    // back: both are movements the sync must carry).
+    bool product(int quantity_id, int product_id, int tagged, int untagged, int total, QString *error,
+                 bool always = false);
     bool tag(int quantity_id, int productinstance_id, int status, QString *error);
     // A history line under an entry.
     bool historyLine(int locationhistory_id, int product_id, int old_quantity, int new_quantity, QString *error);
@@ -56,6 +61,11 @@ private:
 // Inserts a history entry; its id, or 0 on failure.
 int insertHistory(QSqlDatabase db, int location_id, int old_quantity, int new_quantity, int cause, int cause_id,
                   int user_id, const QString &now, QString *error);
+
+// The product rows of the set that hold units, but for the products in
+// `written` (their writes follow), to zero; rows already at zero are left.
+bool zeroOthers(QSqlDatabase db, int quantity_id, const QList<int> &written, int user_id, const QString &now,
+                QString *error);
 
 // Rewrites a set so that it holds exactly the given product counts and the
 // items of the EPCs whose transponder is live (the body of

@@ -714,7 +714,7 @@ private slots:
     {
         QTest::addColumn<QString>("trigger");
         QTest::addColumn<QStringList>("actualSet");
-        QTest::newRow("product rows") << "BEFORE UPDATE ON quantityproducts" << QStringList{"1:3", "2:4", "E001", "E00A"};
+        QTest::newRow("product rows") << "BEFORE INSERT ON quantityproducts" << QStringList{"1:3", "2:4", "E001", "E00A"};
         QTest::newRow("tag rows") << "BEFORE UPDATE ON quantitytags" << QStringList{"1:3", "2:4", "E001", "E00A"};
     }
 
@@ -746,7 +746,7 @@ private slots:
 
         table->increaseQuantity(6, true);
         const QStringList before = StockTest::dump({"areas", "quantityproducts"});
-        QVERIFY(StockTest::failOn("BEFORE UPDATE ON quantityproducts"));
+        QVERIFY(StockTest::failOn("BEFORE INSERT ON quantityproducts"));
         area.setDescription("changed");
         area.save();
         QCOMPARE(ok.count(), 1);

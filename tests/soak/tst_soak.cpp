@@ -148,6 +148,7 @@ class TestSoak : public QObject
     QStringList m_notes;     // failures the run caused on purpose
     QHash<QString, int> m_count;
     QSet<QString> m_refusedWriters; // "device|user" holding writes their user may not upload
+    QString m_lastMoveSecond;       // when the last stock movement or typed total ended
     bool m_demoRevoked = false;     // the administrator may not change the catalogue now
     bool m_rightsChanged = false;   // since the last settle: refusals of the administrator are expected
     bool m_keeperRevoked = false;   // the keeper may not count stock at their shop now
@@ -629,10 +630,23 @@ class TestSoak : public QObject
         bool died = false;
 
         if (r < 10 && admin && !d.single) {
-            // A sale or a check-in at the warehouse, which other devices move too.
-            const QJsonObject w = operate(d, QStringLiteral("move %1").arg(m_rnd.generate()), QString(), false, &died);
-            if (w.value("ok").toBool())
-                ++m_count["movements"];
+            // A sale or a check-in at the warehouse, which other devices move
+            // too; a first row of a product there, which another device may
+            // make too; a typed total (a set), never in the second of the
+            // movement before it, so that which came first is plain.
+            const int what = m_rnd.bounded(10);
+            const QString second = QDateTime::currentDateTimeUtc().toString("yyyy-MM-dd HH:mm:ss");
+            const QString kind = what < 2 ? QStringLiteral(" new")
+                                 : what < 4 && second != m_lastMoveSecond ? QStringLiteral(" set")
+                                                                           : QString();
+            const QJsonObject w = operate(d, QStringLiteral("move %1%2").arg(m_rnd.generate()).arg(kind), QString(),
+                                          false, &died);
+            m_lastMoveSecond = QDateTime::currentDateTimeUtc().toString("yyyy-MM-dd HH:mm:ss");
+            if (w.value("ok").toBool()) {
+                ++m_count[kind == QLatin1String(" set") ? "typed totals" : "movements"];
+                if (kind == QLatin1String(" new"))
+                    ++m_count["first rows"];
+            }
         } else if (r < 40 && (admin || &user == &kClerk)) {
             static const char *const anyone[] = {"brand", "product", "category"};
             static const char *const admins[] = {"brand", "brandedit", "brandedit", "product", "productedit",
@@ -864,6 +878,10 @@ private slots:
             if (m_devices[i].single)
                 singles << m_devices[i].name;
         }
+        // The warehouse's units half tagged, as after a stock check.
+        QVERIFY(m_server->storeExec("UPDATE quantityproducts SET tagged=total/2, untagged=total-total/2 WHERE total>0 "
+                                    "AND quantity_id IN (SELECT quantity_id FROM locations WHERE location_id=?)",
+                                    {SoakWrites::movementLocation()}));
         m_history << QStringLiteral("-- single messages: %1").arg(singles.join(QStringLiteral(", ")));
         qInfo().noquote() << m_history.last();
         for (Device &d : m_devices) {
@@ -947,6 +965,11 @@ private slots:
                 .arg(figures.countsOff)
                 .arg(figures.brokenChains);
         qInfo().noquote() << summary;
+        qInfo().noquote() << QStringLiteral("stock at the warehouse: %1 movements (first rows of new products among "
+                                            "them %2), %3 typed totals")
+                                 .arg(m_count.value("movements"))
+                                 .arg(m_count.value("first rows"))
+                                 .arg(m_count.value("typed totals"));
         if (!m_faults.isEmpty()) {
             qInfo().noquote() << "faults:\n" + m_faults.join('\n');
             // The devices' logs, journals and databases stay for a look.

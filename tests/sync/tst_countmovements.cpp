@@ -18,6 +18,7 @@
 #include "common/testenv.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
@@ -152,6 +153,70 @@ class TestCountMovements : public QObject
         return what.startsWith(QLatin1Char('+')) ? m.stockAdd(kShop, 1, 0) : m.stockRemove(kShop, 3, 0);
     }
 
+    // A stock check's completion on `device`: its confirmed set is the
+    // shop's stock as the device holds it, `product` counted at `counted`
+    // (its units tagged with `tagged`), copied onto the shop's set as the
+    // completion copies it.
+    bool complete(Device &device, int product, int counted, bool tagged = false)
+    {
+        if (!use(device))
+            return false;
+        const QString t = now();
+        const qint64 set = scalar("SELECT IFNULL(MAX(quantity_id), 0) + 1 FROM quantities").toLongLong();
+        const qint64 check = scalar("SELECT IFNULL(MAX(stockinventory_id), 0) + 1 FROM stockinventory").toLongLong();
+        const qint64 shopSet = scalar("SELECT quantity_id FROM locations WHERE location_id=?", {kShop}).toLongLong();
+        return exec("INSERT INTO quantities (quantity_id, owner, created, createdby, modified, modifiedby) VALUES "
+                    "(?, 'scconfirmed', ?, 1, ?, 1)",
+                    {set, t, t})
+               && exec("INSERT INTO quantityproducts (quantity_id, product_id, tagged, untagged, total, created, "
+                       "createdby, modified, modifiedby) SELECT ?, product_id, SUM(tagged), SUM(untagged), SUM(total), "
+                       "?, 1, ?, 1 FROM quantityproducts WHERE quantity_id=? AND product_id<>? GROUP BY product_id",
+                       {set, t, t, shopSet, product})
+               && exec("INSERT INTO quantityproducts (quantity_id, product_id, tagged, untagged, total, created, "
+                       "createdby, modified, modifiedby) VALUES (?, ?, ?, ?, ?, ?, 1, ?, 1)",
+                       {set, product, tagged ? counted : 0, tagged ? 0 : counted, counted, t, t})
+               && exec("INSERT INTO stockinventory (stockinventory_id, location_id, area_id, confirmedquantity_id, "
+                       "status, created, createdby, modified, modifiedby) VALUES (?, ?, 0, ?, 8, ?, 1, ?, 1)",
+                       {check, kShop, set, t, t})
+               && RavelHelper::matchQuantity(int(set), int(shopSet), true);
+    }
+
+    // A total typed into the shop's quantity table and saved.
+    bool typeTotal(Device &device, int product, int total)
+    {
+        if (!use(device))
+            return false;
+        ProductQuantityTableModel m;
+        m.loadLocation(kShop);
+        QSignalSpy saved(&m, &ProductQuantityTableModel::saveSuccessful);
+        m.setQuantity(product, total);
+        m.save();
+        return saved.count() == 1;
+    }
+
+    // The shop's first held product other than `product`.
+    int otherProduct(int product)
+    {
+        return m_server
+            .storeRows("SELECT qp.product_id FROM quantityproducts qp JOIN locations l ON l.quantity_id=qp.quantity_id "
+                       "WHERE l.location_id=? AND qp.product_id<>? AND qp.total>0 ORDER BY qp.product_id LIMIT 1",
+                       {kShop, product})
+            .value(0)
+            .toInt();
+    }
+
+    // A live product the shop has no row of yet.
+    int freshProduct()
+    {
+        return m_server
+            .storeRows("SELECT product_id FROM products WHERE status=0 AND product_id NOT IN (SELECT qp.product_id "
+                       "FROM quantityproducts qp JOIN locations l ON l.quantity_id=qp.quantity_id WHERE "
+                       "l.location_id=?) ORDER BY product_id LIMIT 1",
+                       {kShop})
+            .value(0)
+            .toInt();
+    }
+
     // A product the shop holds enough of, one of its own for each case.
     int productFor(int row)
     {
@@ -188,9 +253,24 @@ class TestCountMovements : public QObject
                      .value(0)
                      .toInt(),
                  expected);
+        // One row per product and set, its units split: tagged never below
+        // zero, tagged + untagged = total.
+        const QString rows = QStringLiteral(
+            "SELECT COUNT(*)||','||IFNULL(MIN(qp.tagged), 0)||','||IFNULL(SUM(qp.tagged+qp.untagged-qp.total), 0) FROM "
+            "quantityproducts qp JOIN locations l ON l.quantity_id=qp.quantity_id WHERE l.location_id=? AND "
+            "qp.product_id=?");
+        const auto verifyRows = [&](const QString &split, const QString &where) {
+            const QStringList v = split.split(QLatin1Char(','));
+            QVERIFY2(v.size() == 3, qPrintable(where));
+            QVERIFY2(v.at(0) == QLatin1String("1"), qPrintable(where + QStringLiteral(": rows ") + v.at(0)));
+            QVERIFY2(v.at(1).toInt() >= 0, qPrintable(where + QStringLiteral(": tagged ") + v.at(1)));
+            QVERIFY2(v.at(2) == QLatin1String("0"), qPrintable(where + QStringLiteral(": tagged+untagged-total ") + v.at(2)));
+        };
+        verifyRows(m_server.storeRows(rows, {kShop, product}).value(0), QStringLiteral("server"));
         for (Device &d : m_devices) {
             QCOMPARE(shown(d, product), expected);
             QCOMPARE(d.controller->unsentCount(), 0);
+            verifyRows(scalar(rows, {kShop, product}).toString(), d.name);
         }
         const QStringList lines =
             m_server.storeRows("SELECT lp.old_quantity||','||lp.new_quantity||','||lp.variance FROM "
@@ -255,42 +335,89 @@ private slots:
 
     void movementsMeet_data()
     {
+        QTest::addColumn<QString>("start");
         QTest::addColumn<QString>("script");
-        QTest::addColumn<int>("moved");
+        QTest::addColumn<QString>("expect");
         QTest::addColumn<bool>("chained");
+        // start: "" a product the shop holds; "tagged" one whose units a
+        // stock check counted as tagged; "fresh" one the shop has no row of.
         // X+n: device X checks in n; X-n: sells n; Xp: prints a label that
-        // adds one; X: syncs; X~: syncs, the reply to its first upload page
-        // lost; X!: takes a fresh copy, its unsent changes carried; X#:
-        // syncs, the disk full from the moment its first upload page is out.
-        QTest::newRow("A checks in one and syncs, then H sells one from its stale count") << "A+1 A: H-1 H:" << 0 << true;
-        QTest::newRow("both move before either syncs, A syncs first") << "A+1 H-1 A: H:" << 0 << true;
-        QTest::newRow("both move before either syncs, H syncs first") << "A+1 H-1 H: A:" << 0 << true;
-        QTest::newRow("three devices") << "A+2 B-1 H-1 B: A: H:" << 0 << true;
-        QTest::newRow("a handheld sale after a desktop print") << "Ap A: H-1 H:" << 0 << true;
-        QTest::newRow("a print and a sale before either syncs") << "Ap H-1 H: A:" << 0 << true;
-        QTest::newRow("two sales on one device before its sync") << "H-1 H-1 A+1 A: H:" << -1 << true;
-        // The count page was stored before its reply was lost; the sale's line
-        // goes up with the resend, after the line of the check-in that the
-        // other device made over the stored count: the lines add up, but in
-        // the order the server stored them they cannot chain.
+        // adds one; X=n: types the total n into the shop's quantity table;
+        // Xo: types a total of another product; Xk=n: completes a stock
+        // check that counted n; X<: the movements X has not sent yet were
+        // made an hour earlier; X: syncs; X~: syncs, the reply to its first
+        // upload page lost; X!: takes a fresh copy, its unsent changes
+        // carried; X#: syncs, the disk full from the moment its first upload
+        // page is out; X^: syncs, the answer to its upload's completion lost. expect: "+n" the start moved by n, "=n" the count n.
+        QTest::newRow("A checks in one and syncs, then H sells one from its stale count")
+            << "" << "A+1 A: H-1 H:" << "+0" << true;
+        QTest::newRow("both move before either syncs, A syncs first") << "" << "A+1 H-1 A: H:" << "+0" << true;
+        QTest::newRow("both move before either syncs, H syncs first") << "" << "A+1 H-1 H: A:" << "+0" << true;
+        QTest::newRow("three devices") << "" << "A+2 B-1 H-1 B: A: H:" << "+0" << true;
+        QTest::newRow("a handheld sale after a desktop print") << "" << "Ap A: H-1 H:" << "+0" << true;
+        QTest::newRow("a print and a sale before either syncs") << "" << "Ap H-1 H: A:" << "+0" << true;
+        QTest::newRow("two sales on one device before its sync") << "" << "H-1 H-1 A+1 A: H:" << "-1" << true;
+        // The count page was stored before its reply was lost; the sale's
+        // line goes up again as the server stored it, so the lines chain in
+        // the order the server took them.
         QTest::newRow("a lost reply to a sale, another device's check-in, the resend")
-            << "H-1 H~ A+1 A: H:" << 0 << false;
-        QTest::newRow("a sale carried across a fresh copy") << "H-1 A+1 A: H! H:" << 0 << true;
-        // Likewise when the disk fills once the count page is out: the sale's
-        // line goes up after the other device's.
+            << "" << "H-1 H~ A+1 A: H:" << "+0" << false;
+        // Every page of the sale was stored, the answer to the upload's
+        // completion lost: the resend keeps the lines as the server holds
+        // them, and they chain.
+        QTest::newRow("a sale whose completion answer is lost, another device's check-in, the resend")
+            << "" << "A-2 A^ B+1 B: A:" << "-1" << true;
+        QTest::newRow("a sale carried across a fresh copy") << "" << "H-1 A+1 A: H! H:" << "+0" << true;
         QTest::newRow("the disk fills as a sale goes up, another device's check-in")
-            << "H-1 H# A+1 A: H:" << 0 << false;
+            << "" << "H-1 H# A+1 A: H:" << "+0" << false;
+        QTest::newRow("the resend after a lost answer, movements on both sides")
+            << "" << "H-1 H~ H-1 A+1 A: H:" << "-1" << false;
+
+        QTest::newRow("a tagged product sold on two desktops") << "tagged" << "A-1 B-1 A: B:" << "-2" << true;
+        QTest::newRow("a tagged product printed on a desktop, sold on the handheld")
+            << "tagged" << "Ap A: H-1 H:" << "+0" << true;
+        QTest::newRow("a tagged product printed and sold before either syncs")
+            << "tagged" << "Ap H-1 H: A:" << "+0" << true;
+        QTest::newRow("a print beside a stock edit of another product") << "tagged" << "Ap Ho A: H:" << "+1" << true;
+
+        QTest::newRow("first rows on two devices: check-ins, then a sale and a check-in")
+            << "fresh" << "A+1 H+1 A: H: A-1 A: H+1 H:" << "=2" << true;
+        QTest::newRow("first rows on two devices: a print and a check-in") << "fresh" << "Ap H+1 A: H:" << "=2" << true;
+        QTest::newRow("first rows on two devices: a check-in made before a completion")
+            << "fresh" << "H+1 H< Ak=2 A: H:" << "=2" << true;
+        QTest::newRow("first rows on two devices: a completion and a check-in after it")
+            << "fresh" << "Ak=2 H+1 H: A:" << "=3" << true;
+        QTest::newRow("first rows on two devices: a lost reply, then the other's first row")
+            << "fresh" << "A+1 A~ H+1 H: A:" << "=2" << false;
+
+        QTest::newRow("two typed totals") << "" << "A=7 H=9 A: H:" << "=9" << true;
+        QTest::newRow("two typed totals, the later reaching the server first") << "" << "A=7 A< H=9 H: A:" << "=9" << true;
+        QTest::newRow("two typed totals, the later reaching the server last") << "" << "A=7 A< H=9 A: H:" << "=9" << true;
+        QTest::newRow("a typed total, then a sale on another device") << "" << "A=7 H-1 A: H:" << "=6" << true;
+        QTest::newRow("a late completion, a sale after the count") << "" << "Ak=9 H-1 H: A:" << "=8" << true;
+        QTest::newRow("a lost answer to a completion page, then sales on both")
+            << "" << "Ak=9 A~ A-1 H-1 A: H:" << "=7" << true;
+
+        QTest::newRow("two sales of the last unit, then a sale")
+            << "" << "A=1 A: H: A-1 H-1 A: H: A-1 A: H:" << "=-2" << true;
+        QTest::newRow("two sales of the last unit, then a sale beside a check-in")
+            << "" << "A=1 A: H: A-1 H-1 A: H: A-1 H+3 A: H:" << "=1" << true;
     }
 
     void movementsMeet()
     {
+        QFETCH(QString, start);
         QFETCH(QString, script);
-        QFETCH(int, moved);
+        QFETCH(QString, expect);
         QFETCH(bool, chained);
         static int row = 0;
-        const int product = productFor(row++);
+        const int product = start == QLatin1String("fresh") ? freshProduct() : productFor(row++);
         QVERIFY(product > 0);
         settle();
+        if (start == QLatin1String("tagged")) {
+            QVERIFY(complete(*device('A'), product, serverTotal(product), true));
+            settle();
+        }
         const int base = serverTotal(product);
         const qint64 firstLine = lastLine();
         for (const QString &step : script.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
@@ -305,6 +432,11 @@ private slots:
                 QVERIFY(run(*d, "syncupload", true));
                 QCOMPARE(m_proxy.cuts(), cuts + 1);
                 QVERIFY(!d->controller->lastOperationSucceeded());
+            } else if (what == QLatin1String("^")) {
+                const int cuts = m_proxy.cuts();
+                m_proxy.arm("POST /syncapi/synccomplete/", 0);
+                QVERIFY(run(*d, "syncupload", true));
+                QCOMPARE(m_proxy.cuts(), cuts + 1);
             } else if (what == QLatin1String("#")) {
                 // Nothing this device writes after the page is out reaches
                 // its file: the server holds the sale, the sync fails.
@@ -334,66 +466,129 @@ private slots:
             } else if (what == QLatin1String("!")) {
                 QVERIFY2(run(*d, "newcopy"), qPrintable(d->controller->errormsg()));
                 QVERIFY(d->controller->unsentCount() > 0);
+            } else if (what.startsWith(QLatin1Char('='))) {
+                QVERIFY2(typeTotal(*d, product, what.mid(1).toInt()), qPrintable(step));
+            } else if (what == QLatin1String("o")) {
+                const int other = otherProduct(product);
+                QVERIFY(other > 0 && use(*d));
+                ProductQuantityTableModel shop;
+                shop.loadLocation(kShop);
+                QVERIFY2(typeTotal(*d, other, shop.getQuantity(other) + 1), qPrintable(step));
+            } else if (what.startsWith(QLatin1String("k="))) {
+                QVERIFY2(complete(*d, product, what.mid(2).toInt()), qPrintable(step));
+            } else if (what == QLatin1String("<")) {
+                QVERIFY(use(*d));
+                const QString earlier = QDateTime::currentDateTimeUtc().addSecs(-3600).toString("yyyy-MM-dd HH:mm:ss");
+                const QList<QPair<QString, QString>> tables{{"locationhistory", "locationhistory_id"},
+                                                            {"locationhistoryproducts", "locationhistoryproduct_id"}};
+                for (const auto &t : tables)
+                    QVERIFY(exec(QStringLiteral("UPDATE %1 SET created=?, modified=? WHERE %2 IN (SELECT rowkey FROM "
+                                                "ravel_localchanges WHERE tablename='%1')")
+                                     .arg(t.first, t.second),
+                                 {earlier, earlier}));
             } else {
                 QVERIFY2(move(*d, what, product), qPrintable(step));
             }
         }
         settle();
-        verifyEnds(product, base, base + moved, firstLine, chained);
-        if (QByteArray(QTest::currentDataTag()) == "a handheld sale after a desktop print")
-            qInfo() << "product" << product << "at the shop: the print took it from" << base << "to" << base + 1
-                    << "and the handheld's sale shows" << shown(*device('H'), product);
+        const int expected = expect.startsWith(QLatin1Char('=')) ? expect.mid(1).toInt() : base + expect.toInt();
+        verifyEnds(product, base, expected, firstLine, chained);
+        const QByteArray tag = QTest::currentDataTag();
+        if (tag == "a handheld sale after a desktop print" || tag == "a tagged product printed on a desktop, sold on the handheld")
+            qInfo() << tag.constData() << ": product" << product << "at the shop: the print took it from" << base
+                    << "to" << base + 1 << "and the handheld's sale; the server's row (total, tagged, untagged):"
+                    << m_server
+                           .storeRows("SELECT qp.total||','||qp.tagged||','||qp.untagged FROM quantityproducts qp JOIN "
+                                      "locations l ON l.quantity_id=qp.quantity_id WHERE l.location_id=? AND "
+                                      "qp.product_id=?",
+                                      {kShop, product})
+                           .join(QLatin1Char(' '));
+        if (tag == "two typed totals")
+            qInfo() << "two typed totals, 7 on A then 9 on H: the quantity table shows" << shown(*device('A'), product)
+                    << "on A," << shown(*device('H'), product) << "on H," << shown(*device('B'), product) << "on B";
+    }
+
+    // A server count beyond what a count can hold meets a movement made
+    // here: the server's row is refused, with its message, and the count
+    // here stays what the device holds, which goes up over it.
+    void aServerCountBeyondWhatACountHolds()
+    {
+        const int product = productFor(20);
+        QVERIFY(product > 0);
+        settle();
+        const int base = serverTotal(product);
+        const qint64 firstLine = lastLine();
+        Device &a = *device('A');
+        QVERIFY(move(a, "+2", product));
+        const QString row = QStringLiteral("(SELECT qp.quantityproduct_id FROM quantityproducts qp JOIN locations l ON "
+                                           "l.quantity_id=qp.quantity_id WHERE l.location_id=%1 AND qp.product_id=%2)")
+                                .arg(kShop)
+                                .arg(product);
+        const auto serverHolds = [&](const QString &total) {
+            return m_server.storeExec(QStringLiteral("UPDATE quantityproducts SET total=%1, untagged=%1, tagged=0, "
+                                                     "modified=? WHERE quantityproduct_id=%2")
+                                          .arg(total, row),
+                                      {now()})
+                   && m_server.storeExec(QStringLiteral("INSERT OR REPLACE INTO srv_changes (tbl, id, changed) SELECT "
+                                                        "'quantityproducts', %1, ?")
+                                             .arg(row),
+                                         {now()});
+        };
+        QVERIFY(serverHolds(QStringLiteral("9223372036854775807")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("beyond what a count can hold"));
+        QVERIFY(run(a, "syncupload", true));
+        QCOMPARE(shown(a, product), base + 2);
+        settle();
+        verifyEnds(product, base, base + 2, firstLine);
     }
 
     // A stock check's completion sets the count to what was counted. A
-    // sale the server took before the completion reached it is under the
-    // count (the shelf was counted without the sold unit); one that
-    // reaches the server after it goes on top (a device that had not heard
-    // of the count sold from what it held).
+    // sale made before the count is under it (the shelf was counted without
+    // the sold unit), whichever reached the server first; one made after it
+    // goes on top (a device that had not heard of the count sold from what
+    // it held).
     void completionSetsTheCount_data()
     {
         QTest::addColumn<bool>("saleFirst");
+        QTest::addColumn<bool>("saleEarlier");
         QTest::addColumn<int>("counted");
         QTest::addColumn<int>("expected");
-        QTest::newRow("the sale reached the server before the completion") << true << 9 << 9;
-        QTest::newRow("the sale reaches the server after the completion") << false << 9 << 8;
+        QTest::newRow("a sale made before the count reached the server before the completion") << true << true << 9 << 9;
+        QTest::newRow("a sale made before the count reaches the server after the completion") << false << true << 9 << 9;
+        QTest::newRow("a sale made after the count reaches the server before the completion") << true << false << 9 << 8;
     }
 
     void completionSetsTheCount()
     {
         QFETCH(bool, saleFirst);
+        QFETCH(bool, saleEarlier);
         QFETCH(int, counted);
         QFETCH(int, expected);
-        const int product = productFor(saleFirst ? 9 : 10);
+        static int row = 9;
+        const int product = productFor(row++);
         QVERIFY(product > 0);
         settle();
         const int base = serverTotal(product);
         const qint64 firstLine = lastLine();
         Device &a = *device('A');
         Device &h = *device('H');
+        if (!saleEarlier)
+            QVERIFY(complete(a, product, counted));
         QVERIFY(move(h, "-1", product));
+        if (saleEarlier) {
+            // The sale's lines, an hour before the count.
+            const QString earlier = QDateTime::currentDateTimeUtc().addSecs(-3600).toString("yyyy-MM-dd HH:mm:ss");
+            QVERIFY(exec("UPDATE locationhistoryproducts SET created=?, modified=? WHERE locationhistoryproduct_id IN "
+                         "(SELECT rowkey FROM ravel_localchanges WHERE tablename='locationhistoryproducts')",
+                         {earlier, earlier}));
+            QVERIFY(exec("UPDATE locationhistory SET created=?, modified=? WHERE locationhistory_id IN (SELECT rowkey "
+                         "FROM ravel_localchanges WHERE tablename='locationhistory')",
+                         {earlier, earlier}));
+        }
         if (saleFirst)
             QVERIFY(run(h, "syncupload"));
-
-        // A's stock check of the shop: its confirmed set is the shop's
-        // stock as A holds it, the product counted at `counted`.
-        QVERIFY(use(a));
-        const QString t = now();
-        const qint64 set = scalar("SELECT IFNULL(MAX(quantity_id), 0) + 1 FROM quantities").toLongLong();
-        const qint64 check = scalar("SELECT IFNULL(MAX(stockinventory_id), 0) + 1 FROM stockinventory").toLongLong();
-        const qint64 shopSet = scalar("SELECT quantity_id FROM locations WHERE location_id=?", {kShop}).toLongLong();
-        QVERIFY(exec("INSERT INTO quantities (quantity_id, owner, created, createdby, modified, modifiedby) VALUES "
-                     "(?, 'scconfirmed', ?, 1, ?, 1)",
-                     {set, t, t}));
-        QVERIFY(exec("INSERT INTO quantityproducts (quantity_id, product_id, tagged, untagged, total, created, "
-                     "createdby, modified, modifiedby) SELECT ?, product_id, 0, CASE WHEN product_id=? THEN ? ELSE "
-                     "total END, CASE WHEN product_id=? THEN ? ELSE total END, ?, 1, ?, 1 FROM quantityproducts "
-                     "WHERE quantity_id=?",
-                     {set, product, counted, product, counted, t, t, shopSet}));
-        QVERIFY(exec("INSERT INTO stockinventory (stockinventory_id, location_id, area_id, confirmedquantity_id, "
-                     "status, created, createdby, modified, modifiedby) VALUES (?, ?, 0, ?, 8, ?, 1, ?, 1)",
-                     {check, kShop, set, t, t}));
-        QVERIFY(RavelHelper::matchQuantity(int(set), int(shopSet), true));
+        if (saleEarlier)
+            QVERIFY(complete(a, product, counted));
         QCOMPARE(shown(a, product), counted);
         QVERIFY(run(a, "syncupload"));
         if (!saleFirst)

@@ -110,12 +110,14 @@ class TestRefusedRows : public QObject
                                      {table, id, now()});
     }
 
-    // A new stock row of 3 in location 1's stock set, made here: its key.
+    // A new stock row of 3 in location 1's stock set, made here, of a
+    // product the set holds no row of (one row per product and set): its key.
     int newStockRow()
     {
-        if (!exec("INSERT INTO quantityproducts (quantity_id, product_id, total, created, modified) "
-                  "SELECT quantity_id, (SELECT MIN(product_id) FROM products), 3, ?, ? FROM locations "
-                  "WHERE location_id=1",
+        if (!exec("INSERT INTO quantityproducts (quantity_id, product_id, tagged, untagged, total, created, modified) "
+                  "SELECT l.quantity_id, (SELECT MIN(p.product_id) FROM products p WHERE NOT EXISTS (SELECT 1 FROM "
+                  "quantityproducts r WHERE r.quantity_id=l.quantity_id AND r.product_id=p.product_id)), 0, 3, 3, ?, ? "
+                  "FROM locations l WHERE l.location_id=1",
                   {now(), now()}))
             return 0;
         return number("SELECT MAX(quantityproduct_id) FROM quantityproducts");
@@ -390,7 +392,8 @@ private slots:
             QVERIFY(m_server.storeExec("INSERT OR REPLACE INTO srv_changes (tbl, id, changed) VALUES (?, ?, ?)",
                                        {"quantityproducts", row, now()}));
         } else {
-            QVERIFY(serverChanges("quantityproducts", "quantityproduct_id", row, "untagged", 77));
+            // Not a count: the split of a count follows its total.
+            QVERIFY(serverChanges("quantityproducts", "quantityproduct_id", row, "createdby", 77));
         }
 
         if (copy == "copy interrupted") {
@@ -425,7 +428,7 @@ private slots:
                            {row});
             QVERIFY(moved > row);
         } else {
-            QCOMPARE(number("SELECT untagged FROM quantityproducts WHERE quantityproduct_id=?", {row}), 77);
+            QCOMPARE(number("SELECT createdby FROM quantityproducts WHERE quantityproduct_id=?", {row}), 77);
         }
         QCOMPARE(localTotal(moved), raised);
         QCOMPARE(LocalChanges::count(kKeeper), 1);
@@ -450,7 +453,7 @@ private slots:
             QCOMPARE(m_server.storeRows(ofLocation1).value(0).toInt(), threesBefore + 1);
         } else {
             QCOMPARE(serverTotal(row), QString::number(raised));
-            QCOMPARE(m_server.storeRows("SELECT untagged FROM quantityproducts WHERE quantityproduct_id=?", {row}).value(0),
+            QCOMPARE(m_server.storeRows("SELECT createdby FROM quantityproducts WHERE quantityproduct_id=?", {row}).value(0),
                      QString("77"));
         }
         QVERIFY(serverChanges("users", "user_id", kKeeper, "permissions", m_keeperRights));

@@ -123,7 +123,7 @@ public:
         if (command == QLatin1String("write"))
             return write(words.value(1), words.value(2).toUInt());
         if (command == QLatin1String("move"))
-            return move(words.value(1).toUInt());
+            return move(words.value(1).toUInt(), words.value(2));
         if (command == QLatin1String("arm")) {
             m_killAt = words.value(1).toInt();
             m_progress = 0;
@@ -314,8 +314,11 @@ private:
 
     // A stock movement at the warehouse: a sale of one or two of a product
     // it holds, or a check-in of one or two, as the order and shipment
-    // forms make them.
-    QJsonObject move(quint32 seed)
+    // forms make them; with "new", a check-in of one of a product the
+    // warehouse holds no row of (another device may make its first row
+    // too); with "set", a total typed into the warehouse's quantity table
+    // (a set: the later set wins, what moves after it stays on top).
+    QJsonObject move(quint32 seed, const QString &kind)
     {
         QRandomGenerator rnd(seed);
         const int location = SoakWrites::movementLocation();
@@ -333,11 +336,18 @@ private:
         {
             QSqlQuery q;
             // Live products: the forms take no trashed one.
-            q.prepare(QStringLiteral("SELECT qp.product_id FROM quantityproducts qp JOIN locations l ON "
-                                     "l.quantity_id=qp.quantity_id JOIN products p ON p.product_id=qp.product_id AND "
-                                     "p.status=0 WHERE l.location_id=? ORDER BY qp.product_id LIMIT ?"));
+            if (kind == QLatin1String("new"))
+                q.prepare(QStringLiteral("SELECT p.product_id FROM products p WHERE p.status=0 AND p.product_id NOT IN "
+                                         "(SELECT qp.product_id FROM quantityproducts qp JOIN locations l ON "
+                                         "l.quantity_id=qp.quantity_id WHERE l.location_id=?) ORDER BY p.product_id "
+                                         "LIMIT 2"));
+            else
+                q.prepare(QStringLiteral("SELECT qp.product_id FROM quantityproducts qp JOIN locations l ON "
+                                         "l.quantity_id=qp.quantity_id JOIN products p ON p.product_id=qp.product_id AND "
+                                         "p.status=0 WHERE l.location_id=? ORDER BY qp.product_id LIMIT ?"));
             q.addBindValue(location);
-            q.addBindValue(SoakWrites::movementProducts());
+            if (kind != QLatin1String("new"))
+                q.addBindValue(SoakWrites::movementProducts());
             if (q.exec())
                 while (q.next())
                     products << q.value(0).toInt();
@@ -347,21 +357,50 @@ private:
         const int product = products.at(rnd.bounded(products.size()));
         bool readBefore = false, readAfter = false;
         const int before = count(product, &readBefore);
-        // A sale only of what the warehouse holds: no correction. A check-in
-        // ends at 0 at least, as the forms end it.
-        const int n = qMax(1 + int(rnd.bounded(2)), -before);
-        const bool sale = before >= n && rnd.bounded(2) == 0;
-        ProductQuantityTableModel m;
-        m.setQuantity(product, n);
-        if (sale)
-            m.stockRemove(location, 3, 0);
-        else
-            m.stockAdd(location, 1, 0);
+        QJsonObject entry{{"device", m_name}, {"product", product}, {"user", m_session->user_id()}};
+        int expected = 0;
+        if (kind == QLatin1String("set")) {
+            int n = int(rnd.bounded(6));
+            if (n == before) // a total typed as it stands sets nothing
+                n = (n + 1) % 6;
+            ProductQuantityTableModel m;
+            m.loadLocation(location);
+            QSignalSpy saved(&m, &ProductQuantityTableModel::saveSuccessful);
+            m.setQuantity(product, n);
+            m.save();
+            if (saved.count() != 1)
+                return {{"ok", false}, {"error", QStringLiteral("the typed total was not saved")}};
+            entry.insert(QStringLiteral("set"), n);
+            expected = n;
+        } else {
+            // A sale only of what the warehouse holds: no correction. A
+            // check-in ends at 0 at least, as the forms end it.
+            const int n = kind == QLatin1String("new") ? 1 : qMax(1 + int(rnd.bounded(2)), -before);
+            const bool sale = kind != QLatin1String("new") && before >= n && rnd.bounded(2) == 0;
+            ProductQuantityTableModel m;
+            m.setQuantity(product, n);
+            if (sale)
+                m.stockRemove(location, 3, 0);
+            else
+                m.stockAdd(location, 1, 0);
+            const int moved = sale ? -n : n;
+            entry.insert(QStringLiteral("moved"), moved);
+            expected = before + moved;
+        }
         const int after = count(product, &readAfter);
-        const int moved = sale ? -n : n;
-        if (!readBefore || !readAfter || after != before + moved)
+        if (!readBefore || !readAfter || after != expected)
             return {{"ok", false}, {"error", QStringLiteral("the movement was not stored")}};
-        const QJsonObject entry{{"device", m_name}, {"product", product}, {"moved", moved}, {"user", m_session->user_id()}};
+        {
+            // The time its line carries: what a set is judged by.
+            QSqlQuery q;
+            q.prepare(QStringLiteral("SELECT lp.created FROM locationhistoryproducts lp JOIN locationhistory h ON "
+                                     "h.locationhistory_id=lp.locationhistory_id WHERE h.location_id=? AND "
+                                     "lp.product_id=? ORDER BY lp.locationhistoryproduct_id DESC LIMIT 1"));
+            q.addBindValue(location);
+            q.addBindValue(product);
+            if (q.exec() && q.next())
+                entry.insert(QStringLiteral("at"), q.value(0).toString());
+        }
         const QByteArray line = QJsonDocument(entry).toJson(QJsonDocument::Compact) + '\n';
         QFile movements(m_folder + QStringLiteral("/movements.jsonl"));
         if (!movements.open(QIODevice::Append | QIODevice::WriteOnly) || movements.write(line) != line.size()

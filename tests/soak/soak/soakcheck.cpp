@@ -145,15 +145,34 @@ QStringList checkMovements(const QString &server, const CountStart &start, const
                            Figures *figures)
 {
     QStringList faults;
+    // A typed total is a set: the latest (by the time its line carries)
+    // wins, and every movement made after it, or in its second, stays on
+    // top of it, whichever reached the server first.
+    QHash<int, QJsonObject> lastSet;
+    for (const QJsonObject &m : movements) {
+        if (!m.contains("set"))
+            continue;
+        const int product = intOf(m.value("product"));
+        if (!lastSet.contains(product) || m.value("at").toString() > lastSet.value(product).value("at").toString())
+            lastSet.insert(product, m);
+    }
     QHash<int, int> moved;
     for (const QJsonObject &m : movements) {
-        moved[intOf(m.value("product"))] += intOf(m.value("moved"));
+        const int product = intOf(m.value("product"));
         ++figures->movements;
+        if (m.contains("set"))
+            continue;
+        const auto set = lastSet.constFind(product);
+        if (set == lastSet.constEnd() || m.value("at").toString() >= set->value("at").toString())
+            moved[product] += intOf(m.value("moved"));
     }
+    for (auto it = lastSet.constBegin(); it != lastSet.constEnd(); ++it)
+        moved[it.key()] += 0;
     QSqlQuery q(QSqlDatabase::database(server));
     for (auto it = moved.constBegin(); it != moved.constEnd(); ++it) {
         const int product = it.key();
-        const int first = start.totals.value(product);
+        const auto set = lastSet.constFind(product);
+        const int first = set != lastSet.constEnd() ? intOf(set->value("set")) : start.totals.value(product);
         const int expected = first + it.value();
         q.prepare(QStringLiteral("SELECT IFNULL(SUM(qp.total), 0) FROM quantityproducts qp JOIN locations l ON "
                                  "l.quantity_id=qp.quantity_id WHERE l.location_id=? AND qp.product_id=?"));
@@ -177,7 +196,7 @@ QStringList checkMovements(const QString &server, const CountStart &start, const
         q.addBindValue(SoakWrites::movementLocation());
         q.addBindValue(product);
         q.addBindValue(start.lastLine);
-        int at = first;
+        int at = start.totals.value(product);
         if (q.exec()) {
             while (q.next()) {
                 if (q.value(1).toInt() != at) {

@@ -1487,11 +1487,22 @@ void SyncApi::keepLaterChanges(qint64 attempt, const QString &table, qint64 loca
         return;
     // A column someone else changed since keeps their value unless the
     // device changed it too (an edit made on the device since that attempt):
-    // each side's own changes stand.
+    // each side's own changes stand. A stock count the device holds under
+    // the server's key goes up as the server's plus what moved there: the
+    // writes this operation's download brought it (m_writesSeen) are under
+    // what it sends, as for a first attempt, and it stands.
+    QSet<QString> unseen;
+    const bool builtOn = m_writesSeen > 0 && localId == target && table == QLatin1String("quantityproducts");
+    if (builtOn) {
+        Statement &later = prepared("SELECT DISTINCT col FROM srv_columnwrites WHERE tbl=? AND id=? AND rowid>?");
+        later.bind(1, table).bind(2, target).bind(3, m_writesSeen);
+        while (later.next())
+            unseen.insert(later.toText(0));
+    }
     for (int i = 0; i < names.size(); ++i) {
         const auto was = left.constFind(names.at(i));
         if (was != left.constEnd() && stored.value(i).toString() != was.value()
-            && values->at(i).toString() == was.value())
+            && values->at(i).toString() == was.value() && (!builtOn || unseen.contains(names.at(i))))
             (*values)[i] = stored.value(i);
     }
 }
