@@ -81,6 +81,7 @@ QString key()
 }
 
 using SyncDatabase::step;
+using SyncDatabase::untriggered;
 
 using SyncDatabase::exec;
 
@@ -155,22 +156,6 @@ bool recordExists(sqlite3 *handle)
     sqlite3_stmt *stmt = nullptr;
     const bool ok = sqlite3_prepare_v2(handle, "SELECT 1 FROM ravel_localcounts LIMIT 0", -1, &stmt, nullptr) == SQLITE_OK;
     sqlite3_finalize(stmt);
-    return ok;
-}
-
-// Runs `body` with the triggers of `handle` off, inside a savepoint: all
-// of it or nothing.
-template <typename Body>
-bool untriggered(sqlite3 *handle, const char *savepoint, QString *error, Body body)
-{
-    int enabled = 1;
-    sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_TRIGGER, -1, &enabled);
-    sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
-    bool ok = step(handle, QStringLiteral("SAVEPOINT %1").arg(QLatin1String(savepoint)), {}, error) && body();
-    if (!ok)
-        sqlite3_exec(handle, QByteArray("ROLLBACK TO ").append(savepoint).constData(), nullptr, nullptr, nullptr);
-    sqlite3_exec(handle, QByteArray("RELEASE ").append(savepoint).constData(), nullptr, nullptr, nullptr);
-    sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_TRIGGER, enabled, nullptr);
     return ok;
 }
 
@@ -1246,8 +1231,9 @@ bool takeServerCounts(sqlite3 *handle, QString *error)
         return true;
     // The rows of a message that went are on their way.
     const bool went = !isMarked(leavingMark(handle));
-    return untriggered(handle, "ravel_counts", error,
-                       [&] { return (!went || step(handle, settleSql(true), {}, error)) && rebase(handle, error); });
+    return untriggered(
+        handle, "ravel_counts",
+        [&] { return (!went || step(handle, settleSql(true), {}, error)) && rebase(handle, error); }, error);
 }
 
 bool chainHistory(sqlite3 *handle, QString *error)
@@ -1255,9 +1241,10 @@ bool chainHistory(sqlite3 *handle, QString *error)
     if (!handle || !recordExists(handle))
         return true;
     return foldFirstRows(handle, error)
-           && untriggered(handle, "ravel_chain", error, [&] {
-                  return settleUnder(handle, error) && settleSets(handle, error) && rechain(handle, error);
-              });
+           && untriggered(
+               handle, "ravel_chain",
+               [&] { return settleUnder(handle, error) && settleSets(handle, error) && rechain(handle, error); },
+               error);
 }
 
 bool rekey(sqlite3 *handle, const QString &table, qint64 from, qint64 to, QString *error)
@@ -1362,8 +1349,9 @@ bool restore(const QString &schema, QString *error)
                        "ravel_localchanges.changedcolumns<>-1")
             .arg(countBits)
             .arg(schema, literal(QLatin1String(kCounted)));
-    return untriggered(handle, "ravel_counts_carried", error,
-                       [&] { return step(handle, sql, {}, error) && step(handle, marks, {}, error); });
+    return untriggered(
+        handle, "ravel_counts_carried", [&] { return step(handle, sql, {}, error) && step(handle, marks, {}, error); },
+        error);
 }
 
 } // namespace CountMovements
