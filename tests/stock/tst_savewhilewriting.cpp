@@ -89,13 +89,6 @@ const QString kEntries = QStringLiteral(
     "SELECT location_id, cause, cause_id, old_quantity, new_quantity, variance FROM locationhistory "
     "ORDER BY locationhistory_id");
 
-QString setRows(int quantity_id)
-{
-    return QStringLiteral("SELECT product_id, tagged, untagged, total FROM quantityproducts WHERE quantity_id=%1 "
-                          "ORDER BY product_id")
-        .arg(quantity_id);
-}
-
 enum class Save { StockAdd, StockRemove, TagsSold };
 
 } // namespace
@@ -116,19 +109,17 @@ private slots:
     void saveWaitsForTheWorker_data()
     {
         QTest::addColumn<Save>("save");
-        QTest::addColumn<QString>("query");
         QTest::addColumn<QStringList>("written");
         QTest::newRow("stock add with history")
-            << Save::StockAdd << kEntries << QStringList{"1,4,77,8,10,2"};
+            << Save::StockAdd << QStringList{"1,4,77,8,10,2"};
         QTest::newRow("stock remove with history")
-            << Save::StockRemove << kEntries << QStringList{"1,3,77,8,6,-2"};
+            << Save::StockRemove << QStringList{"1,3,77,8,6,-2"};
         QTest::newRow("tags held in stock marked sold")
-            << Save::TagsSold << kEntries << QStringList{"1,6,1,8,7,-1"};
+            << Save::TagsSold << QStringList{"1,6,1,8,7,-1"};
     }
     void saveWaitsForTheWorker()
     {
         QFETCH(Save, save);
-        QFETCH(QString, query);
         QFETCH(QStringList, written);
         ProductQuantityTableModel m;
         if (save == Save::TagsSold) {
@@ -159,7 +150,7 @@ private slots:
             QCOMPARE(ok.count(), 1);
         QVERIFY(worker.waits() > 0);
         QVERIFY(worker.committed());
-        QCOMPARE(text(query), written);
+        QCOMPARE(text(kEntries), written);
         // The worker's write stays too.
         QCOMPARE(text("SELECT modified FROM quantities WHERE quantity_id=51"), QStringList{"2021-02-03 04:05:06"});
     }
