@@ -1011,8 +1011,8 @@ bool AppSettings::processSync(const QJsonObject &reply)
     QSqlDatabase db = QSqlDatabase::database();
     setProcessingmessage(QStringLiteral("Processing Server Response"));
     qDebug() << "process sync start";
-    if (!db.transaction()) {
-        setErrormsg(tr("The local database could not start the update: %1").arg(db.lastError().text()));
+    if (QString error; !Database::beginWrite(db, &error)) {
+        setErrormsg(tr("The local database could not start the update: %1").arg(error));
         return false;
     }
     auto fail = [&](const QString &text) {

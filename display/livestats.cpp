@@ -430,7 +430,7 @@ void LiveStats::writeInteractions(QStringList epcs, const QDateTime &end)
 
     QSqlDatabase db = Database::connection();
     // One visit row and its product rows are written together or not at all.
-    const bool ownTransaction = db.transaction();
+    const bool ownTransaction = Database::beginWrite(db);
     const int previousId = m_interaction_id;
     const QDateTime previousEnd = m_interaction_end;
     bool written = false;

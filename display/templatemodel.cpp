@@ -1,5 +1,6 @@
 #include "templatemodel.h"
 
+#include "app/core/database.h"
 #include "app/core/sessionstate.h"
 #include "app/core/permissions.h"
 #include "app/ravelhelper.h"
@@ -163,7 +164,7 @@ void TemplateModel::save()
     m_busy = false;
 
     QSqlDatabase db = QSqlDatabase::database();
-    const bool inTransaction = db.transaction();
+    const bool inTransaction = Database::beginWrite(db);
     QString error;
     QSqlQuery q;
     const bool insert = m_template_id == 0;

@@ -1,5 +1,6 @@
 #include "templaterows.h"
 
+#include "app/core/database.h"
 #include "app/core/sessionstate.h"
 #include "app/core/permissions.h"
 #include "models/products/productsql.h"
@@ -29,7 +30,7 @@ bool makeDefault(int template_id, int user, QString *error)
 {
     const QString now = ProductSql::now();
     QSqlDatabase db = QSqlDatabase::database();
-    const bool inTransaction = db.transaction();
+    const bool inTransaction = Database::beginWrite(db);
     QSqlQuery clear;
     clear.prepare(QStringLiteral("UPDATE templates SET defaulttemplate=0, modified=:modified, modifiedby=:modifiedby "
                                  "WHERE defaulttemplate=1"));

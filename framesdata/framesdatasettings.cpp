@@ -1,4 +1,5 @@
 #include "framesdata/framesdatasettings.h"
+#include "app/core/database.h"
 #include "app/core/sessionstate.h"
 #include "app/core/permissions.h"
 
@@ -296,7 +297,7 @@ void FramesDataSettings::updateImages()
 
     // No network wait from here on: the transaction is never open while
     // other events run.
-    db.transaction();
+    Database::beginWrite(db);
     if (!pending.isEmpty()) {
         const QString now = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         QSqlQuery update(db);

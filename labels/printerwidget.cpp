@@ -1,5 +1,6 @@
 #include "printerwidget.h"
 
+#include "app/core/database.h"
 #include "app/core/sessionstate.h"
 #include "app/core/permissions.h"
 #include "app/ravelhelper.h"
@@ -256,7 +257,7 @@ void PrinterWidget::forgetEpcs(const QStringList &epcs)
     if (epcs.isEmpty())
         return;
     QSqlDatabase db = QSqlDatabase::database();
-    db.transaction();
+    Database::beginWrite(db);
     QSqlQuery item;
     item.prepare(QStringLiteral("DELETE FROM productinstances WHERE transponder_id IN (SELECT transponder_id FROM transponders WHERE epc=:epc)"));
     QSqlQuery tag;

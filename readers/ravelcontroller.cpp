@@ -1101,8 +1101,8 @@ void RavelController::rewriteTag(QString currentepc, int product_id)
     const QString now = utcNow();
     const int user = SessionState::userId();
     QSqlDatabase db = Database::connection();
-    if (!db.transaction()) {
-        qDebug() << "ERROR: rewriteTag unable to begin a transaction: " << db.lastError().text();
+    if (QString error; !Database::beginWrite(db, &error)) {
+        qDebug() << "ERROR: rewriteTag unable to begin a transaction: " << error;
         emit writingFailed();
         return;
     }
@@ -1196,8 +1196,8 @@ void RavelController::updateStock(int newproductinstance_id, QString oldepc)
     if (newproductinstance_id == 0 || !m_increasestockonwrite)
         return;
     QSqlDatabase db = Database::connection();
-    if (!db.transaction()) {
-        qDebug() << "ERROR: updateStock unable to begin a transaction: " << db.lastError().text();
+    if (QString error; !Database::beginWrite(db, &error)) {
+        qDebug() << "ERROR: updateStock unable to begin a transaction: " << error;
         return;
     }
     const int stock = addToLocationStock(db, newproductinstance_id);

@@ -116,7 +116,7 @@ QString keepAside(const QString &file, const QString &why)
 
 bool transaction(QString *error)
 {
-    return run(QStringLiteral("BEGIN IMMEDIATE"), {}, error);
+    return Database::beginWrite(QSqlDatabase::database(), error);
 }
 
 void rollback()

@@ -88,8 +88,8 @@ bool handedOut(const QHash<QString, QList<qint64>> &keys, QString *error)
 {
     QSqlDatabase db = Database::connection();
     QString failure;
-    if (!ensure(db, &failure) || !db.transaction())
-        return fail(db, error, failure.isEmpty() ? db.lastError().text() : failure);
+    if (!ensure(db, &failure) || !Database::beginWrite(db, &failure))
+        return fail(db, error, failure);
     for (auto it = keys.constBegin(); it != keys.constEnd(); ++it) {
         if (!it.value().isEmpty()
             && !exec(db,
@@ -173,8 +173,8 @@ bool moveNewRowsOff(QString *error)
     if (keys.isEmpty())
         return true;
     QString failure;
-    if (!db.transaction())
-        return fail(db, error, db.lastError().text());
+    if (!Database::beginWrite(db, &failure))
+        return fail(db, error, failure);
     for (auto it = keys.constBegin(); it != keys.constEnd(); ++it) {
         // Sorted: the last is the highest key handed out.
         if (!LocalChanges::moveNewRows(it.key(), it.value(), it.value().last(), &failure)) {

@@ -400,11 +400,8 @@ bool ensure(const QString &seedSince, QString *error)
     }
     const bool fresh = !tableExists(db, QLatin1String(kChanges));
     QString failure;
-    if (!db.transaction()) {
-        if (error)
-            *error = db.lastError().text();
+    if (!Database::beginWrite(db, error))
         return false;
-    }
     bool ok = exec(db,
                    QStringLiteral("CREATE TABLE IF NOT EXISTS ravel_localchanges (change_id INTEGER PRIMARY KEY "
                                   "AUTOINCREMENT, tablename TEXT NOT NULL, rowkey INTEGER NOT NULL, author INTEGER NOT "

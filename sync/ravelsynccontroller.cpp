@@ -1569,13 +1569,8 @@ void RavelSyncController::restoreHeldRows()
 bool RavelSyncController::inWriteTransaction(const std::function<bool(QString *error)> &work, QString *error)
 {
     QSqlDatabase db = QSqlDatabase::database();
-    {
-        QSqlQuery begin(db);
-        if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
-            *error = begin.lastError().text();
-            return false;
-        }
-    }
+    if (!Database::beginWrite(db, error))
+        return false;
     bool ok = work(error);
     QSqlQuery end(db);
     if (ok && !end.exec(QStringLiteral("COMMIT"))) {

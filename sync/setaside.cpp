@@ -1,5 +1,6 @@
 #include "setaside.h"
 
+#include "app/core/database.h"
 #include "app/core/permissions.h"
 #include "sync/localchanges.h"
 #include "sync/syncdatabase.h"
@@ -293,12 +294,8 @@ bool run(QSqlQuery &q, const QString &sql, const QVariantList &values, QString *
 bool transaction(const std::function<bool(QString *)> &work, QString *error)
 {
     QSqlDatabase db = QSqlDatabase::database();
-    QSqlQuery begin(db);
-    if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
-        if (error)
-            *error = begin.lastError().text();
+    if (!Database::beginWrite(db, error))
         return false;
-    }
     QString failure;
     bool ok = work(&failure);
     QSqlQuery end(db);

@@ -246,6 +246,31 @@ bool isNumeric(const QVariant &value)
     }
 }
 
+bool beginWrite(const QSqlDatabase &db, QString *error)
+{
+    QSqlQuery begin(db);
+    if (begin.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        return true;
+    const QString failure = begin.lastError().text();
+    // A statement of this connection still open holds a read, which no
+    // wait can turn into the write lock: name it.
+    if (sqlite3 *handle = handleOf(db); handle && sqlite3_get_autocommit(handle)) {
+        for (sqlite3_stmt *s = sqlite3_next_stmt(handle, nullptr); s; s = sqlite3_next_stmt(handle, s)) {
+            if (sqlite3_stmt_busy(s) && sqlite3_stmt_readonly(s))
+                qWarning() << "Database::beginWrite: a read still open on the connection:" << sqlite3_sql(s);
+        }
+    }
+    if (error)
+        *error = failure;
+    return false;
+}
+
+bool inTransaction(const QSqlDatabase &db)
+{
+    sqlite3 *handle = handleOf(db);
+    return handle && !sqlite3_get_autocommit(handle);
+}
+
 QSqlDatabase connection()
 {
     if (!QCoreApplication::instance() || QThread::currentThread() == QCoreApplication::instance()->thread())

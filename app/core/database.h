@@ -56,6 +56,16 @@ QString journalMode(const QSqlDatabase &db);
 // reals and booleans), as opposed to text or null.
 bool isNumeric(const QVariant &value);
 
+// Begins a write transaction on `db` that takes the write lock at once
+// (BEGIN IMMEDIATE), waiting up to the connection's busy timeout while
+// another connection holds it. A plain BEGIN would fail at its first write
+// instead: SQLite never waits when a read turns into a write. Fails at
+// once inside a transaction, as BEGIN does. `error` gets why it failed.
+bool beginWrite(const QSqlDatabase &db, QString *error = nullptr);
+
+// Whether `db` is inside a transaction (BEGIN or a savepoint open).
+bool inTransaction(const QSqlDatabase &db);
+
 // The connection for the calling thread: the default connection on the
 // main thread, else a per-thread connection to the default database's file.
 QSqlDatabase connection();

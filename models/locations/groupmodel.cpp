@@ -1,4 +1,5 @@
 #include "groupmodel.h"
+#include "app/core/database.h"
 #include "app/core/sessionstate.h"
 #include "app/core/permissions.h"
 
@@ -129,8 +130,8 @@ void GroupModel::save()
         return;
 
     QSqlDatabase db = QSqlDatabase::database();
-    if (!db.transaction()) {
-        qDebug() << "GroupModel::save" << db.lastError().text();
+    if (QString error; !Database::beginWrite(db, &error)) {
+        qDebug() << "GroupModel::save" << error;
         return;
     }
     int newId = 0;

@@ -1,5 +1,6 @@
 #include "storegroupmodel.h"
 #include "app/core/ravelclock.h"
+#include "app/core/database.h"
 #include "app/core/sessionstate.h"
 #include "app/core/permissions.h"
 
@@ -157,8 +158,9 @@ void StoreGroupModel::save()
     // all or nothing: a group is never left without the members it had
     QSqlDatabase db = QSqlDatabase::database();
     int id = m_storegroup_id;
-    if (!db.transaction() || !write(now, &id) || !db.commit()) {
-        qDebug() << "StoreGroupModel::save rolled back" << db.lastError().text();
+    QString error;
+    if (!Database::beginWrite(db, &error) || !write(now, &id) || !db.commit()) {
+        qDebug() << "StoreGroupModel::save rolled back" << (error.isEmpty() ? db.lastError().text() : error);
         db.rollback();
         emit saveFailed(QStringLiteral("The store group was unable to be saved to the database"));
         return;

@@ -1,5 +1,6 @@
 #include "productmodel.h"
 
+#include "app/core/database.h"
 #include "app/core/sessionstate.h"
 #include "app/core/permissions.h"
 #include "app/ravelhelper.h"
@@ -469,9 +470,9 @@ void ProductModel::save()
 
     QSqlDatabase db = QSqlDatabase::database();
     // The product, its links and its prices are written together or not at all.
-    if (!db.transaction()) {
-        const QString message = QStringLiteral("The product could not be saved: ") + db.lastError().text();
-        qWarning() << "ProductModel::save: no transaction:" << db.lastError().text();
+    if (QString error; !Database::beginWrite(db, &error)) {
+        const QString message = QStringLiteral("The product could not be saved: ") + error;
+        qWarning() << "ProductModel::save: no transaction:" << error;
         emit saveFailed(message);
         return;
     }
@@ -795,8 +796,8 @@ bool ProductModel::saveNewEpcs(const QStringList &epcs, const QVector<int> &prod
     const int location = SessionState::locationId();
     QSqlDatabase db = QSqlDatabase::database();
     // No tag without its item: all rows or none.
-    if (!db.transaction()) {
-        qWarning() << "ProductModel::saveNewEpc: no transaction:" << db.lastError().text();
+    if (QString error; !Database::beginWrite(db, &error)) {
+        qWarning() << "ProductModel::saveNewEpc: no transaction:" << error;
         return false;
     }
     QSqlQuery tag;

@@ -388,8 +388,8 @@ void CampaignModel::save()
     const int previousId = m_campaign_id;
     QString error;
     QSqlDatabase db = Database::connection();
-    if (!db.transaction()) {
-        emit saveFailed(tr("The campaign could not be saved: %1").arg(db.lastError().text()));
+    if (!Database::beginWrite(db, &error)) {
+        emit saveFailed(tr("The campaign could not be saved: %1").arg(error));
         return;
     }
     bool ok = writeRows(values, now, user, &error);

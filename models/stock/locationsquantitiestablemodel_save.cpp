@@ -59,8 +59,8 @@ void LocationsQuantitiesTableModel::save()
     const QMap<int, Record> rows = productRows();
     const QStringList epcs = m_addedepcs;
     QSqlDatabase db = Database::connection();
-    if (!db.transaction()) {
-        qDebug() << "LocationsQuantitiesTableModel: Query failed" << "BEGIN" << db.lastError().text();
+    if (QString error; !Database::beginWrite(db, &error)) {
+        qDebug() << "LocationsQuantitiesTableModel: Query failed" << "BEGIN" << error;
         emit saveFailed(QString::fromLatin1(kFailed));
         return;
     }
@@ -105,7 +105,7 @@ void LocationsQuantitiesTableModel::appendToLocationStock(int location_id)
     qDebug() << "m_addedepcs: " << m_addedepcs;
 
     // The history and the stock change are one transaction: both or neither.
-    if (!db.transaction())
+    if (!Database::beginWrite(db))
         return;
     QString err;
     const int entry = StockSql::insertHistory(db, location_id, oldTotal, oldTotal + m_totalquantity, 5, 0, user, now, &err);

@@ -225,7 +225,7 @@ bool ProductQuantitiesModel::writeHistory(int location_id, int oldTotal, int new
     }
     const QString now = StockSql::now();
     QSqlDatabase db = Database::connection();
-    if (!db.transaction())
+    if (!Database::beginWrite(db))
         return false;
     QString err;
     const int entry = StockSql::insertHistory(db, location_id, oldTotal, newTotal, cause, cause_id, user, now, &err);
@@ -339,8 +339,8 @@ void ProductQuantitiesModel::save()
     }
     const QString now = StockSql::now();
     QSqlDatabase db = Database::connection();
-    if (!db.transaction()) {
-        qDebug() << "ProductQuantitiesModel: Query failed" << "BEGIN" << db.lastError().text();
+    if (QString error; !Database::beginWrite(db, &error)) {
+        qDebug() << "ProductQuantitiesModel: Query failed" << "BEGIN" << error;
         return;
     }
     bool ok = true;
@@ -424,7 +424,7 @@ void ProductQuantitiesModel::markTagsSold()
     const QString now = StockSql::now();
     const QString in = StockSql::epcInList(m_tagepcs, "ProductQuantitiesModel::markTagsSold");
     QSqlDatabase db = Database::connection();
-    if (!db.transaction())
+    if (!Database::beginWrite(db))
         return;
     QSqlQuery a(db);
     a.prepare(QStringLiteral("UPDATE transponders SET status=1, modified=:modified, modifiedby=:modifiedby WHERE epc IN (%1)").arg(in));

@@ -108,8 +108,8 @@ void ProductQuantityTableModel::appendToLocationStock(int location_id)
 
     // The history and the stock-set rewrite are one transaction, so the
     // history never records a change that did not happen.
-    if (!db.transaction()) {
-        qDebug() << "ProductQuantityTableModel:appendToLocationStock Failed so rolling back" << db.lastError().text();
+    if (QString error; !Database::beginWrite(db, &error)) {
+        qDebug() << "ProductQuantityTableModel:appendToLocationStock Failed so rolling back" << error;
         return;
     }
     QString err;
@@ -391,11 +391,10 @@ bool ProductQuantityTableModel::markTagsSold(bool confirm)
     OnceActions::Action once(db);
     once.claimTags(m_addedepcs, QStringLiteral("Tag %1 was already sold or untagged on another device: it left the "
                                                "stock once."));
-    QSqlQuery savepoint(db);
-    const bool began = savepoint.exec(QStringLiteral("SAVEPOINT marktagssold"));
-    bool ok = began;
-    if (!began)
-        qDebug() << "ProductQuantityTableModel::markTagsSold unable to begin a transaction:" << savepoint.lastError().text();
+    StockSql::Savepoint savepoint(db, "marktagssold");
+    bool ok = savepoint.began();
+    if (!ok)
+        qDebug() << "ProductQuantityTableModel::markTagsSold unable to begin a transaction";
     auto run = [&](QSqlQuery &q) {
         q.bindValue(QStringLiteral(":modified"), now);
         q.bindValue(QStringLiteral(":modifiedby"), user);
@@ -501,15 +500,9 @@ bool ProductQuantityTableModel::markTagsSold(bool confirm)
             qDebug() << "markTagsSoldB FAILED ERROR: " << b.lastError().text();
         }
     }
-    if (ok)
-        ok = once.keep() && savepoint.exec(QStringLiteral("RELEASE marktagssold"));
-    if (!ok) {
-        if (began) {
-            savepoint.exec(QStringLiteral("ROLLBACK TO marktagssold"));
-            savepoint.exec(QStringLiteral("RELEASE marktagssold"));
-        }
+    ok = savepoint.release(ok && once.keep());
+    if (!ok)
         qDebug() << "ProductQuantityTableModel::markTagsSold Failed so rolling back";
-    }
 
     setRemovestockconfirm(false);
     setRemoveplanogramconfirm(false);

@@ -74,8 +74,8 @@ bool RavelHelper::updateQuantity(int quantity_id, QMap<int, int> products, QStri
     }
     const QString now = StockSql::now();
     QSqlDatabase db = Database::connection();
-    if (!db.transaction()) {
-        qDebug() << "ERROR: updateQuantity unable to begin a transaction: " << db.lastError().text();
+    if (QString error; !Database::beginWrite(db, &error)) {
+        qDebug() << "ERROR: updateQuantity unable to begin a transaction: " << error;
         return false;
     }
     const bool ok = StockSql::rewriteSet(db, quantity_id, products, epcs, user, now, nullptr);
@@ -95,8 +95,8 @@ bool RavelHelper::matchQuantity(int source, int recipient, bool savehistory)
     }
     const QString now = StockSql::now();
     QSqlDatabase db = Database::connection();
-    if (!db.transaction()) {
-        qDebug() << "ERROR: matchQuantity unable to begin a transaction: " << db.lastError().text();
+    if (QString error; !Database::beginWrite(db, &error)) {
+        qDebug() << "ERROR: matchQuantity unable to begin a transaction: " << error;
         return false;
     }
 
@@ -284,8 +284,8 @@ bool RavelHelper::increaseStockByTags(int location_id, QStringList epcs)
     QSqlDatabase db = Database::connection();
     // Immediate: on a worker, another connection's write meanwhile is waited
     // for, never a failure of this one.
-    if (QSqlQuery begin(db); !begin.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
-        qDebug() << "ERROR: increaseStockByTags unable to begin a transaction: " << begin.lastError().text();
+    if (QString error; !Database::beginWrite(db, &error)) {
+        qDebug() << "ERROR: increaseStockByTags unable to begin a transaction: " << error;
         return false;
     }
 

@@ -220,8 +220,8 @@ bool StockCheckTable::storeVerificationStart()
     QSqlDatabase db = Database::connection();
     const int user = SessionState::userId();
     const QString now = StockSql::now();
-    if (!db.transaction()) {
-        qDebug().noquote() << cls(name, ": Commit error: ") << db.lastError().text();
+    if (QString error; !Database::beginWrite(db, &error)) {
+        qDebug().noquote() << cls(name, ": Commit error: ") << error;
         return false;
     }
     if (!StockInventorySql::writeRow(db, &row, user, now) || !db.commit()) {
@@ -366,8 +366,8 @@ void StockCheckTable::runSave(const SaveInput &in, const Post &post) const
         finish(in, false);
     };
 
-    if (!db.transaction()) {
-        qDebug().noquote() << cls(name, ": Commit error: ") << db.lastError().text();
+    if (QString error; !Database::beginWrite(db, &error)) {
+        qDebug().noquote() << cls(name, ": Commit error: ") << error;
         finish(in, false);
         return;
     }
@@ -506,7 +506,7 @@ void StockCheckTable::runSave(const SaveInput &in, const Post &post) const
         for (int id : qAsConst(createdSets))
             idList << QString::number(id);
         const QString sets = idList.isEmpty() ? QStringLiteral("0") : idList.join(QLatin1Char(','));
-        db.transaction();
+        Database::beginWrite(db);
         QSqlQuery q(db);
         bool ok = q.exec(QStringLiteral("DELETE FROM quantitytags WHERE quantity_id IN (%1)").arg(sets))
                   && q.exec(QStringLiteral("DELETE FROM quantityproducts WHERE quantity_id IN (%1)").arg(sets))
@@ -527,9 +527,10 @@ void StockCheckTable::runSave(const SaveInput &in, const Post &post) const
         return false;
     };
     auto beginAgain = [&]() {
-        if (db.transaction())
+        QString error;
+        if (Database::beginWrite(db, &error))
             return true;
-        qDebug().noquote() << cls(name, ": Commit error: ") << db.lastError().text();
+        qDebug().noquote() << cls(name, ": Commit error: ") << error;
         undoCreated();
         finish(in, false);
         return false;
@@ -627,7 +628,7 @@ void StockCheckTable::mergeScansToConfirmed(int confirm_id, int scan1_id, int sc
 {
     QSqlDatabase db = Database::connection();
     // All of the merge or none of it.
-    const bool own = db.transaction();
+    const bool own = Database::beginWrite(db);
     const bool ok = StockCheckMerge::mergeScans(db, m_flavour.className, confirm_id, scan1_id, scan2_id,
                                                 SessionState::userId(), StockSql::now());
     if (own) {

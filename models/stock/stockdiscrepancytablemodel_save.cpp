@@ -85,8 +85,8 @@ bool putSlice(QSqlDatabase db, const Slice &slice)
 // reasons, the recipient set and the location history written since.
 bool restore(QSqlDatabase db, const QList<Slice> &slices, int location_id, int lastHistory)
 {
-    if (!db.transaction()) {
-        qDebug() << "StockDiscrepancyTableModel: unable to restore: " << db.lastError().text();
+    if (QString error; !Database::beginWrite(db, &error)) {
+        qDebug() << "StockDiscrepancyTableModel: unable to restore: " << error;
         return false;
     }
     bool ok = true;
@@ -302,8 +302,8 @@ void StockDiscrepancyTableModel::runSave(const Snapshot &s, const StockAsyncSave
         }
     }
 
-    if (!db.transaction()) {
-        qDebug() << "StockDiscrepancyTableModel: unable to begin a transaction: " << db.lastError().text();
+    if (QString error; !Database::beginWrite(db, &error)) {
+        qDebug() << "StockDiscrepancyTableModel: unable to begin a transaction: " << error;
         fail(QString::fromLatin1(kSaveFailed));
         return;
     }

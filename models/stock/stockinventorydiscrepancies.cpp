@@ -152,8 +152,8 @@ void StockInventoryDiscrepancies::save()
     }
 
     QSqlDatabase db = Database::connection();
-    if (!db.transaction()) {
-        qDebug() << "StockInventoryDiscrepancies::save unable to begin a transaction: " << db.lastError().text();
+    if (QString error; !Database::beginWrite(db, &error)) {
+        qDebug() << "StockInventoryDiscrepancies::save unable to begin a transaction: " << error;
         emit saveFailed();
         return;
     }

@@ -1,4 +1,5 @@
 #include "stocksql.h"
+#include "app/core/database.h"
 #include "app/core/ravelclock.h"
 #include "app/core/settingsstore.h"
 
@@ -375,10 +376,22 @@ QString shipmentHistoryOrder()
 Savepoint::Savepoint(QSqlDatabase db, const char *name)
     : m_db(db), m_name(QString::fromLatin1(name))
 {
+    // Outside a transaction it begins one that holds the write lock.
+    if (!Database::inTransaction(m_db)) {
+        QString error;
+        m_outer = Database::beginWrite(m_db, &error);
+        if (!m_outer) {
+            qDebug() << "SAVEPOINT" << m_name << "failed:" << error;
+            return;
+        }
+    }
     QSqlQuery q(m_db);
     m_began = q.exec(QStringLiteral("SAVEPOINT %1").arg(m_name));
-    if (!m_began)
+    if (!m_began) {
         qDebug() << "SAVEPOINT" << m_name << "failed:" << q.lastError().text();
+        if (m_outer)
+            q.exec(QStringLiteral("ROLLBACK"));
+    }
     m_open = m_began;
 }
 
@@ -394,12 +407,19 @@ bool Savepoint::release(bool ok)
         return false;
     m_open = false;
     QSqlQuery q(m_db);
-    if (ok && q.exec(QStringLiteral("RELEASE %1").arg(m_name)))
-        return true;
+    if (ok && q.exec(QStringLiteral("RELEASE %1").arg(m_name))) {
+        if (!m_outer || q.exec(QStringLiteral("COMMIT")))
+            return true;
+        qDebug() << "COMMIT after" << m_name << "failed:" << q.lastError().text();
+        q.exec(QStringLiteral("ROLLBACK"));
+        return false;
+    }
     if (ok)
         qDebug() << "RELEASE" << m_name << "failed:" << q.lastError().text();
     q.exec(QStringLiteral("ROLLBACK TO %1").arg(m_name));
     q.exec(QStringLiteral("RELEASE %1").arg(m_name));
+    if (m_outer)
+        q.exec(QStringLiteral("ROLLBACK"));
     return false;
 }
 

@@ -107,6 +107,7 @@ private:
     QString m_name;
     bool m_began = false;
     bool m_open = false;
+    bool m_outer = false; // it began the transaction too
 };
 
 // Label of a history cause code.

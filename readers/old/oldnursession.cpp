@@ -97,7 +97,7 @@ bool recordTag(const QString &epc, int product_id, QString *error)
     const QString now = QDateTime::fromMSecsSinceEpoch(RavelClock::nowMs(), Qt::UTC)
                             .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     const int user = SessionState::userId();
-    const bool inTransaction = db.transaction();
+    const bool inTransaction = Database::beginWrite(db);
 
     const auto fail = [&](const QSqlQuery &query) {
         *error = query.lastError().text();
