@@ -600,8 +600,9 @@ void AppSettings::uploadProgress(qlonglong bytesSent, qlonglong bytesSentTotal)
     setBytesSentTotal(bytesSentTotal);
     setUploadSpeed(transferSpeedText(bytesSent, m_transferClock.isValid() ? m_transferClock.elapsed() : 0));
     if (bytesSent > 0 && bytesSent == bytesSentTotal) {
-        setProcessingmessage(QStringLiteral("Server Is Processing Response"));
+        // Noted before anything else runs: the server may hold it already.
         noteOnWire(qobject_cast<QNetworkReply *>(sender()));
+        setProcessingmessage(QStringLiteral("Server Is Processing Response"));
     }
 }
 
