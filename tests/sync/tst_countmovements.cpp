@@ -107,8 +107,9 @@ class TestCountMovements : public QObject
 
     // `device` syncs by single messages, as a handheld with the multi-part
     // sync off does: its session logs in at the first, which syncs, then
-    // each is one press of Sync.
-    bool syncSingle(Device &device)
+    // each is one press of Sync. `loseSending`: the answer to the message
+    // that sends the changes is lost (the sync fails).
+    bool syncSingle(Device &device, bool loseSending = false)
     {
         if (!use(device))
             return false;
@@ -123,10 +124,22 @@ class TestCountMovements : public QObject
         s.setDevice_id(device.controller->device_id());
         s.setLocation_id(kShop); // the handheld works at the shop
         QSignalSpy home(&s, &AppSettings::showHome);
+        if (loseSending) {
+            // Its download goes first; the message after it is cut.
+            if (!s.loggedIn())
+                return false;
+            m_proxy.beforeRequest("POST / ", [this] { m_proxy.arm("POST / ", 0); });
+        }
+        const int cuts = m_proxy.cuts();
         s.postMessage(s.loggedIn() ? QStringLiteral("sync") : QStringLiteral("login"));
         const bool rested = QTest::qWaitFor(
-            [&] { return home.count() && !s.isWaiting() && !s.isSyncing() && s.synccontroller()->operation().isEmpty(); },
+            [&] {
+                return (home.count() || (loseSending && m_proxy.cuts() > cuts)) && !s.isWaiting() && !s.isSyncing()
+                       && s.synccontroller()->operation().isEmpty();
+            },
             60000);
+        if (loseSending)
+            return rested && m_proxy.cuts() == cuts + 1 && !s.errormsg().isEmpty();
         if (!rested || !s.errormsg().isEmpty()) {
             qWarning() << device.name << "single-message sync failed:" << s.errormsg();
             return false;
@@ -445,6 +458,9 @@ private slots:
         for (int round = 0; round < 10; ++round)
             day += QStringLiteral(" A-1 A: B+%1 B: H-1 H.").arg(1 + round % 2);
         QTest::newRow("a day of rounds with a single-message handheld") << "" << day << "+15" << true;
+        // X.~: the answer to the single message that sends X's changes lost.
+        QTest::newRow("a lost answer to a single-message handheld's sale, another device's check-in, the resend")
+            << "" << "H-1 H.~ A+1 A: H." << "+0" << true;
     }
 
     void movementsMeet()
@@ -469,8 +485,8 @@ private slots:
             const QString what = step.mid(1);
             if (what == QLatin1String(":")) {
                 QVERIFY2(run(*d, "syncupload"), qPrintable(d->controller->errormsg()));
-            } else if (what == QLatin1String(".")) {
-                QVERIFY2(syncSingle(*d), qPrintable(step));
+            } else if (what == QLatin1String(".") || what == QLatin1String(".~")) {
+                QVERIFY2(syncSingle(*d, what == QLatin1String(".~")), qPrintable(step));
             } else if (what == QLatin1String("~")) {
                 const int cuts = m_proxy.cuts();
                 m_proxy.arm("POST /syncapi/syncupload/", 0);
