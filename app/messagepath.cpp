@@ -12,6 +12,7 @@
 #include "app/core/transferspeed.h"
 #include "framesdata/framesdatasettings.h"
 #include "sync/carriedchanges.h"
+#include "sync/countmovements.h"
 #include "sync/fetchedkeys.h"
 #include "sync/gzipframing.h"
 #include "sync/localchanges.h"
@@ -417,9 +418,12 @@ void AppSettings::postMessage(const QString &message)
     // So does the server's state of a record an unsent action of this
     // device's changed once (a cancellation, a check-in, a tag's sale):
     // another device may have done it first, and then it is taken back.
+    // So do the counts a movement or a set here changed: the movement goes
+    // onto what other devices' movements made of them.
     if (message == QLatin1String("sync") && !asksLevels && !followsLevels
-        && (stageMoveWaits(SessionState::userId()) || OnceActions::waiting(SessionState::userId()))) {
-        qDebug() << "AppSettings: a stock check's stage or a record's state comes down before the move goes up";
+        && (stageMoveWaits(SessionState::userId()) || OnceActions::waiting(SessionState::userId())
+            || CountMovements::waiting(SessionState::userId()))) {
+        qDebug() << "AppSettings: a stock check's stage, a record's state or a count comes down before the change goes up";
         asksLevels = true;
         levelsAsk() = LevelsAsk{false, true, false, false, SessionState::epoch(), QString(), storedLevels()};
     }
@@ -596,8 +600,9 @@ void AppSettings::uploadProgress(qlonglong bytesSent, qlonglong bytesSentTotal)
     setBytesSentTotal(bytesSentTotal);
     setUploadSpeed(transferSpeedText(bytesSent, m_transferClock.isValid() ? m_transferClock.elapsed() : 0));
     if (bytesSent > 0 && bytesSent == bytesSentTotal) {
-        setProcessingmessage(QStringLiteral("Server Is Processing Response"));
+        // Noted before anything else runs: the server may hold it already.
         noteOnWire(qobject_cast<QNetworkReply *>(sender()));
+        setProcessingmessage(QStringLiteral("Server Is Processing Response"));
     }
 }
 
@@ -1036,11 +1041,36 @@ bool AppSettings::processSync(const QJsonObject &reply)
     // Table and column names from the reply are used only when they name a
     // synchronised table and one of its columns.
     const QJsonObject todelete = reply.value(QStringLiteral("todelete")).toObject();
+    const QJsonObject toinsert = reply.value(QStringLiteral("toinsert")).toObject();
     QStringList tables = todelete.keys();
     tables.sort();
     for (const QString &table : qAsConst(tables)) {
         if (!SyncDatabase::isServerTable(table))
             return fail(tr("The server named an unknown table: %1").arg(table));
+        // A row the reply sends again is deleted first to make room for it.
+        // One changed here stays as it is and its insert judges it (merged,
+        // moved aside or held back): its deletion holds nothing back, else
+        // the sync's time would stay behind what the device holds.
+        const QString keyColumn = SyncDatabase::keyColumn(table);
+        QSet<qint64> sentAgain;
+        for (const QJsonValue &row : toinsert.value(table).toArray()) {
+            const QJsonValue id = row.toObject().value(keyColumn);
+            if (id.isDouble())
+                sentAgain.insert(id.toVariant().toLongLong());
+        }
+        QSet<qint64> changedHere;
+        if (!sentAgain.isEmpty()) {
+            QSqlQuery entries(db);
+            entries.setForwardOnly(true);
+            entries.prepare(QStringLiteral("SELECT rowkey FROM ravel_localchanges WHERE tablename=?"));
+            entries.addBindValue(table);
+            if (!entries.exec())
+                return fail(tr("The local changes could not be read: %1").arg(entries.lastError().text()));
+            while (entries.next()) {
+                if (sentAgain.contains(entries.value(0).toLongLong()))
+                    changedHere.insert(entries.value(0).toLongLong());
+            }
+        }
         for (const QJsonValue &element : todelete.value(table).toArray()) {
             const QJsonObject key = element.toObject();
             QStringList names = key.keys();
@@ -1050,6 +1080,9 @@ bool AppSettings::processSync(const QJsonObject &reply)
             const QString column = names.first();
             if (!SyncDatabase::isServerColumn(table, column))
                 return fail(tr("The server named an unknown column: %1.%2").arg(table, column));
+            if (column == keyColumn && key.value(column).isDouble()
+                && changedHere.contains(key.value(column).toVariant().toLongLong()))
+                continue;
             QSqlQuery q(db);
             q.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = :key").arg(SyncDatabase::quoted(table), SyncDatabase::quoted(column)));
             // Keys are numbers but for the few tables keyed by a code.
@@ -1066,7 +1099,6 @@ bool AppSettings::processSync(const QJsonObject &reply)
     }
 
     setProcessingmessage(QStringLiteral("Adding Data From Server To Local Database"));
-    const QJsonObject toinsert = reply.value(QStringLiteral("toinsert")).toObject();
     tables = toinsert.keys();
     tables.sort();
     for (const QString &table : qAsConst(tables)) {

@@ -1288,6 +1288,15 @@ bool setCounted(QSqlDatabase &db, int quantity_id, const QList<int> &products, c
                 error);
 }
 
+bool waiting(int user)
+{
+    QSqlQuery q(QSqlDatabase::database());
+    q.prepare(QStringLiteral("SELECT 1 FROM ravel_localchanges WHERE tablename IN ('quantityproducts', "
+                             "'locationhistory', 'locationhistoryproducts') AND author IN (0, ?) LIMIT 1"));
+    q.addBindValue(user);
+    return q.exec() && q.next();
+}
+
 bool stash(const QString &schema, QString *error)
 {
     QSqlDatabase db = QSqlDatabase::database();

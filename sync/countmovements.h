@@ -90,6 +90,11 @@ bool rekey(sqlite3 *handle, const QString &table, qint64 from, qint64 to, QStrin
 bool setCounted(QSqlDatabase &db, int quantity_id, const QList<int> &products, const QString &when,
                 QString *error = nullptr);
 
+// Whether `user` holds unsent count rows or history lines (a movement, a
+// typed total, a completion): a sync sent in one message brings the
+// server's counts down before these go up over them. Default connection.
+bool waiting(int user);
+
 // The bases of the unsent count rows, into the attached carry schema `schema`.
 bool stash(const QString &schema, QString *error = nullptr);
 // After the carried changes were made again over a fresh copy: each

@@ -629,7 +629,7 @@ class TestSoak : public QObject
         const int r = m_rnd.bounded(100);
         bool died = false;
 
-        if (r < 10 && admin && !d.single) {
+        if (r < 10 && admin) {
             // A sale or a check-in at the warehouse, which other devices move
             // too; a first row of a product there, which another device may
             // make too; a typed total (a set), never in the second of the

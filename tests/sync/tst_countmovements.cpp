@@ -4,6 +4,7 @@
 // check-in, a label print that adds stock). Whoever syncs first, the count
 // ends as its first value plus every movement, on the server and on every
 // device, and the server's history lines of the product chain from it.
+#include "app/appsettings.h"
 #include "app/core/database.h"
 #include "app/core/sessionstate.h"
 #include "app/ravelhelper.h"
@@ -56,6 +57,7 @@ class TestCountMovements : public QObject
     CuttingProxy m_proxy;
     Device m_devices[3];
     int m_tags = 0;
+    AppSettings *m_session = nullptr; // a session syncing by single messages
 
     Device *device(QChar name)
     {
@@ -100,6 +102,49 @@ class TestCountMovements : public QObject
         }
         if (!c.rowsHeldBack())
             device.lastSynced = c.operationStarted().toUTC().toString("yyyy-MM-dd HH:mm:ss");
+        return true;
+    }
+
+    // `device` syncs by single messages, as a handheld with the multi-part
+    // sync off does: its session logs in at the first, which syncs, then
+    // each is one press of Sync. `loseSending`: the answer to the message
+    // that sends the changes is lost (the sync fails).
+    bool syncSingle(Device &device, bool loseSending = false)
+    {
+        if (!use(device))
+            return false;
+        if (!m_session) {
+            m_session = new AppSettings;
+            m_session->setMultipartsync(false);
+            m_session->setUsername(DevServerProcess::AdminUser);
+            m_session->setPassword(DevServerProcess::AdminPassword);
+        }
+        AppSettings &s = *m_session;
+        SessionState::setLastSynced(device.lastSynced);
+        s.setDevice_id(device.controller->device_id());
+        s.setLocation_id(kShop); // the handheld works at the shop
+        QSignalSpy home(&s, &AppSettings::showHome);
+        if (loseSending) {
+            // Its download goes first; the message after it is cut.
+            if (!s.loggedIn())
+                return false;
+            m_proxy.beforeRequest("POST / ", [this] { m_proxy.arm("POST / ", 0); });
+        }
+        const int cuts = m_proxy.cuts();
+        s.postMessage(s.loggedIn() ? QStringLiteral("sync") : QStringLiteral("login"));
+        const bool rested = QTest::qWaitFor(
+            [&] {
+                return (home.count() || (loseSending && m_proxy.cuts() > cuts)) && !s.isWaiting() && !s.isSyncing()
+                       && s.synccontroller()->operation().isEmpty();
+            },
+            60000);
+        if (loseSending)
+            return rested && m_proxy.cuts() == cuts + 1 && !s.errormsg().isEmpty();
+        if (!rested || !s.errormsg().isEmpty()) {
+            qWarning() << device.name << "single-message sync failed:" << s.errormsg();
+            return false;
+        }
+        device.lastSynced = SessionState::lastSynced();
         return true;
     }
 
@@ -331,7 +376,11 @@ private slots:
 
     void init() { m_proxy.disarm(); }
 
-    void cleanupTestCase() { m_server.stop(); }
+    void cleanupTestCase()
+    {
+        delete m_session;
+        m_server.stop();
+    }
 
     void movementsMeet_data()
     {
@@ -402,6 +451,16 @@ private slots:
             << "" << "A=1 A: H: A-1 H-1 A: H: A-1 A: H:" << "=-2" << true;
         QTest::newRow("two sales of the last unit, then a sale beside a check-in")
             << "" << "A=1 A: H: A-1 H-1 A: H: A-1 H+3 A: H:" << "=1" << true;
+
+        // X.: syncs by a single message. The handheld's changes go up after
+        // its download: the desktops' movements between its syncs stay.
+        QString day = QStringLiteral("B+20 B:");
+        for (int round = 0; round < 10; ++round)
+            day += QStringLiteral(" A-1 A: B+%1 B: H-1 H.").arg(1 + round % 2);
+        QTest::newRow("a day of rounds with a single-message handheld") << "" << day << "+15" << true;
+        // X.~: the answer to the single message that sends X's changes lost.
+        QTest::newRow("a lost answer to a single-message handheld's sale, another device's check-in, the resend")
+            << "" << "H-1 H.~ A+1 A: H." << "+0" << true;
     }
 
     void movementsMeet()
@@ -426,6 +485,8 @@ private slots:
             const QString what = step.mid(1);
             if (what == QLatin1String(":")) {
                 QVERIFY2(run(*d, "syncupload"), qPrintable(d->controller->errormsg()));
+            } else if (what == QLatin1String(".") || what == QLatin1String(".~")) {
+                QVERIFY2(syncSingle(*d, what == QLatin1String(".~")), qPrintable(step));
             } else if (what == QLatin1String("~")) {
                 const int cuts = m_proxy.cuts();
                 m_proxy.arm("POST /syncapi/syncupload/", 0);

@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 namespace devserver {
 
@@ -146,8 +147,14 @@ QJsonObject MessageApi::sync(const QJsonObject &message, qint64 user_id)
     const qint64 sync_id = m_sync.openUpload(user_id, device_id, message.value("thissyncdate").toString(),
                                              message.value("lastsyncdate").toString());
     // Rows go up whole: a column another device changed since this one's
-    // last synchronisation, sent as it was then, keeps that device's value.
+    // last synchronisation, sent as it was then, keeps that device's value,
+    // unless the download that synchronisation names brought the device
+    // that change already (the device's value is then its own, built on it).
     const QString sentSince = message.value("lastsyncdate").toString();
+    QJsonObject named = message;
+    named.insert("thissyncdate", sentSince);
+    m_sync.setWritesSeen(m_sync.writesSeen(named, device_id));
+    const auto seenEnds = qScopeGuard([this] { m_sync.setWritesSeen(0); });
     for (const QString &table : m_sync.uploadOrder()) {
         const QJsonArray rows = data.value(table).toArray();
         QString refused;

@@ -144,6 +144,9 @@ public:
     // Start of the rows a device needs: its last synchronisation as the
     // server and the device know it, whichever is earlier.
     qint64 writesSeen(const QJsonObject &message, qint64 device_id);
+    // For the rows a request sends now: the column writes that reached the
+    // device already (writesSeen); 0 when none are known.
+    void setWritesSeen(qint64 seen) { m_writesSeen = seen; }
     QString sinceFor(const QJsonObject &message, qint64 device_id);
     // A download of every row to a user's device that names no id (which
     // then names `at` as its last synchronisation): the keys it handed out,
