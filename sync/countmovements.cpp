@@ -1,6 +1,7 @@
 #include "countmovements.h"
 
 #include "app/core/database.h"
+#include "app/core/sessionstate.h"
 #include "sync/localchanges.h"
 #include "sync/syncdatabase.h"
 
@@ -17,6 +18,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <functional>
 #include <limits>
 
 #ifdef Q_OS_UNIX
@@ -30,6 +32,11 @@ namespace {
 
 const char *kTable = "ravel_localcounts";
 const char *kCounted = "quantityproducts";
+// The record's marks of the rows of a product and set the server holds more
+// than one of (earlier builds doubled them), by one of their keys; the row
+// of rowkey 0 holds in base_total the highest key looked through (the rows
+// already here are looked through once, those that come after as they come).
+const char *kDoubled = "ravel_doubled";
 
 // The count columns of a stock set's product row.
 const QStringList &countColumns()
@@ -859,6 +866,30 @@ bool settleSets(sqlite3 *handle, QString *error)
     return true;
 }
 
+// `body` written as the device's own writes are (triggers on, not as the
+// server's), so that they are recorded, all or none.
+bool asOwnWrites(sqlite3 *handle, const char *savepoint, const std::function<bool()> &body, QString *error)
+{
+    QVector<QVariant> state;
+    if (!readRow(handle, QStringLiteral("SELECT applying FROM ravel_localstate WHERE state_id=1"), {}, &state, error))
+        return false;
+    const bool applying = !state.isEmpty() && state.at(0).toLongLong() != 0;
+    int enabled = 1;
+    sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_TRIGGER, -1, &enabled);
+    sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_TRIGGER, 1, nullptr);
+    bool ok = step(handle, QStringLiteral("SAVEPOINT %1").arg(QLatin1String(savepoint)), {}, error);
+    LocalChanges::setApplying(handle, false);
+    ok = ok && body();
+    LocalChanges::setApplying(handle, applying);
+    if (!ok)
+        sqlite3_exec(handle, QStringLiteral("ROLLBACK TO %1").arg(QLatin1String(savepoint)).toUtf8().constData(), nullptr,
+                     nullptr, nullptr);
+    sqlite3_exec(handle, QStringLiteral("RELEASE %1").arg(QLatin1String(savepoint)).toUtf8().constData(), nullptr, nullptr,
+                 nullptr);
+    sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_TRIGGER, enabled, nullptr);
+    return ok;
+}
+
 // A new local row of a product and set (one no message carried yet, not
 // set aside to wait for a right) that the server holds under another key
 // joins that row: as a movement of its units, or as the set it was; one
@@ -892,16 +923,8 @@ bool foldFirstRows(sqlite3 *handle, QString *error)
     }
     if (pairs.isEmpty())
         return true;
-    QVector<QVariant> state;
-    if (!readRow(handle, QStringLiteral("SELECT applying FROM ravel_localstate WHERE state_id=1"), {}, &state, error))
-        return false;
-    const bool applying = !state.isEmpty() && state.at(0).toLongLong() != 0;
-    int enabled = 1;
-    sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_TRIGGER, -1, &enabled);
-    sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_TRIGGER, 1, nullptr);
-    // Written as the device's own writes are, so that they are recorded.
-    bool ok = step(handle, QStringLiteral("SAVEPOINT ravel_fold"), {}, error);
-    LocalChanges::setApplying(handle, false);
+    return asOwnWrites(handle, "ravel_fold", [&] {
+    bool ok = true;
     for (const Pair &p : qAsConst(pairs)) {
         if (!ok)
             break;
@@ -973,12 +996,155 @@ bool foldFirstRows(sqlite3 *handle, QString *error)
             qDebug() << "CountMovements: new quantityproducts" << p.ours << "joins the server's" << p.kept << "at"
                      << theirs[0] << "as" << ours[0];
     }
-    LocalChanges::setApplying(handle, applying);
-    if (!ok)
-        sqlite3_exec(handle, "ROLLBACK TO ravel_fold", nullptr, nullptr, nullptr);
-    sqlite3_exec(handle, "RELEASE ravel_fold", nullptr, nullptr, nullptr);
-    sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_TRIGGER, enabled, nullptr);
     return ok;
+    }, error);
+}
+
+// Rows of a product and set that the server holds more than one of (earlier
+// builds doubled them), none of them new here: the lowest key keeps the
+// product and takes the others' units as a movement, each other row moves
+// to zero. Written as the device's own writes, they go up as movements that
+// keep the sum: two devices folding one pair at once leave the sum right,
+// and the fold after the download takes what the other rows still hold.
+// An emptied row stays, at zero: deleting it would lose a movement another
+// device makes onto it meanwhile (its own fold among them). A mark goes
+// once the other rows are at zero with nothing unsent.
+bool foldDoubled(sqlite3 *handle, QString *error)
+{
+    const QString k = key();
+    const QString mark = literal(QLatin1String(kDoubled));
+    const QString record = literal(QLatin1String(kCounted));
+    // The rows come since the last look (above the highest key looked
+    // through, new rows here aside until they are the server's): a row of
+    // a product and set another row holds is marked. In proportion to the
+    // rows come, each looked for in the set's index.
+    const QString since = QStringLiteral(
+        "WITH w AS (SELECT base_total AS top FROM ravel_localcounts WHERE tablename=%1 AND rowkey=0), n AS (SELECT r.%2 "
+        "AS id, r.quantity_id AS q, r.product_id AS p FROM w, quantityproducts r WHERE r.%2>w.top AND NOT EXISTS "
+        "(SELECT 1 FROM ravel_localchanges c WHERE c.tablename=%3 AND c.rowkey=r.%2 AND c.inserted<>0)) ")
+                              .arg(mark, k, record);
+    if (!step(handle,
+              since + QStringLiteral("INSERT OR IGNORE INTO ravel_localcounts (tablename, rowkey) SELECT %1, n.id FROM n "
+                                     "WHERE EXISTS (SELECT 1 FROM quantityproducts o WHERE o.quantity_id=n.q AND "
+                                     "o.product_id=n.p AND o.%2<>n.id)")
+                          .arg(mark, k),
+              {}, error)
+        || !step(handle,
+                 since + QStringLiteral("UPDATE ravel_localcounts SET base_total=(SELECT MAX(id) FROM n) WHERE "
+                                        "tablename=%1 AND rowkey=0 AND EXISTS (SELECT 1 FROM n)")
+                             .arg(mark),
+                 {}, error))
+        return false;
+    // Marks of rows gone, then the sets and products marked: few.
+    if (!step(handle,
+              QStringLiteral("DELETE FROM ravel_localcounts WHERE tablename=%1 AND rowkey<>0 AND NOT EXISTS (SELECT 1 "
+                             "FROM quantityproducts r WHERE r.%2=ravel_localcounts.rowkey)")
+                  .arg(mark, k),
+              {}, error))
+        return false;
+    QVector<QPair<qint64, qint64>> groups;
+    {
+        sqlite3_stmt *stmt = nullptr;
+        const QString sql = QStringLiteral("SELECT DISTINCT r.quantity_id, r.product_id FROM ravel_localcounts d JOIN "
+                                           "quantityproducts r ON r.%1=d.rowkey WHERE d.tablename=%2 AND d.rowkey<>0")
+                                .arg(k, mark);
+        if (sqlite3_prepare_v2(handle, sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(stmt);
+            return true; // no record here
+        }
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            groups.append({sqlite3_column_int64(stmt, 0), sqlite3_column_int64(stmt, 1)});
+        sqlite3_finalize(stmt);
+    }
+    if (groups.isEmpty())
+        return true;
+    const QString author = QString::number(SessionState::userId());
+    return asOwnWrites(handle, "ravel_doubled", [&] {
+        for (const auto &g : qAsConst(groups)) {
+            struct Row
+            {
+                qint64 key, count[3];
+                bool fresh, unsent;
+            };
+            QVector<Row> rows;
+            sqlite3_stmt *stmt = nullptr;
+            const QString sql =
+                QStringLiteral("SELECT r.%1, %2, IFNULL(c.inserted, 0)<>0, c.rowkey IS NOT NULL FROM quantityproducts r "
+                               "LEFT JOIN ravel_localchanges c ON c.tablename=%3 AND c.rowkey=r.%1 WHERE "
+                               "r.quantity_id=? AND r.product_id=? ORDER BY r.%1")
+                    .arg(k, list(QStringLiteral("IFNULL(r."), QStringLiteral(", 0)")), record);
+            int rc = sqlite3_prepare_v2(handle, sql.toUtf8().constData(), -1, &stmt, nullptr);
+            if (rc == SQLITE_OK)
+                rc = sqlite3_bind_int64(stmt, 1, g.first);
+            if (rc == SQLITE_OK)
+                rc = sqlite3_bind_int64(stmt, 2, g.second);
+            while (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+                rows.append({sqlite3_column_int64(stmt, 0),
+                             {sqlite3_column_int64(stmt, 1), sqlite3_column_int64(stmt, 2), sqlite3_column_int64(stmt, 3)},
+                             sqlite3_column_int(stmt, 4) != 0,
+                             sqlite3_column_int(stmt, 5) != 0});
+                rc = SQLITE_OK;
+            }
+            sqlite3_finalize(stmt);
+            if (rc != SQLITE_DONE) {
+                if (error)
+                    *error = QString::fromUtf8(sqlite3_errmsg(handle));
+                return false;
+            }
+            // A new row here joins the server's first (foldFirstRows), a
+            // carried one once its answer is known.
+            bool fresh = false, settled = true;
+            qint64 moved[3] = {0, 0, 0};
+            bool fitting = true;
+            for (int i = 0; i < rows.size(); ++i) {
+                fresh = fresh || rows.at(i).fresh;
+                if (i == 0)
+                    continue;
+                for (int c = 0; c < 3; ++c) {
+                    fitting = fitting && sum(moved[c], rows.at(i).count[c], &moved[c]);
+                    settled = settled && rows.at(i).count[c] == 0;
+                }
+                settled = settled && !rows.at(i).unsent;
+            }
+            if (fresh)
+                continue;
+            const QString marked = QStringLiteral("DELETE FROM ravel_localcounts WHERE tablename=%1 AND rowkey IN "
+                                                  "(SELECT %2 FROM quantityproducts WHERE quantity_id=? AND product_id=?)")
+                                       .arg(mark, k);
+            if (rows.size() < 2 || settled) {
+                if (!step(handle, marked, {g.first, g.second}, error))
+                    return false;
+                continue;
+            }
+            if (moved[0] == 0 && moved[1] == 0 && moved[2] == 0)
+                continue; // at zero, its movement still to go up
+            qint64 total = 0, tagged = 0, ours[3];
+            if (!fitting || !sum(rows.first().count[0], moved[0], &total)
+                || !sum(rows.first().count[1], qMax<qint64>(0, moved[1]), &tagged)) {
+                qWarning() << "CountMovements: the doubled rows of product" << g.second << "in set" << g.first
+                           << "cannot be folded within what a count can hold: kept apart";
+                continue;
+            }
+            split(total, tagged, ours);
+            const QString touched = QStringLiteral("modified=strftime('%Y-%m-%d %H:%M:%S', 'now'), modifiedby=CASE "
+                                                   "WHEN %1<>0 THEN %1 ELSE modifiedby END")
+                                        .arg(author);
+            if (!step(handle,
+                      QStringLiteral("UPDATE quantityproducts SET total=?, tagged=?, untagged=?, %1 WHERE %2=?")
+                          .arg(touched, k),
+                      {ours[0], ours[1], ours[2], rows.first().key}, error)
+                || !step(handle,
+                         QStringLiteral("UPDATE quantityproducts SET total=0, tagged=0, untagged=0, %1 WHERE "
+                                        "quantity_id=? AND product_id=? AND %2<>? AND (IFNULL(total, 0)<>0 OR "
+                                        "IFNULL(tagged, 0)<>0 OR IFNULL(untagged, 0)<>0)")
+                             .arg(touched, k),
+                         {g.first, g.second, rows.first().key}, error))
+                return false;
+            qDebug() << "CountMovements: the doubled rows of product" << g.second << "in set" << g.first
+                     << "fold into quantityproducts" << rows.first().key << ":" << ours[0];
+        }
+        return true;
+    }, error);
 }
 
 // The unsent history rows, chained back from the counts as they stand.
@@ -1088,11 +1254,32 @@ bool upgrade(QSqlDatabase &db, QString *error)
         has = has || q.value(1).toString() == QLatin1String("countedat");
     q.finish();
     // A record of an earlier build: its rows without a base were set as counted.
-    return has
-           || (exec(db, QStringLiteral("ALTER TABLE ravel_localcounts ADD COLUMN countedat TEXT"), {}, error)
-               && exec(db, QStringLiteral("ALTER TABLE ravel_localcounts ADD COLUMN countedadd INTEGER NOT NULL DEFAULT 0"),
-                       {}, error)
-               && exec(db, QStringLiteral("ALTER TABLE ravel_localcounts ADD COLUMN countedserver INTEGER"), {}, error));
+    if (!has
+        && !(exec(db, QStringLiteral("ALTER TABLE ravel_localcounts ADD COLUMN countedat TEXT"), {}, error)
+             && exec(db, QStringLiteral("ALTER TABLE ravel_localcounts ADD COLUMN countedadd INTEGER NOT NULL DEFAULT 0"),
+                     {}, error)
+             && exec(db, QStringLiteral("ALTER TABLE ravel_localcounts ADD COLUMN countedserver INTEGER"), {}, error)))
+        return false;
+    // The rows doubled by earlier builds that are here already (a copy, a
+    // database of an earlier build) are looked for once; foldDoubled looks
+    // at those that come later.
+    if (!q.exec(QStringLiteral("SELECT EXISTS (SELECT 1 FROM sqlite_master WHERE type='table' AND name='%1'), EXISTS "
+                               "(SELECT 1 FROM ravel_localcounts WHERE tablename=%2 AND rowkey=0)")
+                    .arg(QLatin1String(kCounted), literal(QLatin1String(kDoubled))))
+        || !q.next()) {
+        if (error)
+            *error = q.lastError().text();
+        return false;
+    }
+    const bool look = q.value(0).toBool() && !q.value(1).toBool();
+    q.finish();
+    return !look
+           || exec(db,
+                   QStringLiteral("INSERT OR IGNORE INTO ravel_localcounts (tablename, rowkey, base_total) SELECT %1, "
+                                  "MIN(%2), NULL FROM quantityproducts GROUP BY quantity_id, product_id HAVING COUNT(*)>1 "
+                                  "UNION ALL SELECT %1, 0, IFNULL((SELECT MAX(%2) FROM quantityproducts), 0)")
+                       .arg(literal(QLatin1String(kDoubled)), key()),
+                   {}, error);
 }
 
 QString indexSql()
@@ -1240,7 +1427,7 @@ bool chainHistory(sqlite3 *handle, QString *error)
 {
     if (!handle || !recordExists(handle))
         return true;
-    return foldFirstRows(handle, error)
+    return foldFirstRows(handle, error) && foldDoubled(handle, error)
            && untriggered(
                handle, "ravel_chain",
                [&] { return settleUnder(handle, error) && settleSets(handle, error) && rechain(handle, error); },

@@ -117,7 +117,7 @@ class TestCountMovements : public QObject
     int serverTotal(int product)
     {
         return m_server
-            .storeRows("SELECT qp.total FROM quantityproducts qp JOIN locations l ON l.quantity_id=qp.quantity_id "
+            .storeRows("SELECT SUM(qp.total) FROM quantityproducts qp JOIN locations l ON l.quantity_id=qp.quantity_id "
                        "WHERE l.location_id=? AND qp.product_id=?",
                        {kShop, product})
             .value(0)
@@ -242,12 +242,14 @@ class TestCountMovements : public QObject
 
     // The count ends at `expected` everywhere, and the server's lines of
     // the product at the shop written after `firstLine` add up to the
-    // movements and (`chained`) chain from `base` to it.
-    void verifyEnds(int product, int base, int expected, qint64 firstLine, bool chained = true)
+    // movements and (`chained`) chain from `base` to it. `doubled`: the
+    // server held two rows of it; the lowest holds the count, the other
+    // stays at zero.
+    void verifyEnds(int product, int base, int expected, qint64 firstLine, bool chained = true, bool doubled = false)
     {
         QCOMPARE(serverTotal(product), expected);
         QCOMPARE(m_server
-                     .storeRows("SELECT qp.tagged+qp.untagged FROM quantityproducts qp JOIN locations l ON "
+                     .storeRows("SELECT SUM(qp.tagged+qp.untagged) FROM quantityproducts qp JOIN locations l ON "
                                 "l.quantity_id=qp.quantity_id WHERE l.location_id=? AND qp.product_id=?",
                                 {kShop, product})
                      .value(0)
@@ -256,13 +258,17 @@ class TestCountMovements : public QObject
         // One row per product and set, its units split: tagged never below
         // zero, tagged + untagged = total.
         const QString rows = QStringLiteral(
-            "SELECT COUNT(*)||','||IFNULL(MIN(qp.tagged), 0)||','||IFNULL(SUM(qp.tagged+qp.untagged-qp.total), 0) FROM "
-            "quantityproducts qp JOIN locations l ON l.quantity_id=qp.quantity_id WHERE l.location_id=? AND "
-            "qp.product_id=?");
+            "SELECT COUNT(*)||','||IFNULL(MIN(qp.tagged), 0)||','||IFNULL(SUM(ABS(qp.tagged+qp.untagged-qp.total)), 0)"
+            "||','||SUM(qp.quantityproduct_id>(SELECT MIN(o.quantityproduct_id) FROM quantityproducts o WHERE "
+            "o.quantity_id=qp.quantity_id AND o.product_id=qp.product_id) AND (qp.total<>0 OR qp.tagged<>0 OR "
+            "qp.untagged<>0)) FROM quantityproducts qp JOIN locations l ON l.quantity_id=qp.quantity_id WHERE "
+            "l.location_id=? AND qp.product_id=?");
         const auto verifyRows = [&](const QString &split, const QString &where) {
             const QStringList v = split.split(QLatin1Char(','));
-            QVERIFY2(v.size() == 3, qPrintable(where));
-            QVERIFY2(v.at(0) == QLatin1String("1"), qPrintable(where + QStringLiteral(": rows ") + v.at(0)));
+            QVERIFY2(v.size() == 4, qPrintable(where));
+            QVERIFY2(v.at(0) == QLatin1String(doubled ? "2" : "1"), qPrintable(where + QStringLiteral(": rows ") + v.at(0)));
+            QVERIFY2(v.at(3) == QLatin1String("0"), qPrintable(where + QStringLiteral(": rows holding a count besides the "
+                                                                                    "lowest ") + v.at(3)));
             QVERIFY2(v.at(1).toInt() >= 0, qPrintable(where + QStringLiteral(": tagged ") + v.at(1)));
             QVERIFY2(v.at(2) == QLatin1String("0"), qPrintable(where + QStringLiteral(": tagged+untagged-total ") + v.at(2)));
         };
@@ -340,7 +346,9 @@ private slots:
         QTest::addColumn<QString>("expect");
         QTest::addColumn<bool>("chained");
         // start: "" a product the shop holds; "tagged" one whose units a
-        // stock check counted as tagged; "fresh" one the shop has no row of.
+        // stock check counted as tagged; "fresh" one the shop has no row of;
+        // "doubled" one the server holds a second row of (3 units, 1 tagged),
+        // as earlier versions left them.
         // X+n: device X checks in n; X-n: sells n; Xp: prints a label that
         // adds one; X=n: types the total n into the shop's quantity table;
         // Xo: types a total of another product; Xk=n: completes a stock
@@ -349,6 +357,13 @@ private slots:
         // upload page lost; X!: takes a fresh copy, its unsent changes
         // carried; X#: syncs, the disk full from the moment its first upload
         // page is out; X^: syncs, the answer to its upload's completion lost. expect: "+n" the start moved by n, "=n" the count n.
+        QTest::newRow("rows doubled on the server, folded by one device") << "doubled" << "A:" << "+0" << true;
+        QTest::newRow("rows doubled on the server, folded by two devices at once")
+            << "doubled" << "A: H: A: H:" << "+0" << true;
+        QTest::newRow("rows doubled on the server, folded, then a sale and a check-in")
+            << "doubled" << "A: A-1 H+2 A: H:" << "+1" << true;
+        QTest::newRow("rows doubled on the server, folded by two devices at once, then a sale and a check-in")
+            << "doubled" << "A: H: A-1 H+2 A: H:" << "+1" << true;
         QTest::newRow("A checks in one and syncs, then H sells one from its stale count")
             << "" << "A+1 A: H-1 H:" << "+0" << true;
         QTest::newRow("both move before either syncs, A syncs first") << "" << "A+1 H-1 A: H:" << "+0" << true;
@@ -417,6 +432,17 @@ private slots:
         if (start == QLatin1String("tagged")) {
             QVERIFY(complete(*device('A'), product, serverTotal(product), true));
             settle();
+        }
+        const bool doubled = start == QLatin1String("doubled");
+        if (doubled) {
+            const QString t = now();
+            QVERIFY(m_server.storeExec("INSERT INTO quantityproducts (quantity_id, product_id, total, tagged, untagged, "
+                                       "status, created, createdby, modified, modifiedby) SELECT quantity_id, ?, 3, 1, 2, "
+                                       "0, ?, 1, ?, 1 FROM locations WHERE location_id=?",
+                                       {product, t, t, kShop}));
+            QVERIFY(m_server.storeExec("INSERT OR REPLACE INTO srv_changes (tbl, id, changed) SELECT "
+                                       "'quantityproducts', MAX(quantityproduct_id), ? FROM quantityproducts",
+                                       {t}));
         }
         const int base = serverTotal(product);
         const qint64 firstLine = lastLine();
@@ -492,7 +518,7 @@ private slots:
         }
         settle();
         const int expected = expect.startsWith(QLatin1Char('=')) ? expect.mid(1).toInt() : base + expect.toInt();
-        verifyEnds(product, base, expected, firstLine, chained);
+        verifyEnds(product, base, expected, firstLine, chained, doubled);
         const QByteArray tag = QTest::currentDataTag();
         if (tag == "a handheld sale after a desktop print" || tag == "a tagged product printed on a desktop, sold on the handheld")
             qInfo() << tag.constData() << ": product" << product << "at the shop: the print took it from" << base
