@@ -410,8 +410,11 @@ private slots:
         QTest::newRow("two typed totals, the later reaching the server last") << "" << "A=7 A< H=9 A: H:" << "=9" << true;
         QTest::newRow("a typed total, then a sale on another device") << "" << "A=7 H-1 A: H:" << "=6" << true;
         QTest::newRow("a late completion, a sale after the count") << "" << "Ak=9 H-1 H: A:" << "=8" << true;
+        // The server stored the completion's page, its answer lost; the
+        // other device's sale reaches the server first: A's count, a sent
+        // row, takes it rather than being kept over it.
         QTest::newRow("a lost answer to a completion page, then sales on both")
-            << "" << "Ak=9 A~ A-1 H-1 A: H:" << "=7" << true;
+            << "" << "Ak=9 A~ A-1 H-1 H: A:" << "=7" << true;
 
         QTest::newRow("two sales of the last unit, then a sale")
             << "" << "A=1 A: H: A-1 H-1 A: H: A-1 A: H:" << "=-2" << true;
