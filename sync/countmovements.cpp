@@ -403,12 +403,17 @@ bool settleUnder(sqlite3 *handle, QString *error)
 // A set meets the server's value `server`: its line (the last unsent set
 // line of the product at the location, and that line's entry) starts from
 // it and ends `shift` further, the movements made after the set.
-bool startFromServer(sqlite3 *handle, qint64 row, qint64 server, qint64 shift, QString *error)
+bool startFromServer(sqlite3 *handle, qint64 row, qint64 server, qint64 shift, QString *error, bool byOld = false)
 {
     QVector<QVariant> found;
     const QString sql = QStringLiteral(
         "SELECT l.locationhistoryproduct_id, IFNULL(l.old_quantity, 0), IFNULL(l.new_quantity, 0), "
-        "l.locationhistory_id FROM quantityproducts r JOIN locations lo ON lo.quantity_id=r.quantity_id AND "
+        "l.locationhistory_id, (SELECT IFNULL(SUM(CASE WHEN c2.rowkey IS NULL THEN IFNULL(o.total, 0) WHEN "
+        "b2.sentstate=2 THEN IFNULL(b2.sent_total, 0) ELSE IFNULL(b2.base_total, 0) END), 0) FROM quantityproducts o "
+        "LEFT JOIN ravel_localchanges c2 ON c2.tablename='quantityproducts' AND c2.rowkey=o.%1 LEFT JOIN "
+        "ravel_localcounts b2 ON b2.tablename='quantityproducts' AND b2.rowkey=o.%1 WHERE o.quantity_id=r.quantity_id "
+        "AND o.product_id=r.product_id AND o.%1<>r.%1) FROM quantityproducts r JOIN locations lo ON "
+        "lo.quantity_id=r.quantity_id AND "
         "lo.quantity_id<>0 JOIN locationhistory h ON h.location_id=lo.location_id AND h.cause IN %2 JOIN "
         "locationhistoryproducts l ON l.locationhistory_id=h.locationhistory_id AND l.product_id=r.product_id JOIN "
         "ravel_localchanges c ON c.tablename='locationhistoryproducts' AND c.rowkey=l.locationhistoryproduct_id AND "
@@ -420,6 +425,11 @@ bool startFromServer(sqlite3 *handle, qint64 row, qint64 server, qint64 shift, Q
         return true;
     const qint64 line = found.at(0).toLongLong(), old = found.at(1).toLongLong(), neu = found.at(2).toLongLong();
     const qint64 entry = found.at(3).toLongLong();
+    // Where earlier versions left the product more than one row, the
+    // server holds what its other rows hold too. `byOld`: the line starts
+    // `server` further than it does.
+    if (!sum(server, byOld ? old : found.at(4).toLongLong(), &server))
+        return true;
     if (old == server && shift == 0)
         return true;
     return step(handle, keepSent(QStringLiteral("locationhistoryproducts"), QString::number(line)), {}, error)
@@ -567,6 +577,17 @@ bool countedMeets(sqlite3 *handle, const Meeting &m, const qint64 theirs[3], qin
     *stillSet = !later;
     if (later && !setGaveWay(handle, m.quantity_id, m.product_id, error))
         return false;
+    // The product's movements go onto its lowest row (the writers'): a
+    // set of another row (doubled by earlier versions) takes none of them.
+    QVector<QVariant> higher;
+    if (!readRow(handle,
+                 QStringLiteral("SELECT EXISTS (SELECT 1 FROM quantityproducts o WHERE o.quantity_id=?1 AND "
+                                "o.product_id=?2 AND o.%1<?3)")
+                     .arg(key()),
+                 {m.quantity_id, m.product_id, m.key}, &higher, error))
+        return false;
+    if (!higher.isEmpty() && higher.at(0).toLongLong() != 0)
+        *after = 0;
     qint64 total = 0;
     if (later) // the other set, and this device's movements since its own
         *fitting = sum(theirs[0], m.local[0] - m.base[0], &total);
@@ -1064,14 +1085,16 @@ bool foldDoubled(sqlite3 *handle, QString *error)
             struct Row
             {
                 qint64 key, count[3];
-                bool fresh, unsent;
+                bool fresh, unsent, set;
             };
             QVector<Row> rows;
             sqlite3_stmt *stmt = nullptr;
             const QString sql =
-                QStringLiteral("SELECT r.%1, %2, IFNULL(c.inserted, 0)<>0, c.rowkey IS NOT NULL FROM quantityproducts r "
-                               "LEFT JOIN ravel_localchanges c ON c.tablename=%3 AND c.rowkey=r.%1 WHERE "
-                               "r.quantity_id=? AND r.product_id=? ORDER BY r.%1")
+                QStringLiteral("SELECT r.%1, %2, IFNULL(c.inserted, 0)<>0, c.rowkey IS NOT NULL, c.rowkey IS NOT NULL AND "
+                               "b.countedat IS NOT NULL AND b.sentstate<>2 FROM quantityproducts r LEFT JOIN "
+                               "ravel_localchanges c ON c.tablename=%3 AND c.rowkey=r.%1 LEFT JOIN ravel_localcounts b "
+                               "ON b.tablename=%3 AND b.rowkey=r.%1 WHERE r.quantity_id=? AND r.product_id=? ORDER BY "
+                               "r.%1")
                     .arg(k, list(QStringLiteral("IFNULL(r."), QStringLiteral(", 0)")), record);
             int rc = sqlite3_prepare_v2(handle, sql.toUtf8().constData(), -1, &stmt, nullptr);
             if (rc == SQLITE_OK)
@@ -1082,7 +1105,8 @@ bool foldDoubled(sqlite3 *handle, QString *error)
                 rows.append({sqlite3_column_int64(stmt, 0),
                              {sqlite3_column_int64(stmt, 1), sqlite3_column_int64(stmt, 2), sqlite3_column_int64(stmt, 3)},
                              sqlite3_column_int(stmt, 4) != 0,
-                             sqlite3_column_int(stmt, 5) != 0});
+                             sqlite3_column_int(stmt, 5) != 0,
+                             sqlite3_column_int(stmt, 6) != 0});
                 rc = SQLITE_OK;
             }
             sqlite3_finalize(stmt);
@@ -1118,7 +1142,17 @@ bool foldDoubled(sqlite3 *handle, QString *error)
             }
             if (moved[0] == 0 && moved[1] == 0 && moved[2] == 0)
                 continue; // at zero, its movement still to go up
+            // A count set on the kept row (not sent yet) says what is on the
+            // shelf: the others' units, there before it, come off under it;
+            // what moved after it comes from the product's lines.
             qint64 total = 0, tagged = 0, ours[3];
+            qint64 under = 0; // what the server held on rows come since the set
+            for (int i = 1; rows.first().set && i < rows.size(); ++i) {
+                if (!rows.at(i).unsent)
+                    under += rows.at(i).count[0];
+            }
+            if (rows.first().set)
+                moved[0] = moved[1] = 0;
             if (!fitting || !sum(rows.first().count[0], moved[0], &total)
                 || !sum(rows.first().count[1], qMax<qint64>(0, moved[1]), &tagged)) {
                 qWarning() << "CountMovements: the doubled rows of product" << g.second << "in set" << g.first
@@ -1129,16 +1163,20 @@ bool foldDoubled(sqlite3 *handle, QString *error)
             const QString touched = QStringLiteral("modified=strftime('%Y-%m-%d %H:%M:%S', 'now'), modifiedby=CASE "
                                                    "WHEN %1<>0 THEN %1 ELSE modifiedby END")
                                         .arg(author);
-            if (!step(handle,
-                      QStringLiteral("UPDATE quantityproducts SET total=?, tagged=?, untagged=?, %1 WHERE %2=?")
-                          .arg(touched, k),
-                      {ours[0], ours[1], ours[2], rows.first().key}, error)
+            if ((!rows.first().set
+                 && !step(handle,
+                          QStringLiteral("UPDATE quantityproducts SET total=?, tagged=?, untagged=?, %1 WHERE %2=?")
+                              .arg(touched, k),
+                          {ours[0], ours[1], ours[2], rows.first().key}, error))
                 || !step(handle,
                          QStringLiteral("UPDATE quantityproducts SET total=0, tagged=0, untagged=0, %1 WHERE "
                                         "quantity_id=? AND product_id=? AND %2<>? AND (IFNULL(total, 0)<>0 OR "
                                         "IFNULL(tagged, 0)<>0 OR IFNULL(untagged, 0)<>0)")
                              .arg(touched, k),
-                         {g.first, g.second, rows.first().key}, error))
+                         {g.first, g.second, rows.first().key}, error)
+                || (under != 0 && !untriggered(
+                        handle, "ravel_doubled_line",
+                        [&] { return startFromServer(handle, rows.first().key, under, 0, error, true); }, error)))
                 return false;
             qDebug() << "CountMovements: the doubled rows of product" << g.second << "in set" << g.first
                      << "fold into quantityproducts" << rows.first().key << ":" << ours[0];

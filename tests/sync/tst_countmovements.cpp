@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSet>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSqlDatabase>
@@ -56,6 +57,7 @@ class TestCountMovements : public QObject
     CuttingProxy m_proxy;
     Device m_devices[3];
     int m_tags = 0;
+    QSet<int> m_doubled; // products the server was given a second row of
 
     Device *device(QChar name)
     {
@@ -242,11 +244,12 @@ class TestCountMovements : public QObject
 
     // The count ends at `expected` everywhere, and the server's lines of
     // the product at the shop written after `firstLine` add up to the
-    // movements and (`chained`) chain from `base` to it. `doubled`: the
-    // server held two rows of it; the lowest holds the count, the other
-    // stays at zero.
-    void verifyEnds(int product, int base, int expected, qint64 firstLine, bool chained = true, bool doubled = false)
+    // movements and (`chained`) chain from `base` to it. A product the
+    // server held two rows of: the lowest holds the count, the other stays
+    // at zero.
+    void verifyEnds(int product, int base, int expected, qint64 firstLine, bool chained = true)
     {
+        const bool doubled = m_doubled.contains(product);
         QCOMPARE(serverTotal(product), expected);
         QCOMPARE(m_server
                      .storeRows("SELECT SUM(qp.tagged+qp.untagged) FROM quantityproducts qp JOIN locations l ON "
@@ -364,6 +367,9 @@ private slots:
             << "doubled" << "A: A-1 H+2 A: H:" << "+1" << true;
         QTest::newRow("rows doubled on the server, folded by two devices at once, then a sale and a check-in")
             << "doubled" << "A: H: A-1 H+2 A: H:" << "+1" << true;
+        QTest::newRow("rows doubled on the server, folded, then a completion") << "doubled" << "A: Hk=9 H: A:" << "=9" << true;
+        QTest::newRow("rows doubled on the server, a completion before the fold")
+            << "doubled" << "Hk=9 H: A:" << "=9" << true;
         QTest::newRow("A checks in one and syncs, then H sells one from its stale count")
             << "" << "A+1 A: H-1 H:" << "+0" << true;
         QTest::newRow("both move before either syncs, A syncs first") << "" << "A+1 H-1 A: H:" << "+0" << true;
@@ -446,6 +452,7 @@ private slots:
             QVERIFY(m_server.storeExec("INSERT OR REPLACE INTO srv_changes (tbl, id, changed) SELECT "
                                        "'quantityproducts', MAX(quantityproduct_id), ? FROM quantityproducts",
                                        {t}));
+            m_doubled.insert(product);
         }
         const int base = serverTotal(product);
         const qint64 firstLine = lastLine();
@@ -521,7 +528,7 @@ private slots:
         }
         settle();
         const int expected = expect.startsWith(QLatin1Char('=')) ? expect.mid(1).toInt() : base + expect.toInt();
-        verifyEnds(product, base, expected, firstLine, chained, doubled);
+        verifyEnds(product, base, expected, firstLine, chained);
         const QByteArray tag = QTest::currentDataTag();
         if (tag == "a handheld sale after a desktop print" || tag == "a tagged product printed on a desktop, sold on the handheld")
             qInfo() << tag.constData() << ": product" << product << "at the shop: the print took it from" << base
