@@ -367,6 +367,7 @@ private slots:
             << "doubled" << "A: A-1 H+2 A: H:" << "+1" << true;
         QTest::newRow("rows doubled on the server, folded by two devices at once, then a sale and a check-in")
             << "doubled" << "A: H: A-1 H+2 A: H:" << "+1" << true;
+        QTest::newRow("rows doubled on the server, come in a fresh copy") << "doubled" << "A-1 A! A:" << "-1" << true;
         QTest::newRow("rows doubled on the server, folded, then a completion") << "doubled" << "A: Hk=9 H: A:" << "=9" << true;
         QTest::newRow("rows doubled on the server, a completion before the fold")
             << "doubled" << "Hk=9 H: A:" << "=9" << true;
