@@ -3,6 +3,7 @@
 #include "app/core/database.h"
 #include "app/core/sessionstate.h"
 #include "sync/localchanges.h"
+#include "sync/setaside.h"
 #include "sync/syncdatabase.h"
 
 #include <QDebug>
@@ -1056,6 +1057,14 @@ bool foldDoubled(sqlite3 *handle, QString *error)
                              .arg(mark),
                  {}, error))
         return false;
+    // A download that held back a server write (a deletion of a row changed
+    // here among them: the row may be one the server replaced) folds
+    // nothing: the marks wait for a sync that holds nothing back.
+    QVector<QVariant> held;
+    if (!readRow(handle, QStringLiteral("SELECT heldback FROM ravel_localstate WHERE state_id=1"), {}, &held, error))
+        return false;
+    if (!held.isEmpty() && held.at(0).toLongLong() != 0)
+        return true;
     // Marks of rows gone, then the sets and products marked: few.
     if (!step(handle,
               QStringLiteral("DELETE FROM ravel_localcounts WHERE tablename=%1 AND rowkey<>0 AND NOT EXISTS (SELECT 1 "
@@ -1142,6 +1151,12 @@ bool foldDoubled(sqlite3 *handle, QString *error)
             }
             if (moved[0] == 0 && moved[1] == 0 && moved[2] == 0)
                 continue; // at zero, its movement still to go up
+            // Only as this user may change the set's rows: a fold the
+            // rights refuse waits (another device, or a later right, folds).
+            if (!SetAside::refusal(SessionState::userId(), QLatin1String(kCounted), rows.first().key,
+                                   {{QStringLiteral("quantity_id"), g.first}, {QStringLiteral("product_id"), g.second}})
+                     .isEmpty())
+                continue;
             // A count set on the kept row (not sent yet) says what is on the
             // shelf: the others' units, there before it, come off under it;
             // what moved after it comes from the product's lines.

@@ -208,28 +208,29 @@ bool RavelHelper::matchQuantity(int source, int recipient, bool savehistory)
         q.prepare(QStringLiteral(
             "INSERT INTO quantityproducts (quantity_id, product_id, tagged, untagged, total, created, createdby, "
             "modified, modifiedby) "
-            "SELECT :recipient, s.product_id, SUM(s.tagged), SUM(s.untagged), SUM(s.total), :created, :createdby, "
-            ":modified, :modifiedby FROM quantityproducts AS s WHERE s.quantity_id=:source "
+            "SELECT :recipient, s.product_id, s.tagged, s.untagged, s.total, :created, :createdby, :modified, "
+            ":modifiedby FROM quantityproducts AS s WHERE s.quantity_id=:source AND s.total>0 "
             "AND NOT EXISTS (SELECT 1 FROM quantityproducts AS r WHERE r.quantity_id=:recipient2 "
-            "AND r.product_id=s.product_id) GROUP BY s.product_id HAVING SUM(s.total)>0"));
+            "AND r.product_id=s.product_id) GROUP BY s.product_id"));
         bindCommon(q);
         ok = execOrLog(q, "ERROR: matchQuantity unable to INSERT INTO quantityproducts: ");
     }
     if (ok) {
         QSqlQuery q(db);
         // A product's row (the lowest, where earlier versions left several)
-        // takes what the source holds of it; the others hold none.
+        // takes what the source's row holds; the others hold none.
         const QString lowest = QStringLiteral(
             "NOT EXISTS (SELECT 1 FROM quantityproducts AS o WHERE o.quantity_id=quantityproducts.quantity_id AND "
             "o.product_id=quantityproducts.product_id AND o.quantityproduct_id<quantityproducts.quantityproduct_id)");
         q.prepare(QStringLiteral(
             "UPDATE quantityproducts SET "
-            "tagged=CASE WHEN %1 THEN IFNULL((SELECT SUM(s.tagged) FROM quantityproducts AS s WHERE "
-            "s.quantity_id=:source1 AND s.product_id=quantityproducts.product_id),0) ELSE 0 END, "
-            "untagged=CASE WHEN %1 THEN IFNULL((SELECT SUM(s.untagged) FROM quantityproducts AS s WHERE "
-            "s.quantity_id=:source2 AND s.product_id=quantityproducts.product_id),0) ELSE 0 END, "
-            "total=CASE WHEN %1 THEN IFNULL((SELECT SUM(s.total) FROM quantityproducts AS s WHERE "
-            "s.quantity_id=:source3 AND s.product_id=quantityproducts.product_id),0) ELSE 0 END, "
+            "tagged=CASE WHEN %1 THEN IFNULL((SELECT s.tagged FROM quantityproducts AS s WHERE s.quantity_id=:source1 "
+            "AND s.product_id=quantityproducts.product_id ORDER BY s.quantityproduct_id LIMIT 1),0) ELSE 0 END, "
+            "untagged=CASE WHEN %1 THEN IFNULL((SELECT s.untagged FROM quantityproducts AS s WHERE "
+            "s.quantity_id=:source2 AND s.product_id=quantityproducts.product_id ORDER BY s.quantityproduct_id "
+            "LIMIT 1),0) ELSE 0 END, "
+            "total=CASE WHEN %1 THEN IFNULL((SELECT s.total FROM quantityproducts AS s WHERE s.quantity_id=:source3 "
+            "AND s.product_id=quantityproducts.product_id ORDER BY s.quantityproduct_id LIMIT 1),0) ELSE 0 END, "
             "modified=:modified, modifiedby=:modifiedby WHERE quantity_id=:recipient").arg(lowest));
         q.bindValue(QStringLiteral(":source1"), source);
         q.bindValue(QStringLiteral(":source2"), source);
