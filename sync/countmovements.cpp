@@ -1,7 +1,9 @@
 #include "countmovements.h"
 
 #include "app/core/database.h"
+#include "app/core/sessionstate.h"
 #include "sync/localchanges.h"
+#include "sync/setaside.h"
 #include "sync/syncdatabase.h"
 
 #include <QDebug>
@@ -17,6 +19,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <functional>
 #include <limits>
 
 #ifdef Q_OS_UNIX
@@ -30,6 +33,11 @@ namespace {
 
 const char *kTable = "ravel_localcounts";
 const char *kCounted = "quantityproducts";
+// The record's marks of the rows of a product and set the server holds more
+// than one of (earlier builds doubled them), by one of their keys; the row
+// of rowkey 0 holds in base_total the highest key looked through (the rows
+// already here are looked through once, those that come after as they come).
+const char *kDoubled = "ravel_doubled";
 
 // The count columns of a stock set's product row.
 const QStringList &countColumns()
@@ -396,12 +404,17 @@ bool settleUnder(sqlite3 *handle, QString *error)
 // A set meets the server's value `server`: its line (the last unsent set
 // line of the product at the location, and that line's entry) starts from
 // it and ends `shift` further, the movements made after the set.
-bool startFromServer(sqlite3 *handle, qint64 row, qint64 server, qint64 shift, QString *error)
+bool startFromServer(sqlite3 *handle, qint64 row, qint64 server, qint64 shift, QString *error, bool byOld = false)
 {
     QVector<QVariant> found;
     const QString sql = QStringLiteral(
         "SELECT l.locationhistoryproduct_id, IFNULL(l.old_quantity, 0), IFNULL(l.new_quantity, 0), "
-        "l.locationhistory_id FROM quantityproducts r JOIN locations lo ON lo.quantity_id=r.quantity_id AND "
+        "l.locationhistory_id, (SELECT IFNULL(SUM(CASE WHEN c2.rowkey IS NULL THEN IFNULL(o.total, 0) WHEN "
+        "b2.sentstate=2 THEN IFNULL(b2.sent_total, 0) ELSE IFNULL(b2.base_total, 0) END), 0) FROM quantityproducts o "
+        "LEFT JOIN ravel_localchanges c2 ON c2.tablename='quantityproducts' AND c2.rowkey=o.%1 LEFT JOIN "
+        "ravel_localcounts b2 ON b2.tablename='quantityproducts' AND b2.rowkey=o.%1 WHERE o.quantity_id=r.quantity_id "
+        "AND o.product_id=r.product_id AND o.%1<>r.%1) FROM quantityproducts r JOIN locations lo ON "
+        "lo.quantity_id=r.quantity_id AND "
         "lo.quantity_id<>0 JOIN locationhistory h ON h.location_id=lo.location_id AND h.cause IN %2 JOIN "
         "locationhistoryproducts l ON l.locationhistory_id=h.locationhistory_id AND l.product_id=r.product_id JOIN "
         "ravel_localchanges c ON c.tablename='locationhistoryproducts' AND c.rowkey=l.locationhistoryproduct_id AND "
@@ -413,6 +426,11 @@ bool startFromServer(sqlite3 *handle, qint64 row, qint64 server, qint64 shift, Q
         return true;
     const qint64 line = found.at(0).toLongLong(), old = found.at(1).toLongLong(), neu = found.at(2).toLongLong();
     const qint64 entry = found.at(3).toLongLong();
+    // Where earlier versions left the product more than one row, the
+    // server holds what its other rows hold too. `byOld`: the line starts
+    // `server` further than it does.
+    if (!sum(server, byOld ? old : found.at(4).toLongLong(), &server))
+        return true;
     if (old == server && shift == 0)
         return true;
     return step(handle, keepSent(QStringLiteral("locationhistoryproducts"), QString::number(line)), {}, error)
@@ -560,6 +578,17 @@ bool countedMeets(sqlite3 *handle, const Meeting &m, const qint64 theirs[3], qin
     *stillSet = !later;
     if (later && !setGaveWay(handle, m.quantity_id, m.product_id, error))
         return false;
+    // The product's movements go onto its lowest row (the writers'): a
+    // set of another row (doubled by earlier versions) takes none of them.
+    QVector<QVariant> higher;
+    if (!readRow(handle,
+                 QStringLiteral("SELECT EXISTS (SELECT 1 FROM quantityproducts o WHERE o.quantity_id=?1 AND "
+                                "o.product_id=?2 AND o.%1<?3)")
+                     .arg(key()),
+                 {m.quantity_id, m.product_id, m.key}, &higher, error))
+        return false;
+    if (!higher.isEmpty() && higher.at(0).toLongLong() != 0)
+        *after = 0;
     qint64 total = 0;
     if (later) // the other set, and this device's movements since its own
         *fitting = sum(theirs[0], m.local[0] - m.base[0], &total);
@@ -859,6 +888,30 @@ bool settleSets(sqlite3 *handle, QString *error)
     return true;
 }
 
+// `body` written as the device's own writes are (triggers on, not as the
+// server's), so that they are recorded, all or none.
+bool asOwnWrites(sqlite3 *handle, const char *savepoint, const std::function<bool()> &body, QString *error)
+{
+    QVector<QVariant> state;
+    if (!readRow(handle, QStringLiteral("SELECT applying FROM ravel_localstate WHERE state_id=1"), {}, &state, error))
+        return false;
+    const bool applying = !state.isEmpty() && state.at(0).toLongLong() != 0;
+    int enabled = 1;
+    sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_TRIGGER, -1, &enabled);
+    sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_TRIGGER, 1, nullptr);
+    bool ok = step(handle, QStringLiteral("SAVEPOINT %1").arg(QLatin1String(savepoint)), {}, error);
+    LocalChanges::setApplying(handle, false);
+    ok = ok && body();
+    LocalChanges::setApplying(handle, applying);
+    if (!ok)
+        sqlite3_exec(handle, QStringLiteral("ROLLBACK TO %1").arg(QLatin1String(savepoint)).toUtf8().constData(), nullptr,
+                     nullptr, nullptr);
+    sqlite3_exec(handle, QStringLiteral("RELEASE %1").arg(QLatin1String(savepoint)).toUtf8().constData(), nullptr, nullptr,
+                 nullptr);
+    sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_TRIGGER, enabled, nullptr);
+    return ok;
+}
+
 // A new local row of a product and set (one no message carried yet, not
 // set aside to wait for a right) that the server holds under another key
 // joins that row: as a movement of its units, or as the set it was; one
@@ -892,16 +945,8 @@ bool foldFirstRows(sqlite3 *handle, QString *error)
     }
     if (pairs.isEmpty())
         return true;
-    QVector<QVariant> state;
-    if (!readRow(handle, QStringLiteral("SELECT applying FROM ravel_localstate WHERE state_id=1"), {}, &state, error))
-        return false;
-    const bool applying = !state.isEmpty() && state.at(0).toLongLong() != 0;
-    int enabled = 1;
-    sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_TRIGGER, -1, &enabled);
-    sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_TRIGGER, 1, nullptr);
-    // Written as the device's own writes are, so that they are recorded.
-    bool ok = step(handle, QStringLiteral("SAVEPOINT ravel_fold"), {}, error);
-    LocalChanges::setApplying(handle, false);
+    return asOwnWrites(handle, "ravel_fold", [&] {
+    bool ok = true;
     for (const Pair &p : qAsConst(pairs)) {
         if (!ok)
             break;
@@ -973,12 +1018,186 @@ bool foldFirstRows(sqlite3 *handle, QString *error)
             qDebug() << "CountMovements: new quantityproducts" << p.ours << "joins the server's" << p.kept << "at"
                      << theirs[0] << "as" << ours[0];
     }
-    LocalChanges::setApplying(handle, applying);
-    if (!ok)
-        sqlite3_exec(handle, "ROLLBACK TO ravel_fold", nullptr, nullptr, nullptr);
-    sqlite3_exec(handle, "RELEASE ravel_fold", nullptr, nullptr, nullptr);
-    sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_TRIGGER, enabled, nullptr);
     return ok;
+    }, error);
+}
+
+// Rows of a product and set that the server holds more than one of (earlier
+// builds doubled them), none of them new here: the lowest key keeps the
+// product and takes the others' units as a movement, each other row moves
+// to zero. Written as the device's own writes, they go up as movements that
+// keep the sum: two devices folding one pair at once leave the sum right,
+// and the fold after the download takes what the other rows still hold.
+// An emptied row stays, at zero: deleting it would lose a movement another
+// device makes onto it meanwhile (its own fold among them). A mark goes
+// once the other rows are at zero with nothing unsent.
+bool foldDoubled(sqlite3 *handle, QString *error)
+{
+    const QString k = key();
+    const QString mark = literal(QLatin1String(kDoubled));
+    const QString record = literal(QLatin1String(kCounted));
+    // The rows come since the last look (above the highest key looked
+    // through, new rows here aside until they are the server's): a row of
+    // a product and set another row holds is marked. In proportion to the
+    // rows come, each looked for in the set's index.
+    const QString since = QStringLiteral(
+        "WITH w AS (SELECT base_total AS top FROM ravel_localcounts WHERE tablename=%1 AND rowkey=0), n AS (SELECT r.%2 "
+        "AS id, r.quantity_id AS q, r.product_id AS p FROM w, quantityproducts r WHERE r.%2>w.top AND NOT EXISTS "
+        "(SELECT 1 FROM ravel_localchanges c WHERE c.tablename=%3 AND c.rowkey=r.%2 AND c.inserted<>0)) ")
+                              .arg(mark, k, record);
+    if (!step(handle,
+              since + QStringLiteral("INSERT OR IGNORE INTO ravel_localcounts (tablename, rowkey) SELECT %1, n.id FROM n "
+                                     "WHERE EXISTS (SELECT 1 FROM quantityproducts o WHERE o.quantity_id=n.q AND "
+                                     "o.product_id=n.p AND o.%2<>n.id)")
+                          .arg(mark, k),
+              {}, error)
+        || !step(handle,
+                 since + QStringLiteral("UPDATE ravel_localcounts SET base_total=(SELECT MAX(id) FROM n) WHERE "
+                                        "tablename=%1 AND rowkey=0 AND EXISTS (SELECT 1 FROM n)")
+                             .arg(mark),
+                 {}, error))
+        return false;
+    // A download that held back a server write (a deletion of a row changed
+    // here among them: the row may be one the server replaced) folds
+    // nothing: the marks wait for a sync that holds nothing back.
+    QVector<QVariant> held;
+    if (!readRow(handle, QStringLiteral("SELECT heldback FROM ravel_localstate WHERE state_id=1"), {}, &held, error))
+        return false;
+    if (!held.isEmpty() && held.at(0).toLongLong() != 0)
+        return true;
+    // Marks of rows gone, then the sets and products marked: few.
+    if (!step(handle,
+              QStringLiteral("DELETE FROM ravel_localcounts WHERE tablename=%1 AND rowkey<>0 AND NOT EXISTS (SELECT 1 "
+                             "FROM quantityproducts r WHERE r.%2=ravel_localcounts.rowkey)")
+                  .arg(mark, k),
+              {}, error))
+        return false;
+    QVector<QPair<qint64, qint64>> groups;
+    {
+        sqlite3_stmt *stmt = nullptr;
+        const QString sql = QStringLiteral("SELECT DISTINCT r.quantity_id, r.product_id FROM ravel_localcounts d JOIN "
+                                           "quantityproducts r ON r.%1=d.rowkey WHERE d.tablename=%2 AND d.rowkey<>0")
+                                .arg(k, mark);
+        if (sqlite3_prepare_v2(handle, sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(stmt);
+            return true; // no record here
+        }
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            groups.append({sqlite3_column_int64(stmt, 0), sqlite3_column_int64(stmt, 1)});
+        sqlite3_finalize(stmt);
+    }
+    if (groups.isEmpty())
+        return true;
+    const QString author = QString::number(SessionState::userId());
+    return asOwnWrites(handle, "ravel_doubled", [&] {
+        for (const auto &g : qAsConst(groups)) {
+            struct Row
+            {
+                qint64 key, count[3];
+                bool fresh, unsent, set;
+            };
+            QVector<Row> rows;
+            sqlite3_stmt *stmt = nullptr;
+            const QString sql =
+                QStringLiteral("SELECT r.%1, %2, IFNULL(c.inserted, 0)<>0, c.rowkey IS NOT NULL, c.rowkey IS NOT NULL AND "
+                               "b.countedat IS NOT NULL AND b.sentstate<>2 FROM quantityproducts r LEFT JOIN "
+                               "ravel_localchanges c ON c.tablename=%3 AND c.rowkey=r.%1 LEFT JOIN ravel_localcounts b "
+                               "ON b.tablename=%3 AND b.rowkey=r.%1 WHERE r.quantity_id=? AND r.product_id=? ORDER BY "
+                               "r.%1")
+                    .arg(k, list(QStringLiteral("IFNULL(r."), QStringLiteral(", 0)")), record);
+            int rc = sqlite3_prepare_v2(handle, sql.toUtf8().constData(), -1, &stmt, nullptr);
+            if (rc == SQLITE_OK)
+                rc = sqlite3_bind_int64(stmt, 1, g.first);
+            if (rc == SQLITE_OK)
+                rc = sqlite3_bind_int64(stmt, 2, g.second);
+            while (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+                rows.append({sqlite3_column_int64(stmt, 0),
+                             {sqlite3_column_int64(stmt, 1), sqlite3_column_int64(stmt, 2), sqlite3_column_int64(stmt, 3)},
+                             sqlite3_column_int(stmt, 4) != 0,
+                             sqlite3_column_int(stmt, 5) != 0,
+                             sqlite3_column_int(stmt, 6) != 0});
+                rc = SQLITE_OK;
+            }
+            sqlite3_finalize(stmt);
+            if (rc != SQLITE_DONE) {
+                if (error)
+                    *error = QString::fromUtf8(sqlite3_errmsg(handle));
+                return false;
+            }
+            // A new row here joins the server's first (foldFirstRows), a
+            // carried one once its answer is known.
+            bool fresh = false, settled = true;
+            qint64 moved[3] = {0, 0, 0};
+            bool fitting = true;
+            for (int i = 0; i < rows.size(); ++i) {
+                fresh = fresh || rows.at(i).fresh;
+                if (i == 0)
+                    continue;
+                for (int c = 0; c < 3; ++c) {
+                    fitting = fitting && sum(moved[c], rows.at(i).count[c], &moved[c]);
+                    settled = settled && rows.at(i).count[c] == 0;
+                }
+                settled = settled && !rows.at(i).unsent;
+            }
+            if (fresh)
+                continue;
+            const QString marked = QStringLiteral("DELETE FROM ravel_localcounts WHERE tablename=%1 AND rowkey IN "
+                                                  "(SELECT %2 FROM quantityproducts WHERE quantity_id=? AND product_id=?)")
+                                       .arg(mark, k);
+            if (rows.size() < 2 || settled) {
+                if (!step(handle, marked, {g.first, g.second}, error))
+                    return false;
+                continue;
+            }
+            if (moved[0] == 0 && moved[1] == 0 && moved[2] == 0)
+                continue; // at zero, its movement still to go up
+            // Only as this user may change the set's rows: a fold the
+            // rights refuse waits (another device, or a later right, folds).
+            if (!SetAside::refusal(SessionState::userId(), QLatin1String(kCounted), rows.first().key,
+                                   {{QStringLiteral("quantity_id"), g.first}, {QStringLiteral("product_id"), g.second}})
+                     .isEmpty())
+                continue;
+            // A count set on the kept row (not sent yet) says what is on the
+            // shelf: the others' units, there before it, come off under it;
+            // what moved after it comes from the product's lines.
+            qint64 total = 0, tagged = 0, ours[3];
+            qint64 under = 0; // what the server held on rows come since the set
+            for (int i = 1; rows.first().set && i < rows.size(); ++i) {
+                if (!rows.at(i).unsent)
+                    under += rows.at(i).count[0];
+            }
+            if (rows.first().set)
+                moved[0] = moved[1] = 0;
+            if (!fitting || !sum(rows.first().count[0], moved[0], &total)
+                || !sum(rows.first().count[1], qMax<qint64>(0, moved[1]), &tagged)) {
+                qWarning() << "CountMovements: the doubled rows of product" << g.second << "in set" << g.first
+                           << "cannot be folded within what a count can hold: kept apart";
+                continue;
+            }
+            split(total, tagged, ours);
+            const QString touched = QStringLiteral("modified=strftime('%Y-%m-%d %H:%M:%S', 'now'), modifiedby=CASE "
+                                                   "WHEN %1<>0 THEN %1 ELSE modifiedby END")
+                                        .arg(author);
+            if ((!rows.first().set
+                 && !step(handle,
+                          QStringLiteral("UPDATE quantityproducts SET total=?, tagged=?, untagged=?, %1 WHERE %2=?")
+                              .arg(touched, k),
+                          {ours[0], ours[1], ours[2], rows.first().key}, error))
+                || !step(handle,
+                         QStringLiteral("UPDATE quantityproducts SET total=0, tagged=0, untagged=0, %1 WHERE "
+                                        "quantity_id=? AND product_id=? AND %2<>? AND (IFNULL(total, 0)<>0 OR "
+                                        "IFNULL(tagged, 0)<>0 OR IFNULL(untagged, 0)<>0)")
+                             .arg(touched, k),
+                         {g.first, g.second, rows.first().key}, error)
+                || (under != 0 && !untriggered(
+                        handle, "ravel_doubled_line",
+                        [&] { return startFromServer(handle, rows.first().key, under, 0, error, true); }, error)))
+                return false;
+            qDebug() << "CountMovements: the doubled rows of product" << g.second << "in set" << g.first
+                     << "fold into quantityproducts" << rows.first().key << ":" << ours[0];
+        }
+        return true;
+    }, error);
 }
 
 // The unsent history rows, chained back from the counts as they stand.
@@ -1088,11 +1307,32 @@ bool upgrade(QSqlDatabase &db, QString *error)
         has = has || q.value(1).toString() == QLatin1String("countedat");
     q.finish();
     // A record of an earlier build: its rows without a base were set as counted.
-    return has
-           || (exec(db, QStringLiteral("ALTER TABLE ravel_localcounts ADD COLUMN countedat TEXT"), {}, error)
-               && exec(db, QStringLiteral("ALTER TABLE ravel_localcounts ADD COLUMN countedadd INTEGER NOT NULL DEFAULT 0"),
-                       {}, error)
-               && exec(db, QStringLiteral("ALTER TABLE ravel_localcounts ADD COLUMN countedserver INTEGER"), {}, error));
+    if (!has
+        && !(exec(db, QStringLiteral("ALTER TABLE ravel_localcounts ADD COLUMN countedat TEXT"), {}, error)
+             && exec(db, QStringLiteral("ALTER TABLE ravel_localcounts ADD COLUMN countedadd INTEGER NOT NULL DEFAULT 0"),
+                     {}, error)
+             && exec(db, QStringLiteral("ALTER TABLE ravel_localcounts ADD COLUMN countedserver INTEGER"), {}, error)))
+        return false;
+    // The rows doubled by earlier builds that are here already (a copy, a
+    // database of an earlier build) are looked for once; foldDoubled looks
+    // at those that come later.
+    if (!q.exec(QStringLiteral("SELECT EXISTS (SELECT 1 FROM sqlite_master WHERE type='table' AND name='%1'), EXISTS "
+                               "(SELECT 1 FROM ravel_localcounts WHERE tablename=%2 AND rowkey=0)")
+                    .arg(QLatin1String(kCounted), literal(QLatin1String(kDoubled))))
+        || !q.next()) {
+        if (error)
+            *error = q.lastError().text();
+        return false;
+    }
+    const bool look = q.value(0).toBool() && !q.value(1).toBool();
+    q.finish();
+    return !look
+           || exec(db,
+                   QStringLiteral("INSERT OR IGNORE INTO ravel_localcounts (tablename, rowkey, base_total) SELECT %1, "
+                                  "MIN(%2), NULL FROM quantityproducts GROUP BY quantity_id, product_id HAVING COUNT(*)>1 "
+                                  "UNION ALL SELECT %1, 0, IFNULL((SELECT MAX(%2) FROM quantityproducts), 0)")
+                       .arg(literal(QLatin1String(kDoubled)), key()),
+                   {}, error);
 }
 
 QString indexSql()
@@ -1240,7 +1480,7 @@ bool chainHistory(sqlite3 *handle, QString *error)
 {
     if (!handle || !recordExists(handle))
         return true;
-    return foldFirstRows(handle, error)
+    return foldFirstRows(handle, error) && foldDoubled(handle, error)
            && untriggered(
                handle, "ravel_chain",
                [&] { return settleUnder(handle, error) && settleSets(handle, error) && rechain(handle, error); },

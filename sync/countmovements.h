@@ -75,8 +75,11 @@ bool refused(const QHash<QString, QSet<qint64>> &rows, QString *error = nullptr)
 // device's movement.
 bool takeServerCounts(sqlite3 *handle, QString *error = nullptr);
 // Then, once the local rows have their keys (they go up in key order, and
-// the server stores them so): the unsent history chained back from the
-// counts, in key order.
+// the server stores them so): a new row joins the server's row of its
+// product and set, rows the server holds twice (earlier versions doubled
+// them) fold into the lowest as movements that keep the sum (the others
+// stay, at zero), and the unsent history is chained back from the counts,
+// in key order.
 bool chainHistory(sqlite3 *handle, QString *error = nullptr);
 
 // The change of row `from` of `table` went to row `to`: so does its base.

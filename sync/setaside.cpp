@@ -393,6 +393,14 @@ bool holdTravellers(int user, QList<Row> *chosen, QList<qint64> *changes, QStrin
 
 } // namespace
 
+QString refusal(int user, const QString &table, qint64 key, const QHash<QString, qint64> &values)
+{
+    if (user <= 0 || Permissions::levelsOwner() != user)
+        return QStringLiteral("The rights of user %1 are not known").arg(user);
+    Judge judge;
+    return judge.refusal(table, key, values);
+}
+
 bool choose(int user, qint64 ceiling, QList<Row> *rows, QString *error)
 {
     QList<Row> chosen;

@@ -14,6 +14,7 @@
 // sections that count, ship or tag it: a stock row needs a write right in
 // one of them. Default connection, main thread.
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -33,6 +34,12 @@ struct Row
 // (Permissions::levelsOwner). False on a database error: nothing is set
 // aside then.
 bool choose(int user, qint64 ceiling, QList<Row> *rows, QString *error = nullptr);
+
+// Whether the rights of `user` would set aside a change of row `key` of
+// `table` holding `values` (the owner columns the test needs: product_id,
+// location_id, quantity_id, ...): the refusal, empty when none. Refused
+// unless the stored levels are that user's.
+QString refusal(int user, const QString &table, qint64 key, const QHash<QString, qint64> &values);
 
 // The changes of `user` set aside by the last choice that still wait.
 QList<Row> rows(int user);

@@ -217,15 +217,21 @@ bool RavelHelper::matchQuantity(int source, int recipient, bool savehistory)
     }
     if (ok) {
         QSqlQuery q(db);
+        // A product's row (the lowest, where earlier versions left several)
+        // takes what the source's row holds; the others hold none.
+        const QString lowest = QStringLiteral(
+            "NOT EXISTS (SELECT 1 FROM quantityproducts AS o WHERE o.quantity_id=quantityproducts.quantity_id AND "
+            "o.product_id=quantityproducts.product_id AND o.quantityproduct_id<quantityproducts.quantityproduct_id)");
         q.prepare(QStringLiteral(
             "UPDATE quantityproducts SET "
-            "tagged=IFNULL((SELECT s.tagged FROM quantityproducts AS s WHERE s.quantity_id=:source1 "
-            "AND s.product_id=quantityproducts.product_id ORDER BY s.quantityproduct_id LIMIT 1),0), "
-            "untagged=IFNULL((SELECT s.untagged FROM quantityproducts AS s WHERE s.quantity_id=:source2 "
-            "AND s.product_id=quantityproducts.product_id ORDER BY s.quantityproduct_id LIMIT 1),0), "
-            "total=IFNULL((SELECT s.total FROM quantityproducts AS s WHERE s.quantity_id=:source3 "
-            "AND s.product_id=quantityproducts.product_id ORDER BY s.quantityproduct_id LIMIT 1),0), "
-            "modified=:modified, modifiedby=:modifiedby WHERE quantity_id=:recipient"));
+            "tagged=CASE WHEN %1 THEN IFNULL((SELECT s.tagged FROM quantityproducts AS s WHERE s.quantity_id=:source1 "
+            "AND s.product_id=quantityproducts.product_id ORDER BY s.quantityproduct_id LIMIT 1),0) ELSE 0 END, "
+            "untagged=CASE WHEN %1 THEN IFNULL((SELECT s.untagged FROM quantityproducts AS s WHERE "
+            "s.quantity_id=:source2 AND s.product_id=quantityproducts.product_id ORDER BY s.quantityproduct_id "
+            "LIMIT 1),0) ELSE 0 END, "
+            "total=CASE WHEN %1 THEN IFNULL((SELECT s.total FROM quantityproducts AS s WHERE s.quantity_id=:source3 "
+            "AND s.product_id=quantityproducts.product_id ORDER BY s.quantityproduct_id LIMIT 1),0) ELSE 0 END, "
+            "modified=:modified, modifiedby=:modifiedby WHERE quantity_id=:recipient").arg(lowest));
         q.bindValue(QStringLiteral(":source1"), source);
         q.bindValue(QStringLiteral(":source2"), source);
         q.bindValue(QStringLiteral(":source3"), source);

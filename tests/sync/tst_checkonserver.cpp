@@ -373,10 +373,15 @@ private slots:
         const QString t = now();
         for (const QString &p : products) {
             for (const int set : {scan2, confirmed, stock}) {
-                QVERIFY(m_server.storeExec("DELETE FROM quantityproducts WHERE quantity_id=? AND product_id=?", {set, p}));
+                // In place, as a server writes a product's row of a set (a
+                // row it deleted would be named to the devices).
+                QVERIFY(m_server.storeExec("UPDATE quantityproducts SET total=2, tagged=0, untagged=2, status=0, "
+                                           "modified=? WHERE quantity_id=? AND product_id=?",
+                                           {t, set, p}));
                 QVERIFY(m_server.storeExec("INSERT INTO quantityproducts (quantity_id, product_id, total, tagged, untagged, "
-                                           "status, created, modified) VALUES (?, ?, 2, 0, 2, 0, ?, ?)",
-                                           {set, p, t, t}));
+                                           "status, created, modified) SELECT ?, ?, 2, 0, 2, 0, ?, ? WHERE NOT EXISTS "
+                                           "(SELECT 1 FROM quantityproducts WHERE quantity_id=? AND product_id=?)",
+                                           {set, p, t, t, set, p}));
             }
             QVERIFY(m_server.storeExec("INSERT INTO stockinventorydiscrepancies (stockinventory_id, product_id, reason, "
                                        "quantity, status, created, modified) SELECT ?, ?, 0, 2-total, 0, ?, ? FROM "

@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSet>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSqlDatabase>
@@ -58,6 +59,7 @@ class TestCountMovements : public QObject
     Device m_devices[3];
     int m_tags = 0;
     AppSettings *m_session = nullptr; // a session syncing by single messages
+    QSet<int> m_doubled; // products the server was given a second row of
 
     Device *device(QChar name)
     {
@@ -162,7 +164,7 @@ class TestCountMovements : public QObject
     int serverTotal(int product)
     {
         return m_server
-            .storeRows("SELECT qp.total FROM quantityproducts qp JOIN locations l ON l.quantity_id=qp.quantity_id "
+            .storeRows("SELECT SUM(qp.total) FROM quantityproducts qp JOIN locations l ON l.quantity_id=qp.quantity_id "
                        "WHERE l.location_id=? AND qp.product_id=?",
                        {kShop, product})
             .value(0)
@@ -287,12 +289,15 @@ class TestCountMovements : public QObject
 
     // The count ends at `expected` everywhere, and the server's lines of
     // the product at the shop written after `firstLine` add up to the
-    // movements and (`chained`) chain from `base` to it.
+    // movements and (`chained`) chain from `base` to it. A product the
+    // server held two rows of: the lowest holds the count, the other stays
+    // at zero.
     void verifyEnds(int product, int base, int expected, qint64 firstLine, bool chained = true)
     {
+        const bool doubled = m_doubled.contains(product);
         QCOMPARE(serverTotal(product), expected);
         QCOMPARE(m_server
-                     .storeRows("SELECT qp.tagged+qp.untagged FROM quantityproducts qp JOIN locations l ON "
+                     .storeRows("SELECT SUM(qp.tagged+qp.untagged) FROM quantityproducts qp JOIN locations l ON "
                                 "l.quantity_id=qp.quantity_id WHERE l.location_id=? AND qp.product_id=?",
                                 {kShop, product})
                      .value(0)
@@ -301,13 +306,17 @@ class TestCountMovements : public QObject
         // One row per product and set, its units split: tagged never below
         // zero, tagged + untagged = total.
         const QString rows = QStringLiteral(
-            "SELECT COUNT(*)||','||IFNULL(MIN(qp.tagged), 0)||','||IFNULL(SUM(qp.tagged+qp.untagged-qp.total), 0) FROM "
-            "quantityproducts qp JOIN locations l ON l.quantity_id=qp.quantity_id WHERE l.location_id=? AND "
-            "qp.product_id=?");
+            "SELECT COUNT(*)||','||IFNULL(MIN(qp.tagged), 0)||','||IFNULL(SUM(ABS(qp.tagged+qp.untagged-qp.total)), 0)"
+            "||','||SUM(qp.quantityproduct_id>(SELECT MIN(o.quantityproduct_id) FROM quantityproducts o WHERE "
+            "o.quantity_id=qp.quantity_id AND o.product_id=qp.product_id) AND (qp.total<>0 OR qp.tagged<>0 OR "
+            "qp.untagged<>0)) FROM quantityproducts qp JOIN locations l ON l.quantity_id=qp.quantity_id WHERE "
+            "l.location_id=? AND qp.product_id=?");
         const auto verifyRows = [&](const QString &split, const QString &where) {
             const QStringList v = split.split(QLatin1Char(','));
-            QVERIFY2(v.size() == 3, qPrintable(where));
-            QVERIFY2(v.at(0) == QLatin1String("1"), qPrintable(where + QStringLiteral(": rows ") + v.at(0)));
+            QVERIFY2(v.size() == 4, qPrintable(where));
+            QVERIFY2(v.at(0) == QLatin1String(doubled ? "2" : "1"), qPrintable(where + QStringLiteral(": rows ") + v.at(0)));
+            QVERIFY2(v.at(3) == QLatin1String("0"), qPrintable(where + QStringLiteral(": rows holding a count besides the "
+                                                                                    "lowest ") + v.at(3)));
             QVERIFY2(v.at(1).toInt() >= 0, qPrintable(where + QStringLiteral(": tagged ") + v.at(1)));
             QVERIFY2(v.at(2) == QLatin1String("0"), qPrintable(where + QStringLiteral(": tagged+untagged-total ") + v.at(2)));
         };
@@ -389,7 +398,9 @@ private slots:
         QTest::addColumn<QString>("expect");
         QTest::addColumn<bool>("chained");
         // start: "" a product the shop holds; "tagged" one whose units a
-        // stock check counted as tagged; "fresh" one the shop has no row of.
+        // stock check counted as tagged; "fresh" one the shop has no row of;
+        // "doubled" one the server holds a second row of (3 units, 1 tagged),
+        // as earlier versions left them.
         // X+n: device X checks in n; X-n: sells n; Xp: prints a label that
         // adds one; X=n: types the total n into the shop's quantity table;
         // Xo: types a total of another product; Xk=n: completes a stock
@@ -398,6 +409,17 @@ private slots:
         // upload page lost; X!: takes a fresh copy, its unsent changes
         // carried; X#: syncs, the disk full from the moment its first upload
         // page is out; X^: syncs, the answer to its upload's completion lost. expect: "+n" the start moved by n, "=n" the count n.
+        QTest::newRow("rows doubled on the server, folded by one device") << "doubled" << "A:" << "+0" << true;
+        QTest::newRow("rows doubled on the server, folded by two devices at once")
+            << "doubled" << "A: H: A: H:" << "+0" << true;
+        QTest::newRow("rows doubled on the server, folded, then a sale and a check-in")
+            << "doubled" << "A: A-1 H+2 A: H:" << "+1" << true;
+        QTest::newRow("rows doubled on the server, folded by two devices at once, then a sale and a check-in")
+            << "doubled" << "A: H: A-1 H+2 A: H:" << "+1" << true;
+        QTest::newRow("rows doubled on the server, come in a fresh copy") << "doubled" << "A-1 A! A:" << "-1" << true;
+        QTest::newRow("rows doubled on the server, folded, then a completion") << "doubled" << "A: Hk=9 H: A:" << "=9" << true;
+        QTest::newRow("rows doubled on the server, a completion before the fold")
+            << "doubled" << "Hk=9 H: A:" << "=9" << true;
         QTest::newRow("A checks in one and syncs, then H sells one from its stale count")
             << "" << "A+1 A: H-1 H:" << "+0" << true;
         QTest::newRow("both move before either syncs, A syncs first") << "" << "A+1 H-1 A: H:" << "+0" << true;
@@ -444,8 +466,11 @@ private slots:
         QTest::newRow("two typed totals, the later reaching the server last") << "" << "A=7 A< H=9 A: H:" << "=9" << true;
         QTest::newRow("a typed total, then a sale on another device") << "" << "A=7 H-1 A: H:" << "=6" << true;
         QTest::newRow("a late completion, a sale after the count") << "" << "Ak=9 H-1 H: A:" << "=8" << true;
+        // The server stored the completion's page, its answer lost; the
+        // other device's sale reaches the server first: A's count, a sent
+        // row, takes it rather than being kept over it.
         QTest::newRow("a lost answer to a completion page, then sales on both")
-            << "" << "Ak=9 A~ A-1 H-1 A: H:" << "=7" << true;
+            << "" << "Ak=9 A~ A-1 H-1 H: A:" << "=7" << true;
 
         QTest::newRow("two sales of the last unit, then a sale")
             << "" << "A=1 A: H: A-1 H-1 A: H: A-1 A: H:" << "=-2" << true;
@@ -476,6 +501,18 @@ private slots:
         if (start == QLatin1String("tagged")) {
             QVERIFY(complete(*device('A'), product, serverTotal(product), true));
             settle();
+        }
+        const bool doubled = start == QLatin1String("doubled");
+        if (doubled) {
+            const QString t = now();
+            QVERIFY(m_server.storeExec("INSERT INTO quantityproducts (quantity_id, product_id, total, tagged, untagged, "
+                                       "status, created, createdby, modified, modifiedby) SELECT quantity_id, ?, 3, 1, 2, "
+                                       "0, ?, 1, ?, 1 FROM locations WHERE location_id=?",
+                                       {product, t, t, kShop}));
+            QVERIFY(m_server.storeExec("INSERT OR REPLACE INTO srv_changes (tbl, id, changed) SELECT "
+                                       "'quantityproducts', MAX(quantityproduct_id), ? FROM quantityproducts",
+                                       {t}));
+            m_doubled.insert(product);
         }
         const int base = serverTotal(product);
         const qint64 firstLine = lastLine();

@@ -385,9 +385,12 @@ private slots:
         // Meanwhile another device's row takes the new row's key on the
         // server, or an administrator changes a column the edit left alone.
         if (newRow) {
+            // Of a product that location holds no row of: one row per product and set.
             QVERIFY(m_server.storeExec("INSERT INTO quantityproducts (quantityproduct_id, quantity_id, product_id, "
-                                       "total, created, modified) SELECT ?, quantity_id, 1, 99, ?, ? FROM locations "
-                                       "WHERE location_id=2",
+                                       "total, created, modified) SELECT ?, l.quantity_id, (SELECT MIN(p.product_id) FROM "
+                                       "products p WHERE p.product_id NOT IN (SELECT product_id FROM quantityproducts "
+                                       "WHERE quantity_id=l.quantity_id)), 99, ?, ? FROM locations l WHERE "
+                                       "l.location_id=2",
                                        {row, now(), now()}));
             QVERIFY(m_server.storeExec("INSERT OR REPLACE INTO srv_changes (tbl, id, changed) VALUES (?, ?, ?)",
                                        {"quantityproducts", row, now()}));
