@@ -661,23 +661,19 @@ bool rebase(sqlite3 *handle, QString *error)
             .arg(countBits)
             .arg(record);
     QJsonArray moved; // key, ours, theirs: written together below
+    SyncDatabase::QuotedRow server(handle);
     for (const Meeting &m : qAsConst(meetings)) {
-        sqlite3_stmt *server = nullptr;
         // The values as the record's trigger quoted them.
-        if (sqlite3_prepare_v2(handle, QByteArray("SELECT " + m.serverRow).constData(), -1, &server, nullptr) != SQLITE_OK
-            || sqlite3_column_count(server) != columns.size() || sqlite3_step(server) != SQLITE_ROW) {
-            sqlite3_finalize(server);
+        if (!server.read(m.serverRow) || server.size() != columns.size())
             continue; // left as it is: the server's row is held back
-        }
         qint64 theirs[3];
         bool fitting = true;
         for (int i = 0; i < 3; ++i) {
-            theirs[i] = index[i] >= 0 ? sqlite3_column_int64(server, index[i]) : 0;
+            theirs[i] = index[i] >= 0 ? server.integer(index[i]) : 0;
             fitting = fitting && fits(theirs[i])
-                      && (index[i] < 0 || sqlite3_column_type(server, index[i]) == SQLITE_INTEGER
-                          || sqlite3_column_type(server, index[i]) == SQLITE_NULL);
+                      && (index[i] < 0 || server.type(index[i]) == SQLITE_INTEGER
+                          || server.type(index[i]) == SQLITE_NULL);
         }
-        sqlite3_finalize(server);
         if (!fitting) {
             if (!refuse(handle, m.key, error))
                 return false;

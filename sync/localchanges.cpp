@@ -1852,6 +1852,11 @@ bool mergeServerRows(sqlite3 *handle, QString *error)
     bool ok = step(handle, QStringLiteral("SAVEPOINT ravel_merges"), {}, error);
     bool held = false;
     QHash<QString, QStringList> columnsOf;
+    QHash<QString, QString> keyOf;
+    // One update for each table and set of columns, and one reader of the
+    // server's rows, for all the rows.
+    QHash<QString, sqlite3_stmt *> updates;
+    SyncDatabase::QuotedRow server(handle);
     for (const Merge &merge : qAsConst(merges)) {
         if (!ok)
             break;
@@ -1863,14 +1868,13 @@ bool mergeServerRows(sqlite3 *handle, QString *error)
         auto columns = columnsOf.find(merge.table);
         if (columns == columnsOf.end())
             columns = columnsOf.insert(merge.table, SyncDatabase::columns(merge.table));
-        const QString key = SyncDatabase::keyColumn(merge.table);
-        sqlite3_stmt *server = nullptr;
+        auto keyIt = keyOf.find(merge.table);
+        if (keyIt == keyOf.end())
+            keyIt = keyOf.insert(merge.table, SyncDatabase::keyColumn(merge.table));
+        const QString &key = *keyIt;
         sqlite3_stmt *update = nullptr;
         // The values as the trigger quoted them.
-        if (sqlite3_prepare_v2(handle, QByteArray("SELECT " + merge.values).constData(), -1, &server, nullptr)
-                != SQLITE_OK
-            || sqlite3_column_count(server) != columns->size() || sqlite3_step(server) != SQLITE_ROW) {
-            sqlite3_finalize(server);
+        if (!server.read(merge.values) || server.size() != columns->size()) {
             held = true;
             continue;
         }
@@ -1896,9 +1900,17 @@ bool mergeServerRows(sqlite3 *handle, QString *error)
             const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3=?")
                                     .arg(SyncDatabase::quoted(merge.table), sets.join(QLatin1Char(',')),
                                          SyncDatabase::quoted(key));
-            int rc = sqlite3_prepare_v2(handle, sql.toUtf8().constData(), -1, &update, nullptr);
+            int rc = SQLITE_OK;
+            update = updates.value(sql);
+            if (!update) {
+                rc = sqlite3_prepare_v2(handle, sql.toUtf8().constData(), -1, &update, nullptr);
+                if (rc == SQLITE_OK)
+                    updates.insert(sql, update);
+                else
+                    sqlite3_finalize(std::exchange(update, nullptr));
+            }
             for (int n = 0; rc == SQLITE_OK && n < taken.size(); ++n)
-                rc = sqlite3_bind_value(update, n + 1, sqlite3_column_value(server, taken.at(n)));
+                rc = server.bind(update, n + 1, taken.at(n));
             if (rc == SQLITE_OK)
                 rc = sqlite3_bind_int64(update, taken.size() + 1, merge.key);
             if (rc == SQLITE_OK)
@@ -1909,13 +1921,19 @@ bool mergeServerRows(sqlite3 *handle, QString *error)
                     *error = QString::fromUtf8(sqlite3_errmsg(handle)) + QStringLiteral(" (") + sql.left(200)
                              + QLatin1Char(')');
             }
+            if (update) {
+                sqlite3_reset(update);
+                sqlite3_clear_bindings(update);
+            }
         }
-        sqlite3_finalize(update);
-        sqlite3_finalize(server);
-        if (ok)
+        if (ok && merges.size() <= 20)
             qDebug() << "LocalChanges: the server's row" << merge.table << merge.key << "gave" << sets.size()
                      << "columns not changed here";
     }
+    for (sqlite3_stmt *update : qAsConst(updates))
+        sqlite3_finalize(update);
+    if (ok && merges.size() > 20)
+        qDebug() << "LocalChanges: the server's" << merges.size() << "rows gave the columns not changed here";
     if (ok && held)
         ok = step(handle, QStringLiteral("UPDATE ravel_localstate SET heldback=1 WHERE state_id=1"), {}, error);
     if (ok)
