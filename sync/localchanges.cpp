@@ -1829,9 +1829,10 @@ bool mergeServerRows(sqlite3 *handle, QString *error)
     QVector<Merge> merges;
     sqlite3_stmt *stmt = nullptr;
     if (sqlite3_prepare_v2(handle,
-                           "SELECT m.tablename, m.rowkey, m.serverrow, IFNULL(c.changedcolumns, -1) FROM "
-                           "ravel_localmerges m LEFT JOIN ravel_localchanges c ON c.tablename=m.tablename AND "
-                           "c.rowkey=m.rowkey ORDER BY m.rowid",
+                           // Each entry found by its key, whatever the statistics say of the record's size.
+                           "SELECT m.tablename, m.rowkey, m.serverrow, IFNULL((SELECT c.changedcolumns FROM "
+                           "ravel_localchanges c WHERE c.tablename=m.tablename AND c.rowkey=m.rowkey), -1) FROM "
+                           "ravel_localmerges m ORDER BY m.rowid",
                            -1, &stmt, nullptr)
         != SQLITE_OK) {
         sqlite3_finalize(stmt);
