@@ -1015,8 +1015,8 @@ bool rechain(sqlite3 *handle, QString *error)
         "h.locationhistory_id=c.rowkey WHERE c.tablename='locationhistory' AND c.inserted=1), "
         "k AS (SELECT lo.location_id AS loc, lo.quantity_id AS q FROM locations lo WHERE lo.quantity_id<>0 AND "
         "lo.location_id IN (SELECT loc FROM u)), "
-        "n AS MATERIALIZED (SELECT k.loc, (SELECT IFNULL(SUM(qp.total), 0) FROM quantityproducts qp WHERE "
-        "qp.quantity_id=k.q) AS cnt FROM k), "
+        "n AS MATERIALIZED (SELECT k.loc, IFNULL((SELECT t.cnt FROM temp.ravel_settotals t WHERE t.q=k.q), 0) AS "
+        "cnt FROM k), "
         "w AS (SELECT id, v, n.cnt, IFNULL(SUM(v) OVER (PARTITION BY u.loc ORDER BY id DESC ROWS BETWEEN UNBOUNDED "
         "PRECEDING AND 1 PRECEDING), 0) AS later FROM u JOIN n ON n.loc=u.loc) "
         "INSERT INTO temp.ravel_rechain (id, oldq, newq) SELECT w.id, w.cnt-w.later-w.v, w.cnt-w.later FROM w JOIN "
@@ -1034,6 +1034,25 @@ bool rechain(sqlite3 *handle, QString *error)
                            .arg(SyncDatabase::quoted(t), k),
                        {}, error);
     };
+    // The totals of those locations' stock sets: summed once, then kept
+    // from page to page while no stock row changes (LocalChanges::setTotalsHold).
+    const bool held = LocalChanges::setTotalsHold(handle);
+    const bool summed =
+        step(handle,
+             QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS ravel_settotals (q INTEGER PRIMARY KEY, cnt INTEGER)"), {},
+             error)
+        && (held || step(handle, QStringLiteral("DELETE FROM temp.ravel_settotals"), {}, error))
+        && step(handle,
+                QStringLiteral("INSERT INTO temp.ravel_settotals (q, cnt) SELECT k.q, (SELECT IFNULL(SUM(qp.total), 0) "
+                               "FROM quantityproducts qp WHERE qp.quantity_id=k.q) FROM (SELECT DISTINCT "
+                               "lo.quantity_id AS q FROM locations lo WHERE lo.quantity_id<>0 AND lo.location_id IN "
+                               "(SELECT h.location_id FROM ravel_localchanges c JOIN locationhistory h ON "
+                               "h.locationhistory_id=c.rowkey WHERE c.tablename='locationhistory' AND c.inserted=1)) k "
+                               "WHERE k.q NOT IN (SELECT q FROM temp.ravel_settotals)"),
+                {}, error);
+    if (!summed)
+        return false;
+    LocalChanges::setTotalsSummed(handle);
     const bool ok = step(handle,
                          QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS ravel_rechain (id INTEGER PRIMARY KEY, oldq "
                                         "INTEGER, newq INTEGER)"),

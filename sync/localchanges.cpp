@@ -875,11 +875,50 @@ Arrivals &arrivals()
     return a;
 }
 
+// What the batches on this thread's connection know of the stock sets'
+// totals (temp.ravel_settotals): kept from batch to batch while no stock
+// row changed on the connection (its update hook counts the writes) and no
+// other connection committed (data_version).
+struct SetTotals
+{
+    sqlite3 *handle = nullptr;
+    quint64 writes = 0; // stock row writes seen on `handle`
+    bool kept = false;  // they held as the last batch that knew them committed
+    quint64 keptWrites = 0;
+    qint64 keptVersion = -1;
+    // The batch applying now.
+    bool applying = false;
+    bool held = false; // they held as it began
+    quint64 beganWrites = 0;
+    qint64 version = -1;
+    bool summed = false;
+    quint64 summedWrites = 0;
+};
+
+SetTotals &setTotals()
+{
+    thread_local SetTotals t;
+    return t;
+}
+
+qint64 dataVersion(sqlite3 *handle)
+{
+    sqlite3_stmt *stmt = nullptr;
+    qint64 v = -1;
+    if (sqlite3_prepare_v2(handle, "PRAGMA data_version", -1, &stmt, nullptr) == SQLITE_OK
+        && sqlite3_step(stmt) == SQLITE_ROW)
+        v = sqlite3_column_int64(stmt, 0);
+    sqlite3_finalize(stmt);
+    return v;
+}
+
 void noteArrival(void *, int op, const char *, const char *table, sqlite3_int64 rowid)
 {
-    if (op == SQLITE_DELETE || !table || qstrncmp(table, "ravel_", 6) == 0)
-        return;
+    if (table && qstrcmp(table, "quantityproducts") == 0)
+        ++setTotals().writes;
     Arrivals &a = arrivals();
+    if (!a.known || op == SQLITE_DELETE || !table || qstrncmp(table, "ravel_", 6) == 0)
+        return;
     if (!a.last || a.lastTable != table) {
         a.lastTable = table;
         a.last = &a.rows[QString::fromUtf8(table)];
@@ -891,7 +930,8 @@ void watchArrivals(sqlite3 *handle, bool on)
 {
     arrivals() = Arrivals();
     arrivals().known = on;
-    sqlite3_update_hook(handle, on ? noteArrival : nullptr, nullptr);
+    // The writes of stock rows are counted from batch to batch.
+    sqlite3_update_hook(handle, noteArrival, nullptr);
 }
 
 // The tables in which takeCopy took a copy since the set was last cleared.
@@ -914,8 +954,25 @@ int beginApplying(sqlite3 *handle)
         sqlite3_finalize(stmt);
     } else {
         sqlite3_finalize(stmt);
+        setTotals().kept = false;
         return Untouched; // no record here (a clean copy)
     }
+    SetTotals &t = setTotals();
+    if (t.handle != handle) {
+        t = SetTotals();
+        t.handle = handle;
+    }
+    t.applying = any;
+    t.summed = false;
+    t.held = false;
+    if (any) {
+        // Nothing written on this connection between the batches goes
+        // unseen: its hook counted from the last batch on.
+        t.version = dataVersion(handle);
+        t.held = t.kept && t.keptWrites == t.writes && t.keptVersion == t.version && t.version >= 0;
+        t.beganWrites = t.writes;
+    }
+    t.kept = false;
     if (any) {
         setApplying(handle, true);
         watchArrivals(handle, true);
@@ -2106,6 +2163,40 @@ bool resolveClashes(sqlite3 *handle, QString *error)
     // What another device did first is taken back here; then the unsent
     // stock history starts where the counts now stand.
     return ok && OnceActions::meet(handle, error) && CountMovements::chainHistory(handle, error);
+}
+
+bool setTotalsHold(sqlite3 *handle)
+{
+    const SetTotals &t = setTotals();
+    return t.applying && t.handle == handle && t.held && t.writes == t.beganWrites;
+}
+
+void setTotalsSummed(sqlite3 *handle)
+{
+    SetTotals &t = setTotals();
+    if (!t.applying || t.handle != handle)
+        return;
+    t.summed = true;
+    t.summedWrites = t.writes;
+}
+
+void noteStockWritten(sqlite3 *handle)
+{
+    SetTotals &t = setTotals();
+    if (t.handle == handle)
+        ++t.writes;
+}
+
+void endBatch(sqlite3 *handle, bool committed)
+{
+    SetTotals &t = setTotals();
+    if (!t.applying || t.handle != handle)
+        return;
+    t.kept = committed
+             && ((t.held && t.writes == t.beganWrites) || (t.summed && t.summedWrites == t.writes));
+    t.keptWrites = t.writes;
+    t.keptVersion = t.version;
+    t.applying = false;
 }
 
 void placeMoved(bool committed)

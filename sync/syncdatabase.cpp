@@ -1402,6 +1402,8 @@ bool runBatch(const QVector<Statement> &statements, const QVector<QByteArray> &r
     if (pageLimit > 0)
         setPragma(handle, "max_page_count", pageLimit);
 
+    if (applying && written.contains("quantityproducts"))
+        LocalChanges::noteStockWritten(handle);
     // Local inserts whose keys server rows took move out of their way.
     QString clashFailure;
     if (applying && (failure.isEmpty() || keepPartial) && !LocalChanges::resolveClashes(handle, &clashFailure)) {
@@ -1427,8 +1429,10 @@ bool runBatch(const QVector<Statement> &statements, const QVector<QByteArray> &r
         if (!failure.isEmpty() && !sqlite3_get_autocommit(handle))
             sqlite3_exec(handle, "ROLLBACK", nullptr, nullptr, nullptr);
     }
-    if (applying)
+    if (applying) {
         LocalChanges::placeMoved(committed);
+        LocalChanges::endBatch(handle, committed && failure.isEmpty());
+    }
     if (!failure.isEmpty())
         return fail(error, failure);
     if (scope != Scope::Wipe && !t_settleThread)

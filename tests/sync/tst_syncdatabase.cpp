@@ -967,6 +967,64 @@ private slots:
     }
 
 
+    void unsentEntryEndsAtTheLocationsTotal_data()
+    {
+        QTest::addColumn<QString>("between"); // how the location's stock changes between two pages
+        QTest::addColumn<int>("total");       // the location's total then
+        QTest::newRow("nothing") << "" << 8;
+        QTest::newRow("a write here") << "here" << 10;
+        QTest::newRow("a write on a worker's connection") << "worker" << 12;
+        QTest::newRow("a page of stock rows") << "page" << 15;
+    }
+
+    // The last unsent entry of a location ends at the location's total,
+    // whatever changed the stock between two pages that chain it.
+    void unsentEntryEndsAtTheLocationsTotal()
+    {
+        QFETCH(QString, between);
+        QFETCH(int, total);
+        LocalChanges::setAuthor(4);
+        QVERIFY(LocalChanges::ensure());
+        QVERIFY(SyncDatabase::runPage(
+            {{"INSERT INTO quantities (quantity_id, owner, status) VALUES (1, 'location', 0)", {}},
+             {"INSERT INTO locations (location_id, title, quantity_id) VALUES (1, 'Shop', 1)", {}},
+             {"INSERT INTO quantityproducts (quantityproduct_id, quantity_id, product_id, tagged, untagged, total) "
+              "VALUES (1, 1, 1, 0, 5, 5), (2, 1, 2, 0, 2, 2)",
+              {}}}));
+        // A movement here: product 2 from 2 to 3, the location from 7 to 8.
+        QVERIFY(SqlTest::exec("UPDATE quantityproducts SET untagged=3, total=3 WHERE quantityproduct_id=2"));
+        QVERIFY(SqlTest::exec("INSERT INTO locationhistory (locationhistory_id, location_id, old_quantity, "
+                              "new_quantity, variance, cause) VALUES (1, 1, 7, 8, 1, 3)"));
+        QVERIFY(SqlTest::exec("INSERT INTO locationhistoryproducts (locationhistoryproduct_id, locationhistory_id, "
+                              "product_id, old_quantity, new_quantity, variance) VALUES (1, 1, 2, 2, 3, 1)"));
+        const auto brandPage = [](int brand) {
+            return SyncDatabase::runPage(
+                {{QStringLiteral("INSERT OR REPLACE INTO brands (brand_id, title) VALUES (%1, 'b')").arg(brand), {}}});
+        };
+        QVERIFY(brandPage(1));
+        QCOMPARE(number("SELECT new_quantity FROM locationhistory WHERE locationhistory_id=1"), 8);
+        if (between == "here") {
+            QVERIFY(SqlTest::exec("UPDATE quantityproducts SET untagged=7, total=7 WHERE quantityproduct_id=1"));
+        } else if (between == "worker") {
+            QThread *worker = QThread::create([] {
+                QSqlQuery q(Database::connection());
+                q.exec("UPDATE quantityproducts SET untagged=9, total=9 WHERE quantityproduct_id=1");
+            });
+            worker->start();
+            QVERIFY(worker->wait(30000));
+            delete worker;
+        } else if (between == "page") {
+            QVERIFY(SyncDatabase::runPage({{"INSERT INTO quantityproducts (quantityproduct_id, quantity_id, "
+                                            "product_id, tagged, untagged, total) VALUES (3, 1, 3, 0, 7, 7)",
+                                            {}}}));
+        }
+        QVERIFY(brandPage(2));
+        QCOMPARE(number("SELECT SUM(total) FROM quantityproducts WHERE quantity_id=1"), total);
+        QCOMPARE(number("SELECT new_quantity FROM locationhistory WHERE locationhistory_id=1"), total);
+        QCOMPARE(number("SELECT new_quantity - old_quantity FROM locationhistory WHERE locationhistory_id=1"), 1);
+        LocalChanges::setAuthor(0);
+    }
+
     void changedColumnsAreRecorded_data()
     {
         QTest::addColumn<QStringList>("local");   // the program's writes after the server's rows
