@@ -967,6 +967,49 @@ private slots:
     }
 
 
+    void quotedRowAsTheDatabaseReadsIt_data()
+    {
+        QTest::addColumn<QString>("values"); // quote() of each, joined by commas
+        QTest::newRow("numbers and null") << "5, -7, 0, 19.5, -0.25, 1e300, 12345678901234, NULL";
+        QTest::newRow("texts") << "'a', 'it''s', '', 'x,y', '  spaced  ', 'é'";
+        QTest::newRow("blobs") << "X'00FF10', x''";
+        QTest::newRow("beyond 64 bits and odd reals") << "9223372036854775807, -9223372036854775808, 0.1, 2.5e-310";
+        QTest::newRow("an expression") << "1+2, 'a'||'b'";
+    }
+
+    // A row as quote() writes it reads as the statement "SELECT <row>" gives it.
+    void quotedRowAsTheDatabaseReadsIt()
+    {
+        QFETCH(QString, values);
+        sqlite3 *handle = Database::handleOf(QSqlDatabase::database());
+        QStringList quoted;
+        for (const QString &v : values.split(QLatin1String(", ")))
+            quoted << QStringLiteral("quote(%1)").arg(v);
+        const QByteArray text = SqlTest::scalar(QStringLiteral("SELECT %1").arg(quoted.join(QLatin1String("||','||"))))
+                                    .toString()
+                                    .toUtf8();
+        sqlite3_stmt *expected = nullptr;
+        QCOMPARE(sqlite3_prepare_v2(handle, QByteArray("SELECT " + text).constData(), -1, &expected, nullptr), SQLITE_OK);
+        QCOMPARE(sqlite3_step(expected), SQLITE_ROW);
+        SyncDatabase::QuotedRow row(handle);
+        QVERIFY(row.read(text));
+        QCOMPARE(row.size(), sqlite3_column_count(expected));
+        sqlite3_stmt *same = nullptr;
+        QCOMPARE(sqlite3_prepare_v2(handle, "SELECT ?1 IS ?2 AND typeof(?1)=typeof(?2)", -1, &same, nullptr), SQLITE_OK);
+        for (int i = 0; i < row.size(); ++i) {
+            QCOMPARE(row.type(i), sqlite3_column_type(expected, i));
+            QCOMPARE(row.integer(i), sqlite3_column_int64(expected, i));
+            QCOMPARE(row.bind(same, 1, i), SQLITE_OK);
+            QCOMPARE(sqlite3_bind_value(same, 2, sqlite3_column_value(expected, i)), SQLITE_OK);
+            QCOMPARE(sqlite3_step(same), SQLITE_ROW);
+            QVERIFY2(sqlite3_column_int(same, 0) == 1, qPrintable(QStringLiteral("value %1 of %2").arg(i).arg(QString::fromUtf8(text))));
+            sqlite3_reset(same);
+        }
+        sqlite3_finalize(same);
+        sqlite3_finalize(expected);
+        QVERIFY(!row.read("1, (")); // no row of values
+    }
+
     void unsentEntryEndsAtTheLocationsTotal_data()
     {
         QTest::addColumn<QString>("between"); // how the location's stock changes between two pages
