@@ -276,12 +276,15 @@ void PrinterWidget::forgetEpcs(const QStringList &epcs)
         db.rollback();
 }
 
-RawPrint::Result PrinterWidget::sendJob(const QString &printerName, const QByteArray &job, QString *reason)
+RawPrint::Result PrinterWidget::sendJob(const QString &printerName, const std::function<QByteArray()> &job,
+                                        QString *reason)
 {
     RawPrint::Result result = RawPrint::Result::Failed;
     QString answer;
     QThread *thread = QThread::create([&result, &answer, printerName, job] {
-        result = RawPrint::send(printerName, job, quint32(job.size()), &answer);
+        const QByteArray bytes = job();
+        qDebug() << "print job:" << bytes.size() << "bytes";
+        result = RawPrint::send(printerName, bytes, quint32(bytes.size()), &answer);
     });
     QEventLoop loop;
     connect(thread, &QThread::finished, &loop, &QEventLoop::quit);
@@ -302,6 +305,15 @@ RawPrint::Result PrinterWidget::sendJob(const QString &printerName, const QByteA
 namespace {
 
 const QString kNothingToPrint = QStringLiteral("There is nothing to print: no label is queued. Nothing was sent to the printer.");
+
+// Lets the window paint and its timers run between two long steps of a
+// run; input waits, as while the spooler works.
+void breathe()
+{
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
 
 // A filled label as bytes: its texts, and between each two of them a
 // picture of the run (its index) or the label's EPC.
@@ -369,6 +381,7 @@ bool PrinterWidget::printRun(const QString &printerName, quint64 epoch)
         emit printFailed(QStringLiteral("The products of the labels could not be read. Nothing was printed."));
         return false;
     }
+    breathe();
 
     // One buffer fills every product's label; each keeps only its bytes.
     const QString epcPlaceholder = LabelZpl::placeholder(QStringLiteral("epc"));
@@ -454,6 +467,7 @@ bool PrinterWidget::printRun(const QString &printerName, quint64 epoch)
 
     // The waits above let the window run: a logout meanwhile leaves no
     // session to store the tags under.
+    breathe();
     if (SessionState::epoch() != epoch) {
         emit printFailed(QStringLiteral("The session ended while the labels were prepared. Nothing was printed."));
         return false;
@@ -477,45 +491,57 @@ bool PrinterWidget::printRun(const QString &printerName, quint64 epoch)
     }
     for (int i = 0; i < epcs.size(); ++i)
         qDebug() << "product: " << owners.at(i) << " epc: " << epcs.at(i);
+    // From the tags' store until the spooler's outcome they may still be
+    // taken back: no synchronisation or logout starts meanwhile.
+    SyncHold::begin();
     if (epcs.size() != total || !m_product->saveNewEpcs(epcs, owners)) {
+        SyncHold::end();
         emit printFailed(QStringLiteral("The tags of the labels could not be stored; nothing was printed."));
         return false;
     }
+    breathe();
 
-    // The labels' bytes, each joined at its pictures and EPC.
-    const int epcSize = epcs.isEmpty() ? 0 : epcs.first().size();
-    qint64 size = 0;
+    // The labels' bytes, each joined at its pictures and EPC, put together
+    // beside the spooler's call, off the interface thread.
+    QList<LabelBytes> labels;
+    QVector<int> copies;
     for (const Planned &p : qAsConst(plan)) {
-        if (p.quantity <= 0)
-            continue;
-        qint64 one = 0;
-        for (const QByteArray &text : p.label.texts)
-            one += text.size();
-        for (int between : p.label.between)
-            one += between == LabelBytes::Epc ? epcSize : graphics.at(between).size();
-        size += one * p.quantity;
-    }
-    QByteArray job;
-    job.reserve(int(qMin<qint64>(size, std::numeric_limits<int>::max())));
-    int next = 0;
-    for (const Planned &p : qAsConst(plan)) {
-        const LabelBytes &bytes = p.label;
-        for (int i = 0; i < p.quantity; ++i) {
-            const QByteArray epc = epcs.at(next++).toLatin1();
-            for (int k = 0; k < bytes.texts.size(); ++k) {
-                if (k > 0) {
-                    const int between = bytes.between.at(k - 1);
-                    job += between == LabelBytes::Epc ? epc : graphics.at(between);
-                }
-                job += bytes.texts.at(k);
-            }
+        if (p.quantity > 0) {
+            labels << p.label;
+            copies << p.quantity;
         }
     }
-    qDebug() << "print job: " << total << " labels, " << job.size() << " bytes";
+    const auto job = [labels, copies, graphics, epcs] {
+        const int epcSize = epcs.isEmpty() ? 0 : epcs.first().size();
+        qint64 size = 0;
+        for (int l = 0; l < labels.size(); ++l) {
+            qint64 one = 0;
+            for (const QByteArray &text : labels.at(l).texts)
+                one += text.size();
+            for (int between : labels.at(l).between)
+                one += between == LabelBytes::Epc ? epcSize : graphics.at(between).size();
+            size += one * copies.at(l);
+        }
+        QByteArray bytes;
+        bytes.reserve(int(qMin<qint64>(size, std::numeric_limits<int>::max())));
+        int next = 0;
+        for (int l = 0; l < labels.size(); ++l) {
+            const LabelBytes &label = labels.at(l);
+            for (int i = 0; i < copies.at(l); ++i) {
+                const QByteArray epc = epcs.at(next++).toLatin1();
+                for (int k = 0; k < label.texts.size(); ++k) {
+                    if (k > 0) {
+                        const int between = label.between.at(k - 1);
+                        bytes += between == LabelBytes::Epc ? epc : graphics.at(between);
+                    }
+                    bytes += label.texts.at(k);
+                }
+            }
+        }
+        return bytes;
+    };
+    qDebug() << "print job: " << total << " labels";
 
-    // While the job is with the spooler its tags may still be taken back:
-    // no synchronisation or logout starts before the outcome is known.
-    SyncHold::begin();
     QString reason;
     const bool sent = sendJob(printerName, job, &reason) == RawPrint::Result::Accepted;
     qDebug() << (sent ? "OK" : "NO") << reason;

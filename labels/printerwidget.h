@@ -54,7 +54,8 @@ private:
     // Fills the catalogue values among the `present` placeholder names.
     void fillCatalogue(QString &text, const QSet<QString> &present, qlonglong gtin);
     void forgetEpcs(const QStringList &epcs);
-    RawPrint::Result sendJob(const QString &printerName, const QByteArray &job, QString *reason);
+    // Hands the job that `job` puts together (on the sending thread) to the spooler.
+    RawPrint::Result sendJob(const QString &printerName, const std::function<QByteArray()> &job, QString *reason);
     // Whether the queue holds a label to print.
     bool anyQueuedLabel() const;
     // `epoch`: the session the run was asked in (SessionState::epoch).

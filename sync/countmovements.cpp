@@ -690,23 +690,19 @@ bool rebase(sqlite3 *handle, QString *error)
             .arg(countBits)
             .arg(record);
     QJsonArray moved; // key, ours, theirs: written together below
+    SyncDatabase::QuotedRow server(handle);
     for (const Meeting &m : qAsConst(meetings)) {
-        sqlite3_stmt *server = nullptr;
         // The values as the record's trigger quoted them.
-        if (sqlite3_prepare_v2(handle, QByteArray("SELECT " + m.serverRow).constData(), -1, &server, nullptr) != SQLITE_OK
-            || sqlite3_column_count(server) != columns.size() || sqlite3_step(server) != SQLITE_ROW) {
-            sqlite3_finalize(server);
+        if (!server.read(m.serverRow) || server.size() != columns.size())
             continue; // left as it is: the server's row is held back
-        }
         qint64 theirs[3];
         bool fitting = true;
         for (int i = 0; i < 3; ++i) {
-            theirs[i] = index[i] >= 0 ? sqlite3_column_int64(server, index[i]) : 0;
+            theirs[i] = index[i] >= 0 ? server.integer(index[i]) : 0;
             fitting = fitting && fits(theirs[i])
-                      && (index[i] < 0 || sqlite3_column_type(server, index[i]) == SQLITE_INTEGER
-                          || sqlite3_column_type(server, index[i]) == SQLITE_NULL);
+                      && (index[i] < 0 || server.type(index[i]) == SQLITE_INTEGER
+                          || server.type(index[i]) == SQLITE_NULL);
         }
-        sqlite3_finalize(server);
         if (!fitting) {
             if (!refuse(handle, m.key, error))
                 return false;
@@ -1238,8 +1234,8 @@ bool rechain(sqlite3 *handle, QString *error)
         "h.locationhistory_id=c.rowkey WHERE c.tablename='locationhistory' AND c.inserted=1), "
         "k AS (SELECT lo.location_id AS loc, lo.quantity_id AS q FROM locations lo WHERE lo.quantity_id<>0 AND "
         "lo.location_id IN (SELECT loc FROM u)), "
-        "n AS MATERIALIZED (SELECT k.loc, (SELECT IFNULL(SUM(qp.total), 0) FROM quantityproducts qp WHERE "
-        "qp.quantity_id=k.q) AS cnt FROM k), "
+        "n AS MATERIALIZED (SELECT k.loc, IFNULL((SELECT t.cnt FROM temp.ravel_settotals t WHERE t.q=k.q), 0) AS "
+        "cnt FROM k), "
         "w AS (SELECT id, v, n.cnt, IFNULL(SUM(v) OVER (PARTITION BY u.loc ORDER BY id DESC ROWS BETWEEN UNBOUNDED "
         "PRECEDING AND 1 PRECEDING), 0) AS later FROM u JOIN n ON n.loc=u.loc) "
         "INSERT INTO temp.ravel_rechain (id, oldq, newq) SELECT w.id, w.cnt-w.later-w.v, w.cnt-w.later FROM w JOIN "
@@ -1257,6 +1253,25 @@ bool rechain(sqlite3 *handle, QString *error)
                            .arg(SyncDatabase::quoted(t), k),
                        {}, error);
     };
+    // The totals of those locations' stock sets: summed once, then kept
+    // from page to page while no stock row changes (LocalChanges::setTotalsHold).
+    const bool held = LocalChanges::setTotalsHold(handle);
+    const bool summed =
+        step(handle,
+             QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS ravel_settotals (q INTEGER PRIMARY KEY, cnt INTEGER)"), {},
+             error)
+        && (held || step(handle, QStringLiteral("DELETE FROM temp.ravel_settotals"), {}, error))
+        && step(handle,
+                QStringLiteral("INSERT INTO temp.ravel_settotals (q, cnt) SELECT k.q, (SELECT IFNULL(SUM(qp.total), 0) "
+                               "FROM quantityproducts qp WHERE qp.quantity_id=k.q) FROM (SELECT DISTINCT "
+                               "lo.quantity_id AS q FROM locations lo WHERE lo.quantity_id<>0 AND lo.location_id IN "
+                               "(SELECT h.location_id FROM ravel_localchanges c JOIN locationhistory h ON "
+                               "h.locationhistory_id=c.rowkey WHERE c.tablename='locationhistory' AND c.inserted=1)) k "
+                               "WHERE k.q NOT IN (SELECT q FROM temp.ravel_settotals)"),
+                {}, error);
+    if (!summed)
+        return false;
+    LocalChanges::setTotalsSummed(handle);
     const bool ok = step(handle,
                          QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS ravel_rechain (id INTEGER PRIMARY KEY, oldq "
                                         "INTEGER, newq INTEGER)"),

@@ -872,11 +872,50 @@ Arrivals &arrivals()
     return a;
 }
 
+// What the batches on this thread's connection know of the stock sets'
+// totals (temp.ravel_settotals): kept from batch to batch while no stock
+// row changed on the connection (its update hook counts the writes) and no
+// other connection committed (data_version).
+struct SetTotals
+{
+    sqlite3 *handle = nullptr;
+    quint64 writes = 0; // stock row writes seen on `handle`
+    bool kept = false;  // they held as the last batch that knew them committed
+    quint64 keptWrites = 0;
+    qint64 keptVersion = -1;
+    // The batch applying now.
+    bool applying = false;
+    bool held = false; // they held as it began
+    quint64 beganWrites = 0;
+    qint64 version = -1;
+    bool summed = false;
+    quint64 summedWrites = 0;
+};
+
+SetTotals &setTotals()
+{
+    thread_local SetTotals t;
+    return t;
+}
+
+qint64 dataVersion(sqlite3 *handle)
+{
+    sqlite3_stmt *stmt = nullptr;
+    qint64 v = -1;
+    if (sqlite3_prepare_v2(handle, "PRAGMA data_version", -1, &stmt, nullptr) == SQLITE_OK
+        && sqlite3_step(stmt) == SQLITE_ROW)
+        v = sqlite3_column_int64(stmt, 0);
+    sqlite3_finalize(stmt);
+    return v;
+}
+
 void noteArrival(void *, int op, const char *, const char *table, sqlite3_int64 rowid)
 {
-    if (op == SQLITE_DELETE || !table || qstrncmp(table, "ravel_", 6) == 0)
-        return;
+    if (table && qstrcmp(table, "quantityproducts") == 0)
+        ++setTotals().writes;
     Arrivals &a = arrivals();
+    if (!a.known || op == SQLITE_DELETE || !table || qstrncmp(table, "ravel_", 6) == 0)
+        return;
     if (!a.last || a.lastTable != table) {
         a.lastTable = table;
         a.last = &a.rows[QString::fromUtf8(table)];
@@ -888,7 +927,8 @@ void watchArrivals(sqlite3 *handle, bool on)
 {
     arrivals() = Arrivals();
     arrivals().known = on;
-    sqlite3_update_hook(handle, on ? noteArrival : nullptr, nullptr);
+    // The writes of stock rows are counted from batch to batch.
+    sqlite3_update_hook(handle, noteArrival, nullptr);
 }
 
 // The tables in which takeCopy took a copy since the set was last cleared.
@@ -911,8 +951,25 @@ int beginApplying(sqlite3 *handle)
         sqlite3_finalize(stmt);
     } else {
         sqlite3_finalize(stmt);
+        setTotals().kept = false;
         return Untouched; // no record here (a clean copy)
     }
+    SetTotals &t = setTotals();
+    if (t.handle != handle) {
+        t = SetTotals();
+        t.handle = handle;
+    }
+    t.applying = any;
+    t.summed = false;
+    t.held = false;
+    if (any) {
+        // Nothing written on this connection between the batches goes
+        // unseen: its hook counted from the last batch on.
+        t.version = dataVersion(handle);
+        t.held = t.kept && t.keptWrites == t.writes && t.keptVersion == t.version && t.version >= 0;
+        t.beganWrites = t.writes;
+    }
+    t.kept = false;
     if (any) {
         setApplying(handle, true);
         watchArrivals(handle, true);
@@ -1826,9 +1883,10 @@ bool mergeServerRows(sqlite3 *handle, QString *error)
     QVector<Merge> merges;
     sqlite3_stmt *stmt = nullptr;
     if (sqlite3_prepare_v2(handle,
-                           "SELECT m.tablename, m.rowkey, m.serverrow, IFNULL(c.changedcolumns, -1) FROM "
-                           "ravel_localmerges m LEFT JOIN ravel_localchanges c ON c.tablename=m.tablename AND "
-                           "c.rowkey=m.rowkey ORDER BY m.rowid",
+                           // Each entry found by its key, whatever the statistics say of the record's size.
+                           "SELECT m.tablename, m.rowkey, m.serverrow, IFNULL((SELECT c.changedcolumns FROM "
+                           "ravel_localchanges c WHERE c.tablename=m.tablename AND c.rowkey=m.rowkey), -1) FROM "
+                           "ravel_localmerges m ORDER BY m.rowid",
                            -1, &stmt, nullptr)
         != SQLITE_OK) {
         sqlite3_finalize(stmt);
@@ -1849,6 +1907,11 @@ bool mergeServerRows(sqlite3 *handle, QString *error)
     bool ok = step(handle, QStringLiteral("SAVEPOINT ravel_merges"), {}, error);
     bool held = false;
     QHash<QString, QStringList> columnsOf;
+    QHash<QString, QString> keyOf;
+    // One update for each table and set of columns, and one reader of the
+    // server's rows, for all the rows.
+    QHash<QString, sqlite3_stmt *> updates;
+    SyncDatabase::QuotedRow server(handle);
     for (const Merge &merge : qAsConst(merges)) {
         if (!ok)
             break;
@@ -1860,14 +1923,13 @@ bool mergeServerRows(sqlite3 *handle, QString *error)
         auto columns = columnsOf.find(merge.table);
         if (columns == columnsOf.end())
             columns = columnsOf.insert(merge.table, SyncDatabase::columns(merge.table));
-        const QString key = SyncDatabase::keyColumn(merge.table);
-        sqlite3_stmt *server = nullptr;
+        auto keyIt = keyOf.find(merge.table);
+        if (keyIt == keyOf.end())
+            keyIt = keyOf.insert(merge.table, SyncDatabase::keyColumn(merge.table));
+        const QString &key = *keyIt;
         sqlite3_stmt *update = nullptr;
         // The values as the trigger quoted them.
-        if (sqlite3_prepare_v2(handle, QByteArray("SELECT " + merge.values).constData(), -1, &server, nullptr)
-                != SQLITE_OK
-            || sqlite3_column_count(server) != columns->size() || sqlite3_step(server) != SQLITE_ROW) {
-            sqlite3_finalize(server);
+        if (!server.read(merge.values) || server.size() != columns->size()) {
             held = true;
             continue;
         }
@@ -1893,9 +1955,17 @@ bool mergeServerRows(sqlite3 *handle, QString *error)
             const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3=?")
                                     .arg(SyncDatabase::quoted(merge.table), sets.join(QLatin1Char(',')),
                                          SyncDatabase::quoted(key));
-            int rc = sqlite3_prepare_v2(handle, sql.toUtf8().constData(), -1, &update, nullptr);
+            int rc = SQLITE_OK;
+            update = updates.value(sql);
+            if (!update) {
+                rc = sqlite3_prepare_v2(handle, sql.toUtf8().constData(), -1, &update, nullptr);
+                if (rc == SQLITE_OK)
+                    updates.insert(sql, update);
+                else
+                    sqlite3_finalize(std::exchange(update, nullptr));
+            }
             for (int n = 0; rc == SQLITE_OK && n < taken.size(); ++n)
-                rc = sqlite3_bind_value(update, n + 1, sqlite3_column_value(server, taken.at(n)));
+                rc = server.bind(update, n + 1, taken.at(n));
             if (rc == SQLITE_OK)
                 rc = sqlite3_bind_int64(update, taken.size() + 1, merge.key);
             if (rc == SQLITE_OK)
@@ -1906,13 +1976,19 @@ bool mergeServerRows(sqlite3 *handle, QString *error)
                     *error = QString::fromUtf8(sqlite3_errmsg(handle)) + QStringLiteral(" (") + sql.left(200)
                              + QLatin1Char(')');
             }
+            if (update) {
+                sqlite3_reset(update);
+                sqlite3_clear_bindings(update);
+            }
         }
-        sqlite3_finalize(update);
-        sqlite3_finalize(server);
-        if (ok)
+        if (ok && merges.size() <= 20)
             qDebug() << "LocalChanges: the server's row" << merge.table << merge.key << "gave" << sets.size()
                      << "columns not changed here";
     }
+    for (sqlite3_stmt *update : qAsConst(updates))
+        sqlite3_finalize(update);
+    if (ok && merges.size() > 20)
+        qDebug() << "LocalChanges: the server's" << merges.size() << "rows gave the columns not changed here";
     if (ok && held)
         ok = step(handle, QStringLiteral("UPDATE ravel_localstate SET heldback=1 WHERE state_id=1"), {}, error);
     if (ok)
@@ -2084,6 +2160,40 @@ bool resolveClashes(sqlite3 *handle, QString *error)
     // What another device did first is taken back here; then the unsent
     // stock history starts where the counts now stand.
     return ok && OnceActions::meet(handle, error) && CountMovements::chainHistory(handle, error);
+}
+
+bool setTotalsHold(sqlite3 *handle)
+{
+    const SetTotals &t = setTotals();
+    return t.applying && t.handle == handle && t.held && t.writes == t.beganWrites;
+}
+
+void setTotalsSummed(sqlite3 *handle)
+{
+    SetTotals &t = setTotals();
+    if (!t.applying || t.handle != handle)
+        return;
+    t.summed = true;
+    t.summedWrites = t.writes;
+}
+
+void noteStockWritten(sqlite3 *handle)
+{
+    SetTotals &t = setTotals();
+    if (t.handle == handle)
+        ++t.writes;
+}
+
+void endBatch(sqlite3 *handle, bool committed)
+{
+    SetTotals &t = setTotals();
+    if (!t.applying || t.handle != handle)
+        return;
+    t.kept = committed
+             && ((t.held && t.writes == t.beganWrites) || (t.summed && t.summedWrites == t.writes));
+    t.keptWrites = t.writes;
+    t.keptVersion = t.version;
+    t.applying = false;
 }
 
 void placeMoved(bool committed)

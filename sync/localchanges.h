@@ -172,6 +172,20 @@ bool moveNewRows(const QString &table, const QList<qint64> &keys, qint64 above, 
 // the device's location, the device's location follows it.
 void placeMoved(bool committed);
 
+// The stock sets' totals a batch summed (temp.ravel_settotals) are kept
+// for the next batch on the same connection while they hold: no stock row
+// was written on it (its update hook counts the writes, from its first
+// batch on) and no other connection committed (data_version) since the
+// batch that summed or kept them committed. Whether they hold in the batch
+// applying on `handle` now.
+bool setTotalsHold(sqlite3 *handle);
+// They were summed in the batch applying on `handle`, as its rows stand now.
+void setTotalsSummed(sqlite3 *handle);
+// The batch's statements wrote stock rows (whatever the hook saw).
+void noteStockWritten(sqlite3 *handle);
+// The batch applying on `handle` ended, committed or not.
+void endBatch(sqlite3 *handle, bool committed);
+
 // How a local row is known as a server row, and the references a move
 // follows: RowIdentity.
 

@@ -1402,6 +1402,8 @@ bool runBatch(const QVector<Statement> &statements, const QVector<QByteArray> &r
     if (pageLimit > 0)
         setPragma(handle, "max_page_count", pageLimit);
 
+    if (applying && written.contains("quantityproducts"))
+        LocalChanges::noteStockWritten(handle);
     // Local inserts whose keys server rows took move out of their way.
     QString clashFailure;
     if (applying && (failure.isEmpty() || keepPartial) && !LocalChanges::resolveClashes(handle, &clashFailure)) {
@@ -1427,8 +1429,10 @@ bool runBatch(const QVector<Statement> &statements, const QVector<QByteArray> &r
         if (!failure.isEmpty() && !sqlite3_get_autocommit(handle))
             sqlite3_exec(handle, "ROLLBACK", nullptr, nullptr, nullptr);
     }
-    if (applying)
+    if (applying) {
         LocalChanges::placeMoved(committed);
+        LocalChanges::endBatch(handle, committed && failure.isEmpty());
+    }
     if (!failure.isEmpty())
         return fail(error, failure);
     if (scope != Scope::Wipe && !t_settleThread)
@@ -2060,6 +2064,144 @@ int indexBudget()
 qint64 takeSlowestStatement()
 {
     return g_slowestNs.exchange(0);
+}
+
+QuotedRow::QuotedRow(sqlite3 *handle)
+    : m_handle(handle)
+{
+}
+
+QuotedRow::~QuotedRow()
+{
+    sqlite3_finalize(m_toReal);
+    sqlite3_finalize(m_compiled);
+}
+
+bool QuotedRow::read(const QByteArray &text)
+{
+    sqlite3_finalize(m_compiled);
+    m_compiled = nullptr;
+    m_values.clear();
+    const int n = text.size();
+    bool plain = !memchr(text.constData(), 0, size_t(n));
+    for (int i = skipBlank(text, 0); plain;) {
+        Literal l;
+        i = i < n ? readLiteral(text, i, &l) : -1;
+        if (i < 0) {
+            plain = false;
+            break;
+        }
+        Value v;
+        const char *at = text.constData() + l.begin;
+        switch (l.kind) {
+        case Literal::Null:
+            v.type = SQLITE_NULL;
+            break;
+        case Literal::Integer:
+            v.type = SQLITE_INTEGER;
+            v.integer = l.integer;
+            break;
+        case Literal::Real:
+            v.type = SQLITE_FLOAT;
+            if (!m_toReal && sqlite3_prepare_v2(m_handle, "SELECT CAST(?1 AS REAL)", -1, &m_toReal, nullptr) != SQLITE_OK) {
+                plain = false;
+                break;
+            }
+            sqlite3_bind_text(m_toReal, 1, at, l.end - l.begin, SQLITE_STATIC);
+            if (sqlite3_step(m_toReal) == SQLITE_ROW)
+                v.real = sqlite3_column_double(m_toReal, 0);
+            else
+                plain = false;
+            sqlite3_reset(m_toReal);
+            if (l.negative)
+                v.real = -v.real;
+            break;
+        case Literal::Text:
+            v.type = SQLITE_TEXT;
+            v.bytes = QByteArray(at, l.end - l.begin);
+            if (l.escaped)
+                v.bytes.replace("''", "'");
+            break;
+        case Literal::Blob:
+            v.type = SQLITE_BLOB;
+            v.bytes = QByteArray::fromHex(QByteArray::fromRawData(at, l.end - l.begin));
+            break;
+        }
+        if (!plain)
+            break;
+        m_values.append(v);
+        i = skipBlank(text, i);
+        if (i >= n)
+            break;
+        if (text.at(i) != ',') {
+            plain = false;
+            break;
+        }
+        i = skipBlank(text, i + 1);
+    }
+    if (plain && !m_values.isEmpty())
+        return true;
+    // Anything else as the statement it makes.
+    m_values.clear();
+    if (sqlite3_prepare_v2(m_handle, QByteArray("SELECT " + text).constData(), -1, &m_compiled, nullptr) != SQLITE_OK
+        || !m_compiled || sqlite3_step(m_compiled) != SQLITE_ROW) {
+        sqlite3_finalize(m_compiled);
+        m_compiled = nullptr;
+        return false;
+    }
+    return true;
+}
+
+int QuotedRow::size() const
+{
+    return m_compiled ? sqlite3_column_count(m_compiled) : m_values.size();
+}
+
+int QuotedRow::type(int i) const
+{
+    return m_compiled ? sqlite3_column_type(m_compiled, i) : m_values.at(i).type;
+}
+
+qint64 QuotedRow::integer(int i) const
+{
+    if (m_compiled)
+        return sqlite3_column_int64(m_compiled, i);
+    const Value &v = m_values.at(i);
+    switch (v.type) {
+    case SQLITE_INTEGER:
+        return v.integer;
+    case SQLITE_NULL:
+        return 0;
+    default: {
+        // Rare: as the database converts it.
+        sqlite3_stmt *stmt = nullptr;
+        qint64 out = 0;
+        if (sqlite3_prepare_v2(m_handle, "SELECT ?1", -1, &stmt, nullptr) == SQLITE_OK && bind(stmt, 1, i) == SQLITE_OK
+            && sqlite3_step(stmt) == SQLITE_ROW)
+            out = sqlite3_column_int64(stmt, 0);
+        sqlite3_finalize(stmt);
+        return out;
+    }
+    }
+}
+
+int QuotedRow::bind(sqlite3_stmt *stmt, int param, int i) const
+{
+    if (m_compiled)
+        return sqlite3_bind_value(stmt, param, sqlite3_column_value(m_compiled, i));
+    const Value &v = m_values.at(i);
+    switch (v.type) {
+    case SQLITE_INTEGER:
+        return sqlite3_bind_int64(stmt, param, v.integer);
+    case SQLITE_FLOAT:
+        return sqlite3_bind_double(stmt, param, v.real);
+    case SQLITE_TEXT:
+        return sqlite3_bind_text(stmt, param, v.bytes.constData(), v.bytes.size(), SQLITE_TRANSIENT);
+    case SQLITE_BLOB:
+        return sqlite3_bind_blob(stmt, param, v.bytes.constData(), v.bytes.size(), SQLITE_TRANSIENT);
+    default:
+        return sqlite3_bind_null(stmt, param);
+    }
 }
 
 } // namespace SyncDatabase

@@ -17,6 +17,7 @@
 class QObject;
 class QSqlDatabase;
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace SyncDatabase {
 
@@ -81,6 +82,43 @@ QString keyArray(const Keys &keys)
     text += QLatin1Char(']');
     return text;
 }
+
+// A row's values as quote() wrote them, joined by commas ("1,'a',NULL"; the
+// record of local changes keeps the server's rows so), read as "SELECT
+// <text>" gives them, without compiling a statement for each row: one
+// reader serves every row of a page. A text that is anything but plain
+// literals is compiled as that statement.
+class QuotedRow
+{
+public:
+    explicit QuotedRow(sqlite3 *handle);
+    ~QuotedRow();
+    QuotedRow(const QuotedRow &) = delete;
+    QuotedRow &operator=(const QuotedRow &) = delete;
+
+    // False when `text` is no row of values.
+    bool read(const QByteArray &text);
+    int size() const;
+    // SQLITE_NULL, SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT or SQLITE_BLOB.
+    int type(int i) const;
+    // The value as an integer (0 for a null), as sqlite3_column_int64 gives it.
+    qint64 integer(int i) const;
+    // Binds value `i` to parameter `param` of `stmt`; an SQLite result code.
+    int bind(sqlite3_stmt *stmt, int param, int i) const;
+
+private:
+    struct Value
+    {
+        int type = 0;
+        qint64 integer = 0;
+        double real = 0;
+        QByteArray bytes; // a text or a blob
+    };
+    sqlite3 *m_handle;
+    sqlite3_stmt *m_toReal = nullptr;   // a real literal as the database reads it
+    sqlite3_stmt *m_compiled = nullptr; // the row compiled, when not plain literals
+    QVector<Value> m_values;
+};
 
 // Runs the statements on the default connection under the authorizer of
 // `scope`. Empty texts and texts holding only comments are skipped. A failing

@@ -20,7 +20,8 @@
 // and 200 items into the Central Warehouse, another device's 2,000 product
 // edits wait on the server, and the device syncs; the whole sync and the
 // longest stall of the interface thread meanwhile (RAVEL_BENCH_SYNC_RUNS
-// runs, default 3; RAVEL_BENCH_NO_SERVER=1 leaves it out).
+// runs, default 3; RAVEL_BENCH_NO_SERVER=1 leaves it out,
+// RAVEL_BENCH_SERVER_ONLY=1 runs it alone).
 // Each figure is the minimum, median and maximum of its runs.
 // Run by hand: bench_localchanges [products] [sent rows] [rows of one second]
 // (100,000, 3,000 and 33,000 by default; the sent rows of the first
@@ -456,6 +457,9 @@ int main(int argc, char *argv[])
     const int products = argc > 1 ? QByteArray(argv[1]).toInt() : 100000;
     const int sentRows = argc > 2 ? QByteArray(argv[2]).toInt() : 3000;
     const int sameSecondRows = argc > 3 ? QByteArray(argv[3]).toInt() : 33000;
+    // RAVEL_BENCH_SERVER_ONLY=1: the sync against the local server alone.
+    if (qEnvironmentVariableIntValue("RAVEL_BENCH_SERVER_ONLY") == 1)
+        return Bench::createDatabase() ? serverSync(products) : 1;
     if (!Bench::createDatabase() || !Database::configure(QSqlDatabase::database()) || !catalogue(products)) {
         std::fprintf(stderr, "cannot build the catalogue\n");
         return 1;

@@ -967,6 +967,107 @@ private slots:
     }
 
 
+    void quotedRowAsTheDatabaseReadsIt_data()
+    {
+        QTest::addColumn<QString>("values"); // quote() of each, joined by commas
+        QTest::newRow("numbers and null") << "5, -7, 0, 19.5, -0.25, 1e300, 12345678901234, NULL";
+        QTest::newRow("texts") << "'a', 'it''s', '', 'x,y', '  spaced  ', 'é'";
+        QTest::newRow("blobs") << "X'00FF10', x''";
+        QTest::newRow("beyond 64 bits and odd reals") << "9223372036854775807, -9223372036854775808, 0.1, 2.5e-310";
+        QTest::newRow("an expression") << "1+2, 'a'||'b'";
+    }
+
+    // A row as quote() writes it reads as the statement "SELECT <row>" gives it.
+    void quotedRowAsTheDatabaseReadsIt()
+    {
+        QFETCH(QString, values);
+        sqlite3 *handle = Database::handleOf(QSqlDatabase::database());
+        QStringList quoted;
+        for (const QString &v : values.split(QLatin1String(", ")))
+            quoted << QStringLiteral("quote(%1)").arg(v);
+        const QByteArray text = SqlTest::scalar(QStringLiteral("SELECT %1").arg(quoted.join(QLatin1String("||','||"))))
+                                    .toString()
+                                    .toUtf8();
+        sqlite3_stmt *expected = nullptr;
+        QCOMPARE(sqlite3_prepare_v2(handle, QByteArray("SELECT " + text).constData(), -1, &expected, nullptr), SQLITE_OK);
+        QCOMPARE(sqlite3_step(expected), SQLITE_ROW);
+        SyncDatabase::QuotedRow row(handle);
+        QVERIFY(row.read(text));
+        QCOMPARE(row.size(), sqlite3_column_count(expected));
+        sqlite3_stmt *same = nullptr;
+        QCOMPARE(sqlite3_prepare_v2(handle, "SELECT ?1 IS ?2 AND typeof(?1)=typeof(?2)", -1, &same, nullptr), SQLITE_OK);
+        for (int i = 0; i < row.size(); ++i) {
+            QCOMPARE(row.type(i), sqlite3_column_type(expected, i));
+            QCOMPARE(row.integer(i), sqlite3_column_int64(expected, i));
+            QCOMPARE(row.bind(same, 1, i), SQLITE_OK);
+            QCOMPARE(sqlite3_bind_value(same, 2, sqlite3_column_value(expected, i)), SQLITE_OK);
+            QCOMPARE(sqlite3_step(same), SQLITE_ROW);
+            QVERIFY2(sqlite3_column_int(same, 0) == 1, qPrintable(QStringLiteral("value %1 of %2").arg(i).arg(QString::fromUtf8(text))));
+            sqlite3_reset(same);
+        }
+        sqlite3_finalize(same);
+        sqlite3_finalize(expected);
+        QVERIFY(!row.read("1, (")); // no row of values
+    }
+
+    void unsentEntryEndsAtTheLocationsTotal_data()
+    {
+        QTest::addColumn<QString>("between"); // how the location's stock changes between two pages
+        QTest::addColumn<int>("total");       // the location's total then
+        QTest::newRow("nothing") << "" << 8;
+        QTest::newRow("a write here") << "here" << 10;
+        QTest::newRow("a write on a worker's connection") << "worker" << 12;
+        QTest::newRow("a page of stock rows") << "page" << 15;
+    }
+
+    // The last unsent entry of a location ends at the location's total,
+    // whatever changed the stock between two pages that chain it.
+    void unsentEntryEndsAtTheLocationsTotal()
+    {
+        QFETCH(QString, between);
+        QFETCH(int, total);
+        LocalChanges::setAuthor(4);
+        QVERIFY(LocalChanges::ensure());
+        QVERIFY(SyncDatabase::runPage(
+            {{"INSERT INTO quantities (quantity_id, owner, status) VALUES (1, 'location', 0)", {}},
+             {"INSERT INTO locations (location_id, title, quantity_id) VALUES (1, 'Shop', 1)", {}},
+             {"INSERT INTO quantityproducts (quantityproduct_id, quantity_id, product_id, tagged, untagged, total) "
+              "VALUES (1, 1, 1, 0, 5, 5), (2, 1, 2, 0, 2, 2)",
+              {}}}));
+        // A movement here: product 2 from 2 to 3, the location from 7 to 8.
+        QVERIFY(SqlTest::exec("UPDATE quantityproducts SET untagged=3, total=3 WHERE quantityproduct_id=2"));
+        QVERIFY(SqlTest::exec("INSERT INTO locationhistory (locationhistory_id, location_id, old_quantity, "
+                              "new_quantity, variance, cause) VALUES (1, 1, 7, 8, 1, 3)"));
+        QVERIFY(SqlTest::exec("INSERT INTO locationhistoryproducts (locationhistoryproduct_id, locationhistory_id, "
+                              "product_id, old_quantity, new_quantity, variance) VALUES (1, 1, 2, 2, 3, 1)"));
+        const auto brandPage = [](int brand) {
+            return SyncDatabase::runPage(
+                {{QStringLiteral("INSERT OR REPLACE INTO brands (brand_id, title) VALUES (%1, 'b')").arg(brand), {}}});
+        };
+        QVERIFY(brandPage(1));
+        QCOMPARE(number("SELECT new_quantity FROM locationhistory WHERE locationhistory_id=1"), 8);
+        if (between == "here") {
+            QVERIFY(SqlTest::exec("UPDATE quantityproducts SET untagged=7, total=7 WHERE quantityproduct_id=1"));
+        } else if (between == "worker") {
+            QThread *worker = QThread::create([] {
+                QSqlQuery q(Database::connection());
+                q.exec("UPDATE quantityproducts SET untagged=9, total=9 WHERE quantityproduct_id=1");
+            });
+            worker->start();
+            QVERIFY(worker->wait(30000));
+            delete worker;
+        } else if (between == "page") {
+            QVERIFY(SyncDatabase::runPage({{"INSERT INTO quantityproducts (quantityproduct_id, quantity_id, "
+                                            "product_id, tagged, untagged, total) VALUES (3, 1, 3, 0, 7, 7)",
+                                            {}}}));
+        }
+        QVERIFY(brandPage(2));
+        QCOMPARE(number("SELECT SUM(total) FROM quantityproducts WHERE quantity_id=1"), total);
+        QCOMPARE(number("SELECT new_quantity FROM locationhistory WHERE locationhistory_id=1"), total);
+        QCOMPARE(number("SELECT new_quantity - old_quantity FROM locationhistory WHERE locationhistory_id=1"), 1);
+        LocalChanges::setAuthor(0);
+    }
+
     void changedColumnsAreRecorded_data()
     {
         QTest::addColumn<QStringList>("local");   // the program's writes after the server's rows
