@@ -461,6 +461,12 @@ private slots:
         // X.~: the answer to the single message that sends X's changes lost.
         QTest::newRow("a lost answer to a single-message handheld's sale, another device's check-in, the resend")
             << "" << "H-1 H.~ A+1 A: H." << "+0" << true;
+
+        // A typed total carried across a fresh copy stays a set.
+        QTest::newRow("a typed total carried across a fresh copy, after another device's earlier sale")
+            << "" << "A-1 A< A: H=7 H! H:" << "=7" << true;
+        QTest::newRow("a typed total carried across a fresh copy, then another device's sale")
+            << "" << "H=7 H! A-1 A: H:" << "=6" << true;
     }
 
     void movementsMeet()
