@@ -467,6 +467,10 @@ private slots:
             << "" << "A-1 A< A: H=7 H! H:" << "=7" << true;
         QTest::newRow("a typed total carried across a fresh copy, then another device's sale")
             << "" << "H=7 H! A-1 A: H:" << "=6" << true;
+        QTest::newRow("a typed total, another device's later sale reaching the server before the fresh copy")
+            << "" << "H=7 A-1 A: H! H:" << "=6" << true;
+        QTest::newRow("a typed total and a sale after it carried across a fresh copy, then another device's sale")
+            << "" << "H=7 H-1 H! A-1 A: H:" << "=5" << true;
     }
 
     void movementsMeet()
