@@ -1304,9 +1304,10 @@ bool stash(const QString &schema, QString *error)
     if (!recordExists(handle))
         return true;
     return exec(db,
+                // With the sets of new rows (a typed total of a product new here).
                 QStringLiteral("CREATE TABLE %1.counts AS SELECT b.* FROM main.ravel_localcounts b JOIN "
                                "main.ravel_localchanges c ON c.tablename=b.tablename AND c.rowkey=b.rowkey AND "
-                               "c.inserted=0 AND c.changedcolumns<>-1")
+                               "((c.inserted=0 AND c.changedcolumns<>-1) OR (c.inserted=1 AND b.countedat IS NOT NULL))")
                     .arg(schema),
                 {}, error)
            && (isMarked(leavingMark(handle)) || exec(db, settleSql(true, schema + QStringLiteral(".counts")), {}, error));
@@ -1380,6 +1381,17 @@ bool restore(const QString &schema, QString *error)
                        "countedadd=b.countedadd FROM %2 WHERE %3 AND b.tablename=%4 AND "
                        "ravel_localcounts.tablename=b.tablename AND ravel_localcounts.rowkey=b.rowkey")
             .arg(kept.join(QLatin1String(", ")), from, isSet, literal(QLatin1String(kCounted)));
+    // A new row made again is a set as it was (its row meets the server's
+    // row of its product and set, if any: foldFirstRows).
+    const QString newSets =
+        QStringLiteral("INSERT OR REPLACE INTO ravel_localcounts (tablename, rowkey, %1, %2, sentstate, prevchange, %3, "
+                       "countedat, countedadd, countedserver) SELECT b.tablename, b.rowkey, %4, NULL, NULL, NULL, 0, "
+                       "c.change_id, %5, b.countedat, b.countedadd, NULL FROM %6.counts b JOIN main.ravel_localchanges c "
+                       "ON c.tablename=b.tablename AND c.rowkey=b.rowkey AND c.inserted=1 JOIN quantityproducts q ON "
+                       "q.%7=b.rowkey WHERE %8 AND b.tablename=%9")
+            .arg(list(QStringLiteral("base_")), list(QStringLiteral("sent_")), list(QStringLiteral("prev_")),
+                 list(QStringLiteral("b.base_")), list(QStringLiteral("q.")), schema, k, isSet,
+                 literal(QLatin1String(kCounted)));
     return untriggered(
         handle, "ravel_counts_carried",
         [&] {
@@ -1400,7 +1412,7 @@ bool restore(const QString &schema, QString *error)
                 sqlite3_finalize(stmt);
             }
             if (!step(handle, sql, {}, error) || !step(handle, marks, {}, error)
-                || !step(handle, carriedSets, {}, error))
+                || !step(handle, carriedSets, {}, error) || !step(handle, newSets, {}, error))
                 return false;
             for (const auto &m : qAsConst(met)) {
                 if (!step(handle,

@@ -474,6 +474,8 @@ private slots:
             << "" << "H=7 H-1 H! A-1 A: H:" << "=5" << true;
         QTest::newRow("a typed total carried across a fresh copy that failed and was taken again")
             << "" << "A-1 A< A: H=7 H!# A-1 A: H:" << "=6" << true;
+        QTest::newRow("first rows on two devices: a check-in, a typed total carried across a fresh copy")
+            << "fresh" << "A+1 A< A: H=3 H! H:" << "=3" << true;
     }
 
     void movementsMeet()
