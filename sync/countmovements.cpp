@@ -1559,9 +1559,10 @@ bool stash(const QString &schema, QString *error)
     if (!recordExists(handle))
         return true;
     return exec(db,
+                // With the sets of new rows (a typed total of a product new here).
                 QStringLiteral("CREATE TABLE %1.counts AS SELECT b.* FROM main.ravel_localcounts b JOIN "
                                "main.ravel_localchanges c ON c.tablename=b.tablename AND c.rowkey=b.rowkey AND "
-                               "c.inserted=0 AND c.changedcolumns<>-1")
+                               "((c.inserted=0 AND c.changedcolumns<>-1) OR (c.inserted=1 AND b.countedat IS NOT NULL))")
                     .arg(schema),
                 {}, error)
            && (isMarked(leavingMark(handle)) || exec(db, settleSql(true, schema + QStringLiteral(".counts")), {}, error));
@@ -1581,40 +1582,105 @@ bool restore(const QString &schema, QString *error)
             return true;
     }
     const QStringList columns = SyncDatabase::columns(QLatin1String(kCounted));
+    // A set no message took away (a typed total, a completion) stays a set.
+    const QString isSet = QStringLiteral("(b.countedat IS NOT NULL AND b.sentstate<>2)");
     QStringList sets;
     for (const QString &c : countColumns()) {
         const int index = columns.indexOf(c);
         if (index < 0)
             return true;
-        // The fresh copy's value (the base its replay kept) plus the
-        // movement carried, for the columns the carried change moved.
-        sets << QStringLiteral("%1=CASE WHEN (e.changedcolumns>>%2)&1 THEN f.base_%1+IFNULL(r.%1, 0)-CASE WHEN "
-                               "b.sentstate=2 THEN b.sent_%1 ELSE b.base_%1 END ELSE quantityproducts.%1 END")
+        // A set holds its counts as carried; otherwise the fresh copy's
+        // value (the base its replay kept) plus the movement carried, for
+        // the columns the carried change moved.
+        sets << QStringLiteral("%1=CASE WHEN %3 THEN IFNULL(r.%1, 0) WHEN (e.changedcolumns>>%2)&1 THEN "
+                               "f.base_%1+IFNULL(r.%1, 0)-CASE WHEN b.sentstate=2 THEN b.sent_%1 ELSE b.base_%1 END "
+                               "ELSE quantityproducts.%1 END")
                     .arg(c)
-                    .arg(LocalChanges::changedColumnBit(index));
+                    .arg(LocalChanges::changedColumnBit(index))
+                    .arg(isSet);
     }
     const QString k = key();
-    const QString sql =
-        QStringLiteral("UPDATE quantityproducts SET %1 FROM %2.counts b JOIN %2.rows_quantityproducts r ON r.%3=b.rowkey "
-                       "JOIN %2.entries e ON e.tablename=b.tablename AND e.rowkey=b.rowkey AND e.changedcolumns<>-1 "
-                       "JOIN main.ravel_localcounts f ON f.tablename=b.tablename AND f.rowkey=b.rowkey JOIN "
-                       "main.ravel_localchanges c ON c.tablename=b.tablename AND c.rowkey=b.rowkey AND c.inserted=0 "
-                       "WHERE b.tablename=%4 AND quantityproducts.%3=b.rowkey")
-            .arg(sets.join(QLatin1String(", ")), schema, k, literal(QLatin1String(kCounted)));
-    // The count columns carried stay changed here, whatever the fresh copy holds.
+    const QString from =
+        QStringLiteral("%1.counts b JOIN %1.rows_quantityproducts r ON r.%2=b.rowkey JOIN %1.entries e ON "
+                       "e.tablename=b.tablename AND e.rowkey=b.rowkey AND e.changedcolumns<>-1 JOIN "
+                       "main.ravel_localcounts f ON f.tablename=b.tablename AND f.rowkey=b.rowkey JOIN "
+                       "main.ravel_localchanges c ON c.tablename=b.tablename AND c.rowkey=b.rowkey AND c.inserted=0")
+            .arg(schema, k);
+    const QString sql = QStringLiteral("UPDATE quantityproducts SET %1 FROM %2 WHERE b.tablename=%3 AND "
+                                       "quantityproducts.%4=b.rowkey")
+                            .arg(sets.join(QLatin1String(", ")), from, literal(QLatin1String(kCounted)), k);
+    // The count columns carried stay changed here, whatever the fresh copy
+    // holds; all three of a set.
     int countBits = 0;
     for (const QString &c : countColumns())
         countBits |= 1 << LocalChanges::changedColumnBit(columns.indexOf(c));
     const QString marks =
-        QStringLiteral("UPDATE ravel_localchanges SET changedcolumns=ravel_localchanges.changedcolumns|(e.changedcolumns&%1) FROM "
-                       "%2.entries e JOIN %2.counts b ON b.tablename=e.tablename AND b.rowkey=e.rowkey WHERE "
-                       "e.tablename=%3 AND e.changedcolumns<>-1 AND ravel_localchanges.tablename=e.tablename AND "
-                       "ravel_localchanges.rowkey=e.rowkey AND ravel_localchanges.inserted=0 AND "
-                       "ravel_localchanges.changedcolumns<>-1")
+        QStringLiteral("UPDATE ravel_localchanges SET changedcolumns=ravel_localchanges.changedcolumns|CASE WHEN %4 "
+                       "THEN %1 ELSE e.changedcolumns&%1 END FROM %2.entries e JOIN %2.counts b ON "
+                       "b.tablename=e.tablename AND b.rowkey=e.rowkey WHERE e.tablename=%3 AND e.changedcolumns<>-1 AND "
+                       "ravel_localchanges.tablename=e.tablename AND ravel_localchanges.rowkey=e.rowkey AND "
+                       "ravel_localchanges.inserted=0 AND ravel_localchanges.changedcolumns<>-1")
             .arg(countBits)
-            .arg(schema, literal(QLatin1String(kCounted)));
+            .arg(schema, literal(QLatin1String(kCounted)), isSet);
+    // A set keeps what the record held for it (its counts as its base, its
+    // time, the movements after it taken) and meets the fresh copy's value
+    // as a download's: the movements the copy holds since it go on top
+    // (settleSets, from LocalChanges::resolveClashes), its line starts there.
+    QStringList kept;
+    for (const QString &c : countColumns())
+        kept << QStringLiteral("base_%1=b.base_%1, sent_%1=NULL, prev_%1=(SELECT q.%1 FROM quantityproducts q WHERE "
+                               "q.%2=b.rowkey)")
+                    .arg(c, k);
+    const QString carriedSets =
+        QStringLiteral("UPDATE ravel_localcounts SET %1, sentstate=0, prevchange=c.change_id, countedat=b.countedat, "
+                       "countedadd=b.countedadd FROM %2 WHERE %3 AND b.tablename=%4 AND "
+                       "ravel_localcounts.tablename=b.tablename AND ravel_localcounts.rowkey=b.rowkey")
+            .arg(kept.join(QLatin1String(", ")), from, isSet, literal(QLatin1String(kCounted)));
+    // A new row made again is a set as it was (its row meets the server's
+    // row of its product and set, if any: foldFirstRows).
+    const QString newSets =
+        QStringLiteral("INSERT OR REPLACE INTO ravel_localcounts (tablename, rowkey, %1, %2, sentstate, prevchange, %3, "
+                       "countedat, countedadd, countedserver) SELECT b.tablename, b.rowkey, %4, NULL, NULL, NULL, 0, "
+                       "c.change_id, %5, b.countedat, b.countedadd, NULL FROM %6.counts b JOIN main.ravel_localchanges c "
+                       "ON c.tablename=b.tablename AND c.rowkey=b.rowkey AND c.inserted=1 JOIN quantityproducts q ON "
+                       "q.%7=b.rowkey WHERE %8 AND b.tablename=%9")
+            .arg(list(QStringLiteral("base_")), list(QStringLiteral("sent_")), list(QStringLiteral("prev_")),
+                 list(QStringLiteral("b.base_")), list(QStringLiteral("q.")), schema, k, isSet,
+                 literal(QLatin1String(kCounted)));
     return untriggered(
-        handle, "ravel_counts_carried", [&] { return step(handle, sql, {}, error) && step(handle, marks, {}, error); },
+        handle, "ravel_counts_carried",
+        [&] {
+            QVector<QPair<qint64, qint64>> met; // a set's row, the fresh copy's total
+            {
+                sqlite3_stmt *stmt = nullptr;
+                const QString read = QStringLiteral("SELECT b.rowkey, IFNULL(f.base_total, 0) FROM %1 WHERE %2 AND "
+                                                    "b.tablename=%3")
+                                         .arg(from, isSet, literal(QLatin1String(kCounted)));
+                if (sqlite3_prepare_v2(handle, read.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK) {
+                    if (error)
+                        *error = QString::fromUtf8(sqlite3_errmsg(handle));
+                    sqlite3_finalize(stmt);
+                    return false;
+                }
+                while (sqlite3_step(stmt) == SQLITE_ROW)
+                    met.append({sqlite3_column_int64(stmt, 0), sqlite3_column_int64(stmt, 1)});
+                sqlite3_finalize(stmt);
+            }
+            if (!step(handle, sql, {}, error) || !step(handle, marks, {}, error)
+                || !step(handle, carriedSets, {}, error) || !step(handle, newSets, {}, error))
+                return false;
+            for (const auto &m : qAsConst(met)) {
+                if (!step(handle,
+                          QStringLiteral("UPDATE ravel_localcounts SET countedserver=? WHERE tablename=%1 AND rowkey=?")
+                              .arg(literal(QLatin1String(kCounted))),
+                          {m.second, m.first}, error)
+                    || !startFromServer(handle, m.first, m.second, 0, error))
+                    return false;
+                qDebug() << "CountMovements: quantityproducts" << m.first << "carried as a set over the fresh copy's"
+                         << m.second;
+            }
+            return true;
+        },
         error);
 }
 

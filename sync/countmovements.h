@@ -98,12 +98,15 @@ bool setCounted(QSqlDatabase &db, int quantity_id, const QList<int> &products, c
 // server's counts down before these go up over them. Default connection.
 bool waiting(int user);
 
-// The bases of the unsent count rows, into the attached carry schema `schema`.
+// The bases of the unsent count rows, and the sets of new rows, into the
+// attached carry schema `schema`.
 bool stash(const QString &schema, QString *error = nullptr);
 // After the carried changes were made again over a fresh copy: each
 // carried count column becomes the fresh copy's value plus the movement the
-// device had made over its base. Default connection, inside the caller's
-// transaction.
+// device had made over its base. A set no message took away stays a set
+// (its counts, its time, the movements after it already taken) and meets
+// the fresh copy's value as a download's would. Default connection, inside
+// the caller's transaction.
 bool restore(const QString &schema, QString *error = nullptr);
 
 } // namespace CountMovements

@@ -407,7 +407,8 @@ private slots:
         // check that counted n; X<: the movements X has not sent yet were
         // made an hour earlier; X: syncs; X~: syncs, the reply to its first
         // upload page lost; X!: takes a fresh copy, its unsent changes
-        // carried; X#: syncs, the disk full from the moment its first upload
+        // carried; X!#: the same, the copy failing on a full disk and taken
+        // again at the next login; X#: syncs, the disk full from the moment its first upload
         // page is out; X^: syncs, the answer to its upload's completion lost. expect: "+n" the start moved by n, "=n" the count n.
         QTest::newRow("rows doubled on the server, folded by one device") << "doubled" << "A:" << "+0" << true;
         QTest::newRow("rows doubled on the server, folded by two devices at once")
@@ -486,6 +487,20 @@ private slots:
         // X.~: the answer to the single message that sends X's changes lost.
         QTest::newRow("a lost answer to a single-message handheld's sale, another device's check-in, the resend")
             << "" << "H-1 H.~ A+1 A: H." << "+0" << true;
+
+        // A typed total carried across a fresh copy stays a set.
+        QTest::newRow("a typed total carried across a fresh copy, after another device's earlier sale")
+            << "" << "A-1 A< A: H=7 H! H:" << "=7" << true;
+        QTest::newRow("a typed total carried across a fresh copy, then another device's sale")
+            << "" << "H=7 H! A-1 A: H:" << "=6" << true;
+        QTest::newRow("a typed total, another device's later sale reaching the server before the fresh copy")
+            << "" << "H=7 A-1 A: H! H:" << "=6" << true;
+        QTest::newRow("a typed total and a sale after it carried across a fresh copy, then another device's sale")
+            << "" << "H=7 H-1 H! A-1 A: H:" << "=5" << true;
+        QTest::newRow("a typed total carried across a fresh copy that failed and was taken again")
+            << "" << "A-1 A< A: H=7 H!# A-1 A: H:" << "=6" << true;
+        QTest::newRow("first rows on two devices: a check-in, a typed total carried across a fresh copy")
+            << "fresh" << "A+1 A< A: H=3 H! H:" << "=3" << true;
     }
 
     void movementsMeet()
@@ -561,6 +576,18 @@ private slots:
                 QVERIFY(FullDisk::full());
                 QVERIFY(!d->controller->lastOperationSucceeded());
                 QCOMPARE(serverTotal(product), before - 1);
+            } else if (what == QLatin1String("!#")) {
+                // The copy fails on a full disk once its rows are in; space
+                // returns and the next login copies again.
+                FullDisk::fillAt("ANALYZE");
+                const bool copied = run(*d, "newcopy", true);
+                const bool wasFull = FullDisk::full();
+                FullDisk::setFull(false);
+                QVERIFY(copied && wasFull && !d->controller->lastOperationSucceeded());
+                QVERIFY(RavelSyncController::copyPending());
+                QVERIFY2(run(*d, "login"), qPrintable(d->controller->errormsg()));
+                QVERIFY(!RavelSyncController::copyPending());
+                QVERIFY(d->controller->unsentCount() > 0);
             } else if (what == QLatin1String("!")) {
                 QVERIFY2(run(*d, "newcopy"), qPrintable(d->controller->errormsg()));
                 QVERIFY(d->controller->unsentCount() > 0);
