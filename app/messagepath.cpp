@@ -368,10 +368,15 @@ void AppSettings::postMessage(const QString &message)
         qDebug() << "already performing sync, don't start again";
         return;
     }
-    // New rows go up in a later second than the last synchronisation.
+    // New rows go up in a later second than the last synchronisation, and
+    // every sync in a later second than the last operation that may have
+    // opened an upload (RavelSyncController::noteUploadSecond).
     if (message == QLatin1String("sync")) {
-        const int wait = RavelSyncController::msUntilSecondAfter(SessionState::lastSynced());
-        if (wait > 0 && LocalChanges::count(SessionState::userId()) != 0) {
+        const int lastSyncedWait = LocalChanges::count(SessionState::userId()) != 0
+                                       ? RavelSyncController::msUntilSecondAfter(SessionState::lastSynced())
+                                       : 0;
+        const int wait = qMax(lastSyncedWait, RavelSyncController::msUntilAfterUploadSecond());
+        if (wait > 0) {
             setIsWaiting(true);
             // A logout meanwhile ends the session it was asked in: nothing is sent.
             const quint64 epoch = SessionState::epoch();
@@ -429,7 +434,9 @@ void AppSettings::postMessage(const QString &message)
     } else if (message == QLatin1String("sync")) {
         setProcessingmessage(QStringLiteral("Generating Sync Message"));
         msg.insert(QStringLiteral("lastsyncdate"), SessionState::lastSynced());
-        msg.insert(QStringLiteral("thissyncdate"), QDateTime::currentDateTimeUtc().toString(QString::fromLatin1(kTimeFormat)));
+        const QDateTime started = QDateTime::currentDateTimeUtc();
+        msg.insert(QStringLiteral("thissyncdate"), started.toString(QString::fromLatin1(kTimeFormat)));
+        RavelSyncController::noteUploadSecond(started);
         QJsonObject syncdata;
         if (!LocalChanges::active())
             LocalChanges::ensure(SessionState::lastSynced());

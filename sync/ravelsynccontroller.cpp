@@ -95,6 +95,12 @@ bool isUploadPathOperation(const QString &op)
     return names.contains(op);
 }
 
+// An operation whose requests may open an upload on the server.
+bool opensUpload(const QString &op)
+{
+    return isUploadPathOperation(op) || op == QLatin1String("sync");
+}
+
 bool isDiscrepancyOperation(const QString &op)
 {
     return op == QLatin1String("updatediscrepancies") || op == QLatin1String("finishdiscrepancies");
@@ -474,9 +480,12 @@ void RavelSyncController::performOperation(const QString &operation, int primary
     // New rows go up in an operation of a later second than the last
     // synchronisation; in the rare case of the same second, the first
     // request waits for it to pass, and the operation starts then.
-    m_firstRequestWaits = msUntilSecondAfter(SessionState::lastSynced()) > 0
-                          && (uploadOperations().contains(operation) || operation == QLatin1String("sync"))
-                          && !copyPending() && unsentCount() != 0;
+    m_firstRequestWaits = (msUntilSecondAfter(SessionState::lastSynced()) > 0
+                           && (uploadOperations().contains(operation) || operation == QLatin1String("sync"))
+                           && !copyPending() && unsentCount() != 0)
+                          || msUntilAfterUploadSecond() > 0;
+    if (!m_firstRequestWaits && opensUpload(operation))
+        noteUploadSecond(m_operationStarted);
     setPrimaryid(primaryid);
     noteCheck(primaryid);
     m_checkTakenFurther = false;
@@ -634,6 +643,25 @@ int RavelSyncController::msUntilSecondAfter(const QString &lastSynced)
     return int(1000 - now.toMSecsSinceEpoch() % 1000) + 1;
 }
 
+namespace {
+// The second of the last operation that may have opened an upload.
+QString &uploadSecond()
+{
+    static QString second;
+    return second;
+}
+} // namespace
+
+void RavelSyncController::noteUploadSecond(const QDateTime &started)
+{
+    uploadSecond() = started.toUTC().toString(QLatin1String(kTimeFormat));
+}
+
+int RavelSyncController::msUntilAfterUploadSecond()
+{
+    return uploadSecond().isEmpty() ? 0 : msUntilSecondAfter(uploadSecond());
+}
+
 void RavelSyncController::singleshotNextDownload()
 {
     qDebug() << "RavelSyncController::singleshotNextDownload called";
@@ -643,7 +671,7 @@ void RavelSyncController::singleshotNextDownload()
             abandonWaitingStart();
             return;
         }
-        if (const int wait = msUntilSecondAfter(SessionState::lastSynced())) {
+        if (const int wait = qMax(msUntilSecondAfter(SessionState::lastSynced()), msUntilAfterUploadSecond())) {
             const quint64 wait_id = m_waitId;
             QTimer::singleShot(wait, Qt::PreciseTimer, this, [this, wait_id] {
                 if (wait_id == m_waitId)
@@ -653,6 +681,8 @@ void RavelSyncController::singleshotNextDownload()
         }
         m_firstRequestWaits = false;
         setOperationStarted(QDateTime::currentDateTimeUtc());
+        if (opensUpload(m_operation))
+            noteUploadSecond(m_operationStarted);
     }
     m_singleShotPending = false;
     startNextDownload();

@@ -174,6 +174,18 @@ public:
     // upload's operation, which a second shared with the one before cannot show.
     static int msUntilSecondAfter(const QString &lastSynced);
 
+    // The server tells the requests of one operation by the second it
+    // started in ("thissyncdate"): a request of a later operation in the
+    // second of one that may have opened an upload would count as that
+    // upload's follow-up, as if its answer had been heard, and a row it
+    // carried, sent again, would be stored twice. So no operation of this
+    // device, on either path, starts in the second of the last one that
+    // may have opened an upload; `started` notes such an operation's second.
+    static void noteUploadSecond(const QDateTime &started);
+    // Milliseconds until an operation may start (0: now): after the second
+    // of the last one that may have opened an upload.
+    static int msUntilAfterUploadSecond();
+
     // Upload pages the server may leave unconfirmed in a row before the
     // upload gives up with an error.
     static constexpr int maxUnconfirmedPages = 3;

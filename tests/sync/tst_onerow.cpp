@@ -9,7 +9,8 @@
 // answer, and a download fetched but never applied (its disk filled or its
 // answer was cut) before new rows of the keys it handed out go up; a new
 // row edited while its upload ran and stored a key up; a new row the
-// server never stored beside another device's row alike it.
+// server never stored beside another device's row alike it; a paged
+// operation right after a single message whose answer was lost.
 #include "app/core/permissions.h"
 #include "app/core/sessionstate.h"
 #include "sync/ravelsynccontroller.h"
@@ -1390,6 +1391,52 @@ private slots:
                                   .arg(product);
         QCOMPARE(m_server.storeRows(named), QStringList{ours.first()});
         QCOMPARE(SqlTest::scalar(named).toString(), ours.first());
+        QCOMPARE(c.unsentCount(), 0);
+    }
+
+    // A single sync's answer is lost; a paged operation follows at once and
+    // its upload is refused. The server tells an operation's requests by the
+    // second it started in: that operation starts in a later second than the
+    // single message, or its download counts as the lost answer heard and
+    // the brand, sent again, is stored twice.
+    void operationAfterALostSingleAnswer()
+    {
+        RavelSyncController c;
+        freshDevice(c);
+        placeDevice(c);
+        if (QTest::currentTestFailed())
+            return;
+        const QString ours = QStringLiteral("Lost single answer, then a paged operation");
+        addBrand(nextServerBrand() + 40, ours, at(2));
+        // Sent early in a second, so that the operation could follow in it.
+        QVERIFY(QTest::qWaitFor([] { return QDateTime::currentMSecsSinceEpoch() % 1000 < 100; }, 3000));
+        m_proxy.arm("POST / ", 0);
+        const int cuts = m_proxy.cuts();
+        postSingle(c, "sync");
+        QCOMPARE(m_proxy.cuts(), cuts + 1);
+        QCOMPARE(serverCount(QStringLiteral("SELECT COUNT(*) FROM brands WHERE title='%1'").arg(ours)), 1);
+        QVERIFY(m_server.fail(DevServerProcess::ErrorReply, "syncapi/syncupload"));
+        QVERIFY(run(c, "syncupload"));
+        QVERIFY(!c.lastOperationSucceeded());
+
+        // The single message's second and that of the operation's download.
+        QString single, download;
+        for (const QJsonValue &entry : m_server.requests()) {
+            const QJsonObject request = entry.toObject();
+            const QJsonObject message = request.value("message").toObject();
+            if (request.value("path").toString().isEmpty() && message.value("task").toString() == "sync")
+                single = message.value("thissyncdate").toString();
+            else if (request.value("path").toString() == "syncapi/getsync" && !single.isEmpty())
+                download = message.value("thissyncdate").toString();
+        }
+        QVERIFY(!single.isEmpty() && !download.isEmpty());
+        QVERIFY2(download > single, qPrintable(download + " after " + single));
+
+        for (int sync = 0; sync < 2; ++sync) {
+            QVERIFY(run(c, "syncupload"));
+            QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
+        }
+        eachOnceEverywhere({ours});
         QCOMPARE(c.unsentCount(), 0);
     }
 
