@@ -142,6 +142,14 @@ LevelsAsk &levelsAsk()
     return ask;
 }
 
+// Rows left out of uploads until the last synchronisation moved on
+// (LocalChanges::holdSentKeys) may go: the next message follows at once.
+bool &heldKeysReleased()
+{
+    static bool released = false;
+    return released;
+}
+
 const char *kLevelsProperty = "ravelLevelsAsked";
 const char *kRetryProperty = "ravelAfterLevels";
 const char *kSetAsideProperty = "ravelSetAsideBy";
@@ -904,8 +912,10 @@ void AppSettings::replyRead(QNetworkReply *reply, SingleReply &read)
         qDebug() << "task not clean copy or sync: " << task;
     }
     replyApplied(task, epoch, applied, obj, reply->property(kSectionProperty).toString());
-    // The changes a download went first for follow it.
-    if (applied && task == QLatin1String("sync") && reply->property(kDownloadOnlyProperty).toBool()
+    // The changes a download went first for follow it, and so do those
+    // left out until the last synchronisation moved on (holdSentKeys).
+    if (applied && task == QLatin1String("sync")
+        && (reply->property(kDownloadOnlyProperty).toBool() || std::exchange(heldKeysReleased(), false))
         && sessionCurrent(epoch) && m_loggedIn)
         postMessage(QStringLiteral("sync"));
 }
@@ -1029,10 +1039,31 @@ bool AppSettings::processSync(const QJsonObject &reply)
         return false;
     };
 
+    // The new rows the message carried, with their creation stamps: should
+    // rows be held back, the last synchronisation stays, the server counts
+    // the upload unheard, and rows under their keys wait (holdSentKeys).
+    QHash<QString, QHash<qint64, QString>> sentNew;
+    for (auto t = upload().sent().constBegin(); t != upload().sent().constEnd(); ++t) {
+        if (!SyncDatabase::columns(t.key()).contains(QStringLiteral("created"), Qt::CaseInsensitive))
+            continue;
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("SELECT c.rowkey, r.created FROM ravel_localchanges c JOIN %1 r ON r.%2=c.rowkey "
+                                 "WHERE c.tablename=? AND c.inserted=2 AND c.rowkey IN (SELECT value FROM json_each(?))")
+                      .arg(SyncDatabase::quoted(t.key()), SyncDatabase::quoted(SyncDatabase::keyColumn(t.key()))));
+        q.addBindValue(t.key());
+        q.addBindValue(SyncDatabase::keyArray(t->keys()));
+        if (!q.exec())
+            return fail(tr("The local changes could not be read: %1").arg(q.lastError().text()));
+        while (q.next())
+            sentNew[t.key()].insert(q.value(0).toLongLong(), q.value(1).toString());
+    }
+    const QString thisSync = reply.value(QStringLiteral("thissyncdate")).toString();
+    QString ackError;
+    if (!LocalChanges::holdSentKeys(sentNew, thisSync, &ackError))
+        return fail(tr("The local changes could not be read: %1").arg(ackError));
     // The server took what the message carried. Rows written or changed
     // here since keep their entries, and with them their local values:
     // neither deleted nor replaced by the server's rows.
-    QString ackError;
     if (!upload().acknowledgeAll(&ackError))
         return fail(tr("The local changes could not be read: %1").arg(ackError));
     LocalChanges::setApplying(true);
@@ -1043,11 +1074,19 @@ bool AppSettings::processSync(const QJsonObject &reply)
     // Table and column names from the reply are used only when they name a
     // synchronised table and one of its columns.
     const QJsonObject todelete = reply.value(QStringLiteral("todelete")).toObject();
+    const QJsonObject toinsert = reply.value(QStringLiteral("toinsert")).toObject();
     QStringList tables = todelete.keys();
     tables.sort();
     for (const QString &table : qAsConst(tables)) {
         if (!SyncDatabase::isServerTable(table))
             return fail(tr("The server named an unknown table: %1").arg(table));
+        // A key the reply deletes and inserts again is the server's new
+        // version of that row: over a row with an unsent change here, its
+        // insertion alone tells whether it is held back or merged.
+        QSet<QString> arriving;
+        const QString keyColumn = SyncDatabase::keyColumn(table);
+        for (const QJsonValue &row : toinsert.value(table).toArray())
+            arriving.insert(row.toObject().value(keyColumn).toVariant().toString());
         for (const QJsonValue &element : todelete.value(table).toArray()) {
             const QJsonObject key = element.toObject();
             QStringList names = key.keys();
@@ -1057,10 +1096,14 @@ bool AppSettings::processSync(const QJsonObject &reply)
             const QString column = names.first();
             if (!SyncDatabase::isServerColumn(table, column))
                 return fail(tr("The server named an unknown column: %1.%2").arg(table, column));
+            const QJsonValue value = key.value(column);
+            if (column.compare(keyColumn, Qt::CaseInsensitive) == 0 && !value.isString()
+                && arriving.contains(value.toVariant().toString())
+                && LocalChanges::changeOf(table, value.toVariant().toLongLong()) != 0)
+                continue;
             QSqlQuery q(db);
             q.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = :key").arg(SyncDatabase::quoted(table), SyncDatabase::quoted(column)));
             // Keys are numbers but for the few tables keyed by a code.
-            const QJsonValue value = key.value(column);
             q.bindValue(QStringLiteral(":key"), value.isString() ? QVariant(value.toString())
                                                                  : QVariant(value.toVariant().toLongLong()));
             if (!q.exec()) {
@@ -1073,7 +1116,6 @@ bool AppSettings::processSync(const QJsonObject &reply)
     }
 
     setProcessingmessage(QStringLiteral("Adding Data From Server To Local Database"));
-    const QJsonObject toinsert = reply.value(QStringLiteral("toinsert")).toObject();
     tables = toinsert.keys();
     tables.sort();
     for (const QString &table : qAsConst(tables)) {
@@ -1114,8 +1156,11 @@ bool AppSettings::processSync(const QJsonObject &reply)
         return fail(tr("The local database could not save the update: %1").arg(db.lastError().text()));
     upload().clear();
     // Server rows left out for unsent changes here come again next time.
-    if (!LocalChanges::takeHeldBack())
-        setLastSyncedValue(reply.value(QStringLiteral("thissyncdate")).toString());
+    if (!LocalChanges::takeHeldBack()) {
+        setLastSyncedValue(thisSync);
+        // Rows left out until it moved on follow in the next message.
+        heldKeysReleased() = LocalChanges::releaseSentKeys(thisSync);
+    }
     qDebug() << "process sync end";
     return true;
 }
@@ -1227,7 +1272,9 @@ bool AppSettings::cleanCopySettled(bool settled, const QString &settleError, boo
         m_synccontroller->reloadSetaside();
     }
     // Server rows a carried change kept out come again next time.
-    if (!LocalChanges::takeHeldBack())
+    if (!LocalChanges::takeHeldBack()) {
         setLastSyncedValue(QDateTime::currentDateTimeUtc().toString(QString::fromLatin1(kTimeFormat)));
+        LocalChanges::releaseSentKeys(SessionState::lastSynced());
+    }
     return true;
 }

@@ -10,7 +10,8 @@
 // answer was cut) before new rows of the keys it handed out go up; a new
 // row edited while its upload ran and stored a key up; a new row the
 // server never stored beside another device's row alike it; a paged
-// operation right after a single message whose answer was lost.
+// operation right after a single message whose answer was lost; an edit
+// under a key a heard upload sent a new row with while rows are held back.
 #include "app/core/permissions.h"
 #include "app/core/sessionstate.h"
 #include "sync/ravelsynccontroller.h"
@@ -574,7 +575,7 @@ private slots:
                  1);
         QCOMPARE(serverCount(QStringLiteral("SELECT COUNT(*) FROM brands WHERE title='%1'").arg(ours)), pageLeft ? 1 : 0);
 
-        const QString before = SessionState::lastSynced();
+        const QString before = m_app->lastSynced();
         if (settings) {
             settingsCopy(c);
             QVERIFY2(m_app->errormsg().isEmpty(), qPrintable(m_app->errormsg()));
@@ -596,7 +597,7 @@ private slots:
         const QString atKey = QStringLiteral("SELECT title FROM brands WHERE brand_id=%1").arg(key);
         QCOMPARE(SqlTest::scalar(atKey).toString(), pageLeft ? ours : theirs);
         if (pageLeft)
-            QCOMPARE(SessionState::lastSynced(), before);
+            QCOMPARE(m_app->lastSynced(), before);
 
         for (int sync = 0; sync < 2; ++sync) {
             QVERIFY(run(c, "syncupload"));
@@ -1437,6 +1438,69 @@ private slots:
             QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
         }
         eachOnceEverywhere({ours});
+        QCOMPARE(c.unsentCount(), 0);
+    }
+
+    // Another device's new brand and this device's, made in the same second,
+    // get keys next to each other on the server. The single sync that sends
+    // this device's is answered and applied, but a server row is held back
+    // (another user's unsent change of it waits here), so the last
+    // synchronisation stays and the server counts the upload unheard. An
+    // edit of the other device's brand, now under the key this device's
+    // brand went up with and of its stamp, would be taken for that brand
+    // sent again and written over it: it waits until the last
+    // synchronisation has moved on, then goes up on the other device's brand.
+    void editUnderASentKeyWhileRowsAreHeldBack()
+    {
+        RavelSyncController c;
+        freshDevice(c);
+        otherDevice();
+        placeDevice(c);
+        if (QTest::currentTestFailed())
+            return;
+        // Another user's change of a brand the server changes too: held back.
+        const qint64 other = number("SELECT MIN(brand_id) FROM brands");
+        QVERIFY(exec(QStringLiteral("UPDATE brands SET description='Another user, held back' WHERE brand_id=%1").arg(other)));
+        QVERIFY(exec(QStringLiteral("UPDATE ravel_localchanges SET author=%1, changedcolumns=-1 WHERE "
+                                    "tablename='brands' AND rowkey=%2")
+                         .arg(c.user_id() + 1)
+                         .arg(other)));
+        QVERIFY(m_server.storeExec(QStringLiteral("UPDATE brands SET description='Changed on the server', modified='%1' "
+                                                  "WHERE brand_id=%2")
+                                       .arg(at(0))
+                                       .arg(other)));
+        const QString ours = QStringLiteral("Held back, ours");
+        const QString theirs = QStringLiteral("Held back, theirs");
+        const qint64 key = nextServerBrand();
+        const QString created = at(2);
+        QVERIFY(otherDeviceSends(key, theirs, created));
+        addBrand(key, ours, created);
+        const QString before = m_app->lastSynced();
+
+        postSingle(c, "sync");
+        QVERIFY2(m_app->errormsg().isEmpty(), qPrintable(m_app->errormsg()));
+        QCOMPARE(m_app->lastSynced(), before);
+        QCOMPARE(number(QStringLiteral("SELECT brand_id FROM brands WHERE title='%1'").arg(theirs)), key);
+
+        // The other device's brand edited here; another sync while the row
+        // is still held back.
+        QVERIFY(exec(QStringLiteral("UPDATE brands SET description='Edited here' WHERE brand_id=%1").arg(key)));
+        postSingle(c, "sync");
+        QVERIFY2(m_app->errormsg().isEmpty(), qPrintable(m_app->errormsg()));
+        // The other user's change goes up: nothing is held back any more.
+        QVERIFY(exec(QStringLiteral("UPDATE ravel_localchanges SET author=%1 WHERE tablename='brands' AND rowkey=%2")
+                         .arg(c.user_id())
+                         .arg(other)));
+        postSingle(c, "sync");
+        QVERIFY2(m_app->errormsg().isEmpty(), qPrintable(m_app->errormsg()));
+        QVERIFY(m_app->lastSynced() != before);
+        postSingle(c, "sync");
+
+        eachOnceEverywhere({ours, theirs});
+        const QString described = QStringLiteral("SELECT IFNULL(description, '') FROM brands WHERE title='%1'");
+        QCOMPARE(m_server.storeRows(described.arg(theirs)).value(0), QStringLiteral("Edited here"));
+        QCOMPARE(SqlTest::scalar(described.arg(theirs)).toString(), QStringLiteral("Edited here"));
+        QCOMPARE(m_server.storeRows(described.arg(ours)).value(0), QString());
         QCOMPARE(c.unsentCount(), 0);
     }
 
