@@ -383,7 +383,7 @@ void AppSettings::postMessage(const QString &message)
         const int lastSyncedWait = LocalChanges::count(SessionState::userId()) != 0
                                        ? RavelSyncController::msUntilSecondAfter(SessionState::lastSynced())
                                        : 0;
-        const int wait = qMax(lastSyncedWait, RavelSyncController::msUntilAfterUploadSecond());
+        const int wait = qMax(lastSyncedWait, RavelSyncController::msUntilAfterUploadSecond(SessionState::deviceId()));
         if (wait > 0) {
             setIsWaiting(true);
             // A logout meanwhile ends the session it was asked in: nothing is sent.
@@ -444,7 +444,7 @@ void AppSettings::postMessage(const QString &message)
         msg.insert(QStringLiteral("lastsyncdate"), SessionState::lastSynced());
         const QDateTime started = QDateTime::currentDateTimeUtc();
         msg.insert(QStringLiteral("thissyncdate"), started.toString(QString::fromLatin1(kTimeFormat)));
-        RavelSyncController::noteUploadSecond(started);
+        RavelSyncController::noteUploadSecond(SessionState::deviceId(), started);
         QJsonObject syncdata;
         if (!LocalChanges::active())
             LocalChanges::ensure(SessionState::lastSynced());

@@ -101,6 +101,13 @@ bool opensUpload(const QString &op)
     return isUploadPathOperation(op) || op == QLatin1String("sync");
 }
 
+// An operation whose requests the server may take for the follow-up of an
+// upload: all but a login and a fresh copy, which download no changes.
+bool followsUploads(const QString &op)
+{
+    return op != QLatin1String("login") && op != QLatin1String("newcopy");
+}
+
 bool isDiscrepancyOperation(const QString &op)
 {
     return op == QLatin1String("updatediscrepancies") || op == QLatin1String("finishdiscrepancies");
@@ -483,9 +490,9 @@ void RavelSyncController::performOperation(const QString &operation, int primary
     m_firstRequestWaits = (msUntilSecondAfter(SessionState::lastSynced()) > 0
                            && (uploadOperations().contains(operation) || operation == QLatin1String("sync"))
                            && !copyPending() && unsentCount() != 0)
-                          || msUntilAfterUploadSecond() > 0;
+                          || (msUntilAfterUploadSecond(m_device_id) > 0 && followsUploads(operation));
     if (!m_firstRequestWaits && opensUpload(operation))
-        noteUploadSecond(m_operationStarted);
+        noteUploadSecond(m_device_id, m_operationStarted);
     setPrimaryid(primaryid);
     noteCheck(primaryid);
     m_checkTakenFurther = false;
@@ -644,22 +651,23 @@ int RavelSyncController::msUntilSecondAfter(const QString &lastSynced)
 }
 
 namespace {
-// The second of the last operation that may have opened an upload.
-QString &uploadSecond()
+// By device id: the second of its last operation that may have opened an upload.
+QHash<int, QString> &uploadSeconds()
 {
-    static QString second;
-    return second;
+    static QHash<int, QString> seconds;
+    return seconds;
 }
 } // namespace
 
-void RavelSyncController::noteUploadSecond(const QDateTime &started)
+void RavelSyncController::noteUploadSecond(int device, const QDateTime &started)
 {
-    uploadSecond() = started.toUTC().toString(QLatin1String(kTimeFormat));
+    uploadSeconds().insert(device, started.toUTC().toString(QLatin1String(kTimeFormat)));
 }
 
-int RavelSyncController::msUntilAfterUploadSecond()
+int RavelSyncController::msUntilAfterUploadSecond(int device)
 {
-    return uploadSecond().isEmpty() ? 0 : msUntilSecondAfter(uploadSecond());
+    const auto second = uploadSeconds().constFind(device);
+    return second == uploadSeconds().constEnd() ? 0 : msUntilSecondAfter(*second);
 }
 
 void RavelSyncController::singleshotNextDownload()
@@ -671,7 +679,7 @@ void RavelSyncController::singleshotNextDownload()
             abandonWaitingStart();
             return;
         }
-        if (const int wait = qMax(msUntilSecondAfter(SessionState::lastSynced()), msUntilAfterUploadSecond())) {
+        if (const int wait = qMax(msUntilSecondAfter(SessionState::lastSynced()), msUntilAfterUploadSecond(m_device_id))) {
             const quint64 wait_id = m_waitId;
             QTimer::singleShot(wait, Qt::PreciseTimer, this, [this, wait_id] {
                 if (wait_id == m_waitId)
@@ -682,7 +690,7 @@ void RavelSyncController::singleshotNextDownload()
         m_firstRequestWaits = false;
         setOperationStarted(QDateTime::currentDateTimeUtc());
         if (opensUpload(m_operation))
-            noteUploadSecond(m_operationStarted);
+            noteUploadSecond(m_device_id, m_operationStarted);
     }
     m_singleShotPending = false;
     startNextDownload();
