@@ -143,6 +143,14 @@ LevelsAsk &levelsAsk()
     return ask;
 }
 
+// Rows left out of uploads until the last synchronisation moved on
+// (LocalChanges::holdSentKeys) may go: the next message follows at once.
+bool &heldKeysReleased()
+{
+    static bool released = false;
+    return released;
+}
+
 const char *kLevelsProperty = "ravelLevelsAsked";
 const char *kRetryProperty = "ravelAfterLevels";
 const char *kSetAsideProperty = "ravelSetAsideBy";
@@ -369,10 +377,15 @@ void AppSettings::postMessage(const QString &message)
         qDebug() << "already performing sync, don't start again";
         return;
     }
-    // New rows go up in a later second than the last synchronisation.
+    // New rows go up in a later second than the last synchronisation, and
+    // every sync in a later second than the last operation that may have
+    // opened an upload (RavelSyncController::noteUploadSecond).
     if (message == QLatin1String("sync")) {
-        const int wait = RavelSyncController::msUntilSecondAfter(SessionState::lastSynced());
-        if (wait > 0 && LocalChanges::count(SessionState::userId()) != 0) {
+        const int lastSyncedWait = LocalChanges::count(SessionState::userId()) != 0
+                                       ? RavelSyncController::msUntilSecondAfter(SessionState::lastSynced())
+                                       : 0;
+        const int wait = qMax(lastSyncedWait, RavelSyncController::msUntilAfterUploadSecond(SessionState::deviceId()));
+        if (wait > 0) {
             setIsWaiting(true);
             // A logout meanwhile ends the session it was asked in: nothing is sent.
             const quint64 epoch = SessionState::epoch();
@@ -433,7 +446,9 @@ void AppSettings::postMessage(const QString &message)
     } else if (message == QLatin1String("sync")) {
         setProcessingmessage(QStringLiteral("Generating Sync Message"));
         msg.insert(QStringLiteral("lastsyncdate"), SessionState::lastSynced());
-        msg.insert(QStringLiteral("thissyncdate"), QDateTime::currentDateTimeUtc().toString(QString::fromLatin1(kTimeFormat)));
+        const QDateTime started = QDateTime::currentDateTimeUtc();
+        msg.insert(QStringLiteral("thissyncdate"), started.toString(QString::fromLatin1(kTimeFormat)));
+        RavelSyncController::noteUploadSecond(SessionState::deviceId(), started);
         QJsonObject syncdata;
         if (!LocalChanges::active())
             LocalChanges::ensure(SessionState::lastSynced());
@@ -902,8 +917,10 @@ void AppSettings::replyRead(QNetworkReply *reply, SingleReply &read)
         qDebug() << "task not clean copy or sync: " << task;
     }
     replyApplied(task, epoch, applied, obj, reply->property(kSectionProperty).toString());
-    // The changes a download went first for follow it.
-    if (applied && task == QLatin1String("sync") && reply->property(kDownloadOnlyProperty).toBool()
+    // The changes a download went first for follow it, and so do those
+    // left out until the last synchronisation moved on (holdSentKeys).
+    if (applied && task == QLatin1String("sync")
+        && (reply->property(kDownloadOnlyProperty).toBool() || std::exchange(heldKeysReleased(), false))
         && sessionCurrent(epoch) && m_loggedIn)
         postMessage(QStringLiteral("sync"));
 }
@@ -1027,10 +1044,31 @@ bool AppSettings::processSync(const QJsonObject &reply)
         return false;
     };
 
+    // The new rows the message carried, with their creation stamps: should
+    // rows be held back, the last synchronisation stays, the server counts
+    // the upload unheard, and rows under their keys wait (holdSentKeys).
+    QHash<QString, QHash<qint64, QString>> sentNew;
+    for (auto t = upload().sent().constBegin(); t != upload().sent().constEnd(); ++t) {
+        if (!SyncDatabase::columns(t.key()).contains(QStringLiteral("created"), Qt::CaseInsensitive))
+            continue;
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("SELECT c.rowkey, r.created FROM ravel_localchanges c JOIN %1 r ON r.%2=c.rowkey "
+                                 "WHERE c.tablename=? AND c.inserted=2 AND c.rowkey IN (SELECT value FROM json_each(?))")
+                      .arg(SyncDatabase::quoted(t.key()), SyncDatabase::quoted(SyncDatabase::keyColumn(t.key()))));
+        q.addBindValue(t.key());
+        q.addBindValue(SyncDatabase::keyArray(t->keys()));
+        if (!q.exec())
+            return fail(tr("The local changes could not be read: %1").arg(q.lastError().text()));
+        while (q.next())
+            sentNew[t.key()].insert(q.value(0).toLongLong(), q.value(1).toString());
+    }
+    const QString thisSync = reply.value(QStringLiteral("thissyncdate")).toString();
+    QString ackError;
+    if (!LocalChanges::holdSentKeys(sentNew, thisSync, &ackError))
+        return fail(tr("The local changes could not be read: %1").arg(ackError));
     // The server took what the message carried. Rows written or changed
     // here since keep their entries, and with them their local values:
     // neither deleted nor replaced by the server's rows.
-    QString ackError;
     if (!upload().acknowledgeAll(&ackError))
         return fail(tr("The local changes could not be read: %1").arg(ackError));
     LocalChanges::setApplying(true);
@@ -1080,13 +1118,13 @@ bool AppSettings::processSync(const QJsonObject &reply)
             const QString column = names.first();
             if (!SyncDatabase::isServerColumn(table, column))
                 return fail(tr("The server named an unknown column: %1.%2").arg(table, column));
-            if (column == keyColumn && key.value(column).isDouble()
-                && changedHere.contains(key.value(column).toVariant().toLongLong()))
+            const QJsonValue value = key.value(column);
+            if (column.compare(keyColumn, Qt::CaseInsensitive) == 0 && value.isDouble()
+                && changedHere.contains(value.toVariant().toLongLong()))
                 continue;
             QSqlQuery q(db);
             q.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = :key").arg(SyncDatabase::quoted(table), SyncDatabase::quoted(column)));
             // Keys are numbers but for the few tables keyed by a code.
-            const QJsonValue value = key.value(column);
             q.bindValue(QStringLiteral(":key"), value.isString() ? QVariant(value.toString())
                                                                  : QVariant(value.toVariant().toLongLong()));
             if (!q.exec()) {
@@ -1139,8 +1177,11 @@ bool AppSettings::processSync(const QJsonObject &reply)
         return fail(tr("The local database could not save the update: %1").arg(db.lastError().text()));
     upload().clear();
     // Server rows left out for unsent changes here come again next time.
-    if (!LocalChanges::takeHeldBack())
-        setLastSyncedValue(reply.value(QStringLiteral("thissyncdate")).toString());
+    if (!LocalChanges::takeHeldBack()) {
+        setLastSyncedValue(thisSync);
+        // Rows left out until it moved on follow in the next message.
+        heldKeysReleased() = LocalChanges::releaseSentKeys(thisSync);
+    }
     qDebug() << "process sync end";
     return true;
 }
@@ -1252,7 +1293,9 @@ bool AppSettings::cleanCopySettled(bool settled, const QString &settleError, boo
         m_synccontroller->reloadSetaside();
     }
     // Server rows a carried change kept out come again next time.
-    if (!LocalChanges::takeHeldBack())
+    if (!LocalChanges::takeHeldBack()) {
         setLastSyncedValue(QDateTime::currentDateTimeUtc().toString(QString::fromLatin1(kTimeFormat)));
+        LocalChanges::releaseSentKeys(SessionState::lastSynced());
+    }
     return true;
 }

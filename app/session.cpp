@@ -10,6 +10,7 @@
 #include "app/core/credentialstore.h"
 #include "app/core/permissions.h"
 #include "framesdata/framesdatasettings.h"
+#include "sync/localchanges.h"
 #include "sync/ravelsynccontroller.h"
 
 #include <QDebug>
@@ -72,6 +73,8 @@ void AppSettings::loginAndRedirect()
     // Server rows left out for unsent changes here come again next time.
     if (succeeded && !m_synccontroller->rowsHeldBack() && m_synccontroller->operationStarted().isValid()) {
         SessionState::setLastSynced(m_synccontroller->operationStarted().toUTC().toString(QString::fromLatin1(kTimeFormat)));
+        // Rows left out until it moved on go with the next sync.
+        LocalChanges::releaseSentKeys(SessionState::lastSynced());
         emit lastSyncedChanged();
     }
     const bool wasLoggedIn = m_loggedIn;

@@ -33,6 +33,7 @@ const char *kStandIns = "ravel_localstandins";
 const char *kSent = "ravel_localsent";
 const char *kCopies = "ravel_localcopies";
 const char *kUnanswered = "ravel_localunanswered";
+const char *kHeldKeys = "ravel_localheldkeys";
 const char *kTriggerPrefix = "ravel_lc_";
 const char *kNever = "0000-00-00 00:00:00";
 // A server write skipped for a row with an unsent change: marked, so that
@@ -371,6 +372,7 @@ bool isLocalTable(const QString &name)
            || name.compare(QLatin1String(kSent), Qt::CaseInsensitive) == 0
            || name.compare(QLatin1String(kCopies), Qt::CaseInsensitive) == 0
            || name.compare(QLatin1String(kUnanswered), Qt::CaseInsensitive) == 0
+           || name.compare(QLatin1String(kHeldKeys), Qt::CaseInsensitive) == 0
            || name.compare(QLatin1String("ravel_localfetched"), Qt::CaseInsensitive) == 0 // FetchedKeys
            || CountMovements::isOwnTable(name) || OnceActions::isOwnTable(name);
 }
@@ -445,6 +447,11 @@ bool ensure(const QString &seedSince, QString *error)
               && exec(db,
                       QStringLiteral("CREATE TABLE IF NOT EXISTS ravel_localunanswered (tablename TEXT NOT NULL, rowkey "
                                      "INTEGER NOT NULL, UNIQUE (tablename, rowkey))"),
+                      {}, &failure)
+              && exec(db,
+                      QStringLiteral("CREATE TABLE IF NOT EXISTS ravel_localheldkeys (tablename TEXT NOT NULL, rowkey "
+                                     "INTEGER NOT NULL, created TEXT, until TEXT NOT NULL, UNIQUE (tablename, rowkey, "
+                                     "created))"),
                       {}, &failure)
               && exec(db, CountMovements::tableSql(), {}, &failure)
               && exec(db, CountMovements::indexSql(), {}, &failure) && CountMovements::upgrade(db, &failure)
@@ -634,23 +641,74 @@ QString awaitingCopies(const QString &table)
 
 } // namespace
 
+namespace {
+
+// The rows holdSentKeys leaves out of uploads: a row under a held key with
+// the creation stamp held, but the sent row itself (still inserted=2, changed
+// since it left), which the server rightly takes as sent again.
+QString heldKeys(const QString &table)
+{
+    if (!SyncDatabase::columns(table).contains(QStringLiteral("created"), Qt::CaseInsensitive))
+        return QString();
+    QSqlQuery any(QSqlDatabase::database());
+    if (!any.exec(QStringLiteral("SELECT 1 FROM ravel_localheldkeys LIMIT 1")) || !any.next())
+        return QString();
+    return QStringLiteral(" AND NOT (c.inserted<>2 AND EXISTS (SELECT 1 FROM ravel_localheldkeys h WHERE "
+                          "h.tablename=c.tablename AND h.rowkey=c.rowkey AND h.created IS r.created))");
+}
+
+} // namespace
+
 QString pageSql(const QString &table)
 {
     return QStringLiteral("SELECT c.change_id AS ravel_change_id, r.* FROM ravel_localchanges c JOIN %1 r ON r.%2=c.rowkey "
                           "WHERE c.tablename=%3 AND c.author IN (0, ?) AND c.change_id<=? AND c.rowkey>? "
-                          "AND c.change_id NOT IN (SELECT change_id FROM ravel_localsetaside)%4 "
+                          "AND c.change_id NOT IN (SELECT change_id FROM ravel_localsetaside)%4%5 "
                           "ORDER BY c.rowkey LIMIT ?")
         .arg(SyncDatabase::quoted(table), SyncDatabase::quoted(SyncDatabase::keyColumn(table)), literal(table),
-             awaitingCopies(table));
+             awaitingCopies(table), heldKeys(table));
 }
 
 QString countSql(const QString &table)
 {
     return QStringLiteral("SELECT COUNT(*) FROM ravel_localchanges c JOIN %1 r ON r.%2=c.rowkey "
                           "WHERE c.tablename=%3 AND c.author IN (0, ?) AND c.change_id<=? "
-                          "AND c.change_id NOT IN (SELECT change_id FROM ravel_localsetaside)%4")
+                          "AND c.change_id NOT IN (SELECT change_id FROM ravel_localsetaside)%4%5")
         .arg(SyncDatabase::quoted(table), SyncDatabase::quoted(SyncDatabase::keyColumn(table)), literal(table),
-             awaitingCopies(table));
+             awaitingCopies(table), heldKeys(table));
+}
+
+bool holdSentKeys(const QHash<QString, QHash<qint64, QString>> &created, const QString &until, QString *error)
+{
+    QSqlDatabase db = QSqlDatabase::database();
+    if (!tableExists(db, QLatin1String(kHeldKeys)))
+        return true;
+    for (auto t = created.constBegin(); t != created.constEnd(); ++t) {
+        for (auto it = t->constBegin(); it != t->constEnd(); ++it) {
+            if (!exec(db,
+                      QStringLiteral("INSERT OR REPLACE INTO ravel_localheldkeys (tablename, rowkey, created, until) "
+                                     "VALUES (?, ?, ?, ?)"),
+                      {t.key(), it.key(), it.value(), until}, error))
+                return false;
+        }
+    }
+    return true;
+}
+
+bool releaseSentKeys(const QString &lastSynced)
+{
+    QSqlDatabase db = QSqlDatabase::database();
+    if (!tableExists(db, QLatin1String(kHeldKeys)))
+        return false;
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT EXISTS (SELECT 1 FROM ravel_localheldkeys h JOIN ravel_localchanges c ON "
+                             "c.tablename=h.tablename AND c.rowkey=h.rowkey WHERE h.until<=?)"));
+    q.addBindValue(lastSynced);
+    const bool waiting = q.exec() && q.next() && q.value(0).toBool();
+    QString error;
+    if (!exec(db, QStringLiteral("DELETE FROM ravel_localheldkeys WHERE until<=?"), {lastSynced}, &error))
+        qWarning() << "LocalChanges::releaseSentKeys:" << error;
+    return waiting;
 }
 
 qint64 changeOf(const QString &table, qint64 key)

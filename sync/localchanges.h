@@ -99,6 +99,20 @@ bool markAnswered(const QHash<QString, QSet<qint64>> &rows, QString *error = nul
 // here, goes for rows no longer so.
 // Default connection.
 bool dropConfirmedVersions(QString *error = nullptr);
+// A message's answer was applied but the last synchronisation stays where
+// it was (rows held back): the server counts its upload unheard, and takes
+// a row sent later under a key the message carried as new, with the same
+// creation stamp, for that row sent again, written over what it stored.
+// Such rows (now the server's rows there, or other new ones) are left out
+// of uploads until the last synchronisation reaches `until`, the message's
+// own. `created` holds the new rows it carried: table -> key -> creation
+// stamp. Default connection, inside the caller's transaction.
+bool holdSentKeys(const QHash<QString, QHash<qint64, QString>> &created, const QString &until,
+                  QString *error = nullptr);
+// The last synchronisation is `lastSynced` now: what holdSentKeys left out
+// for it goes up again. True when some unsent row was left out.
+bool releaseSentKeys(const QString &lastSynced);
+
 // The server refused the message that carried `rows` (as markSending marked
 // them): it stored none of them, and they are local inserts as before.
 bool unmarkSending(const QHash<QString, QList<qint64>> &rows, QString *error = nullptr);

@@ -95,6 +95,19 @@ bool isUploadPathOperation(const QString &op)
     return names.contains(op);
 }
 
+// An operation whose requests may open an upload on the server.
+bool opensUpload(const QString &op)
+{
+    return isUploadPathOperation(op) || op == QLatin1String("sync");
+}
+
+// An operation whose requests the server may take for the follow-up of an
+// upload: all but a login and a fresh copy, which download no changes.
+bool followsUploads(const QString &op)
+{
+    return op != QLatin1String("login") && op != QLatin1String("newcopy");
+}
+
 bool isDiscrepancyOperation(const QString &op)
 {
     return op == QLatin1String("updatediscrepancies") || op == QLatin1String("finishdiscrepancies");
@@ -474,9 +487,12 @@ void RavelSyncController::performOperation(const QString &operation, int primary
     // New rows go up in an operation of a later second than the last
     // synchronisation; in the rare case of the same second, the first
     // request waits for it to pass, and the operation starts then.
-    m_firstRequestWaits = msUntilSecondAfter(SessionState::lastSynced()) > 0
-                          && (uploadOperations().contains(operation) || operation == QLatin1String("sync"))
-                          && !copyPending() && unsentCount() != 0;
+    m_firstRequestWaits = (msUntilSecondAfter(SessionState::lastSynced()) > 0
+                           && (uploadOperations().contains(operation) || operation == QLatin1String("sync"))
+                           && !copyPending() && unsentCount() != 0)
+                          || (msUntilAfterUploadSecond(m_device_id) > 0 && followsUploads(operation));
+    if (!m_firstRequestWaits && opensUpload(operation))
+        noteUploadSecond(m_device_id, m_operationStarted);
     setPrimaryid(primaryid);
     noteCheck(primaryid);
     m_checkTakenFurther = false;
@@ -634,6 +650,26 @@ int RavelSyncController::msUntilSecondAfter(const QString &lastSynced)
     return int(1000 - now.toMSecsSinceEpoch() % 1000) + 1;
 }
 
+namespace {
+// By device id: the second of its last operation that may have opened an upload.
+QHash<int, QString> &uploadSeconds()
+{
+    static QHash<int, QString> seconds;
+    return seconds;
+}
+} // namespace
+
+void RavelSyncController::noteUploadSecond(int device, const QDateTime &started)
+{
+    uploadSeconds().insert(device, started.toUTC().toString(QLatin1String(kTimeFormat)));
+}
+
+int RavelSyncController::msUntilAfterUploadSecond(int device)
+{
+    const auto second = uploadSeconds().constFind(device);
+    return second == uploadSeconds().constEnd() ? 0 : msUntilSecondAfter(*second);
+}
+
 void RavelSyncController::singleshotNextDownload()
 {
     qDebug() << "RavelSyncController::singleshotNextDownload called";
@@ -643,7 +679,7 @@ void RavelSyncController::singleshotNextDownload()
             abandonWaitingStart();
             return;
         }
-        if (const int wait = msUntilSecondAfter(SessionState::lastSynced())) {
+        if (const int wait = qMax(msUntilSecondAfter(SessionState::lastSynced()), msUntilAfterUploadSecond(m_device_id))) {
             const quint64 wait_id = m_waitId;
             QTimer::singleShot(wait, Qt::PreciseTimer, this, [this, wait_id] {
                 if (wait_id == m_waitId)
@@ -653,6 +689,8 @@ void RavelSyncController::singleshotNextDownload()
         }
         m_firstRequestWaits = false;
         setOperationStarted(QDateTime::currentDateTimeUtc());
+        if (opensUpload(m_operation))
+            noteUploadSecond(m_device_id, m_operationStarted);
     }
     m_singleShotPending = false;
     startNextDownload();

@@ -174,6 +174,19 @@ public:
     // upload's operation, which a second shared with the one before cannot show.
     static int msUntilSecondAfter(const QString &lastSynced);
 
+    // The server tells the requests of one operation by the second it
+    // started in ("thissyncdate"): a request of a later operation in the
+    // second of one that may have opened an upload would count as that
+    // upload's follow-up, as if its answer had been heard, and a row it
+    // carried, sent again, would be stored twice. So no operation of this
+    // device, on either path, starts in the second of the last one that
+    // may have opened an upload; `started` notes such an operation's second
+    // for the device `device` (its id, 0 when it has none).
+    static void noteUploadSecond(int device, const QDateTime &started);
+    // Milliseconds until an operation of `device` may start (0: now): after
+    // the second of its last one that may have opened an upload.
+    static int msUntilAfterUploadSecond(int device);
+
     // Upload pages the server may leave unconfirmed in a row before the
     // upload gives up with an error.
     static constexpr int maxUnconfirmedPages = 3;

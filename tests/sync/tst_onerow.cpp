@@ -9,7 +9,9 @@
 // answer, and a download fetched but never applied (its disk filled or its
 // answer was cut) before new rows of the keys it handed out go up; a new
 // row edited while its upload ran and stored a key up; a new row the
-// server never stored beside another device's row alike it.
+// server never stored beside another device's row alike it; a paged
+// operation right after a single message whose answer was lost; an edit
+// under a key a heard upload sent a new row with while rows are held back.
 #include "app/core/permissions.h"
 #include "app/core/sessionstate.h"
 #include "sync/ravelsynccontroller.h"
@@ -573,7 +575,7 @@ private slots:
                  1);
         QCOMPARE(serverCount(QStringLiteral("SELECT COUNT(*) FROM brands WHERE title='%1'").arg(ours)), pageLeft ? 1 : 0);
 
-        const QString before = SessionState::lastSynced();
+        const QString before = m_app->lastSynced();
         if (settings) {
             settingsCopy(c);
             QVERIFY2(m_app->errormsg().isEmpty(), qPrintable(m_app->errormsg()));
@@ -595,7 +597,7 @@ private slots:
         const QString atKey = QStringLiteral("SELECT title FROM brands WHERE brand_id=%1").arg(key);
         QCOMPARE(SqlTest::scalar(atKey).toString(), pageLeft ? ours : theirs);
         if (pageLeft)
-            QCOMPARE(SessionState::lastSynced(), before);
+            QCOMPARE(m_app->lastSynced(), before);
 
         for (int sync = 0; sync < 2; ++sync) {
             QVERIFY(run(c, "syncupload"));
@@ -1390,6 +1392,115 @@ private slots:
                                   .arg(product);
         QCOMPARE(m_server.storeRows(named), QStringList{ours.first()});
         QCOMPARE(SqlTest::scalar(named).toString(), ours.first());
+        QCOMPARE(c.unsentCount(), 0);
+    }
+
+    // A single sync's answer is lost; a paged operation follows at once and
+    // its upload is refused. The server tells an operation's requests by the
+    // second it started in: that operation starts in a later second than the
+    // single message, or its download counts as the lost answer heard and
+    // the brand, sent again, is stored twice.
+    void operationAfterALostSingleAnswer()
+    {
+        RavelSyncController c;
+        freshDevice(c);
+        placeDevice(c);
+        if (QTest::currentTestFailed())
+            return;
+        const QString ours = QStringLiteral("Lost single answer, then a paged operation");
+        addBrand(nextServerBrand() + 40, ours, at(2));
+        // Sent early in a second, so that the operation could follow in it.
+        QVERIFY(QTest::qWaitFor([] { return QDateTime::currentMSecsSinceEpoch() % 1000 < 100; }, 3000));
+        m_proxy.arm("POST / ", 0);
+        const int cuts = m_proxy.cuts();
+        postSingle(c, "sync");
+        QCOMPARE(m_proxy.cuts(), cuts + 1);
+        QCOMPARE(serverCount(QStringLiteral("SELECT COUNT(*) FROM brands WHERE title='%1'").arg(ours)), 1);
+        QVERIFY(m_server.fail(DevServerProcess::ErrorReply, "syncapi/syncupload"));
+        QVERIFY(run(c, "syncupload"));
+        QVERIFY(!c.lastOperationSucceeded());
+
+        // The single message's second and that of the operation's download.
+        QString single, download;
+        for (const QJsonValue &entry : m_server.requests()) {
+            const QJsonObject request = entry.toObject();
+            const QJsonObject message = request.value("message").toObject();
+            if (request.value("path").toString().isEmpty() && message.value("task").toString() == "sync")
+                single = message.value("thissyncdate").toString();
+            else if (request.value("path").toString() == "syncapi/getsync" && !single.isEmpty())
+                download = message.value("thissyncdate").toString();
+        }
+        QVERIFY(!single.isEmpty() && !download.isEmpty());
+        QVERIFY2(download > single, qPrintable(download + " after " + single));
+
+        for (int sync = 0; sync < 2; ++sync) {
+            QVERIFY(run(c, "syncupload"));
+            QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
+        }
+        eachOnceEverywhere({ours});
+        QCOMPARE(c.unsentCount(), 0);
+    }
+
+    // Another device's new brand and this device's, made in the same second,
+    // get keys next to each other on the server. The single sync that sends
+    // this device's is answered and applied, but a server row is held back
+    // (another user's unsent change of it waits here), so the last
+    // synchronisation stays and the server counts the upload unheard. An
+    // edit of the other device's brand, now under the key this device's
+    // brand went up with and of its stamp, would be taken for that brand
+    // sent again and written over it: it waits until the last
+    // synchronisation has moved on, then goes up on the other device's brand.
+    void editUnderASentKeyWhileRowsAreHeldBack()
+    {
+        RavelSyncController c;
+        freshDevice(c);
+        otherDevice();
+        placeDevice(c);
+        if (QTest::currentTestFailed())
+            return;
+        // Another user's change of a brand the server changes too: held back.
+        const qint64 other = number("SELECT MIN(brand_id) FROM brands");
+        QVERIFY(exec(QStringLiteral("UPDATE brands SET description='Another user, held back' WHERE brand_id=%1").arg(other)));
+        QVERIFY(exec(QStringLiteral("UPDATE ravel_localchanges SET author=%1, changedcolumns=-1 WHERE "
+                                    "tablename='brands' AND rowkey=%2")
+                         .arg(c.user_id() + 1)
+                         .arg(other)));
+        QVERIFY(m_server.storeExec(QStringLiteral("UPDATE brands SET description='Changed on the server', modified='%1' "
+                                                  "WHERE brand_id=%2")
+                                       .arg(at(0))
+                                       .arg(other)));
+        const QString ours = QStringLiteral("Held back, ours");
+        const QString theirs = QStringLiteral("Held back, theirs");
+        const qint64 key = nextServerBrand();
+        const QString created = at(2);
+        QVERIFY(otherDeviceSends(key, theirs, created));
+        addBrand(key, ours, created);
+        const QString before = m_app->lastSynced();
+
+        postSingle(c, "sync");
+        QVERIFY2(m_app->errormsg().isEmpty(), qPrintable(m_app->errormsg()));
+        QCOMPARE(m_app->lastSynced(), before);
+        QCOMPARE(number(QStringLiteral("SELECT brand_id FROM brands WHERE title='%1'").arg(theirs)), key);
+
+        // The other device's brand edited here; another sync while the row
+        // is still held back.
+        QVERIFY(exec(QStringLiteral("UPDATE brands SET description='Edited here' WHERE brand_id=%1").arg(key)));
+        postSingle(c, "sync");
+        QVERIFY2(m_app->errormsg().isEmpty(), qPrintable(m_app->errormsg()));
+        // The other user's change goes up: nothing is held back any more.
+        QVERIFY(exec(QStringLiteral("UPDATE ravel_localchanges SET author=%1 WHERE tablename='brands' AND rowkey=%2")
+                         .arg(c.user_id())
+                         .arg(other)));
+        postSingle(c, "sync");
+        QVERIFY2(m_app->errormsg().isEmpty(), qPrintable(m_app->errormsg()));
+        QVERIFY(m_app->lastSynced() != before);
+        postSingle(c, "sync");
+
+        eachOnceEverywhere({ours, theirs});
+        const QString described = QStringLiteral("SELECT IFNULL(description, '') FROM brands WHERE title='%1'");
+        QCOMPARE(m_server.storeRows(described.arg(theirs)).value(0), QStringLiteral("Edited here"));
+        QCOMPARE(SqlTest::scalar(described.arg(theirs)).toString(), QStringLiteral("Edited here"));
+        QCOMPARE(m_server.storeRows(described.arg(ours)).value(0), QString());
         QCOMPARE(c.unsentCount(), 0);
     }
 
