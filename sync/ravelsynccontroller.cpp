@@ -12,6 +12,7 @@
 #include "sync/onceactions.h"
 #include "sync/replydump.h"
 #include "sync/carriedchanges.h"
+#include "sync/countmovements.h"
 #include "sync/fetchedkeys.h"
 #include "sync/setaside.h"
 #include "sync/syncdatabase.h"
@@ -2373,8 +2374,12 @@ bool RavelSyncController::processLogin(const QJsonObject &reply)
     // are kept with the old database.
     // Not while a download never applied may have handed out the keys of new
     // rows here: they go with the copy's carry, which meets its rows first
-    // (FetchedKeys).
-    if (m_loginDeviceId != 0 && unsentCount() > 0 && !FetchedKeys::unknownAtRisk()) {
+    // (FetchedKeys). Nor while counts were changed here: the straight
+    // upload would send them over server counts this device has seen under
+    // a last synchronisation from before them; the carry meets them with
+    // the copy's counts (CountMovements).
+    if (m_loginDeviceId != 0 && unsentCount() > 0 && !FetchedKeys::unknownAtRisk()
+        && !CountMovements::waiting(m_user_id)) {
         qDebug() << "RavelSyncController: uploading unsent rows before the clean copy";
         // Straight to the upload: this database may not take the server's rows.
         m_copyAfterUpload = true;

@@ -409,7 +409,10 @@ private slots:
         // upload page lost; X!: takes a fresh copy, its unsent changes
         // carried; X!#: the same, the copy failing on a full disk and taken
         // again at the next login; X#: syncs, the disk full from the moment its first upload
-        // page is out; X^: syncs, the answer to its upload's completion lost. expect: "+n" the start moved by n, "=n" the count n.
+        // page is out; X^: syncs, the answer to its upload's completion lost;
+        // X%: syncs, the server refusing the upload after the download; X@:
+        // logs in after the server's schema changed, which copies afresh;
+        // X=b: types the start's count. expect: "+n" the start moved by n, "=n" the count n.
         QTest::newRow("rows doubled on the server, folded by one device") << "doubled" << "A:" << "+0" << true;
         QTest::newRow("rows doubled on the server, folded by two devices at once")
             << "doubled" << "A: H: A: H:" << "+0" << true;
@@ -501,6 +504,10 @@ private slots:
             << "" << "A-1 A< A: H=7 H!# A-1 A: H:" << "=6" << true;
         QTest::newRow("first rows on two devices: a check-in, a typed total carried across a fresh copy")
             << "fresh" << "A+1 A< A: H=3 H! H:" << "=3" << true;
+        // The set A typed back to the count of its last synchronisation
+        // goes up after the copy, over the server's count it has seen.
+        QTest::newRow("a typed total whose upload was refused after its download, then a login that copies afresh")
+            << "" << "B=2 B< B: A-1 A< A=b A% A@ A:" << "+0" << true;
     }
 
     void movementsMeet()
@@ -588,11 +595,23 @@ private slots:
                 QVERIFY2(run(*d, "login"), qPrintable(d->controller->errormsg()));
                 QVERIFY(!RavelSyncController::copyPending());
                 QVERIFY(d->controller->unsentCount() > 0);
+            } else if (what == QLatin1String("%")) {
+                // The download comes in, the server refuses the upload.
+                QVERIFY(m_server.fail(DevServerProcess::ErrorReply, "syncapi/syncupload"));
+                QVERIFY(run(*d, "syncupload", true));
+                m_server.resetFailures();
+                QVERIFY(!d->controller->lastOperationSucceeded());
+            } else if (what == QLatin1String("@")) {
+                // The server's schema changed: the login copies afresh.
+                QVERIFY(use(*d) && exec("DROP TABLE countries"));
+                QVERIFY2(run(*d, "login"), qPrintable(d->controller->errormsg()));
+                QVERIFY2(d->controller->lastOperationSucceeded(), qPrintable(d->controller->errormsg()));
             } else if (what == QLatin1String("!")) {
                 QVERIFY2(run(*d, "newcopy"), qPrintable(d->controller->errormsg()));
                 QVERIFY(d->controller->unsentCount() > 0);
             } else if (what.startsWith(QLatin1Char('='))) {
-                QVERIFY2(typeTotal(*d, product, what.mid(1).toInt()), qPrintable(step));
+                const int typed = what == QLatin1String("=b") ? base : what.mid(1).toInt();
+                QVERIFY2(typeTotal(*d, product, typed), qPrintable(step));
             } else if (what == QLatin1String("o")) {
                 const int other = otherProduct(product);
                 QVERIFY(other > 0 && use(*d));
