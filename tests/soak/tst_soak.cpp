@@ -644,7 +644,7 @@ class TestSoak : public QObject
             m_lastMoveSecond = QDateTime::currentDateTimeUtc().toString("yyyy-MM-dd HH:mm:ss");
             if (w.value("ok").toBool()) {
                 ++m_count[kind == QLatin1String(" set") ? "typed totals" : "movements"];
-                if (kind == QLatin1String(" new"))
+                if (w.value("first").toBool())
                     ++m_count["first rows"];
             }
         } else if (r < 40 && (admin || &user == &kClerk)) {

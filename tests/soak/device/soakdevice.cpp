@@ -318,9 +318,10 @@ private:
     // warehouse holds no row of (another device may make its first row
     // too); with "set", a total typed into the warehouse's quantity table
     // (a set: the later set wins, what moves after it stays on top).
-    QJsonObject move(quint32 seed, const QString &kind)
+    QJsonObject move(quint32 seed, const QString &asked)
     {
         QRandomGenerator rnd(seed);
+        QString kind = asked;
         const int location = SoakWrites::movementLocation();
         // A count may be below 0 (two devices sold the last unit).
         const auto count = [location](int product, bool *read) {
@@ -333,7 +334,12 @@ private:
             return *read ? q.value(0).toInt() : 0;
         };
         QList<int> products;
-        {
+        for (int pass = 0; pass < 2 && products.isEmpty(); ++pass) {
+            // Every live product has a row there: a movement of one instead.
+            if (pass == 1 && kind == QLatin1String("new"))
+                kind.clear();
+            else if (pass == 1)
+                break;
             QSqlQuery q;
             // Live products: the forms take no trashed one.
             if (kind == QLatin1String("new"))
@@ -406,7 +412,7 @@ private:
         if (!movements.open(QIODevice::Append | QIODevice::WriteOnly) || movements.write(line) != line.size()
             || !movements.flush() || ::fsync(movements.handle()) != 0)
             return {{"ok", false}, {"error", QStringLiteral("the movement journal could not be written")}};
-        return {{"ok", true}, {"entry", entry}};
+        return {{"ok", true}, {"entry", entry}, {"first", kind == QLatin1String("new")}};
     }
 
     QString token(bool authorised)
