@@ -702,7 +702,7 @@ bool releaseSentKeys(const QString &lastSynced)
         return false;
     QSqlQuery q(db);
     q.prepare(QStringLiteral("SELECT EXISTS (SELECT 1 FROM ravel_localheldkeys h JOIN ravel_localchanges c ON "
-                             "c.tablename=h.tablename AND c.rowkey=h.rowkey WHERE h.until<=?)"));
+                             "c.tablename=h.tablename AND c.rowkey=h.rowkey WHERE h.until<?)"));
     q.addBindValue(lastSynced);
     const bool waiting = q.exec() && q.next() && q.value(0).toBool();
     QString error;

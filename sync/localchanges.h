@@ -110,7 +110,8 @@ bool dropConfirmedVersions(QString *error = nullptr);
 bool holdSentKeys(const QHash<QString, QHash<qint64, QString>> &created, const QString &until,
                   QString *error = nullptr);
 // The last synchronisation is `lastSynced` now: what holdSentKeys left out
-// for it goes up again. True when some unsent row was left out.
+// for it goes up again. True when some unsent row was left out for an
+// earlier synchronisation (those held for `lastSynced` itself never were).
 bool releaseSentKeys(const QString &lastSynced);
 
 // The server refused the message that carried `rows` (as markSending marked
