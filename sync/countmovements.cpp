@@ -31,6 +31,24 @@ namespace CountMovements {
 
 namespace {
 
+// The rows of `sql` as pairs of its first two columns; false, with the
+// database's `error`, when the statement cannot be made.
+template <typename Pair>
+bool readPairs(sqlite3 *handle, const QString &sql, QVector<Pair> *out, QString *error)
+{
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(handle, sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK) {
+        if (error)
+            *error = QString::fromUtf8(sqlite3_errmsg(handle));
+        sqlite3_finalize(stmt);
+        return false;
+    }
+    while (sqlite3_step(stmt) == SQLITE_ROW)
+        out->append(Pair{sqlite3_column_int64(stmt, 0), sqlite3_column_int64(stmt, 1)});
+    sqlite3_finalize(stmt);
+    return true;
+}
+
 const char *kTable = "ravel_localcounts";
 const char *kCounted = "quantityproducts";
 // The record's marks of the rows of a product and set the server holds more
@@ -357,21 +375,13 @@ bool settleUnder(sqlite3 *handle, QString *error)
     };
     QVector<Under> unders;
     {
-        sqlite3_stmt *stmt = nullptr;
         const QString sql =
             lines + QStringLiteral("SELECT (SELECT MIN(r.%1) FROM locations lo JOIN quantityproducts r ON "
                                    "r.quantity_id=lo.quantity_id AND r.product_id=x.pid WHERE lo.location_id=x.loc AND "
                                    "lo.quantity_id<>0), SUM(x.v) FROM x GROUP BY x.loc, x.pid")
                         .arg(k);
-        if (sqlite3_prepare_v2(handle, sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK) {
-            if (error)
-                *error = QString::fromUtf8(sqlite3_errmsg(handle));
-            sqlite3_finalize(stmt);
+        if (!readPairs(handle, sql, &unders, error))
             return false;
-        }
-        while (sqlite3_step(stmt) == SQLITE_ROW)
-            unders.append({sqlite3_column_int64(stmt, 0), sqlite3_column_int64(stmt, 1)});
-        sqlite3_finalize(stmt);
     }
     if (unders.isEmpty())
         return true;
@@ -923,7 +933,6 @@ bool foldFirstRows(sqlite3 *handle, QString *error)
     };
     QVector<Pair> pairs;
     {
-        sqlite3_stmt *stmt = nullptr;
         const QString sql =
             QStringLiteral("SELECT l.%1, MIN(o.%1) FROM ravel_localchanges c JOIN quantityproducts l ON l.%1=c.rowkey "
                            "JOIN quantityproducts o ON o.quantity_id=l.quantity_id AND o.product_id=l.product_id AND "
@@ -931,13 +940,8 @@ bool foldFirstRows(sqlite3 *handle, QString *error)
                            "ravel_localchanges e WHERE e.tablename=%2 AND e.rowkey=o.%1 AND e.inserted<>0) AND NOT "
                            "EXISTS (SELECT 1 FROM ravel_localsetaside a WHERE a.change_id=c.change_id) GROUP BY l.%1")
                 .arg(k, record);
-        if (sqlite3_prepare_v2(handle, sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK) {
-            sqlite3_finalize(stmt);
+        if (!readPairs(handle, sql, &pairs, nullptr))
             return true; // no record here
-        }
-        while (sqlite3_step(stmt) == SQLITE_ROW)
-            pairs.append({sqlite3_column_int64(stmt, 0), sqlite3_column_int64(stmt, 1)});
-        sqlite3_finalize(stmt);
     }
     if (pairs.isEmpty())
         return true;
@@ -1070,17 +1074,11 @@ bool foldDoubled(sqlite3 *handle, QString *error)
         return false;
     QVector<QPair<qint64, qint64>> groups;
     {
-        sqlite3_stmt *stmt = nullptr;
         const QString sql = QStringLiteral("SELECT DISTINCT r.quantity_id, r.product_id FROM ravel_localcounts d JOIN "
                                            "quantityproducts r ON r.%1=d.rowkey WHERE d.tablename=%2 AND d.rowkey<>0")
                                 .arg(k, mark);
-        if (sqlite3_prepare_v2(handle, sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK) {
-            sqlite3_finalize(stmt);
+        if (!readPairs(handle, sql, &groups, nullptr))
             return true; // no record here
-        }
-        while (sqlite3_step(stmt) == SQLITE_ROW)
-            groups.append({sqlite3_column_int64(stmt, 0), sqlite3_column_int64(stmt, 1)});
-        sqlite3_finalize(stmt);
     }
     if (groups.isEmpty())
         return true;
@@ -1652,19 +1650,11 @@ bool restore(const QString &schema, QString *error)
         [&] {
             QVector<QPair<qint64, qint64>> met; // a set's row, the fresh copy's total
             {
-                sqlite3_stmt *stmt = nullptr;
                 const QString read = QStringLiteral("SELECT b.rowkey, IFNULL(f.base_total, 0) FROM %1 WHERE %2 AND "
                                                     "b.tablename=%3")
                                          .arg(from, isSet, literal(QLatin1String(kCounted)));
-                if (sqlite3_prepare_v2(handle, read.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK) {
-                    if (error)
-                        *error = QString::fromUtf8(sqlite3_errmsg(handle));
-                    sqlite3_finalize(stmt);
+                if (!readPairs(handle, read, &met, error))
                     return false;
-                }
-                while (sqlite3_step(stmt) == SQLITE_ROW)
-                    met.append({sqlite3_column_int64(stmt, 0), sqlite3_column_int64(stmt, 1)});
-                sqlite3_finalize(stmt);
             }
             if (!step(handle, sql, {}, error) || !step(handle, marks, {}, error)
                 || !step(handle, carriedSets, {}, error) || !step(handle, newSets, {}, error))
