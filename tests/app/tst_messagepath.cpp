@@ -2,6 +2,7 @@
 
 #include "app/appsettings.h"
 #include "sync/localchanges.h"
+#include "app/core/sessionstate.h"
 #include "sync/ravelsynccontroller.h"
 #include "app/core/credentialstore.h"
 #include "app/core/synchold.h"
@@ -529,6 +530,8 @@ private slots:
             "thissyncdate":"2026-12-01 10:00:00"})");
         AppSettings s;
         s.setLoggedIn(true);
+        // Built at once: not in the second of an earlier case's sync.
+        QTRY_COMPARE(RavelSyncController::msUntilAfterUploadSecond(SessionState::deviceId()), 0);
         s.postMessage("sync");
         // The message is built; the person saves before its reply arrives.
         const QString now = QDateTime::currentDateTimeUtc().toString("yyyy-MM-dd HH:mm:ss");

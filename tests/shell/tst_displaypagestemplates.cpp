@@ -44,12 +44,12 @@ void setRight(const QString &level)
     TestEnv::setRight(QStringLiteral("templates"), level);
 }
 
-// Every item below `root` with that object name (repeaters' items too).
+// The sync messages sent.
 int syncPosts()
 {
     int n = 0;
     for (const QString &m : g_posts->messages())
-        if (m.contains(QLatin1String("\"sync\"")))
+        if (m.contains(QLatin1String(R"(\"task\":\"sync\")")))
             ++n;
     return n;
 }
@@ -151,7 +151,7 @@ private slots:
         f.setUp();
         g_qmlWarnings = std::make_unique<LogCapture>(LogCapture::warningsNaming({QStringLiteral("qrc:/UI/")}));
         g_posts = std::make_unique<LogCapture>([](QtMsgType, const QMessageLogContext &, const QString &m) {
-            return m.contains(QLatin1String("AppSettings::postMessage"));
+            return m.contains(QLatin1String("Message Away:"));
         });
     }
 
@@ -388,7 +388,8 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(f.depth(), depth - 1);
         QCOMPARE(column("SELECT status FROM templates WHERE template_id=2").toInt(), 1);
-        QCOMPARE(syncPosts(), 2);
+        // The second may wait for the second after the first.
+        QTRY_COMPARE(syncPosts(), 2);
     }
 
     // A picture chosen outside the media cache goes to the local Ravel

@@ -581,7 +581,7 @@ private slots:
         QCOMPARE(number("SELECT COALESCE(SUM(total),0) FROM quantityproducts WHERE quantity_id=5 AND product_id=1"),
                  situation == "increase" ? 1 : 0);
         if (state == 1) {
-            QVERIFY(syncs.count() > 0);
+            QTRY_VERIFY(syncs.count() > 0);
             shoot("productdetails-encoded");
         }
         // closing switches both stock options off, here and on the controller
