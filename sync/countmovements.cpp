@@ -1581,36 +1581,45 @@ bool restore(const QString &schema, QString *error)
             return true;
     }
     const QStringList columns = SyncDatabase::columns(QLatin1String(kCounted));
-    QStringList sets;
+    QStringList was; // the carried row's base of each count column
+    int countBits = 0;
     for (const QString &c : countColumns()) {
         const int index = columns.indexOf(c);
         if (index < 0)
             return true;
-        // The fresh copy's value (the base its replay kept) plus the
-        // movement carried, for the columns the carried change moved.
-        sets << QStringLiteral("%1=CASE WHEN (e.changedcolumns>>%2)&1 THEN f.base_%1+IFNULL(r.%1, 0)-CASE WHEN "
-                               "b.sentstate=2 THEN b.sent_%1 ELSE b.base_%1 END ELSE quantityproducts.%1 END")
-                    .arg(c)
-                    .arg(LocalChanges::changedColumnBit(index));
+        countBits |= 1 << LocalChanges::changedColumnBit(index);
+        was << QStringLiteral("CASE WHEN b.sentstate=2 THEN b.sent_%1 ELSE b.base_%1 END").arg(c);
     }
+    // The movement is on the total: the fresh copy's (the base its replay
+    // kept) plus what the carried change moved. The split follows the
+    // writer's: the tagged units it wrote, else the fresh copy's, never
+    // below zero nor above the units there are; the rest untagged.
+    const QString total = QStringLiteral("CASE WHEN (e.changedcolumns>>%1)&1 THEN f.base_total+IFNULL(r.total, 0)-%2 "
+                                         "ELSE quantityproducts.total END")
+                              .arg(LocalChanges::changedColumnBit(columns.indexOf(QStringLiteral("total"))))
+                              .arg(was.at(0));
+    const QString tagged =
+        QStringLiteral("MAX(0, MIN(CASE WHEN IFNULL(r.tagged, 0) IS NOT %1 THEN IFNULL(r.tagged, 0) ELSE "
+                       "f.base_tagged END, MAX(%2, 0)))")
+            .arg(was.at(1), total);
     const QString k = key();
     const QString sql =
-        QStringLiteral("UPDATE quantityproducts SET %1 FROM %2.counts b JOIN %2.rows_quantityproducts r ON r.%3=b.rowkey "
-                       "JOIN %2.entries e ON e.tablename=b.tablename AND e.rowkey=b.rowkey AND e.changedcolumns<>-1 "
+        QStringLiteral("UPDATE quantityproducts SET total=%1, tagged=%2, untagged=(%1)-(%2) FROM %3.counts b JOIN "
+                       "%3.rows_quantityproducts r ON r.%4=b.rowkey "
+                       "JOIN %3.entries e ON e.tablename=b.tablename AND e.rowkey=b.rowkey AND e.changedcolumns<>-1 "
                        "JOIN main.ravel_localcounts f ON f.tablename=b.tablename AND f.rowkey=b.rowkey JOIN "
                        "main.ravel_localchanges c ON c.tablename=b.tablename AND c.rowkey=b.rowkey AND c.inserted=0 "
-                       "WHERE b.tablename=%4 AND quantityproducts.%3=b.rowkey")
-            .arg(sets.join(QLatin1String(", ")), schema, k, literal(QLatin1String(kCounted)));
-    // The count columns carried stay changed here, whatever the fresh copy holds.
-    int countBits = 0;
-    for (const QString &c : countColumns())
-        countBits |= 1 << LocalChanges::changedColumnBit(columns.indexOf(c));
+                       "WHERE b.tablename=%5 AND quantityproducts.%4=b.rowkey AND (e.changedcolumns&%6)<>0")
+            .arg(total, tagged, schema, k, literal(QLatin1String(kCounted)))
+            .arg(countBits);
+    // The count columns go up together and stay changed here, whatever
+    // the fresh copy holds.
     const QString marks =
-        QStringLiteral("UPDATE ravel_localchanges SET changedcolumns=ravel_localchanges.changedcolumns|(e.changedcolumns&%1) FROM "
+        QStringLiteral("UPDATE ravel_localchanges SET changedcolumns=ravel_localchanges.changedcolumns|%1 FROM "
                        "%2.entries e JOIN %2.counts b ON b.tablename=e.tablename AND b.rowkey=e.rowkey WHERE "
-                       "e.tablename=%3 AND e.changedcolumns<>-1 AND ravel_localchanges.tablename=e.tablename AND "
-                       "ravel_localchanges.rowkey=e.rowkey AND ravel_localchanges.inserted=0 AND "
-                       "ravel_localchanges.changedcolumns<>-1")
+                       "e.tablename=%3 AND e.changedcolumns<>-1 AND (e.changedcolumns&%1)<>0 AND "
+                       "ravel_localchanges.tablename=e.tablename AND ravel_localchanges.rowkey=e.rowkey AND "
+                       "ravel_localchanges.inserted=0 AND ravel_localchanges.changedcolumns<>-1")
             .arg(countBits)
             .arg(schema, literal(QLatin1String(kCounted)));
     return untriggered(
