@@ -348,6 +348,26 @@ class TestCountMovements : public QObject
             QCOMPARE(at, expected);
     }
 
+    // What the server took so far it took a minute ago, and every device
+    // last synced before that: a download of a later second than now
+    // brings none of it again, whatever second the next step starts in.
+    bool serverTookEarlier()
+    {
+        const QDateTime earlier = QDateTime::currentDateTimeUtc().addSecs(-60);
+        const QString stamp = earlier.toString("yyyy-MM-dd HH:mm:ss");
+        for (const QString &table : m_server.storeRows("SELECT DISTINCT tbl FROM srv_changes WHERE changed>?", {stamp})) {
+            if (!m_server.storeExec(QStringLiteral("UPDATE \"%1\" SET modified=? WHERE modified>? AND rowid IN (SELECT id "
+                                                   "FROM srv_changes WHERE tbl=? AND changed>?)")
+                                        .arg(table),
+                                    {stamp, stamp, table, stamp}))
+                return false;
+        }
+        const QString before = earlier.addSecs(-1).toString("yyyy-MM-dd HH:mm:ss");
+        for (Device &d : m_devices)
+            d.lastSynced = qMin(d.lastSynced, before);
+        return m_server.storeExec("UPDATE srv_changes SET changed=? WHERE changed>?", {stamp, stamp});
+    }
+
     qint64 lastLine()
     {
         return m_server.storeRows("SELECT IFNULL(MAX(locationhistoryproduct_id), 0) FROM locationhistoryproducts")
@@ -486,6 +506,11 @@ private slots:
         // X.~: the answer to the single message that sends X's changes lost.
         QTest::newRow("a lost answer to a single-message handheld's sale, another device's check-in, the resend")
             << "" << "H-1 H.~ A+1 A: H." << "+0" << true;
+        // S<: what the server took so far it took a minute ago; the devices
+        // last synced before it. The fresh copy is then of a later second
+        // than the check-in, and the sync after it does not bring the row again.
+        QTest::newRow("a sale of a tagged product carried across a fresh copy of a later second")
+            << "tagged" << "H-1 A+1 A: S< H! H:" << "+0" << true;
     }
 
     void movementsMeet()
@@ -517,6 +542,10 @@ private slots:
         const int base = serverTotal(product);
         const qint64 firstLine = lastLine();
         for (const QString &step : script.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            if (step == QLatin1String("S<")) {
+                QVERIFY(serverTookEarlier());
+                continue;
+            }
             Device *d = device(step.at(0));
             QVERIFY(d);
             const QString what = step.mid(1);
