@@ -511,6 +511,11 @@ private slots:
         // than the check-in, and the sync after it does not bring the row again.
         QTest::newRow("a sale of a tagged product carried across a fresh copy of a later second")
             << "tagged" << "H-1 A+1 A: S< H! H:" << "+0" << true;
+        // Two sales of one second: the copy holds the count the carried
+        // sale wrote, stamp and all; the sale is still a movement.
+        // X@: X's unsent counts take the server's stamp of their rows.
+        QTest::newRow("two sales of one second, one carried across a fresh copy")
+            << "" << "H-1 A-1 A: H@ H! H:" << "-2" << true;
     }
 
     void movementsMeet()
@@ -590,6 +595,16 @@ private slots:
                 QVERIFY(FullDisk::full());
                 QVERIFY(!d->controller->lastOperationSucceeded());
                 QCOMPARE(serverTotal(product), before - 1);
+            } else if (what == QLatin1String("@")) {
+                const QString stamp = m_server
+                                          .storeRows("SELECT qp.modified FROM quantityproducts qp JOIN locations l ON "
+                                                     "l.quantity_id=qp.quantity_id WHERE l.location_id=? AND qp.product_id=?",
+                                                     {kShop, product})
+                                          .value(0);
+                QVERIFY(!stamp.isEmpty() && use(*d));
+                QVERIFY(exec("UPDATE quantityproducts SET modified=? WHERE quantityproduct_id IN (SELECT rowkey FROM "
+                             "ravel_localchanges WHERE tablename='quantityproducts')",
+                             {stamp}));
             } else if (what == QLatin1String("!")) {
                 QVERIFY2(run(*d, "newcopy"), qPrintable(d->controller->errormsg()));
                 QVERIFY(d->controller->unsentCount() > 0);
