@@ -284,11 +284,20 @@ bool replay(const Entry &e, const Target &t, qint64 *change, QString *error)
         }
         if (written.isEmpty())
             return true;
+        // The server holds the change when it holds the values written, its
+        // stamp aside (whether the two stamps share a second is chance). A
+        // count's change is a movement, made again whatever the copy holds.
+        const bool movement = CountMovements::meetsCarried(e.table);
+        QStringList held;
+        for (const QString &c : qAsConst(written)) {
+            if (c.compare(QLatin1String("modified"), Qt::CaseInsensitive) != 0)
+                held << c;
+        }
         QSqlQuery q(QSqlDatabase::database());
         if (!run(q,
-                 QStringLiteral("UPDATE %1 SET (%2)=(SELECT %2 FROM %3 WHERE %4=?) WHERE %4=? AND NOT %5")
-                     .arg(table, joined(written), rowsTable(e.table), key, sameValues(e.table, written)),
-                 {e.key, e.key, e.key}, error))
+                 QStringLiteral("UPDATE %1 SET (%2)=(SELECT %2 FROM %3 WHERE %4=?) WHERE %4=? AND (? OR NOT %5)")
+                     .arg(table, joined(written), rowsTable(e.table), key, sameValues(e.table, held)),
+                 {e.key, e.key, movement ? 1 : 0, e.key}, error))
             return false;
         if (q.numRowsAffected() <= 0)
             return true; // the server holds these values already

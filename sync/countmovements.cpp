@@ -1582,21 +1582,28 @@ bool restore(const QString &schema, QString *error)
     const QStringList columns = SyncDatabase::columns(QLatin1String(kCounted));
     // A set no message took away (a typed total, a completion) stays a set.
     const QString isSet = QStringLiteral("(b.countedat IS NOT NULL AND b.sentstate<>2)");
-    QStringList sets;
+    QStringList was; // the carried row's base of each count column
+    int countBits = 0;
     for (const QString &c : countColumns()) {
         const int index = columns.indexOf(c);
         if (index < 0)
             return true;
-        // A set holds its counts as carried; otherwise the fresh copy's
-        // value (the base its replay kept) plus the movement carried, for
-        // the columns the carried change moved.
-        sets << QStringLiteral("%1=CASE WHEN %3 THEN IFNULL(r.%1, 0) WHEN (e.changedcolumns>>%2)&1 THEN "
-                               "f.base_%1+IFNULL(r.%1, 0)-CASE WHEN b.sentstate=2 THEN b.sent_%1 ELSE b.base_%1 END "
-                               "ELSE quantityproducts.%1 END")
-                    .arg(c)
-                    .arg(LocalChanges::changedColumnBit(index))
-                    .arg(isSet);
+        countBits |= 1 << LocalChanges::changedColumnBit(index);
+        was << QStringLiteral("CASE WHEN b.sentstate=2 THEN b.sent_%1 ELSE b.base_%1 END").arg(c);
     }
+    // A set holds its counts as carried. Otherwise the movement is on the
+    // total: the fresh copy's (the base its replay kept) plus what the
+    // carried change moved. The split follows the writer's: the tagged
+    // units it wrote, else the fresh copy's, never below zero nor above the
+    // units there are; the rest untagged.
+    const QString total = QStringLiteral("CASE WHEN %3 THEN IFNULL(r.total, 0) WHEN (e.changedcolumns>>%1)&1 THEN "
+                                         "f.base_total+IFNULL(r.total, 0)-%2 ELSE quantityproducts.total END")
+                              .arg(LocalChanges::changedColumnBit(columns.indexOf(QStringLiteral("total"))))
+                              .arg(was.at(0), isSet);
+    const QString tagged =
+        QStringLiteral("CASE WHEN %3 THEN IFNULL(r.tagged, 0) ELSE MAX(0, MIN(CASE WHEN IFNULL(r.tagged, 0) IS NOT %1 "
+                       "THEN IFNULL(r.tagged, 0) ELSE f.base_tagged END, MAX(%2, 0))) END")
+            .arg(was.at(1), total, isSet);
     const QString k = key();
     const QString from =
         QStringLiteral("%1.counts b JOIN %1.rows_quantityproducts r ON r.%2=b.rowkey JOIN %1.entries e ON "
@@ -1604,18 +1611,17 @@ bool restore(const QString &schema, QString *error)
                        "main.ravel_localcounts f ON f.tablename=b.tablename AND f.rowkey=b.rowkey JOIN "
                        "main.ravel_localchanges c ON c.tablename=b.tablename AND c.rowkey=b.rowkey AND c.inserted=0")
             .arg(schema, k);
-    const QString sql = QStringLiteral("UPDATE quantityproducts SET %1 FROM %2 WHERE b.tablename=%3 AND "
-                                       "quantityproducts.%4=b.rowkey")
-                            .arg(sets.join(QLatin1String(", ")), from, literal(QLatin1String(kCounted)), k);
-    // The count columns carried stay changed here, whatever the fresh copy
-    // holds; all three of a set.
-    int countBits = 0;
-    for (const QString &c : countColumns())
-        countBits |= 1 << LocalChanges::changedColumnBit(columns.indexOf(c));
+    const QString sql = QStringLiteral("UPDATE quantityproducts SET total=%1, tagged=%2, untagged=(%1)-(%2) FROM %3 "
+                                       "WHERE b.tablename=%4 AND quantityproducts.%5=b.rowkey AND (%6 OR "
+                                       "(e.changedcolumns&%7)<>0)")
+                            .arg(total, tagged, from, literal(QLatin1String(kCounted)), k, isSet)
+                            .arg(countBits);
+    // The count columns go up together and stay changed here, whatever
+    // the fresh copy holds.
     const QString marks =
-        QStringLiteral("UPDATE ravel_localchanges SET changedcolumns=ravel_localchanges.changedcolumns|CASE WHEN %4 "
-                       "THEN %1 ELSE e.changedcolumns&%1 END FROM %2.entries e JOIN %2.counts b ON "
-                       "b.tablename=e.tablename AND b.rowkey=e.rowkey WHERE e.tablename=%3 AND e.changedcolumns<>-1 AND "
+        QStringLiteral("UPDATE ravel_localchanges SET changedcolumns=ravel_localchanges.changedcolumns|%1 FROM "
+                       "%2.entries e JOIN %2.counts b ON b.tablename=e.tablename AND b.rowkey=e.rowkey WHERE "
+                       "e.tablename=%3 AND e.changedcolumns<>-1 AND (%4 OR (e.changedcolumns&%1)<>0) AND "
                        "ravel_localchanges.tablename=e.tablename AND ravel_localchanges.rowkey=e.rowkey AND "
                        "ravel_localchanges.inserted=0 AND ravel_localchanges.changedcolumns<>-1")
             .arg(countBits)

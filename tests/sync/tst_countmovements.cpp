@@ -348,6 +348,26 @@ class TestCountMovements : public QObject
             QCOMPARE(at, expected);
     }
 
+    // What the server took so far it took a minute ago, and every device
+    // last synced before that: a download of a later second than now
+    // brings none of it again, whatever second the next step starts in.
+    bool serverTookEarlier()
+    {
+        const QDateTime earlier = QDateTime::currentDateTimeUtc().addSecs(-60);
+        const QString stamp = earlier.toString("yyyy-MM-dd HH:mm:ss");
+        for (const QString &table : m_server.storeRows("SELECT DISTINCT tbl FROM srv_changes WHERE changed>?", {stamp})) {
+            if (!m_server.storeExec(QStringLiteral("UPDATE \"%1\" SET modified=? WHERE modified>? AND rowid IN (SELECT id "
+                                                   "FROM srv_changes WHERE tbl=? AND changed>?)")
+                                        .arg(table),
+                                    {stamp, stamp, table, stamp}))
+                return false;
+        }
+        const QString before = earlier.addSecs(-1).toString("yyyy-MM-dd HH:mm:ss");
+        for (Device &d : m_devices)
+            d.lastSynced = qMin(d.lastSynced, before);
+        return m_server.storeExec("UPDATE srv_changes SET changed=? WHERE changed>?", {stamp, stamp});
+    }
+
     qint64 lastLine()
     {
         return m_server.storeRows("SELECT IFNULL(MAX(locationhistoryproduct_id), 0) FROM locationhistoryproducts")
@@ -508,6 +528,16 @@ private slots:
         // goes up after the copy, over the server's count it has seen.
         QTest::newRow("a typed total whose upload was refused after its download, then a login that copies afresh")
             << "" << "B=2 B< B: A-1 A< A=b A% A@ A:" << "+0" << true;
+        // S<: what the server took so far it took a minute ago; the devices
+        // last synced before it. The fresh copy is then of a later second
+        // than the check-in, and the sync after it does not bring the row again.
+        QTest::newRow("a sale of a tagged product carried across a fresh copy of a later second")
+            << "tagged" << "H-1 A+1 A: S< H! H:" << "+0" << true;
+        // Two sales of one second: the copy holds the count the carried
+        // sale wrote, stamp and all; the sale is still a movement.
+        // X$: X's unsent counts take the server's stamp of their rows.
+        QTest::newRow("two sales of one second, one carried across a fresh copy")
+            << "" << "H-1 A-1 A: H$ H! H:" << "-2" << true;
     }
 
     void movementsMeet()
@@ -539,6 +569,10 @@ private slots:
         const int base = serverTotal(product);
         const qint64 firstLine = lastLine();
         for (const QString &step : script.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            if (step == QLatin1String("S<")) {
+                QVERIFY(serverTookEarlier());
+                continue;
+            }
             Device *d = device(step.at(0));
             QVERIFY(d);
             const QString what = step.mid(1);
@@ -606,6 +640,16 @@ private slots:
                 QVERIFY(use(*d) && exec("DROP TABLE countries"));
                 QVERIFY2(run(*d, "login"), qPrintable(d->controller->errormsg()));
                 QVERIFY2(d->controller->lastOperationSucceeded(), qPrintable(d->controller->errormsg()));
+            } else if (what == QLatin1String("$")) {
+                const QString stamp = m_server
+                                          .storeRows("SELECT qp.modified FROM quantityproducts qp JOIN locations l ON "
+                                                     "l.quantity_id=qp.quantity_id WHERE l.location_id=? AND qp.product_id=?",
+                                                     {kShop, product})
+                                          .value(0);
+                QVERIFY(!stamp.isEmpty() && use(*d));
+                QVERIFY(exec("UPDATE quantityproducts SET modified=? WHERE quantityproduct_id IN (SELECT rowkey FROM "
+                             "ravel_localchanges WHERE tablename='quantityproducts')",
+                             {stamp}));
             } else if (what == QLatin1String("!")) {
                 QVERIFY2(run(*d, "newcopy"), qPrintable(d->controller->errormsg()));
                 QVERIFY(d->controller->unsentCount() > 0);

@@ -577,6 +577,11 @@ private slots:
 
         const QString before = m_app->lastSynced();
         if (settings) {
+            // The settings' copy names a placed device; placing it moves its
+            // row here, a change of a second before the copy's, which holds
+            // the move.
+            placeDevice(c);
+            QVERIFY(exec(QStringLiteral("UPDATE devices SET modified='%1' WHERE device_id=%2").arg(at(5)).arg(c.device_id())));
             settingsCopy(c);
             QVERIFY2(m_app->errormsg().isEmpty(), qPrintable(m_app->errormsg()));
         } else {
