@@ -886,6 +886,8 @@ private slots:
                 });
             });
         }
+        // Its sync goes at once: not in the second of an earlier case's.
+        QTRY_COMPARE(RavelSyncController::msUntilAfterUploadSecond(20), 0);
         s.postMessage(task);
         QTRY_VERIFY_WITH_TIMEOUT(loggedOut && !s.loggedIn(), 10000);
         QVERIFY(settle(s));

@@ -51,10 +51,6 @@ public:
     // is given); the previous one is destroyed.
     QQuickWindow *loadMain(const QString &document = QString::fromLatin1(Startup::desktopMain()))
     {
-        // A sync an earlier case started (one may wait for the next second)
-        // ends before the new window, not in it.
-        if (!QTest::qWaitFor([this] { return !settings()->isWaiting() && !settings()->isSyncing(); }, 30000))
-            qWarning() << "ShellFixture: a sync of an earlier case did not end";
         closeMain();
         QQmlComponent component(m_engine, QUrl(document));
         QObject *object = component.create();

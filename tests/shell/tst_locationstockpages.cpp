@@ -297,6 +297,8 @@ private slots:
         eval("locationstock.setQuantity(3, 9)");
         eval("save()");
         QCOMPARE(PageFixture::setTotals(10), QString(saved ? "1:3 2:150 3:9" : "1:3 2:150 3:5"));
+        // The save's sync (it may wait for the next second) ends in this case.
+        QTRY_VERIFY_WITH_TIMEOUT(!f.settings()->isWaiting() && !f.settings()->isSyncing(), 30000);
         if (!saved) {
             QCOMPARE(f.currentName(), QString("FormLocationStock"));
             QVERIFY(!f.inPage("alert")->property("message").toString().isEmpty());
