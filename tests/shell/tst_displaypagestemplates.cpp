@@ -330,7 +330,8 @@ private slots:
         QCOMPARE(column("SELECT title FROM templates WHERE template_id=2").toString(), QString("Price card 2"));
         QCOMPARE(column("SELECT value FROM templatefields WHERE templatefield_id=12").toString(), QString("Half price"));
         QCOMPARE(column("SELECT value FROM templatefields WHERE templatefield_id=10").toString(), QString("Hello"));
-        QCOMPARE(syncPosts(), 1);
+        // The save's sync may wait for the second after an earlier one.
+        QTRY_COMPARE(syncPosts(), 1);
     }
 
     void formRefusals()
@@ -374,6 +375,9 @@ private slots:
         QCOMPARE(column("SELECT defaulttemplate FROM templates WHERE template_id=2").toInt(), 1);
         QCOMPARE(column("SELECT defaulttemplate FROM templates WHERE template_id=1").toInt(), 0);
         QCOMPARE(column("SELECT title FROM templates WHERE template_id=2").toString(), QString("Price card"));
+        // Its sync ends first: a request while one runs is not sent again.
+        QTRY_COMPARE(syncPosts(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.settings()->isWaiting() && !f.settings()->isSyncing(), 30000);
 
         openForm(2);
         depth = f.depth();
@@ -388,7 +392,7 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(f.depth(), depth - 1);
         QCOMPARE(column("SELECT status FROM templates WHERE template_id=2").toInt(), 1);
-        // The second may wait for the second after the first.
+        // It may wait for the second after the first.
         QTRY_COMPARE(syncPosts(), 2);
     }
 

@@ -44,8 +44,15 @@ class TestLocationStockPages : public QObject
 
     QVariant eval(const QString &expression) const { return PageFixture::eval(page(), expression); }
 
-    // The form of a location, pushed as the location pages push it.
-    void openForm(int location_id)
+    // The form of a location, pushed as the location pages push it; false
+    // (the case failed) when it did not open.
+    bool openForm(int location_id)
+    {
+        pushForm(location_id);
+        return !QTest::currentTestFailed();
+    }
+
+    void pushForm(int location_id)
     {
         QVERIFY(f.loadMain());
         PageFixture::push(f, QStringLiteral("qrc:/UI/desktop/FormLocationStock.qml"),
@@ -70,6 +77,9 @@ private slots:
 
     void cleanup()
     {
+        // A case's save posts a sync, which may wait for the next second;
+        // its end must not reach the next case's page.
+        QTRY_VERIFY_WITH_TIMEOUT(!f.settings()->isWaiting() && !f.settings()->isSyncing(), 30000);
         QCoreApplication::processEvents();
         const QStringList warnings = g_warnings->take();
         QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
@@ -90,7 +100,7 @@ private slots:
 
     void formShowsTheLocationsStock()
     {
-        openForm(1);
+        QVERIFY(openForm(1));
         QCOMPARE(PageFixture::text(page(), "locationtitle"), QString("Kensington Shop"));
         QCOMPARE(PageFixture::quantities(stock()), PageFixture::kLoaded);
         QCOMPARE(eval("locationstock.getQuantity(3)").toInt(), 5);
@@ -120,7 +130,7 @@ private slots:
         QFETCH(int, mode);
         QFETCH(QList<QStringList>, batches);
         QFETCH(QString, expected);
-        openForm(1);
+        QVERIFY(openForm(1));
         f.inPage("scanmode")->setProperty("currentIndex", mode);
         for (const QStringList &batch : batches)
             f.reader()->setEpcs(batch);
@@ -130,7 +140,7 @@ private slots:
 
     void removedThenReadAgainCountsAgain()
     {
-        openForm(1);
+        QVERIFY(openForm(1));
         const QString fresh = PageFixture::epc(3);
         f.reader()->setEpcs({fresh});
         f.inPage("scanmode")->setProperty("currentIndex", 1);
@@ -159,7 +169,7 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(QString, expected);
-        openForm(1);
+        QVERIFY(openForm(1));
         const int row = PageFixture::rowOf(stock(), 3);
         QVERIFY(row >= 0);
         eval(QStringLiteral("pagetable2.currentRow = %1; pagetable2.selection.select(%1)").arg(row));
@@ -189,7 +199,7 @@ private slots:
         QFETCH(int, preset);
         QFETCH(int, entered);
         QFETCH(QString, expected);
-        openForm(1);
+        QVERIFY(openForm(1));
         const int count = eval("productsmodel.count()").toInt();
         QVERIFY(count > 0);
         int row = -1;
@@ -210,7 +220,7 @@ private slots:
 
     void saveWritesStockAndHistory()
     {
-        openForm(1);
+        QVERIFY(openForm(1));
         f.reader()->setEpcs({PageFixture::epc(3)});
         eval("locationstock.setQuantity(3, 9)");
         f.click(f.inPage("savebutton"));
@@ -239,7 +249,7 @@ private slots:
     // overlay follows that one instead of waiting for a reply that never comes.
     void saveWhileASynchronisationRuns()
     {
-        openForm(1);
+        QVERIFY(openForm(1));
         QObject *controller = f.settings()->property("synccontroller").value<QObject *>();
         QVERIFY(controller);
         controller->setProperty("processing", true);
@@ -253,7 +263,7 @@ private slots:
 
     void viewChangesWithoutEditsSavesNoHistory()
     {
-        openForm(1);
+        QVERIFY(openForm(1));
         f.click(f.inPage("viewchangesbutton"));
         QVERIFY(eval("confirmchangesPopup.opened").toBool());
         QVERIFY(!f.inPage("confirmsavebutton")->property("visible").toBool());
@@ -268,7 +278,7 @@ private slots:
 
     void productBroughtToZeroIsListedAsChanged()
     {
-        openForm(1);
+        QVERIFY(openForm(1));
         f.inPage("scanmode")->setProperty("currentIndex", 1);
         eval("locationstock.setQuantity(1, 1)");
         f.reader()->setEpcs({PageFixture::epc(1)});
@@ -292,7 +302,7 @@ private slots:
         QFETCH(QString, level);
         QFETCH(bool, saved);
         setRight(level);
-        openForm(1);
+        QVERIFY(openForm(1));
         QCOMPARE(f.inPage("savebutton")->property("enabled").toBool(), saved);
         eval("locationstock.setQuantity(3, 9)");
         eval("save()");
@@ -308,7 +318,7 @@ private slots:
 
     void failedSaveKeepsThePageAndItsEdits()
     {
-        openForm(1);
+        QVERIFY(openForm(1));
         eval("locationstock.setQuantity(3, 9)");
         QVERIFY(TestEnv::execScript(QString(), "CREATE TRIGGER boom BEFORE INSERT ON locationhistory "
                                                "BEGIN SELECT RAISE(ABORT, 'boom'); END;"));
@@ -342,7 +352,7 @@ private slots:
         r->setTimedminpower(20);
         r->setTimedmaxpower(80);
         r->setPowerpercent(60);
-        openForm(1);
+        QVERIFY(openForm(1));
         QObject *scan = f.inPage("scanbutton");
         QCOMPARE(scan->property("text").toString(), QString("Start Scanning"));
         f.click(scan);
@@ -384,7 +394,7 @@ private slots:
 
     void singleScanWhenNotContinuous()
     {
-        openForm(1);
+        QVERIFY(openForm(1));
         f.inPage("continuousscan")->setProperty("checked", false);
         QObject *scan = f.inPage("scanbutton");
         QCOMPARE(scan->property("text").toString(), QString("Scan"));
@@ -395,7 +405,7 @@ private slots:
 
     void searchNarrowsTheTableAndTheChanges()
     {
-        openForm(1);
+        QVERIFY(openForm(1));
         eval("locationstock.setQuantity(3, 9); locationstock.setQuantity(2, 140)");
         f.inPage("mainsearchbox")->setProperty("text", "green");
         QCOMPARE(PageFixture::quantities(stock()), QString("3:9"));
@@ -411,7 +421,7 @@ private slots:
     // The form with a freshly read tag, then the confirmation of a change.
     void screenshotOfTheForm()
     {
-        openForm(1);
+        QVERIFY(openForm(1));
         f.reader()->setEpcs({PageFixture::epc(3)});
         QCoreApplication::processEvents();
         QCOMPARE(PageFixture::quantities(stock()), QString("1:3 2:151 3:5"));
