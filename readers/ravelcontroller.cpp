@@ -547,10 +547,18 @@ void RavelController::disconnectNotify(const QMetaMethod &signal)
     // an invalid signal: a disconnect of everything
     if (signal.isValid() && signal != QMetaMethod::fromSignal(&RavelController::tagdataChanged))
         return;
-    if (isSignalConnected(QMetaMethod::fromSignal(&RavelController::tagdataChanged)))
-        return;
-    for (RavelReader *r : qAsConst(m_readerMap))
-        relayTagdata(r, false);
+    // A receiver's destructor calls this with a connection lock held, which
+    // isSignalConnected() takes again (a deadlock against a thread that
+    // emits): the check waits for the event loop.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (isSignalConnected(QMetaMethod::fromSignal(&RavelController::tagdataChanged)))
+                return;
+            for (RavelReader *r : qAsConst(m_readerMap))
+                relayTagdata(r, false);
+        },
+        Qt::QueuedConnection);
 }
 
 void RavelController::pollStart()

@@ -16,6 +16,7 @@
 #include <QSqlQuery>
 
 #include <memory>
+#include <vector>
 
 using ReaderSim::deliver;
 using ReaderSim::tag;
@@ -413,6 +414,34 @@ private slots:
         deliver();
         QCOMPARE(late.count(), 1);
         QCOMPARE(late.first().first().toList().size(), 2);
+    }
+
+    // Listeners that come and go (a page's bindings) while the reader
+    // streams: the last one leaving ends the relay, and a listener after
+    // them hears the next batch. A listener's destructor holds a connection
+    // lock when the controller hears of it.
+    void listenersComeAndGo()
+    {
+        const int dev = NurSim::addSerialReader(3, ReaderSim::device(QStringLiteral("S3")));
+        NurSim::setTags(dev, {tag(epcA)});
+        g_ports = {nurPort(QStringLiteral("COM3"))};
+        auto c = makeController();
+        c->pollStart();
+        for (int round = 0; round < 8; ++round) {
+            std::vector<std::unique_ptr<QSignalSpy>> spies;
+            for (int i = 0; i < 256; ++i)
+                spies.push_back(std::make_unique<QSignalSpy>(c.get(), &RavelController::tagdataChanged));
+            NurSim::streamCycle(dev);
+            deliver();
+            QCOMPARE(spies.front()->count(), 1);
+            spies.clear();
+            deliver();
+        }
+        QSignalSpy late(c.get(), &RavelController::tagdataChanged);
+        NurSim::streamCycle(dev);
+        deliver();
+        QCOMPARE(late.count(), 1);
+        QCOMPARE(c->tagdata().size(), 1);
     }
 
     // Batch after batch while the field changes; a batch handled too late
