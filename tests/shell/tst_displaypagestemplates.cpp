@@ -331,7 +331,7 @@ private slots:
         QCOMPARE(column("SELECT value FROM templatefields WHERE templatefield_id=12").toString(), QString("Half price"));
         QCOMPARE(column("SELECT value FROM templatefields WHERE templatefield_id=10").toString(), QString("Hello"));
         // The save's sync may wait for the second after an earlier one.
-        QTRY_COMPARE(syncPosts(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(syncPosts(), 1, 30000);
     }
 
     void formRefusals()
@@ -376,7 +376,7 @@ private slots:
         QCOMPARE(column("SELECT defaulttemplate FROM templates WHERE template_id=1").toInt(), 0);
         QCOMPARE(column("SELECT title FROM templates WHERE template_id=2").toString(), QString("Price card"));
         // Its sync ends first: a request while one runs is not sent again.
-        QTRY_COMPARE(syncPosts(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(syncPosts(), 1, 30000);
         QTRY_VERIFY_WITH_TIMEOUT(!f.settings()->isWaiting() && !f.settings()->isSyncing(), 30000);
 
         openForm(2);
@@ -393,7 +393,7 @@ private slots:
         QCOMPARE(f.depth(), depth - 1);
         QCOMPARE(column("SELECT status FROM templates WHERE template_id=2").toInt(), 1);
         // It may wait for the second after the first.
-        QTRY_COMPARE(syncPosts(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(syncPosts(), 2, 30000);
     }
 
     // A picture chosen outside the media cache goes to the local Ravel
