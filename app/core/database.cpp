@@ -16,6 +16,8 @@
 #include <QVector>
 
 #include <algorithm>
+#include <mutex>
+#include <thread>
 #include <utility>
 
 #include <sqlite3.h>
@@ -40,6 +42,77 @@ struct ThreadConnection
 };
 
 QThreadStorage<ThreadConnection *> g_connections;
+
+// The default connection's log is copied into the file by a worker, not by
+// the commit that filled it: a checkpoint on the interface thread waits for
+// the disk. Commits are durable in the log as before (full sync).
+constexpr int kCheckpointPages = 1000; // as SQLite's automatic checkpoint
+
+struct LogCheckpoints
+{
+    std::mutex lock;
+    std::thread worker;
+    std::atomic<bool> running{false};
+
+    ~LogCheckpoints() { wait(); }
+
+    void wait()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (worker.joinable())
+            worker.join();
+    }
+
+    // PASSIVE copies what no reader holds and never waits; TRUNCATE also
+    // empties the log when no other connection is in it.
+    void start(const QByteArray &path, int mode = SQLITE_CHECKPOINT_PASSIVE)
+    {
+        if (running.exchange(true))
+            return;
+        std::lock_guard<std::mutex> guard(lock);
+        if (worker.joinable())
+            worker.join();
+        worker = std::thread([this, path, mode] {
+            sqlite3 *handle = nullptr;
+            // An existing file only; closing it leaves the log to the others.
+            if (sqlite3_open_v2(path.constData(), &handle, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK
+                && sqlite3_db_config(handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr) == SQLITE_OK) {
+                const int rc = sqlite3_wal_checkpoint_v2(handle, nullptr, mode, nullptr, nullptr);
+                if (rc != SQLITE_OK && rc != SQLITE_BUSY)
+                    qWarning() << "Database: the log's checkpoint failed:" << sqlite3_errstr(rc);
+            }
+            sqlite3_close(handle);
+            running = false;
+        });
+    }
+};
+
+// Syncs the log of `handle`'s database where it is: every commit in it durable.
+bool syncLogFile(sqlite3 *handle)
+{
+    sqlite3_file *log = nullptr;
+    if (sqlite3_file_control(handle, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log) != SQLITE_OK)
+        return false;
+    if (!log || !log->pMethods)
+        return true; // no log open: nothing waits in one
+    return log->pMethods->xSync(log, SQLITE_SYNC_NORMAL) == SQLITE_OK;
+}
+
+LogCheckpoints &logCheckpoints()
+{
+    static LogCheckpoints c;
+    return c;
+}
+
+int logCommitted(void *, sqlite3 *handle, const char *name, int pages)
+{
+    if (pages >= kCheckpointPages && qstrcmp(name, "main") == 0) {
+        const char *file = sqlite3_db_filename(handle, name);
+        if (file && *file)
+            logCheckpoints().start(QByteArray(file));
+    }
+    return SQLITE_OK;
+}
 
 // The start's check: whether its verdict is awaited, the verdict, and what
 // waits for it.
@@ -156,6 +229,11 @@ bool configure(const QSqlDatabase &db)
         qWarning() << "Database::configure: sync level refused" << q.lastError().text();
         ok = false;
     }
+    // In place of the automatic checkpoint (the interface thread's connection).
+    if (db.connectionName() == QLatin1String(QSqlDatabase::defaultConnection)) {
+        if (sqlite3 *handle = handleOf(db))
+            sqlite3_wal_hook(handle, logCommitted, nullptr);
+    }
     return ok;
 }
 
@@ -190,7 +268,14 @@ bool setRelaxedSync(bool relaxed)
         return false;
     if (relaxed)
         return true;
-    return syncLog(QSqlDatabase::database(QSqlDatabase::defaultConnection, false));
+    // The log synced where it is; a worker copies it into the file.
+    QSqlDatabase db = QSqlDatabase::database(QSqlDatabase::defaultConnection, false);
+    sqlite3 *handle = handleOf(db);
+    if (!handle || !syncLogFile(handle))
+        return syncLog(db);
+    if (const char *file = sqlite3_db_filename(handle, "main"); file && *file)
+        logCheckpoints().start(QByteArray(file), SQLITE_CHECKPOINT_TRUNCATE);
+    return true;
 }
 
 bool syncLog(const QSqlDatabase &db)
@@ -210,12 +295,7 @@ bool syncLog(const QSqlDatabase &db)
         return true;
     if (rc != SQLITE_BUSY && rc != SQLITE_LOCKED)
         return false;
-    sqlite3_file *log = nullptr;
-    if (sqlite3_file_control(handle, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log) != SQLITE_OK)
-        return false;
-    if (!log || !log->pMethods)
-        return true; // no log open: nothing waits in one
-    return log->pMethods->xSync(log, SQLITE_SYNC_NORMAL) == SQLITE_OK;
+    return syncLogFile(handle);
 }
 
 QString journalMode(const QSqlDatabase &db)
@@ -540,6 +620,7 @@ void endRun()
     // looks at the file again.
     if (g_runMarker.isEmpty() || !g_damage.isEmpty() || g_checkPending)
         return;
+    logCheckpoints().wait();
     // The log goes into the file, so that the next start finds it empty;
     // a reader that holds it (a worker still running) is not waited for,
     // and the next start then reads every page.
@@ -602,6 +683,7 @@ void reportDamage(const QString &detail)
 
 QString setAside(const QString &path, QString *error)
 {
+    logCheckpoints().wait();
     const QFileInfo file(path);
     QDir dir = file.absoluteDir();
     const QString name = file.fileName();

@@ -424,7 +424,7 @@ private slots:
         QVERIFY(Database::setRelaxedSync(true));
         QVERIFY(SyncDatabase::multipleQueries({brand(4)}, true));
         QVERIFY(Database::setRelaxedSync(false));
-        QCOMPARE(QFileInfo(QSqlDatabase::database().databaseName() + "-wal").size(), 0);
+        QTRY_COMPARE(QFileInfo(QSqlDatabase::database().databaseName() + "-wal").size(), 0);
         QCOMPARE(number("SELECT COUNT(*) FROM brands"), 4);
     }
 
