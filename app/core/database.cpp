@@ -16,6 +16,7 @@
 #include <QVector>
 
 #include <algorithm>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -48,43 +49,82 @@ QThreadStorage<ThreadConnection *> g_connections;
 // the disk. Commits are durable in the log as before (full sync).
 constexpr int kCheckpointPages = 1000; // as SQLite's automatic checkpoint
 
-struct LogCheckpoints
+class LogCheckpoints
 {
-    std::mutex lock;
-    std::thread worker;
-    std::atomic<bool> running{false};
-
+public:
     ~LogCheckpoints() { wait(); }
 
+    // Returns once no checkpoint runs or waits to.
     void wait()
     {
-        std::lock_guard<std::mutex> guard(lock);
-        if (worker.joinable())
-            worker.join();
+        std::unique_lock<std::mutex> guard(m_lock);
+        m_idle.wait(guard, [this] { return !m_busy; });
+        std::thread done = std::move(m_worker);
+        guard.unlock();
+        if (done.joinable())
+            done.join();
     }
 
     // PASSIVE copies what no reader holds and never waits; TRUNCATE also
-    // empties the log when no other connection is in it.
+    // empties the log when no other connection is in it. A request made
+    // while one runs runs after it, the stronger of those made.
     void start(const QByteArray &path, int mode = SQLITE_CHECKPOINT_PASSIVE)
     {
-        if (running.exchange(true))
+        std::unique_lock<std::mutex> guard(m_lock);
+        m_path = path;
+        m_mode = std::max(m_mode, mode);
+        if (m_busy)
             return;
-        std::lock_guard<std::mutex> guard(lock);
-        if (worker.joinable())
-            worker.join();
-        worker = std::thread([this, path, mode] {
-            sqlite3 *handle = nullptr;
-            // An existing file only; closing it leaves the log to the others.
-            if (sqlite3_open_v2(path.constData(), &handle, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK
-                && sqlite3_db_config(handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr) == SQLITE_OK) {
-                const int rc = sqlite3_wal_checkpoint_v2(handle, nullptr, mode, nullptr, nullptr);
-                if (rc != SQLITE_OK && rc != SQLITE_BUSY)
-                    qWarning() << "Database: the log's checkpoint failed:" << sqlite3_errstr(rc);
-            }
-            sqlite3_close(handle);
-            running = false;
-        });
+        m_busy = true;
+        std::thread done = std::move(m_worker);
+        m_worker = std::thread([this] { run(); });
+        guard.unlock();
+        if (done.joinable())
+            done.join(); // it had ended: m_busy was false
     }
+
+private:
+    void run()
+    {
+        std::unique_lock<std::mutex> guard(m_lock);
+        while (m_mode != kNone) {
+            const QByteArray path = m_path;
+            const int mode = std::exchange(m_mode, kNone);
+            guard.unlock();
+            checkpoint(path, mode);
+            guard.lock();
+        }
+        m_busy = false;
+        m_idle.notify_all();
+    }
+
+    static void checkpoint(const QByteArray &path, int mode)
+    {
+        sqlite3 *handle = nullptr;
+        // An existing file only; closing it leaves the log to the others. A
+        // connection that has not read the file yet does not know its log: a
+        // checkpoint would do nothing and succeed.
+        int rc = sqlite3_open_v2(path.constData(), &handle, SQLITE_OPEN_READWRITE, nullptr);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_db_config(handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_exec(handle, "PRAGMA user_version", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_wal_checkpoint_v2(handle, nullptr, mode, nullptr, nullptr);
+        // Busy: a reader or a writer holds the log; a later request copies it.
+        if (rc != SQLITE_OK && rc != SQLITE_BUSY && rc != SQLITE_LOCKED)
+            qWarning() << "Database: the log's checkpoint failed:"
+                       << (handle ? sqlite3_errmsg(handle) : sqlite3_errstr(rc));
+        sqlite3_close(handle);
+    }
+
+    static constexpr int kNone = -1;
+    std::mutex m_lock;
+    std::condition_variable m_idle;
+    std::thread m_worker;
+    QByteArray m_path;
+    int m_mode = kNone;
+    bool m_busy = false;
 };
 
 // Syncs the log of `handle`'s database where it is: every commit in it durable.

@@ -428,6 +428,22 @@ private slots:
         QCOMPARE(number("SELECT COUNT(*) FROM brands"), 4);
     }
 
+    // Commits on the interface thread that fill the log (a page of a sync)
+    // get it copied into the file, by a worker, while the program runs.
+    void aFullLogIsCopiedIntoTheFile()
+    {
+        const QString path = QSqlDatabase::database().databaseName();
+        QVERIFY(exec("PRAGMA wal_checkpoint(TRUNCATE)"));
+        const qint64 before = QFileInfo(path).size();
+        QVERIFY(exec("CREATE TABLE filler (b BLOB)"));
+        const int pageSize = number("PRAGMA page_size");
+        for (int i = 0; i < 12; ++i)
+            QVERIFY(exec(QStringLiteral("INSERT INTO filler VALUES (zeroblob(%1))").arg(100 * pageSize)));
+        QCOMPARE(number("SELECT COUNT(*) FROM filler"), 12);
+        QTRY_VERIFY(QFileInfo(path).size() >= before + 1000 * pageSize);
+        QCOMPARE(number("SELECT SUM(length(b)) FROM filler"), 1200 * pageSize);
+    }
+
     // An insert of literal values stores what the database itself makes of
     // the same text, in every column affinity; other forms run as they are.
     void literalValuesAsTheDatabaseReadsThem_data()
