@@ -109,7 +109,11 @@ private:
             rc = sqlite3_db_config(handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         if (rc == SQLITE_OK)
             rc = sqlite3_exec(handle, "PRAGMA user_version", nullptr, nullptr, nullptr);
+        // The copy first, which lets writers on: a stronger mode holds the
+        // write lock for as long as it copies.
         if (rc == SQLITE_OK)
+            rc = sqlite3_wal_checkpoint_v2(handle, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        if (rc == SQLITE_OK && mode != SQLITE_CHECKPOINT_PASSIVE)
             rc = sqlite3_wal_checkpoint_v2(handle, nullptr, mode, nullptr, nullptr);
         // Busy: a reader or a writer holds the log; a later request copies it.
         if (rc != SQLITE_OK && rc != SQLITE_BUSY && rc != SQLITE_LOCKED)
