@@ -322,6 +322,11 @@ bool setRelaxedSync(bool relaxed)
     return true;
 }
 
+void waitForLogCopy()
+{
+    logCheckpoints().wait();
+}
+
 bool syncLog(const QSqlDatabase &db)
 {
     sqlite3 *handle = handleOf(db);
@@ -664,7 +669,7 @@ void endRun()
     // looks at the file again.
     if (g_runMarker.isEmpty() || !g_damage.isEmpty() || g_checkPending)
         return;
-    logCheckpoints().wait();
+    waitForLogCopy();
     // The log goes into the file, so that the next start finds it empty;
     // a reader that holds it (a worker still running) is not waited for,
     // and the next start then reads every page.
@@ -727,7 +732,7 @@ void reportDamage(const QString &detail)
 
 QString setAside(const QString &path, QString *error)
 {
-    logCheckpoints().wait();
+    waitForLogCopy();
     const QFileInfo file(path);
     QDir dir = file.absoluteDir();
     const QString name = file.fileName();

@@ -424,7 +424,8 @@ private slots:
         QVERIFY(Database::setRelaxedSync(true));
         QVERIFY(SyncDatabase::multipleQueries({brand(4)}, true));
         QVERIFY(Database::setRelaxedSync(false));
-        QTRY_COMPARE(QFileInfo(QSqlDatabase::database().databaseName() + "-wal").size(), 0);
+        Database::waitForLogCopy();
+        QCOMPARE(QFileInfo(QSqlDatabase::database().databaseName() + "-wal").size(), 0);
         QCOMPARE(number("SELECT COUNT(*) FROM brands"), 4);
     }
 
@@ -440,7 +441,8 @@ private slots:
         for (int i = 0; i < 12; ++i)
             QVERIFY(exec(QStringLiteral("INSERT INTO filler VALUES (zeroblob(%1))").arg(100 * pageSize)));
         QCOMPARE(number("SELECT COUNT(*) FROM filler"), 12);
-        QTRY_VERIFY(QFileInfo(path).size() >= before + 1000 * pageSize);
+        Database::waitForLogCopy();
+        QVERIFY(QFileInfo(path).size() >= before + 1000 * pageSize);
         QCOMPARE(number("SELECT SUM(length(b)) FROM filler"), 1200 * pageSize);
     }
 
