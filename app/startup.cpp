@@ -2,6 +2,7 @@
 
 #include "app/alertmanager.h"
 #include "app/appsettings.h"
+#include "app/core/clientindexes.h"
 #include "app/core/database.h"
 #include "app/devicemodel.h"
 #include "display/livestats.h"
@@ -188,11 +189,14 @@ QString setAsideDamaged(const QString &path, const QString &detail, QString *kep
 }
 
 // Writes are recorded from the first one on; a copy that did not finish
-// is done again at the login instead.
+// is done again at the login instead. A database an earlier build made
+// gets the program's indexes it lacks.
 void recordChanges()
 {
-    if (!RavelSyncController::copyPending())
+    if (!RavelSyncController::copyPending()) {
+        ClientIndexes::create();
         LocalChanges::ensure(SettingsStore::read(QStringLiteral("lastSynced")).toString());
+    }
 }
 
 } // namespace

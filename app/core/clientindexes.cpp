@@ -39,6 +39,8 @@ const QVector<Index> &all()
         {"IDX_ProductInstances_Product", "productinstances", "product_id"},
         // stock sets
         {"IDX_QuantityProducts_Set", "quantityproducts", "quantity_id, product_id"},
+        // a set's total, summed from the index alone
+        {"IDX_QuantityProducts_SetTotal", "quantityproducts", "quantity_id, total"},
         {"IDX_QuantityTags_Set", "quantitytags", "quantity_id, productinstance_id"},
         {"IDX_QuantityTags_Item", "quantitytags", "productinstance_id"},
         // history, stock checks, shipments and interactions

@@ -16,6 +16,9 @@
 #include <QVector>
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <utility>
 
 #include <sqlite3.h>
@@ -40,6 +43,120 @@ struct ThreadConnection
 };
 
 QThreadStorage<ThreadConnection *> g_connections;
+
+// The default connection's log is copied into the file by a worker, not by
+// the commit that filled it: a checkpoint on the interface thread waits for
+// the disk. Commits are durable in the log as before (full sync).
+constexpr int kCheckpointPages = 1000; // as SQLite's automatic checkpoint
+
+class LogCheckpoints
+{
+public:
+    ~LogCheckpoints() { wait(); }
+
+    // Returns once no checkpoint runs or waits to.
+    void wait()
+    {
+        std::unique_lock<std::mutex> guard(m_lock);
+        m_idle.wait(guard, [this] { return !m_busy; });
+        std::thread done = std::move(m_worker);
+        guard.unlock();
+        if (done.joinable())
+            done.join();
+    }
+
+    // PASSIVE copies what no reader holds and never waits; TRUNCATE also
+    // empties the log when no other connection is in it. A request made
+    // while one runs runs after it, the stronger of those made.
+    void start(const QByteArray &path, int mode = SQLITE_CHECKPOINT_PASSIVE)
+    {
+        std::unique_lock<std::mutex> guard(m_lock);
+        m_path = path;
+        m_mode = std::max(m_mode, mode);
+        if (m_busy)
+            return;
+        m_busy = true;
+        std::thread done = std::move(m_worker);
+        m_worker = std::thread([this] { run(); });
+        guard.unlock();
+        if (done.joinable())
+            done.join(); // it had ended: m_busy was false
+    }
+
+private:
+    void run()
+    {
+        std::unique_lock<std::mutex> guard(m_lock);
+        while (m_mode != kNone) {
+            const QByteArray path = m_path;
+            const int mode = std::exchange(m_mode, kNone);
+            guard.unlock();
+            checkpoint(path, mode);
+            guard.lock();
+        }
+        m_busy = false;
+        m_idle.notify_all();
+    }
+
+    static void checkpoint(const QByteArray &path, int mode)
+    {
+        sqlite3 *handle = nullptr;
+        // An existing file only; closing it leaves the log to the others. A
+        // connection that has not read the file yet does not know its log: a
+        // checkpoint would do nothing and succeed.
+        int rc = sqlite3_open_v2(path.constData(), &handle, SQLITE_OPEN_READWRITE, nullptr);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_db_config(handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_exec(handle, "PRAGMA user_version", nullptr, nullptr, nullptr);
+        // The copy first, which lets writers on: a stronger mode holds the
+        // write lock for as long as it copies.
+        if (rc == SQLITE_OK)
+            rc = sqlite3_wal_checkpoint_v2(handle, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        if (rc == SQLITE_OK && mode != SQLITE_CHECKPOINT_PASSIVE)
+            rc = sqlite3_wal_checkpoint_v2(handle, nullptr, mode, nullptr, nullptr);
+        // Busy: a reader or a writer holds the log; a later request copies it.
+        if (rc != SQLITE_OK && rc != SQLITE_BUSY && rc != SQLITE_LOCKED)
+            qWarning() << "Database: the log's checkpoint failed:"
+                       << (handle ? sqlite3_errmsg(handle) : sqlite3_errstr(rc));
+        sqlite3_close(handle);
+    }
+
+    static constexpr int kNone = -1;
+    std::mutex m_lock;
+    std::condition_variable m_idle;
+    std::thread m_worker;
+    QByteArray m_path;
+    int m_mode = kNone;
+    bool m_busy = false;
+};
+
+// Syncs the log of `handle`'s database where it is: every commit in it durable.
+bool syncLogFile(sqlite3 *handle)
+{
+    sqlite3_file *log = nullptr;
+    if (sqlite3_file_control(handle, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log) != SQLITE_OK)
+        return false;
+    if (!log || !log->pMethods)
+        return true; // no log open: nothing waits in one
+    return log->pMethods->xSync(log, SQLITE_SYNC_NORMAL) == SQLITE_OK;
+}
+
+LogCheckpoints &logCheckpoints()
+{
+    static LogCheckpoints c;
+    return c;
+}
+
+int logCommitted(void *, sqlite3 *handle, const char *name, int pages)
+{
+    if (pages >= kCheckpointPages && qstrcmp(name, "main") == 0) {
+        const char *file = sqlite3_db_filename(handle, name);
+        if (file && *file)
+            logCheckpoints().start(QByteArray(file));
+    }
+    return SQLITE_OK;
+}
 
 // The start's check: whether its verdict is awaited, the verdict, and what
 // waits for it.
@@ -156,6 +273,11 @@ bool configure(const QSqlDatabase &db)
         qWarning() << "Database::configure: sync level refused" << q.lastError().text();
         ok = false;
     }
+    // In place of the automatic checkpoint (the interface thread's connection).
+    if (db.connectionName() == QLatin1String(QSqlDatabase::defaultConnection)) {
+        if (sqlite3 *handle = handleOf(db))
+            sqlite3_wal_hook(handle, logCommitted, nullptr);
+    }
     return ok;
 }
 
@@ -190,7 +312,19 @@ bool setRelaxedSync(bool relaxed)
         return false;
     if (relaxed)
         return true;
-    return syncLog(QSqlDatabase::database(QSqlDatabase::defaultConnection, false));
+    // The log synced where it is; a worker copies it into the file.
+    QSqlDatabase db = QSqlDatabase::database(QSqlDatabase::defaultConnection, false);
+    sqlite3 *handle = handleOf(db);
+    if (!handle || !syncLogFile(handle))
+        return syncLog(db);
+    if (const char *file = sqlite3_db_filename(handle, "main"); file && *file)
+        logCheckpoints().start(QByteArray(file), SQLITE_CHECKPOINT_TRUNCATE);
+    return true;
+}
+
+void waitForLogCopy()
+{
+    logCheckpoints().wait();
 }
 
 bool syncLog(const QSqlDatabase &db)
@@ -210,12 +344,7 @@ bool syncLog(const QSqlDatabase &db)
         return true;
     if (rc != SQLITE_BUSY && rc != SQLITE_LOCKED)
         return false;
-    sqlite3_file *log = nullptr;
-    if (sqlite3_file_control(handle, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log) != SQLITE_OK)
-        return false;
-    if (!log || !log->pMethods)
-        return true; // no log open: nothing waits in one
-    return log->pMethods->xSync(log, SQLITE_SYNC_NORMAL) == SQLITE_OK;
+    return syncLogFile(handle);
 }
 
 QString journalMode(const QSqlDatabase &db)
@@ -540,6 +669,7 @@ void endRun()
     // looks at the file again.
     if (g_runMarker.isEmpty() || !g_damage.isEmpty() || g_checkPending)
         return;
+    waitForLogCopy();
     // The log goes into the file, so that the next start finds it empty;
     // a reader that holds it (a worker still running) is not waited for,
     // and the next start then reads every page.
@@ -602,6 +732,7 @@ void reportDamage(const QString &detail)
 
 QString setAside(const QString &path, QString *error)
 {
+    waitForLogCopy();
     const QFileInfo file(path);
     QDir dir = file.absoluteDir();
     const QString name = file.fileName();

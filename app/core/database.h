@@ -44,6 +44,10 @@ bool setRelaxedSync(bool relaxed);
 // What leaving the relaxed mode does to the file, through `db`, any
 // connection to it: everything the log holds made durable.
 bool syncLog(const QSqlDatabase &db);
+// The default connection's log is copied into the file by a worker (after
+// a full log, and as the relaxed mode ends). Returns once no such copy runs:
+// before the file is removed or replaced.
+void waitForLogCopy();
 
 // The sync level of the default connection alone, for one batch.
 enum class Sync { Normal, Full };

@@ -5,6 +5,7 @@
 
 #include "app/appsettings.h"
 #include "app/core/clientindexes.h"
+#include "app/startup.h"
 #include "common/scriptedserver.h"
 #include "models/products/productsmodel.h"
 #include "sync/ravelsynccontroller.h"
@@ -179,6 +180,34 @@ private slots:
         const QString sorted = plan(m.lastQuery()).join(" | ");
         QVERIFY2(sorted.contains("INDEX IDX_ProductPrices_ProductAmountText"), qPrintable(sorted));
         QVERIFY(fullScans(plan(m.lastPageQuery())).isEmpty());
+    }
+
+    // The total of a location's stock set (summed at every sync while
+    // movements are unsent) reads the index alone, not every stock row.
+    void aSetsTotalReadsTheIndexAlone()
+    {
+        dropIndexes();
+        ClientIndexes::create();
+        exec("DELETE FROM sqlite_stat1");
+        exec("ANALYZE sqlite_schema");
+        const QString steps =
+            plan(QStringLiteral("SELECT IFNULL(SUM(qp.total), 0) FROM quantityproducts qp WHERE qp.quantity_id=?"))
+                .join(" | ");
+        QVERIFY2(steps.contains("COVERING INDEX"), qPrintable(steps));
+    }
+
+    // A database an earlier build made, without the program's indexes,
+    // gets them as the program starts on it.
+    void aDatabaseMadeBeforeGetsThemAtStart()
+    {
+        dropIndexes();
+        const QString path = QSqlDatabase::database().databaseName();
+        QSqlDatabase::database().close();
+        Startup::openDatabase(path);
+        QVERIFY(QSqlDatabase::database().isOpen());
+        const QStringList names = indexNames();
+        QVERIFY2(names.contains("IDX_QuantityProducts_SetTotal") && names.contains("IDX_Products_Status"),
+                 qPrintable(names.join(' ')));
     }
 };
 

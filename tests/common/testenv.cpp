@@ -90,6 +90,7 @@ void releaseWorkerConnections()
     // still in place: a connection closed later would delete the new file's
     // log by its name.
     QThreadPool::globalInstance()->waitForDone();
+    Database::waitForLogCopy();
 }
 
 bool createDatabase(const QString &connectionName)

@@ -424,8 +424,26 @@ private slots:
         QVERIFY(Database::setRelaxedSync(true));
         QVERIFY(SyncDatabase::multipleQueries({brand(4)}, true));
         QVERIFY(Database::setRelaxedSync(false));
+        Database::waitForLogCopy();
         QCOMPARE(QFileInfo(QSqlDatabase::database().databaseName() + "-wal").size(), 0);
         QCOMPARE(number("SELECT COUNT(*) FROM brands"), 4);
+    }
+
+    // Commits on the interface thread that fill the log (a page of a sync)
+    // get it copied into the file, by a worker, while the program runs.
+    void aFullLogIsCopiedIntoTheFile()
+    {
+        const QString path = QSqlDatabase::database().databaseName();
+        QVERIFY(exec("PRAGMA wal_checkpoint(TRUNCATE)"));
+        const qint64 before = QFileInfo(path).size();
+        QVERIFY(exec("CREATE TABLE filler (b BLOB)"));
+        const int pageSize = number("PRAGMA page_size");
+        for (int i = 0; i < 12; ++i)
+            QVERIFY(exec(QStringLiteral("INSERT INTO filler VALUES (zeroblob(%1))").arg(100 * pageSize)));
+        QCOMPARE(number("SELECT COUNT(*) FROM filler"), 12);
+        Database::waitForLogCopy();
+        QVERIFY(QFileInfo(path).size() >= before + 1000 * pageSize);
+        QCOMPARE(number("SELECT SUM(length(b)) FROM filler"), 1200 * pageSize);
     }
 
     // An insert of literal values stores what the database itself makes of
