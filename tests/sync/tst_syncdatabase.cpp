@@ -408,7 +408,10 @@ private slots:
             QVERIFY(handle);
             int waits = 0;
             sqlite3_busy_handler(handle, [](void *count, int) { return ++*static_cast<int *>(count), 0; }, &waits);
-            QVERIFY(Database::setRelaxedSync(false));
+            const bool left = Database::setRelaxedSync(false);
+            // the connection's own wait again: the counter goes with this block
+            sqlite3_busy_timeout(handle, 5000);
+            QVERIFY(left);
             QCOMPARE(waits, 0);
             QCOMPARE(number("PRAGMA synchronous"), 2); // full
 
