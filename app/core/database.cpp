@@ -1,4 +1,5 @@
 #include "database.h"
+#include "workerthreads.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -70,6 +71,15 @@ public:
     // while one runs runs after it, the stronger of those made.
     void start(const QByteArray &path, int mode = SQLITE_CHECKPOINT_PASSIVE)
     {
+        // Ended before the application object goes (main thread, as the
+        // default connection's commits are).
+        if (!m_stopRegistered) {
+            m_stopRegistered = true;
+            WorkerThreads::onAppEnd(nullptr, [this] {
+                m_stopRegistered = false;
+                wait();
+            });
+        }
         std::unique_lock<std::mutex> guard(m_lock);
         m_path = path;
         m_mode = std::max(m_mode, mode);
@@ -129,6 +139,7 @@ private:
     QByteArray m_path;
     int m_mode = kNone;
     bool m_busy = false;
+    bool m_stopRegistered = false;
 };
 
 // Syncs the log of `handle`'s database where it is: every commit in it durable.
