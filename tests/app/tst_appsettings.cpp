@@ -39,7 +39,8 @@ private slots:
         QCOMPARE(s.ravelurl(), AppSettings::defaultRavelUrl());
         QVERIFY(s.ravelurl().endsWith('/'));
         QCOMPARE(s.currentversion(), QString("1.3.31"));
-        QCOMPARE(s.reportstart().addMonths(1), s.reportend());
+        // A month before the end, clamped to the shorter month's last day.
+        QCOMPARE(s.reportstart(), s.reportend().addMonths(-1));
         QVERIFY(s.permissions() != nullptr);
         QVERIFY(s.framesdata() != nullptr);
         QVERIFY(s.productlistsettings() != nullptr);
