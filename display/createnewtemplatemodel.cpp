@@ -49,7 +49,7 @@ QString lstrip(QString s)
 } // namespace
 
 CreateNewTemplateModel::CreateNewTemplateModel(QObject *parent)
-    : QSqlQueryModel(parent)
+    : SqlListModel(parent)
 {
 }
 

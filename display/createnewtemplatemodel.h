@@ -3,10 +3,10 @@
 // document on a fixed 1920 x 1080 canvas, its own JSON forms, and a save of
 // title, QML and JSON into a `templates` row.
 
-#include <QSqlQueryModel>
+#include "app/core/sqlquerymodel.h"
 #include <QVariant>
 
-class CreateNewTemplateModel : public QSqlQueryModel
+class CreateNewTemplateModel : public SqlListModel
 {
     Q_OBJECT
     Q_PROPERTY(int currentIndex READ currentIndex WRITE setCurrentIndex NOTIFY currentIndexChanged)

@@ -60,8 +60,7 @@ void TemplatesModel::run(const QString &query, const QString &searchstring)
 
 void TemplatesModel::fetchAll()
 {
-    while (canFetchMore())
-        fetchMore();
+    fetchAll();
 }
 
 void TemplatesModel::reset()
@@ -104,8 +103,8 @@ QHash<int, QByteArray> TemplatesModel::roleNames() const
 QVariant TemplatesModel::data(const QModelIndex &index, int role) const
 {
     if (role < Qt::UserRole)
-        return QSqlQueryModel::data(index, role);
-    const QVariant v = QSqlQueryModel::data(this->index(index.row(), role - kFirstColumnRole), Qt::DisplayRole);
+        return SqlListModel::data(index, role);
+    const QVariant v = SqlListModel::data(this->index(index.row(), role - kFirstColumnRole), Qt::DisplayRole);
     const QByteArray name = m_roles.value(role);
     if (name == "created" || name == "modified")
         return RavelClock::localText(v);
@@ -116,7 +115,7 @@ QVariant TemplatesModel::column(int row, const char *name)
 {
     if (row < 0 || row >= rowCount())
         return QVariant();
-    return QSqlQueryModel::data(index(row, record().indexOf(QLatin1String(name))), Qt::DisplayRole);
+    return SqlListModel::data(index(row, record().indexOf(QLatin1String(name))), Qt::DisplayRole);
 }
 
 int TemplatesModel::count()

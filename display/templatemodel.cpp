@@ -18,7 +18,7 @@
 // ---- fields -------------------------------------------------------------------------
 
 TemplateFieldsModel::TemplateFieldsModel(QObject *parent)
-    : QSqlQueryModel(parent)
+    : SqlListModel(parent)
 {
     reset();
 }
@@ -61,11 +61,11 @@ void TemplateFieldsModel::refresh()
 QVariant TemplateFieldsModel::data(const QModelIndex &index, int role) const
 {
     if (role < Qt::UserRole)
-        return QSqlQueryModel::data(index, role);
+        return SqlListModel::data(index, role);
     const int column = role - Qt::UserRole - 1;
     if (column < 0)
         return QVariant();
-    QVariant value = QSqlQueryModel::data(this->index(index.row(), column), Qt::DisplayRole);
+    QVariant value = SqlListModel::data(this->index(index.row(), column), Qt::DisplayRole);
     if (m_roles.value(role) == "value") {
         const int typeRole = m_roles.key("type", -1);
         const QString type = typeRole < 0 ? QString() : data(index, typeRole).toString();

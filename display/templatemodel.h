@@ -5,9 +5,9 @@
 #include <QHash>
 #include <QMap>
 #include <QQuickItem>
-#include <QSqlQueryModel>
+#include "app/core/sqlquerymodel.h"
 
-class TemplateFieldsModel : public QSqlQueryModel
+class TemplateFieldsModel : public SqlListModel
 {
     Q_OBJECT
 

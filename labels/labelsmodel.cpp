@@ -12,7 +12,7 @@ const char *kSearch = "SELECT * FROM labels WHERE status=0 AND title LIKE :searc
 } // namespace
 
 LabelsModel::LabelsModel(QObject *parent)
-    : QSqlQueryModel(parent)
+    : SqlListModel(parent)
 {
     reset();
     qDebug() << "LabelsModel Loaded => count: " << rowCount() << " rowCount: " << rowCount();
@@ -64,11 +64,11 @@ void LabelsModel::search(QString searchstring)
 QVariant LabelsModel::data(const QModelIndex &index, int role) const
 {
     if (role < Qt::UserRole)
-        return QSqlQueryModel::data(index, role);
+        return SqlListModel::data(index, role);
     const int column = role - Qt::UserRole - 1;
     if (column < 0)
         return QVariant();
-    return QSqlQueryModel::data(this->index(index.row(), column), Qt::DisplayRole);
+    return SqlListModel::data(this->index(index.row(), column), Qt::DisplayRole);
 }
 
 QHash<int, QByteArray> LabelsModel::roleNames() const

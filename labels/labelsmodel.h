@@ -4,9 +4,9 @@
 
 #include <QHash>
 #include <QJSValue>
-#include <QSqlQueryModel>
+#include "app/core/sqlquerymodel.h"
 
-class LabelsModel : public QSqlQueryModel
+class LabelsModel : public SqlListModel
 {
     Q_OBJECT
 public:

@@ -10,20 +10,12 @@
 
 bool BoundListModel::runBound(const QString &statement, const QVariantMap &values, const char *who)
 {
-    QSqlQuery query(QSqlDatabase::database());
-    bool ok = query.prepare(statement);
-    if (ok) {
-        for (auto it = values.constBegin(); it != values.constEnd(); ++it)
-            query.bindValue(it.key(), it.value());
-        ok = query.exec();
-    }
+    // Every row: the lists that use it are short, and their callers look
+    // rows up by index.
+    const bool ok = setStatement(statement, values);
+    fetchAll();
     if (!ok)
-        qDebug() << who << query.lastError().text();
-    beginResetModel();
-    QSqlQueryModel::setQuery(query);
-    while (canFetchMore())
-        fetchMore();
-    endResetModel();
+        qDebug() << who << lastError().text();
     // A failed statement has no columns: the roles stay what they were.
     const QSqlRecord rec = record();
     if (rec.count() > 0) {
@@ -36,7 +28,7 @@ bool BoundListModel::runBound(const QString &statement, const QVariantMap &value
 
 QHash<int, QByteArray> BoundListModel::roleNames() const
 {
-    QHash<int, QByteArray> roles = QSqlQueryModel::roleNames();
+    QHash<int, QByteArray> roles = SqlListModel::roleNames();
     for (auto it = m_roles.constBegin(); it != m_roles.constEnd(); ++it)
         roles.insert(it.key(), it.value());
     return roles;
@@ -45,8 +37,8 @@ QHash<int, QByteArray> BoundListModel::roleNames() const
 QVariant BoundListModel::data(const QModelIndex &index, int role) const
 {
     if (role < Qt::UserRole)
-        return QSqlQueryModel::data(index, role);
-    const QVariant value = QSqlQueryModel::data(this->index(index.row(), role - Qt::UserRole - 1), Qt::DisplayRole);
+        return SqlListModel::data(index, role);
+    const QVariant value = SqlListModel::data(this->index(index.row(), role - Qt::UserRole - 1), Qt::DisplayRole);
     const QByteArray name = m_roles.value(role);
     if (name == "created" || name == "modified") {
         const QString local = RavelClock::localText(value);
@@ -60,7 +52,7 @@ QVariant BoundListModel::cell(int row, const char *column) const
     const int c = record().indexOf(QLatin1String(column));
     if (row < 0 || row >= rowCount() || c < 0)
         return QVariant();
-    return QSqlQueryModel::data(index(row, c));
+    return SqlListModel::data(index(row, c));
 }
 
 QString BoundListModel::idList(const QStringList &entries)

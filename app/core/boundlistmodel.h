@@ -1,18 +1,19 @@
 #pragma once
 // A read-only list whose roles are its statement's column names (from
-// Qt::UserRole + 1), run with named values bound and every row fetched.
+// Qt::UserRole + 1), run with named values bound.
 // "created" and "modified", stored in UTC, read as local time text.
 
 #include <QHash>
-#include <QSqlQueryModel>
+#include "app/core/sqlquerymodel.h"
+
 #include <QStringList>
 #include <QVariantMap>
 
-class BoundListModel : public QSqlQueryModel
+class BoundListModel : public SqlListModel
 {
     Q_OBJECT
 public:
-    using QSqlQueryModel::QSqlQueryModel;
+    using SqlListModel::SqlListModel;
 
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;

@@ -61,7 +61,7 @@ int CountriesModel::indexOf(const QString &country_code) const
 {
     int found = -1;
     for (int row = 0; row < rowCount(); ++row) {
-        const QString code = QSqlQueryModel::data(index(row, 0)).toString();
+        const QString code = SqlListModel::data(index(row, 0)).toString();
         qDebug() << country_code << " => " << code;
         if (code == country_code)
             found = row;

@@ -11,7 +11,7 @@
 #include <QSqlQuery>
 
 GroupModel::GroupModel(QObject *parent)
-    : QSqlQueryModel(parent)
+    : SqlListModel(parent)
 {
 }
 

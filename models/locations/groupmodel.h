@@ -3,10 +3,10 @@
 // `storegroups` and `storegrouplocations`. As a list it has no rows.
 
 #include <QList>
-#include <QSqlQueryModel>
+#include "app/core/sqlquerymodel.h"
 #include <QString>
 
-class GroupModel : public QSqlQueryModel
+class GroupModel : public SqlListModel
 {
     Q_OBJECT
     Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY titleChanged)

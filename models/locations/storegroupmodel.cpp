@@ -288,9 +288,8 @@ void StoreGroupsModel::run()
     if (!query.exec())
         qDebug() << "StoreGroupsModel" << query.lastError().text();
     beginResetModel();
-    QSqlQueryModel::setQuery(query);
-    while (canFetchMore())
-        fetchMore();
+    SqlListModel::setQuery(query);
+    fetchAll();
     endResetModel();
     rebuildRoles();
     qDebug() << "StoreGroupsModel QString method end";

@@ -33,8 +33,8 @@ QStringList DetagListModel::customRoleNames() const
 QVariant DetagListModel::data(const QModelIndex &index, int role) const
 {
     if (role < Qt::UserRole)
-        return QSqlQueryModel::data(index, role);
-    return QSqlQueryModel::data(this->index(index.row(), role - Qt::UserRole - 1), Qt::DisplayRole);
+        return SqlListModel::data(index, role);
+    return SqlListModel::data(this->index(index.row(), role - Qt::UserRole - 1), Qt::DisplayRole);
 }
 
 QString DetagListModel::orderColumn(const QByteArray &sortRole)
@@ -60,7 +60,7 @@ void DetagListModel::run()
     m_order = QStringLiteral(" ORDER BY ") + orderColumn(m_sortRole)
               + (m_sortOrder == Qt::DescendingOrder ? QStringLiteral(" DESC") : QStringLiteral(" ASC"));
     m_statement = m_base + m_filter + m_order;
-    QSqlQueryModel::setQuery(m_statement, Database::connection());
+    SqlListModel::setQuery(m_statement, Database::connection());
 }
 
 void DetagListModel::reset()

@@ -8,7 +8,7 @@
 #include <QSqlRecord>
 
 MovementQueryModel::MovementQueryModel(QObject *parent)
-    : QSqlQueryModel(parent)
+    : SqlListModel(parent)
 {
 }
 
@@ -16,14 +16,9 @@ bool MovementQueryModel::runStatement(const QString &sql, const QVariantList &va
 {
     m_statement = sql;
     m_values = values;
-    QSqlQuery q(Database::connection());
-    bool ok = q.prepare(sql);
-    for (const QVariant &v : values)
-        q.addBindValue(v);
-    ok = ok && q.exec();
+    const bool ok = setStatement(sql, values, Database::connection());
     if (!ok)
-        qDebug() << metaObject()->className() << "query failed:" << q.lastError().text() << sql;
-    setQuery(std::move(q));
+        qDebug() << metaObject()->className() << "query failed:" << lastError().text() << sql;
     m_roles.clear();
     const QSqlRecord rec = record();
     for (int i = 0; i < rec.count(); ++i)
@@ -36,8 +31,8 @@ bool MovementQueryModel::runStatement(const QString &sql, const QVariantList &va
 QVariant MovementQueryModel::data(const QModelIndex &index, int role) const
 {
     if (role < Qt::UserRole)
-        return QSqlQueryModel::data(index, role);
-    return QSqlQueryModel::data(this->index(index.row(), columnOfRole(role)), Qt::DisplayRole);
+        return SqlListModel::data(index, role);
+    return SqlListModel::data(this->index(index.row(), columnOfRole(role)), Qt::DisplayRole);
 }
 
 QVariantMap MovementQueryModel::rowMap(int row) const

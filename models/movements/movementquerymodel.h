@@ -1,14 +1,15 @@
 #pragma once
-// Base of the movement lists: a query model whose statement runs at once,
+// Base of the movement lists: a list whose statement runs at once,
 // whose role 257 + i is named after result column i, and which keeps the
 // statement and its bound values for refresh().
 
 #include <QHash>
-#include <QSqlQueryModel>
+#include "app/core/sqlquerymodel.h"
+
 #include <QVariantList>
 #include <QVariantMap>
 
-class MovementQueryModel : public QSqlQueryModel
+class MovementQueryModel : public SqlListModel
 {
     Q_OBJECT
 public:

@@ -26,8 +26,7 @@ void ShipmentHistoryModel::reset()
                                            "WHERE h.shipment_id = %1 ORDER BY %2")
                                 .arg(m_shipment_id)
                                 .arg(StockSql::shipmentHistoryOrder()));
-    while (canFetchMore())
-        fetchMore();
+    fetchAll();
     for (int row = 0; row < rowCount(); ++row) {
         const int status = value(row, "shipmentstatus_id").toInt();
         if (status == 2)
@@ -88,8 +87,7 @@ void ShipmentStatusesModel::reset()
 
 int ShipmentStatusesModel::indexOf(int shipmentstatus_id)
 {
-    while (canFetchMore())
-        fetchMore();
+    fetchAll();
     int found = 0;
     for (int row = 0; row < rowCount(); ++row) {
         if (value(row, "shipmentstatus_id").toInt() == shipmentstatus_id)

@@ -11,7 +11,7 @@
 namespace {
 
 // Runs the statement at once and names role UserRole + 1 + i after column i.
-QHash<int, QByteArray> runList(QSqlQueryModel *model, const QString &statement)
+QHash<int, QByteArray> runList(SqlListModel *model, const QString &statement)
 {
     qDebug() << "AdditionalFieldModel::reset start";
     QSqlQuery q;
@@ -29,18 +29,11 @@ QHash<int, QByteArray> runList(QSqlQueryModel *model, const QString &statement)
     return roles;
 }
 
-QVariant columnData(const QSqlQueryModel *model, const QModelIndex &index, int role)
+QVariant columnData(const SqlListModel *model, const QModelIndex &index, int role)
 {
     if (role < Qt::UserRole)
-        return model->QSqlQueryModel::data(index, role);
-    return model->QSqlQueryModel::data(model->index(index.row(), role - Qt::UserRole - 1), Qt::DisplayRole);
-}
-
-int fetchAll(QSqlQueryModel *model)
-{
-    while (model->canFetchMore())
-        model->fetchMore();
-    return model->rowCount();
+        return model->SqlListModel::data(index, role);
+    return model->SqlListModel::data(model->index(index.row(), role - Qt::UserRole - 1), Qt::DisplayRole);
 }
 
 } // namespace
@@ -75,7 +68,8 @@ void AdditionalFieldsModel::setNewFieldType(const QString &type)
 
 int AdditionalFieldsModel::count()
 {
-    return fetchAll(this);
+    fetchAll();
+    return rowCount();
 }
 
 void AdditionalFieldsModel::reset()
@@ -118,7 +112,7 @@ void AdditionalFieldsModel::saveProductWithFieldAndValue()
 }
 
 AdditionalFieldValuesModel::AdditionalFieldValuesModel(QObject *parent)
-    : QSqlQueryModel(parent)
+    : SqlListModel(parent)
 {
     reset();
 }
@@ -147,7 +141,8 @@ void AdditionalFieldValuesModel::setFieldID(int fieldID)
 
 int AdditionalFieldValuesModel::count()
 {
-    return fetchAll(this);
+    fetchAll();
+    return rowCount();
 }
 
 void AdditionalFieldValuesModel::reset()

@@ -3,7 +3,7 @@
 
 #include "app/core/sqlquerymodel.h"
 
-#include <QSqlQueryModel>
+#include "app/core/sqlquerymodel.h"
 
 class AdditionalFieldsModel : public SqlQueryModel
 {
@@ -40,7 +40,7 @@ private:
     QString m_newFieldType = QStringLiteral("Text");
 };
 
-class AdditionalFieldValuesModel : public QSqlQueryModel
+class AdditionalFieldValuesModel : public SqlListModel
 {
     Q_OBJECT
     Q_PROPERTY(QString value READ value WRITE setValue NOTIFY valueChanged)

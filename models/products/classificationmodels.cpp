@@ -199,7 +199,7 @@ int ManufacturerModel::getOrCreateId(const QString &title)
 // ---- list models ----
 
 TitleListModel::TitleListModel(const QString &table, const QString &idColumn, QObject *parent)
-    : QSqlQueryModel(parent)
+    : SqlListModel(parent)
     , m_select(QStringLiteral("SELECT * FROM %1 WHERE %2 IN (SELECT %2 FROM products WHERE status=0 GROUP BY %2)").arg(table, idColumn))
 {
     reset();
@@ -239,11 +239,11 @@ void TitleListModel::search(const QString &searchstring)
 QVariant TitleListModel::data(const QModelIndex &index, int role) const
 {
     if (role < Qt::UserRole)
-        return QSqlQueryModel::data(index, role);
+        return SqlListModel::data(index, role);
     if (role == Qt::UserRole)
         return QVariant();
     const int column = role - Qt::UserRole - 1;
-    const QVariant value = QSqlQueryModel::data(this->index(index.row(), column), Qt::DisplayRole);
+    const QVariant value = SqlListModel::data(this->index(index.row(), column), Qt::DisplayRole);
     const QByteArray name = m_roles.value(role);
     if (name == "created" || name == "modified")
         return RavelClock::localText(value);

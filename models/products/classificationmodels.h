@@ -5,7 +5,7 @@
 #include <QAbstractTableModel>
 #include <QDateTime>
 #include <QQuickItem>
-#include <QSqlQueryModel>
+#include "app/core/sqlquerymodel.h"
 #include <QVariantMap>
 
 class BrandModel : public QQuickItem
@@ -138,7 +138,7 @@ protected:
 };
 
 // The entries of one table that live products use, ordered by title.
-class TitleListModel : public QSqlQueryModel
+class TitleListModel : public SqlListModel
 {
     Q_OBJECT
 public:

@@ -139,7 +139,7 @@ const char *kValueSelect = "SELECT productfieldvalue_id, productfield_id, value,
 } // namespace
 
 ProductCustomFieldValuesModel::ProductCustomFieldValuesModel(QObject *parent)
-    : QSqlQueryModel(parent)
+    : SqlListModel(parent)
 {
 }
 
@@ -154,8 +154,8 @@ QHash<int, QByteArray> ProductCustomFieldValuesModel::roleNames() const
 QVariant ProductCustomFieldValuesModel::data(const QModelIndex &index, int role) const
 {
     if (role < Qt::UserRole)
-        return QSqlQueryModel::data(index, role);
-    const QVariant value = QSqlQueryModel::data(this->index(index.row(), role - Qt::UserRole - 1), Qt::DisplayRole);
+        return SqlListModel::data(index, role);
+    const QVariant value = SqlListModel::data(this->index(index.row(), role - Qt::UserRole - 1), Qt::DisplayRole);
     if (role == Qt::UserRole + 4)
         return RavelHelper::getImage(value);
     return value;
@@ -165,7 +165,7 @@ QVariantMap ProductCustomFieldValuesModel::get(int index) const
 {
     QVariantMap map;
     for (int i = 0; i < 9; ++i)
-        map.insert(QString::fromLatin1(kValueColumns[i]), QSqlQueryModel::data(this->index(index, i), Qt::DisplayRole));
+        map.insert(QString::fromLatin1(kValueColumns[i]), SqlListModel::data(this->index(index, i), Qt::DisplayRole));
     return map;
 }
 

@@ -4,7 +4,7 @@
 #include <QAbstractTableModel>
 #include <QObject>
 #include <QQuickItem>
-#include <QSqlQueryModel>
+#include "app/core/sqlquerymodel.h"
 #include <QVariantMap>
 
 // The record of one custom field.
@@ -47,7 +47,7 @@ private:
 };
 
 // The values of one custom field.
-class ProductCustomFieldValuesModel : public QSqlQueryModel
+class ProductCustomFieldValuesModel : public SqlListModel
 {
     Q_OBJECT
     Q_PROPERTY(int productfield_id READ productfield_id WRITE setProductfield_id NOTIFY productfield_idChanged)

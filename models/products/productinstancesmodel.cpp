@@ -20,7 +20,7 @@ const QString kProducts = QStringLiteral("SELECT 0 as productinstance_id, p.prod
 }
 
 ProductInstancesModel::ProductInstancesModel(QObject *parent)
-    : QSqlQueryModel(parent)
+    : SqlListModel(parent)
 {
     reset();
 }
@@ -99,8 +99,7 @@ void ProductInstancesModel::refresh()
 
 int ProductInstancesModel::count()
 {
-    while (canFetchMore())
-        fetchMore();
+    fetchAll();
     return rowCount();
 }
 
@@ -108,7 +107,7 @@ int ProductInstancesModel::getProductInstanceID(int row)
 {
     if (row < 0 || row >= rowCount())
         return 0;
-    return QSqlQueryModel::data(index(row, 0), Qt::DisplayRole).toInt();
+    return SqlListModel::data(index(row, 0), Qt::DisplayRole).toInt();
 }
 
 QHash<int, QByteArray> ProductInstancesModel::roleNames() const
@@ -119,12 +118,12 @@ QHash<int, QByteArray> ProductInstancesModel::roleNames() const
 QVariant ProductInstancesModel::data(const QModelIndex &index, int role) const
 {
     if (role < Qt::UserRole)
-        return QSqlQueryModel::data(index, role);
+        return SqlListModel::data(index, role);
     const QByteArray name = m_roles.value(role);
     const int imageColumn = record().indexOf(QStringLiteral("image"));
     if (name == "imagesmall")
-        return RavelHelper::getImageSmall(QSqlQueryModel::data(this->index(index.row(), imageColumn), Qt::DisplayRole));
-    const QVariant value = QSqlQueryModel::data(this->index(index.row(), role - Qt::UserRole - 1), Qt::DisplayRole);
+        return RavelHelper::getImageSmall(SqlListModel::data(this->index(index.row(), imageColumn), Qt::DisplayRole));
+    const QVariant value = SqlListModel::data(this->index(index.row(), role - Qt::UserRole - 1), Qt::DisplayRole);
     if (name == "image")
         return RavelHelper::getImage(value);
     return value;

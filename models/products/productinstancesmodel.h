@@ -3,12 +3,12 @@
 // scanned EPCs.
 
 #include <QQuickItem>
-#include <QSqlQueryModel>
+#include "app/core/sqlquerymodel.h"
 #include <QStringList>
 
 class ProductModel;
 
-class ProductInstancesModel : public QSqlQueryModel
+class ProductInstancesModel : public SqlListModel
 {
     Q_OBJECT
 public:

@@ -242,7 +242,7 @@ const char *kGroupSelect = "SELECT productpricegroup_id, title, currency_code, t
 } // namespace
 
 ProductPriceGroupsModel::ProductPriceGroupsModel(QObject *parent)
-    : QSqlQueryModel(parent)
+    : SqlListModel(parent)
 {
     reset();
 }
@@ -258,8 +258,8 @@ QHash<int, QByteArray> ProductPriceGroupsModel::roleNames() const
 QVariant ProductPriceGroupsModel::data(const QModelIndex &index, int role) const
 {
     if (role < Qt::UserRole)
-        return QSqlQueryModel::data(index, role);
-    return QSqlQueryModel::data(this->index(index.row(), role - Qt::UserRole - 1), Qt::DisplayRole);
+        return SqlListModel::data(index, role);
+    return SqlListModel::data(this->index(index.row(), role - Qt::UserRole - 1), Qt::DisplayRole);
 }
 
 QVariantMap ProductPriceGroupsModel::get(int index) const

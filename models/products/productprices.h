@@ -3,7 +3,7 @@
 
 #include <QAbstractTableModel>
 #include <QObject>
-#include <QSqlQueryModel>
+#include "app/core/sqlquerymodel.h"
 #include <QVariantMap>
 
 // One product's amount in every live price group, one row per group.
@@ -53,7 +53,7 @@ private:
 };
 
 // The live price groups.
-class ProductPriceGroupsModel : public QSqlQueryModel
+class ProductPriceGroupsModel : public SqlListModel
 {
     Q_OBJECT
 public:

@@ -24,7 +24,7 @@ const char *orderCampaigns = " ORDER BY c.title COLLATE NOCASE ASC";
 // ---- CampaignsModel ----
 
 CampaignsModel::CampaignsModel(QObject *parent)
-    : QSqlQueryModel(parent)
+    : SqlListModel(parent)
 {
     reset();
 }
@@ -90,8 +90,7 @@ void CampaignsModel::run(const QString &query, const QVariantMap &values)
     if (!q.exec())
         qWarning() << "CampaignsModel:" << q.lastError().text();
     setQuery(q);
-    while (canFetchMore())
-        fetchMore();
+    fetchAll();
     m_filterTexts.clear();
     m_locationTexts.clear();
 
@@ -127,13 +126,13 @@ QVariant CampaignsModel::column(int row, const char *name) const
 {
     // one column of the row, not a copy of the whole record
     const int col = record().indexOf(QLatin1String(name));
-    return col < 0 ? QVariant() : QSqlQueryModel::data(index(row, col), Qt::DisplayRole);
+    return col < 0 ? QVariant() : SqlListModel::data(index(row, col), Qt::DisplayRole);
 }
 
 QVariant CampaignsModel::data(const QModelIndex &index, int role) const
 {
     if (role < Qt::UserRole)
-        return QSqlQueryModel::data(index, role);
+        return SqlListModel::data(index, role);
     if (!index.isValid())
         return QVariant();
     if (role == m_locationsRole) {
@@ -157,7 +156,7 @@ QVariant CampaignsModel::data(const QModelIndex &index, int role) const
     const QByteArray name = m_roles.value(role);
     if (name.isEmpty())
         return QVariant();
-    const QVariant value = QSqlQueryModel::data(this->index(index.row(), role - Qt::UserRole - 1), Qt::DisplayRole);
+    const QVariant value = SqlListModel::data(this->index(index.row(), role - Qt::UserRole - 1), Qt::DisplayRole);
     if (name == "created" || name == "modified")
         return RavelClock::localText(value);
     // The range's ends as the store's clock reads them; an open end stays.

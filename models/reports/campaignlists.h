@@ -4,10 +4,10 @@
 
 #include <QAbstractTableModel>
 #include <QHash>
-#include <QSqlQueryModel>
+#include "app/core/sqlquerymodel.h"
 #include <QVariantMap>
 
-class CampaignsModel : public QSqlQueryModel
+class CampaignsModel : public SqlListModel
 {
     Q_OBJECT
     Q_PROPERTY(bool showPast READ showPast WRITE setShowPast NOTIFY showPastChanged)

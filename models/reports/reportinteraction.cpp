@@ -6,7 +6,7 @@
 #include <QDebug>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlQueryModel>
+#include "app/core/sqlquerymodel.h"
 #include <QSqlRecord>
 
 namespace {
@@ -82,10 +82,9 @@ void ReportInteraction::reset()
 {
     qDebug() << "ReportInteraction::reset start";
     beginResetModel();
-    QSqlQueryModel result;
+    SqlListModel result;
     result.setQuery(statement());
-    while (result.canFetchMore())
-        result.fetchMore();
+    result.fetchAll();
     qDebug() << "ReportInteraction::reset" << result.lastError().text();
     m_rows.clear();
     // Every day of the range, both ends included.

@@ -4,18 +4,18 @@
 #include <QSqlRecord>
 
 ReportQueryModel::ReportQueryModel(QObject *parent)
-    : QSqlQueryModel(parent)
+    : SqlListModel(parent)
 {
 }
 
 QVariant ReportQueryModel::data(const QModelIndex &item, int role) const
 {
     if (role < Qt::UserRole)
-        return QSqlQueryModel::data(item, role);
+        return SqlListModel::data(item, role);
     const int column = role - Qt::UserRole - 1;
     if (column < 0 || column >= columnCount())
         return QVariant();
-    return QSqlQueryModel::data(index(item.row(), column), Qt::DisplayRole);
+    return SqlListModel::data(index(item.row(), column), Qt::DisplayRole);
 }
 
 QHash<int, QByteArray> ReportQueryModel::roleNames() const { return m_roles; }
@@ -25,8 +25,7 @@ void ReportQueryModel::runQuery(const QString &sql)
     m_lastQuery = sql;
     setQuery(sql, QSqlDatabase::database());
     // Charts are built from every row, not only the first batch.
-    while (canFetchMore())
-        fetchMore();
+    fetchAll();
     m_roles.clear();
     const QSqlRecord rec = record();
     for (int i = 0; i < rec.count(); ++i)

@@ -3,10 +3,10 @@
 // (257 + column), then "statuslabel" and "type"; each run reads all rows.
 
 #include <QHash>
-#include <QSqlQueryModel>
+#include "app/core/sqlquerymodel.h"
 #include <QString>
 
-class ReportQueryModel : public QSqlQueryModel
+class ReportQueryModel : public SqlListModel
 {
     Q_OBJECT
 public:

@@ -7,7 +7,7 @@
 
 #include <QDebug>
 #include <QSqlError>
-#include <QSqlQueryModel>
+#include "app/core/sqlquerymodel.h"
 #include <QSqlRecord>
 
 namespace {
@@ -70,10 +70,9 @@ void ReportSales::reset()
 {
     qDebug() << "ReportSales::reset start";
     beginResetModel();
-    QSqlQueryModel result;
+    SqlListModel result;
     result.setQuery(statement());
-    while (result.canFetchMore())
-        result.fetchMore();
+    result.fetchAll();
     qDebug() << "ReportSales::reset" << result.lastError().text();
     m_rows.clear();
     // prices are in the account's currency

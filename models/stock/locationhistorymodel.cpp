@@ -26,7 +26,7 @@ QHash<int, QByteArray> rolesOf(const QSqlRecord &rec)
 // ---- LocationHistoryModel ----
 
 LocationHistoryModel::LocationHistoryModel(QObject *parent)
-    : QSqlQueryModel(parent)
+    : SqlListModel(parent)
 {
     reset();
 }
@@ -42,13 +42,10 @@ void LocationHistoryModel::reset()
                                                 "c.tablename='locationhistory' AND "
                                                 "c.rowkey=locationhistory.locationhistory_id AND c.inserted<>0) DESC, ")
                                : QString();
-    QSqlQuery q(QSqlDatabase::database());
-    q.prepare(QStringLiteral("SELECT * FROM locationhistory WHERE location_id=:location_id ORDER BY %1"
-                             "locationhistory_id DESC")
-                  .arg(unsent));
-    q.bindValue(QStringLiteral(":location_id"), m_location_id);
-    q.exec();
-    setQuery(q);
+    setStatement(QStringLiteral("SELECT * FROM locationhistory WHERE location_id=:location_id ORDER BY %1"
+                                "locationhistory_id DESC")
+                     .arg(unsent),
+                 QVariantMap{{QStringLiteral(":location_id"), m_location_id}});
     rebuildRoles();
 }
 
@@ -81,8 +78,8 @@ int LocationHistoryModel::getLocationHistoryID(int row)
 QVariant LocationHistoryModel::data(const QModelIndex &index, int role) const
 {
     if (role < Qt::UserRole)
-        return QSqlQueryModel::data(index, role);
-    const QVariant value = QSqlQueryModel::data(this->index(index.row(), role - kFirstColumnRole), Qt::DisplayRole);
+        return SqlListModel::data(index, role);
+    const QVariant value = SqlListModel::data(this->index(index.row(), role - kFirstColumnRole), Qt::DisplayRole);
     const QByteArray name = m_roles.value(role);
     if (name == "cause")
         return StockSql::causeLabel(value.toInt());
@@ -99,7 +96,7 @@ QHash<int, QByteArray> LocationHistoryModel::roleNames() const
 // ---- LocationHistoryProductsModel ----
 
 LocationHistoryProductsModel::LocationHistoryProductsModel(QObject *parent)
-    : QSqlQueryModel(parent)
+    : SqlListModel(parent)
 {
     const QList<QPair<const char *, const char *>> columns = {
         {"imagesmall", "Image"},
@@ -152,13 +149,10 @@ void LocationHistoryProductsModel::reset()
     }
     sql += QStringLiteral(" ORDER BY p.title");
 
-    QSqlQuery q(QSqlDatabase::database());
-    q.prepare(sql);
-    q.bindValue(QStringLiteral(":locationhistory_id"), m_locationhistory_id);
+    QVariantMap values{{QStringLiteral(":locationhistory_id"), m_locationhistory_id}};
     for (const auto &b : qAsConst(binds))
-        q.bindValue(b.first, b.second);
-    q.exec();
-    setQuery(q);
+        values.insert(b.first, b.second);
+    setStatement(sql, values);
     rebuildRoles();
 }
 
@@ -194,13 +188,13 @@ int LocationHistoryProductsModel::count()
 QVariant LocationHistoryProductsModel::data(const QModelIndex &index, int role) const
 {
     if (role < Qt::UserRole)
-        return QSqlQueryModel::data(index, role);
+        return SqlListModel::data(index, role);
     const QByteArray name = m_roles.value(role);
     if (name == "imagesmall") {
         const QVariant image = record(index.row()).value(QStringLiteral("image"));
         return RavelHelper::getImageSmall(image);
     }
-    const QVariant value = QSqlQueryModel::data(this->index(index.row(), role - kFirstColumnRole), Qt::DisplayRole);
+    const QVariant value = SqlListModel::data(this->index(index.row(), role - kFirstColumnRole), Qt::DisplayRole);
     if (name == "image")
         return RavelHelper::getImage(value);
     if (name == "created" || name == "modified")

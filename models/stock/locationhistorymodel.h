@@ -1,10 +1,11 @@
 #pragma once
 // A location's stock history and the product lines of one history entry.
 
-#include <QSqlQueryModel>
+#include "app/core/sqlquerymodel.h"
+
 #include <QVariantList>
 
-class LocationHistoryModel : public QSqlQueryModel
+class LocationHistoryModel : public SqlListModel
 {
     Q_OBJECT
     Q_PROPERTY(int location_id READ location_id WRITE setLocation_id NOTIFY location_idChanged)
@@ -35,7 +36,7 @@ private:
     QHash<int, QByteArray> m_roles;
 };
 
-class LocationHistoryProductsModel : public QSqlQueryModel
+class LocationHistoryProductsModel : public SqlListModel
 {
     Q_OBJECT
     Q_PROPERTY(int locationhistory_id READ locationhistory_id WRITE setLocationhistory_id NOTIFY locationhistory_idChanged)

@@ -8,7 +8,7 @@
 #include <QSqlRecord>
 
 StockInventoriesModel::StockInventoriesModel(QObject *parent)
-    : QSqlQueryModel(parent)
+    : SqlListModel(parent)
 {
     reset();
 }
@@ -32,8 +32,7 @@ void StockInventoriesModel::run(const QString &sql)
 {
     m_query = sql;
     setQuery(sql, QSqlDatabase::database());
-    while (canFetchMore())
-        fetchMore();
+    fetchAll();
     m_roles.clear();
     const QSqlRecord rec = record();
     const int n = rec.count();
@@ -100,7 +99,7 @@ int StockInventoriesModel::getStockInventoryID(int row) const
 QVariant StockInventoriesModel::data(const QModelIndex &index, int role) const
 {
     if (role < Qt::UserRole)
-        return QSqlQueryModel::data(index, role);
+        return SqlListModel::data(index, role);
     const QByteArray name = m_roles.value(role);
     if (name == "statuslabel") {
         qDebug() << "Wants statuslabel";
@@ -120,7 +119,7 @@ QVariant StockInventoriesModel::data(const QModelIndex &index, int role) const
     }
     if (name.isEmpty() || !index.isValid())
         return QVariant();
-    const QVariant value = QSqlQueryModel::data(this->index(index.row(), role - Qt::UserRole - 1), Qt::DisplayRole);
+    const QVariant value = SqlListModel::data(this->index(index.row(), role - Qt::UserRole - 1), Qt::DisplayRole);
     if (name == "created" || name == "modified")
         return StockSql::localTimeText(value);
     return value;

@@ -4,10 +4,10 @@
 // role, plus "statuslabel" and "type".
 
 #include <QHash>
-#include <QSqlQueryModel>
+#include "app/core/sqlquerymodel.h"
 #include <QString>
 
-class StockInventoriesModel : public QSqlQueryModel
+class StockInventoriesModel : public SqlListModel
 {
     Q_OBJECT
     Q_PROPERTY(int location_id READ location_id WRITE setLocation_id NOTIFY location_idChanged)

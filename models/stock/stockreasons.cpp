@@ -277,7 +277,7 @@ void StockCustomReasonModel::setType(QString type)
 // ---- StockCustomReasonsModel ----
 
 StockCustomReasonsModel::StockCustomReasonsModel(QObject *parent)
-    : QSqlQueryModel(parent)
+    : SqlListModel(parent)
 {
     reset();
 }
@@ -315,8 +315,8 @@ void StockCustomReasonsModel::run(const QString &text)
 QVariant StockCustomReasonsModel::data(const QModelIndex &index, int role) const
 {
     if (role < Qt::UserRole)
-        return QSqlQueryModel::data(index, role);
-    const QVariant value = QSqlQueryModel::data(this->index(index.row(), role - Qt::UserRole - 1), Qt::DisplayRole);
+        return SqlListModel::data(index, role);
+    const QVariant value = SqlListModel::data(this->index(index.row(), role - Qt::UserRole - 1), Qt::DisplayRole);
     const QByteArray name = m_roles.value(role);
     if (name == "created" || name == "modified")
         return StockSql::localTimeText(value);

@@ -3,7 +3,7 @@
 // movements: fixed reasons plus the custom reasons of stockcustomreasons.
 
 #include <QAbstractTableModel>
-#include <QSqlQueryModel>
+#include "app/core/sqlquerymodel.h"
 #include <QVariantMap>
 
 class StockReasonsTableModel : public QAbstractTableModel
@@ -97,7 +97,7 @@ private:
     QString m_type = QStringLiteral("MARKDOWN");
 };
 
-class StockCustomReasonsModel : public QSqlQueryModel
+class StockCustomReasonsModel : public SqlListModel
 {
     Q_OBJECT
 

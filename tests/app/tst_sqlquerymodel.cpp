@@ -193,6 +193,48 @@ private slots:
         proxy.setSource(new QObject(&proxy)); // not an item model
         QVERIFY(proxy.sourceModel() == nullptr);
     }
+
+    // A long list is read in windows, each its own statement: every row
+    // once, in the statement's order, ties included.
+    void longListReadInWindows_data()
+    {
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<bool>("windowed");
+        const QString tied = "SELECT product_id FROM bulk ORDER BY grp";
+        QTest::newRow("tied sort key") << tied << 1000 << true;
+        QTest::newRow("ending in a line comment") << tied + " -- by group" << 1000 << true;
+        QTest::newRow("a limit of its own, whole") << "SELECT product_id FROM bulk ORDER BY grp LIMIT 700" << 700 << false;
+        QTest::newRow("a limit in a subquery only")
+            << "SELECT product_id FROM bulk WHERE product_id NOT IN (SELECT product_id FROM bulk LIMIT 10) ORDER BY grp"
+            << 990 << true;
+    }
+    void longListReadInWindows()
+    {
+        QFETCH(QString, statement);
+        QFETCH(int, rows);
+        QFETCH(bool, windowed);
+        exec("CREATE TABLE IF NOT EXISTS bulk (product_id INTEGER PRIMARY KEY, grp INTEGER)");
+        exec("DELETE FROM bulk");
+        exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "
+             "INSERT INTO bulk (product_id, grp) SELECT i, i % 2 FROM n");
+        SqlListModel model;
+        QVERIFY(model.setStatement(statement));
+        QCOMPARE(model.canFetchMore(), windowed);
+        QCOMPARE(model.rowCount(), windowed ? int(SqlListModel::kFirstWindow) : rows);
+        while (model.canFetchMore())
+            model.fetchMore();
+        QCOMPARE(model.rowCount(), rows);
+        QSet<int> seen;
+        int lastGroup = -1;
+        for (int r = 0; r < model.rowCount(); ++r) {
+            const int id = model.data(model.index(r, 0)).toInt();
+            QVERIFY2(!seen.contains(id), qPrintable(QString::number(id)));
+            seen.insert(id);
+            QVERIFY(id % 2 >= lastGroup);
+            lastGroup = id % 2;
+        }
+    }
 };
 
 RAVEL_TEST_MAIN(TestSqlQueryModel)
