@@ -17,6 +17,7 @@
 #include <QVector>
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -45,10 +46,20 @@ struct ThreadConnection
 
 QThreadStorage<ThreadConnection *> g_connections;
 
+// How long a connection waits for another's lock before it fails.
+constexpr int kBusyTimeoutMs = 5000;
+
 // The default connection's log is copied into the file by a worker, not by
 // the commit that filled it: a checkpoint on the interface thread waits for
 // the disk. Commits are durable in the log as before (full sync).
 constexpr int kCheckpointPages = 1000; // as SQLite's automatic checkpoint
+// The tries of a checkpoint that empties the log, and the pause between two.
+constexpr int kTruncateTries = 5;
+constexpr int kTruncatePauseMs = 20;
+// The pages' size when the file does not say (SQLite's default).
+constexpr int kPageSize = 4096;
+// Checkpoints in a row that leave the log behind before it is told.
+constexpr int kFailuresTold = 3;
 
 class LogCheckpoints
 {
@@ -66,9 +77,16 @@ public:
             done.join();
     }
 
+    bool busy()
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_busy;
+    }
+
     // PASSIVE copies what no reader holds and never waits; TRUNCATE also
-    // empties the log when no other connection is in it. A request made
-    // while one runs runs after it, the stronger of those made.
+    // empties the log when no other connection is in it, tried a few times.
+    // A request made while one runs runs after it, the stronger of those
+    // made.
     void start(const QByteArray &path, int mode = SQLITE_CHECKPOINT_PASSIVE)
     {
         // Ended before the application object goes (main thread, as the
@@ -91,6 +109,29 @@ public:
         guard.unlock();
         if (done.joinable())
             done.join(); // it had ended: m_busy was false
+    }
+
+    // What a checkpoint left: the log's frames and those copied; told once
+    // it keeps failing, with what the log then holds.
+    static void record(int rc, int logFrames, int copied, int pageSize, const char *who)
+    {
+        static std::atomic<int> failures{0};
+        static std::atomic<int> toldAt{0};
+        if (rc == SQLITE_OK && copied >= logFrames) {
+            failures = 0;
+            toldAt = 0;
+            return;
+        }
+        const int n = ++failures;
+        // Told at the count, then each time the log has doubled since.
+        if (n < kFailuresTold || (toldAt > 0 && logFrames < 2 * toldAt))
+            return;
+        toldAt = qMax(logFrames, 1);
+        qWarning().nospace() << "Database: the log's checkpoint (" << who << ") left it behind " << n
+                             << " times in a row: " << sqlite3_errstr(rc) << "; the log holds " << logFrames
+                             << " pages (" << QString::number(double(logFrames) * pageSize / (1024 * 1024), 'f', 1)
+                             << " MiB), " << (logFrames - copied)
+                             << " not yet in the file, which every read of them and every later commit pays for";
     }
 
 private:
@@ -119,16 +160,35 @@ private:
             rc = sqlite3_db_config(handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         if (rc == SQLITE_OK)
             rc = sqlite3_exec(handle, "PRAGMA user_version", nullptr, nullptr, nullptr);
+        int logFrames = 0;
+        int copied = 0;
         // The copy first, which lets writers on: a stronger mode holds the
         // write lock for as long as it copies.
         if (rc == SQLITE_OK)
-            rc = sqlite3_wal_checkpoint_v2(handle, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-        if (rc == SQLITE_OK && mode != SQLITE_CHECKPOINT_PASSIVE)
-            rc = sqlite3_wal_checkpoint_v2(handle, nullptr, mode, nullptr, nullptr);
-        // Busy: a reader or a writer holds the log; a later request copies it.
+            rc = sqlite3_wal_checkpoint_v2(handle, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames, &copied);
+        // Emptying it waits for no one: a reader or a writer in the log
+        // makes it busy, and it is tried again a moment later.
+        for (int tries = 0; rc == SQLITE_OK && mode != SQLITE_CHECKPOINT_PASSIVE; ++tries) {
+            rc = sqlite3_wal_checkpoint_v2(handle, nullptr, mode, &logFrames, &copied);
+            if ((rc != SQLITE_BUSY && rc != SQLITE_LOCKED) || tries + 1 == kTruncateTries)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(kTruncatePauseMs));
+            rc = SQLITE_OK;
+        }
+        int pageSize = kPageSize;
+        if (handle) {
+            sqlite3_stmt *stmt = nullptr;
+            if (sqlite3_prepare_v2(handle, "PRAGMA page_size", -1, &stmt, nullptr) == SQLITE_OK
+                && sqlite3_step(stmt) == SQLITE_ROW)
+                pageSize = sqlite3_column_int(stmt, 0);
+            sqlite3_finalize(stmt);
+        }
+        // Busy: a reader or a writer holds the log; the next commit past the
+        // mark tries again.
         if (rc != SQLITE_OK && rc != SQLITE_BUSY && rc != SQLITE_LOCKED)
             qWarning() << "Database: the log's checkpoint failed:"
                        << (handle ? sqlite3_errmsg(handle) : sqlite3_errstr(rc));
+        record(rc, logFrames, copied, pageSize, "worker");
         sqlite3_close(handle);
     }
 
@@ -159,13 +219,45 @@ LogCheckpoints &logCheckpoints()
     return c;
 }
 
+// Past this the commit waits for the worker's copy.
+constexpr int kLogBoundPages = 4 * kCheckpointPages;
+// Whether the worker has copied the log since it passed its mark.
+bool g_logCopied = false;
+
+// Past the mark the worker copies the log; commits that land meanwhile go
+// on appending to it. Once it is done, the next commit copies those few
+// itself, as SQLite's own checkpoint would (no commit of this connection
+// lands while it runs), and the commit after starts the log at its head.
+// One that is kept from it (a reader in the log) has the worker try again.
 int logCommitted(void *, sqlite3 *handle, const char *name, int pages)
 {
-    if (pages >= kCheckpointPages && qstrcmp(name, "main") == 0) {
-        const char *file = sqlite3_db_filename(handle, name);
-        if (file && *file)
-            logCheckpoints().start(QByteArray(file));
+    if (qstrcmp(name, "main") != 0)
+        return SQLITE_OK;
+    if (pages < kCheckpointPages) {
+        g_logCopied = false;
+        return SQLITE_OK;
     }
+    const char *file = sqlite3_db_filename(handle, name);
+    if (!file || !*file)
+        return SQLITE_OK;
+    if (logCheckpoints().busy()) {
+        // Far behind (a slow disk): the commit waits for the copy rather
+        // than let the log grow on.
+        if (pages < kLogBoundPages)
+            return SQLITE_OK;
+        logCheckpoints().wait();
+        g_logCopied = true;
+    }
+    if (!std::exchange(g_logCopied, true)) {
+        logCheckpoints().start(QByteArray(file));
+        return SQLITE_OK;
+    }
+    int logFrames = 0;
+    int copied = 0;
+    const int rc = sqlite3_wal_checkpoint_v2(handle, name, SQLITE_CHECKPOINT_PASSIVE, &logFrames, &copied);
+    LogCheckpoints::record(rc, logFrames, copied, kPageSize, "commit");
+    if (rc != SQLITE_OK || copied < logFrames)
+        g_logCopied = false;
     return SQLITE_OK;
 }
 
@@ -231,9 +323,6 @@ bool writeMarker(const QString &marker, const QByteArray &text)
     }
     return true;
 }
-
-// How long a connection waits for another's lock before it fails.
-constexpr int kBusyTimeoutMs = 5000;
 
 // Opens the default connection (added on first use) on `path`.
 bool openDefaultOn(const QString &path, QSqlDatabase *db)
