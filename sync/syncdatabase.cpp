@@ -1454,14 +1454,20 @@ bool runPage(const QVector<Statement> &statements, QString *error)
     return runPage(statements, {}, error);
 }
 
-bool runPage(const QVector<Statement> &statements, const QVector<QByteArray> &rows, QString *error)
+// A batch of the download's own that commits without waiting for the disk:
+// the sync's end makes it durable. What else commits meanwhile (a save the
+// person makes during the copy) waits for the disk as ever.
+static bool runRelaxed(const QVector<Statement> &statements, const QVector<QByteArray> &rows, QString *error)
 {
-    if (g_copying)
-        return runBatch(statements, rows, true, Scope::Data, error);
     g_unsynced = Database::setSync(Database::Sync::Normal) || g_unsynced;
     const bool ok = runBatch(statements, rows, true, Scope::Data, error);
     Database::setSync(Database::Sync::Full);
     return ok;
+}
+
+bool runPage(const QVector<Statement> &statements, const QVector<QByteArray> &rows, QString *error)
+{
+    return runRelaxed(statements, rows, error);
 }
 
 bool multipleQueries(const QStringList &statements, bool transaction, QString *error)
@@ -1532,9 +1538,15 @@ bool copySchema(const QString &dbschema, QString *error)
 {
     waitSettled();
     // A fresh connection holds no open statements.
-    return wipeAndCreate(
+    const bool ok = wipeAndCreate(
         dbschema, [] { return Database::reopenDefault(); },
         [] { g_copying = Database::setRelaxedSync(true); }, &g_deferredIndexes, error);
+    // The copy's own batches alone commit relaxed from here on.
+    if (g_copying) {
+        g_unsynced = true;
+        Database::setSync(Database::Sync::Full);
+    }
+    return ok;
 }
 
 bool copyData(const QJsonArray &dbdata, QString *error)
@@ -1548,7 +1560,7 @@ bool copyData(const QJsonArray &dbdata, QString *error)
 
 bool copyData(const QVector<QByteArray> &dbdata, QString *error)
 {
-    const bool ok = runBatch({}, dbdata, true, Scope::Data, error);
+    const bool ok = runRelaxed({}, dbdata, error);
     g_unanalysed = true; // an empty page too: the copy ends analysed
     return ok;
 }
@@ -1719,13 +1731,14 @@ void endBackground(bool now, bool drop)
     QString error = b->error;
     if (b->schemaJob && !drop) {
         // The interface's connection starts afresh on the new schema, its
-        // log left for a later checkpoint, and relaxed as the copy goes on.
+        // log left for a later checkpoint; the copy's batches commit relaxed.
         if (!Database::reopenDefault(false) && ok) {
             ok = false;
             error = QStringLiteral("the local database cannot be opened");
         }
         if (ok) {
-            g_copying = Database::setRelaxedSync(true);
+            g_copying = true;
+            g_unsynced = true;
             g_deferredIndexes = b->indexes;
         }
     } else if (!b->schemaJob) {

@@ -869,8 +869,9 @@ private slots:
         QCOMPARE(SqlTest::scalar("PRAGMA integrity_check").toString(), QString("ok"));
     }
 
-    // Every connection writes through the log with full sync; a clean copy
-    // relaxes the sync of its own connection until it is settled.
+    // Every connection writes through the log with full sync; a clean copy's
+    // own batches commit relaxed, made durable when it is settled, and what
+    // else commits meanwhile (a save the person makes) waits for the disk.
     void journalOfEveryConnection()
     {
         QSqlDatabase db = QSqlDatabase::database();
@@ -903,8 +904,9 @@ private slots:
 
         QVERIFY(SyncDatabase::copySchema(QString::fromUtf8(TestEnv::schemaSql())));
         QCOMPARE(Database::journalMode(QSqlDatabase::database()), QString("wal"));
-        QCOMPARE(SqlTest::scalar("PRAGMA synchronous").toInt(), 1);
+        QCOMPARE(SqlTest::scalar("PRAGMA synchronous").toInt(), 2);
         QVERIFY(SyncDatabase::copyData(QJsonArray{brand(1)}));
+        QCOMPARE(SqlTest::scalar("PRAGMA synchronous").toInt(), 2);
         QVERIFY(SyncDatabase::settle());
         QCOMPARE(SqlTest::scalar("PRAGMA synchronous").toInt(), 2);
         QVERIFY(Database::reopenDefault());
