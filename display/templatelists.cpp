@@ -60,7 +60,7 @@ void TemplatesModel::run(const QString &query, const QString &searchstring)
 
 void TemplatesModel::fetchAll()
 {
-    fetchAll();
+    SqlListModel::fetchAll();
 }
 
 void TemplatesModel::reset()
