@@ -18,6 +18,7 @@
 #include "readers/ravelcontroller.h"
 #include "sync/downloadmanager.h"
 #include "sync/localchanges.h"
+#include "sync/syncdatabase.h"
 #include "sync/networkaccess.h"
 #include "sync/ravelsynccontroller.h"
 #include "app/core/sessionstate.h"
@@ -190,12 +191,17 @@ QString setAsideDamaged(const QString &path, const QString &detail, QString *kep
 
 // Writes are recorded from the first one on; a copy that did not finish
 // is done again at the login instead. A database an earlier build made
-// gets the program's indexes it lacks.
+// gets the program's indexes it lacks, built off the interface thread once
+// the start's check has let other connections open.
 void recordChanges()
 {
     if (!RavelSyncController::copyPending()) {
-        ClientIndexes::create();
         LocalChanges::ensure(SettingsStore::read(QStringLiteral("lastSynced")).toString());
+        if (QCoreApplication::instance())
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [] { SyncDatabase::indexInBackground(); },
+                                      Qt::QueuedConnection);
+        else
+            ClientIndexes::create();
     }
 }
 

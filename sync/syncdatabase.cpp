@@ -1606,6 +1606,7 @@ struct Background
     std::function<void(int, int)> progress;
     QVector<Statement> indexes; // to build; the schema's, made by a schema job
     bool clientIndexes = false;
+    bool indexesOnly = false; // the program's own indexes, nothing else
     bool recordChanges = false;
     std::atomic<bool> stop{false};
     QMutex lock; // the worker's connection, for an interruption
@@ -1702,6 +1703,9 @@ void backgroundWork(const std::weak_ptr<Background> &weak, Background *b)
         b->error = QStringLiteral("the local database cannot be opened");
     } else if (b->schemaJob) {
         b->ok = backgroundSchema(b);
+    } else if (b->indexesOnly) {
+        ClientIndexes::create(&b->stop);
+        b->ok = true;
     } else if (!b->rows.isEmpty() && !backgroundRows(weak, b)) {
         // The copy stays unfinished: the next login makes it again.
         b->logSynced = !b->stop && Database::syncLog(db);
@@ -1741,10 +1745,10 @@ void endBackground(bool now, bool drop)
             g_unsynced = true;
             g_deferredIndexes = b->indexes;
         }
-    } else if (!b->schemaJob) {
+    } else if (!b->schemaJob && !b->indexesOnly) {
         g_unanalysed = !b->analysed;
     }
-    if (!b->schemaJob && (g_copying || g_unsynced)) {
+    if (!b->schemaJob && !b->indexesOnly && (g_copying || g_unsynced)) {
         g_copying = false;
         g_unsynced = false;
         // The log was made durable by the worker: the interface's
@@ -1872,6 +1876,19 @@ void copySchemaInBackground(const QString &dbschema, const std::function<bool(QS
     b->mark = mark;
     b->context = context;
     b->done = done;
+    startBackground(b);
+}
+
+void indexInBackground()
+{
+    waitSettled();
+    if (!QCoreApplication::instance()) {
+        ClientIndexes::create();
+        return;
+    }
+    auto b = std::make_shared<Background>();
+    b->clientIndexes = true;
+    b->indexesOnly = true;
     startBackground(b);
 }
 

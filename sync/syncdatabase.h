@@ -203,6 +203,9 @@ void settleInBackground(bool clientIndexes, bool recordChanges, QObject *context
 void copyInBackground(QVector<QByteArray> rows, bool clientIndexes, bool recordChanges, QObject *context,
                       const std::function<void(int done, int total)> &progress,
                       const std::function<void(bool ok, const QString &error)> &done);
+// The program's own indexes a database lacks (one an earlier build made),
+// built on a worker as a settle is: what needs the database waits for them.
+void indexInBackground();
 bool settling();
 // Runs `action` once no settle runs in the background, after its `done`: at
 // once when none runs; dropped when `context` is gone first.

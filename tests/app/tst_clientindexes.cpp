@@ -6,6 +6,7 @@
 #include "app/appsettings.h"
 #include "app/core/clientindexes.h"
 #include "app/startup.h"
+#include "sync/syncdatabase.h"
 #include "common/scriptedserver.h"
 #include "models/products/productsmodel.h"
 #include "sync/ravelsynccontroller.h"
@@ -205,9 +206,13 @@ private slots:
         QSqlDatabase::database().close();
         Startup::openDatabase(path);
         QVERIFY(QSqlDatabase::database().isOpen());
-        const QStringList names = indexNames();
-        QVERIFY2(names.contains("IDX_QuantityProducts_SetTotal") && names.contains("IDX_Products_Status"),
-                 qPrintable(names.join(' ')));
+        // Built off the interface thread, once the event loop turns.
+        QVERIFY(!indexNames().contains("IDX_QuantityProducts_SetTotal"));
+        QVERIFY(QTest::qWaitFor([] {
+            const QStringList names = indexNames();
+            return names.contains("IDX_QuantityProducts_SetTotal") && names.contains("IDX_Products_Status");
+        }));
+        SyncDatabase::waitSettled();
     }
 };
 
