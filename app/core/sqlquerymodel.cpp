@@ -82,9 +82,8 @@ void SqlListModel::fetchMore(const QModelIndex &parent)
         return;
     QVector<QVector<QVariant>> added;
     bool more = false;
-    readWindow(m_rows.size(), m_window, &added, &more);
+    readWindow(m_rows.size(), kLargestWindow, &added, &more);
     m_more = more;
-    m_window = qMin(m_window * 2, kLargestWindow);
     if (added.isEmpty())
         return;
     beginInsertRows(QModelIndex(), m_rows.size(), m_rows.size() + added.size() - 1);
@@ -181,13 +180,11 @@ bool SqlListModel::run(const QString &statement, const Binds &binds, const QSqlD
     m_error = QSqlError();
     m_binds = binds;
     m_connection = db.isValid() ? db.connectionName() : QString::fromLatin1(QSqlDatabase::defaultConnection);
-    m_window = kFirstWindow;
     m_more = false;
     bool ok;
     if (readsInWindows(statement)) {
         m_statement = statement;
         ok = readWindow(0, kFirstWindow, &m_rows, &m_more);
-        m_window = qMin(kFirstWindow * 2, kLargestWindow);
     } else {
         m_statement = statement;
         ok = readWindow(0, -1, &m_rows, &m_more);

@@ -26,10 +26,12 @@ class SqlListModel : public QAbstractTableModel
 public:
     explicit SqlListModel(QObject *parent = nullptr);
 
-    // The rows a window reads at first, and the most a later window reads
-    // (each later one twice its predecessor, up to this).
+    // The rows the first window reads (what a view shows at once), and what
+    // each later one reads at most: every window runs the statement again
+    // (a sorted list sorts again), so a list read to its end runs it twice,
+    // or a few times at catalogue scale.
     static constexpr int kFirstWindow = 256;
-    static constexpr int kLargestWindow = 4096;
+    static constexpr int kLargestWindow = 65536;
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -88,7 +90,6 @@ private:
     Binds m_binds;
     QString m_connection;
     bool m_more = false;
-    int m_window = kFirstWindow;
     int m_resetLevel = 0;
 };
 

@@ -102,6 +102,12 @@ int main(int argc, char *argv[])
             model.fetchMore();
         all = model.rowCount();
     });
+    // What the person waits for as the page opens: the first rows shown.
+    int shown = 0;
+    const double first = best([&] {
+        model.reset();
+        shown = model.rowCount();
+    });
     int bare = 0;
     const double latest = best([&] {
         QSqlQuery q;
@@ -115,7 +121,9 @@ int main(int argc, char *argv[])
     });
     std::printf("ShipmentsModel search \"ref-1\": %d rows in %.1f ms\n", listed, search);
     std::printf("ShipmentsModel whole list: %d rows in %.1f ms\n", all, full);
+    std::printf("ShipmentsModel first rows shown: %d rows in %.1f ms\n", shown, first);
     std::printf("bare latest-status query: %d rows in %.1f ms\n", bare, latest);
-    std::printf("ratio search / bare: %.2f, whole list / bare: %.2f\n", search / latest, full / latest);
+    std::printf("ratio search / bare: %.2f, whole list / bare: %.2f, first rows / bare: %.2f\n", search / latest,
+                full / latest, first / latest);
     return 0;
 }
