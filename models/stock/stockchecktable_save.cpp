@@ -184,6 +184,9 @@ void StockCheckTable::startVerification()
     q.prepare(QStringLiteral("SELECT status FROM stockinventory WHERE stockinventory_id=?"));
     q.addBindValue(m_stockinventory_id);
     const int status = q.exec() && q.next() ? q.value(0).toInt() : -1;
+    // A read left open keeps its snapshot: once another connection has
+    // committed, the write below could not begin.
+    q.finish();
     // The stage only moves on: from 3 here, else as another device left it.
     if (status == 3 && m_status_id == 3) {
         if (!storeVerificationStart()) {

@@ -201,16 +201,7 @@ private slots:
         const qint64 key = qMax(serverCount("SELECT seq FROM sqlite_sequence WHERE name='stockinventory'"),
                                 number("SELECT IFNULL(MAX(stockinventory_id), 0) FROM stockinventory"))
                            + 1;
-        // A second no check on the server was made in: the checks of the
-        // rows before (this device's at 2 s ago, the other device's at 30 s
-        // ago) would be two alike after the download, which the page never
-        // follows.
-        QDateTime madeAt = QDateTime::currentDateTimeUtc().addSecs(-2);
-        while (serverCount(QStringLiteral("SELECT COUNT(*) FROM stockinventory WHERE created='%1'")
-                               .arg(madeAt.toString("yyyy-MM-dd HH:mm:ss")))
-               > 0)
-            madeAt = madeAt.addSecs(-1);
-        const QString created = madeAt.toString("yyyy-MM-dd HH:mm:ss");
+        const QString created = QDateTime::currentDateTimeUtc().addSecs(-2).toString("yyyy-MM-dd HH:mm:ss");
         QList<int> sets;
         for (const char *owner : {"scexpected", "scscan1", "scscan2", "scconfirmed"}) {
             QVERIFY(exec("INSERT INTO quantities (owner, status, created, createdby, modified) VALUES (?, 0, ?, ?, ?)",
