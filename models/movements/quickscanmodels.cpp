@@ -2,6 +2,7 @@
 
 #include "app/core/credentialstore.h"
 #include "app/core/logsafe.h"
+#include "app/core/ravelclock.h"
 #include "app/core/sessionstate.h"
 #include "app/core/settingsstore.h"
 #include "models/stock/productquantitytablemodel.h"
@@ -353,16 +354,8 @@ void QuickScansTableModel::downloadFinished()
 
 static QVariant localTime(const QJsonValue &value)
 {
-    QString text = value.toString();
-    if (text.isEmpty())
-        return value.toVariant();
-    text.replace(QLatin1Char(' '), QLatin1Char('T'));
-    QDateTime utc = QDateTime::fromString(text, Qt::ISODate);
-    if (!utc.isValid())
-        return value.toVariant();
-    if (utc.timeSpec() == Qt::LocalTime)
-        utc.setTimeSpec(Qt::UTC);
-    return utc.toLocalTime();
+    const QDateTime local = RavelClock::storedLocal(value.toString());
+    return local.isValid() ? QVariant(local) : value.toVariant();
 }
 
 void QuickScansTableModel::replyReceived(QNetworkReply *reply)

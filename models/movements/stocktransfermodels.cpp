@@ -3,6 +3,7 @@
 #include "app/core/permissions.h"
 
 #include "app/core/database.h"
+#include "app/core/ravelclock.h"
 #include "models/locations/locationmodel.h"
 #include "models/movements/shipmentmodel.h"
 #include "models/stock/productquantitytablemodel.h"
@@ -191,10 +192,7 @@ void StockTransferRequestModel::load(int stocktransferrequest_id)
         setSender_id(q.value(1).toInt());
         setRecipient_id(q.value(2).toInt());
         setResponse(q.value(3).toString());
-        QDateTime responded = QDateTime::fromString(q.value(4).toString(), kFormat);
-        if (responded.isValid())
-            responded.setTimeSpec(Qt::UTC);
-        setResponded(responded);
+        setResponded(RavelClock::storedUtc(q.value(4)));
         setRequestedquantity_id(q.value(5).toInt());
         setAcceptedquantity_id(q.value(6).toInt());
         m_id = stocktransferrequest_id;
@@ -239,7 +237,7 @@ bool StockTransferRequestModel::write(int *shipment)
         q.addBindValue(m_id);
         if (!q.exec())
             return false;
-        if (q.next() && QDateTime::fromString(q.value(0).toString(), kFormat).isValid())
+        if (q.next() && RavelClock::storedUtc(q.value(0)).isValid())
             answeredBefore = true;
         q.finish();
         q.prepare(QStringLiteral("UPDATE stocktransferrequests SET sender = ?, recipient = ?, response = ?, "
@@ -281,9 +279,7 @@ bool StockTransferRequestModel::write(int *shipment)
         *shipment = s.shipment_id();
     }
     if (answered && !m_responded.isValid())
-        m_responded = QDateTime::fromString(responded, kFormat);
-    if (m_responded.isValid())
-        m_responded.setTimeSpec(Qt::UTC);
+        m_responded = RavelClock::storedUtc(responded);
     return true;
 }
 
