@@ -142,12 +142,11 @@ namespace {
 // columns before the two totals.
 QString bothLocations(const QString &columns, const QString &a, const QString &b)
 {
-    return QStringLiteral("SELECT ") + columns
+    return QStringLiteral("WITH locationa AS (") + a + QStringLiteral("), locationb AS (") + b + QStringLiteral(") SELECT ") + columns
         + QStringLiteral(", IFNULL(locationa.numinteractions,0) AS total1, IFNULL(locationb.numinteractions,0) AS total2 "
-                         "FROM (SELECT product_id FROM (")
-        + a + QStringLiteral(") UNION SELECT product_id FROM (") + b + QStringLiteral(")) AS u LEFT JOIN (") + a
-        + QStringLiteral(") AS locationa ON locationa.product_id IS u.product_id LEFT JOIN (") + b
-        + QStringLiteral(") AS locationb ON locationb.product_id IS u.product_id "
+                         "FROM (SELECT product_id FROM locationa UNION SELECT product_id FROM locationb) AS u "
+                         "LEFT JOIN locationa ON locationa.product_id IS u.product_id "
+                         "LEFT JOIN locationb ON locationb.product_id IS u.product_id "
                          "LEFT JOIN products AS p ON p.product_id=u.product_id LEFT JOIN brands AS b ON b.brand_id=p.brand_id "
                          "ORDER BY p.brand_id, p.title");
 }

@@ -213,11 +213,13 @@ QString productTableStatement(const Snapshot &s)
     // Every product picked up at either location: the union of both sides.
     const QString A = side(a);
     const QString B = side(b);
-    return QStringLiteral("SELECT p.*, br.title AS brand, u.product_id, IFNULL(locationa.numinteractions,0) AS total1, "
-                          "IFNULL(locationb.numinteractions,0) AS total2 FROM (SELECT product_id FROM (")
-        + A + QStringLiteral(") UNION SELECT product_id FROM (") + B + QStringLiteral(")) AS u LEFT JOIN (") + A
-        + QStringLiteral(") AS locationa ON locationa.product_id IS u.product_id LEFT JOIN (") + B
-        + QStringLiteral(") AS locationb ON locationb.product_id IS u.product_id "
+    // (Each side computed once; no FULL OUTER JOIN, so older SQLite runs it.)
+    return QStringLiteral("WITH locationa AS (") + A + QStringLiteral("), locationb AS (") + B
+        + QStringLiteral(") SELECT p.*, br.title AS brand, u.product_id, IFNULL(locationa.numinteractions,0) AS total1, "
+                         "IFNULL(locationb.numinteractions,0) AS total2 FROM (SELECT product_id FROM locationa "
+                         "UNION SELECT product_id FROM locationb) AS u "
+                         "LEFT JOIN locationa ON locationa.product_id IS u.product_id "
+                         "LEFT JOIN locationb ON locationb.product_id IS u.product_id "
                          "LEFT JOIN products AS p ON p.product_id=u.product_id LEFT JOIN brands AS br ON br.brand_id=p.brand_id "
                          "ORDER BY p.brand_id, p.title");
 }
