@@ -484,6 +484,34 @@ private slots:
         QCOMPARE(got, expected);
     }
 
+    // The daily duration chart: each day's average session length at each
+    // location, to two decimals ((30 + 45) / 2 = 37.5 at North on the 21st).
+    void durationChart()
+    {
+        ReportTableModel m(m_owner, "durationchart", filter(m_owner, R"({"location":"location:1"})"),
+                           filter(m_owner, R"({"location":"location:2"})"));
+        QVERIFY(waitReady(m));
+        QMap<QString, QPair<int, double>> sessions;
+        for (const Session &s : kSessions)
+            if (inRange(s.day)) {
+                auto &e = sessions[QDate(2026, 12, s.day).toString(Qt::ISODate) + QStringLiteral(" %1").arg(s.location)];
+                e.first += 1;
+                e.second += s.seconds;
+            }
+        Figures expected, got;
+        for (QDate d = kFirst; d <= kLast; d = d.addDays(1))
+            for (int k = 1; k <= 2; ++k) {
+                const auto e = sessions.value(d.toString(Qt::ISODate) + QStringLiteral(" %1").arg(k));
+                expected[d.toString(Qt::ISODate) + QStringLiteral(" %1").arg(k)] = e.first == 0 ? 0 : cents(e.second / e.first);
+            }
+        for (int r = 0; r < m.rowCount(); ++r)
+            for (int k = 1; k <= 2; ++k)
+                got[m.get(r).value("date").toString() + QStringLiteral(" %1").arg(k)] = m.get(r).value(QStringLiteral("total%1").arg(k)).toDouble();
+        QCOMPARE(got, expected);
+        const QVariantList shown = m.chartdata().value("datasets").toList().value(0).toMap().value("data").toList();
+        QCOMPARE(shown.value(1).toDouble(), expected.value("2026-12-21 1"));
+    }
+
     // Units sold per pick-up, as a percentage: a product with no pick-up
     // under a filter has no figure there, and one never picked up is in
     // neither list; the figures come in rank order, those without last.
