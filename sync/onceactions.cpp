@@ -174,12 +174,28 @@ QVector<QVariantList> rowsOf(sqlite3 *handle, const QString &sql, const QVariant
 // holds `value` in `column`.
 bool serverHolds(sqlite3 *handle, const QString &table, qint64 key, const QString &column, qint64 value, bool *ok)
 {
-    const QVector<QVariantList> kept = rowsOf(
+    QVector<QVariantList> kept = rowsOf(
         handle, QStringLiteral("SELECT serverrow FROM ravel_localoriginals WHERE tablename=? AND rowkey=?"),
         {table, key}, ok);
+    const QStringList columns = SyncDatabase::columns(table);
+    if (kept.isEmpty() && !columns.isEmpty()
+        && rowsOf(handle, QStringLiteral("SELECT 1 FROM ravel_localchanges WHERE tablename=? AND rowkey=?"), {table, key},
+                  ok)
+               .isEmpty()) {
+        // A row not changed here (a fresh copy holds it as the server does)
+        // is the server's version itself.
+        QStringList values;
+        for (const QString &c : columns)
+            values << QStringLiteral("quote(%1)").arg(SyncDatabase::quoted(c));
+        kept = rowsOf(handle,
+                      QStringLiteral("SELECT %1 FROM %2 WHERE %3=?")
+                          .arg(values.join(QLatin1String("||','||")), SyncDatabase::quoted(table),
+                               SyncDatabase::quoted(SyncDatabase::keyColumn(table))),
+                      {key}, ok);
+    }
     if (kept.isEmpty())
         return false;
-    const int index = SyncDatabase::columns(table).indexOf(column);
+    const int index = columns.indexOf(column);
     if (index < 0)
         return false;
     // The values as the record's trigger quoted them.
@@ -815,6 +831,56 @@ bool waiting(int user)
     q.prepare(QStringLiteral("SELECT 1 FROM ravel_localonce WHERE leftin=0 AND author IN (0, ?) LIMIT 1"));
     q.addBindValue(user);
     return q.exec() && q.next();
+}
+
+bool stash(const QString &schema, QString *error)
+{
+    QSqlDatabase db = QSqlDatabase::database();
+    {
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("SELECT 1 FROM main.ravel_localonceimages LIMIT 0")))
+            return true;
+    }
+    return exec(db, QStringLiteral("CREATE TABLE %1.once AS SELECT * FROM main.ravel_localonce").arg(schema), {}, error)
+           && exec(db,
+                   QStringLiteral("CREATE TABLE %1.oncerows AS SELECT * FROM main.ravel_localoncerows").arg(schema), {},
+                   error)
+           && exec(db,
+                   QStringLiteral("CREATE TABLE %1.onceclaims AS SELECT * FROM main.ravel_localonceclaims").arg(schema),
+                   {}, error)
+           && exec(db,
+                   QStringLiteral("CREATE TABLE %1.onceimages AS SELECT * FROM main.ravel_localonceimages").arg(schema),
+                   {}, error);
+}
+
+bool restore(const QString &schema, QString *error)
+{
+    QSqlDatabase db = QSqlDatabase::database();
+    {
+        // A carry file of an earlier build holds no notes.
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("SELECT 1 FROM %1.onceimages LIMIT 0").arg(schema))
+            || !q.exec(QStringLiteral("SELECT 1 FROM main.ravel_localonceimages LIMIT 0")))
+            return true;
+    }
+    // A row goes with the change made again for it; a row no change was
+    // made again for is no longer the action's to take back.
+    return exec(db, QStringLiteral("INSERT OR IGNORE INTO main.ravel_localonce SELECT * FROM %1.once").arg(schema), {},
+                error)
+           && exec(db,
+                   QStringLiteral("INSERT OR IGNORE INTO main.ravel_localoncerows (once_id, tablename, rowkey, had, "
+                                  "change_id, d_total, d_tagged, d_untagged) SELECT r.once_id, r.tablename, r.rowkey, "
+                                  "r.had, c.change_id, r.d_total, r.d_tagged, r.d_untagged FROM %1.oncerows r JOIN "
+                                  "main.ravel_localchanges c ON c.tablename=r.tablename AND c.rowkey=r.rowkey")
+                       .arg(schema),
+                   {}, error)
+           && exec(db,
+                   QStringLiteral("INSERT INTO main.ravel_localonceclaims SELECT * FROM %1.onceclaims").arg(schema), {},
+                   error)
+           && exec(db,
+                   QStringLiteral("INSERT OR IGNORE INTO main.ravel_localonceimages SELECT * FROM %1.onceimages")
+                       .arg(schema),
+                   {}, error);
 }
 
 QStringList takeNotices()

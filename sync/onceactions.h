@@ -80,6 +80,13 @@ bool waiting(int user);
 // versions held here; new rows go. Default connection.
 bool giveUpChanges(const QString &table, const QString &where, const QVariantList &values, QString *error = nullptr);
 
+// The notes of the unsent actions go to `schema` (the carry file, attached)
+// before a fresh copy wipes the database, and come back over the copy once
+// the carried changes are made again: an action carried across a fresh copy
+// is still met. Default connection.
+bool stash(const QString &schema, QString *error = nullptr);
+bool restore(const QString &schema, QString *error = nullptr);
+
 // What the last meetings took back, for the user; cleared.
 QStringList takeNotices();
 

@@ -718,6 +718,45 @@ private slots:
                  1);
     }
 
+    // H does what A did and synced, then takes a fresh copy before its own
+    // sync: the action carried across the copy still meets A's.
+    void carriedAcrossAFreshCopy_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("moved");
+        QTest::newRow("order cancelled with return") << "order" << 2;
+        QTest::newRow("shipment checked in") << "shipment" << 2;
+    }
+
+    void carriedAcrossAFreshCopy()
+    {
+        QFETCH(QString, action);
+        QFETCH(int, moved);
+        static int row = 60;
+        const int product = productFor(row++);
+        QVERIFY(product > 0);
+        settle();
+        int record = 0;
+        QString epc;
+        const int base = prepare(action, product, &record, &epc);
+        QVERIFY(base >= 0);
+        const qint64 firstLine =
+            m_server.storeRows("SELECT IFNULL(MAX(locationhistoryproduct_id), 0) FROM locationhistoryproducts")
+                .value(0)
+                .toLongLong();
+        Device &a = device('A');
+        Device &h = device('H');
+        QVERIFY(act(a, action, product, record, epc));
+        QVERIFY(sync(a, false));
+        QVERIFY(act(h, action, product, record, epc));
+        QVERIFY2(run(h, "newcopy"), qPrintable(h.controller->errormsg()));
+        QVERIFY(sync(h, false));
+        QVERIFY2(notices(h, false).contains("already"), qPrintable(notices(h, false) + " / " + m_told));
+        dismissNotices();
+        settle();
+        verifyEnds(product, base, base + moved, firstLine);
+    }
+
     // A cancelled sale returned to stock on the handheld gives its tag back:
     // live at the shop again, found by a scan, counted present by a check.
     void returnedSaleGivesItsTagBack()
