@@ -757,6 +757,72 @@ private slots:
         verifyEnds(product, base, base + moved, firstLine);
     }
 
+    // With sales taken from planogram areas, one tag sold on both devices:
+    // the take-back on the second gives the unit back to the area's set too.
+    void tagSoldTwiceFromAnArea()
+    {
+        const int product = productFor(70);
+        QVERIFY(product > 0);
+        settle();
+        Device &a = device('A');
+        Device &h = device('H');
+        const QString sold = newTag(a, product);
+        const QString kept = newTag(a, product);
+        QVERIFY(!sold.isEmpty() && !kept.isEmpty());
+        QVERIFY(use(a));
+        const QString t = now();
+        const qint64 set = scalar("SELECT IFNULL(MAX(quantity_id), 0) + 1 FROM quantities").toLongLong();
+        QVERIFY(exec("INSERT INTO quantities (quantity_id, owner, created, createdby, modified, modifiedby) VALUES (?, "
+                     "'planogramactual', ?, 1, ?, 1)",
+                     {set, t, t}));
+        QVERIFY(exec("INSERT INTO quantityproducts (quantityproduct_id, quantity_id, product_id, total, tagged, untagged, "
+                     "created, createdby, modified, modifiedby) SELECT IFNULL(MAX(quantityproduct_id), 0) + 1, ?, ?, 2, "
+                     "2, 0, ?, 1, ?, 1 FROM quantityproducts",
+                     {set, product, t, t}));
+        for (const QString &epc : {sold, kept}) {
+            QVERIFY(exec("INSERT INTO quantitytags (quantitytag_id, quantity_id, productinstance_id, status, created, "
+                         "createdby, modified, modifiedby) SELECT (SELECT IFNULL(MAX(quantitytag_id), 0) + 1 FROM "
+                         "quantitytags), ?, pi.productinstance_id, 0, ?, 1, ?, 1 FROM productinstances pi JOIN "
+                         "transponders tr ON tr.transponder_id=pi.transponder_id WHERE tr.epc=?",
+                         {set, t, t, epc}));
+        }
+        QVERIFY(exec("INSERT INTO areas (area_id, location_id, title, actualquantity_id, status, created, createdby, "
+                     "modified, modifiedby) SELECT IFNULL(MAX(area_id), 0) + 1, ?, 'Till Shelf', ?, 0, ?, 1, ?, 1 FROM "
+                     "areas",
+                     {kShop, set, t, t}));
+        settle();
+        const int serverSet = serverInt("SELECT actualquantity_id FROM areas WHERE title='Till Shelf' AND location_id=?",
+                                        {kShop});
+        QVERIFY(serverSet > 0);
+        const auto areaTotal = [&](bool onServer) {
+            const QString sql = QStringLiteral("SELECT IFNULL(SUM(qp.total), 0) FROM quantityproducts qp JOIN areas ar ON "
+                                               "ar.actualquantity_id=qp.quantity_id WHERE ar.title='Till Shelf' AND "
+                                               "qp.product_id=?");
+            return onServer ? serverInt(sql, {product}) : scalar(sql, {product}).toInt();
+        };
+        QCOMPARE(areaTotal(true), 2);
+        const int base = serverTotal(product);
+        QSettings settings(QStringLiteral("Merovant"), QStringLiteral("Ravel"));
+        settings.setValue("planogramfromsales", true);
+        settings.sync();
+        const bool sales = act(a, "tag", product, 0, sold) && act(h, "tag", product, 0, sold);
+        settings.remove("planogramfromsales");
+        settings.sync();
+        QVERIFY(sales);
+        QVERIFY(sync(a, false));
+        QVERIFY(sync(h, false));
+        QVERIFY2(m_told.contains("already"), qPrintable(m_told));
+        dismissNotices();
+        settle();
+        QCOMPARE(serverTotal(product), base - 1);
+        QCOMPARE(areaTotal(true), 1);
+        for (Device &d : m_devices) {
+            QCOMPARE(shown(d, product), base - 1);
+            QCOMPARE(areaTotal(false), 1);
+            QCOMPARE(d.controller->unsentCount(), 0);
+        }
+    }
+
     // A cancelled sale returned to stock on the handheld gives its tag back:
     // live at the shop again, found by a scan, counted present by a check.
     void returnedSaleGivesItsTagBack()
