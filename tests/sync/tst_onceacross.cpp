@@ -188,7 +188,7 @@ class TestOnceAcross : public QObject
     int other() { return serverInt("SELECT MAX(location_id) FROM locations WHERE location_id<>? AND status=0", {kShop}); }
 
     // A new tag of `product` at the shop, as the label page makes it.
-    QString newTag(Device &d, int product)
+    QString newTag(Device &d, int product, int location = kShop)
     {
         if (!use(d))
             return QString();
@@ -203,7 +203,7 @@ class TestOnceAcross : public QObject
             || !exec("INSERT INTO productinstances (productinstance_id, product_id, transponder_id, status, created, "
                      "createdby, modified, modifiedby) VALUES (?, ?, ?, 0, ?, 1, ?, 1)",
                      {item, product, tag, t, t})
-            || !RavelHelper::increaseStockByTags(kShop, {epc}))
+            || !RavelHelper::increaseStockByTags(location, {epc}))
             return QString();
         return epc;
     }
@@ -820,6 +820,82 @@ private slots:
             QCOMPARE(shown(d, product), base - 1);
             QCOMPARE(areaTotal(false), 1);
             QCOMPARE(d.controller->unsentCount(), 0);
+        }
+    }
+
+    // Goods sent by scanning their tags move their tags with them: checked
+    // in, a later sale finds them at the shop; cancelled after packing, they
+    // are back at the sender.
+    void shipmentOfScannedTags_data()
+    {
+        QTest::addColumn<bool>("cancelled");
+        QTest::newRow("checked in, then one sold") << false;
+        QTest::newRow("packed, then cancelled") << true;
+    }
+
+    void shipmentOfScannedTags()
+    {
+        QFETCH(bool, cancelled);
+        static int row = 80;
+        const int product = productFor(row++);
+        QVERIFY(product > 0);
+        settle();
+        Device &a = device('A');
+        Device &h = device('H');
+        const int sender = other();
+        const QStringList epcs{newTag(a, product, sender), newTag(a, product, sender)};
+        QVERIFY(!epcs.at(0).isEmpty() && !epcs.at(1).isEmpty());
+        settle();
+        const int shopBase = serverTotal(product);
+        const int senderBase = serverTotal(product, sender);
+        QVERIFY(use(a));
+        int shipment = 0;
+        {
+            ShipmentModel s;
+            s.setSender(sender);
+            s.setRecipient(kShop);
+            s.quantities()->addTags(epcs);
+            QCOMPARE(s.quantities()->getQuantity(product), 2);
+            s.setShipmentstatus_id(1);
+            QSignalSpy saved(&s, &ShipmentModel::saveSuccessful);
+            s.save();
+            QCOMPARE(saved.count(), 1);
+            shipment = s.shipment_id();
+        }
+        QVERIFY(packShipment(shipment));
+        {
+            ShipmentModel s;
+            s.setShipment_id(shipment);
+            QSignalSpy saved(&s, &ShipmentModel::saveSuccessful);
+            s.setShipmentstatus_id(cancelled ? 6 : 5);
+            s.save();
+            QCOMPARE(saved.count(), 1);
+        }
+        settle();
+        const QString live = QStringLiteral(
+            "SELECT COUNT(*) FROM quantitytags qt JOIN locations l ON l.quantity_id=qt.quantity_id JOIN productinstances "
+            "pi ON pi.productinstance_id=qt.productinstance_id JOIN transponders t ON t.transponder_id=pi.transponder_id "
+            "WHERE l.location_id=? AND t.epc=? AND qt.status=0");
+        const int holder = cancelled ? sender : kShop;
+        const int away = cancelled ? kShop : sender;
+        for (const QString &epc : epcs) {
+            QCOMPARE(serverInt(live, {holder, epc}), 1);
+            QCOMPARE(serverInt(live, {away, epc}), 0);
+        }
+        if (!cancelled)
+            QVERIFY(act(h, "tag", product, 0, epcs.at(0)));
+        settle();
+        const int shopEnds = cancelled ? shopBase : shopBase + 2 - 1;
+        const int senderEnds = cancelled ? senderBase : senderBase - 2;
+        QCOMPARE(serverTotal(product), shopEnds);
+        QCOMPARE(serverTotal(product, sender), senderEnds);
+        for (Device &d : m_devices) {
+            QCOMPARE(shown(d, product), shopEnds);
+            QCOMPARE(shown(d, product, sender), senderEnds);
+            QCOMPARE(d.controller->unsentCount(), 0);
+            QVERIFY(use(d));
+            QCOMPARE(scalar(live, {holder, epcs.at(1)}).toInt(), 1);
+            QCOMPARE(scalar(live, {away, epcs.at(1)}).toInt(), 0);
         }
     }
 
