@@ -389,10 +389,18 @@ void ShipmentModel::save()
         const QString onceOnly = status == 2 ? QStringLiteral("its products left the sender once")
                               : status == 5 ? QStringLiteral("its products were counted in once")
                                             : QStringLiteral("it was undone once");
-        if (error.isEmpty() && statusChange && movesStock())
+        const QString name = m_title.isEmpty() ? QString::number(m_shipment_id) : m_title;
+        if (error.isEmpty() && statusChange && movesStock()) {
             once.claimShipmentStatus(m_shipment_id, status,
                                      QStringLiteral("Shipment %1 was already %2 on another device: %3.")
-                                         .arg(m_title.isEmpty() ? QString::number(m_shipment_id) : m_title, done, onceOnly));
+                                         .arg(name, done, onceOnly));
+            // A packing that meets a cancel made elsewhere is taken back.
+            if (status == 2 && !m_cancelledbefore)
+                once.claimShipmentStatus(m_shipment_id, 6,
+                                         QStringLiteral("Shipment %1 was cancelled on another device: its packing was "
+                                                        "taken back.")
+                                             .arg(name));
+        }
         if (error.isEmpty() && !once.keep())
             error = QStringLiteral("The shipment could not be saved");
         if (!savepoint.release(error.isEmpty()) && error.isEmpty())

@@ -863,6 +863,17 @@ private slots:
             shipment = s.shipment_id();
         }
         QVERIFY(packShipment(shipment));
+        const QString live = QStringLiteral(
+            "SELECT COUNT(*) FROM quantitytags qt JOIN locations l ON l.quantity_id=qt.quantity_id JOIN productinstances "
+            "pi ON pi.productinstance_id=qt.productinstance_id JOIN transponders t ON t.transponder_id=pi.transponder_id "
+            "WHERE l.location_id=? AND t.epc=? AND qt.status=0");
+        settle();
+        // Packed, the items are on their way: in neither location's stock.
+        for (const QString &epc : epcs) {
+            QCOMPARE(serverInt(live, {sender, epc}), 0);
+            QCOMPARE(serverInt(live, {kShop, epc}), 0);
+        }
+        QVERIFY(use(a));
         {
             ShipmentModel s;
             s.setShipment_id(shipment);
@@ -872,10 +883,6 @@ private slots:
             QCOMPARE(saved.count(), 1);
         }
         settle();
-        const QString live = QStringLiteral(
-            "SELECT COUNT(*) FROM quantitytags qt JOIN locations l ON l.quantity_id=qt.quantity_id JOIN productinstances "
-            "pi ON pi.productinstance_id=qt.productinstance_id JOIN transponders t ON t.transponder_id=pi.transponder_id "
-            "WHERE l.location_id=? AND t.epc=? AND qt.status=0");
         const int holder = cancelled ? sender : kShop;
         const int away = cancelled ? kShop : sender;
         for (const QString &epc : epcs) {
@@ -896,6 +903,76 @@ private slots:
             QVERIFY(use(d));
             QCOMPARE(scalar(live, {holder, epcs.at(1)}).toInt(), 1);
             QCOMPARE(scalar(live, {away, epcs.at(1)}).toInt(), 0);
+        }
+    }
+
+    // A packs a shipment H cancels without having heard of the packing; H's
+    // cancel reaches the server first: A's packing is taken back, the
+    // shipment ends Cancelled with its units at the sender, and A is told.
+    void packingMeetsACancel_data()
+    {
+        QTest::addColumn<bool>("single");
+        QTest::newRow("H paged") << false;
+        QTest::newRow("H single message") << true;
+    }
+
+    void packingMeetsACancel()
+    {
+        QFETCH(bool, single);
+        static int row = 90;
+        const int product = productFor(row++);
+        QVERIFY(product > 0);
+        settle();
+        Device &a = device('A');
+        Device &h = device('H');
+        const int sender = other();
+        QVERIFY(use(a));
+        int shipment = 0;
+        {
+            ShipmentModel s;
+            s.setSender(sender);
+            s.setRecipient(kShop);
+            s.quantities()->setQuantity(product, 2);
+            s.setShipmentstatus_id(1);
+            QSignalSpy saved(&s, &ShipmentModel::saveSuccessful);
+            s.save();
+            QCOMPARE(saved.count(), 1);
+        }
+        settle();
+        shipment = serverInt("SELECT MAX(shipment_id) FROM shipments");
+        const int senderBase = serverTotal(product, sender);
+        const int shopBase = serverTotal(product);
+        QVERIFY(use(a));
+        QVERIFY(packShipment(shipment));
+        QVERIFY(use(h));
+        {
+            ShipmentModel s;
+            s.setShipment_id(shipment);
+            QSignalSpy saved(&s, &ShipmentModel::saveSuccessful);
+            s.setShipmentstatus_id(6);
+            s.save();
+            QCOMPARE(saved.count(), 1);
+        }
+        QVERIFY(sync(h, single));
+        QVERIFY(sync(a, false));
+        QVERIFY2(m_told.contains("cancelled on another device"), qPrintable(m_told));
+        QVERIFY(notices(a, false).contains("cancelled on another device"));
+        dismissNotices();
+        settle();
+        QCOMPARE(serverTotal(product, sender), senderBase);
+        QCOMPARE(serverTotal(product), shopBase);
+        QCOMPARE(serverInt("SELECT COUNT(*) FROM shipmenthistory WHERE shipment_id=? AND shipmentstatus_id=2", {shipment}),
+                 0);
+        QCOMPARE(serverInt("SELECT COUNT(*) FROM shipmenthistory WHERE shipment_id=? AND shipmentstatus_id=6", {shipment}),
+                 1);
+        for (Device &d : m_devices) {
+            QCOMPARE(shown(d, product, sender), senderBase);
+            QCOMPARE(shown(d, product), shopBase);
+            QCOMPARE(d.controller->unsentCount(), 0);
+            QVERIFY(use(d));
+            ShipmentModel s;
+            s.setShipment_id(shipment);
+            QCOMPARE(s.shipmentstatus_id(), 6);
         }
     }
 
