@@ -8,7 +8,11 @@
 // the server and on both devices, the server's history lines of the product
 // chain, nothing is left unsent, and the device that came second is told.
 // A sale returned to stock gives its tag back: a later scan finds it and a
-// stock check counts it present.
+// stock check counts it present. Also: a take-back keeps what else changed
+// on its rows, a device's own earlier sale is no claim, a lost answer or a
+// fresh copy leaves the action to be met, one transfer request is accepted
+// once, a packing meets a cancel, tags move with a shipment, and what the
+// user is told stays until seen.
 #include "app/appsettings.h"
 #include "app/core/database.h"
 #include "app/core/sessionstate.h"
