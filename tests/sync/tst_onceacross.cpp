@@ -488,17 +488,36 @@ private slots:
         return done.count() == 1;
     }
 
+    // A count typed at the shop, as the stock page saves it.
+    bool typeTotal(Device &d, int product, int total)
+    {
+        if (!use(d))
+            return false;
+        ProductQuantityTableModel m;
+        m.loadLocation(kShop);
+        QSignalSpy saved(&m, &ProductQuantityTableModel::saveSuccessful);
+        m.setQuantity(product, total);
+        m.save();
+        return saved.count() == 1;
+    }
+
     // A second device's cancel, taken back at its sync, leaves what else it
-    // changed on the same stock row before: the sale made there first.
+    // changed on the same stock row before: a sale made there first, or a
+    // count typed there first.
     void takeBackKeepsAnEarlierSale_data()
     {
+        QTest::addColumn<QString>("before");
         QTest::addColumn<bool>("single");
-        QTest::newRow("paged") << false;
-        QTest::newRow("single message") << true;
+        for (const char *before : {"sale", "typed count"}) {
+            for (const bool single : {false, true})
+                QTest::addRow("%s, %s", before, single ? "single message" : "paged")
+                    << QString::fromLatin1(before) << single;
+        }
     }
 
     void takeBackKeepsAnEarlierSale()
     {
+        QFETCH(QString, before);
         QFETCH(bool, single);
         static int row = 20;
         // One left to sell once the order took two.
@@ -517,9 +536,12 @@ private slots:
         Device &h = device('H');
         QVERIFY(act(a, "order", product, order, epc));
         QVERIFY(sync(a, false));
-        QVERIFY(sell(h, product, 1));
+        // The sale takes one; the count typed reads five more than H knew.
+        const int typed = base + 5;
+        QVERIFY(before == "sale" ? sell(h, product, 1) : typeTotal(h, product, typed));
+        const int ends = before == "sale" ? base + 2 - 1 : typed;
         QVERIFY(act(h, "order", product, order, epc));
-        QCOMPARE(shown(h, product), base + 1);
+        QCOMPARE(shown(h, product), before == "sale" ? base + 1 : typed + 2);
         QVERIFY(sync(h, single));
         QVERIFY2(m_told.contains("already"), qPrintable(m_told));
         QVERIFY2(notices(h, single).contains("already"), qPrintable(notices(h, single)));
@@ -527,7 +549,7 @@ private slots:
         // Told at that sync, still there after the next ones.
         QVERIFY(notices(h, single).contains("already"));
         dismissNotices();
-        verifyEnds(product, base, base + 2 - 1, firstLine);
+        verifyEnds(product, base, ends, firstLine);
         QCOMPARE(serverInt("SELECT status FROM orders WHERE order_id=?", {order}), 1);
     }
 
