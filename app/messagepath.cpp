@@ -990,6 +990,8 @@ void AppSettings::replyApplied(const QString &task, quint64 epoch, bool applied,
         const QStringList once = OnceActions::takeNotices();
         if (!once.isEmpty())
             setSuccessmsg(once.join(QLatin1Char(' ')));
+        for (const QString &text : once)
+            m_synccontroller->postNotice(text);
     }
 
     if (task == QLatin1String("login")) {

@@ -333,6 +333,25 @@ QString RavelSyncController::giveUp(const QString &table, qlonglong key)
     return done ? QString() : error;
 }
 
+void RavelSyncController::postNotice(const QString &text)
+{
+    if (text.isEmpty() || m_notices.contains(text))
+        return;
+    m_notices << text;
+    emit noticesChanged();
+}
+
+void RavelSyncController::dismissNotice(int index)
+{
+    if (index < 0 && !m_notices.isEmpty())
+        m_notices.clear();
+    else if (index >= 0 && index < m_notices.size())
+        m_notices.removeAt(index);
+    else
+        return;
+    emit noticesChanged();
+}
+
 void RavelSyncController::setNoticemsg(const QString &value)
 {
     if (m_noticemsg == value)
@@ -784,6 +803,7 @@ void RavelSyncController::endSettledOperation()
         if (m_checkStepRefused && !m_answerLost)
             m_failed = false;
         setNoticemsg(QString::fromLatin1(kCheckFurtherNotice));
+        postNotice(QString::fromLatin1(kCheckFurtherNotice));
     } else if (m_noticemsg == QLatin1String(kCheckFurtherNotice)) {
         setNoticemsg(QString());
     }
@@ -795,6 +815,8 @@ void RavelSyncController::endSettledOperation()
     if (!m_onceNotice.isEmpty() && m_noticemsg == m_onceNotice)
         setNoticemsg(QString());
     m_onceNotice = once.join(QLatin1Char(' '));
+    for (const QString &text : once)
+        postNotice(text);
     if (!m_onceNotice.isEmpty())
         setNoticemsg(m_noticemsg.isEmpty() ? m_onceNotice : m_noticemsg + QLatin1Char(' ') + m_onceNotice);
     if (m_lastOperationSucceeded != succeeded) {

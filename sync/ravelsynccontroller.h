@@ -64,6 +64,9 @@ class RavelSyncController : public QObject
     // What the page should know beyond the progress: changes waiting for
     // other users, a download done again. Empty when there is nothing.
     Q_PROPERTY(QString noticemsg READ noticemsg NOTIFY noticemsgChanged)
+    // What a sync told the user that stays until they dismiss it (an action
+    // done first on another device, a check taken further), oldest first.
+    Q_PROPERTY(QStringList notices READ notices NOTIFY noticesChanged)
     // The logged-in user's changes that their rights refuse, set aside by
     // the last upload: one map per row with "table", "key" and "reason".
     Q_PROPERTY(QVariantList setaside READ setaside NOTIFY setasideChanged)
@@ -100,6 +103,11 @@ public:
     QString exportfilter() const { return m_exportfilter; }
     bool lastOperationSucceeded() const { return m_lastOperationSucceeded; }
     QString noticemsg() const { return m_noticemsg; }
+    QStringList notices() const { return m_notices; }
+    // Adds `text` to the notices (once: a text already waiting stays as it is).
+    Q_INVOKABLE void postNotice(const QString &text);
+    // The user has seen notice `index`, or all of them (-1).
+    Q_INVOKABLE void dismissNotice(int index = -1);
     QVariantList setaside() const { return m_setaside; }
     // Reads the user's changes set aside again (after the rows moved).
     void reloadSetaside();
@@ -227,6 +235,7 @@ signals:
     void displayunitChanged(bool displayunit);
     void lastOperationSucceededChanged(bool lastOperationSucceeded);
     void noticemsgChanged(QString noticemsg);
+    void noticesChanged();
     void setasideChanged();
     // An operation ended with changes set aside that the user has not been
     // told of yet.
@@ -476,6 +485,7 @@ private:
     QUrl m_uploadAfterDownload; // the upload's first request, sent once the server's rows are in
     QString m_noticemsg;
     QString m_onceNotice; // what the last operation took back, as told
+    QStringList m_notices;
     QVariantList m_setaside;
     QSet<QString> m_setasideTold; // "user|table|key" of the rows reported
 

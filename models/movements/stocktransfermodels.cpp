@@ -9,6 +9,7 @@
 #include "models/stock/productquantitytablemodel.h"
 #include "models/stock/stocksetter.h"
 #include "models/stock/stocksql.h"
+#include "sync/onceactions.h"
 
 #include <QDebug>
 #include <QSqlError>
@@ -213,7 +214,7 @@ void StockTransferRequestModel::load(int stocktransferrequest_id)
     m_accepted->load(m_acceptedquantity_id);
 }
 
-bool StockTransferRequestModel::write(int *shipment)
+bool StockTransferRequestModel::write(int *shipment, bool *claimed)
 {
     const QString now = StockSql::now();
     const int user = SessionState::userId();
@@ -277,6 +278,8 @@ bool StockTransferRequestModel::write(int *shipment)
         if (!saved || s.shipment_id() == 0)
             return false;
         *shipment = s.shipment_id();
+        if (claimed)
+            *claimed = true;
     }
     if (answered && !m_responded.isValid())
         m_responded = RavelClock::storedUtc(responded);
@@ -297,8 +300,18 @@ void StockTransferRequestModel::save()
     bool ok;
     m_failure.clear();
     {
+        // Accepted first on another device, the acceptance and the shipment
+        // it made are taken back at the sync (OnceActions).
+        OnceActions::Action once(Database::connection());
         StockSql::Savepoint savepoint(Database::connection(), "requestsave");
-        ok = savepoint.began() && write(&shipment);
+        bool claimed = false;
+        ok = savepoint.began() && write(&shipment, &claimed);
+        if (ok && claimed)
+            once.claim(QStringLiteral("stocktransferrequests"), m_id, QStringLiteral("responded"), 1,
+                       QStringLiteral("Transfer request %1 was already accepted on another device: its shipment was "
+                                      "made once.")
+                           .arg(m_id));
+        ok = ok && once.keep();
         ok = savepoint.release(ok);
     }
     if (!ok) {
