@@ -196,6 +196,8 @@ void recordChanges()
     if (!RavelSyncController::copyPending()) {
         ClientIndexes::create();
         LocalChanges::ensure(SettingsStore::read(QStringLiteral("lastSynced")).toString());
+        // A label run a kill interrupted after its tags were stored.
+        PrinterWidget::completePendingStock();
     }
 }
 

@@ -58,6 +58,9 @@ namespace {
 const char *kTimeFormat = "yyyy-MM-dd HH:mm:ss";
 const char *kCopyAgainNotice = "The last download of the database did not finish: it is downloaded again.";
 const char *kDamagedKey = "damagedDatabaseKept";
+// Set by a login that named no device (after an address edit) and asked
+// for a copy, until a copy is complete.
+const char *kNewAddressCopyKey = "newAddressCopyPending";
 
 // Upload order: level 1 first, each level in its order.
 const QStringList &uploadLevels()
@@ -373,6 +376,7 @@ bool RavelSyncController::setCopyPending(bool pending, QString *error)
     } else {
         store.remove(QStringLiteral("cleanCopyPending"));
         store.remove(QLatin1String(kDamagedKey));
+        store.remove(QLatin1String(kNewAddressCopyKey));
     }
     if (store.sync())
         return true;
@@ -2386,6 +2390,18 @@ bool RavelSyncController::processLogin(const QJsonObject &reply)
     // The upload sets aside what this user's rights refuse: their levels,
     // not the last session's.
     Permissions::loadLevels(m_user_id);
+    // The copy a login after an address edit started (a login naming no
+    // device) is made again by every login until it is complete, as that
+    // first login made it, under the id the server gave: a lost reply before
+    // its schema came leaves this database's unsent rows (this device's row
+    // under its old id among them) for the copy's carry, never for a
+    // straight upload the server refuses.
+    if (m_loginDeviceId != 0 && SettingsStore::read(QLatin1String(kNewAddressCopyKey)).toBool()) {
+        qDebug() << "RavelSyncController: the copy after the address edit did not finish, copying again";
+        m_loginDeviceId = 0;
+        performOperation(QStringLiteral("newcopy"), 0);
+        return true;
+    }
     if (nextstep == QLatin1String("sync")) {
         performOperation(QStringLiteral("syncupload"), 0);
         return true;
@@ -2408,6 +2424,8 @@ bool RavelSyncController::processLogin(const QJsonObject &reply)
         performOperation(QStringLiteral("syncupload"), 0);
         return true;
     }
+    if (m_loginDeviceId == 0)
+        SettingsStore::write(QLatin1String(kNewAddressCopyKey), true);
     performOperation(QStringLiteral("newcopy"), 0);
     return true;
 }

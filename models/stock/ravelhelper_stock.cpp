@@ -95,8 +95,10 @@ bool RavelHelper::matchQuantity(int source, int recipient, bool savehistory)
     }
     const QString now = StockSql::now();
     QSqlDatabase db = Database::connection();
-    if (QString error; !Database::beginWrite(db, &error)) {
-        qDebug() << "ERROR: matchQuantity unable to begin a transaction: " << error;
+    // Inside a caller's transaction the copy is part of it; else its own.
+    StockSql::Savepoint savepoint(db, "matchquantity");
+    if (!savepoint.began()) {
+        qDebug() << "ERROR: matchQuantity unable to begin a transaction: " << db.lastError().text();
         return false;
     }
 
@@ -273,7 +275,12 @@ bool RavelHelper::matchQuantity(int source, int recipient, bool savehistory)
         if (!ok)
             qDebug() << "ERROR: matchQuantity unable to mark the copied counts: " << err;
     }
-    return finish(db, ok, "matchQuantity");
+    if (savepoint.release(ok)) {
+        qDebug() << "SUCCESS:" << "matchQuantity" << "commited";
+        return true;
+    }
+    qDebug() << "ERROR:" << "matchQuantity" << "failed at some point so it rolled back: " << db.lastError().text();
+    return false;
 }
 
 bool RavelHelper::increaseStockByTags(int location_id, QStringList epcs)
