@@ -490,7 +490,25 @@ int CurlReply::onSeek(void *self, curl_off_t offset, int origin)
     auto *r = static_cast<CurlReply *>(self);
     if (!r->m_device || r->m_device->isSequential() || origin != SEEK_SET)
         return CURL_SEEKFUNC_CANTSEEK;
-    return r->m_device->seek(r->m_deviceStart + offset) ? CURL_SEEKFUNC_OK : CURL_SEEKFUNC_FAIL;
+    return r->rewindBody(qint64(offset)) ? CURL_SEEKFUNC_OK : CURL_SEEKFUNC_FAIL;
+}
+
+// A device's reset() is what rewinds one whose reads do not follow its
+// position (the multipart body of an upload reads on from where it was
+// whatever seek() says); the bytes before `offset` are then read again.
+bool CurlReply::rewindBody(qint64 offset)
+{
+    if (!m_device || m_device->isSequential() || !m_device->reset())
+        return false;
+    qint64 skip = m_deviceStart + offset;
+    char chunk[64 * 1024];
+    while (skip > 0) {
+        const qint64 n = m_device->read(chunk, qMin<qint64>(skip, qint64(sizeof chunk)));
+        if (n <= 0)
+            return false;
+        skip -= n;
+    }
+    return true;
 }
 
 int CurlReply::onProgress(void *self, curl_off_t, curl_off_t, curl_off_t ulTotal, curl_off_t ulNow)
@@ -744,7 +762,7 @@ void CurlReply::restart()
     m_readOffset = 0;
     m_received = 0;
     m_receivedShown = -1;
-    if (m_device && m_hasBody && !m_device->seek(m_deviceStart)) {
+    if (m_device && m_hasBody && !rewindBody(0)) {
         finish(ContentReSendError, QStringLiteral("The request body cannot be sent again"));
         return;
     }
@@ -763,6 +781,13 @@ void CurlReply::finish(NetworkError error, const QString &text)
     QPointer<CurlReply> self(this);
     release();
     m_transferTimer.stop();
+    // The last of the body sent is shown before the end.
+    if (m_sent != m_sentShown) {
+        m_sentShown = m_sent;
+        emit uploadProgress(m_sent, m_sendTotal);
+        if (!self)
+            return;
+    }
     if (m_headersComplete && !m_published) {
         publishHeaders();
         emit metaDataChanged();
