@@ -156,6 +156,7 @@ private:
     int m_duplicatetemplate = 0;
     bool m_qmlStale = true;
     bool m_busy = false;
+    QString m_uploadFailure; // why the last upload of a save stored nothing
 
     QProcess *m_process = nullptr;
     enum class VideoStage { Idle, Probe, Thumbnail };
