@@ -172,9 +172,9 @@ private slots:
     }
 
     // Files past the size sent from memory stream from the disk, through
-    // the program's own transport to a server that asks for credentials
-    // first (the body is sent again after the challenge): each is stored
-    // whole, with the same digest, and the progress shown reaches the end.
+    // the program's own transport to a server that wants credentials: each
+    // is stored whole, with the same digest, and the progress shown reaches
+    // the end.
     void largeFilesGoUpWhole_data()
     {
         QTest::addColumn<int>("megabytes");
@@ -261,6 +261,23 @@ private slots:
         fake.stop();
         QCOMPARE(uploader.uploadFile(fileAddress(local)), fileAddress(local));
         QVERIFY2(!uploader.failure().isEmpty(), "a server that is gone gives the network's reason");
+    }
+
+    // Every answer of the media routes is taken as the type it names.
+    void mediaAnswersAreNotSniffed()
+    {
+        const QString local = writeLocal(QStringLiteral("sniffed.png"), "<html>not a picture</html>");
+        RavelUploader uploader;
+        uploader.setSection(QStringLiteral("products"));
+        QCOMPARE(uploader.uploadFile(fileAddress(local)), QStringLiteral("ravel://products/source/sniffed.png"));
+        httplib::Client client("127.0.0.1", QUrl(m_server->base()).port());
+        const std::string folder = std::string("/imagecache/") + kFolder + "/";
+        for (const std::string &path : {folder, folder + "products/source/sniffed.png", folder + "products/source/none.png",
+                                        std::string("/fileexists/") + kFolder + "/products/0123456789abcdef0123456789abcdef/1/x.png"}) {
+            const auto res = client.Get(path.c_str());
+            QVERIFY2(res, path.c_str());
+            QCOMPARE(QString::fromStdString(res->get_header_value("X-Content-Type-Options")), QStringLiteral("nosniff"));
+        }
     }
 
     // A double quote in the name cannot end the quoted parameter early.
