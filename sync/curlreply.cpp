@@ -278,6 +278,18 @@ CurlReply::CurlReply(QNetworkAccessManager *manager, CurlMulti *multi, QNetworkA
             m_bodySize = m_body.size();
         }
     }
+    // A streamed body goes with the manager's credentials from the first
+    // attempt: a server that challenges it may close the connection after
+    // reading part of it, before its challenge can be read.
+    if (m_device && m_manager) {
+        QAuthenticator authenticator;
+        emit m_manager->authenticationRequired(this, &authenticator);
+        if (!authenticator.user().isEmpty()) {
+            m_user = authenticator.user().toUtf8();
+            m_password = authenticator.password().toUtf8();
+            m_authScheme = CURLAUTH_BASIC;
+        }
+    }
     start();
 }
 
@@ -638,13 +650,14 @@ void CurlReply::done(CURLcode result)
         return;
     if (m_multi)
         m_multi->remove(this);
-    if (result == CURLE_OK && m_headersComplete) {
-        if (m_status == 401) {
-            if (m_user.isEmpty() && retryWithCredentials())
-                return;
-        } else if (holdsBody() && followRedirect()) {
+    // A challenge is an answer also when the server closed the connection
+    // after it instead of reading the rest of a large body.
+    if (m_headersComplete && m_status == 401 && (result == CURLE_OK || m_sent < m_bodySize)) {
+        if (m_user.isEmpty() && retryWithCredentials())
             return;
-        }
+    } else if (result == CURLE_OK && m_headersComplete && m_status != 401) {
+        if (holdsBody() && followRedirect())
+            return;
     }
     if (m_resendRefused) {
         finish(RemoteHostClosedError, QStringLiteral("The connection closed before the server answered; "
