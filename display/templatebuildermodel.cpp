@@ -7,6 +7,7 @@
 #include "display/templatefontsmodel.h"
 #include "framesdata/framesdataapi.h"
 #include "models/products/mediaupload.h"
+#include "app/core/mediapath.h"
 #include "display/templaterows.h"
 #include "models/products/productsql.h"
 
@@ -835,4 +836,9 @@ void TemplateBuilderModel::dumpError(QProcess::ProcessError error)
         // no run will finish: leave the zone as it was
         finishVideo(false);
     }
+}
+
+QSize TemplateBuilderModel::pictureSize(const QString &source) const
+{
+    return MediaPath::pictureSize(source);
 }
