@@ -185,15 +185,20 @@ QString sectionOfPath(const QString &rel)
 }
 
 // The file a user's folder serves at `rel`: the user's own, else the first
-// other folder's in a section the user reads; empty when none.
-QString sharedFile(const QString &mediaDir, const QString &own, const QString &rel, const SectionReads &reads)
+// other folder's in a section the user reads (asked only then); empty when
+// none.
+QString sharedFile(const QString &mediaDir, const QString &own, const QString &rel,
+                   const std::function<SectionReads()> &readsOf)
 {
     if (!safeRelative(rel))
         return QString();
     const QStringList folders = mediaFolders(mediaDir, own);
     for (int i = 0; i < folders.size(); ++i) {
-        if (i == 1 && reads && !reads(sectionOfPath(rel)))
-            break;
+        if (i == 1) {
+            const SectionReads reads = readsOf ? readsOf() : SectionReads();
+            if (reads && !reads(sectionOfPath(rel)))
+                break;
+        }
         const QString path = mediaDir + QLatin1Char('/') + folders.at(i) + QLatin1Char('/') + rel;
         if (QFileInfo(path).isFile())
             return path;
@@ -367,7 +372,7 @@ void registerMediaRoutes(httplib::Server &server, const QString &storeDir, const
             return;
         const QString folder = QString::fromStdString(req.matches[1]);
         const QString rel = QString::fromStdString(req.matches[2]);
-        const QString path = sharedFile(mediaDir, folder, rel, reader ? reader(req) : SectionReads());
+        const QString path = sharedFile(mediaDir, folder, rel, [&] { return reader ? reader(req) : SectionReads(); });
         if (path.isEmpty() || !sendFile(res, path))
             replyJson(res, errorReply(QStringLiteral("File not found")), 404);
     });
@@ -495,11 +500,14 @@ void registerMediaRoutes(httplib::Server &server, const QString &storeDir, const
         const QString digest = QString::fromStdString(req.matches[3]).toLower();
         const qint64 size = QString::fromStdString(req.matches[4]).toLongLong();
         if (safeRelative(section)) {
-            const SectionReads reads = reader ? reader(req) : SectionReads();
             const QStringList folders = mediaFolders(mediaDir, folder);
             for (int i = 0; i < folders.size(); ++i) {
-                if (i == 1 && reads && !reads(section))
-                    break;
+                // Other users' folders only for a section the user reads.
+                if (i == 1 && reader) {
+                    const SectionReads reads = reader(req);
+                    if (reads && !reads(section))
+                        break;
+                }
                 const QString root = mediaDir + QLatin1Char('/') + folders.at(i);
                 const QString sectionDir = root + QLatin1Char('/') + section;
                 QDirIterator it(sectionDir, QDir::Files, QDirIterator::Subdirectories);
