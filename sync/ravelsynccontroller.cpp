@@ -498,6 +498,7 @@ void RavelSyncController::performOperation(const QString &operation, int primary
     noteCheck(primaryid);
     m_checkTakenFurther = false;
     m_checkStepRefused = false;
+    m_ownCompletionRefused = false;
 
     if (operation == QLatin1String("login")) {
         m_loginDeviceId = m_device_id;
@@ -780,7 +781,15 @@ void RavelSyncController::endSettledOperation()
     // A step the server refused for a check it holds further on, or a scan
     // kept back for one: the check is as the server holds it, and the user
     // hears why nothing of it went.
-    if (m_checkTakenFurther || (m_checkStepRefused && checkPassedHere())) {
+    // A completion done already whose result the download shows as this
+    // user's at this check: the step had gone through, its answer lost.
+    if (m_ownCompletionRefused && !m_checkTakenFurther && completedFromHere()) {
+        qDebug() << "RavelSyncController: stock check" << m_primaryid << "was completed by this user's earlier request";
+        m_failed = false;
+        setErrormsg(QString());
+        if (m_noticemsg == QLatin1String(kCheckFurtherNotice))
+            setNoticemsg(QString());
+    } else if (m_checkTakenFurther || (m_checkStepRefused && checkPassedHere())) {
         if (m_checkStepRefused && !m_answerLost)
             m_failed = false;
         setNoticemsg(QString::fromLatin1(kCheckFurtherNotice));
@@ -1970,7 +1979,15 @@ void RavelSyncController::replyReceived(QNetworkReply *reply)
         QString text = object.value(QLatin1String("errormsg")).toString();
         if (text.isEmpty())
             text = QStringLiteral("Server Error: the server refused the request");
+        // A completion refused as done already may be this device's own,
+        // its answer lost: the download tells (completedFromHere).
+        const bool completion = m_replyUrl.path().endsWith(QLatin1String("/updatelocation"))
+                                && text.endsWith(QLatin1String("updatelocation was refused"));
         fail(text);
+        if (completion && !m_getsyncSent && !m_copyAfterUpload) {
+            m_ownCompletionRefused = true;
+            append(serverUrl(QStringLiteral("syncapi/getsync")));
+        }
         return;
     }
 
@@ -2546,7 +2563,36 @@ bool RavelSyncController::checkPassedHere() const
     return q.exec() && q.next() && q.value(0).toInt() > last;
 }
 
+bool RavelSyncController::completedFromHere() const
+{
+    if (m_primaryid <= 0)
+        return false;
+    QSqlQuery q(QSqlDatabase::database());
+    q.prepare(QStringLiteral("SELECT s.status=8 AND EXISTS (SELECT 1 FROM locationhistory h WHERE h.cause=2 AND "
+                             "h.cause_id=s.stockinventory_id AND h.createdby=?) FROM stockinventory s WHERE "
+                             "s.stockinventory_id=?"));
+    q.addBindValue(m_user_id);
+    q.addBindValue(m_primaryid);
+    return q.exec() && q.next() && q.value(0).toBool();
+}
+
 void RavelSyncController::takeCheckAsServerHolds()
+{
+    takeOperationsCheck();
+    if (m_failed)
+        return;
+    // Any other check whose scan here the server's stages passed.
+    QString error;
+    bool given = false;
+    if (!giveUpStaleScans(&given, &error)) {
+        fail(QStringLiteral("Database Error: the stock check could not take the server's stage: ") + error);
+        return;
+    }
+    if (given)
+        m_checkTakenFurther = true;
+}
+
+void RavelSyncController::takeOperationsCheck()
 {
     if (m_operation != QLatin1String("updatescan1") && m_operation != QLatin1String("updatescan2"))
         return;
@@ -2579,6 +2625,99 @@ void RavelSyncController::takeCheckAsServerHolds()
     qDebug() << "RavelSyncController: stock check" << m_primaryid << "was taken further on another device;"
              << m_operation << "sends nothing of its scan";
     m_checkTakenFurther = true;
+}
+
+QString RavelSyncController::checkTakenFurtherNotice()
+{
+    return QString::fromLatin1(kCheckFurtherNotice);
+}
+
+bool RavelSyncController::giveUpStaleScans(bool *given, QString *error)
+{
+    *given = false;
+    QSqlDatabase db = QSqlDatabase::database();
+    const int statusColumn = SyncDatabase::columns(QStringLiteral("stockinventory")).indexOf(QStringLiteral("status"));
+    if (statusColumn < 0)
+        return true;
+    // The checks with unsent rows of their scans or reasons, that the
+    // server holds (not new here), with the stage the server gave them: the
+    // row itself, or the server's version kept beside a change made here.
+    const QString unsentOf = QStringLiteral(
+        "EXISTS (SELECT 1 FROM ravel_localchanges c JOIN %1 r ON r.%2=c.rowkey WHERE c.tablename='%1' AND "
+        "r.quantity_id=%3 AND %3<>0)");
+    const QString scanSql = QStringLiteral("(%1 OR %2)");
+    const auto scanOf = [&](const char *set) {
+        return scanSql.arg(unsentOf.arg(QStringLiteral("quantityproducts"), QStringLiteral("quantityproduct_id"),
+                                        QLatin1String(set)),
+                           unsentOf.arg(QStringLiteral("quantitytags"), QStringLiteral("quantitytag_id"),
+                                        QLatin1String(set)));
+    };
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT s.stockinventory_id, s.scan1quantity_id, s.scan2quantity_id, s.status, "
+                               "c.change_id IS NOT NULL, IFNULL(c.inserted, 0), o.serverrow, %1, %2, EXISTS (SELECT 1 "
+                               "FROM ravel_localchanges dc JOIN stockinventorydiscrepancies d ON "
+                               "d.stockinventorydiscrepancy_id=dc.rowkey WHERE dc.tablename='stockinventorydiscrepancies' "
+                               "AND d.stockinventory_id=s.stockinventory_id) FROM stockinventory s LEFT JOIN "
+                               "ravel_localchanges c ON c.tablename='stockinventory' AND c.rowkey=s.stockinventory_id "
+                               "LEFT JOIN ravel_localoriginals o ON o.tablename='stockinventory' AND "
+                               "o.rowkey=s.stockinventory_id")
+                    .arg(scanOf("s.scan1quantity_id"), scanOf("s.scan2quantity_id")))) {
+        // A database of an earlier schema has no such rows to give up.
+        qDebug() << "RavelSyncController: the stock checks' unsent scans could not be read:" << q.lastError().text();
+        return true;
+    }
+    struct Stale
+    {
+        qint64 check, set1, set2;
+        bool scan1, scan2, reasons, own;
+    };
+    QVector<Stale> stale;
+    while (q.next()) {
+        const bool scan1 = q.value(7).toBool(), scan2 = q.value(8).toBool(), reasons = q.value(9).toBool();
+        if ((!scan1 && !scan2 && !reasons) || q.value(5).toInt() == 1)
+            continue;
+        int server = q.value(3).toInt();
+        if (q.value(4).toBool()) {
+            if (q.value(6).isNull())
+                continue;
+            QSqlQuery v(db);
+            if (!v.exec(QStringLiteral("SELECT column%1 FROM (VALUES (%2))").arg(statusColumn + 1).arg(q.value(6).toString()))
+                || !v.next())
+                continue;
+            server = v.value(0).toInt();
+        }
+        const Stale s{q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toLongLong(),
+                      scan1 && (server == 0 || server > 3), scan2 && (server == 0 || server > 5),
+                      reasons && server == 0, q.value(4).toBool()};
+        if (s.scan1 || s.scan2 || s.reasons)
+            stale.append(s);
+    }
+    q.finish();
+    for (const Stale &s : qAsConst(stale)) {
+        bool ok = true;
+        for (const qint64 set : {s.scan1 ? s.set1 : 0, s.scan2 ? s.set2 : 0}) {
+            if (set > 0)
+                ok = ok
+                     && OnceActions::giveUpChanges(QStringLiteral("quantityproducts"), QStringLiteral("quantity_id=?"),
+                                                   {set}, error)
+                     && OnceActions::giveUpChanges(QStringLiteral("quantitytags"), QStringLiteral("quantity_id=?"),
+                                                   {set}, error);
+        }
+        ok = ok
+             && (!s.reasons
+                 || OnceActions::giveUpChanges(QStringLiteral("stockinventorydiscrepancies"),
+                                               QStringLiteral("stockinventory_id=?"), {s.check}, error))
+             && (!s.own
+                 || OnceActions::giveUpChanges(QStringLiteral("stockinventory"), QStringLiteral("stockinventory_id=?"),
+                                               {s.check}, error));
+        if (!ok)
+            return false;
+        qDebug() << "RavelSyncController: stock check" << s.check
+                 << "is further on the server: its scan made here goes back to the server's";
+        *given = true;
+    }
+    return true;
 }
 
 void RavelSyncController::noteCheck(int primaryid)
