@@ -347,6 +347,8 @@ private:
     // operation works in; its stale scan then gives way to the server's.
     bool checkPassedHere() const;
     bool completedFromHere() const;
+    void noteMovedSinceScan();
+    bool putBackMovedSinceScan(QString *error);
     void takeCheckAsServerHolds();
     void takeOperationsCheck();
     void requestDeadlinePassed();
@@ -402,6 +404,16 @@ private:
     bool m_checkTakenFurther = false;  // another device took the check past this operation's stages
     bool m_checkStepRefused = false;   // the server refused a step of the check
     bool m_ownCompletionRefused = false; // the refused step was a completion the server may hold from here
+    // The check's location stock moved after its scan, by product, as this
+    // device knew it when its Update Location began; whether the check's
+    // count had reached the location then.
+    struct MovedSinceScan
+    {
+        int cause, cause_id, product_id;
+        qint64 moved;
+    };
+    QVector<MovedSinceScan> m_movedSinceScan;
+    bool m_checkAppliedBefore = false;
     QString m_exportemail;
     QString m_exportfilter;
     bool m_lastOperationSucceeded = false;

@@ -192,15 +192,21 @@ private slots:
         // (desktop and handheld), the sync the handheld's stock-check page
         // posts on the single-message path; or none reaches the server.
         QTest::addColumn<QString>("download");
-        QTest::newRow("warehouse pages, paged download") << "paged";
-        QTest::newRow("handheld stock-check page, single message") << "single";
-        QTest::newRow("offline, then the paged step") << "offline";
-        QTest::newRow("offline, then the single message") << "offline, single";
+        // The other device's stage: its verification scan finished (5), or
+        // the check completed (8).
+        QTest::addColumn<int>("theirs");
+        QTest::newRow("warehouse pages, paged download") << "paged" << 5;
+        QTest::newRow("handheld stock-check page, single message") << "single" << 5;
+        QTest::newRow("offline, then the paged step") << "offline" << 5;
+        QTest::newRow("offline, then the single message") << "offline, single" << 5;
+        QTest::newRow("completed elsewhere, paged download") << "paged" << 8;
+        QTest::newRow("completed elsewhere, single message") << "single" << 8;
     }
 
     void staleScanPage()
     {
         QFETCH(QString, download);
+        QFETCH(int, theirs);
         RavelSyncController c;
         freshDevice(c);
         QVERIFY(exec(QStringLiteral("UPDATE devices SET location_id=2, modified='%1' WHERE device_id=%2")
@@ -215,12 +221,13 @@ private slots:
         QVERIFY(run(c, "syncupload"));
         QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
         QCOMPARE(localStatus(check), 3);
-        // The other device finishes the verification scan.
-        QVERIFY(serverStage(check, 5));
+        // The other device finishes the verification scan, or the check.
+        QVERIFY(serverStage(check, theirs));
 
         StockInventoryTableModel page;
         QSignalSpy wanted(&page, &StockInventoryTableModel::verificationStageWanted);
         QSignalSpy started(&page, &StockInventoryTableModel::verificationStarted);
+        QSignalSpy refused(&page, &StockInventoryTableModel::verificationFailed);
         page.setStartsverification(true);
         page.setStockinventory_id(check);
         QCOMPARE(wanted.count(), 1);
@@ -242,10 +249,27 @@ private slots:
         page.startVerification();
         if (!download.startsWith("offline")) {
             QCOMPARE(started.count(), 0);
-            QCOMPARE(page.status_id(), 5);
-            QCOMPARE(localStatus(check), 5);
-            QCOMPARE(serverStatus(check), 5);
+            // A completed check: the page hears that no scan starts.
+            QCOMPARE(refused.count(), theirs == 8 ? 1 : 0);
+            QCOMPARE(page.status_id(), theirs);
+            QCOMPARE(localStatus(check), theirs);
+            QCOMPARE(serverStatus(check), theirs);
             QCOMPARE(c.unsentCount(), 0);
+            if (theirs == 8) {
+                // Save and Close on it writes nothing: the server's record stays.
+                const QString modified = m_server.storeRows("SELECT modified FROM stockinventory WHERE "
+                                                            "stockinventory_id=?",
+                                                            {check})
+                                             .value(0);
+                QSignalSpy failed(&page, &StockInventoryTableModel::saveFailed);
+                page.save();
+                QCOMPARE(failed.count(), 1);
+                QCOMPARE(c.unsentCount(), 0);
+                QVERIFY(run(c, "syncupload"));
+                QCOMPARE(m_server.storeRows("SELECT modified FROM stockinventory WHERE stockinventory_id=?", {check})
+                             .value(0),
+                         modified);
+            }
             return;
         }
         // Offline it moves on from the stage it had; the step that follows
@@ -309,7 +333,15 @@ private slots:
         const qint64 key = qMax(serverCount("SELECT seq FROM sqlite_sequence WHERE name='stockinventory'"),
                                 number("SELECT IFNULL(MAX(stockinventory_id), 0) FROM stockinventory"))
                            + 1;
-        const QString created = QDateTime::currentDateTimeUtc().addSecs(-2).toString("yyyy-MM-dd HH:mm:ss");
+        // A second no other check of the location was made in: the check is
+        // known again by its place and time.
+        QString created;
+        for (int back = 2; created.isEmpty() || serverCount(QStringLiteral("SELECT COUNT(*) FROM stockinventory WHERE "
+                                                                            "location_id=2 AND created='%1'")
+                                                                 .arg(created))
+                                                    > 0;
+             ++back)
+            created = QDateTime::currentDateTimeUtc().addSecs(-back).toString("yyyy-MM-dd HH:mm:ss");
         QList<int> sets;
         for (const char *owner : {"scexpected", "scscan1", "scscan2", "scconfirmed"}) {
             QVERIFY(exec("INSERT INTO quantities (owner, status, created, createdby, modified) VALUES (?, 0, ?, ?, ?)",

@@ -398,12 +398,20 @@ QJsonObject SyncApi::updateLocation(qint64 stockinventory_id, qint64 user_id, qi
                    "0 AS n FROM quantityproducts WHERE quantity_id=:t UNION ALL SELECT product_id, 0, total FROM "
                    "quantityproducts WHERE quantity_id=:c) GROUP BY product_id HAVING SUM(o)<>0 OR SUM(n)<>0";
         }
+        // A product the set holds two rows of (as earlier versions left
+        // them) takes the count on its lowest row, the others at zero.
+        const QString lowest = QStringLiteral(
+            "quantityproduct_id=(SELECT MIN(o.quantityproduct_id) FROM quantityproducts o WHERE o.quantity_id=:t AND "
+            "o.product_id=quantityproducts.product_id)");
         statements
-            << "UPDATE quantityproducts SET total=IFNULL((SELECT SUM(c.total) FROM quantityproducts c WHERE "
-               "c.quantity_id=:c AND c.product_id=quantityproducts.product_id),0), tagged=IFNULL((SELECT SUM(c.tagged) "
-               "FROM quantityproducts c WHERE c.quantity_id=:c AND c.product_id=quantityproducts.product_id),0), "
-               "untagged=IFNULL((SELECT SUM(c.untagged) FROM quantityproducts c WHERE c.quantity_id=:c AND "
-               "c.product_id=quantityproducts.product_id),0), modified=:now, modifiedby=:user WHERE quantity_id=:t"
+            << QStringLiteral("UPDATE quantityproducts SET total=CASE WHEN %1 THEN IFNULL((SELECT SUM(c.total) FROM "
+                              "quantityproducts c WHERE c.quantity_id=:c AND c.product_id=quantityproducts.product_id),0) "
+                              "ELSE 0 END, tagged=CASE WHEN %1 THEN IFNULL((SELECT SUM(c.tagged) FROM quantityproducts c "
+                              "WHERE c.quantity_id=:c AND c.product_id=quantityproducts.product_id),0) ELSE 0 END, "
+                              "untagged=CASE WHEN %1 THEN IFNULL((SELECT SUM(c.untagged) FROM quantityproducts c WHERE "
+                              "c.quantity_id=:c AND c.product_id=quantityproducts.product_id),0) ELSE 0 END, "
+                              "modified=:now, modifiedby=:user WHERE quantity_id=:t")
+                   .arg(lowest)
             << "INSERT INTO quantityproducts (quantity_id, product_id, total, tagged, untagged, status, created, createdby, "
                "modified, modifiedby) SELECT :t, c.product_id, SUM(c.total), SUM(c.tagged), SUM(c.untagged), 0, :now, "
                ":user, :now, :user FROM quantityproducts c WHERE c.quantity_id=:c AND c.total>0 AND c.product_id NOT IN "
