@@ -164,6 +164,13 @@ public:
     // its `nextstep` is not "sync" (the server found the database unlike its
     // own), or, naming none, `unnamed`.
     static bool loginAsksForCopy(const QJsonObject &reply, bool unnamed);
+    // The unsent scans (and, of a check deleted there, the discrepancy rows)
+    // of stock checks the server holds past the scan's stage go back to the
+    // server's versions, and the check with them. *given: some did. Before
+    // an upload reads its rows, after its download.
+    static bool giveUpStaleScans(bool *given, QString *error = nullptr);
+    // What the user is told when that happened.
+    static QString checkTakenFurtherNotice();
 
     // Longest wait for any sign of life from the server on one request
     // before it counts as a network error (milliseconds).
@@ -348,7 +355,11 @@ private:
     // Whether the operation's check is, as held here, past the stages the
     // operation works in; its stale scan then gives way to the server's.
     bool checkPassedHere() const;
+    bool completedFromHere() const;
+    void noteMovedSinceScan();
+    bool putBackMovedSinceScan(QString *error);
     void takeCheckAsServerHolds();
+    void takeOperationsCheck();
     void requestDeadlinePassed();
 
     // Local changes made while an operation runs. A row changed after the
@@ -401,6 +412,17 @@ private:
     QList<QUrl> m_stepsAfterDownload; // a new check's steps, after the pages of its copy
     bool m_checkTakenFurther = false;  // another device took the check past this operation's stages
     bool m_checkStepRefused = false;   // the server refused a step of the check
+    bool m_ownCompletionRefused = false; // the refused step was a completion the server may hold from here
+    // The check's location stock moved after its scan, by product, as this
+    // device knew it when its Update Location began; whether the check's
+    // count had reached the location then.
+    struct MovedSinceScan
+    {
+        int cause, cause_id, product_id;
+        qint64 moved;
+    };
+    QVector<MovedSinceScan> m_movedSinceScan;
+    bool m_checkAppliedBefore = false;
     QString m_exportemail;
     QString m_exportfilter;
     bool m_lastOperationSucceeded = false;

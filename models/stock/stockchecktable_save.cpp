@@ -199,6 +199,10 @@ void StockCheckTable::startVerification()
     qDebug().noquote() << cls(m_flavour.className, ": the check is at stage") << status << "on the server's word";
     if (status != m_status_id)
         load(m_stockinventory_id);
+    // Taken past the verification scan or deleted meanwhile: no scan of it
+    // starts, and the page hears so.
+    if (status == 0 || status >= 6)
+        emit verificationFailed();
 }
 
 bool StockCheckTable::storeVerificationStart()
@@ -343,6 +347,12 @@ void StockCheckTable::runSave(const SaveInput &in, const Post &post) const
 
     if (in.location_id == 0) {
         qDebug().noquote() << cls(name, "::save: no location, nothing saved");
+        finish(in, false);
+        return;
+    }
+    // A completed or deleted check counts nothing more: its record stays.
+    if (in.stockinventory_id != 0 && (in.status == 0 || in.status >= 8)) {
+        qDebug().noquote() << cls(name, "::save: the check is at stage") << in.status << "- nothing saved";
         finish(in, false);
         return;
     }
