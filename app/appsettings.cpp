@@ -273,6 +273,7 @@ void AppSettings::loadSettings()
     qDebug() << "locationID: " << location;
 
     m_ravelurl = settings.value(QStringLiteral("ravelurl")).toString();
+    m_ravelurlRead = m_ravelurl;
     m_readertype = settings.value(QStringLiteral("readertype")).toString();
     m_rememberme = settings.value(QStringLiteral("rememberme")).toBool();
     m_template_product_id = settings.value(QStringLiteral("template_product_id")).toInt();
@@ -328,6 +329,7 @@ void AppSettings::save()
     const QString previous = settings.contains(QStringLiteral("ravelurl")) ? settings.value(QStringLiteral("ravelurl")).toString() : QString();
     setRavelurl(SettingsStore::serverAddress(m_ravelurl));
     settings.setValue(QStringLiteral("ravelurl"), m_ravelurl);
+    m_ravelurlRead = m_ravelurl;
 
     storeCacheUrl(settings);
 

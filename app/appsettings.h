@@ -398,6 +398,7 @@ private:
     bool m_isWaiting{};
     bool m_isSyncing{};
     QString m_ravelurl{};
+    QString m_ravelurlRead{}; // the address the settings file held when last read or written
     QString m_readertype{};
     mutable int m_template_product_id{}; // the read accessor picks one when 0
     int m_reportlocation1{};

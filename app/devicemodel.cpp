@@ -1,6 +1,7 @@
 #include "devicemodel.h"
 
 #include "app/appsettings.h"
+#include "app/core/ravelclock.h"
 #include "app/core/sessionstate.h"
 
 #include <QDebug>
@@ -42,11 +43,9 @@ void DeviceModel::load(int device_id)
         m_version_app = r.value(QStringLiteral("version_app")).toInt();
         m_version_schema = r.value(QStringLiteral("version_schema")).toInt();
         m_syncs = r.value(QStringLiteral("syncs")).toInt();
-        QDateTime last = QDateTime::fromString(r.value(QStringLiteral("lastsync")).toString(), QString::fromLatin1(kTimeFormat));
-        if (last.isValid()) {
-            last.setTimeSpec(Qt::UTC);
+        const QDateTime last = RavelClock::storedUtc(r.value(QStringLiteral("lastsync")));
+        if (last.isValid())
             m_lastsync = last;
-        }
     }
     qDebug() << "Device Loaded";
 }

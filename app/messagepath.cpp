@@ -186,6 +186,30 @@ bool stageMoveWaits(int user)
     return q.exec() && q.next();
 }
 
+// Whether `user` has unsent rows of a stock check's scans or reasons: the
+// server may hold the check further on, and then they stay here, so its
+// stage comes down first.
+// The notice of a scan kept back at the message being sent, for its reply.
+QString &checkNotice()
+{
+    static QString notice;
+    return notice;
+}
+
+bool checkRowsWait(int user)
+{
+    QSqlQuery q;
+    q.prepare(QStringLiteral(
+        "SELECT 1 FROM ravel_localchanges c WHERE c.author IN (0, ?) AND ((c.tablename='quantityproducts' AND EXISTS "
+        "(SELECT 1 FROM quantityproducts r JOIN stockinventory s ON r.quantity_id IN (s.scan1quantity_id, "
+        "s.scan2quantity_id) WHERE r.quantityproduct_id=c.rowkey AND r.quantity_id<>0)) OR (c.tablename='quantitytags' "
+        "AND EXISTS (SELECT 1 FROM quantitytags r JOIN stockinventory s ON r.quantity_id IN (s.scan1quantity_id, "
+        "s.scan2quantity_id) WHERE r.quantitytag_id=c.rowkey AND r.quantity_id<>0)) OR "
+        "c.tablename='stockinventorydiscrepancies') LIMIT 1"));
+    q.addBindValue(user);
+    return q.exec() && q.next();
+}
+
 bool answersUpload(QNetworkReply *reply)
 {
     return reply->property(kTaskProperty).toString() == QLatin1String("sync")
@@ -434,7 +458,8 @@ void AppSettings::postMessage(const QString &message)
     // So do the counts a movement or a set here changed: the movement goes
     // onto what other devices' movements made of them.
     if (message == QLatin1String("sync") && !asksLevels && !followsLevels
-        && (stageMoveWaits(SessionState::userId()) || OnceActions::waiting(SessionState::userId())
+        && (stageMoveWaits(SessionState::userId()) || checkRowsWait(SessionState::userId())
+            || OnceActions::waiting(SessionState::userId())
             || CountMovements::waiting(SessionState::userId()))) {
         qDebug() << "AppSettings: a stock check's stage, a record's state or a count comes down before the change goes up";
         asksLevels = true;
@@ -460,6 +485,16 @@ void AppSettings::postMessage(const QString &message)
             syncdata.insert(QStringLiteral("interactions"), QJsonArray());
             syncdata.insert(QStringLiteral("interactionproducts"), QJsonArray());
         } else {
+            // A scan of a check the server holds further on stays here.
+            QString staleError;
+            bool staleGiven = false;
+            if (!RavelSyncController::giveUpStaleScans(&staleGiven, &staleError)) {
+                replyFailed(tr("The local database could not take the server's stage of a stock check: %1").arg(staleError),
+                            false);
+                return;
+            }
+            if (staleGiven)
+                checkNotice() = RavelSyncController::checkTakenFurtherNotice();
             // The changes the rights refuse stay here, set aside; the rest go.
             QString authorError;
             if (!upload().begin(SessionState::userId(), &authorError)) {
@@ -987,9 +1022,14 @@ void AppSettings::replyApplied(const QString &task, quint64 epoch, bool applied,
 
     // What another device did first was taken back at this sync.
     if (task == QLatin1String("sync")) {
-        const QStringList once = OnceActions::takeNotices();
+        QStringList once = OnceActions::takeNotices();
+        // A scan kept back for a check taken further elsewhere.
+        if (!checkNotice().isEmpty())
+            once.prepend(std::exchange(checkNotice(), QString()));
         if (!once.isEmpty())
             setSuccessmsg(once.join(QLatin1Char(' ')));
+        for (const QString &text : once)
+            m_synccontroller->postNotice(text);
     }
 
     if (task == QLatin1String("login")) {

@@ -10,6 +10,7 @@
 #include "app/core/credentialstore.h"
 #include "app/core/permissions.h"
 #include "framesdata/framesdatasettings.h"
+#include "sync/apitoken.h"
 #include "sync/localchanges.h"
 #include "sync/ravelsynccontroller.h"
 
@@ -142,7 +143,13 @@ bool AppSettings::saveSettings()
     settings.setValue(QStringLiteral("lastSynced"), SessionState::lastSynced());
     settings.setValue(QStringLiteral("rememberme"), m_rememberme);
     settings.setValue(QStringLiteral("startindisplaymode"), m_startindisplaymode);
+    // An address edited in the settings file since it was read (Ravel
+    // open meanwhile) is the one to keep, not the older one held here.
+    if (const QString onFile = settings.value(QStringLiteral("ravelurl")).toString();
+        settings.contains(QStringLiteral("ravelurl")) && onFile != m_ravelurlRead)
+        setRavelurl(onFile);
     settings.setValue(QStringLiteral("ravelurl"), m_ravelurl);
+    m_ravelurlRead = m_ravelurl;
 
     storeCacheUrl(settings);
 
@@ -275,6 +282,9 @@ void AppSettings::finishLogout()
     if (!m_rememberme) {
         setUsername(QString());
         setPassword(QString());
+        // The REST tokens are credentials too: none stays for the next person.
+        if (!ApiToken::forget())
+            qWarning() << "AppSettings::logout: the credential store did not remove the REST tokens";
     }
     saveSettings();
     setUser_id(0);

@@ -197,6 +197,8 @@ void recordChanges()
 {
     if (!RavelSyncController::copyPending()) {
         LocalChanges::ensure(SettingsStore::read(QStringLiteral("lastSynced")).toString());
+        // A label run a kill interrupted after its tags were stored.
+        PrinterWidget::completePendingStock();
         if (QCoreApplication::instance())
             QMetaObject::invokeMethod(QCoreApplication::instance(), [] { SyncDatabase::indexInBackground(); },
                                       Qt::QueuedConnection);

@@ -137,12 +137,16 @@ QString playBadge()
                           "} ");
 }
 
+// A generated picture is decoded at the size its item is drawn, never whole.
+const char *const kShownSize = "sourceSize: Qt.size(Math.max(1, Math.max(width, height)), Math.max(1, Math.max(width, height))); ";
+
 // The static forms of a video: its still picture with a play badge, or a grey box.
 QString staticVideo(const QVariantMap &z, const QVariant &thumbnail)
 {
     QString s;
     if (z.contains(QStringLiteral("thumbnail"))) {
         s += QLatin1String("Image { \n");
+        s += QLatin1String(kShownSize) + QLatin1Char('\n');
         s += QStringLiteral("source: \"%1\"; \n").arg(escaped(thumbnail));
         for (const char *k : {"width", "height", "x", "y"}) {
             if (z.contains(QLatin1String(k)))
@@ -193,6 +197,7 @@ QString imageZone(Gen &g, const QVariantMap &z, int n)
 {
     QString s = QStringLiteral("        Image { \n");
     s += RavelHelper::qmlZoneGeometry(zoneId(g, "img", n), z, g.templ, g.live);
+    s += QLatin1String("            ") + QLatin1String(kShownSize) + QLatin1Char('\n');
     if (z.contains(QStringLiteral("source")))
         s += QStringLiteral("            source: \"%1\"; \n").arg(escaped(z.value(QStringLiteral("source"))));
     s += fillModeLine(z, "            fillMode: Image.%1; \n");
@@ -346,6 +351,7 @@ QString prodImageZone(Gen &g, const QVariantMap &z, int n)
 {
     QString s = QStringLiteral("Image { ");
     s += RavelHelper::qmlZoneGeometry(zoneId(g, "prodimg", n), z, g.templ, g.live);
+    s += QLatin1String(kShownSize);
     const QString field = z.value(QStringLiteral("imagefield")).toString();
     if (field.startsWith(kCustomField))
         s += QStringLiteral("source: productmodeli%1.customfields.getField(%2).icon; ")
@@ -471,6 +477,7 @@ QString productListZone(Gen &g, const QVariantMap &z, int n)
             if (entry.value(QStringLiteral("type")).toString() == QLatin1String("image")) {
                 s += QLatin1String("    Image { \n");
                 s += QLatin1String("        anchors.fill: parent \n");
+                s += QLatin1String("        ") + QLatin1String(kShownSize) + QLatin1Char('\n');
                 s += QStringLiteral("        source: \"%1\"; \n").arg(escaped(entry.value(QStringLiteral("icon"))));
                 s += QLatin1String("    } \n");
             } else {

@@ -7,6 +7,7 @@
 #include "display/templatefontsmodel.h"
 #include "framesdata/framesdataapi.h"
 #include "models/products/mediaupload.h"
+#include "app/core/mediapath.h"
 #include "display/templaterows.h"
 #include "models/products/productsql.h"
 
@@ -290,6 +291,7 @@ void TemplateBuilderModel::save()
         return;
     }
     m_busy = true;
+    m_uploadFailure.clear();
     const QString now = ProductSql::now();
     bool uploaded = uploadZoneMedia();
 
@@ -311,6 +313,15 @@ void TemplateBuilderModel::save()
         }
         fonts.removeAll(QString());
         m_fonts->setCustomFontPaths(fonts);
+    }
+
+    // A row never names a file of this device: nothing is written until
+    // every picked file is stored, and the person is told why.
+    if (!uploaded) {
+        m_busy = false;
+        emit saveFailed(tr("A media file could not be uploaded (%1). The template was not saved; save again to retry.")
+                            .arg(m_uploadFailure.isEmpty() ? tr("no answer from the server") : m_uploadFailure));
+        return;
     }
 
     const int user = SessionState::userId();
@@ -338,8 +349,6 @@ void TemplateBuilderModel::save()
     m_busy = false;
     if (!ok)
         emit saveFailed(tr("The template could not be saved: %1").arg(q.lastError().text()));
-    else if (!uploaded)
-        emit saveFailed(tr("The template was saved, but a media file could not be uploaded; saving again retries it."));
     else
         emit saveSuccessful();
 }
@@ -695,8 +704,13 @@ void TemplateBuilderModel::setProduct_id(int product_id)
 
 QString TemplateBuilderModel::uploadFile(const QString &fileurl)
 {
-    return ProductMedia::upload(fileurl, QStringLiteral("templates/"), true,
-                                [this](qint64 sent, qint64 total) { getUploadProgress(sent, total); });
+    QString failure;
+    const QString result = ProductMedia::upload(fileurl, QStringLiteral("templates/"), true,
+                                                [this](qint64 sent, qint64 total) { getUploadProgress(sent, total); },
+                                                &failure);
+    if (!failure.isEmpty())
+        m_uploadFailure = failure;
+    return result;
 }
 
 // ---- video still ------------------------------------------------------------------
@@ -822,4 +836,9 @@ void TemplateBuilderModel::dumpError(QProcess::ProcessError error)
         // no run will finish: leave the zone as it was
         finishVideo(false);
     }
+}
+
+QSize TemplateBuilderModel::pictureSize(const QString &source) const
+{
+    return MediaPath::pictureSize(source);
 }

@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QSet>
 #include <QQuickItem>
+#include <QSize>
 #include <QString>
 #include <QVariant>
 
@@ -58,6 +59,9 @@ public:
 
     // The document as compact JSON text; media as "ravel://" references.
     Q_INVOKABLE QByteArray genJSON();
+    // A picture's own size from its file's header (nothing decoded);
+    // invalid when it cannot be read there.
+    Q_INVOKABLE QSize pictureSize(const QString &source) const;
     // The live QML text of the document for a product.
     Q_INVOKABLE QVariant genQML(int product_id);
 
@@ -156,6 +160,7 @@ private:
     int m_duplicatetemplate = 0;
     bool m_qmlStale = true;
     bool m_busy = false;
+    QString m_uploadFailure; // why the last upload of a save stored nothing
 
     QProcess *m_process = nullptr;
     enum class VideoStage { Idle, Probe, Thumbnail };

@@ -576,3 +576,8 @@ void LabelBuilderModel::setPendingvideo(QString pendingvideo)
     m_pendingvideo = pendingvideo;
     emit pendingvideoChanged(pendingvideo);
 }
+
+QSize LabelBuilderModel::pictureSize(const QString &source) const
+{
+    return MediaPath::pictureSize(source);
+}

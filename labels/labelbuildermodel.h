@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QQuickItem>
+#include <QSize>
 #include <QVariantList>
 #include <QVariantMap>
 
@@ -39,6 +40,9 @@ public:
     QString pendingvideo() const { return m_pendingvideo; }
 
     Q_INVOKABLE QByteArray genJSON();
+    // A picture's own size from its file's header (nothing decoded);
+    // invalid when it cannot be read there.
+    Q_INVOKABLE QSize pictureSize(const QString &source) const;
     Q_INVOKABLE QByteArray genZPL();
     Q_INVOKABLE void dumpImageData(QString filename);
 

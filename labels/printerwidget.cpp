@@ -14,10 +14,15 @@
 #include "models/products/productcustomfields.h"
 #include "models/products/productmodel.h"
 #include "models/products/productprices.h"
+#include "models/stock/stocksql.h"
 #include "sync/cachefile.h"
 
 #include <QDebug>
 #include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMutex>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QRegularExpression>
@@ -26,6 +31,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
+#include <QUuid>
 
 #include <algorithm>
 #include <limits>
@@ -72,6 +78,57 @@ void waitFor(Wait connectSignals)
     timer.start(g_waitTimeoutMs);
     loop.exec();
 }
+
+// The stock additions of label runs that may have stored their tags and not
+// yet added them to the stock: one entry per run ({"run", "location",
+// "epcs"}) in the settings store, written before the run stores its tags and
+// removed once their stock is in or the tags are taken back. Whether the
+// tags' commit landed tells whether an entry a kill left still counts.
+namespace PendingStock {
+
+const QString kKey = QStringLiteral("printer/pendingstock");
+// A run's worker removes its entry while the next run may add one.
+QMutex g_lock;
+
+QJsonArray runs()
+{
+    return QJsonDocument::fromJson(SettingsStore::read(kKey).toString().toUtf8()).array();
+}
+
+bool store(const QJsonArray &runs)
+{
+    SettingsStore settings;
+    settings.setValue(kKey, runs.isEmpty() ? QString()
+                                           : QString::fromUtf8(QJsonDocument(runs).toJson(QJsonDocument::Compact)));
+    return settings.sync();
+}
+
+// The new entry's id; empty when the store could not keep it.
+QString add(int location, const QStringList &epcs)
+{
+    QMutexLocker locked(&g_lock);
+    const QString run = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    QJsonArray all = runs();
+    all.append(QJsonObject{{QStringLiteral("run"), run},
+                           {QStringLiteral("location"), location},
+                           {QStringLiteral("epcs"), QJsonArray::fromStringList(epcs)}});
+    return store(all) ? run : QString();
+}
+
+void remove(const QString &run)
+{
+    if (run.isEmpty())
+        return;
+    QMutexLocker locked(&g_lock);
+    QJsonArray all = runs();
+    for (int i = all.size() - 1; i >= 0; --i)
+        if (all.at(i).toObject().value(QStringLiteral("run")).toString() == run)
+            all.removeAt(i);
+    if (!store(all))
+        qWarning() << "PrinterWidget: the settings store did not let go of the stock addition of run" << run;
+}
+
+} // namespace PendingStock
 
 } // namespace
 
@@ -494,7 +551,17 @@ bool PrinterWidget::printRun(const QString &printerName, quint64 epoch)
     // From the tags' store until the spooler's outcome they may still be
     // taken back: no synchronisation or logout starts meanwhile.
     SyncHold::begin();
+    // The stock the tags are to add is noted before they are stored: a kill
+    // after their commit leaves it for the next start to add.
+    const bool stocking = m_addtoinventory && !epcs.isEmpty();
+    const QString run = stocking ? PendingStock::add(SessionState::locationId(), epcs) : QString();
+    if (stocking && run.isEmpty()) {
+        SyncHold::end();
+        emit printFailed(QStringLiteral("The settings store could not note the labels' stock; nothing was printed."));
+        return false;
+    }
     if (epcs.size() != total || !m_product->saveNewEpcs(epcs, owners)) {
+        PendingStock::remove(run);
         SyncHold::end();
         emit printFailed(QStringLiteral("The tags of the labels could not be stored; nothing was printed."));
         return false;
@@ -545,27 +612,31 @@ bool PrinterWidget::printRun(const QString &printerName, quint64 epoch)
     QString reason;
     const bool sent = sendJob(printerName, job, &reason) == RawPrint::Result::Accepted;
     qDebug() << (sent ? "OK" : "NO") << reason;
-    if (!sent)
+    if (!sent) {
         forgetEpcs(epcs);
-    if (!sent || !m_addtoinventory || epcs.isEmpty())
+        PendingStock::remove(run);
+    }
+    if (!sent || !stocking)
         SyncHold::end();
     if (!sent) {
         const QString answer = reason.isEmpty() ? QString() : QStringLiteral(" The spooler answered: %1").arg(reason);
         emit printFailed(QStringLiteral("The labels could not be sent to the printer \"%1\"; no tags were stored.%2").arg(printerName, answer));
         return false;
     }
-    if (m_addtoinventory && !epcs.isEmpty())
-        addToStock(epcs);
+    if (stocking)
+        addToStock(epcs, run);
     return true;
 }
 
-void PrinterWidget::addToStock(const QStringList &epcs)
+void PrinterWidget::addToStock(const QStringList &epcs, const QString &run)
 {
     qDebug() << "Attempting to add tags to store inventory";
     m_stocking = true;
     const int location = SessionState::locationId();
-    const auto update = [this, location, epcs](const StockAsyncSave::Post &post) {
+    const auto update = [this, location, epcs, run](const StockAsyncSave::Post &post) {
         const bool ok = RavelHelper::increaseStockByTags(location, epcs);
+        // Added, or failed and told: nothing is left for a start to do.
+        PendingStock::remove(run);
         post([this, ok] {
             m_stockUpdate.ended();
             m_stocking = false;
@@ -579,6 +650,50 @@ void PrinterWidget::addToStock(const QStringList &epcs)
     // outcome comes as it would from the worker.
     if (!m_stockUpdate.start(update))
         update([this](std::function<void()> fn) { QMetaObject::invokeMethod(this, std::move(fn), Qt::QueuedConnection); });
+}
+
+int PrinterWidget::completePendingStock()
+{
+    const QJsonArray runs = PendingStock::runs();
+    int added = 0;
+    for (const QJsonValue &value : runs) {
+        const QJsonObject entry = value.toObject();
+        const QString run = entry.value(QStringLiteral("run")).toString();
+        const int location = entry.value(QStringLiteral("location")).toInt();
+        QStringList epcs;
+        for (const QJsonValue &epc : entry.value(QStringLiteral("epcs")).toArray())
+            epcs << epc.toString();
+        // The run's tags that are stored and live, and not yet in the
+        // location's stock.
+        QSqlQuery q(Database::connection());
+        q.prepare(QStringLiteral("SELECT t.epc FROM transponders AS t JOIN productinstances AS pi ON "
+                                 "pi.transponder_id=t.transponder_id WHERE t.epc IN (%1) AND t.status=0 AND pi.status=0 "
+                                 "AND NOT EXISTS (SELECT 1 FROM quantitytags AS qt JOIN locations AS l ON "
+                                 "l.quantity_id=qt.quantity_id WHERE l.location_id=:location AND "
+                                 "qt.productinstance_id=pi.productinstance_id AND qt.status=0)")
+                      .arg(StockSql::epcInList(epcs, "PrinterWidget::completePendingStock")));
+        q.bindValue(QStringLiteral(":location"), location);
+        if (!q.exec()) {
+            qWarning() << "PrinterWidget: the tags of an interrupted label run could not be read:" << q.lastError().text();
+            continue;
+        }
+        QStringList waiting;
+        while (q.next())
+            waiting << q.value(0).toString();
+        q.finish();
+        if (!waiting.isEmpty()) {
+            if (RavelHelper::increaseStockByTags(location, waiting)) {
+                qWarning() << "PrinterWidget: the stock of an interrupted label run was added:" << waiting.size()
+                           << "tags at location" << location;
+                added += waiting.size();
+            } else {
+                qWarning() << "PrinterWidget: the stock of an interrupted label run could not be added:"
+                           << waiting.size() << "tags at location" << location;
+            }
+        }
+        PendingStock::remove(run);
+    }
+    return added;
 }
 
 void PrinterWidget::stockUpdateReturned()

@@ -34,6 +34,11 @@ public:
     // Longest wait for a catalogue answer or a label picture.
     static void setWaitTimeoutMs(int ms);
 
+    // At start: the stock of label runs whose tags were stored and whose
+    // stock a kill kept from being added goes in now; a run whose tags were
+    // never stored (or taken back) is forgotten. The number of tags added.
+    static int completePendingStock();
+
 signals:
     void addtoinventoryChanged(bool addtoinventory);
     // Why a print run printed or stored less than asked, before printed().
@@ -64,7 +69,8 @@ private:
     // The printed tags enter this location's stock on a worker thread, the
     // hold on synchronisation and logout kept until they are in; the run
     // ends (printed()) once they are.
-    void addToStock(const QStringList &epcs);
+    // `run`: the run's pending addition, removed once the stock is in.
+    void addToStock(const QStringList &epcs, const QString &run);
     void stockUpdateReturned();
     // Ends the run (printed()) unless its tags are still entering the stock.
     void endRun();

@@ -94,3 +94,10 @@ bool ApiToken::update()
     settings.setValue(QStringLiteral("ravelapi/token_type"), object.value(QStringLiteral("token_type")).toString());
     return true;
 }
+
+bool ApiToken::forget()
+{
+    const bool access = CredentialStore::remove(QStringLiteral("ravelapi/access_token"));
+    const bool refresh = CredentialStore::remove(QStringLiteral("ravelapi/refresh_token"));
+    return access && refresh;
+}

@@ -14,4 +14,7 @@ QString clientSecret();
 // or did not answer.
 bool update();
 
+// Removes both stored tokens; false when the credential store kept one.
+bool forget();
+
 } // namespace ApiToken

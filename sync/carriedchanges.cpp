@@ -2,6 +2,7 @@
 
 #include "app/core/database.h"
 #include "sync/countmovements.h"
+#include "sync/onceactions.h"
 #include "sync/localchanges.h"
 #include "sync/rowidentity.h"
 #include "sync/syncdatabase.h"
@@ -616,6 +617,8 @@ bool stash(bool copyPending, bool sameServer, QString *error)
                  {}, &failure);
     // The bases of the counts changed here, for their movements.
     ok = ok && CountMovements::stash(kSchema, &failure);
+    // The notes of the once-only actions those changes made.
+    ok = ok && OnceActions::stash(kSchema, &failure);
     int carried = 0;
     for (const QString &table : qAsConst(tables)) {
         if (!ok)
@@ -825,6 +828,8 @@ bool restore(int deviceId, QString *error, int *restored, QString *notice)
                     {}, &failure))
          // The counts carried move the fresh copy's by what they moved here.
          && CountMovements::restore(kSchema, &failure)
+         // Before the clashes move rows: a moved row keeps its change.
+         && OnceActions::restore(kSchema, &failure)
          && LocalChanges::resolveClashes(&failure);
     for (const auto &entry : qAsConst(setAside)) {
         // By change number: resolveClashes may have moved the row.

@@ -283,6 +283,19 @@ bool readRow(sqlite3 *handle, const QString &sql, std::initializer_list<QVariant
 // The history causes of a count a person sets: a typed total, a stock check.
 const char *kSetCauses = "(0, 2)";
 
+// When the set of line `l` (entry `h`) counted the shelf: a stock check's
+// line counts as of the last save of its scans (the completion comes
+// later), never after its own time, and not yet (NULL) while the check has
+// not come; any other line as of its own time.
+QString setTime(const QString &h, const QString &l)
+{
+    return QStringLiteral("CASE WHEN %1.cause=2 THEN (SELECT MIN(%2.created, IFNULL((SELECT MAX(sq.modified) FROM "
+                          "quantityproducts sq WHERE sq.quantity_id IN (si.scan1quantity_id, si.scan2quantity_id) AND "
+                          "sq.quantity_id<>0), %2.created)) FROM stockinventory si WHERE si.stockinventory_id=%1.cause_id) "
+                          "ELSE %2.created END")
+        .arg(h, l);
+}
+
 // What the server holds of a product at the location of stock set
 // `quantity_id` since a set made at `when` (the time its line carries, when
 // it has one here): whether a later set is there,
@@ -293,13 +306,13 @@ bool sinceSet(sqlite3 *handle, qint64 quantity_id, qint64 product_id, const QStr
 {
     QVector<QVariant> row;
     if (!readRow(handle,
-                 QStringLiteral("WITH t AS (SELECT IFNULL((SELECT MAX(l.created) FROM locations lo JOIN "
+                 QStringLiteral("WITH t AS (SELECT MIN(?3, IFNULL((SELECT MAX(l.created) FROM locations lo JOIN "
                                 "locationhistory h ON h.location_id=lo.location_id AND h.cause IN %1 JOIN "
                                 "locationhistoryproducts l ON l.locationhistory_id=h.locationhistory_id AND "
                                 "l.product_id=?2 JOIN ravel_localchanges c ON c.tablename='locationhistoryproducts' AND "
                                 "c.rowkey=l.locationhistoryproduct_id WHERE lo.quantity_id=?1 AND lo.quantity_id<>0), "
-                                "?3) AS at) "
-                                "SELECT IFNULL(MAX(h.cause IN %1 AND l.created>t.at), 0), IFNULL(SUM(CASE WHEN h.cause "
+                                "?3)) AS at) "
+                                "SELECT IFNULL(MAX(h.cause IN %1 AND %2>t.at), 0), IFNULL(SUM(CASE WHEN h.cause "
                                 "IN %1 THEN 0 ELSE IFNULL(l.new_quantity, 0)-IFNULL(l.old_quantity, 0) END), 0) FROM t, "
                                 "locations lo JOIN locationhistory h ON h.location_id=lo.location_id JOIN "
                                 "locationhistoryproducts l ON l.locationhistory_id=h.locationhistory_id AND "
@@ -307,7 +320,7 @@ bool sinceSet(sqlite3 *handle, qint64 quantity_id, qint64 product_id, const QStr
                                 "NOT EXISTS (SELECT 1 FROM "
                                 "ravel_localchanges c WHERE c.tablename='locationhistoryproducts' AND "
                                 "c.rowkey=l.locationhistoryproduct_id)")
-                     .arg(QLatin1String(kSetCauses)),
+                     .arg(QLatin1String(kSetCauses), setTime(QStringLiteral("h"), QStringLiteral("l"))),
                  {quantity_id, product_id, when}, &row, error)
         || row.size() != 2)
         return false;
@@ -364,11 +377,11 @@ bool settleUnder(sqlite3 *handle, QString *error)
         "ravel_localchanges c JOIN locationhistoryproducts l ON l.locationhistoryproduct_id=c.rowkey JOIN "
         "locationhistory h ON h.locationhistory_id=l.locationhistory_id AND h.cause NOT IN %1 WHERE "
         "c.tablename='locationhistoryproducts' AND c.inserted=1 AND l.new_quantity IS NOT l.old_quantity), "
-        "x AS (SELECT u.* FROM u WHERE u.at<(SELECT MAX(l2.created) FROM locationhistoryproducts l2 JOIN "
+        "x AS (SELECT u.* FROM u WHERE u.at<(SELECT MAX(%2) FROM locationhistoryproducts l2 JOIN "
         "locationhistory h2 ON h2.locationhistory_id=l2.locationhistory_id AND h2.location_id=u.loc AND h2.cause IN %1 "
         "WHERE l2.product_id=u.pid AND NOT EXISTS (SELECT 1 FROM ravel_localchanges c2 WHERE "
         "c2.tablename='locationhistoryproducts' AND c2.rowkey=l2.locationhistoryproduct_id))) ")
-                              .arg(QLatin1String(kSetCauses));
+                              .arg(QLatin1String(kSetCauses), setTime(QStringLiteral("h2"), QStringLiteral("l2")));
     struct Under
     {
         qint64 row, moved;
@@ -1511,7 +1524,8 @@ bool rekey(sqlite3 *handle, const QString &table, qint64 from, qint64 to, QStrin
                    {to, from}, error);
 }
 
-bool setCounted(QSqlDatabase &db, int quantity_id, const QList<int> &products, const QString &when, QString *error)
+bool setCounted(QSqlDatabase &db, int quantity_id, const QList<int> &products, const QString &when, QString *error,
+                const QHash<int, qint64> &taken)
 {
     if (!recordExists(Database::handleOf(db)))
         return true;
@@ -1538,7 +1552,21 @@ bool setCounted(QSqlDatabase &db, int quantity_id, const QList<int> &products, c
                          }()),
                 {when, quantity_id, products.isEmpty() ? 1 : 0,
                  QString::fromUtf8(QJsonDocument(ids).toJson(QJsonDocument::Compact))},
-                error);
+                error)
+           && (taken.isEmpty() || [&] {
+                  QJsonArray pairs;
+                  for (auto it = taken.constBegin(); it != taken.constEnd(); ++it)
+                      pairs.append(QJsonArray{it.key(), it.value()});
+                  // On the product's lowest row, where its movements go.
+                  return exec(db,
+                              QStringLiteral("WITH t(p, v) AS (SELECT json_extract(value, '$[0]'), json_extract(value, "
+                                             "'$[1]') FROM json_each(?)) UPDATE ravel_localcounts SET countedadd=t.v FROM "
+                                             "t WHERE tablename=%1 AND rowkey=(SELECT MIN(r.%2) FROM quantityproducts r "
+                                             "WHERE r.quantity_id=? AND r.product_id=t.p)")
+                                  .arg(literal(QLatin1String(kCounted)), key()),
+                              {QString::fromUtf8(QJsonDocument(pairs).toJson(QJsonDocument::Compact)), quantity_id},
+                              error);
+              }());
 }
 
 bool waiting(int user)

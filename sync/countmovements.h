@@ -89,9 +89,11 @@ bool rekey(sqlite3 *handle, const QString &table, qint64 from, qint64 to, QStrin
 // The counts of stock set `quantity_id` (of `products`, all its rows
 // changed here when empty) were set at `when` (a stock check's completion,
 // a typed total): a set. The later set wins, and every movement made after
-// it stays on top, whichever reached the server first.
+// it stays on top, whichever reached the server first. `taken`: by product,
+// the movements the server already held since `when` that the counts hold
+// on top of the set.
 bool setCounted(QSqlDatabase &db, int quantity_id, const QList<int> &products, const QString &when,
-                QString *error = nullptr);
+                QString *error = nullptr, const QHash<int, qint64> &taken = {});
 
 // Whether `user` holds unsent count rows or history lines (a movement, a
 // typed total, a completion): a sync sent in one message brings the

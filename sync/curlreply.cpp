@@ -278,6 +278,18 @@ CurlReply::CurlReply(QNetworkAccessManager *manager, CurlMulti *multi, QNetworkA
             m_bodySize = m_body.size();
         }
     }
+    // A streamed body goes with the manager's credentials from the first
+    // attempt: a server that challenges it may close the connection after
+    // reading part of it, before its challenge can be read.
+    if (m_device && m_manager) {
+        QAuthenticator authenticator;
+        emit m_manager->authenticationRequired(this, &authenticator);
+        if (!authenticator.user().isEmpty()) {
+            m_user = authenticator.user().toUtf8();
+            m_password = authenticator.password().toUtf8();
+            m_authScheme = CURLAUTH_BASIC;
+        }
+    }
     start();
 }
 
@@ -490,7 +502,25 @@ int CurlReply::onSeek(void *self, curl_off_t offset, int origin)
     auto *r = static_cast<CurlReply *>(self);
     if (!r->m_device || r->m_device->isSequential() || origin != SEEK_SET)
         return CURL_SEEKFUNC_CANTSEEK;
-    return r->m_device->seek(r->m_deviceStart + offset) ? CURL_SEEKFUNC_OK : CURL_SEEKFUNC_FAIL;
+    return r->rewindBody(qint64(offset)) ? CURL_SEEKFUNC_OK : CURL_SEEKFUNC_FAIL;
+}
+
+// A device's reset() is what rewinds one whose reads do not follow its
+// position (the multipart body of an upload reads on from where it was
+// whatever seek() says); the bytes before `offset` are then read again.
+bool CurlReply::rewindBody(qint64 offset)
+{
+    if (!m_device || m_device->isSequential() || !m_device->reset())
+        return false;
+    qint64 skip = m_deviceStart + offset;
+    char chunk[64 * 1024];
+    while (skip > 0) {
+        const qint64 n = m_device->read(chunk, qMin<qint64>(skip, qint64(sizeof chunk)));
+        if (n <= 0)
+            return false;
+        skip -= n;
+    }
+    return true;
 }
 
 int CurlReply::onProgress(void *self, curl_off_t, curl_off_t, curl_off_t ulTotal, curl_off_t ulNow)
@@ -620,13 +650,14 @@ void CurlReply::done(CURLcode result)
         return;
     if (m_multi)
         m_multi->remove(this);
-    if (result == CURLE_OK && m_headersComplete) {
-        if (m_status == 401) {
-            if (m_user.isEmpty() && retryWithCredentials())
-                return;
-        } else if (holdsBody() && followRedirect()) {
+    // A challenge is an answer also when the server closed the connection
+    // after it instead of reading the rest of a large body.
+    if (m_headersComplete && m_status == 401 && (result == CURLE_OK || m_sent < m_bodySize)) {
+        if (m_user.isEmpty() && retryWithCredentials())
             return;
-        }
+    } else if (result == CURLE_OK && m_headersComplete && m_status != 401) {
+        if (holdsBody() && followRedirect())
+            return;
     }
     if (m_resendRefused) {
         finish(RemoteHostClosedError, QStringLiteral("The connection closed before the server answered; "
@@ -744,7 +775,7 @@ void CurlReply::restart()
     m_readOffset = 0;
     m_received = 0;
     m_receivedShown = -1;
-    if (m_device && m_hasBody && !m_device->seek(m_deviceStart)) {
+    if (m_device && m_hasBody && !rewindBody(0)) {
         finish(ContentReSendError, QStringLiteral("The request body cannot be sent again"));
         return;
     }
@@ -763,6 +794,13 @@ void CurlReply::finish(NetworkError error, const QString &text)
     QPointer<CurlReply> self(this);
     release();
     m_transferTimer.stop();
+    // The last of the body sent is shown before the end.
+    if (m_sent != m_sentShown) {
+        m_sentShown = m_sent;
+        emit uploadProgress(m_sent, m_sendTotal);
+        if (!self)
+            return;
+    }
     if (m_headersComplete && !m_published) {
         publishHeaders();
         emit metaDataChanged();

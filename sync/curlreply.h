@@ -112,6 +112,8 @@ private:
     bool followRedirect();
     void applyRedirect(const QUrl &target);
     void restart();
+    // The streamed body put back `offset` bytes after where it began.
+    bool rewindBody(qint64 offset);
     void publishHeaders();
     void finish(NetworkError error, const QString &text);
     void transferTimedOut();

@@ -46,18 +46,67 @@ const char *kJournal[] = {
     "NULL, value INTEGER NOT NULL, label TEXT NOT NULL)",
     "DELETE FROM temp.ravel_oncejournal",
     "DELETE FROM temp.ravel_oncebefore",
+    "CREATE TEMP TABLE IF NOT EXISTS ravel_onceimage (tablename TEXT NOT NULL, rowkey INTEGER NOT NULL, beforerow "
+    "TEXT NOT NULL, PRIMARY KEY (tablename, rowkey))",
     "DELETE FROM temp.ravel_onceclaimed",
-    "CREATE TEMP TRIGGER IF NOT EXISTS ravel_once_had BEFORE DELETE ON main.ravel_localchanges BEGIN INSERT OR IGNORE "
-    "INTO ravel_oncejournal (tablename, rowkey, had) VALUES (OLD.tablename, OLD.rowkey, 1); END",
-    "CREATE TEMP TRIGGER IF NOT EXISTS ravel_once_new AFTER INSERT ON main.ravel_localchanges BEGIN INSERT OR IGNORE "
-    "INTO ravel_oncejournal (tablename, rowkey, had) VALUES (NEW.tablename, NEW.rowkey, 0); END",
-    "CREATE TEMP TRIGGER IF NOT EXISTS ravel_once_qpu BEFORE UPDATE ON main.quantityproducts BEGIN INSERT OR IGNORE "
-    "INTO ravel_oncebefore (rowkey, total, tagged, untagged) VALUES (OLD.quantityproduct_id, OLD.total, OLD.tagged, "
-    "OLD.untagged); END",
-    "CREATE TEMP TRIGGER IF NOT EXISTS ravel_once_qpi BEFORE INSERT ON main.quantityproducts BEGIN INSERT OR IGNORE "
-    "INTO ravel_oncebefore (rowkey, total, tagged, untagged) SELECT quantityproduct_id, total, tagged, untagged FROM "
-    "quantityproducts WHERE quantityproduct_id=NEW.quantityproduct_id; END",
+    "DELETE FROM temp.ravel_onceimage",
+    // The first note of a row stays: no conflict clause here, as a writer's
+    // own (INSERT OR REPLACE) would rule inside these triggers.
+    "CREATE TEMP TRIGGER IF NOT EXISTS ravel_once_had BEFORE DELETE ON main.ravel_localchanges BEGIN INSERT INTO "
+    "ravel_oncejournal (tablename, rowkey, had) SELECT OLD.tablename, OLD.rowkey, 1 WHERE NOT EXISTS (SELECT 1 FROM "
+    "ravel_oncejournal WHERE tablename=OLD.tablename AND rowkey=OLD.rowkey); END",
+    "CREATE TEMP TRIGGER IF NOT EXISTS ravel_once_new AFTER INSERT ON main.ravel_localchanges BEGIN INSERT INTO "
+    "ravel_oncejournal (tablename, rowkey, had) SELECT NEW.tablename, NEW.rowkey, 0 WHERE NOT EXISTS (SELECT 1 FROM "
+    "ravel_oncejournal WHERE tablename=NEW.tablename AND rowkey=NEW.rowkey); END",
+    "CREATE TEMP TRIGGER IF NOT EXISTS ravel_once_qpu BEFORE UPDATE ON main.quantityproducts BEGIN INSERT INTO "
+    "ravel_oncebefore (rowkey, total, tagged, untagged) SELECT OLD.quantityproduct_id, OLD.total, OLD.tagged, "
+    "OLD.untagged WHERE NOT EXISTS (SELECT 1 FROM ravel_oncebefore WHERE rowkey=OLD.quantityproduct_id); END",
+    "CREATE TEMP TRIGGER IF NOT EXISTS ravel_once_qpi BEFORE INSERT ON main.quantityproducts BEGIN INSERT INTO "
+    "ravel_oncebefore (rowkey, total, tagged, untagged) SELECT quantityproduct_id, total, tagged, untagged FROM "
+    "quantityproducts WHERE quantityproduct_id=NEW.quantityproduct_id AND NOT EXISTS (SELECT 1 FROM ravel_oncebefore "
+    "WHERE rowkey=NEW.quantityproduct_id); END",
 };
+
+// Tables whose rows an action may write on top of an earlier unsent change
+// here: such a row's values before and after the action are kept, so that
+// a take-back returns only the columns the action changed.
+const char *kImaged[] = {"quantitytags", "transponders", "productinstances", "orders", "shipments",
+                         "stocktransferrequests", "stocktransfers"};
+
+// A row's values as a JSON array of their SQL literals.
+QString imageOf(const QString &table, const QString &row)
+{
+    QStringList values;
+    for (const QString &c : SyncDatabase::columns(table))
+        values << QStringLiteral("quote(%1.%2)").arg(row, SyncDatabase::quoted(c));
+    return values.isEmpty() ? QString() : QStringLiteral("json_array(%1)").arg(values.join(QLatin1Char(',')));
+}
+
+// The triggers that keep the values a row changed here held before the action.
+QStringList imageTriggers()
+{
+    QStringList out;
+    for (const char *name : kImaged) {
+        const QString table = QLatin1String(name);
+        const QString before = imageOf(table, QStringLiteral("OLD"));
+        if (before.isEmpty())
+            continue;
+        const QString t = SyncDatabase::quoted(table);
+        const QString k = SyncDatabase::quoted(SyncDatabase::keyColumn(table));
+        const QString unnoted = QStringLiteral("NOT EXISTS (SELECT 1 FROM ravel_onceimage WHERE tablename=%1 AND rowkey=%2)");
+        const QString held = QStringLiteral("EXISTS (SELECT 1 FROM main.ravel_localchanges WHERE tablename=%1 AND rowkey=%2)");
+        out << QStringLiteral("CREATE TEMP TRIGGER IF NOT EXISTS ravel_once_bu_%1 BEFORE UPDATE ON main.%2 WHEN %3 BEGIN "
+                              "INSERT INTO ravel_onceimage (tablename, rowkey, beforerow) SELECT %4, OLD.%5, %6 WHERE %7; END")
+                   .arg(QLatin1String(name), t, held.arg(literal(table), QStringLiteral("OLD.") + k), literal(table), k,
+                        before, unnoted.arg(literal(table), QStringLiteral("OLD.") + k))
+            << QStringLiteral("CREATE TEMP TRIGGER IF NOT EXISTS ravel_once_bi_%1 BEFORE INSERT ON main.%2 WHEN %3 BEGIN "
+                              "INSERT INTO ravel_onceimage (tablename, rowkey, beforerow) SELECT %4, o.%5, %6 FROM "
+                              "main.%2 AS o WHERE o.%5=NEW.%5 AND %7; END")
+                   .arg(QLatin1String(name), t, held.arg(literal(table), QStringLiteral("NEW.") + k), literal(table), k,
+                        imageOf(table, QStringLiteral("o")), unnoted.arg(literal(table), QStringLiteral("NEW.") + k));
+    }
+    return out;
+}
 
 const char *kJournalEnd[] = {
     "DROP TRIGGER IF EXISTS temp.ravel_once_had",
@@ -65,6 +114,16 @@ const char *kJournalEnd[] = {
     "DROP TRIGGER IF EXISTS temp.ravel_once_qpu",
     "DROP TRIGGER IF EXISTS temp.ravel_once_qpi",
 };
+
+QStringList imageTriggersEnd()
+{
+    QStringList out;
+    for (const char *name : kImaged) {
+        out << QStringLiteral("DROP TRIGGER IF EXISTS temp.ravel_once_bu_%1").arg(QLatin1String(name))
+            << QStringLiteral("DROP TRIGGER IF EXISTS temp.ravel_once_bi_%1").arg(QLatin1String(name));
+    }
+    return out;
+}
 
 bool exec(QSqlDatabase &db, const QString &sql, const QVariantList &values = {}, QString *error = nullptr)
 {
@@ -115,12 +174,28 @@ QVector<QVariantList> rowsOf(sqlite3 *handle, const QString &sql, const QVariant
 // holds `value` in `column`.
 bool serverHolds(sqlite3 *handle, const QString &table, qint64 key, const QString &column, qint64 value, bool *ok)
 {
-    const QVector<QVariantList> kept = rowsOf(
+    QVector<QVariantList> kept = rowsOf(
         handle, QStringLiteral("SELECT serverrow FROM ravel_localoriginals WHERE tablename=? AND rowkey=?"),
         {table, key}, ok);
+    const QStringList columns = SyncDatabase::columns(table);
+    if (kept.isEmpty() && !columns.isEmpty()
+        && rowsOf(handle, QStringLiteral("SELECT 1 FROM ravel_localchanges WHERE tablename=? AND rowkey=?"), {table, key},
+                  ok)
+               .isEmpty()) {
+        // A row not changed here (a fresh copy holds it as the server does)
+        // is the server's version itself.
+        QStringList values;
+        for (const QString &c : columns)
+            values << QStringLiteral("quote(%1)").arg(SyncDatabase::quoted(c));
+        kept = rowsOf(handle,
+                      QStringLiteral("SELECT %1 FROM %2 WHERE %3=?")
+                          .arg(values.join(QLatin1String("||','||")), SyncDatabase::quoted(table),
+                               SyncDatabase::quoted(SyncDatabase::keyColumn(table))),
+                      {key}, ok);
+    }
     if (kept.isEmpty())
         return false;
-    const int index = SyncDatabase::columns(table).indexOf(column);
+    const int index = columns.indexOf(column);
     if (index < 0)
         return false;
     // The values as the record's trigger quoted them.
@@ -129,10 +204,39 @@ bool serverHolds(sqlite3 *handle, const QString &table, qint64 key, const QStrin
     if (sqlite3_prepare_v2(handle, QByteArray("SELECT " + kept.first().first().toString().toUtf8()).constData(), -1,
                            &stmt, nullptr)
             == SQLITE_OK
-        && sqlite3_step(stmt) == SQLITE_ROW && index < sqlite3_column_count(stmt))
-        holds = sqlite3_column_type(stmt, index) != SQLITE_NULL && sqlite3_column_int64(stmt, index) == value;
+        && sqlite3_step(stmt) == SQLITE_ROW && index < sqlite3_column_count(stmt)) {
+        if (column == QLatin1String("responded")) {
+            // A request's answer: 1 when it holds a time.
+            const char *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, index));
+            const QByteArray at = text ? QByteArray(text) : QByteArray();
+            holds = (!at.isEmpty() && !at.startsWith("0000")) == (value == 1);
+        } else {
+            holds = sqlite3_column_type(stmt, index) != SQLITE_NULL && sqlite3_column_int64(stmt, index) == value;
+        }
+    }
     sqlite3_finalize(stmt);
     return holds;
+}
+
+// The newest server version of row `key` of `table` held here is the row
+// as it is here, in every column.
+bool serverHoldsOurs(sqlite3 *handle, const QString &table, qint64 key, bool *ok)
+{
+    const QVector<QVariantList> kept = rowsOf(
+        handle, QStringLiteral("SELECT serverrow FROM ravel_localoriginals WHERE tablename=? AND rowkey=?"),
+        {table, key}, ok);
+    QStringList values;
+    for (const QString &c : SyncDatabase::columns(table))
+        values << QStringLiteral("quote(%1)").arg(SyncDatabase::quoted(c));
+    if (kept.isEmpty() || values.isEmpty())
+        return false;
+    const QVector<QVariantList> here = rowsOf(handle,
+                                              QStringLiteral("SELECT %1 FROM %2 WHERE %3=?")
+                                                  .arg(values.join(QLatin1String("||','||")),
+                                                       SyncDatabase::quoted(table),
+                                                       SyncDatabase::quoted(SyncDatabase::keyColumn(table))),
+                                              {key}, ok);
+    return !here.isEmpty() && here.first().at(0).toString() == kept.first().at(0).toString();
 }
 
 bool contested(sqlite3 *handle, const QString &table, qint64 key, const QString &column, qint64 value, bool *ok)
@@ -183,7 +287,48 @@ bool dropAction(sqlite3 *handle, qint64 action, QString *error)
 {
     return step(handle, QStringLiteral("DELETE FROM ravel_localonceclaims WHERE once_id=?"), {action}, error)
            && step(handle, QStringLiteral("DELETE FROM ravel_localoncerows WHERE once_id=?"), {action}, error)
+           && step(handle, QStringLiteral("DELETE FROM ravel_localonceimages WHERE once_id=?"), {action}, error)
            && step(handle, QStringLiteral("DELETE FROM ravel_localonce WHERE once_id=?"), {action}, error);
+}
+
+QJsonArray arrayOf(const QVariant &json)
+{
+    return QJsonDocument::fromJson(json.toString().toUtf8()).array();
+}
+
+// Row `key` of `table`, changed here before action `action` wrote it, gets
+// back the values the action changed, where they are still the action's.
+bool revertImage(sqlite3 *handle, qint64 action, const QString &table, qint64 key, QString *error)
+{
+    bool ok = true;
+    const QVector<QVariantList> image = rowsOf(
+        handle,
+        QStringLiteral("SELECT beforerow, afterrow FROM ravel_localonceimages WHERE once_id=? AND tablename=? AND rowkey=?"),
+        {action, table, key}, &ok);
+    const QString now = imageOf(table, QStringLiteral("t"));
+    if (!ok || image.isEmpty() || now.isEmpty())
+        return ok;
+    const QString t = SyncDatabase::quoted(table);
+    const QString k = SyncDatabase::quoted(SyncDatabase::keyColumn(table));
+    const QVector<QVariantList> current =
+        rowsOf(handle, QStringLiteral("SELECT %1 FROM %2 t WHERE t.%3=?").arg(now, t, k), {key}, &ok);
+    if (!ok || current.isEmpty())
+        return ok;
+    const QStringList columns = SyncDatabase::columns(table);
+    const QJsonArray before = arrayOf(image.first().at(0));
+    const QJsonArray after = arrayOf(image.first().at(1));
+    const QJsonArray held = arrayOf(current.first().at(0));
+    // A row whose columns changed since is left as it is.
+    if (before.size() != columns.size() || after.size() != columns.size() || held.size() != columns.size())
+        return true;
+    QStringList sets;
+    for (int i = 0; i < columns.size(); ++i) {
+        if (before.at(i) != after.at(i) && held.at(i) == after.at(i))
+            sets << QStringLiteral("%1=%2").arg(SyncDatabase::quoted(columns.at(i)), before.at(i).toString());
+    }
+    return sets.isEmpty()
+           || step(handle, QStringLiteral("UPDATE %1 SET %2 WHERE %3=?").arg(t, sets.join(QLatin1Char(',')), k), {key},
+                   error);
 }
 
 // The rows an action wrote, as they are now: found by the change that
@@ -230,6 +375,8 @@ bool takeBackAll(sqlite3 *handle, qint64 action, QString *error)
             break;
         if (w.now != 0 && !w.had)
             ok = giveUp(handle, w.table, w.now, w.change, error);
+        else if (w.had && w.table != QLatin1String("quantityproducts"))
+            ok = revertImage(handle, action, w.table, w.key, error);
         else if (w.table == QLatin1String("quantityproducts"))
             ok = step(handle,
                       QStringLiteral("UPDATE quantityproducts SET total=IFNULL(total, 0)-?, tagged=IFNULL(tagged, 0)-?, "
@@ -260,6 +407,8 @@ bool takeBackTag(sqlite3 *handle, qint64 action, qint64 tag, QString *error)
     for (const Written &w : written(handle, action, tagRows, &ok)) {
         if (ok && w.now != 0 && !w.had)
             ok = giveUp(handle, w.table, w.now, w.change, error);
+        else if (ok && w.had)
+            ok = revertImage(handle, action, w.table, w.key, error);
     }
     if (!ok || product == 0)
         return ok;
@@ -271,17 +420,40 @@ bool takeBackTag(sqlite3 *handle, qint64 action, qint64 tag, QString *error)
         &ok);
     if (!ok || counts.isEmpty())
         return ok;
-    const Written &w = counts.first();
-    const qint64 tagged = w.moved[1] < 0 ? 1 : 0;
-    const qint64 untagged = 1 - tagged;
-    ok = step(handle,
-              QStringLiteral("UPDATE quantityproducts SET total=IFNULL(total, 0)+1, tagged=IFNULL(tagged, 0)+?, "
-                             "untagged=IFNULL(untagged, 0)+? WHERE quantityproduct_id=?"),
-              {tagged, untagged, w.key}, error)
-         && step(handle,
-                 QStringLiteral("UPDATE ravel_localoncerows SET d_total=d_total+1, d_tagged=d_tagged+?, "
-                                "d_untagged=d_untagged+? WHERE rowid=?"),
-                 {tagged, untagged, w.id}, error);
+    // The unit returns to every set the action took it from (the shop's,
+    // a planogram area's), once each; a set the action moved by this unit
+    // alone gets back exactly what it moved.
+    QSet<qint64> sets;
+    for (const Written &w : counts) {
+        if (!ok)
+            break;
+        const QVector<QVariantList> set =
+            rowsOf(handle, QStringLiteral("SELECT quantity_id FROM quantityproducts WHERE quantityproduct_id=?"),
+                   {w.key}, &ok);
+        if (!ok || set.isEmpty() || sets.contains(set.first().at(0).toLongLong()))
+            continue;
+        sets.insert(set.first().at(0).toLongLong());
+        qint64 back[3];
+        if (w.moved[0] == -1) {
+            back[0] = 1;
+            back[1] = -w.moved[1];
+            back[2] = -w.moved[2];
+        } else {
+            back[0] = 1;
+            back[1] = w.moved[1] < 0 ? 1 : 0;
+            back[2] = 1 - back[1];
+        }
+        ok = step(handle,
+                  QStringLiteral("UPDATE quantityproducts SET total=IFNULL(total, 0)+?, tagged=IFNULL(tagged, 0)+?, "
+                                 "untagged=IFNULL(untagged, 0)+? WHERE quantityproduct_id=?"),
+                  {back[0], back[1], back[2], w.key}, error)
+             && step(handle,
+                     QStringLiteral("UPDATE ravel_localoncerows SET d_total=d_total+?, d_tagged=d_tagged+?, "
+                                    "d_untagged=d_untagged+? WHERE rowid=?"),
+                     {back[0], back[1], back[2], w.id}, error);
+    }
+    if (!ok)
+        return ok;
     // The unit leaves the history line of its product that took it.
     const QVector<QVariantList> line = rowsOf(
         handle,
@@ -328,6 +500,7 @@ bool isOwnTable(const QString &name)
 {
     return name.compare(QLatin1String("ravel_localonce"), Qt::CaseInsensitive) == 0
            || name.compare(QLatin1String("ravel_localoncerows"), Qt::CaseInsensitive) == 0
+           || name.compare(QLatin1String("ravel_localonceimages"), Qt::CaseInsensitive) == 0
            || name.compare(QLatin1String("ravel_localonceclaims"), Qt::CaseInsensitive) == 0;
 }
 
@@ -340,7 +513,10 @@ QStringList tableSql()
                            "INTEGER, d_tagged INTEGER, d_untagged INTEGER, UNIQUE (once_id, tablename, rowkey))"),
             QStringLiteral("CREATE TABLE IF NOT EXISTS ravel_localonceclaims (once_id INTEGER NOT NULL, tablename TEXT NOT "
                            "NULL, rowkey INTEGER NOT NULL, col TEXT NOT NULL, value INTEGER NOT NULL, label TEXT NOT "
-                           "NULL)")};
+                           "NULL)"),
+            QStringLiteral("CREATE TABLE IF NOT EXISTS ravel_localonceimages (once_id INTEGER NOT NULL, tablename TEXT "
+                           "NOT NULL, rowkey INTEGER NOT NULL, beforerow TEXT NOT NULL, afterrow TEXT NOT NULL, UNIQUE "
+                           "(once_id, tablename, rowkey))")};
 }
 
 Action::Action(QSqlDatabase db)
@@ -360,6 +536,11 @@ Action::Action(QSqlDatabase db)
             break;
         }
     }
+    // A table this database lacks has nothing to keep.
+    for (const QString &sql : imageTriggers()) {
+        if (m_outer && !exec(m_db, sql))
+            qDebug() << "OnceActions: no values kept for a table:" << m_db.lastError().text();
+    }
 }
 
 Action::~Action()
@@ -369,6 +550,8 @@ Action::~Action()
         return;
     for (const char *sql : kJournalEnd)
         exec(m_db, QLatin1String(sql));
+    for (const QString &sql : imageTriggersEnd())
+        exec(m_db, sql);
 }
 
 void Action::claim(const QString &table, qint64 key, const QString &column, qint64 value, const QString &label)
@@ -406,6 +589,29 @@ bool Action::keep(QString *error)
         return true;
     m_kept = true;
     QSqlQuery q(m_db);
+    // A state the server's version held here already had before this
+    // device changed the row (its own earlier action, still unsent, undid
+    // it here) is no claim against another device.
+    if (sqlite3 *handle = Database::handleOf(m_db)) {
+        bool read = true;
+        const QVector<QVariantList> claims = rowsOf(
+            handle,
+            QStringLiteral("SELECT rowid, tablename, rowkey, col, value FROM temp.ravel_onceclaimed WHERE "
+                           "tablename<>'shipmenthistory'"),
+            {}, &read);
+        for (const QVariantList &c : claims) {
+            if (read
+                && serverHolds(handle, c.at(1).toString(), c.at(2).toLongLong(), c.at(3).toString(), c.at(4).toLongLong(),
+                               &read)
+                && !exec(m_db, QStringLiteral("DELETE FROM temp.ravel_onceclaimed WHERE rowid=?"), {c.at(0)}, error))
+                return false;
+        }
+        if (!read) {
+            if (error)
+                *error = QStringLiteral("the action's claims could not be read");
+            return false;
+        }
+    }
     if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM temp.ravel_onceclaimed")) || !q.next()) {
         if (error)
             *error = q.lastError().text();
@@ -422,6 +628,21 @@ bool Action::keep(QString *error)
         return false;
     const qint64 action = q.value(0).toLongLong();
     q.finish();
+    // The values rows changed here before held before and after the action.
+    for (const char *name : kImaged) {
+        const QString table = QLatin1String(name);
+        const QString after = imageOf(table, QStringLiteral("t"));
+        if (after.isEmpty())
+            continue;
+        if (!exec(m_db,
+                  QStringLiteral("INSERT OR IGNORE INTO ravel_localonceimages (once_id, tablename, rowkey, beforerow, "
+                                 "afterrow) SELECT ?, i.tablename, i.rowkey, i.beforerow, %1 FROM temp.ravel_onceimage i "
+                                 "JOIN temp.ravel_oncejournal j ON j.tablename=i.tablename AND j.rowkey=i.rowkey AND "
+                                 "j.had=1 JOIN main.%2 t ON t.%3=i.rowkey WHERE i.tablename=?")
+                      .arg(after, SyncDatabase::quoted(table), SyncDatabase::quoted(SyncDatabase::keyColumn(table))),
+                  {action, table}, error))
+            return false;
+    }
     return exec(m_db,
                 QStringLiteral("INSERT INTO ravel_localoncerows (once_id, tablename, rowkey, had, change_id, d_total, "
                                "d_tagged, d_untagged) SELECT ?, j.tablename, j.rowkey, j.had, c.change_id, CASE WHEN "
@@ -452,16 +673,22 @@ bool meet(sqlite3 *handle, QString *error)
         if (!present)
             return true;
     }
-    // What left is the server's to hold, heard or not.
-    if (!step(handle,
-              QStringLiteral("DELETE FROM ravel_localonceclaims WHERE once_id IN (SELECT once_id FROM ravel_localonce "
-                             "WHERE leftin<>0)"),
-              {}, error)
-        || !step(handle,
-                 QStringLiteral("DELETE FROM ravel_localoncerows WHERE once_id IN (SELECT once_id FROM ravel_localonce "
-                                "WHERE leftin<>0)"),
-                 {}, error)
-        || !step(handle, QStringLiteral("DELETE FROM ravel_localonce WHERE leftin<>0"), {}, error))
+    // An action is the server's once every row of it that left is stored
+    // (its change answered); one whose answer was lost or cut stays open.
+    const QString stored = QStringLiteral(
+        "SELECT once_id FROM ravel_localonce o WHERE leftin<>0 AND NOT EXISTS (SELECT 1 FROM ravel_localoncerows r "
+        "JOIN ravel_localchanges c ON c.tablename=r.tablename AND c.change_id=r.change_id WHERE r.once_id=o.once_id)");
+    if (!step(handle, QStringLiteral("DELETE FROM ravel_localonceclaims WHERE once_id IN (%1)").arg(stored), {}, error)
+        || !step(handle, QStringLiteral("DELETE FROM ravel_localoncerows WHERE once_id IN (%1)").arg(stored), {}, error)
+        || !step(handle, QStringLiteral("DELETE FROM ravel_localonceimages WHERE once_id IN (%1)").arg(stored), {},
+                 error)
+        || !step(handle, QStringLiteral("DELETE FROM ravel_localonce WHERE once_id IN (%1)").arg(stored), {}, error))
+        return false;
+    QSet<qint64> left;
+    for (const QVariantList &r : rowsOf(handle, QStringLiteral("SELECT once_id FROM ravel_localonce WHERE leftin<>0"), {},
+                                        &ok))
+        left.insert(r.at(0).toLongLong());
+    if (!ok)
         return false;
     const QVector<QVariantList> claims = rowsOf(
         handle,
@@ -474,6 +701,10 @@ bool meet(sqlite3 *handle, QString *error)
     QList<qint64> order;
     for (const QVariantList &c : claims) {
         if (!contested(handle, c.at(2).toString(), c.at(3).toLongLong(), c.at(4).toString(), c.at(5).toLongLong(), &ok))
+            continue;
+        // A row the server holds as this device sent it is this action's own.
+        if (left.contains(c.at(1).toLongLong()) && c.at(2).toString() != QLatin1String("shipmenthistory")
+            && serverHoldsOurs(handle, c.at(2).toString(), c.at(3).toLongLong(), &ok))
             continue;
         if (!met.contains(c.at(1).toLongLong()))
             order << c.at(1).toLongLong();
@@ -600,6 +831,56 @@ bool waiting(int user)
     q.prepare(QStringLiteral("SELECT 1 FROM ravel_localonce WHERE leftin=0 AND author IN (0, ?) LIMIT 1"));
     q.addBindValue(user);
     return q.exec() && q.next();
+}
+
+bool stash(const QString &schema, QString *error)
+{
+    QSqlDatabase db = QSqlDatabase::database();
+    {
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("SELECT 1 FROM main.ravel_localonceimages LIMIT 0")))
+            return true;
+    }
+    return exec(db, QStringLiteral("CREATE TABLE %1.once AS SELECT * FROM main.ravel_localonce").arg(schema), {}, error)
+           && exec(db,
+                   QStringLiteral("CREATE TABLE %1.oncerows AS SELECT * FROM main.ravel_localoncerows").arg(schema), {},
+                   error)
+           && exec(db,
+                   QStringLiteral("CREATE TABLE %1.onceclaims AS SELECT * FROM main.ravel_localonceclaims").arg(schema),
+                   {}, error)
+           && exec(db,
+                   QStringLiteral("CREATE TABLE %1.onceimages AS SELECT * FROM main.ravel_localonceimages").arg(schema),
+                   {}, error);
+}
+
+bool restore(const QString &schema, QString *error)
+{
+    QSqlDatabase db = QSqlDatabase::database();
+    {
+        // A carry file of an earlier build holds no notes.
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("SELECT 1 FROM %1.onceimages LIMIT 0").arg(schema))
+            || !q.exec(QStringLiteral("SELECT 1 FROM main.ravel_localonceimages LIMIT 0")))
+            return true;
+    }
+    // A row goes with the change made again for it; a row no change was
+    // made again for is no longer the action's to take back.
+    return exec(db, QStringLiteral("INSERT OR IGNORE INTO main.ravel_localonce SELECT * FROM %1.once").arg(schema), {},
+                error)
+           && exec(db,
+                   QStringLiteral("INSERT OR IGNORE INTO main.ravel_localoncerows (once_id, tablename, rowkey, had, "
+                                  "change_id, d_total, d_tagged, d_untagged) SELECT r.once_id, r.tablename, r.rowkey, "
+                                  "r.had, c.change_id, r.d_total, r.d_tagged, r.d_untagged FROM %1.oncerows r JOIN "
+                                  "main.ravel_localchanges c ON c.tablename=r.tablename AND c.rowkey=r.rowkey")
+                       .arg(schema),
+                   {}, error)
+           && exec(db,
+                   QStringLiteral("INSERT INTO main.ravel_localonceclaims SELECT * FROM %1.onceclaims").arg(schema), {},
+                   error)
+           && exec(db,
+                   QStringLiteral("INSERT OR IGNORE INTO main.ravel_localonceimages SELECT * FROM %1.onceimages")
+                       .arg(schema),
+                   {}, error);
 }
 
 QStringList takeNotices()

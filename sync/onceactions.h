@@ -1,19 +1,25 @@
 #pragma once
 // What changes a record's state happens once across devices: an order's
 // cancellation, a shipment's packing, check-in or cancellation, a tag's sale
-// or untagging. Each such action notes, while it runs, the rows it writes
-// (with the count each stock row moved) and what it claims: the state it
-// gives a record. When a download brings a record in the claimed state
-// from the server before anything of the action has left the device,
-// another device did it first: the action's movements are taken back (the
-// rows it wrote return to the server's versions, its new rows go, its
-// counts move back) before the unsent history is chained again, and the
-// user is told at that sync. A tag sold or untagged elsewhere takes back
-// that tag's part of the action only. Once any row of the action has left
-// in a message, the server may hold it: nothing is taken back.
+// or untagging, a transfer request's acceptance. Each such action notes,
+// while it runs, the rows it writes (with the count each stock row moved)
+// and what it claims: the state it gives a record (for a packing also that
+// the shipment is not cancelled). When a download brings a record in the
+// claimed state from the server, another device did it first: the
+// action's movements are taken back (the rows it wrote return to the
+// server's versions, its new rows go, its counts move back) before the
+// unsent history is chained again, and the user is told at that sync. A tag sold or untagged elsewhere takes back
+// that tag's part of the action only. A take-back undoes only what the
+// action wrote: a row changed here before keeps those changes (its values
+// before and after the action are kept). A state the server's version
+// already held when the action ran (this device's own earlier action undid
+// it here) is no claim. An action stays open until every row of it that
+// left is answered; a row the server holds as this device sent it is its
+// own, not another device's.
 //
 // The notes live in local tables beside the record of local changes
-// (ravel_localonce, ravel_localoncerows, ravel_localonceclaims).
+// (ravel_localonce, ravel_localoncerows, ravel_localonceclaims,
+// ravel_localonceimages) and are carried across a fresh copy.
 
 #include <QHash>
 #include <QList>
@@ -67,7 +73,7 @@ private:
 bool meet(sqlite3 *handle, QString *error = nullptr);
 
 // The rows `rows` (keys by table) left in a message: the actions that wrote
-// them are the server's to hold.
+// them stay open until those rows are answered.
 bool leaving(const QHash<QString, QList<qint64>> &rows, QString *error = nullptr);
 // The server refused that message: they are this device's again.
 bool refused(const QHash<QString, QSet<qint64>> &rows, QString *error = nullptr);
@@ -79,6 +85,13 @@ bool waiting(int user);
 // table's columns, `values` bound) selects return to the newest server
 // versions held here; new rows go. Default connection.
 bool giveUpChanges(const QString &table, const QString &where, const QVariantList &values, QString *error = nullptr);
+
+// The notes of the unsent actions go to `schema` (the carry file, attached)
+// before a fresh copy wipes the database, and come back over the copy once
+// the carried changes are made again: an action carried across a fresh copy
+// is still met. Default connection.
+bool stash(const QString &schema, QString *error = nullptr);
+bool restore(const QString &schema, QString *error = nullptr);
 
 // What the last meetings took back, for the user; cleared.
 QStringList takeNotices();

@@ -7,6 +7,7 @@
 
 #include "app/core/database.h"
 #include "app/core/logsafe.h"
+#include "models/stock/stocksql.h"
 #include "sync/gzipframing.h"
 #include "sync/localchanges.h"
 #include "sync/onceactions.h"
@@ -58,6 +59,9 @@ namespace {
 const char *kTimeFormat = "yyyy-MM-dd HH:mm:ss";
 const char *kCopyAgainNotice = "The last download of the database did not finish: it is downloaded again.";
 const char *kDamagedKey = "damagedDatabaseKept";
+// Set by a login that named no device (after an address edit) and asked
+// for a copy, until a copy is complete.
+const char *kNewAddressCopyKey = "newAddressCopyPending";
 
 // Upload order: level 1 first, each level in its order.
 const QStringList &uploadLevels()
@@ -333,6 +337,25 @@ QString RavelSyncController::giveUp(const QString &table, qlonglong key)
     return done ? QString() : error;
 }
 
+void RavelSyncController::postNotice(const QString &text)
+{
+    if (text.isEmpty() || m_notices.contains(text))
+        return;
+    m_notices << text;
+    emit noticesChanged();
+}
+
+void RavelSyncController::dismissNotice(int index)
+{
+    if (index < 0 && !m_notices.isEmpty())
+        m_notices.clear();
+    else if (index >= 0 && index < m_notices.size())
+        m_notices.removeAt(index);
+    else
+        return;
+    emit noticesChanged();
+}
+
 void RavelSyncController::setNoticemsg(const QString &value)
 {
     if (m_noticemsg == value)
@@ -354,6 +377,7 @@ bool RavelSyncController::setCopyPending(bool pending, QString *error)
     } else {
         store.remove(QStringLiteral("cleanCopyPending"));
         store.remove(QLatin1String(kDamagedKey));
+        store.remove(QLatin1String(kNewAddressCopyKey));
     }
     if (store.sync())
         return true;
@@ -498,6 +522,9 @@ void RavelSyncController::performOperation(const QString &operation, int primary
     noteCheck(primaryid);
     m_checkTakenFurther = false;
     m_checkStepRefused = false;
+    m_ownCompletionRefused = false;
+    m_movedSinceScan.clear();
+    m_checkAppliedBefore = false;
 
     if (operation == QLatin1String("login")) {
         m_loginDeviceId = m_device_id;
@@ -566,7 +593,10 @@ void RavelSyncController::performOperation(const QString &operation, int primary
     // Unsent changes go up over the server's latest rows: those come down
     // first, so that the columns not changed here take the server's values
     // before the rows are read for the upload.
-    if (uploadOperations().contains(operation) && !m_copyAfterUpload && unsentCount() != 0) {
+    // So does, before an Update Location, what moved at the location: the
+    // server's copy of the count erases it, and it goes on top again.
+    if (((uploadOperations().contains(operation) && unsentCount() != 0) || operation == QLatin1String("updatelocation"))
+        && !m_copyAfterUpload) {
         m_uploadAfterDownload = serverUrl(path);
         append(serverUrl(QStringLiteral("syncapi/getsync")));
         return;
@@ -780,12 +810,31 @@ void RavelSyncController::endSettledOperation()
     // A step the server refused for a check it holds further on, or a scan
     // kept back for one: the check is as the server holds it, and the user
     // hears why nothing of it went.
-    if (m_checkTakenFurther || (m_checkStepRefused && checkPassedHere())) {
+    // A completion done already whose result the download shows as this
+    // user's at this check: the step had gone through, its answer lost.
+    if (m_ownCompletionRefused && !m_checkTakenFurther && completedFromHere()) {
+        qDebug() << "RavelSyncController: stock check" << m_primaryid << "was completed by this user's earlier request";
+        m_failed = false;
+        setErrormsg(QString());
+        if (m_noticemsg == QLatin1String(kCheckFurtherNotice))
+            setNoticemsg(QString());
+    } else if (m_checkTakenFurther || (m_checkStepRefused && checkPassedHere())) {
         if (m_checkStepRefused && !m_answerLost)
             m_failed = false;
         setNoticemsg(QString::fromLatin1(kCheckFurtherNotice));
+        postNotice(QString::fromLatin1(kCheckFurtherNotice));
     } else if (m_noticemsg == QLatin1String(kCheckFurtherNotice)) {
         setNoticemsg(QString());
+    }
+    // The server's Update Location copied the confirmed set over the
+    // location's stock: what moved there after the scan goes on top again.
+    if (!m_failed && m_operation == QLatin1String("updatelocation") && !m_movedSinceScan.isEmpty()) {
+        QString error;
+        if (!putBackMovedSinceScan(&error)) {
+            m_failed = true;
+            setErrormsg(QStringLiteral("Database Error: the movements after the stock check's scan could not be kept: ")
+                        + error);
+        }
     }
     const bool succeeded = !m_failed;
 
@@ -795,6 +844,8 @@ void RavelSyncController::endSettledOperation()
     if (!m_onceNotice.isEmpty() && m_noticemsg == m_onceNotice)
         setNoticemsg(QString());
     m_onceNotice = once.join(QLatin1Char(' '));
+    for (const QString &text : once)
+        postNotice(text);
     if (!m_onceNotice.isEmpty())
         setNoticemsg(m_noticemsg.isEmpty() ? m_onceNotice : m_noticemsg + QLatin1Char(' ') + m_onceNotice);
     if (m_lastOperationSucceeded != succeeded) {
@@ -1970,7 +2021,15 @@ void RavelSyncController::replyReceived(QNetworkReply *reply)
         QString text = object.value(QLatin1String("errormsg")).toString();
         if (text.isEmpty())
             text = QStringLiteral("Server Error: the server refused the request");
+        // A completion refused as done already may be this device's own,
+        // its answer lost: the download tells (completedFromHere).
+        const bool completion = m_replyUrl.path().endsWith(QLatin1String("/updatelocation"))
+                                && text.endsWith(QLatin1String("updatelocation was refused"));
         fail(text);
+        if (completion && !m_getsyncSent && !m_copyAfterUpload) {
+            m_ownCompletionRefused = true;
+            append(serverUrl(QStringLiteral("syncapi/getsync")));
+        }
         return;
     }
 
@@ -2364,6 +2423,18 @@ bool RavelSyncController::processLogin(const QJsonObject &reply)
     // The upload sets aside what this user's rights refuse: their levels,
     // not the last session's.
     Permissions::loadLevels(m_user_id);
+    // The copy a login after an address edit started (a login naming no
+    // device) is made again by every login until it is complete, as that
+    // first login made it, under the id the server gave: a lost reply before
+    // its schema came leaves this database's unsent rows (this device's row
+    // under its old id among them) for the copy's carry, never for a
+    // straight upload the server refuses.
+    if (m_loginDeviceId != 0 && SettingsStore::read(QLatin1String(kNewAddressCopyKey)).toBool()) {
+        qDebug() << "RavelSyncController: the copy after the address edit did not finish, copying again";
+        m_loginDeviceId = 0;
+        performOperation(QStringLiteral("newcopy"), 0);
+        return true;
+    }
     if (nextstep == QLatin1String("sync")) {
         performOperation(QStringLiteral("syncupload"), 0);
         return true;
@@ -2386,6 +2457,8 @@ bool RavelSyncController::processLogin(const QJsonObject &reply)
         performOperation(QStringLiteral("syncupload"), 0);
         return true;
     }
+    if (m_loginDeviceId == 0)
+        SettingsStore::write(QLatin1String(kNewAddressCopyKey), true);
     performOperation(QStringLiteral("newcopy"), 0);
     return true;
 }
@@ -2488,8 +2561,12 @@ bool RavelSyncController::processSyncUpload(const QJsonObject &reply)
         steps << serverUrl(QStringLiteral("syncapi/stockcount/%1/finishscan1").arg(id));
     if (m_operation == QLatin1String("finishscan2"))
         steps << serverUrl(QStringLiteral("syncapi/stockcount/%1/finishscan2").arg(id));
-    if (m_operation == QLatin1String("updatelocation"))
+    if (m_operation == QLatin1String("updatelocation")) {
+        // What moved after the scan, as the download before it brought it:
+        // the server's copy of the count is about to erase it.
+        noteMovedSinceScan();
         steps << serverUrl(QStringLiteral("syncapi/stockcount/%1/updatelocation").arg(id));
+    }
     if (m_operation == QLatin1String("deletescan"))
         steps << serverUrl(QStringLiteral("syncapi/stockcount/%1/delete").arg(id));
     // A clean copy follows: nothing to download into this database.
@@ -2546,7 +2623,159 @@ bool RavelSyncController::checkPassedHere() const
     return q.exec() && q.next() && q.value(0).toInt() > last;
 }
 
+namespace {
+
+// The location of whole-location check `check` with its stock set, and
+// whether its count reached the location (its history line is here).
+bool checkLocation(qint64 check, qint64 *location, qint64 *set, bool *applied)
+{
+    QSqlQuery q(QSqlDatabase::database());
+    q.prepare(QStringLiteral("SELECT s.location_id, l.quantity_id, EXISTS (SELECT 1 FROM locationhistory h WHERE "
+                             "h.cause=2 AND h.cause_id=s.stockinventory_id) FROM stockinventory s JOIN locations l ON "
+                             "l.location_id=s.location_id WHERE s.stockinventory_id=? AND s.area_id=0 AND l.quantity_id<>0"));
+    q.addBindValue(check);
+    if (!q.exec() || !q.next())
+        return false;
+    *location = q.value(0).toLongLong();
+    *set = q.value(1).toLongLong();
+    *applied = q.value(2).toBool();
+    return true;
+}
+
+} // namespace
+
+void RavelSyncController::noteMovedSinceScan()
+{
+    qint64 location = 0, set = 0;
+    if (m_primaryid <= 0 || !checkLocation(m_primaryid, &location, &set, &m_checkAppliedBefore) || m_checkAppliedBefore)
+        return;
+    // Counted as of the last save of its scans; what moved after it (every
+    // movement but a typed total or a check) the copy of the count erases.
+    QSqlQuery q(QSqlDatabase::database());
+    q.prepare(QStringLiteral(
+        "SELECT h.cause, h.cause_id, l.product_id, SUM(IFNULL(l.new_quantity, 0)-IFNULL(l.old_quantity, 0)) FROM "
+        "locationhistory h JOIN "
+        "locationhistoryproducts l ON l.locationhistory_id=h.locationhistory_id WHERE h.location_id=? AND h.cause NOT IN "
+        "(0, 2) AND l.created>=(SELECT MAX(sq.modified) FROM stockinventory s JOIN quantityproducts sq ON sq.quantity_id "
+        "IN (s.scan1quantity_id, s.scan2quantity_id) AND sq.quantity_id<>0 WHERE s.stockinventory_id=?) GROUP BY "
+        "h.cause, h.cause_id, l.product_id ORDER BY MIN(l.locationhistoryproduct_id)"));
+    q.addBindValue(location);
+    q.addBindValue(m_primaryid);
+    if (!q.exec())
+        return;
+    while (q.next()) {
+        if (q.value(3).toLongLong() != 0)
+            m_movedSinceScan.append({q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt(), q.value(3).toLongLong()});
+    }
+}
+
+bool RavelSyncController::putBackMovedSinceScan(QString *error)
+{
+    qint64 location = 0, set = 0;
+    bool applied = false;
+    // Only once the download shows the copy this operation made.
+    if (m_checkAppliedBefore || !checkLocation(m_primaryid, &location, &set, &applied) || !applied)
+        return true;
+    const QVector<MovedSinceScan> moved = std::exchange(m_movedSinceScan, {});
+    const QString now = QDateTime::currentDateTimeUtc().toString(QLatin1String(kTimeFormat));
+    qDebug() << "RavelSyncController: stock check" << m_primaryid << "puts back" << moved.size()
+             << "movements made after its scan";
+    return inWriteTransaction(
+        [&](QString *err) {
+            QSqlDatabase db = QSqlDatabase::database();
+            StockSql::SetWriter writer(db, m_user_id, now);
+            // Each movement again, under its own cause, with its history;
+            // on the product's lowest row, split as a count is: tagged never
+            // below zero nor above the total. Recorded changes, they go up
+            // as movements over the server's count.
+            QSqlQuery read(db), write(db);
+            read.prepare(QStringLiteral("SELECT quantityproduct_id, total, tagged FROM quantityproducts WHERE "
+                                        "quantity_id=? AND product_id=? ORDER BY quantityproduct_id LIMIT 1"));
+            write.prepare(QStringLiteral("UPDATE quantityproducts SET total=?, tagged=?, untagged=?, modified=?, "
+                                         "modifiedby=? WHERE quantityproduct_id=?"));
+            QHash<QPair<int, int>, int> entries;
+            for (const MovedSinceScan &m : moved) {
+                read.addBindValue(set);
+                read.addBindValue(m.product_id);
+                if (!read.exec()) {
+                    *err = read.lastError().text();
+                    return false;
+                }
+                if (!read.next())
+                    continue; // no row of it here: nothing the copy erased
+                const qint64 row = read.value(0).toLongLong();
+                const qint64 old = read.value(1).toLongLong();
+                const qint64 total = old + m.moved;
+                const qint64 tagged = qMax<qint64>(0, qMin(read.value(2).toLongLong(), total));
+                read.finish();
+                const QPair<int, int> cause{m.cause, m.cause_id};
+                int entry = entries.value(cause);
+                if (entry == 0) {
+                    entry = StockSql::insertHistory(db, int(location), 0, 0, m.cause, m.cause_id, m_user_id, now, err);
+                    if (entry == 0)
+                        return false;
+                    entries.insert(cause, entry);
+                }
+                if (!writer.historyLine(entry, m.product_id, int(old), int(total), err))
+                    return false;
+                for (const QVariant &v : {QVariant(total), QVariant(tagged), QVariant(total - tagged), QVariant(now),
+                                          QVariant(m_user_id), QVariant(row)})
+                    write.addBindValue(v);
+                if (!write.exec()) {
+                    *err = write.lastError().text();
+                    return false;
+                }
+            }
+            // The entries' totals follow their lines; the next download
+            // chains them from the counts as they stand.
+            QSqlQuery close(db);
+            for (const int entry : qAsConst(entries)) {
+                close.prepare(QStringLiteral("UPDATE locationhistory SET variance=(SELECT IFNULL(SUM(variance), 0) FROM "
+                                             "locationhistoryproducts WHERE locationhistory_id=:entry), new_quantity="
+                                             "IFNULL(old_quantity, 0)+(SELECT IFNULL(SUM(variance), 0) FROM "
+                                             "locationhistoryproducts WHERE locationhistory_id=:entry) WHERE "
+                                             "locationhistory_id=:entry"));
+                close.bindValue(QStringLiteral(":entry"), entry);
+                if (!close.exec()) {
+                    *err = close.lastError().text();
+                    return false;
+                }
+            }
+            return true;
+        },
+        error);
+}
+
+bool RavelSyncController::completedFromHere() const
+{
+    if (m_primaryid <= 0)
+        return false;
+    QSqlQuery q(QSqlDatabase::database());
+    q.prepare(QStringLiteral("SELECT s.status=8 AND EXISTS (SELECT 1 FROM locationhistory h WHERE h.cause=2 AND "
+                             "h.cause_id=s.stockinventory_id AND h.createdby=?) FROM stockinventory s WHERE "
+                             "s.stockinventory_id=?"));
+    q.addBindValue(m_user_id);
+    q.addBindValue(m_primaryid);
+    return q.exec() && q.next() && q.value(0).toBool();
+}
+
 void RavelSyncController::takeCheckAsServerHolds()
+{
+    takeOperationsCheck();
+    if (m_failed)
+        return;
+    // Any other check whose scan here the server's stages passed.
+    QString error;
+    bool given = false;
+    if (!giveUpStaleScans(&given, &error)) {
+        fail(QStringLiteral("Database Error: the stock check could not take the server's stage: ") + error);
+        return;
+    }
+    if (given)
+        m_checkTakenFurther = true;
+}
+
+void RavelSyncController::takeOperationsCheck()
 {
     if (m_operation != QLatin1String("updatescan1") && m_operation != QLatin1String("updatescan2"))
         return;
@@ -2579,6 +2808,99 @@ void RavelSyncController::takeCheckAsServerHolds()
     qDebug() << "RavelSyncController: stock check" << m_primaryid << "was taken further on another device;"
              << m_operation << "sends nothing of its scan";
     m_checkTakenFurther = true;
+}
+
+QString RavelSyncController::checkTakenFurtherNotice()
+{
+    return QString::fromLatin1(kCheckFurtherNotice);
+}
+
+bool RavelSyncController::giveUpStaleScans(bool *given, QString *error)
+{
+    *given = false;
+    QSqlDatabase db = QSqlDatabase::database();
+    const int statusColumn = SyncDatabase::columns(QStringLiteral("stockinventory")).indexOf(QStringLiteral("status"));
+    if (statusColumn < 0)
+        return true;
+    // The checks with unsent rows of their scans or reasons, that the
+    // server holds (not new here), with the stage the server gave them: the
+    // row itself, or the server's version kept beside a change made here.
+    const QString unsentOf = QStringLiteral(
+        "EXISTS (SELECT 1 FROM ravel_localchanges c JOIN %1 r ON r.%2=c.rowkey WHERE c.tablename='%1' AND "
+        "r.quantity_id=%3 AND %3<>0)");
+    const QString scanSql = QStringLiteral("(%1 OR %2)");
+    const auto scanOf = [&](const char *set) {
+        return scanSql.arg(unsentOf.arg(QStringLiteral("quantityproducts"), QStringLiteral("quantityproduct_id"),
+                                        QLatin1String(set)),
+                           unsentOf.arg(QStringLiteral("quantitytags"), QStringLiteral("quantitytag_id"),
+                                        QLatin1String(set)));
+    };
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT s.stockinventory_id, s.scan1quantity_id, s.scan2quantity_id, s.status, "
+                               "c.change_id IS NOT NULL, IFNULL(c.inserted, 0), o.serverrow, %1, %2, EXISTS (SELECT 1 "
+                               "FROM ravel_localchanges dc JOIN stockinventorydiscrepancies d ON "
+                               "d.stockinventorydiscrepancy_id=dc.rowkey WHERE dc.tablename='stockinventorydiscrepancies' "
+                               "AND d.stockinventory_id=s.stockinventory_id) FROM stockinventory s LEFT JOIN "
+                               "ravel_localchanges c ON c.tablename='stockinventory' AND c.rowkey=s.stockinventory_id "
+                               "LEFT JOIN ravel_localoriginals o ON o.tablename='stockinventory' AND "
+                               "o.rowkey=s.stockinventory_id")
+                    .arg(scanOf("s.scan1quantity_id"), scanOf("s.scan2quantity_id")))) {
+        // A database of an earlier schema has no such rows to give up.
+        qDebug() << "RavelSyncController: the stock checks' unsent scans could not be read:" << q.lastError().text();
+        return true;
+    }
+    struct Stale
+    {
+        qint64 check, set1, set2;
+        bool scan1, scan2, reasons, own;
+    };
+    QVector<Stale> stale;
+    while (q.next()) {
+        const bool scan1 = q.value(7).toBool(), scan2 = q.value(8).toBool(), reasons = q.value(9).toBool();
+        if ((!scan1 && !scan2 && !reasons) || q.value(5).toInt() == 1)
+            continue;
+        int server = q.value(3).toInt();
+        if (q.value(4).toBool()) {
+            if (q.value(6).isNull())
+                continue;
+            QSqlQuery v(db);
+            if (!v.exec(QStringLiteral("SELECT column%1 FROM (VALUES (%2))").arg(statusColumn + 1).arg(q.value(6).toString()))
+                || !v.next())
+                continue;
+            server = v.value(0).toInt();
+        }
+        const Stale s{q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toLongLong(),
+                      scan1 && (server == 0 || server > 3), scan2 && (server == 0 || server > 5),
+                      reasons && server == 0, q.value(4).toBool()};
+        if (s.scan1 || s.scan2 || s.reasons)
+            stale.append(s);
+    }
+    q.finish();
+    for (const Stale &s : qAsConst(stale)) {
+        bool ok = true;
+        for (const qint64 set : {s.scan1 ? s.set1 : 0, s.scan2 ? s.set2 : 0}) {
+            if (set > 0)
+                ok = ok
+                     && OnceActions::giveUpChanges(QStringLiteral("quantityproducts"), QStringLiteral("quantity_id=?"),
+                                                   {set}, error)
+                     && OnceActions::giveUpChanges(QStringLiteral("quantitytags"), QStringLiteral("quantity_id=?"),
+                                                   {set}, error);
+        }
+        ok = ok
+             && (!s.reasons
+                 || OnceActions::giveUpChanges(QStringLiteral("stockinventorydiscrepancies"),
+                                               QStringLiteral("stockinventory_id=?"), {s.check}, error))
+             && (!s.own
+                 || OnceActions::giveUpChanges(QStringLiteral("stockinventory"), QStringLiteral("stockinventory_id=?"),
+                                               {s.check}, error));
+        if (!ok)
+            return false;
+        qDebug() << "RavelSyncController: stock check" << s.check
+                 << "is further on the server: its scan made here goes back to the server's";
+        *given = true;
+    }
+    return true;
 }
 
 void RavelSyncController::noteCheck(int primaryid)

@@ -64,6 +64,9 @@ class RavelSyncController : public QObject
     // What the page should know beyond the progress: changes waiting for
     // other users, a download done again. Empty when there is nothing.
     Q_PROPERTY(QString noticemsg READ noticemsg NOTIFY noticemsgChanged)
+    // What a sync told the user that stays until they dismiss it (an action
+    // done first on another device, a check taken further), oldest first.
+    Q_PROPERTY(QStringList notices READ notices NOTIFY noticesChanged)
     // The logged-in user's changes that their rights refuse, set aside by
     // the last upload: one map per row with "table", "key" and "reason".
     Q_PROPERTY(QVariantList setaside READ setaside NOTIFY setasideChanged)
@@ -100,6 +103,11 @@ public:
     QString exportfilter() const { return m_exportfilter; }
     bool lastOperationSucceeded() const { return m_lastOperationSucceeded; }
     QString noticemsg() const { return m_noticemsg; }
+    QStringList notices() const { return m_notices; }
+    // Adds `text` to the notices (once: a text already waiting stays as it is).
+    Q_INVOKABLE void postNotice(const QString &text);
+    // The user has seen notice `index`, or all of them (-1).
+    Q_INVOKABLE void dismissNotice(int index = -1);
     QVariantList setaside() const { return m_setaside; }
     // Reads the user's changes set aside again (after the rows moved).
     void reloadSetaside();
@@ -156,6 +164,13 @@ public:
     // its `nextstep` is not "sync" (the server found the database unlike its
     // own), or, naming none, `unnamed`.
     static bool loginAsksForCopy(const QJsonObject &reply, bool unnamed);
+    // The unsent scans (and, of a check deleted there, the discrepancy rows)
+    // of stock checks the server holds past the scan's stage go back to the
+    // server's versions, and the check with them. *given: some did. Before
+    // an upload reads its rows, after its download.
+    static bool giveUpStaleScans(bool *given, QString *error = nullptr);
+    // What the user is told when that happened.
+    static QString checkTakenFurtherNotice();
 
     // Longest wait for any sign of life from the server on one request
     // before it counts as a network error (milliseconds).
@@ -227,6 +242,7 @@ signals:
     void displayunitChanged(bool displayunit);
     void lastOperationSucceededChanged(bool lastOperationSucceeded);
     void noticemsgChanged(QString noticemsg);
+    void noticesChanged();
     void setasideChanged();
     // An operation ended with changes set aside that the user has not been
     // told of yet.
@@ -339,7 +355,11 @@ private:
     // Whether the operation's check is, as held here, past the stages the
     // operation works in; its stale scan then gives way to the server's.
     bool checkPassedHere() const;
+    bool completedFromHere() const;
+    void noteMovedSinceScan();
+    bool putBackMovedSinceScan(QString *error);
     void takeCheckAsServerHolds();
+    void takeOperationsCheck();
     void requestDeadlinePassed();
 
     // Local changes made while an operation runs. A row changed after the
@@ -392,6 +412,17 @@ private:
     QList<QUrl> m_stepsAfterDownload; // a new check's steps, after the pages of its copy
     bool m_checkTakenFurther = false;  // another device took the check past this operation's stages
     bool m_checkStepRefused = false;   // the server refused a step of the check
+    bool m_ownCompletionRefused = false; // the refused step was a completion the server may hold from here
+    // The check's location stock moved after its scan, by product, as this
+    // device knew it when its Update Location began; whether the check's
+    // count had reached the location then.
+    struct MovedSinceScan
+    {
+        int cause, cause_id, product_id;
+        qint64 moved;
+    };
+    QVector<MovedSinceScan> m_movedSinceScan;
+    bool m_checkAppliedBefore = false;
     QString m_exportemail;
     QString m_exportfilter;
     bool m_lastOperationSucceeded = false;
@@ -476,6 +507,7 @@ private:
     QUrl m_uploadAfterDownload; // the upload's first request, sent once the server's rows are in
     QString m_noticemsg;
     QString m_onceNotice; // what the last operation took back, as told
+    QStringList m_notices;
     QVariantList m_setaside;
     QSet<QString> m_setasideTold; // "user|table|key" of the rows reported
 

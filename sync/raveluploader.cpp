@@ -121,6 +121,7 @@ QByteArray RavelUploader::quotedParameter(const QString &value)
 
 QString RavelUploader::uploadFile(QString address)
 {
+    m_failure.clear();
     if (!address.startsWith(QLatin1String("file:/")))
         return address;
 
@@ -156,11 +157,13 @@ QString RavelUploader::uploadFile(QString address)
     // A logout during the check: nothing is sent for a session that ended.
     if (epoch != SessionState::epoch()) {
         qDebug() << "the session ended during the check, the file is not sent";
+        m_failure = tr("The session ended before the file was sent");
         return address;
     }
 
     if (!info.exists()) {
         qDebug() << "file doesnt exist aparently";
+        m_failure = tr("The file %1 is not there").arg(fileName);
         return QString();
     }
 
@@ -181,6 +184,7 @@ QString RavelUploader::contentType(const QString &uploadName, bool ignoreCase)
 
 QString RavelUploader::postFile(const QString &path, const QUrl &target, bool ignoreCaseOfType, int timeoutMs)
 {
+    m_failure.clear();
     const QString fileName = QFileInfo(path).fileName();
     qDebug() << "preview_name:" << fileName;
     const QString name = uploadName(fileName);
@@ -217,11 +221,17 @@ QString RavelUploader::postFile(const QString &path, const QUrl &target, bool ig
         connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
         loop.exec();
     }
+    const QNetworkReply::NetworkError error = reply->error();
+    const QString errorText = reply->errorString();
     QByteArray body;
     const QJsonObject answer = takeReplyObject(reply, &body);
     const QString reference = successName(answer);
     if (reference.isEmpty()) {
         qDebug() << "Upload not accepted: " << body;
+        // The server's own words first, else what the network said.
+        m_failure = answer.value(QStringLiteral("errormsg")).toString();
+        if (m_failure.isEmpty())
+            m_failure = error != QNetworkReply::NoError ? errorText : tr("The server did not store the file");
         return QString();
     }
 

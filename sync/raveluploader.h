@@ -43,6 +43,10 @@ public:
     // Time limit for each of the two requests.
     static void setTimeoutMs(int ms);
 
+    // Why the last upload of uploadFile or postFile stored nothing (the
+    // server's message or the network's error); empty after a success.
+    QString failure() const { return m_failure; }
+
 public slots:
     void setSection(QString section);
     void setFilepath(QString filepath);
@@ -56,5 +60,6 @@ signals:
 private:
     QString m_section = QStringLiteral("templates");
     QString m_filepath;
+    QString m_failure;
     QNetworkAccessManager *m_manager = nullptr;
 };

@@ -47,6 +47,7 @@ ColumnLayout {
             objectName: "previewImage"
             anchors.fill: parent
             fillMode: Image.PreserveAspectFit
+            sourceSize: Qt.size(Math.max(1, width), Math.max(1, height))
         }
     }
     Button {
@@ -55,8 +56,12 @@ ColumnLayout {
         activeFocusOnPress: true
         text: "Use Source Dimensions"
         onClicked: {
-            if (panel.builder !== null && panel.builder.validZone("image"))
-                panel.builder.fitActiveZone(previewImage.sourceSize.width, previewImage.sourceSize.height)
+            if (panel.builder === null || !panel.builder.validZone("image"))
+                return
+            // The picture's own size from its header: the preview holds a small decode.
+            var own = panel.builder.pictureSize(previewImage.source.toString())
+            if (own.width > 0 && own.height > 0)
+                panel.builder.fitActiveZone(own.width, own.height)
         }
     }
     Text { text: qsTr("Image Mode:"); Layout.fillWidth: true }

@@ -1082,13 +1082,19 @@ TemplateBuilderModel {
                                 objectName: "previewImage"
                                 anchors.fill: parent
                                 fillMode: Image.PreserveAspectFit
+                                sourceSize: Qt.size(Math.max(1, width), Math.max(1, height))
                             }
                         }
                         Button {
                             objectName: "imagesourcedimensions"
                             Layout.fillWidth: true
                             text: "Use Source Dimensions"
-                            onClicked: templatebuildermodel.fitToSource(previewImage.sourceSize.width, previewImage.sourceSize.height)
+                            // The picture's own size from its header: the preview holds a small decode.
+                            onClicked: {
+                                var own = templatebuildermodel.pictureSize(previewImage.source.toString())
+                                if (own.width > 0 && own.height > 0)
+                                    templatebuildermodel.fitToSource(own.width, own.height)
+                            }
                         }
                         Text { text: qsTr("Image Mode:") }
                         ComboBox {

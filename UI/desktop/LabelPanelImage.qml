@@ -19,7 +19,11 @@ ColumnLayout {
         var z = templatebuildermodel.activeMap()
         if (!z)
             return
-        var d = Rules.sourceDimensions(previewImage.sourceSize.width, previewImage.sourceSize.height,
+        // The picture's own size from its header: the preview holds a small decode.
+        var own = templatebuildermodel.pictureSize(previewImage.source.toString())
+        if (!(own.width > 0 && own.height > 0))
+            return
+        var d = Rules.sourceDimensions(own.width, own.height,
                                        templatebuildermodel.resolutionWidth, templatebuildermodel.resolutionHeight,
                                        z.x, z.y)
         var item = interfaceBoard.children[index]
@@ -59,6 +63,7 @@ ColumnLayout {
             objectName: "previewImage"
             anchors.fill: parent
             fillMode: Image.PreserveAspectFit
+            sourceSize: Qt.size(Math.max(1, width), Math.max(1, height))
         }
     }
     Button {

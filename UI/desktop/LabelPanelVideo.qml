@@ -95,6 +95,7 @@ ColumnLayout {
                 objectName: "videoThumb"
                 anchors.fill: parent
                 fillMode: Image.PreserveAspectFit
+                sourceSize: Qt.size(Math.max(1, width), Math.max(1, height))
                 visible: video.playbackState !== MediaPlayer.PlayingState && source != ""
             }
             Rectangle {

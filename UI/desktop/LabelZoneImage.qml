@@ -9,6 +9,7 @@ LabelZoneBase {
         id: inner
         anchors.fill: parent
         asynchronous: true
+        sourceSize: Qt.size(Math.max(1, width), Math.max(1, height))
     }
     LabelZoneCaption { text: "Image" }
     LabelZoneHandles {}

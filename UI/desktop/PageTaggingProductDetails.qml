@@ -128,7 +128,7 @@ Rectangle {
                         FieldContent {
                             objectName: "field_Price"
                             fieldname: "Price"
-                            fieldvalue: products.activeProduct.product_id > 0 ? String(products.activeProduct.price) : ""
+                            fieldvalue: products.activeProduct.product_id > 0 ? products.activeProduct.formattedprice : ""
                         }
                         FieldContent {
                             objectName: "field_Created"

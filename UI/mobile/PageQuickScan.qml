@@ -22,7 +22,10 @@ Rectangle {
         id: quickscansubmit
         objectName: "quickscansubmit"
         onSaveSuccessful: savedsuccess.open()
-        onSaveFailed: savedfailure.open()
+        onSaveFailed: {
+            savedfailure.reason = message
+            savedfailure.open()
+        }
         onEmailSent: emailsuccessPopup.open()
         onEmailFailed: emailfailedPopup.open()
     }
@@ -393,6 +396,7 @@ Rectangle {
     Popup {
         id: savedfailure
         objectName: "savedfailure"
+        property string reason
         modal: true
         focus: true
         x: 40
@@ -417,7 +421,7 @@ Rectangle {
                     width: parent.width - failureicon.width - 10
                     wrapMode: Text.WordWrap
                     font.pointSize: 16
-                    text: "An error occured, unable to save quick scan"
+                    text: savedfailure.reason !== "" ? savedfailure.reason : "An error occured, unable to save quick scan"
                 }
             }
             Button {

@@ -5,19 +5,21 @@ Rectangle {
     id: root
     property string brand: ""
     property string created: ""
+    property string newesttagged: ""
+    property string newestage: ""
+    property string oldesttagged: ""
+    property string oldestage: ""
 
     width: typeof approot !== "undefined" ? approot.width : 550
     height: typeof approot !== "undefined" ? approot.height : 977
 
-    // The comparison rows hold no tagging dates or ages, so those rows stay
-    // empty.
     Column {
         width: parent.width
         ElementReportField { objectName: "brand"; fieldname: "Brand"; fieldvalue: root.brand }
         ElementReportField { objectName: "created"; fieldname: "Created"; fieldvalue: root.created }
-        ElementReportField { fieldname: "Newest Tagged" }
-        ElementReportField { fieldname: "Newest Age" }
-        ElementReportField { fieldname: "Oldest Tagged" }
-        ElementReportField { fieldname: "Oldest Age" }
+        ElementReportField { objectName: "newesttagged"; fieldname: "Newest Tagged"; fieldvalue: root.newesttagged }
+        ElementReportField { objectName: "newestage"; fieldname: "Newest Age"; fieldvalue: root.newestage }
+        ElementReportField { objectName: "oldesttagged"; fieldname: "Oldest Tagged"; fieldvalue: root.oldesttagged }
+        ElementReportField { objectName: "oldestage"; fieldname: "Oldest Age"; fieldvalue: root.oldestage }
     }
 }

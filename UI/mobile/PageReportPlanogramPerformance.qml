@@ -12,7 +12,12 @@ ElementReportFrame {
     listTitle: "Report Planogram Performance"
     titleRole: "brand"
     detailPage: "PageReportCategoryComparisonDetail.qml"
-    detailProperties: function (row) { return { brand: row.brand, created: String(row.total) } }
+    // The detail shows the first location's figures of the row.
+    detailProperties: function (row) {
+        function text(v) { return v === undefined || v === null ? "" : String(v) }
+        return { brand: row.brand, created: text(row.created1), newesttagged: text(row.newesttagged1),
+                 newestage: text(row.newestage1), oldesttagged: text(row.oldesttagged1), oldestage: text(row.oldestage1) }
+    }
     chartMargins: 0
 
     ReportPlanogramPerformance { id: reportPlanogramPerformance }

@@ -73,7 +73,7 @@ Rectangle {
                     FieldContent { width: grid.width; fieldname: "Manufacturer Part Number"; fieldvalue: products.activeProduct.manufacturer_partno }
                     FieldContent { width: grid.width; fieldname: "Colour 1"; fieldvalue: products.activeProduct.colour1 }
                     FieldContent { width: grid.width; fieldname: "Colour 2"; fieldvalue: products.activeProduct.colour2 }
-                    FieldContent { width: grid.width; fieldname: "Price"; fieldvalue: "" + products.activeProduct.price }
+                    FieldContent { width: grid.width; fieldname: "Price"; fieldvalue: products.activeProduct.product_id > 0 ? products.activeProduct.formattedprice : "" }
                     FieldContent {
                         width: grid.width
                         fieldname: "Created"

@@ -1,7 +1,9 @@
 #include "mediapath.h"
 
 #include <QDir>
+#include <QImageReader>
 #include <QStandardPaths>
+#include <QUrl>
 
 namespace MediaPath {
 
@@ -59,6 +61,24 @@ QString resolveIn(const QString &base, const QString &rel)
     if (!full.startsWith(cleanBase + QLatin1Char('/')))
         return QString();
     return full;
+}
+
+QSize pictureSize(const QString &address)
+{
+    QString path;
+    if (address.startsWith(QLatin1String("file:")))
+        path = QUrl(address).toLocalFile();
+    else if (address.startsWith(QLatin1String(scheme)))
+        path = resolve(address);
+    else if (!address.contains(QLatin1String("://")))
+        path = address;
+    if (path.isEmpty())
+        return QSize();
+    QImageReader reader(path);
+    QSize size = reader.size();
+    if (size.isValid() && (reader.transformation() & QImageIOHandler::TransformationRotate90))
+        size.transpose();
+    return size;
 }
 
 } // namespace MediaPath

@@ -2,6 +2,7 @@
 // The local media folder and the one check that keeps paths built from
 // stored or server data ("ravel://" references, upload reply names) inside it.
 
+#include <QSize>
 #include <QString>
 
 namespace MediaPath {
@@ -24,6 +25,12 @@ QString toReference(const QString &localPath);
 // folder beside a disk cache): the cleaned path of `rel` inside `base`, empty
 // when `rel` is empty or would leave it.
 QString resolveIn(const QString &base, const QString &rel);
+
+// The size a picture shows at, read from its file's header alone (its
+// orientation applied), without decoding it: a local "file:" address, a
+// "ravel://" reference with a local copy, or a plain path. Invalid for
+// anything else, or a file that is no picture.
+QSize pictureSize(const QString &address);
 
 // The prefix of cached media addresses.
 inline const char *scheme = "ravel://";

@@ -47,6 +47,8 @@ const QVector<Setting> &table()
         {"cleanCopyPending", QMetaType::Bool, false},
         // Where a damaged database was set aside, until that copy finishes
         {"damagedDatabaseKept", QMetaType::QString, QString()},
+        // A copy asked for by a login after an address edit, until it finishes
+        {"newAddressCopyPending", QMetaType::Bool, false},
 
         // Features and synchronisation options
         {"masterproducts/show", QMetaType::Bool, false},
@@ -89,6 +91,8 @@ const QVector<Setting> &table()
         {"framesdata/partnerid", QMetaType::QString, QStringLiteral("5B21D7C0-3A94-4E6F-8D12-70C4E9A1B3F8")},
 
         // Label printer
+        // The stock additions of label runs under way (JSON), see PrinterWidget.
+        {"printer/pendingstock", QMetaType::QString, QString()},
         {"printer/labelfirst", QMetaType::QString, QStringLiteral("brand")},
         {"printer/labelsecond", QMetaType::QString, QStringLiteral("title")},
         {"printer/labelthird", QMetaType::QString, QStringLiteral("price")},

@@ -1,6 +1,7 @@
 #include "areamodel.h"
 
 #include "app/core/database.h"
+#include "app/core/ravelclock.h"
 #include "app/core/sessionstate.h"
 #include "app/core/permissions.h"
 #include "models/stock/stockinventorysql.h"
@@ -83,9 +84,9 @@ void AreaModel::load(int area_id)
         setTitle(q.value(2).toString());
         setDescription(q.value(3).toString());
         setSublocation(q.value(4).toBool());
-        setCreated(QDateTime::fromString(q.value(8).toString(), kTimeFormat));
+        setCreated(RavelClock::storedUtc(q.value(8)));
         setCreatedby(q.value(10).toString());
-        setModified(QDateTime::fromString(q.value(9).toString(), kTimeFormat));
+        setModified(RavelClock::storedUtc(q.value(9)));
         setModifiedby(q.value(11).toString());
         setSame(q.value(7).toBool());
         q.finish();

@@ -8,6 +8,8 @@
 #include "app/core/permissions.h"
 #include "app/ravelhelper.h"
 #include "models/stock/stocksetter.h"
+#include "models/stock/stocksql.h"
+#include "sync/countmovements.h"
 
 #include <QDebug>
 #include <QSqlError>
@@ -364,6 +366,7 @@ bool PlanogramQuantityTableModel::save()
     qDebug() << "PlanogramQuantityTableModel::save m_actualquantity_id: " << m_actualquantity_id;
     qDebug() << "PlanogramQuantityTableModel::save m_expectedquantity_id: " << m_expectedquantity_id;
     QMap<int, int> actualhash, expectedhash;
+    QList<int> typed; // products whose current stock was typed: counts set as on the shelf
     for (auto it = m_data.constBegin(); it != m_data.constEnd(); ++it) {
         const int a = it.value().value(kActual).toInt();
         const int e = it.value().value(kExpected).toInt();
@@ -372,12 +375,30 @@ bool PlanogramQuantityTableModel::save()
             actualhash.insert(it.key(), a);
         if (e > 0)
             expectedhash.insert(it.key(), e);
+        if (a != it.value().value(kOrigActual).toInt())
+            typed << it.key();
     }
     qDebug() << "PlanogramQuantityTableModel::save actualhash: " << actualhash.size() << "products";
     qDebug() << "PlanogramQuantityTableModel::save expectedhash: " << expectedhash.size() << "products";
-    if (!RavelHelper::updateQuantity(m_actualquantity_id, actualhash, m_actualepcs.list)) {
-        qDebug() << "PlanogramQuantityTableModel::save updateQuantity=>m_actualquantity_id FAILED";
-        return false;
+    // A typed current stock says what is in the area, as a location's typed
+    // total does: a set, written with its mark in one transaction.
+    {
+        const int user = StockSql::settingsUserId();
+        QSqlDatabase db = Database::connection();
+        QString err;
+        bool ok = user != 0 && Database::beginWrite(db, &err);
+        const bool began = ok;
+        const QString now = StockSql::now();
+        ok = ok && StockSql::rewriteSet(db, m_actualquantity_id, actualhash, m_actualepcs.list, user, now, &err);
+        ok = ok && (typed.isEmpty() || CountMovements::setCounted(db, m_actualquantity_id, typed, now, &err));
+        if (ok)
+            ok = db.commit();
+        if (!ok) {
+            if (began)
+                db.rollback();
+            qDebug() << "PlanogramQuantityTableModel::save updateQuantity=>m_actualquantity_id FAILED" << err;
+            return false;
+        }
     }
     if (!RavelHelper::updateQuantity(m_expectedquantity_id, expectedhash, m_expectedepcs.list)) {
         qDebug() << "PlanogramQuantityTableModel::save updateQuantity=>m_expectedquantity_id FAILED";

@@ -2,6 +2,7 @@
 
 #include "app/core/credentialstore.h"
 #include "app/core/logsafe.h"
+#include "app/core/ravelclock.h"
 #include "app/core/sessionstate.h"
 #include "app/core/settingsstore.h"
 #include "models/stock/productquantitytablemodel.h"
@@ -119,7 +120,7 @@ QByteArray loggable(const QByteArray &body)
     return LogSafe::redacted(body);
 }
 
-Outcome inspect(QNetworkReply *reply, int *nextAttempt)
+Outcome inspect(QNetworkReply *reply, int *nextAttempt, QString *reason)
 {
     qDebug() << "Quick scan reply arrived" << stamp();
     const QNetworkReply::NetworkError error = reply->error();
@@ -127,15 +128,21 @@ Outcome inspect(QNetworkReply *reply, int *nextAttempt)
         return Outcome::Body;
     const QByteArray body = reply->readAll();
     qDebug() << "Quick scan reply error" << error << reply->errorString() << loggable(body);
-    if (error != QNetworkReply::ContentAccessDenied)
+    auto failed = [reason](const QString &why) {
+        if (reason)
+            *reason = why;
         return Outcome::Failed;
+    };
+    if (error != QNetworkReply::ContentAccessDenied)
+        return failed(QStringLiteral("The server could not be reached or answered with an error (%1).")
+                          .arg(LogSafe::redactedText(reply->errorString())));
     const int sent = attempt(reply);
     if (sent >= kMaxResends) {
         qDebug() << "Quick scan call refused after" << sent << "token refreshes; giving up";
-        return Outcome::Failed;
+        return failed(QStringLiteral("The server refused the call after %1 new access tokens.").arg(sent));
     }
     if (!ApiToken::update())
-        return Outcome::Failed;
+        return failed(QStringLiteral("The server refused the call and no new access token could be obtained."));
     *nextAttempt = sent + 1;
     return Outcome::Resend;
 }
@@ -182,13 +189,23 @@ void QuickScanSubmitModel::downloadFinished()
 
 void QuickScanSubmitModel::replyReceived(QNetworkReply *reply)
 {
-    switch (QuickScanApi::inspect(reply, &m_nextAttempt)) {
+    const bool email = QuickScanApi::isEmailReply(reply);
+    // Every failure ends in Error and tells the page why.
+    auto fail = [this, email](const QString &reason) {
+        setStatus(Error);
+        if (email)
+            emit emailFailed();
+        else
+            emit saveFailed(QStringLiteral("The quick scan could not be saved. ") + reason);
+    };
+    QString reason;
+    switch (QuickScanApi::inspect(reply, &m_nextAttempt, &reason)) {
     case QuickScanApi::Outcome::Resend:
         emit resubmit();
         return;
     case QuickScanApi::Outcome::Failed:
         m_nextAttempt = 0;
-        setStatus(Error);
+        fail(reason);
         return;
     case QuickScanApi::Outcome::Body:
         break;
@@ -198,42 +215,36 @@ void QuickScanSubmitModel::replyReceived(QNetworkReply *reply)
     const QJsonDocument doc = QJsonDocument::fromJson(reply->readAll(), &parseError);
     if (parseError.error != QJsonParseError::NoError) {
         qDebug() << "Error occured (JSON): Code " << parseError.errorString() << " => " << address;
-        setStatus(Error);
+        fail(QStringLiteral("The server's answer could not be read (%1).").arg(parseError.errorString()));
         return;
     }
     if (doc.isEmpty() || doc.isNull()) {
         qDebug() << "Error occured: Server returned blank response" << " => " << address;
-        setStatus(Error);
+        fail(QStringLiteral("The server's answer was blank."));
         return;
     }
     const QJsonObject object = doc.object();
     if (!object.contains(QStringLiteral("result"))) {
         qDebug() << "Error occured: Server returned response without result" << " => " << address;
-        setStatus(Error);
+        fail(QStringLiteral("The server's answer held no result."));
         return;
     }
     const QString result = object.value(QStringLiteral("result")).toString();
     if (result != QLatin1String("success") && result != QLatin1String("error")) {
         qDebug() << "Error occured: Server returned unexpected result" << " => " << address;
-        setStatus(Error);
+        fail(QStringLiteral("The server's answer held an unknown result."));
         return;
     }
-    const bool success = result == QLatin1String("success");
-    if (success)
-        qDebug() << "Returned message task successful";
-    if (QuickScanApi::isEmailReply(reply)) {
-        setStatus(success ? Ready : Error);
-        if (success)
-            emit emailSent();
-        else
-            emit emailFailed();
-    } else {
-        setStatus(success ? Ready : Error);
-        if (success)
-            emit saveSuccessful();
-        else
-            emit saveFailed(QString());
+    if (result != QLatin1String("success")) {
+        fail(QStringLiteral("The server answered that it did not save it."));
+        return;
     }
+    qDebug() << "Returned message task successful";
+    setStatus(Ready);
+    if (email)
+        emit emailSent();
+    else
+        emit saveSuccessful();
 }
 
 void QuickScanSubmitModel::setEpcs(const QStringList &epcs)
@@ -353,16 +364,8 @@ void QuickScansTableModel::downloadFinished()
 
 static QVariant localTime(const QJsonValue &value)
 {
-    QString text = value.toString();
-    if (text.isEmpty())
-        return value.toVariant();
-    text.replace(QLatin1Char(' '), QLatin1Char('T'));
-    QDateTime utc = QDateTime::fromString(text, Qt::ISODate);
-    if (!utc.isValid())
-        return value.toVariant();
-    if (utc.timeSpec() == Qt::LocalTime)
-        utc.setTimeSpec(Qt::UTC);
-    return utc.toLocalTime();
+    const QDateTime local = RavelClock::storedLocal(value.toString());
+    return local.isValid() ? QVariant(local) : value.toVariant();
 }
 
 void QuickScansTableModel::replyReceived(QNetworkReply *reply)

@@ -40,7 +40,8 @@ bool isEmailReply(const QNetworkReply *reply);
 enum class Outcome { Body, Resend, Failed };
 // Looks at the reply's network error: a 403 refreshes the token and asks
 // for a resend while the bound allows it.
-Outcome inspect(QNetworkReply *reply, int *nextAttempt);
+// `reason`, when given, gets why a Failed call failed, for the user.
+Outcome inspect(QNetworkReply *reply, int *nextAttempt, QString *reason = nullptr);
 
 // The attempt number a reply was sent with (0 for the first sending).
 int attempt(const QNetworkReply *reply);

@@ -3,6 +3,7 @@
 #include "app/core/permissions.h"
 
 #include "app/core/database.h"
+#include "app/core/ravelclock.h"
 #include "models/stock/stocksetter.h"
 #include "models/stock/stocksql.h"
 
@@ -36,6 +37,15 @@ void ShipmentHistoryModel::reset()
         else if (status == 6)
             m_completedcancel = true;
     }
+}
+
+QVariant ShipmentHistoryModel::data(const QModelIndex &index, int role) const
+{
+    // Stored UTC times are shown in the store's time.
+    const QByteArray name = roleNames().value(role);
+    if (name == "created" || name == "modified")
+        return RavelClock::localText(MovementQueryModel::data(index, role), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return MovementQueryModel::data(index, role);
 }
 
 void ShipmentHistoryModel::load(int id)

@@ -21,6 +21,9 @@ public:
     // The last reset read the history.
     bool readOk() const { return m_readOk; }
 
+    // created and modified as local "yyyy-MM-dd HH:mm:ss" text.
+    QVariant data(const QModelIndex &index, int role) const override;
+
     Q_INVOKABLE int count() { return rowCount(); }
     Q_INVOKABLE QVariantMap get(int idx) { return rowMap(idx); }
     // Adds a row for the model's shipment; whether it was written.

@@ -253,17 +253,61 @@ bool ShipmentModel::movesStock() const
            || (m_shipmentstatus_id == 6 && !m_cancelledbefore && (m_checkedin || m_checkedout));
 }
 
+namespace {
+
+// The shipment's tagged items (live rows of its set `shipmentSet`) go live
+// (status 0) or leave (status 1) the stock set of `location`. Leaving, only
+// a row the set holds is written.
+bool moveShipmentTags(int shipmentSet, int location, int status)
+{
+    QSqlDatabase db = Database::connection();
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT l.quantity_id, t.productinstance_id FROM quantitytags t JOIN locations l ON "
+                             "l.location_id=? AND l.quantity_id<>0 WHERE t.quantity_id=? AND t.status=0 AND (?=0 OR "
+                             "EXISTS (SELECT 1 FROM quantitytags o WHERE o.quantity_id=l.quantity_id AND "
+                             "o.productinstance_id=t.productinstance_id AND o.status=0)) ORDER BY t.quantitytag_id"));
+    q.addBindValue(location);
+    q.addBindValue(shipmentSet);
+    q.addBindValue(status);
+    if (!q.exec()) {
+        qDebug() << "ShipmentModel: the shipment's tags could not be read:" << q.lastError().text();
+        return false;
+    }
+    QList<QPair<int, int>> tags;
+    while (q.next())
+        tags.append({q.value(0).toInt(), q.value(1).toInt()});
+    if (tags.isEmpty())
+        return true;
+    StockSql::SetWriter writer(db, SessionState::userId(), StockSql::now());
+    QString error;
+    for (const auto &t : qAsConst(tags)) {
+        if (!writer.tag(t.first, t.second, status, &error)) {
+            qDebug() << "ShipmentModel: a tag of the shipment could not be moved:" << error;
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 bool ShipmentModel::moveStock()
 {
+    // A tagged item moves with its unit: packed, it leaves the sender's set;
+    // checked in, it is live in the recipient's; cancelled, it is back where
+    // it was.
     if (m_shipmentstatus_id == 2 && !m_checkedout)
-        return m_quantities->stockRemove(m_sender, 1, m_shipment_id);
+        return m_quantities->stockRemove(m_sender, 1, m_shipment_id) && moveShipmentTags(m_quantity_id, m_sender, 1);
     if (m_shipmentstatus_id == 5 && !m_checkedin)
-        return m_quantities->stockAdd(m_recipient, 1, m_shipment_id);
+        return m_quantities->stockAdd(m_recipient, 1, m_shipment_id) && moveShipmentTags(m_quantity_id, m_recipient, 0);
     if (m_shipmentstatus_id == 6 && !m_cancelledbefore) {
         // A shipment is undone once: a later Cancelled moves nothing.
-        if (m_checkedin && !m_quantities->stockRemove(m_recipient, 1, m_shipment_id))
+        if (m_checkedin
+            && (!m_quantities->stockRemove(m_recipient, 1, m_shipment_id)
+                || !moveShipmentTags(m_quantity_id, m_recipient, 1)))
             return false;
-        if (m_checkedout && !m_quantities->stockAdd(m_sender, 1, m_shipment_id))
+        if (m_checkedout
+            && (!m_quantities->stockAdd(m_sender, 1, m_shipment_id) || !moveShipmentTags(m_quantity_id, m_sender, 0)))
             return false;
     }
     return true;
@@ -345,10 +389,18 @@ void ShipmentModel::save()
         const QString onceOnly = status == 2 ? QStringLiteral("its products left the sender once")
                               : status == 5 ? QStringLiteral("its products were counted in once")
                                             : QStringLiteral("it was undone once");
-        if (error.isEmpty() && statusChange && movesStock())
+        const QString name = m_title.isEmpty() ? QString::number(m_shipment_id) : m_title;
+        if (error.isEmpty() && statusChange && movesStock()) {
             once.claimShipmentStatus(m_shipment_id, status,
                                      QStringLiteral("Shipment %1 was already %2 on another device: %3.")
-                                         .arg(m_title.isEmpty() ? QString::number(m_shipment_id) : m_title, done, onceOnly));
+                                         .arg(name, done, onceOnly));
+            // A packing that meets a cancel made elsewhere is taken back.
+            if (status == 2 && !m_cancelledbefore)
+                once.claimShipmentStatus(m_shipment_id, 6,
+                                         QStringLiteral("Shipment %1 was cancelled on another device: its packing was "
+                                                        "taken back.")
+                                             .arg(name));
+        }
         if (error.isEmpty() && !once.keep())
             error = QStringLiteral("The shipment could not be saved");
         if (!savepoint.release(error.isEmpty()) && error.isEmpty())

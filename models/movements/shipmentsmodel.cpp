@@ -211,7 +211,8 @@ void ShipmentsStockModel::reset()
             // The titles are stored text: shown as text, never as markup.
             const QString title = QStringLiteral("%4 (%1)<br>%2 => %3")
                                       .arg(q.value(0).toString().toHtmlEscaped(), q.value(1).toString().toHtmlEscaped(),
-                                           q.value(2).toString().toHtmlEscaped(), q.value(3).toString().toHtmlEscaped());
+                                           q.value(2).toString().toHtmlEscaped(),
+                                           RavelClock::localText(q.value(3), QStringLiteral("yyyy-MM-dd HH:mm:ss")));
             m_rows.append({{Qt::UserRole + 1, title}, {Qt::UserRole + 2, q.value(4).toInt()}});
             total += q.value(4).toInt();
         }

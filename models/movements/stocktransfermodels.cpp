@@ -3,11 +3,13 @@
 #include "app/core/permissions.h"
 
 #include "app/core/database.h"
+#include "app/core/ravelclock.h"
 #include "models/locations/locationmodel.h"
 #include "models/movements/shipmentmodel.h"
 #include "models/stock/productquantitytablemodel.h"
 #include "models/stock/stocksetter.h"
 #include "models/stock/stocksql.h"
+#include "sync/onceactions.h"
 
 #include <QDebug>
 #include <QSqlError>
@@ -191,10 +193,7 @@ void StockTransferRequestModel::load(int stocktransferrequest_id)
         setSender_id(q.value(1).toInt());
         setRecipient_id(q.value(2).toInt());
         setResponse(q.value(3).toString());
-        QDateTime responded = QDateTime::fromString(q.value(4).toString(), kFormat);
-        if (responded.isValid())
-            responded.setTimeSpec(Qt::UTC);
-        setResponded(responded);
+        setResponded(RavelClock::storedUtc(q.value(4)));
         setRequestedquantity_id(q.value(5).toInt());
         setAcceptedquantity_id(q.value(6).toInt());
         m_id = stocktransferrequest_id;
@@ -215,7 +214,7 @@ void StockTransferRequestModel::load(int stocktransferrequest_id)
     m_accepted->load(m_acceptedquantity_id);
 }
 
-bool StockTransferRequestModel::write(int *shipment)
+bool StockTransferRequestModel::write(int *shipment, bool *claimed)
 {
     const QString now = StockSql::now();
     const int user = SessionState::userId();
@@ -239,7 +238,7 @@ bool StockTransferRequestModel::write(int *shipment)
         q.addBindValue(m_id);
         if (!q.exec())
             return false;
-        if (q.next() && QDateTime::fromString(q.value(0).toString(), kFormat).isValid())
+        if (q.next() && RavelClock::storedUtc(q.value(0)).isValid())
             answeredBefore = true;
         q.finish();
         q.prepare(QStringLiteral("UPDATE stocktransferrequests SET sender = ?, recipient = ?, response = ?, "
@@ -279,11 +278,11 @@ bool StockTransferRequestModel::write(int *shipment)
         if (!saved || s.shipment_id() == 0)
             return false;
         *shipment = s.shipment_id();
+        if (claimed)
+            *claimed = true;
     }
     if (answered && !m_responded.isValid())
-        m_responded = QDateTime::fromString(responded, kFormat);
-    if (m_responded.isValid())
-        m_responded.setTimeSpec(Qt::UTC);
+        m_responded = RavelClock::storedUtc(responded);
     return true;
 }
 
@@ -301,8 +300,18 @@ void StockTransferRequestModel::save()
     bool ok;
     m_failure.clear();
     {
+        // Accepted first on another device, the acceptance and the shipment
+        // it made are taken back at the sync (OnceActions).
+        OnceActions::Action once(Database::connection());
         StockSql::Savepoint savepoint(Database::connection(), "requestsave");
-        ok = savepoint.began() && write(&shipment);
+        bool claimed = false;
+        ok = savepoint.began() && write(&shipment, &claimed);
+        if (ok && claimed)
+            once.claim(QStringLiteral("stocktransferrequests"), m_id, QStringLiteral("responded"), 1,
+                       QStringLiteral("Transfer request %1 was already accepted on another device: its shipment was "
+                                      "made once.")
+                           .arg(m_id));
+        ok = ok && once.keep();
         ok = savepoint.release(ok);
     }
     if (!ok) {

@@ -94,7 +94,8 @@ public:
     // The writes of save() without its signals, inside the caller's
     // transaction: the two sets, the row and, for a first acceptance, the
     // shipment (its id in *shipment). False when one failed.
-    bool write(int *shipment);
+    // `claimed` is set when the write gives the request its first acceptance.
+    bool write(int *shipment, bool *claimed = nullptr);
 
 signals:
     void saveSuccessful();

@@ -53,8 +53,11 @@ QString findCachedCopy(const QString &localPath)
     return result;
 }
 
-QString upload(const QString &address, const QString &folder, bool ignoreCaseOfType, const Progress &progress)
+QString upload(const QString &address, const QString &folder, bool ignoreCaseOfType, const Progress &progress,
+               QString *failure)
 {
+    if (failure)
+        failure->clear();
     SettingsStore settings;
     const QString target = settings.value(QStringLiteral("cacheurl")).toString() + folder;
     qDebug() << "testurl: " << target;
@@ -75,6 +78,8 @@ QString upload(const QString &address, const QString &folder, bool ignoreCaseOfT
     }
     if (path.isEmpty() || !QFileInfo::exists(path)) {
         qDebug() << "file doesnt exist aparently";
+        if (failure)
+            *failure = QObject::tr("The file %1 is not there").arg(QFileInfo(path).fileName());
         return QString();
     }
 
@@ -86,6 +91,9 @@ QString upload(const QString &address, const QString &folder, bool ignoreCaseOfT
     // would leave the folder is refused.
     if (stored.isEmpty() || MediaPath::resolve(stored).isEmpty()) {
         qDebug() << "upload failed, keeping the local address";
+        if (failure)
+            *failure = stored.isEmpty() ? uploader.failure()
+                                        : QObject::tr("The server named a place outside the media folder");
         return address;
     }
     return stored;

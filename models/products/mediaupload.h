@@ -20,7 +20,9 @@ QString findCachedCopy(const QString &localPath);
 // reference without upload; a missing file gives the empty text; otherwise
 // the file is posted and, on success, copied into the media folder and its
 // "ravel://" reference returned; a failed upload returns `address` unchanged.
-// The post itself is RavelUploader::postFile.
-QString upload(const QString &address, const QString &folder, bool ignoreCaseOfType, const Progress &progress);
+// The post itself is RavelUploader::postFile; `failure`, when given, takes
+// why nothing was stored (empty on success).
+QString upload(const QString &address, const QString &folder, bool ignoreCaseOfType, const Progress &progress,
+               QString *failure = nullptr);
 
 } // namespace ProductMedia

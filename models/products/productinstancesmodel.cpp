@@ -1,5 +1,6 @@
 #include "productinstancesmodel.h"
 
+#include "app/core/ravelclock.h"
 #include "app/ravelhelper.h"
 #include "productsql.h"
 
@@ -126,6 +127,9 @@ QVariant ProductInstancesModel::data(const QModelIndex &index, int role) const
     const QVariant value = SqlListModel::data(this->index(index.row(), role - Qt::UserRole - 1), Qt::DisplayRole);
     if (name == "image")
         return RavelHelper::getImage(value);
+    // Stored UTC times in the store's time.
+    if (name == "created" || name == "modified")
+        return RavelClock::localText(value, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     return value;
 }
 

@@ -7,6 +7,7 @@
 #include "app/core/logsafe.h"
 #include "models/products/classificationmodels.h"
 #include "models/products/mediaupload.h"
+#include "app/core/mediapath.h"
 #include "models/products/productcustomfields.h"
 #include "models/products/productprices.h"
 #include "models/products/productsql.h"
@@ -456,7 +457,10 @@ void ProductModel::save()
     const QString remembered = m_image;
     qDebug() << "m_image was: " << LogSafe::redactedText(remembered);
     QString image = m_image;
-    if (image.startsWith(QLatin1String("file:/"))) {
+    if (image.startsWith(QLatin1String("file:/")) && MediaPath::contains(QUrl(image).toLocalFile())) {
+        // A copy of the media folder is shown: the row keeps its reference.
+        image = RavelHelper::storableImage(image);
+    } else if (image.startsWith(QLatin1String("file:/"))) {
         qDebug() << "local image found: " << image;
         image = m_uploader->uploadFile(image);
         qDebug() << "wants to change m_image to: " << image;
@@ -464,6 +468,15 @@ void ProductModel::save()
             // The chosen file is gone: keep what the row holds.
             qWarning() << "ProductModel::save: chosen image not found, keeping the stored image";
             image = storedImageOfRow();
+        } else if (image.startsWith(QLatin1String("file:"))) {
+            // A row never names a file of this device: nothing is written
+            // until the picture is stored, and the person is told why.
+            const QString reason = m_uploader->failure();
+            qWarning() << "ProductModel::save: the picture was not uploaded:" << reason;
+            emit saveFailed(tr("The picture could not be uploaded (%1). The product was not saved; save again to retry, "
+                               "or choose another picture.")
+                                .arg(reason.isEmpty() ? tr("no answer from the server") : reason));
+            return;
         }
     }
     image = RavelHelper::storableImage(image);

@@ -3,6 +3,7 @@
 #include "app/core/database.h"
 #include "app/core/logsafe.h"
 #include "app/core/mediapath.h"
+#include "app/core/ravelclock.h"
 #include "app/core/sessionstate.h"
 #include "app/core/permissions.h"
 #include "app/ravelhelper.h"
@@ -56,14 +57,7 @@ QDateTime CampaignModel::readDate(const QVariant &value)
         QDateTime d = value.toDateTime();
         return d.isValid() ? d : QDateTime();
     }
-    const QString text = value.toString().trimmed();
-    QDateTime d = QDateTime::fromString(text, timeFormat);
-    if (!d.isValid())
-        d = QDateTime::fromString(text, Qt::ISODate);
-    if (!d.isValid())
-        return QDateTime();
-    d.setTimeSpec(Qt::UTC);
-    return d;
+    return RavelClock::storedUtc(value);
 }
 
 CampaignModel::CampaignModel(QQuickItem *parent)

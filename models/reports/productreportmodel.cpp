@@ -1,6 +1,7 @@
 #include "models/reports/productreportmodel.h"
 
 #include "app/core/database.h"
+#include "app/core/permissions.h"
 #include "app/ravelhelper.h"
 #include "models/reports/reportdays.h"
 #include "models/reports/reportorders.h"
@@ -89,7 +90,7 @@ void ProductReportModel::updateData()
     const QString sql =
         QStringLiteral("SELECT l.title, IFNULL(f1.numinteractions,0) AS `interactions`, IFNULL(f2.duration,0) AS `duration`, "
                        "IFNULL(f2.duration/f1.numinteractions,0) AS avgduration, IFNULL(f3.sales,0) AS `sales`, IFNULL(f3.costprice,0) AS `costprice`, "
-                       "IFNULL(f3.retailprice,0) AS `retailprice` FROM locations AS l "
+                       "IFNULL(f3.retailprice,0) AS `retailprice`, l.location_id FROM locations AS l "
                        "LEFT JOIN (SELECT d.location_id, COUNT(*) AS numinteractions ")
         + pickups + QStringLiteral(") AS f1 ON f1.location_id=l.location_id LEFT JOIN (SELECT d.location_id, SUM(ip.duration) AS duration ") + pickups
         + QStringLiteral(") AS f2 ON f2.location_id=l.location_id "
@@ -114,6 +115,9 @@ void ProductReportModel::updateData()
     if (!q.exec())
         qWarning() << "ProductReportModel: statement failed:" << q.lastError().text();
     while (q.next()) {
+        // Only the locations the user may read, and their totals.
+        if (!Permissions::secureAccess(QStringLiteral("permissions/locations"), QStringLiteral("read"), q.value(7).toInt()))
+            continue;
         const qint64 sold = q.value(4).toLongLong();
         const double c = sold * q.value(5).toDouble();
         const double r = sold * q.value(6).toDouble();

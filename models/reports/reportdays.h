@@ -94,4 +94,24 @@ inline QString localDay(const QString &column, const QString &first, const QStri
     return localDay(column, QDate::fromString(first, Qt::ISODate), QDate::fromString(last, Qt::ISODate));
 }
 
+// The age bands of stock: their texts, youngest first, and a CASE of a
+// column that gives each row its band. A band starts on a local day a week,
+// a month, three months, six months and a year before `today` (months
+// counted as SQLite's date() counts them: the 31st less a month past a
+// 30-day month is the 1st). With `stored` the column is a stored UTC time
+// and is compared with the UTC times of those local midnights, else it is
+// a "yyyy-MM-dd" local day.
+inline QString ageBandCase(const QString &column, const QDate &today, bool stored)
+{
+    auto months = [&](int n) { return QDate(today.year(), today.month(), 1).addMonths(-n).addDays(today.day() - 1); };
+    const QDate starts[] = {today.addDays(-7), months(1), months(3), months(6), months(12)};
+    static const char *const bands[] = {"Less than 1 week old", "Between 1 week and 1 month old", "Between 1 and 3 months old",
+                                        "Between 3 and 6 months old", "Between 6 months and 1 year old"};
+    QString out = QStringLiteral("CASE ");
+    for (int i = 0; i < 5; ++i)
+        out += QStringLiteral("WHEN %1 >= '%2' THEN '%3' ")
+                   .arg(column, stored ? dayStart(starts[i]) : starts[i].toString(Qt::ISODate), QLatin1String(bands[i]));
+    return out + QStringLiteral("ELSE 'More than 1 year old' END");
+}
+
 } // namespace ReportDays

@@ -1,6 +1,7 @@
 #include "models/reports/reportproductinteraction.h"
 
 #include "app/core/sqlquerymodel.h"
+#include "app/ravelhelper.h"
 #include "models/locations/locationmodel.h"
 #include "models/reports/reportdays.h"
 #include "models/reports/reportorders.h"
@@ -27,7 +28,7 @@ QString perDay(const QString &measure, const QString &loc, const QString &from, 
                               "LEFT JOIN products AS p ON qp.product_id=p.product_id WHERE o.location_id=%1 "
                               "AND o.saledate >= %2 AND o.saledate < %3 AND %5 GROUP BY intdate")
             .arg(loc, from, next, ReportDays::localDay(QStringLiteral("o.saledate"), first, last), ReportOrders::sale());
-    const QString figure = measure == QLatin1String("duration") ? QStringLiteral("SUM(duration)/COUNT(duration)")
+    const QString figure = measure == QLatin1String("duration") ? QStringLiteral("AVG(duration)")
                                                                 : QStringLiteral("COUNT(*)");
     return QStringLiteral("SELECT %1 AS interactions, %5 AS intdate FROM interactions WHERE device_id IN "
                           "(SELECT device_id FROM devices WHERE location_id=%2) AND start >= %3 AND start < %4 "
@@ -133,43 +134,49 @@ QString ReportProductInteraction::locationClause(int locationId, const QString &
     return frame.arg(locationId);
 }
 
+namespace {
+
+// One row per product picked up at either location: the union of both
+// sides' products (no FULL OUTER JOIN, so older SQLite runs it), with each
+// side's figure, 0 where that side has none. `columns` are the outer
+// columns before the two totals.
+QString bothLocations(const QString &columns, const QString &a, const QString &b)
+{
+    return QStringLiteral("WITH locationa AS (") + a + QStringLiteral("), locationb AS (") + b + QStringLiteral(") SELECT ") + columns
+        + QStringLiteral(", IFNULL(locationa.numinteractions,0) AS total1, IFNULL(locationb.numinteractions,0) AS total2 "
+                         "FROM (SELECT product_id FROM locationa UNION SELECT product_id FROM locationb) AS u "
+                         "LEFT JOIN locationa ON locationa.product_id IS u.product_id "
+                         "LEFT JOIN locationb ON locationb.product_id IS u.product_id "
+                         "LEFT JOIN products AS p ON p.product_id=u.product_id LEFT JOIN brands AS b ON b.brand_id=p.brand_id "
+                         "ORDER BY p.brand_id, p.title");
+}
+
+const char *const kPickups =
+    "FROM `interactionproducts` AS ip LEFT JOIN productinstances AS pi ON ip.productinstance_id=pi.productinstance_id "
+    "LEFT JOIN interactions AS i ON ip.interaction_id=i.interaction_id ";
+
+} // namespace
+
 QString ReportProductInteraction::interactionsTableStatement() const
 {
     const QString range = ReportDays::within(QStringLiteral("ip.start"), isoDay(m_startDate), isoDay(m_endDate));
-    const QString joins = QStringLiteral(
-        "FROM `interactionproducts` AS ip LEFT JOIN productinstances AS pi ON ip.productinstance_id=pi.productinstance_id "
-        "LEFT JOIN products AS p ON p.product_id=pi.product_id ");
-    const QString interactions = QStringLiteral("LEFT JOIN interactions AS i ON ip.interaction_id=i.interaction_id ");
-    const QString a = QStringLiteral("SELECT p.title, b.title AS brand, pi.product_id, COUNT(*) AS numinteractions, p.brand_id ")
-        + joins + QStringLiteral("LEFT JOIN brands AS b ON b.brand_id=p.brand_id ") + interactions + QStringLiteral("WHERE ")
-        + range + QLatin1Char(' ') + locationClause(m_locationIDFirst, m_loc1) + QStringLiteral("GROUP BY pi.product_id");
-    const QString b = QStringLiteral("SELECT pi.product_id, COUNT(*) AS numinteractions ") + joins + interactions
-        + QStringLiteral("WHERE ") + range + QLatin1Char(' ') + locationClause(m_locationIDSecond, m_loc2)
-        + QStringLiteral("GROUP BY pi.product_id");
-    return QStringLiteral("SELECT locationa.title, locationa.brand, locationa.numinteractions AS total1, "
-                          "coalesce(locationb.numinteractions,0) AS total2 FROM (")
-        + a + QStringLiteral(") AS locationa LEFT OUTER JOIN (") + b
-        + QStringLiteral(") AS locationb ON locationa.product_id=locationb.product_id ORDER BY locationa.brand_id, locationa.title");
+    auto side = [&](int id, const QString &scope) {
+        return QStringLiteral("SELECT pi.product_id, COUNT(*) AS numinteractions ") + QLatin1String(kPickups) + QStringLiteral("WHERE ")
+            + range + QLatin1Char(' ') + locationClause(id, scope) + QStringLiteral("GROUP BY pi.product_id");
+    };
+    return bothLocations(QStringLiteral("p.title, b.title AS brand"), side(m_locationIDFirst, m_loc1), side(m_locationIDSecond, m_loc2));
 }
 
 QString ReportProductInteraction::durationTableStatement() const
 {
     const QString range = ReportDays::within(QStringLiteral("ip.start"), isoDay(m_startDate), isoDay(m_endDate));
-    const QString joins = QStringLiteral(
-        "FROM `interactionproducts` AS ip LEFT JOIN productinstances AS pi ON ip.productinstance_id=pi.productinstance_id "
-        "LEFT JOIN products AS p ON p.product_id=pi.product_id ");
-    const QString interactions = QStringLiteral("LEFT JOIN interactions AS i ON ip.interaction_id=i.interaction_id ");
     const QString devices = QStringLiteral("AND i.device_id IN (SELECT device_id FROM devices WHERE location_id=%1) ");
-    const QString a = QStringLiteral("SELECT pi.product_id, p.title, b.title AS brand, SUM(ip.duration)/COUNT(ip.duration) AS numinteractions, p.brand_id ")
-        + joins + QStringLiteral("LEFT JOIN brands AS b ON b.brand_id=p.brand_id ") + interactions + QStringLiteral("WHERE ")
-        + range + QLatin1Char(' ') + devices.arg(m_locationIDFirst) + QStringLiteral("GROUP BY pi.product_id");
-    const QString b = QStringLiteral("SELECT pi.product_id, SUM(ip.duration)/COUNT(ip.duration) AS numinteractions ") + joins
-        + interactions + QStringLiteral("WHERE ") + range + QLatin1Char(' ') + devices.arg(m_locationIDSecond)
-        + QStringLiteral("GROUP BY pi.product_id");
-    return QStringLiteral("SELECT locationa.brand, locationa.title, locationa.numinteractions AS total1, "
-                          "coalesce(locationb.numinteractions,0) AS total2 FROM (")
-        + a + QStringLiteral(") AS locationa LEFT OUTER JOIN (") + b
-        + QStringLiteral(") AS locationb ON locationa.product_id=locationb.product_id ORDER BY locationa.brand_id, locationa.title");
+    // A decimal average, to two decimals.
+    auto side = [&](int id) {
+        return QStringLiteral("SELECT pi.product_id, ROUND(AVG(ip.duration), 2) AS numinteractions ") + QLatin1String(kPickups)
+            + QStringLiteral("WHERE ") + range + QLatin1Char(' ') + devices.arg(id) + QStringLiteral("GROUP BY pi.product_id");
+    };
+    return bothLocations(QStringLiteral("b.title AS brand, p.title"), side(m_locationIDFirst), side(m_locationIDSecond));
 }
 
 QString ReportProductInteraction::salesTableStatement() const
@@ -177,16 +184,18 @@ QString ReportProductInteraction::salesTableStatement() const
     // A product sold at either location has its row, 0 where the other sold none.
     const QString range = ReportDays::within(QStringLiteral("o.saledate"), isoDay(m_startDate), isoDay(m_endDate));
     return QStringLiteral("SELECT b.title AS brand, p.title, SUM(CASE WHEN o.location_id=%1 THEN qp.`total` ELSE 0 END) AS total1, "
-                          "SUM(CASE WHEN o.location_id=%1 THEN qp.`total` ELSE 0 END) * p.price AS income1, "
+                          "ROUND(SUM(CASE WHEN o.location_id=%1 THEN qp.`total` ELSE 0 END) * p.price, %5) AS income1, "
                           "SUM(CASE WHEN o.location_id=%2 THEN qp.`total` ELSE 0 END) AS total2, "
-                          "SUM(CASE WHEN o.location_id=%2 THEN qp.`total` ELSE 0 END) * p.price AS income2 "
+                          "ROUND(SUM(CASE WHEN o.location_id=%2 THEN qp.`total` ELSE 0 END) * p.price, %5) AS income2 "
                           "FROM orders AS o LEFT JOIN quantityproducts AS qp ON o.quantity_id=qp.quantity_id "
                           "LEFT JOIN products AS p ON qp.product_id=p.product_id LEFT JOIN brands AS b ON b.brand_id=p.brand_id "
                           "WHERE qp.quantity_id IS NOT NULL AND %3 AND %4 AND o.location_id IN (%1, %2) "
                           "GROUP BY qp.product_id ORDER BY p.brand_id, p.title")
         .arg(m_locationIDFirst)
         .arg(m_locationIDSecond)
-        .arg(ReportOrders::sale(), range);
+        .arg(ReportOrders::sale(), range)
+        // Income to the account currency's decimals.
+        .arg(RavelHelper::currencyDecimals(RavelHelper::accountCurrency()));
 }
 
 void ReportProductInteraction::reload()
@@ -236,11 +245,20 @@ QVariantMap ReportProductInteraction::dailyChart(Measure measure) const
     q.bindValue(":reportend", m_endDate);
     q.exec();
 
+    // Counts are whole, averages keep two decimals, money its currency's.
+    const QString currency = measure == Measure::Sales ? RavelHelper::accountCurrency() : QString();
+    auto figure = [&](const QVariant &v) -> QVariant {
+        switch (measure) {
+        case Measure::Sales: return RavelHelper::currencyAmount(v.toDouble(), currency);
+        case Measure::Duration: return qRound64(v.toDouble() * 100) / 100.0;
+        default: return qRound(v.toDouble());
+        }
+    };
     QVariantList labels, d1, d2;
     while (q.next()) {
         labels.append(q.value(0).toString());
-        d1.append(qRound(q.value(1).toDouble()));
-        d2.append(qRound(q.value(2).toDouble()));
+        d1.append(figure(q.value(1)));
+        d2.append(figure(q.value(2)));
     }
     q.finish();
     QVariantList sets{chartDataSet("Location 1", "151,187,205", d1)};

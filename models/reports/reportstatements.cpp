@@ -6,6 +6,7 @@
 
 #include "app/core/database.h"
 #include "app/core/logsafe.h"
+#include "app/core/ravelclock.h"
 #include "app/ravelhelper.h"
 #include "models/reports/reportdays.h"
 #include "models/reports/reportorders.h"
@@ -193,7 +194,8 @@ QString productTableStatement(const Snapshot &s)
                              "ORDER BY locationa.totalsales DESC, prod.sku ASC");
     }
     const bool duration = s.type == QLatin1String("duration");
-    const QString figure = duration ? QStringLiteral("SUM(ip.duration)/COUNT(ip.duration) AS numinteractions")
+    // A decimal average, to two decimals.
+    const QString figure = duration ? QStringLiteral("ROUND(AVG(ip.duration), 2) AS numinteractions")
                                     : QStringLiteral("COUNT(*) AS numinteractions");
     auto cond = [duration](const FilterSnapshot &f) {
         return (duration ? QStringLiteral("WHERE ip.start >= '%1' AND ip.start < '%2' ")
@@ -201,18 +203,25 @@ QString productTableStatement(const Snapshot &s)
                    .arg(ReportDays::dayStart(f.rangestart), ReportDays::dayStart(f.rangeend.addDays(1)))
             + f.dev + f.prod;
     };
-    const QString joins = QStringLiteral("LEFT JOIN productinstances AS pi ON ip.productinstance_id=pi.productinstance_id "
-                                         "LEFT JOIN products AS p ON p.product_id=pi.product_id ");
-    const QString interactionsJoin = QStringLiteral("LEFT JOIN interactions AS i ON ip.interaction_id=i.interaction_id ");
-    const QString A = QStringLiteral("SELECT p.*, b.title AS brand, ") + (duration ? QString() : QStringLiteral("pi.product_id, ")) + figure
-        + QStringLiteral(", p.brand_id FROM `interactionproducts` AS ip ") + joins
-        + QStringLiteral("LEFT JOIN brands AS b ON b.brand_id=p.brand_id ") + interactionsJoin + cond(a)
-        + QStringLiteral("GROUP BY pi.product_id");
-    const QString B = QStringLiteral("SELECT pi.product_id, ") + figure + QStringLiteral(" FROM `interactionproducts` AS ip ") + joins
-        + interactionsJoin + cond(b) + QStringLiteral("GROUP BY pi.product_id");
-    return QStringLiteral("SELECT locationa.*, locationa.numinteractions AS total1, coalesce(locationb.numinteractions,0) AS total2 FROM (")
-        + A + QStringLiteral(") as locationa LEFT OUTER JOIN (") + B
-        + QStringLiteral(") as locationb ON locationa.product_id=locationb.product_id ORDER BY locationa.brand_id, locationa.title");
+    auto side = [&](const FilterSnapshot &f) {
+        return QStringLiteral("SELECT pi.product_id, ") + figure
+            + QStringLiteral(" FROM `interactionproducts` AS ip LEFT JOIN productinstances AS pi ON ip.productinstance_id=pi.productinstance_id "
+                             "LEFT JOIN products AS p ON p.product_id=pi.product_id "
+                             "LEFT JOIN interactions AS i ON ip.interaction_id=i.interaction_id ")
+            + cond(f) + QStringLiteral("GROUP BY pi.product_id");
+    };
+    // Every product picked up at either location: the union of both sides.
+    const QString A = side(a);
+    const QString B = side(b);
+    // (Each side computed once; no FULL OUTER JOIN, so older SQLite runs it.)
+    return QStringLiteral("WITH locationa AS (") + A + QStringLiteral("), locationb AS (") + B
+        + QStringLiteral(") SELECT p.*, br.title AS brand, u.product_id, IFNULL(locationa.numinteractions,0) AS total1, "
+                         "IFNULL(locationb.numinteractions,0) AS total2 FROM (SELECT product_id FROM locationa "
+                         "UNION SELECT product_id FROM locationb) AS u "
+                         "LEFT JOIN locationa ON locationa.product_id IS u.product_id "
+                         "LEFT JOIN locationb ON locationb.product_id IS u.product_id "
+                         "LEFT JOIN products AS p ON p.product_id=u.product_id LEFT JOIN brands AS br ON br.brand_id=p.brand_id "
+                         "ORDER BY p.brand_id, p.title");
 }
 
 // ---- daily charts ----
@@ -243,10 +252,11 @@ void dailyChart(const Snapshot &s, Result &r)
         if (s.type == QLatin1String("productinteractionschart"))
             return QStringLiteral("SELECT COUNT(*) AS interactions, %1 AS intdate FROM interactionproducts AS ip ").arg(day) + QStringLiteral(
                                   "LEFT JOIN interactions AS i ON ip.interaction_id=i.interaction_id WHERE 1 ")
-                + f.dev + f.intprod
+                // The filtered products' own pick-ups.
+                + f.dev + f.pickprod
                 + QStringLiteral("AND ip.start >= :f%1start AND ip.start < :f%1next GROUP BY intdate").arg(n + 1);
         if (s.type == QLatin1String("durationchart"))
-            return QStringLiteral("SELECT SUM(duration)/COUNT(duration) AS interactions, %1 AS intdate FROM interactions AS i WHERE 1 ").arg(day)
+            return QStringLiteral("SELECT ROUND(AVG(duration), 2) AS interactions, %1 AS intdate FROM interactions AS i WHERE 1 ").arg(day)
                 + f.dev + f.intprod
                 // Only the charted days: the calendar join drops the others.
                 + QStringLiteral("AND ") + ReportDays::within(QStringLiteral("i.start"), low.toString(Qt::ISODate), high.toString(Qt::ISODate))
@@ -276,11 +286,15 @@ void dailyChart(const Snapshot &s, Result &r)
     }
     r.rows = select(sql, binds);
 
+    const bool average = s.type == QLatin1String("durationchart");
     Lists l;
     for (const QVariantMap &row : qAsConst(r.rows)) {
         const QString d = row.value(QStringLiteral("date")).toString();
-        const int p = row.value(QStringLiteral("total1")).toInt();
-        const int q = row.value(QStringLiteral("total2")).toInt();
+        // Counts are whole; an average keeps its two decimals.
+        const QVariant p = average ? QVariant(row.value(QStringLiteral("total1")).toDouble())
+                                   : QVariant(row.value(QStringLiteral("total1")).toInt());
+        const QVariant q = average ? QVariant(row.value(QStringLiteral("total2")).toDouble())
+                                   : QVariant(row.value(QStringLiteral("total2")).toInt());
         const QDate day = QDate::fromString(d, Qt::ISODate);
         l.L << d;
         l.V1 << p;
@@ -288,30 +302,19 @@ void dailyChart(const Snapshot &s, Result &r)
         if (within(day, s.f[0])) {
             l.L1 << d;
             l.V1w << p;
-            r.f1.append(QPointF(dayMsecs(d), p));
+            r.f1.append(QPointF(dayMsecs(d), p.toDouble()));
         }
         if (within(day, s.f[1])) {
             l.L2 << d;
             l.V2w << q;
-            r.f2.append(QPointF(dayMsecs(d), q));
+            r.f2.append(QPointF(dayMsecs(d), q.toDouble()));
         }
-        r.xy.append(QPointF(dayMsecs(d), p));
+        r.xy.append(QPointF(dayMsecs(d), p.toDouble()));
     }
     buildChartMaps(s, l, r);
 }
 
 // ---- stock age ----
-
-QString ageCase(const QString &day)
-{
-    return QStringLiteral("CASE WHEN %1 >= date('now','-7 day') THEN 'Less than 1 week old' "
-                          "WHEN %1 >= date('now','-1 month') THEN 'Between 1 week and 1 month old' "
-                          "WHEN %1 >= date('now','-3 month') THEN 'Between 1 and 3 months old' "
-                          "WHEN %1 >= date('now','-6 month') THEN 'Between 3 and 6 months old' "
-                          "WHEN %1 >= date('now','-1 year') THEN 'Between 6 months and 1 year old' "
-                          "ELSE 'More than 1 year old' END")
-        .arg(day);
-}
 
 void addPies(const Snapshot &s, Result &r, const QList<QVariantMap> &kept, const QString &labelKey)
 {
@@ -331,16 +334,18 @@ void addPies(const Snapshot &s, Result &r, const QList<QVariantMap> &kept, const
 
 void stockAge(const Snapshot &s, Result &r)
 {
+    // Ages in whole local days.
+    const QDate today = RavelClock::today();
     const QString source = QStringLiteral("FROM quantitytags AS qt LEFT JOIN productinstances AS pi ON qt.productinstance_id=pi.productinstance_id "
                                           "LEFT JOIN products AS p ON pi.product_id=p.product_id WHERE qt.status=0 AND pi.status=0 AND p.status=0 ");
     qint64 n[2];
     for (int k = 0; k < 2; ++k)
         n[k] = firstInteger(QStringLiteral("SELECT COUNT(*) AS counter ") + source + s.f[k].qty + s.f[k].prod);
     auto tags = [&](int k) {
-        return QStringLiteral("SELECT agegroup, COUNT(*) AS total FROM (SELECT ") + ageCase(QStringLiteral("date(pi.created)"))
+        return QStringLiteral("SELECT agegroup, COUNT(*) AS total FROM (SELECT ") + ReportDays::ageBandCase(QStringLiteral("pi.created"), today, true)
             + QStringLiteral(" AS agegroup ") + source + s.f[k].qty + s.f[k].prod + QStringLiteral(") GROUP BY agegroup");
     };
-    const QString ds = QStringLiteral("SELECT ") + ageCase(QStringLiteral("dt")).mid(0)
+    const QString ds = QStringLiteral("SELECT ") + ReportDays::ageBandCase(QStringLiteral("dt"), today, false)
         + QStringLiteral(" AS agegroup, MIN(dt) AS rangestart, MAX(dt) AS rangeend FROM calendar_table GROUP BY agegroup ORDER BY dt DESC");
     const QString sql = QStringLiteral("SELECT ds.agegroup, IFNULL(t1.total, 0)  AS total1, (IFNULL(t1.total, 0)/%1.0)*100 AS percent1, "
                                        "IFNULL(t2.total, 0) AS total2, (IFNULL(t2.total, 0)/%2.0)*100 AS percent2, ds.rangestart, ds.rangeend FROM (")
@@ -491,16 +496,20 @@ void ranking(const Snapshot &s, Result &r)
     if (conversion) {
         sql = QStringLiteral("SELECT b.* ") + columns
             + QStringLiteral(" , IFNULL(g3.total,0) as interact1, IFNULL(g1.total,0) as sales1, "
-                             "IFNULL((IFNULL(g1.total, 0)/(IFNULL(g3.total,0)*1.0))*100, 0) AS total1, IFNULL(g4.total,0) as interact2, "
-                             "IFNULL(g2.total,0) as sales2, IFNULL((IFNULL(g2.total, 0)/(IFNULL(g4.total,0)*1.0))*100, 0) AS total2 "
+                             "(IFNULL(g1.total, 0)/(IFNULL(g3.total,0)*1.0))*100 AS total1, IFNULL(g4.total,0) as interact2, "
+                             "IFNULL(g2.total,0) as sales2, (IFNULL(g2.total, 0)/(IFNULL(g4.total,0)*1.0))*100 AS total2 "
                              "FROM products AS b ")
             + joins + QStringLiteral("LEFT JOIN (") + sales(0, QStringLiteral("SUM(qp.`total`) AS total"))
             + QStringLiteral(") AS g1 ON g1.product_id=b.product_id LEFT JOIN (") + sales(1, QStringLiteral("SUM(qp.`total`) AS total"))
             + QStringLiteral(") AS g2 ON g2.product_id=b.product_id LEFT JOIN (") + pickups(0, QStringLiteral("COUNT(*) AS total"))
             + QStringLiteral(") AS g3 ON g3.product_id=b.product_id LEFT JOIN (") + pickups(1, QStringLiteral("COUNT(*) AS total"))
             + QStringLiteral(") AS g4 ON g4.product_id=b.product_id ")
-            + (type == QLatin1String("highconversionproducts") ? QStringLiteral("ORDER BY total1 DESC, interact1 DESC")
-                                                                : QStringLiteral("ORDER BY total1 ASC, interact1 DESC"))
+            // Units sold per pick-up: a product never picked up has no
+            // figure (NULL) and no rank; one picked up under filter 2 only
+            // comes after the ranked ones.
+            + QStringLiteral("WHERE g3.total > 0 OR g4.total > 0 ")
+            + (type == QLatin1String("highconversionproducts") ? QStringLiteral("ORDER BY total1 IS NULL, total1 DESC, interact1 DESC")
+                                                                : QStringLiteral("ORDER BY total1 IS NULL, total1 ASC, interact1 DESC"))
             + limit;
     } else {
         QString g1, g2;

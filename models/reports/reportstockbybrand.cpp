@@ -3,6 +3,7 @@
 #include "models/reports/reportdays.h"
 #include "models/reports/reportorders.h"
 #include "models/reports/reportstockage.h"
+#include "models/stock/stocksql.h"
 
 #include <QDebug>
 #include <QMap>
@@ -43,10 +44,31 @@ QString twoLocations(const QString &sums, const char *c1, const char *c2)
         .arg(QLatin1String(c1), QLatin1String(c2), sums);
 }
 
-const QString kShippedOut = brandSums("shipments s", "s.quantity_id", "s.sender", "s.date_sent");
+// A shipment's stock left its sender once it was packed (any later state but
+// Cancelled) and reached its recipient once it was checked in.
+QString shipmentState(const char *test)
+{
+    return QStringLiteral("AND s.status = 0 AND ") + StockSql::latestShipmentHistory(QStringLiteral("shipmentstatus_id"), QStringLiteral("s.shipment_id"))
+        + QLatin1Char(' ') + QLatin1String(test);
+}
+
+// Packed (2) and every later state but Cancelled (6).
+const QString kShippedOut = brandSums("shipments s", "s.quantity_id", "s.sender", "s.date_sent", shipmentState("IN (2, 3, 4, 5, 7, 8, 9)"));
 const QString kSold = brandSums("orders o", "o.quantity_id", "o.location_id", "o.saledate", QStringLiteral("AND ") + ReportOrders::sale());
-const QString kShippedIn = brandSums("shipments s", "s.quantity_id", "s.recipient", "s.date_sent");
-const QString kChecked = brandSums("stockinventory si", "si.confirmedquantity_id", "si.location_id", "si.created");
+const QString kShippedIn = brandSums("shipments s", "s.quantity_id", "s.recipient", "s.date_sent", shipmentState("= 5"));
+
+// The latest completed check of the whole location created before the end
+// of the range (bound: location, the UTC start of the day after the range).
+const char *const kLatestCheck =
+    "(SELECT si.confirmedquantity_id FROM stockinventory si WHERE si.location_id = ? AND si.status = 8 AND si.area_id = 0 "
+    "AND si.created < ? ORDER BY si.created DESC, si.stockinventory_id DESC LIMIT 1)";
+
+// Per brand, the units the latest completed check confirmed.
+const QString kChecked = QStringLiteral("SELECT b.brand_id, b.title, SUM(qp.total) AS t FROM quantityproducts qp "
+                                        "JOIN products p ON p.product_id = qp.product_id "
+                                        "JOIN brands b ON b.brand_id = p.brand_id "
+                                        "WHERE qp.quantity_id = %1 GROUP BY b.brand_id")
+                             .arg(QLatin1String(kLatestCheck));
 
 // Per brand title, the sales of this year before the first day of `month`
 // of this year, in local days: units times price.
@@ -104,10 +126,10 @@ QVariant ReportStockByBrand::data(const QModelIndex &index, int role) const
     case 0: return r.title;
     case 1: return r.stockIn1;
     case 2: return r.stockOut1;
-    case 3: return r.current1;
+    case 3: return m_checked[0] ? QVariant(r.current1) : QVariant();
     case 4: return r.stockIn2;
     case 5: return r.stockOut2;
-    case 6: return r.current2;
+    case 6: return m_checked[1] ? QVariant(r.current2) : QVariant();
     case 7: return r.brandId;
     case 8: return r.colour;
     default: return QVariant();
@@ -133,7 +155,8 @@ ReportStockByBrand::BrandStockRow &ReportStockByBrand::rowFor(const QString &bra
 }
 
 void ReportStockByBrand::mergeRows(const QString &sql, const char *col1, const char *col2,
-                                   int BrandStockRow::*f1, int BrandStockRow::*f2, bool logError)
+                                   int BrandStockRow::*f1, int BrandStockRow::*f2, bool logError,
+                                   bool withStart)
 {
     const QString start = ReportDays::dayStart(m_startDate);
     const QString end = ReportDays::dayStart(m_endDate.addDays(1));
@@ -141,11 +164,14 @@ void ReportStockByBrand::mergeRows(const QString &sql, const char *col1, const c
     q.prepare(sql);
     // Every brand sum binds location, start and end, first then second
     // location, once per part of the statement.
-    const int parts = sql.count(QLatin1Char('?')) / 6;
+    // (A statement without a range start binds location and end only.)
+    const int perLocation = withStart ? 3 : 2;
+    const int parts = sql.count(QLatin1Char('?')) / (2 * perLocation);
     for (int i = 0; i < parts; ++i) {
         for (int loc : {m_locationIDFirst, m_locationIDSecond}) {
             q.addBindValue(loc);
-            q.addBindValue(start);
+            if (withStart)
+                q.addBindValue(start);
             q.addBindValue(end);
         }
     }
@@ -174,7 +200,15 @@ void ReportStockByBrand::reset()
     mergeRows(twoLocations(kShippedIn, "stock_in1", "stock_in2"), "stock_in1", "stock_in2",
               &BrandStockRow::stockIn1, &BrandStockRow::stockIn2, false);
     mergeRows(twoLocations(kChecked, "current_stock1", "current_stock2"), "current_stock1", "current_stock2",
-              &BrandStockRow::current1, &BrandStockRow::current2, false);
+              &BrandStockRow::current1, &BrandStockRow::current2, false, false);
+    // A location without a completed check has no current stock figure.
+    for (int n = 0; n < 2; ++n) {
+        QSqlQuery q;
+        q.prepare(QStringLiteral("SELECT %1").arg(QLatin1String(kLatestCheck)));
+        q.addBindValue(n == 0 ? m_locationIDFirst : m_locationIDSecond);
+        q.addBindValue(ReportDays::dayStart(m_endDate.addDays(1)));
+        m_checked[n] = q.exec() && q.next() && !q.value(0).isNull();
+    }
     endResetModel();
     rebuildCharts();
 }

@@ -49,11 +49,14 @@ public slots:
 
 private:
     BrandStockRow &rowFor(const QString &brandId, bool &added);
-    void mergeRows(const QString &sql, const char *col1, const char *col2, int BrandStockRow::*f1, int BrandStockRow::*f2, bool logError);
+    void mergeRows(const QString &sql, const char *col1, const char *col2, int BrandStockRow::*f1, int BrandStockRow::*f2, bool logError,
+                   bool withStart = true);
     QVariantMap barChart(int locationId) const;
     void rebuildCharts();
 
     QVector<BrandStockRow> m_rows;
+    // Each location has a completed check up to the range's end.
+    bool m_checked[2] = {false, false};
     QVariantMap m_bar1;
     QVariantMap m_bar2;
 };

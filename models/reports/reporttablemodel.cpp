@@ -275,6 +275,8 @@ ReportData::Snapshot ReportTableModel::snapshot() const
                                    "LEFT JOIN productinstances AS pi ON ip.productinstance_id=pi.productinstance_id "
                                    "LEFT JOIN products AS p ON pi.product_id=p.product_id WHERE p.product_id IN (%1) GROUP BY interaction_id) ")
                         .arg(products);
+        t.pickprod = QStringLiteral(" AND ip.productinstance_id IN (SELECT productinstance_id FROM productinstances WHERE product_id IN (%1)) ")
+                         .arg(products);
     }
     return s;
 }

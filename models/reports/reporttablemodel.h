@@ -37,6 +37,7 @@ struct FilterSnapshot
     QString qty;     // quantitytags as qt
     QString prod;    // products as p
     QString intprod; // interactions as i, through their pick-ups
+    QString pickprod; // pick-ups as ip of the filtered products
 };
 
 struct Snapshot

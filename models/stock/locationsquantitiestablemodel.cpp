@@ -156,18 +156,17 @@ void LocationsQuantitiesTableModel::load(int quantity_id)
     int total = 0;
     QSqlDatabase db = QSqlDatabase::database();
     // The set's counts per product; the product columns are read when shown.
-    // Set rows whose product is missing come back as product 0.
+    // Each row keeps its set row's product, present here or not.
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT qp.product_id, SUM(qp.total) AS quantity, EXISTS (SELECT 1 FROM products AS p WHERE "
-                             "p.product_id=qp.product_id) FROM quantityproducts AS qp WHERE qp.quantity_id=:quantity_id "
-                             "AND qp.total != 0 GROUP BY qp.product_id"));
+    q.prepare(QStringLiteral("SELECT qp.product_id, SUM(qp.total) AS quantity FROM quantityproducts AS qp WHERE "
+                             "qp.quantity_id=:quantity_id AND qp.total != 0 GROUP BY qp.product_id"));
     q.bindValue(QStringLiteral(":quantity_id"), quantity_id);
     if (q.exec()) {
         while (q.next()) {
             const int quantity = q.value(1).toInt();
             total += quantity;
-            addCountRow(q.value(2).toBool() ? q.value(0).toInt() : 0, quantity, Record());
+            addCountRow(q.value(0).toInt(), quantity, Record());
         }
     } else {
         qDebug() << "LocationsQuantitiesTableModel: Query failed" << q.lastError().text();

@@ -46,10 +46,10 @@ void ProductQuantityTableModel::load(int quantity_id)
         if (everyProduct) {
             q.prepare(QStringLiteral("SELECT product_id FROM products WHERE status=0 ORDER BY product_id"));
         } else {
-            // Set rows whose product is missing all come back as product 0,
-            // with the first one's count as its loaded count.
-            q.prepare(QStringLiteral("SELECT IFNULL(p.product_id,0), qp.quantity FROM (%1) AS qp LEFT JOIN products AS "
-                                     "p ON p.product_id=qp.product_id ORDER BY qp.product_id")
+            // Each row keeps the set row's own product, present here or not
+            // (a product trashed or not yet downloaded): a save writes back
+            // what it holds under that product, never under another key.
+            q.prepare(QStringLiteral("SELECT qp.product_id, qp.quantity FROM (%1) AS qp ORDER BY qp.product_id")
                           .arg(sets.isEmpty() ? QuantityTable::setCountsStatement()
                                               : QStringLiteral("SELECT product_id, SUM(total) AS quantity FROM "
                                                                "quantityproducts WHERE quantity_id IN (%1) AND total "

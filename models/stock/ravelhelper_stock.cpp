@@ -95,8 +95,10 @@ bool RavelHelper::matchQuantity(int source, int recipient, bool savehistory)
     }
     const QString now = StockSql::now();
     QSqlDatabase db = Database::connection();
-    if (QString error; !Database::beginWrite(db, &error)) {
-        qDebug() << "ERROR: matchQuantity unable to begin a transaction: " << error;
+    // Inside a caller's transaction the copy is part of it; else its own.
+    StockSql::Savepoint savepoint(db, "matchquantity");
+    if (!savepoint.began()) {
+        qDebug() << "ERROR: matchQuantity unable to begin a transaction: " << db.lastError().text();
         return false;
     }
 
@@ -115,8 +117,61 @@ bool RavelHelper::matchQuantity(int source, int recipient, bool savehistory)
         }
     };
 
+    // A stock check's count is a set as of its scan, not of its completion:
+    // what moved at the location since the scan's last save stays on top.
+    QString countedAt = now;
+    QHash<int, qint64> since, sinceServer; // by product: all, those the server holds
     bool ok = true;
-    if (savehistory) {
+    {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral(
+            "SELECT (SELECT MAX(sq.modified) FROM quantityproducts sq WHERE sq.quantity_id IN (s.scan1quantity_id, "
+            "s.scan2quantity_id) AND sq.quantity_id<>0), (SELECT lo.location_id FROM locations lo WHERE "
+            "lo.quantity_id=:recipient AND lo.quantity_id<>0 LIMIT 1), EXISTS (SELECT 1 FROM sqlite_master WHERE "
+            "type='table' AND name='ravel_localchanges') FROM stockinventory s WHERE s.confirmedquantity_id=:source "
+            "AND s.confirmedquantity_id<>0 LIMIT 1"));
+        bindCommon(q);
+        ok = execOrLog(q, "ERROR: matchQuantity unable to search the stock check of the set: ");
+        if (ok && q.next() && !q.value(0).isNull() && !q.value(1).isNull() && q.value(0).toString() < now) {
+            countedAt = q.value(0).toString();
+            const int location = q.value(1).toInt();
+            const bool record = q.value(2).toBool();
+            QSqlQuery m(db);
+            m.prepare(QStringLiteral(
+                          "SELECT l.product_id, SUM(IFNULL(l.new_quantity, 0)-IFNULL(l.old_quantity, 0)), SUM(CASE WHEN "
+                          "%1 THEN IFNULL(l.new_quantity, 0)-IFNULL(l.old_quantity, 0) ELSE 0 END) FROM locationhistory h "
+                          "JOIN locationhistoryproducts l ON l.locationhistory_id=h.locationhistory_id WHERE "
+                          "h.location_id=:location AND h.cause NOT IN (0, 2) AND l.created>=:since GROUP BY l.product_id")
+                          .arg(record ? QStringLiteral("NOT EXISTS (SELECT 1 FROM ravel_localchanges c WHERE "
+                                                       "c.tablename='locationhistoryproducts' AND "
+                                                       "c.rowkey=l.locationhistoryproduct_id)")
+                                      : QStringLiteral("1")));
+            m.bindValue(QStringLiteral(":location"), location);
+            m.bindValue(QStringLiteral(":since"), countedAt);
+            ok = execOrLog(m, "ERROR: matchQuantity unable to read the movements since the scan: ");
+            while (ok && m.next()) {
+                if (m.value(1).toLongLong() != 0)
+                    since.insert(m.value(0).toInt(), m.value(1).toLongLong());
+                if (m.value(2).toLongLong() != 0)
+                    sinceServer.insert(m.value(0).toInt(), m.value(2).toLongLong());
+            }
+        }
+    }
+    // The movements since the scan, by product, for the statements below.
+    QString sinceJson = QStringLiteral("[]");
+    qint64 sinceTotal = 0;
+    if (!since.isEmpty()) {
+        QStringList pairs;
+        for (auto it = since.constBegin(); it != since.constEnd(); ++it) {
+            pairs << QStringLiteral("[%1,%2]").arg(it.key()).arg(it.value());
+            sinceTotal += it.value();
+        }
+        sinceJson = QLatin1Char('[') + pairs.join(QLatin1Char(',')) + QLatin1Char(']');
+        qDebug() << "matchQuantity: moved since the scan of" << countedAt << ":" << sinceJson;
+    }
+    const QString sinceTable = QStringLiteral("(SELECT json_extract(value, '$[0]') AS product_id, json_extract(value, "
+                                              "'$[1]') AS v FROM json_each(:since))");
+    if (ok && savehistory) {
         const char *searchLocations = "ERROR: matchQuantity unable to search the quantity locations table: ";
         int location_id = 0;
         int stockinventory_id = 0;
@@ -156,8 +211,8 @@ bool RavelHelper::matchQuantity(int source, int recipient, bool savehistory)
         int entry = 0;
         if (ok) {
             QString err;
-            entry = StockSql::insertHistory(db, location_id, oldTotal, newTotal, 2, stockinventory_id, user, now,
-                                            &err);
+            entry = StockSql::insertHistory(db, location_id, oldTotal, newTotal + int(sinceTotal), 2, stockinventory_id,
+                                            user, now, &err);
             if (entry == 0) {
                 qDebug() << "ERROR: matchQuantity unable to INSERT INTO locationhistory: " << err;
                 ok = false;
@@ -168,16 +223,18 @@ bool RavelHelper::matchQuantity(int source, int recipient, bool savehistory)
             lines.prepare(QStringLiteral(
                 "INSERT INTO locationhistoryproducts (locationhistory_id, product_id, old_quantity, new_quantity, "
                 "variance, created, createdby, modified, modifiedby) "
-                "SELECT :entry, p.product_id, IFNULL(r.total,0), IFNULL(s.total,0), IFNULL(s.total,0)-IFNULL(r.total,0), "
-                ":created, :createdby, :modified, :modifiedby "
+                "SELECT :entry, p.product_id, IFNULL(r.total,0), IFNULL(s.total,0)+IFNULL(a.v,0), "
+                "IFNULL(s.total,0)+IFNULL(a.v,0)-IFNULL(r.total,0), :created, :createdby, :modified, :modifiedby "
                 "FROM (SELECT DISTINCT product_id FROM quantityproducts WHERE quantity_id IN (:source, :recipient)) AS p "
                 "LEFT JOIN (SELECT product_id, SUM(total) AS total FROM quantityproducts WHERE quantity_id=:recipient2 "
                 "GROUP BY product_id) AS r ON r.product_id=p.product_id "
                 "LEFT JOIN (SELECT product_id, SUM(total) AS total FROM quantityproducts WHERE quantity_id=:source2 "
                 "GROUP BY product_id) AS s ON s.product_id=p.product_id "
-                "WHERE IFNULL(r.total,0) != IFNULL(s.total,0) ORDER BY p.product_id"));
+                "LEFT JOIN %1 AS a ON a.product_id=p.product_id "
+                "WHERE IFNULL(r.total,0) != IFNULL(s.total,0)+IFNULL(a.v,0) ORDER BY p.product_id").arg(sinceTable));
             bindCommon(lines);
             lines.bindValue(QStringLiteral(":entry"), entry);
+            lines.bindValue(QStringLiteral(":since"), sinceJson);
             ok = execOrLog(lines, "ERROR: matchQuantity unable to INSERT INTO locationhistoryproducts: ");
         }
     }
@@ -266,14 +323,34 @@ bool RavelHelper::matchQuantity(int source, int recipient, bool savehistory)
         q.bindValue(QStringLiteral(":recipient"), recipient);
         ok = execOrLog(q, "ERROR: matchQuantity unable to UPDATE quantitytags: ");
     }
+    // The movements since the scan go on top of the product's row, split
+    // as a count is: tagged never below zero nor above the total.
+    if (ok && !since.isEmpty()) {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral(
+            "UPDATE quantityproducts SET total=total+a.v, tagged=MAX(0, MIN(tagged, total+a.v)), "
+            "untagged=total+a.v-MAX(0, MIN(tagged, total+a.v)), modified=:modified, modifiedby=:modifiedby FROM %1 AS a "
+            "WHERE quantityproducts.quantity_id=:recipient AND quantityproducts.product_id=a.product_id AND NOT EXISTS "
+            "(SELECT 1 FROM quantityproducts AS o WHERE o.quantity_id=quantityproducts.quantity_id AND "
+            "o.product_id=quantityproducts.product_id AND o.quantityproduct_id<quantityproducts.quantityproduct_id)")
+                      .arg(sinceTable));
+        bindCommon(q);
+        q.bindValue(QStringLiteral(":since"), sinceJson);
+        ok = execOrLog(q, "ERROR: matchQuantity unable to add the movements since the scan: ");
+    }
     // A copied set holds what was counted: a set, the later one wins.
     if (ok) {
         QString err;
-        ok = CountMovements::setCounted(db, recipient, {}, now, &err);
+        ok = CountMovements::setCounted(db, recipient, {}, countedAt, &err, sinceServer);
         if (!ok)
             qDebug() << "ERROR: matchQuantity unable to mark the copied counts: " << err;
     }
-    return finish(db, ok, "matchQuantity");
+    if (savepoint.release(ok)) {
+        qDebug() << "SUCCESS:" << "matchQuantity" << "commited";
+        return true;
+    }
+    qDebug() << "ERROR:" << "matchQuantity" << "failed at some point so it rolled back: " << db.lastError().text();
+    return false;
 }
 
 bool RavelHelper::increaseStockByTags(int location_id, QStringList epcs)

@@ -4,6 +4,7 @@
 #include "app/ravelhelper.h"
 #include "models/stock/stocksetter.h"
 #include "app/core/ravelclock.h"
+#include "models/reports/reportdays.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -33,24 +34,6 @@ const Grouping *groupingOf(const QString &field)
             return &g;
     }
     return nullptr;
-}
-
-// The age group of a date expression, against the bounds of the "bounds" table.
-QString ageCase(const QString &d)
-{
-    return QStringLiteral("CASE WHEN %1 >= bounds.week THEN 'Less than 1 week old' "
-                          "WHEN %1 >= bounds.month THEN 'Between 1 week and 1 month old' "
-                          "WHEN %1 >= bounds.quarter THEN 'Between 1 and 3 months old' "
-                          "WHEN %1 >= bounds.halfyear THEN 'Between 3 and 6 months old' "
-                          "WHEN %1 >= bounds.year THEN 'Between 6 months and 1 year old' "
-                          "ELSE 'More than 1 year old' END")
-        .arg(d);
-}
-
-// Today's UTC date, from the clock tests can fix.
-QString todayUtc()
-{
-    return QDateTime::fromMSecsSinceEpoch(RavelClock::nowMs(), Qt::UTC).date().toString(QStringLiteral("yyyy-MM-dd"));
 }
 
 } // namespace
@@ -132,22 +115,21 @@ QString StockBreakdownModel::groupingStatement(const QString &field)
 
 QString StockBreakdownModel::ageStatement()
 {
+    // Ages in whole local days, from the clock tests can fix.
+    const QDate today = RavelClock::today();
     return QStringLiteral(
-               "WITH bounds AS (SELECT date(:today,'-7 day') AS week, date(:today,'-1 month') AS month, "
-               "date(:today,'-3 month') AS quarter, date(:today,'-6 month') AS halfyear, date(:today,'-1 year') AS year), "
-               "ds AS (SELECT %1 AS agegroup, MAX(dt) AS newest FROM calendar_table, bounds GROUP BY agegroup), "
-               "t1 AS (SELECT %2 AS agegroup, COUNT(qt.productinstance_id) AS quantity, SUM(p.price) AS stockvalue "
+               "SELECT ds.agegroup AS title, IFNULL(t1.quantity, 0) AS quantity, IFNULL(t1.stockvalue, 0) AS stockvalue FROM "
+               "(SELECT %1 AS agegroup, MAX(dt) AS newest FROM calendar_table GROUP BY agegroup) AS ds LEFT JOIN "
+               "(SELECT %2 AS agegroup, COUNT(qt.productinstance_id) AS quantity, SUM(p.price) AS stockvalue "
                "FROM quantitytags AS qt "
                "LEFT JOIN productinstances AS pi ON qt.productinstance_id = pi.productinstance_id "
                "LEFT JOIN products AS p ON pi.product_id = p.product_id "
-               "CROSS JOIN bounds "
                "WHERE qt.status = 0 "
                "AND qt.quantity_id = (SELECT quantity_id FROM locations WHERE location_id = :location_id LIMIT 1) "
                "AND pi.status = 0 AND p.status = 0 "
-               "GROUP BY agegroup) "
-               "SELECT ds.agegroup AS title, IFNULL(t1.quantity, 0) AS quantity, IFNULL(t1.stockvalue, 0) AS stockvalue "
-               "FROM ds LEFT JOIN t1 ON t1.agegroup = ds.agegroup ORDER BY ds.newest DESC")
-        .arg(ageCase(QStringLiteral("dt")), ageCase(QStringLiteral("date(pi.created)")));
+               "GROUP BY agegroup) AS t1 ON t1.agegroup = ds.agegroup ORDER BY ds.newest DESC")
+        .arg(ReportDays::ageBandCase(QStringLiteral("dt"), today, false),
+             ReportDays::ageBandCase(QStringLiteral("pi.created"), today, true));
 }
 
 void StockBreakdownModel::load()
@@ -166,8 +148,6 @@ void StockBreakdownModel::load()
         QSqlQuery q(Database::connection());
         q.prepare(statement);
         q.bindValue(QStringLiteral(":location_id"), m_location_id);
-        if (age)
-            q.bindValue(QStringLiteral(":today"), todayUtc());
         if (q.exec()) {
             qDebug() << "StockBreakdownModel::load() query success";
             double units = 0;

@@ -202,6 +202,10 @@ void StockCheckTable::startVerification()
     qDebug().noquote() << cls(m_flavour.className, ": the check is at stage") << status << "on the server's word";
     if (status != m_status_id)
         load(m_stockinventory_id);
+    // Taken past the verification scan or deleted meanwhile: no scan of it
+    // starts, and the page hears so.
+    if (status == 0 || status >= 6)
+        emit verificationFailed();
 }
 
 bool StockCheckTable::storeVerificationStart()
@@ -346,6 +350,12 @@ void StockCheckTable::runSave(const SaveInput &in, const Post &post) const
 
     if (in.location_id == 0) {
         qDebug().noquote() << cls(name, "::save: no location, nothing saved");
+        finish(in, false);
+        return;
+    }
+    // A completed or deleted check counts nothing more: its record stays.
+    if (in.stockinventory_id != 0 && (in.status == 0 || in.status >= 8)) {
+        qDebug().noquote() << cls(name, "::save: the check is at stage") << in.status << "- nothing saved";
         finish(in, false);
         return;
     }
@@ -501,9 +511,11 @@ void StockCheckTable::runSave(const SaveInput &in, const Post &post) const
     }
 
     // Undoes the rows this save inserted and committed before a later step
-    // failed, so that a failed first save leaves nothing behind.
+    // failed. Only a step committed on the way leaves rows to undo: after a
+    // rollback alone their keys may already be another writer's.
+    bool committedStep = false;
     auto undoCreated = [&]() {
-        if (createdSets.isEmpty() && !createdRow)
+        if (!committedStep || (createdSets.isEmpty() && !createdRow))
             return;
         QStringList idList;
         for (int id : qAsConst(createdSets))
@@ -523,8 +535,10 @@ void StockCheckTable::runSave(const SaveInput &in, const Post &post) const
     };
     // Commits before a stock-set copy that runs its own transaction.
     auto commitStep = [&]() {
-        if (db.commit())
+        if (db.commit()) {
+            committedStep = true;
             return true;
+        }
         qDebug().noquote() << cls(name, "::save db.commit failed before merge scans");
         abort();
         return false;
@@ -541,10 +555,10 @@ void StockCheckTable::runSave(const SaveInput &in, const Post &post) const
 
     switch (in.status) {
     case 1: {
+        // The new check, its sets and the expected stock's copy are one
+        // transaction: a kill leaves all of it or none.
         if (!warehouse)
             qDebug() << "m_status_id=1: Create New Stock Check";
-        if (!commitStep())
-            return;
         const int source = in.area_id != 0
                                ? StockInventorySql::areaSetId(in.area_id, m_flavour.areaStartsFromActual
                                                                               ? StockInventorySql::AreaSet::Actual
@@ -553,12 +567,9 @@ void StockCheckTable::runSave(const SaveInput &in, const Post &post) const
         // Without a source set there is nothing to expect.
         if (source != 0 && !RavelHelper::matchQuantity(source, out.expectedquantity_id, false)) {
             qDebug().noquote() << cls(name, "::save could not copy the expected stock");
-            undoCreated();
-            finish(in, false);
+            abort();
             return;
         }
-        if (!beginAgain())
-            return;
         out.status = 2;
         break;
     }

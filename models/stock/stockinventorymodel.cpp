@@ -22,8 +22,13 @@ const char *kTotalsStatement =
     "AS categorised FROM products AS p LEFT JOIN (SELECT product_id,total FROM quantityproducts WHERE "
     "quantity_id=:expectedquantity_id) AS eq ON eq.product_id=p.product_id LEFT JOIN (SELECT product_id,total FROM "
     "quantityproducts WHERE quantity_id=:confirmedquantity_id) AS aq ON aq.product_id=p.product_id LEFT JOIN "
-    "(SELECT product_id,SUM(quantity) AS discrep FROM stockinventorydiscrepancies WHERE "
-    "stockinventory_id=:stockinventory_id AND reason<0 GROUP BY product_id) AS dis ON dis.product_id=p.product_id ";
+    "(SELECT product_id,SUM(MIN(discrep,0)) AS discrep FROM (SELECT product_id,reason,SUM(quantity) AS discrep "
+    "FROM stockinventorydiscrepancies WHERE stockinventory_id=:stockinventory_id AND reason<0 GROUP BY product_id,reason) "
+    "GROUP BY product_id) AS dis ON dis.product_id=p.product_id ";
+
+// "categorised" counts the missing units a reason explains: each product's
+// and reason's quantity below zero. A found unit put down to a reason
+// explains no missing one.
 
 } // namespace
 

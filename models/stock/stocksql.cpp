@@ -118,6 +118,16 @@ SetWriter::~SetWriter()
 bool SetWriter::product(int quantity_id, int product_id, int tagged, int untagged, int total, QString *error,
                         bool always)
 {
+    // A count row names a product; 0 (a missing or unread id) is none.
+    if (product_id <= 0) {
+        const QString text = QStringLiteral("a stock count row needs a product: product %1 refused (set %2)")
+                                 .arg(product_id)
+                                 .arg(quantity_id);
+        qWarning().noquote() << "SetWriter:" << text;
+        if (error)
+            *error = text;
+        return false;
+    }
     if (!m_product) {
         m_product = new QSqlQuery(m_db);
         if (!m_product->prepare(QString::fromLatin1(kProductUpsert))) {
@@ -178,6 +188,15 @@ bool SetWriter::tag(int quantity_id, int productinstance_id, int status, QString
 
 bool SetWriter::historyLine(int locationhistory_id, int product_id, int old_quantity, int new_quantity, QString *error)
 {
+    if (product_id <= 0) {
+        const QString text = QStringLiteral("a stock history line needs a product: product %1 refused (entry %2)")
+                                 .arg(product_id)
+                                 .arg(locationhistory_id);
+        qWarning().noquote() << "SetWriter:" << text;
+        if (error)
+            *error = text;
+        return false;
+    }
     if (!m_line) {
         m_line = new QSqlQuery(m_db);
         if (!m_line->prepare(QStringLiteral(

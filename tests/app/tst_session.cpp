@@ -134,6 +134,23 @@ private slots:
         QCOMPARE(store().value("template_product_id").toInt(), 0);
     }
 
+    // The server address edited in the settings file while Ravel runs: the
+    // login's save keeps it (and takes it up); an address the program's own
+    // settings save stored stays as it is.
+    void addressEditedInTheFileIsKept()
+    {
+        store().setValue("ravelurl", "http://old.example:8480/");
+        AppSettings s;
+        s.setUser_id(1);
+        QCOMPARE(s.ravelurl(), QString("http://old.example:8480/"));
+        store().setValue("ravelurl", "http://new.example:8480/");
+        QVERIFY(s.saveSettings());
+        QCOMPARE(store().value("ravelurl").toString(), QString("http://new.example:8480/"));
+        QCOMPARE(s.ravelurl(), QString("http://new.example:8480/"));
+        QVERIFY(s.saveSettings());
+        QCOMPARE(store().value("ravelurl").toString(), QString("http://new.example:8480/"));
+    }
+
     // A user's rights decide whether the device's row moves to their location:
     // the move is their change and goes up under their name. A device its user
     // may not move keeps its place, and the session works where it stands.
@@ -216,6 +233,9 @@ private slots:
         s.setDevice_id(20);
         s.setLocation_id(4);
         s.setLoggedIn(true);
+        const QStringList credentials{"password", "ravelapi/access_token", "ravelapi/refresh_token"};
+        for (const QString &key : credentials)
+            CredentialStore::write(key, "secret-" + key);
         QSignalSpy login(&s, &AppSettings::showLogin);
         s.logout();
         QCOMPARE(login.count(), 1);
@@ -227,6 +247,15 @@ private slots:
         QSettings st = store();
         QCOMPARE(st.value("user_id").toInt(), 1);
         QCOMPARE(st.value("username").toString(), remember ? QString("anna") : QString());
+        // Without Remember me no credential of the user stays; with it the
+        // tokens do (the password is the session's, empty here).
+        if (CredentialStore::available())
+            for (const QString &key : credentials.mid(1))
+                QCOMPARE(CredentialStore::read(key), remember ? "secret-" + key : QString());
+        if (CredentialStore::available() && !remember)
+            QCOMPARE(CredentialStore::read("password"), QString());
+        for (const QString &key : credentials)
+            CredentialStore::remove(key);
     }
 
     void completionAfterLogoutKeepsUserOut()

@@ -2,7 +2,10 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QImageWriter>
 #include <QtEndian>
+
+#include <zlib.h>
 
 namespace CraftedPictures {
 
@@ -102,6 +105,102 @@ QByteArray interlacedPng(int width, int height)
     // qCompress gives a zlib stream after four bytes of length.
     return QByteArray("\x89PNG\r\n\x1A\n", 8) + chunk("IHDR", header) + chunk("IDAT", qCompress(raw).mid(4))
            + chunk("IEND", QByteArray());
+}
+
+QImage photo(int width, int height)
+{
+    QImage picture(width, height, QImage::Format_RGB32);
+    quint32 seed = 4242;
+    for (int y = 0; y < height; ++y) {
+        auto *line = reinterpret_cast<QRgb *>(picture.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            seed = seed * 1103515245u + 12345u;
+            const int grain = int((seed >> 24) & 7);
+            const int r = (x * 255 / qMax(1, width - 1) + grain) & 255;
+            const int g = (y * 255 / qMax(1, height - 1) + grain) & 255;
+            const int b = (((x / 97) ^ (y / 61)) & 1 ? 200 : 60) + grain;
+            line[x] = qRgb(r, g, b);
+        }
+    }
+    return picture;
+}
+
+QByteArray progressiveJpeg(const QImage &picture)
+{
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpg");
+    writer.setProgressiveScanWrite(true);
+    writer.setQuality(85);
+    return writer.write(picture) ? data : QByteArray();
+}
+
+QByteArray progressiveJpegClaiming(int width, int height)
+{
+    QByteArray data = progressiveJpeg(noise(16, 16));
+    const int sof = data.indexOf(QByteArray("\xFF\xC2", 2));
+    if (sof < 0)
+        return QByteArray();
+    qToBigEndian<quint16>(quint16(height), data.data() + sof + 5);
+    qToBigEndian<quint16>(quint16(width), data.data() + sof + 7);
+    return data;
+}
+
+QByteArray jpegWithEmptyScans(int width, int height, int scans)
+{
+    QByteArray data = progressiveJpegClaiming(width, height);
+    if (!data.endsWith("\xFF\xD9"))
+        return QByteArray();
+    data.chop(2);
+    // A first DC scan of the three components (ids 1-3, tables 0, 1, 1).
+    const QByteArray scan("\xFF\xDA\x00\x0C\x03\x01\x00\x02\x11\x03\x11\x00\x00\x00", 14);
+    data.reserve(data.size() + scans * scan.size() + 2);
+    for (int i = 0; i < scans; ++i)
+        data += scan;
+    return data + QByteArray("\xFF\xD9", 2);
+}
+
+QByteArray plainPng(int width, int height, int depth, int colour, qint64 textBytes)
+{
+    const auto chunk = [](const char *type, const QByteArray &data) {
+        QByteArray out(4, '\0');
+        qToBigEndian<quint32>(quint32(data.size()), out.data());
+        const QByteArray body = QByteArray(type) + data;
+        QByteArray crc(4, '\0');
+        qToBigEndian<quint32>(crc32(body), crc.data());
+        return out + body + crc;
+    };
+    const int channels = colour == 2 ? 3 : colour == 4 ? 2 : colour == 6 ? 4 : 1;
+    QByteArray header(13, '\0');
+    qToBigEndian<quint32>(quint32(width), header.data());
+    qToBigEndian<quint32>(quint32(height), header.data() + 4);
+    header[8] = char(depth);
+    header[9] = char(colour);
+    QByteArray out = QByteArray("\x89PNG\r\n\x1A\n", 8) + chunk("IHDR", header);
+    if (colour == 3)
+        out += chunk("PLTE", QByteArray(3, '\0'));
+    if (textBytes > 0)
+        out += chunk("tEXt", QByteArray("Comment") + '\0' + QByteArray(int(textBytes - 8), 'x'));
+    // Filter byte 0 and a row of zero samples, deflated row by row.
+    const QByteArray row(int(1 + (qint64(width) * channels * depth + 7) / 8), '\0');
+    z_stream zs{};
+    deflateInit(&zs, Z_BEST_COMPRESSION);
+    QByteArray idat;
+    char buffer[65536];
+    for (int y = 0; y < height; ++y) {
+        const bool last = y == height - 1;
+        zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(row.constData()));
+        zs.avail_in = uInt(row.size());
+        do {
+            zs.next_out = reinterpret_cast<Bytef *>(buffer);
+            zs.avail_out = sizeof buffer;
+            deflate(&zs, last ? Z_FINISH : Z_NO_FLUSH);
+            idat.append(buffer, int(sizeof buffer - zs.avail_out));
+        } while (zs.avail_out == 0);
+    }
+    deflateEnd(&zs);
+    return out + chunk("IDAT", idat) + chunk("IEND", QByteArray());
 }
 
 qint64 peakMemoryKb(qint64 pid)

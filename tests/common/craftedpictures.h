@@ -23,6 +23,26 @@ QByteArray pngClaiming(int width, int height);
 // it whole whatever size it is asked for.
 QByteArray interlacedPng(int width, int height);
 
+// A picture like a photo: smooth light and shade with fine detail, so that
+// it encodes to the size a camera's file has.
+QImage photo(int width, int height);
+
+// `picture` as a progressive JPEG.
+QByteArray progressiveJpeg(const QImage &picture);
+
+// A small progressive JPEG whose frame header (SOF2) claims width x height.
+QByteArray progressiveJpegClaiming(int width, int height);
+
+// A progressive JPEG claiming width x height followed by `scans` scans
+// without data, each of which a decoder runs over the whole picture.
+QByteArray jpegWithEmptyScans(int width, int height, int scans);
+
+// A PNG of one colour (every byte 0), width x height at `depth` bits of the
+// colour type `colour` (0 grey, 2 RGB, 3 palette, 4 grey and alpha, 6
+// RGBA), its data deflated row by row; `textBytes` > 0 adds a plain text
+// chunk of that size first.
+QByteArray plainPng(int width, int height, int depth, int colour, qint64 textBytes = 0);
+
 // The peak resident memory of a process in kB (VmHWM; 0: this one), 0
 // when unknown.
 qint64 peakMemoryKb(qint64 pid = 0);

@@ -2,3 +2,4 @@
 // tests that serve them on loopback without starting the server program.
 #include "tools/devserver/src/connections.cpp"
 #include "tools/devserver/src/media_routes.cpp"
+#include "tools/devserver/src/picturecost.cpp"

@@ -20,6 +20,7 @@
 
 namespace {
 QTemporaryDir *g_root = nullptr;
+bool g_isolated = false; // in a folder of the caller's, or of isolate()
 }
 
 namespace TestEnv {
@@ -38,6 +39,7 @@ void isolate()
 
 void isolateIn(const QString &r)
 {
+    g_isolated = true;
     for (const char *sub : {"work", "config", "cache", "data", "runtime"})
         QDir(r).mkpath(QString::fromLatin1(sub));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(r + "/config"));
@@ -98,7 +100,7 @@ bool createDatabase(const QString &connectionName)
     // "ravel.rvd" is relative: outside the test's own folder it would be the
     // file every other test program running at the same time deletes and
     // rebuilds.
-    if (!g_root) {
+    if (!g_isolated) {
         qWarning() << "TestEnv::createDatabase: the test program is not isolated (use RAVEL_TEST_MAIN)";
         return false;
     }

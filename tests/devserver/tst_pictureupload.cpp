@@ -6,8 +6,14 @@
 #include "common/devserverprocess.h"
 #include "common/testenv.h"
 
+#include "app/appsettings.h"
 #include "app/core/mediapath.h"
+#include "sync/downloadmanager.h"
+#include "sync/networkaccess.h"
 #include "sync/raveluploader.h"
+
+#include <QSettings>
+#include <QSignalSpy>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -15,6 +21,11 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <QtTest/QtTest>
+
+#include <httplib.h>
+
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -26,9 +37,20 @@ QByteArray readFile(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// What any upload may add to the server's peak memory: far below a whole
-// decode of the pictures here (a 7,000-pixel square alone takes 196 MB).
-constexpr qint64 kMemoryBoundKb = 64 * 1024;
+// What a picture the server does not decode may add to its peak memory:
+// far below a whole decode of the pictures here (a 7,000-pixel square alone
+// takes 196 MB).
+constexpr qint64 kRefusedBoundKb = 64 * 1024;
+// What the server's decoding may take in all, whatever arrives at once.
+constexpr qint64 kDecodingBoundKb = 450 * 1024;
+// Every upload is answered within seconds (a decode is bounded in its
+// scans and chunks), far inside this on a loaded machine.
+constexpr qint64 kAnswerBoundMs = 30000;
+
+QByteArray basicLogin()
+{
+    return "Basic " + (QByteArray(DevServerProcess::AdminUser) + ':' + DevServerProcess::AdminPassword).toBase64();
+}
 
 } // namespace
 
@@ -41,6 +63,8 @@ private slots:
     void cleanupTestCase();
     void craftedPictures_data();
     void craftedPictures();
+    void costlyPicturesAtOnce();
+    void picturesReachEveryUser();
 
 private:
     QString serverFile(const QString &folder, const QString &name) const
@@ -75,6 +99,7 @@ void TestPictureUpload::craftedPictures_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QSize>("small"); // the small copy's size; invalid: none
+    QTest::addColumn<qint64>("boundKb"); // the server's peak growth so far
 
     const auto svg = [](const char *text) {
         return QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"100\">"
@@ -83,18 +108,38 @@ void TestPictureUpload::craftedPictures_data()
     QByteArray truncated = encoded(noise(300, 300), "png");
     truncated.truncate(truncated.size() / 2);
 
-    QTest::newRow("SVG with text") << "sale.svg" << svg("Sale") << QSize();
-    QTest::newRow("SVG with text under .jpg") << "sale-svg.jpg" << svg("Half price") << QSize();
-    QTest::newRow("JPEG claiming 60,000 square") << "huge.jpg" << jpegClaiming(60000, 60000) << QSize();
-    QTest::newRow("PNG claiming 60,000 square") << "huge.png" << pngClaiming(60000, 60000) << QSize();
-    QTest::newRow("JPEG claiming 60,000 by 1") << "strip.jpg" << jpegClaiming(60000, 1) << QSize(200, 1);
-    QTest::newRow("truncated PNG") << "cut.png" << truncated << QSize();
-    QTest::newRow("text under .jpg") << "notes.jpg" << QByteArray("not a picture at all\n") << QSize();
-    QTest::newRow("PNG under .jpg") << "really-png.jpg" << encoded(noise(400, 100), "png") << QSize(200, 50);
-    QTest::newRow("interlaced PNG of 5,000 square") << "woven.png" << interlacedPng(5000, 5000) << QSize();
-    // Within the bound: decoded at a reduced size.
-    QTest::newRow("interlaced PNG of 1,000 by 500") << "woven-small.png" << interlacedPng(1000, 500) << QSize(200, 100);
-    QTest::newRow("JPEG claiming 7,000 square") << "large.jpg" << jpegClaiming(7000, 7000) << QSize(200, 200);
+    // Pictures that are not decoded first: the peak grows by little.
+    const qint64 refused = kRefusedBoundKb;
+    QTest::newRow("SVG with text") << "sale.svg" << svg("Sale") << QSize() << refused;
+    QTest::newRow("SVG with text under .jpg") << "sale-svg.jpg" << svg("Half price") << QSize() << refused;
+    QTest::newRow("JPEG claiming 60,000 square") << "huge.jpg" << jpegClaiming(60000, 60000) << QSize() << refused;
+    QTest::newRow("PNG claiming 60,000 square") << "huge.png" << pngClaiming(60000, 60000) << QSize() << refused;
+    QTest::newRow("JPEG claiming 60,000 by 1") << "strip.jpg" << jpegClaiming(60000, 1) << QSize(200, 1) << refused;
+    QTest::newRow("truncated PNG") << "cut.png" << truncated << QSize() << refused;
+    QTest::newRow("text under .jpg") << "notes.jpg" << QByteArray("not a picture at all\n") << QSize() << refused;
+    QTest::newRow("PNG under .jpg") << "really-png.jpg" << encoded(noise(400, 100), "png") << QSize(200, 50) << refused;
+    QTest::newRow("interlaced PNG of 1,000 by 500") << "woven-small.png" << interlacedPng(1000, 500) << QSize(200, 100)
+                                                    << refused;
+    // A few hundred bytes cannot hold the pixels they claim.
+    QTest::newRow("JPEG of 300 bytes claiming 7,000 square") << "large.jpg" << jpegClaiming(7000, 7000) << QSize()
+                                                             << refused;
+    QTest::newRow("progressive JPEG of 300 bytes claiming 7,071 square")
+        << "large-progressive.jpg" << progressiveJpegClaiming(7071, 7071) << QSize() << refused;
+    // Decoded whole, a 16-bit PNG takes 8 bytes a pixel and more.
+    QTest::newRow("16-bit RGBA PNG of 7,000 square") << "deep.png" << plainPng(7000, 7000, 16, 6) << QSize() << refused;
+    QTest::newRow("PNG with a text chunk of 100 MiB")
+        << "wordy.png" << plainPng(100, 100, 8, 2, 100ll * 1024 * 1024) << QSize() << refused;
+    QTest::newRow("progressive JPEG of 10,000 empty scans")
+        << "rescanned.jpg" << jpegWithEmptyScans(2000, 2000, 10000) << QSize() << refused;
+    // Decoded one at a time within the budget: real pictures get their
+    // small copy, however their format keeps them.
+    const qint64 budget = kDecodingBoundKb;
+    QTest::newRow("interlaced PNG of 5,000 square") << "woven.png" << interlacedPng(5000, 5000) << QSize(200, 200)
+                                                    << budget;
+    QTest::newRow("8-bit grey PNG of 7,000 square") << "grey.png" << plainPng(7000, 7000, 8, 0) << QSize(200, 200)
+                                                    << budget;
+    QTest::newRow("24 MP progressive photo") << "photo.jpg" << progressiveJpeg(photo(6000, 4000)) << QSize(200, 133)
+                                             << budget;
 }
 
 void TestPictureUpload::craftedPictures()
@@ -102,6 +147,7 @@ void TestPictureUpload::craftedPictures()
     QFETCH(QString, name);
     QFETCH(QByteArray, content);
     QFETCH(QSize, small);
+    QFETCH(qint64, boundKb);
     QVERIFY(!content.isEmpty());
     const QString path = m_dir.filePath(name);
     {
@@ -117,26 +163,138 @@ void TestPictureUpload::craftedPictures()
     clock.start();
     const QString reference = uploader.uploadFile(QUrl::fromLocalFile(path).toString());
     const qint64 took = clock.elapsed();
-    QCOMPARE(reference, "ravel://products/source/" + name);
+    QVERIFY2(reference == "ravel://products/source/" + name, qPrintable(reference + ": " + uploader.failure()));
 
     // The server is there for the next request, within its memory.
     QVERIFY(m_srv.isRunning());
-    const QByteArray login = QByteArray(DevServerProcess::AdminUser) + ':' + DevServerProcess::AdminPassword;
     QCOMPARE(m_srv.request("GET", "imagecache/" + m_folder + "/products/source/" + name, QByteArray(), nullptr,
-                           {{"Authorization", "Basic " + login.toBase64()}}),
+                           {{"Authorization", basicLogin()}}),
              200);
     const qint64 peak = peakMemoryKb(m_srv.processId());
     qInfo("%s: %lld ms, server peak %lld kB (%lld kB at start)", qPrintable(name), took, peak, m_startPeakKb);
-    QVERIFY2(peak - m_startPeakKb < kMemoryBoundKb, qPrintable(QStringLiteral("peak %1 kB").arg(peak)));
+    QVERIFY2(peak - m_startPeakKb < boundKb, qPrintable(QStringLiteral("peak %1 kB").arg(peak)));
+    QVERIFY2(took < kAnswerBoundMs, qPrintable(QStringLiteral("%1 ms").arg(took)));
 
     // The file as it came; a small copy only of a picture within the bound.
-    QCOMPARE(readFile(serverFile("source", name)), content);
+    QVERIFY(readFile(serverFile("source", name)) == content);
     if (!small.isValid()) {
         QVERIFY(!QFileInfo::exists(serverFile("small", name)));
     } else {
         const QImage copy(serverFile("small", name));
         QCOMPARE(copy.size(), small);
     }
+}
+
+// Costly pictures uploaded at once, each a decode of a few hundred MB: they
+// are decoded one after the other, so the server's peak stays within its
+// budget, and each gets its small copy.
+void TestPictureUpload::costlyPicturesAtOnce()
+{
+    const QByteArray grey = plainPng(7000, 7000, 8, 0);
+    const QByteArray photograph = progressiveJpeg(photo(6000, 4000));
+    QVERIFY(!grey.isEmpty() && !photograph.isEmpty());
+    struct Upload
+    {
+        QString name;
+        QByteArray content;
+        int status = -1;
+    };
+    std::vector<Upload> uploads;
+    for (int i = 0; i < 3; ++i) {
+        uploads.push_back({QStringLiteral("grey-at-once-%1.png").arg(i), grey});
+        uploads.push_back({QStringLiteral("photo-at-once-%1.jpg").arg(i), photograph});
+    }
+    const std::string path = ("/imagecache/" + m_folder + "/products/").toStdString();
+    const std::string login = basicLogin().toStdString();
+    const int port = m_srv.port();
+    std::vector<std::thread> threads;
+    for (Upload &u : uploads) {
+        threads.emplace_back([&u, path, login, port] {
+            httplib::Client client("127.0.0.1", port);
+            client.set_read_timeout(300, 0);
+            const std::string name = u.name.toStdString();
+            const httplib::MultipartFormDataItems items{{name, u.content.toStdString(), name, ""}};
+            const auto res = client.Post(path.c_str(), {{"Authorization", login}}, items);
+            u.status = res ? res->status : 0;
+        });
+    }
+    for (std::thread &t : threads)
+        t.join();
+    const qint64 peak = peakMemoryKb(m_srv.processId());
+    qInfo("%d costly pictures at once: server peak %lld kB (%lld kB at start)", int(uploads.size()), peak, m_startPeakKb);
+    QVERIFY(m_srv.isRunning());
+    for (const Upload &u : uploads) {
+        QCOMPARE(u.status, 200);
+        QVERIFY2(!QImage(serverFile("small", u.name)).isNull(), qPrintable(u.name));
+    }
+    QVERIFY2(peak - m_startPeakKb < kDecodingBoundKb, qPrintable(QStringLiteral("peak %1 kB").arg(peak)));
+}
+
+// demo uploads a product picture and a campaign picture into demo's media
+// folder; clerk's device, signed in as clerk with clerk's own media address,
+// finds both in its list, downloads them and has demo's bytes. A picture of
+// the same name and other content from another user takes a name of its own.
+void TestPictureUpload::picturesReachEveryUser()
+{
+    const auto upload = [this](const QString &section, const QString &name, const QByteArray &content) {
+        const QString path = m_dir.filePath(QStringLiteral("picked/") + name);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(content) != content.size())
+            return QString();
+        f.close();
+        RavelUploader uploader;
+        uploader.setSection(section);
+        return uploader.uploadFile(QUrl::fromLocalFile(path).toString());
+    };
+    const QByteArray product = encoded(photo(640, 480), "jpg");
+    const QByteArray campaign = encoded(noise(300, 200), "png");
+    m_srv.signInForMedia();
+    QCOMPARE(upload("products", "shared-frame.jpg", product), QStringLiteral("ravel://products/source/shared-frame.jpg"));
+    QCOMPARE(upload("campaigns", "winter-sale.png", campaign), QStringLiteral("ravel://campaigns/source/winter-sale.png"));
+
+    // keeper stores products too: the same name with other content is
+    // another file for everyone.
+    {
+        QSettings settings(QStringLiteral("Merovant"), QStringLiteral("Ravel"));
+        settings.setValue(QStringLiteral("cacheurl"),
+                          AppSettings::formCacheUrl(m_srv.baseUrl(), DevServerProcess::KeeperUser));
+        settings.sync();
+    }
+    NetworkAccess::setServerCredentials(DevServerProcess::KeeperUser, DevServerProcess::KeeperPassword);
+    QCOMPARE(upload("products", "shared-frame.jpg", encoded(noise(64, 64), "jpg")),
+             QStringLiteral("ravel://products/source/shared-frame-1.jpg"));
+
+    // clerk's device.
+    {
+        QSettings settings(QStringLiteral("Merovant"), QStringLiteral("Ravel"));
+        settings.setValue(QStringLiteral("cacheurl"),
+                          AppSettings::formCacheUrl(m_srv.baseUrl(), DevServerProcess::ClerkUser));
+        settings.sync();
+    }
+    NetworkAccess::setServerCredentials(DevServerProcess::ClerkUser, DevServerProcess::ClerkPassword);
+    const auto restore = qScopeGuard([this] { m_srv.signInForMedia(); });
+    QDir(MediaPath::root()).removeRecursively();
+    DownloadManager manager;
+    QSignalSpy finished(&manager, &DownloadManager::finished);
+    manager.getAll();
+    QVERIFY(QTest::qWaitFor([&] { return finished.count() > 0; }, 120000));
+    QCOMPARE(readFile(MediaPath::root() + "products/source/shared-frame.jpg"), product);
+    QCOMPARE(readFile(MediaPath::root() + "campaigns/source/winter-sale.png"), campaign);
+    QVERIFY(QFileInfo::exists(MediaPath::root() + "products/small/shared-frame.jpg"));
+    QVERIFY(QFileInfo::exists(MediaPath::root() + "products/source/shared-frame-1.jpg"));
+
+    // Served under clerk's own address, never sniffed as another type.
+    QByteArray body;
+    const QByteArray login = "Basic " + (QByteArray(DevServerProcess::ClerkUser) + ':' + DevServerProcess::ClerkPassword).toBase64();
+    const QString clerkFolder = DevServerProcess::mediaFolder(QString::fromLatin1(DevServerProcess::ClerkUser));
+    QCOMPARE(m_srv.request("GET", "imagecache/" + clerkFolder + "/campaigns/source/winter-sale.png", QByteArray(), &body,
+                           {{"Authorization", login}}),
+             200);
+    QCOMPARE(body, campaign);
+    QCOMPARE(m_srv.request("GET", "imagecache/" + clerkFolder + "/products/source/none.jpg", QByteArray(), nullptr,
+                           {{"Authorization", login}}),
+             404);
 }
 
 RAVEL_TEST_MAIN(TestPictureUpload)

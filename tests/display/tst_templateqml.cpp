@@ -7,6 +7,7 @@
 #include "app/ravelhelper.h"
 #include "app/core/settingsstore.h"
 #include "app/core/webviews.h"
+#include "common/craftedpictures.h"
 #include "common/logcapture.h"
 #include "common/sqlhelpers.h"
 #include "common/testenv.h"
@@ -192,7 +193,8 @@ private slots:
             << QStringList{"MediaPlayer", "QtMultimedia"};
         QTest::newRow("static video with thumbnail")
             << zoneDoc("{\"type\":\"video\",\"source\":\"a.mp4\",\"thumbnail\":\"t.jpg\",\"width\":300,\"fillMode\":\"Stretch\"}")
-            << false << QStringList{"Image { \nsource: \"t.jpg\"; \nwidth: 300; \nfillMode: Image.Stretch; \nRectangle { "}
+            << false << QStringList{"Image { \nsourceSize: Qt.size(Math.max(1, Math.max(width, height)), Math.max(1, Math.max(width, height))); \n"
+                                    "source: \"t.jpg\"; \nwidth: 300; \nfillMode: Image.Stretch; \nRectangle { "}
             << QStringList{"MediaPlayer"};
         QTest::newRow("price group field") << zoneDoc("{\"type\":\"prodtext\",\"field\":\"productpricegroup:3\"}") << false
             << QStringList{"text: productmodeli1.prices.getPricegroup(3).formattedamount; "} << QStringList{};
@@ -261,6 +263,39 @@ private slots:
             QVERIFY2(text.contains(p), qPrintable(QStringLiteral("missing: ") + p + QStringLiteral("\nin:\n") + text));
         for (const QString &a : absent)
             QVERIFY2(!text.contains(a), qPrintable(QStringLiteral("unexpected: ") + a));
+    }
+
+    // A 12 MP picture in an image zone, a product picture zone and a video's
+    // still is decoded at the size its zone is drawn, never whole.
+    void picturesDecodeAtShownSize()
+    {
+        const QString path = TestEnv::root() + QStringLiteral("/pictures/twelve.jpg");
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QVERIFY(CraftedPictures::photo(4000, 3000).save(path, "jpg"));
+        const QString address = QUrl::fromLocalFile(path).toString();
+        QVERIFY(exec(QStringLiteral("UPDATE products SET image='%1' WHERE product_id=5").arg(address)));
+        const auto zone = [&](const char *type, const char *key) {
+            return QJsonObject{{"type", type}, {key, address}, {"x", 10}, {"y", 10}, {"width", 300}, {"height", 200}};
+        };
+        const QString json = doc(QJsonArray{zone("image", "source"), zone("prodimage", "imagefield"),
+                                            zone("video", "thumbnail")});
+        QQuickItem host;
+        host.setSize(QSizeF(1920, 1080));
+        for (const bool live : {true, false}) {
+            QStringList warnings;
+            QScopedPointer<QObject> object(create(gen(json, live), &host, &warnings));
+            QVERIFY2(object, qPrintable(warnings.join('\n')));
+            int pictures = 0;
+            for (QQuickItem *item : object->findChildren<QQuickItem *>()) {
+                if (!item->inherits("QQuickImage") || item->property("source").toUrl() != QUrl(address))
+                    continue;
+                ++pictures;
+                QTRY_COMPARE(item->property("status").toInt(), 1); // Image.Ready
+                QVERIFY2(item->implicitWidth() <= 300 && item->implicitHeight() <= 300,
+                         qPrintable(QStringLiteral("decoded at %1 x %2").arg(item->implicitWidth()).arg(item->implicitHeight())));
+            }
+            QVERIFY2(pictures >= (live ? 2 : 3), qPrintable(QString::number(pictures)));
+        }
     }
 
     // A live web element is a web view, or a notice where web pages are

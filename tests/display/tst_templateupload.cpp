@@ -150,8 +150,9 @@ private slots:
         m.save();
         QCOMPARE(ok.count(), 0);
         QCOMPARE(failed.count(), 1);
-        // saved with the local address, so the next save tries again
-        QCOMPARE(storedZones(m.template_id()).at(0).toObject()["source"].toString(), picked);
+        // nothing saved that names the local file; the zone keeps it for the next try
+        QCOMPARE(m.template_id(), 0);
+        QCOMPARE(m.zones().value(0).toMap().value("source").toString(), picked);
 
         m.uploadContent();
         QCOMPARE(ok.count(), 0);

@@ -1,7 +1,7 @@
 // A template's media saved through the builder against the local Ravel
 // server: a file already in the media folder and an identical copy are not
 // sent, a new file lands in the server's "templates/" section and is kept
-// locally, and a refused upload (wrong password) leaves the local address.
+// locally, and a refused upload (wrong password) saves nothing and says why.
 #include "app/appsettings.h"
 #include "app/core/mediapath.h"
 #include "app/core/settingsstore.h"
@@ -104,7 +104,11 @@ private slots:
         m.save();
         QCOMPARE(ok.count(), 0);
         QCOMPARE(failed.count(), 1);
-        QCOMPARE(storedSource(m.template_id()), picked);
+        // Told why, and no row names the file of this device.
+        const QString message = failed.first().first().toString();
+        QVERIFY2(message.contains("Incorrect username or password"), qPrintable(message));
+        QCOMPARE(m.template_id(), 0);
+        QCOMPARE(SqlTest::scalar("SELECT COUNT(*) FROM templates WHERE title='Refused'").toInt(), 0);
         QVERIFY(!m_up.onServer("refused.png", "/templates/source/"));
     }
 };

@@ -680,10 +680,13 @@ private slots:
             << "PageReportStockByBrandAndSales.qml" << dates << "PageReportCategoryByBrandAndSalesDetail"
             << QStringList{"brand=Brand", "total1=Total Sale (Location 1)", "total2=Total Sale (Location 2)"}
             << QStringList{} << "Total Sale (York)" << 2;
-        QTest::newRow("category") << "PageReportCategoryComparison.qml" << dates
-                                  << "PageReportCategoryComparisonDetail"
-                                  << QStringList{"brand=brand", "created=total"} << QStringList{} << "Newest Tagged"
-                                  << 0;
+        // The comparisons' detail: the first location's figures of the row.
+        const QStringList comparison{"brand=brand",           "created=created1",         "newesttagged=newesttagged1",
+                                     "newestage=newestage1", "oldesttagged=oldesttagged1", "oldestage=oldestage1"};
+        for (const char *page : {"PageReportCategoryComparison.qml", "PageReportManufacturerComparison.qml",
+                                 "PageReportPlanogramPerformance.qml"})
+            QTest::newRow(page) << page << dates << "PageReportCategoryComparisonDetail" << comparison << QStringList{}
+                                << "Newest Tagged" << 1;
     }
 
     void details()

@@ -672,8 +672,9 @@ private slots:
         QTest::addColumn<QString>("popup");
         QTest::addColumn<int>("saved");
         QTest::newRow("saved") << -1 << "savedsuccess" << 1;
-        // the stand-in answers an injected error with HTTP 500: a failed request
-        QTest::newRow("server error") << int(DevServerProcess::ErrorReply) << QString() << 0;
+        // the stand-in answers an injected error with HTTP 500: a failed
+        // request, told with its reason
+        QTest::newRow("server error") << int(DevServerProcess::ErrorReply) << "savedfailure" << 0;
         QTest::newRow("expired token") << int(DevServerProcess::Forbidden) << "savedsuccess" << 1;
     }
 
@@ -703,7 +704,12 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(submit->property("status").toInt() != 2, 30000);
         QCOMPARE(submit->property("note").toString(), QString("Front shelf"));
         for (const QString &name : {QString("savedsuccess"), QString("savedfailure")})
-            QCOMPARE(visible(name), name == popup);
+            QTRY_COMPARE(visible(name), name == popup);
+        if (popup == "savedfailure") {
+            const QString reason = control("savedfailure")->property("reason").toString();
+            QVERIFY2(reason.startsWith("The quick scan could not be saved.") && reason.contains("answered with an error"),
+                     qPrintable(reason));
+        }
         QCOMPARE(savedScans(), before + saved);
         // the scan stays on the page
         QCOMPARE(scan->property("totalquantity").toInt(), 2);

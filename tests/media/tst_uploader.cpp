@@ -8,6 +8,7 @@
 
 #include "app/core/mediapath.h"
 #include "app/core/sessionstate.h"
+#include "sync/networkaccess.h"
 #include "sync/raveluploader.h"
 #include "tools/devserver/src/media_routes.h"
 
@@ -168,6 +169,115 @@ private slots:
         const QString again = uploader.uploadFile(fileAddress(local));
         QCOMPARE(again, reference);
         QCOMPARE(m_server->hitsStartingWith("POST ") - postsBefore, 1);
+    }
+
+    // Files past the size sent from memory stream from the disk, through
+    // the program's own transport to a server that wants credentials: each
+    // is stored whole, with the same digest, and the progress shown reaches
+    // the end.
+    void largeFilesGoUpWhole_data()
+    {
+        QTest::addColumn<int>("megabytes");
+        QTest::newRow("9 MB") << 9;
+        QTest::newRow("20 MB") << 20;
+        QTest::newRow("60 MB") << 60;
+    }
+
+    void largeFilesGoUpWhole()
+    {
+        QFETCH(int, megabytes);
+        QByteArray content = QByteArray("\x89PNG\r\n\x1A\n", 8);
+        content.reserve(megabytes * 1000 * 1000);
+        quint32 seed = quint32(megabytes);
+        while (content.size() < megabytes * 1000 * 1000) {
+            seed = seed * 1103515245u + 12345u;
+            content.append(char(seed >> 24));
+        }
+        const QString name = QStringLiteral("large-%1.png").arg(megabytes);
+        const QString local = writeLocal(name, content);
+        QVERIFY(!local.isEmpty());
+
+        const QString storeDir = TestEnv::root() + QStringLiteral("/guarded-store");
+        QDir(storeDir).removeRecursively();
+        LocalServer guarded;
+        const std::string expected = "Basic " + QByteArray("demo:secret").toBase64().toStdString();
+        devserver::registerMediaRoutes(guarded.http, storeDir, [expected](const httplib::Request &req, httplib::Response &res) {
+            if (req.get_header_value("Authorization") == expected)
+                return true;
+            res.status = 401;
+            res.set_header("WWW-Authenticate", "Basic realm=\"Ravel\"");
+            res.set_content("{\"result\":\"error\",\"errormsg\":\"Incorrect username or password\"}", "application/json");
+            return false;
+        });
+        QVERIFY(guarded.start());
+        {
+            QSettings s = store();
+            s.setValue(QStringLiteral("ravelurl"), guarded.base());
+            s.sync();
+        }
+        setCacheUrl(guarded.base() + QStringLiteral("imagecache/") + kFolder + QLatin1Char('/'));
+        NetworkAccess::setServerCredentials(QStringLiteral("demo"), QStringLiteral("secret"));
+        const auto restore = qScopeGuard([] {
+            NetworkAccess::setServerCredentials(QString(), QString());
+            QSettings s = store();
+            s.remove(QStringLiteral("ravelurl"));
+            s.sync();
+        });
+
+        RavelUploader uploader;
+        uploader.setSection(QStringLiteral("products"));
+        QSignalSpy progress(&uploader, &RavelUploader::uploadProgress);
+        const QString reference = uploader.uploadFile(fileAddress(local));
+        QCOMPARE(reference, QStringLiteral("ravel://products/source/") + name);
+        QCOMPARE(uploader.failure(), QString());
+        const QString stored = storeDir + QStringLiteral("/media/") + kFolder + QStringLiteral("/products/source/") + name;
+        QCOMPARE(QFileInfo(stored).size(), qint64(content.size()));
+        QCOMPARE(QCryptographicHash::hash(readFile(stored), QCryptographicHash::Md5),
+                 QCryptographicHash::hash(content, QCryptographicHash::Md5));
+        QVERIFY(!progress.isEmpty());
+        QVERIFY(progress.last().at(0).toLongLong() >= content.size());
+        QCOMPARE(progress.last().at(0).toLongLong(), progress.last().at(1).toLongLong());
+    }
+
+    // An upload the server cannot take tells why; the address stays local.
+    void failedUploadTellsWhy()
+    {
+        LocalServer fake;
+        fake.http.Get(R"(/fileexists/.*)", [](const httplib::Request &, httplib::Response &res) {
+            res.set_content("{\"result\":\"error\",\"errormsg\":\"File not found\"}", "application/json");
+        });
+        fake.http.Post(R"(/imagecache/.*)", [](const httplib::Request &, httplib::Response &res) {
+            res.status = 507;
+            res.set_content("{\"result\":\"error\",\"errormsg\":\"The media folder is full\"}", "application/json");
+        });
+        QVERIFY(fake.start());
+        setCacheUrl(fake.base() + QStringLiteral("imagecache/f/"));
+        const QString local = writeLocal(QStringLiteral("full.jpg"), "full");
+        RavelUploader uploader;
+        uploader.setSection(QStringLiteral("products"));
+        QCOMPARE(uploader.uploadFile(fileAddress(local)), fileAddress(local));
+        QCOMPARE(uploader.failure(), QStringLiteral("The media folder is full"));
+
+        fake.stop();
+        QCOMPARE(uploader.uploadFile(fileAddress(local)), fileAddress(local));
+        QVERIFY2(!uploader.failure().isEmpty(), "a server that is gone gives the network's reason");
+    }
+
+    // Every answer of the media routes is taken as the type it names.
+    void mediaAnswersAreNotSniffed()
+    {
+        const QString local = writeLocal(QStringLiteral("sniffed.png"), "<html>not a picture</html>");
+        RavelUploader uploader;
+        uploader.setSection(QStringLiteral("products"));
+        QCOMPARE(uploader.uploadFile(fileAddress(local)), QStringLiteral("ravel://products/source/sniffed.png"));
+        httplib::Client client("127.0.0.1", QUrl(m_server->base()).port());
+        const std::string folder = std::string("/imagecache/") + kFolder + "/";
+        for (const std::string &path : {folder, folder + "products/source/sniffed.png", folder + "products/source/none.png",
+                                        std::string("/fileexists/") + kFolder + "/products/0123456789abcdef0123456789abcdef/1/x.png"}) {
+            const auto res = client.Get(path.c_str());
+            QVERIFY2(res, path.c_str());
+            QCOMPARE(QString::fromStdString(res->get_header_value("X-Content-Type-Options")), QStringLiteral("nosniff"));
+        }
     }
 
     // A double quote in the name cannot end the quoted parameter early.

@@ -279,28 +279,39 @@ private slots:
     {
         QTest::addColumn<bool>("email");
         QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<int>("httpStatus");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("signal");
+        QTest::addColumn<QString>("reason"); // what saveFailed's message says
         const int ready = QuickScanSubmitModel::Ready, error = QuickScanSubmitModel::Error;
-        QTest::newRow("not json") << false << QByteArray("{oops") << error << "";
-        QTest::newRow("blank") << false << QByteArray("") << error << "";
-        QTest::newRow("empty object") << false << QByteArray("{}") << error << "";
-        QTest::newRow("no result") << false << QByteArray("{\"data\":1}") << error << "";
-        QTest::newRow("unexpected result") << false << QByteArray("{\"result\":\"maybe\"}") << error << "";
-        QTest::newRow("saved") << false << QByteArray("{\"result\":\"success\"}") << ready << "saveSuccessful";
-        QTest::newRow("not saved") << false << QByteArray("{\"result\":\"error\"}") << error << "saveFailed";
-        QTest::newRow("e-mailed") << true << QByteArray("{\"result\":\"success\"}") << ready << "emailSent";
-        QTest::newRow("not e-mailed") << true << QByteArray("{\"result\":\"error\"}") << error << "emailFailed";
+        QTest::newRow("not json") << false << QByteArray("{oops") << 200 << error << "saveFailed" << "could not be read";
+        QTest::newRow("blank") << false << QByteArray("") << 200 << error << "saveFailed" << "could not be read";
+        QTest::newRow("empty object") << false << QByteArray("{}") << 200 << error << "saveFailed" << "no result";
+        QTest::newRow("no result") << false << QByteArray("{\"data\":1}") << 200 << error << "saveFailed" << "no result";
+        QTest::newRow("unexpected result") << false << QByteArray("{\"result\":\"maybe\"}") << 200 << error
+                                           << "saveFailed" << "unknown result";
+        QTest::newRow("server error") << false << QByteArray("{}") << 500 << error << "saveFailed"
+                                      << "could not be reached or answered with an error";
+        QTest::newRow("refused, no new token") << false << QByteArray("{}") << 403 << error << "saveFailed"
+                                               << "no new access token";
+        QTest::newRow("saved") << false << QByteArray("{\"result\":\"success\"}") << 200 << ready << "saveSuccessful" << "";
+        QTest::newRow("not saved") << false << QByteArray("{\"result\":\"error\"}") << 200 << error << "saveFailed"
+                                   << "did not save it";
+        QTest::newRow("e-mailed") << true << QByteArray("{\"result\":\"success\"}") << 200 << ready << "emailSent" << "";
+        QTest::newRow("not e-mailed") << true << QByteArray("{\"result\":\"error\"}") << 200 << error << "emailFailed" << "";
+        QTest::newRow("e-mail, server error") << true << QByteArray("{}") << 500 << error << "emailFailed" << "";
     }
 
     void submitOutcomes()
     {
         QFETCH(bool, email);
         QFETCH(QByteArray, reply);
+        QFETCH(int, httpStatus);
         QFETCH(int, status);
         QFETCH(QString, signal);
+        QFETCH(QString, reason);
         usePeer();
-        m_peer.answer(reply);
+        m_peer.answer(reply, httpStatus);
         QuickScanSubmitModel model;
         QSignalSpy saved(&model, &QuickScanSubmitModel::saveSuccessful);
         QSignalSpy failed(&model, &QuickScanSubmitModel::saveFailed);
@@ -312,8 +323,11 @@ private slots:
         QCOMPARE(int(model.status()), status);
         QCOMPARE(saved.count(), signal == "saveSuccessful" ? 1 : 0);
         QCOMPARE(failed.count(), signal == "saveFailed" ? 1 : 0);
-        if (failed.count())
-            QCOMPARE(failed.at(0).at(0).toString(), QString());
+        if (failed.count()) {
+            const QString message = failed.at(0).at(0).toString();
+            QVERIFY2(message.startsWith("The quick scan could not be saved.") && message.contains(reason),
+                     qPrintable(message));
+        }
         QCOMPARE(sent.count(), signal == "emailSent" ? 1 : 0);
         QCOMPARE(notSent.count(), signal == "emailFailed" ? 1 : 0);
     }

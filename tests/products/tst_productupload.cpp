@@ -252,15 +252,24 @@ private slots:
         QCOMPARE(p.image(), chosen);
     }
 
-    void productSaveKeepsLocalAddressWhenUploadFails()
+    // A row never names a file of this device: the save fails with the
+    // server's reason, the row keeps what it held and the choice stays.
+    void productSaveWaitsWhenUploadFails()
     {
-        setReply("{\"result\":\"error\"}");
+        setReply("{\"result\":\"error\",\"errormsg\":\"quota reached\"}");
+        const QVariant before = scalar("SELECT image FROM products WHERE product_id=2");
         const QString chosen = url(writeFile("new.jpg", "img"));
         ProductModel p;
         p.setProduct_id(2);
         p.setImage(chosen);
+        QSignalSpy ok(&p, &ProductModel::saveSuccessful);
+        QSignalSpy failed(&p, &ProductModel::saveFailed);
         p.save();
-        QCOMPARE(scalar("SELECT image FROM products WHERE product_id=2").toString(), chosen);
+        QCOMPARE(ok.count(), 0);
+        QCOMPARE(failed.count(), 1);
+        QVERIFY2(failed.first().first().toString().contains("quota reached"), qPrintable(failed.first().first().toString()));
+        QCOMPARE(scalar("SELECT image FROM products WHERE product_id=2"), before);
+        QCOMPARE(p.image(), chosen);
     }
 
     // The record's save asks the server first: a file it already holds is

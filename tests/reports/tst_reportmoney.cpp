@@ -8,9 +8,11 @@
 
 #include "app/ravelhelper.h"
 #include "app/tableexport.h"
+#include "models/reports/reportproductinteraction.h"
 #include "models/reports/reportsales.h"
 
 #include <QFile>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QtTest/QtTest>
 
@@ -38,6 +40,12 @@ private slots:
                      "(1, 1, 11, '2026-03-02 10:00:00', '2026-03-02 10:00:00', 0), "
                      "(2, 1, 12, '2026-03-03 10:00:00', '2026-03-03 10:00:00', 0), "
                      "(3, 2, 21, '2026-03-04 10:00:00', '2026-03-04 10:00:00', 0)"));
+        // location 3 sells 3 pins at 1.1 and 3 rings on the 5th
+        QVERIFY(exec("INSERT INTO locations (location_id, title, quantity_id, status) VALUES (3, 'Three', 0, 0)"));
+        QVERIFY(exec("INSERT INTO products (product_id, title, brand_id, price, status) VALUES (4, 'Pin', 2, 1.1, 0)"));
+        QVERIFY(exec("INSERT INTO quantityproducts (quantity_id, product_id, total) VALUES (31, 4, 3), (31, 1, 3)"));
+        QVERIFY(exec("INSERT INTO orders (order_id, location_id, quantity_id, saledate, created, status) VALUES "
+                     "(4, 3, 31, '2026-03-05 10:00:00', '2026-03-05 10:00:00', 0)"));
     }
 
     // Aurelia at one: 2.127 + 3 x 0.3333 = 3.1269; at two: 2.127.
@@ -87,6 +95,48 @@ private slots:
         QCOMPARE(lines.size(), 3);
         QVERIFY2(lines.contains("Aurelia," + aurelia.join(',') + ",1"), qPrintable(lines.join('\n')));
         QVERIFY2(lines.contains("Borealis," + borealis.join(',') + ",2"), qPrintable(lines.join('\n')));
+    }
+
+    // The product interaction report's Total Income and its daily sales
+    // chart: 3 x 1.1 = 3.3 and 3 x 2.127 = 6.381 (6.380999999999999 as a
+    // double), 9.681 on the day, to the currency's decimals; the CSV
+    // writes the table's figures.
+    void productIncome_data()
+    {
+        QTest::addColumn<QString>("currency");
+        QTest::addColumn<QStringList>("income"); // pin, ring, the day at location 3
+        QTest::newRow("GBP") << "GBP" << QStringList{"3.3", "6.38", "9.68"};
+        QTest::newRow("KWD") << "KWD" << QStringList{"3.3", "6.381", "9.681"};
+        QTest::newRow("JPY") << "JPY" << QStringList{"3", "6", "10"};
+    }
+    void productIncome()
+    {
+        QFETCH(QString, currency);
+        QFETCH(QStringList, income);
+        QVERIFY(exec("UPDATE client SET recurringcurrency=?", {currency}));
+        ReportProductInteraction r;
+        r.setStartDate(QDate(2026, 3, 5));
+        r.setEndDate(QDate(2026, 3, 5));
+        r.setLocationIDFirst(3);
+        SqlQueryModel *t = r.tablesales();
+        QVERIFY(QTest::qWaitFor([&] { return t->rowCount() == 2; }, 30000));
+        QMap<QString, QString> shown;
+        for (int row = 0; row < t->rowCount(); ++row)
+            shown.insert(t->record(row).value("title").toString(), t->record(row).value("income1").toString());
+        QCOMPARE(shown.value("Pin"), income.at(0));
+        QCOMPARE(shown.value("Ring"), income.at(1));
+        const QVariantList day = r.chartsales().value("datasets").toList().value(0).toMap().value("data").toList();
+        QCOMPARE(day.size(), 1);
+        QCOMPARE(day.at(0).toString(), income.at(2));
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Sales Report.csv");
+        QVERIFY(TableExport::writeCsv(t, path));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString csv = QString::fromUtf8(file.readAll());
+        QVERIFY2(csv.contains("," + income.at(0) + ",") && csv.contains("," + income.at(1) + ","), qPrintable(csv));
+        QVERIFY2(!csv.contains("0000000"), qPrintable(csv));
     }
 
     // Currency text: the currency's symbol and decimals, Latin digits.

@@ -29,6 +29,14 @@ QVariantList ints(std::initializer_list<int> values)
     return out;
 }
 
+QVariantList reals(std::initializer_list<double> values)
+{
+    QVariantList out;
+    for (double v : values)
+        out << v;
+    return out;
+}
+
 // Every row of a table as "role=value" texts joined by ", ".
 QStringList rowsOf(SqlQueryModel *table)
 {
@@ -80,8 +88,10 @@ private slots:
         QTest::addColumn<QVariantList>("first");
         QTest::addColumn<QVariantList>("second");
         QTest::newRow("interactions per day") << "interactions" << ints({1, 0, 0, 0, 2}) << ints({0, 0, 1, 0, 0});
-        QTest::newRow("truncated mean duration") << "duration" << ints({60, 0, 0, 0, 35}) << ints({0, 0, 90, 0, 0});
-        QTest::newRow("sales rounded to whole numbers") << "sales" << ints({0, 42, 0, 0, 0}) << ints({0, 0, 22, 0, 0});
+        // (31 + 40) / 2 on the 5th
+        QTest::newRow("decimal mean duration") << "duration" << reals({60, 0, 0, 0, 35.5}) << reals({0, 0, 90, 0, 0});
+        // 3 x 10 + 4 + 7.9 on the 2nd, 6 + 2 x 7.9 on the 3rd, to the cent
+        QTest::newRow("sales to the currency's decimals") << "sales" << reals({0, 41.9, 0, 0, 0}) << reals({0, 0, 21.8, 0, 0});
     }
 
     void dailySeries()
@@ -176,9 +186,10 @@ private slots:
         QTest::newRow("same city") << "groupcity:1" << 2 << 4;
         QTest::newRow("same county") << "groupcounty:1" << 2 << 4;
         QTest::newRow("same country") << "groupcountry:1" << 2 << 4;
-        QTest::newRow("one location") << "location:3" << 1 << 1;
+        // with the second location's Boot
+        QTest::newRow("one location") << "location:3" << 1 << 2;
         QTest::newRow("store group keeps the id") << "storegroup:7" << 1 << 4;
-        QTest::newRow("not a number") << "location:x" << 0 << 0;
+        QTest::newRow("not a number") << "location:x" << 0 << 1;
     }
 
     void scopes()

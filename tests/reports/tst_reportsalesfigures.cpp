@@ -23,6 +23,7 @@
 #include <QSqlRecord>
 #include <QtMath>
 
+#include <algorithm>
 #include <functional>
 
 using SqlTest::exec;
@@ -36,7 +37,9 @@ struct Product
     double price;
 };
 // Brand 3 is sold and picked up at the second location only.
-const QList<Product> kProducts{{1, 1, 10}, {2, 1, 4.5}, {3, 2, 7.25}, {4, 3, 3}};
+// Product 4 is picked up at the second location only; product 5 is sold
+// and never picked up.
+const QList<Product> kProducts{{1, 1, 10}, {2, 1, 4.5}, {3, 2, 7.25}, {4, 3, 3}, {5, 1, 1.1}};
 const QMap<int, QString> kBrands{{1, "Aurelia"}, {2, "Borea"}, {3, "Cirro"}};
 
 struct Sale
@@ -53,6 +56,7 @@ const QList<Sale> kSales{
     {2, 21, {{3, 2}, {4, 5}}, false},
     {2, 22, {{1, 1}}, true},
     {1, 19, {{1, 7}}, false}, // the day before the range
+    {1, 22, {{5, 3}}, false},
 };
 const QDate kFirst(2026, 12, 20), kLast(2026, 12, 22);
 
@@ -292,7 +296,7 @@ private slots:
             for (QDate d = kFirst; d <= kLast; d = d.addDays(1))
                 for (int loc = 1; loc <= locations; ++loc)
                     e[d.toString(Qt::ISODate) + QStringLiteral(" %1").arg(loc)] =
-                        money ? qRound(sold(at(loc), true, d, d)) : sold(at(loc), false, d, d);
+                        money ? cents(sold(at(loc), true, d, d)) : sold(at(loc), false, d, d);
             return e;
         };
         auto perProduct = [](bool money, const QString &suffix) {
@@ -400,6 +404,210 @@ private slots:
         const double units = sold(at(location, brand));
         QCOMPARE(d.value("sold1").toDouble(), units);
         QCOMPARE(d.value("avgsold1").toString(), QString::number(units / (kFirst.daysTo(kLast) + 1), 'f', 3));
+    }
+
+    // Every product picked up at either location has its row in each
+    // two-location table, 0 (no pick-up) at the other; averages keep two
+    // decimals.
+    void everyProductOfEitherLocation_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<bool>("average");
+        QTest::newRow("generator pick-ups") << "interactions" << false;
+        QTest::newRow("generator product pick-ups") << "productinteractions" << false;
+        QTest::newRow("generator durations") << "duration" << true;
+        QTest::newRow("product interaction pick-ups") << "tableinteractions" << false;
+        QTest::newRow("product interaction durations") << "tableduration" << true;
+    }
+    void everyProductOfEitherLocation()
+    {
+        QFETCH(QString, table);
+        QFETCH(bool, average);
+        QMap<QString, QPair<int, double>> at[2]; // per title: pick-ups, seconds
+        for (const Session &s : kSessions)
+            if (inRange(s.day))
+                for (const Pickup &p : s.pickups) {
+                    auto &e = at[s.location - 1][QStringLiteral("P%1").arg(p.product)];
+                    e.first += 1;
+                    e.second += p.seconds;
+                }
+        Figures expected;
+        for (int n = 0; n < 2; ++n)
+            for (auto it = at[n].begin(); it != at[n].end(); ++it)
+                for (int k = 0; k < 2; ++k) {
+                    const auto e = at[k].value(it.key());
+                    expected[it.key() + QStringLiteral(" %1").arg(k + 1)] =
+                        e.first == 0 ? 0 : average ? cents(e.second / e.first) : e.first;
+                }
+
+        Figures got;
+        if (table.startsWith("table")) {
+            ReportProductInteraction m;
+            pick(m);
+            SqlQueryModel *t = table == "tableduration" ? m.tableduration() : m.tableinteractions();
+            QVERIFY(QTest::qWaitFor([&] { return t->rowCount() > 0; }, 30000));
+            for (int r = 0; r < t->rowCount(); ++r)
+                for (int k = 1; k <= 2; ++k)
+                    got[t->record(r).value("title").toString() + QStringLiteral(" %1").arg(k)] =
+                        t->record(r).value(QStringLiteral("total%1").arg(k)).toDouble();
+        } else {
+            ReportTableModel m(m_owner, table, filter(m_owner, R"({"location":"location:1"})"),
+                               filter(m_owner, R"({"location":"location:2"})"));
+            QVERIFY(waitReady(m));
+            for (int r = 0; r < m.rowCount(); ++r)
+                for (int k = 1; k <= 2; ++k)
+                    got[m.get(r).value("title").toString() + QStringLiteral(" %1").arg(k)] =
+                        m.get(r).value(QStringLiteral("total%1").arg(k)).toDouble();
+        }
+        QCOMPARE(got, expected);
+    }
+
+    // The pick-ups chart filtered by brand counts that brand's pick-ups
+    // only, not every pick-up of a session that holds one.
+    void filteredPickupChart()
+    {
+        ReportTableModel m(m_owner, "productinteractionschart", filter(m_owner, R"({"location":"location:1","brand_ids":"1"})"),
+                           filter(m_owner, R"({"location":"location:1","brand_ids":"2"})"));
+        QVERIFY(waitReady(m));
+        Figures expected, got;
+        for (QDate d = kFirst; d <= kLast; d = d.addDays(1))
+            for (int k = 1; k <= 2; ++k)
+                expected[d.toString(Qt::ISODate) + QStringLiteral(" %1").arg(k)] = 0;
+        for (const Session &s : kSessions)
+            if (s.location == 1 && inRange(s.day))
+                for (const Pickup &p : s.pickups)
+                    if (product(p.product).brand <= 2)
+                        expected[QDate(2026, 12, s.day).toString(Qt::ISODate) + QStringLiteral(" %1").arg(product(p.product).brand)] += 1;
+        for (int r = 0; r < m.rowCount(); ++r)
+            for (int k = 1; k <= 2; ++k)
+                got[m.get(r).value("date").toString() + QStringLiteral(" %1").arg(k)] = m.get(r).value(QStringLiteral("total%1").arg(k)).toDouble();
+        QCOMPARE(got, expected);
+    }
+
+    // The daily duration chart: each day's average session length at each
+    // location, to two decimals ((30 + 45) / 2 = 37.5 at North on the 21st).
+    void durationChart()
+    {
+        ReportTableModel m(m_owner, "durationchart", filter(m_owner, R"({"location":"location:1"})"),
+                           filter(m_owner, R"({"location":"location:2"})"));
+        QVERIFY(waitReady(m));
+        QMap<QString, QPair<int, double>> sessions;
+        for (const Session &s : kSessions)
+            if (inRange(s.day)) {
+                auto &e = sessions[QDate(2026, 12, s.day).toString(Qt::ISODate) + QStringLiteral(" %1").arg(s.location)];
+                e.first += 1;
+                e.second += s.seconds;
+            }
+        Figures expected, got;
+        for (QDate d = kFirst; d <= kLast; d = d.addDays(1))
+            for (int k = 1; k <= 2; ++k) {
+                const auto e = sessions.value(d.toString(Qt::ISODate) + QStringLiteral(" %1").arg(k));
+                expected[d.toString(Qt::ISODate) + QStringLiteral(" %1").arg(k)] = e.first == 0 ? 0 : cents(e.second / e.first);
+            }
+        for (int r = 0; r < m.rowCount(); ++r)
+            for (int k = 1; k <= 2; ++k)
+                got[m.get(r).value("date").toString() + QStringLiteral(" %1").arg(k)] = m.get(r).value(QStringLiteral("total%1").arg(k)).toDouble();
+        QCOMPARE(got, expected);
+        const QVariantList shown = m.chartdata().value("datasets").toList().value(0).toMap().value("data").toList();
+        QCOMPARE(shown.value(1).toDouble(), expected.value("2026-12-21 1"));
+    }
+
+    // Units sold per pick-up, as a percentage: a product with no pick-up
+    // under a filter has no figure there, and one never picked up is in
+    // neither list; the figures come in rank order, those without last.
+    void conversions_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::newRow("highest") << "highconversionproducts";
+        QTest::newRow("lowest") << "lowconversionproducts";
+        QTest::newRow("highest, every product") << "highconversionproductsfull";
+    }
+    void conversions()
+    {
+        QFETCH(QString, type);
+        const bool high = type.startsWith("high");
+        QMap<int, int> pickups;
+        for (const Session &s : kSessions)
+            if (s.location == 1 && inRange(s.day))
+                for (const Pickup &p : s.pickups)
+                    pickups[p.product] += 1;
+        QMap<int, QVariant> expected; // product: figure at location 1 (null: none)
+        QList<double> ranked;
+        for (const Product &p : kProducts) {
+            bool anywhere = pickups.contains(p.id);
+            for (const Session &s : kSessions)
+                for (const Pickup &q : s.pickups)
+                    anywhere = anywhere || (q.product == p.id && inRange(s.day));
+            if (!anywhere)
+                continue;
+            if (pickups.value(p.id) == 0) {
+                expected.insert(p.id, QVariant());
+                continue;
+            }
+            const double figure = sold(at(1, 0, p.id)) / pickups.value(p.id) * 100;
+            expected.insert(p.id, figure);
+            ranked << figure;
+        }
+        std::sort(ranked.begin(), ranked.end());
+        if (high)
+            std::reverse(ranked.begin(), ranked.end());
+
+        ReportTableModel m(m_owner, type, filter(m_owner, R"({"location":"location:1"})"), filter(m_owner, R"({"location":"location:2"})"));
+        QVERIFY(waitReady(m));
+        QMap<int, QVariant> got;
+        QList<double> order;
+        bool figureAfterNone = false;
+        for (int r = 0; r < m.rowCount(); ++r) {
+            const QVariant v = m.get(r).value("total1");
+            got.insert(m.get(r).value("product_id").toInt(), v.isNull() ? QVariant() : QVariant(v.toDouble()));
+            if (!v.isNull()) {
+                figureAfterNone = figureAfterNone || order.size() < r;
+                order << v.toDouble();
+            }
+        }
+        QCOMPARE(got, expected);
+        QCOMPARE(order, ranked);
+        QVERIFY(!figureAfterNone);
+    }
+
+    // The product page's statistics: only the locations the user may read,
+    // and the total of those.
+    void productStatisticsRights_data()
+    {
+        QTest::addColumn<QString>("level");
+        QTest::addColumn<QVariantList>("filters");
+        QTest::addColumn<QList<int>>("locations");
+        QTest::newRow("reader") << "read" << QVariantList{} << QList<int>{1, 2};
+        QTest::newRow("clerk of North") << "restrictedread" << QVariantList{QVariantMap{{"location_id", 1}}} << QList<int>{1};
+        QTest::newRow("clerk of South") << "restrictedread" << QVariantList{QVariantMap{{"location_id", 2}}} << QList<int>{2};
+        QTest::newRow("clerk of no location") << "restrictedread" << QVariantList{} << QList<int>{};
+    }
+    void productStatisticsRights()
+    {
+        QFETCH(QString, level);
+        QFETCH(QVariantList, filters);
+        QFETCH(QList<int>, locations);
+        const QMap<int, QString> titles{{1, "North"}, {2, "South"}};
+        QStringList expected;
+        double total = 0;
+        for (int loc : locations) {
+            expected << QStringLiteral("%1 %2").arg(titles.value(loc)).arg(sold(at(loc, 0, 3)));
+            total += sold(at(loc, 0, 3));
+        }
+        expected << QStringLiteral("<b>TOTAL</b> <b>%1</b>").arg(total);
+
+        TestEnv::setRight("locations", level);
+        TestEnv::setSetting("permissions/location_filters", filters);
+        ProductReportModel m;
+        m.setRangestart(kFirst);
+        m.setRangeend(kLast);
+        m.setProduct_id(3);
+        TestEnv::grantAllRights();
+        TestEnv::setSetting("permissions/location_filters", QVariantList{});
+        QStringList got;
+        for (int r = 0; r < m.rowCount(); ++r)
+            got << m.get(r).value("location").toString() + " " + m.get(r).value("sales").toString();
+        QCOMPARE(got, expected);
     }
 
     // A brand picked up only at the second location has its row, 0 at the

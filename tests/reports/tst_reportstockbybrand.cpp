@@ -47,8 +47,12 @@ private slots:
              "(2, 9, 14, '2026-01-03 09:00:00'), (9, 1, 15, '2026-01-05 09:00:00')");
         exec("INSERT INTO orders (location_id, quantity_id, saledate) VALUES "
              "(1, 12, '2026-01-10 10:00:00'), (2, 13, '2026-01-11 10:00:00')");
-        exec("INSERT INTO stockinventory (location_id, confirmedquantity_id, created) VALUES "
-             "(1, 16, '2026-01-20 10:00:00'), (2, 17, '2026-01-20 10:00:00')");
+        // Shipments 1 and 2 shipped, 3 packed, 4 checked in.
+        exec("INSERT INTO shipmenthistory (shipment_id, shipmentstatus_id, created) VALUES "
+             "(1, 3, '2026-01-01 09:00:00'), (2, 3, '2026-01-31 09:00:00'), (3, 2, '2026-01-03 09:00:00'), "
+             "(4, 5, '2026-01-05 09:00:00')");
+        exec("INSERT INTO stockinventory (location_id, confirmedquantity_id, created, status) VALUES "
+             "(1, 16, '2026-01-20 10:00:00', 8), (2, 17, '2026-01-20 10:00:00', 8)");
         // Sales of this year's January for the bar charts.
         exec("INSERT INTO orders (location_id, quantity_id, saledate) VALUES "
              "(5, 18, strftime('%Y', 'now') || '-01-02 10:00:00'), (5, 19, strftime('%Y', 'now') || '-01-03 10:00:00')");
@@ -78,6 +82,39 @@ private slots:
         QCOMPARE(role(m, b, "Stock In (Store1)").toInt(), 6);
         QCOMPARE(role(m, b, "Stock Out (Store1)").toInt(), 0);
         QVERIFY(!m.data(m.index(7, 0), Qt::UserRole).isValid());
+    }
+
+    // Location 3 checks brand 4 weekly (6 units each time), then deletes a
+    // third check; it sends 4 units and cancels, and 2 units it sends reach
+    // location 4 checked in. Location 4 never completes a check.
+    void currentStockIsTheLatestCheck()
+    {
+        exec("INSERT INTO brands (brand_id, title) VALUES (4, 'Weekly')");
+        exec("INSERT INTO products (product_id, brand_id, price) VALUES (4, 4, 1)");
+        exec("INSERT INTO quantityproducts (quantity_id, product_id, total) VALUES "
+             "(40, 4, 6), (41, 4, 6), (42, 4, 6), (43, 4, 4), (44, 4, 2), (45, 4, 5), (46, 4, 1)");
+        exec("INSERT INTO stockinventory (location_id, confirmedquantity_id, created, status) VALUES "
+             "(3, 40, '2026-03-02 10:00:00', 8), (3, 41, '2026-03-09 10:00:00', 8), (3, 42, '2026-03-12 10:00:00', 0), "
+             "(3, 45, '2026-03-14 10:00:00', 5), (3, 46, '2026-03-20 10:00:00', 8), (4, 45, '2026-03-10 10:00:00', 4)");
+        exec("INSERT INTO shipments (shipment_id, sender, recipient, quantity_id, date_sent) VALUES "
+             "(40, 3, 4, 43, '2026-03-03 09:00:00'), (41, 3, 4, 44, '2026-03-04 09:00:00')");
+        exec("INSERT INTO shipmenthistory (shipment_id, shipmentstatus_id, created) VALUES "
+             "(40, 2, '2026-03-03 09:00:00'), (40, 6, '2026-03-03 12:00:00'), "
+             "(41, 2, '2026-03-04 09:00:00'), (41, 5, '2026-03-05 09:00:00')");
+        ReportStockByBrand m;
+        m.setLocationIDFirst(3);
+        m.setLocationIDSecond(4);
+        m.setStartDate(QDate(2026, 3, 1));
+        m.setEndDate(QDate(2026, 3, 14)); // the check of the 20th comes after
+        m.reset();
+        const int r = rowOf(m, "4");
+        QVERIFY(r >= 0);
+        QCOMPARE(role(m, r, "Current Stock (Store1)"), QVariant(6));
+        QVERIFY(!role(m, r, "Current Stock (Store2)").isValid());
+        QCOMPARE(role(m, r, "Stock Out (Store1)"), QVariant(2));
+        QCOMPARE(role(m, r, "Stock In (Store2)"), QVariant(2));
+        QCOMPARE(role(m, r, "Stock In (Store1)"), QVariant(0));
+        exec("DELETE FROM stockinventory WHERE location_id IN (3, 4)");
     }
 
     void pieChartsFollowTicks()

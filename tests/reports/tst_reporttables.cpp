@@ -181,10 +181,11 @@ private slots:
     {
         QTest::addColumn<QString>("type");
         QTest::addColumn<QList<QVariantList>>("expected"); // sku, total1, total2
-        const QList<QVariantList> interactions{{"S1", 3, 1}, {"S2", 1, 0}};
+        // P3 is picked up at store 2 only
+        const QList<QVariantList> interactions{{"S1", 3, 1}, {"S2", 1, 0}, {"S3", 0, 2}};
         QTest::newRow("interactions") << "interactions" << interactions;
         QTest::newRow("productinteractions") << "productinteractions" << interactions;
-        QTest::newRow("duration") << "duration" << QList<QVariantList>{{"S1", 20, 50}, {"S2", 40, 0}};
+        QTest::newRow("duration") << "duration" << QList<QVariantList>{{"S1", 20, 50}, {"S2", 40, 0}, {"S3", 0, 5}};
         // filter-2-only sales come last
         QTest::newRow("sales") << "sales" << QList<QVariantList>{{"S1", 2, 0}, {"S4", 1, 0}, {"S3", 0, 5}};
     }
@@ -395,7 +396,8 @@ private slots:
         for (const char *type : {"topinteractionproductsfull", "lowconversionproductsfull"}) {
             ReportTableModel m(m_owner, type, makeFilter(m_owner, "location:1"), makeFilter(m_owner, "location:2"));
             QVERIFY(waitReady(m));
-            QCOMPARE(m.rowCount(), 8);
+            // the conversions list the products picked up: P1 to P3
+            QCOMPARE(m.rowCount(), QByteArray(type).startsWith("top") ? 8 : 3);
             QCOMPARE(m.roleNames().size(), (QByteArray(type).startsWith("top") ? 15 : 17) + 60);
             int row = 0;
             while (row < m.rowCount() && m.get(row).value("product_id").toInt() != 1)
@@ -434,7 +436,7 @@ private slots:
         f1->emitUpdateSignal();
         QCOMPARE(log.count("failed main if => loading:  true"), 1);
         QVERIFY(waitReady(m));
-        QCOMPARE(m.rowCount(), 2);
+        QCOMPARE(m.rowCount(), 3);
         QSignalSpy reset(&m, &QAbstractItemModel::modelReset);
         QSignalSpy typeChanged(&m, &ReportTableModel::reporttypeChanged);
         m.setReporttype("interactions");
@@ -649,7 +651,7 @@ private slots:
             return g.summary()->dataready();
         }, 20000));
         QCOMPARE(g.categoryoverview()->get(0).value("colour").toString(), QStringLiteral("#001830"));
-        QCOMPARE(g.interactions()->rowCount(), 2);
+        QCOMPARE(g.interactions()->rowCount(), 3);
 
         // date mirroring: filter 1 drives the generator and filter 2
         QSignalSpy start(&g, &ReportGeneratorModel::rangestartChanged);

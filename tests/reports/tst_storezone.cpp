@@ -8,6 +8,15 @@
 #include "common/testenv.h"
 
 #include "app/core/ravelclock.h"
+#include "app/devicemodel.h"
+#include "models/locations/areamodel.h"
+#include "models/movements/shipmenthistorymodel.h"
+#include "models/movements/shipmentsmodel.h"
+#include "models/movements/stocktransfermodels.h"
+#include "models/products/productinstancesmodel.h"
+#include "models/reports/campaignmodel.h"
+#include "models/products/productfiltermodel.h"
+#include "models/reports/reporttablemodel.h"
 #include "models/movements/ordermodel.h"
 #include "models/movements/ordersmodel.h"
 #include "models/products/productmodel.h"
@@ -88,6 +97,20 @@ private slots:
         QVERIFY(exec("INSERT INTO productinstances (productinstance_id, product_id, created, status) VALUES "
                      "(1, 2, '2026-06-14 12:30:00', 0), (2, 2, '2026-06-10 04:00:00', 0)"));
         QVERIFY(exec("INSERT INTO quantitytags (quantity_id, productinstance_id, status) VALUES (100, 1, 0), (100, 2, 0)"));
+        // a shipment of 3 "Aged" shipped, its history row, a tagged item
+        // found by its EPC, an area, a device and a transfer request
+        QVERIFY(exec("INSERT INTO shipments (shipment_id, title, sender, recipient, quantity_id, status, created) VALUES "
+                     "(1, 'Spring', 1, 1, 300, 0, '2026-12-30 13:31:00')"));
+        QVERIFY(exec("INSERT INTO quantityproducts (quantity_id, product_id, total) VALUES (300, 2, 3)"));
+        QVERIFY(exec("INSERT INTO shipmenthistory (shipment_id, shipmentstatus_id, status, created, modified) VALUES "
+                     "(1, 3, 0, '2026-12-30 13:31:00', '2026-12-30 13:31:00')"));
+        QVERIFY(exec("INSERT INTO transponders (transponder_id, epc) VALUES (7, 'E7')"));
+        QVERIFY(exec("INSERT INTO productinstances (productinstance_id, product_id, transponder_id, created, status) "
+                     "VALUES (3, 1, 7, '2026-12-30 23:30:00', 0)"));
+        QVERIFY(exec("INSERT INTO areas (area_id, location_id, title, created, modified) VALUES "
+                     "(1, 1, 'Front', '2026-12-30 12:44:00', '2026-12-31 10:05:00')"));
+        QVERIFY(exec("INSERT INTO devices (device_id, location_id, lastsync) VALUES (1, 1, '2026-12-30 15:51:00')"));
+        QVERIFY(exec("INSERT INTO stocktransferrequests (stocktransferrequest_id, responded) VALUES (1, '2026-12-30 02:00:00')"));
     }
 
     void cleanup()
@@ -196,6 +219,42 @@ private slots:
         QCOMPARE(got, expected);
     }
 
+    // The report generator's stock age bands in whole local days: at 13:00
+    // UTC on 17 June the item tagged 04:00 UTC on the 10th is on the 7th
+    // local day back in UTC and Kolkata, the 8th in Los Angeles (21:00 on
+    // the 9th) and in Auckland (already the 18th).
+    void stockAgeChart_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QStringList>("expected"); // under a week, a week to a month
+        zoneRows({{"2", "0"}, {"1", "1"}, {"1", "1"}, {"2", "0"}});
+    }
+    void stockAgeChart()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(QStringList, expected);
+        useZone(zone);
+        RavelClock::setNowMs(QDateTime(QDate(2026, 6, 17), QTime(13, 0), Qt::UTC).toMSecsSinceEpoch());
+        QObject owner;
+        auto filter = [&] {
+            auto *f = new ProductFilterModel();
+            f->setParent(&owner);
+            f->setRangestart(QDate(2026, 6, 1));
+            f->setRangeend(QDate(2026, 6, 17));
+            f->setLocation(QStringLiteral("location:1"));
+            return f;
+        };
+        ReportTableModel m(&owner);
+        m.setReporttype(QStringLiteral("stockagechart"));
+        m.setFilter1(filter());
+        m.setFilter2(filter());
+        QVERIFY(QTest::qWaitFor([&] { return m.dataready() && !m.loading(); }, 30000));
+        QMap<QString, QString> bands;
+        for (int r = 0; r < m.rowCount(); ++r)
+            bands.insert(m.get(r).value("agegroup").toString(), m.get(r).value("total1").toString());
+        QCOMPARE((QStringList{bands.value("Less than 1 week old"), bands.value("Between 1 week and 1 month old")}), expected);
+    }
+
     // A sale's date on its page and in the list, whichever form it was written in.
     void saleDate_data()
     {
@@ -221,6 +280,66 @@ private slots:
         // newest sale first
         QCOMPARE(role(list, 0, "saledate").toString(), textDate(expected.at(0)));
         QCOMPARE(role(list, 1, "saledate").toString(), textDate(expected.at(1)));
+    }
+
+    // The shipment page's history Date and the handheld's stock by
+    // shipment title, both stored 13:31 UTC; Track & Trace's Tagged.
+    void shipmentAndTagTimes_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QStringList>("expected"); // shipment, tagged
+        zoneRows({{"2026-12-30 13:31:00", "2026-12-30 23:30:00"},
+                  {"2026-12-30 05:31:00", "2026-12-30 15:30:00"},
+                  {"2026-12-31 02:31:00", "2026-12-31 12:30:00"},
+                  {"2026-12-30 19:01:00", "2026-12-31 05:00:00"}});
+    }
+    void shipmentAndTagTimes()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(QStringList, expected);
+        useZone(zone);
+        ShipmentHistoryModel history;
+        history.load(1);
+        QCOMPARE(history.rowCount(), 1);
+        QCOMPARE(role(history, 0, "created").toString(), expected.at(0));
+        QCOMPARE(history.get(0).value("created").toString(), expected.at(0));
+        ShipmentsStockModel byShipment;
+        byShipment.setProduct_id(2);
+        QCOMPARE(byShipment.rowCount(), 2); // the shipment and the total
+        QCOMPARE(byShipment.data(byShipment.index(0, 0), Qt::UserRole + 1).toString(),
+                 expected.at(0) + QStringLiteral(" (Spring)<br>Shop => Shop"));
+        ProductInstancesModel tags;
+        tags.searchEpcs({"E7"});
+        QCOMPARE(tags.rowCount(), 1);
+        QCOMPARE(role(tags, 0, "created").toString(), expected.at(1));
+    }
+
+    // Every other stored time read into a date-time: an area's Created and
+    // Modified, a device's last sync, a transfer's answer and a campaign's
+    // dates.
+    void otherStoredTimes_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QStringList>("expected"); // area created, modified, last sync, responded, campaign
+        zoneRows({{"2026-12-30 12:44:00", "2026-12-31 10:05:00", "2026-12-30 15:51:00", "2026-12-30 02:00:00", "2026-12-31 11:00:00"},
+                  {"2026-12-30 04:44:00", "2026-12-31 02:05:00", "2026-12-30 07:51:00", "2026-12-29 18:00:00", "2026-12-31 03:00:00"},
+                  {"2026-12-31 01:44:00", "2026-12-31 23:05:00", "2026-12-31 04:51:00", "2026-12-30 15:00:00", "2027-01-01 00:00:00"},
+                  {"2026-12-30 18:14:00", "2026-12-31 15:35:00", "2026-12-30 21:21:00", "2026-12-30 07:30:00", "2026-12-31 16:30:00"}});
+    }
+    void otherStoredTimes()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(QStringList, expected);
+        useZone(zone);
+        AreaModel area;
+        area.load(1);
+        DeviceModel device;
+        device.load(1);
+        StockTransferRequestModel request;
+        request.load(1);
+        const QStringList got{wall(area.created()), wall(area.modified()), wall(device.lastsync()), wall(request.responded()),
+                              wall(CampaignModel::readDate(QStringLiteral("2026-12-31 11:00:00")))};
+        QCOMPARE(got, expected);
     }
 
     // A product line of a stock set (the handheld's product cards, the

@@ -3,6 +3,7 @@
 
 #include "common/testenv.h"
 #include "shellfixture.h"
+#include "sync/ravelsynccontroller.h"
 
 #include <QApplication>
 #include <QSignalSpy>
@@ -148,6 +149,44 @@ private slots:
         QCOMPARE(loading->property("uploadtotal").toDouble(), 1.43);
         emit f.settings()->showLoading(QString());
         QCOMPARE(f.loadingMessage(), QString());
+    }
+
+    // What a sync told the user stays on screen once the overlay is gone,
+    // on both front ends, until the user has seen it.
+    void syncNoticeStaysUntilSeen_data()
+    {
+        QTest::addColumn<QString>("document");
+        QTest::newRow("desktop") << QString::fromLatin1(Startup::desktopMain());
+        QTest::newRow("handheld") << QStringLiteral("qrc:/UI/mobile/main.qml");
+    }
+
+    void syncNoticeStaysUntilSeen()
+    {
+        QFETCH(QString, document);
+        QVERIFY(f.loadMain(document));
+        RavelSyncController *sync = f.settings()->synccontroller();
+        sync->dismissNotice();
+        emit f.settings()->showHome();
+        QObject *loading = f.named("loading");
+        loading->setProperty("message", "Performing Sync");
+        const QString told = QStringLiteral("Order 12 was already cancelled on another device: its stock moved once.");
+        sync->postNotice(told);
+        sync->postNotice(told);
+        loading->setProperty("message", QString());
+        QCoreApplication::processEvents();
+        QObject *panel = f.named("noticepanel");
+        QVERIFY(panel);
+        QVERIFY(panel->property("visible").toBool());
+        QVERIFY(loading->property("visible").toBool());
+        QQuickItem *shown = qobject_cast<QQuickItem *>(panel);
+        QObject *text = ShellFixture::find(shown, "noticetext");
+        QVERIFY(text);
+        QCOMPARE(text->property("text").toString(), told);
+        QCOMPARE(sync->notices().size(), 1);
+        f.click(ShellFixture::find(shown, "noticeok"));
+        QCOMPARE(sync->notices(), QStringList());
+        QVERIFY(!panel->property("visible").toBool());
+        QVERIFY(!loading->property("visible").toBool());
     }
 
     // The Campaign Manager tile's page is the campaign manager, not a

@@ -131,6 +131,7 @@ private slots:
         QVERIFY(exec("INSERT INTO categories (category_id, title) VALUES (1, 'Frames'), (2, 'Cases')"));
         QVERIFY(exec("INSERT INTO brands (brand_id, title) VALUES (1, 'Acme'), (2, 'Other')"));
         QVERIFY(exec("INSERT INTO manufacturers (manufacturer_id, title) VALUES (1, 'Maker Ltd')"));
+        QVERIFY(exec("INSERT INTO client (client_id, recurringcurrency) VALUES (1, 'GBP')"));
         addProduct(1, "Red Frame", 1, 1, 120.5);
         addProduct(2, "Blue Frame", 1, 1, 99);
         addProduct(3, "Red Case", 2, 2, 15);
@@ -290,7 +291,7 @@ private slots:
         QCOMPARE(f.inPage("field_Category")->property("fieldvalue").toString(), QString("Frames"));
         QCOMPARE(f.inPage("field_Brand")->property("fieldvalue").toString(), QString("Acme"));
         QCOMPARE(f.inPage("field_Manufacturer")->property("fieldvalue").toString(), QString("Maker Ltd"));
-        QCOMPARE(f.inPage("field_Price")->property("fieldvalue").toString(), QString("120.5"));
+        QCOMPARE(f.inPage("field_Price")->property("fieldvalue").toString(), QString::fromUtf8("£120.50"));
         QVERIFY(!f.inPage("field_Created")->property("fieldvalue").toString().isEmpty());
         // no image: the image row is empty and the fields follow it
         QObject *image = f.inPage("productimage");
@@ -298,6 +299,30 @@ private slots:
         QVERIFY(image->property("height").toReal() <= 2);
         QVERIFY(f.inPage("encodebutton")->property("enabled").toBool());
         shoot("tagging-product-details");
+    }
+
+    // The price in the account currency's form, as the product page shows it.
+    void detailsPriceInCurrency_data()
+    {
+        QTest::addColumn<QString>("currency");
+        QTest::addColumn<double>("price");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("GBP") << "GBP" << 12.5 << QString::fromUtf8("£12.50");
+        QTest::newRow("JPY") << "JPY" << 1999.0 << QString::fromUtf8("￥1,999");
+        QTest::newRow("KWD") << "KWD" << 2.5 << QString::fromUtf8("2.500");
+    }
+    void detailsPriceInCurrency()
+    {
+        QFETCH(QString, currency);
+        QFETCH(double, price);
+        QFETCH(QString, shown);
+        QVERIFY(exec(QStringLiteral("UPDATE client SET recurringcurrency='%1'").arg(currency)));
+        QVERIFY(exec(QStringLiteral("UPDATE products SET price=%1 WHERE product_id=1").arg(price)));
+        pushPage("PageTaggingProductDetails.qml", {{"product_id", 1}});
+        const QString text = f.inPage("field_Price")->property("fieldvalue").toString();
+        QVERIFY(exec("UPDATE client SET recurringcurrency='GBP'"));
+        QVERIFY(exec("UPDATE products SET price=120.5 WHERE product_id=1"));
+        QVERIFY2(text.contains(shown), qPrintable(text));
     }
 
     // ---- tag encoding ----

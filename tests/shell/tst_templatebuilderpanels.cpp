@@ -484,8 +484,17 @@ private slots:
         select(0);
         select(2);
         auto *preview = page("previewImage");
-        if (image.isValid())
-            QTRY_COMPARE(preview->property("sourceSize").toSize(), image);
+        // The preview decodes the picture at its shown size; the zone takes
+        // the picture's own size from its header.
+        if (image.isValid()) {
+            QTRY_COMPARE(preview->property("status").toInt(), 1); // Image.Ready
+            const QSizeF decoded(preview->property("implicitWidth").toReal(), preview->property("implicitHeight").toReal());
+            const QSizeF shown(preview->property("width").toReal(), preview->property("height").toReal());
+            // (Qt keeps the aspect and may fill rather than fit: within twice the shown size.)
+            QVERIFY2(decoded.width() <= 2 * qMax(1.0, shown.width()) && decoded.height() <= 2 * qMax(1.0, shown.height()),
+                     qPrintable(QStringLiteral("decoded %1 x %2, shown %3 x %4")
+                                    .arg(decoded.width()).arg(decoded.height()).arg(shown.width()).arg(shown.height())));
+        }
         // the portrait layout swaps the board and scales the fixture's zones
         const QVariantMap z0 = zone(2);
         ShellFixture::click(page("imagesourcedimensions"));

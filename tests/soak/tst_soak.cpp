@@ -11,7 +11,7 @@
 // user, and every device must hold what the server holds.
 //
 // RAVEL_SOAK_SEED picks one run (printed on failure; by default the fixed runs
-// CI takes, "random" for a new one), RAVEL_SOAK_OPS its length (default 60),
+// CI takes, "random" for a new one), RAVEL_SOAK_OPS its length (default 60; each CI run has its own),
 // RAVEL_SOAK_LOGGING the devices' logging rules (their logs stay on failure).
 
 #include "common/childprocess.h"
@@ -100,7 +100,7 @@ const char *const kFailurePaths[] = {"syncapi/syncupload", "syncapi/synccomplete
 // from the run's length before the test starts, unless given.
 const bool kTimeoutSet = [] {
     if (!qEnvironmentVariableIsSet("QTEST_FUNCTION_TIMEOUT")) {
-        const int ops = qMax(60, qEnvironmentVariableIntValue("RAVEL_SOAK_OPS"));
+        const int ops = qMax(200, qEnvironmentVariableIntValue("RAVEL_SOAK_OPS"));
         qputenv("QTEST_FUNCTION_TIMEOUT", QByteArray::number(qMax(300, 300 + 6 * ops) * 1000));
     }
     return true;
@@ -119,9 +119,16 @@ class TestSoak : public QObject
     QThread m_proxyThread;
     CuttingProxy *m_proxy = nullptr;
     QList<Device> m_devices;
-    // The runs CI repeats, the same operations every time: seed 5 once
-    // caught a user locked out by a change they never made.
-    static constexpr quint32 kCiSeeds[] = {8, 5};
+    // The runs CI repeats, the same operations every time, with their
+    // lengths: seed 5 once caught a user locked out by a change they never
+    // made; seed 1126984203 a typed total beside trashed products that moved
+    // their units onto a product 0.
+    struct CiRun
+    {
+        quint32 seed;
+        int operations;
+    };
+    static constexpr CiRun kCiRuns[] = {{8, 60}, {5, 60}, {1126984203u, 200}};
     QRandomGenerator m_rnd;
 
     // A login refused on a device its user may not use: one whose server row
@@ -838,24 +845,26 @@ private slots:
     void noWriteIsLost_data()
     {
         QTest::addColumn<quint32>("seed");
+        QTest::addColumn<int>("operations");
         bool ok = false;
         const QByteArray seed = qgetenv("RAVEL_SOAK_SEED");
         const quint32 chosen = seed == "random" ? QRandomGenerator::global()->generate() : seed.toUInt(&ok);
         if (seed == "random" || ok) {
-            QTest::addRow("seed %u", chosen) << chosen;
+            QTest::addRow("seed %u", chosen) << chosen << 60;
             return;
         }
-        for (quint32 ci : kCiSeeds)
-            QTest::addRow("seed %u", ci) << ci;
+        for (const CiRun &ci : kCiRuns)
+            QTest::addRow("seed %u, %d operations", ci.seed, ci.operations) << ci.seed << ci.operations;
     }
 
     void noWriteIsLost()
     {
         QFETCH(quint32, seed);
+        QFETCH(int, operations);
         m_seed = seed;
         m_rnd.seed(m_seed);
         const int budget = qEnvironmentVariableIsSet("RAVEL_SOAK_OPS") ? qEnvironmentVariableIntValue("RAVEL_SOAK_OPS")
-                                                                        : 60;
+                                                                        : operations;
         m_count["budget"] = budget;
         qInfo().noquote() << "soak:" << seedText();
 

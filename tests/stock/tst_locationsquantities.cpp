@@ -477,8 +477,8 @@ private slots:
                  (QList<QVariantList>{{101, 2}, {102, 9}, {350, 1}}));
     }
 
-    // A set row whose product does not exist at the load counts as
-    // product 0.
+    // Set rows whose products do not exist here keep their own rows; a
+    // save writes them back under those products, none under product 0.
     void setRowOfMissingProduct()
     {
         SqlTest::exec("INSERT INTO quantityproducts (quantity_id, product_id, untagged, total) VALUES (10, 77, 2, 2), (10, 78, 4, 4)");
@@ -486,11 +486,17 @@ private slots:
         m.load(10);
         QStringList got = shown(m);
         got.sort();
-        QCOMPARE(got, (QStringList{"0:6", "1:3", "2:5"}));
+        QCOMPARE(got, (QStringList{"1:3", "2:5", "77:2", "78:4"}));
         QCOMPARE(m.totalquantity(), 14);
         for (int r = 0; r < m.rowCount(); ++r)
-            if (m.getProduct_id(r) == 0)
+            if (m.getProduct_id(r) > 2)
                 QVERIFY(cell(m, r, "title").isNull());
+        m.setQuantity(1, 6);
+        QSignalSpy ok(&m, &LocationsQuantitiesTableModel::saveSuccessful);
+        m.save();
+        QCOMPARE(ok.count(), 1);
+        QCOMPARE(rows("SELECT product_id, total FROM quantityproducts WHERE quantity_id=10 ORDER BY product_id"),
+                 (QList<QVariantList>{{1, 6}, {2, 5}, {3, 0}, {77, 2}, {78, 4}}));
     }
 
     // The rows of the locations holding tags are written by product: a

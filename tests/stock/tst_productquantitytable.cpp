@@ -121,10 +121,10 @@ private slots:
         QVERIFY(exec("INSERT INTO quantityproducts (quantity_id, product_id, total) VALUES (50, 99, 2), (50, 98, 3)"));
         ProductQuantityTableModel m;
         m.load(50);
-        // Both missing products come back as product 0: one row, the
-        // first result row's count as its loaded count.
-        QCOMPARE(shown(m), QStringList{"0:5"});
+        // Each missing product keeps its own row and count.
+        QCOMPARE(shown(m), (QStringList{"98:3", "99:2"}));
         QCOMPARE(cell(m, 0, "origquantity").toInt(), 3);
+        QVERIFY(cell(m, 0, "title").isNull());
     }
 
     void loadLocation_data()

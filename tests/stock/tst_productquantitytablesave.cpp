@@ -5,6 +5,8 @@
 #include "common/testenv.h"
 #include "stock/productquantitytable/fixture.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QSignalSpy>
 
 using namespace PqtFixture;
@@ -125,6 +127,40 @@ private slots:
         m.save();
         QCOMPARE(text(kEntries).last(), QString("1,0,1,8,6,-2"));
         QCOMPARE(text(kLines).last(), QString("1,1,3,1,-2"));
+    }
+
+    // Rows of products this device does not hold (trashed, not yet
+    // downloaded) stay as they are when another product's total is typed.
+    void typedTotalBesideMissingProducts()
+    {
+        QVERIFY(exec("INSERT INTO quantityproducts (quantity_id, product_id, untagged, total) VALUES (10, 98, 2, 2), "
+                     "(10, 99, 3, 3)"));
+        ProductQuantityTableModel m;
+        m.loadLocation(1);
+        m.setQuantity(2, 7);
+        QSignalSpy ok(&m, &ProductQuantityTableModel::saveSuccessful);
+        m.save();
+        QCOMPARE(ok.count(), 1);
+        QCOMPARE(text(setRows(10)), (QStringList{"1,0,3,3", "2,0,7,7", "98,0,2,2", "99,0,3,3"}));
+        QCOMPARE(text(kLines), QStringList{"1,2,5,7,2"});
+    }
+
+    // A row of product 0 names no product: the writer refuses it and the
+    // save fails whole.
+    void productZeroRefused()
+    {
+        ProductQuantityTableModel m;
+        m.setLocation_id(1);
+        m.load(10);
+        // A numeric id reads as product 0.
+        m.loadFromJson(QJsonDocument::fromJson(R"([{"product_id": "2", "quantity": 5}, {"product_id": 5, "quantity": 4}])")
+                           .array());
+        m.setQuantity(2, 7);
+        QSignalSpy failed(&m, &ProductQuantityTableModel::saveFailed);
+        m.save();
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(text(setRows(10)), (QStringList{"1,1,2,3", "2,1,4,5"}));
+        QCOMPARE(number("SELECT COUNT(*) FROM locationhistory"), 0);
     }
 
     void saveWithoutHistory_data()

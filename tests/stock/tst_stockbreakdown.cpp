@@ -12,6 +12,8 @@
 #include <QSignalSpy>
 #include <QSqlQuery>
 
+#include <ctime>
+
 namespace {
 
 const QStringList kAgeGroups{"Less than 1 week old", "Between 1 week and 1 month old", "Between 1 and 3 months old",
@@ -66,7 +68,12 @@ private slots:
         QVERIFY(StockFixture::fresh(BreakdownFixture::stock()));
         RavelClock::setNowMs(utcMs("2026-06-15T12:00:00Z"));
     }
-    void cleanup() { RavelClock::useSystemTime(); }
+    void cleanup()
+    {
+        RavelClock::useSystemTime();
+        qputenv("TZ", "UTC");
+        tzset();
+    }
 
     void groupings_data()
     {
@@ -166,6 +173,59 @@ private slots:
         QFETCH(QString, clock);
         QFETCH(QVariant, created);
         QFETCH(QString, group);
+        RavelClock::setNowMs(QDateTime::fromString(clock, Qt::ISODate).toMSecsSinceEpoch());
+        QSqlQuery q;
+        q.prepare("UPDATE productinstances SET created=? WHERE productinstance_id=8");
+        q.addBindValue(created);
+        QVERIFY(q.exec());
+        StockBreakdownModel m;
+        m.setField("age");
+        m.setLocation_id(3);
+        QStringList expected;
+        for (const QString &g : kAgeGroups)
+            expected << QStringLiteral("%1|%2").arg(g).arg(g == group ? 1 : 0);
+        QCOMPARE(ageRows(m), expected);
+    }
+
+    // Ages count whole local days: the store's today against the local day
+    // an item was tagged, either side of a local midnight.
+    void ageAcrossLocalMidnight_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QString>("clock");   // now, UTC
+        QTest::addColumn<QVariant>("created"); // stored UTC
+        QTest::addColumn<QString>("group");
+        // 10:00 on 31 December in Auckland; tagged 7 days 14 hours, 6 days
+        // 9.5 hours and 31 days 14 hours before, local time
+        QTest::newRow("Auckland, 8th local day") << QByteArray("Pacific/Auckland") << "2026-12-30T21:00:00Z"
+                                                 << QVariant("2026-12-23 07:00:00") << kAgeGroups[1];
+        QTest::newRow("Auckland, 7th local day") << QByteArray("Pacific/Auckland") << "2026-12-30T21:00:00Z"
+                                                 << QVariant("2026-12-23 11:30:00") << kAgeGroups[0];
+        QTest::newRow("Auckland, past a month") << QByteArray("Pacific/Auckland") << "2026-12-30T21:00:00Z"
+                                                << QVariant("2026-11-29 07:00:00") << kAgeGroups[2];
+        // 20:00 on 30 December in Los Angeles, already the 31st in UTC
+        QTest::newRow("Los Angeles, 7th local day") << QByteArray("America/Los_Angeles") << "2026-12-31T04:00:00Z"
+                                                    << QVariant("2026-12-23 09:00:00") << kAgeGroups[0];
+        QTest::newRow("Los Angeles, 8th local day") << QByteArray("America/Los_Angeles") << "2026-12-31T04:00:00Z"
+                                                    << QVariant("2026-12-23 07:59:59") << kAgeGroups[1];
+        // 03:00 on 31 December in Kolkata, tagged 23:00 on the 23rd
+        QTest::newRow("Kolkata, 8th local day") << QByteArray("Asia/Kolkata") << "2026-12-30T21:30:00Z"
+                                                << QVariant("2026-12-23 17:30:00") << kAgeGroups[1];
+        QTest::newRow("Kolkata, 7th local day") << QByteArray("Asia/Kolkata") << "2026-12-30T21:30:00Z"
+                                                << QVariant("2026-12-23 18:30:00") << kAgeGroups[0];
+        QTest::newRow("UTC, 7th day") << QByteArray("UTC") << "2026-12-31T10:00:00Z" << QVariant("2026-12-24 00:00:00")
+                                      << kAgeGroups[0];
+        QTest::newRow("UTC, 8th day") << QByteArray("UTC") << "2026-12-31T10:00:00Z" << QVariant("2026-12-23 23:59:59")
+                                      << kAgeGroups[1];
+    }
+    void ageAcrossLocalMidnight()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(QString, clock);
+        QFETCH(QVariant, created);
+        QFETCH(QString, group);
+        qputenv("TZ", zone);
+        tzset();
         RavelClock::setNowMs(QDateTime::fromString(clock, Qt::ISODate).toMSecsSinceEpoch());
         QSqlQuery q;
         q.prepare("UPDATE productinstances SET created=? WHERE productinstance_id=8");

@@ -96,6 +96,13 @@ private slots:
                                                << 5 << 3 << 3 << 2 << 1;
         QTest::newRow("another check's reason") << none + "INSERT INTO stockinventorydiscrepancies (stockinventory_id, product_id, reason, quantity) VALUES (2, 1, -1, -1);"
                                                  << 5 << 3 << 3 << 2 << 2;
+        // product 1 is 2 short, left uncategorised; product 3, not expected,
+        // is found once and put down to "Untracked Transfer": it explains
+        // no missing unit
+        QTest::newRow("a found item put down to a reason") << none + "INSERT INTO stockinventorydiscrepancies (stockinventory_id, product_id, reason, quantity) VALUES (1, 3, -2, 1);"
+                                                            << 5 << 3 << 3 << 2 << 2;
+        QTest::newRow("one reason over a missing and a found product") << none + "INSERT INTO stockinventorydiscrepancies (stockinventory_id, product_id, reason, quantity) VALUES (1, 1, -1, -2), (1, 3, -1, 1);"
+                                                                             << 5 << 3 << 3 << 2 << 0;
         QTest::newRow("unknown reason only") << none + "INSERT INTO stockinventorydiscrepancies (stockinventory_id, product_id, reason, quantity) VALUES (1, 1, 0, -1);"
                                               << 5 << 3 << 3 << 2 << 2;
         QTest::newRow("nothing confirmed yet") << none + "UPDATE stockinventory SET confirmedquantity_id=0 WHERE stockinventory_id=1;"

@@ -13,8 +13,11 @@
 #include "common/testenv.h"
 
 #include <QDateTime>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QSqlQuery>
+#include <cmath>
 
 using SqlTest::exec;
 using SqlTest::number;
@@ -78,21 +81,132 @@ private slots:
 
     void cleanupTestCase() { stop(); }
 
+    // The server's discrepancy page and its refusals: rows it cannot store
+    // as they are sent refuse the whole page; a user who reads only some
+    // locations hears the same of a check elsewhere and of none.
+    void discrepancyPageRefusals_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("check"); // "held": one at location 1; "none": a key no check has
+        QTest::addColumn<QJsonValue>("discrepancies");
+        QTest::addColumn<QString>("refusal"); // empty: stored
+        const QJsonObject reason{{"reason", 1}, {"quantity", -2}};
+        const QJsonArray good{QJsonObject{{"product_id", 1}, {"reasons", QJsonArray{reason}}}};
+        QTest::newRow("a page as the devices send it")
+            << DevServerProcess::AdminUser << "held" << QJsonValue(good) << QString();
+        QTest::newRow("a product named x")
+            << DevServerProcess::AdminUser << "held"
+            << QJsonValue(QJsonArray{QJsonObject{{"product_id", "x"}, {"reasons", QJsonArray{reason}}}})
+            << "does not name a product, a reason and a quantity as whole numbers";
+        QTest::newRow("a reason of 2^70")
+            << DevServerProcess::AdminUser << "held"
+            << QJsonValue(QJsonArray{QJsonObject{
+                   {"product_id", 1}, {"reasons", QJsonArray{QJsonObject{{"reason", std::pow(2.0, 70)}, {"quantity", -2}}}}}})
+            << "does not name a product, a reason and a quantity as whole numbers";
+        QTest::newRow("rows that are not a list")
+            << DevServerProcess::AdminUser << "held" << QJsonValue(QJsonObject{{"product_id", 1}}) << "are not a list";
+        QTest::newRow("a check elsewhere, for a user of another location")
+            << DevServerProcess::KeeperUser << "held" << QJsonValue(good) << "You do not have access to stock count";
+        QTest::newRow("no such check, for a user of another location")
+            << DevServerProcess::KeeperUser << "none" << QJsonValue(good) << "You do not have access to stock count";
+    }
+
+    void discrepancyPageRefusals()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, check);
+        QFETCH(QJsonValue, discrepancies);
+        QFETCH(QString, refusal);
+        const QString t = now();
+        QVERIFY(m_server.storeExec("INSERT INTO stockinventory (location_id, area_id, status, created, createdby, "
+                                   "modified, modifiedby) VALUES (1, 0, 6, ?, 1, ?, 1)",
+                                   {t, t}));
+        const int held = serverCount("SELECT MAX(stockinventory_id) FROM stockinventory");
+        const int id = check == "held" ? held : held + 1000;
+        const QString rows = QStringLiteral("SELECT COUNT(*) FROM stockinventorydiscrepancies WHERE stockinventory_id=%1")
+                                 .arg(id);
+        const QJsonObject reply = m_server.postJson(
+            QStringLiteral("syncapi/stockcount/%1/updatediscrepancies").arg(id),
+            QJsonObject{{"username", user}, {"password", user == DevServerProcess::KeeperUser
+                                                                 ? QString(DevServerProcess::KeeperPassword)
+                                                                 : QString(DevServerProcess::AdminPassword)},
+                        {"thissyncdate", t}, {"discrepancies", discrepancies}});
+        if (refusal.isEmpty()) {
+            QCOMPARE(reply.value("result").toString(), QString("success"));
+            QCOMPARE(serverCount(rows), 1);
+            return;
+        }
+        QCOMPARE(reply.value("result").toString(), QString("error"));
+        QVERIFY2(reply.value("errormsg").toString().contains(refusal), qPrintable(reply.value("errormsg").toString()));
+        QVERIFY(!reply.value("errormsg").toString().contains("Unknown"));
+        QCOMPARE(serverCount(rows), 0);
+    }
+
+    // The answer to a completion is cut after the server applied it; the
+    // retry finds it done: once on the server (stage 8, one history
+    // line), and this device shows the success it was, with no word of
+    // another device.
+    void retriedCompletionAfterACutAnswer()
+    {
+        RavelSyncController c;
+        freshDevice(c);
+        QVERIFY(exec(QStringLiteral("UPDATE devices SET location_id=2, modified='%1' WHERE device_id=%2")
+                         .arg(now())
+                         .arg(c.device_id())));
+        QVERIFY(run(c, "createstockcount"));
+        QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
+        const int check = serverCount("SELECT MAX(stockinventory_id) FROM stockinventory WHERE location_id=2");
+        QVERIFY(check > 0);
+        // It confirmed what was expected: the location keeps its stock.
+        QVERIFY(m_server.storeExec("INSERT INTO quantityproducts (quantity_id, product_id, total, tagged, untagged, "
+                                   "status, created, modified) SELECT s.confirmedquantity_id, q.product_id, q.total, "
+                                   "q.tagged, q.untagged, 0, ?, ? FROM stockinventory s JOIN quantityproducts q ON "
+                                   "q.quantity_id=s.expectedquantity_id WHERE s.stockinventory_id=?",
+                                   {now(), now(), check}));
+        QVERIFY(serverStage(check, 7));
+        QVERIFY(run(c, "syncupload"));
+        QCOMPARE(localStatus(check), 7);
+
+        const int cuts = m_proxy.cuts();
+        m_proxy.arm(QStringLiteral("POST /syncapi/stockcount/%1/updatelocation").arg(check).toUtf8(), 0);
+        QVERIFY(run(c, "updatelocation", check));
+        QCOMPARE(m_proxy.cuts(), cuts + 1);
+        QVERIFY(!c.lastOperationSucceeded());
+        QCOMPARE(serverStatus(check), 8);
+
+        QVERIFY(run(c, "updatelocation", check));
+        QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
+        QVERIFY2(c.errormsg().isEmpty(), qPrintable(c.errormsg()));
+        QVERIFY2(!c.noticemsg().contains("another device"), qPrintable(c.noticemsg()));
+        QCOMPARE(serverStatus(check), 8);
+        QCOMPARE(localStatus(check), 8);
+        QCOMPARE(serverCount(QStringLiteral("SELECT COUNT(*) FROM locationhistory WHERE cause=2 AND cause_id=%1").arg(check)),
+                 1);
+        QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM locationhistory WHERE cause=2 AND cause_id=%1").arg(check)), 1);
+        QCOMPARE(c.unsentCount(), 0);
+    }
+
     void staleScanPage_data()
     {
         // The page's download: the paged operation of the warehouse pages
         // (desktop and handheld), the sync the handheld's stock-check page
         // posts on the single-message path; or none reaches the server.
         QTest::addColumn<QString>("download");
-        QTest::newRow("warehouse pages, paged download") << "paged";
-        QTest::newRow("handheld stock-check page, single message") << "single";
-        QTest::newRow("offline, then the paged step") << "offline";
-        QTest::newRow("offline, then the single message") << "offline, single";
+        // The other device's stage: its verification scan finished (5), or
+        // the check completed (8).
+        QTest::addColumn<int>("theirs");
+        QTest::newRow("warehouse pages, paged download") << "paged" << 5;
+        QTest::newRow("handheld stock-check page, single message") << "single" << 5;
+        QTest::newRow("offline, then the paged step") << "offline" << 5;
+        QTest::newRow("offline, then the single message") << "offline, single" << 5;
+        QTest::newRow("completed elsewhere, paged download") << "paged" << 8;
+        QTest::newRow("completed elsewhere, single message") << "single" << 8;
     }
 
     void staleScanPage()
     {
         QFETCH(QString, download);
+        QFETCH(int, theirs);
         RavelSyncController c;
         freshDevice(c);
         QVERIFY(exec(QStringLiteral("UPDATE devices SET location_id=2, modified='%1' WHERE device_id=%2")
@@ -107,12 +221,13 @@ private slots:
         QVERIFY(run(c, "syncupload"));
         QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
         QCOMPARE(localStatus(check), 3);
-        // The other device finishes the verification scan.
-        QVERIFY(serverStage(check, 5));
+        // The other device finishes the verification scan, or the check.
+        QVERIFY(serverStage(check, theirs));
 
         StockInventoryTableModel page;
         QSignalSpy wanted(&page, &StockInventoryTableModel::verificationStageWanted);
         QSignalSpy started(&page, &StockInventoryTableModel::verificationStarted);
+        QSignalSpy refused(&page, &StockInventoryTableModel::verificationFailed);
         page.setStartsverification(true);
         page.setStockinventory_id(check);
         QCOMPARE(wanted.count(), 1);
@@ -134,10 +249,27 @@ private slots:
         page.startVerification();
         if (!download.startsWith("offline")) {
             QCOMPARE(started.count(), 0);
-            QCOMPARE(page.status_id(), 5);
-            QCOMPARE(localStatus(check), 5);
-            QCOMPARE(serverStatus(check), 5);
+            // A completed check: the page hears that no scan starts.
+            QCOMPARE(refused.count(), theirs == 8 ? 1 : 0);
+            QCOMPARE(page.status_id(), theirs);
+            QCOMPARE(localStatus(check), theirs);
+            QCOMPARE(serverStatus(check), theirs);
             QCOMPARE(c.unsentCount(), 0);
+            if (theirs == 8) {
+                // Save and Close on it writes nothing: the server's record stays.
+                const QString modified = m_server.storeRows("SELECT modified FROM stockinventory WHERE "
+                                                            "stockinventory_id=?",
+                                                            {check})
+                                             .value(0);
+                QSignalSpy failed(&page, &StockInventoryTableModel::saveFailed);
+                page.save();
+                QCOMPARE(failed.count(), 1);
+                QCOMPARE(c.unsentCount(), 0);
+                QVERIFY(run(c, "syncupload"));
+                QCOMPARE(m_server.storeRows("SELECT modified FROM stockinventory WHERE stockinventory_id=?", {check})
+                             .value(0),
+                         modified);
+            }
             return;
         }
         // Offline it moves on from the stage it had; the step that follows
@@ -201,7 +333,15 @@ private slots:
         const qint64 key = qMax(serverCount("SELECT seq FROM sqlite_sequence WHERE name='stockinventory'"),
                                 number("SELECT IFNULL(MAX(stockinventory_id), 0) FROM stockinventory"))
                            + 1;
-        const QString created = QDateTime::currentDateTimeUtc().addSecs(-2).toString("yyyy-MM-dd HH:mm:ss");
+        // A second no other check of the location was made in: the check is
+        // known again by its place and time.
+        QString created;
+        for (int back = 2; created.isEmpty() || serverCount(QStringLiteral("SELECT COUNT(*) FROM stockinventory WHERE "
+                                                                            "location_id=2 AND created='%1'")
+                                                                 .arg(created))
+                                                    > 0;
+             ++back)
+            created = QDateTime::currentDateTimeUtc().addSecs(-back).toString("yyyy-MM-dd HH:mm:ss");
         QList<int> sets;
         for (const char *owner : {"scexpected", "scscan1", "scscan2", "scconfirmed"}) {
             QVERIFY(exec("INSERT INTO quantities (owner, status, created, createdby, modified) VALUES (?, 0, ?, ?, ?)",
@@ -330,8 +470,19 @@ private slots:
     // set, the discrepancies, the location and the verification scan stay
     // as the completion left them. The check here takes the server's stage,
     // nothing of the stale scan waits to be sent, and the user is told.
+    void staleVerificationAfterCompletion_data()
+    {
+        // How the stale scan goes up: the page's steps, a plain paged
+        // sync, or the single message.
+        QTest::addColumn<QString>("send");
+        QTest::newRow("the scan page's steps") << "steps";
+        QTest::newRow("a paged sync") << "paged";
+        QTest::newRow("the single message") << "single";
+    }
+
     void staleVerificationAfterCompletion()
     {
+        QFETCH(QString, send);
         RavelSyncController c;
         freshDevice(c);
         QVERIFY(exec(QStringLiteral("UPDATE devices SET location_id=2, modified='%1' WHERE device_id=%2")
@@ -406,16 +557,84 @@ private slots:
         };
         const QStringList completed = completion();
 
-        // Back online: the page's steps, one after the other.
-        for (const char *operation : {"updatescan2", "finishscan2", "updatelocation"}) {
-            QVERIFY(run(c, operation, check));
-            QVERIFY2(c.lastOperationSucceeded(), qPrintable(QString(operation) + ": " + c.errormsg()));
-            QCOMPARE(completion(), completed);
-            QCOMPARE(localStatus(check), 8);
-            QCOMPARE(c.unsentCount(), 0);
+        if (send == "paged") {
+            QVERIFY(run(c, "syncupload"));
+            QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
+            QVERIFY2(c.noticemsg().contains("taken further on another device"), qPrintable(c.noticemsg()));
+        } else if (send == "single") {
+            m_app->setSuccessmsg(QString());
+            postSingle(c);
+            QVERIFY2(m_app->errormsg().isEmpty(), qPrintable(m_app->errormsg()));
+            QVERIFY2(m_app->successmsg().contains("taken further on another device"), qPrintable(m_app->successmsg()));
+        } else {
+            // Back online: the page's steps, one after the other.
+            for (const char *operation : {"updatescan2", "finishscan2", "updatelocation"}) {
+                QVERIFY(run(c, operation, check));
+                QVERIFY2(c.lastOperationSucceeded(), qPrintable(QString(operation) + ": " + c.errormsg()));
+                QCOMPARE(completion(), completed);
+                QCOMPARE(localStatus(check), 8);
+                QCOMPARE(c.unsentCount(), 0);
+            }
+            QVERIFY2(c.noticemsg().contains("taken further on another device"), qPrintable(c.noticemsg()));
         }
-        QVERIFY2(c.noticemsg().contains("taken further on another device"), qPrintable(c.noticemsg()));
+        QCOMPARE(completion(), completed);
+        QCOMPARE(localStatus(check), 8);
+        QCOMPARE(c.unsentCount(), 0);
         QCOMPARE(serverStatus(check), 8);
+        // What the device holds of the check is the server's.
+        const QString here = QStringLiteral("SELECT GROUP_CONCAT(product_id||':'||total) FROM (SELECT product_id, total "
+                                            "FROM quantityproducts WHERE quantity_id=%1 ORDER BY product_id)");
+        QCOMPARE(SqlTest::scalar(here.arg(scan2)).toString(), completed.at(0));
+    }
+
+    // A first scan made here while another device deleted the check: it
+    // stays here, the check reads deleted, and the user is told.
+    void staleFirstScanAfterDeletion_data()
+    {
+        QTest::addColumn<bool>("single");
+        QTest::newRow("a paged sync") << false;
+        QTest::newRow("the single message") << true;
+    }
+
+    void staleFirstScanAfterDeletion()
+    {
+        QFETCH(bool, single);
+        RavelSyncController c;
+        freshDevice(c);
+        QVERIFY(exec(QStringLiteral("UPDATE devices SET location_id=2, modified='%1' WHERE device_id=%2")
+                         .arg(now())
+                         .arg(c.device_id())));
+        QVERIFY(run(c, "createstockcount"));
+        QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
+        const int check = serverCount("SELECT MAX(stockinventory_id) FROM stockinventory WHERE location_id=2");
+        QVERIFY(check > 0);
+        QCOMPARE(localStatus(check), 2);
+        const int scan1 = serverCount(QStringLiteral("SELECT scan1quantity_id FROM stockinventory WHERE "
+                                                     "stockinventory_id=%1")
+                                          .arg(check));
+        StockInventoryTableModel page;
+        page.setStockinventory_id(check);
+        QCOMPARE(page.status_id(), 2);
+        page.setQuantity(1, 3);
+        page.save();
+        QVERIFY(c.unsentCount() > 0);
+        QVERIFY(serverStage(check, 0));
+
+        if (single) {
+            m_app->setSuccessmsg(QString());
+            postSingle(c);
+            QVERIFY2(m_app->errormsg().isEmpty(), qPrintable(m_app->errormsg()));
+            QVERIFY2(m_app->successmsg().contains("taken further on another device"), qPrintable(m_app->successmsg()));
+        } else {
+            QVERIFY(run(c, "syncupload"));
+            QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
+            QVERIFY2(c.noticemsg().contains("taken further on another device"), qPrintable(c.noticemsg()));
+        }
+        QCOMPARE(serverCount(QStringLiteral("SELECT COUNT(*) FROM quantityproducts WHERE quantity_id=%1").arg(scan1)), 0);
+        QCOMPARE(serverStatus(check), 0);
+        QCOMPARE(localStatus(check), 0);
+        QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM quantityproducts WHERE quantity_id=%1").arg(scan1)), 0);
+        QCOMPARE(c.unsentCount(), 0);
     }
 };
 

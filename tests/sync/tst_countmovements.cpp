@@ -8,7 +8,9 @@
 #include "app/core/database.h"
 #include "app/core/sessionstate.h"
 #include "app/ravelhelper.h"
+#include "models/locations/planogramquantitytablemodel.h"
 #include "models/stock/productquantitytablemodel.h"
+#include "models/stock/stockdiscrepancytablemodel.h"
 #include "sync/localchanges.h"
 #include "sync/networkaccess.h"
 #include "sync/ravelsynccontroller.h"
@@ -60,6 +62,7 @@ class TestCountMovements : public QObject
     int m_tags = 0;
     AppSettings *m_session = nullptr; // a session syncing by single messages
     QSet<int> m_doubled; // products the server was given a second row of
+    QHash<QString, qint64> m_checks; // the last stock check scanned on each device
 
     Device *device(QChar name)
     {
@@ -88,13 +91,13 @@ class TestCountMovements : public QObject
 
     // One operation on `device` to its end; the synchronisation time moves
     // as the program moves it.
-    bool run(Device &device, const QString &operation, bool mayFail = false)
+    bool run(Device &device, const QString &operation, bool mayFail = false, int primaryid = 0)
     {
         if (!use(device))
             return false;
         RavelSyncController &c = *device.controller;
         QSignalSpy done(&c, &RavelSyncController::operationComplete);
-        c.performOperation(operation, 0);
+        c.performOperation(operation, primaryid);
         if (!done.wait(60000) || (operation == "login" && c.processing() && !done.wait(60000)))
             return false;
         if (!c.lastOperationSucceeded()) {
@@ -226,6 +229,62 @@ class TestCountMovements : public QObject
                        "status, created, createdby, modified, modifiedby) VALUES (?, ?, 0, ?, 8, ?, 1, ?, 1)",
                        {check, kShop, set, t, t})
                && RavelHelper::matchQuantity(int(set), int(shopSet), true);
+    }
+
+    // A stock check on `device` whose scans counted `product` at `counted`
+    // and the shop's other products as held, taken to its discrepancy
+    // report (stage 7); the next second begins before anything else moves.
+    bool scan(Device &device, int product, int counted)
+    {
+        if (!use(device))
+            return false;
+        const QString t = now();
+        const qint64 shopSet = scalar("SELECT quantity_id FROM locations WHERE location_id=?", {kShop}).toLongLong();
+        qint64 sets[2];
+        for (qint64 &set : sets) {
+            set = scalar("SELECT IFNULL(MAX(quantity_id), 0) + 1 FROM quantities").toLongLong();
+            if (!exec("INSERT INTO quantities (quantity_id, owner, created, createdby, modified, modifiedby) VALUES "
+                      "(?, 'scscan1', ?, 1, ?, 1)",
+                      {set, t, t})
+                || !exec("INSERT INTO quantityproducts (quantity_id, product_id, tagged, untagged, total, created, "
+                         "createdby, modified, modifiedby) SELECT ?, product_id, SUM(tagged), SUM(untagged), SUM(total), "
+                         "?, 1, ?, 1 FROM quantityproducts WHERE quantity_id=? AND product_id<>? GROUP BY product_id "
+                         "UNION ALL SELECT ?, ?, 0, ?, ?, ?, 1, ?, 1",
+                         {set, t, t, shopSet, product, set, product, counted, counted, t, t}))
+                return false;
+        }
+        const qint64 check = scalar("SELECT IFNULL(MAX(stockinventory_id), 0) + 1 FROM stockinventory").toLongLong();
+        if (!exec("UPDATE quantities SET owner='scconfirmed' WHERE quantity_id=?", {sets[1]})
+            || !exec("INSERT INTO stockinventory (stockinventory_id, location_id, area_id, scan1quantity_id, "
+                     "confirmedquantity_id, status, created, createdby, modified, modifiedby) VALUES (?, ?, 0, ?, ?, 7, "
+                     "?, 1, ?, 1)",
+                     {check, kShop, sets[0], sets[1], t, t}))
+            return false;
+        m_checks[device.name] = check;
+        // The check goes up, as its scan pages send it.
+        return QTest::qWaitFor([&] { return now() > t; }, 5000) && run(device, "syncupload");
+    }
+
+    // The desktop's discrepancy report of `device`'s last check saved at
+    // its confirmation: the confirmed set goes onto the shop's stock.
+    bool confirm(Device &device, bool finish = true)
+    {
+        if (!use(device) || !m_checks.contains(device.name))
+            return false;
+        // The check under the key the server gave it, if it went up.
+        const qint64 check = scalar("SELECT MAX(stockinventory_id) FROM stockinventory WHERE status=7 AND "
+                                    "location_id=?",
+                                    {kShop})
+                                 .toLongLong();
+        StockDiscrepancyTableModel m;
+        m.setStockinventory_id(int(check));
+        m.setStatus_id(7);
+        QSignalSpy saved(&m, &StockDiscrepancyTableModel::saveSuccessful);
+        m.save();
+        // The page then finishes the check on the server: its reasons, the
+        // server's copy of the confirmed set onto the location, the download.
+        return saved.count() == 1 && scalar("SELECT status FROM stockinventory WHERE stockinventory_id=?", {check}).toInt() == 8
+               && (!finish || run(device, "finishdiscrepancies", false, int(check)));
     }
 
     // A total typed into the shop's quantity table and saved.
@@ -501,6 +560,32 @@ private slots:
         QTest::newRow("two sales of the last unit, then a sale beside a check-in")
             << "" << "A=1 A: H: A-1 H-1 A: H: A-1 H+3 A: H:" << "=1" << true;
 
+        // Xs=n: X scans a stock check that counts n, then the next
+        // second begins, and sends it; Xc: X's discrepancy report confirms
+        // it and the page finishes it on the server; Xr: the report
+        // confirms it, its changes go with the next sync. What moved
+        // after the scan, known to X or not, stays on top.
+        QTest::newRow("a sale synced to the counting desktop while the report is reviewed")
+            << "" << "As=5 H-1 H: A: Ac A: H:" << "=4" << true;
+        QTest::newRow("a sale made while the report is reviewed, synced after the completion")
+            << "" << "As=5 H-1 Ac A: H:" << "=4" << true;
+        QTest::newRow("a sale made while the report is reviewed, synced before the completion reaches the server")
+            << "" << "As=5 H-1 H: Ar A: H:" << "=4" << true;
+        QTest::newRow("a sale on the counting desktop while its report is reviewed")
+            << "" << "As=5 A-1 Ar A: H:" << "=4" << true;
+        QTest::newRow("a label run synced to the counting desktop while the report is reviewed")
+            << "" << "As=5 Hp H: A: Ac A: H:" << "=6" << true;
+        QTest::newRow("a sale before the scan stays under it") << "" << "H-1 H: A: As=5 Ac A: H:" << "=5" << true;
+        // Xu: X's Update Location of its last check (the handheld's): the
+        // server copies the confirmed set onto the location.
+        QTest::newRow("a sale synced while the handheld's check waits for Update Location")
+            << "" << "Hs=5 A-1 A: Hu H: A:" << "=4" << true;
+        QTest::newRow("a sale synced after the handheld's Update Location")
+            << "" << "Hs=5 A-1 Hu A: H:" << "=4" << true;
+        QTest::newRow("a label run synced to the handheld before its Update Location")
+            << "" << "Hs=5 Ap A: H: Hu H: A:" << "=6" << true;
+
+
         // X.: syncs by a single message. The handheld's changes go up after
         // its download: the desktops' movements between its syncs stay.
         QString day = QStringLiteral("B+20 B:");
@@ -662,6 +747,19 @@ private slots:
                 ProductQuantityTableModel shop;
                 shop.loadLocation(kShop);
                 QVERIFY2(typeTotal(*d, other, shop.getQuantity(other) + 1), qPrintable(step));
+            } else if (what.startsWith(QLatin1String("s="))) {
+                QVERIFY2(scan(*d, product, what.mid(2).toInt()), qPrintable(step));
+            } else if (what == QLatin1String("c") || what == QLatin1String("r")) {
+                QVERIFY2(confirm(*d, what == QLatin1String("c")), qPrintable(step));
+            } else if (what == QLatin1String("u")) {
+                // The handheld's Update Location: the server copies the
+                // confirmed set onto the location.
+                QVERIFY(use(*d));
+                const int check = scalar("SELECT MAX(stockinventory_id) FROM stockinventory WHERE status=7 AND "
+                                         "location_id=?",
+                                         {kShop})
+                                      .toInt();
+                QVERIFY2(check > 0 && run(*d, "updatelocation", false, check), qPrintable(step));
             } else if (what.startsWith(QLatin1String("k="))) {
                 QVERIFY2(complete(*d, product, what.mid(2).toInt()), qPrintable(step));
             } else if (what == QLatin1String("<")) {
@@ -728,6 +826,95 @@ private slots:
         QCOMPARE(shown(a, product), base + 2);
         settle();
         verifyEnds(product, base, base + 2, firstLine);
+    }
+
+    // A current stock typed on the planogram page says what is in the
+    // area: a set, as a location's typed total is. The handheld, which had
+    // not heard of it, sold one of the area's tags before it (the setting
+    // that takes sold tags off the planograms on): the typed figure holds
+    // everywhere, whichever synced first.
+    void areaTypedStockIsASet_data()
+    {
+        QTest::addColumn<QString>("script");
+        // Hs: H sells the area's tag; A=: A types the area's current stock
+        // one above what it shows; X: syncs.
+        QTest::newRow("the sale reaches the server first") << "Hs A= H: A:";
+        QTest::newRow("the sale synced before the edit, not yet downloaded") << "Hs H: A= A: H:";
+    }
+
+    void areaTypedStockIsASet()
+    {
+        QFETCH(QString, script);
+        static int row = 30;
+        const int product = productFor(row++);
+        QVERIFY(product > 0);
+        settle();
+        const int area =
+            m_server.storeRows("SELECT area_id FROM areas WHERE location_id=? ORDER BY area_id LIMIT 1", {kShop}).value(0).toInt();
+        QVERIFY(area > 0);
+        Device &a = *device('A');
+        // A tag of the product placed in the area on A, as the planogram page places it.
+        QVERIFY(use(a));
+        const QString epc = QStringLiteral("3E70A4B2AA%1").arg(++m_tags, 14, 16, QLatin1Char('0')).toUpper();
+        const QString t = now();
+        const qint64 tag = scalar("SELECT IFNULL(MAX(transponder_id), 0) + 1 FROM transponders").toLongLong();
+        const qint64 item = scalar("SELECT IFNULL(MAX(productinstance_id), 0) + 1 FROM productinstances").toLongLong();
+        QVERIFY(exec("INSERT INTO transponders (transponder_id, epc, status, created, createdby, modified, modifiedby) "
+                     "VALUES (?, ?, 0, ?, 1, ?, 1)",
+                     {tag, epc, t, t}));
+        QVERIFY(exec("INSERT INTO productinstances (productinstance_id, product_id, transponder_id, status, created, "
+                     "createdby, modified, modifiedby) VALUES (?, ?, ?, 0, ?, 1, ?, 1)",
+                     {item, product, tag, t, t}));
+        {
+            PlanogramQuantityTableModel placed;
+            placed.load(area);
+            placed.addTags({epc}, false);
+            QVERIFY(placed.save());
+        }
+        settle();
+        const QString held = QStringLiteral("SELECT IFNULL(SUM(qp.total), 0)||','||IFNULL(SUM(qp.tagged+qp.untagged-qp.total), 0) "
+                                            "FROM areas ar JOIN quantityproducts qp ON qp.quantity_id=ar.actualquantity_id "
+                                            "WHERE ar.area_id=? AND qp.product_id=?");
+        const int before = m_server.storeRows(held, {area, product}).value(0).section(',', 0, 0).toInt();
+        QVERIFY(before >= 1);
+        int typed = -1;
+        QSettings settings(QStringLiteral("Merovant"), QStringLiteral("Ravel"));
+        settings.setValue("planogramfromsales", true);
+        const auto off = qScopeGuard([] {
+            QSettings(QStringLiteral("Merovant"), QStringLiteral("Ravel")).remove("planogramfromsales");
+        });
+        for (const QString &step : script.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            Device *d = device(step.at(0));
+            QVERIFY(d);
+            const QString what = step.mid(1);
+            if (what == QLatin1String(":")) {
+                QVERIFY2(run(*d, "syncupload"), qPrintable(d->controller->errormsg()));
+            } else if (what == QLatin1String("s")) {
+                QVERIFY(use(*d));
+                ProductQuantityTableModel sale;
+                sale.addTags({epc});
+                QVERIFY(sale.markTagsSold(true));
+                PlanogramQuantityTableModel shown;
+                shown.load(area);
+                QCOMPARE(shown.getQuantity(product, false), before - 1);
+            } else if (what == QLatin1String("=")) {
+                QVERIFY(use(*d));
+                PlanogramQuantityTableModel page;
+                page.load(area);
+                typed = page.getQuantity(product, false) + 1;
+                page.setQuantity(product, typed, false);
+                QVERIFY(page.save());
+            }
+        }
+        settle();
+        QCOMPARE(typed, before + 1);
+        const QString expected = QStringLiteral("%1,0").arg(typed);
+        QCOMPARE(m_server.storeRows(held, {area, product}).value(0), expected);
+        for (Device &d : m_devices) {
+            QVERIFY(use(d));
+            QCOMPARE(scalar(held, {area, product}).toString(), expected);
+            QCOMPARE(d.controller->unsentCount(), 0);
+        }
     }
 
     // A stock check's completion sets the count to what was counted. A

@@ -8,7 +8,11 @@
 // the server and on both devices, the server's history lines of the product
 // chain, nothing is left unsent, and the device that came second is told.
 // A sale returned to stock gives its tag back: a later scan finds it and a
-// stock check counts it present.
+// stock check counts it present. Also: a take-back keeps what else changed
+// on its rows, a device's own earlier sale is no claim, a lost answer or a
+// fresh copy leaves the action to be met, one transfer request is accepted
+// once, a packing meets a cancel, tags move with a shipment, and what the
+// user is told stays until seen.
 #include "app/appsettings.h"
 #include "app/core/database.h"
 #include "app/core/sessionstate.h"
@@ -20,6 +24,7 @@
 #include "models/stock/stockinventorytablemodel.h"
 #include "sync/localchanges.h"
 #include "sync/ravelsynccontroller.h"
+#include "common/cuttingproxy.h"
 #include "common/devserverprocess.h"
 #include "common/sqlhelpers.h"
 #include "common/testenv.h"
@@ -58,6 +63,7 @@ class TestOnceAcross : public QObject
 
     QTemporaryDir m_dir;
     DevServerProcess m_server;
+    CuttingProxy m_proxy; // both devices reach the server through it
     Device m_devices[2];
     AppSettings *m_app = nullptr;
     int m_tags = 0;
@@ -125,6 +131,22 @@ class TestOnceAcross : public QObject
 
     bool sync(Device &device, bool single) { return single ? runSingle(device) : run(device, "syncupload"); }
 
+    // What the window shows as still to be seen, after the last sync of
+    // `device` (the single message tells through the application's controller).
+    QString notices(Device &device, bool single)
+    {
+        RavelSyncController *c = single ? m_app->synccontroller() : device.controller;
+        const QString shown = c->notices().join(QLatin1Char(' '));
+        return shown;
+    }
+
+    void dismissNotices()
+    {
+        m_app->synccontroller()->dismissNotice();
+        for (Device &d : m_devices)
+            d.controller->dismissNotice();
+    }
+
     void settle()
     {
         for (int round = 0; round < 2; ++round) {
@@ -155,22 +177,22 @@ class TestOnceAcross : public QObject
     }
 
     // A product the shop holds at least two of, one of its own for each case.
-    int productFor(int row)
+    int productFor(int row, int least = 2)
     {
         const QString held = QStringLiteral("FROM quantityproducts qp JOIN locations l ON l.quantity_id=qp.quantity_id "
-                                            "WHERE l.location_id=? AND qp.total>=2");
-        const int products = serverInt("SELECT COUNT(*) " + held, {kShop});
+                                            "WHERE l.location_id=? AND qp.total>=?");
+        const int products = serverInt("SELECT COUNT(*) " + held, {kShop, least});
         if (products == 0)
             return 0;
         return serverInt("SELECT qp.product_id " + held + " ORDER BY qp.product_id LIMIT 1 OFFSET ?",
-                         {kShop, row % products});
+                         {kShop, least, row % products});
     }
 
     // Another location, the sender of shipments to the shop.
     int other() { return serverInt("SELECT MAX(location_id) FROM locations WHERE location_id<>? AND status=0", {kShop}); }
 
     // A new tag of `product` at the shop, as the label page makes it.
-    QString newTag(Device &d, int product)
+    QString newTag(Device &d, int product, int location = kShop)
     {
         if (!use(d))
             return QString();
@@ -185,7 +207,7 @@ class TestOnceAcross : public QObject
             || !exec("INSERT INTO productinstances (productinstance_id, product_id, transponder_id, status, created, "
                      "createdby, modified, modifiedby) VALUES (?, ?, ?, 0, ?, 1, ?, 1)",
                      {item, product, tag, t, t})
-            || !RavelHelper::increaseStockByTags(kShop, {epc}))
+            || !RavelHelper::increaseStockByTags(location, {epc}))
             return QString();
         return epc;
     }
@@ -347,7 +369,8 @@ private slots:
                  qPrintable(m_server.errorString() + m_server.output()));
         TestEnv::clearSettings();
         QSettings settings(QStringLiteral("Merovant"), QStringLiteral("Ravel"));
-        settings.setValue("ravelurl", m_server.baseUrl());
+        QVERIFY(m_proxy.listen(quint16(QUrl(m_server.baseUrl()).port())));
+        settings.setValue("ravelurl", m_proxy.baseUrl());
         settings.setValue("location_id", kShop);
         settings.setValue("user_id", 1);
         m_app = new AppSettings;
@@ -363,6 +386,8 @@ private slots:
             QVERIFY(d.controller->device_id() > 0);
         }
     }
+
+    void init() { dismissNotices(); }
 
     void cleanupTestCase()
     {
@@ -425,6 +450,10 @@ private slots:
         const QString told = m_told;
         QVERIFY2(told.contains("already"), qPrintable(told));
         settle();
+        // Still on screen after the syncs that followed.
+        QVERIFY2(notices(two, single && &two == &h).contains("already"), qPrintable(notices(two, single && &two == &h)));
+        QVERIFY(!notices(one, false).contains("already"));
+        dismissNotices();
         verifyEnds(product, base, base + moved, firstLine);
         if (action == "shipment" || action == "transfer") {
             QCOMPARE(serverInt("SELECT COUNT(*) FROM shipmenthistory WHERE shipment_id=? AND shipmentstatus_id=5",
@@ -444,6 +473,533 @@ private slots:
         }
         if (QByteArray(QTest::currentDataTag()) == "shipment on both, A syncs first, H paged")
             qInfo() << "a second check-in of one shipment told H:" << told;
+    }
+
+    // A sale of `quantity` untagged units of `product` at the shop.
+    bool sell(Device &d, int product, int quantity)
+    {
+        if (!use(d))
+            return false;
+        OrderModel o;
+        o.quantities()->setQuantity(product, quantity);
+        o.setLocation_id(kShop);
+        QSignalSpy done(&o, &OrderModel::saveSuccessful);
+        o.save();
+        return done.count() == 1;
+    }
+
+    // A count typed at the shop, as the stock page saves it.
+    bool typeTotal(Device &d, int product, int total)
+    {
+        if (!use(d))
+            return false;
+        ProductQuantityTableModel m;
+        m.loadLocation(kShop);
+        QSignalSpy saved(&m, &ProductQuantityTableModel::saveSuccessful);
+        m.setQuantity(product, total);
+        m.save();
+        return saved.count() == 1;
+    }
+
+    // A second device's cancel, taken back at its sync, leaves what else it
+    // changed on the same stock row before: a sale made there first, or a
+    // count typed there first.
+    void takeBackKeepsAnEarlierSale_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<bool>("single");
+        for (const char *before : {"sale", "typed count"}) {
+            for (const bool single : {false, true})
+                QTest::addRow("%s, %s", before, single ? "single message" : "paged")
+                    << QString::fromLatin1(before) << single;
+        }
+    }
+
+    void takeBackKeepsAnEarlierSale()
+    {
+        QFETCH(QString, before);
+        QFETCH(bool, single);
+        static int row = 20;
+        // One left to sell once the order took two.
+        const int product = productFor(row++, 3);
+        QVERIFY(product > 0);
+        settle();
+        int order = 0;
+        QString epc;
+        const int base = prepare("order", product, &order, &epc);
+        QVERIFY(base >= 1);
+        const qint64 firstLine =
+            m_server.storeRows("SELECT IFNULL(MAX(locationhistoryproduct_id), 0) FROM locationhistoryproducts")
+                .value(0)
+                .toLongLong();
+        Device &a = device('A');
+        Device &h = device('H');
+        QVERIFY(act(a, "order", product, order, epc));
+        QVERIFY(sync(a, false));
+        // The sale takes one; the count typed reads five more than H knew.
+        const int typed = base + 5;
+        QVERIFY(before == "sale" ? sell(h, product, 1) : typeTotal(h, product, typed));
+        const int ends = before == "sale" ? base + 2 - 1 : typed;
+        QVERIFY(act(h, "order", product, order, epc));
+        QCOMPARE(shown(h, product), before == "sale" ? base + 1 : typed + 2);
+        QVERIFY(sync(h, single));
+        QVERIFY2(m_told.contains("already"), qPrintable(m_told));
+        QVERIFY2(notices(h, single).contains("already"), qPrintable(notices(h, single)));
+        settle();
+        // Told at that sync, still there after the next ones.
+        QVERIFY(notices(h, single).contains("already"));
+        dismissNotices();
+        verifyEnds(product, base, ends, firstLine);
+        QCOMPARE(serverInt("SELECT status FROM orders WHERE order_id=?", {order}), 1);
+    }
+
+    // One device sells a tag, takes the sale back with a return and sells
+    // the tag again: its own earlier sale is no other device's.
+    void resaleOfAReturnedTag_data()
+    {
+        QTest::addColumn<bool>("single");
+        QTest::newRow("paged") << false;
+        QTest::newRow("single message") << true;
+    }
+
+    void resaleOfAReturnedTag()
+    {
+        QFETCH(bool, single);
+        static int row = 30;
+        const int product = productFor(row++);
+        QVERIFY(product > 0);
+        settle();
+        Device &h = device('H');
+        const QString epc = newTag(h, product);
+        QVERIFY(!epc.isEmpty());
+        settle();
+        const int base = serverTotal(product);
+        QVERIFY(act(h, "tag", product, 0, epc));
+        QVERIFY(sync(h, single));
+        const int order = serverInt("SELECT MAX(order_id) FROM orders");
+        QVERIFY(use(h));
+        {
+            OrderModel o;
+            o.setOrder_id(order);
+            o.setReturnstockoncancel(true);
+            QSignalSpy done(&o, &OrderModel::saveSuccessful);
+            o.cancel();
+            QCOMPARE(done.count(), 1);
+        }
+        QCOMPARE(shown(h, product), base);
+        QVERIFY(act(h, "tag", product, 0, epc));
+        QVERIFY(sync(h, single));
+        QVERIFY2(!m_told.contains("already"), qPrintable(m_told));
+        QCOMPARE(notices(h, single), QString());
+        settle();
+        QCOMPARE(serverTotal(product), base - 1);
+        QCOMPARE(serverInt("SELECT qp.tagged+qp.untagged FROM quantityproducts qp JOIN locations l ON "
+                           "l.quantity_id=qp.quantity_id WHERE l.location_id=? AND qp.product_id=?",
+                           {kShop, product}),
+                 base - 1);
+        for (Device &d : m_devices) {
+            QCOMPARE(shown(d, product), base - 1);
+            QCOMPARE(d.controller->unsentCount(), 0);
+        }
+        QCOMPARE(serverInt("SELECT status FROM transponders WHERE epc=?", {epc}), 1);
+        QCOMPARE(serverInt("SELECT pi.status FROM productinstances pi JOIN transponders t ON "
+                           "t.transponder_id=pi.transponder_id WHERE t.epc=?",
+                           {epc}),
+                 1);
+    }
+
+    // One transfer request accepted on both devices makes one shipment: the
+    // second acceptance goes with the shipment it made, and its user is told.
+    void transferAcceptedOnBoth_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<bool>("single");
+        for (const char *first : {"A", "H"}) {
+            for (const bool single : {false, true})
+                QTest::addRow("%s syncs first, H %s", first, single ? "single message" : "paged")
+                    << QString::fromLatin1(first) << single;
+        }
+    }
+
+    void transferAcceptedOnBoth()
+    {
+        QFETCH(QString, first);
+        QFETCH(bool, single);
+        static int row = 40;
+        const int product = productFor(row++);
+        QVERIFY(product > 0);
+        settle();
+        Device &a = device('A');
+        Device &h = device('H');
+        QVERIFY(use(a));
+        {
+            StockTransferModel t;
+            t.setSender_id(kShop);
+            t.setState("PENDING");
+            t.save();
+            StockTransferRequestModel r;
+            r.setStocktransfer_id(t.stocktransfer_id());
+            r.setSender_id(kShop);
+            r.setRecipient_id(other());
+            r.setResponse("AWAITING RESPONSE");
+            r.requestedquantity()->setQuantity(product, 2);
+            r.save();
+            QVERIFY(r.stocktransferrequest_id() > 0);
+        }
+        settle();
+        const int request = serverInt("SELECT MAX(stocktransferrequest_id) FROM stocktransferrequests");
+        const int shipmentsBefore = serverInt("SELECT IFNULL(MAX(shipment_id), 0) FROM shipments");
+        const int base = serverTotal(product);
+        for (Device *d : {&a, &h}) {
+            QVERIFY(use(*d));
+            StockTransferRequestModel answer;
+            answer.setStocktransferrequest_id(request);
+            answer.acceptedquantity()->addFromExistingQuantity(answer.requestedquantity_id());
+            answer.setResponse("ACCEPTED");
+            QSignalSpy made(&answer, &StockTransferRequestModel::saveAndRedirect);
+            answer.save();
+            QCOMPARE(made.count(), 1);
+        }
+        Device &one = device(first.at(0));
+        Device &two = first == "A" ? h : a;
+        QVERIFY(sync(one, single && &one == &h));
+        QVERIFY2(!m_told.contains("already"), qPrintable(m_told));
+        QVERIFY(sync(two, single && &two == &h));
+        const QString told = m_told;
+        QVERIFY2(told.contains("already accepted"), qPrintable(told));
+        QVERIFY(notices(two, single && &two == &h).contains("already accepted"));
+        dismissNotices();
+        settle();
+        QCOMPARE(serverInt("SELECT COUNT(*) FROM shipments WHERE shipment_id>?", {shipmentsBefore}), 1);
+        const int shipment = serverInt("SELECT MAX(shipment_id) FROM shipments");
+        // No history of the shipment that went.
+        QCOMPARE(serverInt("SELECT COUNT(*) FROM shipmenthistory WHERE shipment_id>? AND shipment_id<>?",
+                           {shipmentsBefore, shipment}),
+                 0);
+        QCOMPARE(serverTotal(product), base);
+        for (Device &d : m_devices) {
+            QCOMPARE(d.controller->unsentCount(), 0);
+            QVERIFY(use(d));
+            QCOMPARE(scalar("SELECT COUNT(*) FROM shipments WHERE shipment_id>?", {shipmentsBefore}).toInt(), 1);
+            ShipmentModel s;
+            s.setShipment_id(shipment);
+            QCOMPARE(s.shipmentstatus_id(), 1);
+            QCOMPARE(s.quantities()->getQuantity(product), 2);
+            StockTransferRequestModel r;
+            r.setStocktransferrequest_id(request);
+            QCOMPARE(r.response(), QString("ACCEPTED"));
+            QCOMPARE(shown(d, product), base);
+        }
+        if (QByteArray(QTest::currentDataTag()) == "A syncs first, H paged")
+            qInfo() << "a second acceptance of one request told H:" << told;
+    }
+
+    // The answer to the first page of A's check-in upload is lost; H, which
+    // had not heard, checks in too and syncs; A's next sync meets H's state:
+    // the shipment counts in once everywhere and one device is told.
+    void lostReplyThenTheOtherDevice_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("moved");
+        QTest::newRow("shipment checked in") << "shipment" << 2;
+        QTest::newRow("transfer's shipment checked in") << "transfer" << 2;
+    }
+
+    void lostReplyThenTheOtherDevice()
+    {
+        QFETCH(QString, action);
+        QFETCH(int, moved);
+        static int row = 50;
+        const int product = productFor(row++);
+        QVERIFY(product > 0);
+        settle();
+        int record = 0;
+        QString epc;
+        const int base = prepare(action, product, &record, &epc);
+        QVERIFY(base >= 0);
+        const qint64 firstLine =
+            m_server.storeRows("SELECT IFNULL(MAX(locationhistoryproduct_id), 0) FROM locationhistoryproducts")
+                .value(0)
+                .toLongLong();
+        Device &a = device('A');
+        Device &h = device('H');
+        QVERIFY(act(a, action, product, record, epc));
+        const int cuts = m_proxy.cuts();
+        m_proxy.arm("POST /syncapi/syncupload/", 0);
+        QVERIFY(!run(a, "syncupload"));
+        m_proxy.disarm();
+        QCOMPARE(m_proxy.cuts(), cuts + 1);
+        QVERIFY(act(h, action, product, record, epc));
+        QVERIFY(sync(h, false));
+        // H is told when the page that reached the server held the state.
+        const bool hTold = m_told.contains("already");
+        QVERIFY(sync(a, false));
+        const bool aTold = m_told.contains("already");
+        QVERIFY2(hTold != aTold, qPrintable(QStringLiteral("H told: %1, A told: %2").arg(hTold).arg(aTold)));
+        QVERIFY(notices(hTold ? h : a, false).contains("already"));
+        dismissNotices();
+        settle();
+        verifyEnds(product, base, base + moved, firstLine);
+        QCOMPARE(serverInt("SELECT COUNT(*) FROM shipmenthistory WHERE shipment_id=? AND shipmentstatus_id=5", {record}),
+                 1);
+    }
+
+    // H does what A did and synced, then takes a fresh copy before its own
+    // sync: the action carried across the copy still meets A's.
+    void carriedAcrossAFreshCopy_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("moved");
+        QTest::newRow("order cancelled with return") << "order" << 2;
+        QTest::newRow("shipment checked in") << "shipment" << 2;
+    }
+
+    void carriedAcrossAFreshCopy()
+    {
+        QFETCH(QString, action);
+        QFETCH(int, moved);
+        static int row = 60;
+        const int product = productFor(row++);
+        QVERIFY(product > 0);
+        settle();
+        int record = 0;
+        QString epc;
+        const int base = prepare(action, product, &record, &epc);
+        QVERIFY(base >= 0);
+        const qint64 firstLine =
+            m_server.storeRows("SELECT IFNULL(MAX(locationhistoryproduct_id), 0) FROM locationhistoryproducts")
+                .value(0)
+                .toLongLong();
+        Device &a = device('A');
+        Device &h = device('H');
+        QVERIFY(act(a, action, product, record, epc));
+        QVERIFY(sync(a, false));
+        QVERIFY(act(h, action, product, record, epc));
+        QVERIFY2(run(h, "newcopy"), qPrintable(h.controller->errormsg()));
+        QVERIFY(sync(h, false));
+        QVERIFY2(notices(h, false).contains("already"), qPrintable(notices(h, false) + " / " + m_told));
+        dismissNotices();
+        settle();
+        verifyEnds(product, base, base + moved, firstLine);
+    }
+
+    // With sales taken from planogram areas, one tag sold on both devices:
+    // the take-back on the second gives the unit back to the area's set too.
+    void tagSoldTwiceFromAnArea()
+    {
+        const int product = productFor(70);
+        QVERIFY(product > 0);
+        settle();
+        Device &a = device('A');
+        Device &h = device('H');
+        const QString sold = newTag(a, product);
+        const QString kept = newTag(a, product);
+        QVERIFY(!sold.isEmpty() && !kept.isEmpty());
+        QVERIFY(use(a));
+        const QString t = now();
+        const qint64 set = scalar("SELECT IFNULL(MAX(quantity_id), 0) + 1 FROM quantities").toLongLong();
+        QVERIFY(exec("INSERT INTO quantities (quantity_id, owner, created, createdby, modified, modifiedby) VALUES (?, "
+                     "'planogramactual', ?, 1, ?, 1)",
+                     {set, t, t}));
+        QVERIFY(exec("INSERT INTO quantityproducts (quantityproduct_id, quantity_id, product_id, total, tagged, untagged, "
+                     "created, createdby, modified, modifiedby) SELECT IFNULL(MAX(quantityproduct_id), 0) + 1, ?, ?, 2, "
+                     "2, 0, ?, 1, ?, 1 FROM quantityproducts",
+                     {set, product, t, t}));
+        for (const QString &epc : {sold, kept}) {
+            QVERIFY(exec("INSERT INTO quantitytags (quantitytag_id, quantity_id, productinstance_id, status, created, "
+                         "createdby, modified, modifiedby) SELECT (SELECT IFNULL(MAX(quantitytag_id), 0) + 1 FROM "
+                         "quantitytags), ?, pi.productinstance_id, 0, ?, 1, ?, 1 FROM productinstances pi JOIN "
+                         "transponders tr ON tr.transponder_id=pi.transponder_id WHERE tr.epc=?",
+                         {set, t, t, epc}));
+        }
+        QVERIFY(exec("INSERT INTO areas (area_id, location_id, title, actualquantity_id, status, created, createdby, "
+                     "modified, modifiedby) SELECT IFNULL(MAX(area_id), 0) + 1, ?, 'Till Shelf', ?, 0, ?, 1, ?, 1 FROM "
+                     "areas",
+                     {kShop, set, t, t}));
+        settle();
+        const int serverSet = serverInt("SELECT actualquantity_id FROM areas WHERE title='Till Shelf' AND location_id=?",
+                                        {kShop});
+        QVERIFY(serverSet > 0);
+        const auto areaTotal = [&](bool onServer) {
+            const QString sql = QStringLiteral("SELECT IFNULL(SUM(qp.total), 0) FROM quantityproducts qp JOIN areas ar ON "
+                                               "ar.actualquantity_id=qp.quantity_id WHERE ar.title='Till Shelf' AND "
+                                               "qp.product_id=?");
+            return onServer ? serverInt(sql, {product}) : scalar(sql, {product}).toInt();
+        };
+        QCOMPARE(areaTotal(true), 2);
+        const int base = serverTotal(product);
+        QSettings settings(QStringLiteral("Merovant"), QStringLiteral("Ravel"));
+        settings.setValue("planogramfromsales", true);
+        settings.sync();
+        const bool sales = act(a, "tag", product, 0, sold) && act(h, "tag", product, 0, sold);
+        settings.remove("planogramfromsales");
+        settings.sync();
+        QVERIFY(sales);
+        QVERIFY(sync(a, false));
+        QVERIFY(sync(h, false));
+        QVERIFY2(m_told.contains("already"), qPrintable(m_told));
+        dismissNotices();
+        settle();
+        QCOMPARE(serverTotal(product), base - 1);
+        QCOMPARE(areaTotal(true), 1);
+        for (Device &d : m_devices) {
+            QCOMPARE(shown(d, product), base - 1);
+            QCOMPARE(areaTotal(false), 1);
+            QCOMPARE(d.controller->unsentCount(), 0);
+        }
+    }
+
+    // Goods sent by scanning their tags move their tags with them: checked
+    // in, a later sale finds them at the shop; cancelled after packing, they
+    // are back at the sender.
+    void shipmentOfScannedTags_data()
+    {
+        QTest::addColumn<bool>("cancelled");
+        QTest::newRow("checked in, then one sold") << false;
+        QTest::newRow("packed, then cancelled") << true;
+    }
+
+    void shipmentOfScannedTags()
+    {
+        QFETCH(bool, cancelled);
+        static int row = 80;
+        const int product = productFor(row++);
+        QVERIFY(product > 0);
+        settle();
+        Device &a = device('A');
+        Device &h = device('H');
+        const int sender = other();
+        const QStringList epcs{newTag(a, product, sender), newTag(a, product, sender)};
+        QVERIFY(!epcs.at(0).isEmpty() && !epcs.at(1).isEmpty());
+        settle();
+        const int shopBase = serverTotal(product);
+        const int senderBase = serverTotal(product, sender);
+        QVERIFY(use(a));
+        int shipment = 0;
+        {
+            ShipmentModel s;
+            s.setSender(sender);
+            s.setRecipient(kShop);
+            s.quantities()->addTags(epcs);
+            QCOMPARE(s.quantities()->getQuantity(product), 2);
+            s.setShipmentstatus_id(1);
+            QSignalSpy saved(&s, &ShipmentModel::saveSuccessful);
+            s.save();
+            QCOMPARE(saved.count(), 1);
+            shipment = s.shipment_id();
+        }
+        QVERIFY(packShipment(shipment));
+        const QString live = QStringLiteral(
+            "SELECT COUNT(*) FROM quantitytags qt JOIN locations l ON l.quantity_id=qt.quantity_id JOIN productinstances "
+            "pi ON pi.productinstance_id=qt.productinstance_id JOIN transponders t ON t.transponder_id=pi.transponder_id "
+            "WHERE l.location_id=? AND t.epc=? AND qt.status=0");
+        settle();
+        // Packed, the items are on their way: in neither location's stock.
+        for (const QString &epc : epcs) {
+            QCOMPARE(serverInt(live, {sender, epc}), 0);
+            QCOMPARE(serverInt(live, {kShop, epc}), 0);
+        }
+        QVERIFY(use(a));
+        {
+            ShipmentModel s;
+            s.setShipment_id(shipment);
+            QSignalSpy saved(&s, &ShipmentModel::saveSuccessful);
+            s.setShipmentstatus_id(cancelled ? 6 : 5);
+            s.save();
+            QCOMPARE(saved.count(), 1);
+        }
+        settle();
+        const int holder = cancelled ? sender : kShop;
+        const int away = cancelled ? kShop : sender;
+        for (const QString &epc : epcs) {
+            QCOMPARE(serverInt(live, {holder, epc}), 1);
+            QCOMPARE(serverInt(live, {away, epc}), 0);
+        }
+        if (!cancelled)
+            QVERIFY(act(h, "tag", product, 0, epcs.at(0)));
+        settle();
+        const int shopEnds = cancelled ? shopBase : shopBase + 2 - 1;
+        const int senderEnds = cancelled ? senderBase : senderBase - 2;
+        QCOMPARE(serverTotal(product), shopEnds);
+        QCOMPARE(serverTotal(product, sender), senderEnds);
+        for (Device &d : m_devices) {
+            QCOMPARE(shown(d, product), shopEnds);
+            QCOMPARE(shown(d, product, sender), senderEnds);
+            QCOMPARE(d.controller->unsentCount(), 0);
+            QVERIFY(use(d));
+            QCOMPARE(scalar(live, {holder, epcs.at(1)}).toInt(), 1);
+            QCOMPARE(scalar(live, {away, epcs.at(1)}).toInt(), 0);
+        }
+    }
+
+    // A packs a shipment H cancels without having heard of the packing; H's
+    // cancel reaches the server first: A's packing is taken back, the
+    // shipment ends Cancelled with its units at the sender, and A is told.
+    void packingMeetsACancel_data()
+    {
+        QTest::addColumn<bool>("single");
+        QTest::newRow("H paged") << false;
+        QTest::newRow("H single message") << true;
+    }
+
+    void packingMeetsACancel()
+    {
+        QFETCH(bool, single);
+        static int row = 90;
+        const int product = productFor(row++);
+        QVERIFY(product > 0);
+        settle();
+        Device &a = device('A');
+        Device &h = device('H');
+        const int sender = other();
+        QVERIFY(use(a));
+        int shipment = 0;
+        {
+            ShipmentModel s;
+            s.setSender(sender);
+            s.setRecipient(kShop);
+            s.quantities()->setQuantity(product, 2);
+            s.setShipmentstatus_id(1);
+            QSignalSpy saved(&s, &ShipmentModel::saveSuccessful);
+            s.save();
+            QCOMPARE(saved.count(), 1);
+        }
+        settle();
+        shipment = serverInt("SELECT MAX(shipment_id) FROM shipments");
+        const int senderBase = serverTotal(product, sender);
+        const int shopBase = serverTotal(product);
+        QVERIFY(use(a));
+        QVERIFY(packShipment(shipment));
+        QVERIFY(use(h));
+        {
+            ShipmentModel s;
+            s.setShipment_id(shipment);
+            QSignalSpy saved(&s, &ShipmentModel::saveSuccessful);
+            s.setShipmentstatus_id(6);
+            s.save();
+            QCOMPARE(saved.count(), 1);
+        }
+        QVERIFY(sync(h, single));
+        QVERIFY(sync(a, false));
+        QVERIFY2(m_told.contains("cancelled on another device"), qPrintable(m_told));
+        QVERIFY(notices(a, false).contains("cancelled on another device"));
+        dismissNotices();
+        settle();
+        QCOMPARE(serverTotal(product, sender), senderBase);
+        QCOMPARE(serverTotal(product), shopBase);
+        QCOMPARE(serverInt("SELECT COUNT(*) FROM shipmenthistory WHERE shipment_id=? AND shipmentstatus_id=2", {shipment}),
+                 0);
+        QCOMPARE(serverInt("SELECT COUNT(*) FROM shipmenthistory WHERE shipment_id=? AND shipmentstatus_id=6", {shipment}),
+                 1);
+        for (Device &d : m_devices) {
+            QCOMPARE(shown(d, product, sender), senderBase);
+            QCOMPARE(shown(d, product), shopBase);
+            QCOMPARE(d.controller->unsentCount(), 0);
+            QVERIFY(use(d));
+            ShipmentModel s;
+            s.setShipment_id(shipment);
+            QCOMPARE(s.shipmentstatus_id(), 6);
+        }
     }
 
     // A cancelled sale returned to stock on the handheld gives its tag back:

@@ -367,6 +367,42 @@ private slots:
         delete c;
     }
 
+    // A device placed elsewhere, its placement not sent yet, then its
+    // server address edited: the first login's reply lost on one of its
+    // requests never locks it out. The next login copies afresh under the
+    // id the server gave it, and it syncs from then on.
+    void lostReplyAfterAddressEdit_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("failure");
+        for (const char *path : {"syncapi/login", "syncapi/getschema", "syncapi/getdata/"}) {
+            QTest::addRow("%s blank", path) << QString::fromLatin1(path) << int(DevServerProcess::Blank);
+            QTest::addRow("%s cut", path) << QString::fromLatin1(path) << int(DevServerProcess::DropConnection);
+        }
+    }
+
+    void lostReplyAfterAddressEdit()
+    {
+        QFETCH(QString, path);
+        QFETCH(int, failure);
+        RavelSyncController c;
+        freshCopy(c);
+        const int device = c.device_id();
+        QVERIFY(device > 0);
+        QVERIFY(exec(QStringLiteral("UPDATE devices SET location_id=2, modified='%1' WHERE device_id=%2").arg(now()).arg(device)));
+        QVERIFY(c.unsentCount() > 0);
+        c.setDevice_id(0);
+        m_server.resetFailures();
+        QVERIFY(m_server.fail(DevServerProcess::Failure(failure), path, 1));
+        run(c, "login");
+        m_server.resetFailures();
+        for (const char *operation : {"login", "sync", "login"}) {
+            QVERIFY(run(c, operation));
+            QVERIFY2(c.lastOperationSucceeded(), qPrintable(QStringLiteral("%1: %2").arg(operation, c.errormsg())));
+        }
+        QVERIFY(c.device_id() > 0);
+    }
+
     void cleanCopyAfterLoginKeepsUnsentRows_data()
     {
         QTest::addColumn<QString>("trigger");

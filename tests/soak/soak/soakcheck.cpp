@@ -219,6 +219,36 @@ QStringList checkMovements(const QString &server, const CountStart &start, const
                           .arg(total);
         }
     }
+    // What nothing moved keeps its count (trashed products' among them).
+    for (auto it = start.totals.constBegin(); it != start.totals.constEnd(); ++it) {
+        if (moved.contains(it.key()))
+            continue;
+        q.prepare(QStringLiteral("SELECT IFNULL(SUM(qp.total), 0) FROM quantityproducts qp JOIN locations l ON "
+                                 "l.quantity_id=qp.quantity_id WHERE l.location_id=? AND qp.product_id=?"));
+        q.addBindValue(SoakWrites::movementLocation());
+        q.addBindValue(it.key());
+        const int total = q.exec() && q.next() ? q.value(0).toInt() : -1;
+        if (total != it.value()) {
+            ++figures->countsOff;
+            faults << QStringLiteral("the warehouse's count of product %1, which nothing moved, is %2 on the server, "
+                                     "it was %3")
+                          .arg(it.key())
+                          .arg(total)
+                          .arg(it.value());
+        }
+    }
+    // No count row or history line names no product.
+    for (const char *table : {"quantityproducts", "locationhistoryproducts"}) {
+        const int rows = q.exec(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE IFNULL(product_id, 0) <= 0")
+                                    .arg(QLatin1String(table)))
+                             && q.next()
+                         ? q.value(0).toInt()
+                         : -1;
+        if (rows != 0) {
+            ++figures->countsOff;
+            faults << QStringLiteral("the server holds %1 rows of %2 of product 0").arg(rows).arg(QLatin1String(table));
+        }
+    }
     return faults;
 }
 

@@ -38,7 +38,9 @@ CountStart countStart(const QString &server);
 
 // Each moved product's count on the server is its start plus every committed
 // movement (`movements`: the devices' movement journals), and the server's
-// history lines of it since the start chain from the start to that count.
+// history lines of it since the start chain from the start to that count;
+// every other product keeps its start, and no count row or history line
+// names product 0.
 QStringList checkMovements(const QString &server, const CountStart &start, const QList<QJsonObject> &movements,
                            Figures *figures);
 

@@ -1,6 +1,7 @@
 #include "media_routes.h"
 
 #include "connections.h"
+#include "picturecost.h"
 
 #include <httplib.h>
 
@@ -15,8 +16,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryFile>
+#include <QScopeGuard>
 #include <QUrl>
 
+#include <condition_variable>
+#include <memory>
 #include <mutex>
 
 namespace devserver {
@@ -46,9 +50,16 @@ void pictureDecoding(const QString &name)
         heard(name);
 }
 
+// Every answer of these routes is taken as the type it names, never sniffed.
+void noSniff(httplib::Response &res)
+{
+    res.set_header("X-Content-Type-Options", "nosniff");
+}
+
 void replyJson(httplib::Response &res, const QJsonObject &object, int status = 200)
 {
     res.status = status;
+    noSniff(res);
     res.set_content(QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString(), "application/json");
 }
 
@@ -134,53 +145,118 @@ std::string contentTypeOf(const QString &name)
     return "application/octet-stream";
 }
 
+// The file is read a piece at a time as the connection takes it: a large
+// file is never held in memory.
 bool sendFile(httplib::Response &res, const QString &path)
 {
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+    auto file = std::make_shared<QFile>(path);
+    if (!QFileInfo(path).isFile() || !file->open(QIODevice::ReadOnly))
         return false;
-    const QByteArray data = file.readAll();
-    res.set_content(data.constData(), size_t(data.size()), contentTypeOf(path).c_str());
+    noSniff(res);
+    res.set_content_provider(size_t(file->size()), contentTypeOf(path),
+                             [file](size_t offset, size_t length, httplib::DataSink &sink) {
+                                 if (!file->seek(qint64(offset)))
+                                     return false;
+                                 const QByteArray piece = file->read(qMin<qint64>(qint64(length), 256 * 1024));
+                                 if (piece.isEmpty())
+                                     return false;
+                                 return sink.write(piece.constData(), size_t(piece.size()));
+                             });
     return true;
+}
+
+// The users' media folders below `mediaDir`, `own` first, the others in name
+// order (the folder of unfinished uploads is hidden and never one).
+QStringList mediaFolders(const QString &mediaDir, const QString &own)
+{
+    QStringList folders{own};
+    const QStringList all = QDir(mediaDir).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString &f : all) {
+        if (f != own && !f.startsWith(QLatin1Char('.')))
+            folders << f;
+    }
+    return folders;
+}
+
+// The section a relative media path lies in (its first segment).
+QString sectionOfPath(const QString &rel)
+{
+    return rel.section(QLatin1Char('/'), 0, 0);
+}
+
+// The file a user's folder serves at `rel`: the user's own, else the first
+// other folder's in a section the user reads (asked only then); empty when
+// none.
+QString sharedFile(const QString &mediaDir, const QString &own, const QString &rel,
+                   const std::function<SectionReads()> &readsOf)
+{
+    if (!safeRelative(rel))
+        return QString();
+    const QStringList folders = mediaFolders(mediaDir, own);
+    for (int i = 0; i < folders.size(); ++i) {
+        if (i == 1) {
+            const SectionReads reads = readsOf ? readsOf() : SectionReads();
+            if (reads && !reads(sectionOfPath(rel)))
+                break;
+        }
+        const QString path = mediaDir + QLatin1Char('/') + folders.at(i) + QLatin1Char('/') + rel;
+        if (QFileInfo(path).isFile())
+            return path;
+    }
+    return QString();
 }
 
 // The longest side of a picture's small copy.
 constexpr int kSmallEdge = 200;
 
-// The largest picture, in pixels, that gets a small copy. Decoded at the
-// reduced size, a JPEG takes an eighth of each side at least (a few MB at
-// this bound), a PNG a few rows; both take time with the pixels.
-constexpr qint64 kSmallCopyMaxPixels = 50 * 1000 * 1000;
-// An interlaced PNG is decoded whole: at most this many bytes (16
-// megapixels of 8-bit channels, 8 of 16-bit ones).
-constexpr qint64 kWholeDecodeMaxBytes = 64 * 1000 * 1000;
+// Decodes of small copies at once: together they take at most kDecodeBudget
+// bytes, and one that takes more than kLargeDecode runs alone among the large
+// ones, so the server's decoding stays within its budget whatever arrives.
+constexpr qint64 kDecodeBudget = 448ll * 1000 * 1000;
+constexpr qint64 kLargeDecode = 64ll * 1000 * 1000;
 
-// The format of a product picture by its first bytes, as the uploader sends
-// them: "jpeg", "png", or empty for anything else. `wholeBytes` is what a
-// pixel takes when the picture is decoded whole whatever size is asked (an
-// interlaced PNG), else 0.
-QByteArray pictureFormat(QIODevice &file, int *wholeBytes)
+class DecodeBudget
 {
-    // A PNG's signature (8), its header's length and type (8), width and
-    // height (8), bit depth, colour type, compression, filter, interlace.
-    const QByteArray head = file.peek(29);
-    *wholeBytes = 0;
-    if (head.startsWith("\xFF\xD8\xFF"))
-        return QByteArrayLiteral("jpeg");
-    if (head.startsWith(QByteArray("\x89PNG\r\n\x1A\n", 8))) {
-        if (head.size() < 29 || head.at(28) != 0)
-            *wholeBytes = head.size() >= 25 && head.at(24) == 16 ? 8 : 4;
-        return QByteArrayLiteral("png");
+public:
+    void acquire(qint64 bytes)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        const bool large = bytes > kLargeDecode;
+        m_changed.wait(lock, [&] {
+            if (large && m_large)
+                return false;
+            return m_inUse == 0 || m_inUse + bytes <= kDecodeBudget;
+        });
+        m_inUse += bytes;
+        m_large = m_large || large;
     }
-    return QByteArray();
-}
+
+    void release(qint64 bytes)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_inUse -= bytes;
+            if (bytes > kLargeDecode)
+                m_large = false;
+        }
+        m_changed.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    qint64 m_inUse = 0;
+    bool m_large = false;
+};
+
+DecodeBudget g_decodeBudget;
 
 // The small copy of a product picture, beside its folder "source" in
 // "small" under the same name, as the product lists read it: the picture
 // scaled to fit kSmallEdge (never enlarged), in its own format. Only a JPEG
-// or PNG whose header gives at most kSmallCopyMaxPixels (and an interlaced
-// PNG at most kWholeDecodeMaxBytes) is decoded, at the reduced size; any
-// other file has none. One made already is kept.
+// or PNG that its headers show cheap enough to decode (judgePicture) is
+// decoded, at the reduced size, within the decoding budget; any other file
+// has none. One made already is kept.
 void makeSmallCopy(const QString &sectionDir, const QString &name, const QString &partialDir)
 {
     const QString source = sectionDir + QStringLiteral("/source/") + name;
@@ -190,22 +266,26 @@ void makeSmallCopy(const QString &sectionDir, const QString &name, const QString
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
         return;
-    int wholeBytes = 0;
-    const QByteArray format = pictureFormat(in, &wholeBytes);
-    if (format.isEmpty())
+    const PictureCost cost = judgePicture(in, kSmallEdge);
+    if (cost.format.isEmpty())
         return;
+    if (!cost.refusal.isEmpty()) {
+        qInfo("no small copy of %s: %s", qPrintable(name), qPrintable(cost.refusal));
+        return;
+    }
     // That format's reader alone, whatever the content or name says.
-    QImageReader reader(&in, format);
+    QImageReader reader(&in, cost.format);
     reader.setAutoDetectImageFormat(false);
     reader.setAutoTransform(true);
-    const QSize size = reader.size();
-    const qint64 pixels = qint64(size.width()) * size.height();
-    if (size.isEmpty() || pixels > kSmallCopyMaxPixels || (wholeBytes > 0 && pixels * wholeBytes > kWholeDecodeMaxBytes))
+    if (reader.size() != cost.size)
         return;
+    const QSize size = cost.size;
     if (size.width() > kSmallEdge || size.height() > kSmallEdge) {
         const QSize fit = size.scaled(kSmallEdge, kSmallEdge, Qt::KeepAspectRatio);
         reader.setScaledSize(QSize(qMax(1, fit.width()), qMax(1, fit.height())));
     }
+    g_decodeBudget.acquire(cost.decodeBytes);
+    const auto released = qScopeGuard([&] { g_decodeBudget.release(cost.decodeBytes); });
     pictureDecoding(name);
     const QImage picture = reader.read();
     if (picture.isNull())
@@ -215,7 +295,7 @@ void makeSmallCopy(const QString &sectionDir, const QString &name, const QString
     QTemporaryFile file(partialDir + QStringLiteral("/small-XXXXXX"));
     if (!file.open())
         return;
-    QImageWriter writer(&file, format);
+    QImageWriter writer(&file, cost.format);
     if (!writer.write(picture) || !file.flush())
         return;
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
@@ -245,44 +325,55 @@ void setPictureDecoding(const PictureDecoding &decoding)
     g_decoding = decoding;
 }
 
-void registerMediaRoutes(httplib::Server &server, const QString &storeDir, const Authorise &authorise)
+void registerMediaRoutes(httplib::Server &server, const QString &storeDir, const Authorise &authorise,
+                         const MediaReader &reader)
 {
     auto allowed = [authorise](const httplib::Request &req, httplib::Response &res) {
-        return !authorise || authorise(req, res);
+        if (!authorise || authorise(req, res))
+            return true;
+        noSniff(res);
+        return false;
     };
     const QString mediaDir = QDir(storeDir).absoluteFilePath(QStringLiteral("media"));
     const QString updatesDir = QDir(storeDir).absoluteFilePath(QStringLiteral("updates"));
     QDir().mkpath(mediaDir);
 
     // The list of a user's media files.
-    server.Get(R"(/imagecache/([0-9A-Za-z]+)/)", [mediaDir, allowed](const httplib::Request &req, httplib::Response &res) {
+    // The list of a user's media files: the user's own and those of other
+    // folders the user may read, each under this folder's address.
+    server.Get(R"(/imagecache/([0-9A-Za-z]+)/)", [mediaDir, allowed, reader](const httplib::Request &req, httplib::Response &res) {
         if (!allowed(req, res))
             return;
+        const SectionReads reads = reader ? reader(req) : SectionReads();
         const QString folder = QString::fromStdString(req.matches[1]);
-        const QString root = mediaDir + QLatin1Char('/') + folder;
         const QString prefix = baseUrl(req) + QStringLiteral("imagecache/") + folder + QLatin1Char('/');
         QJsonObject list;
-        QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString path = it.next();
-            const QString rel = QDir(root).relativeFilePath(path);
-            if (!safeRelative(rel))
-                continue;
-            list.insert(QStringLiteral("ravel://") + rel,
-                        QJsonObject{{"url", prefix + encodedPath(rel)},
-                                    {"filesize", double(QFileInfo(path).size())},
-                                    {"filehash", md5Of(path)}});
+        const QStringList folders = mediaFolders(mediaDir, folder);
+        for (int i = 0; i < folders.size(); ++i) {
+            const QString root = mediaDir + QLatin1Char('/') + folders.at(i);
+            QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QString path = it.next();
+                const QString rel = QDir(root).relativeFilePath(path);
+                const QString name = QStringLiteral("ravel://") + rel;
+                if (!safeRelative(rel) || list.contains(name) || (i > 0 && reads && !reads(sectionOfPath(rel))))
+                    continue;
+                list.insert(name, QJsonObject{{"url", prefix + encodedPath(rel)},
+                                              {"filesize", double(QFileInfo(path).size())},
+                                              {"filehash", md5Of(path)}});
+            }
         }
         replyJson(res, list);
     });
 
     // One media file.
-    server.Get(R"(/imagecache/([0-9A-Za-z]+)/(.+))", [mediaDir, allowed](const httplib::Request &req, httplib::Response &res) {
+    server.Get(R"(/imagecache/([0-9A-Za-z]+)/(.+))", [mediaDir, allowed, reader](const httplib::Request &req, httplib::Response &res) {
         if (!allowed(req, res))
             return;
         const QString folder = QString::fromStdString(req.matches[1]);
         const QString rel = QString::fromStdString(req.matches[2]);
-        if (!safeRelative(rel) || !sendFile(res, mediaDir + QLatin1Char('/') + folder + QLatin1Char('/') + rel))
+        const QString path = sharedFile(mediaDir, folder, rel, [&] { return reader ? reader(req) : SectionReads(); });
+        if (path.isEmpty() || !sendFile(res, path))
             replyJson(res, errorReply(QStringLiteral("File not found")), 404);
     });
 
@@ -349,23 +440,37 @@ void registerMediaRoutes(httplib::Server &server, const QString &storeDir, const
             replyJson(res, errorReply(QStringLiteral("Could not store the file")));
             return;
         }
-        const QString dir = mediaDir + QLatin1Char('/') + folder + QLatin1Char('/') + section + QStringLiteral("/source");
+        const QString sectionDir = mediaDir + QLatin1Char('/') + folder + QLatin1Char('/') + section;
+        const QString dir = sectionDir + QStringLiteral("/source");
         std::unique_lock<std::mutex> lock(g_uploadMutex);
         QDir().mkpath(dir);
         // An existing file is never replaced: the same content is the same
-        // file, other content takes a name of its own.
+        // file, other content takes a name of its own. Names are the store's:
+        // another user's folder holding the name takes it too.
         const QFileInfo info(name);
         const QString md5 = QString::fromLatin1(digest.result().toHex());
+        const QStringList folders = mediaFolders(mediaDir, folder);
         QString stored = name;
-        bool present = false;
-        for (int n = 1; QFile::exists(dir + QLatin1Char('/') + stored); ++n) {
-            if (md5Of(dir + QLatin1Char('/') + stored) == md5) {
-                present = true;
-                break;
+        QString presentIn; // the section folder that holds this content already
+        for (int n = 1; presentIn.isEmpty(); ++n) {
+            bool taken = false;
+            for (const QString &f : folders) {
+                const QString other = mediaDir + QLatin1Char('/') + f + QLatin1Char('/') + section;
+                const QString path = other + QStringLiteral("/source/") + stored;
+                if (!QFileInfo(path).isFile())
+                    continue;
+                taken = true;
+                if (md5Of(path) == md5) {
+                    presentIn = other;
+                    break;
+                }
             }
+            if (!taken || !presentIn.isEmpty())
+                break;
             stored = info.completeBaseName() + QLatin1Char('-') + QString::number(n)
                      + (info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix());
         }
+        const bool present = !presentIn.isEmpty();
         if (!present) {
             file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
                                 | QFileDevice::ReadOther);
@@ -379,7 +484,7 @@ void registerMediaRoutes(httplib::Server &server, const QString &storeDir, const
         // uploads. A product picture comes with it, which the lists show.
         lock.unlock();
         if (section == QLatin1String("products"))
-            makeSmallCopy(mediaDir + QLatin1Char('/') + folder + QLatin1Char('/') + section, stored, partialDir);
+            makeSmallCopy(present ? presentIn : sectionDir, stored, partialDir);
         replyJson(res, QJsonObject{{"result", "success"},
                                    {"success", QJsonObject{{"filename", QStringLiteral("ravel://") + section
                                                                             + QStringLiteral("/source/") + stored}}}});
@@ -387,27 +492,36 @@ void registerMediaRoutes(httplib::Server &server, const QString &storeDir, const
 
     // Whether a section already holds a file with this content.
     server.Get(R"(/fileexists/([0-9A-Za-z]+)/([^/]+)/([0-9a-fA-F]{32})/([0-9]+)/([^/]+))",
-               [mediaDir, allowed](const httplib::Request &req, httplib::Response &res) {
+               [mediaDir, allowed, reader](const httplib::Request &req, httplib::Response &res) {
         if (!allowed(req, res))
             return;
         const QString folder = QString::fromStdString(req.matches[1]);
         const QString section = QString::fromStdString(req.matches[2]);
         const QString digest = QString::fromStdString(req.matches[3]).toLower();
         const qint64 size = QString::fromStdString(req.matches[4]).toLongLong();
-        const QString root = mediaDir + QLatin1Char('/') + folder;
         if (safeRelative(section)) {
-            const QString sectionDir = root + QLatin1Char('/') + section;
-            QDirIterator it(sectionDir, QDir::Files, QDirIterator::Subdirectories);
-            while (it.hasNext()) {
-                const QString path = it.next();
-                // Small copies are the server's own, never an upload.
-                if (QDir(sectionDir).relativeFilePath(path).startsWith(QLatin1String("small/")))
-                    continue;
-                if (QFileInfo(path).size() == size && md5Of(path) == digest) {
-                    replyJson(res, QJsonObject{{"result", "success"},
-                                               {"success", QJsonObject{{"filename", QStringLiteral("ravel://")
-                                                                                        + QDir(root).relativeFilePath(path)}}}});
-                    return;
+            const QStringList folders = mediaFolders(mediaDir, folder);
+            for (int i = 0; i < folders.size(); ++i) {
+                // Other users' folders only for a section the user reads.
+                if (i == 1 && reader) {
+                    const SectionReads reads = reader(req);
+                    if (reads && !reads(section))
+                        break;
+                }
+                const QString root = mediaDir + QLatin1Char('/') + folders.at(i);
+                const QString sectionDir = root + QLatin1Char('/') + section;
+                QDirIterator it(sectionDir, QDir::Files, QDirIterator::Subdirectories);
+                while (it.hasNext()) {
+                    const QString path = it.next();
+                    // Small copies are the server's own, never an upload.
+                    if (QDir(sectionDir).relativeFilePath(path).startsWith(QLatin1String("small/")))
+                        continue;
+                    if (QFileInfo(path).size() == size && md5Of(path) == digest) {
+                        replyJson(res, QJsonObject{{"result", "success"},
+                                                   {"success", QJsonObject{{"filename", QStringLiteral("ravel://")
+                                                                                            + QDir(root).relativeFilePath(path)}}}});
+                        return;
+                    }
                 }
             }
         }

@@ -12,6 +12,7 @@
 #include <httplib.h>
 
 #include <QCryptographicHash>
+#include <QHash>
 #include <QJsonDocument>
 
 #include <cerrno>
@@ -351,7 +352,26 @@ void DevServer::routes()
         });
     }
     // Media cache, uploads and the update check (before the catch-all POST).
-    registerMediaRoutes(*m_http, m_options.storeDir, authorise);
+    // A user reads other users' media in the sections whose rows the user
+    // may read (media of no section's rows: any signed-in user).
+    const MediaReader mediaReader = [this](const httplib::Request &req) -> SectionReads {
+        qint64 user_id = 0;
+        QString username;
+        if (!checkCredentials(req, &user_id, &username))
+            return [](const QString &) { return false; };
+        QHash<QString, bool> reads;
+        {
+            std::lock_guard<std::mutex> lock(m_storeMutex);
+            const Rights rights(m_store, user_id);
+            for (const char *section : {"products", "templates", "campaigns", "locations", "reports"})
+                reads.insert(QString::fromLatin1(section), rights.allows(QString::fromLatin1(section), "read", 0));
+        }
+        return [reads](const QString &mediaSection) {
+            const QString section = Rights::sectionOf(mediaSection);
+            return section.isEmpty() || reads.value(section, false);
+        };
+    };
+    registerMediaRoutes(*m_http, m_options.storeDir, authorise, mediaReader);
     // The product master list.
     registerMasterListRoutes(*m_http, m_store.db(), m_storeMutex, authorise);
     m_http->Get(R"(/api/.*)", [this](const httplib::Request &req, httplib::Response &res) {

@@ -94,19 +94,26 @@ QJsonObject SyncApi::stockCountStep(const QStringList &parts, const QJsonObject 
     if (!steps.contains(step))
         return error(QStringLiteral("Unknown stock count step %1").arg(step));
 
-    Check check;
-    if (!loadCheck(m_store, id, &check))
-        return error(QStringLiteral("Unknown stock count %1").arg(id));
+    // The rights come before the check is looked up: a refusal tells a
+    // user without them nothing of which checks exist.
     // Sending stock-count e-mails needs reading stock checks; every other step writes.
     if (!rights.allows("stockchecks", step == "email" ? "read" : "write", 0))
         return error("You do not have the right to change stock checks");
-    // A device placed at a location works only on that location's checks;
-    // whatever the device, the user must have access to the check's location.
+    // A user who reads only some locations is refused alike for a check
+    // elsewhere and for one that does not exist.
+    const QString locationsLevel = rights.level("locations");
+    const bool everyLocation =
+        locationsLevel == "read" || locationsLevel == "write" || locationsLevel == "read+restrictedwrite";
+    const QString noAccess = QStringLiteral("You do not have access to stock count %1").arg(id);
+    Check check;
+    if (!loadCheck(m_store, id, &check))
+        return error(everyLocation ? QStringLiteral("Unknown stock count %1").arg(id) : noAccess);
+    if (!rights.allows("locations", "read", check.location_id))
+        return error(noAccess);
+    // A device placed at a location works only on that location's checks.
     const qint64 location = deviceLocation(device_id);
     if (location > 0 && check.location_id != location)
         return error(QStringLiteral("Stock count %1 belongs to another location").arg(id));
-    if (!rights.allows("locations", "read", check.location_id))
-        return error(QStringLiteral("You do not have access to location %1").arg(check.location_id));
 
     const QString now = Store::now();
     auto setStage = [&](int stage, const QString &condition) {
@@ -391,12 +398,20 @@ QJsonObject SyncApi::updateLocation(qint64 stockinventory_id, qint64 user_id, qi
                    "0 AS n FROM quantityproducts WHERE quantity_id=:t UNION ALL SELECT product_id, 0, total FROM "
                    "quantityproducts WHERE quantity_id=:c) GROUP BY product_id HAVING SUM(o)<>0 OR SUM(n)<>0";
         }
+        // A product the set holds two rows of (as earlier versions left
+        // them) takes the count on its lowest row, the others at zero.
+        const QString lowest = QStringLiteral(
+            "quantityproduct_id=(SELECT MIN(o.quantityproduct_id) FROM quantityproducts o WHERE o.quantity_id=:t AND "
+            "o.product_id=quantityproducts.product_id)");
         statements
-            << "UPDATE quantityproducts SET total=IFNULL((SELECT SUM(c.total) FROM quantityproducts c WHERE "
-               "c.quantity_id=:c AND c.product_id=quantityproducts.product_id),0), tagged=IFNULL((SELECT SUM(c.tagged) "
-               "FROM quantityproducts c WHERE c.quantity_id=:c AND c.product_id=quantityproducts.product_id),0), "
-               "untagged=IFNULL((SELECT SUM(c.untagged) FROM quantityproducts c WHERE c.quantity_id=:c AND "
-               "c.product_id=quantityproducts.product_id),0), modified=:now, modifiedby=:user WHERE quantity_id=:t"
+            << QStringLiteral("UPDATE quantityproducts SET total=CASE WHEN %1 THEN IFNULL((SELECT SUM(c.total) FROM "
+                              "quantityproducts c WHERE c.quantity_id=:c AND c.product_id=quantityproducts.product_id),0) "
+                              "ELSE 0 END, tagged=CASE WHEN %1 THEN IFNULL((SELECT SUM(c.tagged) FROM quantityproducts c "
+                              "WHERE c.quantity_id=:c AND c.product_id=quantityproducts.product_id),0) ELSE 0 END, "
+                              "untagged=CASE WHEN %1 THEN IFNULL((SELECT SUM(c.untagged) FROM quantityproducts c WHERE "
+                              "c.quantity_id=:c AND c.product_id=quantityproducts.product_id),0) ELSE 0 END, "
+                              "modified=:now, modifiedby=:user WHERE quantity_id=:t")
+                   .arg(lowest)
             << "INSERT INTO quantityproducts (quantity_id, product_id, total, tagged, untagged, status, created, createdby, "
                "modified, modifiedby) SELECT :t, c.product_id, SUM(c.total), SUM(c.tagged), SUM(c.untagged), 0, :now, "
                ":user, :now, :user FROM quantityproducts c WHERE c.quantity_id=:c AND c.total>0 AND c.product_id NOT IN "

@@ -2181,7 +2181,44 @@ QJsonObject SyncApi::updateDiscrepancies(qint64 stockinventory_id, const QJsonOb
     if (!stale.isEmpty())
         return error(stale);
     const QString now = Store::now();
-    const QJsonArray entries = message.value("discrepancies").toArray();
+    // A whole number a count holds: a JSON number without a fraction, or
+    // such a number written out; anything else refuses the page.
+    const auto whole = [](const QJsonValue &value, qint64 *out) {
+        if (value.isDouble()) {
+            const double d = value.toDouble();
+            // 2^63 itself is out of range; every double below it fits.
+            if (d != std::floor(d) || d >= 9223372036854775808.0 || d < -9223372036854775808.0)
+                return false;
+            *out = static_cast<qint64>(d);
+            return true;
+        }
+        if (value.isString()) {
+            bool ok = false;
+            *out = value.toString().trimmed().toLongLong(&ok);
+            return ok;
+        }
+        return false;
+    };
+    const QJsonValue rowsValue = message.value("discrepancies");
+    if (!rowsValue.isUndefined() && !rowsValue.isNull() && !rowsValue.isArray())
+        return error(QStringLiteral("The discrepancies of stock count %1 are not a list").arg(stockinventory_id));
+    const QJsonArray entries = rowsValue.toArray();
+    for (const QJsonValue &entry : entries) {
+        const QJsonObject product = entry.toObject();
+        qint64 n = 0;
+        bool valid = entry.isObject() && whole(product.value("product_id"), &n) && n > 0
+                     && (product.value("reasons").isUndefined() || product.value("reasons").isArray());
+        for (const QJsonValue &r : product.value("reasons").toArray()) {
+            const QJsonObject reason = r.toObject();
+            const QJsonValue key = reason.value("stockinventorydiscrepancy_id");
+            valid = valid && r.isObject() && whole(reason.value("reason"), &n) && whole(reason.value("quantity"), &n)
+                    && (key.isUndefined() || key.isNull() || whole(key, &n));
+        }
+        if (!valid)
+            return error(QStringLiteral("A discrepancy row of stock count %1 does not name a product, a reason and a "
+                                        "quantity as whole numbers")
+                             .arg(stockinventory_id));
+    }
     // A device always sends its first products; an empty page straight after
     // an empty page of the same check means it waits for products it does
     // not have and would ask forever: end its chain.

@@ -1,0 +1,348 @@
+#include "picturecost.h"
+
+#include <QIODevice>
+#include <QVector>
+#include <QtEndian>
+
+namespace devserver {
+
+namespace {
+
+// Pictures below this many pixels decode cheaply whatever their content:
+// the test of a plausible file size is left to larger ones.
+constexpr qint64 kPlausibleFromPixels = 1000 * 1000;
+
+// Bytes of a device read forward through a buffer of its own, with skips.
+class Bytes
+{
+public:
+    explicit Bytes(QIODevice &device) : m_device(device) {}
+
+    bool get(quint8 *c)
+    {
+        if (m_pos == m_buffer.size()) {
+            m_buffer = m_device.read(64 * 1024);
+            m_pos = 0;
+            if (m_buffer.isEmpty())
+                return false;
+        }
+        *c = quint8(m_buffer.at(m_pos++));
+        return true;
+    }
+
+    bool take(char *out, int n)
+    {
+        for (int i = 0; i < n; ++i) {
+            quint8 c = 0;
+            if (!get(&c))
+                return false;
+            out[i] = char(c);
+        }
+        return true;
+    }
+
+    bool u16(quint32 *v)
+    {
+        char b[2];
+        if (!take(b, 2))
+            return false;
+        *v = qFromBigEndian<quint16>(b);
+        return true;
+    }
+
+    bool u32(quint32 *v)
+    {
+        char b[4];
+        if (!take(b, 4))
+            return false;
+        *v = qFromBigEndian<quint32>(b);
+        return true;
+    }
+
+    // False when the skip would pass the end of the device.
+    bool skip(qint64 n)
+    {
+        const qint64 held = m_buffer.size() - m_pos;
+        if (n <= held) {
+            m_pos += int(n);
+            return true;
+        }
+        n -= held;
+        m_buffer.clear();
+        m_pos = 0;
+        const qint64 to = m_device.pos() + n;
+        return to <= m_device.size() && m_device.seek(to);
+    }
+
+private:
+    QIODevice &m_device;
+    QByteArray m_buffer;
+    int m_pos = 0;
+};
+
+qint64 ceilDiv(qint64 a, qint64 b) { return (a + b - 1) / b; }
+
+// The size Qt's JPEG reader decodes to for a small copy: the largest
+// reduction by 1/2, 1/4 or 1/8 that keeps the picture at least `fit`.
+qint64 reducedPixels(const QSize &size, const QSize &fit)
+{
+    int denominator = 8;
+    while (denominator > 1
+           && (ceilDiv(size.width(), denominator) < fit.width() || ceilDiv(size.height(), denominator) < fit.height()))
+        denominator /= 2;
+    return ceilDiv(size.width(), denominator) * ceilDiv(size.height(), denominator);
+}
+
+QSize fitted(const QSize &size, int edge)
+{
+    if (size.width() <= edge && size.height() <= edge)
+        return size;
+    const QSize fit = size.scaled(edge, edge, Qt::KeepAspectRatio);
+    return QSize(qMax(1, fit.width()), qMax(1, fit.height()));
+}
+
+struct Component
+{
+    int h = 1;
+    int v = 1;
+};
+
+void judgeJpeg(Bytes &bytes, qint64 fileSize, int smallEdge, PictureCost &cost)
+{
+    bytes.skip(2);
+    bool frame = false;
+    bool progressive = false;
+    int scans = 0;
+    QVector<Component> components;
+    int marker = -1; // a marker met at the end of entropy-coded data
+    for (;;) {
+        quint8 c = 0;
+        if (marker < 0) {
+            if (!bytes.get(&c))
+                break;
+            if (c != 0xFF) {
+                cost.refusal = QStringLiteral("not a well-formed JPEG");
+                return;
+            }
+            do {
+                if (!bytes.get(&c))
+                    break;
+            } while (c == 0xFF);
+            marker = c;
+        }
+        const int m = marker;
+        marker = -1;
+        if (m == 0xD9)
+            break;
+        if (m == 0x01 || (m >= 0xD0 && m <= 0xD7))
+            continue;
+        quint32 length = 0;
+        if (!bytes.u16(&length) || length < 2)
+            break;
+        const bool sof = m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC;
+        if (sof) {
+            if (frame) {
+                cost.refusal = QStringLiteral("a JPEG of more than one frame");
+                return;
+            }
+            if (m == 0xC3 || (m >= 0xC5 && m <= 0xC7) || m >= 0xCB) {
+                cost.refusal = QStringLiteral("a lossless or hierarchical JPEG");
+                return;
+            }
+            char head[6];
+            if (!bytes.take(head, 6))
+                break;
+            const int height = qFromBigEndian<quint16>(head + 1);
+            const int width = qFromBigEndian<quint16>(head + 3);
+            const int count = quint8(head[5]);
+            if (count < 1 || count > 4 || length != quint32(8 + 3 * count)) {
+                cost.refusal = QStringLiteral("a JPEG frame header that is not well formed");
+                return;
+            }
+            for (int i = 0; i < count; ++i) {
+                char part[3];
+                if (!bytes.take(part, 3))
+                    return;
+                Component comp;
+                comp.h = qMax(1, (quint8(part[1]) >> 4) & 15);
+                comp.v = qMax(1, quint8(part[1]) & 15);
+                components.append(comp);
+            }
+            cost.size = QSize(width, height);
+            progressive = m == 0xC2 || m == 0xC6 || m == 0xCA || m == 0xCE;
+            frame = true;
+            continue;
+        }
+        if (m == 0xDA) {
+            if (!frame) {
+                cost.refusal = QStringLiteral("JPEG picture data before its frame header");
+                return;
+            }
+            if (++scans > kMaxJpegScans) {
+                cost.refusal = QStringLiteral("a JPEG of more than %1 scans").arg(kMaxJpegScans);
+                return;
+            }
+            if (!bytes.skip(length - 2))
+                break;
+            // The entropy-coded data runs to the next marker that is not a
+            // stuffed byte or a restart.
+            for (;;) {
+                if (!bytes.get(&c))
+                    break;
+                if (c != 0xFF)
+                    continue;
+                do {
+                    if (!bytes.get(&c))
+                        break;
+                } while (c == 0xFF);
+                if (c == 0x00 || (c >= 0xD0 && c <= 0xD7))
+                    continue;
+                marker = c;
+                break;
+            }
+            if (marker < 0)
+                break;
+            continue;
+        }
+        if (!bytes.skip(length - 2))
+            break;
+    }
+    if (!frame || scans == 0 || cost.size.isEmpty()) {
+        cost.refusal = QStringLiteral("a JPEG without picture data");
+        return;
+    }
+    int hMax = 1;
+    int vMax = 1;
+    for (const Component &comp : qAsConst(components)) {
+        hMax = qMax(hMax, comp.h);
+        vMax = qMax(vMax, comp.v);
+    }
+    const qint64 width = cost.size.width();
+    const qint64 height = cost.size.height();
+    qint64 blocks = 0;
+    for (const Component &comp : qAsConst(components))
+        blocks += ceilDiv(ceilDiv(width * comp.h, hMax), 8) * ceilDiv(ceilDiv(height * comp.v, vMax), 8);
+    // Every 8x8 block of every component takes a bit of the file at least.
+    if (width * height > kPlausibleFromPixels && fileSize * 8 < blocks) {
+        cost.refusal = QStringLiteral("a JPEG too small for the pixels it claims");
+        return;
+    }
+    // A progressive picture keeps every coefficient (64 of 2 bytes a block);
+    // then the reduced picture, its scaled copy and a band of rows.
+    const qint64 coefficients = progressive ? blocks * 128 : 0;
+    const qint64 reduced = reducedPixels(cost.size, fitted(cost.size, smallEdge)) * 4;
+    cost.decodeBytes = coefficients + 2 * reduced + width * components.size() * 32 + 1024 * 1024;
+}
+
+void judgePng(Bytes &bytes, qint64 fileSize, PictureCost &cost)
+{
+    Q_UNUSED(fileSize)
+    bytes.skip(8);
+    quint32 length = 0;
+    char type[4];
+    char header[13];
+    if (!bytes.u32(&length) || !bytes.take(type, 4) || length != 13 || qstrncmp(type, "IHDR", 4) != 0
+        || !bytes.take(header, 13) || !bytes.skip(4)) {
+        cost.refusal = QStringLiteral("a PNG without its header");
+        return;
+    }
+    const quint32 width = qFromBigEndian<quint32>(header);
+    const quint32 height = qFromBigEndian<quint32>(header + 4);
+    const int depth = quint8(header[8]);
+    const int colour = quint8(header[9]);
+    const bool interlaced = header[12] != 0;
+    if (width == 0 || height == 0 || width > 0x7fffffff || height > 0x7fffffff) {
+        cost.refusal = QStringLiteral("a PNG without pixels");
+        return;
+    }
+    int channels = 0;
+    switch (colour) {
+    case 0: channels = 1; break;
+    case 2: channels = 3; break;
+    case 3: channels = 1; break;
+    case 4: channels = 2; break;
+    case 6: channels = 4; break;
+    default:
+        cost.refusal = QStringLiteral("a PNG of an unknown colour type");
+        return;
+    }
+    if (depth != 1 && depth != 2 && depth != 4 && depth != 8 && depth != 16) {
+        cost.refusal = QStringLiteral("a PNG of an unknown bit depth");
+        return;
+    }
+    qint64 imageData = 0;
+    int others = 0;
+    for (;;) {
+        if (!bytes.u32(&length) || !bytes.take(type, 4))
+            break;
+        if (qstrncmp(type, "IDAT", 4) == 0) {
+            imageData += length;
+        } else {
+            if (++others > kMaxPngChunks) {
+                cost.refusal = QStringLiteral("a PNG of more than %1 chunks beside its picture").arg(kMaxPngChunks);
+                return;
+            }
+            if (length > kMaxPngChunkBytes) {
+                cost.refusal = QStringLiteral("a PNG chunk of %1 bytes").arg(length);
+                return;
+            }
+            if (qstrncmp(type, "IEND", 4) == 0)
+                break;
+        }
+        if (!bytes.skip(qint64(length) + 4))
+            break;
+    }
+    if (imageData == 0) {
+        cost.refusal = QStringLiteral("a PNG without picture data");
+        return;
+    }
+    cost.size = QSize(int(width), int(height));
+    const qint64 pixels = qint64(width) * height;
+    const qint64 rowBytes = ceilDiv(qint64(width) * channels * depth, 8) + 1;
+    // Deflate packs at most about 1,032 bytes into one.
+    if (pixels > kPlausibleFromPixels && imageData * 1100 < rowBytes * height) {
+        cost.refusal = QStringLiteral("a PNG too small for the pixels it claims");
+        return;
+    }
+    // Qt reads 8-bit RGB and RGBA a row at a time into the reduced picture;
+    // any other PNG is decoded whole (16-bit ones at 8 bytes a pixel, and
+    // converted), then scaled.
+    const bool byRows = (colour == 2 || colour == 6) && depth == 8 && !interlaced;
+    if (byRows)
+        cost.decodeBytes = rowBytes * 4 + qint64(width) * 16 + 1024 * 1024;
+    else
+        cost.decodeBytes = pixels * (depth == 16 ? 16 : 6) + 1024 * 1024;
+}
+
+} // namespace
+
+PictureCost judgePicture(QIODevice &file, int smallEdge)
+{
+    PictureCost cost;
+    const QByteArray head = file.peek(8);
+    if (head.startsWith("\xFF\xD8\xFF"))
+        cost.format = QByteArrayLiteral("jpeg");
+    else if (head.startsWith(QByteArray("\x89PNG\r\n\x1A\n", 8)))
+        cost.format = QByteArrayLiteral("png");
+    else
+        return cost;
+    const qint64 start = file.pos();
+    {
+        Bytes bytes(file);
+        if (cost.format == "jpeg")
+            judgeJpeg(bytes, file.size(), smallEdge, cost);
+        else
+            judgePng(bytes, file.size(), cost);
+    }
+    file.seek(start);
+    if (cost.refusal.isEmpty()) {
+        const qint64 pixels = qint64(cost.size.width()) * cost.size.height();
+        if (pixels > kSmallCopyMaxPixels)
+            cost.refusal = QStringLiteral("larger than %1 pixels").arg(kSmallCopyMaxPixels);
+        else if (cost.decodeBytes > kMaxDecodeBytes)
+            cost.refusal = QStringLiteral("its decoding would take %1 MB").arg(cost.decodeBytes / 1000000);
+    }
+    return cost;
+}
+
+} // namespace devserver
