@@ -2,6 +2,7 @@
 
 #include "app/core/database.h"
 #include "app/core/permissions.h"
+#include "app/core/ravelclock.h"
 #include "app/ravelhelper.h"
 #include "models/reports/reportdays.h"
 #include "models/reports/reportorders.h"
@@ -34,8 +35,8 @@ QString averageDuration(double seconds)
 
 ProductReportModel::ProductReportModel(QObject *parent)
     : QAbstractTableModel(parent)
-    , m_rangestart(QDate::currentDate().addMonths(-1))
-    , m_rangeend(QDate::currentDate())
+    , m_rangestart(RavelClock::today().addMonths(-1))
+    , m_rangeend(RavelClock::today())
 {
     int role = Qt::UserRole + 1;
     for (const char *name : {"location", "interactions", "duration", "avgduration", "sales", "cost", "retail", "margin"})

@@ -1,5 +1,6 @@
 #include "models/reports/reportinteraction.h"
 
+#include "app/core/ravelclock.h"
 #include "models/reports/reportdays.h"
 #include "models/reports/reportstockage.h"
 
@@ -28,8 +29,8 @@ ReportInteraction::ReportInteraction(QObject *parent)
     : TwoLocationReport(parent)
 {
     reset();
-    m_startDate = QDate::currentDate();
-    m_endDate = QDate::currentDate();
+    m_startDate = RavelClock::today();
+    m_endDate = RavelClock::today();
 }
 
 int ReportInteraction::rowCount(const QModelIndex &) const { return m_rows.size(); }

@@ -5,6 +5,7 @@
 #include "productquantitytablemodel.h"
 
 #include "app/core/database.h"
+#include "app/core/ravelclock.h"
 #include "app/core/sessionstate.h"
 #include "app/ravelhelper.h"
 #include "models/stock/quantitytable.h"
@@ -177,13 +178,13 @@ void ProductQuantityTableModel::setFiltermap(QVariantMap filtermap)
         || filtermap.contains(older2)) {
         qDebug() << "setFiltermap found date restriction";
         m_agerestricted = true;
-        QDate fromdate = QDate::currentDate();
+        QDate fromdate = RavelClock::today();
         QDate todate = fromdate;
         const bool younger = filtermap.contains(younger1) || filtermap.contains(younger2);
         const bool older = filtermap.contains(older1) || filtermap.contains(older2);
         if (filtermap.contains(younger1)) {
             qDebug() << "setFiltermap found stockyoungerdays restriction";
-            fromdate = QDate::currentDate().addDays(-filtermap.value(younger1).toInt());
+            fromdate = RavelClock::today().addDays(-filtermap.value(younger1).toInt());
         } else if (filtermap.contains(younger2)) {
             qDebug() << "setFiltermap found stockyoungerdate restriction";
             fromdate = filtermap.value(younger2).toDate();
@@ -192,7 +193,7 @@ void ProductQuantityTableModel::setFiltermap(QVariantMap filtermap)
             qDebug() << "setFiltermap new fromdate: " << fromdate;
         if (filtermap.contains(older1)) {
             qDebug() << "setFiltermap found stockolderdays restriction";
-            todate = QDate::currentDate().addDays(-filtermap.value(older1).toInt());
+            todate = RavelClock::today().addDays(-filtermap.value(older1).toInt());
         } else if (filtermap.contains(older2)) {
             qDebug() << "setFiltermap found stockolderdate restriction";
             todate = filtermap.value(older2).toDate();
