@@ -8,6 +8,7 @@
 #include "app/core/ravelclock.h"
 #include "app/core/sessionstate.h"
 #include "app/ravelhelper.h"
+#include "models/reports/reportdays.h"
 #include "models/stock/quantitytable.h"
 #include "models/stock/rowsearch.h"
 #include "models/stock/stocksql.h"
@@ -206,21 +207,23 @@ void ProductQuantityTableModel::setFiltermap(QVariantMap filtermap)
                                      "t.transponder_id=pi.transponder_id WHERE t.epc IN (%1) AND t.status=0 AND "
                                      "pi.status=0 ")
                           .arg(StockSql::epcInList(m_addedepcs, "ProductQuantityTableModel::setFiltermap"));
+        // Whole local days: from the start of the younger day, before the
+        // start of the older one (its own day left out).
         if (younger)
             sql += QLatin1String("AND t.created>=:fromdate ");
         if (older)
-            sql += QLatin1String("AND t.created<=:todate ");
+            sql += QLatin1String("AND t.created<:todate ");
         sql += QLatin1String("GROUP BY product_id");
         qDebug() << sql.left(500);
         QSqlQuery q(QSqlDatabase::database());
         if (q.prepare(sql)) {
             if (younger) {
                 qDebug() << "querystring fromdate: " << fromdate;
-                q.bindValue(QStringLiteral(":fromdate"), fromdate.toString(Qt::ISODate));
+                q.bindValue(QStringLiteral(":fromdate"), ReportDays::dayStart(fromdate));
             }
             if (older) {
                 qDebug() << "querystring todate: " << todate;
-                q.bindValue(QStringLiteral(":todate"), todate.toString(Qt::ISODate));
+                q.bindValue(QStringLiteral(":todate"), ReportDays::dayStart(todate));
             }
             if (q.exec())
                 while (q.next())
