@@ -23,6 +23,8 @@ const char *const kRoles[] = {"Brand",
                               "Chart Color"};
 const int kColumns = 9;
 
+double hundredths(double v) { return double(qRound64(v * 100.0)) / 100.0; }
+
 } // namespace
 
 ReportInteraction::ReportInteraction(QObject *parent)
@@ -90,7 +92,7 @@ void ReportInteraction::reset()
     qDebug() << "ReportInteraction::reset" << result.lastError().text();
     m_rows.clear();
     // Every day of the range, both ends included.
-    const float days = float(m_startDate.daysTo(m_endDate) + 1);
+    const double days = double(m_startDate.daysTo(m_endDate) + 1);
     for (int i = 0; i < result.rowCount(); ++i) {
         const QSqlRecord rec = result.record(i);
         BrandRow r;
@@ -98,10 +100,10 @@ void ReportInteraction::reset()
         r.title = rec.value("title").toString();
         r.total1 = rec.value("total").toInt();
         r.total2 = rec.value("total2").toInt();
-        r.perDay1 = days != 0 ? r.total1 / days : 0;
-        r.perDay2 = days != 0 ? r.total2 / days : 0;
-        r.duration1 = rec.value("avg").toFloat();
-        r.duration2 = rec.value("avg2").toFloat();
+        r.perDay1 = days != 0 ? hundredths(r.total1 / days) : 0;
+        r.perDay2 = days != 0 ? hundredths(r.total2 / days) : 0;
+        r.duration1 = hundredths(rec.value("avg").toDouble());
+        r.duration2 = hundredths(rec.value("avg2").toDouble());
         r.colour = ReportStockAge::randomChartColour();
         m_rows.append(r);
     }
