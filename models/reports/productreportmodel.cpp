@@ -2,6 +2,7 @@
 
 #include "app/core/database.h"
 #include "app/core/permissions.h"
+#include "app/core/ravelclock.h"
 #include "app/ravelhelper.h"
 #include "models/reports/reportdays.h"
 #include "models/reports/reportorders.h"
@@ -10,10 +11,32 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <cmath>
+
+namespace {
+
+// An average of seconds as a duration text whose seconds keep two decimals:
+// 12.5 gives "12.50s", 62.25 "1m2.25s"; no average (nothing to divide) "0.00s".
+QString averageDuration(double seconds)
+{
+    const qint64 hundredths = std::isfinite(seconds) ? qint64(std::llround(seconds * 100.0)) : 0;
+    const qint64 whole = hundredths / 100;
+    const qint64 h = whole / 3600;
+    const qint64 m = (whole % 3600) / 60;
+    QString out;
+    if (h != 0)
+        out += QStringLiteral("%1h").arg(h);
+    if (h != 0 || m != 0)
+        out += QStringLiteral("%1m").arg(m);
+    return out + QStringLiteral("%1s").arg(double(hundredths % 6000) / 100.0, 0, 'f', 2);
+}
+
+} // namespace
+
 ProductReportModel::ProductReportModel(QObject *parent)
     : QAbstractTableModel(parent)
-    , m_rangestart(QDate::currentDate().addMonths(-1))
-    , m_rangeend(QDate::currentDate())
+    , m_rangestart(RavelClock::today().addMonths(-1))
+    , m_rangeend(RavelClock::today())
 {
     int role = Qt::UserRole + 1;
     for (const char *name : {"location", "interactions", "duration", "avgduration", "sales", "cost", "retail", "margin"})
@@ -89,7 +112,7 @@ void ProductReportModel::updateData()
                                            "AND ip.start >= :rangestart AND ip.end < :rangenext GROUP BY d.location_id");
     const QString sql =
         QStringLiteral("SELECT l.title, IFNULL(f1.numinteractions,0) AS `interactions`, IFNULL(f2.duration,0) AS `duration`, "
-                       "IFNULL(f2.duration/f1.numinteractions,0) AS avgduration, IFNULL(f3.sales,0) AS `sales`, IFNULL(f3.costprice,0) AS `costprice`, "
+                       "IFNULL(f2.duration*1.0/f1.numinteractions,0) AS avgduration, IFNULL(f3.sales,0) AS `sales`, IFNULL(f3.costprice,0) AS `costprice`, "
                        "IFNULL(f3.retailprice,0) AS `retailprice`, l.location_id FROM locations AS l "
                        "LEFT JOIN (SELECT d.location_id, COUNT(*) AS numinteractions ")
         + pickups + QStringLiteral(") AS f1 ON f1.location_id=l.location_id LEFT JOIN (SELECT d.location_id, SUM(ip.duration) AS duration ") + pickups
@@ -125,7 +148,7 @@ void ProductReportModel::updateData()
         row.insert(QStringLiteral("location"), q.value(0));
         row.insert(QStringLiteral("interactions"), q.value(1));
         row.insert(QStringLiteral("duration"), RavelHelper::secondsToDuration(q.value(2)));
-        row.insert(QStringLiteral("avgduration"), RavelHelper::secondsToDuration(q.value(3)));
+        row.insert(QStringLiteral("avgduration"), averageDuration(q.value(3).toDouble()));
         row.insert(QStringLiteral("sales"), q.value(4));
         row.insert(QStringLiteral("cost"), money(c, m_accountCurrency));
         row.insert(QStringLiteral("retail"), money(r, m_groupCurrency));
@@ -143,8 +166,8 @@ void ProductReportModel::updateData()
     total.insert(QStringLiteral("location"), QStringLiteral("<b>TOTAL</b>"));
     total.insert(QStringLiteral("interactions"), bold(QString::number(interactions)));
     total.insert(QStringLiteral("duration"), bold(RavelHelper::secondsToDuration(seconds).toString()));
-    const qint64 average = (seconds < 1 || interactions < 1) ? 0 : seconds / interactions;
-    total.insert(QStringLiteral("avgduration"), bold(RavelHelper::secondsToDuration(average).toString()));
+    const double average = (seconds < 1 || interactions < 1) ? 0.0 : double(seconds) / double(interactions);
+    total.insert(QStringLiteral("avgduration"), bold(averageDuration(average)));
     total.insert(QStringLiteral("sales"), bold(QString::number(units)));
     total.insert(QStringLiteral("cost"), bold(money(cost, m_accountCurrency)));
     total.insert(QStringLiteral("retail"), bold(money(retail, m_groupCurrency)));

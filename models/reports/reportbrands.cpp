@@ -1,9 +1,11 @@
 #include "models/reports/reportbrands.h"
 
+#include "app/core/ravelclock.h"
+
 ReportBrands::ReportBrands(QQuickItem *parent)
     : QQuickItem(parent)
-    , m_startDate(QDate::currentDate().addMonths(-3))
-    , m_endDate(QDate::currentDate())
+    , m_startDate(RavelClock::today().addMonths(-3))
+    , m_endDate(RavelClock::today())
     , m_location1(new LocationModel(this))
     , m_location2(new LocationModel(this))
 {

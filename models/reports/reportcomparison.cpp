@@ -1,5 +1,6 @@
 #include "models/reports/reportcomparison.h"
 
+#include "app/core/ravelclock.h"
 #include "models/reports/reportdays.h"
 #include "models/reports/reportstockage.h"
 
@@ -13,8 +14,8 @@ ReportStockComparisonBase::ReportStockComparisonBase(const char *logName, const 
     , m_table(table)
     , m_key(key)
     , m_colours(colours)
-    , m_startDate(QDate::currentDate())
-    , m_endDate(QDate::currentDate())
+    , m_startDate(RavelClock::today())
+    , m_endDate(RavelClock::today())
 {
     reset();
 }
@@ -61,7 +62,7 @@ QString ReportStockComparisonBase::statement() const
                               "WHERE qt.status=0 AND pi.status=0 AND qt.quantity_id IN %2 AND %3 GROUP BY p.%1)")
             .arg(key, stockSet(location), ReportDays::within(QStringLiteral("pi.created"), m_startDate, m_endDate));
     };
-    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    const QString today = RavelClock::today().toString(Qt::ISODate);
     auto day = [&](const QString &column) { return ReportDays::localDay(column, m_startDate, m_endDate); };
     auto age = [&](const QString &column) {
         return QStringLiteral("CAST(julianday('%1') - julianday(%2) AS INTEGER)").arg(today, day(column));

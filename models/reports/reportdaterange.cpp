@@ -1,9 +1,11 @@
 #include "models/reports/reportdaterange.h"
 
+#include "app/core/ravelclock.h"
+
 ReportDateRange::ReportDateRange(QQuickItem *parent)
     : QQuickItem(parent)
-    , m_rangestart(QDate::currentDate().addMonths(-1))
-    , m_rangeend(QDate::currentDate())
+    , m_rangestart(RavelClock::today().addMonths(-1))
+    , m_rangeend(RavelClock::today())
 {
 }
 

@@ -6,6 +6,8 @@
 // local day of a stored time is its date after the zone's offset of that
 // time (a range crossing a change of offset gets one offset per part).
 
+#include "app/core/ravelclock.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -63,7 +65,7 @@ inline QString localDay(const QString &column, const QDate &first, const QDate &
     auto shifted = [&](int offset) {
         return QStringLiteral("DATE(%1, '%2 seconds')").arg(column, (offset < 0 ? QStringLiteral("-") : QStringLiteral("+")) + QString::number(qAbs(offset)));
     };
-    const QDate from = first.isValid() ? first : QDate::currentDate();
+    const QDate from = first.isValid() ? first : RavelClock::today();
     const QDate to = last.isValid() && last >= from ? last : from;
     qint64 at = QDateTime(from, QTime(0, 0), Qt::LocalTime).toSecsSinceEpoch() - 86400;
     const qint64 end = QDateTime(to.addDays(1), QTime(0, 0), Qt::LocalTime).toSecsSinceEpoch() + 86400;

@@ -1,11 +1,12 @@
 #include "models/reports/reportgeneratormodel.h"
 
+#include "app/core/ravelclock.h"
 #include "app/core/sessionstate.h"
 
 ReportGeneratorModel::ReportGeneratorModel(QQuickItem *parent)
     : QQuickItem(parent)
-    , m_rangestart(QDate::currentDate().addMonths(-1))
-    , m_rangeend(QDate::currentDate())
+    , m_rangestart(RavelClock::today().addMonths(-1))
+    , m_rangeend(RavelClock::today())
 {
     m_filter1 = new ProductFilterModel(this);
     m_filter2 = new ProductFilterModel(this);

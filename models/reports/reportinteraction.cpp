@@ -1,5 +1,6 @@
 #include "models/reports/reportinteraction.h"
 
+#include "app/core/ravelclock.h"
 #include "models/reports/reportdays.h"
 #include "models/reports/reportstockage.h"
 
@@ -22,14 +23,16 @@ const char *const kRoles[] = {"Brand",
                               "Chart Color"};
 const int kColumns = 9;
 
+double hundredths(double v) { return double(qRound64(v * 100.0)) / 100.0; }
+
 } // namespace
 
 ReportInteraction::ReportInteraction(QObject *parent)
     : TwoLocationReport(parent)
 {
     reset();
-    m_startDate = QDate::currentDate();
-    m_endDate = QDate::currentDate();
+    m_startDate = RavelClock::today();
+    m_endDate = RavelClock::today();
 }
 
 int ReportInteraction::rowCount(const QModelIndex &) const { return m_rows.size(); }
@@ -88,7 +91,7 @@ void ReportInteraction::reset()
     qDebug() << "ReportInteraction::reset" << result.lastError().text();
     m_rows.clear();
     // Every day of the range, both ends included.
-    const float days = float(m_startDate.daysTo(m_endDate) + 1);
+    const double days = double(m_startDate.daysTo(m_endDate) + 1);
     for (int i = 0; i < result.rowCount(); ++i) {
         const QSqlRecord rec = result.record(i);
         BrandRow r;
@@ -96,10 +99,10 @@ void ReportInteraction::reset()
         r.title = rec.value("title").toString();
         r.total1 = rec.value("total").toInt();
         r.total2 = rec.value("total2").toInt();
-        r.perDay1 = days != 0 ? r.total1 / days : 0;
-        r.perDay2 = days != 0 ? r.total2 / days : 0;
-        r.duration1 = rec.value("avg").toFloat();
-        r.duration2 = rec.value("avg2").toFloat();
+        r.perDay1 = days != 0 ? hundredths(r.total1 / days) : 0;
+        r.perDay2 = days != 0 ? hundredths(r.total2 / days) : 0;
+        r.duration1 = hundredths(rec.value("avg").toDouble());
+        r.duration2 = hundredths(rec.value("avg2").toDouble());
         r.colour = ReportStockAge::randomChartColour();
         m_rows.append(r);
     }

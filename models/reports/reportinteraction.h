@@ -19,10 +19,11 @@ public:
         QString title;
         int total1 = 0;
         int total2 = 0;
-        float perDay1 = 0;
-        float perDay2 = 0;
-        float duration1 = 0;
-        float duration2 = 0;
+        // averages, to two decimals
+        double perDay1 = 0;
+        double perDay2 = 0;
+        double duration1 = 0;
+        double duration2 = 0;
         QString colour;
     };
 

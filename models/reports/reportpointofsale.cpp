@@ -1,5 +1,6 @@
 #include "models/reports/reportpointofsale.h"
 
+#include "app/core/ravelclock.h"
 #include "models/reports/reportdays.h"
 #include "models/reports/reportorders.h"
 
@@ -22,7 +23,7 @@ ReportPointOfSale::ReportPointOfSale(QObject *parent)
 
 QDate ReportPointOfSale::lastDay()
 {
-    return lastDayOverride().isValid() ? lastDayOverride() : QDate::currentDate();
+    return lastDayOverride().isValid() ? lastDayOverride() : RavelClock::today();
 }
 
 void ReportPointOfSale::setLastDayForTesting(const QDate &day) { lastDayOverride() = day; }

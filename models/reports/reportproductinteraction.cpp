@@ -1,5 +1,6 @@
 #include "models/reports/reportproductinteraction.h"
 
+#include "app/core/ravelclock.h"
 #include "app/core/sqlquerymodel.h"
 #include "app/ravelhelper.h"
 #include "models/locations/locationmodel.h"
@@ -40,8 +41,8 @@ QString perDay(const QString &measure, const QString &loc, const QString &from, 
 
 ReportProductInteraction::ReportProductInteraction(QQuickItem *parent)
     : QQuickItem(parent)
-    , m_startDate(QDate::currentDate().addMonths(-3))
-    , m_endDate(QDate::currentDate())
+    , m_startDate(RavelClock::today().addMonths(-3))
+    , m_endDate(RavelClock::today())
     , m_location1(new LocationModel(nullptr))
     , m_location2(new LocationModel(nullptr))
     , m_tableinteractions(new SqlQueryModel(this))

@@ -1,5 +1,6 @@
 #include "models/reports/reportsales.h"
 
+#include "app/core/ravelclock.h"
 #include "app/ravelhelper.h"
 #include "models/reports/reportdays.h"
 #include "models/reports/reportorders.h"
@@ -19,8 +20,8 @@ ReportSales::ReportSales(QObject *parent)
     : TwoLocationPieReport(parent)
 {
     reset();
-    m_startDate = QDate::currentDate();
-    m_endDate = QDate::currentDate();
+    m_startDate = RavelClock::today();
+    m_endDate = RavelClock::today();
     m_graphNo = 0;
 }
 

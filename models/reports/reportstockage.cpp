@@ -49,8 +49,8 @@ int daysToToday(const QString &date)
 
 ReportStockAge::ReportStockAge(QObject *parent)
     : QAbstractTableModel(parent)
-    , m_startDate(QDate::currentDate())
-    , m_endDate(QDate::currentDate())
+    , m_startDate(RavelClock::today())
+    , m_endDate(RavelClock::today())
 {
     for (int i = 0; i < 6; ++i)
         m_bands[i] = QStringLiteral("_");

@@ -1,5 +1,6 @@
 #include "models/reports/reportstockbybrand.h"
 
+#include "app/core/ravelclock.h"
 #include "models/reports/reportdays.h"
 #include "models/reports/reportorders.h"
 #include "models/reports/reportstockage.h"
@@ -74,7 +75,7 @@ const QString kChecked = QStringLiteral("SELECT b.brand_id, b.title, SUM(qp.tota
 // of this year, in local days: units times price.
 QMap<QString, int> salesByBrand(int locationId, int month)
 {
-    const QDate today = QDate::currentDate();
+    const QDate today = RavelClock::today();
     QSqlQuery q;
     q.prepare(QStringLiteral(
         "SELECT b.title, b.brand_id, p.product_id, SUM(p.price * qp.total) AS total1 FROM orders o "
@@ -102,8 +103,8 @@ ReportStockByBrand::ReportStockByBrand(QObject *parent)
     : TwoLocationPieReport(parent)
 {
     reset();
-    m_startDate = QDate::currentDate();
-    m_endDate = QDate::currentDate();
+    m_startDate = RavelClock::today();
+    m_endDate = RavelClock::today();
     m_graphNo = 0;
 }
 
@@ -215,7 +216,7 @@ void ReportStockByBrand::reset()
 
 QVariantMap ReportStockByBrand::barChart(int locationId) const
 {
-    const QDate today = QDate::currentDate();
+    const QDate today = RavelClock::today();
     const QMap<QString, int> a = salesByBrand(locationId, today.addMonths(-1).month());
     const QMap<QString, int> b = salesByBrand(locationId, today.month());
     QStringList labels = a.keys() + b.keys();

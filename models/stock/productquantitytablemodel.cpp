@@ -5,8 +5,10 @@
 #include "productquantitytablemodel.h"
 
 #include "app/core/database.h"
+#include "app/core/ravelclock.h"
 #include "app/core/sessionstate.h"
 #include "app/ravelhelper.h"
+#include "models/reports/reportdays.h"
 #include "models/stock/quantitytable.h"
 #include "models/stock/rowsearch.h"
 #include "models/stock/stocksql.h"
@@ -177,13 +179,13 @@ void ProductQuantityTableModel::setFiltermap(QVariantMap filtermap)
         || filtermap.contains(older2)) {
         qDebug() << "setFiltermap found date restriction";
         m_agerestricted = true;
-        QDate fromdate = QDate::currentDate();
+        QDate fromdate = RavelClock::today();
         QDate todate = fromdate;
         const bool younger = filtermap.contains(younger1) || filtermap.contains(younger2);
         const bool older = filtermap.contains(older1) || filtermap.contains(older2);
         if (filtermap.contains(younger1)) {
             qDebug() << "setFiltermap found stockyoungerdays restriction";
-            fromdate = QDate::currentDate().addDays(-filtermap.value(younger1).toInt());
+            fromdate = RavelClock::today().addDays(-filtermap.value(younger1).toInt());
         } else if (filtermap.contains(younger2)) {
             qDebug() << "setFiltermap found stockyoungerdate restriction";
             fromdate = filtermap.value(younger2).toDate();
@@ -192,7 +194,7 @@ void ProductQuantityTableModel::setFiltermap(QVariantMap filtermap)
             qDebug() << "setFiltermap new fromdate: " << fromdate;
         if (filtermap.contains(older1)) {
             qDebug() << "setFiltermap found stockolderdays restriction";
-            todate = QDate::currentDate().addDays(-filtermap.value(older1).toInt());
+            todate = RavelClock::today().addDays(-filtermap.value(older1).toInt());
         } else if (filtermap.contains(older2)) {
             qDebug() << "setFiltermap found stockolderdate restriction";
             todate = filtermap.value(older2).toDate();
@@ -205,21 +207,23 @@ void ProductQuantityTableModel::setFiltermap(QVariantMap filtermap)
                                      "t.transponder_id=pi.transponder_id WHERE t.epc IN (%1) AND t.status=0 AND "
                                      "pi.status=0 ")
                           .arg(StockSql::epcInList(m_addedepcs, "ProductQuantityTableModel::setFiltermap"));
+        // Whole local days: from the start of the younger day, before the
+        // start of the older one (its own day left out).
         if (younger)
             sql += QLatin1String("AND t.created>=:fromdate ");
         if (older)
-            sql += QLatin1String("AND t.created<=:todate ");
+            sql += QLatin1String("AND t.created<:todate ");
         sql += QLatin1String("GROUP BY product_id");
         qDebug() << sql.left(500);
         QSqlQuery q(QSqlDatabase::database());
         if (q.prepare(sql)) {
             if (younger) {
                 qDebug() << "querystring fromdate: " << fromdate;
-                q.bindValue(QStringLiteral(":fromdate"), fromdate.toString(Qt::ISODate));
+                q.bindValue(QStringLiteral(":fromdate"), ReportDays::dayStart(fromdate));
             }
             if (older) {
                 qDebug() << "querystring todate: " << todate;
-                q.bindValue(QStringLiteral(":todate"), todate.toString(Qt::ISODate));
+                q.bindValue(QStringLiteral(":todate"), ReportDays::dayStart(todate));
             }
             if (q.exec())
                 while (q.next())

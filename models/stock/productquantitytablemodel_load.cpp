@@ -3,7 +3,9 @@
 // a quick scan's products, or by adding another set.
 
 #include "productquantitytablemodel.h"
+#include "app/core/ravelclock.h"
 #include "app/core/sessionstate.h"
+#include "models/reports/reportdays.h"
 #include "models/stock/stocksql.h"
 
 #include "models/products/productfiltermodel.h"
@@ -189,22 +191,20 @@ void ProductQuantityTableModel::loadStockByAge(int location_id, QString agegroup
         "pi.productinstance_id LEFT JOIN transponders AS t ON pi.transponder_id = t.transponder_id WHERE "
         "qt.quantity_id IN (SELECT quantity_id FROM locations WHERE location_id=:location_id LIMIT 1) AND "
         "qt.status=0 AND pi.status=0 AND t.status=0 ");
-    static const QHash<QString, QString> conditions = {
-        {QStringLiteral("Less than 1 week old"), QStringLiteral("AND date(pi.created) >= date('now','-7 day') ")},
-        {QStringLiteral("Between 1 week and 1 month old"),
-         QStringLiteral("AND date(pi.created) < date('now','-7 day') and date(pi.created) >= date('now','-1 month') ")},
-        {QStringLiteral("Between 1 and 3 months old"),
-         QStringLiteral("AND date(pi.created) < date('now','-1 month') and date(pi.created) >= date('now','-3 month') ")},
-        {QStringLiteral("Between 3 and 6 months old"),
-         QStringLiteral("AND date(pi.created) < date('now','-3 month') and date(pi.created) >= date('now','-6 month') ")},
-        {QStringLiteral("Between 6 months and 1 year old"),
-         QStringLiteral("AND date(pi.created) < date('now','-6 month') and date(pi.created) >= date('now','-1 year') ")},
-        {QStringLiteral("More than 1 year old"), QStringLiteral("AND date(pi.created) < date('now','-1 year') ")}};
-    sql += conditions.value(agegroup);
+    // The band of the stock breakdown's chart, in whole local days; an
+    // unknown band lists every tag.
+    static const QStringList bands{QStringLiteral("Less than 1 week old"), QStringLiteral("Between 1 week and 1 month old"),
+                                   QStringLiteral("Between 1 and 3 months old"), QStringLiteral("Between 3 and 6 months old"),
+                                   QStringLiteral("Between 6 months and 1 year old"), QStringLiteral("More than 1 year old")};
+    const bool banded = bands.contains(agegroup);
+    if (banded)
+        sql += QStringLiteral("AND (%1) = :agegroup ").arg(ReportDays::ageBandCase(QStringLiteral("pi.created"), RavelClock::today(), true));
     QSqlQuery q(QSqlDatabase::database());
     q.setForwardOnly(true);
     q.prepare(sql);
     q.bindValue(QStringLiteral(":location_id"), location_id);
+    if (banded)
+        q.bindValue(QStringLiteral(":agegroup"), agegroup);
     QStringList epcs;
     if (q.exec())
         while (q.next())

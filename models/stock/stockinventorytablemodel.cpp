@@ -107,6 +107,10 @@ QVariant StockInventoryTableModel::data(const QModelIndex &index, int role) cons
     QVariant value;
     if (QuantityTable::formattedValue(name, row, m_pricelocale, m_pricegroupcurrencies, &value))
         return value;
+    // The cell, and so an export, shows the accuracy in whole percent as the
+    // page does; the row keeps the exact share for sorting.
+    if (name == "accuracy")
+        return qRound(row.value(QStringLiteral("accuracy")).toDouble());
     const QString key = QString::fromUtf8(name);
     if (row.contains(key))
         return row.value(key);

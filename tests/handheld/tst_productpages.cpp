@@ -678,6 +678,49 @@ private slots:
         popToBottom();
     }
 
+    // The tagging list's details page shows the price in the account
+    // currency's form, as the product page does.
+    void taggingDetailsPriceInCurrency_data()
+    {
+        QTest::addColumn<QString>("currency");
+        QTest::addColumn<double>("price");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("GBP") << "GBP" << 12.5 << QString::fromUtf8("£12.50");
+        QTest::newRow("JPY") << "JPY" << 1999.0 << QString::fromUtf8("￥1,999");
+        QTest::newRow("KWD") << "KWD" << 2.5 << QString::fromUtf8("2.500");
+    }
+    void taggingDetailsPriceInCurrency()
+    {
+        QFETCH(QString, currency);
+        QFETCH(double, price);
+        QFETCH(QString, shown);
+        const QString was = scalar("SELECT recurringcurrency FROM client LIMIT 1").toString();
+        popToBottom();
+        pushPage("PageTaggingHome.qml", {});
+        QObject *list = control("productlist");
+        QTRY_VERIFY(list->property("count").toInt() >= 1);
+        QQuickItem *row = nullptr;
+        QVERIFY(QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, 0)));
+        QVERIFY(row && row->property("rowModel").value<QObject *>());
+        const int product = QQmlProperty::read(row->property("rowModel").value<QObject *>(), "product_id").toInt();
+        QVERIFY(product != 0);
+        const double before = scalar(QStringLiteral("SELECT price FROM products WHERE product_id=%1").arg(product)).toDouble();
+        QSqlQuery q;
+        QVERIFY(q.exec(QStringLiteral("UPDATE client SET recurringcurrency='%1'").arg(currency)));
+        QVERIFY(q.exec(QStringLiteral("UPDATE products SET price=%1 WHERE product_id=%2").arg(price).arg(product)));
+        f.click(row);
+        QTRY_VERIFY(control("encodetag") != nullptr);
+        QString text;
+        const auto fields = f.current()->findChildren<QQuickItem *>();
+        for (QQuickItem *item : fields)
+            if (item->property("fieldname").toString() == QLatin1String("Price"))
+                text = item->property("fieldvalue").toString();
+        QVERIFY(q.exec(QStringLiteral("UPDATE client SET recurringcurrency='%1'").arg(was)));
+        QVERIFY(q.exec(QStringLiteral("UPDATE products SET price=%1 WHERE product_id=%2").arg(before).arg(product)));
+        popToBottom();
+        QVERIFY2(text.contains(shown), qPrintable(text));
+    }
+
     // Pictures of the list, the drawer, the details page and the form.
     void screenshots()
     {

@@ -76,13 +76,13 @@ private slots:
         QTest::addColumn<QString>("title");
         QTest::addColumn<int>("total1");
         QTest::addColumn<int>("total2");
-        QTest::addColumn<float>("duration1");
-        QTest::addColumn<float>("duration2");
+        QTest::addColumn<double>("duration1");
+        QTest::addColumn<double>("duration2");
         // Every day of the range counts, the end day's pick-up too; those
-        // outside the range are left out.
-        QTest::newRow("picked up at both") << "1" << "Alpha" << 3 << 1 << 50.f / 3.f << 50.f;
-        QTest::newRow("first location only") << "2" << "Beta" << 1 << 0 << 20.f << 0.f;
-        QTest::newRow("without a brand") << "" << "" << 1 << 0 << 4.f << 0.f;
+        // outside the range are left out. Averages to two decimals.
+        QTest::newRow("picked up at both") << "1" << "Alpha" << 3 << 1 << 16.67 << 50.0;
+        QTest::newRow("first location only") << "2" << "Beta" << 1 << 0 << 20.0 << 0.0;
+        QTest::newRow("without a brand") << "" << "" << 1 << 0 << 4.0 << 0.0;
     }
 
     void interactionRows()
@@ -103,12 +103,12 @@ private slots:
         QCOMPARE(role(m, r, "Interactions Total (Location 1)").toInt(), total1);
         QCOMPARE(role(m, r, "Interactions Total (Location 2)").toInt(), total2);
         // the range's ten days, both ends included
-        QCOMPARE(role(m, r, "Avg. Interactions Per Day (Location 1)").toFloat(), total1 / 10.f);
-        QCOMPARE(role(m, r, "Avg. Interactions Per Day (Location 2)").toFloat(), total2 / 10.f);
-        QFETCH(float, duration1);
-        QFETCH(float, duration2);
-        QCOMPARE(role(m, r, "Average Int. Duration (Location 1)").toFloat(), duration1);
-        QCOMPARE(role(m, r, "Average Int. Duration (Location 2)").toFloat(), duration2);
+        QCOMPARE(role(m, r, "Avg. Interactions Per Day (Location 1)").toDouble(), total1 / 10.0);
+        QCOMPARE(role(m, r, "Avg. Interactions Per Day (Location 2)").toDouble(), total2 / 10.0);
+        QFETCH(double, duration1);
+        QFETCH(double, duration2);
+        QCOMPARE(role(m, r, "Average Int. Duration (Location 1)").toDouble(), duration1);
+        QCOMPARE(role(m, r, "Average Int. Duration (Location 2)").toDouble(), duration2);
         QVERIFY(QRegularExpression("^#[0-9a-f]{6}$").match(role(m, r, "Chart Color").toString()).hasMatch());
         QVERIFY(!m.data(m.index(r, 0), Qt::UserRole + 9).isValid());
         QVERIFY(!m.data(m.index(5, 0), Qt::UserRole).isValid());
@@ -129,7 +129,7 @@ private slots:
         QCOMPARE(m.rowCount(), 2);
         for (int r = 0; r < 2; ++r) {
             QCOMPARE(role(m, r, "Interactions Total (Location 1)").toInt(), 1);
-            QCOMPARE(role(m, r, "Avg. Interactions Per Day (Location 1)").toFloat(), 1.f);
+            QCOMPARE(role(m, r, "Avg. Interactions Per Day (Location 1)").toDouble(), 1.0);
         }
     }
 
@@ -147,15 +147,15 @@ private slots:
         QCOMPARE(pie.count(), 3);
         QVERIFY(pie.last().first().toList().isEmpty());
         QCOMPARE(m.barChartData().value("labels").toStringList(), QStringList{"Alpha"});
-        QCOMPARE(dataOf(m.barChartData(), 0), QVariantList{50.f / 3.f}); // durations by default
-        QCOMPARE(dataOf(m.barChartData(), 1), QVariantList{50.f});
+        QCOMPARE(dataOf(m.barChartData(), 0), QVariantList{16.67}); // durations by default
+        QCOMPARE(dataOf(m.barChartData(), 1), QVariantList{50.0});
         const QVariantMap second = m.barChartData().value("datasets").toList().at(1).toMap();
         QCOMPARE(second.value("label").toString(), QString("Store 2"));
         QCOMPARE(second.value("strokeColor").toString(), QString("rgba(151,130,205,1)"));
 
         // Counts instead of durations from the next recomputation on.
         m.setIsavgdurationmodel(false);
-        QCOMPARE(dataOf(m.barChartData(), 0), QVariantList{50.f / 3.f});
+        QCOMPARE(dataOf(m.barChartData(), 0), QVariantList{16.67});
         m.reset();
         QVERIFY(m.containsBrand("1"));
         QCOMPARE(dataOf(m.barChartData(), 0), QVariantList{3});

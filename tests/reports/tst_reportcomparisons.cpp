@@ -9,6 +9,7 @@
 #include "common/sqlhelpers.h"
 #include "common/testenv.h"
 
+#include "app/core/ravelclock.h"
 #include "models/reports/reportcomparison.h"
 
 #include <QMap>
@@ -111,21 +112,28 @@ private slots:
         }
     }
 
+    void cleanup() { RavelClock::useSystemTime(); }
+
     void figuresOverPicks_data()
     {
+        QTest::addColumn<QDateTime>("now"); // local
         QTest::addColumn<QString>("kind");
         QTest::addColumn<int>("first");
         QTest::addColumn<int>("second");
         QTest::addColumn<QDate>("start");
         QTest::addColumn<QDate>("end");
         const QDate march1(2026, 3, 1), march10(2026, 3, 10);
-        QTest::newRow("brands, 1 and 2") << "brand" << 1 << 2 << march1 << march10;
-        QTest::newRow("brands, 2 and 1, from the 5th") << "brand" << 2 << 1 << QDate(2026, 3, 5) << march10;
-        QTest::newRow("brands, one day") << "brand" << 1 << 2 << QDate(2026, 3, 9) << QDate(2026, 3, 9);
-        QTest::newRow("categories, 1 and 3") << "category" << 1 << 3 << march1 << march10;
-        QTest::newRow("manufacturers, 1 only") << "manufacturer" << 1 << 0 << march1 << march10;
-        QTest::newRow("manufacturers, the same twice") << "manufacturer" << 2 << 2 << march1 << QDate(2026, 3, 11);
-        QTest::newRow("brands, none picked") << "brand" << 0 << 0 << march1 << march10;
+        // Ages count from the clock's local day: just before and just after a
+        // local midnight.
+        const QDateTime evening(QDate(2026, 3, 12), QTime(23, 30)), night(QDate(2026, 3, 13), QTime(0, 30));
+        QTest::newRow("brands, 1 and 2") << evening << "brand" << 1 << 2 << march1 << march10;
+        QTest::newRow("brands, 1 and 2, after midnight") << night << "brand" << 1 << 2 << march1 << march10;
+        QTest::newRow("brands, 2 and 1, from the 5th") << evening << "brand" << 2 << 1 << QDate(2026, 3, 5) << march10;
+        QTest::newRow("brands, one day") << evening << "brand" << 1 << 2 << QDate(2026, 3, 9) << QDate(2026, 3, 9);
+        QTest::newRow("categories, 1 and 3") << evening << "category" << 1 << 3 << march1 << march10;
+        QTest::newRow("manufacturers, 1 only") << night << "manufacturer" << 1 << 0 << march1 << march10;
+        QTest::newRow("manufacturers, the same twice") << evening << "manufacturer" << 2 << 2 << march1 << QDate(2026, 3, 11);
+        QTest::newRow("brands, none picked") << evening << "brand" << 0 << 0 << march1 << march10;
     }
 
     void figuresOverPicks()
@@ -135,7 +143,9 @@ private slots:
         QFETCH(int, second);
         QFETCH(QDate, start);
         QFETCH(QDate, end);
-        const QDate today = QDate::currentDate();
+        QFETCH(QDateTime, now);
+        RavelClock::setNowMs(now.toMSecsSinceEpoch());
+        const QDate today = now.date();
         QSet<int> picked;
         for (int l : {first, second})
             if (l != 0)

@@ -1,6 +1,7 @@
 // Two locations compared brand by brand: stock out, in and confirmed, and
 // the chart data built from the rows and the ticked brands.
 
+#include "app/core/ravelclock.h"
 #include "common/sqlhelpers.h"
 #include "common/testenv.h"
 
@@ -53,9 +54,9 @@ private slots:
              "(4, 5, '2026-01-05 09:00:00')");
         exec("INSERT INTO stockinventory (location_id, confirmedquantity_id, created, status) VALUES "
              "(1, 16, '2026-01-20 10:00:00', 8), (2, 17, '2026-01-20 10:00:00', 8)");
-        // Sales of this year's January for the bar charts.
+        // January sales for the bar charts.
         exec("INSERT INTO orders (location_id, quantity_id, saledate) VALUES "
-             "(5, 18, strftime('%Y', 'now') || '-01-02 10:00:00'), (5, 19, strftime('%Y', 'now') || '-01-03 10:00:00')");
+             "(5, 18, '2026-01-02 10:00:00'), (5, 19, '2026-01-03 10:00:00')");
     }
 
     void rowsOfTwoLocations()
@@ -144,8 +145,24 @@ private slots:
         QVERIFY(m.pieChartDataStore2().isEmpty());
     }
 
+    void cleanup() { RavelClock::useSystemTime(); }
+
+    // The bar charts count this year's sales up to the start of last month
+    // (A) and of this month (B), by the clock's local day.
+    void barChartForm_data()
+    {
+        QTest::addColumn<QDateTime>("now"); // local
+        QTest::addColumn<QVariantList>("a");
+        QTest::addColumn<QVariantList>("b");
+        QTest::newRow("February") << QDateTime(QDate(2026, 2, 10), QTime(12, 0)) << QVariantList({0, 0})
+                                  << QVariantList({3, 10});
+        QTest::newRow("June") << QDateTime(QDate(2026, 6, 15), QTime(12, 0)) << QVariantList({3, 10})
+                              << QVariantList({3, 10});
+    }
     void barChartForm()
     {
+        QFETCH(QDateTime, now);
+        RavelClock::setNowMs(now.toMSecsSinceEpoch());
         ReportStockByBrand m;
         m.setLocationIDFirst(5);
         m.reset();
@@ -156,18 +173,10 @@ private slots:
         QCOMPARE(sets.size(), 2);
         QCOMPARE(sets.at(0).toMap().value("label").toString(), QString("Loation 1"));
         QCOMPARE(sets.at(1).toMap().value("fillColor").toString(), QString("rgba(151,110,205,0.2)"));
-        const QStringList labels = bar.value("labels").toStringList();
-        const int month = QDate::currentDate().month();
-        // January sales show in A from January on (but not in February), in B from February on.
-        if (month == 2) {
-            QCOMPARE(labels, QStringList({"Zed", "alpha"}));
-            QCOMPARE(sets.at(0).toMap().value("data").toList(), QVariantList({0, 0}));
-            QCOMPARE(sets.at(1).toMap().value("data").toList(), QVariantList({3, 10}));
-        } else {
-            QCOMPARE(labels, QStringList({"Zed", "alpha"})); // capitals sort first
-            QCOMPARE(sets.at(0).toMap().value("data").toList(), QVariantList({3, 10}));
-            QCOMPARE(sets.at(1).toMap().value("data").toList().size(), 2);
-        }
+        // Zed 1 x 2.6, alpha 1 x 10; capitals sort first
+        QCOMPARE(bar.value("labels").toStringList(), QStringList({"Zed", "alpha"}));
+        QTEST(sets.at(0).toMap().value("data").toList(), "a");
+        QTEST(sets.at(1).toMap().value("data").toList(), "b");
     }
 };
 

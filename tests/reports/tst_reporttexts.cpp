@@ -129,6 +129,11 @@ private slots:
         for (int d : {10, 20, 30, 40})
             exec("INSERT INTO interactionproducts (interaction_id, productinstance_id, start, end, duration) VALUES (1, 70, ?, ?, ?)",
                  {when(2), when(2), d});
+        // two pick-ups, 25 seconds in all, at store B: an average with a fraction
+        exec("INSERT INTO interactions (interaction_id, device_id, start, end, duration) VALUES (2, 12, ?, ?, 40)", {when(2), when(2)});
+        for (int d : {10, 15})
+            exec("INSERT INTO interactionproducts (interaction_id, productinstance_id, start, end, duration) VALUES (2, 70, ?, ?, ?)",
+                 {when(2), when(2), d});
         exec("INSERT INTO orders (location_id, quantity_id, saledate) VALUES (1, 900, ?)", {when(1)});
         exec("INSERT INTO quantityproducts (quantity_id, product_id, total) VALUES (900, 7, 2)");
 
@@ -141,19 +146,22 @@ private slots:
         QCOMPARE(a.value("location").toString(), QStringLiteral("Store A"));
         QCOMPARE(a.value("interactions").toInt(), 4);
         QCOMPARE(a.value("duration").toString(), QStringLiteral("1m40s"));
-        QCOMPARE(a.value("avgduration").toString(), QStringLiteral("25s"));
+        QCOMPARE(a.value("avgduration").toString(), QStringLiteral("25.00s"));
         QCOMPARE(a.value("sales").toInt(), 2);
         QCOMPARE(a.value("cost").toString(), money(5, "en_gb"));
         QCOMPARE(a.value("retail").toString(), money(20, "en_gb"));
         QCOMPARE(a.value("margin").toString(), money(15, "en_gb"));
         const QVariantMap b = m.get(1);
-        QCOMPARE(b.value("interactions").toInt(), 0);
-        QCOMPARE(b.value("duration").toString(), QStringLiteral("0s"));
+        QCOMPARE(b.value("interactions").toInt(), 2);
+        QCOMPARE(b.value("duration").toString(), QStringLiteral("25s"));
+        QCOMPARE(b.value("avgduration").toString(), QStringLiteral("12.50s"));
         QCOMPARE(b.value("margin").toString(), money(0, "en_gb"));
         const QVariantMap total = m.get(2);
         QCOMPARE(total.value("location").toString(), QStringLiteral("<b>TOTAL</b>"));
-        QCOMPARE(total.value("interactions").toString(), QStringLiteral("<b>4</b>"));
-        QCOMPARE(total.value("avgduration").toString(), QStringLiteral("<b>25s</b>"));
+        QCOMPARE(total.value("interactions").toString(), QStringLiteral("<b>6</b>"));
+        // 125 seconds over 6 pick-ups
+        QCOMPARE(total.value("duration").toString(), QStringLiteral("<b>2m5s</b>"));
+        QCOMPARE(total.value("avgduration").toString(), QStringLiteral("<b>20.83s</b>"));
         QCOMPARE(total.value("retail").toString(), "<b>" + money(20, "en_gb") + "</b>");
         const QHash<int, QByteArray> roles = m.roleNames();
         QCOMPARE(m.data(m.index(0, 0), roles.key("location")).toString(), QStringLiteral("Store A"));

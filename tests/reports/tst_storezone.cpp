@@ -362,6 +362,67 @@ private slots:
         QCOMPARE(role(set, 0, "modified").toString(), textDate(expected.at(0)));
     }
 
+    // A stock set's age filter in whole local days: at 10:00 UTC on 15 June
+    // (the 15th in all four zones) seven days back is the local 8th. E8,
+    // tagged 20:00 UTC on the 7th, is already the 8th in Auckland and
+    // Kolkata; E9, 10:00 UTC on the 8th, is the 8th everywhere.
+    void stockAgeFilter_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QStringList>("expected"); // younger than 7 days, older than 7 days
+        zoneRows({{"1", "1"}, {"1", "1"}, {"2", "0"}, {"2", "0"}});
+    }
+    void stockAgeFilter()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(QStringList, expected);
+        useZone(zone);
+        RavelClock::setNowMs(QDateTime(QDate(2026, 6, 15), QTime(10, 0), Qt::UTC).toMSecsSinceEpoch());
+        QVERIFY(exec("INSERT OR IGNORE INTO transponders (transponder_id, epc, status, created) VALUES "
+                     "(8, 'E8', 0, '2026-06-07 20:00:00'), (9, 'E9', 0, '2026-06-08 10:00:00')"));
+        QVERIFY(exec("INSERT OR IGNORE INTO productinstances (productinstance_id, product_id, transponder_id, created, "
+                     "status) VALUES (8, 2, 8, '2026-06-07 20:00:00', 0), (9, 2, 9, '2026-06-08 10:00:00', 0)"));
+        QStringList got;
+        for (const char *key : {"stockyoungerdays", "stockolderdays"}) {
+            ProductQuantityTableModel set;
+            set.addTags({"E8", "E9"});
+            set.setFiltermap({{QString::fromLatin1(key), 7}});
+            got << QString::number(set.totalfilteredquantity());
+        }
+        QCOMPARE(got, expected);
+    }
+
+    // The tags behind an age band of the stock breakdown, in whole local
+    // days: at 13:00 UTC on 17 June the item tagged 04:00 UTC on the 10th
+    // is under a week old in UTC and Kolkata, over it in Los Angeles and
+    // Auckland.
+    void stockByAgeBand_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QStringList>("expected"); // under a week, a week to a month
+        zoneRows({{"1", "0"}, {"0", "1"}, {"0", "1"}, {"1", "0"}});
+    }
+    void stockByAgeBand()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(QStringList, expected);
+        useZone(zone);
+        RavelClock::setNowMs(QDateTime(QDate(2026, 6, 17), QTime(13, 0), Qt::UTC).toMSecsSinceEpoch());
+        QVERIFY(exec("INSERT OR IGNORE INTO locations (location_id, title, quantity_id, status) VALUES (2, 'Back', 200, 0)"));
+        QVERIFY(exec("INSERT OR IGNORE INTO transponders (transponder_id, epc, status) VALUES (20, 'E20', 0)"));
+        QVERIFY(exec("INSERT OR IGNORE INTO productinstances (productinstance_id, product_id, transponder_id, created, "
+                     "status) VALUES (20, 1, 20, '2026-06-10 04:00:00', 0)"));
+        QVERIFY(exec("INSERT INTO quantitytags (quantity_id, productinstance_id, status) SELECT 200, 20, 0 "
+                     "WHERE NOT EXISTS (SELECT 1 FROM quantitytags WHERE quantity_id=200 AND productinstance_id=20)"));
+        QStringList got;
+        for (const char *band : {"Less than 1 week old", "Between 1 week and 1 month old"}) {
+            ProductQuantityTableModel set;
+            set.loadStockByAge(2, QString::fromLatin1(band));
+            got << QString::number(set.getTags().size());
+        }
+        QCOMPARE(got, expected);
+    }
+
     // The product cards' Created and Modified.
     void productCard_data()
     {

@@ -4,10 +4,13 @@
 
 #include "common/testenv.h"
 #include "stock/stockcheck/fixture.h"
+#include "app/tableexport.h"
 #include "models/stock/stockinventorytablemodel.h"
 
+#include <QFile>
 #include <QSignalSpy>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 
 using namespace StockCheckFixture;
 
@@ -22,6 +25,30 @@ QStringList shown(const StockInventoryTableModel &m, const QByteArray &column = 
     for (int r = 0; r < m.rowCount(); ++r)
         out << QStringLiteral("%1:%2").arg(m.getProduct_id(r)).arg(m.get(r).value(QString::fromUtf8(column)).toInt());
     return out;
+}
+
+// The fields of one CSV line, quotes undone.
+QStringList csvFields(const QString &line)
+{
+    QStringList fields;
+    QString field;
+    bool quoted = false;
+    for (int i = 0; i < line.size(); ++i) {
+        const QChar c = line.at(i);
+        if (quoted && c == QLatin1Char('"') && i + 1 < line.size() && line.at(i + 1) == QLatin1Char('"')) {
+            field += c;
+            ++i;
+        } else if (c == QLatin1Char('"')) {
+            quoted = !quoted;
+        } else if (c == QLatin1Char(',') && !quoted) {
+            fields << field;
+            field.clear();
+        } else {
+            field += c;
+        }
+    }
+    fields << field;
+    return fields;
 }
 
 QVariantHash rowOf(const StockInventoryTableModel &m, int product_id)
@@ -395,6 +422,52 @@ private slots:
         m.updateTotals();
         QCOMPARE(changed.count(), 0);
         QCOMPARE(total.count(), 0);
+    }
+
+    // The export's accuracy is the whole percent the page shows beside it
+    // (halves up); the row keeps the exact share.
+    void accuracyExportedAsShown_data()
+    {
+        QTest::addColumn<int>("expected");
+        QTest::addColumn<int>("confirmed");
+        QTest::addColumn<QString>("figure");
+        QTest::newRow("two of three") << 3 << 2 << "67";
+        QTest::newRow("one of eight") << 8 << 1 << "13";
+        QTest::newRow("one of three") << 3 << 1 << "33";
+        QTest::newRow("all") << 3 << 3 << "100";
+        QTest::newRow("none expected") << 0 << 2 << "0";
+    }
+    void accuracyExportedAsShown()
+    {
+        QFETCH(int, expected);
+        QFETCH(int, confirmed);
+        QFETCH(QString, figure);
+        QSqlQuery q;
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO quantityproducts (quantity_id, product_id, total) VALUES "
+                                      "(801, 1, %1), (802, 1, %2), (803, 1, %2), (804, 1, %2)")
+                           .arg(expected)
+                           .arg(confirmed)));
+        QVERIFY(q.exec("INSERT INTO stockinventory (stockinventory_id, location_id, expectedquantity_id, "
+                       "scan1quantity_id, scan2quantity_id, confirmedquantity_id, status) VALUES "
+                       "(5, 1, 801, 802, 803, 804, 6)"));
+        StockInventoryTableModel m;
+        m.setStockinventory_id(5);
+        QCOMPARE(m.rowCount(), 1);
+        QCOMPARE(cell(m, 0, "accuracy").toString(), figure);
+        if (expected > 0)
+            QVERIFY(qAbs(m.get(0).value("accuracy").toDouble() - 100.0 * confirmed / expected) < 1e-9);
+
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath("StockCount.csv");
+        QVERIFY(TableExport::writeCsv(&m, path));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(file.readAll()).split("\r\n", Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 2);
+        const int column = csvFields(lines.at(0)).indexOf("accuracy");
+        QVERIFY(column >= 0);
+        QCOMPARE(csvFields(lines.at(1)).value(column), figure);
     }
 
     void visibleRows()
