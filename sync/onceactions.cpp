@@ -907,7 +907,19 @@ bool followUp(sqlite3 *handle, QString *error)
     QStringList told;
     for (const QVariantList &c : due) {
         const qint64 shipment = c.at(2).toLongLong();
-        if (!contested(handle, QStringLiteral("shipmenthistory"), shipment, QStringLiteral("shipmentstatus_id"), 2, &ok)) {
+        // A cancel given up since returns nothing.
+        const bool cancelled = !rowsOf(handle,
+                                       QStringLiteral("SELECT 1 FROM shipmenthistory WHERE shipment_id=? AND "
+                                                      "shipmentstatus_id=6 LIMIT 1"),
+                                       {shipment}, &ok)
+                                    .isEmpty();
+        if (ok && !cancelled) {
+            ok = dropAction(handle, c.at(1).toLongLong(), error);
+            if (!ok)
+                break;
+            continue;
+        }
+        if (!ok || !contested(handle, QStringLiteral("shipmenthistory"), shipment, QStringLiteral("shipmentstatus_id"), 2, &ok)) {
             // Stored with no packing met: the cancel stands alone.
             if (ok && stored.contains(c.at(1).toLongLong()))
                 ok = dropAction(handle, c.at(1).toLongLong(), error);
