@@ -1210,6 +1210,9 @@ bool AppSettings::processSync(const QJsonObject &reply)
     if (!FetchedKeys::applied(&clashError))
         return fail(tr("The local database could not save the update: %1").arg(clashError));
     LocalChanges::setApplying(false);
+    // What the server's state calls for is written as this device's change.
+    if (!OnceActions::followUp(Database::handleOf(db), &clashError))
+        return fail(tr("The local database could not save the update: %1").arg(clashError));
     qDebug() << "about to set m_lastSynced";
     const bool committed = db.commit();
     LocalChanges::placeMoved(committed);

@@ -3,6 +3,7 @@
 #include "app/core/database.h"
 #include "sync/syncdatabase.h"
 
+#include <QDateTime>
 #include <QDebug>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -17,6 +18,10 @@
 namespace OnceActions {
 
 namespace {
+
+// A cancel that moved nothing here: met by a packing the server holds, it
+// returns the packed units.
+const char *kReturnIfPacked = "returnifpacked";
 
 using SyncDatabase::literal;
 using SyncDatabase::step;
@@ -289,6 +294,118 @@ bool dropAction(sqlite3 *handle, qint64 action, QString *error)
            && step(handle, QStringLiteral("DELETE FROM ravel_localoncerows WHERE once_id=?"), {action}, error)
            && step(handle, QStringLiteral("DELETE FROM ravel_localonceimages WHERE once_id=?"), {action}, error)
            && step(handle, QStringLiteral("DELETE FROM ravel_localonce WHERE once_id=?"), {action}, error);
+}
+
+// The actions whose every row that left is stored (its change answered), as SQL.
+QString storedActions()
+{
+    return QStringLiteral(
+        "SELECT once_id FROM ravel_localonce o WHERE leftin<>0 AND NOT EXISTS (SELECT 1 FROM ravel_localoncerows r "
+        "JOIN ravel_localchanges c ON c.tablename=r.tablename AND c.change_id=r.change_id WHERE r.once_id=o.once_id)");
+}
+
+// Whether the server holds shipment `shipment` packed: a Packed row that is
+// no new row of this device's, or one action `action` wrote that the
+// server holds as this device sent it.
+bool packingStored(sqlite3 *handle, qint64 action, qint64 shipment, bool *ok)
+{
+    if (contested(handle, QStringLiteral("shipmenthistory"), shipment, QStringLiteral("shipmentstatus_id"), 2, ok))
+        return true;
+    const QVector<QVariantList> own = rowsOf(
+        handle,
+        QStringLiteral("SELECT h.shipmenthistory_id FROM ravel_localoncerows r JOIN shipmenthistory h ON "
+                       "h.shipmenthistory_id=r.rowkey WHERE r.once_id=? AND r.tablename='shipmenthistory' AND "
+                       "h.shipment_id=? AND h.shipmentstatus_id=2"),
+        {action, shipment}, ok);
+    for (const QVariantList &r : own) {
+        if (serverHoldsOurs(handle, QStringLiteral("shipmenthistory"), r.at(0).toLongLong(), ok))
+            return true;
+    }
+    return false;
+}
+
+// The units shipment `shipment` took from its sender return there, as a
+// movement of this device's: its counts, a history entry with its lines,
+// and its tagged items live in the sender's set again.
+bool returnPacked(sqlite3 *handle, qint64 shipment, int user, QString *error)
+{
+    bool ok = true;
+    const QVector<QVariantList> ship = rowsOf(
+        handle,
+        QStringLiteral("SELECT s.sender, s.quantity_id, l.quantity_id FROM shipments s JOIN locations l ON "
+                       "l.location_id=s.sender WHERE s.shipment_id=? AND IFNULL(l.quantity_id, 0)<>0"),
+        {shipment}, &ok);
+    if (!ok || ship.isEmpty()) {
+        if (error && !ok)
+            *error = QStringLiteral("the shipment's sender could not be read");
+        return ok;
+    }
+    const qint64 sender = ship.first().at(0).toLongLong();
+    const qint64 set = ship.first().at(1).toLongLong();
+    const qint64 home = ship.first().at(2).toLongLong();
+    const QString now = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QVector<QVariantList> units = rowsOf(
+        handle,
+        QStringLiteral("SELECT p.product_id, p.total, (SELECT COUNT(*) FROM quantitytags t JOIN productinstances i ON "
+                       "i.productinstance_id=t.productinstance_id WHERE t.quantity_id=p.quantity_id AND t.status=0 AND "
+                       "i.product_id=p.product_id), IFNULL(h.total, 0) FROM quantityproducts p LEFT JOIN "
+                       "quantityproducts h ON h.quantity_id=? AND h.product_id=p.product_id WHERE p.quantity_id=? AND "
+                       "p.total>0 ORDER BY p.product_id"),
+        {home, set}, &ok);
+    const QVector<QVariantList> whole = rowsOf(
+        handle, QStringLiteral("SELECT IFNULL(SUM(total), 0) FROM quantityproducts WHERE quantity_id=?"), {home}, &ok);
+    if (!ok || units.isEmpty())
+        return ok;
+    qint64 moved = 0;
+    for (const QVariantList &u : units)
+        moved += u.at(1).toLongLong();
+    const qint64 before = whole.isEmpty() ? 0 : whole.first().at(0).toLongLong();
+    ok = step(handle,
+              QStringLiteral("INSERT INTO locationhistory (location_id, old_quantity, new_quantity, variance, cause, "
+                             "cause_id, created, createdby, modified, modifiedby) VALUES (?, ?, ?, ?, 1, ?, ?, ?, ?, ?)"),
+              {sender, before, before + moved, moved, shipment, now, user, now, user}, error);
+    const qint64 entry = sqlite3_last_insert_rowid(handle);
+    for (const QVariantList &u : units) {
+        if (!ok)
+            break;
+        const qint64 product = u.at(0).toLongLong();
+        const qint64 n = u.at(1).toLongLong();
+        const qint64 tags = qMin(u.at(2).toLongLong(), n);
+        const qint64 old = u.at(3).toLongLong();
+        ok = step(handle,
+                  QStringLiteral("UPDATE quantityproducts SET total=IFNULL(total, 0)+?, tagged=MIN(IFNULL(total, 0)+?, "
+                                 "IFNULL(tagged, 0)+?), untagged=IFNULL(total, 0)+?-MIN(IFNULL(total, 0)+?, "
+                                 "IFNULL(tagged, 0)+?), modified=?, modifiedby=? WHERE quantity_id=? AND product_id=?"),
+                  {n, n, tags, n, n, tags, now, user, home, product}, error)
+             && (sqlite3_changes(handle) > 0
+                 || step(handle,
+                         QStringLiteral("INSERT INTO quantityproducts (quantity_id, product_id, tagged, untagged, total, "
+                                        "created, createdby, modified, modifiedby) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                         {home, product, tags, n - tags, n, now, user, now, user}, error))
+             && step(handle,
+                     QStringLiteral("INSERT INTO locationhistoryproducts (locationhistory_id, product_id, old_quantity, "
+                                    "new_quantity, variance, created, createdby, modified, modifiedby) VALUES (?, ?, ?, "
+                                    "?, ?, ?, ?, ?, ?)"),
+                     {entry, product, old, old + n, n, now, user, now, user}, error);
+    }
+    const QVector<QVariantList> items = rowsOf(
+        handle, QStringLiteral("SELECT productinstance_id FROM quantitytags WHERE quantity_id=? AND status=0"), {set},
+        &ok);
+    for (const QVariantList &i : items) {
+        if (!ok)
+            break;
+        ok = step(handle,
+                  QStringLiteral("UPDATE quantitytags SET status=0, modified=?, modifiedby=? WHERE quantity_id=? AND "
+                                 "productinstance_id=? AND status<>0"),
+                  {now, user, home, i.at(0)}, error)
+             && (sqlite3_changes(handle) > 0
+                 || step(handle,
+                         QStringLiteral("INSERT INTO quantitytags (quantity_id, productinstance_id, status, created, "
+                                        "createdby, modified, modifiedby) SELECT ?, ?, 0, ?, ?, ?, ? WHERE NOT EXISTS "
+                                        "(SELECT 1 FROM quantitytags WHERE quantity_id=? AND productinstance_id=?)"),
+                         {home, i.at(0), now, user, now, user, home, i.at(0)}, error));
+    }
+    return ok;
 }
 
 QJsonArray arrayOf(const QVariant &json)
@@ -569,6 +686,11 @@ void Action::claimShipmentStatus(qint64 shipment, int status, const QString &lab
     claim(QStringLiteral("shipmenthistory"), shipment, QStringLiteral("shipmentstatus_id"), status, label);
 }
 
+void Action::returnIfPacked(qint64 shipment, const QString &label)
+{
+    claim(QStringLiteral("shipmenthistory"), shipment, QLatin1String(kReturnIfPacked), 2, label);
+}
+
 void Action::claimTags(const QStringList &epcs, const QString &label)
 {
     if (epcs.isEmpty())
@@ -675,9 +797,11 @@ bool meet(sqlite3 *handle, QString *error)
     }
     // An action is the server's once every row of it that left is stored
     // (its change answered); one whose answer was lost or cut stays open.
-    const QString stored = QStringLiteral(
-        "SELECT once_id FROM ravel_localonce o WHERE leftin<>0 AND NOT EXISTS (SELECT 1 FROM ravel_localoncerows r "
-        "JOIN ravel_localchanges c ON c.tablename=r.tablename AND c.change_id=r.change_id WHERE r.once_id=o.once_id)");
+    // A cancel waiting for a packing is judged by followUp, when the
+    // download that answered it is in.
+    const QString stored = QStringLiteral("%1 AND NOT EXISTS (SELECT 1 FROM ravel_localonceclaims k WHERE "
+                                          "k.once_id=o.once_id AND k.col='%2')")
+                               .arg(storedActions(), QLatin1String(kReturnIfPacked));
     if (!step(handle, QStringLiteral("DELETE FROM ravel_localonceclaims WHERE once_id IN (%1)").arg(stored), {}, error)
         || !step(handle, QStringLiteral("DELETE FROM ravel_localoncerows WHERE once_id IN (%1)").arg(stored), {}, error)
         || !step(handle, QStringLiteral("DELETE FROM ravel_localonceimages WHERE once_id IN (%1)").arg(stored), {},
@@ -692,8 +816,9 @@ bool meet(sqlite3 *handle, QString *error)
         return false;
     const QVector<QVariantList> claims = rowsOf(
         handle,
-        QStringLiteral("SELECT rowid, once_id, tablename, rowkey, col, value, label FROM ravel_localonceclaims ORDER BY "
-                       "once_id, rowid"),
+        QStringLiteral("SELECT rowid, once_id, tablename, rowkey, col, value, label FROM ravel_localonceclaims WHERE "
+                       "col<>'%1' ORDER BY once_id, rowid")
+            .arg(QLatin1String(kReturnIfPacked)),
         {}, &ok);
     if (!ok || claims.isEmpty())
         return ok;
@@ -705,6 +830,10 @@ bool meet(sqlite3 *handle, QString *error)
         // A row the server holds as this device sent it is this action's own.
         if (left.contains(c.at(1).toLongLong()) && c.at(2).toString() != QLatin1String("shipmenthistory")
             && serverHoldsOurs(handle, c.at(2).toString(), c.at(3).toLongLong(), &ok))
+            continue;
+        // A packing the server stored is undone by the cancel that met it there.
+        if (left.contains(c.at(1).toLongLong()) && c.at(2).toString() == QLatin1String("shipmenthistory")
+            && c.at(5).toInt() == 6 && packingStored(handle, c.at(1).toLongLong(), c.at(3).toLongLong(), &ok))
             continue;
         if (!met.contains(c.at(1).toLongLong()))
             order << c.at(1).toLongLong();
@@ -744,6 +873,73 @@ bool meet(sqlite3 *handle, QString *error)
         }
         return good;
     }, error);
+    if (ok)
+        notices() << told;
+    return ok;
+}
+
+bool followUp(sqlite3 *handle, QString *error)
+{
+    if (!handle)
+        return true;
+    {
+        sqlite3_stmt *stmt = nullptr;
+        const bool present =
+            sqlite3_prepare_v2(handle, "SELECT 1 FROM ravel_localonceclaims LIMIT 0", -1, &stmt, nullptr) == SQLITE_OK;
+        sqlite3_finalize(stmt);
+        if (!present)
+            return true;
+    }
+    bool ok = true;
+    QSet<qint64> stored;
+    for (const QVariantList &r : rowsOf(handle, storedActions(), {}, &ok))
+        stored.insert(r.at(0).toLongLong());
+    const QVector<QVariantList> due = rowsOf(
+        handle,
+        QStringLiteral("SELECT c.rowid, c.once_id, c.rowkey, c.label, o.author FROM ravel_localonceclaims c JOIN "
+                       "ravel_localonce o ON o.once_id=c.once_id WHERE c.col=? ORDER BY c.rowid"),
+        {QLatin1String(kReturnIfPacked)}, &ok);
+    if (!ok) {
+        if (error)
+            *error = QStringLiteral("the notes of unsent actions could not be read");
+        return false;
+    }
+    QStringList told;
+    for (const QVariantList &c : due) {
+        const qint64 shipment = c.at(2).toLongLong();
+        // A cancel given up since returns nothing.
+        const bool cancelled = !rowsOf(handle,
+                                       QStringLiteral("SELECT 1 FROM shipmenthistory WHERE shipment_id=? AND "
+                                                      "shipmentstatus_id=6 LIMIT 1"),
+                                       {shipment}, &ok)
+                                    .isEmpty();
+        if (ok && !cancelled) {
+            ok = dropAction(handle, c.at(1).toLongLong(), error);
+            if (!ok)
+                break;
+            continue;
+        }
+        if (!ok || !contested(handle, QStringLiteral("shipmenthistory"), shipment, QStringLiteral("shipmentstatus_id"), 2, &ok)) {
+            // Stored with no packing met: the cancel stands alone.
+            if (ok && stored.contains(c.at(1).toLongLong()))
+                ok = dropAction(handle, c.at(1).toLongLong(), error);
+            if (!ok)
+                break;
+            continue;
+        }
+        ok = returnPacked(handle, shipment, c.at(4).toInt(), error)
+             && step(handle, QStringLiteral("DELETE FROM ravel_localonceclaims WHERE rowid=?"), {c.at(0)}, error);
+        bool read = true;
+        if (ok && rowsOf(handle, QStringLiteral("SELECT 1 FROM ravel_localonceclaims WHERE once_id=? LIMIT 1"),
+                         {c.at(1)}, &read)
+                      .isEmpty())
+            ok = read && dropAction(handle, c.at(1).toLongLong(), error);
+        if (!ok)
+            break;
+        qDebug() << "OnceActions: shipment" << shipment << "was packed on another device: its units returned";
+        if (!told.contains(c.at(3).toString()))
+            told << c.at(3).toString();
+    }
     if (ok)
         notices() << told;
     return ok;

@@ -54,6 +54,9 @@ public:
     void claim(const QString &table, qint64 key, const QString &column, qint64 value, const QString &label);
     // The action gives shipment `shipment` a history row of status `status`.
     void claimShipmentStatus(qint64 shipment, int status, const QString &label);
+    // A cancel of shipment `shipment` that moved nothing here: when the
+    // server is found holding it packed, its units return to the sender.
+    void returnIfPacked(qint64 shipment, const QString &label);
     // The tags `epcs` that are live now go sold or untagged with the action.
     void claimTags(const QStringList &epcs, const QString &label);
     // The action succeeded: what it wrote is noted. False with `error`
@@ -71,6 +74,11 @@ private:
 // the unsent history is chained): actions another device did first are
 // taken back.
 bool meet(sqlite3 *handle, QString *error = nullptr);
+
+// After meet, with the download's rows in and changes recorded again (same
+// transaction): the changes an action calls for once the server's state is
+// known are written (a cancel met by a packing returns the packed units).
+bool followUp(sqlite3 *handle, QString *error = nullptr);
 
 // The rows `rows` (keys by table) left in a message: the actions that wrote
 // them stay open until those rows are answered.

@@ -4,6 +4,7 @@
 #include "app/core/database.h"
 #include "app/core/workerthreads.h"
 #include "sync/localchanges.h"
+#include "sync/onceactions.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -1413,6 +1414,12 @@ bool runBatch(const QVector<Statement> &statements, const QVector<QByteArray> &r
     }
     if (applying)
         LocalChanges::endApplying(handle, applyState);
+    // What the server's state calls for is written as this device's change.
+    if (applying && (failure.isEmpty() || keepPartial) && !OnceActions::followUp(handle, &clashFailure)) {
+        qDebug() << "A change the server's state calls for failed:" << clashFailure;
+        if (failure.isEmpty())
+            failure = clashFailure;
+    }
 
     bool committed = !transaction;
     if (transaction) {

@@ -401,6 +401,13 @@ void ShipmentModel::save()
                                                         "taken back.")
                                              .arg(name));
         }
+        // A cancel of a shipment not known packed here returns the packed
+        // units once the server is found holding it packed.
+        if (error.isEmpty() && statusChange && status == 6 && !m_cancelledbefore && !m_checkedout && !m_checkedin)
+            once.returnIfPacked(m_shipment_id,
+                                QStringLiteral("Shipment %1 was packed on another device: its cancel returned the packed "
+                                               "units to the sender.")
+                                    .arg(name));
         if (error.isEmpty() && !once.keep())
             error = QStringLiteral("The shipment could not be saved");
         if (!savepoint.release(error.isEmpty()) && error.isEmpty())

@@ -1002,6 +1002,118 @@ private slots:
         }
     }
 
+    // A packs, H (which never heard of the packing) cancels, A's packing
+    // reaches the server first: H's cancel returns the packed units and
+    // H's user is told.
+    void cancelMeetsAPacking_data()
+    {
+        QTest::addColumn<QString>("mishap");
+        QTest::addColumn<bool>("single");
+        for (const char *mishap : {"none", "A's reply lost", "A killed before its sync"}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1, H paged").arg(mishap))) << mishap << false;
+            QTest::newRow(qPrintable(QStringLiteral("%1, H single message").arg(mishap))) << mishap << true;
+        }
+    }
+
+    void cancelMeetsAPacking()
+    {
+        QFETCH(QString, mishap);
+        QFETCH(bool, single);
+        static int row = 110;
+        const int product = productFor(row++);
+        QVERIFY(product > 0);
+        settle();
+        Device &a = device('A');
+        Device &h = device('H');
+        const int recipient = other();
+        const qint64 firstLine =
+            m_server.storeRows("SELECT IFNULL(MAX(locationhistoryproduct_id), 0) FROM locationhistoryproducts")
+                .value(0)
+                .toLongLong();
+        const int base = serverTotal(product);
+        // Two tagged units of the shop's go out, scanned by their tags.
+        const QString epc1 = newTag(a, product);
+        const QString epc2 = newTag(a, product);
+        QVERIFY(!epc1.isEmpty() && !epc2.isEmpty());
+        QVERIFY(use(a));
+        {
+            ShipmentModel s;
+            s.setSender(kShop);
+            s.setRecipient(recipient);
+            s.quantities()->addTags({epc1, epc2});
+            QCOMPARE(s.quantities()->getQuantity(product), 2);
+            s.setShipmentstatus_id(1);
+            QSignalSpy saved(&s, &ShipmentModel::saveSuccessful);
+            s.save();
+            QCOMPARE(saved.count(), 1);
+        }
+        settle();
+        const int shipment = serverInt("SELECT MAX(shipment_id) FROM shipments");
+        const int shopBase = serverTotal(product);
+        QCOMPARE(shopBase, base + 2);
+        QVERIFY(use(a));
+        QVERIFY(packShipment(shipment));
+        QCOMPARE(shown(a, product), shopBase - 2);
+        QVERIFY(use(h));
+        {
+            ShipmentModel s;
+            s.setShipment_id(shipment);
+            QCOMPARE(s.shipmentstatus_id(), 1);
+            QSignalSpy saved(&s, &ShipmentModel::saveSuccessful);
+            s.setShipmentstatus_id(6);
+            s.save();
+            QCOMPARE(saved.count(), 1);
+        }
+        QCOMPARE(shown(h, product), shopBase);
+        if (mishap == "A's reply lost") {
+            const int cuts = m_proxy.cuts();
+            // Every page is stored; the answer to the last is lost.
+            m_proxy.arm("POST /syncapi/synccomplete/", 0);
+            QVERIFY(!run(a, "syncupload"));
+            m_proxy.disarm();
+            QCOMPARE(m_proxy.cuts(), cuts + 1);
+        } else {
+            if (mishap == "A killed before its sync") {
+                // The process state goes; the database is opened afresh.
+                const int deviceId = a.controller->device_id();
+                const int user = a.controller->user_id();
+                delete a.controller;
+                QSqlDatabase::database().close();
+                a.controller = new RavelSyncController(this);
+                a.controller->setUsername(DevServerProcess::AdminUser);
+                a.controller->setPassword(DevServerProcess::AdminPassword);
+                a.controller->setDevice_id(deviceId);
+                a.controller->setUser_id(user);
+            }
+            QVERIFY(sync(a, false));
+        }
+        QCOMPARE(serverInt("SELECT COUNT(*) FROM shipmenthistory WHERE shipment_id=? AND shipmentstatus_id=2", {shipment}),
+                 1);
+        QVERIFY(sync(h, single));
+        QVERIFY2(m_told.contains("packed on another device"), qPrintable(m_told));
+        QVERIFY(notices(h, single).contains("packed on another device"));
+        dismissNotices();
+        settle();
+        verifyEnds(product, base, shopBase, firstLine);
+        QCOMPARE(serverInt("SELECT COUNT(*) FROM shipmenthistory WHERE shipment_id=? AND shipmentstatus_id=6", {shipment}),
+                 1);
+        // The tagged items are back at the shop, live, on the server and both devices.
+        const QString liveAtShop = QStringLiteral(
+            "SELECT COUNT(*) FROM quantitytags qt JOIN locations l ON l.quantity_id=qt.quantity_id JOIN productinstances "
+            "pi ON pi.productinstance_id=qt.productinstance_id JOIN transponders t ON t.transponder_id=pi.transponder_id "
+            "WHERE l.location_id=? AND t.epc IN (?, ?) AND qt.status=0");
+        QCOMPARE(serverInt(liveAtShop, {kShop, epc1, epc2}), 2);
+        for (Device &d : m_devices) {
+            QCOMPARE(shown(d, product), shopBase);
+            QCOMPARE(shown(d, product, recipient), serverTotal(product, recipient));
+            QVERIFY(use(d));
+            QCOMPARE(scalar(liveAtShop, {kShop, epc1, epc2}).toInt(), 2);
+            ShipmentModel s;
+            s.setShipment_id(shipment);
+            QCOMPARE(s.shipmentstatus_id(), 6);
+        }
+    }
+
     // A cancelled sale returned to stock on the handheld gives its tag back:
     // live at the shop again, found by a scan, counted present by a check.
     void returnedSaleGivesItsTagBack()
