@@ -1,5 +1,6 @@
 #include "qmltypes.h"
 
+#include "app/core/picturegate.h"
 #include "app/core/webviews.h"
 #include "app/dummyobject.h"
 #include "models/movements/shipmenthistorymodel.h"
@@ -120,6 +121,8 @@ void registerModelQmlTypes()
     qmlRegisterType(QUrl(QStringLiteral("qrc:/UI/desktop/RoundedImage.qml")), uri, 1, 0, "RoundedImage");
     // and put a notice in place of web pages where they are not shown
     qmlRegisterType(QUrl(QStringLiteral("qrc:/UI/desktop/WebViewNotice.qml")), uri, 1, 0, "WebViewNotice");
+    // every picture file shows through one bounded decoder
+    PictureGate::registerQml(uri);
     qmlRegisterSingletonType<WebViewPolicy>(uri, 1, 0, "WebViews", [](QQmlEngine *, QJSEngine *) -> QObject * {
         return new WebViewPolicy;
     });

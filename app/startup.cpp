@@ -2,6 +2,7 @@
 
 #include "app/alertmanager.h"
 #include "app/appsettings.h"
+#include "app/core/picturegate.h"
 #include "app/core/clientindexes.h"
 #include "app/core/database.h"
 #include "app/devicemodel.h"
@@ -128,6 +129,7 @@ AppObjects createAppObjects(QQmlEngine *engine)
     milestone("Reader Loaded");
 
     registerQmlTypes();
+    PictureGate::install(engine);
     // products with a template document of their own get generated text
     ProductModel::setTemplateQmlBuilder([](const QVariant &json, int product_id, bool live, bool imports, int index) {
         return RavelHelper::qmlFromJson(json, product_id, live, imports, index);

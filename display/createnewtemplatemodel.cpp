@@ -64,6 +64,8 @@ void CreateNewTemplateModel::setCurrentIndex(int currentIndex)
 
 QByteArray CreateNewTemplateModel::genQML()
 {
+    // pictures decode at the size they are drawn
+    const QString kShown = QStringLiteral("sourceSize: Qt.size(Math.max(1, width), Math.max(1, height)); ");
     qDebug() << "Q_INVOKABLE QByteArray genQML()";
     QString s = QStringLiteral(
         "import QtQuick 2.2; import QtMultimedia 5.0; import QtWebEngine 1.3; import com.merovant.ravel 1.0; "
@@ -84,7 +86,7 @@ QByteArray CreateNewTemplateModel::genQML()
         if (type == QLatin1String("text")) {
             s += QStringLiteral("Text { id: textdelegate%1; text: \"%2\"; ").arg(n).arg(text("text")) + geometry + "}";
         } else if (type == QLatin1String("image")) {
-            s += QStringLiteral("Image { id: imagedelegate%1; source: \"%2\"; ").arg(n).arg(text("source")) + geometry
+            s += QStringLiteral("Image { id: imagedelegate%1; source: Pictures.address(\"%2\"); %3").arg(n).arg(text("source"), kShown) + geometry
                  + QStringLiteral("fillMode: Image.%1; }").arg(name(z.value("fillMode"), "Stretch"));
         } else if (type == QLatin1String("video")) {
             s += QStringLiteral("VideoOutput { id: videoOutput%1; source: MediaPlayer { id: player%1; source: \"%2\"; "
@@ -109,7 +111,7 @@ QByteArray CreateNewTemplateModel::genQML()
                      .arg(field.isEmpty() ? QStringLiteral("\"\"") : QStringLiteral("productmodel.") + field)
                  + geometry + "}";
         } else if (type == QLatin1String("prodimage")) {
-            s += QStringLiteral("Image { id: web%1; source: productmodel.image; ").arg(n) + geometry + "}";
+            s += QStringLiteral("Image { id: web%1; source: Pictures.address(productmodel.image); %2").arg(n).arg(kShown) + geometry + "}";
         }
     }
     QString stops;

@@ -147,7 +147,7 @@ QString staticVideo(const QVariantMap &z, const QVariant &thumbnail)
     if (z.contains(QStringLiteral("thumbnail"))) {
         s += QLatin1String("Image { \n");
         s += QLatin1String(kShownSize) + QLatin1Char('\n');
-        s += QStringLiteral("source: \"%1\"; \n").arg(escaped(thumbnail));
+        s += QStringLiteral("source: Pictures.address(\"%1\"); \n").arg(escaped(thumbnail));
         for (const char *k : {"width", "height", "x", "y"}) {
             if (z.contains(QLatin1String(k)))
                 s += QStringLiteral("%1: %2; \n").arg(QLatin1String(k), num(z.value(QLatin1String(k))));
@@ -199,7 +199,7 @@ QString imageZone(Gen &g, const QVariantMap &z, int n)
     s += RavelHelper::qmlZoneGeometry(zoneId(g, "img", n), z, g.templ, g.live);
     s += QLatin1String("            ") + QLatin1String(kShownSize) + QLatin1Char('\n');
     if (z.contains(QStringLiteral("source")))
-        s += QStringLiteral("            source: \"%1\"; \n").arg(escaped(z.value(QStringLiteral("source"))));
+        s += QStringLiteral("            source: Pictures.address(\"%1\"); \n").arg(escaped(z.value(QStringLiteral("source"))));
     s += fillModeLine(z, "            fillMode: Image.%1; \n");
     if (g.live && z.value(QStringLiteral("clickableitem")).toString() == QLatin1String("Yes"))
         s += clickPiece(g.instance, whole(z.value(QStringLiteral("linkedpagetemplate"))), g.product_id);
@@ -354,11 +354,11 @@ QString prodImageZone(Gen &g, const QVariantMap &z, int n)
     s += QLatin1String(kShownSize);
     const QString field = z.value(QStringLiteral("imagefield")).toString();
     if (field.startsWith(kCustomField))
-        s += QStringLiteral("source: productmodeli%1.customfields.getField(%2).icon; ")
+        s += QStringLiteral("source: Pictures.address(productmodeli%1.customfields.getField(%2).icon); ")
                  .arg(g.instance)
                  .arg(whole(field.mid(kCustomField.size())));
     else
-        s += QStringLiteral("source: productmodeli%1.image; ").arg(g.instance);
+        s += QStringLiteral("source: Pictures.address(productmodeli%1.image); ").arg(g.instance);
     s += QLatin1String("}");
     return s;
 }
@@ -478,7 +478,7 @@ QString productListZone(Gen &g, const QVariantMap &z, int n)
                 s += QLatin1String("    Image { \n");
                 s += QLatin1String("        anchors.fill: parent \n");
                 s += QLatin1String("        ") + QLatin1String(kShownSize) + QLatin1Char('\n');
-                s += QStringLiteral("        source: \"%1\"; \n").arg(escaped(entry.value(QStringLiteral("icon"))));
+                s += QStringLiteral("        source: Pictures.address(\"%1\"); \n").arg(escaped(entry.value(QStringLiteral("icon"))));
                 s += QLatin1String("    } \n");
             } else {
                 s += QLatin1String("    Text { \n");

@@ -8,6 +8,9 @@
 #include "framesdata/framesdataapi.h"
 #include "models/products/mediaupload.h"
 #include "app/core/mediapath.h"
+#include "app/core/picturegate.h"
+#include "app/core/settingsstore.h"
+#include "sync/networkaccess.h"
 #include "display/templaterows.h"
 #include "models/products/productsql.h"
 
@@ -15,6 +18,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -25,6 +29,8 @@
 #include <QStandardPaths>
 #include <QUrl>
 #include <QtMath>
+
+#include <memory>
 
 namespace {
 
@@ -840,5 +846,32 @@ void TemplateBuilderModel::dumpError(QProcess::ProcessError error)
 
 QSize TemplateBuilderModel::pictureSize(const QString &source) const
 {
-    return MediaPath::pictureSize(source);
+    QSize size = MediaPath::pictureSize(source);
+    if (size.isValid())
+        return size;
+    if (source.startsWith(QLatin1String("image://ravel/")))
+        return MediaPath::pictureSize(PictureGate::pathOfId(source.mid(14)));
+    // A picture only on the server: its copy in the media folder, or the
+    // one the pictures' disk cache holds.
+    const QString cacheurl = SettingsStore().value(QStringLiteral("cacheurl")).toString();
+    if (!cacheurl.isEmpty() && source.startsWith(cacheurl)) {
+        size = MediaPath::pictureSize(QLatin1String(MediaPath::scheme) + source.mid(cacheurl.size()));
+        if (size.isValid())
+            return size;
+    }
+    const QUrl url(source);
+    if (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")) {
+        RNetworkDiskCache cache;
+        cache.setCacheDirectory(QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/ImageCache"));
+        std::unique_ptr<QIODevice> data(cache.data(url));
+        if (data) {
+            QImageReader reader(data.get());
+            size = reader.size();
+            if (size.isValid() && (reader.transformation() & QImageIOHandler::TransformationRotate90))
+                size.transpose();
+            return size;
+        }
+    }
+    qWarning() << "TemplateBuilderModel::pictureSize: no local copy of" << LogSafe::redactedText(source);
+    return QSize();
 }

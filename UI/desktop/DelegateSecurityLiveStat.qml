@@ -1,5 +1,6 @@
 import QtQuick 2.4
 import QtQuick.Layouts 1.1
+import com.merovant.ravel 1.0
 
 // One product of the interaction log with its three figures and bars.
 Rectangle {
@@ -40,7 +41,7 @@ Rectangle {
             height: 50
             sourceSize.width: 100
             sourceSize.height: 50
-            source: row.rowdata.image ? row.rowdata.image : ""
+            source: Pictures.address(row.rowdata.image ? row.rowdata.image : "")
         }
         Text {
             Layout.preferredWidth: 100

@@ -251,7 +251,7 @@ Rectangle {
                                 sourceSize: Qt.size(Math.max(1, width), Math.max(1, height))
                                 anchors.fill: parent
                                 anchors.margins: 2
-                                source: root.type === "image" && styleData.value ? styleData.value : ""
+                                source: Pictures.address(root.type === "image" && styleData.value ? styleData.value : "")
                                 fillMode: Image.PreserveAspectCrop
                                 asynchronous: true
                             }

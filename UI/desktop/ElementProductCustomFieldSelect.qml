@@ -176,7 +176,7 @@ Rectangle {
                     sourceSize: Qt.size(Math.max(1, width), Math.max(1, height))
                     anchors.fill: parent
                     fillMode: Image.PreserveAspectFit
-                    source: root.type === "image" ? root.icon : ""
+                    source: Pictures.address(root.type === "image" ? root.icon : "")
                 }
             }
             Text {
@@ -220,7 +220,7 @@ Rectangle {
                             sourceSize: Qt.size(Math.max(1, width), Math.max(1, height))
                             anchors.fill: parent
                             fillMode: Image.PreserveAspectFit
-                            source: root.type === "image" && icon ? icon : ""
+                            source: Pictures.address(root.type === "image" && icon ? icon : "")
                         }
                     }
                     Text {

@@ -1,5 +1,6 @@
 import QtQuick 2.7
 import QtQuick.Layouts 1.1
+import com.merovant.ravel 1.0
 
 // A product's picture beside its identifying fields, as the encode popup
 // shows the product to encode and the one a tag already belongs to.
@@ -35,7 +36,7 @@ Rectangle {
                 anchors.fill: parent
                 fillMode: Image.PreserveAspectCrop
                 asynchronous: true
-                source: root.text("image")
+                source: Pictures.address(root.text("image"))
             }
             Rectangle {
                 anchors.fill: parent

@@ -3,6 +3,7 @@ import QtQuick.Controls 1.2
 import QtQuick.Layouts 1.1
 import "."
 import "LabelRules.js" as Rules
+import com.merovant.ravel 1.0
 
 // Picks, names, orders, copies and deletes zones and edits their geometry.
 ColumnLayout {
@@ -84,7 +85,7 @@ ColumnLayout {
             anchors.centerIn: parent
             width: panel.resW * previewMain.ratio
             height: panel.resH * previewMain.ratio
-            source: previewMain.picture !== "" ? previewMain.picture : "qrc:/images/transparentback.png"
+            source: previewMain.picture !== "" ? Pictures.address(previewMain.picture) : "qrc:/images/transparentback.png"
             fillMode: previewMain.picture !== "" ? Image.PreserveAspectFit : Image.Tile
         }
         Rectangle {

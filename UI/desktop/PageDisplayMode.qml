@@ -173,7 +173,7 @@ Item {
                         height: 50
                         sourceSize.width: 100
                         sourceSize.height: 50
-                        source: model.image ? model.image : ""
+                        source: Pictures.address(model.image ? model.image : "")
                     }
                     Text {
                         width: 100

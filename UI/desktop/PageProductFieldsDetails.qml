@@ -223,7 +223,7 @@ ProductCustomFieldModel {
                         anchors.fill: parent
                         anchors.margins: 2
                         // only image fields have pictures as icons
-                        source: productfieldmodel.type === "image" && styleData.value ? styleData.value : ""
+                        source: Pictures.address(productfieldmodel.type === "image" && styleData.value ? styleData.value : "")
                         fillMode: Image.PreserveAspectCrop
                         asynchronous: true
                     }

@@ -253,7 +253,7 @@ ProductModel {
                     id: prodimage
                     objectName: "prodimage"
                     sourceSize.width: Math.max(1, width)
-                    source: productmodel.image
+                    source: Pictures.address(productmodel.image)
                     asynchronous: true
                     width: leftcol.width
                     height: implicitWidth > 0 ? implicitHeight / implicitWidth * width : 0

@@ -60,7 +60,7 @@ Rectangle {
                         sourceSize.width: Math.max(1, width)
                         width: grid.width
                         height: implicitWidth > 0 ? implicitHeight / implicitWidth * width : 0
-                        source: products.activeProduct.image
+                        source: Pictures.address(products.activeProduct.image)
                         Rectangle {
                             anchors.fill: parent
                             color: "transparent"

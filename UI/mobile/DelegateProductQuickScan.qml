@@ -1,6 +1,7 @@
 import QtQuick 2.4
 import "."
 import "Shared.js" as Shared
+import com.merovant.ravel 1.0
 
 // A quick-scan product row: thumbnail, the fields of roleList and the
 // quantity. A new roleList replaces the field lines.
@@ -47,7 +48,7 @@ Rectangle {
                 sourceSize: Qt.size(Math.max(1, width), Math.max(1, height))
                 anchors.fill: parent
                 fillMode: Image.PreserveAspectFit
-                source: root.rowModel && root.rowModel.imagesmall ? root.rowModel.imagesmall : ""
+                source: Pictures.address(root.rowModel && root.rowModel.imagesmall ? root.rowModel.imagesmall : "")
                 visible: source != ""
             }
             Text {

@@ -1,5 +1,6 @@
 import QtQuick 2.4
 import QtQuick.Controls 1.4
+import com.merovant.ravel 1.0
 
 TableViewColumn {
     role: "imagesmall"
@@ -17,7 +18,7 @@ TableViewColumn {
                 sourceSize: Qt.size(Math.max(1, width), Math.max(1, height))
                 anchors.fill: parent
                 anchors.margins: 1
-                source: styleData.value !== undefined ? styleData.value : ""
+                source: Pictures.address(styleData.value !== undefined ? styleData.value : "")
                 fillMode: Image.PreserveAspectCrop
             }
             Text {

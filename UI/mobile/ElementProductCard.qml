@@ -1,5 +1,6 @@
 import QtQuick 2.7
 import "."
+import com.merovant.ravel 1.0
 
 // A product's picture and its main fields on a grey card.
 Rectangle {
@@ -30,7 +31,7 @@ Rectangle {
                 anchors.fill: parent
                 anchors.margins: 1
                 fillMode: Image.PreserveAspectCrop
-                source: root.product ? root.product.image : ""
+                source: Pictures.address(root.product ? root.product.image : "")
             }
         }
         Grid {

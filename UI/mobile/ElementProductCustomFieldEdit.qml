@@ -145,7 +145,7 @@ Rectangle {
                                 anchors.margins: 2
                                 fillMode: Image.PreserveAspectCrop
                                 clip: true
-                                source: table.images ? model.icon : ""
+                                source: Pictures.address(table.images ? model.icon : "")
                             }
                         }
                         Text { width: table.width - 110; height: 30; leftPadding: 5; verticalAlignment: Text.AlignVCenter; text: model.value }
@@ -207,7 +207,7 @@ Rectangle {
                             sourceSize.width: Math.max(1, width)
                             anchors.fill: parent
                             fillMode: Image.PreserveAspectFit
-                            source: valuemodel.icon
+                            source: Pictures.address(valuemodel.icon)
                         }
                     }
                     Button {

@@ -122,7 +122,7 @@ Rectangle {
                     sourceSize: Qt.size(Math.max(1, width), Math.max(1, height))
                     anchors.fill: parent
                     fillMode: Image.PreserveAspectFit
-                    source: root.icon
+                    source: Pictures.address(root.icon)
                 }
             }
             Text {
@@ -159,7 +159,7 @@ Rectangle {
                     width: 100
                     height: 50
                     color: "grey"
-                    Image { sourceSize: Qt.size(Math.max(1, width), Math.max(1, height)); anchors.fill: parent; fillMode: Image.PreserveAspectFit; source: model.icon }
+                    Image { sourceSize: Qt.size(Math.max(1, width), Math.max(1, height)); anchors.fill: parent; fillMode: Image.PreserveAspectFit; source: Pictures.address(model.icon) }
                 }
                 Text {
                     x: 110

@@ -306,7 +306,7 @@ ProductModel {
                     sourceSize.width: Math.max(1, width)
                     anchors.fill: parent
                     fillMode: Image.PreserveAspectFit
-                    source: productmodel.image
+                    source: Pictures.address(productmodel.image)
                 }
                 Rectangle { anchors.fill: parent; color: "transparent"; border.width: 1; border.color: "grey" }
                 StyledRectangle {

@@ -115,7 +115,7 @@ TemplateModel {
                                     anchors.fill: parent
                                     fillMode: Image.PreserveAspectFit
                                     visible: model.type === "image"
-                                    source: model.type === "image" ? valuetext.text : ""
+                                    source: Pictures.address(model.type === "image" ? valuetext.text : "")
                                     Rectangle { anchors.fill: parent; color: "transparent"; border.width: 1; border.color: "grey" }
                                 }
                                 Loader {

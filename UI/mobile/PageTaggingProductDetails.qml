@@ -60,7 +60,7 @@ Rectangle {
                             id: image
                             sourceSize.width: Math.max(1, width)
                             anchors.fill: parent
-                            source: products.activeProduct.image
+                            source: Pictures.address(products.activeProduct.image)
                         }
                     }
                     FieldContent { width: grid.width; fieldname: "GTIN"; fieldvalue: products.activeProduct.gtin > 0 ? String(products.activeProduct.gtin) : "" }

@@ -156,7 +156,7 @@ Item {
                                 sourceSize: Qt.size(Math.max(1, width), Math.max(1, height))
                                 anchors.fill: parent
                                 fillMode: Image.PreserveAspectFit
-                                source: model.type === "image" ? valuetext.text : ""
+                                source: Pictures.address(model.type === "image" ? valuetext.text : "")
                             }
                             Rectangle {
                                 anchors.fill: parent

@@ -5,6 +5,7 @@
 #include "app/appsettings.h"
 #include "app/qmltypes.h"
 #include "app/ravelhelper.h"
+#include "app/core/picturegate.h"
 #include "app/core/settingsstore.h"
 #include "app/core/webviews.h"
 #include "common/craftedpictures.h"
@@ -194,7 +195,7 @@ private slots:
         QTest::newRow("static video with thumbnail")
             << zoneDoc("{\"type\":\"video\",\"source\":\"a.mp4\",\"thumbnail\":\"t.jpg\",\"width\":300,\"fillMode\":\"Stretch\"}")
             << false << QStringList{"Image { \nsourceSize: Qt.size(Math.max(1, Math.max(width, height)), Math.max(1, Math.max(width, height))); \n"
-                                    "source: \"t.jpg\"; \nwidth: 300; \nfillMode: Image.Stretch; \nRectangle { "}
+                                    "source: Pictures.address(\"t.jpg\"); \nwidth: 300; \nfillMode: Image.Stretch; \nRectangle { "}
             << QStringList{"MediaPlayer"};
         QTest::newRow("price group field") << zoneDoc("{\"type\":\"prodtext\",\"field\":\"productpricegroup:3\"}") << false
             << QStringList{"text: productmodeli1.prices.getPricegroup(3).formattedamount; "} << QStringList{};
@@ -203,9 +204,9 @@ private slots:
         QTest::newRow("property field") << zoneDoc("{\"type\":\"prodtext\",\"field\":\"title\"}") << false
             << QStringList{"text: productmodeli1.title; "} << QStringList{};
         QTest::newRow("custom field image") << zoneDoc("{\"type\":\"prodimage\",\"imagefield\":\"customfield:9\"}")
-            << false << QStringList{"source: productmodeli1.customfields.getField(9).icon; "} << QStringList{};
+            << false << QStringList{"source: Pictures.address(productmodeli1.customfields.getField(9).icon); "} << QStringList{};
         QTest::newRow("product image") << zoneDoc("{\"type\":\"prodimage\",\"imagefield\":\"image\"}") << false
-            << QStringList{"source: productmodeli1.image; "} << QStringList{};
+            << QStringList{"source: Pictures.address(productmodeli1.image); "} << QStringList{};
         QTest::newRow("live product video") << zoneDoc("{\"type\":\"prodvideo\",\"videofield\":\"customfield:12\"}")
             << true
             << QStringList{"source: productmodeli1.customfields.getField(12).icon; ", "                player1.stop(); \n"}
@@ -287,7 +288,7 @@ private slots:
             QVERIFY2(object, qPrintable(warnings.join('\n')));
             int pictures = 0;
             for (QQuickItem *item : object->findChildren<QQuickItem *>()) {
-                if (!item->inherits("QQuickImage") || item->property("source").toUrl() != QUrl(address))
+                if (!item->inherits("QQuickImage") || item->property("source").toUrl() != QUrl(PictureGate::Addresses().address(address)))
                     continue;
                 ++pictures;
                 QTRY_COMPARE(item->property("status").toInt(), 1); // Image.Ready
@@ -399,7 +400,7 @@ private slots:
                                         << "          width: 40; \n            x: 0; \n" << "red";
         QTest::newRow("fraction rounded") << "{\"type\":\"text\",\"width\":12.6}" << "          width: 13; \n" << "12.6";
         QTest::newRow("image source") << "{\"type\":\"image\",\"source\":\"a.png\\\"; visible: false; x: \\\"\"}"
-                                      << "            source: \"a.png\\\"; visible: false; x: \\\"\"; \n" << QString();
+                                      << "            source: Pictures.address(\"a.png\\\"; visible: false; x: \\\"\"); \n" << QString();
         QTest::newRow("url") << "{\"type\":\"website\",\"url\":\"u\\\"; x: \\\"\"}" << "text: \"u\\\"; x: \\\"\"; " << QString();
     }
 

@@ -5,6 +5,7 @@ import QtQuick.Controls.Material 2.2
 import QtQuick.Controls.Universal 2.2
 import Qt.labs.settings 1.0
 import "qrc:/UI/mobile/Rights.js" as Rights
+import com.merovant.ravel 1.0
 
 // A second window with a drawer of the program's functions. In the handheld
 // host its entries open their pages in the handheld window.
@@ -146,7 +147,7 @@ ApplicationWindow {
                         width: 36
                         height: 36
                         fillMode: Image.PreserveAspectFit
-                        source: model.image
+                        source: Pictures.address(model.image)
                     }
                 }
                 onClicked: {

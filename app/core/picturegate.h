@@ -1,0 +1,73 @@
+#pragma once
+// The one way the program shows a picture file: judged from its header
+// first, decoded at the size it is shown (never larger than kShownBound on
+// its long edge), one costly decode at a time, off the UI thread. A picture
+// over kMaxPixels or whose file is implausibly small for the pixels it
+// claims is never decoded: a plain placeholder shows instead.
+//
+// QML: `source: Pictures.address(x)` (com.merovant.ravel) turns a local
+// "file:" address into "image://ravel/<hex of the address>"; other
+// addresses pass unchanged.
+
+#include <QImage>
+#include <QObject>
+#include <QQuickAsyncImageProvider>
+#include <QSize>
+#include <QString>
+
+class QQmlEngine;
+
+namespace PictureGate {
+
+// The largest picture shown (the server's small-copy bound, 50 MP).
+constexpr qint64 kMaxPixels = 50 * 1000 * 1000;
+// A decode costing more than this waits for any other such decode.
+constexpr qint64 kLargeDecodeBytes = 64ll * 1024 * 1024;
+// Nothing decodes above this cost.
+constexpr qint64 kMaxDecodeBytes = 400ll * 1024 * 1024;
+// The long edge a picture decodes at when its element asks no size.
+constexpr int kShownBound = 2560;
+
+struct Judgement {
+    QSize size;            // as stored, from the header
+    bool progressive = false;
+    int components = 0;    // JPEG components, 0 when unknown
+    qint64 cost = 0;       // bytes the decode needs
+    QString refusal;       // why it is not decoded; empty: decode it
+};
+
+// Judges the picture in `path` for a decode at `shown` (invalid: any size).
+Judgement judge(const QString &path, const QSize &shown);
+
+// The picture in `path` decoded at no more than `requested` (invalid: the
+// shown bound), or a plain placeholder when it is refused or unreadable.
+// `refused` tells which.
+QImage load(const QString &path, const QSize &requested, bool *refused = nullptr);
+
+// The local file an "image://ravel/" id names; empty when it names none.
+QString pathOfId(const QString &id);
+
+// The provider id of the address `image://ravel/<id>` for a local file.
+QString idOf(const QString &fileAddress);
+
+// Adds the "ravel" image provider to `engine`.
+void install(QQmlEngine *engine);
+
+// The QML singleton "Pictures"; installs the provider in its engine.
+class Addresses : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    Q_INVOKABLE QString address(const QVariant &source) const;
+};
+
+void registerQml(const char *uri);
+
+class Provider : public QQuickAsyncImageProvider
+{
+public:
+    QQuickImageResponse *requestImageResponse(const QString &id, const QSize &requestedSize) override;
+};
+
+} // namespace PictureGate
