@@ -1361,10 +1361,13 @@ bool upgrade(QSqlDatabase &db, QString *error)
                    {}, error);
 }
 
-QString indexSql()
+QStringList indexSql()
 {
-    return QStringLiteral("CREATE INDEX IF NOT EXISTS ravel_localcounts_prepared ON ravel_localcounts (sentstate) WHERE "
-                          "sentstate=1");
+    // The sets that met the server's value are looked for on every download page.
+    return {QStringLiteral("CREATE INDEX IF NOT EXISTS ravel_localcounts_prepared ON ravel_localcounts (sentstate) WHERE "
+                           "sentstate=1"),
+            QStringLiteral("CREATE INDEX IF NOT EXISTS ravel_localcounts_met ON ravel_localcounts (tablename, rowkey) "
+                           "WHERE countedat IS NOT NULL AND countedserver IS NOT NULL")};
 }
 
 QStringList triggersOf(const QString &table, const QString &keyColumn, const QStringList &columns)
@@ -1506,10 +1509,16 @@ bool chainHistory(sqlite3 *handle, QString *error)
 {
     if (!handle || !recordExists(handle))
         return true;
+    // The history is chained again only once a row the chain reads was
+    // written since this connection last chained it.
     return foldFirstRows(handle, error) && foldDoubled(handle, error)
            && untriggered(
                handle, "ravel_chain",
-               [&] { return settleUnder(handle, error) && settleSets(handle, error) && rechain(handle, error); },
+               [&] {
+                   return settleUnder(handle, error) && settleSets(handle, error)
+                          && (LocalChanges::chainHolds(handle)
+                              || (rechain(handle, error) && (LocalChanges::chainDone(handle), true)));
+               },
                error);
 }
 

@@ -45,10 +45,10 @@ namespace CountMovements {
 bool meetsCarried(const QString &table);
 // Whether `name` is the record's own table (never sent, never written by the server).
 bool isOwnTable(const QString &name);
-// The statement that creates the record's table, and its index of the
-// rows prepared for a message.
+// The statement that creates the record's table, and those of its indexes
+// (the rows prepared for a message, the sets that met the server's value).
 QString tableSql();
-QString indexSql();
+QStringList indexSql();
 // A record of an earlier build takes the columns it lacks.
 bool upgrade(QSqlDatabase &db, QString *error);
 // The triggers that keep the base of the count rows of `table` (none for a

@@ -453,8 +453,14 @@ bool ensure(const QString &seedSince, QString *error)
                                      "INTEGER NOT NULL, created TEXT, until TEXT NOT NULL, UNIQUE (tablename, rowkey, "
                                      "created))"),
                       {}, &failure)
-              && exec(db, CountMovements::tableSql(), {}, &failure)
-              && exec(db, CountMovements::indexSql(), {}, &failure) && CountMovements::upgrade(db, &failure)
+              && exec(db, CountMovements::tableSql(), {}, &failure) && CountMovements::upgrade(db, &failure)
+              && [&] {
+                     for (const QString &index : CountMovements::indexSql()) {
+                         if (!exec(db, index, {}, &failure))
+                             return false;
+                     }
+                     return true;
+                 }()
               && [&] {
                      for (const QString &sql : OnceActions::tableSql()) {
                          if (!exec(db, sql, {}, &failure))
@@ -463,6 +469,11 @@ bool ensure(const QString &seedSince, QString *error)
                      return true;
                  }()
               && upgrade(db, &failure)
+              // The rows new here, looked for on every download page.
+              && exec(db,
+                      QStringLiteral("CREATE INDEX IF NOT EXISTS ravel_localchanges_new ON ravel_localchanges "
+                                     "(tablename, rowkey) WHERE inserted=1"),
+                      {}, &failure)
               && exec(db, QStringLiteral("INSERT OR IGNORE INTO ravel_localstate (state_id) VALUES (1)"), {}, &failure)
               // A write cut off by a kill never leaves the switch on.
               && exec(db, QStringLiteral("UPDATE ravel_localstate SET user_id=?, applying=0 WHERE state_id=1"),
@@ -948,6 +959,14 @@ struct SetTotals
     qint64 version = -1;
     bool summed = false;
     quint64 summedWrites = 0;
+    // The chain of the unsent history, as the writes of the rows it reads
+    // stood when it was chained.
+    quint64 chainWrites = 0;
+    bool chained = false; // by the batch applying now
+    bool chainKept = false;
+    quint64 chainedWrites = 0;
+    qint64 chainedVersion = -1;
+    qint64 chainedSchema = -1;
 };
 
 SetTotals &setTotals()
@@ -971,6 +990,11 @@ void noteArrival(void *, int op, const char *, const char *table, sqlite3_int64 
 {
     if (table && qstrcmp(table, "quantityproducts") == 0)
         ++setTotals().writes;
+    if (table
+        && (qstrcmp(table, "quantityproducts") == 0 || qstrcmp(table, "locationhistoryproducts") == 0
+            || qstrcmp(table, "locationhistory") == 0 || qstrcmp(table, "locations") == 0
+            || qstrcmp(table, "ravel_localchanges") == 0))
+        ++setTotals().chainWrites;
     Arrivals &a = arrivals();
     if (!a.known || op == SQLITE_DELETE || !table || qstrncmp(table, "ravel_", 6) == 0)
         return;
@@ -1020,6 +1044,7 @@ int beginApplying(sqlite3 *handle)
     t.applying = any;
     t.summed = false;
     t.held = false;
+    t.chained = false;
     if (any) {
         // Nothing written on this connection between the batches goes
         // unseen: its hook counted from the last batch on.
@@ -2245,11 +2270,45 @@ void noteStockWritten(sqlite3 *handle)
         ++t.writes;
 }
 
+namespace {
+qint64 schemaVersion(sqlite3 *handle)
+{
+    sqlite3_stmt *stmt = nullptr;
+    qint64 v = -1;
+    if (sqlite3_prepare_v2(handle, "PRAGMA schema_version", -1, &stmt, nullptr) == SQLITE_OK
+        && sqlite3_step(stmt) == SQLITE_ROW)
+        v = sqlite3_column_int64(stmt, 0);
+    sqlite3_finalize(stmt);
+    return v;
+}
+} // namespace
+
+bool chainHolds(sqlite3 *handle)
+{
+    const SetTotals &t = setTotals();
+    return t.handle == handle && t.chainKept && t.chainWrites == t.chainedWrites && t.chainedVersion >= 0
+           && dataVersion(handle) == t.chainedVersion && schemaVersion(handle) == t.chainedSchema;
+}
+
+void chainDone(sqlite3 *handle)
+{
+    SetTotals &t = setTotals();
+    if (!t.applying || t.handle != handle)
+        return;
+    t.chained = true;
+    t.chainedWrites = t.chainWrites;
+    t.chainedVersion = dataVersion(handle);
+    t.chainedSchema = schemaVersion(handle);
+}
+
 void endBatch(sqlite3 *handle, bool committed)
 {
     SetTotals &t = setTotals();
     if (!t.applying || t.handle != handle)
         return;
+    // A batch undone may have undone a chain: chained again.
+    t.chainKept = committed && (t.chained || t.chainKept);
+    t.chained = false;
     t.kept = committed
              && ((t.held && t.writes == t.beganWrites) || (t.summed && t.summedWrites == t.writes));
     t.keptWrites = t.writes;

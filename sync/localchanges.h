@@ -200,6 +200,13 @@ void setTotalsSummed(sqlite3 *handle);
 void noteStockWritten(sqlite3 *handle);
 // The batch applying on `handle` ended, committed or not.
 void endBatch(sqlite3 *handle, bool committed);
+// The same for the chain of the unsent history (CountMovements::chainHistory):
+// it holds while no row it reads (stock rows, history, locations, the record
+// of changes) was written on the connection, no other connection committed
+// and the schema stayed, since the batch that chained it committed.
+bool chainHolds(sqlite3 *handle);
+// The batch applying on `handle` chained the unsent history.
+void chainDone(sqlite3 *handle);
 
 // How a local row is known as a server row, and the references a move
 // follows: RowIdentity.

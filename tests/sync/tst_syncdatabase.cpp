@@ -1037,10 +1037,15 @@ private slots:
     {
         QTest::addColumn<QString>("between"); // how the location's stock changes between two pages
         QTest::addColumn<int>("total");       // the location's total then
-        QTest::newRow("nothing") << "" << 8;
-        QTest::newRow("a write here") << "here" << 10;
-        QTest::newRow("a write on a worker's connection") << "worker" << 12;
-        QTest::newRow("a page of stock rows") << "page" << 15;
+        QTest::addColumn<int>("entry");       // where the first entry ends then
+        QTest::addColumn<int>("line");        // where the first line of product 2 ends then
+        QTest::newRow("nothing") << "" << 8 << 8 << 3;
+        QTest::newRow("a write here") << "here" << 10 << 10 << 3;
+        QTest::newRow("a write on a worker's connection") << "worker" << 12 << 12 << 3;
+        QTest::newRow("a page of stock rows") << "page" << 15 << 15 << 3;
+        // A later movement of product 2 whose count this page has not seen
+        // move: the earlier entry and line end where the later ones begin.
+        QTest::newRow("a later movement here") << "movement" << 8 << 7 << 2;
     }
 
     // The last unsent entry of a location ends at the location's total,
@@ -1049,6 +1054,8 @@ private slots:
     {
         QFETCH(QString, between);
         QFETCH(int, total);
+        QFETCH(int, entry);
+        QFETCH(int, line);
         LocalChanges::setAuthor(4);
         QVERIFY(LocalChanges::ensure());
         QVERIFY(SyncDatabase::runPage(
@@ -1083,11 +1090,21 @@ private slots:
             QVERIFY(SyncDatabase::runPage({{"INSERT INTO quantityproducts (quantityproduct_id, quantity_id, "
                                             "product_id, tagged, untagged, total) VALUES (3, 1, 3, 0, 7, 7)",
                                             {}}}));
+        } else if (between == "movement") {
+            QVERIFY(SqlTest::exec("INSERT INTO locationhistory (locationhistory_id, location_id, old_quantity, "
+                                  "new_quantity, variance, cause) VALUES (2, 1, 8, 9, 1, 3)"));
+            QVERIFY(SqlTest::exec("INSERT INTO locationhistoryproducts (locationhistoryproduct_id, "
+                                  "locationhistory_id, product_id, old_quantity, new_quantity, variance) VALUES (2, 2, "
+                                  "2, 3, 4, 1)"));
         }
         QVERIFY(brandPage(2));
         QCOMPARE(number("SELECT SUM(total) FROM quantityproducts WHERE quantity_id=1"), total);
-        QCOMPARE(number("SELECT new_quantity FROM locationhistory WHERE locationhistory_id=1"), total);
+        QCOMPARE(number("SELECT new_quantity FROM locationhistory WHERE locationhistory_id=1"), entry);
         QCOMPARE(number("SELECT new_quantity - old_quantity FROM locationhistory WHERE locationhistory_id=1"), 1);
+        QCOMPARE(number("SELECT new_quantity FROM locationhistoryproducts WHERE locationhistoryproduct_id=1"), line);
+        QCOMPARE(number("SELECT new_quantity - old_quantity FROM locationhistoryproducts WHERE "
+                        "locationhistoryproduct_id=1"),
+                 1);
         LocalChanges::setAuthor(0);
     }
 
