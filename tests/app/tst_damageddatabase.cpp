@@ -73,6 +73,9 @@ QStringList openFiles(const QString &part)
 
 void closeDefault()
 {
+    // An index build a start queued runs on a worker: it ends before the file is looked at.
+    QCoreApplication::sendPostedEvents();
+    SyncDatabase::waitSettled();
     QSqlDatabase::database(QSqlDatabase::defaultConnection, false).close();
 }
 

@@ -161,12 +161,14 @@ private slots:
         QTest::newRow("web prefix twice")
             << QVariantList{zone("website", {{"url", "http://a.example/"}}), zone("prodimage")}
             << "WebEngineView { id: web1; url: \"http://a.example/\"; width: 100; height: 50; x: 0; y: 0; }"
-               "Image { id: web2; source: productmodel.image; width: 100; height: 50; x: 0; y: 0; }";
+               "Image { id: web2; source: Pictures.address(productmodel.image); "
+               "sourceSize: Qt.size(Math.max(1, width), Math.max(1, height)); width: 100; height: 50; x: 0; y: 0; }";
         QTest::newRow("values escaped")
             << QVariantList{zone("text", {{"text", "say \"hi\"\n\\"}}),
                             zone("image", {{"source", "a\".png"}, {"fillMode", "Stretch; Qt.quit()"}})}
             << "Text { id: textdelegate1; text: \"say \\\"hi\\\"\\n\\\\\"; width: 100; height: 50; x: 0; y: 0; }"
-               "Image { id: imagedelegate2; source: \"a\\\".png\"; width: 100; height: 50; x: 0; y: 0; "
+               "Image { id: imagedelegate2; source: Pictures.address(\"a\\\".png\"); "
+               "sourceSize: Qt.size(Math.max(1, width), Math.max(1, height)); width: 100; height: 50; x: 0; y: 0; "
                "fillMode: Image.Stretch; }";
         QTest::newRow("field not a name")
             << QVariantList{zone("prodtext", {{"field", "title; Qt.quit()"}})}

@@ -398,7 +398,7 @@ private slots:
         QObject *report = in("reportmodel");
         QVERIFY(report);
         QCOMPARE(report->property("product_id").toInt(), 1);
-        QCOMPARE(report->property("rangeend").toDate(), QDate::currentDate());
+        QCOMPARE(report->property("rangeend").toDate(), RavelClock::today());
         // either date button toggles the one panel
         ShellFixture::click(in("startdatebutton"));
         QVERIFY(shown("dateoptions"));
