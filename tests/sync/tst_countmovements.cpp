@@ -623,6 +623,12 @@ private slots:
         // X$: X's unsent counts take the server's stamp of their rows.
         QTest::newRow("two sales of one second, one carried across a fresh copy")
             << "" << "H-1 A-1 A: H$ H! H:" << "-2" << true;
+        // Last: their new rows change no other case's product, and the
+        // shop's products without a row are few.
+        QTest::newRow("first rows on two devices: both made before the lost reply, the resend first")
+            << "fresh" << "A+1 H+1 A~ A: H:" << "=2" << true;
+        QTest::newRow("first rows on two devices: a lost single-message answer, then the other's first row")
+            << "fresh" << "H. H+1 H.~ A+1 A: H." << "=2" << true;
     }
 
     void movementsMeet()
