@@ -151,7 +151,8 @@ Item {
 
         onVerificationStageWanted: Qt.callLater(root.fetchStage)
         onVerificationStarted: Qt.callLater(root.sendVerificationStart)
-        onVerificationFailed: alert.message = qsTr("The verification scan could not be started on this device.")
+        onVerificationFailed: alert.message = reason !== "" ? reason
+                                                            : qsTr("The verification scan could not be started on this device.")
 
         onProcessingmessageChanged: {
             if (processingmessage !== "")

@@ -173,7 +173,8 @@ Rectangle {
 
         onVerificationStageWanted: Qt.callLater(root.fetchStage)
         onVerificationStarted: Qt.callLater(root.sendVerificationStart)
-        onVerificationFailed: alert.message = qsTr("The verification scan could not be started on this device.")
+        onVerificationFailed: alert.message = reason !== "" ? reason
+                                                            : qsTr("The verification scan could not be started on this device.")
 
         onProcessingmessageChanged: {
             if (processingmessage !== "" && loading.message !== "")

@@ -157,7 +157,8 @@ signals:
     // The check loaded at stage 3 was moved on to stage 4 (stored, ready to
     // be sent as a save in stage 3 is), or could not be.
     void verificationStarted();
-    void verificationFailed();
+    // reason: what the user is told, empty where the start itself failed.
+    void verificationFailed(const QString &reason);
 
     void stockinventory_idChanged(int stockinventory_id);
     void location_idChanged(int location_id);

@@ -190,7 +190,7 @@ void StockCheckTable::startVerification()
     // The stage only moves on: from 3 here, else as another device left it.
     if (status == 3 && m_status_id == 3) {
         if (!storeVerificationStart()) {
-            emit verificationFailed();
+            emit verificationFailed(QString());
             return;
         }
         // Stage 3 counts nothing: the check loads again at the verification
@@ -204,8 +204,13 @@ void StockCheckTable::startVerification()
         load(m_stockinventory_id);
     // Taken past the verification scan or deleted meanwhile: no scan of it
     // starts, and the page hears so.
-    if (status == 0 || status >= 6)
-        emit verificationFailed();
+    if (status == 0)
+        emit verificationFailed(tr("Stock count %1 was deleted on another device: no verification scan of it starts.")
+                                    .arg(m_stockinventory_id));
+    else if (status >= 6)
+        emit verificationFailed(
+            tr("Stock count %1 was taken further on another device: no verification scan of it starts.")
+                .arg(m_stockinventory_id));
 }
 
 bool StockCheckTable::storeVerificationStart()

@@ -251,6 +251,11 @@ private slots:
             QCOMPARE(started.count(), 0);
             // A completed check: the page hears that no scan starts.
             QCOMPARE(refused.count(), theirs == 8 ? 1 : 0);
+            if (theirs == 8)
+                QCOMPARE(refused.first().first().toString(),
+                         QString("Stock count %1 was taken further on another device: no verification scan of it "
+                                 "starts.")
+                             .arg(check));
             QCOMPARE(page.status_id(), theirs);
             QCOMPARE(localStatus(check), theirs);
             QCOMPARE(serverStatus(check), theirs);
